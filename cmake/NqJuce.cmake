@@ -1,0 +1,69 @@
+# Compiles the JUCE modules exactly once, into one static library that every
+# deliverable, every test and every benchmark links. Only the VST3 wrapper is
+# compiled per plug-in (see NqVst3.cmake): it needs each plug-in's own macros.
+
+set(NQ_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
+    juce_gui_extra juce_audio_basics juce_audio_formats juce_audio_processors
+    juce_audio_devices juce_audio_utils juce_dsp juce_opengl juce_cryptography)
+
+# Identical for every consumer, so the one compiled copy fits them all.
+set(NQ_JUCE_CONFIG
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    # libcurl is opened at run time, so plug-ins carry no link to it.
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_USE_MP3AUDIOFORMAT=1
+    JUCE_JACK=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_USE_DARK_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_INCLUDE_FLAC_CODE=0
+    JUCE_INCLUDE_OGGVORBIS_CODE=0
+    JUCE_INCLUDE_ZLIB_CODE=0
+    JUCE_INCLUDE_PNGLIB_CODE=0
+    JUCE_INCLUDE_JPEGLIB_CODE=0
+    JUCE_USE_XRANDR=1
+    JUCE_USE_XINERAMA=1
+    JUCE_USE_XSHM=1
+    JUCE_USE_XRENDER=0
+    JUCE_USE_XCURSOR=1
+    LINUX=1
+    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+
+foreach(module IN LISTS NQ_JUCE_MODULES)
+    list(APPEND NQ_JUCE_CONFIG JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
+
+pkg_check_modules(NQ_JACK REQUIRED IMPORTED_TARGET jack)
+pkg_check_modules(NQ_FONTS REQUIRED IMPORTED_TARGET freetype2 fontconfig)
+
+set(nq_juce_module_targets ${NQ_JUCE_MODULES})
+list(TRANSFORM nq_juce_module_targets PREPEND juce::)
+
+add_library(nq_juce STATIC)
+target_link_libraries(nq_juce
+    PRIVATE
+        ${nq_juce_module_targets}
+    PUBLIC
+        PkgConfig::NQ_CODECS
+        PkgConfig::NQ_FONTS
+        GL dl rt pthread)
+target_include_directories(nq_juce PRIVATE $<TARGET_PROPERTY:PkgConfig::NQ_JACK,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(nq_juce PUBLIC ${NQ_JUCE_CONFIG})
+target_include_directories(nq_juce SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
+# Warnings inside JUCE are not ours to fix.
+target_compile_options(nq_juce PRIVATE -w)
+add_library(nq::juce ALIAS nq_juce)
+
+# The VST3 SDK headers, for the plug-in wrapper and for code that reads a
+# module's factory directly.
+add_library(nq_vst3_sdk INTERFACE)
+target_include_directories(nq_vst3_sdk SYSTEM INTERFACE
+    "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")

@@ -1,0 +1,99 @@
+# nq_add_vst3: builds one VST3 bundle from a library that holds the plug-in's
+# createPluginFilter, compiling only JUCE's VST3 wrapper for it.
+#
+#   nq_add_vst3(Brasko
+#       LIBRARY nq_brasko         # defines createPluginFilter
+#       PLUGIN_CODE Nqbr
+#       DESCRIPTION "Guitar amp and effects rig"
+#       CATEGORY "Fx"             # VST3 sub-category text
+#       [SYNTH] [MIDI_INPUT])
+#
+# The bundle lands in <build>/vst3/<Name>.vst3 and installs to lib/vst3.
+
+set(NQ_MANUFACTURER_NAME "Ulmora")
+set(NQ_MANUFACTURER_CODE "Nqum")
+set(NQ_VST3_OUTPUT_DIR "${CMAKE_BINARY_DIR}/vst3")
+
+function(_nq_fourcc_hex code out_var)
+    string(LENGTH "${code}" len)
+    if(NOT len EQUAL 4)
+        message(FATAL_ERROR "A four-character code needs four characters: '${code}'")
+    endif()
+    set(hex "0x")
+    foreach(i RANGE 0 3)
+        string(SUBSTRING "${code}" ${i} 1 ch)
+        string(HEX "${ch}" chhex)
+        string(APPEND hex "${chhex}")
+    endforeach()
+    set(${out_var} "${hex}" PARENT_SCOPE)
+endfunction()
+
+function(nq_add_vst3 name)
+    cmake_parse_arguments(ARG "SYNTH;MIDI_INPUT" "LIBRARY;PLUGIN_CODE;DESCRIPTION;CATEGORY" "" ${ARGN})
+    _nq_fourcc_hex("${NQ_MANUFACTURER_CODE}" manufacturer_hex)
+    _nq_fourcc_hex("${ARG_PLUGIN_CODE}" plugin_hex)
+    math(EXPR version_code "(${PROJECT_VERSION_MAJOR} << 16) + (${PROJECT_VERSION_MINOR} << 8) + ${PROJECT_VERSION_PATCH}" OUTPUT_FORMAT HEXADECIMAL)
+    set(is_synth 0)
+    set(midi_in 0)
+    if(ARG_SYNTH)
+        set(is_synth 1)
+    endif()
+    if(ARG_MIDI_INPUT)
+        set(midi_in 1)
+    endif()
+
+    set(target ${name}_VST3)
+    add_library(${target} MODULE
+        "${CMAKE_SOURCE_DIR}/cmake/vst3_wrapper.cpp"
+        "${CMAKE_SOURCE_DIR}/cmake/vst3_wrapper_utils.cpp")
+    target_link_libraries(${target} PRIVATE
+        ${ARG_LIBRARY} nq_juce nq_vst3_sdk)
+    target_compile_options(${target} PRIVATE -w)
+    target_compile_definitions(${target} PRIVATE
+        JucePlugin_Build_VST3=1
+        JucePlugin_Build_VST=0 JucePlugin_Build_AU=0 JucePlugin_Build_AUv3=0
+        JucePlugin_Build_AAX=0 JucePlugin_Build_Standalone=0 JucePlugin_Build_Unity=0
+        JucePlugin_Build_LV2=0
+        JUCE_SHARED_CODE=0
+        JucePlugin_Name="${name}"
+        JucePlugin_Desc="${ARG_DESCRIPTION}"
+        JucePlugin_Manufacturer="${NQ_MANUFACTURER_NAME}"
+        JucePlugin_ManufacturerWebsite=""
+        JucePlugin_ManufacturerEmail=""
+        JucePlugin_ManufacturerCode=${manufacturer_hex}
+        JucePlugin_PluginCode=${plugin_hex}
+        JucePlugin_IsSynth=${is_synth}
+        JucePlugin_WantsMidiInput=${midi_in}
+        JucePlugin_ProducesMidiOutput=0
+        JucePlugin_IsMidiEffect=0
+        JucePlugin_EditorRequiresKeyboardFocus=0
+        JucePlugin_Version=${PROJECT_VERSION}
+        JucePlugin_VersionString="${PROJECT_VERSION}"
+        JucePlugin_VersionCode=${version_code}
+        JucePlugin_VSTUniqueID=JucePlugin_PluginCode
+        JucePlugin_VSTCategory=$<IF:${is_synth},kPlugCategSynth,kPlugCategEffect>
+        JucePlugin_Vst3Category="${ARG_CATEGORY}"
+        JucePlugin_AUMainType=0 JucePlugin_AUSubType=JucePlugin_PluginCode
+        JucePlugin_AUExportPrefix=${name}AU JucePlugin_AUExportPrefixQuoted="${name}AU"
+        JucePlugin_AUManufacturerCode=JucePlugin_ManufacturerCode
+        JucePlugin_CFBundleIdentifier=com.ulmora.${name}
+        JucePlugin_AAXIdentifier=com.ulmora.${name}
+        JucePlugin_AAXManufacturerCode=JucePlugin_ManufacturerCode
+        JucePlugin_AAXProductId=JucePlugin_PluginCode
+        JucePlugin_AAXCategory=0 JucePlugin_AAXDisableBypass=0 JucePlugin_AAXDisableMultiMono=0
+        JucePlugin_VSTNumMidiInputs=16 JucePlugin_VSTNumMidiOutputs=16
+        JucePlugin_Enable_ARA=0)
+    set(bundle_dir "${NQ_VST3_OUTPUT_DIR}/${name}.vst3")
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME "${name}"
+        PREFIX ""
+        SUFFIX ".so"
+        LIBRARY_OUTPUT_DIRECTORY "${bundle_dir}/Contents/x86_64-linux")
+    # The host loads the bundle on any machine: carry GCC's runtime inside, and
+    # let a missing symbol fail the link rather than the first load.
+    target_link_options(${target} PRIVATE
+        -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--as-needed
+        "-Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/vst3_exports.map")
+    set_property(GLOBAL APPEND PROPERTY NQ_VST3_BUNDLES "${bundle_dir}")
+    install(DIRECTORY "${bundle_dir}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
+endfunction()

@@ -1,0 +1,7 @@
+# Warning flags for the project's own code (never for JUCE's sources).
+add_library(nq_warnings INTERFACE)
+target_compile_options(nq_warnings INTERFACE
+    -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
+    # JUCE's listener list trips this on every use in GCC 12.
+    -Wno-dangling-pointer
+    -Wno-missing-field-initializers)

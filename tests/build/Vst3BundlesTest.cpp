@@ -1,0 +1,97 @@
+#include <nq/test/OfflineAudio.h>
+#include <nq/test/Vst3Factory.h>
+#include <nq/test/Vst3Host.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+struct Product
+{
+    const char* name;
+    char pluginCode[5];
+    bool instrument;
+};
+
+const Product products[] = {
+    {"Brasko", "Nqbr", false},
+    {"Ondrel", "Nqon", true},
+    {"Kettavo", "Nqkt", true},
+    {"Sostavo", "Nqso", true},
+};
+
+class Vst3Bundle : public testing::TestWithParam<Product>
+{
+};
+
+juce::AudioBuffer<float> sineInput(int channels, int length, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer(channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample(ch, i, 0.5f * (float) std::sin(2.0 * juce::MathConstants<double>::pi * 440.0 * i / sampleRate));
+    return buffer;
+}
+
+TEST_P(Vst3Bundle, FactoryCarriesMakerAndPluginCodes)
+{
+    const auto& product = GetParam();
+    auto factory = nq::test::readVst3Factory(nq::test::vst3BundleInBuildTree(product.name).getFullPathName().toStdString());
+    ASSERT_TRUE(factory.has_value()) << factory.error();
+    EXPECT_EQ(factory->vendor, "Ulmora");
+
+    auto audioClass = std::find_if(factory->classes.begin(), factory->classes.end(),
+                                   [](const auto& c) { return c.category == "Audio Module Class"; });
+    ASSERT_NE(audioClass, factory->classes.end());
+    EXPECT_EQ(audioClass->name, product.name);
+
+    const auto maker = nq::test::fourCharBytes("Nqum");
+    const auto plugin = nq::test::fourCharBytes(product.pluginCode);
+    EXPECT_TRUE(std::equal(maker.begin(), maker.end(), audioClass->classId.begin() + 8));
+    EXPECT_TRUE(std::equal(plugin.begin(), plugin.end(), audioClass->classId.begin() + 12));
+}
+
+TEST_P(Vst3Bundle, LoadsProcessesAndRestoresStateAtThreeRates)
+{
+    const auto& product = GetParam();
+    nq::test::Vst3Host host;
+    auto description = host.describe(nq::test::vst3BundleInBuildTree(product.name));
+    ASSERT_TRUE(description.has_value()) << description.error();
+    EXPECT_EQ(description->name, product.name);
+    EXPECT_EQ(description->manufacturerName, "Ulmora");
+    EXPECT_EQ(description->isInstrument, product.instrument);
+
+    for (double rate : {44100.0, 48000.0, 96000.0})
+    {
+        SCOPED_TRACE(rate);
+        auto instance = host.instantiate(*description, rate, 256);
+        ASSERT_TRUE(instance.has_value()) << instance.error();
+        auto& plugin = **instance;
+
+        EXPECT_EQ(plugin.getTotalNumInputChannels(), product.instrument ? 0 : 2);
+        EXPECT_EQ(plugin.getTotalNumOutputChannels(), 2);
+        EXPECT_EQ(plugin.acceptsMidi(), product.instrument);
+        EXPECT_FALSE(plugin.producesMidi());
+
+        const auto input = sineInput(2, 256 * 4, rate);
+        const std::vector<nq::test::TimedMidi> notes = {{10, juce::MidiMessage::noteOn(1, 60, 0.8f)}};
+        const auto output = nq::test::renderBlocks(plugin, {rate, 256, 4}, &input, notes);
+        if (product.instrument)
+            EXPECT_EQ(nq::test::peak(output), 0.0f);
+        else
+            EXPECT_NEAR(nq::test::rms(output), nq::test::rms(input), 1.0e-4f);
+
+        const auto saved = nq::test::Vst3Host::saveState(plugin);
+        auto second = host.instantiate(*description, rate, 256);
+        ASSERT_TRUE(second.has_value()) << second.error();
+        nq::test::Vst3Host::restoreState(**second, saved);
+        EXPECT_EQ(nq::test::Vst3Host::saveState(**second), saved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllProducts, Vst3Bundle, testing::ValuesIn(products),
+                         [](const auto& info) { return std::string(info.param.name); });
+} // namespace
