@@ -1,0 +1,13 @@
+#include "nq/core/Error.h"
+
+#include <utility>
+
+namespace nq::core
+{
+
+std::unexpected<Error> fail (ErrorCode code, std::string message)
+{
+    return std::unexpected<Error> (Error { code, std::move (message) });
+}
+
+} // namespace nq::core
