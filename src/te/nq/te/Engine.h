@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace nq::te
+{
+class AudioFileFormatManager;
+class DeviceManager;
+class EngineBehaviour;
+class MidiLearnState;
+class PluginManager;
+class PropertyStorage;
+class TemporaryFileManager;
+class UIBehaviour;
+
+/** The one engine of a program: owns the settings, devices, plug-in list and
+    the two behaviour objects through which the host application sets policy.
+    Create it on the message thread and destroy it there, after every Edit. */
+class Engine
+{
+public:
+    /** Builds the engine; null behaviours are replaced by the default ones. */
+    Engine (juce::String applicationName,
+            std::unique_ptr<UIBehaviour> uiBehaviour,
+            std::unique_ptr<EngineBehaviour> engineBehaviour);
+
+    /** An engine with the default behaviours. */
+    explicit Engine (juce::String applicationName);
+
+    ~Engine();
+
+    Engine (const Engine&) = delete;
+    Engine& operator= (const Engine&) = delete;
+
+    /** The name the settings folder and the scan worker are named after. */
+    const juce::String& getApplicationName() const noexcept { return applicationName; }
+
+    PropertyStorage& getPropertyStorage() const noexcept { return *propertyStorage; }
+    TemporaryFileManager& getTemporaryFileManager() const noexcept { return *temporaryFileManager; }
+    AudioFileFormatManager& getAudioFileFormatManager() const noexcept { return *audioFileFormatManager; }
+    EngineBehaviour& getEngineBehaviour() const noexcept { return *engineBehaviour; }
+    UIBehaviour& getUIBehaviour() const noexcept { return *uiBehaviour; }
+    DeviceManager& getDeviceManager() const noexcept { return *deviceManager; }
+    PluginManager& getPluginManager() const noexcept { return *pluginManager; }
+    MidiLearnState& getMidiLearnState() const noexcept { return *midiLearnState; }
+
+private:
+    juce::String applicationName;
+    std::unique_ptr<UIBehaviour> uiBehaviour;
+    std::unique_ptr<EngineBehaviour> engineBehaviour;
+    std::unique_ptr<PropertyStorage> propertyStorage;
+    std::unique_ptr<TemporaryFileManager> temporaryFileManager;
+    std::unique_ptr<AudioFileFormatManager> audioFileFormatManager;
+    std::unique_ptr<DeviceManager> deviceManager;
+    std::unique_ptr<PluginManager> pluginManager;
+    std::unique_ptr<MidiLearnState> midiLearnState;
+};
+} // namespace nq::te
