@@ -1,0 +1,123 @@
+#include "Compressor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace nq::dsp::dynamics
+{
+Compressor::Compressor()
+    // Rings for no look-ahead, so that prepare(sampleRate) alone never allocates.
+    : ringLeft(1, 0.0f), ringRight(1, 0.0f)
+{
+}
+
+void Compressor::prepare(double newSampleRate, double maxLookaheadMs)
+{
+    sampleRate = newSampleRate;
+    maxLookahead = static_cast<std::size_t>(std::ceil(std::max(0.0, maxLookaheadMs) * 0.001 * sampleRate));
+    lookahead = std::min(lookahead, maxLookahead);
+    ringLeft.assign(maxLookahead + 1, 0.0f);
+    ringRight.assign(maxLookahead + 1, 0.0f);
+    writePosition = 0;
+    follower.prepare(sampleRate);
+    if (detectorHz >= 20.0f)
+        updateDetectorCoefficients();
+    reset();
+}
+
+void Compressor::reset() noexcept
+{
+    follower.reset();
+    std::fill(ringLeft.begin(), ringLeft.end(), 0.0f);
+    std::fill(ringRight.begin(), ringRight.end(), 0.0f);
+    writePosition = 0;
+    detectorLeft.reset();
+    detectorRight.reset();
+    currentReductionDb = 0.0f;
+}
+
+void Compressor::setDetectorHighPassHz(float hz) noexcept
+{
+    if (hz == detectorHz)
+        return;
+    detectorHz = hz;
+    if (!(hz >= 20.0f))
+        return;
+    updateDetectorCoefficients();
+}
+
+void Compressor::updateDetectorCoefficients() noexcept
+{
+    const double f = std::min(0.45 * sampleRate, static_cast<double>(detectorHz));
+    const double w = 2.0 * std::numbers::pi * f / sampleRate;
+    const double s = std::sin(w), c = std::cos(w);
+    const double alpha = s / 1.414;
+    const double a0 = 1.0 + alpha;
+    const filters::BiquadCoefficients<float> k{
+        static_cast<float>((1.0 + c) / 2.0 / a0), static_cast<float>(-(1.0 + c) / a0),
+        static_cast<float>((1.0 + c) / 2.0 / a0), static_cast<float>(-2.0 * c / a0),
+        static_cast<float>((1.0 - alpha) / a0)};
+    detectorLeft.setCoefficients(k);
+    detectorRight.setCoefficients(k);
+}
+
+void Compressor::setLookaheadSamples(std::size_t samples) noexcept
+{
+    lookahead = std::min(samples, maxLookahead);
+}
+
+void Compressor::setMix(float newMix) noexcept
+{
+    mix = std::clamp(newMix, 0.0f, 1.0f);
+}
+
+float Compressor::getAutoMakeupDb() const noexcept
+{
+    return autoMakeup ? -0.5f * computer.computeGainReductionDb(0.0f) : 0.0f;
+}
+
+void Compressor::process(std::span<float> left, std::span<float> right,
+                         std::span<const float> keyLeft, std::span<const float> keyRight) noexcept
+{
+    const float totalMakeupDb = makeupDb + getAutoMakeupDb();
+    const float makeup = totalMakeupDb > -100.0f ? std::pow(10.0f, 0.05f * totalMakeupDb) : 0.0f;
+    const bool filtered = detectorHz >= 20.0f;
+    const std::size_t length = ringLeft.size();
+    const std::size_t n = left.size();
+
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        float kL = keyLeft[j];
+        float kR = keyRight[j];
+        if (filtered)
+        {
+            kL = detectorLeft.processSample(kL);
+            kR = detectorRight.processSample(kR);
+        }
+        const float p = std::max(std::abs(kL), std::abs(kR));
+        const float levelDb = p > 0.0f ? std::max(20.0f * std::log10(p), -100.0f) : -100.0f;
+        const float e = follower.processSample(-computer.computeGainReductionDb(levelDb));
+
+        ringLeft[writePosition] = left[j];
+        ringRight[writePosition] = right[j];
+        const std::size_t readPosition = (writePosition + length - lookahead) % length;
+        const float delayedLeft = ringLeft[readPosition];
+        const float delayedRight = ringRight[readPosition];
+        writePosition = writePosition + 1 == length ? 0 : writePosition + 1;
+
+        const float wet = e < 100.0f ? std::pow(10.0f, -0.05f * e) * makeup : 0.0f;
+        // At full mix the wet gain is used as it is, so the result is bit-exact
+        // with a compressor that has no mix control.
+        const float g = mix >= 1.0f ? wet : (wet - 1.0f) * mix + 1.0f;
+        left[j] = delayedLeft * g;
+        right[j] = delayedRight * g;
+    }
+    currentReductionDb = -follower.getCurrentValue();
+}
+
+void Compressor::process(std::span<float> left, std::span<float> right) noexcept
+{
+    process(left, right, left, right);
+}
+} // namespace nq::dsp::dynamics

@@ -1,0 +1,43 @@
+#pragma once
+
+namespace nq::dsp::dynamics
+{
+/** One-pole smoother with separate coefficients for a rising and a falling
+    input. It has no notion of sign: owners feed it magnitudes or positive
+    amounts of gain reduction. */
+class EnvelopeFollower
+{
+public:
+    /** Stores the rate, recomputes both coefficients, resets. */
+    void prepare(double sampleRate) noexcept;
+    void reset() noexcept { value = 0.0f; }
+
+    /** Time of the rising side; 0 or less makes it instantaneous. No reset. */
+    void setAttackMs(double ms) noexcept;
+    /** Time of the falling side; 0 or less makes it instantaneous. No reset. */
+    void setReleaseMs(double ms) noexcept;
+
+    /** exp(-1 / (ms 0.001 fs)) in double, rounded to float; 0 for ms <= 0. */
+    float coefficientForTime(double ms) const noexcept;
+
+    float processSample(float x) noexcept
+    {
+        const float c = x > value ? attackCoefficient : releaseCoefficient;
+        value = (1.0f - c) * x + c * value;
+        return value;
+    }
+
+    float getCurrentValue() const noexcept { return value; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getAttackMs() const noexcept { return attackMs; }
+    double getReleaseMs() const noexcept { return releaseMs; }
+
+private:
+    double sampleRate = 44100.0;
+    double attackMs = 10.0;
+    double releaseMs = 100.0;
+    float attackCoefficient = 0.0f;
+    float releaseCoefficient = 0.0f;
+    float value = 0.0f;
+};
+} // namespace nq::dsp::dynamics
