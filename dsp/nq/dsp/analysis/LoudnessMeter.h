@@ -1,0 +1,60 @@
+#pragma once
+
+#include "nq/dsp/analysis/TruePeakMeter.h"
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+namespace nq::dsp::analysis
+{
+/** Stereo programme loudness after ITU-R BS.1770: K-weighting, 100 ms blocks,
+    momentary (400 ms), short-term (3 s), gated integrated loudness and the
+    true peak since the last reset. Missing values read −100. Allocation-free:
+    the block ring and the gating histogram are fixed arrays. */
+class LoudnessMeter
+{
+public:
+    void prepare(double sampleRate) noexcept;
+    void reset() noexcept;
+    void process(std::span<const float> left, std::span<const float> right) noexcept;
+    /** Closes a 100 ms block (called by process). */
+    void finishBlock() noexcept;
+
+    /** Loudness of the mean power of the newest `blocks` blocks (LUFS). */
+    float loudnessOfLast(std::size_t blocks) const noexcept;
+    float getMomentaryLufs() const noexcept { return loudnessOfLast(4); }
+    float getShortTermLufs() const noexcept { return loudnessOfLast(ringSize); }
+    float getIntegratedLufs() const noexcept;
+    float getTruePeakDb() const noexcept;
+    std::size_t getBlockLength() const noexcept { return blockLength; }
+
+private:
+    static constexpr std::size_t ringSize = 30;
+    static constexpr std::size_t bins = 800; // 0.1 LU each from −70 LUFS
+
+    struct Section
+    {
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
+        double process(double x) noexcept
+        {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    Section shelfLeft, shelfRight, highPassLeft, highPassRight;
+    TruePeakMeter peakLeft, peakRight;
+    std::size_t blockLength = 4800;
+    std::size_t samplesInBlock = 0;
+    double sumOfSquares = 0.0;
+    std::array<double, ringSize> blockPowers {};
+    std::size_t ringIndex = 0;
+    std::size_t blocksCompleted = 0;
+    std::array<double, bins> histogramPower {};
+    std::array<std::size_t, bins> histogramCount {};
+    float truePeak = 0.0f;
+};
+} // namespace nq::dsp::analysis
