@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace nq::te
+{
+/** The audio file formats the engine reads and writes: WAV, AIFF, FLAC, Ogg Vorbis
+    and (reading only) MP3. */
+class AudioFileFormatManager
+{
+public:
+    AudioFileFormatManager();
+
+    /** Every format, WAV first. */
+    juce::AudioFormatManager& readFormatManager() noexcept { return formats; }
+
+    /** The formats that can write (MP3 left out: it only reads). */
+    juce::AudioFormatManager& writeFormatManager() noexcept { return writableFormats; }
+
+    /** A reader for the file, or null when no format can read it. */
+    std::unique_ptr<juce::AudioFormatReader> createReaderFor (const juce::File& file);
+
+    /** The format that reads files with this name's extension, or null. */
+    juce::AudioFormat* getFormatFromFileName (const juce::File& file) const;
+
+    /** True when a format knows the file's extension. */
+    bool canOpen (const juce::File& file) const { return getFormatFromFileName (file) != nullptr; }
+
+    juce::AudioFormat* getWavFormat() const noexcept { return formats.getKnownFormat (0); }
+    juce::AudioFormat* getAiffFormat() const noexcept { return formats.getKnownFormat (1); }
+    juce::AudioFormat* getFlacFormat() const noexcept { return formats.getKnownFormat (2); }
+    juce::AudioFormat* getOggFormat() const noexcept { return formats.getKnownFormat (3); }
+    juce::AudioFormat* getMp3Format() const noexcept { return formats.getKnownFormat (4); }
+
+private:
+    juce::AudioFormatManager formats, writableFormats;
+
+    JUCE_DECLARE_NON_COPYABLE (AudioFileFormatManager)
+};
+} // namespace nq::te

@@ -1,0 +1,41 @@
+#include "nq/te/Engine.h"
+
+#include "nq/te/AudioFileFormatManager.h"
+#include "nq/te/DeviceManager.h"
+#include "nq/te/EngineBehaviour.h"
+#include "nq/te/MidiLearnState.h"
+#include "nq/te/PluginManager.h"
+#include "nq/te/PropertyStorage.h"
+#include "nq/te/TemporaryFileManager.h"
+#include "nq/te/UIBehaviour.h"
+
+namespace nq::te
+{
+Engine::Engine (juce::String name, std::unique_ptr<UIBehaviour> ui, std::unique_ptr<EngineBehaviour> behaviour)
+    : applicationName (std::move (name)),
+      uiBehaviour (ui != nullptr ? std::move (ui) : std::make_unique<UIBehaviour>()),
+      engineBehaviour (behaviour != nullptr ? std::move (behaviour) : std::make_unique<EngineBehaviour>())
+{
+    propertyStorage = std::make_unique<PropertyStorage> (applicationName);
+    temporaryFileManager = std::make_unique<TemporaryFileManager> (propertyStorage->getAppPrefsFolder());
+    audioFileFormatManager = std::make_unique<AudioFileFormatManager>();
+    midiLearnState = std::make_unique<MidiLearnState>();
+
+    deviceManager = std::make_unique<DeviceManager> (*this);
+    if (engineBehaviour->autoInitialiseDeviceManager())
+        deviceManager->initialise();
+
+    pluginManager = std::make_unique<PluginManager> (*this);
+    pluginManager->initialise();
+}
+
+Engine::Engine (juce::String name) : Engine (std::move (name), nullptr, nullptr)
+{
+}
+
+Engine::~Engine()
+{
+    pluginManager.reset();
+    deviceManager.reset();
+}
+} // namespace nq::te

@@ -1,0 +1,23 @@
+#include "nq/te/EngineBehaviour.h"
+
+namespace nq::te
+{
+void EngineBehaviour::describeWaveDevices (std::vector<WaveDeviceDescription>& descriptions,
+                                           juce::AudioIODevice& device, bool isInput)
+{
+    // Stereo pairs, and a mono device for an odd last channel.
+    auto names = isInput ? device.getInputChannelNames() : device.getOutputChannelNames();
+    for (int i = 0; i < names.size(); i += 2)
+        descriptions.push_back (WaveDeviceDescription::withNumChannels ({}, i, std::min (2, names.size() - i), true));
+}
+
+int EngineBehaviour::getNumberOfCPUsToUseForAudio()
+{
+    return std::max (1, juce::SystemStats::getNumCpus());
+}
+
+juce::File EngineBehaviour::getFileForNewAudioRecording (AudioTrack&, const juce::String&)
+{
+    return {};
+}
+} // namespace nq::te

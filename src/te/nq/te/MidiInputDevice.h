@@ -1,0 +1,53 @@
+#pragma once
+
+#include "nq/te/InputDevice.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <memory>
+
+namespace nq::te
+{
+/** A MIDI input: a system port, or one the program makes (the on-screen keyboard,
+    or the input that merges all others). Messages arrive on the MIDI thread or on
+    whichever thread calls `handleIncomingMidiMessage`. */
+class MidiInputDevice : public InputDevice
+{
+public:
+    /** Hears every message of the device, on the thread it arrives on. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void handleIncomingMidiMessage (MidiInputDevice& device, const juce::MidiMessage& message,
+                                                juce::uint32 sourceID) = 0;
+    };
+
+    /** A system MIDI port, opened while the device is enabled. */
+    MidiInputDevice (DeviceManager& owner, const juce::MidiDeviceInfo& port);
+    /** A virtual input with the given id and name. */
+    MidiInputDevice (DeviceManager& owner, juce::String deviceID, juce::String name);
+    ~MidiInputDevice() override;
+
+    bool isVirtual() const noexcept { return getDeviceType() == virtualMidiDevice; }
+
+    /** Delivers a message as input of this device. A disabled device drops it. */
+    void handleIncomingMidiMessage (const juce::MidiMessage& message, juce::uint32 sourceID);
+
+    void addListener (Listener& listener) { listeners.add (&listener); }
+    void removeListener (Listener& listener) { listeners.remove (&listener); }
+
+    /** Opens the system port when enabled (no effect on virtual devices). */
+    void openPortIfEnabled();
+
+protected:
+    void enabledChanged() override;
+
+private:
+    struct PortCallback;
+
+    juce::String portIdentifier;
+    std::unique_ptr<PortCallback> portCallback;
+    std::unique_ptr<juce::MidiInput> port;
+    juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
+};
+} // namespace nq::te

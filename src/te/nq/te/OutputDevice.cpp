@@ -1,0 +1,39 @@
+#include "nq/te/OutputDevice.h"
+
+namespace nq::te
+{
+WaveOutputDevice::WaveOutputDevice (DeviceManager& o, juce::String id, juce::String n, std::vector<int> ch)
+    : OutputDevice (o, std::move (id), std::move (n)), channels (std::move (ch))
+{
+}
+
+MidiOutputDevice::MidiOutputDevice (DeviceManager& o, const juce::MidiDeviceInfo& info)
+    : OutputDevice (o, "midiout:" + info.identifier, info.name), portIdentifier (info.identifier)
+{
+}
+
+MidiOutputDevice::~MidiOutputDevice() = default;
+
+void MidiOutputDevice::fireMessage (const juce::MidiMessage& message)
+{
+    if (isEnabled() && port != nullptr)
+        port->sendMessageNow (message);
+}
+
+void MidiOutputDevice::openPortIfEnabled()
+{
+    if (! isEnabled() || port != nullptr)
+        return;
+    port = juce::MidiOutput::openDevice (portIdentifier);
+    if (port == nullptr)
+        juce::Logger::writeToLog ("MIDI-Ausgang nicht geöffnet: " + getName());
+}
+
+void MidiOutputDevice::enabledChanged()
+{
+    if (isEnabled())
+        openPortIfEnabled();
+    else
+        port.reset();
+}
+} // namespace nq::te

@@ -1,0 +1,113 @@
+#include "nq/te/PluginManager.h"
+
+#include "nq/te/Engine.h"
+#include "nq/te/EngineBehaviour.h"
+#include "nq/te/PluginScanWorker.h"
+#include "nq/te/PropertyStorage.h"
+#include "nq/te/TemporaryFileManager.h"
+
+namespace nq::te
+{
+namespace
+{
+const juce::String knownPluginsItem { "knownPlugins" };
+}
+
+/** Hands each file to a child process; a child that dies or hangs marks the file as failed,
+    and the known list then blacklists it. */
+class PluginManager::OutOfProcessScanner final : public juce::KnownPluginList::CustomScanner
+{
+public:
+    explicit OutOfProcessScanner (PluginManager& m) : manager (m) {}
+
+    bool findPluginTypesFor (juce::AudioPluginFormat& format, juce::OwnedArray<juce::PluginDescription>& result,
+                             const juce::String& fileOrIdentifier) override
+    {
+        if (shouldExit())
+            return true;
+
+        auto resultFile = manager.engine.getTemporaryFileManager().getUniqueTempFile ("PluginScanResult", ".xml");
+        auto found = scanworker::scanInChildProcess (manager.workerExecutable, format.getName(), fileOrIdentifier,
+                                                     resultFile, manager.scanTimeoutSeconds * 1000);
+        if (! found.has_value())
+        {
+            juce::Logger::writeToLog ("Plugin-Scan fehlgeschlagen, gesperrt: " + fileOrIdentifier);
+            return false;
+        }
+        for (auto* d : *found)
+            result.add (new juce::PluginDescription (*d));
+        return true;
+    }
+
+private:
+    PluginManager& manager;
+};
+
+PluginManager::PluginManager (Engine& e) : engine (e)
+{
+    pluginFormatManager.addFormat (new juce::VST3PluginFormat());
+    pluginFormatManager.addFormat (new juce::LV2PluginFormat());
+
+    createPluginInstance = [this] (const juce::PluginDescription& description, double sampleRate, int blockSize,
+                                   juce::String& errorMessage)
+    {
+        return pluginFormatManager.createPluginInstance (description, sampleRate, blockSize, errorMessage);
+    };
+}
+
+PluginManager::~PluginManager()
+{
+    knownPluginList.removeChangeListener (this);
+}
+
+void PluginManager::initialise()
+{
+    if (auto xml = engine.getPropertyStorage().getXmlPropertyItem (SettingID::knownPluginList, knownPluginsItem))
+    {
+        const juce::ScopedValueSetter<bool> setter (restoring, true);
+        knownPluginList.recreateFromXml (*xml);
+    }
+
+    scansOutOfProcess = engine.getEngineBehaviour().canScanPluginsOutOfProcess();
+    if (scansOutOfProcess)
+        knownPluginList.setCustomScanner (std::make_unique<OutOfProcessScanner> (*this));
+
+    knownPluginList.addChangeListener (this);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginManager::createNewPlugin (const juce::PluginDescription& description,
+                                                                           double sampleRate, int blockSize,
+                                                                           juce::String& errorMessage)
+{
+    if (! createPluginInstance)
+    {
+        errorMessage = "No plug-in creation function is set.";
+        return nullptr;
+    }
+    auto instance = createPluginInstance (description, sampleRate, blockSize, errorMessage);
+    if (instance == nullptr && errorMessage.isEmpty())
+        errorMessage = "Could not create the plug-in " + description.name + ".";
+    return instance;
+}
+
+bool PluginManager::startChildProcessPluginScan (const juce::String& commandLine)
+{
+    if (! scanworker::runRequestFromCommandLine (commandLine))
+        return false;
+    if (juce::JUCEApplicationBase::getInstance() != nullptr)
+        juce::JUCEApplicationBase::quit();
+    return true;
+}
+
+void PluginManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (! restoring)
+        storeKnownPluginList();
+}
+
+void PluginManager::storeKnownPluginList()
+{
+    if (auto xml = knownPluginList.createXml())
+        engine.getPropertyStorage().setXmlPropertyItem (SettingID::knownPluginList, knownPluginsItem, *xml);
+}
+} // namespace nq::te
