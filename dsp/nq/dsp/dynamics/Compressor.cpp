@@ -1,8 +1,9 @@
 #include "Compressor.h"
 
+#include "nq/dsp/filters/BiquadDesign.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace nq::dsp::dynamics
 {
@@ -50,15 +51,9 @@ void Compressor::setDetectorHighPassHz(float hz) noexcept
 void Compressor::updateDetectorCoefficients() noexcept
 {
     const double f = std::min(0.45 * sampleRate, static_cast<double>(detectorHz));
-    const double w = 2.0 * std::numbers::pi * f / sampleRate;
-    const double s = std::sin(w), c = std::cos(w);
-    const double alpha = s / 1.414;
-    const double a0 = 1.0 + alpha;
-    const filters::BiquadCoefficients<float> k{
-        static_cast<float>((1.0 + c) / 2.0 / a0), static_cast<float>(-(1.0 + c) / a0),
-        static_cast<float>((1.0 + c) / 2.0 / a0), static_cast<float>(-2.0 * c / a0),
-        static_cast<float>((1.0 - alpha) / a0)};
-    detectorLeft.setCoefficients(k);
+    // Q 0.707, the same set for both key channels.
+    const auto k = filters::toFloat(filters::designBiquad(filters::FilterType::highPass, sampleRate, f, 0.707));
+detectorLeft.setCoefficients(k);
     detectorRight.setCoefficients(k);
 }
 

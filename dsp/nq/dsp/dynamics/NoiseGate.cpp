@@ -1,0 +1,85 @@
+#include "NoiseGate.h"
+
+#include "nq/dsp/core/Decibels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::dsp::dynamics
+{
+void NoiseGate::prepare(double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    detector.setAttackMs(0.5);
+    detector.setReleaseMs(20.0);
+    detector.prepare(sampleRate);
+    smoother.setAttackMs(1.0);
+    smoother.setReleaseMs(60.0);
+    smoother.prepare(sampleRate);
+    setHoldMs(holdMs);
+    reset();
+}
+
+void NoiseGate::reset() noexcept
+{
+    detector.reset();
+    smoother.reset();
+    holdCounter = 0;
+    open = false;
+}
+
+void NoiseGate::setThresholdDb(float dB) noexcept
+{
+    thresholdDb = dB;
+    updateThresholds();
+}
+
+void NoiseGate::setHysteresisDb(float dB) noexcept
+{
+    hysteresisDb = std::max(dB, 0.0f);
+    updateThresholds();
+}
+
+void NoiseGate::updateThresholds() noexcept
+{
+    openThreshold = decibelsToGain(thresholdDb);
+    closeThreshold = decibelsToGain(thresholdDb - hysteresisDb);
+}
+
+void NoiseGate::setHoldMs(double ms) noexcept
+{
+    holdMs = ms;
+    holdLength = static_cast<std::size_t>(std::max(0.0, ms * 0.001 * sampleRate));
+}
+
+void NoiseGate::process(std::span<float> audio, std::span<const float> key) noexcept
+{
+    for (std::size_t j = 0; j < audio.size(); ++j)
+    {
+        const float k = detector.processSample(std::abs(key[j]));
+        float target;
+        if (k > openThreshold)
+        {
+            open = true;
+            holdCounter = holdLength;
+            target = 1.0f;
+        }
+        else if (k < closeThreshold)
+        {
+            if (holdCounter != 0)
+            {
+                --holdCounter;
+                target = open ? 1.0f : 0.0f;
+            }
+            else
+            {
+                open = false;
+                target = 0.0f;
+            }
+        }
+        else
+            target = open ? 1.0f : 0.0f;
+        audio[j] *= smoother.processSample(target);
+    }
+}
+} // namespace nq::dsp::dynamics
