@@ -1,0 +1,69 @@
+#include "nq/plugins/i18n/SharedSettings.h"
+
+#include "nq/plugins/i18n/Format.h"
+
+namespace nq::plugins::i18n
+{
+
+SharedSettings::SharedSettings (juce::File settingsFile)
+    : file (std::move (settingsFile))
+{
+}
+
+juce::File SharedSettings::defaultFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Tolvane")
+        .getChildFile ("common.json");
+}
+
+juce::var SharedSettings::load() const
+{
+    if (! file.existsAsFile())
+        return {};
+
+    return juce::JSON::parse (file.loadFileAsString());
+}
+
+juce::String SharedSettings::getValue (const juce::String& key) const
+{
+    const auto content = load();
+
+    if (auto* object = content.getDynamicObject(); object != nullptr && ! content.isArray())
+        return object->getProperty (key).toString();
+
+    return {};
+}
+
+core::Result<void> SharedSettings::setValue (const juce::String& key, const juce::String& value) const
+{
+    auto content = load();
+
+    if (content.getDynamicObject() == nullptr || content.isArray())
+        content = juce::var (new juce::DynamicObject());
+
+    content.getDynamicObject()->setProperty (key, value);
+
+    const auto text = juce::JSON::toString (content, false, 15)
+                          .replace ("\r\n", "\n")
+                          .replace ("\n", "\r\n");
+
+    bool written = file.getParentDirectory().createDirectory().wasOk();
+
+    if (written)
+    {
+        juce::TemporaryFile temporary (file);
+        written = temporary.getFile().replaceWithText (text, false, false, nullptr)
+               && temporary.overwriteTargetFileWithTemporary();
+    }
+
+    if (! written)
+        return core::fail (core::ErrorCode::fileAccess,
+                           format (juce::translate ("Could not save settings: {file}"),
+                                   { { "file", file.getFullPathName() } })
+                               .toStdString());
+
+    return {};
+}
+
+} // namespace nq::plugins::i18n

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace nq::plugins::ui
+{
+
+/** A choice box with its name above, bound to one choice parameter in both directions. */
+class Choice : public juce::Component
+{
+public:
+    explicit Choice (juce::AudioParameterChoice& parameter);
+
+    void setDisplayName (const juce::String& name);
+    juce::ComboBox& getComboBox() noexcept { return comboBox; }
+
+    void resized() override;
+
+private:
+    juce::Label nameLabel;
+    juce::ComboBox comboBox;
+    std::unique_ptr<juce::ComboBoxParameterAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Choice)
+};
+
+} // namespace nq::plugins::ui

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace nq::plugins::ui
+{
+
+/** One entry of a panel section: a parameter control, a meter, a display, a button or a status line. */
+struct Control
+{
+    enum class Kind
+    {
+        parameter = 0,      // knob, switch or choice box, by the parameter's type
+        meter = 1,          // level meter fed by meterValue
+        reductionMeter = 2, // gain-reduction meter fed by meterValue
+        display = 3,        // text display of text
+        button = 4,         // button captioned text, running onClick
+        status = 5          // status line showing statusText
+    };
+
+    Kind kind = Kind::parameter;
+    juce::String parameterId;
+    juce::String text;                        // display name, meter label, display text or button caption
+    std::function<float()> meterValue;        // dB
+    std::function<void()> onClick;
+    std::function<juce::String()> statusText;
+    juce::String tooltip;                     // extra explanation of a parameter control
+};
+
+/** One titled group of a panel, optionally with a custom view that takes a full-width row. */
+struct Section
+{
+    juce::String title;
+    std::vector<Control> controls;
+    std::function<std::unique_ptr<juce::Component>()> customView;
+    int customViewHeight = 220;
+    juce::StringArray coveredParameterIds; // parameters the custom view edits
+};
+
+/** What a processor's panel shows, as data; the generic editor builds the components. */
+struct PanelDescription
+{
+    juce::String title;
+    std::vector<Section> sections;
+};
+
+} // namespace nq::plugins::ui

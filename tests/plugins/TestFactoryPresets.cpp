@@ -1,0 +1,19 @@
+// This program's preset table, linked in place of the library's empty one.
+#include "nq/plugins/FactoryPreset.h"
+
+namespace nq::plugins
+{
+
+std::vector<FactoryPreset> factoryPresetsFor (const juce::String& pluginName)
+{
+    if (pluginName != "Test Plugin")
+        return {};
+
+    return {
+        { "Bright", { { "gain", 6.0f }, { "mode", 2.0f }, { "sidechain", 0.0f } } },
+        { "Quiet", { { "gain", -12.0f }, { "missing", 3.0f } } },
+        { "Engaged", { { "enabled", 1.0f } } },
+    };
+}
+
+} // namespace nq::plugins
