@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ClipTrack.h"
+#include "TrackOutput.h"
+
+namespace nq::te
+{
+/** A track of audio and MIDI clips with its plug-in chain (volume-and-pan and level
+    meter entries at its end) and its output (node TRACK). */
+class AudioTrack : public ClipTrack
+{
+public:
+    AudioTrack (Edit&, const juce::ValueTree&);
+    ~AudioTrack() override;
+
+    bool isAudioTrack() const override { return true; }
+    bool canContainClipType (ClipType t) const override { return t == ClipType::wave || t == ClipType::midi; }
+
+    TrackOutput& getOutput() noexcept { return output; }
+    const TrackOutput& getOutput() const noexcept { return output; }
+
+    /** The PLUGIN entries of the volume-and-pan and of the level meter (invalid when missing). */
+    juce::ValueTree getVolumePluginState() const;
+    juce::ValueTree getLevelMeterPluginState() const;
+
+    /** A new TRACK node with a fresh id, the given name and the two standard plug-in entries. */
+    static juce::ValueTree createState (Edit&, const juce::String& name);
+
+private:
+    TrackOutput output;
+};
+} // namespace nq::te

@@ -1,0 +1,17 @@
+#include "MasterTrack.h"
+
+#include "Edit.h"
+#include "ModelIDs.h"
+
+namespace nq::te
+{
+juce::ValueTree MasterTrack::createState (Edit& edit)
+{
+    juce::ValueTree v (IDs::MASTERTRACK);
+    edit.createNewItemID().writeID (v, nullptr);
+    v.setProperty (IDs::name, "Master", nullptr);
+    v.appendChild (PluginList::createPluginState (edit, PluginList::volumeAndPanType), nullptr);
+    v.appendChild (PluginList::createPluginState (edit, PluginList::levelMeterType), nullptr);
+    return v;
+}
+} // namespace nq::te
