@@ -13,7 +13,7 @@ public:
 
     void setDisplayName (const juce::String& name);
     juce::Slider& getSlider() noexcept { return slider; }
-    const juce::Label& getNameLabel() const noexcept { return nameLabel; }
+    juce::Label& getNameLabel() noexcept { return nameLabel; }
 
     void resized() override;
 
