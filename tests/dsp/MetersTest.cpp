@@ -51,7 +51,7 @@ TEST(TruePeakMeter, FindsTheInterSamplePeakOfAQuarterRateSine)
 TEST(LoudnessMeter, BlockLengthIsATenthOfASecond)
 {
     LoudnessMeter meter;
-    for (const auto [rate, length] : { std::pair { 48000.0, 4800u }, std::pair { 44100.0, 4410u },
+    for (const auto& [rate, length] : { std::pair { 48000.0, 4800u }, std::pair { 44100.0, 4410u },
                                        std::pair { 96000.0, 9600u }, std::pair { 5.0, 1u } })
     {
         meter.prepare(rate);

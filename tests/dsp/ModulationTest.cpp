@@ -23,13 +23,6 @@ std::vector<float> sine(std::size_t n, double hz, double rate = 48000.0, float a
         x[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
     return x;
 }
-
-std::size_t peakIndex(const std::vector<float>& x)
-{
-    return static_cast<std::size_t>(std::max_element(x.begin(), x.end(), [](float a, float b) {
-                                        return std::abs(a) < std::abs(b);
-                                    }) - x.begin());
-}
 } // namespace
 
 TEST(Chorus, MixZeroPassesTheInputAndSettingsAreClamped)
@@ -91,8 +84,12 @@ TEST(Phaser, CoefficientHoldsForSixteenSamplesAndStaysAtCentreWithoutDepth)
         seen.push_back(phaser.getCoefficient(0));
     }
     for (int i = 1; i < 48; ++i)
+    {
         if (i % 16 != 0)
+        {
             EXPECT_EQ(seen[static_cast<std::size_t>(i)], seen[static_cast<std::size_t>(i - 1)]) << i;
+        }
+    }
     EXPECT_NE(seen[16], seen[15]);
 
     s.depth = 0.0f;
@@ -227,9 +224,13 @@ TEST(RotarySpeaker, BalanceSilencesOneRotor)
         for (std::size_t i = 4800; i < left.size(); ++i)
             peak = std::max(peak, std::abs(left[i]));
         if (c.audible)
+        {
             EXPECT_GT(peak, 0.02f) << c.balance << " " << c.hz;
+        }
         else
+        {
             EXPECT_LT(peak, 0.005f) << c.balance << " " << c.hz;
+        }
     }
 }
 

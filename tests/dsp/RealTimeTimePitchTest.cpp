@@ -372,4 +372,4 @@ TEST_P(RealTimeTimePitch, OutputStaysFiniteOnSilenceNoiseAndDc)
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeAndPitchClasses, RealTimeTimePitch, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Case>& tested) { return tested.param.name; });
