@@ -1,5 +1,8 @@
 #pragma once
 
+#include "nq/te/EngineBehaviour.h"
+#include "nq/te/UIBehaviour.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -8,12 +11,10 @@ namespace nq::te
 {
 class AudioFileFormatManager;
 class DeviceManager;
-class EngineBehaviour;
 class MidiLearnState;
 class PluginManager;
 class PropertyStorage;
 class TemporaryFileManager;
-class UIBehaviour;
 
 /** The one engine of a program: owns the settings, devices, plug-in list and
     the two behaviour objects through which the host application sets policy.

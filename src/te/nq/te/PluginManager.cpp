@@ -57,6 +57,9 @@ PluginManager::PluginManager (Engine& e) : engine (e)
 
 PluginManager::~PluginManager()
 {
+    // Change messages arrive asynchronously: the last ones may still be pending.
+    if (initialised)
+        storeKnownPluginList();
     knownPluginList.removeChangeListener (this);
 }
 
@@ -73,6 +76,7 @@ void PluginManager::initialise()
         knownPluginList.setCustomScanner (std::make_unique<OutOfProcessScanner> (*this));
 
     knownPluginList.addChangeListener (this);
+    initialised = true;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> PluginManager::createNewPlugin (const juce::PluginDescription& description,

@@ -62,7 +62,7 @@ private:
     Engine& engine;
     juce::File workerExecutable { juce::File::getSpecialLocation (juce::File::currentExecutableFile) };
     int scanTimeoutSeconds = 120;
-    bool scansOutOfProcess = false, restoring = false;
+    bool scansOutOfProcess = false, restoring = false, initialised = false;
 
     JUCE_DECLARE_NON_COPYABLE (PluginManager)
 };

@@ -1,0 +1,120 @@
+#include "nq/te/TransportControl.h"
+
+#include "nq/te/Edit.h"
+
+namespace nq::te
+{
+namespace
+{
+const juce::Identifier positionProperty { "position" };
+const juce::Identifier loopingProperty { "looping" };
+const juce::Identifier loopStartProperty { "loopPoint1" };
+const juce::Identifier loopEndProperty { "loopPoint2" };
+
+// Every live transport; only touched on the message thread.
+juce::Array<TransportControl*>& liveTransports()
+{
+    static juce::Array<TransportControl*> transports;
+    return transports;
+}
+} // namespace
+
+TransportControl::TransportControl (Edit& e, const juce::ValueTree& transportState)
+    : edit (e), state (transportState)
+{
+    jassert (state.isValid());
+    looping.referTo (state, loopingProperty, nullptr, false);
+    state.addListener (this);
+    liveTransports().add (this);
+}
+
+TransportControl::~TransportControl()
+{
+    liveTransports().removeFirstMatchingValue (this);
+    state.removeListener (this);
+}
+
+void TransportControl::play (bool justSendMMCIfEnabled)
+{
+    if (justSendMMCIfEnabled || playing)
+        return;
+    ensureContextAllocated();
+    playing = true;
+    sendChangeMessage();
+}
+
+void TransportControl::stop (bool, bool, bool)
+{
+    if (! playing && ! recording)
+        return;
+    playing = false;
+    recording = false;
+    sendChangeMessage();
+}
+
+void TransportControl::record (bool justSendMMCIfEnabled, bool)
+{
+    if (justSendMMCIfEnabled || recording)
+        return;
+    ensureContextAllocated();
+    playing = true;
+    recording = true;
+    sendChangeMessage();
+}
+
+double TransportControl::getPosition() const
+{
+    return static_cast<double> (state.getProperty (positionProperty, 0.0));
+}
+
+void TransportControl::setPosition (double seconds)
+{
+    state.setProperty (positionProperty, std::max (0.0, seconds), nullptr);
+}
+
+TimeRange TransportControl::getLoopRange() const
+{
+    return { static_cast<double> (state.getProperty (loopStartProperty, 0.0)),
+             static_cast<double> (state.getProperty (loopEndProperty, 0.0)) };
+}
+
+void TransportControl::setLoopRange (TimeRange range)
+{
+    state.setProperty (loopStartProperty, std::max (0.0, range.getStart()), nullptr);
+    state.setProperty (loopEndProperty, std::max (0.0, range.getEnd()), nullptr);
+}
+
+void TransportControl::ensureContextAllocated (bool alwaysReallocate)
+{
+    if (contextAllocated && ! alwaysReallocate)
+        return;
+    contextAllocated = true;
+}
+
+void TransportControl::freePlaybackContext()
+{
+    stop (false, true);
+    contextAllocated = false;
+}
+
+void TransportControl::stopAllTransports (Engine& engine, bool discardRecordings, bool clearDevices)
+{
+    for (auto* t : getAllActiveTransports (engine))
+        t->stop (discardRecordings, clearDevices);
+}
+
+juce::Array<TransportControl*> TransportControl::getAllActiveTransports (Engine& engine)
+{
+    juce::Array<TransportControl*> result;
+    for (auto* t : liveTransports())
+        if (&t->edit.engine == &engine)
+            result.add (t);
+    return result;
+}
+
+void TransportControl::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+{
+    if (tree == state)
+        sendChangeMessage();
+}
+} // namespace nq::te

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "nq/te/TimeRange.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+namespace nq::te
+{
+class Edit;
+class Engine;
+
+/** The play state of one edit: play cursor, loop range and looping (kept in the edit's
+    TRANSPORT node, so they are saved with it), and the playing and recording flags.
+    Broadcasts a change whenever any of them changes. Message thread only. */
+class TransportControl : public juce::ChangeBroadcaster,
+                         private juce::ValueTree::Listener
+{
+public:
+    /** Views the edit's TRANSPORT node; loop and cursor are toggles, written without undo. */
+    TransportControl (Edit& edit, const juce::ValueTree& transportState);
+    ~TransportControl() override;
+
+    Edit& edit;
+    juce::ValueTree state;
+
+    /** Loops between the loop range's ends while playing (the property "looping"). */
+    juce::CachedValue<bool> looping;
+
+    /** Starts playback from the cursor; with the flag only a machine-control message would go out. */
+    void play (bool justSendMMCIfEnabled);
+    /** Stops playback and any recording. */
+    void stop (bool discardRecordings, bool clearDevices, bool canSendMMCStop = true);
+    /** Starts recording (and playback). */
+    void record (bool justSendMMCIfEnabled, bool allowRecordingIfNoInputsArmed = false);
+
+    bool isPlaying() const noexcept { return playing; }
+    bool isRecording() const noexcept { return recording; }
+    bool isStopping() const noexcept { return false; }
+
+    /** The play cursor in seconds. */
+    double getPosition() const;
+    /** Moves the play cursor (negative counts as 0). */
+    void setPosition (double seconds);
+
+    TimeRange getLoopRange() const;
+    /** Sets the loop range (ends put in order, not below 0). */
+    void setLoopRange (TimeRange range);
+
+    bool isLooping() const { return looping.get(); }
+    void setLooping (bool shouldLoop) { looping = shouldLoop; }
+
+    /** Makes sure the edit's playback context exists (again, when asked to reallocate). */
+    void ensureContextAllocated (bool alwaysReallocate = false);
+    /** Releases the playback context; playback stops first. */
+    void freePlaybackContext();
+    bool isPlayContextActive() const noexcept { return contextAllocated; }
+
+    /** Stops the transport of every edit of the engine. */
+    static void stopAllTransports (Engine& engine, bool discardRecordings, bool clearDevices);
+
+    /** The transports of all open edits of the engine. */
+    static juce::Array<TransportControl*> getAllActiveTransports (Engine& engine);
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+
+    bool playing = false, recording = false, contextAllocated = false;
+
+    JUCE_DECLARE_NON_COPYABLE (TransportControl)
+};
+} // namespace nq::te

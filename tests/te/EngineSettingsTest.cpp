@@ -1,0 +1,235 @@
+#include "EngineTestSupport.h"
+
+#include <nq/te/AudioFileFormatManager.h>
+#include <nq/te/Engine.h>
+#include <nq/te/PropertyStorage.h>
+#include <nq/te/TemporaryFileManager.h>
+#include <nq/te/UIBehaviour.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace nq::te;
+
+namespace
+{
+juce::File freshFolder (const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("nq-te-settings").getChildFile (name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
+std::unique_ptr<Engine> makeEngine (const juce::String& name)
+{
+    return std::make_unique<Engine> (name, nullptr, std::make_unique<test::ManualDevicesBehaviour>());
+}
+} // namespace
+
+TEST (PropertyStorage, SettingsAndItemsAreOnDiskRightAfterEachWrite)
+{
+    auto folder = freshFolder ("roundTrip");
+    auto file = folder.getChildFile ("Settings.xml");
+    {
+        PropertyStorage storage (file, folder);
+        storage.setProperty (SettingID::retrospectiveRecord, 1.0);
+        storage.setPropertyItem (SettingID::recentProjects, "nqEdits", "/a/Song.tracktionedit\n/b/Other.tracktionedit");
+        storage.setPropertyItem (SettingID::invalid, "nqAutosaveSeconds", 120);
+        storage.setPropertyItem (SettingID::invalid, "nqShortcuts", "{\"play\": \"space\"}");
+        // No flush: every write is already on disk.
+    }
+    PropertyStorage reread (file, folder);
+    EXPECT_DOUBLE_EQ (static_cast<double> (reread.getProperty (SettingID::retrospectiveRecord)), 1.0);
+    EXPECT_EQ (reread.getPropertyItem (SettingID::recentProjects, "nqEdits").toString(),
+               "/a/Song.tracktionedit\n/b/Other.tracktionedit");
+    EXPECT_EQ (static_cast<int> (reread.getPropertyItem (SettingID::invalid, "nqAutosaveSeconds")), 120);
+    EXPECT_EQ (reread.getPropertyItem (SettingID::invalid, "nqShortcuts").toString(), "{\"play\": \"space\"}");
+    // Items of one name under two settings are two items.
+    EXPECT_TRUE (reread.getPropertyItem (SettingID::recentProjects, "nqAutosaveSeconds").isVoid());
+    EXPECT_EQ (reread.getPropertyItem (SettingID::invalid, "missing", "fallback").toString(), "fallback");
+    EXPECT_TRUE (reread.getSetAsideFile() == juce::File());
+}
+
+TEST (PropertyStorage, XmlItemsAndRemovalSurviveRereading)
+{
+    auto folder = freshFolder ("xml");
+    auto file = folder.getChildFile ("Settings.xml");
+    {
+        PropertyStorage storage (file, folder);
+        juce::XmlElement xml ("KNOWNPLUGINS");
+        xml.createNewChildElement ("PLUGIN")->setAttribute ("name", "Brasko");
+        storage.setXmlPropertyItem (SettingID::knownPluginList, "knownPlugins", xml);
+        storage.setPropertyItem (SettingID::invalid, "gone", "soon");
+        storage.removePropertyItem (SettingID::invalid, "gone");
+    }
+    PropertyStorage reread (file, folder);
+    auto xml = reread.getXmlPropertyItem (SettingID::knownPluginList, "knownPlugins");
+    ASSERT_NE (xml, nullptr);
+    ASSERT_NE (xml->getChildByName ("PLUGIN"), nullptr);
+    EXPECT_EQ (xml->getChildByName ("PLUGIN")->getStringAttribute ("name"), "Brasko");
+    EXPECT_TRUE (reread.getPropertyItem (SettingID::invalid, "gone").isVoid());
+}
+
+TEST (PropertyStorage, SettingNumbersAndNamesOtherProgramsRelyOn)
+{
+    EXPECT_EQ (static_cast<int> (SettingID::invalid), 0);
+    EXPECT_EQ (static_cast<int> (SettingID::recentProjects), 61);
+    EXPECT_EQ (settingName (SettingID::invalid), "invalid");
+    EXPECT_EQ (settingName (SettingID::recentProjects), "recentProjects");
+    EXPECT_EQ (settingName (SettingID::retrospectiveRecord), "retrospectiveRecord");
+}
+
+struct UnreadableCase
+{
+    const char* label;
+    const char* content;
+};
+
+class UnreadableSettingsFile : public testing::TestWithParam<UnreadableCase>
+{
+};
+
+TEST_P (UnreadableSettingsFile, StartsEmptyKeepsTheOldFileAsideAndWritesAgain)
+{
+    auto folder = freshFolder (GetParam().label);
+    auto file = folder.getChildFile ("Settings.xml");
+    ASSERT_TRUE (file.replaceWithText (GetParam().content, false, false, "\n"));
+
+    PropertyStorage storage (file, folder);
+    EXPECT_TRUE (storage.getProperty (SettingID::retrospectiveRecord).isVoid());
+    EXPECT_EQ (storage.getPropertyItem (SettingID::invalid, "nqShortcuts", "none").toString(), "none");
+
+    // The user's damaged file is not overwritten: it waits beside the new one.
+    ASSERT_TRUE (storage.getSetAsideFile().existsAsFile());
+    EXPECT_EQ (storage.getSetAsideFile().loadFileAsString(), juce::String (GetParam().content));
+
+    storage.setPropertyItem (SettingID::invalid, "nqAutosaveSeconds", 60);
+    PropertyStorage reread (file, folder);
+    EXPECT_EQ (static_cast<int> (reread.getPropertyItem (SettingID::invalid, "nqAutosaveSeconds")), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, UnreadableSettingsFile,
+    testing::Values (UnreadableCase { "binary", "\x01\x02\xff\xfe garbage \x7f" },
+                     UnreadableCase { "truncated", "<?xml version=\"1.0\"?>\n<SETTINGS><SETTING name=\"retrospectiveRecord\" val" },
+                     UnreadableCase { "foreignRoot", "<?xml version=\"1.0\"?>\n<PLUGINS><PLUGIN/></PLUGINS>" },
+                     UnreadableCase { "empty", "" }),
+    [] (const testing::TestParamInfo<UnreadableCase>& c) { return std::string (c.param.label); });
+
+TEST (PropertyStorage, AFolderWhereTheFileShouldBeIsNoCrashAndReportsFailedWrites)
+{
+    auto folder = freshFolder ("folderInTheWay");
+    auto file = folder.getChildFile ("Settings.xml");
+    ASSERT_TRUE (file.createDirectory());
+    ASSERT_TRUE (file.getChildFile ("keep.txt").replaceWithText ("user data"));
+
+    PropertyStorage storage (file, folder);
+    storage.setProperty (SettingID::retrospectiveRecord, 1.0);
+    EXPECT_DOUBLE_EQ (static_cast<double> (storage.getProperty (SettingID::retrospectiveRecord)), 1.0);
+    EXPECT_FALSE (storage.flushSettingsToDisk());
+    EXPECT_EQ (file.getChildFile ("keep.txt").loadFileAsString(), "user data");
+}
+
+TEST (Engine, KeepsItsSettingsInTheApplicationsFolderUnderItsName)
+{
+    {
+        auto engine = makeEngine ("NqTeEngineSettings");
+        EXPECT_EQ (engine->getApplicationName(), "NqTeEngineSettings");
+        auto prefs = engine->getPropertyStorage().getAppPrefsFolder();
+        EXPECT_EQ (prefs, juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("NqTeEngineSettings"));
+        EXPECT_TRUE (engine->getTemporaryFileManager().getTempDirectory().isAChildOf (prefs));
+        engine->getPropertyStorage().setProperty (SettingID::retrospectiveRecord, 1.0);
+    }
+    auto again = makeEngine ("NqTeEngineSettings");
+    EXPECT_DOUBLE_EQ (static_cast<double> (again->getPropertyStorage().getProperty (SettingID::retrospectiveRecord)), 1.0);
+}
+
+TEST (TemporaryFileManager, HandsOutFilesThatDoNotExistYet)
+{
+    TemporaryFileManager manager (freshFolder ("temp"));
+    auto first = manager.getUniqueTempFile ("PluginScanResult", "xml");
+    EXPECT_EQ (first.getFileExtension(), ".xml");
+    EXPECT_FALSE (first.exists());
+    ASSERT_TRUE (first.create());
+    auto second = manager.getUniqueTempFile ("PluginScanResult", ".xml");
+    EXPECT_NE (first, second);
+    EXPECT_EQ (second.getParentDirectory(), manager.getTempDirectory());
+}
+
+struct FormatCase
+{
+    const char* extension;
+    int bitsPerSample;
+};
+
+class AudioFileFormats : public testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P (AudioFileFormats, WrittenFilesReadBackWithTheirShape)
+{
+    AudioFileFormatManager formats;
+    auto file = freshFolder (juce::String ("formats") + GetParam().extension).getChildFile (juce::String ("tone.") + GetParam().extension);
+    auto* format = formats.writeFormatManager().findFormatForFileExtension (GetParam().extension);
+    ASSERT_NE (format, nullptr);
+
+    juce::AudioBuffer<float> tone (2, 44100);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.5f * std::sin (0.06f * static_cast<float> (i))), tone.setSample (1, i, 0.0f);
+    {
+        auto stream = file.createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format->createWriterFor (stream.get(), 44100.0, 2, GetParam().bitsPerSample, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
+
+    auto reader = formats.createReaderFor (file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_NEAR (static_cast<double> (reader->lengthInSamples), 44100.0, 2048.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, AudioFileFormats,
+    testing::Values (FormatCase { "wav", 24 }, FormatCase { "aiff", 16 }, FormatCase { "flac", 16 }, FormatCase { "ogg", 16 }),
+    [] (const testing::TestParamInfo<FormatCase>& c) { return std::string (c.param.extension); });
+
+TEST (AudioFileFormats, KnowsMp3AndRefusesFilesThatAreNoAudio)
+{
+    AudioFileFormatManager formats;
+    EXPECT_TRUE (formats.canOpen (juce::File ("/x/song.mp3")));
+    EXPECT_EQ (formats.getMp3Format(), formats.getFormatFromFileName (juce::File ("/x/song.MP3")));
+    EXPECT_EQ (formats.writeFormatManager().findFormatForFileExtension ("mp3"), nullptr);
+
+    auto folder = freshFolder ("notAudio");
+    for (auto name : { "fake.wav", "fake.flac", "fake.ogg", "fake.mp3", "fake.aiff" })
+    {
+        auto file = folder.getChildFile (name);
+        ASSERT_TRUE (file.replaceWithText ("this is not audio at all"));
+        EXPECT_EQ (formats.createReaderFor (file), nullptr) << name;
+    }
+    EXPECT_EQ (formats.createReaderFor (folder.getChildFile ("missing.wav")), nullptr);
+}
+
+TEST (UIBehaviour, RunsAJobStepByStepToItsEndWithoutAWindow)
+{
+    struct CountingJob : ThreadPoolJobWithProgress
+    {
+        CountingJob() : ThreadPoolJobWithProgress ("Render \"Bass\"") {}
+        JobStatus runJob() override { return ++steps < 5 ? jobNeedsRunningAgain : jobHasFinished; }
+        float getCurrentTaskProgress() override { return static_cast<float> (steps) / 5.0f; }
+        int steps = 0;
+    };
+
+    CountingJob job;
+    UIBehaviour behaviour;
+    behaviour.runTaskWithProgressBar (job);
+    EXPECT_EQ (job.steps, 5);
+    EXPECT_FLOAT_EQ (job.getCurrentTaskProgress(), 1.0f);
+    EXPECT_EQ (behaviour.getCurrentlyFocusedEdit(), nullptr);
+    EXPECT_TRUE (behaviour.getAllOpenEdits().isEmpty());
+}

@@ -1,0 +1,153 @@
+#include "EngineTestSupport.h"
+
+#include <nq/te/Engine.h>
+#include <nq/te/PluginManager.h>
+#include <nq/te/TemporaryFileManager.h>
+#include <nq/test/Vst3Host.h>
+
+#include <gtest/gtest.h>
+
+using namespace nq::te;
+
+namespace
+{
+const juce::File crashBundle { NQ_TE_CRASH_BUNDLE };
+
+juce::File scanFolderWithGoodAndCrashingBundle (const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("nq-te-scan").getChildFile (name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    auto good = nq::test::vst3BundleInBuildTree ("Brasko");
+    EXPECT_TRUE (good.copyDirectoryTo (folder.getChildFile ("Brasko.vst3")));
+    EXPECT_TRUE (crashBundle.copyDirectoryTo (folder.getChildFile ("NqTeCrash.vst3")));
+    return folder;
+}
+
+std::unique_ptr<Engine> makeEngine (const juce::String& name, bool outOfProcess)
+{
+    auto behaviour = std::make_unique<test::ManualDevicesBehaviour>();
+    behaviour->outOfProcessScans = outOfProcess;
+    auto engine = std::make_unique<Engine> (name, nullptr, std::move (behaviour));
+    engine->getPluginManager().setScanWorkerExecutable (juce::File (NQ_TE_SCAN_WORKER));
+    return engine;
+}
+
+juce::AudioPluginFormat& vst3Format (PluginManager& manager)
+{
+    for (auto* format : manager.pluginFormatManager.getFormats())
+        if (format->getName() == "VST3")
+            return *format;
+    throw std::runtime_error ("no VST3 format");
+}
+
+juce::StringArray scanFolder (PluginManager& manager, const juce::File& folder, const juce::File& deadMansPedal)
+{
+    juce::PluginDirectoryScanner scanner (manager.knownPluginList, vst3Format (manager), juce::FileSearchPath (folder.getFullPathName()),
+                                          true, deadMansPedal, true);
+    juce::String name;
+    while (scanner.scanNextFile (true, name))
+    {
+    }
+    return scanner.getFailedFiles();
+}
+
+juce::StringArray namesOf (const juce::KnownPluginList& list)
+{
+    juce::StringArray names;
+    for (auto& type : list.getTypes())
+        names.add (type.name);
+    return names;
+}
+} // namespace
+
+TEST (PluginManager, HasVst3AndLv2FormatsAndAFormatManagerCreationFunction)
+{
+    auto engine = makeEngine ("NqTePluginFormats", false);
+    auto& manager = engine->getPluginManager();
+    juce::StringArray formats;
+    for (auto* format : manager.pluginFormatManager.getFormats())
+        formats.add (format->getName());
+    EXPECT_EQ (formats, (juce::StringArray { "VST3", "LV2" }));
+    EXPECT_FALSE (manager.usesSeparateProcessForScanning());
+
+    juce::PluginDescription unknown;
+    unknown.pluginFormatName = "VST3";
+    unknown.fileOrIdentifier = "/nowhere/Missing.vst3";
+    unknown.name = "Missing";
+    juce::String error;
+    EXPECT_EQ (manager.createNewPlugin (unknown, 48000.0, 256, error), nullptr);
+    EXPECT_TRUE (error.isNotEmpty());
+}
+
+TEST (PluginManager, TheHostCanReplaceHowPluginsAreCreated)
+{
+    auto engine = makeEngine ("NqTePluginCreation", false);
+    auto& manager = engine->getPluginManager();
+    juce::PluginDescription seen;
+    manager.createPluginInstance = [&] (const juce::PluginDescription& d, double, int, juce::String& message)
+        -> std::unique_ptr<juce::AudioPluginInstance>
+    {
+        seen = d;
+        message = "Unknown NQ plugin: " + d.name;
+        return nullptr;
+    };
+
+    juce::PluginDescription builtIn;
+    builtIn.pluginFormatName = "NQ";
+    builtIn.name = "Nothing";
+    juce::String error;
+    EXPECT_EQ (manager.createNewPlugin (builtIn, 44100.0, 128, error), nullptr);
+    EXPECT_EQ (seen.name, "Nothing");
+    EXPECT_EQ (error, "Unknown NQ plugin: Nothing");
+}
+
+TEST (PluginScan, AChildProcessScanListsTheGoodBundleAndBlacklistsTheCrashingOne)
+{
+    auto folder = scanFolderWithGoodAndCrashingBundle ("outOfProcess");
+    auto engine = makeEngine ("NqTeOutOfProcessScan", true);
+    auto& manager = engine->getPluginManager();
+    ASSERT_TRUE (manager.usesSeparateProcessForScanning());
+    auto pedal = engine->getTemporaryFileManager().getTempDirectory().getChildFile ("PluginScanDeadMansPedal.txt");
+
+    auto failed = scanFolder (manager, folder, pedal);
+
+    // Still running: the crash happened in the child.
+    EXPECT_EQ (namesOf (manager.knownPluginList), (juce::StringArray { "Brasko" }));
+    EXPECT_TRUE (manager.knownPluginList.getBlacklistedFiles().contains (folder.getChildFile ("NqTeCrash.vst3").getFullPathName()));
+    EXPECT_TRUE (failed.isEmpty());
+    EXPECT_EQ (pedal.loadFileAsString().trim(), "");
+
+    // The list is kept in the engine's settings and comes back next run.
+    engine.reset();
+    auto nextRun = makeEngine ("NqTeOutOfProcessScan", true);
+    EXPECT_EQ (namesOf (nextRun->getPluginManager().knownPluginList), (juce::StringArray { "Brasko" }));
+    EXPECT_TRUE (nextRun->getPluginManager().knownPluginList.getBlacklistedFiles().contains (
+        folder.getChildFile ("NqTeCrash.vst3").getFullPathName()));
+
+    // A later scan does not try the crashing bundle again.
+    EXPECT_TRUE (scanFolder (nextRun->getPluginManager(), folder, pedal).isEmpty());
+}
+
+TEST (PluginScan, AFileLeftInTheDeadMansPedalIsBlacklistedWithoutLoadingIt)
+{
+    auto folder = scanFolderWithGoodAndCrashingBundle ("deadMansPedal");
+    auto engine = makeEngine ("NqTeInProcessScan", false);
+    auto& manager = engine->getPluginManager();
+    auto crashing = folder.getChildFile ("NqTeCrash.vst3").getFullPathName();
+    auto pedal = engine->getTemporaryFileManager().getTempDirectory().getChildFile ("PluginScanDeadMansPedal.txt");
+    // As a scan that crashed on this bundle would have left it.
+    ASSERT_TRUE (pedal.replaceWithText (crashing + "\n"));
+
+    // Scanning in this process: loading the bundle would end the test program.
+    scanFolder (manager, folder, pedal);
+
+    EXPECT_EQ (namesOf (manager.knownPluginList), (juce::StringArray { "Brasko" }));
+    EXPECT_TRUE (manager.knownPluginList.getBlacklistedFiles().contains (crashing));
+}
+
+TEST (PluginScan, OnlyTheWorkersOwnCommandLineStartsAScan)
+{
+    for (auto commandLine : { "", "--scan-plugins", "--bench-playback song.tracktionedit", "--nq-plugin-scan-worker=!!notbase64" })
+        EXPECT_FALSE (PluginManager::startChildProcessPluginScan (commandLine)) << commandLine;
+}
