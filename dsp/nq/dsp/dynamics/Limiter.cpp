@@ -44,6 +44,8 @@ void Limiter::setCeilingDb(float dB) noexcept { ceiling = decibelsToGain(dB); }
 void Limiter::process(std::span<float> left, std::span<float> right) noexcept
 {
     const std::size_t n = left.size();
+    if (ringLeft.empty()) // not prepared: nothing to delay with
+        return;
     if (n == 0)
     {
         currentReductionDb = 0.0f;
