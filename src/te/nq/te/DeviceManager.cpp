@@ -153,6 +153,14 @@ OutputDevice* DeviceManager::findOutputDeviceForID (const juce::String& id) cons
     return nullptr;
 }
 
+OutputDevice* DeviceManager::findOutputDeviceWithName (const juce::String& name) const
+{
+    for (auto* d : getAllOutputDevices())
+        if (d->getName() == name)
+            return d;
+    return nullptr;
+}
+
 WaveOutputDevice* DeviceManager::getDefaultWaveOutDevice() const
 {
     for (auto& d : waveOutputs)

@@ -59,6 +59,8 @@ public:
 
     InputDevice* findInputDeviceForID (const juce::String& id) const;
     OutputDevice* findOutputDeviceForID (const juce::String& id) const;
+    /** The first output whose name (not alias) is the given one, or null. */
+    OutputDevice* findOutputDeviceWithName (const juce::String& name) const;
 
     /** The first enabled wave output: where tracks play by default. */
     WaveOutputDevice* getDefaultWaveOutDevice() const;

@@ -16,6 +16,12 @@ int EngineBehaviour::getNumberOfCPUsToUseForAudio()
     return std::max (1, juce::SystemStats::getNumCpus());
 }
 
+juce::MidiMessageSequence EngineBehaviour::createPlaybackMidiSequence (const MidiList& list, MidiClip& clip,
+                                                                       MidiList::TimeBase timeBase, bool generateMPE)
+{
+    return MidiList::createDefaultPlaybackMidiSequence (list, clip, timeBase, generateMPE);
+}
+
 juce::File EngineBehaviour::getFileForNewAudioRecording (AudioTrack&, const juce::String&)
 {
     return {};

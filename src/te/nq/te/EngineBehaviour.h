@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/te/MidiList.h"
 #include "nq/te/WaveDeviceDescription.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -9,6 +10,7 @@
 namespace nq::te
 {
 class AudioTrack;
+class MidiClip;
 
 /** Policy the engine asks its host for. Every default is what a plain host wants;
     the application overrides a few. Called from any engine thread: keep no state. */
@@ -33,6 +35,10 @@ public:
 
     /** Where a new recording on the track goes; an empty file leaves it to the engine. */
     virtual juce::File getFileForNewAudioRecording (AudioTrack& track, const juce::String& fileExtension);
+
+    /** The sequence a MIDI clip plays; the default is the list's own playback sequence. */
+    virtual juce::MidiMessageSequence createPlaybackMidiSequence (const MidiList& list, MidiClip& clip,
+                                                                  MidiList::TimeBase timeBase, bool generateMPE);
 
     /** False: the engine leaves its audio device closed until the host opens it. */
     virtual bool autoInitialiseDeviceManager() { return true; }
