@@ -1,6 +1,8 @@
 #include "TrackOutput.h"
 
 #include "AudioTrack.h"
+#include "DeviceManager.h"
+#include "Engine.h"
 #include "Edit.h"
 #include "ModelIDs.h"
 #include "TrackUtilities.h"
@@ -46,6 +48,44 @@ bool TrackOutput::usesDefaultAudioOut() const { return getOutputName().isEmpty()
 void TrackOutput::setOutputToDefaultDevice (bool isMidi)
 {
     setOutputByName (isMidi ? defaultMidiOutName : juce::String());
+}
+
+bool TrackOutput::setOutputToDeviceID (const juce::String& deviceID)
+{
+    auto* device = owner.edit.engine.getDeviceManager().findOutputDeviceForID (deviceID);
+    if (device == nullptr)
+        return false;
+    setOutputByName (device->getName());
+    return true;
+}
+
+OutputDevice* TrackOutput::getOutputDevice (bool traceThroughDestinations) const
+{
+    if (traceThroughDestinations)
+    {
+        const TrackOutput* output = this;
+        juce::Array<const AudioTrack*> seen;
+        while (auto* dest = output->getDestinationTrack())
+        {
+            if (seen.contains (dest))
+                return nullptr;
+            seen.add (dest);
+            output = &dest->getOutput();
+        }
+        if (output != this)
+            return output->getOutputDevice (false);
+    }
+
+    auto& devices = owner.edit.engine.getDeviceManager();
+    auto name = getOutputName();
+    if (name.isEmpty())
+        return devices.getDefaultWaveOutDevice();
+    if (name == defaultMidiOutName)
+        return devices.getDefaultMidiOutDevice();
+    for (auto* d : devices.getAllOutputDevices())
+        if (d->getName() == name)
+            return d;
+    return nullptr;
 }
 
 AudioTrack* TrackOutput::getDestinationTrack() const

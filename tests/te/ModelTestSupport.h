@@ -1,0 +1,50 @@
+#pragma once
+
+#include <nq/te/Edit.h>
+#include <nq/te/Engine.h>
+#include <nq/te/EngineBehaviour.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace nq::te::test
+{
+/** A test suite with one engine (no audio device opened) and a fresh empty edit per test. */
+class ModelTest : public ::testing::Test
+{
+protected:
+    struct NoDevices : EngineBehaviour
+    {
+        bool autoInitialiseDeviceManager() override { return false; }
+    };
+
+    static void SetUpTestSuite()
+    {
+        engine = new Engine ("NqTeModelTests", nullptr, std::make_unique<NoDevices>());
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete engine;
+        engine = nullptr;
+    }
+
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("nq_te_model");
+        folder.createDirectory();
+        edit = createEmptyEdit (*engine, folder.getChildFile ("Song.tracktionedit"));
+    }
+
+    void TearDown() override
+    {
+        edit.reset();
+        folder.deleteRecursively();
+    }
+
+    static inline Engine* engine = nullptr;
+    juce::File folder;
+    std::unique_ptr<Edit> edit;
+};
+} // namespace nq::te::test
