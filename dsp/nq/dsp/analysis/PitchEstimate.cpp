@@ -23,19 +23,32 @@ PitchEstimate estimatePitch(std::span<const float> x, double fs, double minHz, d
     if (!(largest >= 0.0001f))
         return {};
 
+    // The tracker runs this on the audio thread, so the sums are arranged for
+    // speed: the energy term shrinks by two squares per lag, and the product
+    // sum runs in eight independent lanes.
     const std::size_t lastLag = maxLag + 1; // < w because maxLag <= w - 2
+    double energy = 0.0;
+    for (const float s : x)
+        energy += 2.0 * static_cast<double>(s) * s;
     for (std::size_t tau = 0; tau <= lastLag; ++tau)
     {
         float value = 0.0f;
         if (tau <= n - 1)
         {
-            float r = 0.0f, m = 0.0f;
-            for (std::size_t i = 0; i + tau < n; ++i)
-            {
-                r += x[i] * x[i + tau];
-                m += x[i] * x[i] + x[i + tau] * x[i + tau];
-            }
+            const std::size_t count = n - tau;
+            const float* a = x.data();
+            const float* b = x.data() + tau;
+            float lanes[8] = {};
+            std::size_t i = 0;
+            for (; i + 8 <= count; i += 8)
+                for (std::size_t k = 0; k < 8; ++k)
+                    lanes[k] += a[i + k] * b[i + k];
+            float r = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+            for (; i < count; ++i)
+                r += a[i] * b[i];
+            const auto m = static_cast<float>(energy);
             value = m > 0.0f ? 2.0f * r / m : 0.0f;
+            energy -= static_cast<double>(x[n - 1 - tau]) * x[n - 1 - tau] + static_cast<double>(x[tau]) * x[tau];
         }
         work[tau] = value;
     }
