@@ -72,7 +72,7 @@ TEST(HalfbandOversampler, FactorTwoImpulseResponseIsSymmetricAboutItsLatency)
 
 TEST(HalfbandOversampler, LowFrequencySineKeepsItsLevelAndIsDelayed)
 {
-    for (const auto [factor, latency] : {std::pair{2, 35}, std::pair{4, 41}, std::pair{8, 43}})
+    for (const auto& [factor, latency] : {std::pair{2, 35}, std::pair{4, 41}, std::pair{8, 43}})
     {
         HalfbandOversampler o;
         o.prepare(factor, 100);

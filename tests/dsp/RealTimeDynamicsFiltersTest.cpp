@@ -280,5 +280,5 @@ TEST(RealTimeDynamicsFiltersCounter, SeesTheAllocationsOfPrepare)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, RealTimeDynamicsFilters, ::testing::Range<std::size_t>(0, cases().size()),
-                         [](const auto& info) { return cases()[info.param].name; });
+                         [](const auto& param) { return cases()[param.param].name; });
 } // namespace

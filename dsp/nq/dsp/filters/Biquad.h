@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 namespace nq::dsp::filters
@@ -45,10 +46,50 @@ public:
         return y;
     }
 
+    /** Works on local copies of coefficients and state: the samples could
+        alias the members, which would otherwise force a reload per sample. */
     void process(std::span<T> samples) noexcept
     {
+        const Coefficients c = coefficients;
+        T z1 = s1, z2 = s2;
         for (auto& x : samples)
-            x = processSample(x);
+        {
+            const T in = x;
+            const T y = c.b0 * in + z1;
+            z1 = c.b1 * in - c.a1 * y + z2;
+            z2 = c.b2 * in - c.a2 * y;
+            x = y;
+        }
+        s1 = z1;
+        s2 = z2;
+    }
+
+    /** Runs two independent sections over their own spans with the two
+        recursions interleaved, which hides much of each one's latency. The
+        result is the same as running one after the other. */
+    static void processPair(Biquad& first, std::span<T> a, Biquad& second, std::span<T> b) noexcept
+    {
+        const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+        const Coefficients c = first.coefficients, d = second.coefficients;
+        T p1 = first.s1, p2 = first.s2, q1 = second.s1, q2 = second.s2;
+        for (std::size_t i = 0; i < common; ++i)
+        {
+            const T x = a[i], u = b[i];
+            const T y = c.b0 * x + p1;
+            const T v = d.b0 * u + q1;
+            p1 = c.b1 * x - c.a1 * y + p2;
+            q1 = d.b1 * u - d.a1 * v + q2;
+            p2 = c.b2 * x - c.a2 * y;
+            q2 = d.b2 * u - d.a2 * v;
+            a[i] = y;
+            b[i] = v;
+        }
+        first.s1 = p1;
+        first.s2 = p2;
+        second.s1 = q1;
+        second.s2 = q2;
+        first.process(a.subspan(common));
+        second.process(b.subspan(common));
     }
 
 private:

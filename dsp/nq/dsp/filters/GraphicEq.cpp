@@ -76,8 +76,7 @@ void GraphicEq::process(std::span<float> left, std::span<float> right) noexcept
     {
         if (gains[b] == 0.0f)
             continue;
-        leftBands[b].process(left);
-        rightBands[b].process(right);
+        Biquad<float>::processPair(leftBands[b], left, rightBands[b], right);
     }
 }
 

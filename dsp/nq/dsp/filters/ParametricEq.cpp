@@ -165,8 +165,7 @@ void ParametricEq::processCut(CutFilter& filter, std::span<float> left, std::spa
 {
     for (std::size_t k = 0; k < filter.activeSections; ++k)
     {
-        filter.sections[k].left.process(left);
-        filter.sections[k].right.process(right);
+        Biquad<float>::processPair(filter.sections[k].left, left, filter.sections[k].right, right);
     }
 }
 
@@ -183,8 +182,7 @@ void ParametricEq::process(std::span<float> left, std::span<float> right) noexce
         const auto mode = settings.bands[b].channelMode;
         if (mode == Band::both)
         {
-            filter.section.left.process(left);
-            filter.section.right.process(right);
+            Biquad<float>::processPair(filter.section.left, left, filter.section.right, right);
         }
         else if (mode == Band::mid)
         {
