@@ -279,6 +279,16 @@ TEST(RealTimeDynamicsFiltersCounter, SeesTheAllocationsOfPrepare)
     EXPECT_GT(counter.count(), 0u);
 }
 
+TEST(RealTimeDynamicsFiltersCounter, SampleRateOnlyCompressorPrepareAllocatesNothing)
+{
+    // The piano and drum kit prepare their compressors with the rate alone, without look-ahead.
+    dynamics::Compressor compressor;
+    nq::test::AllocationCounter counter;
+    compressor.prepare(44100.0);
+    compressor.prepare(96000.0);
+    EXPECT_EQ(counter.count(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryClass, RealTimeDynamicsFilters, ::testing::Range<std::size_t>(0, cases().size()),
                          [](const auto& param) { return cases()[param.param].name; });
 } // namespace
