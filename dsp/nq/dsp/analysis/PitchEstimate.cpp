@@ -9,6 +9,8 @@ namespace nq::dsp::analysis
 PitchEstimate estimatePitch(std::span<const float> x, double fs, double minHz, double maxHz, std::span<float> work,
                             float threshold) noexcept
 {
+    if (!(fs > 0.0) || !(minHz > 0.0) || !(maxHz > 0.0))
+        return {};
     const std::size_t n = x.size();
     const std::size_t w = work.size();
     const auto minLag = std::max<std::size_t>(2, static_cast<std::size_t>(fs / maxHz));

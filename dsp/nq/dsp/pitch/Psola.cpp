@@ -20,7 +20,9 @@ struct FrameLookup
         const double f = std::floor(x / hopSamples + 0.5);
         if (!(f > 0.0))
             return 0;
-        return std::min(frames - 1, static_cast<std::size_t>(f));
+        if (!(f < static_cast<double>(frames))) // also a zero hop
+            return frames - 1;
+        return static_cast<std::size_t>(f);
     }
     bool voiced(double x) const { return !curve.frequencies.empty() && curve.frequencies[frameOf(x)] > 0.0f; }
     float frequency(double x) const { return curve.frequencies[frameOf(x)]; }
