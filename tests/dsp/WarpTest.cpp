@@ -1,3 +1,4 @@
+#include "nq/dsp/warp/OnsetQuantizer.h"
 #include "nq/dsp/warp/WarpMap.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "nq/dsp/warp/WarpMap.h"
+#include "nq/dsp/warp/OnsetQuantizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -42,10 +42,4 @@ private:
     std::vector<WarpMarker> markers;
     std::vector<WarpMarker> points;
 };
-
-/** Warp markers that pull each onset within `tolerance` of the nearest grid
-    line towards it by `strength` (0..1); others stay pinned where they are.
-    Markers that would make the list unplayable are dropped one by one. */
-std::vector<WarpMarker> quantizeOnsets(std::span<const double> onsets, double sourceLength, double gridSpacing,
-                                       double gridOffset, float strength, double tolerance);
 } // namespace nq::dsp::warp
