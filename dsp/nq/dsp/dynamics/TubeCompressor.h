@@ -49,8 +49,6 @@ public:
                  std::span<const float> keyLeft, std::span<const float> keyRight) noexcept;
     void process(std::span<float> left, std::span<float> right) noexcept;
 
-    double getSlowReleaseMs() const noexcept { return slow.getReleaseMs(); }
-
 private:
     struct Channel
     {

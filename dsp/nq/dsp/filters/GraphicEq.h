@@ -25,7 +25,6 @@ public:
 
     /** Ignored when unchanged; a band coming back from 0 dB starts from clear states. */
     void setGainDb(std::size_t band, float dB) noexcept;
-    float getGainDb(std::size_t band) const noexcept { return band < maxBands ? gains[band] : 0.0f; }
 
     BiquadCoefficients<float> coefficientsFor(std::size_t band) const noexcept;
 
