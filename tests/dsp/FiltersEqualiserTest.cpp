@@ -232,6 +232,37 @@ TEST(DynamicEq, DynamicGainFadesInOverTwelveDecibelsAboveTheThreshold)
     }
 }
 
+TEST(DynamicEq, ChangesOfTwoHundredthsOfADecibelOrLessKeepTheCoefficients)
+{
+    // The first sample designs the bell at its static 3 dB; the dynamic part then
+    // grows to the range. Below 0.02 dB the bell stays as it was designed.
+    struct Case
+    {
+        float rangeDb;
+        bool staysStatic;
+    };
+    for (const auto c : {Case{0.015f, true}, Case{0.05f, false}})
+    {
+        DynamicEq dyn;
+        dyn.setBand(0, {true, 1000.0f, 1.5f, 3.0f, -60.0f, c.rangeDb});
+        for (std::size_t b = 1; b < 4; ++b)
+            dyn.setBand(b, {false, 1000.0f, 1.5f, 0.0f, -24.0f, 0.0f});
+        dyn.prepare(48000.0);
+        ParametricEq stat;
+        ParametricEq::Settings s;
+        s.bands[0] = {true, ParametricEq::Band::bell, ParametricEq::Band::both, 1000.0f, 3.0f, 1.5f};
+        stat.prepare(48000.0);
+        stat.setSettings(s);
+
+        const auto input = sig::sine(1000.0, 48000.0, 9600, 0.5f);
+        auto l1 = input, r1 = input, l2 = input, r2 = input;
+        dyn.process(l1, r1);
+        stat.process(l2, r2);
+        EXPECT_NEAR(dyn.getDynamicGainDb(0), c.rangeDb, 1.0e-6f);
+        EXPECT_EQ(l1 == l2, c.staysStatic) << c.rangeDb;
+    }
+}
+
 TEST(DynamicEq, BandIndexAboveThreeMeansThree)
 {
     DynamicEq a, b;
