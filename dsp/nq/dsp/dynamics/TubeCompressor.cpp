@@ -99,9 +99,8 @@ void TubeCompressor::processChunk(std::span<float> left, std::span<float> right,
 {
     const std::size_t n = left.size();
     const bool filtered = detectorHz >= 20.0f;
-    auto& L = channels[0];
-    auto& R = channels[1];
-    const std::size_t ringLength = L.dryRing.size();
+    const std::array<std::span<float>, 2> audio{left, right};
+    const std::size_t ringLength = channels[0].dryRing.size();
     const std::size_t latency = ringLength - 1;
 
     for (std::size_t j = 0; j < n; ++j)
@@ -109,8 +108,8 @@ void TubeCompressor::processChunk(std::span<float> left, std::span<float> right,
         float kL = keyLeft[j], kR = keyRight[j];
         if (filtered)
         {
-            kL = L.detector.processSample(kL);
-            kR = R.detector.processSample(kR);
+            kL = channels[0].detector.processSample(kL);
+            kR = channels[1].detector.processSample(kR);
         }
         // The sum of both channels' squares, not their mean.
         meanSquare = (kL * kL + kR * kR) * (1.0f - rmsCoefficient) + rmsCoefficient * meanSquare;
@@ -121,13 +120,13 @@ void TubeCompressor::processChunk(std::span<float> left, std::span<float> right,
         const float e = std::max(slowValue, fast.processSample(r));
         const float g = e < 100.0f ? std::pow(10.0f, -0.05f * e) : 0.0f;
 
-        for (auto* c : {&L, &R})
+        for (std::size_t ch = 0; ch < 2; ++ch)
         {
-            auto& samples = c == &L ? left : right;
-            c->dryRing[c->dryPosition] = samples[j];
-            c->scratch[j] = c->dryRing[(c->dryPosition + ringLength - latency) % ringLength];
-            c->dryPosition = c->dryPosition + 1 == ringLength ? 0 : c->dryPosition + 1;
-            samples[j] *= g;
+            auto& c = channels[ch];
+            c.dryRing[c.dryPosition] = audio[ch][j];
+            c.scratch[j] = c.dryRing[(c.dryPosition + ringLength - latency) % ringLength];
+            c.dryPosition = c.dryPosition + 1 == ringLength ? 0 : c.dryPosition + 1;
+            audio[ch][j] *= g;
         }
     }
     currentReductionDb = -std::max(slow.getCurrentValue(), fast.getCurrentValue());
@@ -135,14 +134,14 @@ void TubeCompressor::processChunk(std::span<float> left, std::span<float> right,
     // Without drive there is nothing to compensate, so the wet path is silent.
     const float wetGain = drive > 0.0f ? mix * output / drive : 0.0f;
     const float dryGain = (1.0f - mix) * output;
-    for (auto* c : {&L, &R})
+    for (std::size_t ch = 0; ch < 2; ++ch)
     {
-        auto samples = c == &L ? left : right;
-        auto oversampled = c->oversampler.upsample(samples);
-        c->tube.process(oversampled);
-        c->oversampler.downsample(samples);
+        auto& c = channels[ch];
+        auto oversampled = c.oversampler.upsample(audio[ch]);
+        c.tube.process(oversampled);
+        c.oversampler.downsample(audio[ch]);
         for (std::size_t j = 0; j < n; ++j)
-            samples[j] = c->scratch[j] * dryGain + samples[j] * wetGain;
+            audio[ch][j] = c.scratch[j] * dryGain + audio[ch][j] * wetGain;
     }
 }
 
