@@ -13,9 +13,7 @@ namespace
 
 Control knob (const char* id = "gain")
 {
-    Control c;
-    c.parameterId = id;
-    return c;
+    return nq::plugins::ui::knob (id);
 }
 
 Control display (const char* text)

@@ -12,7 +12,7 @@ namespace nq::plugins::ui
 /** One entry of a panel section: a parameter control, a meter, a display, a button or a status line. */
 struct Control
 {
-    enum class Kind
+    enum Kind : int
     {
         parameter = 0,      // knob, switch or choice box, by the parameter's type
         meter = 1,          // level meter fed by meterValue
@@ -40,6 +40,14 @@ struct Section
     int customViewHeight = 220;
     juce::StringArray coveredParameterIds; // parameters the custom view edits
 };
+
+/** A parameter control for an id, every other field empty. */
+inline Control knob (const juce::String& parameterId)
+{
+    Control control;
+    control.parameterId = parameterId;
+    return control;
+}
 
 /** What a processor's panel shows, as data; the generic editor builds the components. */
 struct PanelDescription
