@@ -1,3 +1,7 @@
+#include "nq/app/AppDataFolder.h"
+#include "nq/app/HangWatchdog.h"
+#include "nq/app/LogFiles.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <nq/BuildInfo.h>
 
@@ -40,12 +44,27 @@ public:
             quit();
             return;
         }
+        logger = nq::app::startRunLogging (nq::app::appDataFolder(), versionText());
+        hangWatchdog = std::make_unique<nq::app::HangWatchdog> (nq::app::appDataFolder().getChildFile ("Haenger"),
+                                                                nq::app::HangWatchdog::AudioProbe {});
         window = std::make_unique<MainWindow>();
     }
 
-    void shutdown() override { window.reset(); }
+    void shutdown() override
+    {
+        window.reset();
+        hangWatchdog.reset();
+        if (logger != nullptr)
+        {
+            juce::Logger::writeToLog ("Beendet");
+            juce::Logger::setCurrentLogger (nullptr);
+            logger.reset();
+        }
+    }
 
 private:
+    std::unique_ptr<juce::FileLogger> logger;
+    std::unique_ptr<nq::app::HangWatchdog> hangWatchdog;
     std::unique_ptr<MainWindow> window;
 };
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "nq/services/UpdateService.h"
 
+#include <NqDawTranslations.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -266,5 +268,19 @@ TEST (UpdateService, UnreachableServerIsAFileAccessError)
     ASSERT_FALSE (result.has_value());
     EXPECT_EQ (result.error().code, ErrorCode::fileAccess);
     EXPECT_EQ (result.error().message, "Update server not reachable.");
+}
+} // namespace
+
+namespace
+{
+TEST (UpdateService, ErrorTextsFollowTheInterfaceLanguage)
+{
+    juce::LocalisedStrings::setCurrentMappings (
+        new juce::LocalisedStrings (juce::String::fromUTF8 (NqDawTranslations::de_txt, NqDawTranslations::de_txtSize), false));
+    const auto result = UpdateService ({}, "1.0", {}, "linux-x64").check();
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+
+    ASSERT_FALSE (result.has_value());
+    EXPECT_EQ (result.error().message, "Dieser Build sucht nicht nach Updates.");
 }
 } // namespace
