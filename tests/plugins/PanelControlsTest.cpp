@@ -88,7 +88,7 @@ TEST (Meter, ReductionBarFillsFromTheTopInAccent)
     }
 }
 
-TEST (Meter, FollowsOnlyMovesOfAtLeastAHundredthOfHalfADecibel)
+TEST (Meter, IgnoresMovesSmallerThanFiveHundredthsOfADecibel)
 {
     float value = -20.0f;
     Meter meter (Meter::Style::level, [&] { return value; }, "In");
