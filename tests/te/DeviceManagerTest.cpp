@@ -222,3 +222,14 @@ TEST (WaveDeviceDescription, WithNumChannelsCountsUpFromTheFirstChannel)
     EXPECT_EQ (mono.name, "Mic");
     EXPECT_FALSE (mono.enabled);
 }
+
+TEST (DeviceManager, StartsOnTheSystemsDeviceTypesWhateverTheMachineHas)
+{
+    // On a machine without sound hardware (CI) no device opens and the engine still runs.
+    Engine engine ("NqTeSystemDevices");
+    auto& dm = engine.getDeviceManager();
+    auto* device = dm.getAudioDeviceManager().getCurrentAudioDevice();
+    EXPECT_EQ (device == nullptr, dm.getSampleRate() == 0.0);
+    EXPECT_EQ (device == nullptr, dm.getWaveOutputDevices().isEmpty());
+    EXPECT_NE (dm.findInputDeviceForID (DeviceManager::allMidiInsID), nullptr);
+}

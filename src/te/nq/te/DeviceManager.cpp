@@ -48,6 +48,19 @@ DeviceManager::DeviceManager (Engine& e) : engine (e)
 DeviceManager::~DeviceManager()
 {
     closeDevices();
+    retiredDevices.clear();
+}
+
+template <typename Device>
+void DeviceManager::retire (std::vector<std::unique_ptr<Device>>& devices)
+{
+    for (auto& d : devices)
+    {
+        if constexpr (requires { d->closePort(); })
+            d->closePort();
+        retiredDevices.push_back (std::move (d));
+    }
+    devices.clear();
 }
 
 juce::String DeviceManager::initialise (int maxInputChannels, int maxOutputChannels)
@@ -75,10 +88,11 @@ void DeviceManager::closeDevices()
         audioDeviceManager.closeAudioDevice();
         initialised = false;
     }
-    midiInputs.clear();
-    midiOutputs.clear();
-    waveInputs.clear();
-    waveOutputs.clear();
+    retire (midiInputs);
+    retire (midiOutputs);
+    retire (waveInputs);
+    retire (waveOutputs);
+    sendChangeMessage();
 }
 
 double DeviceManager::getSampleRate() const
@@ -202,13 +216,14 @@ juce::Result DeviceManager::createVirtualMidiDevice (const juce::String& name)
 
 void DeviceManager::deleteVirtualMidiDevice (const juce::String& name)
 {
-    auto removed = std::erase_if (midiInputs, [&] (auto& d)
-                                  { return d->getDeviceID() != allMidiInsID && d->isVirtual() && d->getName() == name; });
-    if (removed > 0)
-    {
-        storeVirtualMidiNames();
-        sendChangeMessage();
-    }
+    auto it = std::find_if (midiInputs.begin(), midiInputs.end(), [&] (auto& d)
+                            { return d->getDeviceID() != allMidiInsID && d->isVirtual() && d->getName() == name; });
+    if (it == midiInputs.end())
+        return;
+    retiredDevices.push_back (std::move (*it));
+    midiInputs.erase (it);
+    storeVirtualMidiNames();
+    sendChangeMessage();
 }
 
 void DeviceManager::rescanMidiDeviceList()
@@ -234,6 +249,7 @@ void DeviceManager::rescanMidiDeviceList()
     for (auto& name : loadVirtualMidiNames())
         keep ("vmidiin:" + name, [&] { return std::make_unique<MidiInputDevice> (*this, "vmidiin:" + name, name); });
     bool changed = ! old.empty();
+    retire (old);
 
     auto oldOutputs = std::move (midiOutputs);
     midiOutputs.clear();
@@ -250,6 +266,7 @@ void DeviceManager::rescanMidiDeviceList()
         midiOutputs.push_back (std::move (device));
     }
     changed = changed || ! oldOutputs.empty();
+    retire (oldOutputs);
 
     if (changed)
         sendChangeMessage();
@@ -304,6 +321,8 @@ void DeviceManager::rescanWaveDeviceList()
         }
         waveOutputs.push_back (std::move (device));
     }
+    retire (oldInputs);
+    retire (oldOutputs);
     sendChangeMessage();
 }
 

@@ -93,6 +93,8 @@ private:
     void storeAudioDeviceSetup();
     juce::StringArray loadVirtualMidiNames() const;
     void storeVirtualMidiNames() const;
+    template <typename Device>
+    void retire (std::vector<std::unique_ptr<Device>>& devices);
 
     Engine& engine;
     juce::AudioDeviceManager audioDeviceManager;
@@ -100,6 +102,9 @@ private:
     std::vector<std::unique_ptr<WaveOutputDevice>> waveOutputs;
     std::vector<std::unique_ptr<MidiInputDevice>> midiInputs;
     std::vector<std::unique_ptr<MidiOutputDevice>> midiOutputs;
+    // Devices that went away stay alive until the manager goes, so that an edit's
+    // instance never refers to a freed device before it hears of the change.
+    std::vector<std::unique_ptr<IODevice>> retiredDevices;
     bool initialised = false;
 
     std::atomic<double> streamTime { 0.0 };

@@ -49,7 +49,7 @@ void EditInputDevices::refresh()
     std::vector<std::unique_ptr<InputDeviceInstance>> next;
     for (auto* device : edit.engine.getDeviceManager().getAllInputDevices())
     {
-        auto it = std::find_if (instances.begin(), instances.end(), [device] (auto& i) { return &i->owner == device; });
+        auto it = std::find_if (instances.begin(), instances.end(), [device] (auto& i) { return i != nullptr && &i->owner == device; });
         if (it != instances.end())
             next.push_back (std::move (*it));
         else

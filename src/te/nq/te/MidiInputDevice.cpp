@@ -55,16 +55,20 @@ void MidiInputDevice::openPortIfEnabled()
         juce::Logger::writeToLog ("MIDI-Eingang nicht geöffnet: " + getName());
 }
 
-void MidiInputDevice::enabledChanged()
+void MidiInputDevice::closePort()
 {
-    if (isEnabled())
-    {
-        openPortIfEnabled();
-    }
-    else if (port != nullptr)
+    if (port != nullptr)
     {
         port->stop();
         port.reset();
     }
+}
+
+void MidiInputDevice::enabledChanged()
+{
+    if (isEnabled())
+        openPortIfEnabled();
+    else
+        closePort();
 }
 } // namespace nq::te

@@ -38,6 +38,8 @@ public:
 
     /** Opens the system port when enabled (no effect on virtual devices). */
     void openPortIfEnabled();
+    /** Closes the system port (the enabled flag stays as it is). */
+    void closePort();
 
 protected:
     void enabledChanged() override;

@@ -46,6 +46,8 @@ public:
 
     /** Opens the port when enabled. */
     void openPortIfEnabled();
+    /** Closes the port (the enabled flag stays as it is). */
+    void closePort() { port.reset(); }
 
 protected:
     void enabledChanged() override;

@@ -1,0 +1,196 @@
+#include "EngineTestSupport.h"
+
+#include <nq/te/AudioTrack.h>
+#include <nq/te/DeviceManager.h>
+#include <nq/te/Edit.h>
+#include <nq/te/EditInputDevices.h>
+#include <nq/te/Engine.h>
+#include <nq/te/TrackUtilities.h>
+#include <nq/te/TransportControl.h>
+
+#include <gtest/gtest.h>
+
+using namespace nq::te;
+
+namespace
+{
+/** An engine with a fake two-input device and a fresh empty edit with two audio tracks. */
+class EditWithDevices : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine = std::make_unique<Engine> ("NqTeEditDevices", nullptr, std::make_unique<test::ManualDevicesBehaviour>());
+        engine->getDeviceManager().getAudioDeviceManager().addAudioDeviceType (
+            std::make_unique<test::FakeDeviceType> (juce::StringArray { "in1", "in2", "in3", "in4" }, juce::StringArray { "o1", "o2" }));
+        engine->getDeviceManager().initialise();
+        folder = juce::File::createTempFile ("nq_te_transport");
+        folder.createDirectory();
+        edit = createEmptyEdit (*engine, folder.getChildFile ("Song.tracktionedit"));
+        edit->ensureNumberOfAudioTracks (2);
+        edit->getUndoManager().clearUndoHistory();
+    }
+
+    void TearDown() override
+    {
+        edit.reset();
+        engine.reset();
+        folder.deleteRecursively();
+    }
+
+    InputDeviceInstance& instanceFor (const juce::String& deviceID)
+    {
+        auto* instance = edit->getEditInputDevices().getInstanceForDeviceID (deviceID);
+        EXPECT_NE (instance, nullptr) << deviceID;
+        return *instance;
+    }
+
+    EditItemID track (int index) { return getAudioTracks (*edit)[index]->itemID; }
+
+    std::unique_ptr<Engine> engine;
+    juce::File folder;
+    std::unique_ptr<Edit> edit;
+};
+
+struct CountingListener : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+    int changes = 0;
+};
+} // namespace
+
+TEST_F (EditWithDevices, TransportPlaysRecordsAndStopsAndTellsItsListeners)
+{
+    auto& transport = edit->getTransport();
+    CountingListener listener;
+    transport.addChangeListener (&listener);
+
+    EXPECT_FALSE (transport.isPlaying());
+    transport.play (true); // a machine-control message only: nothing starts here
+    EXPECT_FALSE (transport.isPlaying());
+    transport.play (false);
+    EXPECT_TRUE (transport.isPlaying());
+    EXPECT_TRUE (transport.isPlayContextActive());
+    transport.record (false);
+    EXPECT_TRUE (transport.isRecording());
+    transport.stop (false, false);
+    EXPECT_FALSE (transport.isPlaying());
+    EXPECT_FALSE (transport.isRecording());
+
+    transport.dispatchPendingMessages();
+    EXPECT_GE (listener.changes, 1);
+    transport.removeChangeListener (&listener);
+}
+
+TEST_F (EditWithDevices, LoopRangeLoopingAndCursorLiveInTheEditButOutsideUndo)
+{
+    auto& transport = edit->getTransport();
+    transport.setLoopRange ({ 8.0, 2.0 });
+    EXPECT_DOUBLE_EQ (transport.getLoopRange().getStart(), 2.0);
+    EXPECT_DOUBLE_EQ (transport.getLoopRange().getEnd(), 8.0);
+    transport.setLoopRange ({ -3.0, 4.0 });
+    EXPECT_DOUBLE_EQ (transport.getLoopRange().getStart(), 0.0);
+    EXPECT_DOUBLE_EQ (transport.getLoopRange().getEnd(), 4.0);
+
+    transport.setLooping (true);
+    transport.setPosition (-5.0);
+    EXPECT_DOUBLE_EQ (transport.getPosition(), 0.0);
+    transport.setPosition (12.5);
+
+    EXPECT_FALSE (edit->getUndoManager().canUndo());
+    auto node = edit->state.getChildWithName ("TRANSPORT");
+    EXPECT_TRUE (static_cast<bool> (node["looping"]));
+    EXPECT_DOUBLE_EQ (static_cast<double> (node["position"]), 12.5);
+
+    // The application switches looping off through the property itself.
+    node.setProperty ("looping", false, nullptr);
+    EXPECT_FALSE (transport.isLooping());
+}
+
+TEST_F (EditWithDevices, StopAllTransportsStopsEveryEditOfTheEngine)
+{
+    auto second = createEmptyEdit (*engine, folder.getChildFile ("Other.tracktionedit"));
+    edit->getTransport().play (false);
+    second->getTransport().record (false);
+    EXPECT_EQ (TransportControl::getAllActiveTransports (*engine).size(), 2);
+
+    TransportControl::stopAllTransports (*engine, false, true);
+    EXPECT_FALSE (edit->getTransport().isPlaying());
+    EXPECT_FALSE (second->getTransport().isRecording());
+}
+
+TEST_F (EditWithDevices, EveryInputDeviceHasAnInstanceInTheEdit)
+{
+    juce::StringArray ids;
+    for (auto* instance : edit->getAllInputDevices())
+        ids.add (instance->owner.getDeviceID());
+    EXPECT_EQ (ids, (juce::StringArray { "wavein:1+2", "wavein:3+4", DeviceManager::allMidiInsID }));
+    EXPECT_TRUE (edit->state.getChildWithName ("INPUTDEVICES").isValid());
+}
+
+TEST_F (EditWithDevices, TargetsAreUndoableAndStoredInTheEdit)
+{
+    auto& input = instanceFor ("wavein:1+2");
+    auto* um = &edit->getUndoManager();
+
+    edit->getUndoManager().beginNewTransaction ("Assign input");
+    ASSERT_TRUE (input.setTarget (track (0), false, um).wasOk());
+    edit->getUndoManager().beginNewTransaction ("Assign input");
+    ASSERT_TRUE (input.setTarget (track (1), false, um).wasOk());
+    EXPECT_EQ (input.getTargets(), (juce::Array<EditItemID> { track (0), track (1) }));
+    EXPECT_TRUE (input.setTarget (track (1), false, um).wasOk()); // already there: no second entry
+    EXPECT_EQ (input.getTargets().size(), 2);
+
+    auto stored = edit->state.getChildWithName ("INPUTDEVICES").getChildWithProperty ("deviceID", "wavein:1+2");
+    EXPECT_EQ (stored.getNumChildren(), 2);
+    EXPECT_TRUE (stored.getChild (0).hasType ("INPUTDEVICEDESTINATION"));
+
+    edit->getUndoManager().undo();
+    EXPECT_EQ (input.getTargets(), (juce::Array<EditItemID> { track (0) }));
+    edit->getUndoManager().redo();
+    EXPECT_EQ (input.getTargets().size(), 2);
+
+    // Moving the input to one track takes it away from the others.
+    ASSERT_TRUE (input.setTarget (track (1), true, um).wasOk());
+    EXPECT_EQ (input.getTargets(), (juce::Array<EditItemID> { track (1) }));
+
+    EXPECT_TRUE (input.removeTarget (track (0), um).failed());
+    EXPECT_TRUE (input.removeTarget (track (1), um).wasOk());
+    EXPECT_TRUE (input.getTargets().isEmpty());
+    EXPECT_TRUE (input.setTarget (EditItemID(), false, um).failed());
+}
+
+TEST_F (EditWithDevices, ArmingIsPerTargetAndOutsideUndo)
+{
+    auto& input = instanceFor ("wavein:3+4");
+    ASSERT_TRUE (input.setTarget (track (0), false, &edit->getUndoManager()).wasOk());
+    ASSERT_TRUE (input.setTarget (track (1), false, &edit->getUndoManager()).wasOk());
+    edit->getUndoManager().clearUndoHistory();
+
+    EXPECT_FALSE (input.isRecordingActive());
+    input.setRecordingEnabled (track (1), true);
+    EXPECT_TRUE (input.isRecordingEnabled (track (1)));
+    EXPECT_FALSE (input.isRecordingEnabled (track (0)));
+    EXPECT_TRUE (input.isRecordingActive());
+    EXPECT_FALSE (edit->getUndoManager().canUndo());
+
+    // Arming a track the input does not feed changes nothing.
+    instanceFor ("wavein:1+2").setRecordingEnabled (track (0), true);
+    EXPECT_FALSE (instanceFor ("wavein:1+2").isRecordingActive());
+}
+
+TEST_F (EditWithDevices, AnInputThatGoesAwayAndComesBackKeepsItsTracks)
+{
+    auto& devices = engine->getDeviceManager();
+    ASSERT_TRUE (devices.createVirtualMidiDevice ("Pads").wasOk());
+    edit->getEditInputDevices().refresh();
+    ASSERT_TRUE (instanceFor ("vmidiin:Pads").setTarget (track (0), false, nullptr).wasOk());
+
+    devices.deleteVirtualMidiDevice ("Pads");
+    edit->getEditInputDevices().refresh();
+    EXPECT_EQ (edit->getEditInputDevices().getInstanceForDeviceID ("vmidiin:Pads"), nullptr);
+
+    ASSERT_TRUE (devices.createVirtualMidiDevice ("Pads").wasOk());
+    edit->getEditInputDevices().refresh();
+    EXPECT_EQ (instanceFor ("vmidiin:Pads").getTargets(), (juce::Array<EditItemID> { track (0) }));
+}
