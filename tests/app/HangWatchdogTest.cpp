@@ -90,7 +90,7 @@ protected:
     }
 
     // A stand-in debugger: writes a partial trace into the log gdb would write, notes its
-    // process id, then hangs.
+    // process id, then hangs and ignores the polite request to end.
     juce::File writeHungDebugger (const juce::File& pidFile)
     {
         const auto script = temporary / "hung-gdb";
@@ -98,6 +98,7 @@ protected:
                                 "for a in \"$@\"; do case \"$a\" in \"set logging file \"*) log=\"${a#set logging file }\";; esac; done\n"
                                 "printf 'Thread 1 (stand-in)\\n#0  partial frame\\n' > \"$log\"\n"
                                 "echo $$ > '" + pidFile.getFullPathName() + "'\n"
+                                "trap '' TERM\n"
                                 "exec sleep 60\n",
                                 false, false, "\n");
         script.setExecutePermission (true);

@@ -8,6 +8,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace nq::app
@@ -27,7 +28,7 @@ struct CrashSetup
 
 CrashSetup setup;
 char reportPath[PATH_MAX + 64];
-std::atomic_flag handlerEntered = ATOMIC_FLAG_INIT;
+std::atomic<pid_t> crashingThread { 0 };
 
 bool copyPath (char (&target)[PATH_MAX], const juce::File& file)
 {
@@ -195,9 +196,16 @@ void installCrashHandler (const juce::File& reportFolder, const juce::File& logF
 void writeCrashReport (void*)
 {
     // A second crashing thread waits here; the framework kills the process once the first is done.
-    if (handlerEntered.test_and_set())
+    // A fault inside the handler itself returns at once, so the process still gets killed.
+    const auto self = (pid_t) ::syscall (SYS_gettid);
+    pid_t first = 0;
+    if (! crashingThread.compare_exchange_strong (first, self))
+    {
+        if (first == self)
+            return;
         for (;;)
             ::pause();
+    }
 
     if (! setup.ready)
         return;

@@ -16,7 +16,8 @@ namespace nq::app
 namespace
 {
 constexpr int pollIntervalMs = 20;
-constexpr int terminateGraceMs = 2000;
+constexpr int graceAfterTimeOutMs = 2000;
+constexpr int graceAfterStopMs = 500; // the owner's thread stop waits 2 s in all
 
 bool isExecutableFile (const std::string& path)
 {
@@ -61,10 +62,10 @@ void reap (pid_t pid)
 }
 
 // A polite stop first, so a real gdb detaches cleanly; then by force.
-void endProcessGroup (pid_t pid)
+void endProcessGroup (pid_t pid, int graceMs)
 {
     ::kill (-pid, SIGTERM);
-    if (! endsWithin (pid, terminateGraceMs))
+    if (! endsWithin (pid, graceMs))
         ::kill (-pid, SIGKILL);
     reap (pid);
 }
@@ -191,13 +192,13 @@ DebuggerOutcome runDebugger (const juce::String& program,
 
         if (shouldStop && shouldStop())
         {
-            endProcessGroup (pid);
+            endProcessGroup (pid, graceAfterStopMs);
             return DebuggerOutcome::stopped;
         }
 
         if (juce::Time::getMillisecondCounterHiRes() >= deadline)
         {
-            endProcessGroup (pid);
+            endProcessGroup (pid, graceAfterTimeOutMs);
             return DebuggerOutcome::timedOut;
         }
 

@@ -21,7 +21,7 @@ ShortcutService::OverrideMap ShortcutService::getOverrides() const
 
     OverrideMap overrides;
     auto* object = parsed.getDynamicObject();
-    if (object == nullptr || parsed.isArray())
+    if (object == nullptr)
         return overrides;
 
     for (const auto& property : object->getProperties())

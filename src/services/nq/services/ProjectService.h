@@ -1,0 +1,138 @@
+#pragma once
+
+#include <nq/core/Error.h>
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nq::engine
+{
+class EngineContext;
+}
+
+namespace nq::te
+{
+class Edit;
+}
+
+namespace nq::services
+{
+/** The names of the undo history, for display. */
+struct UndoHistory
+{
+    juce::StringArray undoSteps; // oldest first
+    juce::StringArray redoSteps; // the next one first
+};
+
+/** The root of the services: owns the one open project (an edit saved as
+    "<name>/<name>.tracktionedit" with the folders "Audio" and "Backups"), creates, opens,
+    saves, copies, backs up and closes it, and tells its listeners whenever the open project
+    changes. Every other service reaches the edit and its undo manager through it.
+    Message thread only. */
+class ProjectService
+{
+public:
+    /** Told after every change of the open project (also when it closes). */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void projectChanged() = 0;
+    };
+
+    explicit ProjectService (engine::EngineContext& engineContext);
+    ~ProjectService();
+
+    ProjectService (const ProjectService&) = delete;
+    ProjectService& operator= (const ProjectService&) = delete;
+
+    bool hasProject() const noexcept { return edit != nullptr; }
+    /** An edit is open and has changes that are not saved. */
+    bool isModified() const;
+    te::Edit* getEdit() noexcept { return edit.get(); }
+    const te::Edit* getEdit() const noexcept { return edit.get(); }
+    juce::File getEditFile() const { return editFile; }
+    juce::String getProjectName() const { return editFile.getFileNameWithoutExtension(); }
+    juce::File getProjectFolder() const { return editFile.getParentDirectory(); }
+    engine::EngineContext& getEngineContext() noexcept { return engineContext; }
+
+    /** A new, empty project in the folder parent/name, saved at once. */
+    core::Result<void> createProject (const juce::File& parentFolder, const juce::String& name);
+    /** A new project in parent/name whose edit is a copy of the template, then opened. */
+    core::Result<void> createProjectFromTemplate (const juce::File& parentFolder, const juce::String& name,
+                                                  const juce::File& templateFile);
+    /** Opens the edit file; the open project is closed without saving first. */
+    core::Result<void> openProject (const juce::File& editFile);
+    /** Saves the edit; a changed edit's previous file goes into "Backups" first. */
+    core::Result<void> saveProject();
+    /** Copies the project with its audio into parent/name and opens the copy. */
+    core::Result<void> saveProjectAs (const juce::File& parentFolder, const juce::String& name);
+    /** Closes without saving or asking; deletes the autosave file. */
+    void closeProject();
+    /** Writes the edit as a template: no project id, no audio clips. */
+    core::Result<void> writeTemplate (const juce::File& templateFile);
+    /** Adds a file just placed in the project folder to the engine's project entry. */
+    void registerProjectFile (const juce::File& file);
+
+    /** Opens a named undo transaction; the name takes effect with the first change. */
+    void beginUndoStep (const juce::String& name);
+    bool undo();
+    bool redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    /** Undoes or redoes until `stepIndex` transactions are applied (clamped). */
+    void jumpToUndoStep (int stepIndex);
+    UndoHistory getUndoHistory() const;
+
+    /** Adding twice keeps one entry; listeners may remove themselves during the callback. */
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    //==============================================================================
+    // Backups, the autosave file and the recent projects.
+
+    /** Backups kept in "Backups" besides the autosave file. */
+    static constexpr int backupsKept = 10;
+    /** Most recent projects remembered. */
+    static constexpr int recentProjectsKept = 10;
+
+    /** The backups of the edit file, newest first (the autosave file is none). */
+    static juce::Array<juce::File> getBackups (const juce::File& editFile);
+    /** The autosave file when it is newer than the edit file. */
+    static std::optional<juce::File> findNewerAutosave (const juce::File& editFile);
+    /** Keeps the autosave file as a backup labelled "Autosave" and prunes the backups. */
+    static void archiveAutosave (const juce::File& editFile);
+    /** "<project>.autosave.tracktionedit" in the project's "Backups" folder. */
+    static juce::File autosaveFileFor (const juce::File& editFile);
+    /** A free backup file name for now, with an optional label ("Autosave", "vor Wiederherstellung"). */
+    static juce::File makeBackupFile (const juce::File& editFile, const juce::String& label);
+    /** Deletes every backup after the tenth newest. */
+    static void pruneBackups (const juce::File& editFile);
+
+    /** Writes the edit file's content from the backup (keeping the replaced version) and opens it. */
+    core::Result<void> restoreBackup (const juce::File& editFile, const juce::File& backupFile);
+    /** Writes the unsaved state to the autosave file; does nothing without changes. */
+    core::Result<void> writeAutosave();
+
+    /** The recently opened edit files that still exist, newest first. */
+    juce::Array<juce::File> getRecentProjects() const;
+    void addToRecentProjects (const juce::File& editFile);
+
+private:
+    void setEdit (std::unique_ptr<te::Edit> newEdit, const juce::File& newEditFile);
+    void attachProject (te::Edit& openedEdit, const juce::File& openedEditFile);
+    void notifyProjectChanged();
+
+    engine::EngineContext& engineContext;
+    std::unique_ptr<te::Edit> edit;
+    juce::File editFile;
+    std::vector<Listener*> listeners;
+};
+
+/** Refuses names that are empty after trimming, or that are no plain folder name ('/', NUL, "." or "..").
+    Other names are used exactly as typed. */
+core::Result<void> checkProjectName (const juce::String& name);
+} // namespace nq::services
