@@ -1,5 +1,8 @@
 #include "MidiList.h"
 
+#include "Edit.h"
+#include "Engine.h"
+#include "EngineBehaviour.h"
 #include "MidiClip.h"
 #include "ModelIDs.h"
 
@@ -139,7 +142,8 @@ double MidiList::getLastNoteEndBeat() const
 
 juce::MidiMessageSequence MidiList::exportToPlaybackMidiSequence (MidiClip& clip, TimeBase timeBase, bool generateMPE) const
 {
-    return createDefaultPlaybackMidiSequence (*this, clip, timeBase, generateMPE);
+    // the application may add articulations to what the list plays
+    return clip.edit.engine.getEngineBehaviour().createPlaybackMidiSequence (*this, clip, timeBase, generateMPE);
 }
 
 juce::MidiMessageSequence MidiList::createDefaultPlaybackMidiSequence (const MidiList& list, MidiClip& clip, TimeBase timeBase, bool)

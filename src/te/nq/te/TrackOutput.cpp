@@ -82,10 +82,7 @@ OutputDevice* TrackOutput::getOutputDevice (bool traceThroughDestinations) const
         return devices.getDefaultWaveOutDevice();
     if (name == defaultMidiOutName)
         return devices.getDefaultMidiOutDevice();
-    for (auto* d : devices.getAllOutputDevices())
-        if (d->getName() == name)
-            return d;
-    return nullptr;
+    return devices.findOutputDeviceWithName (name);
 }
 
 AudioTrack* TrackOutput::getDestinationTrack() const
