@@ -1,6 +1,10 @@
-#include <nq/products/StandInProcessor.h>
+#include "nq/ampsim/AmpSimProcessor.h"
+
+#include <BraskoTranslations.h>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new nq::products::StandInProcessor("Brasko", nq::products::StandInProcessor::Kind::effect);
+    return nq::products::createFollowingSharedLanguage<nq::ampsim::AmpSimProcessor>(
+        {{nq::plugins::i18n::Language::German, static_cast<std::int32_t>(BraskoTranslations::de_txtSize),
+          BraskoTranslations::de_txt}});
 }

@@ -1,6 +1,9 @@
-#include <nq/products/StandInProcessor.h>
+#include "nq/drums/DrumsProcessor.h"
+
+#include <KettavoTranslations.h>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new nq::products::StandInProcessor("Kettavo", nq::products::StandInProcessor::Kind::instrument);
+    return nq::products::createFollowingSharedLanguage<nq::drums::DrumsProcessor>(
+        {{nq::plugins::i18n::Language::German, static_cast<std::int32_t>(KettavoTranslations::de_txtSize), KettavoTranslations::de_txt}});
 }

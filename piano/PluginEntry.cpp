@@ -1,6 +1,9 @@
-#include <nq/products/StandInProcessor.h>
+#include "nq/piano/PianoProcessor.h"
+
+#include <SostavoTranslations.h>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new nq::products::StandInProcessor("Sostavo", nq::products::StandInProcessor::Kind::instrument);
+    return nq::products::createFollowingSharedLanguage<nq::piano::PianoProcessor>(
+        {{nq::plugins::i18n::Language::German, static_cast<std::int32_t>(SostavoTranslations::de_txtSize), SostavoTranslations::de_txt}});
 }

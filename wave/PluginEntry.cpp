@@ -1,6 +1,9 @@
-#include <nq/products/StandInProcessor.h>
+#include "nq/wave/WaveProcessor.h"
+
+#include <OndrelTranslations.h>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new nq::products::StandInProcessor("Ondrel", nq::products::StandInProcessor::Kind::instrument);
+    return nq::products::createFollowingSharedLanguage<nq::wave::WaveProcessor>(
+        {{nq::plugins::i18n::Language::German, static_cast<std::int32_t>(OndrelTranslations::de_txtSize), OndrelTranslations::de_txt}});
 }

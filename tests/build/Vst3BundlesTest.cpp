@@ -1,6 +1,7 @@
 #include <nq/test/OfflineAudio.h>
 #include <nq/test/Vst3Factory.h>
 #include <nq/test/Vst3Host.h>
+#include <nq/test/XDisplaySupport.h>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,13 @@ TEST_P(Vst3Bundle, LoadsProcessesAndRestoresStateAtThreeRates)
 
         EXPECT_EQ(plugin.getTotalNumInputChannels(), product.instrument ? 0 : 2);
         EXPECT_EQ(plugin.getTotalNumOutputChannels(), 2);
+        EXPECT_EQ(plugin.getBusCount(true), product.instrument ? 0 : 1);
+        EXPECT_EQ(plugin.getBusCount(false), 1);
+        EXPECT_EQ(plugin.getChannelLayoutOfBus(false, 0), juce::AudioChannelSet::stereo());
+        if (!product.instrument)
+            EXPECT_EQ(plugin.getChannelLayoutOfBus(true, 0), juce::AudioChannelSet::stereo());
+        EXPECT_LE(plugin.getNumPrograms(), 1); // a single program is not listed to the host
+        EXPECT_TRUE(plugin.hasEditor());
         EXPECT_EQ(plugin.acceptsMidi(), product.instrument);
         EXPECT_FALSE(plugin.producesMidi());
 
@@ -90,6 +98,30 @@ TEST_P(Vst3Bundle, LoadsProcessesAndRestoresStateAtThreeRates)
         nq::test::Vst3Host::restoreState(**second, saved);
         EXPECT_EQ(nq::test::Vst3Host::saveState(**second), saved);
     }
+}
+
+TEST_P(Vst3Bundle, EditorOpensInAHostWindow)
+{
+    if (!nq::test::hasXDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    const auto& product = GetParam();
+    nq::test::Vst3Host host;
+    auto description = host.describe(nq::test::vst3BundleInBuildTree(product.name));
+    ASSERT_TRUE(description.has_value()) << description.error();
+    auto instance = host.instantiate(*description, 48000.0, 256);
+    ASSERT_TRUE(instance.has_value()) << instance.error();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor((*instance)->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+
+    EXPECT_TRUE(editor->isShowing());
+    EXPECT_GT(editor->getWidth(), 0);
+    EXPECT_GT(editor->getHeight(), 0);
+    editor.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllProducts, Vst3Bundle, testing::ValuesIn(products),
