@@ -3,6 +3,8 @@
 
 #include "nq/services/UpdateService.h"
 
+#include "nq/app/ReleaseManifestAddress.h"
+
 #include <NqDawTranslations.h>
 
 #include <gtest/gtest.h>
@@ -282,5 +284,18 @@ TEST (UpdateService, ErrorTextsFollowTheInterfaceLanguage)
 
     ASSERT_FALSE (result.has_value());
     EXPECT_EQ (result.error().message, "Dieser Build sucht nicht nach Updates.");
+}
+} // namespace
+
+namespace
+{
+TEST (UpdateService, TheProgramAsksItsReleaseHostOverHttpsForTolvane)
+{
+    const juce::URL address (nq::app::releaseManifestAddress());
+    EXPECT_EQ (address.getScheme(), "https");
+    EXPECT_TRUE (address.getDomain().isNotEmpty());
+    EXPECT_EQ (address.getSubPath(), "v1/releases/");
+    EXPECT_EQ (address.getParameterNames(), juce::StringArray ("product"));
+    EXPECT_EQ (address.getParameterValues(), juce::StringArray ("tolvane"));
 }
 } // namespace
