@@ -233,3 +233,32 @@ TEST (DeviceManager, StartsOnTheSystemsDeviceTypesWhateverTheMachineHas)
     EXPECT_EQ (device == nullptr, dm.getWaveOutputDevices().isEmpty());
     EXPECT_NE (dm.findInputDeviceForID (DeviceManager::allMidiInsID), nullptr);
 }
+
+TEST (DeviceManager, RecordingSettingsOfInputsAreKeptAndCheckedNextRun)
+{
+    {
+        Fixture f ("NqTeRecordingSettings");
+        auto* input = f.devices().getWaveInputDevices()[0];
+        EXPECT_EQ (input->getOutputFormat(), "WAV file");
+        EXPECT_EQ (input->getBitDepth(), 24);
+        input->setOutputFormat ("FLAC file");
+        input->setBitDepth (16);
+        input->setBitDepth (20); // not a depth any format writes
+        input->setMergeMode (WaveInputDevice::MergeMode::replace);
+        ASSERT_TRUE (f.devices().createVirtualMidiDevice ("Keys").wasOk());
+        auto* keys = dynamic_cast<MidiInputDevice*> (f.devices().findInputDeviceForID ("vmidiin:Keys"));
+        ASSERT_NE (keys, nullptr);
+        keys->setMergeRecordings (true);
+    }
+    Fixture f ("NqTeRecordingSettings");
+    auto* input = f.devices().getWaveInputDevices()[0];
+    EXPECT_EQ (input->getOutputFormat(), "FLAC file");
+    EXPECT_EQ (input->getBitDepth(), 16);
+    EXPECT_EQ (input->getMergeMode(), WaveInputDevice::MergeMode::replace);
+    EXPECT_EQ (WaveInputDevice::getMergeModeNames(),
+               (juce::StringArray { "Overlay newly recorded clips onto edit", "Replace old clips in edit with new ones" }));
+    auto* keys = dynamic_cast<MidiInputDevice*> (f.devices().findInputDeviceForID ("vmidiin:Keys"));
+    ASSERT_NE (keys, nullptr);
+    EXPECT_TRUE (keys->isMergingRecordings());
+    EXPECT_FALSE (keys->isReplacingExistingClips());
+}

@@ -4,6 +4,7 @@
 #include <nq/te/DeviceManager.h>
 #include <nq/te/Edit.h>
 #include <nq/te/EditInputDevices.h>
+#include <nq/te/MidiKeyChangeDispatcher.h>
 #include <nq/te/Engine.h>
 #include <nq/te/TrackUtilities.h>
 #include <nq/te/TransportControl.h>
@@ -193,4 +194,41 @@ TEST_F (EditWithDevices, AnInputThatGoesAwayAndComesBackKeepsItsTracks)
     ASSERT_TRUE (devices.createVirtualMidiDevice ("Pads").wasOk());
     edit->getEditInputDevices().refresh();
     EXPECT_EQ (instanceFor ("vmidiin:Pads").getTargets(), (juce::Array<EditItemID> { track (0) }));
+}
+
+TEST_F (EditWithDevices, KeysPlayedIntoAMidiInputReachTheTracksItFeeds)
+{
+    struct KeyListener : MidiKeyChangeDispatcher::Listener
+    {
+        void midiKeyStateChanged (AudioTrack* t, const juce::Array<int>& on, const juce::Array<int>& vel,
+                                  const juce::Array<int>& off) override
+        {
+            track = t, notesOn.addArray (on), velocities.addArray (vel), notesOff.addArray (off);
+        }
+        AudioTrack* track = nullptr;
+        juce::Array<int> notesOn, velocities, notesOff;
+    };
+
+    auto& devices = engine->getDeviceManager();
+    ASSERT_TRUE (devices.createVirtualMidiDevice ("Bildschirm-Keyboard").wasOk());
+    edit->getEditInputDevices().refresh();
+    ASSERT_TRUE (instanceFor ("vmidiin:Bildschirm-Keyboard").setTarget (track (1), false, nullptr).wasOk());
+
+    juce::SharedResourcePointer<MidiKeyChangeDispatcher> dispatcher;
+    KeyListener listener;
+    dispatcher->addListener (listener);
+    auto* keyboard = dynamic_cast<MidiInputDevice*> (devices.findInputDeviceForID ("vmidiin:Bildschirm-Keyboard"));
+    ASSERT_NE (keyboard, nullptr);
+    auto source = createUniqueMPESourceID();
+    EXPECT_NE (source, createUniqueMPESourceID());
+    keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), source);
+    keyboard->handleIncomingMidiMessage (juce::MidiMessage::controllerEvent (1, 64, 127), source);
+    keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOff (1, 60), source);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    dispatcher->removeListener (listener);
+
+    EXPECT_EQ (listener.track, getAudioTracks (*edit)[1]);
+    EXPECT_EQ (listener.notesOn, (juce::Array<int> { 60 }));
+    EXPECT_EQ (listener.velocities, (juce::Array<int> { 100 }));
+    EXPECT_EQ (listener.notesOff, (juce::Array<int> { 60 }));
 }

@@ -52,17 +52,43 @@ private:
     std::atomic<double> retrospectiveSeconds { 0.0 };
 };
 
-/** Mono or stereo channels of the audio interface's inputs. */
+/** Mono or stereo channels of the audio interface's inputs, with how they record. */
 class WaveInputDevice : public InputDevice
 {
 public:
+    /** What a new recording does to clips already where it lands. */
+    enum class MergeMode
+    {
+        overlay = 0,
+        replace = 1
+    };
+
     WaveInputDevice (DeviceManager& owner, juce::String deviceID, juce::String name, std::vector<int> channels);
 
     /** Device channel indexes, counted from 0. */
     const std::vector<int>& getChannels() const noexcept { return channels; }
     int getNumChannels() const noexcept { return static_cast<int> (channels.size()); }
 
+    /** The audio file format name new recordings are written in ("WAV file" and the like). */
+    const juce::String& getOutputFormat() const noexcept { return outputFormat; }
+    void setOutputFormat (const juce::String& formatName);
+
+    int getBitDepth() const noexcept { return bitDepth; }
+    /** 16, 24 or 32; anything else is ignored. */
+    void setBitDepth (int bits);
+
+    /** The merge modes' texts, in the order of `MergeMode`. */
+    static juce::StringArray getMergeModeNames();
+    MergeMode getMergeMode() const noexcept { return mergeMode; }
+    void setMergeMode (MergeMode mode);
+
+    void restoreState (const juce::ValueTree& state) override;
+    juce::ValueTree saveState() const override;
+
 private:
     std::vector<int> channels;
+    juce::String outputFormat { "WAV file" };
+    int bitDepth = 24;
+    MergeMode mergeMode = MergeMode::overlay;
 };
 } // namespace nq::te

@@ -1,5 +1,10 @@
 #include "nq/te/InputDeviceInstance.h"
 
+#include "nq/te/MidiInputDevice.h"
+#include "nq/te/TrackUtilities.h"
+
+#include <juce_events/juce_events.h>
+
 namespace nq::te
 {
 namespace
@@ -11,10 +16,64 @@ const juce::Identifier targetIDProperty { "targetID" };
 const juce::Identifier armedProperty { "armed" };
 } // namespace
 
+/** Collects the keys a MIDI input plays (on the MIDI thread) and hands them to the
+    key-change dispatcher for each track the input feeds (on the message thread). */
+class InputDeviceInstance::KeyCollector final : private MidiInputDevice::Listener,
+                                               private juce::AsyncUpdater
+{
+public:
+    KeyCollector (InputDeviceInstance& i, MidiInputDevice& d) : instance (i), device (d) { device.addListener (*this); }
+
+    ~KeyCollector() override
+    {
+        device.removeListener (*this);
+        cancelPendingUpdate();
+    }
+
+private:
+    void handleIncomingMidiMessage (MidiInputDevice&, const juce::MidiMessage& m, juce::uint32) override
+    {
+        if (! m.isNoteOnOrOff())
+            return;
+        {
+            const juce::ScopedLock sl (lock);
+            if (m.isNoteOn())
+                notesOn.add (m.getNoteNumber()), velocities.add (m.getVelocity());
+            else
+                notesOff.add (m.getNoteNumber());
+        }
+        triggerAsyncUpdate();
+    }
+
+    void handleAsyncUpdate() override
+    {
+        juce::Array<int> on, vel, off;
+        {
+            const juce::ScopedLock sl (lock);
+            on.swapWith (notesOn);
+            vel.swapWith (velocities);
+            off.swapWith (notesOff);
+        }
+        for (auto id : instance.getTargets())
+            if (auto* track = findAudioTrackForID (instance.edit, id))
+                dispatcher->keysChanged (track, on, vel, off);
+    }
+
+    InputDeviceInstance& instance;
+    MidiInputDevice& device;
+    juce::SharedResourcePointer<MidiKeyChangeDispatcher> dispatcher;
+    juce::CriticalSection lock;
+    juce::Array<int> notesOn, velocities, notesOff;
+};
+
 InputDeviceInstance::InputDeviceInstance (InputDevice& device, Edit& e, juce::ValueTree state)
     : owner (device), edit (e), inputDevicesState (std::move (state))
 {
+    if (auto* midi = dynamic_cast<MidiInputDevice*> (&device))
+        keyCollector = std::make_unique<KeyCollector> (*this, *midi);
 }
+
+InputDeviceInstance::~InputDeviceInstance() = default;
 
 juce::ValueTree InputDeviceInstance::findDeviceState() const
 {

@@ -5,6 +5,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
 #include <optional>
 
 namespace nq::te
@@ -40,12 +41,17 @@ public:
     bool isRecordingActive() const;
     bool isRecordingActive (EditItemID targetID) const { return isRecordingEnabled (targetID); }
 
+    ~InputDeviceInstance();
+
 private:
+    class KeyCollector;
+
     juce::ValueTree findDeviceState() const;
     juce::ValueTree getOrCreateDeviceState (juce::UndoManager* undoManager);
     juce::ValueTree findDestination (EditItemID targetID) const;
 
     juce::ValueTree inputDevicesState;
+    std::unique_ptr<KeyCollector> keyCollector; // MIDI inputs only
 
     JUCE_DECLARE_NON_COPYABLE (InputDeviceInstance)
 };

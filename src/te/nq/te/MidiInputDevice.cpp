@@ -4,6 +4,12 @@
 
 namespace nq::te
 {
+juce::uint32 createUniqueMPESourceID()
+{
+    static std::atomic<juce::uint32> next { 1 };
+    return next.fetch_add (1);
+}
+
 struct MidiInputDevice::PortCallback final : juce::MidiInputCallback
 {
     explicit PortCallback (MidiInputDevice& d) : device (d) {}
@@ -53,6 +59,37 @@ void MidiInputDevice::openPortIfEnabled()
         port->start();
     else
         juce::Logger::writeToLog ("MIDI-Eingang nicht geöffnet: " + getName());
+}
+
+void MidiInputDevice::setMergeRecordings (bool shouldMerge)
+{
+    if (mergeRecordings == shouldMerge)
+        return;
+    mergeRecordings = shouldMerge;
+    owner.saveDeviceState (*this);
+}
+
+void MidiInputDevice::setReplaceExistingClips (bool shouldReplace)
+{
+    if (replaceExistingClips == shouldReplace)
+        return;
+    replaceExistingClips = shouldReplace;
+    owner.saveDeviceState (*this);
+}
+
+void MidiInputDevice::restoreState (const juce::ValueTree& state)
+{
+    InputDevice::restoreState (state);
+    mergeRecordings = static_cast<bool> (state.getProperty ("mergeRecordings", false));
+    replaceExistingClips = static_cast<bool> (state.getProperty ("replaceExistingClips", false));
+}
+
+juce::ValueTree MidiInputDevice::saveState() const
+{
+    auto state = InputDevice::saveState();
+    state.setProperty ("mergeRecordings", mergeRecordings, nullptr);
+    state.setProperty ("replaceExistingClips", replaceExistingClips, nullptr);
+    return state;
 }
 
 void MidiInputDevice::closePort()

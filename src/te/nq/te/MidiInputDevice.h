@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/te/InputDevice.h"
+#include "nq/te/MidiKeyChangeDispatcher.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -8,6 +9,9 @@
 
 namespace nq::te
 {
+/** A MIDI source id no other caller of this process gets (never 0). */
+juce::uint32 createUniqueMPESourceID();
+
 /** A MIDI input: a system port, or one the program makes (the on-screen keyboard,
     or the input that merges all others). Messages arrive on the MIDI thread or on
     whichever thread calls `handleIncomingMidiMessage`. */
@@ -28,10 +32,22 @@ public:
     MidiInputDevice (DeviceManager& owner, juce::String deviceID, juce::String name);
     ~MidiInputDevice() override;
 
+    using MidiKeyChangeDispatcher = nq::te::MidiKeyChangeDispatcher;
+
     bool isVirtual() const noexcept { return getDeviceType() == virtualMidiDevice; }
 
     /** Delivers a message as input of this device. A disabled device drops it. */
     void handleIncomingMidiMessage (const juce::MidiMessage& message, juce::uint32 sourceID);
+
+    /** A new recording is merged into the clip already there (overdub). */
+    bool isMergingRecordings() const noexcept { return mergeRecordings; }
+    void setMergeRecordings (bool shouldMerge);
+    /** A new recording replaces the notes in its range. */
+    bool isReplacingExistingClips() const noexcept { return replaceExistingClips; }
+    void setReplaceExistingClips (bool shouldReplace);
+
+    void restoreState (const juce::ValueTree& state) override;
+    juce::ValueTree saveState() const override;
 
     void addListener (Listener& listener) { listeners.add (&listener); }
     void removeListener (Listener& listener) { listeners.remove (&listener); }
@@ -48,6 +64,7 @@ private:
     struct PortCallback;
 
     juce::String portIdentifier;
+    bool mergeRecordings = false, replaceExistingClips = false;
     std::unique_ptr<PortCallback> portCallback;
     std::unique_ptr<juce::MidiInput> port;
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
