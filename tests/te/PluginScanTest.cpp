@@ -146,6 +146,21 @@ TEST (PluginScan, AFileLeftInTheDeadMansPedalIsBlacklistedWithoutLoadingIt)
     EXPECT_TRUE (manager.knownPluginList.getBlacklistedFiles().contains (crashing));
 }
 
+TEST (PluginScan, AWorkerThatCannotStartBlacklistsNothing)
+{
+    auto folder = scanFolderWithGoodAndCrashingBundle ("noWorker");
+    auto engine = makeEngine ("NqTeNoWorker", true);
+    auto& manager = engine->getPluginManager();
+    manager.setScanWorkerExecutable (folder.getChildFile ("no-such-program"));
+    auto pedal = engine->getTemporaryFileManager().getTempDirectory().getChildFile ("PluginScanDeadMansPedal.txt");
+
+    auto failed = scanFolder (manager, folder, pedal);
+
+    EXPECT_EQ (manager.knownPluginList.getNumTypes(), 0);
+    EXPECT_TRUE (manager.knownPluginList.getBlacklistedFiles().isEmpty());
+    EXPECT_EQ (failed.size(), 2);
+}
+
 TEST (PluginScan, OnlyTheWorkersOwnCommandLineStartsAScan)
 {
     for (auto commandLine : { "", "--scan-plugins", "--bench-playback song.tracktionedit", "--nq-plugin-scan-worker=!!notbase64" })

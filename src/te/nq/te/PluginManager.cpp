@@ -27,15 +27,15 @@ public:
             return true;
 
         auto resultFile = manager.engine.getTemporaryFileManager().getUniqueTempFile ("PluginScanResult", ".xml");
-        auto found = scanworker::scanInChildProcess (manager.workerExecutable, format.getName(), fileOrIdentifier,
-                                                     resultFile, manager.scanTimeoutSeconds * 1000);
-        if (! found.has_value())
+        auto outcome = scanworker::scanInChildProcess (manager.workerExecutable, format.getName(), fileOrIdentifier,
+                                                       resultFile, manager.scanTimeoutSeconds * 1000, result);
+        if (outcome == scanworker::Outcome::crashed)
         {
+            // Returning false makes the known list blacklist the file.
             juce::Logger::writeToLog ("Plugin-Scan fehlgeschlagen, gesperrt: " + fileOrIdentifier);
             return false;
         }
-        for (auto* d : *found)
-            result.add (new juce::PluginDescription (*d));
+        // Without a worker nothing is known of the file: it counts as failed, to be tried again.
         return true;
     }
 

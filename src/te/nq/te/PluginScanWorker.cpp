@@ -42,39 +42,42 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (const juce::String& name)
 }
 } // namespace
 
-std::optional<juce::OwnedArray<juce::PluginDescription>>
-    scanInChildProcess (const juce::File& executable, const juce::String& formatName,
-                        const juce::String& fileOrIdentifier, const juce::File& resultFile, int timeoutMs)
+Outcome scanInChildProcess (const juce::File& executable, const juce::String& formatName,
+                            const juce::String& fileOrIdentifier, const juce::File& resultFile, int timeoutMs,
+                            juce::OwnedArray<juce::PluginDescription>& found)
 {
     resultFile.deleteFile();
     juce::ChildProcess child;
-    if (! child.start (juce::StringArray { executable.getFullPathName(),
-                                           commandSwitch + encodeRequest (formatName, fileOrIdentifier, resultFile) },
-                       0))
-        return std::nullopt;
+    if (! executable.existsAsFile()
+        || ! child.start (juce::StringArray { executable.getFullPathName(),
+                                              commandSwitch + encodeRequest (formatName, fileOrIdentifier, resultFile) },
+                          0))
+    {
+        juce::Logger::writeToLog ("Plugin-Scan: Hilfsprozess nicht gestartet: " + executable.getFullPathName());
+        return Outcome::notStarted;
+    }
 
     if (! child.waitForProcessToFinish (timeoutMs))
     {
         child.kill();
         child.waitForProcessToFinish (1000);
         juce::Logger::writeToLog ("Plugin-Scan abgebrochen (Zeitüberschreitung): " + fileOrIdentifier);
-        return std::nullopt;
+        return Outcome::crashed;
     }
 
     // A crash leaves no result file, or one that does not say it finished.
     auto xml = juce::parseXML (resultFile);
     resultFile.deleteFile();
     if (xml == nullptr || ! xml->hasTagName ("NQSCANRESULT") || ! xml->getBoolAttribute ("finished"))
-        return std::nullopt;
+        return Outcome::crashed;
 
-    juce::OwnedArray<juce::PluginDescription> found;
     for (auto* e : xml->getChildWithTagNameIterator ("PLUGIN"))
     {
         auto description = std::make_unique<juce::PluginDescription>();
         if (description->loadFromXml (*e))
             found.add (description.release());
     }
-    return found;
+    return Outcome::finished;
 }
 
 bool runRequestFromCommandLine (const juce::String& commandLine)
