@@ -1,9 +1,8 @@
 #include "LocalHttpServer.h"
 #include "TemporaryFolder.h"
 
-#include "nq/services/UpdateService.h"
-
 #include "nq/app/ReleaseManifestAddress.h"
+#include "nq/services/UpdateService.h"
 
 #include <NqDawTranslations.h>
 

@@ -51,7 +51,8 @@ bool endsWithin (pid_t pid, int ms)
     return true;
 }
 
-// Ends helpers the child left in its group, then collects the child.
+// Ends helpers the child left in its group, then collects the child. The tracing permission
+// is withdrawn, so a later process that happens to get the same id may not attach.
 void reap (pid_t pid)
 {
     ::kill (-pid, SIGKILL);
@@ -59,6 +60,7 @@ void reap (pid_t pid)
     while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
     {
     }
+    ::prctl (PR_SET_PTRACER, 0UL, 0, 0, 0);
 }
 
 // A polite stop first, so a real gdb detaches cleanly; then by force.
