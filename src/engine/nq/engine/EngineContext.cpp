@@ -1,0 +1,93 @@
+#include "nq/engine/EngineContext.h"
+
+#include "nq/engine/NqEngineBehaviour.h"
+#include "nq/engine/NqUIBehaviour.h"
+
+#include <nq/plugins/PluginCatalog.h>
+#include <nq/plugins/i18n/Format.h>
+#include <nq/te/DeviceManager.h>
+#include <nq/te/Edit.h>
+#include <nq/te/InputDeviceInstance.h>
+#include <nq/te/PluginManager.h>
+#include <nq/te/PropertyStorage.h>
+
+namespace nq::engine
+{
+EngineContext::EngineContext (const juce::String& applicationName)
+    : engine (applicationName, std::make_unique<NqUIBehaviour>(), std::make_unique<NqEngineBehaviour>())
+{
+    engine.getPropertyStorage().setProperty (te::SettingID::retrospectiveRecord, 1.0);
+}
+
+EngineContext::~EngineContext() = default;
+
+te::DeviceManager& EngineContext::getDeviceManager()
+{
+    return engine.getDeviceManager();
+}
+
+juce::AudioDeviceManager& EngineContext::getAudioDeviceManager()
+{
+    return engine.getDeviceManager().getAudioDeviceManager();
+}
+
+void EngineContext::registerInternalPlugins()
+{
+    auto& pluginManager = engine.getPluginManager();
+
+    for (const auto& description : plugins::PluginCatalog::getDescriptions())
+        pluginManager.knownPluginList.addType (description);
+
+    auto& formats = pluginManager.pluginFormatManager;
+    pluginManager.createPluginInstance = [&formats] (const juce::PluginDescription& description, double sampleRate,
+                                                     int blockSize, juce::String& errorMessage)
+        -> std::unique_ptr<juce::AudioPluginInstance>
+    {
+        if (plugins::PluginCatalog::isInternal (description))
+        {
+            auto instance = plugins::PluginCatalog::createInstance (description);
+            if (instance == nullptr)
+                errorMessage = plugins::i18n::format (TRANS ("Unknown NQ plugin: {name}"), { { "name", description.name } });
+            return instance;
+        }
+        return formats.createPluginInstance (description, sampleRate, blockSize, errorMessage);
+    };
+}
+
+void EngineContext::enableAllAudioInputs()
+{
+    for (auto* input : engine.getDeviceManager().getWaveInputDevices())
+    {
+        input->setMonitorMode (te::InputDevice::MonitorMode::automatic);
+        input->setEnabled (true);
+    }
+}
+
+void EngineContext::sizeRetrospectiveBuffers (te::Edit& edit)
+{
+    for (auto* instance : edit.getAllInputDevices())
+    {
+        auto& device = instance->getInputDevice();
+        const bool physicalAudio = device.getDeviceType() == te::InputDevice::waveDevice;
+        const bool feedsTrack = ! instance->getTargets().isEmpty();
+        device.updateRetrospectiveBufferLength (! physicalAudio || feedsTrack ? 30.0 : 1.0);
+    }
+}
+
+void EngineContext::setFocusedEdit (te::Edit* edit)
+{
+    if (auto* ui = dynamic_cast<NqUIBehaviour*> (&engine.getUIBehaviour()))
+        ui->setFocusedEdit (edit);
+}
+
+void EngineContext::setProgressWindowsEnabled (bool enabled)
+{
+    if (auto* ui = dynamic_cast<NqUIBehaviour*> (&engine.getUIBehaviour()))
+        ui->setProgressWindowsEnabled (enabled);
+}
+
+bool EngineContext::handlePluginScanWorkerStartup (const juce::String& commandLine)
+{
+    return te::PluginManager::startChildProcessPluginScan (commandLine);
+}
+} // namespace nq::engine

@@ -1,0 +1,85 @@
+#include "nq/engine/NqEngineBehaviour.h"
+
+#include <nq/te/AudioTrack.h>
+#include <nq/te/Edit.h>
+
+#include <algorithm>
+
+namespace nq::engine
+{
+int NqEngineBehaviour::coresForAudio (int systemCores) noexcept
+{
+    const int limit = systemCores < 6 ? 4 : systemCores - 2;
+    return std::min (std::max (systemCores, 1), limit);
+}
+
+int NqEngineBehaviour::getNumberOfCPUsToUseForAudio()
+{
+    return coresForAudio (juce::SystemStats::getNumCpus());
+}
+
+std::vector<te::WaveDeviceDescription> NqEngineBehaviour::describeInputs (const juce::StringArray& channelNames)
+{
+    std::vector<int> usable;
+    for (int i = 0; i < channelNames.size(); ++i)
+        if (! channelNames[i].startsWith ("monitor_"))
+            usable.push_back (i);
+
+    std::vector<te::WaveDeviceDescription> result;
+    for (int channel : usable)
+        result.push_back (te::WaveDeviceDescription::withNumChannels ({}, channel, 1, true));
+
+    for (size_t i = 0; i + 1 < usable.size();)
+    {
+        if (usable[i + 1] == usable[i] + 1)
+        {
+            result.push_back (te::WaveDeviceDescription::withNumChannels ({}, usable[i], 2, true));
+            i += 2;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    return result;
+}
+
+std::vector<te::WaveDeviceDescription> NqEngineBehaviour::describeOutputs (int numChannels)
+{
+    std::vector<te::WaveDeviceDescription> result;
+    for (int first = 0; first + 1 < numChannels; first += 2)
+        result.push_back (te::WaveDeviceDescription::withNumChannels ({}, first, 2, true));
+    return result;
+}
+
+void NqEngineBehaviour::describeWaveDevices (std::vector<te::WaveDeviceDescription>& descriptions,
+                                             juce::AudioIODevice& device, bool isInput)
+{
+    auto described = isInput ? describeInputs (device.getInputChannelNames())
+                             : describeOutputs (device.getOutputChannelNames().size());
+    descriptions.insert (descriptions.end(), described.begin(), described.end());
+}
+
+juce::File NqEngineBehaviour::newRecordingFile (const juce::File& folder, const juce::String& trackName,
+                                                const juce::String& fileExtension)
+{
+    auto baseName = juce::File::createLegalFileName (trackName.trim());
+    if (baseName.isEmpty())
+        baseName = "Aufnahme";
+
+    const auto suffix = fileExtension.isEmpty() || fileExtension.startsWithChar ('.') ? fileExtension
+                                                                                       : "." + fileExtension;
+    auto file = folder.getChildFile (baseName + suffix);
+    for (int number = 2; file.exists(); ++number)
+        file = folder.getChildFile (baseName + " (" + juce::String (number) + ")" + suffix);
+    return file;
+}
+
+juce::File NqEngineBehaviour::getFileForNewAudioRecording (te::AudioTrack& track, const juce::String& fileExtension)
+{
+    // The project service makes "Audio/Cache" the edit's temporary folder, so its parent is "Audio".
+    const auto folder = track.edit.getTempDirectory (false).getParentDirectory();
+    folder.createDirectory();
+    return newRecordingFile (folder, track.getName(), fileExtension);
+}
+} // namespace nq::engine

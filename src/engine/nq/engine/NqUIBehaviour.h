@@ -1,0 +1,37 @@
+#pragma once
+
+#include <nq/te/UIBehaviour.h>
+
+namespace nq::engine
+{
+/** The program's side of the engine's user interface: names the one open edit as the
+    focused one and runs long engine jobs (renders, bakes) under a modal progress window
+    with a cancel button once the program's window exists. Message thread only, except
+    `runTaskWithProgressBar`, which the engine may call from any thread. */
+class NqUIBehaviour : public te::UIBehaviour
+{
+public:
+    te::Edit* getCurrentlyFocusedEdit() override { return focusedEdit; }
+    te::Edit* getLastFocusedEdit() override { return focusedEdit; }
+    juce::Array<te::Edit*> getAllOpenEdits() override;
+
+    /** On the message thread with progress windows on: a modal window that the user may
+        cancel; otherwise the job runs to its end on the calling thread. */
+    void runTaskWithProgressBar (te::ThreadPoolJobWithProgress& job) override;
+
+    void setFocusedEdit (te::Edit* edit) noexcept { focusedEdit = edit; }
+    void setProgressWindowsEnabled (bool enabled) noexcept { progressWindowsEnabled = enabled; }
+
+    /** True when the user cancelled the most recent job run through `runTaskWithProgressBar`. */
+    bool wasLastTaskCancelled() const noexcept { return lastTaskCancelled; }
+
+    /** The progress window's title for a job: the text between the first and last double
+        quote of its name ("\"{name}\" is being baked..."), else "Rendering...", translated. */
+    static juce::String progressTitleForJob (const juce::String& jobName);
+
+private:
+    te::Edit* focusedEdit = nullptr;
+    bool progressWindowsEnabled = false;
+    bool lastTaskCancelled = false;
+};
+} // namespace nq::engine

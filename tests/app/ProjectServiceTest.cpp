@@ -1,0 +1,372 @@
+#include <nq/engine/EngineContext.h>
+#include <nq/services/ProjectService.h>
+#include <nq/te/AudioTrack.h>
+#include <nq/te/Edit.h>
+#include <nq/te/PropertyStorage.h>
+#include <nq/te/TrackUtilities.h>
+
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+using nq::core::ErrorCode;
+using nq::services::ProjectService;
+
+namespace
+{
+struct CountingListener : ProjectService::Listener
+{
+    explicit CountingListener (ProjectService& s) : service (s) {}
+    void projectChanged() override { seen.push_back (service.hasProject()); }
+    ProjectService& service;
+    std::vector<bool> seen;
+};
+
+void change (nq::te::Edit& edit, const juce::String& undoName, int value)
+{
+    edit.getUndoManager().beginNewTransaction (undoName);
+    edit.state.setProperty ("nqTestValue", value, &edit.getUndoManager());
+}
+
+juce::String messageOf (const nq::core::Result<void>& result)
+{
+    return result ? juce::String() : juce::String::fromUTF8 (result.error().message.c_str());
+}
+} // namespace
+
+class ProjectServiceTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { context = new nq::engine::EngineContext ("Tolvane"); }
+    static void TearDownTestSuite()
+    {
+        delete context;
+        context = nullptr;
+    }
+
+    void SetUp() override
+    {
+        context->getEngine().getPropertyStorage().removePropertyItem (nq::te::SettingID::recentProjects, "nqEdits");
+        service = std::make_unique<ProjectService> (*context);
+    }
+
+    void TearDown() override { service.reset(); }
+
+    juce::File createSong (const juce::String& name = "Song")
+    {
+        auto created = service->createProject (folder.get(), name);
+        EXPECT_TRUE (created) << messageOf (created);
+        return folder.get().getChildFile (name).getChildFile (name + ".tracktionedit");
+    }
+
+    static inline nq::engine::EngineContext* context = nullptr;
+    nq::test::TemporaryFolder folder;
+    std::unique_ptr<ProjectService> service;
+};
+
+TEST_F (ProjectServiceTest, NewProjectIsSavedUnmodifiedWithoutTracksOrHistory)
+{
+    CountingListener listener (*service);
+    service->addListener (&listener);
+    service->addListener (&listener);
+
+    const auto editFile = createSong (" Song ");
+    EXPECT_TRUE (editFile.existsAsFile());
+    EXPECT_TRUE (editFile.getSiblingFile ("Audio").isDirectory());
+    EXPECT_EQ (service->getProjectName(), " Song ");
+    EXPECT_FALSE (service->isModified());
+    EXPECT_FALSE (service->canUndo());
+    EXPECT_TRUE (nq::te::getAudioTracks (*service->getEdit()).isEmpty());
+    EXPECT_EQ (service->getEdit()->getTempDirectory (false), editFile.getSiblingFile ("Audio").getChildFile ("Cache"));
+    EXPECT_EQ (context->getEngine().getUIBehaviour().getCurrentlyFocusedEdit(), service->getEdit());
+    EXPECT_EQ (listener.seen, std::vector<bool> { true });
+
+    service->closeProject();
+    EXPECT_EQ (listener.seen, (std::vector<bool> { true, false }));
+    service->closeProject();
+    EXPECT_EQ (listener.seen.size(), 2u);
+    EXPECT_EQ (context->getEngine().getUIBehaviour().getCurrentlyFocusedEdit(), nullptr);
+    service->removeListener (&listener);
+}
+
+TEST_F (ProjectServiceTest, NamesAreRefusedWhenEmptyTakenOrNoPlainFolderName)
+{
+    folder.get().getChildFile ("Taken").create();
+    const std::pair<juce::String, juce::String> cases[] {
+        { "   ", "The project name must not be empty." },
+        { "../x", "The project name must be a plain folder name." },
+        { "a/b", "The project name must be a plain folder name." },
+        { "/tmp/x", "The project name must be a plain folder name." },
+        { ".", "The project name must be a plain folder name." },
+        { "..", "The project name must be a plain folder name." },
+        { "Taken", "A folder \"" + folder.get().getChildFile ("Taken").getFullPathName() + "\" already exists." },
+    };
+
+    const auto templateFile = createSong ("Base");
+    for (const auto& [name, message] : cases)
+    {
+        for (auto result : { service->createProject (folder.get(), name),
+                             service->createProjectFromTemplate (folder.get(), name, templateFile),
+                             service->saveProjectAs (folder.get(), name) })
+        {
+            ASSERT_FALSE (result) << name;
+            EXPECT_EQ (result.error().code, ErrorCode::invalidRequest) << name;
+            EXPECT_EQ (messageOf (result), message) << name;
+        }
+    }
+    EXPECT_FALSE (folder.get().getSiblingFile ("x").exists());
+    EXPECT_EQ (service->getEditFile(), templateFile);
+}
+
+TEST_F (ProjectServiceTest, SaveCloseAndReopenKeepTheChange)
+{
+    const auto editFile = createSong();
+    change (*service->getEdit(), "Edit value", 7);
+    EXPECT_TRUE (service->isModified());
+    ASSERT_TRUE (service->saveProject());
+    EXPECT_FALSE (service->isModified());
+    EXPECT_EQ (ProjectService::getBackups (editFile).size(), 1);
+
+    service->closeProject();
+    EXPECT_FALSE (service->saveProject());
+    ASSERT_TRUE (service->openProject (editFile));
+    EXPECT_EQ ((int) service->getEdit()->state["nqTestValue"], 7);
+    EXPECT_FALSE (service->isModified());
+    EXPECT_FALSE (service->canUndo());
+
+    const auto missing = service->openProject (editFile.getSiblingFile ("Nope.tracktionedit"));
+    ASSERT_FALSE (missing);
+    EXPECT_EQ (missing.error().code, ErrorCode::notFound);
+    EXPECT_EQ (service->getEditFile(), editFile);
+}
+
+TEST_F (ProjectServiceTest, UnchangedSaveWritesWithoutBackupAndAFailedWriteIsAnError)
+{
+    const auto editFile = createSong();
+    ASSERT_TRUE (service->saveProject());
+    EXPECT_TRUE (ProjectService::getBackups (editFile).isEmpty());
+
+    // The edit can no longer be written; the old file is still there and the edit is unchanged.
+    service->getEdit()->setEditFile (juce::File ("/proc/nq-no-such-folder/Song.tracktionedit"));
+    const auto result = service->saveProject();
+    ASSERT_FALSE (result);
+    EXPECT_EQ (result.error().code, ErrorCode::fileAccess);
+    EXPECT_EQ (messageOf (result), "Could not save the project: " + editFile.getFullPathName());
+}
+
+TEST_F (ProjectServiceTest, UndoHistoryNamesStepsAndJumpsClamp)
+{
+    createSong();
+    auto& edit = *service->getEdit();
+    change (edit, "One", 1);
+    change (edit, "", 2);
+    change (edit, "Three", 3);
+    ASSERT_TRUE (service->undo());
+
+    auto history = service->getUndoHistory();
+    EXPECT_EQ (history.undoSteps, (juce::StringArray { "One", "Change" }));
+    EXPECT_EQ (history.redoSteps, (juce::StringArray { "Three" }));
+
+    service->jumpToUndoStep (-3);
+    EXPECT_FALSE (edit.state.hasProperty ("nqTestValue"));
+    service->jumpToUndoStep (99);
+    EXPECT_EQ ((int) edit.state["nqTestValue"], 3);
+    EXPECT_FALSE (service->canRedo());
+}
+
+TEST_F (ProjectServiceTest, AutosaveIsWrittenOnlyWithChangesAndRemovedBySaveAndClose)
+{
+    const auto editFile = createSong();
+    const auto autosave = ProjectService::autosaveFileFor (editFile);
+    EXPECT_EQ (autosave.getFileName(), "Song.autosave.tracktionedit");
+
+    ASSERT_TRUE (service->writeAutosave());
+    EXPECT_FALSE (autosave.exists());
+
+    change (*service->getEdit(), "Edit value", 3);
+    ASSERT_TRUE (service->writeAutosave());
+    EXPECT_TRUE (autosave.existsAsFile());
+    EXPECT_TRUE (service->isModified());
+    EXPECT_TRUE (ProjectService::getBackups (editFile).isEmpty());
+    autosave.setLastModificationTime (editFile.getLastModificationTime() + juce::RelativeTime::seconds (5));
+    EXPECT_EQ (ProjectService::findNewerAutosave (editFile), std::optional<juce::File> (autosave));
+    autosave.setLastModificationTime (editFile.getLastModificationTime());
+    EXPECT_FALSE (ProjectService::findNewerAutosave (editFile).has_value());
+
+    ASSERT_TRUE (service->saveProject());
+    EXPECT_FALSE (autosave.exists());
+
+    change (*service->getEdit(), "Edit value", 4);
+    ASSERT_TRUE (service->writeAutosave());
+    service->closeProject();
+    EXPECT_FALSE (autosave.exists());
+}
+
+TEST_F (ProjectServiceTest, BackupsRotateToTheTenNewestAndSameSecondNamesGetANumber)
+{
+    const auto editFile = createSong();
+    const auto backups = editFile.getSiblingFile ("Backups");
+    backups.createDirectory();
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    for (int i = 0; i < 10; ++i)
+    {
+        auto file = backups.getChildFile ("Song 2020-01-01 00-00-" + juce::String (i).paddedLeft ('0', 2) + ".tracktionedit");
+        file.replaceWithText ("<EDIT/>");
+        file.setLastModificationTime (old + juce::RelativeTime::seconds (i));
+    }
+    ProjectService::autosaveFileFor (editFile).replaceWithText ("<EDIT/>");
+
+    change (*service->getEdit(), "Edit value", 1);
+    ASSERT_TRUE (service->saveProject());
+    auto kept = ProjectService::getBackups (editFile);
+    EXPECT_EQ (kept.size(), 10);
+    EXPECT_FALSE (backups.getChildFile ("Song 2020-01-01 00-00-00.tracktionedit").exists());
+    EXPECT_TRUE (backups.getChildFile ("Song 2020-01-01 00-00-01.tracktionedit").exists());
+    EXPECT_FALSE (ProjectService::autosaveFileFor (editFile).exists());
+
+    const auto first = ProjectService::makeBackupFile (editFile, "Autosave");
+    first.create();
+    const auto second = ProjectService::makeBackupFile (editFile, "Autosave");
+    if (first.getFileNameWithoutExtension() == second.getFileNameWithoutExtension().upToLastOccurrenceOf ("_", false, false))
+        EXPECT_TRUE (second.getFileName().endsWith ("_2.tracktionedit")) << second.getFileName();
+    EXPECT_TRUE (first.getFileName().startsWith ("Song Autosave "));
+}
+
+TEST_F (ProjectServiceTest, ArchivedAutosaveBecomesALabelledBackup)
+{
+    const auto editFile = createSong();
+    service->closeProject();
+    const auto autosave = ProjectService::autosaveFileFor (editFile);
+    autosave.getParentDirectory().createDirectory();
+    ASSERT_TRUE (autosave.replaceWithText ("<EDIT/>"));
+    ProjectService::archiveAutosave (editFile);
+    EXPECT_FALSE (autosave.exists());
+    const auto backups = ProjectService::getBackups (editFile);
+    ASSERT_EQ (backups.size(), 1);
+    EXPECT_TRUE (backups[0].getFileName().startsWith ("Song Autosave "));
+}
+
+TEST_F (ProjectServiceTest, RestoringABackupKeepsTheReplacedVersion)
+{
+    const auto editFile = createSong();
+    change (*service->getEdit(), "Edit value", 1);
+    ASSERT_TRUE (service->saveProject());
+    change (*service->getEdit(), "Edit value", 2);
+    ASSERT_TRUE (service->saveProject());
+
+    juce::File backupWithOne;
+    for (const auto& file : ProjectService::getBackups (editFile))
+        if (file.loadFileAsString().contains ("nqTestValue=\"1\""))
+            backupWithOne = file;
+    ASSERT_TRUE (backupWithOne.existsAsFile());
+
+    CountingListener listener (*service);
+    service->addListener (&listener);
+    ASSERT_TRUE (service->restoreBackup (editFile, backupWithOne));
+    service->removeListener (&listener);
+    EXPECT_EQ (listener.seen, (std::vector<bool> { false, true }));
+    EXPECT_EQ ((int) service->getEdit()->state["nqTestValue"], 1);
+
+    bool keptPrevious = false;
+    for (const auto& file : ProjectService::getBackups (editFile))
+        if (file.getFileName().startsWith ("Song vor Wiederherstellung "))
+            keptPrevious = file.loadFileAsString().contains ("nqTestValue=\"2\"");
+    EXPECT_TRUE (keptPrevious);
+
+    const auto unreadable = service->restoreBackup (editFile, editFile.getSiblingFile ("missing.tracktionedit"));
+    ASSERT_FALSE (unreadable);
+    EXPECT_EQ (unreadable.error().code, ErrorCode::notFound);
+    EXPECT_TRUE (service->hasProject());
+}
+
+TEST_F (ProjectServiceTest, RestoringTheOpenProjectsAutosaveDeletesIt)
+{
+    const auto editFile = createSong();
+    change (*service->getEdit(), "Edit value", 5);
+    ASSERT_TRUE (service->writeAutosave());
+    const auto autosave = ProjectService::autosaveFileFor (editFile);
+
+    ASSERT_TRUE (service->restoreBackup (editFile, autosave));
+    EXPECT_FALSE (autosave.exists());
+    EXPECT_EQ ((int) service->getEdit()->state["nqTestValue"], 5);
+    EXPECT_FALSE (service->isModified());
+}
+
+TEST_F (ProjectServiceTest, RecentProjectsHoldTheTenNewestExistingFiles)
+{
+    juce::Array<juce::File> files;
+    for (int i = 0; i < 11; ++i)
+        files.add (createSong ("P" + juce::String (i)));
+
+    auto recent = service->getRecentProjects();
+    ASSERT_EQ (recent.size(), 10);
+    EXPECT_EQ (recent.getFirst(), files[10]);
+    EXPECT_EQ (recent.getLast(), files[1]);
+
+    ASSERT_TRUE (service->openProject (files[10]));
+    EXPECT_EQ (service->getRecentProjects(), recent);
+
+    auto& storage = context->getEngine().getPropertyStorage();
+    storage.setPropertyItem (nq::te::SettingID::recentProjects, "nqEdits",
+                             "\r\n" + files[3].getFullPathName() + "\r\n\r\n/no/such.tracktionedit\n" + files[4].getFullPathName());
+    EXPECT_EQ (service->getRecentProjects(), (juce::Array<juce::File> { files[3], files[4] }));
+}
+
+TEST_F (ProjectServiceTest, SaveAsCopiesAudioRelinksSourcesAndDropsTheProjectId)
+{
+    const auto editFile = createSong();
+    const auto audio = editFile.getSiblingFile ("Audio").getChildFile ("take.wav");
+    audio.replaceWithText ("not really audio");
+    const auto outside = folder.get().getChildFile ("outside.wav");
+    outside.replaceWithText ("x");
+
+    auto& edit = *service->getEdit();
+    juce::ValueTree inside ("NQTESTREF"), external ("NQTESTREF"), missing ("NQTESTREF");
+    inside.setProperty ("source", "Audio/take.wav", nullptr);
+    external.setProperty ("source", outside.getFullPathName(), nullptr);
+    missing.setProperty ("source", "Audio/gone.wav", nullptr);
+    for (auto node : { inside, external, missing })
+        edit.state.appendChild (node, &edit.getUndoManager());
+    edit.state.setProperty ("projectID", 1234, nullptr);
+
+    ASSERT_TRUE (service->saveProjectAs (folder.get(), "Copy"));
+    const auto copyFile = folder.get().getChildFile ("Copy").getChildFile ("Copy.tracktionedit");
+    EXPECT_EQ (service->getEditFile(), copyFile);
+    EXPECT_TRUE (copyFile.getSiblingFile ("Audio").getChildFile ("take.wav").existsAsFile());
+
+    auto& copy = *service->getEdit();
+    EXPECT_FALSE (copy.state.hasProperty ("projectID"));
+    juce::StringArray sources;
+    for (auto child : copy.state)
+        if (child.hasType ("NQTESTREF"))
+            sources.add (child["source"].toString());
+    EXPECT_EQ (sources, (juce::StringArray { "Audio/take.wav", outside.getFullPathName(), "Audio/gone.wav" }));
+}
+
+TEST_F (ProjectServiceTest, TemplatesHaveNoAudioClipsAndNoProjectId)
+{
+    createSong();
+    auto& edit = *service->getEdit();
+    edit.ensureNumberOfAudioTracks (1);
+    auto* track = nq::te::getAudioTracks (edit).getFirst();
+    ASSERT_NE (track, nullptr);
+    track->insertWaveClip ("clip", {}, { { 0.0, 2.0 }, 0.0 }, false);
+    edit.state.setProperty ("projectID", 99, nullptr);
+    ASSERT_TRUE (edit.state.toXmlString().contains ("AUDIOCLIP"));
+
+    const auto templateFile = folder.get().getChildFile ("Vorlagen").getChildFile ("Band.tracktionedit");
+    ASSERT_TRUE (service->writeTemplate (templateFile));
+    const auto text = templateFile.loadFileAsString();
+    EXPECT_FALSE (text.contains ("AUDIOCLIP"));
+    EXPECT_FALSE (text.contains ("projectID"));
+    EXPECT_TRUE (text.contains ("<TRACK"));
+
+    ASSERT_TRUE (service->createProjectFromTemplate (folder.get(), "FromTemplate", templateFile));
+    EXPECT_EQ (nq::te::getAudioTracks (*service->getEdit()).size(), 1);
+    EXPECT_TRUE (service->getProjectFolder().getChildFile ("Audio").isDirectory());
+
+    service->closeProject();
+    const auto noProject = service->writeTemplate (templateFile);
+    ASSERT_FALSE (noProject);
+    EXPECT_EQ (messageOf (noProject), "No project is open.");
+}
