@@ -189,6 +189,7 @@ TEST_F (EditFileTest, DamagedForeignOrMissingFilesAreRefusedAndChangeNothing)
         { "empty", " ", core::ErrorCode::unsupportedContent },
         { "foreign", "<?xml version=\"1.0\"?><PRESET name=\"x\"/>", core::ErrorCode::unsupportedContent },
         { "missing", {}, core::ErrorCode::notFound },
+        { "nested too deeply", "<EDIT>" + juce::String::repeatedString ("<a>", 100000), core::ErrorCode::unsupportedContent },
     };
 
     for (auto& c : cases)

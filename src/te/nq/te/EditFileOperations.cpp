@@ -5,11 +5,61 @@ namespace nq::te
 using nq::core::ErrorCode;
 using nq::core::fail;
 
+namespace
+{
+/** The deepest element nesting of an XML text, counted without parsing it: the
+    framework's parser recurses per level, so a crafted file could exhaust the stack. */
+int deepestNesting (const juce::String& text)
+{
+    int depth = 0, deepest = 0;
+    auto p = text.getCharPointer();
+    while (! p.isEmpty())
+    {
+        if (*p++ != '<')
+            continue;
+        auto first = *p;
+        if (first == '?' || first == '!')
+            continue;
+        if (first == '/')
+        {
+            --depth;
+            continue;
+        }
+        ++depth;
+        deepest = std::max (deepest, depth);
+        // to the end of the tag, past quoted attribute values
+        juce::juce_wchar quote = 0, previous = 0;
+        while (! p.isEmpty())
+        {
+            auto c = *p++;
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+            {
+                if (previous == '/')
+                    --depth;
+                break;
+            }
+            previous = c;
+        }
+    }
+    return deepest;
+}
+} // namespace
+
 nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine& engine, const juce::File& file, Edit::EditRole role)
 {
     auto path = file.getFullPathName().toStdString();
     if (! file.existsAsFile())
         return fail (ErrorCode::notFound, "Edit file not found: " + path);
+
+    if (file.getSize() > maxEditFileSize)
+        return fail (ErrorCode::unsupportedContent, "Edit file is too large: " + path);
 
     juce::String text;
     {
@@ -18,6 +68,9 @@ nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine& engine, const juce
             return fail (ErrorCode::fileAccess, "Edit file cannot be read: " + path);
         text = in.readEntireStreamAsString();
     }
+
+    if (deepestNesting (text) > maxEditNesting)
+        return fail (ErrorCode::unsupportedContent, "Edit file is damaged (nested too deeply): " + path);
 
     juce::XmlDocument doc (text);
     auto xml = doc.getDocumentElement();

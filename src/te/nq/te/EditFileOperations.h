@@ -8,6 +8,10 @@
 
 namespace nq::te
 {
+/** Limits of what readEditFile accepts; real edits stay far below them. */
+constexpr juce::int64 maxEditFileSize = 512 * 1024 * 1024;
+constexpr int maxEditNesting = 1000;
+
 /** Reads an edit file. A file that does not exist, cannot be read, is not well-formed
     XML (a truncated file), or whose root is not an edit gives an error and no edit. */
 nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine&, const juce::File&, Edit::EditRole = Edit::forEditing);
