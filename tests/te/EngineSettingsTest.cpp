@@ -2,6 +2,7 @@
 
 #include <nq/te/AudioFileFormatManager.h>
 #include <nq/te/Engine.h>
+#include <nq/te/MidiLearnState.h>
 #include <nq/te/PropertyStorage.h>
 #include <nq/te/TemporaryFileManager.h>
 #include <nq/te/UIBehaviour.h>
@@ -232,4 +233,30 @@ TEST (UIBehaviour, RunsAJobStepByStepToItsEndWithoutAWindow)
     EXPECT_FLOAT_EQ (job.getCurrentTaskProgress(), 1.0f);
     EXPECT_EQ (behaviour.getCurrentlyFocusedEdit(), nullptr);
     EXPECT_TRUE (behaviour.getAllOpenEdits().isEmpty());
+}
+
+TEST (MidiLearnState, ListenersHearRealSwitchesAndEveryAssignment)
+{
+    struct Listener : MidiLearnState::Listener
+    {
+        void midiLearnStatusChanged (bool active) override { statuses.push_back (active); }
+        void midiLearnAssignmentChanged (MidiLearnState::ChangeType type) override { changes.push_back (type); }
+        std::vector<bool> statuses;
+        std::vector<MidiLearnState::ChangeType> changes;
+    };
+
+    auto engine = makeEngine ("NqTeMidiLearn");
+    auto& state = engine->getMidiLearnState();
+    Listener listener;
+    state.addListener (listener);
+    state.setActive (false); // already off
+    state.setActive (true);
+    state.setActive (true);
+    state.assignmentChanged (MidiLearnState::ChangeType::added);
+    state.setActive (false);
+    state.removeListener (listener);
+    state.setActive (true);
+
+    EXPECT_EQ (listener.statuses, (std::vector<bool> { true, false }));
+    EXPECT_EQ (listener.changes, (std::vector<MidiLearnState::ChangeType> { MidiLearnState::ChangeType::added }));
 }

@@ -5,6 +5,7 @@
 #include "nq/te/EngineBehaviour.h"
 #include "nq/te/MidiLearnState.h"
 #include "nq/te/PluginManager.h"
+#include "nq/te/ProjectManager.h"
 #include "nq/te/PropertyStorage.h"
 #include "nq/te/TemporaryFileManager.h"
 #include "nq/te/UIBehaviour.h"
@@ -27,6 +28,8 @@ Engine::Engine (juce::String name, std::unique_ptr<UIBehaviour> ui, std::unique_
 
     pluginManager = std::make_unique<PluginManager> (*this);
     pluginManager->initialise();
+
+    projectManager = std::make_unique<ProjectManager> (*this);
 }
 
 Engine::Engine (juce::String name) : Engine (std::move (name), nullptr, nullptr)
@@ -35,6 +38,7 @@ Engine::Engine (juce::String name) : Engine (std::move (name), nullptr, nullptr)
 
 Engine::~Engine()
 {
+    projectManager.reset();
     pluginManager.reset();
     deviceManager.reset();
 }

@@ -13,6 +13,7 @@ class AudioFileFormatManager;
 class DeviceManager;
 class MidiLearnState;
 class PluginManager;
+class ProjectManager;
 class PropertyStorage;
 class TemporaryFileManager;
 
@@ -46,6 +47,7 @@ public:
     DeviceManager& getDeviceManager() const noexcept { return *deviceManager; }
     PluginManager& getPluginManager() const noexcept { return *pluginManager; }
     MidiLearnState& getMidiLearnState() const noexcept { return *midiLearnState; }
+    ProjectManager& getProjectManager() const noexcept { return *projectManager; }
 
 private:
     juce::String applicationName;
@@ -57,5 +59,6 @@ private:
     std::unique_ptr<DeviceManager> deviceManager;
     std::unique_ptr<PluginManager> pluginManager;
     std::unique_ptr<MidiLearnState> midiLearnState;
+    std::unique_ptr<ProjectManager> projectManager;
 };
 } // namespace nq::te
