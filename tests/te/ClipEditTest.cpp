@@ -4,6 +4,7 @@
 #include <nq/te/EditUtilities.h>
 #include <nq/te/MarkerClip.h>
 #include <nq/te/MarkerManager.h>
+#include <nq/te/MarkerTrack.h>
 #include <nq/te/MasterTrack.h>
 #include <nq/te/MidiClip.h>
 #include <nq/te/SourceFileReference.h>
@@ -208,6 +209,9 @@ TEST_F (ClipEditTest, MarkersAndTrackOutputs)
     EXPECT_EQ (markers.getNextUniqueID (1), 1);
     EXPECT_EQ (markers.getMarkers().size(), 1);
     EXPECT_DOUBLE_EQ (edit->getLength(), 0.0); // markers do not make the edit longer
+    auto* markerClip = markers.getMarkers().getFirst();
+    markerClip->moveTo (*getAudioTracks (*edit).getFirst()); // a marker belongs on the marker track only
+    EXPECT_EQ (markerClip->getClipTrack(), static_cast<ClipTrack*> (edit->getMarkerTrack()));
 
     auto* a = getAudioTracks (*edit).getFirst();
     auto* group = edit->insertNewAudioTrack (TrackInsertPoint::getEndOfTracks (*edit), nullptr);

@@ -156,6 +156,10 @@ TEST_F (UndoRebuildTest, MovesKeepTheObjectsCallersHold)
     EXPECT_EQ (a->getParentTrack(), folderTrack);
     EXPECT_EQ (folderTrack->getAllSubTracks (false), (juce::Array<Track*> { b, a }));
 
+    // placing a track after itself leaves it where it is
+    edit->moveTrack (*b, TrackInsertPoint (*b, false));
+    EXPECT_EQ (folderTrack->getAllSubTracks (false), (juce::Array<Track*> { b, a }));
+
     // a folder cannot be moved into itself or below itself
     edit->moveTrack (*folderTrack, TrackInsertPoint (folderTrack, nullptr));
     EXPECT_EQ (folderTrack->getParentTrack(), nullptr);

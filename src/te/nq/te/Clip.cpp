@@ -129,7 +129,7 @@ AudioTrack* Clip::getAudioTrack() const { return dynamic_cast<AudioTrack*> (trac
 
 void Clip::moveTo (ClipTrack& newTrack)
 {
-    if (track == &newTrack || ! state.getParent().isValid())
+    if (track == &newTrack || ! state.getParent().isValid() || ! newTrack.canContainClipType (getType()))
         return;
 
     auto& transit = edit.getObjectInTransit();

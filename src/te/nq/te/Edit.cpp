@@ -208,7 +208,9 @@ juce::ValueTree Edit::insertTrackState (juce::ValueTree trackState, const TrackI
     if (point.precedingTrackID.isValid())
     {
         auto* preceding = findTrackForID (*this, point.precedingTrackID);
-        if (preceding != nullptr && preceding->state.getParent() == parent && preceding->state != trackState)
+        if (preceding != nullptr && preceding->state == trackState)
+            return trackState; // after itself: it is already there
+        if (preceding != nullptr && preceding->state.getParent() == parent)
             index = parent.indexOf (preceding->state) + 1;
         else
             index = indexAfterLastTrack (parent);
