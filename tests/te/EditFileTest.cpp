@@ -7,6 +7,7 @@
 #include <nq/te/MarkerManager.h>
 #include <nq/te/MasterTrack.h>
 #include <nq/te/MidiClip.h>
+#include <nq/te/ParameterControlMappings.h>
 #include <nq/te/PitchSequence.h>
 #include <nq/te/TempoSequence.h>
 #include <nq/te/TrackInsertPoint.h>
@@ -255,6 +256,39 @@ TEST_F (EditFileTest, ChangeCountFollowsWritesNotThePlayCursor)
     ASSERT_TRUE (edit->getEditFile().deleteFile());
     EXPECT_TRUE (EditFileOperations (*edit).save (false, false, false));
     EXPECT_TRUE (edit->getEditFile().existsAsFile());
+}
+
+TEST_F (EditFileTest, FlushedStateAndMidiMappingsReachTheFile)
+{
+    auto& mappings = edit->getParameterControlMappings();
+    mappings.saveToEdit(); // no rows, no node: saving must not count as a change
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+
+    mappings.addMapping ({ 7, 2, "1005", "gain" });
+    mappings.addMapping ({ 74, 1, "1006", "cutoff" });
+    mappings.removeMapping (5); // out of range: nothing happens
+    mappings.saveToEdit();
+    auto handle = edit->addStateFlusher ([this] { edit->state.setProperty ("nqFlushed", true, nullptr); });
+    ASSERT_TRUE (EditFileOperations (*edit).save (false, true, false));
+    edit->removeStateFlusher (handle);
+
+    auto loaded = readEditFile (*engine, edit->getEditFile());
+    ASSERT_TRUE (loaded.has_value());
+    EXPECT_TRUE ((bool) (*loaded)->state["nqFlushed"]);
+    auto& reloaded = (*loaded)->getParameterControlMappings();
+    ASSERT_EQ (reloaded.getNumMappings(), 2);
+    EXPECT_EQ (reloaded.getMappingForRow (1).controllerID, 74);
+    EXPECT_EQ (reloaded.getMappingForRow (0).parameterID, "gain");
+    EXPECT_EQ (reloaded.getMappingForRow (2).controllerID, 0);
+    reloaded.removeMapping (0);
+    reloaded.saveToEdit();
+    EXPECT_EQ ((*loaded)->state.getChildWithName ("CONTROLLERMAPPINGS").getNumChildren(), 1);
+
+    auto temp = folder.getChildFile ("Audio/Cache");
+    edit->setTempDirectory (temp);
+    EXPECT_EQ (edit->getTempDirectory (false), temp);
+    EXPECT_FALSE (temp.exists());
+    EXPECT_TRUE (edit->getTempDirectory (true).isDirectory());
 }
 
 TEST_F (EditFileTest, NewEditHasDefaultTracksAndSequences)
