@@ -78,7 +78,9 @@ TEST_P(Vst3Bundle, LoadsProcessesAndRestoresStateAtThreeRates)
         EXPECT_EQ(plugin.getBusCount(false), 1);
         EXPECT_EQ(plugin.getChannelLayoutOfBus(false, 0), juce::AudioChannelSet::stereo());
         if (!product.instrument)
+        {
             EXPECT_EQ(plugin.getChannelLayoutOfBus(true, 0), juce::AudioChannelSet::stereo());
+        }
         EXPECT_LE(plugin.getNumPrograms(), 1); // a single program is not listed to the host
         EXPECT_TRUE(plugin.hasEditor());
         EXPECT_EQ(plugin.acceptsMidi(), product.instrument);
@@ -125,5 +127,5 @@ TEST_P(Vst3Bundle, EditorOpensInAHostWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllProducts, Vst3Bundle, testing::ValuesIn(products),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 } // namespace
