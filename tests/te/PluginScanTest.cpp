@@ -110,7 +110,14 @@ TEST (PluginScan, AChildProcessScanListsTheGoodBundleAndBlacklistsTheCrashingOne
     ASSERT_TRUE (manager.usesSeparateProcessForScanning());
     auto pedal = engine->getTemporaryFileManager().getTempDirectory().getChildFile ("PluginScanDeadMansPedal.txt");
 
+    juce::PluginDescription builtIn;
+    builtIn.pluginFormatName = "NQ";
+    builtIn.name = "Gain";
+    builtIn.fileOrIdentifier = "nq:42";
+    manager.knownPluginList.addType (builtIn);
+
     auto failed = scanFolder (manager, folder, pedal);
+    manager.knownPluginList.removeType (builtIn);
 
     // Still running: the crash happened in the child.
     EXPECT_EQ (namesOf (manager.knownPluginList), (juce::StringArray { "Brasko" }));
@@ -118,7 +125,9 @@ TEST (PluginScan, AChildProcessScanListsTheGoodBundleAndBlacklistsTheCrashingOne
     EXPECT_TRUE (failed.isEmpty());
     EXPECT_EQ (pedal.loadFileAsString().trim(), "");
 
-    // The list is kept in the engine's settings and comes back next run.
+    // The list is kept in the engine's settings and comes back next run,
+    // without the host's own types, which it adds anew at every start.
+    manager.knownPluginList.addType (builtIn);
     engine.reset();
     auto nextRun = makeEngine ("NqTeOutOfProcessScan", true);
     EXPECT_EQ (namesOf (nextRun->getPluginManager().knownPluginList), (juce::StringArray { "Brasko" }));

@@ -111,7 +111,21 @@ void PluginManager::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void PluginManager::storeKnownPluginList()
 {
-    if (auto xml = knownPluginList.createXml())
-        engine.getPropertyStorage().setXmlPropertyItem (SettingID::knownPluginList, knownPluginsItem, *xml);
+    auto xml = knownPluginList.createXml();
+    if (xml == nullptr)
+        return;
+
+    // Types of formats the engine cannot scan are the host's own; it adds them at every start.
+    juce::StringArray scannable;
+    for (auto* format : pluginFormatManager.getFormats())
+        scannable.add (format->getName());
+    for (auto* e = xml->getFirstChildElement(); e != nullptr;)
+    {
+        auto* next = e->getNextElement();
+        if (e->hasTagName ("PLUGIN") && ! scannable.contains (e->getStringAttribute ("format")))
+            xml->removeChildElement (e, true);
+        e = next;
+    }
+    engine.getPropertyStorage().setXmlPropertyItem (SettingID::knownPluginList, knownPluginsItem, *xml);
 }
 } // namespace nq::te

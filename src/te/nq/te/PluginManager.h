@@ -27,6 +27,7 @@ public:
     void initialise();
 
     juce::AudioPluginFormatManager pluginFormatManager;
+    /** Stored in the engine's settings, except types of formats the manager has no format for. */
     juce::KnownPluginList knownPluginList;
 
     /** Replaceable by the host (to add its own plug-in format); by default it asks the
