@@ -198,7 +198,9 @@ TEST_F (EditFileTest, DamagedForeignOrMissingFilesAreRefusedAndChangeNothing)
         SCOPED_TRACE (c.name);
         auto file = folder.getChildFile (juce::String (c.name) + ".tracktionedit");
         if (c.content.isNotEmpty())
+        {
             ASSERT_TRUE (file.replaceWithText (c.content));
+        }
 
         auto result = readEditFile (*engine, file);
         ASSERT_FALSE (result.has_value());
