@@ -1,6 +1,7 @@
 #include "LanguageFixture.h"
 #include "TestProduct.h"
 
+#include <nq/products/AboutPanel.h>
 #include <nq/products/ProductEditor.h>
 #include <nq/products/ProductStartCard.h>
 #include <nq/test/XDisplaySupport.h>
@@ -126,17 +127,47 @@ TEST_F(StartCardOnScreen, OpensByItselfOnceWhenItsEditorFirstGetsAWindow)
     otherWindow.removeChildComponent(&editor);
 }
 
-TEST_F(StartCardOnScreen, AProductWindowOnScreenShowsItsCardUntilItFades)
+TEST_F(StartCardOnScreen, TheProductWindowShowsItsCardUntilItFades)
 {
     nq::test::TestProduct product;
-    std::unique_ptr<juce::AudioProcessorEditor> editor(product.createEditor());
-    ProductStartCard startCard(*editor, product);
-    editor->addToDesktop(0);
-    editor->setVisible(true);
-    ASSERT_TRUE(startCard.getCard().isOpen());
+    std::unique_ptr<juce::AudioProcessorEditor> created(product.createEditor());
+    auto& editor = dynamic_cast<ProductEditor&>(*created);
+    auto& card = editor.getStartCard().getCard();
+    EXPECT_FALSE(card.isOpen());
+
+    editor.addToDesktop(0);
+    editor.setVisible(true);
+    ASSERT_TRUE(card.isOpen());
+    EXPECT_EQ(card.getBounds(), editor.getLocalBounds());
+    EXPECT_EQ(editor.getChildren().getLast(), &card);
 
     // 2.4 s of countdown and the fade, at 30 Hz.
     juce::MessageManager::getInstance()->runDispatchLoopUntil(3500);
-    EXPECT_FALSE(startCard.getCard().isOpen());
+    EXPECT_FALSE(card.isOpen());
+}
+
+TEST_F(StartCardOnScreen, TheAboutButtonOpensTheAboutPanelBesideIt)
+{
+    nq::test::TestProduct product;
+    ProductEditor editor(product);
+    editor.addToDesktop(0);
+    editor.setVisible(true);
+    editor.getStartCard().getCard().close();
+
+    editor.getAboutButton().onClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+
+    juce::CallOutBox* box = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* callOut = dynamic_cast<juce::CallOutBox*>(child))
+            box = callOut;
+    ASSERT_NE(box, nullptr);
+    bool holdsAboutPanel = false;
+    for (auto* child : box->getChildren())
+        holdsAboutPanel = holdsAboutPanel || dynamic_cast<nq::products::AboutPanel*>(child) != nullptr;
+    EXPECT_TRUE(holdsAboutPanel);
+
+    box->dismiss();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
 }
 } // namespace

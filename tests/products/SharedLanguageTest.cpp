@@ -51,7 +51,7 @@ TEST_F(SharedLanguage, TheProductIsBuiltWithTheStoredLanguageInstalledAndFollows
     EXPECT_EQ(product->getTranslationTables().size(), nq::products::productTranslations(productTables()).size());
 }
 
-TEST_F(SharedLanguage, WithoutAStoredChoiceOrAKnownSystemLanguageEnglishShows)
+TEST_F(SharedLanguage, AnUnknownStoredCodeFallsBackToTheSystemLanguage)
 {
     storeLanguage("fr");
     EXPECT_EQ(nq::products::applySharedLanguage(nq::products::productTranslations({})),

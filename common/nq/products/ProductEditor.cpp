@@ -20,7 +20,8 @@ plugins::i18n::Language sharedLanguage()
 } // namespace
 
 ProductEditor::ProductEditor(ProductProcessor& processor)
-    : juce::AudioProcessorEditor(processor), product(processor), genericEditor(processor)
+    : juce::AudioProcessorEditor(processor), product(processor), genericEditor(processor),
+      startCard(*this, processor)
 {
     setLookAndFeel(&lookAndFeel);
 
@@ -42,6 +43,7 @@ ProductEditor::ProductEditor(ProductProcessor& processor)
     strip.addAndMakeVisible(aboutButton);
     addAndMakeVisible(genericEditor);
     addAndMakeVisible(strip);
+    startCard.getCard().toFront(false);
 
     setSize(520, 464);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/products/ProductStartCard.h"
+
 #include <nq/plugins/ui/PluginLookAndFeel.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,7 +12,8 @@ class ProductProcessor;
 
 /**
     The window of a product that brings none of its own: the generic parameter editor above a strip with the
-    suite-wide language choice, the outcome of that choice and the About button.
+    suite-wide language choice, the outcome of that choice and the About button, and the product's start card
+    over all of it.
 */
 class ProductEditor : public juce::AudioProcessorEditor
 {
@@ -28,6 +31,7 @@ public:
     juce::TextButton& getAboutButton() noexcept { return aboutButton; }
     juce::Component& getGenericEditor() noexcept { return genericEditor; }
     juce::Component& getStrip() noexcept { return strip; }
+    ProductStartCard& getStartCard() noexcept { return startCard; }
 
     void resized() override;
 
@@ -47,6 +51,7 @@ private:
     juce::ComboBox languageBox;
     juce::Label statusText;
     juce::TextButton aboutButton;
+    ProductStartCard startCard; // last, so it lies over every other child
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ProductEditor)
 };
