@@ -2,16 +2,11 @@
 
 #include "nq/te/Engine.h"
 #include "nq/te/EngineBehaviour.h"
-#include "nq/te/PropertyStorage.h"
 
 namespace nq::te
 {
 namespace
 {
-const juce::String deviceStatesItem { "deviceStates" };
-const juce::String audioSetupItem { "audioDeviceSetup" };
-const juce::String virtualMidiItem { "virtualMidiInputs" };
-
 juce::String channelText (const std::vector<int>& channels)
 {
     juce::StringArray numbers;
@@ -41,7 +36,7 @@ void appendAll (juce::Array<Result*>& result, const std::vector<std::unique_ptr<
 }
 } // namespace
 
-DeviceManager::DeviceManager (Engine& e) : engine (e)
+DeviceManager::DeviceManager (Engine& e) : engine (e), settings (e.getPropertyStorage())
 {
 }
 
@@ -65,7 +60,7 @@ void DeviceManager::retire (std::vector<std::unique_ptr<Device>>& devices)
 
 juce::String DeviceManager::initialise (int maxInputChannels, int maxOutputChannels)
 {
-    auto saved = engine.getPropertyStorage().getXmlPropertyItem (SettingID::audioDevices, audioSetupItem);
+    auto saved = settings.getAudioDeviceSetup();
     auto error = audioDeviceManager.initialise (maxInputChannels, maxOutputChannels, saved.get(), true);
     if (error.isNotEmpty())
         juce::Logger::writeToLog ("Audiogerät nicht geöffnet: " + error);
@@ -207,7 +202,7 @@ juce::Result DeviceManager::createVirtualMidiDevice (const juce::String& name)
             return juce::Result::fail ("A MIDI input named \"" + trimmed + "\" exists already.");
 
     auto device = std::make_unique<MidiInputDevice> (*this, "vmidiin:" + trimmed, trimmed);
-    restoreDeviceState (*device);
+    settings.restore (*device);
     midiInputs.push_back (std::move (device));
     storeVirtualMidiNames();
     sendChangeMessage();
@@ -237,7 +232,7 @@ void DeviceManager::rescanMidiDeviceList()
         if (device == nullptr)
         {
             device = make();
-            restoreDeviceState (*device);
+            settings.restore (*device);
         }
         device->openPortIfEnabled();
         midiInputs.push_back (std::move (device));
@@ -246,7 +241,8 @@ void DeviceManager::rescanMidiDeviceList()
     keep (allMidiInsID, [&] { return std::make_unique<MidiInputDevice> (*this, allMidiInsID, "All MIDI Ins"); });
     for (auto& info : juce::MidiInput::getAvailableDevices())
         keep ("midiin:" + info.identifier, [&] { return std::make_unique<MidiInputDevice> (*this, info); });
-    for (auto& name : loadVirtualMidiNames())
+    allMidiInputs = midiInputs.front().get();
+    for (auto& name : settings.getVirtualMidiNames())
         keep ("vmidiin:" + name, [&] { return std::make_unique<MidiInputDevice> (*this, "vmidiin:" + name, name); });
     bool changed = ! old.empty();
     retire (old);
@@ -259,7 +255,7 @@ void DeviceManager::rescanMidiDeviceList()
         if (device == nullptr)
         {
             device = std::make_unique<MidiOutputDevice> (*this, info);
-            restoreDeviceState (*device);
+            settings.restore (*device);
             changed = true;
         }
         device->openPortIfEnabled();
@@ -304,7 +300,7 @@ void DeviceManager::rescanWaveDeviceList()
             device = std::make_unique<WaveInputDevice> (*this, id, d.name.isNotEmpty() ? d.name : "Input " + channelText (d.channels), d.channels);
             if (! d.enabled)
                 device->restoreState (juce::ValueTree ("DEVICE").setProperty ("enabled", false, nullptr));
-            restoreDeviceState (*device);
+            settings.restore (*device);
         }
         waveInputs.push_back (std::move (device));
     }
@@ -317,7 +313,7 @@ void DeviceManager::rescanWaveDeviceList()
             device = std::make_unique<WaveOutputDevice> (*this, id, d.name.isNotEmpty() ? d.name : "Output " + channelText (d.channels), d.channels);
             if (! d.enabled)
                 device->restoreState (juce::ValueTree ("DEVICE").setProperty ("enabled", false, nullptr));
-            restoreDeviceState (*device);
+            settings.restore (*device);
         }
         waveOutputs.push_back (std::move (device));
     }
@@ -326,66 +322,30 @@ void DeviceManager::rescanWaveDeviceList()
     sendChangeMessage();
 }
 
-juce::ValueTree DeviceManager::loadDeviceStates() const
-{
-    if (auto xml = engine.getPropertyStorage().getXmlPropertyItem (SettingID::audioDevices, deviceStatesItem))
-        if (auto tree = juce::ValueTree::fromXml (*xml); tree.hasType ("DEVICES"))
-            return tree;
-    return juce::ValueTree ("DEVICES");
-}
-
-void DeviceManager::restoreDeviceState (IODevice& device) const
-{
-    auto state = loadDeviceStates().getChildWithProperty ("id", device.getDeviceID());
-    if (state.isValid())
-        device.restoreState (state);
-}
-
 void DeviceManager::saveDeviceState (const IODevice& device)
 {
-    auto states = loadDeviceStates();
-    auto existing = states.getChildWithProperty ("id", device.getDeviceID());
-    auto index = states.indexOf (existing);
-    states.removeChild (existing, nullptr);
-    states.addChild (device.saveState(), index, nullptr);
-    if (auto xml = states.createXml())
-        engine.getPropertyStorage().setXmlPropertyItem (SettingID::audioDevices, deviceStatesItem, *xml);
+    settings.store (device);
 }
 
 void DeviceManager::forwardToAllMidiInputs (const juce::MidiMessage& message, juce::uint32 sourceID)
 {
-    // The list only changes on the message thread while ports are stopped or reused.
-    if (! midiInputs.empty() && midiInputs.front()->getDeviceID() == allMidiInsID)
-        midiInputs.front()->handleIncomingMidiMessage (message, sourceID);
+    if (auto* merged = allMidiInputs.load())
+        merged->handleIncomingMidiMessage (message, sourceID);
 }
 
-juce::StringArray DeviceManager::loadVirtualMidiNames() const
-{
-    juce::StringArray names;
-    names.addLines (engine.getPropertyStorage().getPropertyItem (SettingID::midiDevices, virtualMidiItem).toString());
-    names.removeEmptyStrings();
-    names.removeDuplicates (false);
-    return names;
-}
-
-void DeviceManager::storeVirtualMidiNames() const
+void DeviceManager::storeVirtualMidiNames()
 {
     juce::StringArray names;
     for (auto& d : midiInputs)
         if (d->isVirtual() && d->getDeviceID() != allMidiInsID)
             names.add (d->getName());
-    engine.getPropertyStorage().setPropertyItem (SettingID::midiDevices, virtualMidiItem, names.joinIntoString ("\n"));
-}
-
-void DeviceManager::storeAudioDeviceSetup()
-{
-    if (auto xml = audioDeviceManager.createStateXml())
-        engine.getPropertyStorage().setXmlPropertyItem (SettingID::audioDevices, audioSetupItem, *xml);
+    settings.setVirtualMidiNames (names);
 }
 
 void DeviceManager::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    storeAudioDeviceSetup();
+    if (auto xml = audioDeviceManager.createStateXml())
+        settings.setAudioDeviceSetup (*xml);
     rescanWaveDeviceList();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/te/DeviceSettings.h"
 #include "nq/te/MidiInputDevice.h"
 #include "nq/te/OutputDevice.h"
 
@@ -88,15 +89,12 @@ private:
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
     void audioDeviceStopped() override;
 
-    juce::ValueTree loadDeviceStates() const;
-    void restoreDeviceState (IODevice& device) const;
-    void storeAudioDeviceSetup();
-    juce::StringArray loadVirtualMidiNames() const;
-    void storeVirtualMidiNames() const;
+    void storeVirtualMidiNames();
     template <typename Device>
     void retire (std::vector<std::unique_ptr<Device>>& devices);
 
     Engine& engine;
+    DeviceSettings settings;
     juce::AudioDeviceManager audioDeviceManager;
     std::vector<std::unique_ptr<WaveInputDevice>> waveInputs;
     std::vector<std::unique_ptr<WaveOutputDevice>> waveOutputs;
@@ -106,6 +104,8 @@ private:
     // instance never refers to a freed device before it hears of the change.
     std::vector<std::unique_ptr<IODevice>> retiredDevices;
     bool initialised = false;
+    // Read on the MIDI thread; the device it points to is never freed before the manager.
+    std::atomic<MidiInputDevice*> allMidiInputs { nullptr };
 
     std::atomic<double> streamTime { 0.0 };
     double callbackSampleRate = 0.0;   // set before the device starts, read on the audio thread

@@ -36,9 +36,9 @@ void IODevice::restoreState (const juce::ValueTree& state)
     alias = state.getProperty ("alias").toString();
     if (state.hasProperty ("enabled"))
     {
-        auto wasEnabled = enabled;
+        auto wasEnabled = enabled.load();
         enabled = static_cast<bool> (state.getProperty ("enabled"));
-        if (wasEnabled != enabled)
+        if (wasEnabled != enabled.load())
             enabledChanged();
     }
 }
@@ -49,7 +49,7 @@ juce::ValueTree IODevice::saveState() const
     state.setProperty ("id", deviceID, nullptr);
     if (alias.isNotEmpty())
         state.setProperty ("alias", alias, nullptr);
-    state.setProperty ("enabled", enabled, nullptr);
+    state.setProperty ("enabled", enabled.load(), nullptr);
     return state;
 }
 } // namespace nq::te

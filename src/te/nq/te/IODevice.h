@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+
 namespace nq::te
 {
 class DeviceManager;
@@ -26,7 +28,8 @@ public:
     /** Sets the alias (blank text clears it) and stores it with the device settings. */
     void setAlias (const juce::String& newAlias);
 
-    bool isEnabled() const noexcept { return enabled; }
+    /** Safe to ask from the MIDI thread. */
+    bool isEnabled() const noexcept { return enabled.load(); }
     /** Switches the device and stores the choice; the device manager broadcasts a change. */
     void setEnabled (bool shouldBeEnabled);
 
@@ -47,6 +50,6 @@ protected:
 
 private:
     juce::String deviceID, name, alias;
-    bool enabled = true;
+    std::atomic<bool> enabled { true };
 };
 } // namespace nq::te

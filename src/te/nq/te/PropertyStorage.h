@@ -23,7 +23,7 @@ juce::String settingName (SettingID id);
 /** The engine's settings file: one value per setting plus named items under a setting.
     Every write goes to disk at once (written beside the file, then moved over it), so a
     crash never leaves a half-written file. A file that cannot be read is moved aside to
-    "<name>.unreadable.xml" and the engine starts from empty settings. */
+    "<name>.unreadable.xml" and the engine starts from empty settings. Message thread only. */
 class PropertyStorage
 {
 public:
