@@ -77,6 +77,7 @@ TEST (DeviceManager, WorksWithNoAudioDeviceAtAll)
     EXPECT_TRUE (dm.getWaveOutputDevices().isEmpty());
     EXPECT_EQ (dm.getDefaultWaveOutDevice(), nullptr);
     EXPECT_EQ (dm.getDefaultWaveOutDeviceID(), "");
+    EXPECT_EQ (dm.getDefaultAudioOutDeviceName (false), "");
     EXPECT_EQ (dm.findOutputDeviceForID ("waveout:1+2"), nullptr);
 
     // MIDI still works: the merged input is there and virtual inputs can be made.
@@ -104,6 +105,7 @@ TEST (DeviceManager, SplitsTheDeviceIntoStereoPairsAndMeasuresTheStream)
     EXPECT_EQ (dm.getWaveInputDevices()[0]->getDeviceType(), InputDevice::waveDevice);
     EXPECT_FALSE (dm.getWaveInputDevices()[0]->isMidi());
     EXPECT_EQ (dm.getDefaultWaveOutDeviceID(), "waveout:1+2");
+    EXPECT_EQ (dm.getDefaultAudioOutDeviceName (false), "Output 1+2");
     EXPECT_EQ (dm.findOutputDeviceForID ("waveout:5"), dm.getWaveOutputDevices()[2]);
 
     f.deviceType->lastCreated->runBlocks (30);

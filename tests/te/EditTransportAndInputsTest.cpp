@@ -5,6 +5,7 @@
 #include <nq/te/Edit.h>
 #include <nq/te/EditInputDevices.h>
 #include <nq/te/MidiKeyChangeDispatcher.h>
+#include <nq/te/TemporaryFileManager.h>
 #include <nq/te/Engine.h>
 #include <nq/te/TrackUtilities.h>
 #include <nq/te/TransportControl.h>
@@ -231,4 +232,17 @@ TEST_F (EditWithDevices, KeysPlayedIntoAMidiInputReachTheTracksItFeeds)
     EXPECT_EQ (listener.notesOn, (juce::Array<int> { 60 }));
     EXPECT_EQ (listener.velocities, (juce::Array<int> { 100 }));
     EXPECT_EQ (listener.notesOff, (juce::Array<int> { 60 }));
+}
+
+TEST_F (EditWithDevices, FreezeFilesLieInTheEditsTemporaryFolderOnePerTrack)
+{
+    auto cache = folder.getChildFile ("Audio").getChildFile ("Cache");
+    edit->setTempDirectory (cache);
+    auto tracks = getAudioTracks (*edit);
+    auto first = TemporaryFileManager::getFreezeFileForTrack (*tracks[0]);
+    auto second = TemporaryFileManager::getFreezeFileForTrack (*tracks[1]);
+    EXPECT_EQ (first.getParentDirectory(), cache);
+    EXPECT_EQ (first.getFileExtension(), ".freeze");
+    EXPECT_NE (first, second);
+    EXPECT_FALSE (cache.exists()); // asking does not create the folder
 }

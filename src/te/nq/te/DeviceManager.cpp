@@ -184,6 +184,14 @@ juce::String DeviceManager::getDefaultWaveOutDeviceID() const
     return d != nullptr ? d->getDeviceID() : juce::String();
 }
 
+juce::String DeviceManager::getDefaultAudioOutDeviceName (bool preferAlias) const
+{
+    auto* d = getDefaultWaveOutDevice();
+    if (d == nullptr)
+        return {};
+    return preferAlias ? d->getAlias() : d->getName();
+}
+
 MidiOutputDevice* DeviceManager::getDefaultMidiOutDevice() const
 {
     for (auto& d : midiOutputs)

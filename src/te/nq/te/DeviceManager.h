@@ -67,6 +67,8 @@ public:
     WaveOutputDevice* getDefaultWaveOutDevice() const;
     juce::String getDefaultWaveOutDeviceID() const;
     MidiOutputDevice* getDefaultMidiOutDevice() const;
+    /** The default wave output's name (its alias when asked for and set); empty without one. */
+    juce::String getDefaultAudioOutDeviceName (bool preferAlias) const;
 
     /** A new virtual MIDI input, stored so that it comes back next run. Fails when a
         device of that name exists or the name is blank. */

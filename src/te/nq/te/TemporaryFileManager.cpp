@@ -1,5 +1,8 @@
 #include "nq/te/TemporaryFileManager.h"
 
+#include "nq/te/AudioTrack.h"
+#include "nq/te/Edit.h"
+
 namespace nq::te
 {
 TemporaryFileManager::TemporaryFileManager (juce::File appPrefsFolder)
@@ -26,5 +29,10 @@ juce::File TemporaryFileManager::getUniqueTempFile (const juce::String& prefix, 
 {
     auto ext = extension.isEmpty() || extension.startsWithChar ('.') ? extension : "." + extension;
     return getTempDirectory().getChildFile (prefix + ext).getNonexistentSibling (false);
+}
+
+juce::File TemporaryFileManager::getFreezeFileForTrack (const AudioTrack& track)
+{
+    return track.edit.getTempDirectory (false).getChildFile ("freeze_" + track.itemID.toString() + ".freeze");
 }
 } // namespace nq::te

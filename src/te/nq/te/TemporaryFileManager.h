@@ -4,6 +4,8 @@
 
 namespace nq::te
 {
+class AudioTrack;
+
 /** The engine's folder for scratch files (scan bookkeeping, render intermediates).
     It is per user, so two users on one machine never share it. */
 class TemporaryFileManager
@@ -20,6 +22,9 @@ public:
 
     /** A file in the folder that does not exist yet: prefix, a number, the extension. */
     juce::File getUniqueTempFile (const juce::String& prefix, const juce::String& extension) const;
+
+    /** Where the track's freeze (bake) render lives: a ".freeze" file in its edit's temporary folder. */
+    static juce::File getFreezeFileForTrack (const AudioTrack& track);
 
 private:
     juce::File folder;
