@@ -29,6 +29,7 @@ juce::String spans (const ClipTrack& track)
 
 void writeSilentWav (const juce::File& file, double sampleRate, int samples)
 {
+    file.deleteFile(); // the stream would append to an existing file
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 1, 16, {}, 0));
     ASSERT_NE (writer, nullptr);
@@ -155,6 +156,11 @@ TEST_F (ClipEditTest, SourceFilesAreRelativeToTheProjectFolder)
     clip->setLoopInfo (loop);
     EXPECT_DOUBLE_EQ (clip->getLoopInfo().getBpm (clip->getWaveInfo()), 120.0);
     EXPECT_FALSE (AudioFile (*engine, folder.getChildFile ("missing.wav")).isValid());
+
+    // a file replaced on disk is read again
+    writeSilentWav (inside, 48000.0, 48000);
+    ASSERT_TRUE (inside.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (10)));
+    EXPECT_DOUBLE_EQ (AudioFile (*engine, inside).getLength(), 1.0);
     outside.deleteFile();
 }
 
