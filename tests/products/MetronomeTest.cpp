@@ -77,20 +77,28 @@ Metronome::HostTime noHost(int)
     return {};
 }
 
-/** A host playing from a position in quarter notes at a tempo, in 4/4. */
+/** The host's play head for one block. */
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    juce::Optional<PositionInfo> position;
+};
+
+/** A host playing from a position in quarter notes at a tempo, read through its play head at each block. */
 std::function<Metronome::HostTime(int)> playingHost(double bpm, double startPpq, int beats = 4, int unit = 4)
 {
     return [=](int sample) {
-        Metronome::HostTime time;
-        time.tempoKnown = true;
-        time.playing = true;
-        time.tempo = bpm;
-        time.position = startPpq + sample / rate * bpm / 60.0;
+        const double position = startPpq + sample / rate * bpm / 60.0;
         const double barLength = beats * 4.0 / unit;
-        time.barStart = std::floor(time.position / barLength) * barLength;
-        time.beatsPerBar = beats;
-        time.beatUnit = unit;
-        return time;
+        juce::AudioPlayHead::PositionInfo info;
+        info.setBpm(bpm);
+        info.setIsPlaying(true);
+        info.setPpqPosition(position);
+        info.setPpqPositionOfLastBarStart(std::floor(position / barLength) * barLength);
+        info.setTimeSignature(juce::AudioPlayHead::TimeSignature{beats, unit});
+        FakePlayHead head;
+        head.position = info;
+        return Metronome::fromPlayHead(&head);
     };
 }
 
@@ -209,12 +217,6 @@ TEST_F(MetronomeTest, IgnoresTheHostWhenNotFollowingIt)
 
 TEST_F(MetronomeTest, ReadsTheHostsPlayHead)
 {
-    struct FakePlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override { return position; }
-        juce::Optional<PositionInfo> position;
-    };
-
     EXPECT_FALSE(Metronome::fromPlayHead(nullptr).tempoKnown);
 
     FakePlayHead head;
