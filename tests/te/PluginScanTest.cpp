@@ -52,6 +52,19 @@ juce::StringArray scanFolder (PluginManager& manager, const juce::File& folder, 
     return scanner.getFailedFiles();
 }
 
+/** Processes of this user that run a scan request. */
+int runningScanWorkers()
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        auto cmdline = entry.getFile().getChildFile ("cmdline");
+        if (entry.getFile().getFileName().containsOnly ("0123456789") && cmdline.loadFileAsString().contains ("--nq-plugin-scan-worker="))
+            ++count;
+    }
+    return count;
+}
+
 juce::StringArray namesOf (const juce::KnownPluginList& list)
 {
     juce::StringArray names;
@@ -153,6 +166,23 @@ TEST (PluginScan, AFileLeftInTheDeadMansPedalIsBlacklistedWithoutLoadingIt)
 
     EXPECT_EQ (namesOf (manager.knownPluginList), (juce::StringArray { "Brasko" }));
     EXPECT_TRUE (manager.knownPluginList.getBlacklistedFiles().contains (crashing));
+}
+
+TEST (PluginScan, ABundleThatHangsIsStoppedAfterTheTimeOutAndBlacklisted)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("nq-te-scan").getChildFile ("hang");
+    folder.deleteRecursively();
+    ASSERT_TRUE (juce::File (NQ_TE_HANG_BUNDLE).copyDirectoryTo (folder.getChildFile ("NqTeHang.vst3")));
+    auto engine = makeEngine ("NqTeHangingScan", true);
+    auto& manager = engine->getPluginManager();
+    manager.setScanTimeoutSeconds (2);
+    auto pedal = engine->getTemporaryFileManager().getTempDirectory().getChildFile ("PluginScanDeadMansPedal.txt");
+
+    scanFolder (manager, folder, pedal);
+
+    EXPECT_EQ (manager.knownPluginList.getNumTypes(), 0);
+    EXPECT_TRUE (manager.knownPluginList.getBlacklistedFiles().contains (folder.getChildFile ("NqTeHang.vst3").getFullPathName()));
+    EXPECT_EQ (runningScanWorkers(), 0); // the hung worker was stopped, not left behind
 }
 
 TEST (PluginScan, AWorkerThatCannotStartBlacklistsNothing)
