@@ -184,9 +184,21 @@ TEST_F (ClipEditTest, TakesAndWarpMarkers)
     EXPECT_EQ (dynamic_cast<WaveAudioClip*> (unpacked[0])->getOriginalFile(), folder.getChildFile ("one.wav"));
     EXPECT_EQ (dynamic_cast<WaveAudioClip*> (unpacked[1])->getOriginalFile(), folder.getChildFile ("three.wav"));
 
-    clip->deleteAllUnusedTakes (false);
+    auto outside = juce::File::createTempFile (".wav");
+    ASSERT_TRUE (outside.replaceWithText ("not ours"));
+    for (auto name : { "one.wav", "two.wav", "three.wav", "four.wav" })
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("take"));
+    clip->addTake (outside);
+    clip->addTake (folder.getChildFile ("four.wav"));
+    clip->deleteAllUnusedTakes (true);
     EXPECT_EQ (clip->getNumTakes (true), 0);
     EXPECT_EQ (clip->getOriginalFile(), folder.getChildFile ("two.wav"));
+    EXPECT_TRUE (folder.getChildFile ("two.wav").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("one.wav").existsAsFile()); // the unpacked clips still play these
+    EXPECT_TRUE (folder.getChildFile ("three.wav").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("four.wav").existsAsFile());
+    EXPECT_TRUE (outside.existsAsFile()); // outside the project folder: left alone
+    outside.deleteFile();
 
     // warp markers: start and end markers of a 0 s (unreadable) source, user markers in between, in order
     auto& warp = clip->getWarpTimeManager();

@@ -4,6 +4,7 @@
 #include "Edit.h"
 #include "ModelIDs.h"
 #include "TrackInsertPoint.h"
+#include "TrackUtilities.h"
 
 namespace nq::te
 {
@@ -87,15 +88,31 @@ juce::File WaveAudioClip::getTakeFile (int index) const
                                               : juce::File();
 }
 
+bool WaveAudioClip::isFilePlayedByAnotherClip (const juce::File& file) const
+{
+    for (auto* t : getAudioTracks (edit))
+        for (auto* c : t->getClips())
+            if (auto* w = dynamic_cast<WaveAudioClip*> (c); w != nullptr && w != this && w->getOriginalFile() == file)
+                return true;
+    return false;
+}
+
 void WaveAudioClip::deleteAllUnusedTakes (bool deleteSourceFiles)
 {
     auto takes = getTakeStates (true);
     if (takes.isEmpty())
         return;
     auto current = getCurrentTake();
+    auto currentFile = getOriginalFile();
     for (int i = 0; i < takes.size(); ++i)
-        if (i != current && deleteSourceFiles)
-            SourceFileReference::findFileFromString (edit, takes[i][IDs::source].toString()).deleteFile();
+    {
+        auto file = SourceFileReference::findFileFromString (edit, takes[i][IDs::source].toString());
+        // only recordings of this project that no other clip plays go; a path read from
+        // the edit file never deletes anything outside the project folder
+        if (deleteSourceFiles && i != current && file != currentFile && edit.getEditFile() != juce::File()
+            && file.isAChildOf (edit.getProjectFolder()) && ! isFilePlayedByAnotherClip (file))
+            file.deleteFile();
+    }
 
     auto* um = edit.getUndoManagerPtr();
     state.removeChild (getTakesState (false), um);

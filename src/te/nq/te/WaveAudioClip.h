@@ -41,7 +41,9 @@ public:
     void addTake (const juce::File&);
     /** The file of a take. */
     juce::File getTakeFile (int index) const;
-    /** Keeps only the current take; the clip then has no takes left to choose from. */
+    /** Keeps only the current take; the clip then has no takes left to choose from.
+        deleteSourceFiles also deletes the other takes' files, but only those inside the project
+        folder that no other clip plays. */
     void deleteAllUnusedTakes (bool deleteSourceFiles);
 
     WaveCompManager& getCompManager();
@@ -51,5 +53,6 @@ private:
 
     juce::ValueTree getTakesState (bool createIfMissing);
     juce::Array<juce::ValueTree> getTakeStates (bool includeComps) const;
+    bool isFilePlayedByAnotherClip (const juce::File&) const;
 };
 } // namespace nq::te
