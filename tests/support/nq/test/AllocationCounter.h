@@ -4,8 +4,8 @@
 
 namespace nq::test
 {
-/** Counts heap allocations made on this thread while it is alive; the test
-    program replaces the global operator new to feed it. */
+/** Counts heap allocations made on this thread while it is alive. Using it
+    links in a replacement of the global operator new that feeds it. */
 class AllocationCounter
 {
 public:

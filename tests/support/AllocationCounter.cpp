@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "nq/test/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>
