@@ -22,8 +22,7 @@
 #include "nq/dsp/nonlinear/TubeStage.h"
 #include "nq/dsp/nonlinear/Waveshaper.h"
 
-#include <benchmark/benchmark.h>
-#include <juce_dsp/juce_dsp.h>
+#include "BlockBench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,80 +35,7 @@
 namespace
 {
 using namespace nq::dsp;
-constexpr double sampleRate = 48000.0;
-constexpr std::size_t maxBlock = 512;
-
-std::vector<float> benchNoise(std::size_t length, std::uint32_t seed)
-{
-    std::vector<float> out(length);
-    std::uint32_t state = seed;
-    for (auto& x : out)
-    {
-        state = state * 1664525u + 1013904223u;
-        x = 0.8f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
-    }
-    return out;
-}
-
-using BlockFn = std::function<void(float*, float*, std::size_t)>;
-
-/** Runs `process` on fresh noise blocks, timing each block on its own. */
-void measure(benchmark::State& state, std::size_t block, const BlockFn& process)
-{
-    const auto sourceLeft = benchNoise(48000, 1), sourceRight = benchNoise(48000, 2);
-    std::vector<float> left(block), right(block);
-    double totalNs = 0.0, worstNs = 0.0;
-    std::size_t samples = 0, offset = 0;
-    for (auto _ : state)
-    {
-        if (offset + block > sourceLeft.size())
-            offset = 0;
-        std::copy_n(sourceLeft.begin() + static_cast<long>(offset), block, left.begin());
-        std::copy_n(sourceRight.begin() + static_cast<long>(offset), block, right.begin());
-        offset += block;
-        const auto start = std::chrono::steady_clock::now();
-        process(left.data(), right.data(), block);
-        const auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(left.data());
-        const double ns = std::chrono::duration<double, std::nano>(end - start).count();
-        totalNs += ns;
-        worstNs = std::max(worstNs, ns);
-        samples += block;
-    }
-    state.counters["ns/sample"] = samples > 0 ? totalNs / static_cast<double>(samples) : 0.0;
-    state.counters["worst block ns/sample"] = worstNs / static_cast<double>(block);
-}
-
-struct Entry
-{
-    std::string name;
-    std::function<BlockFn()> make; // prepares a fresh processor and returns its block call
-};
-
-template <typename T, typename Setup>
-std::function<BlockFn()> stereoProcessor(Setup setup)
-{
-    return [setup] {
-        auto p = std::make_shared<T>();
-        setup(*p);
-        return BlockFn([p](float* l, float* r, std::size_t n) { p->process(std::span(l, n), std::span(r, n)); });
-    };
-}
-
-template <typename T, typename Setup>
-std::function<BlockFn()> juceProcessor(Setup setup)
-{
-    return [setup] {
-        auto p = std::make_shared<T>();
-        p->prepare({sampleRate, static_cast<juce::uint32>(maxBlock), 2});
-        setup(*p);
-        return BlockFn([p](float* l, float* r, std::size_t n) {
-            float* channels[] = {l, r};
-            juce::dsp::AudioBlock<float> block(channels, 2, n);
-            p->process(juce::dsp::ProcessContextReplacing<float>(block));
-        });
-    };
-}
+using namespace nq::bench;
 
 std::vector<Entry> entries()
 {
@@ -117,15 +43,15 @@ std::vector<Entry> entries()
     using namespace filters;
     using namespace nonlinear;
     return {
-        {"nq Compressor (5 ms look-ahead)", stereoProcessor<Compressor>([](auto& c) {
+        {"nq Compressor (5 ms look-ahead)", inPlace<Compressor>([](auto& c) {
              c.setThresholdDb(-24.0f); c.prepare(sampleRate, 5.0); c.setLookaheadSamples(240); })},
-        {"nq Compressor (sample-rate form)", stereoProcessor<Compressor>([](auto& c) {
+        {"nq Compressor (sample-rate form)", inPlace<Compressor>([](auto& c) {
              c.setThresholdDb(-24.0f); c.prepare(sampleRate); })},
         {"JUCE dsp::Compressor", juceProcessor<juce::dsp::Compressor<float>>([](auto& c) {
              c.setThreshold(-24.0f); c.setRatio(4.0f); c.setAttack(10.0f); c.setRelease(100.0f); })},
-        {"nq Limiter (5 ms, true peak)", stereoProcessor<Limiter>([](auto& c) {
+        {"nq Limiter (5 ms, true peak)", inPlace<Limiter>([](auto& c) {
              c.setCeilingDb(-1.0f); c.setTruePeak(true); c.prepare(sampleRate, 5.0); })},
-        {"nq PeakWindowLimiter (5 ms)", stereoProcessor<PeakWindowLimiter>([](auto& c) {
+        {"nq PeakWindowLimiter (5 ms)", inPlace<PeakWindowLimiter>([](auto& c) {
              c.setCeilingDb(-1.0f); c.prepare(sampleRate, 5.0); })},
         {"JUCE dsp::Limiter", juceProcessor<juce::dsp::Limiter<float>>([](auto& c) {
              c.setThreshold(-1.0f); c.setRelease(100.0f); })},
@@ -135,12 +61,12 @@ std::vector<Entry> entries()
              return BlockFn([g](float* l, float* r, std::size_t n) {
                  (*g)[0].process(std::span(l, n), std::span<const float>(l, n));
                  (*g)[1].process(std::span(r, n), std::span<const float>(r, n)); }); }},
-        {"nq Expander", stereoProcessor<Expander>([](auto& c) { c.prepare(sampleRate); })},
-        {"nq DeEsser", stereoProcessor<DeEsser>([](auto& c) { c.prepare(sampleRate); })},
-        {"nq TransientShaper", stereoProcessor<TransientShaper>([](auto& c) { c.setAttack(0.5f); c.prepare(sampleRate); })},
-        {"nq TubeCompressor", stereoProcessor<TubeCompressor>([](auto& c) { c.prepare(sampleRate, maxBlock); })},
-        {"nq MultibandCompressor", stereoProcessor<MultibandCompressor>([](auto& c) { c.prepare(sampleRate); })},
-        {"nq DizoStage", stereoProcessor<DizoStage>([](auto& c) { c.setAmount(0.7f); c.prepare(sampleRate); })},
+        {"nq Expander", inPlace<Expander>([](auto& c) { c.prepare(sampleRate); })},
+        {"nq DeEsser", inPlace<DeEsser>([](auto& c) { c.prepare(sampleRate); })},
+        {"nq TransientShaper", inPlace<TransientShaper>([](auto& c) { c.setAttack(0.5f); c.prepare(sampleRate); })},
+        {"nq TubeCompressor", inPlace<TubeCompressor>([](auto& c) { c.prepare(sampleRate, maxBlock); })},
+        {"nq MultibandCompressor", inPlace<MultibandCompressor>([](auto& c) { c.prepare(sampleRate); })},
+        {"nq DizoStage", inPlace<DizoStage>([](auto& c) { c.setAmount(0.7f); c.prepare(sampleRate); })},
         {"nq StateVariableFilter (2 channels)", [] {
              auto f = std::make_shared<std::array<StateVariableFilter, 2>>();
              for (auto& x : *f) { x.prepare(sampleRate); x.setCutoff(800.0, 0.5f); }
@@ -148,18 +74,18 @@ std::vector<Entry> entries()
                  (*f)[0].process(std::span(l, n)); (*f)[1].process(std::span(r, n)); }); }},
         {"JUCE dsp::StateVariableTPTFilter", juceProcessor<juce::dsp::StateVariableTPTFilter<float>>([](auto& f) {
              f.setCutoffFrequency(800.0f); f.setResonance(1.0f); })},
-        {"nq AutoFilter", stereoProcessor<AutoFilter>([](auto& f) {
+        {"nq AutoFilter", inPlace<AutoFilter>([](auto& f) {
              f.prepare(sampleRate); AutoFilter::Settings s; s.lfoDepthOct = 2.0f; f.setSettings(s); })},
-        {"nq GraphicEq (30 bands, all in use)", stereoProcessor<GraphicEq>([](auto& eq) {
+        {"nq GraphicEq (30 bands, all in use)", inPlace<GraphicEq>([](auto& eq) {
              eq.prepare(sampleRate, 30); for (std::size_t b = 0; b < 30; ++b) eq.setGainDb(b, b % 2 ? 3.0f : -3.0f); })},
-        {"nq ParametricEq (cuts 48 dB, 8 bands)", stereoProcessor<ParametricEq>([](auto& eq) {
+        {"nq ParametricEq (cuts 48 dB, 8 bands)", inPlace<ParametricEq>([](auto& eq) {
              ParametricEq::Settings s; s.lowCut = {true, 40.0f, 48}; s.highCut = {true, 16000.0f, 48};
              for (std::size_t b = 0; b < 8; ++b) s.bands[b].gainDb = 2.0f, s.bands[b].frequencyHz = 100.0f * (b + 1);
              eq.setSettings(s); eq.prepare(sampleRate); })},
-        {"nq DynamicEq", stereoProcessor<DynamicEq>([](auto& eq) {
+        {"nq DynamicEq", inPlace<DynamicEq>([](auto& eq) {
              eq.prepare(sampleRate); for (std::size_t b = 0; b < 4; ++b) eq.setBand(b, {true, 300.0f * (b + 1), 1.5f, 2.0f, -30.0f, -6.0f}); })},
-        {"nq TapeSaturation (4x)", stereoProcessor<TapeSaturation>([](auto& t) { t.setDriveDb(6.0f); t.prepare(sampleRate, maxBlock); })},
-        {"nq Bitcrusher", stereoProcessor<Bitcrusher>([](auto& b) { b.prepare(sampleRate); b.setBits(8.0f); b.setRateHz(12000.0f); })},
+        {"nq TapeSaturation (4x)", inPlace<TapeSaturation>([](auto& t) { t.setDriveDb(6.0f); t.prepare(sampleRate, maxBlock); })},
+        {"nq Bitcrusher", inPlace<Bitcrusher>([](auto& b) { b.prepare(sampleRate); b.setBits(8.0f); b.setRateHz(12000.0f); })},
         {"nq Waveshaper (2 channels)", [] {
              auto w = std::make_shared<Waveshaper>(); w->setDriveDb(12.0f);
              return BlockFn([w](float* l, float* r, std::size_t n) { w->process(std::span(l, n)); w->process(std::span(r, n)); }); }},
@@ -205,13 +131,7 @@ std::vector<Entry> entries()
 }
 
 const bool registered = [] {
-    for (const auto& e : entries())
-        for (const std::size_t block : {std::size_t{64}, std::size_t{512}})
-        {
-            const auto make = e.make;
-            benchmark::RegisterBenchmark((e.name + " / block " + std::to_string(block)).c_str(),
-                                         [make, block](benchmark::State& state) { measure(state, block, make()); });
-        }
+    registerEntries(entries(), 0.8f);
     return true;
 }();
 } // namespace

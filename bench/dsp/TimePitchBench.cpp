@@ -21,8 +21,7 @@
 #include "nq/dsp/reverb/RoomReverb.h"
 #include "nq/dsp/spatial/StereoEnhancer.h"
 
-#include <benchmark/benchmark.h>
-#include <juce_dsp/juce_dsp.h>
+#include "BlockBench.h"
 
 #include <algorithm>
 #include <bit>
@@ -37,66 +36,7 @@
 namespace
 {
 using namespace nq::dsp;
-constexpr double sampleRate = 48000.0;
-constexpr std::size_t maxBlock = 512;
-
-std::vector<float> noiseSignal(std::size_t length, std::uint32_t seed)
-{
-    std::vector<float> out(length);
-    std::uint32_t state = seed;
-    for (auto& x : out)
-    {
-        state = state * 1664525u + 1013904223u;
-        x = 0.5f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
-    }
-    return out;
-}
-
-using BlockFn = std::function<void(float*, float*, std::size_t)>;
-
-/** Runs `process` on fresh noise blocks, timing each block on its own. */
-void measureBlocks(benchmark::State& state, std::size_t block, const BlockFn& process)
-{
-    const auto sourceLeft = noiseSignal(48000, 3), sourceRight = noiseSignal(48000, 4);
-    std::vector<float> left(block), right(block);
-    double totalNs = 0.0, worstNs = 0.0;
-    std::size_t samples = 0, offset = 0;
-    for (auto _ : state)
-    {
-        if (offset + block > sourceLeft.size())
-            offset = 0;
-        std::copy_n(sourceLeft.begin() + static_cast<long>(offset), block, left.begin());
-        std::copy_n(sourceRight.begin() + static_cast<long>(offset), block, right.begin());
-        offset += block;
-        const auto start = std::chrono::steady_clock::now();
-        process(left.data(), right.data(), block);
-        const auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        const double ns = std::chrono::duration<double, std::nano>(end - start).count();
-        totalNs += ns;
-        worstNs = std::max(worstNs, ns);
-        samples += block;
-    }
-    state.counters["ns/sample"] = samples > 0 ? totalNs / static_cast<double>(samples) : 0.0;
-    state.counters["worst block ns/sample"] = worstNs / static_cast<double>(block);
-}
-
-struct Entry
-{
-    std::string name;
-    std::function<BlockFn()> make;
-};
-
-template <typename T, typename Setup>
-std::function<BlockFn()> inPlace(Setup setup)
-{
-    return [setup] {
-        auto p = std::make_shared<T>();
-        setup(*p);
-        return BlockFn([p](float* l, float* r, std::size_t n) { p->process(std::span(l, n), std::span(r, n)); });
-    };
-}
+using namespace nq::bench;
 
 /** Wet-only processors write to separate outputs; the copy back is part of the cost. */
 template <typename T, typename Setup>
@@ -111,21 +51,6 @@ std::function<BlockFn()> wetOnly(Setup setup)
             p->process(std::span<const float>(l, n), std::span<const float>(r, n), outL, outR);
             std::copy(outL.begin(), outL.end(), l);
             std::copy(outR.begin(), outR.end(), r);
-        });
-    };
-}
-
-template <typename T, typename Setup>
-std::function<BlockFn()> juceProcessor(Setup setup)
-{
-    return [setup] {
-        auto p = std::make_shared<T>();
-        p->prepare({ sampleRate, static_cast<juce::uint32>(maxBlock), 2 });
-        setup(*p);
-        return BlockFn([p](float* l, float* r, std::size_t n) {
-            float* channels[] = { l, r };
-            juce::dsp::AudioBlock<float> block(channels, 2, n);
-            p->process(juce::dsp::ProcessContextReplacing<float>(block));
         });
     };
 }
@@ -270,7 +195,7 @@ void fftBench(benchmark::State& state)
     const auto size = static_cast<std::size_t>(state.range(0));
     analysis::Fft fft(size);
     std::vector<std::complex<double>> data(size);
-    const auto source = noiseSignal(size, 9);
+    const auto source = noise(size, 9, 0.5f);
     for (auto _ : state)
     {
         for (std::size_t i = 0; i < size; ++i)
@@ -287,7 +212,7 @@ void juceFftBench(benchmark::State& state)
     const auto size = static_cast<std::size_t>(state.range(0));
     juce::dsp::FFT fft(static_cast<int>(std::countr_zero(size)));
     std::vector<std::complex<float>> in(size), out(size);
-    const auto source = noiseSignal(size, 9);
+    const auto source = noise(size, 9, 0.5f);
     for (auto _ : state)
     {
         for (std::size_t i = 0; i < size; ++i)
@@ -300,13 +225,7 @@ void juceFftBench(benchmark::State& state)
 }
 
 const bool registered = [] {
-    for (const auto& e : entries())
-        for (const std::size_t block : { std::size_t { 64 }, std::size_t { 512 } })
-        {
-            const auto make = e.make;
-            benchmark::RegisterBenchmark((e.name + " / block " + std::to_string(block)).c_str(),
-                                         [make, block](benchmark::State& state) { measureBlocks(state, block, make()); });
-        }
+    registerEntries(entries(), 0.5f);
     benchmark::RegisterBenchmark("nq analysis::Fft forward (double)", fftBench)->Arg(2048)->Arg(4096);
     benchmark::RegisterBenchmark("JUCE dsp::FFT forward (float)", juceFftBench)->Arg(2048)->Arg(4096);
     return true;
