@@ -1,0 +1,279 @@
+#include "nq/app/Application.h"
+
+#include "nq/app/AppDataFolder.h"
+#include "nq/app/ApplicationServices.h"
+#include "nq/app/HangWatchdog.h"
+#include "nq/app/LogFiles.h"
+#include "nq/app/PlaybackBenchmark.h"
+#include "nq/app/ReleaseManifestAddress.h"
+#include "nq/app/VersionInfo.h"
+
+#include <NqDawTranslations.h>
+#include <nq/BuildInfo.h>
+#include <nq/engine/EngineContext.h>
+#include <nq/plugins/i18n/FoundationTranslations.h>
+#include <nq/plugins/i18n/LanguageSetting.h>
+#include <nq/plugins/i18n/Translator.h>
+#include <nq/services/BundledPlugins.h>
+#include <nq/te/DeviceManager.h>
+#include <nq/ui/NqLookAndFeel.h>
+#include <nq/ui/ProjectWindow.h>
+
+#include <iostream>
+
+namespace nq::app
+{
+Application::Application() = default;
+
+Application::~Application()
+{
+    // Whatever a start left behind goes in the reverse order of declaration.
+    playbackBenchmark.reset();
+    projectWindow.reset();
+    updateService.reset();
+    libraryService.reset();
+    contentService.reset();
+    expressionMapService.reset();
+    samplerService.reset();
+    drumMapService.reset();
+    externalMidiService.reset();
+    rackService.reset();
+    markerService.reset();
+    diagnosticsService.reset();
+    templateService.reset();
+    projectSettingsService.reset();
+    midiLearnService.reset();
+    previewService.reset();
+    signatureService.reset();
+    automationService.reset();
+    sendService.reset();
+    exportService.reset();
+    bakeService.reset();
+    notePreviewService.reset();
+    midiControllerService.reset();
+    midiClipService.reset();
+    midiService.reset();
+    mixerService.reset();
+    pluginService.reset();
+    audioEditService.reset();
+    waveformService.reset();
+    clipService.reset();
+    trackService.reset();
+    timelineService.reset();
+    transportService.reset();
+    autosaveService.reset();
+    projectService.reset();
+    hangWatchdog.reset();
+    engineContext.reset();
+    if (lookAndFeel != nullptr)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    lookAndFeel.reset();
+    if (logger != nullptr)
+        juce::Logger::setCurrentLogger (nullptr);
+    logger.reset();
+}
+
+const juce::String Application::getApplicationVersion()
+{
+    return versionText();
+}
+
+void Application::initialise (const juce::String& commandLine)
+{
+    if (engine::EngineContext::handlePluginScanWorkerStartup (commandLine))
+        return;
+
+    // Plain substring tests: a switch inside a longer argument still selects its mode.
+    if (commandLine.contains ("--scan-plugins"))
+    {
+        runHeadlessPluginScan();
+        quit();
+        return;
+    }
+    if (commandLine.contains ("--bench-playback"))
+    {
+        runHeadlessPlaybackBenchmark (commandLine);
+        return;
+    }
+    if (commandLine.contains ("--bench-bake"))
+    {
+        runHeadlessBakeBenchmark();
+        quit();
+        return;
+    }
+    if (commandLine.contains ("--version"))
+    {
+        std::cout << "Tolvane " << versionText() << std::endl;
+        quit();
+        return;
+    }
+
+    startNormally();
+}
+
+void Application::createEngineContext()
+{
+    create (engineContext, "EngineContext", "Tolvane");
+    engineContext->registerInternalPlugins();
+}
+
+void Application::startLogging()
+{
+    logger = startRunLogging (appDataFolder(), versionText());
+    creationOrder.add ("Log");
+}
+
+void Application::applyLanguage()
+{
+    using namespace plugins::i18n;
+    const auto language = LanguageSetting (SharedSettings (SharedSettings::defaultFile())).resolve();
+
+    auto tables = foundationTranslations();
+    tables.push_back ({ Language::German, NqDawTranslations::de_txtSize, NqDawTranslations::de_txt });
+    Translator::apply (language, tables);
+
+    juce::Logger::writeToLog ("Sprache: " + toCode (language) + " (System " + juce::SystemStats::getUserLanguage() + ")");
+}
+
+void Application::installBundledPlugins()
+{
+    services::BundledPlugins installer (services::BundledPlugins::defaultFolders(), versionTag());
+    auto installed = installer.install();
+    if (! installed)
+    {
+        juce::Logger::writeToLog ("Mitgelieferte Plugins: " + juce::String::fromUTF8 (installed.error().message.c_str()));
+        return;
+    }
+
+    if (const int added = pluginService->addPluginFiles (*installed); added > 0)
+        juce::Logger::writeToLog ("Mitgelieferte Plugins neu bekannt: " + juce::String (added));
+}
+
+void Application::startNormally()
+{
+    using namespace services;
+
+    startLogging();
+    applyLanguage();
+
+    create (lookAndFeel, "LookAndFeel");
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+
+    createEngineContext();
+    auto& context = *engineContext;
+    context.enableAllAudioInputs();
+    context.setProgressWindowsEnabled (true);
+
+    HangWatchdog::AudioProbe probe;
+    probe.cpuLoad = [&context] { return static_cast<float> (context.getDeviceManager().getCpuUsage()); };
+    probe.streamTime = [&context] { return context.getDeviceManager().getCurrentStreamTime(); };
+    const auto appData = appDataFolder();
+    create (hangWatchdog, "HangWatchdog", appData.getChildFile ("Haenger"), std::move (probe));
+
+    auto& project = create (projectService, "ProjectService", context);
+    create (autosaveService, "AutosaveService", project, context);
+    auto& transport = create (transportService, "TransportService", project);
+    create (timelineService, "TimelineService", project);
+    auto& tracks = create (trackService, "TrackService", project);
+    create (clipService, "ClipService", project);
+    create (waveformService, "WaveformService", project);
+    create (audioEditService, "AudioEditService", project);
+    auto& plugins = create (pluginService, "PluginService", context, project);
+    installBundledPlugins();
+    creationOrder.add ("BundledPlugins");
+    create (mixerService, "MixerService", project);
+    create (midiService, "MidiService", context).ensureVirtualKeyboardExists();
+    create (midiClipService, "MidiClipService", project);
+    create (midiControllerService, "MidiControllerService", project);
+    create (notePreviewService, "NotePreviewService", project);
+    create (bakeService, "BakeService", project, tracks);
+    create (exportService, "ExportService", project);
+    create (sendService, "SendService", project, tracks);
+    create (automationService, "AutomationService", project);
+    create (signatureService, "SignatureService", project);
+    create (previewService, "PreviewService", context);
+    create (midiLearnService, "MidiLearnService", context, project);
+    create (projectSettingsService, "ProjectSettingsService", context, project);
+    create (templateService, "TemplateService", project, appData.getChildFile ("Vorlagen"));
+    create (diagnosticsService, "DiagnosticsService", context, project,
+            DiagnosticsFolders { appData.getChildFile ("Logs"), appData.getChildFile ("Haenger"), appData.getChildFile ("Absturz") });
+    create (markerService, "MarkerService", project);
+    create (rackService, "RackService", project, tracks);
+    create (externalMidiService, "ExternalMidiService", project, tracks, transport);
+    create (drumMapService, "DrumMapService", project, tracks, appData.getChildFile ("DrumMaps"));
+    auto& sampler = create (samplerService, "SamplerService", project, tracks, plugins);
+    create (expressionMapService, "ExpressionMapService", project, tracks, appData.getChildFile ("ExpressionMaps"));
+    auto& content = create (contentService, "ContentService", appData.getChildFile ("Content"), ContentService::defaultCatalog());
+    create (updateService, "UpdateService", releaseManifestAddress(), juce::String (build::versionNumber()),
+            appData.getChildFile ("Updates.txt"), juce::String ("linux-x64"));
+    create (libraryService, "LibraryService", plugins, content, sampler, tracks, appData.getChildFile ("Bibliothek.json"));
+
+    ui::UiServices services { context, project, transport, *timelineService, tracks, *clipService, *waveformService,
+                              plugins, *mixerService, *midiService, *midiClipService, *midiControllerService,
+                              *notePreviewService, *bakeService, *exportService, *sendService, *automationService,
+                              *signatureService, *previewService, *midiLearnService, *autosaveService,
+                              *projectSettingsService, *templateService, *diagnosticsService, *markerService,
+                              *rackService, *externalMidiService, *drumMapService, sampler, *expressionMapService,
+                              content, *libraryService, *updateService, *audioEditService };
+    create (projectWindow, "ProjectWindow", "Tolvane", services);
+}
+
+void Application::shutdown()
+{
+    playbackBenchmark.reset();
+    projectWindow.reset();
+    hangWatchdog.reset();
+
+    libraryService.reset();
+    updateService.reset();
+    contentService.reset();
+    expressionMapService.reset();
+    samplerService.reset();
+    drumMapService.reset();
+    externalMidiService.reset();
+    rackService.reset();
+    markerService.reset();
+    diagnosticsService.reset();
+    templateService.reset();
+    projectSettingsService.reset();
+    midiLearnService.reset();
+    previewService.reset();
+    signatureService.reset();
+    automationService.reset();
+    sendService.reset();
+    exportService.reset();
+    bakeService.reset();
+    notePreviewService.reset();
+    midiControllerService.reset();
+    midiClipService.reset();
+    midiService.reset();
+    mixerService.reset();
+    pluginService.reset();
+    audioEditService.reset();
+    waveformService.reset();
+    clipService.reset();
+    trackService.reset();
+    timelineService.reset();
+    transportService.reset();
+    autosaveService.reset();
+    projectService.reset();
+
+    engineContext.reset();
+
+    if (lookAndFeel != nullptr)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    lookAndFeel.reset();
+
+    juce::Logger::writeToLog ("Beendet");
+    juce::Logger::setCurrentLogger (nullptr);
+    logger.reset();
+}
+
+void Application::systemRequestedQuit()
+{
+    if (projectWindow != nullptr)
+        projectWindow->closeProjectThen ([] { juce::JUCEApplicationBase::quit(); });
+    else
+        quit();
+}
+} // namespace nq::app

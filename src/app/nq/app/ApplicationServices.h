@@ -1,0 +1,36 @@
+#pragma once
+
+// Every service the application creates, for the files that build or tear them down.
+#include <nq/services/AudioEditService.h>
+#include <nq/services/AutomationService.h>
+#include <nq/services/AutosaveService.h>
+#include <nq/services/BakeService.h>
+#include <nq/services/ClipService.h>
+#include <nq/services/ContentService.h>
+#include <nq/services/DiagnosticsService.h>
+#include <nq/services/DrumMapService.h>
+#include <nq/services/ExportService.h>
+#include <nq/services/ExpressionMapService.h>
+#include <nq/services/ExternalMidiService.h>
+#include <nq/services/LibraryService.h>
+#include <nq/services/MarkerService.h>
+#include <nq/services/MidiClipService.h>
+#include <nq/services/MidiControllerService.h>
+#include <nq/services/MidiLearnService.h>
+#include <nq/services/MidiService.h>
+#include <nq/services/MixerService.h>
+#include <nq/services/NotePreviewService.h>
+#include <nq/services/PluginService.h>
+#include <nq/services/PreviewService.h>
+#include <nq/services/ProjectService.h>
+#include <nq/services/ProjectSettingsService.h>
+#include <nq/services/RackService.h>
+#include <nq/services/SamplerService.h>
+#include <nq/services/SendService.h>
+#include <nq/services/SignatureService.h>
+#include <nq/services/TemplateService.h>
+#include <nq/services/TimelineService.h>
+#include <nq/services/TrackService.h>
+#include <nq/services/TransportService.h>
+#include <nq/services/UpdateService.h>
+#include <nq/services/WaveformService.h>

@@ -1,0 +1,66 @@
+#include "nq/app/BakeBenchmark.h"
+
+#include "nq/app/HeadlessOutput.h"
+
+#include <nq/services/BakeService.h>
+#include <nq/services/ProjectService.h>
+#include <nq/te/AudioTrack.h>
+#include <nq/te/TrackUtilities.h>
+
+namespace nq::app
+{
+bool runBakeBenchmark (services::ProjectService& project, services::BakeService& bakes, const juce::StringArray& arguments)
+{
+    const int index = arguments.indexOf ("--bench-bake");
+    if (index < 0 || index + 1 >= arguments.size())
+    {
+        printLine ("Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]");
+        return false;
+    }
+
+    const auto projectFile = fileFromArgument (arguments[index + 1]);
+    const auto filter = index + 2 < arguments.size() ? arguments[index + 2].unquoted() : juce::String();
+    const auto copyFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("nq-bench-bake", {}, false);
+
+    if (! projectFile.existsAsFile() || ! projectFile.getParentDirectory().copyDirectoryTo (copyFolder))
+    {
+        printLine ("Projekt nicht kopiert: " + projectFile.getFullPathName());
+        return false;
+    }
+
+    if (auto opened = project.openProject (copyFolder.getChildFile (projectFile.getFileName())); ! opened)
+    {
+        printLine (juce::String::fromUTF8 ("Projekt nicht geöffnet: ") + juce::String::fromUTF8 (opened.error().message.c_str()));
+        copyFolder.deleteRecursively();
+        return false;
+    }
+
+    printLine ("Projekt: " + projectFile.getFullPathName() + " (Kopie in " + copyFolder.getFullPathName() + ")");
+    printLine (juce::String::fromUTF8 ("Spur | Länge (s) | Bake (s) | Bake/Länge"));
+
+    for (auto* track : te::getAudioTracks (*project.getEdit()))
+    {
+        if (filter.isNotEmpty() && ! track->getName().containsIgnoreCase (filter))
+            continue;
+        if (! bakes.getBakeState (*track).canBake)
+            continue;
+
+        const double length = track->getLength();
+        const double started = juce::Time::getMillisecondCounterHiRes();
+        const auto baked = bakes.bakeInserts (*track, -1);
+        const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+        auto line = track->getName() + " | " + juce::String (length, 1) + " | ";
+        if (baked)
+            line << juce::String (seconds, 1) << " | " << juce::String (length > 0.0 ? seconds / length : 0.0, 2);
+        else
+            line << "nicht gebacken: " << juce::String::fromUTF8 (baked.error().message.c_str());
+        printLine (line);
+    }
+
+    project.closeProject();
+    copyFolder.deleteRecursively();
+    return true;
+}
+} // namespace nq::app

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace nq::engine
+{
+class EngineContext;
+}
+
+namespace nq::services
+{
+class ProjectService;
+class TransportService;
+} // namespace nq::services
+
+namespace nq::app
+{
+/** "--bench-playback <Projekt.tracktionedit> [Sekunden] [Startsekunde]": opens the project and
+    reports the audio set-up. The engine cannot play audio yet, so the measurement itself says
+    so and ends the benchmark. */
+class PlaybackBenchmark : private juce::Timer
+{
+public:
+    PlaybackBenchmark (engine::EngineContext& engineContext, services::ProjectService& projectService,
+                       services::TransportService& transportService, std::function<void()> onFinished);
+    ~PlaybackBenchmark() override;
+
+    /** Reads the arguments from the command line's parameters, opens the project and prints
+        what it found; true when playback began (never, for now). */
+    bool start();
+
+    /** The measuring time an argument asks for: at least 1 s, 20 s without one. */
+    static double measureSecondsFromArgument (const juce::String* argument);
+
+private:
+    void timerCallback() override {}
+
+    engine::EngineContext& engineContext;
+    services::ProjectService& project;
+    [[maybe_unused]] services::TransportService& transport;
+    std::function<void()> onFinished;
+    double measureSeconds = 20.0;
+    double startSeconds = 0.0;
+};
+} // namespace nq::app

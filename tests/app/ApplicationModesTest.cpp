@@ -1,0 +1,179 @@
+#include "SpawnedProgram.h"
+#include "TemporaryFolder.h"
+
+#include <nq/engine/EngineContext.h>
+#include <nq/services/ProjectService.h>
+#include <nq/te/AudioTrack.h>
+#include <nq/te/Edit.h>
+#include <nq/te/TrackUtilities.h>
+#include <nq/test/Vst3Host.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace
+{
+const juce::File tolvane { NQ_TOLVANE_EXECUTABLE };
+
+// A fresh home for one run of the program, with its own temporary folder.
+struct ProgramHome
+{
+    nq::test::TemporaryFolder root;
+    juce::File home = root / "home";
+    juce::File temp = root / "tmp";
+    juce::File output = root / "stdout.txt";
+
+    ProgramHome()
+    {
+        home.createDirectory();
+        temp.createDirectory();
+    }
+
+    juce::StringPairArray environment() const
+    {
+        juce::StringPairArray env;
+        env.set ("HOME", home.getFullPathName());
+        env.set ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName());
+        env.set ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName());
+        env.set ("TMPDIR", temp.getFullPathName());
+        return env;
+    }
+
+    // Runs the program to its end and returns its exit status and output lines.
+    std::pair<int, juce::StringArray> run (const juce::StringArray& arguments, int timeoutMs = 120000) const
+    {
+        juce::StringArray argv { tolvane.getFullPathName() };
+        argv.addArray (arguments);
+        nq::test::SpawnedProgram program (argv, environment(), output);
+        EXPECT_TRUE (program.started());
+        const auto status = program.waitForExit (timeoutMs);
+        EXPECT_TRUE (status.has_value()) << "did not end in time";
+        return { status.value_or (-1), juce::StringArray::fromLines (output.loadFileAsString().trimEnd()) };
+    }
+};
+
+void writeBenchProject (const juce::File& parent)
+{
+    nq::engine::EngineContext context ("Tolvane");
+    nq::services::ProjectService project (context);
+    ASSERT_TRUE (project.createProject (parent, "Bench"));
+    auto& edit = *project.getEdit();
+    edit.ensureNumberOfAudioTracks (4);
+    const char* names[] { "Drums", "Kick Drum", "Bass", "FX Hall" };
+    auto tracks = nq::te::getAudioTracks (edit);
+    ASSERT_EQ (tracks.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        tracks[i]->setName (names[i]);
+    tracks[3]->state.setProperty ("nqFx", true, nullptr);
+    ASSERT_TRUE (project.saveProject());
+}
+} // namespace
+
+TEST (ApplicationModes, ScanListsTheShippedPluginsAndGoesOnAfterABundleThatDoesNotLoad)
+{
+    ProgramHome program;
+    const auto vst3 = program.home.getChildFile (".vst3");
+    for (const auto* name : { "Brasko", "Ondrel", "Kettavo", "Sostavo" })
+        ASSERT_TRUE (nq::test::vst3BundleInBuildTree (name).copyDirectoryTo (vst3.getChildFile (juce::String (name) + ".vst3")));
+    const auto broken = vst3.getChildFile ("Broken.vst3");
+    ASSERT_TRUE (broken.getChildFile ("Contents/x86_64-linux").createDirectory());
+    ASSERT_TRUE (broken.getChildFile ("Contents/x86_64-linux/Broken.so").replaceWithText ("no library"));
+
+    const auto [status, lines] = program.run ({ "--scan-plugins" });
+    EXPECT_EQ (status, 0);
+
+    const int counts = lines.indexOf ("Plugins vorher: 40, nachher: 44");
+    ASSERT_GT (counts, 0) << lines.joinIntoString ("\n");
+    for (int i = 0; i < counts; ++i)
+        EXPECT_TRUE (lines[i].startsWith ("  scan: VST3: ")) << lines[i];
+
+    EXPECT_EQ (lines[counts + 1], "  fehlgeschlagen: " + broken.getFullPathName());
+
+    juce::StringArray effects;
+    for (int i = counts + 2; i < lines.size(); ++i)
+        effects.add (lines[i]);
+    ASSERT_FALSE (effects.isEmpty());
+    EXPECT_EQ (effects[effects.size() - 1], "  VST3 | Ulmora | Brasko");
+    for (int i = 0; i + 1 < effects.size(); ++i)
+        EXPECT_TRUE (effects[i].startsWith ("  NQ | ")) << effects[i];
+    EXPECT_FALSE (effects.joinIntoString ("\n").contains ("NQ Trim"));
+    EXPECT_FALSE (effects.joinIntoString ("\n").contains ("NQ Subtractive"));
+}
+
+TEST (ApplicationModes, PlaybackBenchmarkNeedsAProjectAndReportsTheMissingPlayback)
+{
+    ProgramHome program;
+    const auto [usageStatus, usage] = program.run ({ "--bench-playback" });
+    EXPECT_EQ (usageStatus, 0);
+    EXPECT_EQ (usage, juce::StringArray { "Aufruf: --bench-playback <Projekt.tracktionedit> [Sekunden] [Startsekunde]" });
+
+    const auto missing = program.root / "none.tracktionedit";
+    const auto [missingStatus, notOpened] = program.run ({ "--bench-playback", missing.getFullPathName() });
+    EXPECT_EQ (notOpened, juce::StringArray { juce::String::fromUTF8 ("Projekt nicht geöffnet: Project file not found: ") + missing.getFullPathName() });
+
+    writeBenchProject (program.root.get());
+    const auto projectFile = program.root / "Bench/Bench.tracktionedit";
+    const auto [status, lines] = program.run ({ "--bench-playback", projectFile.getFullPathName(), "5" });
+    EXPECT_EQ (status, 0);
+    ASSERT_EQ (lines.size(), 3) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[0], "Projekt: " + projectFile.getFullPathName());
+    EXPECT_TRUE (lines[1].startsWith ("Audio: ")) << lines[1];
+    EXPECT_TRUE (lines[1].contains (", Kerne im System: " + juce::String (juce::SystemStats::getNumCpus()))) << lines[1];
+    EXPECT_EQ (lines[2], juce::String::fromUTF8 ("Wiedergabe nicht verfügbar: Engine ohne Audiowiedergabe."));
+}
+
+TEST (ApplicationModes, BakeBenchmarkWorksOnACopyAndReportsEveryMatchingTrack)
+{
+    ProgramHome program;
+    writeBenchProject (program.root.get());
+    const auto projectFile = program.root / "Bench/Bench.tracktionedit";
+    const auto before = projectFile.loadFileAsString();
+
+    const auto [status, lines] = program.run ({ "--bench-bake", projectFile.getFullPathName(), "DRUM" });
+    EXPECT_EQ (status, 0);
+    const juce::StringArray expected {
+        "Projekt: " + projectFile.getFullPathName() + " (Kopie in " + program.temp.getChildFile ("nq-bench-bake").getFullPathName() + ")",
+        juce::String::fromUTF8 ("Spur | Länge (s) | Bake (s) | Bake/Länge"),
+        "Drums | 0.0 | nicht gebacken: Baking is not available in this version.",
+        "Kick Drum | 0.0 | nicht gebacken: Baking is not available in this version.",
+    };
+    EXPECT_EQ (lines, expected);
+    EXPECT_EQ (projectFile.loadFileAsString(), before);
+    EXPECT_TRUE (program.temp.findChildFiles (juce::File::findFilesAndDirectories, false, "nq-bench-bake*").isEmpty());
+
+    const auto [allStatus, all] = program.run ({ "--bench-bake", projectFile.getFullPathName() });
+    EXPECT_EQ (all.size(), 5) << all.joinIntoString ("\n"); // every track but the FX return
+
+    const auto [usageStatus, usage] = program.run ({ "--bench-bake" });
+    EXPECT_EQ (usage, juce::StringArray { "Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]" });
+}
+
+TEST (ApplicationModes, NormalStartLogsTheLanguageAndEndsWithBeendetOnQuit)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    ProgramHome program;
+    nq::test::SpawnedProgram running ({ tolvane.getFullPathName() }, program.environment(), program.output);
+    ASSERT_TRUE (running.started());
+
+    const auto logs = program.home.getChildFile (".config/Tolvane/Logs");
+    juce::File log;
+    for (int i = 0; i < 300 && log == juce::File(); ++i)
+    {
+        juce::Thread::sleep (50);
+        const auto found = logs.findChildFiles (juce::File::findFiles, false, "*.log");
+        if (! found.isEmpty() && found[0].loadFileAsString().contains ("Sprache: "))
+            log = found[0];
+    }
+    ASSERT_NE (log, juce::File()) << "no log with the language line";
+
+    juce::Thread::sleep (1500);
+    running.signal (SIGINT);
+    EXPECT_EQ (running.waitForExit (20000), std::optional<int> (0));
+    const auto text = log.loadFileAsString().trimEnd();
+    EXPECT_TRUE (text.endsWith ("Beendet")) << text;
+    const auto language = text.fromFirstOccurrenceOf ("Sprache: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    EXPECT_TRUE (language.startsWith ("en (System ") || language.startsWith ("de (System ")) << language;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <sys/types.h>
+
+namespace nq::test
+{
+/** A program started with extra environment variables and its standard output in a file,
+    so a test can signal it and read what it printed. Killed and reaped at the end if still running. */
+class SpawnedProgram
+{
+public:
+    SpawnedProgram (const juce::StringArray& arguments, const juce::StringPairArray& environment, const juce::File& output);
+    ~SpawnedProgram();
+
+    bool started() const noexcept { return pid > 0; }
+    void signal (int signalNumber) const;
+
+    /** The exit status, or nothing when it did not end in time (a death by signal gives 128 + signal). */
+    std::optional<int> waitForExit (int timeoutMs);
+
+private:
+    pid_t pid = -1;
+};
+} // namespace nq::test
