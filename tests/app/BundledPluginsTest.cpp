@@ -1,0 +1,127 @@
+#include <nq/services/BundledPlugins.h>
+
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+using nq::services::BundledPlugins;
+
+namespace
+{
+void makeBundle (const juce::File& bundle, const juce::String& content)
+{
+    bundle.getChildFile ("Contents/x86_64-linux").createDirectory();
+    bundle.getChildFile ("Contents/x86_64-linux/" + bundle.getFileNameWithoutExtension() + ".so").replaceWithText (content);
+}
+
+juce::String libraryOf (const juce::File& bundle)
+{
+    return bundle.getChildFile ("Contents/x86_64-linux/" + bundle.getFileNameWithoutExtension() + ".so").loadFileAsString();
+}
+
+juce::StringArray namesOf (const juce::Array<juce::File>& files)
+{
+    juce::StringArray names;
+    for (const auto& f : files)
+        names.add (f.getFileName());
+    names.sort (false);
+    return names;
+}
+
+class BundledPluginsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        makeBundle (source.getChildFile ("Brasko.vst3"), "brasko 1");
+        makeBundle (source.getChildFile ("Ondrel.vst3"), "ondrel 1");
+        source.getChildFile ("notes.txt").replaceWithText ("not a bundle");
+    }
+
+    BundledPlugins installer (const juce::String& tag, juce::StringArray names = {})
+    {
+        return BundledPlugins ({ source, target, std::move (names) }, tag);
+    }
+
+    nq::test::TemporaryFolder folder;
+    juce::File source = folder / "lib/vst3";
+    juce::File target = folder / "home/.vst3";
+};
+} // namespace
+
+TEST_F (BundledPluginsTest, FirstStartCopiesEveryBundleWithAMarkerAndTheSecondCopiesNothing)
+{
+    auto first = installer ("1.0+abc").install();
+    ASSERT_TRUE (first);
+    EXPECT_EQ (namesOf (*first), (juce::StringArray { "Brasko.vst3", "Ondrel.vst3" }));
+    for (const auto& bundle : *first)
+    {
+        EXPECT_TRUE (bundle.isAChildOf (target));
+        EXPECT_EQ (bundle.getChildFile (".nq-bundled").loadFileAsString(), "1.0+abc");
+    }
+
+    makeBundle (source.getChildFile ("Brasko.vst3"), "brasko 2");
+    target.getChildFile ("Ondrel.vst3/.nq-bundled").replaceWithText ("1.0+abc \r\n");
+    auto second = installer ("1.0+abc").install();
+    ASSERT_TRUE (second);
+    EXPECT_EQ (namesOf (*second), (juce::StringArray { "Brasko.vst3", "Ondrel.vst3" }));
+    EXPECT_EQ (libraryOf (target.getChildFile ("Brasko.vst3")), "brasko 1");
+}
+
+TEST_F (BundledPluginsTest, AnotherBuildReplacesMarkedBundlesButNeverTheUsersOwn)
+{
+    ASSERT_TRUE (installer ("1.0+abc").install());
+    target.getChildFile ("Ondrel.vst3/.nq-bundled").deleteFile(); // now the user's own copy
+    target.getChildFile ("Brasko.vst3/stale.txt").replaceWithText ("left from the old build");
+    makeBundle (source.getChildFile ("Brasko.vst3"), "brasko 2");
+    makeBundle (source.getChildFile ("Ondrel.vst3"), "ondrel 2");
+
+    auto installed = installer ("1.1+def").install();
+    ASSERT_TRUE (installed);
+    EXPECT_EQ (namesOf (*installed), (juce::StringArray { "Brasko.vst3", "Ondrel.vst3" }));
+    EXPECT_EQ (libraryOf (target.getChildFile ("Brasko.vst3")), "brasko 2");
+    EXPECT_FALSE (target.getChildFile ("Brasko.vst3/stale.txt").exists());
+    EXPECT_EQ (target.getChildFile ("Brasko.vst3/.nq-bundled").loadFileAsString(), "1.1+def");
+    EXPECT_EQ (libraryOf (target.getChildFile ("Ondrel.vst3")), "ondrel 1");
+}
+
+TEST_F (BundledPluginsTest, NamesRestrictAndAnEmptyTargetRegistersInPlace)
+{
+    auto only = installer ("t", { "Ondrel.vst3" }).install();
+    ASSERT_TRUE (only);
+    EXPECT_EQ (namesOf (*only), juce::StringArray { "Ondrel.vst3" });
+    EXPECT_FALSE (target.getChildFile ("Brasko.vst3").exists());
+
+    auto inPlace = BundledPlugins ({ source, juce::File(), {} }, "t").install();
+    ASSERT_TRUE (inPlace);
+    ASSERT_EQ (inPlace->size(), 2);
+    EXPECT_TRUE ((*inPlace)[0].isAChildOf (source));
+
+    auto none = BundledPlugins ({ folder / "missing", target, {} }, "t").install();
+    ASSERT_TRUE (none);
+    EXPECT_TRUE (none->isEmpty());
+}
+
+TEST_F (BundledPluginsTest, ATargetThatCannotBeCreatedIsAnError)
+{
+    (folder / "home").replaceWithText ("a file where the home folder should be");
+    auto failed = installer ("t").install();
+    ASSERT_FALSE (failed);
+    EXPECT_EQ (failed.error().code, nq::core::ErrorCode::fileAccess);
+    EXPECT_TRUE (juce::String (failed.error().message).startsWith ("Could not install the plugin to " + target.getFullPathName()));
+}
+
+TEST (BundledPluginsFolders, AppDirDecidesWhereTheShippedBundlesAre)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ::setenv ("APPDIR", "/opt/tolvane.AppDir", 1);
+    const auto packed = BundledPlugins::defaultFolders();
+    ::unsetenv ("APPDIR");
+    EXPECT_EQ (packed.source, juce::File ("/opt/tolvane.AppDir/usr/lib/vst3"));
+    EXPECT_EQ (packed.target, home.getChildFile (".vst3"));
+    EXPECT_TRUE (packed.names.isEmpty());
+
+    const auto beside = BundledPlugins::defaultFolders();
+    const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    EXPECT_EQ (beside.source, executable.getParentDirectory().getParentDirectory().getChildFile ("lib/vst3"));
+}
