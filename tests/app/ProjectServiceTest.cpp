@@ -2,6 +2,7 @@
 #include <nq/services/ProjectService.h>
 #include <nq/te/AudioTrack.h>
 #include <nq/te/Edit.h>
+#include <nq/te/ProjectManager.h>
 #include <nq/te/PropertyStorage.h>
 #include <nq/te/TrackUtilities.h>
 
@@ -335,7 +336,8 @@ TEST_F (ProjectServiceTest, SaveAsCopiesAudioRelinksSourcesAndDropsTheProjectId)
     EXPECT_TRUE (copyFile.getSiblingFile ("Audio").getChildFile ("take.wav").existsAsFile());
 
     auto& copy = *service->getEdit();
-    EXPECT_FALSE (copy.state.hasProperty ("projectID"));
+    EXPECT_FALSE (copyFile.loadFileAsString().contains ("projectID"));
+    EXPECT_NE (copy.state["projectID"].toString(), "1234");
     juce::StringArray sources;
     for (auto child : copy.state)
         if (child.hasType ("NQTESTREF"))
@@ -369,4 +371,31 @@ TEST_F (ProjectServiceTest, TemplatesHaveNoAudioClipsAndNoProjectId)
     const auto noProject = service->writeTemplate (templateFile);
     ASSERT_FALSE (noProject);
     EXPECT_EQ (messageOf (noProject), "No project is open.");
+}
+
+TEST_F (ProjectServiceTest, OpenProjectsAreRegisteredWithTheEngineProjectManager)
+{
+    const auto editFile = createSong();
+    auto& manager = context->getEngine().getProjectManager();
+    auto entry = manager.getProject (editFile.getParentDirectory());
+    ASSERT_NE (entry, nullptr);
+    EXPECT_NE (entry->getProjectID(), 0);
+
+    auto editItem = entry->getItemForFile (editFile);
+    ASSERT_NE (editItem, nullptr);
+    EXPECT_EQ (editItem->getType(), "edit");
+    EXPECT_EQ (editItem->getCategory(), nq::te::ProjectItem::Category::edit);
+    EXPECT_EQ (service->getEdit()->getProjectItemID(), editItem->getID());
+    EXPECT_FALSE (service->isModified());
+
+    const auto audio = editFile.getSiblingFile ("Audio").getChildFile ("take.wav");
+    service->registerProjectFile (audio);
+    EXPECT_EQ (entry->getItemForFile (audio), nullptr);
+    audio.replaceWithText ("x");
+    service->registerProjectFile (audio);
+    auto audioItem = entry->getItemForFile (audio);
+    ASSERT_NE (audioItem, nullptr);
+    EXPECT_EQ (audioItem->getType(), "wave");
+    EXPECT_EQ (audioItem->getName(), "take");
+    EXPECT_EQ (audioItem->getCategory(), nq::te::ProjectItem::Category::imported);
 }

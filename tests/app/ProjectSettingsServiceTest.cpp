@@ -2,6 +2,7 @@
 #include <nq/services/ProjectService.h>
 #include <nq/services/ProjectSettingsService.h>
 #include <nq/te/AudioTrack.h>
+#include <nq/te/DeviceManager.h>
 #include <nq/te/Edit.h>
 #include <nq/te/TrackUtilities.h>
 
@@ -181,4 +182,22 @@ TEST_F (ProjectSettingsServiceTest, WithoutADeviceTheProjectMatchesAndTheRateCan
     ASSERT_FALSE (result);
     EXPECT_EQ (result.error().code, nq::core::ErrorCode::notFound);
     EXPECT_EQ (result.error().message, "No audio device is active (Studio > Audio settings).");
+}
+
+TEST_F (ProjectSettingsServiceTest, MidiRecordModeReachesEveryMidiInput)
+{
+    const auto midiInputs = context->getDeviceManager().getMidiInDevices();
+    ASSERT_FALSE (midiInputs.isEmpty());
+
+    for (int mode : { 0, 1, 2 })
+    {
+        ProjectSettings s;
+        s.midiRecordMode = mode;
+        ASSERT_TRUE (settings.setSettings (s));
+        for (auto* input : midiInputs)
+        {
+            EXPECT_EQ (input->isMergingRecordings(), mode == 1) << mode;
+            EXPECT_EQ (input->isReplacingExistingClips(), mode == 2) << mode;
+        }
+    }
 }

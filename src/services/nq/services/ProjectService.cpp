@@ -4,6 +4,7 @@
 
 #include <nq/engine/EngineContext.h>
 #include <nq/te/Edit.h>
+#include <nq/te/Engine.h>
 #include <nq/te/TransportControl.h>
 
 #include <algorithm>
@@ -65,14 +66,36 @@ void ProjectService::setEdit (std::unique_ptr<te::Edit> newEdit, const juce::Fil
     notifyProjectChanged();
 }
 
-void ProjectService::attachProject (te::Edit&, const juce::File&)
+void ProjectService::attachProject (te::Edit& openedEdit, const juce::File& openedEditFile)
 {
-    // The engine layer has no project manager yet; a project without an entry is valid.
+    auto& manager = engineContext.getEngine().getProjectManager();
+    const auto folder = openedEditFile.getParentDirectory();
+
+    projectEntry = manager.getProject (folder);
+    if (projectEntry == nullptr)
+        projectEntry = manager.addProjectToList (folder);
+    if (projectEntry == nullptr)
+    {
+        juce::Logger::writeToLog ("Projektordner konnte nicht als Tracktion-Projekt geöffnet werden: " + folder.getFullPathName());
+        return;
+    }
+
+    if (projectEntry->getProjectID() == 0)
+    {
+        projectEntry->createNewProjectID();
+        projectEntry->save();
+    }
+
+    if (auto item = projectEntry->createNewItem (openedEditFile, "edit", openedEditFile.getFileNameWithoutExtension(), {},
+                                                 te::ProjectItem::Category::edit, true))
+        openedEdit.setProjectItemRef (item->getID());
 }
 
-void ProjectService::registerProjectFile (const juce::File&)
+void ProjectService::registerProjectFile (const juce::File& file)
 {
-    // Without a project entry there is nothing to register the file with.
+    if (projectEntry != nullptr && file.existsAsFile())
+        projectEntry->createNewItem (file, "wave", file.getFileNameWithoutExtension(), {},
+                                     te::ProjectItem::Category::imported, false);
 }
 
 void ProjectService::closeProject()
@@ -88,6 +111,9 @@ void ProjectService::closeProject()
 
     oldEdit->getTransport().stop (false, false, true);
     oldEdit.reset();
+
+    // The engine keeps its project list for its lifetime; the entry only has to be let go.
+    projectEntry = nullptr;
 }
 
 void ProjectService::beginUndoStep (const juce::String& name)

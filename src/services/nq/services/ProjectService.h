@@ -2,6 +2,8 @@
 
 #include <nq/core/Error.h>
 
+#include <nq/te/ProjectManager.h>
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -16,7 +18,8 @@ class EngineContext;
 namespace nq::te
 {
 class Edit;
-}
+class Project;
+} // namespace nq::te
 
 namespace nq::services
 {
@@ -128,6 +131,7 @@ private:
 
     engine::EngineContext& engineContext;
     std::unique_ptr<te::Edit> edit;
+    juce::ReferenceCountedObjectPtr<te::Project> projectEntry;
     juce::File editFile;
     std::vector<Listener*> listeners;
 };

@@ -3,6 +3,8 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/engine/EngineContext.h>
+#include <nq/te/AudioFileFormatManager.h>
+#include <nq/te/DeviceManager.h>
 #include <nq/te/Edit.h>
 
 #include <algorithm>
@@ -122,8 +124,34 @@ core::Result<void> ProjectSettingsService::setSettings (const ProjectSettings& s
     node.setProperty (timeDisplayId, static_cast<int> (s.timeDisplay), undo);
     node.setProperty (autoCrossfadesId, s.autoCrossfades, undo);
 
+    applyRecordingSettings (s);
     applyAutoCrossfades (s.autoCrossfades);
     return {};
+}
+
+void ProjectSettingsService::applyRecordingSettings (const ProjectSettings& s)
+{
+    auto& engine = engineContext.getEngine();
+    auto& formats = engine.getAudioFileFormatManager();
+    auto* format = s.recordFormat == RecordFormat::flac   ? formats.getFlacFormat()
+                   : s.recordFormat == RecordFormat::aiff ? formats.getAiffFormat()
+                                                          : formats.getWavFormat();
+    const auto mergeMode = s.audioRecordMode == 1 ? te::WaveInputDevice::MergeMode::replace
+                                                  : te::WaveInputDevice::MergeMode::overlay;
+
+    auto& devices = engine.getDeviceManager();
+    for (auto* input : devices.getWaveInputDevices())
+    {
+        if (format != nullptr)
+            input->setOutputFormat (format->getFormatName());
+        input->setBitDepth (s.bitDepth);
+        input->setMergeMode (mergeMode);
+    }
+    for (auto* input : devices.getMidiInDevices())
+    {
+        input->setMergeRecordings (s.midiRecordMode == 1);
+        input->setReplaceExistingClips (s.midiRecordMode == 2);
+    }
 }
 
 double ProjectSettingsService::getDeviceSampleRate() const
@@ -203,7 +231,9 @@ void ProjectSettingsService::projectChanged()
         editState.appendChild (node, nullptr);
     }
 
-    applyAutoCrossfades (getSettings().autoCrossfades);
+    const auto current = getSettings();
+    applyRecordingSettings (current);
+    applyAutoCrossfades (current.autoCrossfades);
 }
 
 void ProjectSettingsService::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)

@@ -46,6 +46,8 @@ public:
     void projectChanged() override;
 
 private:
+    /** Record format, bit depth and merge modes onto the engine's wave and MIDI inputs. */
+    void applyRecordingSettings (const ProjectSettings& settings);
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
 
     engine::EngineContext& engineContext;
