@@ -10,6 +10,8 @@
 
 #include "TemporaryFolder.h"
 
+#include <nq/test/XDisplaySupport.h>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -37,10 +39,16 @@ struct CountingJob : nq::te::ThreadPoolJobWithProgress
 {
     explicit CountingJob (int stepsToRun) : ThreadPoolJobWithProgress ("Render \"Bass\""), steps (stepsToRun) {}
 
-    JobStatus runJob() override { return ++ran < steps ? jobNeedsRunningAgain : jobHasFinished; }
+    JobStatus runJob() override
+    {
+        if (pauseMs > 0)
+            juce::Thread::sleep (pauseMs);
+        return ++ran < steps ? jobNeedsRunningAgain : jobHasFinished;
+    }
     float getCurrentTaskProgress() override { return (float) ran / (float) steps; }
 
     int steps = 0;
+    int pauseMs = 0;
     std::atomic<int> ran { 0 };
 };
 } // namespace
@@ -98,6 +106,20 @@ TEST (UIBehaviour, JobsRunDirectlyWithoutWindowsOrOffTheMessageThread)
     std::thread worker ([&] { ui.runTaskWithProgressBar (fromWorker); });
     worker.join();
     EXPECT_EQ (fromWorker.ran.load(), 3);
+    EXPECT_FALSE (ui.wasLastTaskCancelled());
+}
+
+TEST (UIBehaviour, ProgressWindowOnTheMessageThreadRunsTheJobToItsEnd)
+{
+    if (! nq::test::hasXDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    NqUIBehaviour ui;
+    ui.setProgressWindowsEnabled (true);
+    CountingJob job (20);
+    job.pauseMs = 5;
+    ui.runTaskWithProgressBar (job);
+    EXPECT_EQ (job.ran.load(), 20);
     EXPECT_FALSE (ui.wasLastTaskCancelled());
 }
 
