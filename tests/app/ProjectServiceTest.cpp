@@ -399,3 +399,44 @@ TEST_F (ProjectServiceTest, OpenProjectsAreRegisteredWithTheEngineProjectManager
     EXPECT_EQ (audioItem->getName(), "take");
     EXPECT_EQ (audioItem->getCategory(), nq::te::ProjectItem::Category::imported);
 }
+
+TEST_F (ProjectServiceTest, AListenerMayRemoveAnotherWhileBeingTold)
+{
+    CountingListener second (*service);
+    struct Remover : ProjectService::Listener
+    {
+        ProjectService* service = nullptr;
+        ProjectService::Listener* other = nullptr;
+        int calls = 0;
+        void projectChanged() override
+        {
+            ++calls;
+            service->removeListener (other);
+            service->removeListener (this);
+        }
+    } remover;
+    remover.service = service.get();
+    remover.other = &second;
+
+    service->addListener (&remover);
+    service->addListener (&second);
+    createSong();
+    service->closeProject();
+    EXPECT_EQ (remover.calls, 1);
+    EXPECT_TRUE (second.seen.empty());
+}
+
+TEST_F (ProjectServiceTest, MissingTemplateAndMissingAudioFolderAreHandled)
+{
+    const auto missing = service->createProjectFromTemplate (folder.get(), "New", folder.get().getChildFile ("none.tracktionedit"));
+    ASSERT_FALSE (missing);
+    EXPECT_EQ (missing.error().code, ErrorCode::notFound);
+    EXPECT_FALSE (folder.get().getChildFile ("New").exists());
+
+    const auto editFile = createSong();
+    editFile.getSiblingFile ("Audio").deleteRecursively();
+    ASSERT_TRUE (service->saveProjectAs (folder.get(), "Copy"));
+    const auto audio = folder.get().getChildFile ("Copy/Audio");
+    EXPECT_TRUE (audio.isDirectory());
+    EXPECT_EQ (audio.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
