@@ -101,6 +101,19 @@ TEST (ApplicationModes, ScanListsTheShippedPluginsAndGoesOnAfterABundleThatDoesN
     EXPECT_FALSE (effects.joinIntoString ("\n").contains ("NQ Subtractive"));
 }
 
+TEST (ApplicationModes, SwitchesAreFoundInsideArgumentsAndTheScanComesFirst)
+{
+    ProgramHome program;
+    const auto [status, scan] = program.run ({ "--bench-playback", "--scan-plugins" });
+    EXPECT_EQ (status, 0);
+    EXPECT_TRUE (scan.contains ("Plugins vorher: 40, nachher: 40")) << scan.joinIntoString ("\n");
+    EXPECT_FALSE (scan.joinIntoString ("\n").contains ("Aufruf"));
+
+    const auto [bakeStatus, bake] = program.run ({ "x--bench-bakeY" });
+    EXPECT_EQ (bakeStatus, 0);
+    EXPECT_EQ (bake, juce::StringArray { "Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]" });
+}
+
 TEST (ApplicationModes, PlaybackBenchmarkNeedsAProjectAndReportsTheMissingPlayback)
 {
     ProgramHome program;
