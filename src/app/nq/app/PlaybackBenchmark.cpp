@@ -6,6 +6,9 @@
 #include <nq/services/ProjectService.h>
 #include <nq/te/DeviceManager.h>
 
+#include <algorithm>
+#include <unistd.h>
+
 namespace nq::app
 {
 PlaybackBenchmark::PlaybackBenchmark (engine::EngineContext& context, services::ProjectService& projectService,
@@ -25,6 +28,67 @@ double PlaybackBenchmark::measureSecondsFromArgument (const juce::String* argume
         return 20.0;
     const double seconds = argument->getDoubleValue();
     return seconds > 1.0 ? seconds : 1.0;
+}
+
+namespace
+{
+// The fields of a thread's "stat" file after its name, counted from 0; the name may hold spaces and brackets.
+juce::StringArray statFieldsAfterName (int threadId)
+{
+    const auto text = juce::File ("/proc/self/task/" + juce::String (threadId) + "/stat").loadFileAsString();
+    if (! text.contains (")"))
+        return {};
+    return juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+}
+} // namespace
+
+std::map<int, double> PlaybackBenchmark::readThreadSeconds()
+{
+    static const double ticksPerSecond = static_cast<double> (::sysconf (_SC_CLK_TCK));
+    std::map<int, double> seconds;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        const int id = task.getFileName().getIntValue();
+        const auto fields = statFieldsAfterName (id);
+        if (fields.size() > 12 && ticksPerSecond > 0.0)
+            seconds[id] = (fields[11].getDoubleValue() + fields[12].getDoubleValue()) / ticksPerSecond;
+    }
+    return seconds;
+}
+
+juce::String PlaybackBenchmark::describeThread (int threadId)
+{
+    const auto fields = statFieldsAfterName (threadId);
+    const bool realtime = fields.size() >= 40 && fields[38].getIntValue() != 0;
+    const auto scheduling = realtime ? "Echtzeit " + fields[37] : juce::String ("normal");
+    const auto name = juce::File ("/proc/self/task/" + juce::String (threadId) + "/comm").loadFileAsString().trim();
+    return name + " [" + juce::String (threadId) + ", " + scheduling + "]";
+}
+
+juce::StringArray PlaybackBenchmark::threadTable (const std::map<int, double>& atStart, const std::map<int, double>& atEnd,
+                                                  double measuredSeconds, const std::function<juce::String (int)>& describe)
+{
+    std::vector<std::pair<int, double>> shares;
+    double total = 0.0;
+    for (const auto& [id, now] : atEnd)
+    {
+        const auto before = atStart.find (id);
+        const double share = now - (before != atStart.end() ? before->second : 0.0);
+        total += share;
+        if (share > measuredSeconds * 0.005)
+            shares.emplace_back (id, share);
+    }
+    if (shares.empty() || measuredSeconds <= 0.0)
+        return {};
+
+    std::sort (shares.begin(), shares.end(), [] (const auto& a, const auto& b)
+               { return a.second != b.second ? a.second > b.second : a.first > b.first; });
+
+    juce::StringArray lines { "Last je Thread (% eines Kerns), gesamt "
+                              + juce::String (juce::roundToInt (100.0 * total / measuredSeconds)) + " %:" };
+    for (const auto& [id, share] : shares)
+        lines.add ("  " + juce::String (100.0 * share / measuredSeconds, 1).paddedLeft (' ', 6) + "  " + describe (id));
+    return lines;
 }
 
 bool PlaybackBenchmark::start()

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <map>
 
 namespace nq::engine
 {
@@ -33,6 +34,17 @@ public:
 
     /** The measuring time an argument asks for: at least 1 s, 20 s without one. */
     static double measureSecondsFromArgument (const juce::String* argument);
+
+    /** CPU seconds (user + system) of every thread of this process, by thread id. */
+    static std::map<int, double> readThreadSeconds();
+
+    /** "<name> [<id>, normal]" or "<name> [<id>, Echtzeit <priority>]". */
+    static juce::String describeThread (int threadId);
+
+    /** The per-thread table of the report: threads above 0.5 % of the measured time, largest share
+        first; no lines when none is. */
+    static juce::StringArray threadTable (const std::map<int, double>& atStart, const std::map<int, double>& atEnd,
+                                          double measuredSeconds, const std::function<juce::String (int)>& describe);
 
 private:
     void timerCallback() override {}

@@ -1,0 +1,45 @@
+#include <nq/app/PlaybackBenchmark.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using nq::app::PlaybackBenchmark;
+
+TEST (PlaybackBenchmark, MeasuringTimeIsAtLeastOneSecond)
+{
+    const std::pair<const char*, double> cases[] { { "0.5", 1.0 }, { "abc", 1.0 }, { "1", 1.0 }, { "7.5", 7.5 } };
+    for (auto [text, seconds] : cases)
+    {
+        const juce::String argument (text);
+        EXPECT_DOUBLE_EQ (PlaybackBenchmark::measureSecondsFromArgument (&argument), seconds) << text;
+    }
+    EXPECT_DOUBLE_EQ (PlaybackBenchmark::measureSecondsFromArgument (nullptr), 20.0);
+}
+
+TEST (PlaybackBenchmark, ThreadsOfThisProcessAreReadAndDescribed)
+{
+    const int self = static_cast<int> (::syscall (SYS_gettid));
+    juce::Thread::setCurrentThreadName ("nq (bench) x");
+    const auto seconds = PlaybackBenchmark::readThreadSeconds();
+    ASSERT_TRUE (seconds.contains (self));
+    EXPECT_GE (seconds.at (self), 0.0);
+    EXPECT_EQ (PlaybackBenchmark::describeThread (self), "nq (bench) x [" + juce::String (self) + ", normal]");
+}
+
+TEST (PlaybackBenchmark, ThreadTableListsSharesAboveHalfAPercentLargestFirst)
+{
+    const auto describe = [] (int id) { return "t" + juce::String (id); };
+    // 20 s measured: 0.1 s is exactly 0.5 % and left out, 0.11 s is listed; a new thread counts whole.
+    const std::map<int, double> start { { 1, 0.0 }, { 2, 5.0 }, { 3, 0.0 }, { 4, 2.0 }, { 5, 1.0 } };
+    const std::map<int, double> end { { 1, 0.1 }, { 2, 5.11 }, { 3, 4.0 }, { 4, 4.0 }, { 5, 3.0 }, { 9, 0.5 } };
+    const auto lines = PlaybackBenchmark::threadTable (start, end, 20.0, describe);
+    // Equal shares: the larger thread id first.
+    const juce::StringArray expected { "Last je Thread (% eines Kerns), gesamt 44 %:", "    20.0  t3",
+                                       "    10.0  t5", "    10.0  t4", "     2.5  t9", "     0.6  t2" };
+    EXPECT_EQ (lines, expected) << lines.joinIntoString ("|");
+
+    EXPECT_TRUE (PlaybackBenchmark::threadTable ({ { 1, 1.0 } }, { { 1, 1.05 } }, 20.0, describe).isEmpty());
+    EXPECT_TRUE (PlaybackBenchmark::threadTable ({}, {}, 20.0, describe).isEmpty());
+}
