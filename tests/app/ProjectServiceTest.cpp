@@ -440,3 +440,18 @@ TEST_F (ProjectServiceTest, MissingTemplateAndMissingAudioFolderAreHandled)
     EXPECT_TRUE (audio.isDirectory());
     EXPECT_EQ (audio.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
+
+TEST_F (ProjectServiceTest, OpeningAFileWithoutPlayInStopLeavesNoChangeAndNoUndoStep)
+{
+    auto state = nq::te::Edit::createEmptyState();
+    state.removeProperty ("endToEnd", nullptr);
+    const auto editFile = folder.get().getChildFile ("Old/Old.tracktionedit");
+    editFile.getParentDirectory().createDirectory();
+    ASSERT_TRUE (editFile.replaceWithText (state.toXmlString()));
+
+    ASSERT_TRUE (service->openProject (editFile));
+    EXPECT_TRUE (service->getEdit()->playInStopEnabled.get());
+    EXPECT_FALSE (service->isModified());
+    EXPECT_FALSE (service->canUndo());
+    EXPECT_TRUE (service->getUndoHistory().undoSteps.isEmpty());
+}
