@@ -19,7 +19,6 @@
 #include <nq/ui/NqLookAndFeel.h>
 #include <nq/ui/ProjectWindow.h>
 
-#include <iostream>
 
 namespace nq::app
 {
@@ -98,12 +97,6 @@ void Application::initialise (const juce::String& commandLine)
     if (commandLine.contains ("--bench-bake"))
     {
         runHeadlessBakeBenchmark();
-        quit();
-        return;
-    }
-    if (commandLine.contains ("--version"))
-    {
-        std::cout << "Tolvane " << versionText() << std::endl;
         quit();
         return;
     }
