@@ -67,3 +67,39 @@ add_library(nq::juce ALIAS nq_juce)
 add_library(nq_vst3_sdk INTERFACE)
 target_include_directories(nq_vst3_sdk SYSTEM INTERFACE
     "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+
+# One precompiled set of JUCE headers, built once and reused by every target of
+# ours that includes JUCE (nq_use_juce_pch); parsing JUCE dominates their compile time.
+add_library(nq_juce_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/juce_pch.cpp")
+target_link_libraries(nq_juce_pch PRIVATE nq_juce)
+target_precompile_headers(nq_juce_pch PRIVATE
+    <juce_core/juce_core.h>
+    <juce_events/juce_events.h>
+    <juce_data_structures/juce_data_structures.h>
+    <juce_graphics/juce_graphics.h>
+    <juce_gui_basics/juce_gui_basics.h>
+    <juce_audio_basics/juce_audio_basics.h>
+    <juce_audio_formats/juce_audio_formats.h>
+    <juce_audio_processors/juce_audio_processors.h>
+    <juce_audio_devices/juce_audio_devices.h>)
+
+option(NQ_USE_PCH "Reuse one precompiled set of JUCE headers" ON)
+
+function(nq_use_juce_pch)
+    if(NOT NQ_USE_PCH)
+        return()
+    endif()
+    foreach(target IN LISTS ARGN)
+        if(NOT TARGET ${target})
+            continue()
+        endif()
+        target_precompile_headers(${target} REUSE_FROM nq_juce_pch)
+        # The headers were precompiled with -fPIC; an executable compiled
+        # with -fPIE could not use them, and -fPIC code links into it as well.
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+            target_compile_options(${target} PRIVATE -fPIC)
+        endif()
+    endforeach()
+endfunction()

@@ -229,7 +229,9 @@ TEST_F (ProjectServiceTest, BackupsRotateToTheTenNewestAndSameSecondNamesGetANum
     first.create();
     const auto second = ProjectService::makeBackupFile (editFile, "Autosave");
     if (first.getFileNameWithoutExtension() == second.getFileNameWithoutExtension().upToLastOccurrenceOf ("_", false, false))
+    {
         EXPECT_TRUE (second.getFileName().endsWith ("_2.tracktionedit")) << second.getFileName();
+    }
     EXPECT_TRUE (first.getFileName().startsWith ("Song Autosave "));
 }
 

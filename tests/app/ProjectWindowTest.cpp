@@ -102,7 +102,9 @@ protected:
     {
         auto& project = services->project;
         if (! project.hasProject())
+        {
             ASSERT_TRUE (project.openProject (editFile));
+        }
         auto& edit = *project.getEdit();
         edit.state.setProperty ("nqTestValue", ++value, &edit.getUndoManager());
         ASSERT_TRUE (project.isModified());
