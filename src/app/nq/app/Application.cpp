@@ -26,47 +26,8 @@ Application::Application() = default;
 
 Application::~Application()
 {
-    // Whatever a start left behind goes in the reverse order of declaration.
-    playbackBenchmark.reset();
-    projectWindow.reset();
-    updateService.reset();
-    libraryService.reset();
-    contentService.reset();
-    expressionMapService.reset();
-    samplerService.reset();
-    drumMapService.reset();
-    externalMidiService.reset();
-    rackService.reset();
-    markerService.reset();
-    diagnosticsService.reset();
-    templateService.reset();
-    projectSettingsService.reset();
-    midiLearnService.reset();
-    previewService.reset();
-    signatureService.reset();
-    automationService.reset();
-    sendService.reset();
-    exportService.reset();
-    bakeService.reset();
-    notePreviewService.reset();
-    midiControllerService.reset();
-    midiClipService.reset();
-    midiService.reset();
-    mixerService.reset();
-    pluginService.reset();
-    audioEditService.reset();
-    waveformService.reset();
-    clipService.reset();
-    trackService.reset();
-    timelineService.reset();
-    transportService.reset();
-    autosaveService.reset();
-    projectService.reset();
-    hangWatchdog.reset();
-    engineContext.reset();
-    if (lookAndFeel != nullptr)
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    lookAndFeel.reset();
+    // Whatever a start left behind, when the framework never called shutdown.
+    releaseAll();
     if (logger != nullptr)
         juce::Logger::setCurrentLogger (nullptr);
     logger.reset();
@@ -211,7 +172,7 @@ void Application::startNormally()
     create (projectWindow, "ProjectWindow", "Tolvane", services);
 }
 
-void Application::shutdown()
+void Application::releaseAll()
 {
     playbackBenchmark.reset();
     projectWindow.reset();
@@ -256,6 +217,11 @@ void Application::shutdown()
     if (lookAndFeel != nullptr)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel.reset();
+}
+
+void Application::shutdown()
+{
+    releaseAll();
 
     juce::Logger::writeToLog ("Beendet");
     juce::Logger::setCurrentLogger (nullptr);

@@ -79,6 +79,9 @@ public:
     const juce::StringArray& getCreationOrder() const noexcept { return creationOrder; }
 
 private:
+    /** Destroys the window, the watchdog, the services in reverse order of
+        creation, the engine context and the look and feel. */
+    void releaseAll();
     void startNormally();
     void startLogging();
     void applyLanguage();
