@@ -1,4 +1,4 @@
-#include "FakeAudioDevice.h"
+#include <nq/test/FakeAudioDevice.h>
 #include "TemporaryFolder.h"
 
 #include <nq/engine/EngineContext.h>

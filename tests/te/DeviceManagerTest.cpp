@@ -29,7 +29,8 @@ struct Fixture
         : engine (name, nullptr, std::move (behaviour))
     {
         auto type = std::make_unique<test::FakeDeviceType> (juce::StringArray { "in1", "in2", "in3" },
-                                                            juce::StringArray { "o1", "o2", "o3", "o4", "o5" }, withDevice);
+                                                            juce::StringArray { "o1", "o2", "o3", "o4", "o5" },
+                                                            juce::Array<double> { 48000.0 }, withDevice);
         deviceType = type.get();
         devices().getAudioDeviceManager().addAudioDeviceType (std::move (type));
         initialiseError = devices().initialise();

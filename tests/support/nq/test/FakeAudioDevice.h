@@ -2,13 +2,18 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 namespace nq::test
 {
-/** An audio device that never runs callbacks: only its channels and rates are real. */
+/** An audio device with real channel names and rates that runs its callback
+    only when the test hands it blocks of 256 samples. */
 class FakeAudioDevice : public juce::AudioIODevice
 {
 public:
-    FakeAudioDevice (juce::StringArray ins, juce::StringArray outs, juce::Array<double> rates)
+    FakeAudioDevice (juce::StringArray ins, juce::StringArray outs, juce::Array<double> rates = { 48000.0 })
         : juce::AudioIODevice ("Fake Interface", "Fake"), inputNames (std::move (ins)), outputNames (std::move (outs)),
           sampleRates (std::move (rates))
     {
@@ -31,19 +36,26 @@ public:
         return {};
     }
 
-    void close() override { opened = false; }
-    bool isOpen() override { return opened; }
-    void start (juce::AudioIODeviceCallback* cb) override
+    void close() override
     {
-        if (cb != nullptr)
-            cb->audioDeviceAboutToStart (this);
-        callback = cb;
+        stop();
+        opened = false;
     }
+    bool isOpen() override { return opened; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (newCallback != nullptr)
+            newCallback->audioDeviceAboutToStart (this);
+        callback = newCallback;
+    }
+
     void stop() override
     {
         if (auto* old = std::exchange (callback, nullptr))
             old->audioDeviceStopped();
     }
+
     bool isPlaying() override { return callback != nullptr; }
     juce::String getLastError() override { return {}; }
     int getCurrentBufferSizeSamples() override { return 256; }
@@ -54,6 +66,16 @@ public:
     int getOutputLatencyInSamples() override { return 0; }
     int getInputLatencyInSamples() override { return 0; }
 
+    /** Runs the device's callback for that many blocks of silence. */
+    void runBlocks (int count)
+    {
+        juce::AudioBuffer<float> in (std::max (1, inputNames.size()), 256), out (std::max (1, outputNames.size()), 256);
+        in.clear();
+        for (int i = 0; i < count && callback != nullptr; ++i)
+            callback->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), inputNames.size(),
+                                                        out.getArrayOfWritePointers(), outputNames.size(), 256, {});
+    }
+
 private:
     juce::StringArray inputNames, outputNames;
     juce::Array<double> sampleRates;
@@ -63,28 +85,41 @@ private:
     bool opened = false;
 };
 
-/** A device type with the one fake device. */
+/** A device type "Fake" with the one fake device, or none at all. */
 class FakeDeviceType : public juce::AudioIODeviceType
 {
 public:
-    FakeDeviceType (juce::StringArray ins, juce::StringArray outs, juce::Array<double> rates)
-        : juce::AudioIODeviceType ("Fake"), inputNames (std::move (ins)), outputNames (std::move (outs)), sampleRates (std::move (rates))
+    FakeDeviceType (juce::StringArray ins, juce::StringArray outs, juce::Array<double> rates = { 48000.0 },
+                    bool hasDevice = true)
+        : juce::AudioIODeviceType ("Fake"), inputNames (std::move (ins)), outputNames (std::move (outs)),
+          sampleRates (std::move (rates)), withDevice (hasDevice)
     {
     }
 
     void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Fake Interface" }; }
-    int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr ? 0 : -1; }
-    bool hasSeparateInputsAndOutputs() const override { return false; }
-    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override
+    juce::StringArray getDeviceNames (bool) const override
     {
-        return new FakeAudioDevice (inputNames, outputNames, sampleRates);
+        return withDevice ? juce::StringArray { "Fake Interface" } : juce::StringArray();
     }
+    int getDefaultDeviceIndex (bool) const override { return withDevice ? 0 : -1; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr && withDevice ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+
+    juce::AudioIODevice* createDevice (const juce::String& out, const juce::String& in) override
+    {
+        if (! withDevice || (out != "Fake Interface" && in != "Fake Interface"))
+            return nullptr;
+        lastCreated = new FakeAudioDevice (inputNames, outputNames, sampleRates);
+        return lastCreated;
+    }
+
+    /** The device most recently handed to the manager, which owns it. */
+    FakeAudioDevice* lastCreated = nullptr;
 
 private:
     juce::StringArray inputNames, outputNames;
     juce::Array<double> sampleRates;
+    bool withDevice;
 };
 
 /** Makes the fake device the manager's current one. */
