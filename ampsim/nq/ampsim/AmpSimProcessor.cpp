@@ -16,10 +16,7 @@ AmpSimProcessor::Info AmpSimProcessor::info()
 
 juce::File AmpSimProcessor::userPresetDirectory()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Tolvane")
-        .getChildFile("Brasko")
-        .getChildFile("presets");
+    return plugins::presets::PresetManager::userFolderFor("Brasko");
 }
 
 void AmpSimProcessor::prepareToPlay(double sampleRate, int)

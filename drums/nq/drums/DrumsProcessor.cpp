@@ -16,10 +16,7 @@ DrumsProcessor::Info DrumsProcessor::info()
 
 juce::File DrumsProcessor::userPresetDirectory()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Tolvane")
-        .getChildFile("Kettavo")
-        .getChildFile("presets");
+    return plugins::presets::PresetManager::userFolderFor("Kettavo");
 }
 
 void DrumsProcessor::prepareToPlay(double, int) {}

@@ -16,10 +16,7 @@ PianoProcessor::Info PianoProcessor::info()
 
 juce::File PianoProcessor::userPresetDirectory()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Tolvane")
-        .getChildFile("Sostavo")
-        .getChildFile("presets");
+    return plugins::presets::PresetManager::userFolderFor("Sostavo");
 }
 
 void PianoProcessor::prepareToPlay(double, int) {}

@@ -16,10 +16,7 @@ WaveProcessor::Info WaveProcessor::info()
 
 juce::File WaveProcessor::userPresetDirectory()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Tolvane")
-        .getChildFile("Ondrel")
-        .getChildFile("presets");
+    return plugins::presets::PresetManager::userFolderFor("Ondrel");
 }
 
 void WaveProcessor::prepareToPlay(double, int) {}

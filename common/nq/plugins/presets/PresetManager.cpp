@@ -23,6 +23,14 @@ std::unexpected<core::Error> failure(core::ErrorCode code, const char* text, con
 }
 } // namespace
 
+juce::File PresetManager::userFolderFor(const juce::String& productName)
+{
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+        .getChildFile("Tolvane")
+        .getChildFile(productName)
+        .getChildFile("presets");
+}
+
 PresetManager::PresetManager(juce::AudioProcessorValueTreeState& parameterState, juce::File folder)
     : state(parameterState), userFolder(std::move(folder))
 {

@@ -50,6 +50,10 @@ public:
     /** The legal file name of a preset name, with the preset extension. */
     static juce::String fileNameFor(const juce::String& name);
 
+    /** A product's user preset folder: "presets" in "Tolvane/<product>" of the
+        user's application-data folder. Not created here. */
+    static juce::File userFolderFor(const juce::String& productName);
+
     const juce::File& getUserDirectory() const noexcept { return userFolder; }
 
     /** Ignores a null or already registered listener; removing one during a notification is safe. */
