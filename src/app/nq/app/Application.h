@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <nq/services/ServicesFwd.h>
 
 #include <memory>
 
@@ -14,43 +15,6 @@ namespace nq::ui
 class NqLookAndFeel;
 class ProjectWindow;
 } // namespace nq::ui
-
-namespace nq::services
-{
-class ProjectService;
-class AutosaveService;
-class TransportService;
-class TimelineService;
-class TrackService;
-class ClipService;
-class WaveformService;
-class AudioEditService;
-class PluginService;
-class MixerService;
-class MidiService;
-class MidiClipService;
-class MidiControllerService;
-class NotePreviewService;
-class BakeService;
-class ExportService;
-class SendService;
-class AutomationService;
-class SignatureService;
-class PreviewService;
-class MidiLearnService;
-class ProjectSettingsService;
-class TemplateService;
-class DiagnosticsService;
-class MarkerService;
-class RackService;
-class ExternalMidiService;
-class DrumMapService;
-class SamplerService;
-class ExpressionMapService;
-class ContentService;
-class LibraryService;
-class UpdateService;
-} // namespace nq::services
 
 namespace nq::app
 {

@@ -1,46 +1,11 @@
 #pragma once
 
+#include <nq/services/ServicesFwd.h>
+
 namespace nq::engine
 {
 class EngineContext;
 }
-
-namespace nq::services
-{
-class ProjectService;
-class TransportService;
-class TimelineService;
-class TrackService;
-class ClipService;
-class WaveformService;
-class PluginService;
-class MixerService;
-class MidiService;
-class MidiClipService;
-class MidiControllerService;
-class NotePreviewService;
-class BakeService;
-class ExportService;
-class SendService;
-class AutomationService;
-class SignatureService;
-class PreviewService;
-class MidiLearnService;
-class AutosaveService;
-class ProjectSettingsService;
-class TemplateService;
-class DiagnosticsService;
-class MarkerService;
-class RackService;
-class ExternalMidiService;
-class DrumMapService;
-class SamplerService;
-class ExpressionMapService;
-class ContentService;
-class LibraryService;
-class UpdateService;
-class AudioEditService;
-} // namespace nq::services
 
 namespace nq::ui
 {
