@@ -10,10 +10,11 @@ namespace nq::dsp::circuit
 {
 namespace
 {
-// A Newton step below this on every node voltage ends the solve: far below
-// what any check of the output can see, and reached in one or two more steps
-// once Newton is close, since it converges quadratically there.
-constexpr double absoluteTolerance = 1.0e-9; // volts
+// A Newton step below this on every node voltage ends the solve, the step
+// itself still applied. Newton converges quadratically there, so the error
+// left is about the square of the step over the junction scale (VT): 1e-12 V
+// at most, and far less in practice.
+constexpr double absoluteTolerance = 1.0e-7; // volts
 constexpr double relativeTolerance = 1.0e-9;
 
 // Halvings tried along one Newton step before the last is taken anyway.
