@@ -118,3 +118,24 @@ TEST (CircuitOndrelFilter, ReferencePhaseConvergesForEveryCharacterAndRate)
             EXPECT_GT (largest, 0.01); // the filter passed signal
         }
 }
+
+TEST (CircuitOndrelFilter, SaturatedOtasStillConvergeAtFullResonance)
+{
+    // Full resonance with a +-5 V square swept from 30 Hz to 18 kHz drives
+    // every OTA deep into its tanh, as the hardest filter-bank check does.
+    for (std::size_t character = 0; character < ondrel::characters().size(); ++character)
+    {
+        SCOPED_TRACE (character);
+        NonlinearCircuit circuit;
+        circuit.prepare (48000.0, ondrel::buildTopology (ondrel::characters()[character]));
+        const int n = 2400;
+        for (int k = 0; k < n; ++k)
+        {
+            ondrel::setControls (circuit, 30.0 * std::pow (600.0, static_cast<double> (k) / n), 1.0);
+            const double x = (k & 64) != 0 ? -5.0 : 5.0;
+            ASSERT_TRUE (std::isfinite (circuit.processSample ({ &x, 1 })));
+        }
+        EXPECT_EQ (circuit.getUnconvergedSamples(), 0);
+        EXPECT_GT (std::abs (circuit.getNodeVoltage (13)) + std::abs (circuit.getNodeVoltage (12)), 0.1);
+    }
+}
