@@ -65,9 +65,9 @@ enum Taper : std::int32_t
 struct Element
 {
     std::int32_t kind = resistor;
-    std::int32_t a = 0, b = 0, c = 0, d = 0; // node indices (ground is 0)
+    std::int32_t a = 0, b = 0, c = 0, d = 0; // node indices (ground is 0); no solved kind uses d
     double value = 0.0;
-    std::int32_t control = -1; // -1: no control
+    std::int32_t control = -1; // -1: no control; pots rest at their taper's position either way
     std::int32_t taper = linearTaper;
     std::int32_t model = 0; // index into the model list of the element's kind
 };
@@ -91,7 +91,9 @@ struct TransistorModel
 };
 
 /** Transconductance amplifier. With `externalBias` the bias current comes
-    from NonlinearCircuit::setExternalBias and the other fields are unused. */
+    from NonlinearCircuit::setExternalBias and the bias and cell fields are
+    unused. Self-biased OTAs and output limiting at the rails are not solved
+    yet: a netlist using such a model does not prepare. */
 struct OtaModel
 {
     double biasIs = 0.0;
@@ -109,7 +111,7 @@ struct Topology
 {
     std::int32_t nodeCount = 0; // ground is node 0 and counts
     std::int32_t outputNode = 0;
-    std::int32_t probeNode = -1; // -1: none
+    std::int32_t probeNode = -1; // -1: none; prepare checks it, the solve does not use it
     std::vector<Element> elements;
     std::vector<DiodeModel> diodes;
     std::vector<TransistorModel> transistors;
