@@ -39,6 +39,29 @@ double at (std::span<const double> x, std::int32_t index) noexcept
     return index < 0 ? 0.0 : x[static_cast<std::size_t> (index)];
 }
 
+/** Shockley's law, continued as a straight line beyond maxExponent. */
+double diodeCurrent (double is, double thermalVolts, double v, double& slope) noexcept
+{
+    const double exponent = v / thermalVolts;
+    if (exponent > maxExponent)
+    {
+        const double e = std::exp (maxExponent);
+        slope = is * e / thermalVolts;
+        return is * (e * (1.0 + exponent - maxExponent) - 1.0);
+    }
+    const double e = std::exp (exponent);
+    slope = is * e / thermalVolts;
+    return is * (e - 1.0);
+}
+
+/** The current a biased OTA drives into its output for an input difference v. */
+double otaCurrent (double biasAmps, double v, double& slope) noexcept
+{
+    const double t = std::tanh (v / otaInputScale);
+    slope = biasAmps * (1.0 - t * t) / otaInputScale;
+    return biasAmps * t;
+}
+
 bool usesBranch (std::int32_t kind) noexcept
 {
     return kind == inductor || kind == inputSource || kind == supply || kind == voltageFollower;
@@ -213,20 +236,7 @@ void CircuitStamps::addNonlinearCurrents (std::span<const double> x, std::span<d
 {
     for (auto& d : diodes)
     {
-        const double exponent = (at (x, d.p) - at (x, d.n)) / d.thermalVolts;
-        double current;
-        if (exponent > maxExponent)
-        {
-            const double e = std::exp (maxExponent);
-            current = d.is * (e * (1.0 + exponent - maxExponent) - 1.0);
-            d.slope = d.is * e / d.thermalVolts;
-        }
-        else
-        {
-            const double e = std::exp (exponent);
-            current = d.is * (e - 1.0);
-            d.slope = d.is * e / d.thermalVolts;
-        }
+        const double current = diodeCurrent (d.is, d.thermalVolts, at (x, d.p) - at (x, d.n), d.slope);
         if (d.p >= 0)
             residual[static_cast<std::size_t> (d.p)] += current;
         if (d.n >= 0)
@@ -234,10 +244,36 @@ void CircuitStamps::addNonlinearCurrents (std::span<const double> x, std::span<d
     }
     for (auto& o : otas)
     {
-        const double t = std::tanh ((at (x, o.plus) - at (x, o.minus)) / otaInputScale);
-        o.slope = o.biasAmps * (1.0 - t * t) / otaInputScale;
+        const double current = otaCurrent (o.biasAmps, at (x, o.plus) - at (x, o.minus), o.slope);
         if (o.out >= 0)
-            residual[static_cast<std::size_t> (o.out)] -= o.biasAmps * t; // the current enters the output
+            residual[static_cast<std::size_t> (o.out)] -= current; // the current enters the output
+    }
+}
+
+CircuitStamps::Port CircuitStamps::port (std::size_t index) const noexcept
+{
+    if (index < diodes.size())
+    {
+        const auto& d = diodes[index];
+        return { d.p, d.n, d.p, 1.0, d.n, -1.0 };
+    }
+    const auto& o = otas[index - diodes.size()];
+    return { o.plus, o.minus, o.out, -1.0, -1, 0.0 };
+}
+
+void CircuitStamps::portCurrents (std::span<const double> voltages, std::span<double> currents,
+                                  std::span<double> slopes) const noexcept
+{
+    std::size_t j = 0;
+    for (const auto& d : diodes)
+    {
+        currents[j] = diodeCurrent (d.is, d.thermalVolts, voltages[j], slopes[j]);
+        ++j;
+    }
+    for (const auto& o : otas)
+    {
+        currents[j] = otaCurrent (o.biasAmps, voltages[j], slopes[j]);
+        ++j;
     }
 }
 

@@ -49,6 +49,29 @@ public:
     /** Adds the slopes kept by the last addNonlinearCurrents. */
     void addJacobian (std::span<double> matrix) const noexcept;
 
+    /** An unknown's index, or -1 for ground. */
+    using Index = std::int32_t;
+
+    /** A nonlinear element seen from the linear rest of the circuit: its
+        current depends on the voltage x[plus] - x[minus] and enters the
+        residual with the given signs at one or two rows (-1: none). */
+    struct Port
+    {
+        Index plus, minus;
+        Index firstRow;
+        double firstSign;
+        Index secondRow;
+        double secondSign;
+    };
+
+    /** Diodes first, then the OTAs, each in element order. */
+    std::size_t portCount() const noexcept { return diodes.size() + otas.size(); }
+    Port port (std::size_t index) const noexcept;
+
+    /** The ports' currents and slopes at their controlling voltages. */
+    void portCurrents (std::span<const double> voltages, std::span<double> currents,
+                       std::span<double> slopes) const noexcept;
+
     /** Moves the capacitor and inductor history on to the solution of a sample. */
     void advance (std::span<const double> x) noexcept;
 
@@ -61,8 +84,6 @@ public:
     void setExternalBias (std::size_t index, double amps) noexcept;
 
 private:
-    using Index = std::int32_t; // an unknown, or -1 for ground
-
     struct Capacitor
     {
         Index p, n;

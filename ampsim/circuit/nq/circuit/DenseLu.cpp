@@ -9,8 +9,8 @@ namespace nq::dsp::circuit
 {
 namespace
 {
-// Rounding leaves a singular matrix with pivots near 1e-16 of its scale;
-// real circuits stay far above this (a 10 GOhm leak beside a 1 S stamp is 1e-10).
+// Rounding leaves a singular matrix with pivots near 1e-16 of its column's
+// scale; real circuits stay far above this (a 10 GOhm leak beside a 1 S stamp is 1e-10).
 constexpr double singularPivot = 1.0e-14;
 } // namespace
 
@@ -19,6 +19,7 @@ void DenseLu::setSize (std::size_t newSize)
     n = newSize;
     lu.assign (n * n, 0.0);
     pivot.assign (n, 0);
+    columnScale.assign (n, 0.0);
 }
 
 bool DenseLu::factor (std::span<const double> matrix) noexcept
@@ -26,12 +27,18 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
     assert (matrix.size() == n * n);
     std::copy (matrix.begin(), matrix.end(), lu.begin());
 
-    double scale = 0.0;
-    for (double v : lu)
-        scale = std::max (scale, std::abs (v));
-    if (!std::isfinite (scale))
-        return false;
-    const double threshold = singularPivot * scale;
+    // Each pivot is judged against its own column: a diode deep in conduction
+    // puts huge and ordinary slopes side by side in a perfectly solvable matrix.
+    std::fill (columnScale.begin(), columnScale.end(), 0.0);
+    for (std::size_t r = 0; r < n; ++r)
+        for (std::size_t c = 0; c < n; ++c)
+            columnScale[c] = std::max (columnScale[c], std::abs (lu[r * n + c]));
+    for (double& scale : columnScale)
+    {
+        if (!std::isfinite (scale))
+            return false;
+        scale *= singularPivot;
+    }
 
     for (std::size_t k = 0; k < n; ++k)
     {
@@ -46,7 +53,7 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
                 best = r;
             }
         }
-        if (!(bestAbs > threshold))
+        if (!(bestAbs > columnScale[k]))
             return false;
         pivot[k] = best;
         if (best != k)

@@ -16,9 +16,9 @@ public:
     void setSize (std::size_t n);
     std::size_t size() const noexcept { return n; }
 
-    /** Factors a row-major n x n matrix (copied in). False when a pivot is
-        not finite or vanishes beside the matrix's largest entry, which is how
-        a floating node or a loop of voltage sources shows. */
+    /** Factors a row-major n x n matrix (copied in). False when an entry is
+        not finite or a pivot vanishes beside the largest entry of its column,
+        which is how a floating node or a loop of voltage sources shows. */
     bool factor (std::span<const double> matrix) noexcept;
 
     /** Solves A x = b in place with the last successful factorisation. */
@@ -28,6 +28,7 @@ private:
     std::size_t n = 0;
     std::vector<double> lu;
     std::vector<std::size_t> pivot;
+    std::vector<double> columnScale;
 };
 
 } // namespace nq::dsp::circuit

@@ -50,7 +50,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     outputNode = topology.outputNode;
     lu.setSize (n);
     jacobian.assign (n * n, 0.0);
-    for (auto* v : { &rhs, &solution, &previous, &operatingPoint, &point, &residual, &trialPoint, &trialResidual, &step })
+    for (auto* v : { &rhs, &solution, &operatingPoint, &point, &residual, &trialPoint, &trialResidual, &step })
         v->assign (n, 0.0);
 
     // Residuals are compared in volts: a node's current divided by its largest
@@ -74,18 +74,20 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     }
     stamps.startFromOperatingPoint (operatingPoint);
     solution = operatingPoint;
-    previous = operatingPoint;
 
-    // The sample equations must be solvable too; a linear circuit keeps this
-    // factorisation for every sample.
-    std::copy (transient.begin(), transient.end(), jacobian.begin());
-    std::fill (residual.begin(), residual.end(), 0.0);
-    stamps.addNonlinearCurrents (operatingPoint, residual);
-    stamps.addJacobian (jacobian);
-    if (!lu.factor (jacobian))
+    // Every sample solves against this factorisation: directly for a linear
+    // circuit, through the diodes' and OTAs' ports otherwise. A node that no
+    // linear element holds (only an OTA output, say) has no defined voltage
+    // while the OTA is unbiased, as it is here.
+    if (!lu.factor (transient))
     {
         fault = TopologyFault::singular;
         return;
+    }
+    if (!stamps.isLinear())
+    {
+        ports.prepare (stamps, lu);
+        ports.restart (operatingPoint);
     }
     lastConverged = true;
     iterations = 0;
@@ -221,10 +223,7 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     }
     else
     {
-        // Start from the line through the last two samples: usually one or two steps away.
-        for (std::size_t i = 0; i < point.size(); ++i)
-            point[i] = lastConverged ? 2.0 * solution[i] - previous[i] : solution[i];
-        outcome = solve (stamps.transientMatrix(), maxIterations, 0.0);
+        outcome = ports.solve (stamps, lu, rhs, point, lastConverged, maxIterations, iterations);
     }
 
     if (outcome == Outcome::failed || !allFinite (point))
@@ -238,7 +237,8 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     lastConverged = outcome == Outcome::converged;
 
     stamps.advance (point);
-    previous.swap (solution);
+    if (!stamps.isLinear())
+        ports.accept();
     solution.swap (point);
     return getNodeVoltage (outputNode);
 }
@@ -247,7 +247,8 @@ void NonlinearCircuit::returnToOperatingPoint() noexcept
 {
     stamps.restoreOperatingPoint();
     std::copy (operatingPoint.begin(), operatingPoint.end(), solution.begin());
-    std::copy (operatingPoint.begin(), operatingPoint.end(), previous.begin());
+    if (!stamps.isLinear())
+        ports.restart (operatingPoint);
     lastConverged = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "nq/circuit/CircuitStamps.h"
 #include "nq/circuit/DenseLu.h"
+#include "nq/circuit/PortSolver.h"
 #include "nq/circuit/Topology.h"
 #include "nq/circuit/TopologyCheck.h"
 
@@ -63,12 +64,7 @@ public:
     double getNodeVoltage (int node) const noexcept;
 
 private:
-    enum class Outcome
-    {
-        converged,
-        unconverged,
-        failed
-    };
+    using Outcome = SolveOutcome;
 
     Outcome solve (std::span<const double> matrix, int iterationCap, double gmin) noexcept;
     double evaluate (std::span<const double> matrix, std::span<const double> point, std::span<double> residual,
@@ -78,11 +74,12 @@ private:
 
     TopologyFault fault = TopologyFault::badNodeCount;
     CircuitStamps stamps;
-    DenseLu lu;
+    DenseLu lu; // of the transient matrix once prepared
+    PortSolver ports;
     std::int32_t outputNode = 0;
     std::size_t nodeUnknowns = 0;
     std::vector<double> jacobian, rowScale;
-    std::vector<double> rhs, solution, previous, operatingPoint;
+    std::vector<double> rhs, solution, operatingPoint;
     std::vector<double> point, residual, trialPoint, trialResidual, step;
     bool lastConverged = false;
     std::int32_t unconvergedSamples = 0;
