@@ -112,8 +112,13 @@ TEST (CircuitValidity, RefusedNetlistsAndRates)
         { "floating node", [] (Topology& t, double&)
           { t.nodeCount = 9; },
           TopologyFault::singular },
-        { "two sources on one node",
-          [] (Topology& t, double&)
+        { "node held by an OTA output alone", [] (Topology& t, double&)
+          {
+              t.nodeCount = 9;
+              t.elements.push_back (part (transconductanceAmplifier, 1, 8, 0.0, 8));
+          },
+          TopologyFault::singular },
+        { "two sources on one node", [] (Topology& t, double&)
           { t.elements.push_back (part (supply, 6, 0, 5.0)); },
           TopologyFault::singular },
     };
