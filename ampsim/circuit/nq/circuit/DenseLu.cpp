@@ -1,0 +1,104 @@
+#include "nq/circuit/DenseLu.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <utility>
+
+namespace nq::dsp::circuit
+{
+namespace
+{
+// Rounding leaves a singular matrix with pivots near 1e-16 of its column's
+// scale; real circuits stay far above this (a 10 GOhm leak beside a 1 S stamp is 1e-10).
+constexpr double singularPivot = 1.0e-14;
+} // namespace
+
+void DenseLu::setSize (std::size_t newSize)
+{
+    n = newSize;
+    lu.assign (n * n, 0.0);
+    pivot.assign (n, 0);
+    columnScale.assign (n, 0.0);
+}
+
+bool DenseLu::factor (std::span<const double> matrix) noexcept
+{
+    assert (matrix.size() == n * n);
+    std::copy (matrix.begin(), matrix.end(), lu.begin());
+
+    // Each pivot is judged against its own column: a diode deep in conduction
+    // puts huge and ordinary slopes side by side in a perfectly solvable matrix.
+    std::fill (columnScale.begin(), columnScale.end(), 0.0);
+    for (std::size_t r = 0; r < n; ++r)
+        for (std::size_t c = 0; c < n; ++c)
+            columnScale[c] = std::max (columnScale[c], std::abs (lu[r * n + c]));
+    for (double& scale : columnScale)
+    {
+        if (!std::isfinite (scale))
+            return false;
+        scale *= singularPivot;
+    }
+
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        std::size_t best = k;
+        double bestAbs = std::abs (lu[k * n + k]);
+        for (std::size_t r = k + 1; r < n; ++r)
+        {
+            const double v = std::abs (lu[r * n + k]);
+            if (v > bestAbs)
+            {
+                bestAbs = v;
+                best = r;
+            }
+        }
+        if (!(bestAbs > columnScale[k]))
+            return false;
+        pivot[k] = best;
+        if (best != k)
+            std::swap_ranges (lu.begin() + static_cast<std::ptrdiff_t> (k * n),
+                              lu.begin() + static_cast<std::ptrdiff_t> ((k + 1) * n),
+                              lu.begin() + static_cast<std::ptrdiff_t> (best * n));
+
+        const double* rowK = lu.data() + k * n;
+        const double inverse = 1.0 / rowK[k];
+        for (std::size_t r = k + 1; r < n; ++r)
+        {
+            double* row = lu.data() + r * n;
+            if (row[k] == 0.0)
+                continue; // circuit matrices are sparse; most rows have nothing to eliminate
+            const double f = row[k] * inverse;
+            row[k] = f;
+            for (std::size_t c = k + 1; c < n; ++c)
+                row[c] -= f * rowK[c];
+        }
+    }
+    return true;
+}
+
+void DenseLu::solve (std::span<double> b) const noexcept
+{
+    assert (b.size() == n);
+    for (std::size_t k = 0; k < n; ++k)
+        if (pivot[k] != k)
+            std::swap (b[k], b[pivot[k]]);
+    for (std::size_t r = 1; r < n; ++r)
+    {
+        const double* row = lu.data() + r * n;
+        double sum = b[r];
+        for (std::size_t c = 0; c < r; ++c)
+            sum -= row[c] * b[c];
+        b[r] = sum;
+    }
+    for (std::size_t r = n; r-- > 0;)
+    {
+        const double* row = lu.data() + r * n;
+        double sum = b[r];
+        for (std::size_t c = r + 1; c < n; ++c)
+            sum -= row[c] * b[c];
+        b[r] = sum / row[r];
+    }
+}
+
+} // namespace nq::dsp::circuit

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace nq::dsp::circuit
+{
+/** LU factorisation with partial pivoting of a small dense square matrix,
+    the linear solver inside each Newton step. `setSize` allocates; `factor`
+    and `solve` do not. */
+class DenseLu
+{
+public:
+    /** Allocates room for an n x n matrix. */
+    void setSize (std::size_t n);
+    std::size_t size() const noexcept { return n; }
+
+    /** Factors a row-major n x n matrix (copied in). False when an entry is
+        not finite or a pivot vanishes beside the largest entry of its column,
+        which is how a floating node or a loop of voltage sources shows. */
+    bool factor (std::span<const double> matrix) noexcept;
+
+    /** Solves A x = b in place with the last successful factorisation. */
+    void solve (std::span<double> rhs) const noexcept;
+
+private:
+    std::size_t n = 0;
+    std::vector<double> lu;
+    std::vector<std::size_t> pivot;
+    std::vector<double> columnScale;
+};
+
+} // namespace nq::dsp::circuit

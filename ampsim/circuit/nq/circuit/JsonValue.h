@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace nq::dsp::circuit
+{
+/** A parsed JSON value: the small document model the netlist reader works on.
+    Numbers are doubles and always finite. */
+struct JsonValue
+{
+    enum class Type
+    {
+        null,
+        boolean,
+        number,
+        string,
+        array,
+        object
+    };
+
+    Type type = Type::null;
+    bool boolean = false;
+    double number = 0.0;
+    std::string text;
+    std::vector<JsonValue> items; // array
+    std::vector<std::pair<std::string, JsonValue>> members; // object, in text order
+
+    /** The member with that name (the last one when a name repeats), or null. */
+    const JsonValue* find (std::string_view name) const noexcept;
+};
+
+/** Limits of the text the parser accepts, checked before and while it parses
+    so that hostile text can neither exhaust the stack nor the memory. */
+struct JsonLimits
+{
+    std::size_t maxBytes = 1 << 20;
+    int maxDepth = 32;
+};
+
+/** Parses one JSON text (RFC 8259; whitespace around it allowed). The error
+    is a short English description with the byte offset. Never throws except
+    when memory runs out. */
+std::expected<JsonValue, std::string> parseJson (std::string_view text, JsonLimits limits = {});
+
+} // namespace nq::dsp::circuit

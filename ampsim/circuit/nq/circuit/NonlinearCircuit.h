@@ -1,0 +1,89 @@
+#pragma once
+
+#include "nq/circuit/CircuitStamps.h"
+#include "nq/circuit/DenseLu.h"
+#include "nq/circuit/PortSolver.h"
+#include "nq/circuit/Topology.h"
+#include "nq/circuit/TopologyCheck.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace nq::dsp::circuit
+{
+/** Simulates a small analogue circuit given as a netlist, one sample at a
+    time: nodal equations with capacitors and inductors as trapezoidal
+    companions, solved per sample by a damped Newton iteration.
+
+    Ondrel compiles its filter banks against it (on the message thread) and
+    the circuit pedals play it (on the audio thread). `prepare` allocates;
+    processSample and setExternalBias allocate nothing and take no lock. One
+    thread at a time. */
+class NonlinearCircuit
+{
+public:
+    using Topology = circuit::Topology;
+
+    /** Newton steps per sample before a sample counts as unconverged. */
+    static constexpr int maxIterations = 60;
+
+    /** Checks the netlist (see TopologyCheck.h for the limits), builds the
+        equations at that rate and starts from the DC operating point:
+        capacitors open, inductors shorted, inputs at 0 V, OTA bias currents 0.
+        Afterwards isValid tells whether the netlist was accepted. Allocates. */
+    void prepare (double sampleRate, Topology topology);
+
+    bool isValid() const noexcept { return fault == TopologyFault::none; }
+
+    /** Why the last prepare refused the netlist (none when it is valid). */
+    TopologyFault getFault() const noexcept { return fault; }
+
+    /** Sets the bias current of an externally biased OTA; those OTAs are
+        numbered 0, 1, 2 ... in element order. A current that is negative or
+        not finite is stored as 0; an index outside them is ignored. */
+    void setExternalBias (int index, double amps) noexcept;
+
+    /** Advances one sample with the input sources at these voltages (one per
+        input element, in element order; missing ones are 0) and returns the
+        output node's voltage. A sample whose solve does not converge is
+        counted. When the voltages become non-finite or the equations cannot be
+        solved, the circuit returns to its operating point, the sample is
+        counted and returns 0. Returns 0 when the netlist is not valid. */
+    double processSample (std::span<const double> inputs) noexcept;
+
+    /** Samples since prepare whose solve did not converge. */
+    std::int32_t getUnconvergedSamples() const noexcept { return unconvergedSamples; }
+
+    /** Newton steps since prepare (one per sample for a linear circuit), for
+        measuring the solver's cost. */
+    std::int64_t getIterationCount() const noexcept { return iterations; }
+
+    /** The voltage of a node after the last sample; 0 for ground and for
+        nodes outside the netlist. */
+    double getNodeVoltage (int node) const noexcept;
+
+private:
+    using Outcome = SolveOutcome;
+
+    Outcome solve (std::span<const double> matrix, int iterationCap, double gmin) noexcept;
+    double evaluate (std::span<const double> matrix, std::span<const double> point, std::span<double> residual,
+                     double gmin) noexcept;
+    bool findOperatingPoint();
+    void returnToOperatingPoint() noexcept;
+
+    TopologyFault fault = TopologyFault::badNodeCount;
+    CircuitStamps stamps;
+    DenseLu lu; // of the transient matrix once prepared
+    PortSolver ports;
+    std::int32_t outputNode = 0;
+    std::size_t nodeUnknowns = 0;
+    std::vector<double> jacobian, rowScale;
+    std::vector<double> rhs, solution, operatingPoint;
+    std::vector<double> point, residual, trialPoint, trialResidual, step;
+    bool lastConverged = false;
+    std::int32_t unconvergedSamples = 0;
+    std::int64_t iterations = 0;
+};
+
+} // namespace nq::dsp::circuit

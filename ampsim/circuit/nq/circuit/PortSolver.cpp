@@ -1,0 +1,174 @@
+#include "nq/circuit/PortSolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace nq::dsp::circuit
+{
+namespace
+{
+// Newton ends when its step on every port voltage is below this; it
+// converges quadratically there, so the error left is about the square of
+// the step over the junction scale (VT): far below 1e-12 V.
+constexpr double absoluteTolerance = 1.0e-9; // volts
+constexpr double relativeTolerance = 1.0e-9;
+
+// Halvings tried along one Newton step before the last is taken anyway.
+constexpr int maxStepTrials = 11;
+
+double valueAt (std::span<const double> x, CircuitStamps::Index index) noexcept
+{
+    return index < 0 ? 0.0 : x[static_cast<std::size_t> (index)];
+}
+
+double controlOf (const CircuitStamps::Port& p, std::span<const double> x) noexcept
+{
+    return valueAt (x, p.plus) - valueAt (x, p.minus);
+}
+} // namespace
+
+void PortSolver::prepare (const CircuitStamps& stamps, const DenseLu& linear)
+{
+    ports = stamps.portCount();
+    unknowns = stamps.size();
+    layout.resize (ports);
+    for (std::size_t j = 0; j < ports; ++j)
+        layout[j] = stamps.port (j);
+
+    // Column j of the response: the solution for a unit current of port j alone.
+    response.assign (unknowns * ports, 0.0);
+    std::vector<double> column (unknowns);
+    for (std::size_t j = 0; j < ports; ++j)
+    {
+        std::fill (column.begin(), column.end(), 0.0);
+        const auto& p = layout[j];
+        if (p.firstRow >= 0)
+            column[static_cast<std::size_t> (p.firstRow)] += p.firstSign;
+        if (p.secondRow >= 0)
+            column[static_cast<std::size_t> (p.secondRow)] += p.secondSign;
+        linear.solve (column);
+        for (std::size_t i = 0; i < unknowns; ++i)
+            response[i * ports + j] = column[i];
+    }
+    gain.assign (ports * ports, 0.0);
+    for (std::size_t r = 0; r < ports; ++r)
+        for (std::size_t j = 0; j < ports; ++j)
+        {
+            const auto& p = layout[r];
+            const double plus = p.plus < 0 ? 0.0 : response[static_cast<std::size_t> (p.plus) * ports + j];
+            const double minus = p.minus < 0 ? 0.0 : response[static_cast<std::size_t> (p.minus) * ports + j];
+            gain[r * ports + j] = plus - minus;
+        }
+
+    for (auto* v : { &open, &voltage, &trial, &residual, &trialResidual, &step, &current, &slope, &last, &beforeLast })
+        v->assign (ports, 0.0);
+    jacobian.assign (ports * ports, 0.0);
+    lu.setSize (ports);
+}
+
+double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept
+{
+    // The linear circuit answers the port currents i with v = open - gain i;
+    // a solution makes the residual v - open + gain i(v) vanish.
+    stamps.portCurrents (v, current, slope);
+    double merit = 0.0;
+    for (std::size_t r = 0; r < ports; ++r)
+    {
+        const double* row = gain.data() + r * ports;
+        double sum = v[r] - open[r];
+        for (std::size_t j = 0; j < ports; ++j)
+            sum += row[j] * current[j];
+        out[r] = sum;
+        const double size = std::abs (sum);
+        if (!std::isfinite (size))
+            return std::numeric_limits<double>::infinity();
+        merit = std::max (merit, size);
+    }
+    return merit;
+}
+
+SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& linear, std::span<const double> rhs,
+                                std::span<double> x, bool extrapolate, int maxIterations,
+                                std::int64_t& iterations) noexcept
+{
+    std::copy (rhs.begin(), rhs.end(), x.begin());
+    linear.solve (x);
+    for (std::size_t r = 0; r < ports; ++r)
+    {
+        open[r] = controlOf (layout[r], x);
+        voltage[r] = extrapolate ? 2.0 * last[r] - beforeLast[r] : last[r];
+    }
+
+    auto outcome = SolveOutcome::unconverged;
+    double merit = evaluate (stamps, voltage, residual);
+    for (int iteration = 0; iteration < maxIterations; ++iteration)
+    {
+        ++iterations;
+        for (std::size_t r = 0; r < ports; ++r)
+            for (std::size_t j = 0; j < ports; ++j)
+                jacobian[r * ports + j] = (r == j ? 1.0 : 0.0) + gain[r * ports + j] * slope[j];
+        if (!lu.factor (jacobian))
+            return SolveOutcome::failed;
+        for (std::size_t r = 0; r < ports; ++r)
+            step[r] = -residual[r];
+        lu.solve (step);
+
+        bool small = true;
+        for (std::size_t r = 0; r < ports; ++r)
+        {
+            if (!std::isfinite (step[r]))
+                return SolveOutcome::failed;
+            small = small && std::abs (step[r]) <= absoluteTolerance + relativeTolerance * std::abs (voltage[r]);
+        }
+        if (small)
+        {
+            for (std::size_t r = 0; r < ports; ++r)
+                voltage[r] += step[r];
+            outcome = SolveOutcome::converged;
+            break;
+        }
+
+        // Damped step: a saturated tanh or a diode far into conduction makes the
+        // full step overshoot, so halve it until the residual stops growing.
+        double lambda = 1.0, trialMerit = 0.0;
+        for (int attempt = 1;; ++attempt)
+        {
+            for (std::size_t r = 0; r < ports; ++r)
+                trial[r] = voltage[r] + lambda * step[r];
+            trialMerit = evaluate (stamps, trial, trialResidual);
+            if (trialMerit <= merit || attempt == maxStepTrials)
+                break;
+            lambda *= 0.5;
+        }
+        voltage.swap (trial);
+        residual.swap (trialResidual);
+        merit = trialMerit;
+    }
+
+    // The port currents at the final voltages give every node through the linear response.
+    stamps.portCurrents (voltage, current, slope);
+    for (std::size_t i = 0; i < unknowns; ++i)
+    {
+        const double* row = response.data() + i * ports;
+        double sum = x[i];
+        for (std::size_t j = 0; j < ports; ++j)
+            sum -= row[j] * current[j];
+        x[i] = sum;
+    }
+    return outcome;
+}
+
+void PortSolver::accept() noexcept
+{
+    beforeLast.swap (last);
+    std::copy (voltage.begin(), voltage.end(), last.begin());
+}
+
+void PortSolver::restart (std::span<const double> x) noexcept
+{
+    for (std::size_t r = 0; r < ports; ++r)
+        last[r] = beforeLast[r] = controlOf (layout[r], x);
+}
+
+} // namespace nq::dsp::circuit

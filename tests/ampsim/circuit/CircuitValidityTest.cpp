@@ -1,0 +1,224 @@
+#include "CircuitTestSupport.h"
+#include "OndrelFilterNetlist.h"
+
+#include <nq/test/AllocationCounter.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace nq::test::circuit;
+namespace ondrel = nq::test::ondrel;
+
+namespace
+{
+/** A small netlist that uses every solved kind and every model list. */
+Topology everyKind()
+{
+    auto t = netlist (8, 3, { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (capacitor, 2, 0, 1.0e-8), part (inductor, 2, 3, 0.01), part (resistor, 3, 0, 1000.0), part (potentiometer, 3, 0, 10000.0, 4, audioTaper), part (variableResistor, 4, 5, 5000.0), part (supply, 6, 0, 9.0), part (resistor, 6, 5, 10000.0), part (diode, 5, 0), part (voltageFollower, 7, 4, 1.0), part (transconductanceAmplifier, 7, 0, 0.0, 2) });
+    t.diodes = { { 1.0e-14, 1.0 } };
+    t.otas = { biasedOta() };
+    return t;
+}
+
+Element& elementOfKind (Topology& t, std::int32_t kind)
+{
+    for (auto& e : t.elements)
+        if (e.kind == kind)
+            return e;
+    throw std::logic_error ("kind not in the netlist");
+}
+} // namespace
+
+TEST (CircuitValidity, RefusedNetlistsAndRates)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (Topology&, double&)> spoil;
+        TopologyFault fault;
+    };
+    const Case cases[] = {
+        { "node index at node count", [] (Topology& t, double&)
+          { elementOfKind (t, resistor).b = 8; },
+          TopologyFault::nodeOutOfRange },
+        { "negative node index", [] (Topology& t, double&)
+          { elementOfKind (t, capacitor).a = -1; },
+          TopologyFault::nodeOutOfRange },
+        { "wiper outside", [] (Topology& t, double&)
+          { elementOfKind (t, potentiometer).c = 99; },
+          TopologyFault::nodeOutOfRange },
+        { "OTA output outside", [] (Topology& t, double&)
+          { elementOfKind (t, transconductanceAmplifier).c = 8; },
+          TopologyFault::nodeOutOfRange },
+        { "output node at node count", [] (Topology& t, double&)
+          { t.outputNode = 8; },
+          TopologyFault::badOutputNode },
+        { "output node negative", [] (Topology& t, double&)
+          { t.outputNode = -1; },
+          TopologyFault::badOutputNode },
+        { "probe node outside", [] (Topology& t, double&)
+          { t.probeNode = 8; },
+          TopologyFault::badProbeNode },
+        { "diode model outside", [] (Topology& t, double&)
+          { elementOfKind (t, diode).model = 1; },
+          TopologyFault::modelOutOfRange },
+        { "OTA model outside", [] (Topology& t, double&)
+          { elementOfKind (t, transconductanceAmplifier).model = -1; },
+          TopologyFault::modelOutOfRange },
+        { "too many nodes", [] (Topology& t, double&)
+          { t.nodeCount = maxNodes + 1; },
+          TopologyFault::badNodeCount },
+        { "only ground", [] (Topology& t, double&)
+          { t.nodeCount = 1; t.outputNode = 0; },
+          TopologyFault::badNodeCount },
+        { "too many elements",
+          [] (Topology& t, double&)
+          { t.elements.resize (maxElements + 1, part (resistor, 1, 0, 1000.0)); },
+          TopologyFault::tooManyElements },
+        { "rate 0", [] (Topology&, double& rate)
+          { rate = 0.0; },
+          TopologyFault::badSampleRate },
+        { "rate NaN", [] (Topology&, double& rate)
+          { rate = std::numeric_limits<double>::quiet_NaN(); },
+          TopologyFault::badSampleRate },
+        { "transistor", [] (Topology& t, double&)
+          { t.elements.push_back (part (bipolarTransistor, 1, 2, 0.0, 3)); },
+          TopologyFault::unsupportedKind },
+        { "op-amp", [] (Topology& t, double&)
+          { t.elements.push_back (part (operationalAmplifier, 1, 2, 0.0, 3)); },
+          TopologyFault::unsupportedKind },
+        { "internal kind", [] (Topology& t, double&)
+          { t.elements.push_back (part (reservedKind13, 1, 2)); },
+          TopologyFault::unsupportedKind },
+        { "kind 16", [] (Topology& t, double&)
+          { t.elements.push_back (part (16, 1, 2)); },
+          TopologyFault::unsupportedKind },
+        { "self-biased OTA", [] (Topology& t, double&)
+          { t.otas[0].externalBias = false; },
+          TopologyFault::unsupportedKind },
+        { "zero-ohm resistor", [] (Topology& t, double&)
+          { elementOfKind (t, resistor).value = 0.0; },
+          TopologyFault::badValue },
+        { "infinite capacitor",
+          [] (Topology& t, double&)
+          { elementOfKind (t, capacitor).value = std::numeric_limits<double>::infinity(); },
+          TopologyFault::badValue },
+        { "taper 4", [] (Topology& t, double&)
+          { elementOfKind (t, potentiometer).taper = 4; },
+          TopologyFault::badTaper },
+        { "floating node", [] (Topology& t, double&)
+          { t.nodeCount = 9; },
+          TopologyFault::singular },
+        { "node held by an OTA output alone", [] (Topology& t, double&)
+          {
+              t.nodeCount = 9;
+              t.elements.push_back (part (transconductanceAmplifier, 1, 8, 0.0, 8));
+          },
+          TopologyFault::singular },
+        { "two sources on one node", [] (Topology& t, double&)
+          { t.elements.push_back (part (supply, 6, 0, 5.0)); },
+          TopologyFault::singular },
+    };
+
+    {
+        auto t = everyKind();
+        NonlinearCircuit circuit;
+        circuit.prepare (48000.0, t);
+        ASSERT_TRUE (circuit.isValid()) << static_cast<int> (circuit.getFault());
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto t = everyKind();
+        double rate = 48000.0;
+        c.spoil (t, rate);
+        NonlinearCircuit circuit;
+        circuit.prepare (rate, t);
+        EXPECT_FALSE (circuit.isValid());
+        EXPECT_EQ (circuit.getFault(), c.fault);
+        const double x = 1.0;
+        EXPECT_EQ (circuit.processSample ({ &x, 1 }), 0.0);
+    }
+}
+
+TEST (CircuitValidity, LargestAcceptedNetlistPrepares)
+{
+    // A ladder over every node with the element limit filled by parallel resistors.
+    Topology t;
+    t.nodeCount = maxNodes;
+    t.outputNode = maxNodes - 1;
+    t.elements.push_back (part (inputSource, 1, 0));
+    for (std::int32_t n = 1; n + 1 < maxNodes; ++n)
+    {
+        t.elements.push_back (part (resistor, n, n + 1, 100.0));
+        t.elements.push_back (part (capacitor, n + 1, 0, 1.0e-9));
+    }
+    while (t.elements.size() < static_cast<std::size_t> (maxElements))
+        t.elements.push_back (part (resistor, 1, 2, 1.0e6));
+    NonlinearCircuit circuit;
+    circuit.prepare (48000.0, t);
+    EXPECT_TRUE (circuit.isValid());
+}
+
+TEST (CircuitValidity, NonFiniteInputReturnsZeroResetsAndIsCountedOnce)
+{
+    for (double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        SCOPED_TRACE (bad);
+        NonlinearCircuit circuit;
+        circuit.prepare (48000.0, ondrel::buildTopology (ondrel::classic()));
+        ondrel::setControls (circuit, 1000.0, 0.5);
+        run (circuit, step (480, 1.0));
+        ASSERT_GT (circuit.getNodeVoltage (13), 0.01);
+
+        EXPECT_EQ (circuit.processSample ({ &bad, 1 }), 0.0);
+        EXPECT_EQ (circuit.getUnconvergedSamples(), 1);
+        EXPECT_EQ (circuit.getNodeVoltage (13), 0.0); // back at the operating point
+        const double zero = 0.0;
+        const double next = circuit.processSample ({ &zero, 1 });
+        EXPECT_TRUE (std::isfinite (next));
+        EXPECT_EQ (next, 0.0);
+        run (circuit, step (100, 0.5));
+        EXPECT_EQ (circuit.getUnconvergedSamples(), 1);
+    }
+}
+
+TEST (CircuitValidity, NonFiniteInputToALinearCircuitResetsToo)
+{
+    NonlinearCircuit circuit;
+    circuit.prepare (48000.0, netlist (3, 2, { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (capacitor, 2, 0, 1.0e-6) }));
+    run (circuit, step (100, 1.0));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ (circuit.processSample ({ &nan, 1 }), 0.0);
+    EXPECT_EQ (circuit.getUnconvergedSamples(), 1);
+    const double x = 1.0;
+    const double k = 2.0 * 1000.0 * 1.0e-6 * 48000.0;
+    EXPECT_NEAR (circuit.processSample ({ &x, 1 }), 1.0 / (1.0 + k), 1.0e-12); // a fresh step from rest
+}
+
+TEST (CircuitValidity, ProcessingAllocatesNothing)
+{
+    NonlinearCircuit filter, mixed;
+    filter.prepare (48000.0, ondrel::buildTopology (ondrel::classic()));
+    mixed.prepare (48000.0, everyKind());
+    ASSERT_TRUE (filter.isValid());
+    ASSERT_TRUE (mixed.isValid());
+    ondrel::Noise noise;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    nq::test::AllocationCounter counter;
+    for (int i = 0; i < 2000; ++i)
+    {
+        ondrel::setControls (filter, 200.0 + 10.0 * i, 0.001 * i);
+        mixed.setExternalBias (0, 1.0e-6 * i);
+        const double x = noise.next();
+        filter.processSample ({ &x, 1 });
+        mixed.processSample ({ &x, 1 });
+    }
+    filter.processSample ({ &nan, 1 });
+    mixed.processSample ({ &nan, 1 });
+    EXPECT_EQ (counter.count(), 0u);
+}
