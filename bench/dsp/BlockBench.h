@@ -6,7 +6,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,18 +34,16 @@ inline std::vector<float> noise (std::size_t length, std::uint32_t seed, float a
 
 using BlockFn = std::function<void (float*, float*, std::size_t)>;
 
-/** CPU time of this thread: a block during which the scheduler ran another
-    process on the core is not charged for the other process's time. */
-inline double threadNanoseconds()
+/** A steady clock read through the vDSO: tens of nanoseconds, so that even a
+    block of 64 samples is not dominated by reading the clock. */
+inline double nowNanoseconds()
 {
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double> (t.tv_sec) * 1.0e9 + static_cast<double> (t.tv_nsec);
+    return std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 /** Runs `process` on fresh noise blocks, timing each block on its own; the
-    figure is the median block (robust against a block that another process
-    disturbed), with the worst block beside it. A tail case feeds one second
+    figure is the median block (robust against the blocks during which the
+    scheduler ran another process on the core), with the worst block beside it. A tail case feeds one second
     of noise untimed and then times silence, so that the state decays toward
     denormals; flush-to-zero is on, as every caller of the library sets it. */
 inline void measureBlocks (benchmark::State& state, std::size_t block, const BlockFn& process, float amplitude,
@@ -75,9 +73,9 @@ inline void measureBlocks (benchmark::State& state, std::size_t block, const Blo
         std::copy_n (sourceLeft.begin() + static_cast<long> (offset), block, left.begin());
         std::copy_n (sourceRight.begin() + static_cast<long> (offset), block, right.begin());
         offset += block;
-        const double start = threadNanoseconds();
+        const double start = nowNanoseconds();
         process (left.data(), right.data(), block);
-        const double end = threadNanoseconds();
+        const double end = nowNanoseconds();
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
         blockNs.push_back (end - start);

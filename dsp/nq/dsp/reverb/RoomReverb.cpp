@@ -258,6 +258,17 @@ void RoomReverb::process (std::span<const float> inLeft, std::span<const float> 
     const float duck = std::clamp (settings.ducking, 0.0f, 1.0f);
     const bool freeze = settings.freeze;
 
+    // The sixteen lines' filters as plain arrays for the block, so that the
+    // compiler runs them side by side (the same arithmetic, line by line).
+    std::array<float, lineCount> crossoverG, crossoverState, dampingG, dampingState;
+    for (std::size_t j = 0; j < lineCount; ++j)
+    {
+        crossoverG[j] = crossovers[j].g;
+        crossoverState[j] = crossovers[j].s;
+        dampingG[j] = damping[j].g;
+        dampingState[j] = damping[j].s;
+    }
+
     for (std::size_t i = 0; i < n; ++i)
     {
         const float level = std::max (std::abs (inLeft[i]), std::abs (inRight[i]));
@@ -303,8 +314,16 @@ void RoomReverb::process (std::span<const float> inLeft, std::span<const float> 
         if (!freeze)
             for (std::size_t j = 0; j < lineCount; ++j)
             {
-                const float lo = crossovers[j].processSample (o[j]);
-                o[j] = damping[j].processSample ((o[j] - lo) * highGains[j] + lo * lowGains[j]);
+                // The two low-passes of OnePole, written out over the arrays.
+                const float line = o[j];
+                const float v = (line - crossoverState[j]) * crossoverG[j];
+                const float lo = crossoverState[j] + v;
+                crossoverState[j] = lo + v;
+                const float y = (line - lo) * highGains[j] + lo * lowGains[j];
+                const float dv = (y - dampingState[j]) * dampingG[j];
+                const float damped = dampingState[j] + dv;
+                dampingState[j] = damped + dv;
+                o[j] = damped;
             }
 
         float lateLeft = 0.0f, lateRight = 0.0f;
@@ -337,6 +356,12 @@ void RoomReverb::process (std::span<const float> inLeft, std::span<const float> 
         const float gain = 1.0f / (12.0f * duck * duckEnvelope + 1.0f);
         outLeft[i] = (mid + side) * gain;
         outRight[i] = (mid - side) * gain;
+    }
+
+    for (std::size_t j = 0; j < lineCount; ++j)
+    {
+        crossovers[j].s = crossoverState[j];
+        damping[j].s = dampingState[j];
     }
 }
 } // namespace nq::dsp::reverb
