@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <vector>
 
 using nq::dsp::reverb::FdnReverb;
@@ -16,34 +18,34 @@ namespace
 struct Stereo
 {
     std::vector<float> left, right;
-    explicit Stereo(std::size_t n) : left(n, 0.0f), right(n, 0.0f) {}
+    explicit Stereo (std::size_t n) : left (n, 0.0f), right (n, 0.0f) {}
 };
 
 template <typename Reverb>
-Stereo run(Reverb& reverb, const Stereo& in)
+Stereo run (Reverb& reverb, const Stereo& in)
 {
-    Stereo out(in.left.size());
-    reverb.process(in.left, in.right, out.left, out.right);
+    Stereo out (in.left.size());
+    reverb.process (in.left, in.right, out.left, out.right);
     return out;
 }
 
-float peakOf(const std::vector<float>& x, std::size_t from = 0)
+float peakOf (const std::vector<float>& x, std::size_t from = 0)
 {
     float p = 0.0f;
     for (std::size_t i = from; i < x.size(); ++i)
-        p = std::max(p, std::abs(x[i]));
+        p = std::max (p, std::abs (x[i]));
     return p;
 }
 
-std::size_t firstAbove(const std::vector<float>& x, float level)
+std::size_t firstAbove (const std::vector<float>& x, float level)
 {
     for (std::size_t i = 0; i < x.size(); ++i)
-        if (std::abs(x[i]) > level)
+        if (std::abs (x[i]) > level)
             return i;
     return x.size();
 }
 
-bool isPrime(int n)
+bool isPrime (int n)
 {
     if (n < 2)
         return false;
@@ -54,26 +56,26 @@ bool isPrime(int n)
 }
 } // namespace
 
-TEST(FdnReverb, LineLengthsAndGainsFollowSizeAndDecay)
+TEST (FdnReverb, LineLengthsAndGainsFollowSizeAndDecay)
 {
     FdnReverb reverb;
-    reverb.prepare(48000.0);
+    reverb.prepare (48000.0);
     const std::array<float, 8> expected { 1425.6f, 1780.8f, 1972.8f, 2097.6f, 2558.4f, 2875.2f, 3249.6f, 3508.8f };
     for (std::size_t j = 0; j < 8; ++j)
-        EXPECT_NEAR(reverb.getLineDelay(j), expected[j], 1.0e-2f) << j;
-    EXPECT_NEAR(reverb.getLineGain(0), std::pow(10.0f, -3.0f * 1425.6f / 96000.0f), 1.0e-5f);
-    EXPECT_NEAR(reverb.getLineGain(0), 0.9025f, 1.0e-3f);
+        EXPECT_NEAR (reverb.getLineDelay (j), expected[j], 1.0e-2f) << j;
+    EXPECT_NEAR (reverb.getLineGain (0), std::pow (10.0f, -3.0f * 1425.6f / 96000.0f), 1.0e-5f);
+    EXPECT_NEAR (reverb.getLineGain (0), 0.9025f, 1.0e-3f);
 
     FdnReverb::Settings s;
     s.size = 3.0f;
     s.decaySeconds = 100.0f;
-    reverb.setSettings(s);
-    EXPECT_FLOAT_EQ(reverb.getSettings().size, 1.5f);
-    EXPECT_FLOAT_EQ(reverb.getSettings().decaySeconds, 20.0f);
-    EXPECT_NEAR(reverb.getLineDelay(0), 1.5f * 1425.6f, 1.0e-2f);
+    reverb.setSettings (s);
+    EXPECT_FLOAT_EQ (reverb.getSettings().size, 1.5f);
+    EXPECT_FLOAT_EQ (reverb.getSettings().decaySeconds, 20.0f);
+    EXPECT_NEAR (reverb.getLineDelay (0), 1.5f * 1425.6f, 1.0e-2f);
 }
 
-TEST(FdnReverb, PredelayIsLimitedToQuarterSecond)
+TEST (FdnReverb, PredelayIsLimitedToQuarterSecond)
 {
     struct Case
     {
@@ -81,17 +83,17 @@ TEST(FdnReverb, PredelayIsLimitedToQuarterSecond)
         std::size_t samples;
     };
     FdnReverb reverb;
-    reverb.prepare(48000.0);
+    reverb.prepare (48000.0);
     for (const auto c : { Case { 300.0f, 12000 }, Case { -5.0f, 0 }, Case { 0.0f, 0 }, Case { 20.0f, 960 } })
     {
         FdnReverb::Settings s;
         s.predelayMs = c.ms;
-        reverb.setSettings(s);
-        EXPECT_EQ(reverb.getPredelaySamples(), c.samples) << c.ms;
+        reverb.setSettings (s);
+        EXPECT_EQ (reverb.getPredelaySamples(), c.samples) << c.ms;
     }
 }
 
-TEST(FdnReverb, FirstEchoArrivesAfterPredelayAndDiffusersAndResetSilences)
+TEST (FdnReverb, FirstEchoArrivesAfterPredelayAndDiffusersAndResetSilences)
 {
     FdnReverb reverb;
     FdnReverb::Settings s;
@@ -100,65 +102,127 @@ TEST(FdnReverb, FirstEchoArrivesAfterPredelayAndDiffusersAndResetSilences)
     s.modulation = 0.0f;
     s.lowCutHz = 1.0f;
     s.dampingHz = 24000.0f;
-    reverb.setSettings(s);
-    reverb.prepare(48000.0);
-    Stereo in(8000);
+    reverb.setSettings (s);
+    reverb.prepare (48000.0);
+    Stereo in (8000);
     in.left[0] = in.right[0] = 1.0f;
-    const auto out = run(reverb, in);
+    const auto out = run (reverb, in);
     // 480 pre-delay + 228 + 172 + 611 + 446 diffuser samples + the shortest line.
     const std::size_t expected = 480 + 228 + 172 + 611 + 446 + 1426;
-    EXPECT_NEAR(static_cast<double>(firstAbove(out.left, 1.0e-4f)), static_cast<double>(expected), 2.0);
+    EXPECT_NEAR (static_cast<double> (firstAbove (out.left, 1.0e-4f)), static_cast<double> (expected), 2.0);
     reverb.reset();
-    const auto after = run(reverb, Stereo(4000));
-    EXPECT_EQ(peakOf(after.left), 0.0f);
+    const auto after = run (reverb, Stereo (4000));
+    EXPECT_EQ (peakOf (after.left), 0.0f);
 }
 
-TEST(FdnReverb, WidthZeroGivesIdenticalChannels)
+TEST (FdnReverb, WidthZeroGivesIdenticalChannels)
 {
     FdnReverb reverb;
     FdnReverb::Settings s;
     s.width = 0.0f;
-    reverb.prepare(48000.0);
-    reverb.setSettings(s);
-    Stereo in(6000);
+    reverb.prepare (48000.0);
+    reverb.setSettings (s);
+    Stereo in (6000);
     for (std::size_t i = 0; i < 100; ++i)
         in.left[i] = 1.0f;
-    const auto out = run(reverb, in);
-    EXPECT_GT(peakOf(out.left), 1.0e-3f);
+    const auto out = run (reverb, in);
+    EXPECT_GT (peakOf (out.left), 1.0e-3f);
     for (std::size_t i = 0; i < out.left.size(); ++i)
-        ASSERT_EQ(out.left[i], out.right[i]) << i;
+        ASSERT_EQ (out.left[i], out.right[i]) << i;
 }
 
-TEST(RoomReverb, LineDelaysOfEveryProfileArePrimesFromTheTable)
+TEST (RoomReverb, LineLengthsArePrimeAndDistinctAndFollowRoomAndSize)
 {
-    const int table[6][16] = {
-        { 577, 631, 691, 751, 821, 887, 967, 1051, 1151, 1249, 1361, 1481, 1613, 1759, 1913, 2081 },
-        { 877, 941, 1019, 1109, 1201, 1303, 1423, 1543, 1667, 1811, 1973, 2129, 2309, 2503, 2713, 2953 },
-        { 1297, 1409, 1523, 1657, 1787, 1933, 2099, 2269, 2459, 2663, 2887, 3119, 3389, 3659, 3967, 4289 },
-        { 1973, 2129, 2293, 2473, 2671, 2879, 3109, 3343, 3607, 3889, 4201, 4523, 4877, 5261, 5669, 6113 },
-        { 337, 379, 421, 479, 541, 593, 661, 739, 827, 929, 1031, 1151, 1289, 1439, 1607, 1801 },
-        { 241, 269, 307, 331, 367, 409, 449, 499, 557, 613, 673, 751, 827, 919, 1013, 1123 },
-    };
+    // Prime, distinct lengths keep the sixteen lines from sharing echoes; a
+    // bigger room or size means longer lines; an unknown room is the smallest.
     RoomReverb reverb;
-    reverb.prepare(48000.0);
-    for (int p = 0; p < 6; ++p)
+    reverb.prepare (48000.0);
+    const auto longest = [&] (int profile, float size)
     {
         RoomReverb::Settings s;
-        s.profile = p;
-        reverb.setSettings(s);
+        s.profile = profile;
+        s.size = size;
+        reverb.setSettings (s);
         for (std::size_t j = 0; j < 16; ++j)
         {
-            EXPECT_EQ(static_cast<int>(reverb.getLineDelay(j)), table[p][j]) << p << "/" << j;
-            EXPECT_TRUE(isPrime(static_cast<int>(reverb.getLineDelay(j))));
+            const auto d = static_cast<int> (reverb.getLineDelay (j));
+            EXPECT_EQ (static_cast<float> (d), reverb.getLineDelay (j)) << profile << "/" << j;
+            EXPECT_TRUE (isPrime (d)) << profile << "/" << j << " " << d;
+            if (j > 0)
+                EXPECT_GT (reverb.getLineDelay (j), reverb.getLineDelay (j - 1)) << profile << "/" << j;
         }
-    }
-    RoomReverb::Settings outOfRange;
-    outOfRange.profile = -3;
-    reverb.setSettings(outOfRange);
-    EXPECT_EQ(static_cast<int>(reverb.getLineDelay(0)), 241);
+        return reverb.getLineDelay (15);
+    };
+    // Cathedral, Hall, Chamber, Room, Plate, Ambience: largest to smallest.
+    const int bySize[] = { 3, 2, 1, 0, 4, 5 };
+    for (std::size_t k = 1; k < 6; ++k)
+        EXPECT_GT (longest (bySize[k - 1], 1.0f), longest (bySize[k], 1.0f)) << bySize[k];
+    EXPECT_NEAR (longest (2, 1.5f) / longest (2, 1.0f), 1.5f, 0.02f);
+    EXPECT_NEAR (longest (2, 0.5f) / longest (2, 1.0f), 0.5f, 0.02f);
+    EXPECT_EQ (longest (-3, 1.0f), longest (5, 1.0f));
 }
 
-TEST(RoomReverb, EarlyLateBalance)
+TEST (RoomReverb, MeasuredDecayFollowsTheDecayTime)
+{
+    // The level of the late tail falls by 60 dB over the decay time, measured
+    // between two windows well after the build-up.
+    for (const float decay : { 0.6f, 2.0f, 6.0f })
+    {
+        RoomReverb reverb;
+        RoomReverb::Settings s;
+        s.decaySeconds = decay;
+        s.early = 0.0f;
+        s.modulation = 0.0f;
+        s.dampingHz = 24000.0f;
+        s.highCutHz = 24000.0f;
+        reverb.prepare (48000.0);
+        reverb.setSettings (s);
+        Stereo in (48000 * 4);
+        std::uint32_t state = 7;
+        for (std::size_t i = 0; i < 4800; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            in.left[i] = in.right[i] = static_cast<float> (state >> 8) / 8388608.0f - 1.0f;
+        }
+        const auto out = run (reverb, in);
+        const auto energy = [&] (double fromSeconds)
+        {
+            double sum = 0.0;
+            const auto from = static_cast<std::size_t> (fromSeconds * 48000.0);
+            for (std::size_t i = from; i < from + 4800; ++i)
+                sum += static_cast<double> (out.left[i]) * out.left[i] + static_cast<double> (out.right[i]) * out.right[i];
+            return sum;
+        };
+        const double first = 0.3, second = 0.3 + std::min (1.5, 0.5 * static_cast<double> (decay));
+        const double dropDb = 10.0 * std::log10 (energy (first) / energy (second));
+        const double measured = 60.0 * (second - first) / dropDb;
+        EXPECT_NEAR (measured, decay, 0.15 * decay) << decay;
+    }
+}
+
+TEST (RoomReverb, ModulatorsKeepTheirSizeAndPhaseThroughHoursOfAudio)
+{
+    // Two hours of samples, stepped one by one as the reverb steps them: the
+    // modulators stay on the unit circle at the phase they report.
+    RoomReverb reverb;
+    reverb.prepare (48000.0);
+    constexpr std::uint64_t twoHours = 2ull * 3600ull * 48000ull;
+    for (std::size_t m = 0; m < 4; ++m)
+    {
+        auto oscillator = reverb.getModulator (m);
+        double worst = 0.0;
+        for (std::uint64_t i = 0; i < twoHours; ++i)
+        {
+            oscillator.advance();
+            if ((i & 0xfffu) == 0)
+                worst = std::max (worst, std::abs (std::hypot (oscillator.sine(), oscillator.cosine()) - 1.0));
+        }
+        EXPECT_LT (worst, 1.0e-3) << m;
+        EXPECT_NEAR (oscillator.sine(), std::sin (2.0 * std::numbers::pi * oscillator.getPhase()), 1.0e-3) << m;
+    }
+}
+
+TEST (RoomReverb, EarlyLateBalance)
 {
     struct Case
     {
@@ -166,7 +230,7 @@ TEST(RoomReverb, EarlyLateBalance)
         float early, earlyGain, lateGain;
     };
     RoomReverb reverb;
-    reverb.prepare(48000.0);
+    reverb.prepare (48000.0);
     for (const auto c : { Case { 2, 0.5f, 0.8f, 1.0f }, Case { 2, 0.25f, 0.4f, 1.0f }, Case { 2, 0.75f, 0.8f, 0.5f },
                           Case { 0, 0.0f, 0.0f, 1.0f }, Case { 0, 1.0f, 1.0f, 0.0f }, Case { 0, -1.0f, 0.0f, 1.0f },
                           Case { 1, 2.0f, 0.9f, 0.0f } })
@@ -174,93 +238,93 @@ TEST(RoomReverb, EarlyLateBalance)
         RoomReverb::Settings s;
         s.profile = c.profile;
         s.early = c.early;
-        reverb.setSettings(s);
-        EXPECT_FLOAT_EQ(reverb.getEarlyGain(), c.earlyGain) << c.profile << " " << c.early;
-        EXPECT_FLOAT_EQ(reverb.getLateGain(), c.lateGain) << c.profile << " " << c.early;
+        reverb.setSettings (s);
+        EXPECT_FLOAT_EQ (reverb.getEarlyGain(), c.earlyGain) << c.profile << " " << c.early;
+        EXPECT_FLOAT_EQ (reverb.getLateGain(), c.lateGain) << c.profile << " " << c.early;
     }
 }
 
-TEST(RoomReverb, PlateHasNoEarlyReflections)
+TEST (RoomReverb, PlateHasNoEarlyReflections)
 {
     RoomReverb reverb;
     RoomReverb::Settings s;
     s.profile = 4;
     s.early = 1.0f;
-    reverb.prepare(48000.0);
-    reverb.setSettings(s);
-    EXPECT_EQ(reverb.getEarlyTapCount(), 0u);
-    Stereo in(9600);
+    reverb.prepare (48000.0);
+    reverb.setSettings (s);
+    EXPECT_EQ (reverb.getEarlyTapCount(), 0u);
+    Stereo in (9600);
     in.left[0] = in.right[0] = 1.0f;
-    EXPECT_EQ(peakOf(run(reverb, in).left), 0.0f);
+    EXPECT_EQ (peakOf (run (reverb, in).left), 0.0f);
     s.early = 0.0f;
-    reverb.setSettings(s);
+    reverb.setSettings (s);
     reverb.reset();
-    EXPECT_GT(peakOf(run(reverb, in).left), 1.0e-3f);
+    EXPECT_GT (peakOf (run (reverb, in).left), 1.0e-3f);
 }
 
-TEST(RoomReverb, DecayChangeKeepsTheTailAndProfileChangeCutsIt)
+TEST (RoomReverb, DecayChangeKeepsTheTailAndProfileChangeCutsIt)
 {
     RoomReverb reverb;
     RoomReverb::Settings s;
-    reverb.prepare(48000.0);
-    reverb.setSettings(s);
-    Stereo in(9600);
+    reverb.prepare (48000.0);
+    reverb.setSettings (s);
+    Stereo in (9600);
     for (std::size_t i = 0; i < 480; ++i)
         in.left[i] = in.right[i] = 0.5f;
-    run(reverb, in);
-    reverb.setSettings(s); // identical: nothing happens
+    run (reverb, in);
+    reverb.setSettings (s); // identical: nothing happens
     s.decaySeconds = 5.0f;
-    reverb.setSettings(s);
-    const Stereo silence(4800);
-    EXPECT_GT(peakOf(run(reverb, silence).left), 1.0e-3f);
+    reverb.setSettings (s);
+    const Stereo silence (4800);
+    EXPECT_GT (peakOf (run (reverb, silence).left), 1.0e-3f);
     s.profile = 1;
-    reverb.setSettings(s);
-    EXPECT_EQ(peakOf(run(reverb, silence).left), 0.0f);
+    reverb.setSettings (s);
+    EXPECT_EQ (peakOf (run (reverb, silence).left), 0.0f);
 }
 
-TEST(RoomReverb, FreezeHoldsTheTailAndShutsTheInput)
+TEST (RoomReverb, FreezeHoldsTheTailAndShutsTheInput)
 {
     RoomReverb reverb;
     RoomReverb::Settings s;
     s.decaySeconds = 0.3f;
     s.early = 0.0f;
     s.highCutHz = 24000.0f;
-    reverb.prepare(48000.0);
-    reverb.setSettings(s);
-    Stereo in(9600);
+    reverb.prepare (48000.0);
+    reverb.setSettings (s);
+    Stereo in (9600);
     for (std::size_t i = 0; i < 4800; ++i)
-        in.left[i] = in.right[i] = std::sin(0.01f * static_cast<float>(i)) * 0.5f;
-    run(reverb, in);
+        in.left[i] = in.right[i] = std::sin (0.01f * static_cast<float> (i)) * 0.5f;
+    run (reverb, in);
     s.freeze = true;
-    reverb.setSettings(s);
-    const Stereo silence(48000);
-    const auto first = run(reverb, silence);
-    const auto later = run(reverb, silence);
+    reverb.setSettings (s);
+    const Stereo silence (48000);
+    const auto first = run (reverb, silence);
+    const auto later = run (reverb, silence);
     // A 0.3 s decay would fall by 60 dB per 0.3 s; frozen, the level holds.
-    const float early = peakOf(first.left, 38400);
-    const float late = peakOf(later.left, 38400);
-    EXPECT_GT(early, 1.0e-3f);
-    EXPECT_GT(late, 0.5f * early);
-    EXPECT_LT(late, 2.0f * early);
+    const float early = peakOf (first.left, 38400);
+    const float late = peakOf (later.left, 38400);
+    EXPECT_GT (early, 1.0e-3f);
+    EXPECT_GT (late, 0.5f * early);
+    EXPECT_LT (late, 2.0f * early);
 }
 
-TEST(RoomReverb, FullDuckingAndWidthZero)
+TEST (RoomReverb, FullDuckingAndWidthZero)
 {
     RoomReverb reverb;
     RoomReverb::Settings s;
     s.width = 0.0f;
-    reverb.prepare(48000.0);
-    reverb.setSettings(s);
-    Stereo in(48000);
-    std::fill(in.left.begin(), in.left.end(), 1.0f);
-    std::fill(in.right.begin(), in.right.end(), 1.0f);
-    const auto plain = run(reverb, in);
+    reverb.prepare (48000.0);
+    reverb.setSettings (s);
+    Stereo in (48000);
+    std::fill (in.left.begin(), in.left.end(), 1.0f);
+    std::fill (in.right.begin(), in.right.end(), 1.0f);
+    const auto plain = run (reverb, in);
     for (std::size_t i = 0; i < plain.left.size(); ++i)
-        ASSERT_EQ(plain.left[i], plain.right[i]) << i;
+        ASSERT_EQ (plain.left[i], plain.right[i]) << i;
     RoomReverb ducked;
     s.ducking = 1.0f;
-    ducked.prepare(48000.0);
-    ducked.setSettings(s);
-    const auto out = run(ducked, in);
-    EXPECT_NEAR(out.left[40000] / plain.left[40000], 1.0f / 13.0f, 1.0e-3f);
+    ducked.prepare (48000.0);
+    ducked.setSettings (s);
+    const auto out = run (ducked, in);
+    EXPECT_NEAR (out.left[40000] / plain.left[40000], 1.0f / 13.0f, 1.0e-3f);
 }

@@ -11,10 +11,10 @@ TruePeakMeter::TruePeakMeter()
     std::array<double, phases * taps> h {};
     for (std::size_t n = 0; n < h.size(); ++n)
     {
-        const double m = static_cast<double>(n) - 24.0;
+        const double m = static_cast<double> (n) - 24.0;
         const double x = pi * m / 4.0;
-        const double sinc = std::abs(x) < 1.0e-12 ? 1.0 : std::sin(x) / x;
-        h[n] = sinc * (0.5 + 0.5 * std::cos(pi * m / 24.0));
+        const double sinc = std::abs (x) < 1.0e-12 ? 1.0 : std::sin (x) / x;
+        h[n] = sinc * (0.5 + 0.5 * std::cos (pi * m / 24.0));
     }
     for (std::size_t j = 0; j < phases; ++j)
     {
@@ -22,38 +22,40 @@ TruePeakMeter::TruePeakMeter()
         for (std::size_t k = 0; k < taps; ++k)
             sum += h[j + phases * k];
         for (std::size_t k = 0; k < taps; ++k)
-            table[j][k] = static_cast<float>(h[j + phases * k] / sum);
+            table[k][j] = static_cast<float> (h[j + phases * k] / sum);
     }
 }
 
 void TruePeakMeter::reset() noexcept
 {
-    history.fill(0.0f);
-    position = 0;
+    history.fill (0.0f);
+    newest = 0;
 }
 
-float TruePeakMeter::processSample(float x) noexcept
+float TruePeakMeter::currentPeak() const noexcept
 {
-    history[position] = x;
-    float largest = 0.0f;
-    for (std::size_t j = 0; j < phases; ++j)
+    std::array<float, phases> y {};
+    for (std::size_t k = 0; k < taps; ++k)
     {
-        float y = 0.0f;
-        for (std::size_t k = 0; k < taps; ++k)
-            y += table[j][k] * history[(position + taps - k) % taps];
-        const float magnitude = std::abs(y);
+        const float x = history[newest + k];
+        for (std::size_t j = 0; j < phases; ++j)
+            y[j] += table[k][j] * x;
+    }
+    float largest = 0.0f;
+    for (const float v : y)
+    {
+        const float magnitude = std::abs (v);
         if (magnitude > largest) // a NaN never wins
             largest = magnitude;
     }
-    position = position == taps - 1 ? 0 : position + 1;
     return largest;
 }
 
-float TruePeakMeter::process(std::span<const float> samples) noexcept
+float TruePeakMeter::process (std::span<const float> samples) noexcept
 {
     float largest = 0.0f;
     for (const float x : samples)
-        largest = std::max(largest, processSample(x));
+        largest = std::max (largest, processSample (x));
     return largest;
 }
 } // namespace nq::dsp::analysis

@@ -19,15 +19,30 @@ public:
 
     /** Stores the sample and returns the largest magnitude of the four
         interpolated values at it (a NaN counts as 0). */
-    float processSample(float x) noexcept;
+    float processSample (float x) noexcept
+    {
+        push (x);
+        return currentPeak();
+    }
+    /** Stores the sample only: keeps the history current while nobody reads the peak. */
+    void push (float x) noexcept
+    {
+        newest = newest == 0 ? taps - 1 : newest - 1;
+        history[newest] = x;
+        history[newest + taps] = x;
+    }
+    /** The largest magnitude of the four interpolated values at the newest sample. */
+    float currentPeak() const noexcept;
     /** Largest processSample result over the span, 0 for an empty span. */
-    float process(std::span<const float> samples) noexcept;
+    float process (std::span<const float> samples) noexcept;
 
-    float coefficient(std::size_t phase, std::size_t tap) const noexcept { return table[phase][tap]; }
+    float coefficient (std::size_t phase, std::size_t tap) const noexcept { return table[tap][phase]; }
 
 private:
-    std::array<std::array<float, taps>, phases> table {};
-    std::array<float, taps> history {};
-    std::size_t position = 0;
+    // By tap, then phase, so that the four phases are summed side by side.
+    alignas (16) std::array<std::array<float, phases>, taps> table {};
+    // Newest first from `newest`, written twice so that the twelve read in a row.
+    std::array<float, 2 * taps> history {};
+    std::size_t newest = 0;
 };
 } // namespace nq::dsp::analysis

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -12,27 +13,54 @@ class FractionalDelayLine
 {
 public:
     /** Sizes the ring for delays up to maxDelaySamples and clears it. Allocates. */
-    void prepare(std::size_t maxDelaySamples);
+    void prepare (std::size_t maxDelaySamples);
     void reset() noexcept;
 
     /** Appends the newest sample. */
-    void push(float x) noexcept
+    void push (float x) noexcept
     {
         writeIndex = (writeIndex + 1) & mask;
         buffer[writeIndex] = x;
     }
 
     /** The sample pushed k pushes ago (0 = the newest). */
-    float at(std::size_t k) const noexcept { return buffer[(writeIndex - k) & mask]; }
+    float at (std::size_t k) const noexcept { return buffer[(writeIndex - k) & mask]; }
 
-    /** The interpolated sample at a delay clamped into 1 .. getMaximumDelay(). */
-    float read(float delaySamples) const noexcept;
+    /** A delay that stays put, with its interpolation weights worked out once. */
+    struct FixedTap
+    {
+        std::size_t whole = 1;
+        float w0 = 0.0f, w1 = 1.0f, w2 = 0.0f, w3 = 0.0f;
+    };
+
+    /** The tap for a delay clamped into 1 .. getMaximumDelay(), as read() clamps it. */
+    FixedTap fixedTap (float delaySamples) const noexcept
+    {
+        // Written so that a NaN delay ends up at 1 instead of indexing anywhere.
+        float d = delaySamples >= 1.0f ? delaySamples : 1.0f;
+        d = std::min (d, maximumDelay);
+        const auto i = static_cast<std::size_t> (d);
+        const float f = d - static_cast<float> (i);
+        const float sixth = 0.16666667f;
+        return { i, -f * (f - 1.0f) * (f - 2.0f) * sixth, (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f,
+                 f * (f + 1.0f) * (f - 2.0f) * 0.5f, f * (f + 1.0f) * (f - 1.0f) * sixth };
+    }
+
+    /** The sample at a fixed tap; the same value read() gives for its delay. */
+    float read (const FixedTap& t) const noexcept
+    {
+        return t.w0 * at (t.whole - 1) + t.w1 * at (t.whole) - t.w2 * at (t.whole + 1) + t.w3 * at (t.whole + 2);
+    }
+
+    /** The interpolated sample at a delay clamped into 1 .. getMaximumDelay()
+        (four-point Lagrange). */
+    float read (float delaySamples) const noexcept { return read (fixedTap (delaySamples)); }
 
     float getMaximumDelay() const noexcept { return maximumDelay; }
     std::size_t capacity() const noexcept { return buffer.size(); }
 
 private:
-    std::vector<float> buffer = std::vector<float>(4, 0.0f);
+    std::vector<float> buffer = std::vector<float> (4, 0.0f);
     std::size_t mask = 3;
     std::size_t writeIndex = 0;
     float maximumDelay = 1.0f;

@@ -1,4 +1,5 @@
 #include "NoiseGate.h"
+#include "nq/dsp/core/Preconditions.h"
 
 #include "nq/dsp/core/Decibels.h"
 
@@ -7,16 +8,16 @@
 
 namespace nq::dsp::dynamics
 {
-void NoiseGate::prepare(double newSampleRate) noexcept
+void NoiseGate::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    detector.setAttackMs(0.5);
-    detector.setReleaseMs(20.0);
-    detector.prepare(sampleRate);
-    smoother.setAttackMs(1.0);
-    smoother.setReleaseMs(60.0);
-    smoother.prepare(sampleRate);
-    setHoldMs(holdMs);
+    detector.setAttackMs (0.5);
+    detector.setReleaseMs (20.0);
+    detector.prepare (sampleRate);
+    smoother.setAttackMs (1.0);
+    smoother.setReleaseMs (60.0);
+    smoother.prepare (sampleRate);
+    setHoldMs (holdMs);
     reset();
 }
 
@@ -28,35 +29,36 @@ void NoiseGate::reset() noexcept
     open = false;
 }
 
-void NoiseGate::setThresholdDb(float dB) noexcept
+void NoiseGate::setThresholdDb (float dB) noexcept
 {
     thresholdDb = dB;
     updateThresholds();
 }
 
-void NoiseGate::setHysteresisDb(float dB) noexcept
+void NoiseGate::setHysteresisDb (float dB) noexcept
 {
-    hysteresisDb = std::max(dB, 0.0f);
+    hysteresisDb = std::max (dB, 0.0f);
     updateThresholds();
 }
 
 void NoiseGate::updateThresholds() noexcept
 {
-    openThreshold = decibelsToGain(thresholdDb);
-    closeThreshold = decibelsToGain(thresholdDb - hysteresisDb);
+    openThreshold = decibelsToGain (thresholdDb);
+    closeThreshold = decibelsToGain (thresholdDb - hysteresisDb);
 }
 
-void NoiseGate::setHoldMs(double ms) noexcept
+void NoiseGate::setHoldMs (double ms) noexcept
 {
     holdMs = ms;
-    holdLength = static_cast<std::size_t>(std::max(0.0, ms * 0.001 * sampleRate));
+    holdLength = static_cast<std::size_t> (std::max (0.0, ms * 0.001 * sampleRate));
 }
 
-void NoiseGate::process(std::span<float> audio, std::span<const float> key) noexcept
+void NoiseGate::process (std::span<float> audio, std::span<const float> key) noexcept
 {
+    NQ_DSP_EXPECTS (key.size() >= audio.size());
     for (std::size_t j = 0; j < audio.size(); ++j)
     {
-        const float k = detector.processSample(std::abs(key[j]));
+        const float k = detector.processSample (std::abs (key[j]));
         float target;
         if (k > openThreshold)
         {
@@ -79,7 +81,7 @@ void NoiseGate::process(std::span<float> audio, std::span<const float> key) noex
         }
         else
             target = open ? 1.0f : 0.0f;
-        audio[j] *= smoother.processSample(target);
+        audio[j] *= smoother.processSample (target);
     }
 }
 } // namespace nq::dsp::dynamics

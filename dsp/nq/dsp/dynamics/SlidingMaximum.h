@@ -12,12 +12,12 @@ class SlidingMaximum
 {
 public:
     /** The window gets max(length, 1) entries (allocates), then reset. */
-    void prepare(std::size_t length);
+    void prepare (std::size_t length);
     void reset() noexcept;
 
     /** Adds x and returns the maximum of the last N values including x.
         Must not be called before prepare. */
-    float push(float x) noexcept
+    float push (float x) noexcept
     {
         const std::size_t n = entries.size();
         if (live > 0 && entries[head].index + n <= counter)
@@ -25,9 +25,12 @@ public:
             head = head + 1 == n ? 0 : head + 1;
             --live;
         }
-        while (live > 0 && x >= entries[(head + live - 1) % n].value)
+        // head < n and live <= n, so one subtraction wraps (no division per sample).
+        const auto wrap = [n] (std::size_t i)
+        { return i >= n ? i - n : i; };
+        while (live > 0 && x >= entries[wrap (head + live - 1)].value)
             --live;
-        entries[(head + live) % n] = {x, counter};
+        entries[wrap (head + live)] = { x, counter };
         ++live;
         ++counter;
         return entries[head].value;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/dsp/generators/QuadratureOscillator.h"
+
 #include <span>
 
 namespace nq::dsp::generators
@@ -8,20 +10,25 @@ namespace nq::dsp::generators
 class SineOscillator
 {
 public:
-    void prepare(double newSampleRate) noexcept;
+    SineOscillator() noexcept { oscillator.setFrequency (frequency, sampleRate); }
+    void prepare (double newSampleRate) noexcept;
     /** Changes the frequency without touching the phase. */
-    void setFrequency(double hz) noexcept;
+    void setFrequency (double hz) noexcept;
     double getFrequency() const noexcept { return frequency; }
-    void reset() noexcept { phase = 0.0; }
+    void reset() noexcept { oscillator.setPhase (0.0); }
 
-    float nextSample() noexcept;
+    float nextSample() noexcept
+    {
+        const auto y = static_cast<float> (oscillator.sine());
+        oscillator.advance();
+        return y;
+    }
     /** Fills the span with successive samples. */
-    void process(std::span<float> out) noexcept;
+    void process (std::span<float> out) noexcept;
 
 private:
     double sampleRate = 44100.0;
     double frequency = 440.0;
-    double phase = 0.0; // cycles, 0..1
-    double increment = 440.0 / 44100.0;
+    QuadratureOscillator oscillator;
 };
 } // namespace nq::dsp::generators

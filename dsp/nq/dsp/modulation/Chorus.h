@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/dsp/delay/FractionalDelayLine.h"
+#include "nq/dsp/generators/QuadratureOscillator.h"
 
 #include <span>
 
@@ -13,29 +14,32 @@ class Chorus
 public:
     struct Settings
     {
-        float delayMs = 12.0f;       // centre delay, 0.1..40
-        float depth = 0.5f;          // swing as a fraction of the delay, 0..1
+        float delayMs = 12.0f; // centre delay, 0.1..40
+        float depth = 0.5f; // swing as a fraction of the delay, 0..1
         float rateHz = 0.8f;
-        float feedback = 0.0f;       // −0.95..0.95
-        float stereoPhase = 0.25f;   // cycles added to the right channel's LFO
-        float mix = 0.5f;            // 0..1
-        int voices = 3;              // 1..3, a third of a cycle apart
+        float feedback = 0.0f; // −0.95..0.95
+        float stereoPhase = 0.25f; // cycles added to the right channel's LFO
+        float mix = 0.5f; // 0..1
+        int voices = 3; // 1..3, a third of a cycle apart
     };
 
     /** Sizes both lines for 80 ms. Allocates. */
-    void prepare(double sampleRate);
+    void prepare (double sampleRate);
     /** Clears phase, lines and feedback; the glided delay keeps its value. */
     void reset() noexcept;
-    void setSettings(const Settings& s) noexcept;
+    void setSettings (const Settings& s) noexcept;
     const Settings& getSettings() const noexcept { return settings; }
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
 private:
     double sampleRate = 48000.0;
     Settings settings;
     double lfoRate = 48000.0;
-    double lfoPhase = 0.0;
-    double lfoIncrement = 0.8 / 48000.0;
+    // One oscillator turns; each voice and channel reads it at a fixed offset
+    // (a third of a cycle per voice, the stereo phase on the right).
+    generators::QuadratureOscillator lfo;
+    double offsetCos[2][3] {};
+    double offsetSin[2][3] {};
     delay::FractionalDelayLine lines[2];
     float lastWet[2] = { 0.0f, 0.0f };
     float smoothedDelay = 0.0f;

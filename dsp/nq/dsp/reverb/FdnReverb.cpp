@@ -13,19 +13,19 @@ constexpr std::array<double, FdnReverb::diffuserCount> diffuserMs { 4.77, 3.59, 
 constexpr float outputScale = 0.35714287f; // 1 / 2.8
 } // namespace
 
-void FdnReverb::Allpass::prepare(std::size_t length)
+void FdnReverb::Allpass::prepare (std::size_t length)
 {
-    buffer.assign(std::max<std::size_t>(length, 1), 0.0f);
+    buffer.assign (std::max<std::size_t> (length, 1), 0.0f);
     index = 0;
 }
 
 void FdnReverb::Allpass::reset() noexcept
 {
-    std::fill(buffer.begin(), buffer.end(), 0.0f);
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
     index = 0;
 }
 
-float FdnReverb::Allpass::processSample(float x, float gain) noexcept
+float FdnReverb::Allpass::processSample (float x, float gain) noexcept
 {
     const float v = buffer[index];
     const float w = x + gain * v;
@@ -35,30 +35,31 @@ float FdnReverb::Allpass::processSample(float x, float gain) noexcept
     return v - gain * w;
 }
 
-void FdnReverb::prepare(double newSampleRate)
+void FdnReverb::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    predelay.assign(static_cast<std::size_t>(0.25 * sampleRate) + 3, 0.0f);
+    predelay.assign (static_cast<std::size_t> (0.25 * sampleRate) + 3, 0.0f);
     predelayIndex = 0;
     for (std::size_t k = 0; k < diffuserCount; ++k)
-        diffusers[k].prepare(static_cast<std::size_t>(0.001 * diffuserMs[k] * sampleRate));
+        diffusers[k].prepare (static_cast<std::size_t> (0.001 * diffuserMs[k] * sampleRate));
     for (std::size_t j = 0; j < lineCount; ++j)
     {
-        lines[j].prepare(static_cast<std::size_t>((1.5 * lineMs[j] + 0.6) * 0.001 * sampleRate) + 8);
+        lines[j].prepare (static_cast<std::size_t> ((1.5 * lineMs[j] + 0.6) * 0.001 * sampleRate) + 8);
         damping[j].sampleRate = sampleRate;
         damping[j].mode = filters::OnePole::lowPass;
-        damping[j].setCutoff(settings.dampingHz);
+        damping[j].setCutoff (settings.dampingHz);
     }
     inputHighPass.sampleRate = sampleRate;
     inputHighPass.mode = filters::OnePole::highPass;
-    inputHighPass.setCutoff(settings.lowCutHz);
-    setSettings(settings);
+    inputHighPass.setCutoff (settings.lowCutHz);
+    modulator.setFrequency (0.37, sampleRate);
+    setSettings (settings);
     reset();
 }
 
 void FdnReverb::reset() noexcept
 {
-    std::fill(predelay.begin(), predelay.end(), 0.0f);
+    std::fill (predelay.begin(), predelay.end(), 0.0f);
     predelayIndex = 0;
     inputHighPass.reset();
     for (auto& d : diffusers)
@@ -67,41 +68,40 @@ void FdnReverb::reset() noexcept
         l.reset();
     for (auto& d : damping)
         d.reset();
-    modPhase = 0.0;
+    modulator.setPhase (0.0);
 }
 
-void FdnReverb::setSettings(const Settings& s) noexcept
+void FdnReverb::setSettings (const Settings& s) noexcept
 {
     settings = s;
-    settings.size = std::clamp(settings.size, 0.5f, 1.5f);
-    settings.decaySeconds = std::clamp(settings.decaySeconds, 0.2f, 20.0f);
+    settings.size = std::clamp (settings.size, 0.5f, 1.5f);
+    settings.decaySeconds = std::clamp (settings.decaySeconds, 0.2f, 20.0f);
 
     double seconds = settings.predelayMs * 0.001;
     if (!(seconds >= 0.0))
         seconds = 0.0;
     else if (settings.predelayMs > 250.0f)
         seconds = 0.25;
-    predelaySamples = std::min(static_cast<std::size_t>(seconds * sampleRate), predelay.size() - 1);
+    predelaySamples = std::min (static_cast<std::size_t> (seconds * sampleRate), predelay.size() - 1);
 
-    inputHighPass.setCutoff(settings.lowCutHz);
-    modDepth = static_cast<float>(std::clamp(settings.modulation, 0.0f, 1.0f) * 0.6 * 0.001 * sampleRate);
+    inputHighPass.setCutoff (settings.lowCutHz);
+    modDepth = static_cast<float> (std::clamp (settings.modulation, 0.0f, 1.0f) * 0.6 * 0.001 * sampleRate);
     for (std::size_t j = 0; j < lineCount; ++j)
     {
         const double delay = settings.size * lineMs[j] * 0.001 * sampleRate;
-        lineDelays[j] = static_cast<float>(delay);
-        lineGains[j] = static_cast<float>(std::pow(10.0, -3.0 * delay / (settings.decaySeconds * sampleRate)));
-        damping[j].setCutoff(settings.dampingHz);
+        lineDelays[j] = static_cast<float> (delay);
+        lineTaps[j] = lines[j].fixedTap (lineDelays[j]);
+        lineGains[j] = static_cast<float> (std::pow (10.0, -3.0 * delay / (settings.decaySeconds * sampleRate)));
+        damping[j].setCutoff (settings.dampingHz);
     }
 }
 
-void FdnReverb::process(std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
-                        std::span<float> outRight) noexcept
+void FdnReverb::process (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                         std::span<float> outRight) noexcept
 {
-    constexpr double twoPi = 2.0 * std::numbers::pi;
-    const std::size_t n = std::min({ inLeft.size(), inRight.size(), outLeft.size(), outRight.size() });
-    const float g = 0.75f * std::clamp(settings.diffusion, 0.0f, 1.0f);
-    const double modStep = 2.324778563656447 / sampleRate; // 0.37 Hz
-    const float w = std::clamp(settings.width, 0.0f, 1.0f);
+    const std::size_t n = std::min ({ inLeft.size(), inRight.size(), outLeft.size(), outRight.size() });
+    const float g = 0.75f * std::clamp (settings.diffusion, 0.0f, 1.0f);
+    const float w = std::clamp (settings.width, 0.0f, 1.0f);
     const std::size_t bufferSize = predelay.size();
 
     for (std::size_t i = 0; i < n; ++i)
@@ -110,32 +110,31 @@ void FdnReverb::process(std::span<const float> inLeft, std::span<const float> in
         if (predelaySamples != 0)
         {
             predelay[predelayIndex] = x;
-            x = predelay[(predelayIndex + bufferSize - predelaySamples) % bufferSize];
-            predelayIndex = (predelayIndex + 1) % bufferSize;
+            const std::size_t readIndex = predelayIndex >= predelaySamples
+                                              ? predelayIndex - predelaySamples
+                                              : predelayIndex + bufferSize - predelaySamples;
+            x = predelay[readIndex];
+            predelayIndex = predelayIndex + 1 == bufferSize ? 0 : predelayIndex + 1;
         }
-        x = inputHighPass.processSample(x);
+        x = inputHighPass.processSample (x);
         for (auto& d : diffusers)
-            x = d.processSample(x, g);
+            x = d.processSample (x, g);
 
-        const float m = static_cast<float>(std::sin(modPhase)) * modDepth;
-        modPhase += modStep;
-        if (modPhase > twoPi)
-            modPhase -= twoPi;
+        const float m = static_cast<float> (modulator.sine()) * modDepth;
+        modulator.advance();
 
         std::array<float, lineCount> o;
         float sum = 0.0f;
         for (std::size_t j = 0; j < lineCount; ++j)
         {
-            float d = lineDelays[j];
-            if (j == 1)
-                d += m;
-            else if (j == 5)
-                d -= m;
-            o[j] = damping[j].processSample(lines[j].read(d)) * lineGains[j];
+            const float v = j == 1   ? lines[j].read (lineDelays[j] + m)
+                            : j == 5 ? lines[j].read (lineDelays[j] - m)
+                                     : lines[j].read (lineTaps[j]);
+            o[j] = damping[j].processSample (v) * lineGains[j];
             sum += o[j];
         }
         for (std::size_t j = 0; j < lineCount; ++j)
-            lines[j].push(o[j] - 0.25f * sum + ((j & 1u) == 0 ? x : -x));
+            lines[j].push (o[j] - 0.25f * sum + ((j & 1u) == 0 ? x : -x));
 
         const float l = (o[0] - o[1] + o[2] - o[3] + o[4] - o[5] + o[6] - o[7]) * outputScale;
         const float r = (o[0] + o[1] - o[2] - o[3] + o[4] + o[5] - o[6] - o[7]) * outputScale;

@@ -1,4 +1,5 @@
 #include "nq/dsp/reverb/RoomReverb.h"
+#include "nq/dsp/core/Preconditions.h"
 
 #include "nq/dsp/reverb/RoomProfiles.h"
 
@@ -16,15 +17,15 @@ constexpr std::array<double, 4> diffuserMsRight { 5.03, 3.89, 11.87, 8.69 };
 constexpr std::array<std::size_t, 4> modulatedLines { 3, 7, 11, 15 };
 constexpr std::array<double, 4> oscillatorHz { 0.31, 0.43, 0.53, 0.67 };
 
-float leftSign(std::size_t k) { return (k & 1u) != 0 ? -1.0f : 1.0f; }
-float rightSign(std::size_t k) { return (k & 2u) != 0 ? -1.0f : 1.0f; }
+float leftSign (std::size_t k) { return (k & 1u) != 0 ? -1.0f : 1.0f; }
+float rightSign (std::size_t k) { return (k & 2u) != 0 ? -1.0f : 1.0f; }
 
-const RoomProfile& profileFor(int index)
+const RoomProfile& profileFor (int index)
 {
-    return roomProfiles[index >= 0 && index <= 5 ? static_cast<std::size_t>(index) : 5];
+    return roomProfiles[index >= 0 && index <= 5 ? static_cast<std::size_t> (index) : 5];
 }
 
-bool isPrime(std::size_t n)
+bool isPrime (std::size_t n)
 {
     if (n == 2 || n == 3)
         return true;
@@ -40,14 +41,14 @@ bool isPrime(std::size_t n)
     return true;
 }
 
-std::size_t nextPrime(std::size_t n)
+std::size_t nextPrime (std::size_t n)
 {
-    while (!isPrime(n))
+    while (!isPrime (n))
         ++n;
     return n;
 }
 
-filters::OnePole makeSection(double sampleRate, std::int32_t mode)
+filters::OnePole makeSection (double sampleRate, std::int32_t mode)
 {
     filters::OnePole f;
     f.sampleRate = sampleRate;
@@ -55,36 +56,32 @@ filters::OnePole makeSection(double sampleRate, std::int32_t mode)
     return f;
 }
 
-bool sameSettings(const RoomReverb::Settings& a, const RoomReverb::Settings& b)
+bool sameSettings (const RoomReverb::Settings& a, const RoomReverb::Settings& b)
 {
-    return a.profile == b.profile && a.predelayMs == b.predelayMs && a.decaySeconds == b.decaySeconds
-           && a.size == b.size && a.dampingHz == b.dampingHz && a.bassDecay == b.bassDecay
-           && a.lowCutHz == b.lowCutHz && a.highCutHz == b.highCutHz && a.diffusion == b.diffusion
-           && a.modulation == b.modulation && a.width == b.width && a.early == b.early && a.ducking == b.ducking
-           && a.freeze == b.freeze;
+    return a.profile == b.profile && a.predelayMs == b.predelayMs && a.decaySeconds == b.decaySeconds && a.size == b.size && a.dampingHz == b.dampingHz && a.bassDecay == b.bassDecay && a.lowCutHz == b.lowCutHz && a.highCutHz == b.highCutHz && a.diffusion == b.diffusion && a.modulation == b.modulation && a.width == b.width && a.early == b.early && a.ducking == b.ducking && a.freeze == b.freeze;
 }
 } // namespace
 
-void RoomReverb::Allpass::prepare(std::size_t maximumLength)
+void RoomReverb::Allpass::prepare (std::size_t maximumLength)
 {
-    buffer.assign(std::max<std::size_t>(maximumLength, 1), 0.0f);
+    buffer.assign (std::max<std::size_t> (maximumLength, 1), 0.0f);
     length = buffer.size();
     index = 0;
 }
 
-void RoomReverb::Allpass::setLength(std::size_t newLength) noexcept
+void RoomReverb::Allpass::setLength (std::size_t newLength) noexcept
 {
-    length = std::clamp<std::size_t>(newLength, 1, buffer.size());
+    length = std::clamp<std::size_t> (newLength, 1, buffer.size());
     index %= length;
 }
 
 void RoomReverb::Allpass::reset() noexcept
 {
-    std::fill(buffer.begin(), buffer.end(), 0.0f);
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
     index = 0;
 }
 
-float RoomReverb::Allpass::processSample(float x, float gain) noexcept
+float RoomReverb::Allpass::processSample (float x, float gain) noexcept
 {
     const float v = buffer[index];
     const float w = x + gain * v;
@@ -94,35 +91,31 @@ float RoomReverb::Allpass::processSample(float x, float gain) noexcept
     return v - gain * w;
 }
 
-void RoomReverb::prepare(double newSampleRate)
+void RoomReverb::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     for (auto* line : { &predelayLeft, &predelayRight })
-        line->prepare(static_cast<std::size_t>(0.25 * sampleRate) + 8);
+        line->prepare (static_cast<std::size_t> (0.25 * sampleRate) + 8);
     for (auto* line : { &earlyLeft, &earlyRight })
-        line->prepare(static_cast<std::size_t>(0.21 * sampleRate) + 8);
-    lowCutLeft = lowCutRight = makeSection(sampleRate, filters::OnePole::highPass);
-    highCutLeft = highCutRight = makeSection(sampleRate, filters::OnePole::lowPass);
+        line->prepare (static_cast<std::size_t> (0.21 * sampleRate) + 8);
+    lowCutLeft = lowCutRight = makeSection (sampleRate, filters::OnePole::highPass);
+    highCutLeft = highCutRight = makeSection (sampleRate, filters::OnePole::lowPass);
     for (std::size_t k = 0; k < 4; ++k)
     {
-        diffusersLeft[k].prepare(static_cast<std::size_t>(1.8 * diffuserMsLeft[k] * 0.001 * sampleRate) + 8);
-        diffusersRight[k].prepare(static_cast<std::size_t>(1.8 * diffuserMsRight[k] * 0.001 * sampleRate) + 8);
+        diffusersLeft[k].prepare (static_cast<std::size_t> (1.8 * diffuserMsLeft[k] * 0.001 * sampleRate) + 8);
+        diffusersRight[k].prepare (static_cast<std::size_t> (1.8 * diffuserMsRight[k] * 0.001 * sampleRate) + 8);
     }
     for (std::size_t j = 0; j < lineCount; ++j)
     {
-        lines[j].prepare(static_cast<std::size_t>(0.1913 * sampleRate) + 136);
-        crossovers[j] = makeSection(sampleRate, filters::OnePole::lowPass);
-        crossovers[j].setCutoff(std::min(250.0, 0.49 * sampleRate));
-        damping[j] = makeSection(sampleRate, filters::OnePole::lowPass);
+        lines[j].prepare (static_cast<std::size_t> (0.1913 * sampleRate) + 136);
+        crossovers[j] = makeSection (sampleRate, filters::OnePole::lowPass);
+        crossovers[j].setCutoff (std::min (250.0, 0.49 * sampleRate));
+        damping[j] = makeSection (sampleRate, filters::OnePole::lowPass);
     }
     for (std::size_t m = 0; m < oscillators.size(); ++m)
-    {
-        const double w = 2.0 * std::numbers::pi * oscillatorHz[m] / sampleRate;
-        oscillators[m].cosStep = static_cast<float>(std::cos(w));
-        oscillators[m].sinStep = static_cast<float>(std::sin(w));
-    }
-    duckAttack = static_cast<float>(1.0 - std::exp(-1.0 / (0.005 * sampleRate)));
-    duckRelease = static_cast<float>(1.0 - std::exp(-1.0 / (0.25 * sampleRate)));
+        oscillators[m].setFrequency (oscillatorHz[m], sampleRate);
+    duckAttack = static_cast<float> (1.0 - std::exp (-1.0 / (0.005 * sampleRate)));
+    duckRelease = static_cast<float> (1.0 - std::exp (-1.0 / (0.25 * sampleRate)));
     prepared = true;
     updateStructure();
     updateDecay();
@@ -148,23 +141,19 @@ void RoomReverb::reset() noexcept
     }
     duckEnvelope = 0.0f;
     for (std::size_t m = 0; m < oscillators.size(); ++m)
-    {
-        const double phase = 0.5 * std::numbers::pi * static_cast<double>(m);
-        oscillators[m].x = static_cast<float>(std::cos(phase));
-        oscillators[m].y = static_cast<float>(std::sin(phase));
-    }
+        oscillators[m].setPhase (0.25 * static_cast<double> (m));
 }
 
-void RoomReverb::setSettings(const Settings& s) noexcept
+void RoomReverb::setSettings (const Settings& s) noexcept
 {
-    if (sameSettings(s, settings))
+    if (sameSettings (s, settings))
         return;
     const bool profileChanged = s.profile != settings.profile;
     const bool structureChanged = profileChanged || s.size != settings.size;
     settings = s;
-    settings.size = std::clamp(settings.size, 0.5f, 1.5f);
-    settings.decaySeconds = std::clamp(settings.decaySeconds, 0.2f, 30.0f);
-    settings.bassDecay = std::clamp(settings.bassDecay, 0.5f, 2.0f);
+    settings.size = std::clamp (settings.size, 0.5f, 1.5f);
+    settings.decaySeconds = std::clamp (settings.decaySeconds, 0.2f, 30.0f);
+    settings.bassDecay = std::clamp (settings.bassDecay, 0.5f, 2.0f);
     if (!prepared)
         return;
     if (structureChanged)
@@ -176,51 +165,55 @@ void RoomReverb::setSettings(const Settings& s) noexcept
 
 void RoomReverb::updateStructure() noexcept
 {
-    const auto& p = profileFor(settings.profile);
+    const auto& p = profileFor (settings.profile);
     const double s = settings.size;
     for (std::size_t j = 0; j < lineCount; ++j)
     {
-        const double ms = std::pow(p.lineMaxMs / p.lineMinMs, static_cast<double>(j) / 15.0) * p.lineMinMs;
-        const std::size_t n = j + static_cast<std::size_t>(ms * s * 0.001 * sampleRate);
-        lineDelays[j] = static_cast<float>(nextPrime(n));
+        const double ms = std::pow (p.lineMaxMs / p.lineMinMs, static_cast<double> (j) / 15.0) * p.lineMinMs;
+        const std::size_t n = j + static_cast<std::size_t> (ms * s * 0.001 * sampleRate);
+        const std::size_t prime = nextPrime (n);
+        lineDelays[j] = static_cast<float> (prime);
+        lineWholeDelays[j] = std::min (prime, static_cast<std::size_t> (lines[j].getMaximumDelay()));
     }
     for (std::size_t k = 0; k < 4; ++k)
     {
-        diffusersLeft[k].setLength(static_cast<std::size_t>(sampleRate * p.diffuserScale * diffuserMsLeft[k] * 0.001));
-        diffusersRight[k].setLength(
-            static_cast<std::size_t>(sampleRate * p.diffuserScale * diffuserMsRight[k] * 0.001));
+        diffusersLeft[k].setLength (static_cast<std::size_t> (sampleRate * p.diffuserScale * diffuserMsLeft[k] * 0.001));
+        diffusersRight[k].setLength (
+            static_cast<std::size_t> (sampleRate * p.diffuserScale * diffuserMsRight[k] * 0.001));
     }
-    tapCount = std::min(p.earlyTaps, maxEarlyTaps);
+    tapCount = std::min (p.earlyTaps, maxEarlyTaps);
     std::uint32_t state = p.seed;
-    const auto draw = [&state] {
+    const auto draw = [&state]
+    {
         state = 1664525u * state + 1013904223u;
-        return static_cast<double>(state >> 8) * (1.0 / 16777216.0);
+        return static_cast<double> (state >> 8) * (1.0 / 16777216.0);
     };
     for (std::size_t k = 0; k < tapCount; ++k)
     {
-        const double f = tapCount > 1 ? static_cast<double>(k) / static_cast<double>(tapCount - 1) : 0.0;
+        const double f = tapCount > 1 ? static_cast<double> (k) / static_cast<double> (tapCount - 1) : 0.0;
         const double u1 = draw();
         const double u2 = draw();
         const double u3 = draw();
         const double delay =
-            std::pow(p.earlyMaxMs / p.earlyMinMs, f) * p.earlyMinMs * (0.9 + 0.2 * u1) * s * 0.001 * sampleRate;
+            std::pow (p.earlyMaxMs / p.earlyMinMs, f) * p.earlyMinMs * (0.9 + 0.2 * u1) * s * 0.001 * sampleRate;
         const double level = (0.8 + 0.4 * u2) * (0.9 - 0.65 * f);
         const double side = (k & 1u) != 0 ? 1.0 : -1.0;
         const double angle = ((0.3 + 0.6 * u3) * side + 1.0) * std::numbers::pi / 4.0;
         const double sign = (k & 2u) != 0 ? -1.0 : 1.0;
-        taps[k] = Tap { static_cast<float>(std::max(delay, 1.0)), static_cast<float>(sign * level * std::cos(angle)),
-                        static_cast<float>(sign * level * std::sin(angle)), (k & 1u) != 0 };
+        const auto& line = (k & 1u) != 0 ? earlyRight : earlyLeft;
+        taps[k] = Tap { line.fixedTap (static_cast<float> (std::max (delay, 1.0))),
+                        static_cast<float> (sign * level * std::cos (angle)),
+                        static_cast<float> (sign * level * std::sin (angle)), (k & 1u) != 0 };
     }
 }
 
 void RoomReverb::updateDecay() noexcept
 {
-    const auto& p = profileFor(settings.profile);
+    const auto& p = profileFor (settings.profile);
     const double seconds = settings.predelayMs > 250.0f ? 0.25 : settings.predelayMs * 0.001;
-    predelaySamples = static_cast<float>(std::max(seconds * sampleRate, 1.0));
-    diffuserGain = std::min(0.85f, 0.75f * std::clamp(settings.diffusion, 0.0f, 1.0f) * p.diffusionScale);
-    modDepth = static_cast<float>(std::clamp(settings.modulation, 0.0f, 1.0f) * p.modulationScale * 0.5 * 0.8 * 0.001
-                                  * sampleRate);
+    predelayTap = predelayLeft.fixedTap (static_cast<float> (std::max (seconds * sampleRate, 1.0)));
+    diffuserGain = std::min (0.85f, 0.75f * std::clamp (settings.diffusion, 0.0f, 1.0f) * p.diffusionScale);
+    modDepth = static_cast<float> (std::clamp (settings.modulation, 0.0f, 1.0f) * p.modulationScale * 0.5 * 0.8 * 0.001 * sampleRate);
     const float b = settings.early;
     if (b < 0.0f)
     {
@@ -240,84 +233,104 @@ void RoomReverb::updateDecay() noexcept
     else
     {
         earlyGain = p.earlyLevel;
-        lateGain = std::min(1.0f, 2.0f * (1.0f - b));
+        lateGain = std::min (1.0f, 2.0f * (1.0f - b));
     }
-    lowCutLeft.setCutoff(settings.lowCutHz);
-    lowCutRight.setCutoff(settings.lowCutHz);
-    highCutLeft.setCutoff(settings.highCutHz);
-    highCutRight.setCutoff(settings.highCutHz);
+    lowCutLeft.setCutoff (settings.lowCutHz);
+    lowCutRight.setCutoff (settings.lowCutHz);
+    highCutLeft.setCutoff (settings.highCutHz);
+    highCutRight.setCutoff (settings.highCutHz);
     for (std::size_t j = 0; j < lineCount; ++j)
     {
         const double d = lineDelays[j];
-        highGains[j] = static_cast<float>(std::pow(10.0, -3.0 * d / (sampleRate * settings.decaySeconds)));
+        highGains[j] = static_cast<float> (std::pow (10.0, -3.0 * d / (sampleRate * settings.decaySeconds)));
         lowGains[j] =
-            static_cast<float>(std::pow(10.0, -3.0 * d / (sampleRate * settings.decaySeconds * settings.bassDecay)));
-        damping[j].setCutoff(settings.dampingHz);
+            static_cast<float> (std::pow (10.0, -3.0 * d / (sampleRate * settings.decaySeconds * settings.bassDecay)));
+        damping[j].setCutoff (settings.dampingHz);
     }
 }
 
-void RoomReverb::process(std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
-                         std::span<float> outRight) noexcept
+void RoomReverb::process (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                          std::span<float> outRight) noexcept
 {
-    const std::size_t n = std::min({ inLeft.size(), inRight.size(), outLeft.size(), outRight.size() });
-    const float w = std::clamp(settings.width, 0.0f, 1.0f);
-    const float duck = std::clamp(settings.ducking, 0.0f, 1.0f);
+    NQ_DSP_EXPECTS (prepared);
+    const std::size_t n = std::min ({ inLeft.size(), inRight.size(), outLeft.size(), outRight.size() });
+    const float w = std::clamp (settings.width, 0.0f, 1.0f);
+    const float duck = std::clamp (settings.ducking, 0.0f, 1.0f);
     const bool freeze = settings.freeze;
+
+    // The sixteen lines' filters as plain arrays for the block, so that the
+    // compiler runs them side by side (the same arithmetic, line by line).
+    std::array<float, lineCount> crossoverG, crossoverState, dampingG, dampingState;
+    for (std::size_t j = 0; j < lineCount; ++j)
+    {
+        crossoverG[j] = crossovers[j].g;
+        crossoverState[j] = crossovers[j].s;
+        dampingG[j] = damping[j].g;
+        dampingState[j] = damping[j].s;
+    }
 
     for (std::size_t i = 0; i < n; ++i)
     {
-        const float level = std::max(std::abs(inLeft[i]), std::abs(inRight[i]));
+        const float level = std::max (std::abs (inLeft[i]), std::abs (inRight[i]));
         duckEnvelope += (level - duckEnvelope) * (level > duckEnvelope ? duckAttack : duckRelease);
 
-        predelayLeft.push(inLeft[i]);
-        float xl = lowCutLeft.processSample(predelayLeft.read(predelaySamples));
-        earlyLeft.push(xl);
-        predelayRight.push(inRight[i]);
-        float xr = lowCutRight.processSample(predelayRight.read(predelaySamples));
-        earlyRight.push(xr);
+        predelayLeft.push (inLeft[i]);
+        float xl = lowCutLeft.processSample (predelayLeft.read (predelayTap));
+        earlyLeft.push (xl);
+        predelayRight.push (inRight[i]);
+        float xr = lowCutRight.processSample (predelayRight.read (predelayTap));
+        earlyRight.push (xr);
 
         float earlySumLeft = 0.0f, earlySumRight = 0.0f;
         for (std::size_t k = 0; k < tapCount; ++k)
         {
             const auto& tap = taps[k];
-            const float v = tap.rightLine ? earlyRight.read(tap.delay) : earlyLeft.read(tap.delay);
+            const float v = tap.rightLine ? earlyRight.read (tap.read) : earlyLeft.read (tap.read);
             earlySumLeft += tap.cosGain * v;
             earlySumRight += tap.sinGain * v;
         }
 
         for (std::size_t k = 0; k < 4; ++k)
         {
-            xl = diffusersLeft[k].processSample(xl, diffuserGain);
-            xr = diffusersRight[k].processSample(xr, diffuserGain);
+            xl = diffusersLeft[k].processSample (xl, diffuserGain);
+            xr = diffusersRight[k].processSample (xr, diffuserGain);
         }
         const float inL = freeze ? 0.0f : 0.35f * xl;
         const float inR = freeze ? 0.0f : 0.35f * xr;
 
+        // The line lengths are whole samples: the plain lines need no interpolation.
         std::array<float, lineCount> o;
         for (std::size_t j = 0; j < lineCount; ++j)
-            o[j] = lines[j].read(lineDelays[j]);
+            if ((j & 3u) != 3u)
+                o[j] = lines[j].at (lineWholeDelays[j]);
         for (std::size_t m = 0; m < oscillators.size(); ++m)
         {
             auto& osc = oscillators[m];
-            const float x = osc.x * osc.cosStep - osc.y * osc.sinStep;
-            const float y = osc.x * osc.sinStep + osc.y * osc.cosStep;
-            osc.x = x;
-            osc.y = y;
+            osc.advance();
+            const auto y = static_cast<float> (osc.sine());
             const std::size_t j = modulatedLines[m];
-            o[j] = lines[j].read(lineDelays[j] + modDepth * (1.0f + y));
+            o[j] = lines[j].read (lineDelays[j] + modDepth * (1.0f + y));
         }
         if (!freeze)
             for (std::size_t j = 0; j < lineCount; ++j)
             {
-                const float lo = crossovers[j].processSample(o[j]);
-                o[j] = damping[j].processSample((o[j] - lo) * highGains[j] + lo * lowGains[j]);
+                // The two low-passes of OnePole, written out over the arrays.
+                const float line = o[j];
+                const float v = (line - crossoverState[j]) * crossoverG[j];
+                const float lo = crossoverState[j] + v;
+                crossoverState[j] = lo + v;
+                const float y = (line - lo) * highGains[j] + lo * lowGains[j];
+                const float dv = (y - dampingState[j]) * dampingG[j];
+                const float damped = dampingState[j] + dv;
+                dampingState[j] = damped + dv;
+                o[j] = damped;
             }
 
         float lateLeft = 0.0f, lateRight = 0.0f;
         for (std::size_t j = 0; j < lineCount; ++j)
         {
-            lateLeft += leftSign(j) * o[j];
-            lateRight += rightSign(j) * o[j];
+            lateLeft += leftSign (j) * o[j];
+            lateRight += rightSign (j) * o[j];
         }
 
         for (std::size_t stride = 1; stride < lineCount; stride *= 2)
@@ -331,18 +344,24 @@ void RoomReverb::process(std::span<const float> inLeft, std::span<const float> i
         for (std::size_t j = 0; j < lineCount; ++j)
         {
             const float input = (j & 1u) == 0 ? inL : inR;
-            lines[j].push(o[j] * 0.25f + ((j & 2u) != 0 ? -input : input));
+            lines[j].push (o[j] * 0.25f + ((j & 2u) != 0 ? -input : input));
         }
 
         float left = earlySumLeft * earlyGain + lateLeft * 0.25f * lateGain;
         float right = lateRight * 0.25f * lateGain + earlySumRight * earlyGain;
-        left = highCutLeft.processSample(left);
-        right = highCutRight.processSample(right);
+        left = highCutLeft.processSample (left);
+        right = highCutRight.processSample (right);
         const float mid = (left + right) * 0.5f;
         const float side = (left - right) * 0.5f * w;
         const float gain = 1.0f / (12.0f * duck * duckEnvelope + 1.0f);
         outLeft[i] = (mid + side) * gain;
         outRight[i] = (mid - side) * gain;
+    }
+
+    for (std::size_t j = 0; j < lineCount; ++j)
+    {
+        crossovers[j].s = crossoverState[j];
+        damping[j].s = dampingState[j];
     }
 }
 } // namespace nq::dsp::reverb
