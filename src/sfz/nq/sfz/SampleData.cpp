@@ -1,0 +1,103 @@
+#include "SampleData.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::sfz
+{
+std::atomic<std::int64_t> SampleStatistics::headBytes { 0 };
+std::atomic<std::int64_t> SampleStatistics::bytesReadByLoads { 0 };
+std::atomic<std::int64_t> SampleStatistics::framesStreamed { 0 };
+
+namespace
+{
+juce::AudioFormatManager& formats()
+{
+    // Formats are registered once; after that the manager is only read, from any thread.
+    static juce::AudioFormatManager* manager = []
+    {
+        auto* m = new juce::AudioFormatManager();
+        m->registerBasicFormats();
+        return m;
+    }();
+    return *manager;
+}
+
+std::int64_t bytesHeld (const SampleData& s)
+{
+    return static_cast<std::int64_t> ((s.head[0].capacity() + s.head[1].capacity()) * sizeof (float));
+}
+} // namespace
+
+SampleData::~SampleData() { SampleStatistics::headBytes -= bytesHeld (*this); }
+
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const std::filesystem::path& file, std::string& error)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file (file, ec))
+    {
+        error = "not a regular file";
+        return nullptr;
+    }
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        formats().createReaderFor (juce::File (juce::String::fromUTF8 (file.string().c_str()))));
+    if (reader == nullptr)
+    {
+        error = "not a readable audio file";
+        return nullptr;
+    }
+    if (reader->numChannels < 1 || reader->numChannels > 64 || !std::isfinite (reader->sampleRate) || reader->sampleRate < 1000.0 || reader->sampleRate > 768000.0 || reader->lengthInSamples < 1 || reader->lengthInSamples > (std::int64_t (1) << 40))
+    {
+        error = "unsupported audio format";
+        return nullptr;
+    }
+    return reader;
+}
+
+std::unique_ptr<SampleData> SampleData::load (const std::filesystem::path& file, std::int64_t offset, std::string& error)
+{
+    auto reader = openAudioFile (file, error);
+    if (reader == nullptr)
+        return nullptr;
+
+    auto data = std::make_unique<SampleData>();
+    data->file = file;
+    data->fileFrames = reader->lengthInSamples;
+    data->channels = reader->numChannels >= 2 ? 2 : 1;
+    data->sampleRate = reader->sampleRate;
+    data->whole = data->fileFrames <= 2 * headFrames;
+    data->headStart = data->whole ? 0 : std::clamp<std::int64_t> (offset, 0, data->fileFrames - 1);
+    data->headLength = data->whole ? data->fileFrames : std::min (headFrames, data->fileFrames - data->headStart);
+
+    const auto& meta = reader->metadataValues;
+    if (meta.getValue ("NumSampleLoops", "0").getIntValue() > 0)
+    {
+        const auto start = meta.getValue ("Loop0Start", "-1").getLargeIntValue();
+        const auto end = meta.getValue ("Loop0End", "-1").getLargeIntValue();
+        if (start >= 0 && end > start && end < data->fileFrames)
+        {
+            data->fileLoopStart = start;
+            data->fileLoopEnd = end;
+        }
+    }
+
+    for (int c = 0; c < data->channels; ++c)
+        data->head[static_cast<std::size_t> (c)].assign (static_cast<std::size_t> (data->headLength), 0.0f);
+    SampleStatistics::headBytes += bytesHeld (*data);
+    float* channels[2] = { data->head[0].data(), data->channels > 1 ? data->head[1].data() : nullptr };
+    if (!reader->read (channels, data->channels, data->headStart, static_cast<int> (data->headLength)))
+    {
+        error = "cannot read the audio data";
+        return nullptr;
+    }
+    for (auto& channel : data->head)
+        for (auto& x : channel)
+            if (!std::isfinite (x))
+                x = 0.0f;
+
+    SampleStatistics::bytesReadByLoads += data->headLength * static_cast<std::int64_t> (reader->numChannels) * std::max (1, static_cast<int> (reader->bitsPerSample) / 8);
+    return data;
+}
+} // namespace nq::sfz
