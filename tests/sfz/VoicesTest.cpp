@@ -158,7 +158,8 @@ TEST_F (Voices, UnusableSamplesDropTheirRegions)
     std::filesystem::create_directories (folder / "folder.wav");
     ASSERT_EQ (::mkfifo ((folder / "fifo.wav").c_str(), 0600), 0);
     writeAudio (folder / "empty.wav", { std::vector<float> {} });
-    EXPECT_FALSE (load ("<region> sample=garbage.wav <region> sample=folder.wav <region> sample=fifo.wav <region> sample=empty.wav"));
+    EXPECT_FALSE (load ("<region> sample=garbage.wav <region> sample=folder.wav <region> sample=fifo.wav <region> sample=empty.wav"
+                        " <region> sample=broken \xC3\xA4\xC3.wav"));
     EXPECT_EQ (player.getNumRegions(), 0);
     EXPECT_TRUE (load ("<region> sample=fifo.wav <region> sample=one.wav"));
     EXPECT_EQ (player.getNumRegions(), 1);

@@ -1,5 +1,7 @@
 #include "LoadLog.h"
 
+#include "Utf8.h"
+
 #include <juce_core/juce_core.h>
 
 namespace nq::sfz
@@ -12,7 +14,7 @@ void LoadLog::write (const std::string& line)
         return;
     }
     ++written;
-    juce::Logger::writeToLog (juce::String::fromUTF8 (line.c_str()));
+    juce::Logger::writeToLog (juce::String::fromUTF8 (sanitizedUtf8 (line).c_str()));
 }
 
 void LoadLog::unsupportedOpcode (const std::string& name)

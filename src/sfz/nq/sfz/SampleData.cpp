@@ -1,5 +1,7 @@
 #include "SampleData.h"
 
+#include "Utf8.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -36,13 +38,19 @@ SampleData::~SampleData() { SampleStatistics::headBytes -= bytesHeld (*this); }
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (const std::filesystem::path& file, std::string& error)
 {
     std::error_code ec;
+    const auto name = file.string();
+    if (!isValidUtf8 (name))
+    {
+        error = "the file name is not UTF-8";
+        return nullptr;
+    }
     if (!std::filesystem::is_regular_file (file, ec))
     {
         error = "not a regular file";
         return nullptr;
     }
     std::unique_ptr<juce::AudioFormatReader> reader (
-        formats().createReaderFor (juce::File (juce::String::fromUTF8 (file.string().c_str()))));
+        formats().createReaderFor (juce::File (juce::String::fromUTF8 (name.c_str(), static_cast<int> (name.size())))));
     if (reader == nullptr)
     {
         error = "not a readable audio file";

@@ -1,8 +1,11 @@
 #include "SamplePaths.h"
 
+#include "Utf8.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace nq::sfz
 {
@@ -13,6 +16,14 @@ std::string withSlashes (std::string_view text)
     std::string s (text);
     std::replace (s.begin(), s.end(), '\\', '/');
     return s;
+}
+
+bool sameIgnoringCase (const std::string& a, const std::string& b)
+{
+    if (isValidUtf8 (a) && isValidUtf8 (b))
+        return juce::String::fromUTF8 (a.c_str(), static_cast<int> (a.size())).equalsIgnoreCase (juce::String::fromUTF8 (b.c_str(), static_cast<int> (b.size())));
+    return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y)
+                                               { return std::tolower (static_cast<unsigned char> (x)) == std::tolower (static_cast<unsigned char> (y)); });
 }
 } // namespace
 
@@ -35,10 +46,10 @@ std::filesystem::path SamplePaths::resolve (std::string_view defaultPath, std::s
         auto next = found / part;
         if (!std::filesystem::exists (next, ec) && part != "." && part != "..")
         {
-            const auto wanted = juce::String::fromUTF8 (part.string().c_str());
+            const auto wanted = part.string();
             const auto& names = listing (found.empty() ? std::filesystem::path (".") : found);
             const auto match = std::find_if (names.begin(), names.end(), [&wanted] (const std::string& n)
-                                             { return wanted.equalsIgnoreCase (juce::String::fromUTF8 (n.c_str())); });
+                                             { return sameIgnoringCase (wanted, n); });
             if (match == names.end())
                 return joined;
             next = found / *match;
