@@ -5,6 +5,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <cmath>
 
 namespace nq::sfz
@@ -27,6 +29,34 @@ juce::AudioFormatManager& formats()
     return *manager;
 }
 
+/** JUCE's WAV reader allocates and reads whatever size a metadata chunk
+    claims, so a corrupt size can ask for gigabytes or read into nothing.
+    A RIFF file whose chunks (other than the audio data) claim more than the
+    file holds is refused before JUCE sees it. Other formats pass. */
+bool riffChunksFit (const std::filesystem::path& file)
+{
+    std::ifstream in (file, std::ios::binary);
+    char header[12] = {};
+    if (!in.read (header, 12) || std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
+        return true;
+    std::error_code ec;
+    const auto size = static_cast<std::int64_t> (std::filesystem::file_size (file, ec));
+    std::int64_t position = 12;
+    for (int chunks = 0; chunks < 10000 && position + 8 <= size; ++chunks)
+    {
+        unsigned char chunk[8] = {};
+        in.seekg (position);
+        if (!in.read (reinterpret_cast<char*> (chunk), 8))
+            return false;
+        const std::int64_t length = chunk[4] | (chunk[5] << 8) | (chunk[6] << 16) | (static_cast<std::int64_t> (chunk[7]) << 24);
+        const bool audioData = std::memcmp (chunk, "data", 4) == 0;
+        if (position + 8 + length > size)
+            return audioData; // a data chunk cut short still plays what it holds
+        position += 8 + length + (length & 1);
+    }
+    return true;
+}
+
 std::int64_t bytesHeld (const SampleData& s)
 {
     return static_cast<std::int64_t> ((s.head[0].capacity() + s.head[1].capacity()) * sizeof (float));
@@ -47,6 +77,11 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const std::filesystem::p
     if (!std::filesystem::is_regular_file (file, ec))
     {
         error = "not a regular file";
+        return nullptr;
+    }
+    if (!riffChunksFit (file))
+    {
+        error = "damaged WAV file";
         return nullptr;
     }
     std::unique_ptr<juce::AudioFormatReader> reader (

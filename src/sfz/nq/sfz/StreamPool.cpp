@@ -261,7 +261,14 @@ void StreamPool::giveBack (const std::string& path, std::unique_ptr<juce::AudioF
     std::lock_guard guard (readerLock);
     readers.emplace_front (path, std::move (reader));
     // Libraries hold thousands of files and a process may open about a thousand.
+    // Voices read their files in turn, which makes least-recently-used eviction
+    // miss every time once there are more streams than files; a random victim
+    // keeps most of them open.
     while (readers.size() > maxOpenFiles - numWorkers)
-        readers.pop_back();
+    {
+        evictionState = evictionState * 1664525u + 1013904223u;
+        auto victim = std::next (readers.begin(), static_cast<long> (1 + (evictionState >> 8) % (readers.size() - 1)));
+        readers.erase (victim);
+    }
 }
 } // namespace nq::sfz

@@ -99,6 +99,7 @@ private:
 
     std::mutex readerLock;
     std::list<std::pair<std::string, std::unique_ptr<juce::AudioFormatReader>>> readers; // most recent first
+    std::uint32_t evictionState = 1;
 
     sem_t wakeUp;
     std::atomic<bool> quit { false };

@@ -247,27 +247,38 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
         }
     }
 
+    // Runs of frames from the head, then the ring, then (late) the last value held, and silence outside the sample.
+    const auto clampIndex = [first, count] (std::int64_t i)
+    { return static_cast<int> (std::clamp<std::int64_t> (i - first, 0, count)); };
+    const int silentUntil = clampIndex (0);
+    const int headUntil = std::max (silentUntil, clampIndex (std::min (headUse, end)));
+    const int ringUntil = std::max (headUntil, clampIndex (std::min (end, headUse + available)));
+    const int heldUntil = std::max (ringUntil, clampIndex (end));
     for (int c = 0; c < channels; ++c)
     {
-        const auto& head = data.head[static_cast<std::size_t> (c)];
-        const auto& ring = slot.ring[static_cast<std::size_t> (c)];
-        auto& out = scratch.gathered[static_cast<std::size_t> (c)];
-        float last = 0.0f;
-        for (int k = 0; k < count; ++k)
+        const float* head = data.head[static_cast<std::size_t> (c)].data();
+        const float* ring = slot.ring[static_cast<std::size_t> (c)].data();
+        float* out = scratch.gathered[static_cast<std::size_t> (c)].data();
+        int k = 0;
+        for (; k < silentUntil; ++k)
+            out[k] = 0.0f;
+        for (; k < headUntil; ++k)
+            out[k] = head[first + k];
+        if (k < ringUntil)
         {
-            const auto i = first + k;
-            float x = 0.0f;
-            if (i >= 0 && i < end)
+            auto r = (first + k - headUse) % slot.ringFrames;
+            for (; k < ringUntil; ++k)
             {
-                if (i < headUse)
-                    x = head[static_cast<std::size_t> (i)];
-                else if (i - headUse < available)
-                    x = ring[static_cast<std::size_t> ((i - headUse) % slot.ringFrames)];
-                else
-                    x = last; // late: hold while the voice fades
+                out[k] = ring[r];
+                if (++r == slot.ringFrames)
+                    r = 0;
             }
-            out[static_cast<std::size_t> (k)] = last = x;
         }
+        const float last = k > 0 ? out[k - 1] : 0.0f;
+        for (; k < heldUntil; ++k)
+            out[k] = last;
+        for (; k < count; ++k)
+            out[k] = 0.0f;
     }
     slot.consumed.store (std::max<std::int64_t> (0, first - headUse), std::memory_order_release);
     if (state.pool != nullptr && available - (first - headUse) < slot.ringFrames / 2)
