@@ -1,0 +1,168 @@
+// Generates a piano-like library (88 keys x 4 layers x 3 round robins, stereo
+// 24-bit 48 kHz), drops it from the page cache, loads it and renders streaming
+// voices. Usage: nq_sfz_bench [MiB = 1024] [folder = a new temporary folder].
+#include <nq/sfz/SampleData.h>
+#include <nq/sfz/Sfizz.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr int keys = 88, layers = 4, robins = 3;
+constexpr double rate = 48000.0;
+
+long residentKiB()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("VmRSS:", 0) == 0)
+            return std::stol (line.substr (6));
+    return -1;
+}
+
+std::string sampleName (int key, int layer, int robin)
+{
+    return "samples/k" + std::to_string (key) + "_v" + std::to_string (layer) + "_r" + std::to_string (robin) + ".wav";
+}
+
+bool generate (const std::filesystem::path& folder, std::int64_t bytes)
+{
+    const int files = keys * layers * robins;
+    const int frames = static_cast<int> (bytes / files / 6);
+    std::filesystem::create_directories (folder / "samples");
+    juce::AudioBuffer<float> buffer (2, frames);
+    std::mt19937 random (1);
+    std::uniform_real_distribution<float> noise (-0.01f, 0.01f);
+    std::string sfz = "<control> default_path=samples/\n<global> ampeg_release=0.5\n";
+    for (int key = 0; key < keys; ++key)
+        for (int layer = 0; layer < layers; ++layer)
+        {
+            sfz += "<group> key=" + std::to_string (21 + key) + " lovel=" + std::to_string (1 + layer * 32) + " hivel=" + std::to_string (layer * 32 + 32) + " seq_length=3\n";
+            for (int robin = 0; robin < robins; ++robin)
+            {
+                const double hz = 27.5 * std::pow (2.0, key / 12.0);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < frames; ++i)
+                        buffer.setSample (c, i, 0.3f * static_cast<float> (std::sin (2.0 * M_PI * hz * i / rate)) * std::exp (-i / (rate * 3.0f)) + noise (random));
+                juce::WavAudioFormat wav;
+                const juce::File file ((folder / sampleName (key, layer, robin)).string());
+                auto stream = std::make_unique<juce::FileOutputStream> (file);
+                std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+                if (writer == nullptr)
+                    return false;
+                stream.release();
+                writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+                sfz += "<region> sample=" + sampleName (key, layer, robin).substr (8) + " seq_position=" + std::to_string (robin + 1) + "\n";
+            }
+        }
+    std::ofstream (folder / "piano.sfz", std::ios::binary) << sfz;
+    return true;
+}
+
+void dropFromPageCache (const std::filesystem::path& folder)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator (folder))
+        if (entry.is_regular_file())
+        {
+            const int fd = ::open (entry.path().c_str(), O_RDONLY);
+            if (fd >= 0)
+            {
+                ::fdatasync (fd);
+                ::posix_fadvise (fd, 0, 0, POSIX_FADV_DONTNEED);
+                ::close (fd);
+            }
+        }
+}
+
+void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel)
+{
+    player.setFreewheeling (freewheel);
+    player.allSoundOff();
+    std::vector<float> left (static_cast<std::size_t> (block)), right (static_cast<std::size_t> (block));
+    float* outputs[] = { left.data(), right.data() };
+    player.renderBlock (outputs, static_cast<std::size_t> (block), 1);
+    const auto underrunsBefore = player.getNumUnderruns();
+    const int seconds = 20;
+    const int blocks = static_cast<int> (seconds * rate) / block;
+    double worst = 0.0;
+    int note = 0;
+    const auto start = Clock::now();
+    for (int b = 0; b < blocks; ++b)
+    {
+        // Keep `voices` notes sounding: retrigger one note per block once they are all started.
+        if (player.getNumActiveVoices() < voices)
+            for (int v = player.getNumActiveVoices(); v < voices; ++v, ++note)
+                player.noteOn (0, 21 + note % keys, 1 + (note / keys * 37) % 127);
+        const auto t0 = Clock::now();
+        player.renderBlock (outputs, static_cast<std::size_t> (block), 1);
+        worst = std::max (worst, std::chrono::duration<double> (Clock::now() - t0).count());
+    }
+    const double elapsed = std::chrono::duration<double> (Clock::now() - start).count();
+    std::printf ("  %2d voices, blocks of %3d%s: %6.1fx real time, worst block %.3f ms (%.1f %% of its time), underruns %lld\n", voices, block,
+                 freewheel ? " freewheeling" : "", seconds / elapsed, worst * 1000.0, worst / (block / rate) * 100.0,
+                 static_cast<long long> (player.getNumUnderruns() - underrunsBefore));
+    player.allSoundOff();
+    player.renderBlock (outputs, static_cast<std::size_t> (block), 1);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const std::int64_t mib = argc > 1 ? std::stoll (argv[1]) : 1024;
+    const bool ownFolder = argc <= 2;
+    const std::filesystem::path folder = ownFolder ? std::filesystem::temp_directory_path() / ("nq-sfz-bench-" + std::to_string (::getpid()))
+                                                   : std::filesystem::path (argv[2]);
+    const std::int64_t bytes = mib << 20;
+    std::filesystem::create_directories (folder);
+    const auto space = std::filesystem::space (folder);
+    if (static_cast<std::int64_t> (space.available) < 2 * bytes)
+    {
+        std::printf ("Refused: %lld MiB free in %s, twice the library (%lld MiB) needed.\n", static_cast<long long> (space.available >> 20),
+                     folder.c_str(), static_cast<long long> (2 * mib));
+        return 1;
+    }
+
+    std::printf ("Generating a %lld MiB library in %s ...\n", static_cast<long long> (mib), folder.c_str());
+    if (!generate (folder, bytes))
+        return 1;
+    dropFromPageCache (folder);
+
+    {
+        nq::sfz::Sfizz player;
+        const long rssBefore = residentKiB();
+        const auto readBefore = nq::sfz::SampleStatistics::bytesReadByLoads.load();
+        const auto t0 = Clock::now();
+        const bool loaded = player.loadSfzFile ((folder / "piano.sfz").string());
+        const double loadSeconds = std::chrono::duration<double> (Clock::now() - t0).count();
+        const long rssAfter = residentKiB();
+        std::printf ("Load (cold page cache): %s, %d regions in %.2f s\n", loaded ? "ok" : "FAILED", player.getNumRegions(), loadSeconds);
+        std::printf ("  bytes read %.1f MiB, head memory %.1f MiB\n",
+                     static_cast<double> (nq::sfz::SampleStatistics::bytesReadByLoads.load() - readBefore) / 1048576.0,
+                     static_cast<double> (nq::sfz::SampleStatistics::headBytes.load()) / 1048576.0);
+        std::printf ("  RSS %.1f MiB (%.1f MiB before the load): %.1f %% of the library, target below 10 %%\n", rssAfter / 1024.0,
+                     rssBefore / 1024.0, rssAfter * 1024.0 / static_cast<double> (bytes) * 100.0);
+
+        std::printf ("Rendering streaming voices at 48 kHz:\n");
+        for (int voices : { 16, 64 })
+            for (int block : { 64, 256, 512 })
+                renderVoices (player, voices, block, false);
+        for (int voices : { 16, 64 })
+            renderVoices (player, voices, 256, true);
+        std::printf ("Target: 64 voices at 50x real time or more, blocks of 256, no underrun; load under 3 s.\n");
+    }
+    if (ownFolder)
+        std::filesystem::remove_all (folder);
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Curves.h"
+#include "LoadLog.h"
+#include "Region.h"
+#include "SampleData.h"
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace nq::sfz
+{
+/** A loaded SFZ instrument: its playable regions, the samples they play and
+    its curves and initial controller values. Built on the message thread,
+    then only read (audio thread and stream workers) until it is freed on the
+    message thread after every voice and worker has let go of it. */
+struct Instrument
+{
+    std::vector<Region> regions; // only regions whose sample opened with at least one frame
+    std::vector<std::unique_ptr<SampleData>> samples;
+    CurveSet curves;
+    std::array<std::optional<float>, numControllers> initialControllers; // set_ccN
+    int defaultKeyswitch = -1;
+};
+
+/** Parses text (named by sfzFile, which may be empty) and loads the heads of
+    its samples. Includes and samples resolve against the folder of sfzFile.
+    Message thread. */
+std::unique_ptr<Instrument> loadInstrument (const std::filesystem::path& sfzFile, std::string_view text, LoadLog& log);
+} // namespace nq::sfz

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace juce
+{
+class AudioFormatReader;
+}
+
+namespace nq::sfz
+{
+/** Frames read at load time from each (file, offset); voices stream the rest. */
+constexpr std::int64_t headFrames = 4096;
+
+/** One sample file as the player holds it: its format, and its head (the
+    first frames from an offset) as float. Files under two heads are held
+    whole. Immutable once loaded, so the audio thread and the stream workers
+    read it freely; freed on the message thread when its instrument goes. */
+struct SampleData
+{
+    SampleData() = default;
+    ~SampleData();
+    SampleData (const SampleData&) = delete;
+    SampleData& operator= (const SampleData&) = delete;
+
+    std::filesystem::path file;
+    std::int64_t fileFrames = 0;
+    int channels = 1; // 1 or 2: further channels are left out
+    double sampleRate = 48000.0;
+    std::int64_t headStart = 0; // file frame of head[..][0]
+    std::int64_t headLength = 0;
+    bool whole = false; // the head holds every frame of the file
+    std::array<std::vector<float>, 2> head;
+    std::int64_t fileLoopStart = -1, fileLoopEnd = -1; // the file's own loop (smpl), inclusive
+
+    /** Reads the format and the head from offset (the whole file when it is
+        short); nothing, with a reason, when the file is not a readable audio file. */
+    static std::unique_ptr<SampleData> load (const std::filesystem::path& file, std::int64_t offset, std::string& error);
+};
+
+/** Opens an audio file for reading: regular files only, a sane format
+    (1..64 channels, 1 kHz..768 kHz, at least one frame). Any thread. */
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const std::filesystem::path& file, std::string& error);
+
+/** Figures for benchmarks and tests, summed over every player of the process. */
+struct SampleStatistics
+{
+    static std::atomic<std::int64_t> headBytes; // sample memory held by loaded instruments
+    static std::atomic<std::int64_t> bytesReadByLoads; // file bytes decoded by loads
+    static std::atomic<std::int64_t> framesStreamed; // frames read by the stream workers
+};
+} // namespace nq::sfz

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <semaphore.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace juce
+{
+class AudioFormatReader;
+}
+
+namespace nq::sfz
+{
+struct SampleData;
+
+/** The ring buffer of one voice and its lock-free hand-over with the stream
+    workers. The voice (audio thread) writes a request and bumps requestGen;
+    the one worker that holds `busy` answers with servedGen, fills the ring
+    and publishes `written`. Frames are counted from the start of the stream. */
+struct StreamSlot
+{
+    explicit StreamSlot (int ringFramesToUse);
+
+    // Written by the voice; the fields before requestGen belong to that generation.
+    std::atomic<const SampleData*> sample { nullptr };
+    std::atomic<std::int64_t> startFrame { 0 }, loopStart { 0 }, loopEnd { 0 }, endFrame { 0 };
+    std::atomic<bool> looping { false }; // cleared when a loop_sustain voice is released
+    std::atomic<std::uint32_t> requestGen { 0 };
+    std::atomic<std::int64_t> consumed { 0 }; // ring frames below this are no longer needed
+
+    // Written by the worker that holds busy.
+    std::atomic<bool> busy { false };
+    std::atomic<std::uint32_t> servedGen { 0 };
+    std::atomic<std::int64_t> written { 0 };
+    std::atomic<std::int64_t> endCount { INT64_MAX }; // stream length once the sample's end was read
+    std::atomic<bool> ended { false };
+
+    const std::int64_t ringFrames;
+    std::array<std::vector<float>, 2> ring;
+
+    /** Frames of generation gen ready in the ring; 0 while a worker has not taken that generation up. */
+    std::int64_t available (std::uint32_t gen) const noexcept
+    {
+        return servedGen.load (std::memory_order_acquire) == gen ? written.load (std::memory_order_acquire) : 0;
+    }
+
+    std::int64_t filePosition = 0; // worker only
+};
+
+/** The stream workers, shared by every player of the process: a few threads
+    that keep the voices' rings filled ahead of playback and at most 64 audio
+    files open between them. */
+class StreamPool
+{
+public:
+    static constexpr int numWorkers = 2;
+    static constexpr std::size_t maxOpenFiles = 64;
+    static constexpr std::int64_t chunkFrames = 4096;
+
+    /** The pool; created by the first player, stopped when the last one goes. Message thread. */
+    static std::shared_ptr<StreamPool> get();
+
+    ~StreamPool();
+
+    void addSlots (const std::vector<std::unique_ptr<StreamSlot>>& slots);
+    /** Returns once no worker touches any of these slots any more. */
+    void removeSlots (const std::vector<std::unique_ptr<StreamSlot>>& slots);
+
+    /** Stops every stream of these slots and waits until no worker holds one of them. */
+    void stopAndWait (const std::vector<std::unique_ptr<StreamSlot>>& slots);
+
+    /** Closes every cached file, e.g. after a load replaced the files behind the paths. */
+    void closeFiles();
+
+    /** Asks the workers to look for work. Audio thread safe: no lock, no allocation. */
+    void wake() noexcept;
+
+    StreamPool();
+
+private:
+    void run();
+    StreamSlot* claimWork();
+    void serve (StreamSlot& slot, std::array<std::vector<float>, 2>& scratch);
+    bool readFrames (const SampleData& sample, std::int64_t start, int frames, std::array<std::vector<float>, 2>& scratch);
+
+    std::unique_ptr<juce::AudioFormatReader> takeReader (const std::string& path);
+    void giveBack (const std::string& path, std::unique_ptr<juce::AudioFormatReader> reader);
+
+    std::mutex registryLock; // workers and the message thread only
+    std::vector<StreamSlot*> slots;
+    std::size_t nextSlot = 0;
+
+    std::mutex readerLock;
+    std::list<std::pair<std::string, std::unique_ptr<juce::AudioFormatReader>>> readers; // most recent first
+    std::uint32_t evictionState = 1;
+
+    sem_t wakeUp;
+    std::atomic<bool> quit { false };
+    std::vector<std::thread> workers;
+};
+} // namespace nq::sfz

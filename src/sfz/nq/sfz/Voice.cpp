@@ -1,0 +1,440 @@
+#include "Voice.h"
+
+#include "Curves.h"
+#include "SampleData.h"
+#include "StreamPool.h"
+
+#include <nq/dsp/filters/BiquadDesign.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace nq::sfz
+{
+namespace
+{
+constexpr std::int64_t endless = INT64_MAX;
+
+float velocityGain (const Region& r, int velocity) noexcept
+{
+    const auto curveAt = [&r] (int v)
+    {
+        if (r.ampVelcurve.empty())
+        {
+            const float x = static_cast<float> (v) / 127.0f;
+            return x * x;
+        }
+        // The curve's points, with 0 at velocity 0 and 1 at 127 unless given.
+        int loKey = 0, hiKey = 127;
+        float loValue = 0.0f, hiValue = 1.0f;
+        for (const auto& [key, value] : r.ampVelcurve)
+        {
+            if (key <= v && key >= loKey)
+                loKey = key, loValue = value;
+            if (key >= v && key <= hiKey)
+            {
+                hiKey = key, hiValue = value;
+                break;
+            }
+        }
+        return hiKey == loKey ? loValue : loValue + (hiValue - loValue) * static_cast<float> (v - loKey) / static_cast<float> (hiKey - loKey);
+    };
+    const float track = r.ampVeltrack / 100.0f;
+    const int v = std::clamp (velocity, 0, 127);
+    // A negative amp_veltrack turns the curve round: soft notes play loudest.
+    const float amount = std::abs (track);
+    return 1.0f - amount + amount * curveAt (track >= 0.0f ? v : 127 - v);
+}
+
+/** The share of a crossfade at x between lo and hi: 0 below, 1 above. */
+float fadeIn (float x, float lo, float hi, CrossfadeCurve curve) noexcept
+{
+    const float t = hi > lo ? std::clamp ((x - lo) / (hi - lo), 0.0f, 1.0f) : (x >= hi ? 1.0f : 0.0f);
+    return curve == CrossfadeCurve::power ? std::sqrt (t) : t;
+}
+
+float fadeOut (float x, float lo, float hi, CrossfadeCurve curve) noexcept
+{
+    const float t = hi > lo ? std::clamp ((hi - x) / (hi - lo), 0.0f, 1.0f) : (x <= lo ? 1.0f : 0.0f);
+    return curve == CrossfadeCurve::power ? std::sqrt (t) : t;
+}
+
+float decibelsToGain (float db) noexcept { return db <= -144.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
+} // namespace
+
+void Voice::start (const Region& r, int index, int noteNumber, int vel, float gain, std::int64_t startAge, const PlayState& state) noexcept
+{
+    const auto& data = *r.data;
+    region = &r;
+    regionIndex = index;
+    note = noteNumber;
+    velocity = vel;
+    age = startAge;
+    released = false;
+    heldByPedal = false;
+    noteIsHeld = !r.isCcTriggered();
+    position = 0.0;
+
+    loopOn = (r.loopMode == LoopMode::continuous || r.loopMode == LoopMode::sustain) && r.offset <= r.loopEnd;
+    seqOrigin = 0;
+    fileOrigin = r.offset;
+    staticEnd = loopOn ? endless : r.end - r.offset + 1;
+
+    const double semitones = (noteNumber - r.pitchKeycenter) * r.pitchKeytrack / 100.0 + r.transpose + r.tune / 100.0;
+    baseRatio = std::pow (2.0, semitones / 12.0) * data.sampleRate / state.sampleRate;
+
+    float xfade = 1.0f;
+    if (r.xfinLovel < r.xfinHivel)
+        xfade *= fadeIn (static_cast<float> (vel), static_cast<float> (r.xfinLovel), static_cast<float> (r.xfinHivel), r.xfVelCurve);
+    if (r.xfoutLovel < r.xfoutHivel)
+        xfade *= fadeOut (static_cast<float> (vel), static_cast<float> (r.xfoutLovel), static_cast<float> (r.xfoutHivel), r.xfVelCurve);
+    baseGain = gain * velocityGain (r, vel) * xfade;
+
+    envelope.start (r, state.sampleRate);
+    firstChunk = true;
+    lastCutoff = -1.0f;
+    for (auto& b : biquads)
+        b.reset();
+    for (auto& p : onePoles)
+        p.reset();
+
+    streaming = !data.whole;
+    headUse = 0;
+    if (streaming)
+    {
+        headUse = r.offset == data.headStart ? std::min (data.headLength, loopOn ? r.loopEnd - r.offset + 1 : staticEnd) : 0;
+        slot.sample.store (&data, std::memory_order_relaxed);
+        slot.startFrame.store (fileIndex (headUse), std::memory_order_relaxed);
+        slot.loopStart.store (r.loopStart, std::memory_order_relaxed);
+        slot.loopEnd.store (r.loopEnd, std::memory_order_relaxed);
+        slot.endFrame.store (r.end, std::memory_order_relaxed);
+        slot.looping.store (loopOn, std::memory_order_relaxed);
+        slot.consumed.store (0, std::memory_order_relaxed);
+        streamGen = slot.requestGen.load (std::memory_order_relaxed) + 1;
+        slot.requestGen.store (streamGen, std::memory_order_release);
+        if (state.pool != nullptr)
+            state.pool->wake();
+    }
+}
+
+void Voice::release() noexcept
+{
+    if (region == nullptr || released)
+        return;
+    released = true;
+    noteIsHeld = false;
+    if (region->loopMode == LoopMode::oneShot)
+        return;
+    envelope.release();
+    if (region->loopMode == LoopMode::sustain && loopOn)
+    {
+        // From here on the sample plays on linearly past the loop to its end.
+        const auto here = static_cast<std::int64_t> (position);
+        const auto file = fileIndex (here);
+        loopOn = false;
+        if (streaming)
+        {
+            slot.looping.store (false, std::memory_order_release);
+            staticEnd = endless;
+            seqOrigin = here;
+            fileOrigin = file;
+        }
+        else
+        {
+            seqOrigin = here;
+            fileOrigin = file;
+            staticEnd = here + (region->end - file + 1);
+        }
+    }
+}
+
+void Voice::fastRelease() noexcept
+{
+    if (region == nullptr)
+        return;
+    released = true;
+    envelope.fastRelease();
+    if (envelope.isDone())
+        finish();
+}
+
+void Voice::stop() noexcept
+{
+    if (region != nullptr)
+        finish();
+}
+
+void Voice::finish() noexcept
+{
+    if (streaming)
+    {
+        slot.sample.store (nullptr, std::memory_order_relaxed);
+        streamGen = slot.requestGen.load (std::memory_order_relaxed) + 1;
+        slot.requestGen.store (streamGen, std::memory_order_release);
+    }
+    region = nullptr;
+    streaming = false;
+}
+
+std::int64_t Voice::fileIndex (std::int64_t i) const noexcept
+{
+    const std::int64_t j = fileOrigin + (i - seqOrigin);
+    if (!loopOn || j <= region->loopEnd)
+        return j;
+    const std::int64_t length = region->loopEnd - region->loopStart + 1;
+    return region->loopStart + (j - region->loopEnd - 1) % length;
+}
+
+std::int64_t Voice::sequenceEnd() const noexcept
+{
+    if (streaming && slot.servedGen.load (std::memory_order_acquire) == streamGen)
+    {
+        const auto count = slot.endCount.load (std::memory_order_acquire);
+        if (count != endless)
+            return std::min (staticEnd, headUse + count);
+    }
+    return staticEnd;
+}
+
+bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScratch& scratch) noexcept
+{
+    const auto& data = *region->data;
+    const int channels = data.channels;
+    std::int64_t end = sequenceEnd();
+
+    if (!streaming)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* head = data.head[static_cast<std::size_t> (c)].data();
+            auto& out = scratch.gathered[static_cast<std::size_t> (c)];
+            for (int k = 0; k < count; ++k)
+            {
+                const auto i = first + k;
+                out[static_cast<std::size_t> (k)] = (i < 0 || i >= end) ? 0.0f : head[fileIndex (i)];
+            }
+        }
+        return true;
+    }
+
+    // Ring frames this chunk needs, counted from the stream's start.
+    const auto needed = std::min (first + count, end) - headUse;
+    auto available = slot.available (streamGen);
+    bool late = false;
+    if (needed > available)
+    {
+        if (state.freewheeling)
+        {
+            // Offline renders wait for the data so that exports are complete.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            while ((available = slot.available (streamGen)) < needed && (end = sequenceEnd()) - headUse > available && std::chrono::steady_clock::now() < giveUp)
+            {
+                state.pool->wake();
+                std::this_thread::yield();
+            }
+            late = available < std::min (first + count, end) - headUse;
+        }
+        else
+        {
+            late = true;
+        }
+        if (late)
+        {
+            ++state.underruns;
+            envelope.fastRelease();
+        }
+    }
+
+    // Runs of frames from the head, then the ring, then (late) the last value held, and silence outside the sample.
+    const auto clampIndex = [first, count] (std::int64_t i)
+    { return static_cast<int> (std::clamp<std::int64_t> (i - first, 0, count)); };
+    const int silentUntil = clampIndex (0);
+    const int headUntil = std::max (silentUntil, clampIndex (std::min (headUse, end)));
+    const int ringUntil = std::max (headUntil, clampIndex (std::min (end, headUse + available)));
+    const int heldUntil = std::max (ringUntil, clampIndex (end));
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* head = data.head[static_cast<std::size_t> (c)].data();
+        const float* ring = slot.ring[static_cast<std::size_t> (c)].data();
+        float* out = scratch.gathered[static_cast<std::size_t> (c)].data();
+        int k = 0;
+        for (; k < silentUntil; ++k)
+            out[k] = 0.0f;
+        for (; k < headUntil; ++k)
+            out[k] = head[first + k];
+        if (k < ringUntil)
+        {
+            auto r = (first + k - headUse) % slot.ringFrames;
+            for (; k < ringUntil; ++k)
+            {
+                out[k] = ring[r];
+                if (++r == slot.ringFrames)
+                    r = 0;
+            }
+        }
+        const float last = k > 0 ? out[k - 1] : 0.0f;
+        for (; k < heldUntil; ++k)
+            out[k] = last;
+        for (; k < count; ++k)
+            out[k] = 0.0f;
+    }
+    slot.consumed.store (std::max<std::int64_t> (0, first - headUse), std::memory_order_release);
+    if (state.pool != nullptr && available - (first - headUse) < slot.ringFrames / 2)
+        state.pool->wake();
+    return !late;
+}
+
+void Voice::updateModulation (const PlayState& state, float& gain, float& panLeft, float& panRight) noexcept
+{
+    const auto& r = *region;
+    const auto& curves = *state.curves;
+    const auto cc = [&state] (int number)
+    { return state.controllers[static_cast<std::size_t> (number)]; };
+
+    float volume = r.volume;
+    for (const auto& m : r.volumeCc)
+        volume += m.amount * curves.get (m.curve).at (cc (m.cc));
+    float amplitude = r.amplitude;
+    for (const auto& m : r.amplitudeCc)
+        amplitude += m.amount * curves.get (m.curve).at (cc (m.cc));
+    float xfade = 1.0f;
+    for (const auto& x : r.xfinCc)
+        xfade *= fadeIn (cc (x.cc), x.lo, x.hi, r.xfCcCurve);
+    for (const auto& x : r.xfoutCc)
+        xfade *= fadeOut (cc (x.cc), x.lo, x.hi, r.xfCcCurve);
+    float pan = r.pan;
+    for (const auto& m : r.panCc)
+        pan += m.amount * curves.get (m.curve).at (cc (m.cc));
+    pan = std::clamp (pan, -100.0f, 100.0f);
+
+    gain = decibelsToGain (volume) * std::max (0.0f, amplitude) / 100.0f * xfade * baseGain;
+    panLeft = std::min (1.0f, 1.0f - pan / 100.0f);
+    panRight = std::min (1.0f, 1.0f + pan / 100.0f);
+}
+
+void Voice::updateFilter (const PlayState& state) noexcept
+{
+    const auto& r = *region;
+    if (r.cutoff < 0.0f)
+        return;
+    float cents = r.filKeytrack * static_cast<float> (note - r.filKeycenter) + r.filVeltrack * static_cast<float> (velocity) / 127.0f;
+    for (const auto& m : r.cutoffCc)
+        cents += m.amount * state.controllers[static_cast<std::size_t> (m.cc)] / 127.0f;
+    const float cutoff = std::clamp (r.cutoff * std::exp2 (cents / 1200.0f), 10.0f, static_cast<float> (0.45 * state.sampleRate));
+    if (std::abs (cutoff - lastCutoff) <= 0.001f * cutoff)
+        return;
+    lastCutoff = cutoff;
+
+    using dsp::filters::FilterType;
+    switch (r.filter)
+    {
+        case FilterKind::lowPass1:
+        case FilterKind::highPass1:
+            for (auto& p : onePoles)
+            {
+                p.sampleRate = state.sampleRate;
+                p.mode = r.filter == FilterKind::lowPass1 ? dsp::filters::OnePole::lowPass : dsp::filters::OnePole::highPass;
+                p.setCutoff (cutoff);
+            }
+            return;
+        default:
+        {
+            const auto type = r.filter == FilterKind::highPass2   ? FilterType::highPass
+                              : r.filter == FilterKind::bandPass2 ? FilterType::bandPass
+                                                                  : FilterType::lowPass;
+            const double q = 0.7071 * std::pow (10.0, r.resonance / 20.0);
+            const auto c = dsp::filters::toFloat (dsp::filters::designBiquad (type, state.sampleRate, cutoff, q));
+            for (auto& b : biquads)
+                b.setCoefficients (c);
+            return;
+        }
+    }
+}
+
+void Voice::render (float* left, float* right, int frames, PlayState& state, RenderScratch& scratch) noexcept
+{
+    int done = 0;
+    while (done < frames && region != nullptr)
+    {
+        const int n = std::min (RenderScratch::chunkFrames, frames - done);
+        const auto& r = *region;
+        const int channels = r.data->channels;
+
+        const int bend = state.pitchBend;
+        const double bendCents = bend >= 0 ? bend / 8191.0 * r.bendUp : -bend / 8192.0 * r.bendDown;
+        const double ratio = std::clamp (baseRatio * std::exp2 (bendCents / 1200.0), 1.0e-6, RenderScratch::maxRatio);
+
+        float gain = 0.0f, panLeft = 1.0f, panRight = 1.0f;
+        updateModulation (state, gain, panLeft, panRight);
+        updateFilter (state);
+        if (firstChunk)
+        {
+            lastGain = gain;
+            lastPanLeft = panLeft;
+            lastPanRight = panRight;
+            firstChunk = false;
+        }
+
+        const auto first = static_cast<std::int64_t> (std::floor (position)) - 1;
+        const auto last = static_cast<std::int64_t> (std::floor (position + (n - 1) * ratio)) + 2;
+        gather (first, static_cast<int> (last - first + 1), state, scratch);
+        const auto end = sequenceEnd();
+
+        int produced = 0;
+        for (; produced < n; ++produced)
+        {
+            if (static_cast<std::int64_t> (position) >= end || envelope.isDone())
+                break;
+            const double p = position - static_cast<double> (first);
+            const auto idx = static_cast<std::size_t> (p);
+            const auto frac = static_cast<float> (p - static_cast<double> (idx));
+            const float level = envelope.next();
+            for (int c = 0; c < channels; ++c)
+            {
+                const auto& g = scratch.gathered[static_cast<std::size_t> (c)];
+                const float y0 = g[idx - 1], y1 = g[idx], y2 = g[idx + 1], y3 = g[idx + 2];
+                const float c1 = 0.5f * (y2 - y0);
+                const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+                const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+                scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (produced)] = (((c3 * frac + c2) * frac + c1) * frac + y1) * level;
+            }
+            position += ratio;
+        }
+
+        if (r.cutoff >= 0.0f)
+            for (int c = 0; c < channels; ++c)
+            {
+                auto* x = scratch.voiceOut[static_cast<std::size_t> (c)].data();
+                if (r.filter == FilterKind::lowPass1 || r.filter == FilterKind::highPass1)
+                    for (int i = 0; i < produced; ++i)
+                        x[i] = onePoles[c].processSample (x[i]);
+                else
+                    biquads[c].process (std::span<float> (x, static_cast<std::size_t> (produced)));
+            }
+
+        const float* inLeft = scratch.voiceOut[0].data();
+        const float* inRight = channels > 1 ? scratch.voiceOut[1].data() : inLeft;
+        const float step = 1.0f / static_cast<float> (n);
+        for (int i = 0; i < produced; ++i)
+        {
+            const float t = static_cast<float> (i + 1) * step;
+            const float g = lastGain + (gain - lastGain) * t;
+            const float pl = lastPanLeft + (panLeft - lastPanLeft) * t;
+            const float pr = lastPanRight + (panRight - lastPanRight) * t;
+            if (left != nullptr)
+                left[done + i] += inLeft[i] * g * pl;
+            if (right != nullptr)
+                right[done + i] += inRight[i] * g * pr;
+        }
+        lastGain = gain;
+        lastPanLeft = panLeft;
+        lastPanRight = panRight;
+
+        done += n;
+        if (produced < n || envelope.isDone())
+            finish();
+    }
+}
+} // namespace nq::sfz

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <nq/sfz/Sfizz.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace nq::sfz::test
+{
+/** A unique temporary folder, removed with its contents at the end of the test. */
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::filesystem::path& path() const noexcept { return root; }
+    std::filesystem::path operator/ (const std::string& name) const { return root / name; }
+
+private:
+    std::filesystem::path root;
+};
+
+/** One channel per inner vector. */
+using Channels = std::vector<std::vector<float>>;
+
+struct WavLoop
+{
+    long long start = -1, end = -1; // inclusive frames; none below 0
+};
+
+/** Writes a 32-bit float WAV (exact values), or 24-bit FLAC for a ".flac" name; creates folders. */
+void writeAudio (const std::filesystem::path& file, const Channels& channels, double sampleRate = 48000.0, WavLoop loop = {});
+
+/** Writes text as bytes; creates folders. */
+void writeText (const std::filesystem::path& file, const std::string& text);
+
+/** n frames of one value: tells which sample plays by its level. */
+std::vector<float> constant (int frames, float value);
+/** n frames rising from 0 by step: tells which frame plays. */
+std::vector<float> ramp (int frames, float step = 1.0f / 65536.0f);
+
+/** Renders frames into numOutputs stereo pairs, channel after channel. */
+Channels render (Sfizz& player, int frames, int numOutputs = 1);
+
+/** Plays one note for `frames`, returns the left channel, then silences the player. */
+std::vector<float> playNote (Sfizz& player, int note, int velocity = 127, int frames = 64);
+} // namespace nq::sfz::test

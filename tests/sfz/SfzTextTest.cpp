@@ -1,0 +1,128 @@
+#include "SfzTestSupport.h"
+
+#include <nq/sfz/Numbers.h>
+#include <nq/sfz/SfzText.h>
+
+#include <gtest/gtest.h>
+
+namespace nq::sfz::test
+{
+namespace
+{
+std::vector<Section> parse (const std::string& text, const std::filesystem::path& folder = {})
+{
+    LoadLog log;
+    SfzTextReader reader (folder, log);
+    return reader.read (text, folder.empty() ? std::filesystem::path() : folder / "main.sfz");
+}
+
+std::vector<std::pair<std::string, std::string>> opcodesOf (const Section& s)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& op : s.opcodes)
+        out.emplace_back (op.name, op.value);
+    return out;
+}
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+} // namespace
+
+TEST (SfzText, ValuesRunToTheNextOpcodeOrLineEndAndMayHoldSpaces)
+{
+    struct Case
+    {
+        std::string text;
+        Pairs expected;
+    };
+    const Case cases[] = {
+        { "<region> sample=a.wav key=60", { { "sample", "a.wav" }, { "key", "60" } } },
+        { "<region> sample=My Piano ä/C 4.wav  lokey=0", { { "sample", "My Piano ä/C 4.wav" }, { "lokey", "0" } } },
+        { "<region> sample=x=y.wav key=1", { { "sample", "x=y.wav" }, { "key", "1" } } },
+        { "<region> sample=a b.wav<region> key=2", { { "sample", "a b.wav" } } },
+        { "<region>sample=a.wav\tkey=3   ", { { "sample", "a.wav" }, { "key", "3" } } },
+        { "<region> sample=a.wav // key=4", { { "sample", "a.wav" } } },
+        { "<region> sample=a.wav /* key=5 */ hikey=6", { { "sample", "a.wav" }, { "hikey", "6" } } },
+        { "<region> /* multi\nline key=7 */ sample=b.wav", { { "sample", "b.wav" } } },
+        { "<region> stray words sample=c.wav", { { "sample", "c.wav" } } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto sections = parse (c.text);
+        ASSERT_GE (sections.size(), 2u) << c.text;
+        EXPECT_EQ (sections[1].header, Header::region) << c.text;
+        EXPECT_EQ (opcodesOf (sections[1]), c.expected) << c.text;
+    }
+}
+
+TEST (SfzText, ReadsEveryLineEndAndSkipsAByteOrderMark)
+{
+    for (const std::string end : { "\r\n", "\n", "\r" })
+    {
+        const auto sections = parse ("\xEF\xBB\xBF<group> lokey=1" + end + "<region> sample=a.wav" + end + "hikey=9" + end);
+        ASSERT_EQ (sections.size(), 3u);
+        EXPECT_EQ (sections[1].header, Header::group);
+        EXPECT_EQ (opcodesOf (sections[2]), (Pairs { { "sample", "a.wav" }, { "hikey", "9" } }));
+    }
+}
+
+TEST (SfzText, DefinesSubstituteAndDirectivesCountOnlyAtLineStart)
+{
+    const auto sections = parse ("#define $KEY 60\n#define $KEYS 61\n<region> key=$KEY hikey=$KEYS sample=p #include \"x.sfz\"\n");
+    ASSERT_EQ (sections.size(), 2u);
+    EXPECT_EQ (opcodesOf (sections[1]), (Pairs { { "key", "60" }, { "hikey", "61" }, { "sample", "p #include \"x.sfz\"" } }));
+}
+
+TEST (SfzText, IncludesResolveAgainstTheMainFolderAndRefuseCyclesAndDepth)
+{
+    TempFolder folder;
+    writeText (folder / "inc/a.sfz", "<region> key=1\n#include \"inc/b.sfz\"\n");
+    writeText (folder / "inc/b.sfz", "<region> key=2\n#include \"inc/a.sfz\"\n#include \"main.sfz\"\n");
+    writeText (folder / "main.sfz", "#include \"inc/a.sfz\"\n");
+    const auto sections = parse ("#include \"inc\\a.sfz\"\n<region> key=3", folder.path());
+    std::vector<std::string> keys;
+    for (const auto& s : sections)
+        for (const auto& op : s.opcodes)
+            keys.push_back (op.value);
+    EXPECT_EQ (keys, (std::vector<std::string> { "1", "2", "3" }));
+
+    // A chain of 30 distinct files stops at the depth limit.
+    for (int i = 0; i < 30; ++i)
+        writeText (folder / ("deep" + std::to_string (i) + ".sfz"), "<region> key=" + std::to_string (i) + "\n#include \"deep" + std::to_string (i + 1) + ".sfz\"\n");
+    const auto deep = parse ("#include \"deep0.sfz\"", folder.path());
+    EXPECT_EQ (deep.size(), 1u + SfzTextReader::maxIncludeDepth);
+}
+
+TEST (SfzText, IncludesOfFoldersAndMissingFilesAreSkipped)
+{
+    TempFolder folder;
+    std::filesystem::create_directories (folder / "dir.sfz");
+    const auto sections = parse ("#include \"dir.sfz\"\n#include \"missing.sfz\"\n<region> key=1", folder.path());
+    ASSERT_EQ (sections.size(), 2u);
+    EXPECT_EQ (opcodesOf (sections[1]), (Pairs { { "key", "1" } }));
+}
+
+TEST (SfzNumbers, KeysReadAsNumbersOrNoteNames)
+{
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        { "60", 60 },
+        { "c4", 60 },
+        { "C4", 60 },
+        { "c#4", 61 },
+        { "db4", 61 },
+        { "a0", 21 },
+        { "c-1", 0 },
+        { "g9", 127 },
+        { "b3", 59 },
+        { "h4", std::nullopt },
+        { "", std::nullopt },
+        { "c", std::nullopt },
+        { "nan", std::nullopt },
+    };
+    for (const auto& [text, key] : cases)
+        EXPECT_EQ (parseKey (text), key) << text;
+    EXPECT_EQ (parseNumber ("inf"), std::nullopt);
+    EXPECT_EQ (parseNumber ("-nan"), std::nullopt);
+    EXPECT_EQ (parseNumber ("1e999"), std::nullopt);
+    EXPECT_EQ (parseNumber ("+2.5dB"), 2.5);
+}
+} // namespace nq::sfz::test

@@ -1,0 +1,156 @@
+#include "SfzTestSupport.h"
+
+#include <nq/sfz/SampleData.h>
+#include <nq/test/AllocationCounter.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace nq::sfz::test
+{
+namespace
+{
+constexpr int longFrames = 10 * static_cast<int> (headFrames);
+
+std::vector<float> noise (int frames, std::uint32_t seed)
+{
+    std::vector<float> v (static_cast<std::size_t> (frames));
+    for (auto& x : v)
+        x = static_cast<float> ((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+    return v;
+}
+
+/** Read system calls made by the calling thread so far. */
+long long readCallsOfThisThread()
+{
+    std::ifstream io ("/proc/thread-self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "syscr:")
+            return value;
+    return -1;
+}
+
+class Streaming : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        left = noise (longFrames, 1);
+        right = noise (longFrames, 2);
+        writeAudio (folder / "long.wav", { left, right });
+    }
+
+    bool load (const std::string& sfz) { return player.loadSfzString ((folder / "test.sfz").string(), sfz); }
+
+    TempFolder folder;
+    Sfizz player;
+    std::vector<float> left, right;
+};
+} // namespace
+
+TEST_F (Streaming, FreewheelingPlaysLongSamplesExactlyAcrossSeamsAndLoopWraps)
+{
+    struct Case
+    {
+        std::string opcodes;
+        long long loopStart, loopEnd; // -1: no loop
+    };
+    const Case cases[] = {
+        { "", -1, -1 },
+        { "loop_mode=loop_continuous loop_start=1000 loop_end=30000", 1000, 30000 },
+        { "loop_mode=loop_continuous loop_start=100 loop_end=3000", 100, 3000 },
+        { "offset=5000 loop_mode=loop_continuous loop_start=20000 loop_end=40000", 20000, 40000 },
+    };
+    player.setFreewheeling (true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.opcodes);
+        ASSERT_TRUE (load ("<region> sample=long.wav amp_veltrack=0 " + c.opcodes));
+        player.noteOn (0, 60, 127);
+        const long long offset = c.opcodes.find ("offset=5000") != std::string::npos ? 5000 : 0;
+        long long frame = offset;
+        const int total = 3 * longFrames;
+        for (int done = 0; done < total; done += 1000)
+        {
+            const auto out = render (player, 1000);
+            for (int i = 0; i < 1000; ++i, ++frame)
+            {
+                if (c.loopStart >= 0 && frame > c.loopEnd)
+                    frame = c.loopStart;
+                const bool playing = frame < longFrames;
+                ASSERT_EQ (out[0][static_cast<std::size_t> (i)], playing ? left[static_cast<std::size_t> (frame)] : 0.0f) << "frame " << done + i;
+                ASSERT_EQ (out[1][static_cast<std::size_t> (i)], playing ? right[static_cast<std::size_t> (frame)] : 0.0f) << "frame " << done + i;
+            }
+        }
+        EXPECT_EQ (player.getNumUnderruns(), 0);
+    }
+}
+
+TEST_F (Streaming, LoadsReadOnlyHeadsAndUnloadsFreeAllSampleMemory)
+{
+    const auto memoryBefore = SampleStatistics::headBytes.load();
+    const auto readBefore = SampleStatistics::bytesReadByLoads.load();
+    writeAudio (folder / "short.wav", { noise (100, 3) });
+    ASSERT_TRUE (load ("<region> sample=long.wav key=60 <region> sample=long.wav key=61 <region> sample=long.wav key=62 offset=9000"
+                       " <region> sample=short.wav key=70"));
+    // Two distinct (file, offset) heads of two channels and the short file whole, 32-bit samples.
+    EXPECT_EQ (SampleStatistics::bytesReadByLoads.load() - readBefore, (2 * 2 * headFrames + 100) * 4);
+    EXPECT_GE (SampleStatistics::headBytes.load() - memoryBefore, (2 * 2 * headFrames + 100) * 4);
+
+    player.loadSfzString ("", "");
+    EXPECT_EQ (SampleStatistics::headBytes.load(), memoryBefore);
+    EXPECT_EQ (player.getNumRegions(), 0);
+}
+
+TEST_F (Streaming, RepeatedLoadsWithRunningStreamsStayConsistent)
+{
+    const std::string sfz = "<region> sample=long.wav lokey=0 hikey=127 loop_mode=loop_continuous loop_start=100 loop_end=39000";
+    for (int cycle = 0; cycle < 200; ++cycle)
+    {
+        ASSERT_TRUE (load (sfz));
+        for (int note = 0; note < 8; ++note)
+            player.noteOn (note, 40 + note * 3 + cycle % 5, 100);
+        for (int block = 0; block < 4; ++block)
+            render (player, 512);
+        EXPECT_GT (player.getNumActiveVoices(), 0);
+        player.loadSfzString ("", "");
+        EXPECT_EQ (player.getNumActiveVoices(), 0);
+    }
+}
+
+TEST_F (Streaming, TheRenderThreadNeitherAllocatesNorReadsFiles)
+{
+    ASSERT_TRUE (load ("<region> sample=long.wav lokey=0 hikey=127 loop_mode=loop_continuous loop_start=100 loop_end=39000"
+                       " <region> sample=long.wav trigger=release key=60 <region> sample=long.wav on_locc64=64 on_hicc64=127"));
+    render (player, 64); // first use of every lazily set up piece
+    const auto readsBefore = readCallsOfThisThread();
+    const auto readsOfAProbe = readCallsOfThisThread() - readsBefore;
+    const auto readsBeforeRender = readCallsOfThisThread();
+    std::size_t allocations = 0;
+    {
+        nq::test::AllocationCounter counter;
+        for (int block = 0; block < 200; ++block)
+        {
+            player.noteOn (block % 64, 30 + block % 60, 90);
+            player.cc (3, 1, block % 128);
+            player.cc (4, 64, (block % 20) * 6);
+            player.pitchWheel (5, block * 40 - 4000);
+            player.channelAftertouch (6, block % 128);
+            player.polyAftertouch (7, 60, block % 128);
+            if (block % 3 == 0)
+                player.noteOff (8, 30 + (block + 40) % 60, 0);
+            if (block % 50 == 49)
+                player.allSoundOff();
+            float left[256], right[256];
+            float* outputs[] = { left, right };
+            player.renderBlock (outputs, 256, 1);
+        }
+        allocations = counter.count();
+    }
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (readCallsOfThisThread() - readsBeforeRender, readsOfAProbe);
+}
+} // namespace nq::sfz::test
