@@ -191,3 +191,28 @@ TEST (LongTailedPair, BalancedPairAndInverterTable)
     inverter.lookup (-1e6f, slope);
     EXPECT_EQ (slope, 0.0f);
 }
+
+TEST (TriodeStage, PentodeWiredTubeDropsItsScreenVoltage)
+{
+    TriodeParameters pentode { 40.0, 1.35, 8000.0, 50.0, 20.0, 3.8e-12, 0.05e-12, true, 20000.0 };
+    auto design = preampStage();
+    design.cathodeResistorOhms = 2200.0;
+    design.cathodeBypassed = true;
+    design.screenResistorOhms = 1e6;
+    TriodeStage stage;
+    stage.prepare (rate, design, pentode);
+    EXPECT_GT (stage.getQuiescentScreenVolts(), 10.0);
+    EXPECT_LT (stage.getQuiescentScreenVolts(), design.supplyVolts - 10.0);
+    EXPECT_GT (stage.getQuiescentPlateVolts(), 1.0);
+    EXPECT_LT (stage.getQuiescentPlateVolts(), design.supplyVolts);
+    EXPECT_GT (stage.getSmallSignalGain(), 10.0);
+
+    // Without a screen resistor the screen sits at the supply.
+    design.screenResistorOhms = 0.0;
+    TriodeStage direct;
+    direct.prepare (rate, design, pentode);
+    EXPECT_EQ (direct.getQuiescentScreenVolts(), design.supplyVolts);
+
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE (std::isfinite (stage.processSample (static_cast<float> (30.0 * std::sin (i * 0.02)))));
+}
