@@ -1,0 +1,82 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace nq::dsp::nonlinear
+{
+/**
+    Raises a block to 2, 4 or 8 times the host rate for nonlinear stages and brings it back down: a
+    cascade of Kaiser-windowed half-band FIR stages run in polyphase form. Not the DSP library's
+    HalfbandOversampler, which has another design and latency. prepare allocates; upsample,
+    downsample and reset do not.
+*/
+class Oversampler
+{
+public:
+    /** One 2x stage; the up and the down direction each use their own instance. */
+    class HalfBandStage
+    {
+    public:
+        /** Sizes and fills the taps for a transition width (cycles per sample at the high rate) and a
+            stop-band attenuation in dB, sizes both histories and resets. Allocates. */
+        void design (double transitionWidth, double attenuationDb);
+
+        void reset() noexcept;
+
+        /** One low-rate sample in, two high-rate samples out in time order. */
+        void upsample (float input, float& first, float& second) noexcept;
+
+        /** Two high-rate samples in time order, one low-rate sample out. */
+        float downsample (float first, float second) noexcept;
+
+        /** D, the delay in low-rate samples. */
+        int getDelayLowRate() const noexcept { return delay; }
+
+        /** The stored odd taps (2 D of them), nearest the centre last; for tests and tools. */
+        const std::vector<float>& getCoefficients() const noexcept { return coefficients; }
+
+    private:
+        int delay = 0;
+        std::vector<float> coefficients;
+        // Both rings are stored twice in a row so the newest samples are always contiguous.
+        std::vector<float> upHistory;
+        int upPosition = 0;
+        std::vector<float> downHistory;
+        int downPosition = 0;
+    };
+
+    /** The Kaiser window's beta for a stop-band attenuation in dB. */
+    static double kaiserBeta (double attenuationDb) noexcept;
+
+    /** Builds one up and one down stage per doubling (factor 2, 4, 8; below 2 none) and sizes the work
+        buffers for blocks of up to maximumBlockSize host samples. Attenuations below 21 dB are raised
+        to 21 dB, where the design formula ends. Allocates. */
+    void prepare (int factor, unsigned maximumBlockSize, double attenuationDb);
+
+    /** Clears every stage and the oversampled block. */
+    void reset() noexcept;
+
+    /** Oversamples one host block (at most the prepared maximum; longer blocks are cut) and returns the
+        oversampled block, to be processed in place. */
+    std::span<float> upsample (std::span<const float> input) noexcept;
+
+    /** Decimates the oversampled block of the last upsample into output (its first n samples). */
+    void downsample (std::span<float> output) noexcept;
+
+    int getFactor() const noexcept { return factor; }
+    int getNumStages() const noexcept { return static_cast<int> (upStages.size()); }
+
+    /** The round-trip latency in host-rate samples. */
+    int getLatencySamples() const noexcept;
+
+private:
+    int factor = 1;
+    std::size_t blockSize = 0;
+    std::size_t maximumBlock = 0;
+    std::vector<HalfBandStage> upStages;
+    std::vector<HalfBandStage> downStages;
+    std::vector<float> oversampled;
+    std::vector<float> scratch;
+};
+} // namespace nq::dsp::nonlinear

@@ -1,0 +1,317 @@
+#include "nq/ampstages/nonlinear/TriodeStage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace nq::dsp::nonlinear
+{
+namespace
+{
+constexpr int plateTableSize = 1024;
+constexpr int shapedTableSize = 4096;
+} // namespace
+
+void TriodeStage::prepare (double newSampleRate, const TriodeStageDesign& design, const TriodeParameters& tube)
+{
+    sampleRate = newSampleRate;
+    quiescentScreenVolts = solveScreenVolts (design, tube);
+
+    shelfPresent = false;
+    if (design.cathodeBypassed && design.cathodeBypassHz > 0.0)
+    {
+        const double unbypassed = smallSignalGain (design, tube, false, quiescentScreenVolts);
+        const double bypassed = smallSignalGain (design, tube, true, quiescentScreenVolts);
+        const double ratio = std::max (unbypassed / std::max (bypassed, 1e-9), 0.05);
+        const double gainDb = 20.0 * std::log10 (ratio);
+        const double f0 = std::min (0.4 * sampleRate, design.cathodeBypassHz);
+        const double w = 2.0 * std::numbers::pi * f0 / sampleRate;
+        const double a = std::pow (10.0, gainDb / 40.0);
+        const double alpha = std::sin (w) / 1.414;
+        const double cw = std::cos (w);
+        const double sa = 2.0 * std::sqrt (a) * alpha;
+        const double b0 = a * ((a + 1) - (a - 1) * cw + sa);
+        const double b1 = 2 * a * ((a - 1) - (a + 1) * cw);
+        const double b2 = a * ((a + 1) - (a - 1) * cw - sa);
+        const double a0 = (a + 1) + (a - 1) * cw + sa;
+        const double a1 = -2 * ((a - 1) + (a + 1) * cw);
+        const double a2 = (a + 1) + (a - 1) * cw - sa;
+        shelfB0 = static_cast<float> (b0 / a0);
+        shelfB1 = static_cast<float> (b1 / a0);
+        shelfB2 = static_cast<float> (b2 / a0);
+        shelfA1 = static_cast<float> (a1 / a0);
+        shelfA2 = static_cast<float> (a2 / a0);
+        shelfPresent = true;
+    }
+
+    buildTable (design, tube);
+
+    gain = smallSignalGain (design, tube, design.cathodeBypassed, quiescentScreenVolts);
+    inputFarads = tube.cgk + (1.0 + gain) * tube.cgp;
+
+    if (design.followerHeadroomVolts > 0.0)
+    {
+        followerLimit = static_cast<float> (
+            std::max (design.supplyVolts - design.followerHeadroomVolts - quiescentPlateVolts, 1.0));
+        followerKnee = std::max (followerLimit / 4.0f, 1.0f);
+    }
+    else
+    {
+        followerLimit = 0.0f;
+        followerKnee = 1.0f;
+    }
+
+    plateBypassPresent = design.plateBypassFarads > 0.0;
+    if (plateBypassPresent)
+    {
+        plateBypass.sampleRate = sampleRate;
+        plateBypass.mode = filters::OnePole::lowPass;
+        plateBypass.setCutoff (1.0 / (2.0 * std::numbers::pi * design.plateResistorOhms * design.plateBypassFarads));
+        plateBypass.reset();
+    }
+
+    outputOhms = design.plateResistorOhms;
+
+    dynamicCathode = design.cathodeBypassed && !(design.cathodeBypassHz > 0.0) && design.cathodeBypassFarads > 0.0;
+    cathodeStep = dynamicCathode ? 1.0 / (design.cathodeBypassFarads * sampleRate) : 0.0;
+
+    cathodeOhms = design.cathodeResistorOhms;
+    plateOhms = design.plateResistorOhms;
+    supplyVolts = design.supplyVolts;
+    sourceOhms = std::max (design.sourceOhms, 1.0);
+    gridLeakOhms = std::max (design.gridLeakOhms, 1000.0);
+    gridStopperOhms = design.gridStopperOhms;
+
+    couplingPresent = design.inputCouplingHz > 0.0;
+    couplingFarads = couplingPresent
+                         ? 1.0 / (2.0 * std::numbers::pi * design.inputCouplingHz * (gridLeakOhms + sourceOhms))
+                         : 0.0;
+
+    inputConductance = 2.0 * inputFarads * sampleRate;
+
+    setSourceOhms (sourceOhms);
+    buildShapedTable();
+    reset();
+}
+
+void TriodeStage::buildTable (const TriodeStageDesign& design, const TriodeParameters& tube)
+{
+    const double vs0 = quiescentScreenVolts;
+    const double vk0 = solveCathodeVolts (0.0, design, tube, vs0);
+    quiescentCathodeVolts = vk0;
+    quiescentPlateVolts = solvePlateVolts (0.0, vk0, design, tube, vs0);
+
+    gridMinimum = static_cast<float> (-(vk0 + 20.0));
+    gridMaximum = static_cast<float> (vk0 + 5.0);
+    gridStep = static_cast<float> (((vk0 + 20.0) + (vk0 + 5.0)) / (plateTableSize - 1));
+
+    plateTable.assign (plateTableSize, 0.0f);
+    for (int j = 0; j < plateTableSize; ++j)
+    {
+        const double vg = static_cast<double> (gridMinimum + static_cast<float> (j) * gridStep);
+        const double vk = design.cathodeBypassed ? vk0 : solveCathodeVolts (vg, design, tube, vs0);
+        plateTable[static_cast<std::size_t> (j)] = static_cast<float> (solvePlateVolts (vg, vk, design, tube, vs0));
+    }
+
+    restingPlateVolts = plateVoltsFor (0.0f);
+
+    cutoffGridVolts = gridMinimum;
+    for (int j = 0; j < plateTableSize; ++j)
+    {
+        if (plateTable[static_cast<std::size_t> (j)] < 0.99 * design.supplyVolts)
+        {
+            cutoffGridVolts = static_cast<double> (gridMinimum + static_cast<float> (j) * gridStep);
+            break;
+        }
+    }
+}
+
+void TriodeStage::buildShapedTable()
+{
+    shapedOrigin = gridMinimum;
+    shapedStep = (static_cast<double> (gridMaximum) - gridMinimum) / (shapedTableSize - 1);
+    shapedTable.assign (shapedTableSize, 0.0f);
+    antiderivativeTable.assign (shapedTableSize, 0.0);
+
+    const float limit = followerLimit;
+    const float knee = followerKnee;
+    for (int j = 0; j < shapedTableSize; ++j)
+    {
+        float y = plateVoltsFor (static_cast<float> (shapedOrigin + j * shapedStep)) - restingPlateVolts;
+        if (limit > 0.0f && y > limit - knee)
+            y = (limit - knee) + knee * std::tanh ((y - (limit - knee)) / knee);
+        shapedTable[static_cast<std::size_t> (j)] = y;
+        if (j > 0)
+            antiderivativeTable[static_cast<std::size_t> (j)] = antiderivativeTable[static_cast<std::size_t> (j - 1)] + 0.5 * shapedStep * (static_cast<double> (shapedTable[static_cast<std::size_t> (j - 1)]) + y);
+    }
+}
+
+float TriodeStage::plateVoltsFor (float vg) const noexcept
+{
+    if (plateTable.empty())
+        return 0.0f;
+    const float u = (vg - gridMinimum) / gridStep;
+    if (!(u >= 0.0f))
+        return plateTable.front();
+    if (u > plateTableSize - 1)
+        return plateTable.back();
+    const auto i = static_cast<std::size_t> (u);
+    const auto upper = std::min<std::size_t> (i + 1, plateTableSize - 1);
+    const float fraction = u - static_cast<float> (i);
+    return plateTable[i] + (plateTable[upper] - plateTable[i]) * fraction;
+}
+
+float TriodeStage::shapedValue (double x) const noexcept
+{
+    if (shapedTable.empty())
+        return 0.0f;
+    const double u = (x - shapedOrigin) / shapedStep;
+    if (!(u >= 0.0))
+        return shapedTable.front();
+    std::size_t i = 4094;
+    float fraction = 0.999999f;
+    if (!(u > 4094.999999))
+    {
+        i = static_cast<std::size_t> (u);
+        fraction = static_cast<float> (u - static_cast<double> (i));
+    }
+    return shapedTable[i] + (shapedTable[i + 1] - shapedTable[i]) * fraction;
+}
+
+double TriodeStage::shapedAntiderivative (double x) const noexcept
+{
+    if (shapedTable.empty())
+        return 0.0;
+    const double u = (x - shapedOrigin) / shapedStep;
+    if (u <= 0.0)
+        return shapedTable.front() * (x - shapedOrigin);
+    if (u >= shapedTableSize - 1)
+        return antiderivativeTable.back() + shapedTable.back() * (x - (shapedOrigin + (shapedTableSize - 1) * shapedStep));
+    const auto i = static_cast<std::size_t> (u);
+    const double d = (u - static_cast<double> (i)) * shapedStep;
+    const double y0 = shapedTable[i];
+    const double y1 = shapedTable[i + 1];
+    return antiderivativeTable[i] + y0 * d + 0.5 * (y1 - y0) / shapedStep * d * d;
+}
+
+void TriodeStage::setSourceOhms (double ohms) noexcept
+{
+    const double r = std::max (ohms, 1.0);
+    sourceOhms = r;
+    if (couplingPresent)
+    {
+        couplingConductance = 2.0 * sampleRate * couplingFarads;
+        sourceBranchOhms = r + 1.0 / couplingConductance;
+    }
+    else
+    {
+        couplingConductance = 0.0;
+        sourceBranchOhms = r;
+    }
+    dividerGain = gridLeakOhms / (sourceBranchOhms + gridLeakOhms);
+    theveninOhms = sourceBranchOhms * gridLeakOhms / (sourceBranchOhms + gridLeakOhms);
+}
+
+void TriodeStage::reset() noexcept
+{
+    cathodeVolts = quiescentCathodeVolts;
+    shelfS1 = shelfS2 = 0.0f;
+    couplingHistory = 0.0;
+    previousGridVolts = 0.0;
+    plateBypass.reset();
+    previousShapedInput = 0.0;
+    previousAntiderivative = shapedTable.empty() ? 0.0 : shapedAntiderivative (0.0);
+    lastGridVolts = 0.0f;
+}
+
+float TriodeStage::processSample (float input) noexcept
+{
+    double x = input;
+    // Without a coupling capacitor there is no history current (and Gc is 0).
+    if (couplingPresent)
+        x -= couplingHistory / couplingConductance;
+
+    const double vth = dividerGain * x;
+    const double r = theveninOhms + gridStopperOhms;
+    const double c = inputFarads * sampleRate;
+    const double vprev = previousGridVolts;
+    const double open = (vth / r + c * vprev) / (1.0 / r + c);
+
+    double u = open;
+    double ig = 0.0;
+    if (open - cathodeVolts > -1.5)
+    {
+        u = std::min (cathodeVolts + 1.0, open);
+        for (int iteration = 0; iteration < 12; ++iteration)
+        {
+            double slope = 0.0;
+            ig = u - cathodeVolts > -1.5 ? gridCurrent (u - cathodeVolts, slope) : 0.0;
+            const double step = ((vth - u) / r + c * (vprev - u) - ig) / (-1.0 / r - c - slope);
+            if (step < -5.0)
+                u += 5.0;
+            else if (step > 5.0)
+                u -= 5.0;
+            else
+            {
+                u -= step;
+                if (std::abs (step) < 1e-7)
+                    break;
+            }
+        }
+    }
+    previousGridVolts = u;
+
+    if (couplingPresent)
+    {
+        const double current = (x - (vth - theveninOhms * (vth - u) / r)) / sourceBranchOhms;
+        couplingHistory += 2.0 * current;
+    }
+
+    double w = u;
+    if (dynamicCathode)
+        w = u - (cathodeVolts - quiescentCathodeVolts);
+
+    if (shelfPresent)
+    {
+        const float wf = static_cast<float> (w);
+        const float y = shelfB0 * wf + shelfS1;
+        shelfS1 = shelfB1 * wf - shelfA1 * y + shelfS2;
+        shelfS2 = shelfB2 * wf - shelfA2 * y;
+        w = y;
+    }
+    lastGridVolts = static_cast<float> (u);
+
+    const double antiderivative = shapedAntiderivative (w);
+    double y = 0.0;
+    if (std::abs (w - previousShapedInput) > 1e-5)
+        y = (antiderivative - previousAntiderivative) / (w - previousShapedInput);
+    else
+        y = shapedValue ((previousShapedInput + w) / 2.0);
+    previousShapedInput = w;
+    previousAntiderivative = antiderivative;
+
+    const double plateCurrentNow = std::max ((supplyVolts - (restingPlateVolts + y)) / plateOhms, 0.0);
+    const double cathodeCurrent = ig + plateCurrentNow;
+    if (dynamicCathode)
+        cathodeVolts += cathodeStep * (cathodeCurrent - cathodeVolts / cathodeOhms);
+    else
+        cathodeVolts = cathodeCurrent * cathodeOhms;
+
+    float out = static_cast<float> (y);
+    if (plateBypassPresent)
+        out = plateBypass.processSample (out);
+    return out;
+}
+
+void TriodeStage::process (std::span<float> samples) noexcept
+{
+    for (auto& sample : samples)
+        sample = processSample (sample);
+}
+
+double TriodeStage::getMillerHz() const noexcept
+{
+    const double r = theveninOhms + gridStopperOhms;
+    return r > 0.0 && inputFarads > 0.0 ? 1.0 / (2.0 * std::numbers::pi * r * inputFarads) : 0.0;
+}
+} // namespace nq::dsp::nonlinear

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "nq/ampstages/nonlinear/TriodeDesign.h"
+
+#include <nq/dsp/filters/OnePole.h>
+
+#include <span>
+#include <vector>
+
+namespace nq::dsp::nonlinear
+{
+/**
+    One preamp or driver stage around a triode (or a pentode wired as a preamp tube). The static
+    transfer (plate against grid, with the cathode and screen of the circuit) is solved once in
+    prepare into tables; the coupling capacitor, grid current into the source, Miller capacitance and
+    cathode capacitor are computed per sample around the table, which is read with antiderivative
+    anti-aliasing. The output is the plate's swing from rest, in volts. prepare allocates; the rest
+    does not.
+*/
+class TriodeStage
+{
+public:
+    static double plateCurrent (double gridToCathodeVolts, double plateVolts, const TriodeParameters& tube) noexcept;
+    static double gridCurrent (double gridToCathodeVolts, double& slope) noexcept;
+    static double solvePlateVolts (double gridVolts, double cathodeVolts, const TriodeStageDesign& design,
+                                   const TriodeParameters& tube, double screenVolts) noexcept;
+    static double solveCathodeVolts (double gridVolts, const TriodeStageDesign& design, const TriodeParameters& tube,
+                                     double screenVolts) noexcept;
+    static double solveScreenVolts (const TriodeStageDesign& design, const TriodeParameters& tube) noexcept;
+    static double smallSignalGain (const TriodeStageDesign& design, const TriodeParameters& tube, bool bypassed,
+                                   double screenVolts) noexcept;
+    static LongTailedPairPoint longTailedPair (const LongTailedPairDesign& design,
+                                               const TriodeParameters& tube) noexcept;
+
+    /** Builds the tables and constants for the inner rate and resets. Allocates; message thread. */
+    void prepare (double sampleRate, const TriodeStageDesign& design, const TriodeParameters& tube);
+
+    void reset() noexcept;
+
+    /** Changes what drives the stage; recomputes only the input network. */
+    void setSourceOhms (double ohms) noexcept;
+
+    float processSample (float x) noexcept;
+    void process (std::span<float> samples) noexcept;
+
+    void buildTable (const TriodeStageDesign& design, const TriodeParameters& tube);
+    void buildShapedTable();
+
+    float plateVoltsFor (float gridVolts) const noexcept;
+    float shapedValue (double x) const noexcept;
+    double shapedAntiderivative (double x) const noexcept;
+
+    double getQuiescentPlateVolts() const noexcept { return quiescentPlateVolts; }
+    double getQuiescentScreenVolts() const noexcept { return quiescentScreenVolts; }
+    double getQuiescentCathodeVolts() const noexcept { return quiescentCathodeVolts; }
+    double getCutoffGridVolts() const noexcept { return cutoffGridVolts; }
+    double getSmallSignalGain() const noexcept { return gain; }
+    float getLastGridVolts() const noexcept { return lastGridVolts; }
+    double getOutputOhms() const noexcept { return outputOhms; }
+    double getMillerHz() const noexcept;
+
+    /** For tests: whether the bypass runs as a shelf, as a dynamic cathode, or neither. */
+    bool hasShelf() const noexcept { return shelfPresent; }
+    bool hasDynamicCathode() const noexcept { return dynamicCathode; }
+    double getCathodeVolts() const noexcept { return cathodeVolts; }
+    double getSourceBranchOhms() const noexcept { return sourceBranchOhms; }
+
+private:
+    std::vector<float> plateTable;
+    std::vector<float> shapedTable;
+    std::vector<double> antiderivativeTable;
+    double shapedOrigin = 0.0, shapedStep = 1.0;
+    double previousShapedInput = 0.0, previousAntiderivative = 0.0;
+    double sampleRate = 48000.0;
+    double sourceOhms = 1.0, gridLeakOhms = 1e6, gridStopperOhms = 0.0;
+    bool couplingPresent = false;
+    double couplingFarads = 0.0, couplingConductance = 0.0, couplingHistory = 0.0;
+    double sourceBranchOhms = 1.0, dividerGain = 1.0, theveninOhms = 1.0;
+    double inputFarads = 0.0, inputConductance = 0.0;
+    double previousGridVolts = 0.0;
+    bool dynamicCathode = false;
+    double cathodeVolts = 0.0, cathodeStep = 0.0, cathodeOhms = 0.0, plateOhms = 0.0, supplyVolts = 0.0;
+    double outputOhms = 0.0;
+    float gridMinimum = 0.0f, gridMaximum = 0.0f, gridStep = 1.0f;
+    double quiescentPlateVolts = 0.0;
+    float restingPlateVolts = 0.0f;
+    double quiescentCathodeVolts = 0.0, quiescentScreenVolts = 0.0, cutoffGridVolts = 0.0, gain = 0.0;
+    float lastGridVolts = 0.0f;
+    float followerLimit = 0.0f, followerKnee = 1.0f;
+    filters::OnePole plateBypass;
+    bool plateBypassPresent = false;
+    float shelfB0 = 1.0f, shelfB1 = 0.0f, shelfB2 = 0.0f, shelfA1 = 0.0f, shelfA2 = 0.0f;
+    float shelfS1 = 0.0f, shelfS2 = 0.0f;
+    bool shelfPresent = false;
+};
+} // namespace nq::dsp::nonlinear

@@ -1,0 +1,61 @@
+#include <nq/ampsim/Module.h>
+
+#include <gtest/gtest.h>
+
+using nq::ampsim::ModuleInfo;
+
+TEST (ModuleInfo, CopiesAreNamedByNumberAndLetter)
+{
+    struct Case
+    {
+        const char* kind;
+        int index;
+        const char* display;
+        const char* id;
+        const char* name;
+    };
+    for (const auto& c : { Case { "mix", 0, "Mixer", "mix", "Mixer" }, Case { "mix", 2, "Mixer", "mix3", "Mixer C" },
+                           Case { "gate", 1, "Gate", "gate2", "Gate B" }, Case { "pan", 3, "Pan", "pan4", "Pan D" } })
+    {
+        const auto info = ModuleInfo::forCopy (c.kind, c.index, c.display, "", ModuleInfo::Type::effect);
+        EXPECT_EQ (info.id, c.id);
+        EXPECT_EQ (info.name, c.name);
+        EXPECT_EQ (info.kind, c.kind);
+        EXPECT_EQ (info.index, c.index);
+    }
+    EXPECT_EQ (nq::ampsim::parameterId ("cab2", "mix"), "cab2.mix");
+}
+
+TEST (ModuleInfo, OnlyDevicesGetABypassParameter)
+{
+    using Type = ModuleInfo::Type;
+    for (auto [type, bypass] : std::vector<std::pair<Type, bool>> { { Type::input, false },
+                                                                    { Type::effect, true },
+                                                                    { Type::amp, true },
+                                                                    { Type::cab, true },
+                                                                    { Type::postEffect, true },
+                                                                    { Type::output, false },
+                                                                    { Type::routing, false } })
+    {
+        const auto info = ModuleInfo::forCopy ("delay", 1, "Delay", "", type);
+        EXPECT_EQ (nq::ampsim::bypassParameter (info) != nullptr, bypass) << static_cast<int> (type);
+    }
+    const auto delay = nq::ampsim::bypassParameter (ModuleInfo::forCopy ("delay", 1, "Delay", "", Type::effect));
+    EXPECT_EQ (delay->getParameterID(), "delay2.bypass");
+    EXPECT_EQ (delay->getName (100), "Delay B bypass");
+    EXPECT_FALSE (delay->get());
+
+    EXPECT_TRUE (ModuleInfo::forCopy ("x", 0, "X", "", Type::postEffect).isStereoCapable());
+    EXPECT_FALSE (ModuleInfo::forCopy ("x", 0, "X", "", Type::effect).isStereoCapable());
+}
+
+TEST (FloatParameter, IdRangeDefaultAndLabel)
+{
+    auto parameter = nq::ampsim::floatParameter ("amp2", "gain", "Gain", { 0.0f, 10.0f, 0.01f }, 5.0f, "dB");
+    EXPECT_EQ (parameter->getParameterID(), "amp2.gain");
+    EXPECT_EQ (parameter->getVersionHint(), 1);
+    EXPECT_EQ (parameter->getName (100), "Gain");
+    EXPECT_EQ (parameter->getLabel(), "dB");
+    EXPECT_FLOAT_EQ (parameter->get(), 5.0f);
+    EXPECT_FLOAT_EQ (parameter->range.end, 10.0f);
+}

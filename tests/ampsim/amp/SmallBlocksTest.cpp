@@ -1,0 +1,139 @@
+#include <nq/ampstages/delay/BucketBrigade.h>
+#include <nq/ampstages/filters/DividerNetwork.h>
+#include <nq/ampstages/nonlinear/DiodeClipper.h>
+#include <nq/ampstages/nonlinear/OpAmpStage.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace nq::dsp;
+
+TEST (DiodeClipper, ForwardVoltsOfThePresets)
+{
+    struct Case
+    {
+        nonlinear::DiodeParameters diode;
+        double volts;
+    };
+    for (const auto& c : { Case { nonlinear::DiodeParameters::silicon(), 0.5838 },
+                           Case { nonlinear::DiodeParameters::germanium(), 0.2089 },
+                           Case { nonlinear::DiodeParameters::led(), 1.5833 },
+                           Case { nonlinear::DiodeParameters::mosfet(), 0.9166 } })
+    {
+        EXPECT_NEAR (nonlinear::DiodeClipper::forwardVolts (c.diode, 1), c.volts, 5e-5);
+        EXPECT_NEAR (nonlinear::DiodeClipper::forwardVolts (c.diode, 2), 2 * c.volts, 1e-4);
+    }
+}
+
+TEST (DiodeClipper, ClipsNearTheForwardVoltageAndPassesWithoutDiodes)
+{
+    nonlinear::DiodeClipper clipper;
+    clipper.build ({});
+    EXPECT_NEAR (clipper.processSample (0.0f), 0.0f, 1e-4f);
+    EXPECT_NEAR (clipper.processSample (0.05f), 0.05f, 1e-3f);
+    EXPECT_GT (clipper.processSample (10.0f), 0.5f);
+    EXPECT_LT (clipper.processSample (10.0f), 0.8f);
+    EXPECT_NEAR (clipper.processSample (-10.0f), -clipper.processSample (10.0f), 1e-4f);
+    EXPECT_EQ (clipper.processSample (100.0f), clipper.processSample (13.0f)); // clamped to the last entry
+
+    nonlinear::DiodeClipper::Design open;
+    open.forwardDiodes = 0;
+    open.reverseDiodes = 0;
+    clipper.build (open);
+    for (float x : { -11.0f, -1.0f, 0.3f, 7.5f })
+        EXPECT_NEAR (clipper.processSample (x), x, 1e-3f);
+}
+
+TEST (OpAmpStage, UnityGainIsOnlyTheRailSaturation)
+{
+    nonlinear::OpAmpStage stage;
+    stage.prepare (48000.0, {});
+    for (float x : { 0.1f, 1.0f, 4.0f, -9.0f, 3.0f })
+        EXPECT_NEAR (stage.processSample (x), 4.5f * std::tanh (x / 4.5f), 1e-6f);
+}
+
+TEST (OpAmpStage, GainSettlesToTheClosedLoopGain)
+{
+    nonlinear::OpAmpStage stage;
+    nonlinear::OpAmpStage::Design design;
+    design.gainDb = 20.0;
+    design.railVolts = 1000.0;
+    stage.prepare (48000.0, design);
+    float y = 0.0f;
+    for (int i = 0; i < 2000; ++i)
+        y = stage.processSample (0.01f);
+    EXPECT_NEAR (y, 0.1f, 1e-4f);
+}
+
+TEST (BucketBrigade, RingSizesAndDelay)
+{
+    delay::BucketBrigade bbd;
+    for (auto [stages, ring] : std::vector<std::pair<int, std::size_t>> { { 0, 3 }, { 1, 3 }, { 1024, 514 } })
+    {
+        bbd.prepare (48000.0, { stages, 0.0, 9.0, 1.0 });
+        EXPECT_EQ (bbd.getRingSize(), ring);
+    }
+    EXPECT_DOUBLE_EQ (bbd.delayFor (10000.0), 0.0512);
+    EXPECT_EQ (bbd.delayFor (0.0), 0.0);
+    EXPECT_EQ (bbd.delayFor (-5.0), 0.0);
+
+    delay::BucketBrigade unprepared;
+    EXPECT_EQ (unprepared.process (1.0, 10000.0), 0.0);
+}
+
+TEST (BucketBrigade, DelaysByHalfTheStagesPerClockAndHoldsAtClockZero)
+{
+    delay::BucketBrigade bbd;
+    bbd.prepare (48000.0, { 1024, 0.0, 9.0, 2.0 });
+    EXPECT_DOUBLE_EQ (bbd.process (1.0, 10000.0), 4.5 * 2.0); // the idle level until the signal arrives
+
+    bbd.reset (0.0);
+    // A step arrives after 0.0512 s = 2457.6 samples at 48 kHz, give or take two clock ticks (4.8 samples each).
+    int firstRise = -1;
+    for (int i = 0; i < 4000; ++i)
+        if (bbd.process (1.0, 10000.0) > 1.0 && firstRise < 0)
+            firstRise = i;
+    EXPECT_NEAR (firstRise, 2457.6, 10.0);
+
+    // Clock 0: the output holds whatever the input does.
+    const double held = bbd.process (1.0, 10000.0);
+    for (double x : { 5.0, -3.0, 0.0 })
+        EXPECT_EQ (bbd.process (x, 0.0), held);
+}
+
+TEST (BucketBrigade, FastClockAveragesSeveralTicksPerSample)
+{
+    delay::BucketBrigade bbd;
+    bbd.prepare (1000.0, { 4, 0.0, 9.0, 1.0 });
+    bbd.reset (0.0);
+    // Clock 4 kHz at 1 kHz: four ticks per sample; a 2-stage delay is 0.5 ms, inside one sample.
+    double y = 0.0;
+    for (int i = 0; i < 4; ++i)
+        y = bbd.process (1.0, 4000.0);
+    EXPECT_NEAR (y, 1.0, 1e-12);
+    EXPECT_GT (bbd.process (2.0, 4000.0), 1.0);
+}
+
+TEST (DividerNetwork, AttenuatesAndCompensates)
+{
+    filters::DividerNetwork divider;
+    divider.prepare (48000.0, {});
+    EXPECT_EQ (divider.processSample (0.7f), 0.7f); // no resistors: passes unchanged
+
+    divider.prepare (48000.0, { 100e3, 0.0, 100e3, 0.0 });
+    EXPECT_FLOAT_EQ (divider.processSample (1.0f), 0.5f);
+
+    // Exactly compensated (R1 C1 = R2 C2): flat at every frequency.
+    divider.prepare (48000.0, { 1e6, 10e-12, 1e6, 10e-12 });
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR (divider.processSample (i % 2 == 0 ? 1.0f : -1.0f), i % 2 == 0 ? 0.5f : -0.5f, 1e-5f);
+
+    // A bright cap across R1 lets highs through unattenuated.
+    divider.prepare (48000.0, { 470e3, 1e-9, 100e3, 0.0 });
+    float last = 0.0f;
+    for (int i = 0; i < 200; ++i)
+        last = divider.processSample (i % 2 == 0 ? 1.0f : -1.0f);
+    EXPECT_GT (std::abs (last), 0.8f * 1.0f);
+}
