@@ -163,7 +163,8 @@ TEST_F (Voices, UnusableSamplesDropTheirRegions)
         // A metadata chunk that claims far more than the file holds.
         std::ifstream in (folder / "one.wav", std::ios::binary);
         std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-        bytes += std::string ("smpl\x00\x00\x00\xF0", 8) + std::string (36, '\0');
+        bytes.append ("smpl\x00\x00\x00\xF0", 8);
+        bytes.append (36, '\0');
         const auto riffSize = static_cast<std::uint32_t> (bytes.size() - 8);
         for (int i = 0; i < 4; ++i)
             bytes[static_cast<std::size_t> (4 + i)] = static_cast<char> (riffSize >> (8 * i));
