@@ -154,7 +154,14 @@ int main (int argc, char** argv)
         std::printf ("  RSS %.1f MiB (%.1f MiB before the load): %.1f %% of the library, target below 10 %%\n", rssAfter / 1024.0,
                      rssBefore / 1024.0, rssAfter * 1024.0 / static_cast<double> (bytes) * 100.0);
 
-        std::printf ("Rendering streaming voices at 48 kHz:\n");
+        // Rendering measures the player, not the disk: the files come from the page cache.
+        std::vector<char> sink (1 << 20);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator (folder))
+            if (entry.is_regular_file())
+                for (std::ifstream in (entry.path(), std::ios::binary); in.read (sink.data(), static_cast<std::streamsize> (sink.size()));)
+                {
+                }
+        std::printf ("Rendering streaming voices at 48 kHz (files in the page cache):\n");
         for (int voices : { 16, 64 })
             for (int block : { 64, 256, 512 })
                 renderVoices (player, voices, block, false);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 namespace nq::sfz::test
 {
@@ -158,8 +159,19 @@ TEST_F (Voices, UnusableSamplesDropTheirRegions)
     std::filesystem::create_directories (folder / "folder.wav");
     ASSERT_EQ (::mkfifo ((folder / "fifo.wav").c_str(), 0600), 0);
     writeAudio (folder / "empty.wav", { std::vector<float> {} });
+    {
+        // A metadata chunk that claims far more than the file holds.
+        std::ifstream in (folder / "one.wav", std::ios::binary);
+        std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        bytes.append ("smpl\x00\x00\x00\xF0", 8);
+        bytes.append (36, '\0');
+        const auto riffSize = static_cast<std::uint32_t> (bytes.size() - 8);
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<std::size_t> (4 + i)] = static_cast<char> (riffSize >> (8 * i));
+        writeText (folder / "huge-chunk.wav", bytes);
+    }
     EXPECT_FALSE (load ("<region> sample=garbage.wav <region> sample=folder.wav <region> sample=fifo.wav <region> sample=empty.wav"
-                        " <region> sample=broken \xC3\xA4\xC3.wav"));
+                        " <region> sample=broken \xC3\xA4\xC3.wav <region> sample=huge-chunk.wav"));
     EXPECT_EQ (player.getNumRegions(), 0);
     EXPECT_TRUE (load ("<region> sample=fifo.wav <region> sample=one.wav"));
     EXPECT_EQ (player.getNumRegions(), 1);

@@ -22,6 +22,7 @@ struct PlayState
     bool freewheeling = false;
     StreamPool* pool = nullptr;
     std::int64_t underruns = 0;
+    bool workersWanted = false; // a ring runs low: wake the workers once after rendering
 };
 
 /** Scratch memory of one render, shared by the voices in turn. */

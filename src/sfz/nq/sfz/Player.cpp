@@ -215,5 +215,10 @@ void Player::renderVoices (float** outputs, int numOutputs, int from, int to) no
         }
         v.render (left, right, to - from, state, *scratch);
     }
+    if (state.workersWanted)
+    {
+        state.workersWanted = false;
+        pool->wake();
+    }
 }
 } // namespace nq::sfz

@@ -60,7 +60,7 @@ struct StreamSlot
 class StreamPool
 {
 public:
-    static constexpr int numWorkers = 2;
+    static constexpr int numWorkers = 3;
     static constexpr std::size_t maxOpenFiles = 64;
     static constexpr std::int64_t chunkFrames = 4096;
 

@@ -229,9 +229,11 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
         {
             // Offline renders wait for the data so that exports are complete.
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-            while ((available = slot.available (streamGen)) < needed && (end = sequenceEnd()) - headUse > available && std::chrono::steady_clock::now() < giveUp)
+            for (int spins = 0; (available = slot.available (streamGen)) < needed && (end = sequenceEnd()) - headUse > available && std::chrono::steady_clock::now() < giveUp;
+                 ++spins)
             {
-                state.pool->wake();
+                if (spins % 256 == 0)
+                    state.pool->wake();
                 std::this_thread::yield();
             }
             late = available < std::min (first + count, end) - headUse;
@@ -281,8 +283,8 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
             out[k] = 0.0f;
     }
     slot.consumed.store (std::max<std::int64_t> (0, first - headUse), std::memory_order_release);
-    if (state.pool != nullptr && available - (first - headUse) < slot.ringFrames / 2)
-        state.pool->wake();
+    if (available - (first - headUse) < slot.ringFrames / 2)
+        state.workersWanted = true;
     return !late;
 }
 
