@@ -116,6 +116,10 @@ struct AmpModel
         key of the wrong type keeps its default and values outside their ranges are clamped. */
     static std::expected<AmpModel, core::Error> fromJson (const juce::String& text);
 
+    /** The built-in amps in the order of their index; read once per interface language and cached
+        (default channel names are translated). Any thread; each caller gets its own copy. */
+    static std::vector<AmpModel> loadBundled();
+
     /** The default power amp of a record: 6L6GC tubes, two per side, and a 12AX7 inverter. */
     static dsp::nonlinear::PushPullDesign defaultPowerAmp();
 
