@@ -6,7 +6,11 @@
 #include <nq/ampstages/nonlinear/PowerStageDesign.h>
 #include <nq/ampstages/nonlinear/TriodeDesign.h>
 
+#include <nq/core/Error.h>
+
 #include <juce_core/juce_core.h>
+
+#include <expected>
 
 #include <cstdint>
 #include <optional>
@@ -107,6 +111,14 @@ struct AmpModel
         double kg2Override = 0.0;
         double screenResistorOhms = 0.0;
     };
+
+    /** Reads an amp record (JSON text). Structural faults fail with code 1 and a translated message; a
+        key of the wrong type keeps its default and values outside their ranges are clamped. */
+    static std::expected<AmpModel, core::Error> fromJson (const juce::String& text);
+
+    /** The built-in amps in the order of their index; read once per interface language and cached
+        (default channel names are translated). Any thread; each caller gets its own copy. */
+    static std::vector<AmpModel> loadBundled();
 
     /** The default power amp of a record: 6L6GC tubes, two per side, and a 12AX7 inverter. */
     static dsp::nonlinear::PushPullDesign defaultPowerAmp();
