@@ -91,7 +91,7 @@ public:
         for (const auto* fft : { "analysis::Fft forward (double)", "dsp::FFT forward (float)" })
             for (const int size : { 2048, 4096 })
                 if (const auto v = find (std::string (fft[0] == 'a' ? "nq " : "JUCE ") + fft + "/" + std::to_string (size)))
-                    std::printf ("%-52s %6d %7.2f ns/point\n", fft, size, *v);
+                    std::printf ("%-52s %6d %7.2f ns/point\n", fft, size, *v * 1.0e9); // the counter is in seconds
     }
 
 private:

@@ -45,6 +45,31 @@ std::size_t firstAbove (const std::vector<float>& x, float level)
     return x.size();
 }
 
+/** Decay time of the late tail in seconds: the level 60 dB down, measured
+    between two windows well after a short noise burst has built up. */
+template <typename Reverb>
+double measuredDecaySeconds (Reverb& reverb, double expectedSeconds)
+{
+    Stereo in (48000 * 4);
+    std::uint32_t state = 7;
+    for (std::size_t i = 0; i < 4800; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        in.left[i] = in.right[i] = static_cast<float> (state >> 8) / 8388608.0f - 1.0f;
+    }
+    const auto out = run (reverb, in);
+    const auto energy = [&] (double fromSeconds)
+    {
+        double sum = 0.0;
+        const auto from = static_cast<std::size_t> (fromSeconds * 48000.0);
+        for (std::size_t i = from; i < from + 4800; ++i)
+            sum += static_cast<double> (out.left[i]) * out.left[i] + static_cast<double> (out.right[i]) * out.right[i];
+        return sum;
+    };
+    const double first = 0.3, second = 0.3 + std::min (1.5, 0.5 * expectedSeconds);
+    return 60.0 * (second - first) / (10.0 * std::log10 (energy (first) / energy (second)));
+}
+
 bool isPrime (int n)
 {
     if (n < 2)
@@ -56,15 +81,20 @@ bool isPrime (int n)
 }
 } // namespace
 
-TEST (FdnReverb, LineLengthsAndGainsFollowSizeAndDecay)
+TEST (FdnReverb, LinesFollowSizeAndMeasuredDecayFollowsTheDecayTime)
 {
+    // Distinct lengths that scale with size; each line loses 60 dB over the
+    // decay time (per pass, its share of it), and so does the measured tail.
     FdnReverb reverb;
     reverb.prepare (48000.0);
-    const std::array<float, 8> expected { 1425.6f, 1780.8f, 1972.8f, 2097.6f, 2558.4f, 2875.2f, 3249.6f, 3508.8f };
+    std::array<float, 8> atSizeOne {};
     for (std::size_t j = 0; j < 8; ++j)
-        EXPECT_NEAR (reverb.getLineDelay (j), expected[j], 1.0e-2f) << j;
-    EXPECT_NEAR (reverb.getLineGain (0), std::pow (10.0f, -3.0f * 1425.6f / 96000.0f), 1.0e-5f);
-    EXPECT_NEAR (reverb.getLineGain (0), 0.9025f, 1.0e-3f);
+    {
+        atSizeOne[j] = reverb.getLineDelay (j);
+        if (j > 0)
+            EXPECT_GT (atSizeOne[j], atSizeOne[j - 1]) << j;
+        EXPECT_NEAR (reverb.getLineGain (j), std::pow (10.0f, -3.0f * atSizeOne[j] / (2.0f * 48000.0f)), 1.0e-5f) << j;
+    }
 
     FdnReverb::Settings s;
     s.size = 3.0f;
@@ -72,7 +102,20 @@ TEST (FdnReverb, LineLengthsAndGainsFollowSizeAndDecay)
     reverb.setSettings (s);
     EXPECT_FLOAT_EQ (reverb.getSettings().size, 1.5f);
     EXPECT_FLOAT_EQ (reverb.getSettings().decaySeconds, 20.0f);
-    EXPECT_NEAR (reverb.getLineDelay (0), 1.5f * 1425.6f, 1.0e-2f);
+    for (std::size_t j = 0; j < 8; ++j)
+        EXPECT_NEAR (reverb.getLineDelay (j), 1.5f * atSizeOne[j], 1.0e-2f) << j;
+
+    for (const float decay : { 0.6f, 2.0f, 6.0f })
+    {
+        FdnReverb measured;
+        FdnReverb::Settings m;
+        m.decaySeconds = decay;
+        m.modulation = 0.0f;
+        m.dampingHz = 24000.0f;
+        measured.prepare (48000.0);
+        measured.setSettings (m);
+        EXPECT_NEAR (measuredDecaySeconds (measured, decay), decay, 0.15 * decay) << decay;
+    }
 }
 
 TEST (FdnReverb, PredelayIsLimitedToQuarterSecond)
@@ -164,8 +207,6 @@ TEST (RoomReverb, LineLengthsArePrimeAndDistinctAndFollowRoomAndSize)
 
 TEST (RoomReverb, MeasuredDecayFollowsTheDecayTime)
 {
-    // The level of the late tail falls by 60 dB over the decay time, measured
-    // between two windows well after the build-up.
     for (const float decay : { 0.6f, 2.0f, 6.0f })
     {
         RoomReverb reverb;
@@ -177,26 +218,7 @@ TEST (RoomReverb, MeasuredDecayFollowsTheDecayTime)
         s.highCutHz = 24000.0f;
         reverb.prepare (48000.0);
         reverb.setSettings (s);
-        Stereo in (48000 * 4);
-        std::uint32_t state = 7;
-        for (std::size_t i = 0; i < 4800; ++i)
-        {
-            state = state * 1664525u + 1013904223u;
-            in.left[i] = in.right[i] = static_cast<float> (state >> 8) / 8388608.0f - 1.0f;
-        }
-        const auto out = run (reverb, in);
-        const auto energy = [&] (double fromSeconds)
-        {
-            double sum = 0.0;
-            const auto from = static_cast<std::size_t> (fromSeconds * 48000.0);
-            for (std::size_t i = from; i < from + 4800; ++i)
-                sum += static_cast<double> (out.left[i]) * out.left[i] + static_cast<double> (out.right[i]) * out.right[i];
-            return sum;
-        };
-        const double first = 0.3, second = 0.3 + std::min (1.5, 0.5 * static_cast<double> (decay));
-        const double dropDb = 10.0 * std::log10 (energy (first) / energy (second));
-        const double measured = 60.0 * (second - first) / dropDb;
-        EXPECT_NEAR (measured, decay, 0.15 * decay) << decay;
+        EXPECT_NEAR (measuredDecaySeconds (reverb, decay), decay, 0.15 * decay) << decay;
     }
 }
 

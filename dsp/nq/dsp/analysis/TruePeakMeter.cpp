@@ -3,6 +3,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace nq::dsp::analysis
 {
 TruePeakMeter::TruePeakMeter()
@@ -34,13 +38,23 @@ void TruePeakMeter::reset() noexcept
 
 float TruePeakMeter::currentPeak() const noexcept
 {
-    std::array<float, phases> y {};
+    // The four phases in the four lanes of one register, each summed tap by
+    // tap in the same order as a scalar loop (x86-64 always has SSE; without
+    // FMA the products round as they would one by one).
+    alignas (16) std::array<float, phases> y {};
+#if defined(__SSE2__)
+    __m128 sum = _mm_setzero_ps();
+    for (std::size_t k = 0; k < taps; ++k)
+        sum = _mm_add_ps (sum, _mm_mul_ps (_mm_load_ps (table[k].data()), _mm_set1_ps (history[newest + k])));
+    _mm_store_ps (y.data(), sum);
+#else
     for (std::size_t k = 0; k < taps; ++k)
     {
         const float x = history[newest + k];
         for (std::size_t j = 0; j < phases; ++j)
             y[j] += table[k][j] * x;
     }
+#endif
     float largest = 0.0f;
     for (const float v : y)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace nq::dsp::generators
 {
@@ -37,6 +38,10 @@ public:
         y = x * stepSin + y * stepCos;
         x = nx;
     }
+
+    /** Writes the sine of successive samples, as sine() then advance() would,
+        with twice their throughput. */
+    void fillSine (std::span<float> out) noexcept;
 
 private:
     void resync() noexcept;

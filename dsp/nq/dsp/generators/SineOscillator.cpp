@@ -16,7 +16,6 @@ void SineOscillator::setFrequency (double hz) noexcept
 
 void SineOscillator::process (std::span<float> out) noexcept
 {
-    for (auto& s : out)
-        s = nextSample();
+    oscillator.fillSine (out);
 }
 } // namespace nq::dsp::generators
