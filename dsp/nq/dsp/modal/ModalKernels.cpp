@@ -65,6 +65,15 @@ void rotateBaseline (const FreeVibration& v, std::size_t firstGroup, Accumulator
     }
 }
 
+// Without wide registers the compiler keeps one group of eight in vector
+// registers but not four, so a block of 32 runs group by group (the sums per
+// lane and sample come out in the same order).
+void rotateBaselineBlock (const FreeVibration& v, std::size_t firstGroup, Accumulators& acc, std::size_t n) noexcept
+{
+    for (std::size_t q = 0; q < groupsPerBlock; ++q)
+        rotateBaseline<1> (v, firstGroup + q, acc, n);
+}
+
 #if NQ_MODAL_HAS_AVX2_PATH
 template <std::size_t Groups>
 __attribute__ ((target ("avx2,fma"))) void rotateAvx2 (const FreeVibration& v, std::size_t firstGroup,
@@ -169,6 +178,6 @@ FreeRenderer freeRendererFor (KernelPath path) noexcept
         return &renderFree<&rotateAvx2<groupsPerBlock>, &rotateAvx2<1>>;
 #endif
     (void)path;
-    return &renderFree<&rotateBaseline<groupsPerBlock>, &rotateBaseline<1>>;
+    return &renderFree<&rotateBaselineBlock, &rotateBaseline<1>>;
 }
 } // namespace nq::dsp::modal::detail
