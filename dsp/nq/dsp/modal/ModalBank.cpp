@@ -1,0 +1,287 @@
+#include "nq/dsp/modal/ModalBank.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <numbers>
+
+namespace nq::dsp::modal
+{
+namespace
+{
+std::size_t roundedUpToGroups (std::size_t count) { return (count + 7) / 8 * 8; }
+} // namespace
+
+void ModalBank::prepare (double newSampleRate, std::size_t capacity)
+{
+    assert (newSampleRate > 0.0);
+    sampleRate = newSampleRate;
+    for (auto* base : { &baseAngle, &baseCos, &baseSin })
+        base->assign (capacity, 0.0);
+    radius.assign (capacity, 0.0f);
+
+    const std::size_t rounded = roundedUpToGroups (capacity);
+    for (auto* lane : { &rotationRe, &rotationIm, &inputGain, &gain, &tapGain, &stateRe, &stateIm, &rampRe, &rampIm })
+        lane->assign (rounded, 0.0f);
+
+    activeModes = 0;
+    rampLength = 0;
+    rampSteps = 0;
+    rampProgress = 0.0f;
+    lastTap = 0.0f;
+}
+
+void ModalBank::reset() noexcept
+{
+    std::fill (stateRe.begin(), stateRe.end(), 0.0f);
+    std::fill (stateIm.begin(), stateIm.end(), 0.0f);
+    rampLength = 0;
+    rampSteps = 0;
+    rampProgress = 0.0f;
+    lastTap = 0.0f;
+}
+
+void ModalBank::setModes (std::span<const Mode> modes) noexcept
+{
+    const double half = 0.5 * sampleRate;
+    const std::size_t capacity = baseAngle.size();
+    std::size_t j = 0;
+    for (const Mode& mode : modes)
+    {
+        if (j == capacity)
+            break;
+        if (!(mode.frequency > 0.0 && mode.frequency < half))
+            continue;
+
+        const double omega = 2.0 * std::numbers::pi * mode.frequency;
+        baseAngle[j] = omega / sampleRate;
+        baseCos[j] = std::cos (baseAngle[j]);
+        baseSin[j] = std::sin (baseAngle[j]);
+        inputGain[j] = static_cast<float> ((1.0 / sampleRate) * mode.inputGain / omega);
+        gain[j] = mode.gain;
+        tapGain[j] = mode.tapGain;
+        setDecay (j, mode.decay);
+        ++j;
+    }
+
+    // A pending ramp share belongs to the mode's state: it drops out with it.
+    for (std::size_t k = j; k < activeModes; ++k)
+        stateRe[k] = stateIm[k] = rampRe[k] = rampIm[k] = 0.0f;
+    activeModes = j;
+}
+
+void ModalBank::setDecay (std::size_t index, double decay) noexcept
+{
+    assert (index < radius.size());
+    if (index >= radius.size())
+        return;
+    const double rate = decay > 0.0 ? decay : 0.0; // negative (and NaN) decay: the mode rings on
+    const double rho = std::exp (-rate / sampleRate);
+    radius[index] = static_cast<float> (rho);
+    storeRotation (index, rho * baseCos[index], rho * baseSin[index]);
+}
+
+void ModalBank::storeRotation (std::size_t index, double re, double im) noexcept
+{
+    auto c = static_cast<float> (re);
+    auto s = static_cast<float> (im);
+    const auto magnitude = [] (float x, float y)
+    { return double (x) * x + double (y) * y; };
+
+    // Rounding to float can lift the factor's magnitude just above 1, and a
+    // mode that does not decay then swells without bound over a long note.
+    // Take the nearby float pair closest to the unit circle from inside.
+    if (magnitude (c, s) > 1.0)
+    {
+        const float roundedC = c, roundedS = s;
+        double best = -1.0;
+        for (int dc = -2; dc <= 2; ++dc)
+        {
+            for (int ds = -2; ds <= 2; ++ds)
+            {
+                float tryC = roundedC, tryS = roundedS;
+                for (int k = 0; k < std::abs (dc); ++k)
+                    tryC = std::nextafter (tryC, dc < 0 ? -2.0f : 2.0f);
+                for (int k = 0; k < std::abs (ds); ++k)
+                    tryS = std::nextafter (tryS, ds < 0 ? -2.0f : 2.0f);
+                const double m = magnitude (tryC, tryS);
+                if (m <= 1.0 && m > best)
+                {
+                    best = m;
+                    c = tryC;
+                    s = tryS;
+                }
+            }
+        }
+    }
+    rotationRe[index] = c;
+    rotationIm[index] = s;
+}
+
+void ModalBank::setGains (std::span<const float> gains, std::span<const float> tapGains) noexcept
+{
+    const std::size_t n = std::min ({ gains.size(), tapGains.size(), activeModes });
+    std::copy_n (gains.begin(), n, gain.begin());
+    std::copy_n (tapGains.begin(), n, tapGain.begin());
+}
+
+void ModalBank::detune (std::span<const float> relativeOffsets) noexcept
+{
+    const std::size_t n = std::min (relativeOffsets.size(), activeModes);
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        // Short series of the extra angle's cosine and sine: offsets are small.
+        const double x = double (relativeOffsets[j]) * baseAngle[j];
+        const double cosExtra = 1.0 - x * x / 2.0;
+        const double sinExtra = x * (1.0 - x * x / 6.0);
+        const double rho = radius[j];
+        storeRotation (j, rho * (baseCos[j] * cosExtra - baseSin[j] * sinExtra),
+                       rho * (baseSin[j] * cosExtra + baseCos[j] * sinExtra));
+    }
+}
+
+void ModalBank::excite (float force) noexcept
+{
+    for (std::size_t m = 0; m < activeModes; ++m)
+        stateRe[m] += force * inputGain[m];
+}
+
+void ModalBank::pluck (std::span<const float> amplitudes) noexcept
+{
+    const std::size_t n = std::min (amplitudes.size(), activeModes);
+    for (std::size_t m = 0; m < n; ++m)
+        stateRe[m] += amplitudes[m];
+}
+
+void ModalBank::pluck (std::span<const float> amplitudes, std::span<const float> phases) noexcept
+{
+    const std::size_t n = std::min ({ amplitudes.size(), phases.size(), activeModes });
+    for (std::size_t m = 0; m < n; ++m)
+    {
+        stateRe[m] += amplitudes[m] * std::sin (phases[m]);
+        stateIm[m] += amplitudes[m] * std::cos (phases[m]);
+    }
+}
+
+void ModalBank::pluck (std::span<const float> amplitudes, std::span<const float> phases,
+                       std::size_t numSamples) noexcept
+{
+    if (numSamples < 2)
+    {
+        pluck (amplitudes, phases);
+        return;
+    }
+    flushRamp();
+    const std::size_t n = std::min ({ amplitudes.size(), phases.size(), activeModes });
+    for (std::size_t m = 0; m < n; ++m)
+    {
+        rampRe[m] = amplitudes[m] * std::sin (phases[m]);
+        rampIm[m] = amplitudes[m] * std::cos (phases[m]);
+    }
+    std::fill (rampRe.begin() + static_cast<std::ptrdiff_t> (n), rampRe.end(), 0.0f);
+    std::fill (rampIm.begin() + static_cast<std::ptrdiff_t> (n), rampIm.end(), 0.0f);
+    rampSteps = 0;
+    rampProgress = 0.0f;
+    rampLength = numSamples;
+}
+
+float ModalBank::advance() noexcept
+{
+    float out = 0.0f, tapSum = 0.0f;
+    for (std::size_t m = 0; m < activeModes; ++m)
+    {
+        const float c = rotationRe[m], s = rotationIm[m], re = stateRe[m], im = stateIm[m];
+        const float nextIm = s * re + c * im;
+        stateRe[m] = c * re - s * im;
+        stateIm[m] = nextIm;
+        out += gain[m] * nextIm;
+        tapSum += tapGain[m] * nextIm;
+    }
+    lastTap = tapSum;
+    return out;
+}
+
+float ModalBank::processSample (float force) noexcept
+{
+    const float out = advance();
+    excite (force);
+    return out;
+}
+
+void ModalBank::renderBlock (std::span<float> output, std::span<float> tapOutput) noexcept
+{
+    assert (tapOutput.empty() || tapOutput.size() >= output.size());
+    const std::size_t n = output.size();
+    float* tapData = tapOutput.empty() ? nullptr : tapOutput.data();
+    std::size_t done = 0;
+    for (; done < n && rampLength > 0; ++done)
+    {
+        applyRampStep();
+        renderFree (output.data() + done, tapData == nullptr ? nullptr : tapData + done, 1);
+    }
+    if (done < n)
+        renderFree (output.data() + done, tapData == nullptr ? nullptr : tapData + done, n - done);
+}
+
+void ModalBank::renderFree (float* output, float* tapOutput, std::size_t numSamples) noexcept
+{
+    if (activeModes == 0)
+    {
+        lastTap = 0.0f;
+        return;
+    }
+    const detail::FreeVibration modes { stateRe.data(), stateIm.data(), rotationRe.data(), rotationIm.data(),
+                                        gain.data(), tapGain.data(), activeGroups() };
+    lastTap = renderer (modes, output, tapOutput, numSamples);
+}
+
+void ModalBank::applyRampStep() noexcept
+{
+    ++rampSteps;
+    const float p = 0.5f - 0.5f * std::cos (float (rampSteps) * std::numbers::pi_v<float> / float (rampLength));
+    const float delta = p - rampProgress;
+    rampProgress = p;
+    for (std::size_t m = 0; m < activeModes; ++m)
+    {
+        stateRe[m] += delta * rampRe[m];
+        stateIm[m] += delta * rampIm[m];
+        // The pending amplitude turns with the mode so that it lands in phase.
+        const auto c = static_cast<float> (baseCos[m]), s = static_cast<float> (baseSin[m]);
+        const float r = rampRe[m], q = rampIm[m];
+        rampRe[m] = c * r - s * q;
+        rampIm[m] = s * r + c * q;
+    }
+    if (rampSteps >= rampLength)
+        rampLength = 0;
+}
+
+void ModalBank::flushRamp() noexcept
+{
+    if (rampLength == 0)
+        return;
+    const float rest = 1.0f - rampProgress;
+    for (std::size_t m = 0; m < activeModes; ++m)
+    {
+        stateRe[m] += rest * rampRe[m];
+        stateIm[m] += rest * rampIm[m];
+    }
+    rampLength = 0;
+}
+
+float ModalBank::outputEnergy() const noexcept
+{
+    float lanes[8] = {};
+    for (std::size_t m = 0; m < activeModes; ++m)
+        lanes[m % 8] += gain[m] * gain[m] * (stateRe[m] * stateRe[m] + stateIm[m] * stateIm[m]);
+    float sum = 0.0f;
+    for (const float lane : lanes)
+        sum += lane;
+    return sum;
+}
+
+void ModalBank::setKernelPath (KernelPath path) noexcept
+{
+    kernelPath = isAvailable (path) ? path : KernelPath::baseline;
+    renderer = detail::freeRendererFor (kernelPath);
+}
+} // namespace nq::dsp::modal

@@ -1,0 +1,183 @@
+#include "nq/dsp/modal/ModalKernels.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define NQ_MODAL_HAS_AVX2_PATH 1
+#else
+#define NQ_MODAL_HAS_AVX2_PATH 0
+#endif
+
+namespace nq::dsp::modal::detail
+{
+namespace
+{
+constexpr std::size_t chunkSize = 64;
+constexpr std::size_t lanes = 8;
+constexpr std::size_t groupsPerBlock = 4;
+
+// Per-sample sums kept per lane (mode index mod 8), reduced once per sample
+// after all modes of the chunk have run, so the mode loop has no horizontal sums.
+struct Accumulators
+{
+    alignas (32) float main[chunkSize][lanes];
+    alignas (32) float tap[chunkSize][lanes];
+};
+
+float sumLanes (const float (&values)[lanes]) noexcept
+{
+    float sum = 0.0f;
+    for (const float v : values)
+        sum += v;
+    return sum;
+}
+
+template <std::size_t Groups>
+void rotateBaseline (const FreeVibration& v, std::size_t firstGroup, Accumulators& acc, std::size_t n) noexcept
+{
+    constexpr std::size_t count = Groups * lanes;
+    const std::size_t base = firstGroup * lanes;
+    float c[count], s[count], r[count], i[count], g[count], t[count];
+    for (std::size_t m = 0; m < count; ++m)
+    {
+        c[m] = v.rotationRe[base + m];
+        s[m] = v.rotationIm[base + m];
+        r[m] = v.re[base + m];
+        i[m] = v.im[base + m];
+        g[m] = v.gain[base + m];
+        t[m] = v.tapGain[base + m];
+    }
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        for (std::size_t m = 0; m < count; ++m)
+        {
+            const float nr = c[m] * r[m] - s[m] * i[m];
+            const float ni = s[m] * r[m] + c[m] * i[m];
+            r[m] = nr;
+            i[m] = ni;
+            acc.main[k][m % lanes] += g[m] * ni;
+            acc.tap[k][m % lanes] += t[m] * ni;
+        }
+    }
+    for (std::size_t m = 0; m < count; ++m)
+    {
+        v.re[base + m] = r[m];
+        v.im[base + m] = i[m];
+    }
+}
+
+// Without wide registers the compiler keeps one group of eight in vector
+// registers but not four, so a block of 32 runs group by group (the sums per
+// lane and sample come out in the same order).
+void rotateBaselineBlock (const FreeVibration& v, std::size_t firstGroup, Accumulators& acc, std::size_t n) noexcept
+{
+    for (std::size_t q = 0; q < groupsPerBlock; ++q)
+        rotateBaseline<1> (v, firstGroup + q, acc, n);
+}
+
+#if NQ_MODAL_HAS_AVX2_PATH
+template <std::size_t Groups>
+__attribute__ ((target ("avx2,fma"))) void rotateAvx2 (const FreeVibration& v, std::size_t firstGroup,
+                                                       Accumulators& acc, std::size_t n) noexcept
+{
+    const std::size_t base = firstGroup * lanes;
+    __m256 c[Groups], s[Groups], r[Groups], i[Groups], g[Groups], t[Groups];
+    for (std::size_t q = 0; q < Groups; ++q)
+    {
+        const std::size_t at = base + q * lanes;
+        c[q] = _mm256_loadu_ps (v.rotationRe + at);
+        s[q] = _mm256_loadu_ps (v.rotationIm + at);
+        r[q] = _mm256_loadu_ps (v.re + at);
+        i[q] = _mm256_loadu_ps (v.im + at);
+        g[q] = _mm256_loadu_ps (v.gain + at);
+        t[q] = _mm256_loadu_ps (v.tapGain + at);
+    }
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        __m256 sumMain = _mm256_load_ps (acc.main[k]);
+        __m256 sumTap = _mm256_load_ps (acc.tap[k]);
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < Groups; ++q)
+        {
+            const __m256 nr = _mm256_fmsub_ps (c[q], r[q], _mm256_mul_ps (s[q], i[q]));
+            const __m256 ni = _mm256_fmadd_ps (s[q], r[q], _mm256_mul_ps (c[q], i[q]));
+            r[q] = nr;
+            i[q] = ni;
+            sumMain = _mm256_fmadd_ps (g[q], ni, sumMain);
+            sumTap = _mm256_fmadd_ps (t[q], ni, sumTap);
+        }
+        _mm256_store_ps (acc.main[k], sumMain);
+        _mm256_store_ps (acc.tap[k], sumTap);
+    }
+    for (std::size_t q = 0; q < Groups; ++q)
+    {
+        _mm256_storeu_ps (v.re + base + q * lanes, r[q]);
+        _mm256_storeu_ps (v.im + base + q * lanes, i[q]);
+    }
+}
+#endif
+
+using Rotate = void (*) (const FreeVibration&, std::size_t, Accumulators&, std::size_t) noexcept;
+
+template <Rotate rotateBlock, Rotate rotateGroup>
+float renderFree (const FreeVibration& v, float* out, float* tapOut, std::size_t numSamples) noexcept
+{
+    Accumulators acc;
+    float lastTap = 0.0f;
+    for (std::size_t start = 0; start < numSamples; start += chunkSize)
+    {
+        const std::size_t n = numSamples - start < chunkSize ? numSamples - start : chunkSize;
+        for (std::size_t k = 0; k < n; ++k)
+            for (std::size_t l = 0; l < lanes; ++l)
+                acc.main[k][l] = acc.tap[k][l] = 0.0f;
+
+        std::size_t group = 0;
+        for (; group + groupsPerBlock <= v.groups; group += groupsPerBlock)
+            rotateBlock (v, group, acc, n);
+        for (; group < v.groups; ++group)
+            rotateGroup (v, group, acc, n);
+
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            out[start + k] += sumLanes (acc.main[k]);
+            const float tapSum = sumLanes (acc.tap[k]);
+            if (tapOut != nullptr)
+                tapOut[start + k] += tapSum;
+            lastTap = tapSum;
+        }
+    }
+    return lastTap;
+}
+
+bool processorRunsAvx2Fma() noexcept
+{
+#if NQ_MODAL_HAS_AVX2_PATH
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    return false;
+#endif
+}
+
+// Decided once: the library itself is built for baseline x86-64, so the
+// vector loop runs only where the processor says it can.
+bool avx2FmaAvailable() noexcept
+{
+    static const bool available = processorRunsAvx2Fma();
+    return available;
+}
+} // namespace
+
+bool isAvailable (KernelPath path) noexcept { return path == KernelPath::baseline || avx2FmaAvailable(); }
+
+KernelPath bestAvailablePath() noexcept { return avx2FmaAvailable() ? KernelPath::avx2Fma : KernelPath::baseline; }
+
+FreeRenderer freeRendererFor (KernelPath path) noexcept
+{
+#if NQ_MODAL_HAS_AVX2_PATH
+    if (path == KernelPath::avx2Fma && avx2FmaAvailable())
+        return &renderFree<&rotateAvx2<groupsPerBlock>, &rotateAvx2<1>>;
+#endif
+    (void)path;
+    return &renderFree<&rotateBaselineBlock, &rotateBaseline<1>>;
+}
+} // namespace nq::dsp::modal::detail
