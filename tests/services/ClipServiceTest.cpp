@@ -466,3 +466,31 @@ TEST_F (ClipServiceTest, AShortMidiFileGivesAClipOfOneBeatNamedAfterTheFile)
     EXPECT_EQ (clips->findClip (*id)->getName(), "Tick");
     EXPECT_NEAR (clips->findClip (*id)->getEnd(), 0.5, 1e-9);
 }
+
+TEST_F (ClipServiceTest, MidiClipsOfOneTrackAreGluedIntoOne)
+{
+    auto& track = addTrack ("Keys");
+    auto& other = addTrack ("Other");
+    auto& a = midiAt (track, 4.0, 6.0);
+    auto& b = midiAt (track, 0.0, 2.0);
+    a.getSequence().addNote (60, 0.0, 1.0, 100, 0, nullptr);
+    b.getSequence().addNote (62, 0.0, 1.0, 100, 0, nullptr);
+    auto& elsewhere = midiAt (other, 0.0, 1.0);
+    auto& audio = importAt (track, 8.0, 1.0);
+    const auto before = undoNames();
+
+    EXPECT_EQ (nq::test::messageOf (clips->mergeClips ({ idOf (a), "999999" })), "Select at least two clips to glue.");
+    EXPECT_EQ (nq::test::messageOf (clips->mergeClips ({ idOf (a), idOf (elsewhere) })), "Only clips on the same track can be glued.");
+    EXPECT_EQ (nq::test::messageOf (clips->mergeClips ({ idOf (a), idOf (audio) })), "Audio and MIDI clips cannot be joined.");
+    EXPECT_EQ (undoNames(), before);
+
+    auto glued = clips->mergeClips ({ idOf (a), idOf (b) });
+    ASSERT_TRUE (glued) << nq::test::messageOf (glued);
+    auto* clip = dynamic_cast<nq::te::MidiClip*> (clips->findClip (*glued));
+    ASSERT_NE (clip, nullptr);
+    EXPECT_DOUBLE_EQ (clip->getStart(), 0.0);
+    EXPECT_DOUBLE_EQ (clip->getEnd(), 6.0);
+    EXPECT_EQ (clip->getSequence().getNotes().size(), 2);
+    EXPECT_EQ (track.getClips().size(), 2) << "the glued clip and the audio clip";
+    EXPECT_EQ (undoNames().strings.getLast(), "Glue MIDI clips");
+}
