@@ -1,23 +1,62 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <nq/core/Error.h>
+#include <nq/dsp/warp/WarpMap.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace nq::te
+{
+class Engine;
+class WaveAudioClip;
+} // namespace nq::te
 
 namespace nq::services
 {
 class ProjectService;
 
-/** Warp markers and pitch edits of audio clips.
-    So far only what the program's start needs: it is created with the services it
-    works with. Message thread only. */
+/** Warp markers and audio quantise of the audio clip editor, on one wave clip at a time,
+    named by its item id and looked up again for every call. What it writes lives in the
+    edit (markers, warp flag, stretch mode). Message thread only. */
 class AudioEditService
 {
 public:
-    explicit AudioEditService (ProjectService& projectToUse) : project (projectToUse) {}
+    explicit AudioEditService (ProjectService& projectToUse);
 
     AudioEditService (const AudioEditService&) = delete;
     AudioEditService& operator= (const AudioEditService&) = delete;
 
+    te::WaveAudioClip* findAudioClip (const juce::String& id) const;
+    /** The clip's audio before pitch editing. */
+    juce::File originalFileOf (te::WaveAudioClip&) const;
+    juce::File getOriginalFile (const juce::String& id) const;
+    double getSourceLengthSeconds (const juce::String& id) const;
+    double getWarpedLengthSeconds (const juce::String& id) const;
+    /** Refuses clips on baked tracks and reversed clips. */
+    core::Result<void> checkEditable (te::WaveAudioClip&) const;
+
+    core::Result<std::vector<dsp::warp::WarpMarker>> getWarpMarkers (const juce::String& id) const;
+    core::Result<void> setWarpMarkers (const juce::String& id, std::vector<dsp::warp::WarpMarker> markers);
+    core::Result<void> clearWarp (const juce::String& id);
+    /** Attack times in source seconds. */
+    core::Result<std::vector<double>> detectOnsets (const juce::String& id, float sensitivity) const;
+    /** Sets a warp marker for every attack, pulled towards the grid; gives their number. */
+    core::Result<int> quantizeAudio (const juce::String& id, double grid, double gridOffset, float strength, float sensitivity);
+
+    /** Decoded audio of a file with its sample rate. */
+    struct DecodedAudio
+    {
+        juce::AudioBuffer<float> buffer;
+        double sampleRate = 0.0;
+    };
+    /** Reads a whole file of at most 20 minutes. */
+    static core::Result<DecodedAudio> readFile (te::Engine&, const juce::File&);
+    /** The channels averaged into one. */
+    static std::vector<float> monoOf (const juce::AudioBuffer<float>&);
+
 private:
-    [[maybe_unused]] ProjectService& project;
+    ProjectService& project;
 };
 } // namespace nq::services

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace nq::te
+{
+class Track;
+
+/** How a track is frozen: together with the tracks routed into it, or on its own. */
+enum class FreezeType
+{
+    groupFreeze = 0,
+    individualFreeze = 1
+};
+
+/** The track's frozen flag of that kind, kept on its node ("frozen", "frozenIndividually"),
+    so it is saved and undone with the edit. */
+bool isFrozen (const Track&, FreezeType);
+void setFrozen (Track&, bool shouldBeFrozen, FreezeType, juce::UndoManager*);
+} // namespace nq::te

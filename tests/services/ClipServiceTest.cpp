@@ -1,0 +1,496 @@
+#include "ServicesFixture.h"
+
+#include <nq/services/ClipService.h>
+#include <nq/services/TrackProperties.h>
+#include <nq/te/MidiClip.h>
+#include <nq/te/TempoSequence.h>
+#include <nq/te/TrackFreeze.h>
+#include <nq/te/TrackUtilities.h>
+#include <nq/te/WaveAudioClip.h>
+
+using nq::core::ErrorCode;
+using nq::services::ClipService;
+
+class ClipServiceTest : public nq::test::ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        clips = std::make_unique<ClipService> (*projectService);
+    }
+    void TearDown() override
+    {
+        clips.reset();
+        ServicesTest::TearDown();
+    }
+
+    /** A silent mono WAV of that length outside the project. */
+    juce::File wav (const juce::String& name, double seconds)
+    {
+        auto f = folder / ("outside/" + name);
+        nq::test::writeWav (f, seconds);
+        return f;
+    }
+
+    nq::te::Clip& importAt (nq::te::AudioTrack& track, double start, double seconds = 4.0, const juce::String& name = "clip.wav")
+    {
+        auto id = clips->importAudioFile (track, wav (name, seconds), start);
+        EXPECT_TRUE (id) << nq::test::messageOf (id);
+        return *clips->findClip (*id);
+    }
+
+    nq::te::MidiClip& midiAt (nq::te::AudioTrack& track, double start, double end)
+    {
+        return *track.insertMIDIClip ("M", { start, end }, nullptr);
+    }
+
+    juce::String idOf (const nq::te::Clip& c) { return c.itemID.toString(); }
+
+    std::unique_ptr<ClipService> clips;
+};
+
+TEST_F (ClipServiceTest, OutsideFilesAreCopiedUnderAFreeName)
+{
+    auto audio = projectService->getProjectFolder().getChildFile ("Audio");
+    nq::test::writeWav (audio.getChildFile ("kick.wav"), 0.1);
+    nq::test::writeWav (audio.getChildFile ("take1.wav"), 0.1);
+
+    const std::pair<const char*, const char*> cases[] { { "kick.wav", "kick2.wav" }, { "take1.wav", "take1_2.wav" } };
+    for (auto [name, expected] : cases)
+    {
+        auto used = clips->ensureInProject (wav (name, 0.1));
+        ASSERT_TRUE (used) << nq::test::messageOf (used);
+        EXPECT_EQ (*used, audio.getChildFile (expected));
+        EXPECT_TRUE ((folder / "outside").getChildFile (name).existsAsFile()) << "copied, not moved";
+    }
+    const auto inside = audio.getChildFile ("kick.wav");
+    EXPECT_EQ (*clips->ensureInProject (inside), inside);
+
+    auto missing = clips->ensureInProject (folder / "nothing.wav");
+    ASSERT_FALSE (missing);
+    EXPECT_EQ (missing.error().code, ErrorCode::fileAccess);
+    EXPECT_EQ (nq::test::messageOf (missing), "Could not copy the file into the project: " + (folder / "nothing.wav").getFullPathName());
+}
+
+TEST_F (ClipServiceTest, ImportPlacesTheWholeFileAndKeepsOverlappingClips)
+{
+    auto& track = addTrack ("A");
+    auto& first = importAt (track, -3.0, 2.5, "loop.wav");
+    EXPECT_DOUBLE_EQ (first.getStart(), 0.0);
+    EXPECT_NEAR (first.getPosition().getLength(), 2.5, 1e-6);
+    EXPECT_EQ (first.getName(), "loop");
+    importAt (track, 1.0, 2.5, "loop.wav");
+    EXPECT_EQ (track.getClips().size(), 2);
+    EXPECT_EQ (undoNames().strings.getLast(), "Import audio file");
+
+    auto text = folder / "notes.wav";
+    text.replaceWithText ("not audio");
+    auto refused = clips->importAudioFile (track, text, 0.0);
+    ASSERT_FALSE (refused);
+    EXPECT_EQ (refused.error().code, ErrorCode::unsupportedContent);
+    EXPECT_EQ (nq::test::messageOf (refused), "The audio file is not readable: " + text.getFullPathName());
+    EXPECT_EQ (track.getClips().size(), 2);
+}
+
+TEST_F (ClipServiceTest, EditsRefusedBeforeTheirStepLeaveNoUndoStep)
+{
+    auto& track = addTrack ("A");
+    auto& clip = importAt (track, 0.0, 4.0);
+    auto& midi = midiAt (track, 5.0, 6.0);
+    const auto before = undoNames();
+    const auto id = idOf (clip);
+
+    struct Case
+    {
+        const char* what;
+        std::function<nq::core::Result<void>()> call;
+        const char* message;
+    };
+    const Case cases[] {
+        { "stretch to 20 s", [&]
+          { return clips->stretchClip (id, 20.0); },
+          "Stretching works from a quarter up to four times the length." },
+        { "stretch too short", [&]
+          { return clips->stretchClip (id, 0.005); },
+          "Too short." },
+        { "stretch MIDI", [&]
+          { return clips->stretchClip (idOf (midi), 2.0); },
+          "Stretching is only available for audio clips." },
+        { "fades on MIDI", [&]
+          { return clips->setFades (idOf (midi), 1.0, 1.0); },
+          "Fades are only available for audio clips." },
+        { "gain of unknown", [&]
+          { return clips->setGainDb ("999999", 1.0f); },
+          "Clip gain is only available for audio clips." },
+        { "trim of unknown", [&]
+          { return clips->trimClip ("999999", 0.0, 1.0); },
+          "Clip not found." },
+        { "trim to the same edges", [&]
+          { return clips->trimClip (id, 0.0, clip.getEnd()); },
+          "" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (nq::test::messageOf (c.call()), c.message) << c.what;
+        EXPECT_EQ (undoNames(), before) << c.what;
+    }
+}
+
+TEST_F (ClipServiceTest, StretchingChangesTheSpeedWithinAQuarterToFourTimes)
+{
+    auto& track = addTrack ("A");
+    auto& clip = *dynamic_cast<nq::te::WaveAudioClip*> (&importAt (track, 0.0, 4.0));
+    ASSERT_TRUE (clips->stretchClip (idOf (clip), 8.0));
+    EXPECT_DOUBLE_EQ (clip.getSpeedRatio(), 0.5);
+    EXPECT_DOUBLE_EQ (clip.getPosition().getLength(), 8.0);
+    EXPECT_EQ (clip.getTimeStretchMode(), nq::te::TimeStretcher::signalsmithDefault);
+    EXPECT_EQ (undoNames().strings.getLast(), "Stretch clip");
+
+    clip.setSpeedRatio (2.0);
+    clip.setLength (2.0, true);
+    EXPECT_FALSE (clips->stretchClip (idOf (clip), 0.5)) << "ratio 8";
+
+    clip.setAutoTempo (true);
+    EXPECT_EQ (nq::test::messageOf (clips->stretchClip (idOf (clip), 2.5)),
+               "The clip follows the project tempo, so the tempo determines its length. Turn off \"Follow tempo\" first.");
+}
+
+TEST_F (ClipServiceTest, PitchMoveSplitAndFadesKeepTheirLimits)
+{
+    auto& track = addTrack ("A");
+    auto& clip = *dynamic_cast<nq::te::WaveAudioClip*> (&importAt (track, 2.0, 4.0));
+    auto& midi = midiAt (track, 8.0, 9.0);
+
+    ASSERT_TRUE (clips->setPitch ({ idOf (clip), idOf (midi) }, 30.0f));
+    EXPECT_FLOAT_EQ (clip.getPitchChange(), 24.0f);
+    EXPECT_EQ (clip.getTimeStretchMode(), nq::te::TimeStretcher::signalsmithDefault);
+    EXPECT_EQ (nq::test::messageOf (clips->setPitch ({ idOf (midi) }, 1.0f)), "Pitch is only available for audio clips.");
+
+    const auto ids = clips->getClipsInRange ({ &track }, 0.0, 2.0);
+    EXPECT_TRUE (ids.isEmpty()) << "a range ending where a clip starts does not hold it";
+    EXPECT_EQ (clips->getClipsInRange ({ &track }, 3.0, 3.5), juce::StringArray ({ idOf (clip) }));
+
+    ASSERT_TRUE (clips->setFades (idOf (clip), 10.0, 10.0));
+    EXPECT_DOUBLE_EQ (clip.getFadeIn(), 4.0);
+    EXPECT_DOUBLE_EQ (clip.getFadeOut(), 0.0);
+    ASSERT_TRUE (clips->setFades (idOf (clip), -1.0, 1.0));
+    EXPECT_DOUBLE_EQ (clip.getFadeIn(), 0.0);
+    EXPECT_DOUBLE_EQ (clip.getFadeOut(), 1.0);
+    ASSERT_TRUE (clips->setGainDb (idOf (clip), 40.0f));
+    EXPECT_FLOAT_EQ (clip.getGainDB(), 24.0f);
+
+    ASSERT_TRUE (clips->splitClip (idOf (clip), 6.0));
+    ASSERT_TRUE (clips->splitClip (idOf (clip), 1.0));
+    EXPECT_EQ (track.getClips().size(), 2) << "times at the end or before the start split nothing";
+    ASSERT_TRUE (clips->splitClip (idOf (clip), 3.0));
+    ASSERT_EQ (track.getClips().size(), 3);
+    EXPECT_DOUBLE_EQ (clip.getEnd(), 3.0);
+    EXPECT_DOUBLE_EQ (track.getClips()[1]->getStart(), 3.0);
+
+    ASSERT_TRUE (clips->moveClip (idOf (clip), -2.0));
+    EXPECT_DOUBLE_EQ (clip.getStart(), 0.0);
+    EXPECT_EQ (nq::test::messageOf (clips->moveClip ("999999", 1.0)), "Clip not found.");
+}
+
+TEST_F (ClipServiceTest, TrimStopsAtTheSourceStartAndKeepsAShortestLength)
+{
+    auto& track = addTrack ("A");
+    auto& clip = importAt (track, 5.0, 4.0);
+    clip.setStart (6.0, true, false); // source begins at 5 s, clip at 6 s
+    ASSERT_TRUE (clips->trimClip (idOf (clip), 1.0, 8.0));
+    EXPECT_DOUBLE_EQ (clip.getStart(), 5.0);
+    EXPECT_DOUBLE_EQ (clip.getEnd(), 8.0);
+    ASSERT_TRUE (clips->trimClip (idOf (clip), 6.0, 2.0));
+    EXPECT_NEAR (clip.getPosition().getLength(), 0.01, 1e-9);
+    EXPECT_EQ (undoNames().strings.getLast(), "Trim clip");
+}
+
+TEST_F (ClipServiceTest, ClipsOnATrackBakedIntoAGroupAreLocked)
+{
+    auto& track = addTrack ("Guitar");
+    auto& group = addTrack ("Bus");
+    track.getOutput().setOutputToTrack (&group);
+    auto& clip = importAt (track, 0.0, 2.0);
+    nq::te::setFrozen (group, true, nq::te::FreezeType::individualFreeze, nullptr);
+    const auto before = undoNames();
+
+    const auto expected = "\"Guitar\" is baked into the group \"Bus\". To edit it, unbake it there.";
+    EXPECT_EQ (nq::test::messageOf (clips->deleteClips ({ idOf (clip) })), expected);
+    EXPECT_EQ (nq::test::messageOf (clips->moveClip (idOf (clip), 3.0)), expected);
+    EXPECT_EQ (nq::test::messageOf (clips->importAudioFile (track, wav ("x.wav", 1.0), 0.0)), expected);
+    EXPECT_EQ (nq::test::messageOf (clips->setFades ("999999", 1.0, 1.0)), "Fades are only available for audio clips.")
+        << "an unknown id is no lock failure";
+    EXPECT_DOUBLE_EQ (clip.getStart(), 0.0);
+    EXPECT_EQ (undoNames(), before);
+    EXPECT_TRUE (clips->copyClips ({ idOf (clip) })) << "locked clips can be copied";
+}
+
+//==============================================================================
+TEST_F (ClipServiceTest, TakesFromFilesKeepTheFormerAudioCurrent)
+{
+    auto& track = addTrack ("A");
+    auto& clip = *dynamic_cast<nq::te::WaveAudioClip*> (&importAt (track, 0.0, 2.0, "take1.wav"));
+    const auto original = clip.getOriginalFile();
+
+    ASSERT_TRUE (clips->addTakeFromFile (idOf (clip), wav ("take2.wav", 2.0)));
+    EXPECT_EQ (clip.getNumTakes (true), 2);
+    EXPECT_EQ (clip.getCurrentTake(), 0);
+    EXPECT_EQ (clip.getOriginalFile(), original);
+    ASSERT_TRUE (clips->setCurrentTake (idOf (clip), 1));
+    ASSERT_TRUE (clips->addTakeFromFile (idOf (clip), wav ("take3.wav", 2.0)));
+    EXPECT_EQ (clip.getNumTakes (true), 3);
+    EXPECT_EQ (clip.getCurrentTake(), 1);
+
+    const auto takes = clips->getTakes (idOf (clip));
+    ASSERT_EQ (takes.size(), 3);
+    EXPECT_EQ (takes[0].index, 0);
+    EXPECT_FALSE (takes[0].isCurrent);
+    EXPECT_TRUE (takes[1].isCurrent);
+    EXPECT_TRUE (clips->getTakes ("999999").isEmpty());
+
+    EXPECT_EQ (nq::test::messageOf (clips->setCurrentTake (idOf (clip), 3)), "Take does not exist.");
+    EXPECT_EQ (nq::test::messageOf (clips->setCurrentTake (idOf (clip), -1)), "Take does not exist.");
+    EXPECT_EQ (nq::test::messageOf (clips->addTakeFromFile (idOf (clip), folder / "none.wav")),
+               "File not found: " + (folder / "none.wav").getFullPathName());
+}
+
+TEST_F (ClipServiceTest, AFileThatIsNoAudioBecomesNoSilentTake)
+{
+    auto& track = addTrack ("A");
+    auto& clip = importAt (track, 0.0, 2.0);
+    auto text = folder / "lyrics.wav";
+    text.replaceWithText ("la la la");
+    const auto before = undoNames();
+
+    auto refused = clips->addTakeFromFile (idOf (clip), text);
+    ASSERT_FALSE (refused);
+    EXPECT_EQ (refused.error().code, ErrorCode::unsupportedContent);
+    EXPECT_EQ (nq::test::messageOf (refused), "The audio file is not readable: " + text.getFullPathName());
+    EXPECT_EQ (clip.getNumTakes (true), 0);
+    EXPECT_EQ (undoNames(), before);
+}
+
+TEST_F (ClipServiceTest, ATakeForARangeInsideTheClipCutsHeadMiddleAndTail)
+{
+    auto& track = addTrack ("A");
+    auto& clip = importAt (track, 0.0, 8.0);
+    ASSERT_TRUE (clips->addTakeFromFile (idOf (clip), wav ("second.wav", 8.0)));
+
+    auto middle = clips->useTakeForRange (idOf (clip), 1, 2.0, 5.0);
+    ASSERT_TRUE (middle) << nq::test::messageOf (middle);
+    const auto parts = track.getClips();
+    ASSERT_EQ (parts.size(), 3);
+    auto* m = clips->findClip (*middle);
+    EXPECT_NEAR (m->getStart(), 1.99, 1e-9);
+    EXPECT_NEAR (m->getEnd(), 5.01, 1e-9);
+    EXPECT_EQ (m->getCurrentTake(), 1);
+    EXPECT_EQ (clip.getCurrentTake(), 0);
+    EXPECT_EQ (undoNames().strings.getLast(), "Take for range");
+
+    auto whole = clips->useTakeForRange (idOf (clip), 1, -10.0, 100.0);
+    ASSERT_TRUE (whole);
+    EXPECT_EQ (*whole, idOf (clip));
+    EXPECT_EQ (nq::test::messageOf (clips->useTakeForRange (idOf (clip), 1, 2.0, 3.0)), "The range is not inside the clip.");
+}
+
+TEST_F (ClipServiceTest, TakeCommandsNeedTakesOrAudio)
+{
+    auto& track = addTrack ("A");
+    auto& clip = importAt (track, 0.0, 2.0);
+    auto& midi = midiAt (track, 3.0, 4.0);
+    EXPECT_EQ (nq::test::messageOf (clips->unpackTakes (idOf (clip))), "The clip has no takes.");
+    EXPECT_EQ (nq::test::messageOf (clips->deleteUnusedTakes (idOf (midi))), "Deleting unused takes is only available for audio clips.");
+    EXPECT_EQ (nq::test::messageOf (clips->setShowingTakes ("999999", true)), "Clip not found.");
+    ASSERT_TRUE (clips->setShowingTakes (idOf (clip), true));
+    EXPECT_TRUE (clip.isShowingTakes());
+}
+
+//==============================================================================
+class ClipboardTest : public ClipServiceTest
+{
+protected:
+    void SetUp() override
+    {
+        ClipServiceTest::SetUp();
+        for (int i = 0; i < 6; ++i)
+            rows.add (&addTrack ("T" + juce::String (i)));
+    }
+    juce::Array<nq::te::AudioTrack*> rows;
+};
+
+TEST_F (ClipboardTest, AGroupKeepsItsShapeWhenPasted)
+{
+    auto& a = importAt (*rows[3], 10.0, 1.0);
+    auto& b = importAt (*rows[5], 12.0, 1.0);
+    const auto entries = clips->makeEntries ({ idOf (a), idOf (b) });
+    ASSERT_EQ (entries.size(), 2);
+    EXPECT_EQ (entries[0].trackOffset, 0);
+    EXPECT_EQ (entries[1].trackOffset, 2);
+    EXPECT_DOUBLE_EQ (entries[1].start, 2.0);
+
+    ASSERT_TRUE (clips->copyClips ({ idOf (a), idOf (b) }));
+    auto pasted = clips->pasteClips (*rows[1], 4.0);
+    ASSERT_TRUE (pasted) << nq::test::messageOf (pasted);
+    ASSERT_EQ (pasted->size(), 2);
+    EXPECT_EQ (clips->findClip ((*pasted)[0])->getClipTrack(), rows[1]);
+    EXPECT_DOUBLE_EQ (clips->findClip ((*pasted)[0])->getStart(), 4.0);
+    EXPECT_EQ (clips->findClip ((*pasted)[1])->getClipTrack(), rows[3]);
+    EXPECT_DOUBLE_EQ (clips->findClip ((*pasted)[1])->getStart(), 6.0);
+    EXPECT_EQ (undoNames().strings.getLast(), "Paste clips");
+
+    auto again = clips->pasteClips (*rows[1], -5.0);
+    ASSERT_TRUE (again);
+    EXPECT_DOUBLE_EQ (clips->findClip ((*again)[0])->getStart(), 0.0);
+    EXPECT_NE ((*again)[0], (*pasted)[0]);
+
+    const auto before = undoNames();
+    EXPECT_EQ (nq::test::messageOf (clips->pasteClips (*rows[4], 0.0)), "There are not enough tracks below the target track for the copy.");
+    EXPECT_EQ (rows[4]->getClips().size(), 0);
+    EXPECT_EQ (nq::test::messageOf (clips->copyClips ({ "999999" })), "No clips selected.");
+    EXPECT_TRUE (clips->hasClipboardContent());
+    EXPECT_EQ (rows[1]->getClips().size(), 2);
+    juce::ignoreUnused (before);
+}
+
+TEST_F (ClipboardTest, APasteOntoABakedTrackBelowTheTargetIsRefusedWhole)
+{
+    auto& a = importAt (*rows[0], 0.0, 1.0);
+    auto& b = importAt (*rows[1], 0.0, 1.0);
+    ASSERT_TRUE (clips->copyClips ({ idOf (a), idOf (b) }));
+    nq::te::setFrozen (*rows[4], true, nq::te::FreezeType::individualFreeze, nullptr);
+
+    auto refused = clips->pasteClips (*rows[3], 5.0);
+    ASSERT_FALSE (refused);
+    EXPECT_EQ (nq::test::messageOf (refused), "\"T4\" is baked. To edit it, unbake it first (track header or inspector).");
+    EXPECT_EQ (rows[3]->getClips().size(), 0) << "nothing of the group is pasted";
+    EXPECT_EQ (rows[4]->getClips().size(), 0);
+}
+
+TEST_F (ClipboardTest, ClipsLandOnlyOnTracksOfTheirKind)
+{
+    auto& midi = midiAt (*rows[0], 0.0, 1.0);
+    auto& audio = importAt (*rows[1], 0.0, 1.0);
+    ASSERT_TRUE (clips->copyClips ({ idOf (midi) }));
+    EXPECT_EQ (nq::test::messageOf (clips->pasteClips (*rows[2], 0.0)), "MIDI clips only fit on instrument tracks.");
+    rows[2]->state.setProperty (nq::services::trackProperties::externalMidi, true, nullptr);
+    EXPECT_TRUE (clips->pasteClips (*rows[2], 0.0));
+
+    EXPECT_EQ (nq::test::messageOf (clips->moveClips ({ idOf (audio) }, 0.0, 1)), "Audio clips only fit on audio tracks.");
+    EXPECT_EQ (nq::test::messageOf (clips->moveClips ({ idOf (midi), idOf (audio) }, 0.0, 1)), "MIDI clips only fit on instrument tracks.");
+    EXPECT_EQ (midi.getClipTrack(), rows[0]) << "a refused move moves nothing";
+    EXPECT_EQ (nq::test::messageOf (clips->moveClips ({ idOf (audio) }, 0.0, 10)), "There is no track there.");
+}
+
+TEST_F (ClipboardTest, MovesAndDuplicatesKeepTheGroupAfterZero)
+{
+    auto& a = importAt (*rows[0], 1.0, 1.0);
+    auto& b = importAt (*rows[2], 4.0, 1.0);
+    ASSERT_TRUE (clips->moveClips ({ idOf (a), idOf (b) }, -3.0, 0));
+    EXPECT_DOUBLE_EQ (a.getStart(), 0.0);
+    EXPECT_DOUBLE_EQ (b.getStart(), 3.0);
+    EXPECT_EQ (undoNames().strings.getLast(), "Move clips");
+
+    ASSERT_TRUE (clips->moveClips ({ idOf (a), idOf (b) }, 2.0, 1));
+    EXPECT_EQ (a.getClipTrack(), rows[1]);
+    EXPECT_EQ (b.getClipTrack(), rows[3]);
+    EXPECT_EQ (undoNames().strings.getLast(), "Move clips to another track");
+
+    a.setStart (2.0, false, true);
+    b.setLength (9.0 - b.getStart(), false);
+    auto copies = clips->duplicateClips ({ idOf (a), idOf (b) });
+    ASSERT_TRUE (copies) << nq::test::messageOf (copies);
+    ASSERT_EQ (copies->size(), 2);
+    EXPECT_DOUBLE_EQ (clips->findClip ((*copies)[0])->getStart(), 9.0);
+    EXPECT_EQ (clips->findClip ((*copies)[0])->getClipTrack(), rows[1]);
+    EXPECT_EQ (clips->findClip ((*copies)[1])->getClipTrack(), rows[3]);
+    EXPECT_FALSE (clips->hasClipboardContent());
+}
+
+TEST_F (ClipboardTest, CutRemovesTheClipsInOneStep)
+{
+    auto& a = importAt (*rows[0], 1.0, 1.0);
+    ASSERT_TRUE (clips->cutClips ({ idOf (a) }));
+    EXPECT_EQ (rows[0]->getClips().size(), 0);
+    EXPECT_EQ (undoNames().strings.getLast(), "Cut clips");
+    projectService->undo();
+    EXPECT_EQ (rows[0]->getClips().size(), 1);
+}
+
+//==============================================================================
+namespace
+{
+juce::MidiMessage on (int note) { return juce::MidiMessage::noteOn (1, note, (juce::uint8)100); }
+juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
+} // namespace
+
+TEST_F (ClipServiceTest, MidiFilesImportTrackByTrackOrMerged)
+{
+    auto& track = addTrack ("Keys");
+    auto song = folder / "Song.mid";
+    nq::test::writeMidiFile (song, { {}, { { 0, on (60) }, { 480, off (60) } }, { { 0, juce::MidiMessage::controllerEvent (1, 7, 100) } }, { { 960, on (64) }, { 1440, off (64) } }, { { 1920, on (67) }, { 2400, off (67) } } });
+    EXPECT_EQ (ClipService::countMidiTracks (song), 3);
+
+    auto third = clips->importMidiFile (track, song, 2.0, 2);
+    ASSERT_TRUE (third) << nq::test::messageOf (third);
+    auto* clip = dynamic_cast<nq::te::MidiClip*> (clips->findClip (*third));
+    EXPECT_EQ (clip->getName(), "Song 3");
+    ASSERT_EQ (clip->getSequence().getNotes().size(), 1);
+    EXPECT_EQ (clip->getSequence().getNotes()[0]->getNoteNumber(), 67);
+    EXPECT_DOUBLE_EQ (clip->getStart(), 2.0);
+    EXPECT_NEAR (clip->getEnd(), 2.0 + 5.0 * 0.5, 1e-9) << "content of 5 beats at 120 BPM";
+    EXPECT_EQ (undoNames().strings.getLast(), "Import MIDI file");
+
+    auto all = clips->importMidiFile (track, song, -1.0, -1);
+    ASSERT_TRUE (all);
+    EXPECT_EQ (clips->findClip (*all)->getName(), "Song");
+    EXPECT_EQ (dynamic_cast<nq::te::MidiClip*> (clips->findClip (*all))->getSequence().getNotes().size(), 3);
+
+    const auto before = undoNames();
+    EXPECT_EQ (nq::test::messageOf (clips->importMidiFile (track, song, 0.0, 3)), "The MIDI file does not have that many tracks.");
+    auto text = folder / "text.mid";
+    text.replaceWithText ("MThd? no.");
+    EXPECT_EQ (ClipService::countMidiTracks (text), 0);
+    EXPECT_EQ (nq::test::messageOf (clips->importMidiFile (track, text, 0.0, 0)),
+               "The MIDI file is not readable or has no notes: " + text.getFullPathName());
+    EXPECT_EQ (undoNames(), before);
+}
+
+TEST_F (ClipServiceTest, AShortMidiFileGivesAClipOfOneBeatNamedAfterTheFile)
+{
+    auto& track = addTrack ("Keys");
+    auto tick = folder / "Tick.mid";
+    nq::test::writeMidiFile (tick, { { { 0, on (36) }, { 60, off (36) } } });
+    auto id = clips->importMidiFile (track, tick, 0.0, 0);
+    ASSERT_TRUE (id);
+    EXPECT_EQ (clips->findClip (*id)->getName(), "Tick");
+    EXPECT_NEAR (clips->findClip (*id)->getEnd(), 0.5, 1e-9);
+}
+
+TEST_F (ClipServiceTest, MidiClipsOfOneTrackAreGluedIntoOne)
+{
+    auto& track = addTrack ("Keys");
+    auto& other = addTrack ("Other");
+    auto& a = midiAt (track, 4.0, 6.0);
+    auto& b = midiAt (track, 0.0, 2.0);
+    a.getSequence().addNote (60, 0.0, 1.0, 100, 0, nullptr);
+    b.getSequence().addNote (62, 0.0, 1.0, 100, 0, nullptr);
+    auto& elsewhere = midiAt (other, 0.0, 1.0);
+    auto& audio = importAt (track, 8.0, 1.0);
+    const auto before = undoNames();
+
+    EXPECT_EQ (nq::test::messageOf (clips->mergeClips ({ idOf (a), "999999" })), "Select at least two clips to glue.");
+    EXPECT_EQ (nq::test::messageOf (clips->mergeClips ({ idOf (a), idOf (elsewhere) })), "Only clips on the same track can be glued.");
+    EXPECT_EQ (nq::test::messageOf (clips->mergeClips ({ idOf (a), idOf (audio) })), "Audio and MIDI clips cannot be joined.");
+    EXPECT_EQ (undoNames(), before);
+
+    auto glued = clips->mergeClips ({ idOf (a), idOf (b) });
+    ASSERT_TRUE (glued) << nq::test::messageOf (glued);
+    auto* clip = dynamic_cast<nq::te::MidiClip*> (clips->findClip (*glued));
+    ASSERT_NE (clip, nullptr);
+    EXPECT_DOUBLE_EQ (clip->getStart(), 0.0);
+    EXPECT_DOUBLE_EQ (clip->getEnd(), 6.0);
+    EXPECT_EQ (clip->getSequence().getNotes().size(), 2);
+    EXPECT_EQ (track.getClips().size(), 2) << "the glued clip and the audio clip";
+    EXPECT_EQ (undoNames().strings.getLast(), "Glue MIDI clips");
+}
