@@ -39,7 +39,8 @@ int juceDepth (const juce::XmlElement& e)
 {
     int deepest = 0;
     for (auto* child : e.getChildIterator())
-        deepest = std::max (deepest, juceDepth (*child));
+        if (!child->isTextElement()) // text is held as a child, but parsed without recursion
+            deepest = std::max (deepest, juceDepth (*child));
     return deepest + 1;
 }
 
