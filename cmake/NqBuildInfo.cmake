@@ -1,11 +1,5 @@
-# The version number and the short source revision, fixed when the tree is configured.
+# The version number and the short source revision. The revision is read again at
+# every build (NqBuildInfoStamp.cmake), so it follows commits in incremental builds;
+# the file is rewritten only when it changes, so an unchanged revision rebuilds nothing.
 set(NQ_VERSION "${PROJECT_VERSION}")
-execute_process(
-    COMMAND git rev-parse --short=8 HEAD
-    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
-    OUTPUT_VARIABLE NQ_REVISION
-    OUTPUT_STRIP_TRAILING_WHITESPACE
-    ERROR_QUIET)
-if(NOT NQ_REVISION)
-    set(NQ_REVISION "unknown")
-endif()
+set(NQ_BUILD_INFO_STAMP "${CMAKE_CURRENT_LIST_DIR}/NqBuildInfoStamp.cmake")

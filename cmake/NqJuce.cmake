@@ -91,7 +91,7 @@ function(nq_use_juce_pch)
     endif()
     foreach(target IN LISTS ARGN)
         if(NOT TARGET ${target})
-            continue()
+            message(FATAL_ERROR "nq_use_juce_pch: no target ${target}")
         endif()
         target_precompile_headers(${target} REUSE_FROM nq_juce_pch)
         # The headers were precompiled with -fPIC; an executable compiled

@@ -14,6 +14,8 @@ set(NQ_MANUFACTURER_NAME "Ulmora")
 set(NQ_MANUFACTURER_CODE "Nqum")
 set(NQ_VST3_OUTPUT_DIR "${CMAKE_BINARY_DIR}/vst3")
 
+include(NqVst3WrapperPatch)
+
 function(_nq_fourcc_hex code out_var)
     string(LENGTH "${code}" len)
     if(NOT len EQUAL 4)
@@ -48,6 +50,9 @@ function(nq_add_vst3 name)
         "${CMAKE_SOURCE_DIR}/cmake/vst3_wrapper_utils.cpp")
     target_link_libraries(${target} PRIVATE
         ${ARG_LIBRARY} nq_juce nq_vst3_sdk)
+    # The guarded wrapper copy, and JUCE's wrapper folder so that its relative includes resolve.
+    target_include_directories(${target} PRIVATE "${NQ_VST3_WRAPPER_DIR}"
+        "${JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3")
     target_compile_options(${target} PRIVATE -w)
     target_compile_definitions(${target} PRIVATE
         JucePlugin_Build_VST3=1
@@ -91,9 +96,11 @@ function(nq_add_vst3 name)
         LIBRARY_OUTPUT_DIRECTORY "${bundle_dir}/Contents/x86_64-linux")
     # The host loads the bundle on any machine: carry GCC's runtime inside, and
     # let a missing symbol fail the link rather than the first load.
+    # Only the factory is exported, so everything the plug-in does not reach is dropped.
     target_link_options(${target} PRIVATE
-        -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--as-needed
+        -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--as-needed -Wl,--gc-sections
         "-Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/vst3_exports.map")
     set_property(GLOBAL APPEND PROPERTY NQ_VST3_BUNDLES "${bundle_dir}")
-    install(DIRECTORY "${bundle_dir}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
+    # Installed as a target, so that "cmake --install <build> --strip" strips the bundle.
+    install(TARGETS ${target} LIBRARY DESTINATION "lib/vst3/${name}.vst3/Contents/x86_64-linux")
 endfunction()

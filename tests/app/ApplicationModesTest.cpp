@@ -177,12 +177,12 @@ TEST (ApplicationModes, NormalStartLogsTheLanguageAndEndsWithBeendetOnQuit)
     {
         juce::Thread::sleep (50);
         const auto found = logs.findChildFiles (juce::File::findFiles, false, "*.log");
-        if (! found.isEmpty() && found[0].loadFileAsString().contains ("Sprache: "))
+        if (!found.isEmpty() && found[0].loadFileAsString().contains ("Sprache: "))
             log = found[0];
     }
     ASSERT_NE (log, juce::File()) << "no log with the language line";
 
-    juce::Thread::sleep (1500);
+    // The framework notes SIGINT from before the language line on and quits once the program runs.
     running.signal (SIGINT);
     EXPECT_EQ (running.waitForExit (20000), std::optional<int> (0));
     const auto text = log.loadFileAsString().trimEnd();

@@ -1,3 +1,5 @@
+#include "EngineContextFixture.h"
+
 #include <nq/engine/EngineContext.h>
 #include <nq/services/AutosaveService.h>
 #include <nq/services/ProjectService.h>
@@ -11,20 +13,12 @@
 using nq::services::AutosaveService;
 using nq::services::ProjectService;
 
-class AutosaveServiceTest : public ::testing::Test
+class AutosaveServiceTest : public nq::test::EngineContextFixture
 {
 protected:
-    static void SetUpTestSuite() { context = new nq::engine::EngineContext ("Tolvane"); }
-    static void TearDownTestSuite()
-    {
-        delete context;
-        context = nullptr;
-    }
-
     nq::te::PropertyStorage& storage() { return context->getEngine().getPropertyStorage(); }
     juce::var stored() { return storage().getPropertyItem (nq::te::SettingID::invalid, "nqAutosaveSeconds"); }
 
-    static inline nq::engine::EngineContext* context = nullptr;
     nq::test::TemporaryFolder folder;
 };
 
@@ -43,9 +37,9 @@ TEST_F (AutosaveServiceTest, StoredIntervalDecidesTheStartAndNegativeMeansOff)
     AutosaveService autosave (project, *context);
     autosave.setInterval (-1);
     EXPECT_EQ (autosave.getInterval(), 0);
-    EXPECT_EQ ((int) stored(), 0);
+    EXPECT_EQ ((int)stored(), 0);
     autosave.setInterval (60);
-    EXPECT_EQ ((int) stored(), 60);
+    EXPECT_EQ ((int)stored(), 60);
     EXPECT_EQ (AutosaveService (project, *context).getInterval(), 60);
 }
 

@@ -1,3 +1,5 @@
+#include "EngineContextFixture.h"
+
 #include <nq/engine/EngineContext.h>
 #include <nq/services/DiagnosticsService.h>
 #include <nq/services/ProjectService.h>
@@ -35,17 +37,9 @@ juce::StringArray entriesOf (const juce::File& zipFile)
 }
 } // namespace
 
-class DiagnosticsServiceTest : public ::testing::Test
+class DiagnosticsServiceTest : public nq::test::EngineContextFixture
 {
 protected:
-    static void SetUpTestSuite() { context = new nq::engine::EngineContext ("Tolvane"); }
-    static void TearDownTestSuite()
-    {
-        delete context;
-        context = nullptr;
-    }
-
-    static inline nq::engine::EngineContext* context = nullptr;
     nq::test::TemporaryFolder folder;
     nq::services::ProjectService project { *context };
     DiagnosticsService diagnostics { *context, project, { folder / "Logs", folder / "Haenger", folder / "Absturz" } };
@@ -61,12 +55,8 @@ TEST_F (DiagnosticsServiceTest, ArchiveHoldsTheSystemTextAndTheNewestFiveOfEachF
     };
     const Case cases[] {
         { "nothing but the system text", 0, 0, 0, { "System.txt" } },
-        { "twelve logs give the five newest, newest first", 12, 0, 1,
-          { "System.txt", "Logs/log-11.txt", "Logs/log-10.txt", "Logs/log-09.txt", "Logs/log-08.txt", "Logs/log-07.txt",
-            "Absturz/crash-00.txt" } },
-        { "all three folders in their order", 2, 2, 2,
-          { "System.txt", "Logs/log-01.txt", "Logs/log-00.txt", "Haenger/hang-01.txt", "Haenger/hang-00.txt",
-            "Absturz/crash-01.txt", "Absturz/crash-00.txt" } },
+        { "twelve logs give the five newest, newest first", 12, 0, 1, { "System.txt", "Logs/log-11.txt", "Logs/log-10.txt", "Logs/log-09.txt", "Logs/log-08.txt", "Logs/log-07.txt", "Absturz/crash-00.txt" } },
+        { "all three folders in their order", 2, 2, 2, { "System.txt", "Logs/log-01.txt", "Logs/log-00.txt", "Haenger/hang-01.txt", "Haenger/hang-00.txt", "Absturz/crash-01.txt", "Absturz/crash-00.txt" } },
     };
 
     for (const auto& c : cases)
@@ -100,16 +90,14 @@ TEST_F (DiagnosticsServiceTest, DescriptionWithoutDeviceOrProjectEndsWithThoseLi
     const auto plugins = juce::String (context->getEngine().getPluginManager().knownPluginList.getNumTypes());
     if (context->getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
     {
-        EXPECT_TRUE (text.endsWith (juce::String::fromUTF8 ("Audiogerät: keins aktiv\nBekannte Plugins: ") + plugins
-                                    + juce::String::fromUTF8 ("\n\nProjekt: keins geöffnet\n")))
+        EXPECT_TRUE (text.endsWith (juce::String::fromUTF8 ("Audiogerät: keins aktiv\nBekannte Plugins: ") + plugins + juce::String::fromUTF8 ("\n\nProjekt: keins geöffnet\n")))
             << text;
     }
     EXPECT_TRUE (text.contains ("\nJUCE v"));
 
     ASSERT_TRUE (project.createProject (folder.get(), "Song"));
     const auto withProject = diagnostics.describeSystem ("9.9");
-    EXPECT_TRUE (withProject.endsWith ("Projekt: " + project.getEditFile().getFullPathName() + "\nSpuren: " + juce::String (nq::te::getAllTracks (*project.getEdit()).size()) + "\n"
-                                       + juce::String::fromUTF8 ("Ungespeicherte Änderungen: nein\n")))
+    EXPECT_TRUE (withProject.endsWith ("Projekt: " + project.getEditFile().getFullPathName() + "\nSpuren: " + juce::String (nq::te::getAllTracks (*project.getEdit()).size()) + "\n" + juce::String::fromUTF8 ("Ungespeicherte Änderungen: nein\n")))
         << withProject;
 }
 

@@ -1,3 +1,5 @@
+#include "EngineContextFixture.h"
+
 #include <nq/engine/EngineContext.h>
 #include <nq/engine/NqEngineBehaviour.h>
 #include <nq/engine/NqUIBehaviour.h>
@@ -45,7 +47,7 @@ struct CountingJob : nq::te::ThreadPoolJobWithProgress
             juce::Thread::sleep (pauseMs);
         return ++ran < steps ? jobNeedsRunningAgain : jobHasFinished;
     }
-    float getCurrentTaskProgress() override { return (float) ran / (float) steps; }
+    float getCurrentTaskProgress() override { return (float)ran / (float)steps; }
 
     int steps = 0;
     int pauseMs = 0;
@@ -55,8 +57,7 @@ struct CountingJob : nq::te::ThreadPoolJobWithProgress
 
 TEST (EngineBehaviour, CoresForAudioLeaveTwoForTheUserInterfaceFromSixOn)
 {
-    const std::pair<int, int> cases[] { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 4, 4 }, { 5, 4 }, { 6, 4 },
-                                        { 7, 5 }, { 8, 6 }, { 16, 14 } };
+    const std::pair<int, int> cases[] { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 4, 4 }, { 5, 4 }, { 6, 4 }, { 7, 5 }, { 8, 6 }, { 16, 14 } };
     for (auto [system, expected] : cases)
         EXPECT_EQ (NqEngineBehaviour::coresForAudio (system), expected) << system << " cores";
 }
@@ -103,7 +104,8 @@ TEST (UIBehaviour, JobsRunDirectlyWithoutWindowsOrOffTheMessageThread)
 
     ui.setProgressWindowsEnabled (true);
     CountingJob fromWorker (3);
-    std::thread worker ([&] { ui.runTaskWithProgressBar (fromWorker); });
+    std::thread worker ([&]
+                        { ui.runTaskWithProgressBar (fromWorker); });
     worker.join();
     EXPECT_EQ (fromWorker.ran.load(), 3);
     EXPECT_FALSE (ui.wasLastTaskCancelled());
@@ -111,7 +113,7 @@ TEST (UIBehaviour, JobsRunDirectlyWithoutWindowsOrOffTheMessageThread)
 
 TEST (UIBehaviour, ProgressWindowOnTheMessageThreadRunsTheJobToItsEnd)
 {
-    if (! nq::test::hasXDisplay())
+    if (!nq::test::hasXDisplay())
         GTEST_SKIP() << "needs an X display";
 
     NqUIBehaviour ui;
@@ -123,22 +125,12 @@ TEST (UIBehaviour, ProgressWindowOnTheMessageThreadRunsTheJobToItsEnd)
     EXPECT_FALSE (ui.wasLastTaskCancelled());
 }
 
-class EngineContextTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { context = new EngineContext ("Tolvane"); }
-    static void TearDownTestSuite()
-    {
-        delete context;
-        context = nullptr;
-    }
-    static inline EngineContext* context = nullptr;
-};
+using EngineContextTest = nq::test::EngineContextFixture;
 
 TEST_F (EngineContextTest, StartsWithOneSecondOfRetrospectiveRecording)
 {
     const auto value = context->getEngine().getPropertyStorage().getProperty (nq::te::SettingID::retrospectiveRecord);
-    EXPECT_DOUBLE_EQ ((double) value, 1.0);
+    EXPECT_DOUBLE_EQ ((double)value, 1.0);
 }
 
 TEST_F (EngineContextTest, BuiltInPluginsAreKnownAndCreatedThroughTheEngine)

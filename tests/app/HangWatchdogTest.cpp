@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <condition_variable>
 #include <mutex>
 #include <unistd.h>
 
@@ -32,9 +33,69 @@ private:
     juce::StringArray lines;
 };
 
+/** The watchdog's clock, stepped by the test. A stall is the clock moving on while the
+    message thread sends no heartbeat; the test then waits for the watchdog's next check
+    instead of sleeping through seconds of real time. */
+class SteppedClock
+{
+public:
+    double now()
+    {
+        const std::scoped_lock lock (mutex);
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            ++heartbeats;
+        }
+        else
+        {
+            ++checks;
+            heartbeatsAtLastCheck = heartbeats;
+        }
+        changed.notify_all();
+        return ms;
+    }
+
+    /** Moves the time on without a heartbeat, then waits until the watchdog has looked. */
+    void stall (double milliseconds)
+    {
+        std::unique_lock lock (mutex);
+        ms += milliseconds;
+        const auto seen = checks;
+        changed.wait (lock, [&]
+                      { return checks > seen; });
+    }
+
+    /** True once the watchdog has looked after two more heartbeats than now: it has seen the
+        message thread respond again. */
+    std::function<bool()> respondedAgain()
+    {
+        const std::scoped_lock lock (mutex);
+        const auto from = heartbeats;
+        return [this, from]
+        {
+            const std::scoped_lock innerLock (mutex);
+            return heartbeatsAtLastCheck >= from + 2;
+        };
+    }
+
+    nq::app::HangWatchdog::Clock function()
+    {
+        return [this]
+        { return now(); };
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    double ms = 1000.0;
+    int checks = 0, heartbeats = 0, heartbeatsAtLastCheck = 0;
+};
+
 class HangWatchdogTest : public testing::Test
 {
 protected:
+    SteppedClock clock;
+
     nq::test::TemporaryFolder temporary;
     juce::File reportFolder = temporary / "Haenger";
     CapturingLogger logger;
@@ -45,8 +106,8 @@ protected:
     // Runs the message loop (and so the heartbeat) until the condition holds or the time is up.
     static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        while (!condition())
         {
             if (juce::Time::getMillisecondCounter() >= end)
                 return false;
@@ -55,15 +116,22 @@ protected:
         return true;
     }
 
-    static void pump (int ms) { pumpUntil ([] { return false; }, ms); }
+    // Lets the heartbeat run (one period at least) at the clock's current time.
+    static void pump (int ms)
+    {
+        pumpUntil ([]
+                   { return false; },
+                   ms);
+    }
 
-    // The message thread does nothing else for this long: no heartbeat arrives.
-    static void stallMessageThread (int ms) { juce::Thread::sleep (ms); }
+    // No heartbeat arrives while the clock moves on this far.
+    void stallMessageThread (int ms) { clock.stall (ms); }
 
     juce::Array<juce::File> reports() const
     {
         auto files = reportFolder.findChildFiles (juce::File::findFiles, false, "haenger-*.txt");
-        files.removeIf ([] (const juce::File& f) { return f.getFileName().endsWith (".gdb.txt"); });
+        files.removeIf ([] (const juce::File& f)
+                        { return f.getFileName().endsWith (".gdb.txt"); });
         files.sort();
         return files;
     }
@@ -86,7 +154,7 @@ protected:
     {
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
-        return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+        return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int)bytes.getSize());
     }
 
     // A stand-in debugger: writes a partial trace into the log gdb would write, notes its
@@ -97,9 +165,10 @@ protected:
         script.replaceWithText ("#!/bin/sh\n"
                                 "for a in \"$@\"; do case \"$a\" in \"set logging file \"*) log=\"${a#set logging file }\";; esac; done\n"
                                 "printf 'Thread 1 (stand-in)\\n#0  partial frame\\n' > \"$log\"\n"
-                                "echo $$ > '" + pidFile.getFullPathName() + "'\n"
-                                "trap '' TERM\n"
-                                "exec sleep 60\n",
+                                "echo $$ > '" +
+                                    pidFile.getFullPathName() + "'\n"
+                                                                "trap '' TERM\n"
+                                                                "exec sleep 60\n",
                                 false, false, "\n");
         script.setExecutePermission (true);
         return script;
@@ -116,13 +185,17 @@ TEST_F (HangWatchdogTest, StallWritesOneReportWithTheStackTracesOfAllThreads)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
     nq::app::HangWatchdog::AudioProbe probe;
-    probe.cpuLoad = [] { return 0.374f; };
-    probe.streamTime = [start] { return (juce::Time::getMillisecondCounterHiRes() - start) * 0.001; };
+    probe.cpuLoad = []
+    { return 0.374f; };
+    probe.streamTime = [start]
+    { return (juce::Time::getMillisecondCounterHiRes() - start) * 0.001; };
 
-    nq::app::HangWatchdog watchdog (reportFolder, std::move (probe));
+    nq::app::HangWatchdog watchdog (reportFolder, std::move (probe), {}, clock.function());
     pump (600);
     stallMessageThread (4600);
-    ASSERT_TRUE (pumpUntil ([this] { return loggedReports() > 0; }, 60000));
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return loggedReports() > 0; },
+                            60000));
     pump (1000);
 
     const auto files = reports();
@@ -138,7 +211,7 @@ TEST_F (HangWatchdogTest, StallWritesOneReportWithTheStackTracesOfAllThreads)
     EXPECT_TRUE (lines[0].startsWith (juce::String::fromUTF8 ("Tolvane: Oberfläche reagiert seit "))) << lines[0];
     EXPECT_TRUE (lines[0].endsWith (" s nicht"));
     const auto stall = lines[0].fromFirstOccurrenceOf ("seit ", false, false).upToFirstOccurrenceOf (" s", false, false);
-    EXPECT_TRUE (stall.matchesWildcard ("?.?", true) && stall.getDoubleValue() >= 4.0 && stall.getDoubleValue() < 6.0) << stall;
+    EXPECT_EQ (stall, "4.6");
     EXPECT_TRUE (lines[1].startsWith ("Zeit: "));
     EXPECT_EQ (lines[2], "Audio-Last: 37 %");
     EXPECT_EQ (lines[3], juce::String::fromUTF8 ("Audio-Strom: läuft"));
@@ -162,20 +235,24 @@ TEST_F (HangWatchdogTest, StallWritesOneReportWithTheStackTracesOfAllThreads)
 
 TEST_F (HangWatchdogTest, WithoutDebuggerEachSeparateStallGetsItsOwnReport)
 {
-    nq::app::HangWatchdog watchdog (reportFolder, {}, { "/nonexistent/gdb", 30000 });
+    nq::app::HangWatchdog watchdog (reportFolder, {}, { "/nonexistent/gdb", 30000 }, clock.function());
     pump (600);
 
     stallMessageThread (3000);
-    pump (1500);
     EXPECT_EQ (reports().size(), 0) << "a stall below 4 s is no hang";
+    ASSERT_TRUE (pumpUntil (clock.respondedAgain(), 60000));
 
     stallMessageThread (4500);
-    ASSERT_TRUE (pumpUntil ([this] { return reports().size() == 1; }, 10000));
-    pump (1500);
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return reports().size() == 1; },
+                            60000));
+    ASSERT_TRUE (pumpUntil (clock.respondedAgain(), 60000));
 
     stallMessageThread (4500);
-    ASSERT_TRUE (pumpUntil ([this] { return reports().size() == 2; }, 10000));
-    pump (1000);
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return reports().size() == 2; },
+                            60000));
+    ASSERT_TRUE (pumpUntil (clock.respondedAgain(), 60000));
 
     EXPECT_EQ (reports().size(), 2);
     EXPECT_EQ (loggedReports(), 2);
@@ -191,10 +268,12 @@ TEST_F (HangWatchdogTest, WithoutDebuggerEachSeparateStallGetsItsOwnReport)
 TEST_F (HangWatchdogTest, HungDebuggerIsKilledAndWhatItWroteIsKept)
 {
     const auto pidFile = temporary / "debugger.pid";
-    nq::app::HangWatchdog watchdog (reportFolder, {}, { writeHungDebugger (pidFile).getFullPathName(), 1000 });
+    nq::app::HangWatchdog watchdog (reportFolder, {}, { writeHungDebugger (pidFile).getFullPathName(), 1000 }, clock.function());
     pump (600);
     stallMessageThread (4500);
-    ASSERT_TRUE (pumpUntil ([this] { return loggedReports() == 1; }, 15000));
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return loggedReports() == 1; },
+                            15000));
 
     ASSERT_EQ (reports().size(), 1);
     const auto text = readRaw (reports()[0]);
@@ -207,10 +286,13 @@ TEST_F (HangWatchdogTest, ShutDownDuringAHungDebuggerEndsTheDebugger)
 {
     const auto pidFile = temporary / "debugger.pid";
     {
-        nq::app::HangWatchdog watchdog (reportFolder, {}, { writeHungDebugger (pidFile).getFullPathName(), 30000 });
+        nq::app::HangWatchdog watchdog (reportFolder, {}, { writeHungDebugger (pidFile).getFullPathName(), 30000 },
+                                        clock.function());
         pump (600);
         stallMessageThread (4500);
-        ASSERT_TRUE (pumpUntil ([&] { return pidFile.loadFileAsString().trim().isNotEmpty(); }, 10000));
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return pidFile.loadFileAsString().trim().isNotEmpty(); },
+                                10000));
     }
     EXPECT_TRUE (processIsGone (pidFile));
 }

@@ -1,3 +1,5 @@
+#include "EngineContextFixture.h"
+
 #include <nq/engine/EngineContext.h>
 #include <nq/services/ProjectService.h>
 #include <nq/te/AudioTrack.h>
@@ -35,16 +37,9 @@ juce::String messageOf (const nq::core::Result<void>& result)
 }
 } // namespace
 
-class ProjectServiceTest : public ::testing::Test
+class ProjectServiceTest : public nq::test::EngineContextFixture
 {
 protected:
-    static void SetUpTestSuite() { context = new nq::engine::EngineContext ("Tolvane"); }
-    static void TearDownTestSuite()
-    {
-        delete context;
-        context = nullptr;
-    }
-
     void SetUp() override
     {
         context->getEngine().getPropertyStorage().removePropertyItem (nq::te::SettingID::recentProjects, "nqEdits");
@@ -60,7 +55,6 @@ protected:
         return folder.get().getChildFile (name).getChildFile (name + ".tracktionedit");
     }
 
-    static inline nq::engine::EngineContext* context = nullptr;
     nq::test::TemporaryFolder folder;
     std::unique_ptr<ProjectService> service;
 };
@@ -131,7 +125,7 @@ TEST_F (ProjectServiceTest, SaveCloseAndReopenKeepTheChange)
     service->closeProject();
     EXPECT_FALSE (service->saveProject());
     ASSERT_TRUE (service->openProject (editFile));
-    EXPECT_EQ ((int) service->getEdit()->state["nqTestValue"], 7);
+    EXPECT_EQ ((int)service->getEdit()->state["nqTestValue"], 7);
     EXPECT_FALSE (service->isModified());
     EXPECT_FALSE (service->canUndo());
 
@@ -171,7 +165,7 @@ TEST_F (ProjectServiceTest, UndoHistoryNamesStepsAndJumpsClamp)
     service->jumpToUndoStep (-3);
     EXPECT_FALSE (edit.state.hasProperty ("nqTestValue"));
     service->jumpToUndoStep (99);
-    EXPECT_EQ ((int) edit.state["nqTestValue"], 3);
+    EXPECT_EQ ((int)edit.state["nqTestValue"], 3);
     EXPECT_FALSE (service->canRedo());
 }
 
@@ -268,7 +262,7 @@ TEST_F (ProjectServiceTest, RestoringABackupKeepsTheReplacedVersion)
     ASSERT_TRUE (service->restoreBackup (editFile, backupWithOne));
     service->removeListener (&listener);
     EXPECT_EQ (listener.seen, (std::vector<bool> { false, true }));
-    EXPECT_EQ ((int) service->getEdit()->state["nqTestValue"], 1);
+    EXPECT_EQ ((int)service->getEdit()->state["nqTestValue"], 1);
 
     bool keptPrevious = false;
     for (const auto& file : ProjectService::getBackups (editFile))
@@ -291,7 +285,7 @@ TEST_F (ProjectServiceTest, RestoringTheOpenProjectsAutosaveDeletesIt)
 
     ASSERT_TRUE (service->restoreBackup (editFile, autosave));
     EXPECT_FALSE (autosave.exists());
-    EXPECT_EQ ((int) service->getEdit()->state["nqTestValue"], 5);
+    EXPECT_EQ ((int)service->getEdit()->state["nqTestValue"], 5);
     EXPECT_FALSE (service->isModified());
 }
 

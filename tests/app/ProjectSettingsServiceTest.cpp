@@ -1,3 +1,5 @@
+#include "EngineContextFixture.h"
+
 #include <nq/engine/EngineContext.h>
 #include <nq/services/ProjectService.h>
 #include <nq/services/ProjectSettingsService.h>
@@ -32,16 +34,9 @@ juce::Array<juce::ValueTree> audioClips (const juce::ValueTree& node)
 }
 } // namespace
 
-class ProjectSettingsServiceTest : public ::testing::Test
+class ProjectSettingsServiceTest : public nq::test::EngineContextFixture
 {
 protected:
-    static void SetUpTestSuite() { context = new nq::engine::EngineContext ("Tolvane"); }
-    static void TearDownTestSuite()
-    {
-        delete context;
-        context = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_EQ (context->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << "these tests expect no audio device";
@@ -54,7 +49,6 @@ protected:
         return *nq::te::getAudioTracks (*project.getEdit()).getFirst();
     }
 
-    static inline nq::engine::EngineContext* context = nullptr;
     nq::test::TemporaryFolder folder;
     nq::services::ProjectService project { *context };
     ProjectSettingsService settings { *context, project };
@@ -64,9 +58,9 @@ TEST_F (ProjectSettingsServiceTest, AProjectGetsItsNodeWhenOpenedAndOddValuesAre
 {
     auto node = settingsNode (project);
     ASSERT_TRUE (node.isValid());
-    EXPECT_DOUBLE_EQ ((double) node["sampleRate"], 48000.0);
+    EXPECT_DOUBLE_EQ ((double)node["sampleRate"], 48000.0);
     EXPECT_EQ (node["recordFormat"].toString(), "wav");
-    EXPECT_EQ ((int) node["bitDepth"], 24);
+    EXPECT_EQ ((int)node["bitDepth"], 24);
 
     node.setProperty ("recordFormat", "FLAC", nullptr);
     node.setProperty ("midiRecordMode", 7, nullptr);
@@ -162,14 +156,14 @@ TEST_F (ProjectSettingsServiceTest, CrossfadeSwitchReachesEveryClipAlsoLaterOnes
     auto clips = audioClips (project.getEdit()->state);
     ASSERT_EQ (clips.size(), 2);
     for (const auto& clip : clips)
-        EXPECT_FALSE ((bool) clip["autoCrossfade"]);
+        EXPECT_FALSE ((bool)clip["autoCrossfade"]);
 
     ASSERT_TRUE (project.saveProject());
     const auto file = project.getEditFile();
     ASSERT_TRUE (project.openProject (file));
     EXPECT_FALSE (settings.getSettings().autoCrossfades);
     for (const auto& clip : audioClips (project.getEdit()->state))
-        EXPECT_FALSE ((bool) clip["autoCrossfade"]);
+        EXPECT_FALSE ((bool)clip["autoCrossfade"]);
 }
 
 TEST_F (ProjectSettingsServiceTest, WithoutADeviceTheProjectMatchesAndTheRateCannotBeSwitched)

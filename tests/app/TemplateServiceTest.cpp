@@ -1,3 +1,5 @@
+#include "EngineContextFixture.h"
+
 #include <nq/engine/EngineContext.h>
 #include <nq/services/ProjectService.h>
 #include <nq/services/TemplateService.h>
@@ -8,17 +10,9 @@
 
 using nq::services::TemplateService;
 
-class TemplateServiceTest : public ::testing::Test
+class TemplateServiceTest : public nq::test::EngineContextFixture
 {
 protected:
-    static void SetUpTestSuite() { context = new nq::engine::EngineContext ("Tolvane"); }
-    static void TearDownTestSuite()
-    {
-        delete context;
-        context = nullptr;
-    }
-
-    static inline nq::engine::EngineContext* context = nullptr;
     nq::test::TemporaryFolder folder;
     nq::services::ProjectService project { *context };
     TemplateService templates { project, folder / "Vorlagen" };

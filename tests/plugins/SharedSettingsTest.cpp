@@ -2,7 +2,11 @@
 #include "nq/plugins/i18n/LanguageSetting.h"
 #include "nq/plugins/i18n/Translator.h"
 
+#include <nq/test/Fuzz.h>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace nq::plugins::i18n;
 
@@ -91,6 +95,39 @@ TEST_F (SharedSettingsFile, ContentThatIsNotAnObjectReadsEmptyAndIsReplaced)
     }
 }
 
+TEST_F (SharedSettingsFile, HostileFilesReadAsNoSettingsWithoutWaitingOrCrashing)
+{
+    const int levels = 50000;
+    const juce::String cases[] = {
+        "{\"language\": \"de\", \"x\": " + juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels) + "}",
+        "{\"language\": \"de\", \"x\": \"" + juce::String::repeatedString ("]", levels) + "\", \"y\": " + juce::String::repeatedString ("{\"a\":", levels) + "1" + juce::String::repeatedString ("}", levels) + "}",
+        "{\"language\": \"de\", \"pad\": \"" + juce::String::repeatedString ("x", (int)SharedSettings::maxFileSize) + "\"}",
+    };
+    for (const auto& text : cases)
+    {
+        write (text);
+        EXPECT_TRUE (SharedSettings (file).load().isVoid());
+        EXPECT_EQ (SharedSettings (file).getValue ("language"), "");
+    }
+
+    file.deleteFile();
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (SharedSettings (file).load().isVoid());
+}
+
+TEST_F (SharedSettingsFile, DamagedFilesNeverCrashTheReader)
+{
+    const std::string good = R"({ "language": "de", "brasko.view": "3d", "list": [1, 2, {"a": "b"}], "n": 1.5 })";
+    nq::test::TextDamage damage (2026);
+    for (int i = 0; i < 3000; ++i)
+    {
+        auto damaged = damage.damage (good);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (damaged.data(), damaged.size()));
+        (void)SharedSettings (file).getValue ("language");
+    }
+}
+
 TEST_F (SharedSettingsFile, WriteFailureReportsFileAccessAndKeepsTheOldFile)
 {
     // The settings folder's place is taken by a plain file, so neither folder nor file can be made.
@@ -123,7 +160,12 @@ TEST_F (SharedSettingsFile, WriteFailureReportsFileAccessAndKeepsTheOldFile)
 TEST_F (SharedSettingsFile, LanguageResolvesStoredChoiceThenSystemThenEnglish)
 {
     LanguageSetting setting { SharedSettings (file) };
-    struct Case { const char* stored; const char* system; Language expected; };
+    struct Case
+    {
+        const char* stored;
+        const char* system;
+        Language expected;
+    };
     const Case cases[] = {
         { nullptr, "de_CH", Language::German },
         { nullptr, "pt_BR", Language::English },

@@ -1,10 +1,11 @@
-// This program's preset table, linked in place of the library's empty one.
+// This program's preset table, installed in place of the library's before any test runs.
 #include "nq/plugins/FactoryPreset.h"
 
 namespace nq::plugins
 {
-
-std::vector<FactoryPreset> factoryPresetsFor (const juce::String& pluginName)
+namespace
+{
+std::vector<FactoryPreset> testPresetsFor (const juce::String& pluginName)
 {
     if (pluginName != "Test Plugin")
         return {};
@@ -16,4 +17,7 @@ std::vector<FactoryPreset> factoryPresetsFor (const juce::String& pluginName)
     };
 }
 
+// Installed while the program starts, before main runs any test.
+const bool installed = (setFactoryPresetProvider (testPresetsFor), true);
+} // namespace
 } // namespace nq::plugins

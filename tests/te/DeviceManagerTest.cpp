@@ -265,3 +265,23 @@ TEST (DeviceManager, RecordingSettingsOfInputsAreKeptAndCheckedNextRun)
     EXPECT_TRUE (keys->isMergingRecordings());
     EXPECT_FALSE (keys->isReplacingExistingClips());
 }
+
+TEST (DeviceManager, StreamTimeStartsAgainWhenTheDeviceStartsAgain)
+{
+    Fixture f ("NqTeStreamRestart", std::make_unique<test::ManualDevicesBehaviour>());
+    auto& dm = f.devices();
+    ASSERT_NE (f.deviceType->lastCreated, nullptr);
+    f.deviceType->lastCreated->runBlocks (30);
+    ASSERT_GT (dm.getCurrentStreamTime(), 0.0);
+
+    // Opened again (as after a change of rate or device), the time counts from there.
+    auto& manager = dm.getAudioDeviceManager();
+    manager.closeAudioDevice();
+    manager.restartLastAudioDevice();
+    auto* device = dynamic_cast<test::FakeAudioDevice*> (manager.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (dm.getCurrentStreamTime(), 0.0);
+
+    device->runBlocks (10);
+    EXPECT_DOUBLE_EQ (dm.getCurrentStreamTime(), 10.0 * 256.0 / 48000.0);
+}

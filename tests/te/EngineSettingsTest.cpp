@@ -3,13 +3,17 @@
 #include <nq/te/AudioFileFormatManager.h>
 #include <nq/te/Engine.h>
 #include <nq/te/MidiLearnState.h>
+#include <nq/te/PluginManager.h>
 #include <nq/te/PropertyStorage.h>
 #include <nq/te/TemporaryFileManager.h>
 #include <nq/te/UIBehaviour.h>
 
+#include <nq/test/Fuzz.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace nq::te;
 
@@ -17,8 +21,10 @@ namespace
 {
 juce::File freshFolder (const juce::String& name)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("nq-te-settings").getChildFile (name);
-    folder.deleteRecursively();
+    // Inside the test program's private home, which goes when the program ends.
+    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                      .getChildFile ("nq-te-settings")
+                      .getNonexistentChildFile (name, "", false);
     folder.createDirectory();
     return folder;
 }
@@ -112,11 +118,82 @@ TEST_P (UnreadableSettingsFile, StartsEmptyKeepsTheOldFileAsideAndWritesAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, UnreadableSettingsFile,
-    testing::Values (UnreadableCase { "binary", "\x01\x02\xff\xfe garbage \x7f" },
-                     UnreadableCase { "truncated", "<?xml version=\"1.0\"?>\n<SETTINGS><SETTING name=\"retrospectiveRecord\" val" },
-                     UnreadableCase { "foreignRoot", "<?xml version=\"1.0\"?>\n<PLUGINS><PLUGIN/></PLUGINS>" },
-                     UnreadableCase { "empty", "" }),
-    [] (const testing::TestParamInfo<UnreadableCase>& c) { return std::string (c.param.label); });
+                          testing::Values (UnreadableCase { "binary", "\x01\x02\xff\xfe garbage \x7f" },
+                                           UnreadableCase { "truncated", "<?xml version=\"1.0\"?>\n<SETTINGS><SETTING name=\"retrospectiveRecord\" val" },
+                                           UnreadableCase { "foreignRoot", "<?xml version=\"1.0\"?>\n<PLUGINS><PLUGIN/></PLUGINS>" },
+                                           UnreadableCase { "empty", "" }),
+                          [] (const testing::TestParamInfo<UnreadableCase>& c)
+                          { return std::string (c.param.label); });
+
+TEST (PropertyStorage, FifosAndDeeplyNestedFilesAreSetAsideWithoutWaitingOrCrashing)
+{
+    auto folder = freshFolder ("hostile");
+    auto file = folder.getChildFile ("Settings.xml");
+
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    {
+        PropertyStorage storage (file, folder);
+        EXPECT_TRUE (storage.getProperty (SettingID::retrospectiveRecord).isVoid());
+        EXPECT_NE (storage.getSetAsideFile(), juce::File());
+        EXPECT_TRUE (storage.getSetAsideFile().exists());
+        EXPECT_FALSE (storage.getSetAsideFile().existsAsFile() && storage.getSetAsideFile().getSize() > 0);
+    }
+
+    const int levels = 50000;
+    const auto deep = "<SETTINGS>" + juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels) + "</SETTINGS>";
+    ASSERT_TRUE (file.replaceWithText (deep));
+    PropertyStorage storage (file, folder);
+    EXPECT_TRUE (storage.getProperty (SettingID::retrospectiveRecord).isVoid());
+    EXPECT_EQ (storage.getSetAsideFile().loadFileAsString(), deep);
+}
+
+TEST (PropertyStorage, DamagedSettingsFilesGiveSettingsOrAFreshStartNeverACrash)
+{
+    auto folder = freshFolder ("fuzz");
+    auto file = folder.getChildFile ("Settings.xml");
+    {
+        PropertyStorage storage (file, folder);
+        storage.setProperty (SettingID::retrospectiveRecord, 2.5);
+        storage.setPropertyItem (SettingID::invalid, "nqShortcuts", "{\"play\": \"space\"}");
+        auto list = juce::parseXML ("<KNOWNPLUGINS><PLUGIN name=\"A\" format=\"VST3\" file=\"/a.vst3\"/></KNOWNPLUGINS>");
+        storage.setXmlPropertyItem (SettingID::knownPluginList, "knownPlugins", *list);
+    }
+    const auto good = file.loadFileAsString().toStdString();
+
+    nq::test::TextDamage damage (31);
+    for (int i = 0; i < 1500; ++i)
+    {
+        auto damaged = damage.damage (good);
+        ASSERT_TRUE (file.replaceWithData (damaged.data(), damaged.size()));
+        PropertyStorage storage (file, folder);
+        auto value = storage.getProperty (SettingID::retrospectiveRecord);
+        if (storage.getSetAsideFile() != juce::File())
+        {
+            EXPECT_TRUE (value.isVoid());
+            storage.getSetAsideFile().deleteFile();
+        }
+    }
+}
+
+TEST (PluginManager, AHugeStoredPluginListIsReadOnlyUpToItsBound)
+{
+    auto engine = makeEngine ("NqTeHugePluginList");
+    juce::XmlElement list ("KNOWNPLUGINS");
+    for (int i = 0; i < PluginManager::maxKnownPlugins + 3000; ++i)
+    {
+        juce::PluginDescription d;
+        d.name = "P" + juce::String (i);
+        d.pluginFormatName = "VST3";
+        d.fileOrIdentifier = "/plugins/P" + juce::String (i) + ".vst3";
+        d.uniqueId = i;
+        list.addChildElement (d.createXml().release());
+    }
+    engine->getPropertyStorage().setXmlPropertyItem (SettingID::knownPluginList, "knownPlugins", list);
+
+    PluginManager manager (*engine);
+    manager.initialise();
+    EXPECT_EQ (manager.knownPluginList.getNumTypes(), PluginManager::maxKnownPlugins);
+}
 
 TEST (PropertyStorage, AFolderWhereTheFileShouldBeIsNoCrashAndReportsFailedWrites)
 {
@@ -196,8 +273,9 @@ TEST_P (AudioFileFormats, WrittenFilesReadBackWithTheirShape)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, AudioFileFormats,
-    testing::Values (FormatCase { "wav", 24 }, FormatCase { "aiff", 16 }, FormatCase { "flac", 16 }, FormatCase { "ogg", 16 }),
-    [] (const testing::TestParamInfo<FormatCase>& c) { return std::string (c.param.extension); });
+                          testing::Values (FormatCase { "wav", 24 }, FormatCase { "aiff", 16 }, FormatCase { "flac", 16 }, FormatCase { "ogg", 16 }),
+                          [] (const testing::TestParamInfo<FormatCase>& c)
+                          { return std::string (c.param.extension); });
 
 TEST (AudioFileFormats, KnowsMp3AndRefusesFilesThatAreNoAudio)
 {

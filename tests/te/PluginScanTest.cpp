@@ -7,15 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace nq::te;
 
 namespace
 {
 const juce::File crashBundle { NQ_TE_CRASH_BUNDLE };
 
+/** A folder of this test program's own: two checkouts testing at once never meet. */
+juce::File scanRoot()
+{
+    // The private home is made fresh for every test program and removed at its end.
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("nq-te-scan");
+}
+
 juce::File scanFolderWithGoodAndCrashingBundle (const juce::String& name)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("nq-te-scan").getChildFile (name);
+    auto folder = scanRoot().getChildFile (name);
     folder.deleteRecursively();
     folder.createDirectory();
     auto good = nq::test::vst3BundleInBuildTree ("Brasko");
@@ -52,14 +61,20 @@ juce::StringArray scanFolder (PluginManager& manager, const juce::File& folder, 
     return scanner.getFailedFiles();
 }
 
-/** Processes of this user that run a scan request. */
+/** Scan workers this test program started and has not reaped: another program running
+    the program's own scan at the same time (ctest --parallel) is not counted. */
 int runningScanWorkers()
 {
+    const auto self = juce::String (::getpid());
     int count = 0;
     for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
     {
-        auto cmdline = entry.getFile().getChildFile ("cmdline");
-        if (entry.getFile().getFileName().containsOnly ("0123456789") && cmdline.loadFileAsString().contains ("--nq-plugin-scan-worker="))
+        if (!entry.getFile().getFileName().containsOnly ("0123456789"))
+            continue;
+        // The parent's id is the second field after the command name in parentheses.
+        auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        if (fields.size() > 1 && fields[1] == self)
             ++count;
     }
     return count;
@@ -170,7 +185,7 @@ TEST (PluginScan, AFileLeftInTheDeadMansPedalIsBlacklistedWithoutLoadingIt)
 
 TEST (PluginScan, ABundleThatHangsIsStoppedAfterTheTimeOutAndBlacklisted)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("nq-te-scan").getChildFile ("hang");
+    auto folder = scanRoot().getChildFile ("hang");
     folder.deleteRecursively();
     ASSERT_TRUE (juce::File (NQ_TE_HANG_BUNDLE).copyDirectoryTo (folder.getChildFile ("NqTeHang.vst3")));
     auto engine = makeEngine ("NqTeHangingScan", true);

@@ -1,8 +1,11 @@
 #include "ModelTestSupport.h"
 
+#include <nq/te/AudioTrack.h>
 #include <nq/te/EngineBehaviour.h>
+#include <nq/te/MidiClip.h>
 #include <nq/te/PitchSequence.h>
 #include <nq/te/TempoSequence.h>
+#include <nq/te/TrackUtilities.h>
 
 #include <cmath>
 #include <functional>
@@ -22,7 +25,8 @@ const MapSetup rampFrom60To120 = [] (TempoSequence& t)
     t.getTempo (0)->setCurve (0.0f); // glide to the next point
     t.insertTempo (4.0, 120.0, 1.0f);
 };
-const MapSetup holdThenDrop = [] (TempoSequence& t) { t.insertTempo (4.0, 60.0, 1.0f); };
+const MapSetup holdThenDrop = [] (TempoSequence& t)
+{ t.insertTempo (4.0, 60.0, 1.0f); };
 const MapSetup sixEightFromBar3 = [] (TempoSequence& t)
 {
     auto* sig = t.insertTimeSig (8.0);
@@ -34,7 +38,8 @@ const MapSetup sixEight = [] (TempoSequence& t)
     t.getTimeSig (0)->setNumerator (6);
     t.getTimeSig (0)->setDenominator (8);
 };
-const MapSetup threeFourMidBar2 = [] (TempoSequence& t) { t.insertTimeSig (6.0)->setNumerator (3); };
+const MapSetup threeFourMidBar2 = [] (TempoSequence& t)
+{ t.insertTimeSig (6.0)->setNumerator (3); };
 } // namespace
 
 TEST_F (TempoSequenceTest, ConversionsBetweenTimeBeatsAndBarsAndBeats)
@@ -157,8 +162,8 @@ TEST_F (TempoSequenceTest, KeyChangesInForceAndSorted)
     auto* e = pitch.insertPitch (4.0, 64);
     EXPECT_EQ (pitch.indexOfPitch (e), 1);
 
-    EXPECT_EQ (pitch.getPitchAt (1.0).getPitch(), 60);  // beat 2
-    EXPECT_EQ (pitch.getPitchAt (2.5).getPitch(), 64);  // beat 5
+    EXPECT_EQ (pitch.getPitchAt (1.0).getPitch(), 60); // beat 2
+    EXPECT_EQ (pitch.getPitchAt (2.5).getPitch(), 64); // beat 5
     EXPECT_EQ (pitch.getPitchAt (-1.0).getPitch(), 60);
 
     e->setStartBeat (12.0);
@@ -170,5 +175,46 @@ TEST_F (TempoSequenceTest, KeyChangesInForceAndSorted)
     d->removeFromEdit();
     pitch.getPitch (0)->removeFromEdit(); // the project key stays
     EXPECT_EQ (pitch.getNumPitches(), 1);
+}
+} // namespace nq::te
+
+namespace nq::te
+{
+TEST_F (TempoSequenceTest, QueriesOnATreeWithoutPointsReadDefaultsAndWriteNothing)
+{
+    auto& tempo = edit->getTempoSequence();
+    tempo.state.removeAllChildren (nullptr);
+    edit->resetChangedStatus();
+    const auto before = edit->state.createXml()->toString();
+
+    EXPECT_DOUBLE_EQ (tempo.toTime (4.0), 2.0); // 120 bpm
+    EXPECT_DOUBLE_EQ (tempo.getBpmAt (10.0), 120.0);
+    EXPECT_EQ (tempo.getTimeSigAt (0.0).getNumerator(), 4);
+    EXPECT_EQ (tempo.toBarsAndBeats (2.0).bars, 1);
+
+    EXPECT_EQ (tempo.state.getNumChildren(), 0);
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+    EXPECT_EQ (edit->state.createXml()->toString(), before);
+}
+
+TEST_F (TempoSequenceTest, RemovingATempoWithRemapKeepsClipsOnTheirBeats)
+{
+    auto& tempo = edit->getTempoSequence();
+    tempo.insertTempo (4.0, 60.0, 1.0f); // from beat 4 the beat lasts one second
+    auto* track = getAudioTracks (*edit).getFirst();
+    auto* clip = track->insertMIDIClip ("Late", { tempo.toTime (8.0), tempo.toTime (12.0) }, nullptr);
+    ASSERT_NE (clip, nullptr);
+    EXPECT_DOUBLE_EQ (clip->getStart(), 6.0);
+
+    // Without remapping the clip keeps its times; with it, its beats.
+    tempo.removeTempo (1, false);
+    EXPECT_DOUBLE_EQ (clip->getStart(), 6.0);
+    tempo.insertTempo (4.0, 60.0, 1.0f);
+    ASSERT_DOUBLE_EQ (clip->getStartBeat(), 8.0);
+
+    tempo.removeTempo (1, true);
+    EXPECT_DOUBLE_EQ (clip->getStartBeat(), 8.0);
+    EXPECT_DOUBLE_EQ (clip->getEndBeat(), 12.0);
+    EXPECT_DOUBLE_EQ (clip->getStart(), 4.0);
 }
 } // namespace nq::te

@@ -2,22 +2,23 @@
 
 #include "nq/products/ProductEditor.h"
 
+#include <nq/plugins/StoredState.h>
 #include <nq/plugins/i18n/LanguageSetting.h>
 #include <nq/plugins/i18n/Translator.h>
 
 namespace nq::products
 {
-ProductProcessor::ProductProcessor(Info info, juce::String id,
-                                   juce::AudioProcessorValueTreeState::ParameterLayout layout)
-    : InternalPlugin(std::move(info), std::move(layout), Programs::single), productId(std::move(id))
+ProductProcessor::ProductProcessor (Info info, juce::String id,
+                                    juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    : InternalPlugin (std::move (info), std::move (layout), Programs::single), productId (std::move (id))
 {
 }
 
 ProductProcessor::~ProductProcessor() = default;
 
-void ProductProcessor::followSharedSettings(TranslationTables tables)
+void ProductProcessor::followSharedSettings (TranslationTables tables)
 {
-    translationTables = std::move(tables);
+    translationTables = std::move (tables);
     following = true;
 }
 
@@ -25,20 +26,29 @@ juce::AudioProcessorEditor* ProductProcessor::createEditor()
 {
     // Another program of the suite may have changed the language since the last window opened.
     if (following)
-        applySharedLanguage(translationTables);
+        applySharedLanguage (translationTables);
 
     return createProductEditor();
 }
 
-core::Result<void> ProductProcessor::chooseLanguage(plugins::i18n::Language language)
+core::Result<void> ProductProcessor::chooseLanguage (plugins::i18n::Language language)
 {
     using namespace plugins::i18n;
-    auto stored = LanguageSetting(SharedSettings(SharedSettings::defaultFile())).choose(language);
+    auto stored = LanguageSetting (SharedSettings (SharedSettings::defaultFile())).choose (language);
 
     if (stored && following)
-        Translator::apply(language, translationTables);
+        Translator::apply (language, translationTables);
 
     return stored;
+}
+
+void ProductProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = plugins::readStateXml (data, sizeInBytes);
+    if (xml == nullptr || !plugins::isStateOf (getParameterState(), juce::ValueTree::fromXml (*xml)))
+        return;
+
+    InternalPlugin::setStateInformation (data, sizeInBytes);
 }
 
 juce::StringArray ProductProcessor::getCredits() const
@@ -48,6 +58,6 @@ juce::StringArray ProductProcessor::getCredits() const
 
 juce::AudioProcessorEditor* ProductProcessor::createProductEditor()
 {
-    return new ProductEditor(*this);
+    return new ProductEditor (*this);
 }
 } // namespace nq::products

@@ -31,10 +31,10 @@ public:
     static constexpr const char* userCategory = "User";
 
     /** The folder need not exist; it is created when a preset is saved. */
-    PresetManager(juce::AudioProcessorValueTreeState& state, juce::File userFolder);
+    PresetManager (juce::AudioProcessorValueTreeState& state, juce::File userFolder);
 
-    PresetManager(const PresetManager&) = delete;
-    PresetManager& operator=(const PresetManager&) = delete;
+    PresetManager (const PresetManager&) = delete;
+    PresetManager& operator= (const PresetManager&) = delete;
 
     /** Factory presets in registration order, then user presets by name, ignoring case. */
     const std::vector<PresetInfo>& getPresets() const noexcept { return presets; }
@@ -45,37 +45,36 @@ public:
     int getCurrentIndex() const;
 
     /** Parameters that applying a preset leaves as they are. */
-    void setInstanceParameters(juce::StringArray ids);
+    void setInstanceParameters (juce::StringArray ids);
 
     /** The legal file name of a preset name, with the preset extension. */
-    static juce::String fileNameFor(const juce::String& name);
+    static juce::String fileNameFor (const juce::String& name);
 
     /** A product's user preset folder: "presets" in "Tolvane/<product>" of the
         user's application-data folder. Not created here. */
-    static juce::File userFolderFor(const juce::String& productName);
+    static juce::File userFolderFor (const juce::String& productName);
 
     const juce::File& getUserDirectory() const noexcept { return userFolder; }
 
     /** Ignores a null or already registered listener; removing one during a notification is safe. */
-    void addListener(Listener* listener);
-    void removeListener(Listener* listener);
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
 
     void rescanUserPresets();
-    void addFactoryPreset(juce::String name, juce::String category, juce::String xml);
+    void addFactoryPreset (juce::String name, juce::String category, juce::String xml);
 
-    core::Result<void> deleteUserPreset(int index);
+    core::Result<void> deleteUserPreset (int index);
 
     /** The preset file text of the current state, without "presetName"; empty when no XML results. */
     juce::String captureState() const;
 
-    core::Result<void> saveUserPreset(const juce::String& name);
-    core::Result<void> applyXml(const juce::String& text, const juce::String& name);
-    core::Result<void> load(int index);
+    core::Result<void> saveUserPreset (const juce::String& name);
+    core::Result<void> applyXml (const juce::String& text, const juce::String& name);
+    core::Result<void> load (int index);
     core::Result<void> loadNext();
     core::Result<void> loadPrevious();
 
 private:
-    bool isThisProcessorsTree(const juce::ValueTree& tree) const;
     void notifyListeners();
 
     juce::AudioProcessorValueTreeState& state;

@@ -2,6 +2,7 @@
 
 #include "nq/app/HeadlessOutput.h"
 
+#include <nq/core/FolderCopy.h>
 #include <nq/services/BakeService.h>
 #include <nq/services/ProjectService.h>
 #include <nq/te/AudioTrack.h>
@@ -23,13 +24,21 @@ bool runBakeBenchmark (services::ProjectService& project, services::BakeService&
     const auto copyFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("nq-bench-bake", {}, false);
 
-    if (! projectFile.existsAsFile() || ! projectFile.getParentDirectory().copyDirectoryTo (copyFolder))
+    if (!projectFile.existsAsFile())
     {
         printLine ("Projekt nicht kopiert: " + projectFile.getFullPathName());
         return false;
     }
+    if (auto copied = core::copyFolderWithoutLinks (projectFile.getParentDirectory().getFullPathName().toStdString(),
+                                                    copyFolder.getFullPathName().toStdString());
+        !copied)
+    {
+        juce::Logger::writeToLog (juce::String::fromUTF8 (copied.error().message.c_str()));
+        printLine ("Projekt nicht kopiert: " + projectFile.getFullPathName());
+        return false;
+    }
 
-    if (auto opened = project.openProject (copyFolder.getChildFile (projectFile.getFileName())); ! opened)
+    if (auto opened = project.openProject (copyFolder.getChildFile (projectFile.getFileName())); !opened)
     {
         printLine (juce::String::fromUTF8 ("Projekt nicht geöffnet: ") + juce::String::fromUTF8 (opened.error().message.c_str()));
         copyFolder.deleteRecursively();
@@ -41,9 +50,9 @@ bool runBakeBenchmark (services::ProjectService& project, services::BakeService&
 
     for (auto* track : te::getAudioTracks (*project.getEdit()))
     {
-        if (filter.isNotEmpty() && ! track->getName().containsIgnoreCase (filter))
+        if (filter.isNotEmpty() && !track->getName().containsIgnoreCase (filter))
             continue;
-        if (! bakes.getBakeState (*track).canBake)
+        if (!bakes.getBakeState (*track).canBake)
             continue;
 
         const double length = track->getLength();

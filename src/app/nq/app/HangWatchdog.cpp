@@ -12,12 +12,14 @@ HangWatchdog::HangWatchdog (juce::File folder, AudioProbe audioProbe)
 {
 }
 
-HangWatchdog::HangWatchdog (juce::File folder, AudioProbe audioProbe, Debugger debuggerToRun)
+HangWatchdog::HangWatchdog (juce::File folder, AudioProbe audioProbe, Debugger debuggerToRun, Clock clockToUse)
     : juce::Thread ("NQ Hang Watchdog"),
       reportFolder (std::move (folder)),
       probe (std::move (audioProbe)),
       debugger (std::move (debuggerToRun)),
-      lastHeartbeat (juce::Time::getMillisecondCounterHiRes())
+      clock (clockToUse ? std::move (clockToUse) : Clock ([]
+                                                          { return juce::Time::getMillisecondCounterHiRes(); })),
+      lastHeartbeat (clock())
 {
     startTimer (heartbeatPeriodMs);
     startThread (juce::Thread::Priority::low);
@@ -31,25 +33,25 @@ HangWatchdog::~HangWatchdog()
 
 void HangWatchdog::timerCallback()
 {
-    lastHeartbeat.store (juce::Time::getMillisecondCounterHiRes());
+    lastHeartbeat.store (clock());
 }
 
 void HangWatchdog::run()
 {
     bool reportedThisStall = false;
 
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         wait (checkPeriodMs);
         if (threadShouldExit())
             break;
 
-        const auto stallSeconds = (juce::Time::getMillisecondCounterHiRes() - lastHeartbeat.load()) * 0.001;
+        const auto stallSeconds = (clock() - lastHeartbeat.load()) * 0.001;
         if (stallSeconds < stallThresholdSeconds)
         {
             reportedThisStall = false;
         }
-        else if (! reportedThisStall)
+        else if (!reportedThisStall)
         {
             writeReport (stallSeconds);
             reportedThisStall = true;
@@ -72,7 +74,7 @@ void HangWatchdog::writeReport (double stallSeconds)
     auto text = hangReportHeader (stallSeconds, now, cpuLoad, secondStreamTime > firstStreamTime);
 
     const auto debuggerLog = debuggerLogFileFor (report);
-    const juce::StringArray arguments { "-p", juce::String ((int) ::getpid()), "-batch",
+    const juce::StringArray arguments { "-p", juce::String ((int)::getpid()), "-batch",
                                         "-ex", "set pagination off",
                                         "-ex", "set logging file " + debuggerLog.getFullPathName(),
                                         "-ex", "set logging overwrite on",
@@ -81,7 +83,8 @@ void HangWatchdog::writeReport (double stallSeconds)
                                         "-ex", "thread apply all bt 40" };
 
     const auto outcome = runDebugger (debugger.program, arguments, debugger.timeoutMs,
-                                      [this] { return threadShouldExit(); });
+                                      [this]
+                                      { return threadShouldExit(); });
     if (outcome == DebuggerOutcome::notStarted)
     {
         text << noDebuggerLine() << "\n";

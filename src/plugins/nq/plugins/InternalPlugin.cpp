@@ -1,5 +1,6 @@
 #include "nq/plugins/InternalPlugin.h"
 
+#include "nq/plugins/StoredState.h"
 #include "nq/plugins/ui/PanelEditor.h"
 
 namespace nq::plugins
@@ -7,13 +8,13 @@ namespace nq::plugins
 
 namespace
 {
-    const juce::Identifier stateType { "PARAMETERS" };
-    constexpr int controlsPerSection = 6;
+const juce::Identifier stateType { "PARAMETERS" };
+constexpr int controlsPerSection = 6;
 
-    bool isStereoOrDisabled (const juce::AudioChannelSet& set)
-    {
-        return set.isDisabled() || set == juce::AudioChannelSet::stereo();
-    }
+bool isStereoOrDisabled (const juce::AudioChannelSet& set)
+{
+    return set.isDisabled() || set == juce::AudioChannelSet::stereo();
+}
 }
 
 InternalPlugin::InternalPlugin (Info pluginInfo, juce::AudioProcessorValueTreeState::ParameterLayout layout, Programs programForm)
@@ -31,7 +32,7 @@ juce::AudioProcessor::BusesProperties InternalPlugin::busesFor (const Info& info
     BusesProperties buses;
     const auto stereo = juce::AudioChannelSet::stereo();
 
-    if (! info.isInstrument)
+    if (!info.isInstrument)
         buses = buses.withInput ("Input", stereo, true);
     if (info.hasSidechain)
         buses = buses.withInput ("Sidechain", stereo, true);
@@ -73,11 +74,11 @@ std::atomic<float>* InternalPlugin::parameter (const juce::String& id) const
 
 std::optional<juce::AudioBuffer<float>> InternalPlugin::sidechainOf (juce::AudioBuffer<float>& buffer) const
 {
-    if (! info.hasSidechain || getBusCount (true) < 2)
+    if (!info.hasSidechain || getBusCount (true) < 2)
         return std::nullopt;
 
     const auto* bus = getBus (true, 1);
-    if (bus == nullptr || ! bus->isEnabled() || bus->getNumberOfChannels() < 2)
+    if (bus == nullptr || !bus->isEnabled() || bus->getNumberOfChannels() < 2)
         return std::nullopt;
 
     const auto first = bus->getChannelIndexInProcessBlockBuffer (0);
@@ -92,7 +93,7 @@ std::optional<juce::AudioBuffer<float>> InternalPlugin::sidechainOf (juce::Audio
 
 const std::vector<FactoryPreset>& InternalPlugin::presets()
 {
-    if (programs == Programs::factoryPresets && ! presetsLoaded)
+    if (programs == Programs::factoryPresets && !presetsLoaded)
     {
         presetCache = factoryPresetsFor (info.name);
         presetsLoaded = true;
@@ -155,7 +156,7 @@ void InternalPlugin::setCurrentProgram (int index)
 
     for (auto* processorParameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (processorParameter))
-            if (! kept.contains (ranged->getParameterID()))
+            if (!kept.contains (ranged->getParameterID()))
                 ranged->setValueNotifyingHost (ranged->getDefaultValue());
 
     if (p == 0)
@@ -181,12 +182,13 @@ void InternalPlugin::getStateInformation (juce::MemoryBlock& destData)
 
 void InternalPlugin::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    // Data from a host may be damaged: checked before the framework's parser sees it, refused whole.
+    const auto xml = readStateXml (data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName (parameters.state.getType().toString()))
         return;
 
     const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    if (!tree.isValid())
         return;
 
     juce::StringArray ids;
@@ -208,15 +210,15 @@ bool InternalPlugin::isBusesLayoutSupported (const BusesLayout& layouts) const
     if (layouts.getMainOutputChannelSet() != stereo)
         return false;
 
-    if (! info.isInstrument && layouts.getMainInputChannelSet() != stereo)
+    if (!info.isInstrument && layouts.getMainInputChannelSet() != stereo)
         return false;
 
     for (int i = 1; i < layouts.inputBuses.size(); ++i)
-        if (! isStereoOrDisabled (layouts.inputBuses.getReference (i)))
+        if (!isStereoOrDisabled (layouts.inputBuses.getReference (i)))
             return false;
 
     for (int i = 1; i < layouts.outputBuses.size(); ++i)
-        if (! isStereoOrDisabled (layouts.outputBuses.getReference (i)))
+        if (!isStereoOrDisabled (layouts.outputBuses.getReference (i)))
             return false;
 
     return true;

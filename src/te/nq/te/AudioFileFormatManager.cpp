@@ -1,5 +1,7 @@
 #include "nq/te/AudioFileFormatManager.h"
 
+#include <nq/core/GuardedRead.h>
+
 namespace nq::te
 {
 AudioFileFormatManager::AudioFileFormatManager()
@@ -18,7 +20,8 @@ AudioFileFormatManager::AudioFileFormatManager()
 
 std::unique_ptr<juce::AudioFormatReader> AudioFileFormatManager::createReaderFor (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // A FIFO or a device would block the reader or never end.
+    if (!core::isRegularFile (file.getFullPathName().toStdString()))
         return nullptr;
     return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
 }

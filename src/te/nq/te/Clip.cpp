@@ -15,7 +15,7 @@ namespace
 {
 double finiteOr (const juce::var& v, double fallback)
 {
-    auto d = (double) v;
+    auto d = (double)v;
     return std::isfinite (d) ? d : fallback;
 }
 } // namespace
@@ -29,9 +29,7 @@ Clip::~Clip() = default;
 
 bool Clip::isClipState (const juce::ValueTree& v)
 {
-    return v.hasType (IDs::AUDIOCLIP) || v.hasType (IDs::MIDICLIP) || v.hasType (IDs::MARKERCLIP)
-           || v.hasType (IDs::STEPCLIP) || v.hasType (IDs::EDITCLIP) || v.hasType (IDs::CHORDCLIP)
-           || v.hasType (IDs::ARRANGERCLIP);
+    return v.hasType (IDs::AUDIOCLIP) || v.hasType (IDs::MIDICLIP) || v.hasType (IDs::MARKERCLIP) || v.hasType (IDs::STEPCLIP) || v.hasType (IDs::EDITCLIP) || v.hasType (IDs::CHORDCLIP) || v.hasType (IDs::ARRANGERCLIP);
 }
 
 juce::Identifier Clip::getNodeType (ClipType t)
@@ -55,15 +53,15 @@ juce::Colour Clip::getColour() const
 }
 
 void Clip::setColour (juce::Colour c) { state.setProperty (IDs::colour, c.toString(), edit.getUndoManagerPtr()); }
-bool Clip::isMuted() const { return (bool) state[IDs::mute]; }
+bool Clip::isMuted() const { return (bool)state[IDs::mute]; }
 void Clip::setMuted (bool m) { state.setProperty (IDs::mute, m, edit.getUndoManagerPtr()); }
 
 ClipPosition Clip::getPosition() const
 {
-    // a damaged file must not give negative or endless clips
-    auto start = juce::jmax (0.0, finiteOr (state[IDs::start], 0.0));
-    auto length = juce::jmax (0.0, finiteOr (state[IDs::length], 0.0));
-    auto offset = juce::jmax (0.0, finiteOr (state[IDs::offset], 0.0));
+    // a damaged file must not give negative or endless clips: both ends stay within the longest edit
+    auto start = juce::jlimit (0.0, maximumTime, finiteOr (state[IDs::start], 0.0));
+    auto length = juce::jlimit (0.0, maximumTime - start, finiteOr (state[IDs::length], 0.0));
+    auto offset = juce::jlimit (0.0, maximumTime, finiteOr (state[IDs::offset], 0.0));
     return { { start, start + length }, offset };
 }
 
@@ -77,7 +75,7 @@ void Clip::setPosition (ClipPosition p)
 
 void Clip::setStart (double newStart, bool preserveSync, bool keepLength)
 {
-    if (! std::isfinite (newStart))
+    if (!std::isfinite (newStart))
         return;
     newStart = juce::jmax (0.0, newStart);
     auto pos = getPosition();
@@ -89,7 +87,7 @@ void Clip::setStart (double newStart, bool preserveSync, bool keepLength)
 
 void Clip::setEnd (double newEnd, bool)
 {
-    if (! std::isfinite (newEnd))
+    if (!std::isfinite (newEnd))
         return;
     auto pos = getPosition();
     state.setProperty (IDs::length, juce::jmax (0.0, newEnd - pos.getStart()), edit.getUndoManagerPtr());
@@ -129,7 +127,7 @@ AudioTrack* Clip::getAudioTrack() const { return dynamic_cast<AudioTrack*> (trac
 
 void Clip::moveTo (ClipTrack& newTrack)
 {
-    if (track == &newTrack || ! state.getParent().isValid() || ! newTrack.canContainClipType (getType()))
+    if (track == &newTrack || !state.getParent().isValid() || !newTrack.canContainClipType (getType()))
         return;
 
     auto& transit = edit.getObjectInTransit();
@@ -155,7 +153,7 @@ void Clip::setCurrentTake (int) {}
 juce::StringArray Clip::getTakeDescriptions() const { return {}; }
 juce::Array<Clip*> Clip::unpackTakes (bool) { return {}; }
 
-bool Clip::isShowingTakes() const { return (bool) state[IDs::showingTakes]; }
+bool Clip::isShowingTakes() const { return (bool)state[IDs::showingTakes]; }
 void Clip::setShowingTakes (bool s) { state.setProperty (IDs::showingTakes, s, edit.getUndoManagerPtr()); }
 
 void Clip::changed() { state.sendPropertyChangeMessage (IDs::showingTakes); }

@@ -52,6 +52,9 @@ public:
     bool isMuted() const;
     void setMuted (bool);
 
+    /** The latest time a clip reaches (48 hours): positions read from a file stay within it. */
+    static constexpr double maximumTime = 48.0 * 60.0 * 60.0;
+
     ClipPosition getPosition() const;
     void setPosition (ClipPosition);
     double getStart() const { return getPosition().getStart(); }

@@ -246,13 +246,16 @@ void DeviceManager::rescanMidiDeviceList()
         midiInputs.push_back (std::move (device));
     };
 
-    keep (allMidiInsID, [&] { return std::make_unique<MidiInputDevice> (*this, allMidiInsID, "All MIDI Ins"); });
+    keep (allMidiInsID, [&]
+          { return std::make_unique<MidiInputDevice> (*this, allMidiInsID, "All MIDI Ins"); });
     for (auto& info : juce::MidiInput::getAvailableDevices())
-        keep ("midiin:" + info.identifier, [&] { return std::make_unique<MidiInputDevice> (*this, info); });
+        keep ("midiin:" + info.identifier, [&]
+              { return std::make_unique<MidiInputDevice> (*this, info); });
     allMidiInputs = midiInputs.front().get();
     for (auto& name : settings.getVirtualMidiNames())
-        keep ("vmidiin:" + name, [&] { return std::make_unique<MidiInputDevice> (*this, "vmidiin:" + name, name); });
-    bool changed = ! old.empty();
+        keep ("vmidiin:" + name, [&]
+              { return std::make_unique<MidiInputDevice> (*this, "vmidiin:" + name, name); });
+    bool changed = !old.empty();
     retire (old);
 
     auto oldOutputs = std::move (midiOutputs);
@@ -269,7 +272,7 @@ void DeviceManager::rescanMidiDeviceList()
         device->openPortIfEnabled();
         midiOutputs.push_back (std::move (device));
     }
-    changed = changed || ! oldOutputs.empty();
+    changed = changed || !oldOutputs.empty();
     retire (oldOutputs);
 
     if (changed)
@@ -306,7 +309,7 @@ void DeviceManager::rescanWaveDeviceList()
         if (device == nullptr)
         {
             device = std::make_unique<WaveInputDevice> (*this, id, d.name.isNotEmpty() ? d.name : "Input " + channelText (d.channels), d.channels);
-            if (! d.enabled)
+            if (!d.enabled)
                 device->restoreState (juce::ValueTree ("DEVICE").setProperty ("enabled", false, nullptr));
             settings.restore (*device);
         }
@@ -319,7 +322,7 @@ void DeviceManager::rescanWaveDeviceList()
         if (device == nullptr)
         {
             device = std::make_unique<WaveOutputDevice> (*this, id, d.name.isNotEmpty() ? d.name : "Output " + channelText (d.channels), d.channels);
-            if (! d.enabled)
+            if (!d.enabled)
                 device->restoreState (juce::ValueTree ("DEVICE").setProperty ("enabled", false, nullptr));
             settings.restore (*device);
         }
@@ -372,7 +375,10 @@ void DeviceManager::audioDeviceIOCallbackWithContext (const float* const*, int, 
 
 void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
+    // Runs before the device calls back, so nothing reads the count meanwhile.
     callbackSampleRate = device != nullptr ? device->getCurrentSampleRate() : 0.0;
+    samplesStreamed = 0;
+    streamTime.store (0.0, std::memory_order_relaxed);
 }
 
 void DeviceManager::audioDeviceStopped()

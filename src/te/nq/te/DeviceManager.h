@@ -19,9 +19,9 @@ class Engine;
     no audio device at all: the wave lists are then empty and rate, load and stream
     time read 0. Broadcasts a change when devices come, go or change state.
     Message thread, except the measurements, which the audio thread writes. */
-class DeviceManager : public juce::ChangeBroadcaster,
-                      private juce::ChangeListener,
-                      private juce::AudioIODeviceCallback
+class DeviceManager : public juce::ChangeBroadcaster
+    , private juce::ChangeListener
+    , private juce::AudioIODeviceCallback
 {
 public:
     /** The id of the input that merges every MIDI input. */
@@ -45,7 +45,7 @@ public:
 
     /** Share of the block time the last callbacks took (1.0 = 100 %); 0 without a device. */
     double getCpuUsage() const { return audioDeviceManager.getCpuUsage(); }
-    /** Seconds of audio the device has run since it was opened; grows while audio runs. */
+    /** Seconds of audio the device has run since it last started (opened again or at a new rate). */
     double getCurrentStreamTime() const noexcept { return streamTime.load (std::memory_order_relaxed); }
     /** Dropouts the device has reported since it was opened. */
     int getXRunCount() const { return audioDeviceManager.getXRunCount(); }
@@ -110,8 +110,8 @@ private:
     std::atomic<MidiInputDevice*> allMidiInputs { nullptr };
 
     std::atomic<double> streamTime { 0.0 };
-    double callbackSampleRate = 0.0;   // set before the device starts, read on the audio thread
-    juce::int64 samplesStreamed = 0;   // audio thread only
+    double callbackSampleRate = 0.0; // set before the device starts, read on the audio thread
+    juce::int64 samplesStreamed = 0; // audio thread only
 
     JUCE_DECLARE_NON_COPYABLE (DeviceManager)
 };

@@ -1,76 +1,28 @@
 #include "EditFileOperations.h"
 
+#include <nq/core/GuardedRead.h>
+
 namespace nq::te
 {
 using nq::core::ErrorCode;
 using nq::core::fail;
 
-namespace
-{
-/** The deepest element nesting of an XML text, counted without parsing it: the
-    framework's parser recurses per level, so a crafted file could exhaust the stack. */
-int deepestNesting (const juce::String& text)
-{
-    int depth = 0, deepest = 0;
-    auto p = text.getCharPointer();
-    while (! p.isEmpty())
-    {
-        if (*p++ != '<')
-            continue;
-        auto first = *p;
-        if (first == '?' || first == '!')
-            continue;
-        if (first == '/')
-        {
-            --depth;
-            continue;
-        }
-        ++depth;
-        deepest = std::max (deepest, depth);
-        // to the end of the tag, past quoted attribute values
-        juce::juce_wchar quote = 0, previous = 0;
-        while (! p.isEmpty())
-        {
-            auto c = *p++;
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
-            {
-                if (previous == '/')
-                    --depth;
-                break;
-            }
-            previous = c;
-        }
-    }
-    return deepest;
-}
-} // namespace
-
 nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine& engine, const juce::File& file, Edit::EditRole role)
 {
     auto path = file.getFullPathName().toStdString();
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return fail (ErrorCode::notFound, "Edit file not found: " + path);
 
-    if (file.getSize() > maxEditFileSize)
-        return fail (ErrorCode::unsupportedContent, "Edit file is too large: " + path);
+    // A FIFO or a device is refused before anything waits on it or reads it without end.
+    auto bytes = nq::core::readRegularFile (path, maxEditFileSize, "Edit file");
+    if (!bytes)
+        return std::unexpected (bytes.error());
+    auto text = juce::String::createStringFromData (bytes->data(), static_cast<int> (bytes->size()));
+    bytes->clear();
 
-    juce::String text;
-    {
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-            return fail (ErrorCode::fileAccess, "Edit file cannot be read: " + path);
-        text = in.readEntireStreamAsString();
-    }
-
-    if (deepestNesting (text) > maxEditNesting)
-        return fail (ErrorCode::unsupportedContent, "Edit file is damaged (nested too deeply): " + path);
+    // The framework's parser recurses per element, so depth is bounded before it runs.
+    if (auto nesting = nq::core::checkXmlNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, maxEditNesting, "Edit file"); !nesting)
+        return fail (ErrorCode::unsupportedContent, nesting.error().message + ": " + path);
 
     juce::XmlDocument doc (text);
     auto xml = doc.getDocumentElement();
@@ -82,7 +34,7 @@ nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine& engine, const juce
     }
 
     auto state = juce::ValueTree::fromXml (*xml);
-    if (! state.isValid() || ! state.hasType (IDs::EDIT))
+    if (!state.isValid() || !state.hasType (IDs::EDIT))
         return fail (ErrorCode::unsupportedContent, "Not an edit file: " + path);
 
     return std::make_unique<Edit> (engine, state, role, file);
@@ -91,7 +43,7 @@ nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine& engine, const juce
 std::unique_ptr<Edit> loadEditFromFile (Engine& engine, const juce::File& file, Edit::EditRole role)
 {
     auto result = readEditFile (engine, file, role);
-    if (! result)
+    if (!result)
     {
         juce::Logger::writeToLog (juce::String (result.error().message));
         return {};
@@ -107,9 +59,9 @@ nq::core::Result<void> writeStateToFileAtomically (const juce::ValueTree& state,
         return fail (ErrorCode::failed, "Nothing to write: " + path);
 
     juce::TemporaryFile temp (target);
-    if (! xml->writeTo (temp.getFile()))
+    if (!xml->writeTo (temp.getFile()))
         return fail (ErrorCode::fileAccess, "Could not write: " + temp.getFile().getFullPathName().toStdString());
-    if (! temp.overwriteTargetFileWithTemporary())
+    if (!temp.overwriteTargetFileWithTemporary())
         return fail (ErrorCode::fileAccess, "Could not replace: " + path);
     return {};
 }
@@ -130,10 +82,10 @@ nq::core::Result<void> EditFileOperations::writeToFile (const juce::File& file)
 
 bool EditFileOperations::save (bool, bool forceSaveEvenIfNotModified, bool)
 {
-    if (! forceSaveEvenIfNotModified && ! edit.hasChangedSinceSaved() && edit.getEditFile().existsAsFile())
+    if (!forceSaveEvenIfNotModified && !edit.hasChangedSinceSaved() && edit.getEditFile().existsAsFile())
         return true;
     auto result = writeToFile (edit.getEditFile());
-    if (! result)
+    if (!result)
         juce::Logger::writeToLog (juce::String (result.error().message));
     return result.has_value();
 }
@@ -141,7 +93,7 @@ bool EditFileOperations::save (bool, bool forceSaveEvenIfNotModified, bool)
 bool EditFileOperations::saveAs (const juce::File& newFile)
 {
     auto result = writeToFile (newFile);
-    if (! result)
+    if (!result)
     {
         juce::Logger::writeToLog (juce::String (result.error().message));
         return false;

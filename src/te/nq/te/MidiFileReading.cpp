@@ -1,5 +1,7 @@
 #include "MidiList.h"
 
+#include <nq/core/GuardedRead.h>
+
 namespace nq::te
 {
 namespace
@@ -13,7 +15,7 @@ void addTrackEvents (const juce::MidiMessageSequence& track, double ticksPerQuar
         const auto& m = holder->message;
         auto beat = m.getTimeStamp() / ticksPerQuarter;
 
-        if (m.getChannel() > 0 && ! channelSet && ! m.isMetaEvent() && ! m.isSysEx())
+        if (m.getChannel() > 0 && !channelSet && !m.isMetaEvent() && !m.isSysEx())
         {
             list.setMidiChannel (m.getChannel());
             channelSet = true;
@@ -46,21 +48,20 @@ bool MidiList::readSeparateTracksFromFile (const juce::File& file, juce::OwnedAr
                                            juce::Array<int>& numerators, juce::Array<int>& denominators,
                                            double& songLength, bool)
 {
-    if (! file.existsAsFile() || file.getSize() > maxMidiFileSize)
+    // Regular files only (a FIFO would block), bounded before reading.
+    auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxMidiFileSize, "MIDI file");
+    if (!bytes)
         return false;
 
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return false;
-
+    juce::MemoryInputStream in (bytes->data(), bytes->size(), false);
     juce::MidiFile midiFile;
-    if (! midiFile.readFrom (in, true))
+    if (!midiFile.readFrom (in, true))
         return false;
 
     auto timeFormat = midiFile.getTimeFormat();
     if (timeFormat <= 0)
         return false; // SMPTE time has no beats
-    auto ticksPerQuarter = (double) timeFormat;
+    auto ticksPerQuarter = (double)timeFormat;
 
     songLength = 0.0;
     for (int t = 0; t < midiFile.getNumTracks(); ++t)

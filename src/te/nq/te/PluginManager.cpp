@@ -67,6 +67,18 @@ void PluginManager::initialise()
 {
     if (auto xml = engine.getPropertyStorage().getXmlPropertyItem (SettingID::knownPluginList, knownPluginsItem))
     {
+        // The framework's list checks every entry against all before it (quadratic): a damaged
+        // settings file with tens of thousands would stall the start. The rest is found by the next scan.
+        if (xml->getNumChildElements() > maxKnownPlugins)
+        {
+            auto bounded = std::make_unique<juce::XmlElement> (xml->getTagName());
+            int kept = 0;
+            for (auto* e : xml->getChildIterator())
+                if (kept++ < maxKnownPlugins)
+                    bounded->addChildElement (new juce::XmlElement (*e));
+            juce::Logger::writeToLog (juce::String::fromUTF8 ("Liste bekannter Plugins gekürzt: ") + juce::String (xml->getNumChildElements()) + " -> " + juce::String (maxKnownPlugins));
+            xml = std::move (bounded);
+        }
         const juce::ScopedValueSetter<bool> setter (restoring, true);
         knownPluginList.recreateFromXml (*xml);
     }
@@ -83,7 +95,7 @@ std::unique_ptr<juce::AudioPluginInstance> PluginManager::createNewPlugin (const
                                                                            double sampleRate, int blockSize,
                                                                            juce::String& errorMessage)
 {
-    if (! createPluginInstance)
+    if (!createPluginInstance)
     {
         errorMessage = "No plug-in creation function is set.";
         return nullptr;
@@ -96,7 +108,7 @@ std::unique_ptr<juce::AudioPluginInstance> PluginManager::createNewPlugin (const
 
 bool PluginManager::startChildProcessPluginScan (const juce::String& commandLine)
 {
-    if (! scanworker::runRequestFromCommandLine (commandLine))
+    if (!scanworker::runRequestFromCommandLine (commandLine))
         return false;
     if (juce::JUCEApplicationBase::getInstance() != nullptr)
         juce::JUCEApplicationBase::quit();
@@ -105,7 +117,7 @@ bool PluginManager::startChildProcessPluginScan (const juce::String& commandLine
 
 void PluginManager::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (! restoring)
+    if (!restoring)
         storeKnownPluginList();
 }
 
@@ -122,7 +134,7 @@ void PluginManager::storeKnownPluginList()
     for (auto* e = xml->getFirstChildElement(); e != nullptr;)
     {
         auto* next = e->getNextElement();
-        if (e->hasTagName ("PLUGIN") && ! scannable.contains (e->getStringAttribute ("format")))
+        if (e->hasTagName ("PLUGIN") && !scannable.contains (e->getStringAttribute ("format")))
             xml->removeChildElement (e, true);
         e = next;
     }

@@ -23,6 +23,9 @@ public:
     explicit PluginManager (Engine& engine);
     ~PluginManager() override;
 
+    /** The most known plug-ins read back from the settings; far above any real system. */
+    static constexpr int maxKnownPlugins = 5000;
+
     /** Reads the stored list, hooks up storing it and, if allowed, out-of-process scanning. */
     void initialise();
 

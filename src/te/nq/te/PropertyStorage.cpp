@@ -1,5 +1,7 @@
 #include "nq/te/PropertyStorage.h"
 
+#include <nq/core/GuardedRead.h>
+
 namespace nq::te
 {
 namespace
@@ -21,13 +23,13 @@ juce::String settingName (SettingID id)
 {
     switch (id)
     {
-        case SettingID::invalid:             return "invalid";
-        case SettingID::audioDevices:        return "audioDevices";
-        case SettingID::midiDevices:         return "midiDevices";
-        case SettingID::knownPluginList:     return "knownPluginList";
-        case SettingID::deadMansPedal:       return "deadMansPedal";
+        case SettingID::invalid: return "invalid";
+        case SettingID::audioDevices: return "audioDevices";
+        case SettingID::midiDevices: return "midiDevices";
+        case SettingID::knownPluginList: return "knownPluginList";
+        case SettingID::deadMansPedal: return "deadMansPedal";
         case SettingID::retrospectiveRecord: return "retrospectiveRecord";
-        case SettingID::recentProjects:      return "recentProjects";
+        case SettingID::recentProjects: return "recentProjects";
     }
     return "setting" + juce::String (static_cast<int> (id));
 }
@@ -46,14 +48,22 @@ PropertyStorage::PropertyStorage (juce::File file, juce::File prefsFolder)
 
 void PropertyStorage::load()
 {
-    if (! settingsFile.exists())
+    if (!settingsFile.exists())
         return;
 
-    if (auto xml = juce::XmlDocument::parse (settingsFile); xml != nullptr && xml->hasTagName ("SETTINGS"))
+    // Regular files only, bounded in size and nesting before the framework's recursive parser sees them.
+    if (auto bytes = core::readRegularFile (settingsFile.getFullPathName().toStdString(), maxSettingsFileSize, "Settings file"))
     {
-        settings = juce::ValueTree::fromXml (*xml);
-        if (settings.isValid())
-            return;
+        auto text = juce::String::createStringFromData (bytes->data(), static_cast<int> (bytes->size()));
+        if (core::checkXmlNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting, "Settings file"))
+        {
+            if (auto xml = juce::parseXML (text); xml != nullptr && xml->hasTagName ("SETTINGS"))
+            {
+                settings = juce::ValueTree::fromXml (*xml);
+                if (settings.isValid())
+                    return;
+            }
+        }
     }
 
     // Keep what was there for the user to inspect; the next write would otherwise replace it.
@@ -78,7 +88,7 @@ void PropertyStorage::setProperty (SettingID setting, const juce::var& value)
 {
     auto name = settingName (setting);
     auto node = settings.getChildWithProperty (nameProperty, name);
-    if (! node.hasType (settingNode))
+    if (!node.hasType (settingNode))
     {
         node = juce::ValueTree (settingNode);
         node.setProperty (nameProperty, name, nullptr);
@@ -102,8 +112,7 @@ juce::ValueTree PropertyStorage::findItem (SettingID setting, juce::StringRef it
 {
     auto name = settingName (setting);
     for (const auto& child : settings)
-        if (child.hasType (itemNode) && child[settingProperty].toString() == name
-            && child[nameProperty].toString() == juce::String (itemName))
+        if (child.hasType (itemNode) && child[settingProperty].toString() == name && child[nameProperty].toString() == juce::String (itemName))
             return child;
     return {};
 }
@@ -119,7 +128,7 @@ juce::var PropertyStorage::getPropertyItem (SettingID setting, juce::StringRef i
 void PropertyStorage::setPropertyItem (SettingID setting, juce::StringRef itemName, const juce::var& value)
 {
     auto item = findItem (setting, itemName);
-    if (! item.isValid())
+    if (!item.isValid())
     {
         item = juce::ValueTree (itemNode);
         item.setProperty (settingProperty, settingName (setting), nullptr);
@@ -151,11 +160,11 @@ std::unique_ptr<juce::XmlElement> PropertyStorage::getXmlPropertyItem (SettingID
 void PropertyStorage::setXmlPropertyItem (SettingID setting, juce::StringRef itemName, const juce::XmlElement& xml)
 {
     auto content = juce::ValueTree::fromXml (xml);
-    if (! content.isValid())
+    if (!content.isValid())
         return;
 
     auto item = findItem (setting, itemName);
-    if (! item.isValid())
+    if (!item.isValid())
     {
         item = juce::ValueTree (itemNode);
         item.setProperty (settingProperty, settingName (setting), nullptr);
@@ -171,11 +180,11 @@ void PropertyStorage::setXmlPropertyItem (SettingID setting, juce::StringRef ite
 bool PropertyStorage::flushSettingsToDisk()
 {
     auto xml = settings.createXml();
-    if (xml == nullptr || ! settingsFile.getParentDirectory().createDirectory())
+    if (xml == nullptr || !settingsFile.getParentDirectory().createDirectory())
         return false;
 
     juce::TemporaryFile temp (settingsFile);
-    if (! xml->writeTo (temp.getFile()))
+    if (!xml->writeTo (temp.getFile()))
         return false;
     return temp.overwriteTargetFileWithTemporary();
 }

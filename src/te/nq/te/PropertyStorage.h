@@ -27,6 +27,9 @@ juce::String settingName (SettingID id);
 class PropertyStorage
 {
 public:
+    /** A settings file larger than this is set aside unread. */
+    static constexpr juce::int64 maxSettingsFileSize = 64 * 1024 * 1024;
+
     /** Settings kept in the file "Settings.xml" of the application's preferences folder. */
     explicit PropertyStorage (const juce::String& applicationName);
 

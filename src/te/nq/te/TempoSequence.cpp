@@ -1,6 +1,9 @@
 #include "TempoSequence.h"
 
+#include "Clip.h"
+#include "ClipTrack.h"
 #include "Edit.h"
+#include "TrackUtilities.h"
 #include "ModelIDs.h"
 
 #include <cmath>
@@ -15,12 +18,12 @@ constexpr double epsilon = 1e-9;
 } // namespace
 
 //==============================================================================
-int BarsAndBeats::getWholeBeats() const { return (int) std::floor (beats + epsilon); }
+int BarsAndBeats::getWholeBeats() const { return (int)std::floor (beats + epsilon); }
 double BarsAndBeats::getFractionalBeats() const { return juce::jmax (0.0, beats - getWholeBeats()); }
 
 juce::String BarsAndBeats::toString() const
 {
-    auto ticks = juce::jlimit (0, 479, (int) std::floor (getFractionalBeats() * 480.0 + 1e-6));
+    auto ticks = juce::jlimit (0, 479, (int)std::floor (getFractionalBeats() * 480.0 + 1e-6));
     return juce::String::formatted ("%03d.%02d.%03d", bars + 1, getWholeBeats() + 1, ticks);
 }
 
@@ -45,6 +48,10 @@ struct TempoSequence::TimeSigList : ValueTreeObjectList<TimeSigSetting>
 
 TempoSequence::TempoSequence (Edit& e, const juce::ValueTree& v) : edit (e), state (v)
 {
+    juce::ValueTree tempo (IDs::TEMPO);
+    tempo.setProperty (IDs::bpm, 120.0, nullptr);
+    defaultTempo = std::make_unique<TempoSetting> (*this, tempo);
+    defaultTimeSig = std::make_unique<TimeSigSetting> (*this, juce::ValueTree (IDs::TIMESIG));
     tempos = std::make_unique<TempoList> (*this, state);
     timeSigs = std::make_unique<TimeSigList> (*this, state);
     state.addListener (this);
@@ -81,24 +88,19 @@ int TempoSequence::indexOfTimeSig (const TimeSigSetting* t) const
 //==============================================================================
 void TempoSequence::rebuild() const
 {
-    if (! dirty)
+    if (!dirty)
         return;
 
-    // an edit always has a tempo and a signature; a damaged tree gets them back (outside undo)
-    auto& self = const_cast<TempoSequence&> (*this);
-    if (tempos->size() == 0)
-    {
-        juce::ValueTree t (IDs::TEMPO);
-        t.setProperty (IDs::bpm, 120.0, nullptr);
-        self.state.addChild (t, 0, nullptr);
-    }
-    if (timeSigs->size() == 0)
-        self.state.appendChild (juce::ValueTree (IDs::TIMESIG), nullptr);
-
+    // A tree without a tempo or a signature reads as 120 bpm in 4/4; a query never
+    // writes the tree, or reading would mark the project changed.
     std::vector<TempoSetting*> sortedTempos;
-    tempos->forEach ([&] (TempoSetting& t) { sortedTempos.push_back (&t); });
+    tempos->forEach ([&] (TempoSetting& t)
+                     { sortedTempos.push_back (&t); });
+    if (sortedTempos.empty())
+        sortedTempos.push_back (defaultTempo.get());
     std::stable_sort (sortedTempos.begin(), sortedTempos.end(),
-                      [] (auto* a, auto* b) { return a->getStartBeat() < b->getStartBeat(); });
+                      [] (auto* a, auto* b)
+                      { return a->getStartBeat() < b->getStartBeat(); });
 
     segments.clear();
     double time = 0.0;
@@ -118,7 +120,7 @@ void TempoSequence::rebuild() const
         if (std::isfinite (s.endBeat))
         {
             auto db = s.endBeat - s.startBeat;
-            if (! s.ramp || std::abs (s.endBpm - s.bpm) < epsilon)
+            if (!s.ramp || std::abs (s.endBpm - s.bpm) < epsilon)
                 time += db * 60.0 / s.bpm;
             else
                 time += 60.0 * db / (s.endBpm - s.bpm) * std::log (s.endBpm / s.bpm);
@@ -126,9 +128,13 @@ void TempoSequence::rebuild() const
     }
 
     std::vector<TimeSigSetting*> sortedSigs;
-    timeSigs->forEach ([&] (TimeSigSetting& t) { sortedSigs.push_back (&t); });
+    timeSigs->forEach ([&] (TimeSigSetting& t)
+                       { sortedSigs.push_back (&t); });
+    if (sortedSigs.empty())
+        sortedSigs.push_back (defaultTimeSig.get());
     std::stable_sort (sortedSigs.begin(), sortedSigs.end(),
-                      [] (auto* a, auto* b) { return a->getStartBeat() < b->getStartBeat(); });
+                      [] (auto* a, auto* b)
+                      { return a->getStartBeat() < b->getStartBeat(); });
 
     sections.clear();
     int bar = 0;
@@ -141,7 +147,7 @@ void TempoSequence::rebuild() const
         {
             // a bar cut short by the next signature still counts as a bar
             auto length = sortedSigs[i + 1]->getStartBeat() - s.startBeat;
-            bar += (int) std::ceil (length / t->getBarLengthInBeats() - epsilon);
+            bar += (int)std::ceil (length / t->getBarLengthInBeats() - epsilon);
         }
     }
 
@@ -179,7 +185,7 @@ double TempoSequence::toBeats (double time) const
 {
     auto& s = segmentForTime (time);
     auto dt = time - s.startTime;
-    if (dt <= 0.0 || ! s.ramp || std::abs (s.endBpm - s.bpm) < epsilon)
+    if (dt <= 0.0 || !s.ramp || std::abs (s.endBpm - s.bpm) < epsilon)
         return s.startBeat + dt * s.bpm / 60.0;
 
     auto k = (s.endBpm - s.bpm) / (s.endBeat - s.startBeat); // bpm change per beat
@@ -190,7 +196,7 @@ double TempoSequence::toTime (double beat) const
 {
     auto& s = segmentForBeat (beat);
     auto db = beat - s.startBeat;
-    if (db <= 0.0 || ! s.ramp || std::abs (s.endBpm - s.bpm) < epsilon)
+    if (db <= 0.0 || !s.ramp || std::abs (s.endBpm - s.bpm) < epsilon)
         return s.startTime + db * 60.0 / s.bpm;
 
     auto k = (s.endBpm - s.bpm) / (s.endBeat - s.startBeat);
@@ -200,7 +206,7 @@ double TempoSequence::toTime (double beat) const
 double TempoSequence::getBpmAt (double time) const
 {
     auto& s = segmentForTime (time);
-    if (! s.ramp)
+    if (!s.ramp)
         return s.bpm;
     auto db = juce::jlimit (0.0, s.endBeat - s.startBeat, toBeats (time) - s.startBeat);
     return s.bpm + (s.endBpm - s.bpm) * db / (s.endBeat - s.startBeat);
@@ -218,7 +224,7 @@ BarsAndBeats TempoSequence::beatToBarsAndBeats (double beat) const
     auto rel = beat - s.startBeat;
     auto barsIn = std::floor (rel / barLength + epsilon);
     auto inBar = juce::jmax (0.0, rel - barsIn * barLength);
-    return { s.startBar + (int) barsIn, inBar * s.denominator / 4.0 };
+    return { s.startBar + (int)barsIn, inBar * s.denominator / 4.0 };
 }
 
 double TempoSequence::barsAndBeatsToBeat (BarsAndBeats bb) const
@@ -244,9 +250,9 @@ int sortedInsertIndex (const juce::ValueTree& parent, const juce::Identifier& ty
     for (int i = parent.getNumChildren(); --i >= 0;)
     {
         auto child = parent.getChild (i);
-        if (! child.hasType (type))
+        if (!child.hasType (type))
             continue;
-        if ((double) child[IDs::startBeat] <= beat)
+        if ((double)child[IDs::startBeat] <= beat)
             return i + 1;
         index = i;
     }
@@ -256,7 +262,7 @@ int sortedInsertIndex (const juce::ValueTree& parent, const juce::Identifier& ty
 
 TempoSetting* TempoSequence::insertTempo (double beat, double bpm, float curve)
 {
-    if (! std::isfinite (beat) || ! std::isfinite (bpm))
+    if (!std::isfinite (beat) || !std::isfinite (bpm))
         return nullptr;
     juce::ValueTree v (IDs::TEMPO);
     v.setProperty (IDs::startBeat, juce::jmax (0.0, beat), nullptr);
@@ -271,18 +277,41 @@ TempoSetting* TempoSequence::insertTempoAtTime (double time)
     return insertTempo (toBeats (juce::jmax (0.0, time)), getBpmAt (time), 1.0f);
 }
 
-void TempoSequence::removeTempo (int index, bool)
+void TempoSequence::removeTempo (int index, bool remapEdit)
 {
     if (getNumTempos() <= 1)
         return;
-    if (auto* t = getTempo (index))
-        state.removeChild (t->state, edit.getUndoManagerPtr());
+    auto* t = getTempo (index);
+    if (t == nullptr)
+        return;
+
+    // Remapping keeps every clip on its beats: its times follow the new tempo map.
+    struct BeatSpan
+    {
+        Clip* clip;
+        double startBeat, endBeat, contentStartBeat;
+    };
+    std::vector<BeatSpan> spans;
+    if (remapEdit)
+        for (auto* track : getAllTracks (edit))
+            if (auto* clipTrack = dynamic_cast<ClipTrack*> (track))
+                for (auto* clip : clipTrack->getClips())
+                    spans.push_back ({ clip, clip->getStartBeat(), clip->getEndBeat(), clip->getContentStartBeat() });
+
+    state.removeChild (t->state, edit.getUndoManagerPtr());
+
+    for (auto& span : spans)
+    {
+        auto start = toTime (span.startBeat);
+        span.clip->setPosition ({ { start, juce::jmax (start, toTime (span.endBeat)) },
+                                  juce::jmax (0.0, start - toTime (span.contentStartBeat)) });
+    }
 }
 
 void TempoSequence::moveTempoStart (int index, double deltaBeats, bool snapToBeat)
 {
     auto* t = getTempo (index);
-    if (t == nullptr || index == 0 || ! std::isfinite (deltaBeats))
+    if (t == nullptr || index == 0 || !std::isfinite (deltaBeats))
         return;
 
     auto newBeat = t->getStartBeat() + deltaBeats;
@@ -297,7 +326,7 @@ void TempoSequence::moveTempoStart (int index, double deltaBeats, bool snapToBea
 
 TimeSigSetting* TempoSequence::insertTimeSig (double beat)
 {
-    if (! std::isfinite (beat))
+    if (!std::isfinite (beat))
         return nullptr;
     beat = juce::jmax (0.0, beat);
     auto& current = getTimeSigAtBeat (beat);

@@ -70,8 +70,8 @@ public:
     TempoSetting* insertTempo (double beat, double bpm, float curve);
     /** Inserts a point at the time's beat with the tempo in force there, holding. */
     TempoSetting* insertTempoAtTime (double time);
-    /** Removes a point; the last remaining one stays. remapEdit is accepted for callers and ignored:
-        clips keep their times. */
+    /** Removes a point; the last remaining one stays. With remapEdit every clip keeps its
+        beats (its times move with the new tempo map); without it clips keep their times. */
     void removeTempo (int index, bool remapEdit);
     /** Moves a point's start by a number of beats (rounded to whole beats when snapping),
         never before the previous point nor after the next one. */
@@ -89,6 +89,9 @@ private:
     struct TimeSigList;
     std::unique_ptr<TempoList> tempos;
     std::unique_ptr<TimeSigList> timeSigs;
+    // What a tree without any tempo or signature reads as; never part of the tree.
+    std::unique_ptr<TempoSetting> defaultTempo;
+    std::unique_ptr<TimeSigSetting> defaultTimeSig;
 
     struct Segment
     {

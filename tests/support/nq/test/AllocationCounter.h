@@ -4,16 +4,21 @@
 
 namespace nq::test
 {
-/** Counts heap allocations made on this thread while it is alive. Using it
-    links in a replacement of the global operator new that feeds it. */
+/** Counts heap traffic made on this thread while it is alive: every malloc, calloc,
+    realloc, aligned allocation and free (the framework's buffers and containers call
+    them directly) and every form of operator new and delete. Other threads are not
+    counted. Using it links in replacements of those functions that feed it. */
 class AllocationCounter
 {
 public:
     AllocationCounter();
     ~AllocationCounter();
-    AllocationCounter(const AllocationCounter&) = delete;
-    AllocationCounter& operator=(const AllocationCounter&) = delete;
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
 
+    /** Allocations and releases together. */
     std::size_t count() const;
+    std::size_t allocations() const;
+    std::size_t releases() const;
 };
 } // namespace nq::test

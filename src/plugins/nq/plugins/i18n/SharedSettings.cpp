@@ -2,6 +2,8 @@
 
 #include "nq/plugins/i18n/Format.h"
 
+#include <nq/core/GuardedRead.h>
+
 namespace nq::plugins::i18n
 {
 
@@ -19,17 +21,26 @@ juce::File SharedSettings::defaultFile()
 
 juce::var SharedSettings::load() const
 {
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return {};
 
-    return juce::JSON::parse (file.loadFileAsString());
+    // Read by every program of the suite and by every plug-in a host creates: a FIFO, a huge
+    // or a deeply nested file (the framework's parser recurses) reads as no settings at all.
+    auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxFileSize, "Shared settings");
+    if (!bytes)
+        return {};
+    auto text = juce::String::createStringFromData (bytes->data(), static_cast<int> (bytes->size()));
+    if (!core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting, "Shared settings"))
+        return {};
+
+    return juce::JSON::parse (text);
 }
 
 juce::String SharedSettings::getValue (const juce::String& key) const
 {
     const auto content = load();
 
-    if (auto* object = content.getDynamicObject(); object != nullptr && ! content.isArray())
+    if (auto* object = content.getDynamicObject(); object != nullptr && !content.isArray())
         return object->getProperty (key).toString();
 
     return {};
@@ -53,11 +64,10 @@ core::Result<void> SharedSettings::setValue (const juce::String& key, const juce
     if (written)
     {
         juce::TemporaryFile temporary (file);
-        written = temporary.getFile().replaceWithText (text, false, false, nullptr)
-               && temporary.overwriteTargetFileWithTemporary();
+        written = temporary.getFile().replaceWithText (text, false, false, nullptr) && temporary.overwriteTargetFileWithTemporary();
     }
 
-    if (! written)
+    if (!written)
         return core::fail (core::ErrorCode::fileAccess,
                            format (juce::translate ("Could not save settings: {file}"),
                                    { { "file", file.getFullPathName() } })

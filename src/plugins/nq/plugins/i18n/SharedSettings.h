@@ -18,10 +18,13 @@ class SharedSettings
 public:
     explicit SharedSettings (juce::File file);
 
+    /** A larger file reads as no settings at all. */
+    static constexpr std::int64_t maxFileSize = 1024 * 1024;
+
     /** "common.json" in the suite's folder "Tolvane" of the user's application-data folder. */
     static juce::File defaultFile();
 
-    /** The parsed file; void when it is missing or not valid JSON. */
+    /** The parsed file; void when it is missing, not a regular file, too large, nested too deeply or not valid JSON. */
     juce::var load() const;
 
     /** The member as text; empty when the file is missing, not an object or lacks the key. */

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "nq/core/Error.h"
+
+#include <filesystem>
+
+namespace nq::core
+{
+/** Copies a folder's regular files and sub-folders into a new folder. Symbolic
+    links are not followed and not copied (a link to "/" or to "." must not pull
+    the machine or the folder itself into the copy); FIFOs, devices and sockets are
+    left out too. The target must not exist yet. On failure nothing of the partial
+    copy is left behind. */
+Result<void> copyFolderWithoutLinks (const std::filesystem::path& source, const std::filesystem::path& target);
+} // namespace nq::core

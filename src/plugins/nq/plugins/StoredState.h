@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace nq::plugins
+{
+/** The largest plug-in state or preset text accepted; far above what any of ours writes. */
+constexpr int maxStoredStateSize = 16 * 1024 * 1024;
+
+/** Parses the XML of a stored state or preset. Null when the text is too large, not
+    well-formed or nested deeper than anything we write: the depth is counted before
+    the framework's parser, which recurses per element, ever sees the text. */
+std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text);
+
+/** The XML of a state written with copyXmlToBinary, checked the same way; null for
+    anything else (a damaged or foreign block of data). */
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+
+/** True when a stored parameter tree belongs to this parameter set: it names at least
+    one of its parameters. Every product writes the same root, so the ids tell them
+    apart; a set without parameters cannot tell and takes any tree. */
+bool isStateOf (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree);
+} // namespace nq::plugins

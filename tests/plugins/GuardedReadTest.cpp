@@ -1,0 +1,238 @@
+#include <nq/core/FolderCopy.h>
+#include <nq/core/GuardedRead.h>
+#include <nq/test/Fuzz.h>
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace nq::core
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+struct Folder
+{
+    Folder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "nq-guarded-XXXXXX").string();
+        path = ::mkdtemp (pattern.data());
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        fs::remove_all (path, ignored);
+    }
+    fs::path operator/ (const std::string& name) const { return path / name; }
+    fs::path path;
+};
+
+void write (const fs::path& file, const std::string& content)
+{
+    std::ofstream (file, std::ios::binary) << content;
+}
+
+int juceDepth (const juce::XmlElement& e)
+{
+    int deepest = 0;
+    for (auto* child : e.getChildIterator())
+        if (!child->isTextElement()) // text is held as a child, but parsed without recursion
+            deepest = std::max (deepest, juceDepth (*child));
+    return deepest + 1;
+}
+
+int juceDepth (const juce::var& v)
+{
+    int deepest = 0;
+    if (auto* array = v.getArray())
+        for (auto& item : *array)
+            deepest = std::max (deepest, juceDepth (item));
+    else if (auto* object = v.getDynamicObject())
+        for (auto& property : object->getProperties())
+            deepest = std::max (deepest, juceDepth (property.value));
+    else
+        return 0;
+    return deepest + 1;
+}
+
+std::string repeat (std::string_view s, int n)
+{
+    std::string r;
+    for (int i = 0; i < n; ++i)
+        r += s;
+    return r;
+}
+} // namespace
+
+TEST (GuardedRead, ReadsOnlyRegularFilesOfBoundedSizeAndNeverWaits)
+{
+    Folder folder;
+    write (folder / "small.xml", "<A/>");
+    write (folder / "large.xml", std::string (2000, 'x'));
+    ASSERT_EQ (::mkfifo ((folder / "fifo.xml").c_str(), 0600), 0);
+    fs::create_directory (folder / "folder.xml");
+    fs::create_symlink (folder / "small.xml", folder / "link.xml");
+
+    EXPECT_EQ (readRegularFile ((folder / "small.xml").string(), 1000, "Test file").value(), "<A/>");
+    EXPECT_EQ (readRegularFile ((folder / "link.xml").string(), 1000, "Test file").value(), "<A/>");
+
+    struct Case
+    {
+        fs::path path;
+        ErrorCode code;
+        const char* reason;
+    };
+    const Case refused[] = {
+        { folder / "large.xml", ErrorCode::unsupportedContent, "is too large" },
+        { folder / "fifo.xml", ErrorCode::unsupportedContent, "is not a regular file" },
+        { "/dev/zero", ErrorCode::unsupportedContent, "is not a regular file" },
+        { folder / "folder.xml", ErrorCode::unsupportedContent, "is not a regular file" },
+        { folder / "missing.xml", ErrorCode::notFound, "cannot be read" },
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.path.string());
+        auto result = readRegularFile (c.path.string(), 1000, "Test file");
+        ASSERT_FALSE (result.has_value());
+        EXPECT_EQ (result.error().code, c.code);
+        EXPECT_EQ (result.error().message, "Test file " + std::string (c.reason) + ": " + c.path.string());
+    }
+    EXPECT_TRUE (isRegularFile ((folder / "link.xml").string()));
+    EXPECT_FALSE (isRegularFile ((folder / "fifo.xml").string()));
+    EXPECT_FALSE (isRegularFile ("/dev/zero"));
+}
+
+TEST (GuardedRead, XmlDepthCountsOnlyRealElements)
+{
+    const auto hidden = repeat ("</a>", 50);
+    struct Case
+    {
+        std::string text;
+        int depth;
+    };
+    const Case cases[] = {
+        { "<A/>", 1 },
+        { "<?xml version=\"1.0\"?><A><B x=\"</B>\" y='>'/><C>text &lt; more</C></A>", 2 },
+        { "<A><!--" + hidden + "-->" + repeat ("<a>", 3) + repeat ("</a>", 3) + "</A>", 4 },
+        { "<A><![CDATA[" + hidden + "]]><a><a></a></a></A>", 3 },
+        { "<A><?pi ?>text</A>", -1 }, // the parser would loop forever
+        { "<!DOCTYPE A [ <!ENTITY e \"<a><a></a></a>\"> ]><A>&e;</A>", -1 }, // entities expand unseen
+        { "<A><?pi \xe8T> ?>text</A>", -1 }, // not UTF-8: the parser would loop
+        { "<A>\xc3\xa4</A>", 1 },
+        { "<A <!-- \" --> b=\"x\"><a><a/></a>\"</A>", 3 },
+        { "< <!-- --> A><a/></A>", 2 },
+        { "<A>" + hidden, -1 },
+        { "<A><!-- unterminated <a><a>", -1 },
+        { "<A><![CDATA[ unterminated", -1 },
+        { "<A b=\"unterminated>", -1 },
+        { "<!DOCTYPE A [ <a>", -1 },
+        { "", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text.substr (0, 80));
+        EXPECT_EQ (xmlElementDepth (c.text), c.depth);
+    }
+
+    EXPECT_TRUE (checkXmlNesting (repeat ("<a>", 10) + repeat ("</a>", 10), 10, "Test file"));
+    auto deep = checkXmlNesting (repeat ("<a>", 11) + repeat ("</a>", 11), 10, "Test file");
+    ASSERT_FALSE (deep);
+    EXPECT_EQ (deep.error().message, "Test file is damaged (nested too deeply)");
+}
+
+TEST (GuardedRead, XmlDepthIsNeverBelowWhatTheParserBuilds)
+{
+    // Seeded damage to a document full of markup the parser skips: whenever the
+    // framework's parser accepts the text, the counted depth must bound its tree.
+    const std::string seed = "<?xml version=\"1.0\"?><E a=\"1\" b='<2>'>"
+                             "<!-- note </E> --><T><![CDATA[</T>]]><C x=\"/>\"/>text</T><U/></E>";
+    test::TextDamage damage (20261217);
+    int parsed = 0;
+    for (int i = 0; i < 4000; ++i)
+    {
+        auto text = damage.damage (seed);
+        auto counted = xmlElementDepth (text);
+        if (counted < 0 || counted > 200)
+            continue; // refused before parsing: safe whatever the parser would do
+        if (auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()))))
+        {
+            ++parsed;
+            ASSERT_GE (counted, juceDepth (*xml)) << text;
+        }
+    }
+    EXPECT_GT (parsed, 100); // the damage leaves enough parseable texts to mean something
+}
+
+TEST (GuardedRead, JsonDepthSkipsStringsOfBothQuotes)
+{
+    struct Case
+    {
+        std::string text;
+        int depth;
+    };
+    const Case cases[] = {
+        { "{}", 1 },
+        { "{\"a\": [1, {\"b\": \"]]}}\"}]}", 3 },
+        { "['\"', [[1]]]", 3 },
+        { "{\"a\": \"\\\"[\"}", 1 },
+        { "]", -1 },
+        { "{\"a\": \"unterminated", -1 },
+        { "", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (jsonNestingDepth (c.text), c.depth);
+    }
+
+    const std::string seed = "{\"language\": \"de\", \"list\": [1, 'x\"]', {\"a\": [true, null, \"\\\"{\"]}], \"n\": -1.5e3}";
+    test::TextDamage damage (17);
+    int parsed = 0;
+    for (int i = 0; i < 4000; ++i)
+    {
+        auto text = damage.damage (seed);
+        auto counted = jsonNestingDepth (text);
+        if (counted < 0 || counted > 200)
+            continue;
+        juce::var result;
+        if (juce::JSON::parse (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())), result).wasOk())
+        {
+            ++parsed;
+            ASSERT_GE (counted, juceDepth (result)) << text;
+        }
+    }
+    EXPECT_GT (parsed, 50);
+}
+
+TEST (FolderCopy, CopiesFilesAndFoldersButNoLinksFifosOrDevices)
+{
+    Folder folder;
+    const auto source = folder / "Project";
+    fs::create_directories (source / "Audio");
+    write (source / "Song.tracktionedit", "<EDIT/>");
+    write (source / "Audio/take.wav", "RIFF");
+    fs::create_directory_symlink ("/", source / "system");
+    fs::create_directory_symlink (".", source / "self");
+    fs::create_symlink (source / "Song.tracktionedit", source / "Audio/alias.wav");
+    ASSERT_EQ (::mkfifo ((source / "Audio/pipe.wav").c_str(), 0600), 0);
+
+    const auto target = folder / "Copy";
+    ASSERT_TRUE (copyFolderWithoutLinks (source, target));
+
+    std::vector<std::string> copied;
+    for (auto& entry : fs::recursive_directory_iterator (target))
+        copied.push_back (fs::relative (entry.path(), target).string());
+    std::sort (copied.begin(), copied.end());
+    EXPECT_EQ (copied, (std::vector<std::string> { "Audio", "Audio/take.wav", "Song.tracktionedit" }));
+
+    // An existing target is never written into; a missing source leaves nothing behind.
+    auto again = copyFolderWithoutLinks (source, target);
+    ASSERT_FALSE (again);
+    EXPECT_EQ (again.error().code, ErrorCode::invalidRequest);
+    EXPECT_FALSE (copyFolderWithoutLinks (folder / "missing", folder / "Other"));
+    EXPECT_FALSE (fs::exists (folder / "Other"));
+}
+} // namespace nq::core

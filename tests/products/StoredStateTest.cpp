@@ -1,0 +1,128 @@
+#include "LanguageFixture.h"
+#include "TestProduct.h"
+
+#include <nq/plugins/StoredState.h>
+#include <nq/test/Fuzz.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sys/stat.h>
+
+namespace
+{
+using nq::test::TestProduct;
+
+juce::MemoryBlock binaryOf (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    return block;
+}
+
+juce::MemoryBlock binaryOfText (const juce::String& text)
+{
+    // copyXmlToBinary's layout around any text, parseable or not
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int)text.getNumBytesAsUTF8() + 1);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    return out.getMemoryBlock();
+}
+
+void restore (TestProduct& product, const juce::MemoryBlock& state)
+{
+    product.setStateInformation (state.getData(), (int)state.getSize());
+}
+
+class StoredStateTest : public nq::test::LanguageFixture
+{
+};
+} // namespace
+
+TEST_F (StoredStateTest, AProductTakesItsOwnStateAndRefusesAnotherProducts)
+{
+    TestProduct source;
+    source.set ("gain", 0.25f);
+    juce::MemoryBlock own;
+    source.getStateInformation (own);
+
+    TestProduct product;
+    restore (product, own);
+    EXPECT_NEAR (product.get ("gain"), 0.25f, 1.0e-6f);
+
+    product.set ("gain", 0.75f);
+    const juce::MemoryBlock refused[] = {
+        binaryOf (R"(<PARAMETERS><PARAM id="amp.gain" value="3"/></PARAMETERS>)"), // another product's parameters
+        binaryOfText ("<PARAMETERS>" + juce::String::repeatedString ("<a>", 50000) + "<PARAM id=\"gain\" value=\"0\"/>" + juce::String::repeatedString ("</a>", 50000) + "</PARAMETERS>"),
+        binaryOfText ("<PARAMETERS><!--" + juce::String::repeatedString ("</a>", 50000) + "-->" + juce::String::repeatedString ("<a>", 50000) + "</PARAMETERS>"),
+    };
+    for (const auto& state : refused)
+    {
+        restore (product, state);
+        EXPECT_NEAR (product.get ("gain"), 0.75f, 1.0e-6f);
+    }
+}
+
+TEST_F (StoredStateTest, DamagedStatesChangeNothingOrGiveValuesInRange)
+{
+    TestProduct source;
+    source.set ("gain", 0.25f);
+    source.set ("drive", 7.0f);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    const std::string original (static_cast<const char*> (state.getData()), state.getSize());
+
+    nq::test::TextDamage damage (4711);
+    TestProduct product;
+    for (int i = 0; i < 3000; ++i)
+    {
+        auto damaged = damage.damage (original);
+        product.setStateInformation (damaged.data(), (int)damaged.size());
+        for (const auto* id : { "gain", "drive", "voices" })
+        {
+            auto* parameter = product.getParameterState().getParameter (id);
+            ASSERT_TRUE (std::isfinite (product.get (id))) << id;
+            ASSERT_GE (parameter->getValue(), 0.0f);
+            ASSERT_LE (parameter->getValue(), 1.0f);
+        }
+    }
+}
+
+TEST_F (StoredStateTest, HostilePresetFilesAreRefusedAndDamagedOnesNeverCrash)
+{
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-hostile-presets", "", false);
+    ASSERT_TRUE (folder.createDirectory());
+    TestProduct product (folder);
+    product.set ("gain", 0.5f);
+    const auto good = product.presets.captureState().toStdString();
+
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("A pipe.nqpreset").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (folder.getChildFile ("B deep.nqpreset")
+                     .replaceWithText ("<PARAMETERS>" + juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000) + "</PARAMETERS>"));
+    product.presets.rescanUserPresets();
+    ASSERT_EQ (product.presets.getPresets().size(), 2u);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto result = product.presets.load (i);
+        ASSERT_FALSE (result.has_value());
+        EXPECT_EQ (result.error().message, "Cannot read preset: " + product.presets.getPresets()[(size_t)i].name.toStdString());
+        EXPECT_NEAR (product.get ("gain"), 0.5f, 1.0e-6f);
+    }
+
+    folder.getChildFile ("A pipe.nqpreset").deleteFile();
+    folder.getChildFile ("B deep.nqpreset").deleteFile();
+    const auto file = folder.getChildFile ("Fuzz.nqpreset");
+    ASSERT_TRUE (file.replaceWithText (good));
+    product.presets.rescanUserPresets();
+    nq::test::TextDamage damage (99);
+    for (int i = 0; i < 1500; ++i)
+    {
+        auto damaged = damage.damage (good);
+        ASSERT_TRUE (file.replaceWithData (damaged.data(), damaged.size()));
+        (void)product.presets.load (0);
+        ASSERT_TRUE (std::isfinite (product.get ("drive")));
+    }
+    folder.deleteRecursively();
+}
