@@ -1,7 +1,10 @@
 #include "AudioTrack.h"
 
 #include "Edit.h"
+#include "LevelMeterPlugin.h"
 #include "ModelIDs.h"
+#include "PluginCache.h"
+#include "VolumeAndPanPlugin.h"
 
 namespace nq::te
 {
@@ -17,6 +20,18 @@ juce::ValueTree AudioTrack::getVolumePluginState() const
 juce::ValueTree AudioTrack::getLevelMeterPluginState() const
 {
     return getPluginList().getPluginState (getPluginList().indexOfType (PluginList::levelMeterType));
+}
+
+VolumeAndPanPlugin* AudioTrack::getVolumePlugin() const
+{
+    auto v = getVolumePluginState();
+    return v.isValid() ? dynamic_cast<VolumeAndPanPlugin*> (edit.getPluginCache().getPluginFor (v).get()) : nullptr;
+}
+
+LevelMeterPlugin* AudioTrack::getLevelMeterPlugin() const
+{
+    auto v = getLevelMeterPluginState();
+    return v.isValid() ? dynamic_cast<LevelMeterPlugin*> (edit.getPluginCache().getPluginFor (v).get()) : nullptr;
 }
 
 juce::ValueTree AudioTrack::createState (Edit& edit, const juce::String& name)

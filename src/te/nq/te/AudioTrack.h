@@ -5,6 +5,9 @@
 
 namespace nq::te
 {
+class VolumeAndPanPlugin;
+class LevelMeterPlugin;
+
 /** A track of audio and MIDI clips with its plug-in chain (volume-and-pan and level
     meter entries at its end) and its output (node TRACK). */
 class AudioTrack : public ClipTrack
@@ -22,6 +25,9 @@ public:
     /** The PLUGIN entries of the volume-and-pan and of the level meter (invalid when missing). */
     juce::ValueTree getVolumePluginState() const;
     juce::ValueTree getLevelMeterPluginState() const;
+    /** The plug-in objects of those entries (null when missing). */
+    VolumeAndPanPlugin* getVolumePlugin() const;
+    LevelMeterPlugin* getLevelMeterPlugin() const;
 
     /** A new TRACK node with a fresh id, the given name and the two standard plug-in entries. */
     static juce::ValueTree createState (Edit&, const juce::String& name);

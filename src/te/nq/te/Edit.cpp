@@ -1,6 +1,7 @@
 #include "Edit.h"
 
 #include "AudioTrack.h"
+#include "ClipAudioCache.h"
 #include "EditInputDevices.h"
 #include "FolderTrack.h"
 #include "MarkerManager.h"
@@ -9,6 +10,7 @@
 #include "ObjectInTransit.h"
 #include "ParameterControlMappings.h"
 #include "PitchSequence.h"
+#include "PluginCache.h"
 #include "SceneList.h"
 #include "TempoSequence.h"
 #include "TrackInsertPoint.h"
@@ -74,6 +76,8 @@ Edit::Edit (Engine& e, juce::ValueTree editState, EditRole r, const juce::File& 
 {
     jassert (state.hasType (IDs::EDIT));
     objectInTransit = std::make_unique<ObjectInTransit>();
+    pluginCache = std::make_unique<PluginCache> (*this);
+    clipAudioCache = std::make_unique<ClipAudioCache> (engine);
     nextID = highestID (state) + 1;
     normaliseState();
 

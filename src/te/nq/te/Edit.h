@@ -30,6 +30,8 @@ class Clip;
 class TransportControl;
 class EditInputDevices;
 class InputDeviceInstance;
+class PluginCache;
+class ClipAudioCache;
 
 /** One project's arrangement: a juce::ValueTree that is the whole truth, and the
     objects that view it. Every object (track, clip, tempo point...) is created and
@@ -117,6 +119,10 @@ public:
     juce::Array<InputDeviceInstance*> getAllInputDevices() const;
     EditInputDevices& getEditInputDevices() const noexcept { return *editInputDevices; }
 
+    /** The plug-in objects over the edit's PLUGIN nodes, and the decoded clip sources. */
+    PluginCache& getPluginCache() const noexcept { return *pluginCache; }
+    ClipAudioCache& getClipAudioCache() const noexcept { return *clipAudioCache; }
+
     //==============================================================================
     bool isClickTrackEnabled() const;
     void setClickTrackEnabled (bool);
@@ -168,6 +174,10 @@ private:
     std::unique_ptr<SceneList> sceneList;
     std::unique_ptr<EditInputDevices> editInputDevices;
     std::unique_ptr<TransportControl> transportControl;
+
+    // destroyed first: plug-ins listen to the tree
+    std::unique_ptr<ClipAudioCache> clipAudioCache;
+    std::unique_ptr<PluginCache> pluginCache;
 
     std::vector<std::pair<int, std::function<void()>>> stateFlushers;
     int nextFlusherHandle = 1;

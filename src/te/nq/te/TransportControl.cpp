@@ -1,6 +1,9 @@
 #include "nq/te/TransportControl.h"
 
+#include "nq/te/DeviceManager.h"
 #include "nq/te/Edit.h"
+#include "nq/te/EditPlaybackContext.h"
+#include "nq/te/Engine.h"
 
 namespace nq::te
 {
@@ -32,6 +35,7 @@ TransportControl::~TransportControl()
 {
     liveTransports().removeFirstMatchingValue (this);
     state.removeListener (this);
+    playbackContext.reset();
 }
 
 void TransportControl::play (bool justSendMMCIfEnabled)
@@ -40,6 +44,12 @@ void TransportControl::play (bool justSendMMCIfEnabled)
         return;
     ensureContextAllocated();
     playing = true;
+    if (playbackContext != nullptr)
+    {
+        updateContextLoop();
+        playbackContext->setPosition (getPosition());
+        playbackContext->play();
+    }
     sendChangeMessage();
 }
 
@@ -47,6 +57,11 @@ void TransportControl::stop (bool, bool, bool)
 {
     if (! playing && ! recording)
         return;
+    if (playbackContext != nullptr)
+    {
+        playbackContext->stop();
+        state.setProperty (positionProperty, playbackContext->getPosition(), nullptr);
+    }
     playing = false;
     recording = false;
     sendChangeMessage();
@@ -64,12 +79,16 @@ void TransportControl::record (bool justSendMMCIfEnabled, bool)
 
 double TransportControl::getPosition() const
 {
+    if (playing && playbackContext != nullptr)
+        return playbackContext->getPosition();
     return static_cast<double> (state.getProperty (positionProperty, 0.0));
 }
 
 void TransportControl::setPosition (double seconds)
 {
     state.setProperty (positionProperty, std::max (0.0, seconds), nullptr);
+    if (playbackContext != nullptr)
+        playbackContext->setPosition (std::max (0.0, seconds));
 }
 
 TimeRange TransportControl::getLoopRange() const
@@ -88,12 +107,32 @@ void TransportControl::ensureContextAllocated (bool alwaysReallocate)
 {
     if (contextAllocated && ! alwaysReallocate)
         return;
+    playbackContext.reset();
+    auto& devices = edit.engine.getDeviceManager();
+    auto rate = devices.getSampleRate();
+    auto blockSize = devices.getBlockSize();
+    playbackContext = std::make_unique<EditPlaybackContext> (edit, rate > 0.0 ? rate : 44100.0, blockSize > 0 ? blockSize : 512);
+    updateContextLoop();
+    playbackContext->setPosition (static_cast<double> (state.getProperty (positionProperty, 0.0)));
+    if (playing)
+        playbackContext->play();
+    playbackContext->attachToDevice (devices.getAudioDeviceManager());
     contextAllocated = true;
+}
+
+void TransportControl::updateContextLoop()
+{
+    if (playbackContext == nullptr)
+        return;
+    auto range = getLoopRange();
+    playbackContext->setLoopRange (range.getStart(), range.getEnd());
+    playbackContext->setLooping (isLooping());
 }
 
 void TransportControl::freePlaybackContext()
 {
     stop (false, true);
+    playbackContext.reset();
     contextAllocated = false;
 }
 
@@ -115,6 +154,9 @@ juce::Array<TransportControl*> TransportControl::getAllActiveTransports (Engine&
 void TransportControl::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
     if (tree == state)
+    {
+        updateContextLoop();
         sendChangeMessage();
+    }
 }
 } // namespace nq::te

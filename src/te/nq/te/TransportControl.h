@@ -5,10 +5,13 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <memory>
+
 namespace nq::te
 {
 class Edit;
 class Engine;
+class EditPlaybackContext;
 
 /** The play state of one edit: play cursor, loop range and looping (kept in the edit's
     TRANSPORT node, so they are saved with it), and the playing and recording flags.
@@ -55,6 +58,8 @@ public:
     /** Releases the playback context; playback stops first. */
     void freePlaybackContext();
     bool isPlayContextActive() const noexcept { return contextAllocated; }
+    /** The context that plays the edit through the audio device, or null. */
+    EditPlaybackContext* getCurrentPlaybackContext() const noexcept { return playbackContext.get(); }
 
     /** Stops the transport of every edit of the engine. */
     static void stopAllTransports (Engine& engine, bool discardRecordings, bool clearDevices);
@@ -66,6 +71,9 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     bool playing = false, recording = false, contextAllocated = false;
+    std::unique_ptr<EditPlaybackContext> playbackContext;
+
+    void updateContextLoop();
 
     JUCE_DECLARE_NON_COPYABLE (TransportControl)
 };

@@ -1,0 +1,118 @@
+#include "PlaybackPlan.h"
+
+namespace nq::te
+{
+PlaybackPlan::PlaybackPlan (double rate, int blockSize) : sampleRate (rate), maxBlockSize (juce::jmax (1, blockSize)) {}
+
+void PlaybackPlan::allocateBuffers()
+{
+    for (auto& t : tracks)
+    {
+        t.buffer.setSize (2, maxBlockSize);
+        t.buffer.clear();
+    }
+    masterBuffer.setSize (2, maxBlockSize);
+    masterBuffer.clear();
+    midi.ensureSize (4096);
+}
+
+void PlaybackPlan::addClip (const PlannedClip& clip, juce::AudioBuffer<float>& dest, int numSamples,
+                            juce::int64 timelineStart) noexcept
+{
+    auto from = juce::jmax (timelineStart, clip.start);
+    auto to = juce::jmin (timelineStart + numSamples, clip.end);
+    if (clip.audio == nullptr || from >= to)
+        return;
+
+    auto& audio = *clip.audio;
+    auto sourceLength = (juce::int64)audio.getNumSamples();
+    auto sourceChannels = audio.getNumChannels();
+    auto fadeOutStart = clip.end - clip.fadeOut;
+
+    for (int ch = 0; ch < dest.getNumChannels(); ++ch)
+    {
+        auto* src = audio.getReadPointer (juce::jmin (ch, sourceChannels - 1));
+        auto* out = dest.getWritePointer (ch);
+        for (auto t = from; t < to; ++t)
+        {
+            auto s = clip.sourceStart + (t - clip.start);
+            if (s < 0 || s >= sourceLength)
+                continue;
+            auto g = clip.gain;
+            if (clip.fadeIn > 0 && t < clip.start + clip.fadeIn)
+                g *= (float)(t - clip.start) / (float)clip.fadeIn;
+            if (clip.fadeOut > 0 && t >= fadeOutStart)
+                g *= (float)(clip.end - t) / (float)clip.fadeOut;
+            out[t - timelineStart] += src[s] * g;
+        }
+    }
+}
+
+void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuffer<float>& buffer, int numSamples,
+                               juce::int64 timelineStart, bool playing, bool contiguous) noexcept
+{
+    PluginRenderContext rc;
+    rc.destBuffer = &buffer;
+    rc.bufferStartSample = 0;
+    rc.bufferNumSamples = numSamples;
+    rc.bufferForMidiMessages = &midi;
+    rc.editTime = (double)timelineStart / sampleRate;
+    rc.isPlaying = playing;
+    rc.isContiguousWithPreviousBlock = contiguous;
+    midi.clear();
+    for (auto* p : chain)
+        p->applyToBuffer (rc);
+}
+
+void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, int numSamples,
+                            juce::int64 timelineStart, bool playing, bool contiguous) noexcept
+{
+    numSamples = juce::jmin (numSamples, maxBlockSize);
+    if (numSamples <= 0)
+        return;
+
+    for (auto& t : tracks)
+        t.buffer.clear (0, numSamples);
+    masterBuffer.clear (0, numSamples);
+
+    for (auto& t : tracks)
+    {
+        if (playing)
+            for (auto& c : t.clips)
+                addClip (c, t.buffer, numSamples, timelineStart);
+
+        runPlugins (t.plugins, t.buffer, numSamples, timelineStart, playing, contiguous);
+
+        if (!t.audible)
+            continue;
+        switch (t.destination)
+        {
+            case PlannedTrack::Destination::master:
+                for (int ch = 0; ch < 2; ++ch)
+                    masterBuffer.addFrom (ch, 0, t.buffer, ch, 0, numSamples);
+                break;
+            case PlannedTrack::Destination::track:
+                for (int ch = 0; ch < 2; ++ch)
+                    tracks[(size_t)t.destinationTrack].buffer.addFrom (ch, 0, t.buffer, ch, 0, numSamples);
+                break;
+            case PlannedTrack::Destination::deviceChannels:
+                for (int ch = 0; ch < 2; ++ch)
+                    if (juce::isPositiveAndBelow (t.deviceChannels[(size_t)ch], output.getNumChannels()))
+                        output.addFrom (t.deviceChannels[(size_t)ch], startSample, t.buffer, ch, 0, numSamples);
+                break;
+            case PlannedTrack::Destination::none:
+                break;
+        }
+    }
+
+    runPlugins (masterPlugins, masterBuffer, numSamples, timelineStart, playing, contiguous);
+    for (int ch = 0; ch < juce::jmin (2, output.getNumChannels()); ++ch)
+        output.addFrom (ch, startSample, masterBuffer, ch, 0, numSamples);
+}
+
+void PlaybackPlan::resetPlugins() noexcept
+{
+    for (auto* p : heldPlugins)
+        p->reset();
+}
+} // namespace nq::te

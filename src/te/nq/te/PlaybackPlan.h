@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ClipAudioCache.h"
+#include "Plugin.h"
+
+#include <array>
+#include <vector>
+
+namespace nq::te
+{
+/** One audio clip as the audio thread plays it; times are samples of the timeline. */
+struct PlannedClip
+{
+    const juce::AudioBuffer<float>* audio = nullptr;
+    juce::int64 start = 0, end = 0;
+    /** Sample of `audio` heard at `start`. */
+    juce::int64 sourceStart = 0;
+    float gain = 1.0f;
+    juce::int64 fadeIn = 0, fadeOut = 0;
+};
+
+/** One track of a plan: its clips, its plug-in chain (fader and meter among them) and
+    where its signal goes. */
+struct PlannedTrack
+{
+    enum class Destination
+    {
+        master,
+        track,
+        deviceChannels,
+        none
+    };
+
+    EditItemID trackID;
+    std::vector<PlannedClip> clips;
+    std::vector<Plugin*> plugins;
+    Destination destination = Destination::master;
+    /** Index of the destination in the plan's tracks (always later than this one). */
+    int destinationTrack = -1;
+    std::array<int, 2> deviceChannels { -1, -1 };
+    /** False when muted, or silenced by another track's solo. */
+    bool audible = true;
+    juce::AudioBuffer<float> buffer;
+};
+
+/** A compiled, flat form of an edit's playback graph. Built on the message thread, then
+    only read by the audio thread, which processes the tracks in order (every track
+    before the track it plays into), the master plug-ins last. */
+class PlaybackPlan
+{
+public:
+    PlaybackPlan (double sampleRate, int maxBlockSize);
+
+    const double sampleRate;
+    const int maxBlockSize;
+
+    std::vector<PlannedTrack> tracks;
+    std::vector<Plugin*> masterPlugins;
+
+    /** What the plan's raw pointers point to; released with the plan, on the message thread. */
+    juce::ReferenceCountedArray<Plugin> heldPlugins;
+    std::vector<ClipAudio> heldSources;
+
+    /** Sizes the work buffers: call once the tracks are in place, before the audio thread sees the plan. */
+    void allocateBuffers();
+
+    /** Audio thread: adds the edit's output for the timeline samples starting at `timelineStart`
+        to the output's region (master on channels 0 and 1). numSamples is at most maxBlockSize. */
+    void process (juce::AudioBuffer<float>& output, int startSample, int numSamples, juce::int64 timelineStart,
+                  bool playing, bool contiguous) noexcept;
+
+    /** Drops sounding notes and tails in every plug-in. Audio thread. */
+    void resetPlugins() noexcept;
+
+private:
+    juce::AudioBuffer<float> masterBuffer;
+    juce::MidiBuffer midi;
+
+    static void addClip (const PlannedClip&, juce::AudioBuffer<float>& dest, int numSamples, juce::int64 timelineStart) noexcept;
+    void runPlugins (const std::vector<Plugin*>&, juce::AudioBuffer<float>&, int numSamples, juce::int64 timelineStart,
+                     bool playing, bool contiguous) noexcept;
+};
+} // namespace nq::te

@@ -1,0 +1,203 @@
+#include "PlaybackPlanBuilder.h"
+
+#include "AudioTrack.h"
+#include "DeviceManager.h"
+#include "Edit.h"
+#include "Engine.h"
+#include "MasterTrack.h"
+#include "OutputDevice.h"
+#include "PluginCache.h"
+#include "TrackUtilities.h"
+#include "VolumeLaw.h"
+#include "WaveAudioClip.h"
+
+#include <cmath>
+#include <map>
+
+namespace nq::te
+{
+namespace
+{
+juce::int64 toSamples (double seconds, double rate) { return (juce::int64)std::llround (seconds * rate); }
+
+/** Destinations of every track, leaving out the route that would close a loop. */
+std::map<AudioTrack*, AudioTrack*> acyclicDestinations (const juce::Array<AudioTrack*>& tracks)
+{
+    std::map<AudioTrack*, AudioTrack*> result;
+    for (auto* t : tracks)
+    {
+        auto* dest = t->getOutput().getDestinationTrack();
+        if (dest == nullptr || !tracks.contains (dest))
+            continue;
+        // follow the accepted routes from the destination: reaching t again would be a loop
+        bool loops = false;
+        for (auto* d = dest; d != nullptr;)
+        {
+            if (d == t)
+            {
+                loops = true;
+                break;
+            }
+            auto next = result.find (d);
+            d = next != result.end() ? next->second : nullptr;
+        }
+        if (!loops)
+            result[t] = dest;
+    }
+    return result;
+}
+
+bool reaches (AudioTrack* from, AudioTrack* to, const std::map<AudioTrack*, AudioTrack*>& dests)
+{
+    for (auto it = dests.find (from); it != dests.end(); it = dests.find (it->second))
+        if (it->second == to)
+            return true;
+    return false;
+}
+
+std::vector<Plugin*> buildChain (const Track& track, PluginCache& cache, PlaybackPlan& plan, const PlanOptions& options)
+{
+    std::vector<Plugin*> chain;
+    for (auto& pluginState : track.getPluginList().getPluginStates())
+    {
+        auto plugin = cache.getPluginFor (pluginState);
+        if (plugin == nullptr || !plugin->isEnabled())
+            continue;
+        plugin->initialiseFully (options.sampleRate, options.blockSize);
+        plan.heldPlugins.addIfNotAlreadyThere (plugin.get());
+        chain.push_back (plugin.get());
+    }
+    return chain;
+}
+
+void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCache, PlaybackPlan& plan,
+               const PlanOptions& options)
+{
+    auto rate = options.sampleRate;
+    for (auto* clip : track.getClips())
+    {
+        auto* audioClip = dynamic_cast<AudioClipBase*> (clip);
+        if (audioClip == nullptr || clip->isMuted() || (options.clipFilter && !options.clipFilter (*clip)))
+            continue;
+        auto speed = audioClip->getSpeedRatio();
+        auto audio = audioCache.get (audioClip->getOriginalFile(), rate, speed > 0.0 ? speed : 1.0, audioClip->getIsReversed());
+        if (audio == nullptr)
+            continue;
+
+        PlannedClip c;
+        c.audio = audio.get();
+        c.start = toSamples (clip->getStart(), rate);
+        c.end = toSamples (clip->getEnd(), rate);
+        // the offset is source time; the decoded source already runs at the clip's speed
+        c.sourceStart = toSamples (clip->getOffset() / (speed > 0.0 ? speed : 1.0), rate);
+        c.gain = dbToGain (audioClip->getGainDB());
+        auto length = c.end - c.start;
+        c.fadeIn = juce::jlimit<juce::int64> (0, length, toSamples (audioClip->getFadeIn(), rate));
+        c.fadeOut = juce::jlimit<juce::int64> (0, length, toSamples (audioClip->getFadeOut(), rate));
+        if (c.end <= c.start)
+            continue;
+        plan.heldSources.push_back (std::move (audio));
+        planned.clips.push_back (c);
+    }
+}
+} // namespace
+
+std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache, ClipAudioCache& audioCache,
+                                                 const PlanOptions& options)
+{
+    auto plan = std::make_unique<PlaybackPlan> (options.sampleRate, options.blockSize);
+    auto tracks = getAudioTracks (edit);
+    auto dests = acyclicDestinations (tracks);
+
+    // A track stays audible under a solo when it is soloed, feeds a soloed track or is fed by one.
+    juce::Array<AudioTrack*> soloed;
+    for (auto* t : tracks)
+        if (t->isSolo (true))
+            soloed.add (t);
+
+    auto isSelected = [&] (AudioTrack* t)
+    {
+        if (!options.trackFilter)
+            return true;
+        if (options.trackFilter (*t))
+            return true;
+        // a destination of a selected track carries its sound
+        for (auto* other : tracks)
+            if (options.trackFilter (*other) && reaches (other, t, dests))
+                return true;
+        return false;
+    };
+
+    // order: every track before its destination (depth-first on the accepted routes)
+    std::vector<AudioTrack*> order;
+    std::map<AudioTrack*, int> indexOf;
+    std::function<void (AudioTrack*)> visit = [&] (AudioTrack* t)
+    {
+        if (indexOf.count (t) > 0)
+            return;
+        indexOf[t] = -1; // visiting
+        for (auto* source : tracks)
+            if (auto it = dests.find (source); it != dests.end() && it->second == t)
+                visit (source);
+        indexOf[t] = (int)order.size();
+        order.push_back (t);
+    };
+    for (auto* t : tracks)
+        visit (t);
+
+    auto& deviceManager = edit.engine.getDeviceManager();
+    for (auto* t : order)
+    {
+        PlannedTrack planned;
+        planned.trackID = t->getItemID();
+
+        bool audible = !t->isMuted (true) && isSelected (t);
+        if (audible && !soloed.isEmpty() && !soloed.contains (t))
+        {
+            bool related = false;
+            for (auto* s : soloed)
+                related = related || reaches (t, s, dests) || reaches (s, t, dests);
+            audible = related;
+        }
+        planned.audible = audible;
+
+        addClips (*t, planned, audioCache, *plan, options);
+        if (options.usePlugins)
+            planned.plugins = buildChain (*t, cache, *plan, options);
+
+        if (auto it = dests.find (t); it != dests.end())
+        {
+            planned.destination = PlannedTrack::Destination::track;
+            planned.destinationTrack = indexOf[it->second];
+        }
+        else if (t->getOutput().getDestinationTrack() != nullptr)
+        {
+            // the route that would close a loop: that input hears nothing, the track plays to the master
+            planned.destination = PlannedTrack::Destination::master;
+        }
+        else if (!t->getOutput().usesDefaultAudioOut())
+        {
+            auto* device = dynamic_cast<WaveOutputDevice*> (t->getOutput().getOutputDevice (false));
+            if (device != nullptr && device != deviceManager.getDefaultWaveOutDevice())
+            {
+                planned.destination = PlannedTrack::Destination::deviceChannels;
+                auto& channels = device->getChannels();
+                planned.deviceChannels[0] = channels.empty() ? -1 : channels[0];
+                planned.deviceChannels[1] = channels.size() > 1 ? channels[1] : planned.deviceChannels[0];
+            }
+            else if (device == nullptr && t->getOutput().getOutputDevice (false) != nullptr)
+            {
+                planned.destination = PlannedTrack::Destination::none; // a MIDI output carries no audio
+            }
+        }
+        plan->tracks.push_back (std::move (planned));
+    }
+
+    if (options.useMasterPlugins)
+        if (auto* master = edit.getMasterTrack())
+            plan->masterPlugins = buildChain (*master, cache, *plan, options);
+
+    plan->allocateBuffers();
+    return plan;
+}
+} // namespace nq::te

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "PlaybackPlan.h"
+
+#include <functional>
+#include <memory>
+
+namespace nq::te
+{
+class Edit;
+class Clip;
+class AudioTrack;
+class PluginCache;
+
+/** What a plan is built for: live playback, or a render with its own choices. */
+struct PlanOptions
+{
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    /** Off: each track's whole plug-in list is bypassed, fader and meter included. */
+    bool usePlugins = true;
+    bool useMasterPlugins = true;
+    /** When set, only these tracks (and the tracks they play into) are heard. */
+    std::function<bool (const AudioTrack&)> trackFilter;
+    /** When set, only the clips it accepts play. */
+    std::function<bool (const Clip&)> clipFilter;
+};
+
+/** Compiles the edit as it is now into a flat plan: clips, then each track's plug-in
+    list in order, then its output (the master, an output pair, or a track it plays
+    into), the master plug-ins last. Folders are no submix: their mute and solo act on
+    the tracks inside. A route that would close a loop is left out (that input
+    hears nothing, the track plays to the master); the edit itself is not changed. Message thread. */
+std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit&, PluginCache&, ClipAudioCache&, const PlanOptions&);
+} // namespace nq::te

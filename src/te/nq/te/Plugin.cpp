@@ -1,0 +1,32 @@
+#include "Plugin.h"
+
+#include "Edit.h"
+#include "ModelIDs.h"
+
+namespace nq::te
+{
+Plugin::Plugin (Edit& e, const juce::ValueTree& v) : edit (e), state (v), itemID (EditItemID::fromID (v)) {}
+
+Plugin::~Plugin() = default;
+
+juce::String Plugin::getPluginType() const { return state[IDs::type].toString(); }
+
+juce::String Plugin::getName() const
+{
+    auto name = state[IDs::name].toString();
+    return name.isNotEmpty() ? name : getPluginType();
+}
+
+bool Plugin::isEnabled() const { return state.getProperty (IDs::enabled, true); }
+
+void Plugin::setEnabled (bool shouldBeEnabled) { state.setProperty (IDs::enabled, shouldBeEnabled, edit.getUndoManagerPtr()); }
+
+void Plugin::initialiseFully (double newSampleRate, int maxBlockSize)
+{
+    if (newSampleRate == sampleRate && maxBlockSize <= blockSize)
+        return;
+    sampleRate = newSampleRate;
+    blockSize = maxBlockSize;
+    initialise (newSampleRate, maxBlockSize);
+}
+} // namespace nq::te

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "EditItemID.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace nq::te
+{
+class Edit;
+
+/** What a plug-in processes in one call on the audio thread. */
+struct PluginRenderContext
+{
+    juce::AudioBuffer<float>* destBuffer = nullptr;
+    int bufferStartSample = 0;
+    int bufferNumSamples = 0;
+    /** MIDI of the block, timed in samples from bufferStartSample; may be null. */
+    juce::MidiBuffer* bufferForMidiMessages = nullptr;
+    /** Edit time of the block's first sample, in seconds. */
+    double editTime = 0.0;
+    bool isPlaying = false;
+    /** The block follows a jump (start, seek, loop wrap): effects may drop their state. */
+    bool isContiguousWithPreviousBlock = true;
+};
+
+/** A plug-in of the edit: a view over one PLUGIN node that also processes audio.
+    Created on the message thread by the edit's PluginCache and shared by every
+    playback plan that runs it; counted references keep it alive until the last plan
+    that holds it is freed (on the message thread). */
+class Plugin : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<Plugin>;
+
+    Plugin (Edit&, const juce::ValueTree&);
+    ~Plugin() override;
+
+    Edit& edit;
+    juce::ValueTree state;
+    const EditItemID itemID;
+
+    EditItemID getItemID() const noexcept { return itemID; }
+
+    /** The node's `type`. */
+    juce::String getPluginType() const;
+    virtual juce::String getName() const;
+
+    /** A switched-off plug-in passes its input unchanged. */
+    bool isEnabled() const;
+    void setEnabled (bool);
+
+    virtual bool isSynth() { return false; }
+    /** Samples of delay the plug-in adds to what passes through it. */
+    virtual int getLatencySamples() const { return 0; }
+
+    /** Message thread, before the plug-in first runs at this rate and block size. */
+    void initialiseFully (double sampleRate, int maxBlockSize);
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    /** Audio thread: processes the context's part of its buffer in place. */
+    virtual void applyToBuffer (const PluginRenderContext&) = 0;
+
+    /** Drops sounding notes and tails (after a stop or a jump). Audio thread. */
+    virtual void reset() {}
+
+    /** Writes state kept outside the tree (a hosted plug-in's chunk) into the node. */
+    virtual void flushPluginStateToValueTree() {}
+
+protected:
+    virtual void initialise (double newSampleRate, int maxBlockSize) = 0;
+
+private:
+    double sampleRate = 0.0;
+    int blockSize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (Plugin)
+};
+} // namespace nq::te

@@ -1,0 +1,77 @@
+#include "PluginCache.h"
+
+#include "Edit.h"
+#include "LevelMeterPlugin.h"
+#include "ModelIDs.h"
+#include "VolumeAndPanPlugin.h"
+
+namespace nq::te
+{
+namespace
+{
+/** Stands in for a plug-in that cannot be made here: passes audio, its node stays as it is. */
+class UnavailablePlugin : public Plugin
+{
+public:
+    using Plugin::Plugin;
+    void applyToBuffer (const PluginRenderContext&) override {}
+
+private:
+    void initialise (double, int) override {}
+};
+
+bool isInEdit (const juce::ValueTree& node, const juce::ValueTree& editState)
+{
+    for (auto p = node.getParent(); p.isValid(); p = p.getParent())
+        if (p == editState)
+            return true;
+    return false;
+}
+} // namespace
+
+PluginCache::PluginCache (Edit& e) : edit (e) {}
+
+PluginCache::~PluginCache() = default;
+
+Plugin::Ptr PluginCache::getPluginFor (const juce::ValueTree& pluginState)
+{
+    if (!pluginState.hasType (IDs::PLUGIN))
+        return {};
+    auto id = EditItemID::fromID (pluginState);
+    auto found = plugins.find (id);
+    if (found != plugins.end() && found->second->state == pluginState)
+        return found->second;
+
+    auto plugin = createPlugin (pluginState);
+    plugins[id] = plugin;
+    return plugin;
+}
+
+Plugin::Ptr PluginCache::findPluginFor (EditItemID id) const
+{
+    auto found = plugins.find (id);
+    return found != plugins.end() ? found->second : Plugin::Ptr();
+}
+
+void PluginCache::purgeUnused()
+{
+    for (auto it = plugins.begin(); it != plugins.end();)
+        if (!isInEdit (it->second->state, edit.state))
+            it = plugins.erase (it);
+        else
+            ++it;
+}
+
+Plugin::Ptr PluginCache::createPlugin (const juce::ValueTree& v)
+{
+    auto type = v[IDs::type].toString();
+    if (type == VolumeAndPanPlugin::xmlTypeName)
+        return new VolumeAndPanPlugin (edit, v);
+    if (type == LevelMeterPlugin::xmlTypeName)
+        return new LevelMeterPlugin (edit, v);
+    if (externalFactory)
+        if (auto p = externalFactory (edit, v))
+            return p;
+    return new UnavailablePlugin (edit, v);
+}
+} // namespace nq::te

@@ -1,0 +1,282 @@
+#include "PlaybackTestSupport.h"
+
+#include <nq/te/FolderTrack.h>
+#include <nq/te/MasterTrack.h>
+#include <nq/te/TrackInsertPoint.h>
+#include <nq/te/TrackUtilities.h>
+#include <nq/te/VolumeLaw.h>
+
+#include <nq/test/AllocationCounter.h>
+
+#include <limits>
+
+namespace nq::te
+{
+namespace
+{
+using PlaybackGraphTest = test::PlaybackTest;
+
+constexpr float halfDb = -6.0206f; // a gain of 0.5
+
+TEST_F (PlaybackGraphTest, ClipsTracksAndTheMasterShapeTheSound)
+{
+    // Two tracks: A plays 0.5 and B 0.25 from 0.1 s to 0.2 s. Probes are (time, expected left, right).
+    struct Probe
+    {
+        double time;
+        float left, right;
+    };
+    struct Row
+    {
+        const char* name;
+        std::function<void (test::PlaybackTest&, AudioTrack& a, AudioTrack& b, WaveAudioClip& ca, WaveAudioClip& cb)> setUp;
+        std::vector<Probe> probes;
+    };
+    auto folderAround = [] (AudioTrack& t)
+    {
+        auto* folder = t.edit.insertNewFolderTrack (TrackInsertPoint (nullptr, nullptr), nullptr, false);
+        t.edit.moveTrack (t, TrackInsertPoint (folder, nullptr));
+        return folder;
+    };
+    const std::vector<Row> rows = {
+        { "plain mix", [] (auto&, auto&, auto&, auto&, auto&) {}, { { 0.05, 0.0f, 0.0f }, { 0.15, 0.75f, 0.75f }, { 0.25, 0.0f, 0.0f } } },
+        { "clip gain", [] (auto&, auto&, auto&, auto& ca, auto&)
+          { ca.setGainDB (halfDb); },
+          { { 0.15, 0.5f, 0.5f } } },
+        { "clip mute", [] (auto&, auto&, auto&, auto& ca, auto&)
+          { ca.setMuted (true); },
+          { { 0.15, 0.25f, 0.25f } } },
+        { "fade in and out", [] (auto&, auto&, auto& b, auto& ca, auto&)
+          {
+              b.setMute (true);
+              ca.setFadeIn (0.04);
+              ca.setFadeOut (0.02);
+          },
+          { { 0.11, 0.125f, 0.125f }, { 0.15, 0.5f, 0.5f }, { 0.19, 0.25f, 0.25f } } },
+        { "track mute", [] (auto&, auto& a, auto&, auto&, auto&)
+          { a.setMute (true); },
+          { { 0.15, 0.25f, 0.25f } } },
+        { "solo", [] (auto&, auto&, auto& b, auto&, auto&)
+          { b.setSolo (true); },
+          { { 0.15, 0.25f, 0.25f } } },
+        { "solo of a folder", [folderAround] (auto&, auto& a, auto&, auto&, auto&)
+          { folderAround (a)->setSolo (true); },
+          { { 0.15, 0.5f, 0.5f } } },
+        { "mute of a folder", [folderAround] (auto&, auto& a, auto&, auto&, auto&)
+          { folderAround (a)->setMute (true); },
+          { { 0.15, 0.25f, 0.25f } } },
+        { "fader", [] (auto&, auto& a, auto&, auto&, auto&)
+          { test::PlaybackTest::volumeOf (a).setVolumeDb (halfDb); },
+          { { 0.15, 0.5f, 0.5f } } },
+        { "pan right", [] (auto&, auto& a, auto& b, auto&, auto&)
+          {
+              b.setMute (true);
+              test::PlaybackTest::volumeOf (a).setPan (1.0f);
+          },
+          { { 0.15, 0.0f, 0.5f } } },
+        { "pan half left", [] (auto&, auto& a, auto& b, auto&, auto&)
+          {
+              b.setMute (true);
+              test::PlaybackTest::volumeOf (a).setPan (-0.5f);
+          },
+          { { 0.15, 0.5f, 0.5f * std::cos (0.25f * juce::MathConstants<float>::pi) } } },
+        { "master volume", [] (auto&, auto& a, auto&, auto&, auto&)
+          { test::PlaybackTest::volumeOf (*a.edit.getMasterTrack()).setVolumeDb (halfDb); },
+          { { 0.15, 0.375f, 0.375f } } },
+        { "group with its fader", [] (auto&, auto& a, auto& b, auto&, auto& cb)
+          {
+              cb.setMuted (true);
+              a.getOutput().setOutputToTrack (&b);
+              test::PlaybackTest::volumeOf (b).setVolumeDb (halfDb);
+          },
+          { { 0.15, 0.25f, 0.25f } } },
+        { "solo keeps the group it feeds", [] (auto&, auto& a, auto& b, auto&, auto&)
+          {
+              a.getOutput().setOutputToTrack (&b);
+              a.setSolo (true);
+          },
+          { { 0.15, 0.75f, 0.75f } } },
+        { "a muted group silences its sources", [] (auto&, auto& a, auto& b, auto&, auto&)
+          {
+              a.getOutput().setOutputToTrack (&b);
+              b.setMute (true);
+          },
+          { { 0.15, 0.0f, 0.0f } } },
+        { "a routing loop plays the rest", [] (auto&, auto& a, auto& b, auto&, auto&)
+          {
+              a.getOutput().setOutputToTrack (&b);
+              b.getOutput().setOutputToTrack (&a);
+          },
+          // the route closing the loop (B into A) is left out: B plays to the master
+          { { 0.15, 0.75f, 0.75f } } },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        edit = createEmptyEdit (*engine, folder.getChildFile ("Song.tracktionedit"));
+        edit->ensureNumberOfAudioTracks (2);
+        auto tracks = getAudioTracks (*edit);
+        auto& a = *tracks[0];
+        auto& b = *tracks[1];
+        auto* ca = addClip (a, constantWav (0.5f), 0.1, 0.2);
+        auto* cb = addClip (b, constantWav (0.25f), 0.1, 0.2);
+        ASSERT_NE (ca, nullptr);
+        ASSERT_NE (cb, nullptr);
+        row.setUp (*this, a, b, *ca, *cb);
+
+        auto out = play ((int)(0.3 * rate));
+        for (auto& p : row.probes)
+        {
+            auto i = (int)(p.time * rate);
+            EXPECT_NEAR (out.getSample (0, i), p.left, 1.0e-5f) << "left at " << p.time;
+            EXPECT_NEAR (out.getSample (1, i), p.right, 1.0e-5f) << "right at " << p.time;
+        }
+    }
+}
+
+TEST_F (PlaybackGraphTest, ClipOffsetReverseAndRateConversion)
+{
+    auto* track = getAudioTracks (*edit).getFirst();
+    // sample i of the source holds i / 48000: a ramp that tells which source sample plays
+    auto ramp = writeWav ("ramp.wav", 48000, [] (int i)
+                          { return (float)i / 48000.0f; });
+
+    auto* clip = addClip (*track, ramp, 0.5, 0.75, 0.25);
+    auto out = play ((int)rate);
+    EXPECT_FLOAT_EQ (out.getSample (0, 24000), 0.25f); // clip start plays the offset
+    EXPECT_FLOAT_EQ (out.getSample (0, 24000 + 100), 0.25f + 100.0f / 48000.0f);
+    EXPECT_EQ (out.getSample (0, 23999), 0.0f);
+    EXPECT_EQ (out.getSample (0, 36000), 0.0f); // the clip has ended
+
+    clip->setIsReversed (true);
+    out = play ((int)rate);
+    // reversed, the offset counts from the file's end: 0.25 s in is source sample 35999
+    EXPECT_NEAR (out.getSample (0, 24000), 35999.0f / 48000.0f, 1.0e-6f);
+    EXPECT_NEAR (out.getSample (0, 24010), 35989.0f / 48000.0f, 1.0e-6f);
+
+    // A 24 kHz source resampled: a 1 kHz sine plays at 1 kHz at the output rate.
+    auto sine = writeWav (
+        "sine24k.wav", 24000, [] (int i)
+        { return 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float)i / 24000.0f); },
+        1, 24000.0);
+    clip->removeFromParent();
+    addClip (*track, sine, 0.0, 1.0);
+    out = play ((int)rate);
+    double worst = 0.0;
+    for (int i = 1000; i < 47000; ++i)
+        worst = std::max (worst, std::abs ((double)out.getSample (0, i) - 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate)));
+    EXPECT_LT (worst, 2.0e-3);
+}
+
+TEST_F (PlaybackGraphTest, LoopWrapsOnTheExactSample)
+{
+    auto* track = getAudioTracks (*edit).getFirst();
+    addClip (*track, writeWav ("ramp.wav", 48000, [] (int i)
+                               { return (float)i; }),
+             0.0, 1.0);
+    EditPlaybackContext context (*edit, rate, blockSize);
+    context.setLoopRange (0.1, 0.2); // samples 4800 to 9600: not a multiple of the block
+    context.setLooping (true);
+    context.setPosition (0.15);
+    context.play();
+    auto out = run (context, 10000);
+    // from 7200 up to 9599, then back to 4800 and on
+    for (int i = 0; i < 10000; ++i)
+    {
+        auto played = 7200 + i;
+        if (played >= 9600)
+            played = 4800 + (played - 9600) % 4800;
+        ASSERT_EQ (out.getSample (0, i), (float)played) << "at output sample " << i;
+    }
+}
+
+TEST_F (PlaybackGraphTest, EditsAreGatheredIntoOneRebuildKeepingThePlugins)
+{
+    auto* track = getAudioTracks (*edit).getFirst();
+    EditPlaybackContext context (*edit, rate, blockSize);
+    auto& volume = volumeOf (*track);
+    auto built = context.getNumRebuilds();
+
+    addClip (*track, constantWav (0.5f), 0.0, 0.5);
+    track->setName ("Renamed");
+    edit->ensureNumberOfAudioTracks (3);
+    context.rebuildIfNeeded();
+    EXPECT_EQ (context.getNumRebuilds(), built + 1);
+    EXPECT_EQ (&volumeOf (*track), &volume); // the same instance runs on
+
+    // a fader move needs no new plan, yet is heard
+    volume.setVolumeDb (halfDb);
+    context.rebuildIfNeeded();
+    EXPECT_EQ (context.getNumRebuilds(), built + 1);
+    context.play();
+    auto out = run (context, 2048);
+    EXPECT_NEAR (out.getSample (0, 2000), 0.25f, 1.0e-6f);
+}
+
+TEST_F (PlaybackGraphTest, TheAudioPathAllocatesNothing)
+{
+    auto* track = getAudioTracks (*edit).getFirst();
+    edit->ensureNumberOfAudioTracks (3);
+    addClip (*track, constantWav (0.5f), 0.0, 1.0);
+    EditPlaybackContext context (*edit, rate, blockSize);
+    context.setLoopRange (0.0, 0.01);
+    context.setLooping (true);
+    context.play();
+    LevelMeasurer::Client client;
+    meterOf (*track).measurer.addClient (client);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    context.process (block, 0, blockSize); // the first plan is picked up
+    for (int round = 0; round < 5; ++round)
+    {
+        volumeOf (*track).setPan (0.2f * (float)round);
+        track->setName ("Track " + juce::String (round));
+        context.rebuildNow(); // a new plan waits for the audio thread
+        {
+            nq::test::AllocationCounter counter;
+            for (int i = 0; i < 8; ++i) // plays, wraps the loop, swaps the plan
+                context.process (block, 0, blockSize);
+            (void)client.getAndClearAudioLevel (0);
+            EXPECT_EQ (counter.count(), 0u) << "round " << round;
+        }
+        context.releaseRetiredPlans();
+    }
+    meterOf (*track).measurer.removeClient (client);
+}
+
+TEST_F (PlaybackGraphTest, MetersKeepAPeakPerClient)
+{
+    auto* track = getAudioTracks (*edit).getFirst();
+    addClip (*track, constantWav (1.0f), 0.0, 0.5);
+    EditPlaybackContext context (*edit, rate, blockSize);
+    auto& meter = meterOf (*track);
+    LevelMeasurer::Client first, second;
+    meter.measurer.addClient (first);
+    meter.measurer.addClient (second);
+
+    run (context, 1024); // stopped: silence
+    EXPECT_FLOAT_EQ (first.getAndClearAudioLevel (0).dB, -100.0f);
+
+    context.play();
+    run (context, 1024);
+    EXPECT_NEAR (first.getAndClearAudioLevel (0).dB, 0.0f, 1.0e-4f);
+    EXPECT_NEAR (first.getAndClearAudioLevel (0).dB, -100.0f, 1.0e-4f) << "a read clears the peak";
+    EXPECT_NEAR (second.getAndClearAudioLevel (1).dB, 0.0f, 1.0e-4f) << "the other client still has it";
+    EXPECT_EQ (second.getNumChannelsUsed(), 2);
+    meter.measurer.removeClient (first);
+    meter.measurer.removeClient (second);
+}
+
+TEST (VolumeLaw, FaderPositionsAndDecibelsRoundTrip)
+{
+    EXPECT_EQ (decibelsToVolumeFaderPosition (-100.0f), 0.0f);
+    EXPECT_EQ (decibelsToVolumeFaderPosition (-200.0f), 0.0f);
+    EXPECT_FLOAT_EQ (decibelsToVolumeFaderPosition (6.0f), 1.0f);
+    EXPECT_EQ (dbToGain (volumeFaderPositionToDB (0.0f)), 0.0f);
+    for (float dB = -99.0f; dB <= 6.0f; dB += 0.25f)
+        EXPECT_NEAR (volumeFaderPositionToDB (decibelsToVolumeFaderPosition (dB)), dB, 0.01f) << dB;
+    EXPECT_EQ (decibelsToVolumeFaderPosition (std::numeric_limits<float>::quiet_NaN()), 0.0f);
+}
+} // namespace
+} // namespace nq::te
