@@ -6,6 +6,10 @@ namespace nq::plugins
 
 std::vector<FactoryPreset> factoryPresetsFor (const juce::String& pluginName)
 {
+    // One preset for each built-in effect with presets, so that their program 0 can be tested.
+    if (pluginName.startsWith ("NQ ") && pluginName != "NQ Trim")
+        return { { "Test Preset", {} } };
+
     if (pluginName != "Test Plugin")
         return {};
 
