@@ -7,6 +7,10 @@ namespace
 {
 std::vector<FactoryPreset> testPresetsFor (const juce::String& pluginName)
 {
+    // One preset for each built-in effect with presets, so that their program 0 can be tested.
+    if (pluginName.startsWith ("NQ ") && pluginName != "NQ Trim")
+        return { { "Test Preset", {} } };
+
     if (pluginName != "Test Plugin")
         return {};
 

@@ -1,5 +1,6 @@
 #include "nq/plugins/PassThroughPlugin.h"
 #include "nq/plugins/PluginCatalog.h"
+#include "nq/plugins/effects/EffectEntries.h"
 
 namespace nq::plugins
 {
@@ -75,7 +76,7 @@ std::vector<PluginCatalog::Entry> makeCatalogEntries()
 
     std::vector<PluginCatalog::Entry> entries;
     for (const auto& row : rows)
-        entries.push_back (passThrough (row));
+        entries.push_back (effectEntryFor (row.uniqueId).value_or (passThrough (row)));
 
     return entries;
 }

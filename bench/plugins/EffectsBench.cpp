@@ -1,0 +1,129 @@
+// Nanoseconds per sample of each built-in effect, made through the catalogue as the engine makes it,
+// at 48 kHz in blocks of 64 and 512, with the worst block beside the average.
+#include "nq/plugins/PluginCatalog.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+
+using Setup = std::function<void (juce::AudioProcessor&)>;
+
+void set (juce::AudioProcessor& plugin, const juce::String& id, float plainValue)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == id)
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (plainValue));
+}
+
+void measure (benchmark::State& state, juce::int32 uniqueId, const Setup& setup, int block)
+{
+    juce::PluginDescription description;
+    description.pluginFormatName = "NQ";
+    description.uniqueId = uniqueId;
+    auto plugin = nq::plugins::PluginCatalog::createInstance (description);
+    if (plugin == nullptr)
+    {
+        state.SkipWithError ("not in the catalogue");
+        return;
+    }
+
+    setup (*plugin);
+    plugin->setRateAndBufferSizeDetails (sampleRate, block);
+    plugin->prepareToPlay (sampleRate, block);
+
+    const auto channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> source (channels, 48000);
+    std::mt19937 random (1);
+    std::uniform_real_distribution<float> uniform (-0.8f, 0.8f);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < source.getNumSamples(); ++i)
+            source.setSample (c, i, uniform (random));
+
+    juce::AudioBuffer<float> buffer (channels, block);
+    juce::MidiBuffer midi;
+    double totalNs = 0.0, worstNs = 0.0;
+    int offset = 0;
+    std::int64_t samples = 0;
+
+    for (auto _ : state)
+    {
+        if (offset + block > source.getNumSamples())
+            offset = 0;
+        for (int c = 0; c < channels; ++c)
+            buffer.copyFrom (c, 0, source, c, offset, block);
+        offset += block;
+
+        const auto start = std::chrono::steady_clock::now();
+        plugin->processBlock (buffer, midi);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+        const auto ns = std::chrono::duration<double, std::nano> (end - start).count();
+        totalNs += ns;
+        worstNs = juce::jmax (worstNs, ns);
+        samples += block;
+    }
+
+    state.counters["ns/sample"] = samples > 0 ? totalNs / static_cast<double> (samples) : 0.0;
+    state.counters["worst block ns/sample"] = worstNs / block;
+}
+
+struct Case
+{
+    const char* name;
+    juce::int32 uniqueId;
+    Setup setup;
+};
+
+std::vector<Case> cases()
+{
+    const Setup defaults = [] (juce::AudioProcessor&) {};
+    const Setup allThirtyBands = [] (juce::AudioProcessor& p)
+    {
+        for (int i = 1; i <= 30; ++i)
+            set (p, "band" + juce::String (i), i % 2 == 0 ? 3.0f : -3.0f);
+    };
+
+    return {
+        { "Gain", 0x4E510001, defaults },
+        { "Trim", 0x4E5100F0, defaults },
+        { "Compressor", 0x4E510003, defaults },
+        { "Compressor 10 ms look-ahead", 0x4E510003, [] (auto& p)
+          { set (p, "lookahead", 10.0f); set (p, "schighpass", 100.0f); } },
+        { "Graphic EQ 10", 0x4E51000D, defaults },
+        { "Graphic EQ 30", 0x4E51000E, defaults },
+        { "Graphic EQ 30 every band moved", 0x4E51000E, allThirtyBands },
+        { "Clipper", 0x4E510009, defaults },
+        { "Clipper 8x", 0x4E510009, [] (auto& p)
+          { set (p, "oversampling", 3.0f); set (p, "input", 12.0f); } },
+        { "Tube Compressor", 0x4E51000A, defaults },
+        { "Tube Compressor keyed", 0x4E51000A, [] (auto& p)
+          { set (p, "sidechain", 1.0f); set (p, "schighpass", 100.0f); set (p, "mix", 50.0f); } },
+    };
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    for (const auto& c : cases())
+        for (const int block : { 64, 512 })
+            benchmark::RegisterBenchmark ((std::string (c.name) + "/" + std::to_string (block)).c_str(),
+                                          [c, block] (benchmark::State& state)
+                                          { measure (state, c.uniqueId, c.setup, block); });
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "EffectTesting.h"
+
+#include "nq/plugins/effects/ClipperProcessor.h"
+#include "nq/plugins/effects/CompressorProcessor.h"
+#include "nq/plugins/effects/TubeCompressorProcessor.h"
+
+#include <functional>
+#include <vector>
+
+/** The built-in dynamics and EQ effects that exist, as one table the shared checks run over. */
+namespace nq::test::effects
+{
+
+struct EffectRow
+{
+    juce::int32 uniqueId;
+    const char* name;
+    const char* category;
+    bool sidechain;
+    int parameterCount;
+    std::function<void (nq::plugins::InternalPlugin&)> makeNeutral; // settings under which it only delays
+    int latencyAt48k; // under those settings
+    int settleSamples = 0; // samples before the output is the input
+    bool scalesAllChannels = false;
+};
+
+inline const std::vector<EffectRow>& effectRows()
+{
+    static const std::vector<EffectRow> rows {
+        { 0x4E510001, "NQ Gain", "Utility", false, 1, [] (auto&) {}, 0, 960, true },
+        { 0x4E51000D, "NQ Graphic EQ 10", "EQ", false, 11, [] (auto&) {}, 0 },
+        { 0x4E51000E, "NQ Graphic EQ 30", "EQ", false, 31, [] (auto&) {}, 0 },
+        { 0x4E510003, "NQ Compressor", "Dynamik", true, 11,
+          [] (auto& p)
+          { setPlain (p, "mix", 0.0f); setPlain (p, "lookahead", 5.0f); },
+          240 },
+        { 0x4E51000A, "NQ Tube Compressor", "Dynamik", true, 10, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          35 },
+        { 0x4E510009, "NQ Clipper", "Dynamik", false, 5,
+          [] (auto& p)
+          { setPlain (p, "oversampling", 0.0f); setPlain (p, "softness", 0.0f); },
+          43 },
+        { 0x4E5100F0, "NQ Trim", "Kanal", false, 2, [] (auto&) {}, 0 },
+    };
+    return rows;
+}
+
+/** Every meter value a processor publishes, in a fixed order; empty for processors without meters. */
+inline std::vector<float> metersOf (nq::plugins::InternalPlugin& plugin)
+{
+    if (auto* c = dynamic_cast<nq::plugins::CompressorProcessor*> (&plugin))
+        return { c->getInputLevelDb(), c->getGainReductionDb() };
+    if (auto* t = dynamic_cast<nq::plugins::TubeCompressorProcessor*> (&plugin))
+        return { t->getDetectorLevelDb(), t->getGainReductionDb() };
+    if (auto* k = dynamic_cast<nq::plugins::ClipperProcessor*> (&plugin))
+        return { k->getGainReductionDb() };
+    return {};
+}
+
+/** The reduction meters among metersOf, which must never read above 0 dB. */
+inline std::vector<float> reductionsOf (nq::plugins::InternalPlugin& plugin)
+{
+    auto meters = metersOf (plugin);
+    if (meters.size() == 2)
+        return { meters[1] };
+    return meters;
+}
+
+} // namespace nq::test::effects
