@@ -44,18 +44,14 @@ void MarkerService::changeListenerCallback (juce::ChangeBroadcaster*) { notifyLi
 
 void MarkerService::addListener (Listener& l)
 {
-    if (std::find (listeners.begin(), listeners.end(), &l) == listeners.end())
-        listeners.push_back (&l);
+    listeners.add (l);
 }
 
-void MarkerService::removeListener (Listener& l) { std::erase (listeners, &l); }
+void MarkerService::removeListener (Listener& l) { listeners.remove (l); }
 
 void MarkerService::notifyListeners()
 {
-    const auto snapshot = listeners;
-    for (auto* l : snapshot)
-        if (std::find (listeners.begin(), listeners.end(), l) != listeners.end())
-            l->markersChanged();
+    listeners.call ([] (Listener& l) { l.markersChanged(); });
 }
 
 core::Result<juce::String> MarkerService::addMarker (double seconds, const juce::String& name)

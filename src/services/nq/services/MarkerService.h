@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
 
 #include <nq/core/Error.h>
@@ -71,6 +72,6 @@ private:
 
     ProjectService& project;
     te::Edit* attachedEdit = nullptr;
-    std::vector<Listener*> listeners;
+    ListenerSet<Listener> listeners;
 };
 } // namespace nq::services

@@ -32,39 +32,27 @@ SignatureService::SignatureService (ProjectService& projectToUse) : project (pro
 SignatureService::~SignatureService()
 {
     cancelPendingUpdate();
-    if (observedState.isValid())
-        observedState.removeListener (this);
+    editTree.detach();
     project.removeListener (this);
 }
 
 void SignatureService::addListener (Listener& l)
 {
-    if (std::find (listeners.begin(), listeners.end(), &l) == listeners.end())
-        listeners.push_back (&l);
+    listeners.add (l);
 }
 
-void SignatureService::removeListener (Listener& l) { std::erase (listeners, &l); }
+void SignatureService::removeListener (Listener& l) { listeners.remove (l); }
 
 void SignatureService::projectChanged()
 {
-    if (observedState.isValid())
-        observedState.removeListener (this);
-    observedState = {};
-    if (auto* edit = project.getEdit())
-    {
-        observedState = edit->state;
-        observedState.addListener (this);
-    }
+    editTree.follow (project.getEdit());
     cancelPendingUpdate();
     handleAsyncUpdate();
 }
 
 void SignatureService::handleAsyncUpdate()
 {
-    const auto snapshot = listeners;
-    for (auto* l : snapshot)
-        if (std::find (listeners.begin(), listeners.end(), l) != listeners.end())
-            l->signatureChanged();
+    listeners.call ([] (Listener& l) { l.signatureChanged(); });
 }
 
 bool SignatureService::isSignatureTree (const juce::ValueTree& tree)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
+#include "nq/services/EditTreeWatch.h"
 #include "nq/services/TimelineTypes.h"
 
 #include <nq/core/Error.h>
@@ -148,7 +150,7 @@ private:
     KeyPointInfo keyInfoFor (int index) const;
 
     ProjectService& project;
-    juce::ValueTree observedState;
-    std::vector<Listener*> listeners;
+    EditTreeWatch editTree { *this };
+    ListenerSet<Listener> listeners;
 };
 } // namespace nq::services

@@ -26,29 +26,20 @@ TimelineService::TimelineService (ProjectService& projectToUse) : project (proje
 TimelineService::~TimelineService()
 {
     cancelPendingUpdate();
-    if (observedState.isValid())
-        observedState.removeListener (this);
+    editTree.detach();
     project.removeListener (this);
 }
 
 void TimelineService::addListener (Listener& l)
 {
-    if (std::find (listeners.begin(), listeners.end(), &l) == listeners.end())
-        listeners.push_back (&l);
+    listeners.add (l);
 }
 
-void TimelineService::removeListener (Listener& l) { std::erase (listeners, &l); }
+void TimelineService::removeListener (Listener& l) { listeners.remove (l); }
 
 void TimelineService::projectChanged()
 {
-    if (observedState.isValid())
-        observedState.removeListener (this);
-    observedState = {};
-    if (auto* edit = project.getEdit())
-    {
-        observedState = edit->state;
-        observedState.addListener (this);
-    }
+    editTree.follow (project.getEdit());
     cancelPendingUpdate();
     notifyListeners();
 }
@@ -57,10 +48,7 @@ void TimelineService::handleAsyncUpdate() { notifyListeners(); }
 
 void TimelineService::notifyListeners()
 {
-    const auto snapshot = listeners;
-    for (auto* l : snapshot)
-        if (std::find (listeners.begin(), listeners.end(), l) != listeners.end())
-            l->timelineChanged();
+    listeners.call ([] (Listener& l) { l.timelineChanged(); });
 }
 
 void TimelineService::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)

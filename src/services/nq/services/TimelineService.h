@@ -1,6 +1,8 @@
 #pragma once
 
+#include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
+#include "nq/services/EditTreeWatch.h"
 #include "nq/services/TimelineTypes.h"
 
 #include <nq/core/Error.h>
@@ -83,7 +85,7 @@ private:
     void notifyListeners();
 
     ProjectService& project;
-    juce::ValueTree observedState;
-    std::vector<Listener*> listeners;
+    EditTreeWatch editTree { *this };
+    ListenerSet<Listener> listeners;
 };
 } // namespace nq::services

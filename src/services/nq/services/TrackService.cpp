@@ -68,30 +68,24 @@ TrackService::~TrackService()
     cancelPendingUpdate();
     if (listeningToDevices)
         project.getEngineContext().getEngine().getDeviceManager().removeChangeListener (this);
-    if (observedState.isValid())
-        observedState.removeListener (this);
+    editTree.detach();
     project.removeListener (this);
 }
 
 void TrackService::addListener (Listener& l)
 {
-    if (std::find (listeners.begin(), listeners.end(), &l) == listeners.end())
-        listeners.push_back (&l);
+    listeners.add (l);
 }
 
-void TrackService::removeListener (Listener& l) { std::erase (listeners, &l); }
+void TrackService::removeListener (Listener& l) { listeners.remove (l); }
 
 //==============================================================================
 void TrackService::projectChanged()
 {
-    if (observedState.isValid())
-        observedState.removeListener (this);
-    observedState = {};
+    editTree.follow (project.getEdit());
 
     if (auto* edit = project.getEdit())
     {
-        observedState = edit->state;
-        observedState.addListener (this);
         if (!listeningToDevices)
         {
             edit->engine.getDeviceManager().addChangeListener (this);
@@ -131,17 +125,12 @@ void TrackService::handleAsyncUpdate()
     if (!structure && !content)
         return;
 
-    // A listener may remove others (or itself) while we call: check membership each time.
-    const auto snapshot = listeners;
-    for (auto* l : snapshot)
-    {
-        if (std::find (listeners.begin(), listeners.end(), l) == listeners.end())
-            continue;
+    listeners.call ([structure] (Listener& l) {
         if (structure)
-            l->tracksChanged();
+            l.tracksChanged();
         else
-            l->contentChanged();
-    }
+            l.contentChanged();
+    });
 }
 
 void TrackService::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
+#include "nq/services/EditTreeWatch.h"
 #include "nq/services/TrackInfo.h"
 
 #include <nq/core/Error.h>
@@ -140,8 +142,8 @@ private:
     bool isInEdit (const te::Track&) const;
 
     ProjectService& project;
-    juce::ValueTree observedState;
-    std::vector<Listener*> listeners; // our own list: JUCE 7 calls its lists in reverse order
+    EditTreeWatch editTree { *this };
+    ListenerSet<Listener> listeners;
     bool structureChanged = false;
     bool contentChanged = false;
     bool listeningToDevices = false;

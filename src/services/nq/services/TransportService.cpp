@@ -62,18 +62,14 @@ void TransportService::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void TransportService::addListener (Listener& l)
 {
-    if (std::find (listeners.begin(), listeners.end(), &l) == listeners.end())
-        listeners.push_back (&l);
+    listeners.add (l);
 }
 
-void TransportService::removeListener (Listener& l) { std::erase (listeners, &l); }
+void TransportService::removeListener (Listener& l) { listeners.remove (l); }
 
 void TransportService::notifyListeners()
 {
-    const auto snapshot = listeners;
-    for (auto* l : snapshot)
-        if (std::find (listeners.begin(), listeners.end(), l) != listeners.end())
-            l->transportStateChanged();
+    listeners.call ([] (Listener& l) { l.transportStateChanged(); });
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
 
 #include <nq/core/Error.h>
@@ -90,6 +91,6 @@ private:
     bool watchingPostRoll = false;
     double postRollStopSeconds = 0.0;
     double recordStartSeconds = 0.0;
-    std::vector<Listener*> listeners;
+    ListenerSet<Listener> listeners;
 };
 } // namespace nq::services

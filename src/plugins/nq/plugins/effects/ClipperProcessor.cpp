@@ -131,26 +131,15 @@ void ClipperProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 ui::PanelDescription ClipperProcessor::describePanel()
 {
-    auto withTooltip = [] (const char* id, const char* tooltip)
-    {
-        auto control = ui::knob (id);
-        control.tooltip = juce::translate (tooltip);
-        return control;
-    };
-
-    ui::Control meter;
-    meter.kind = ui::Control::reductionMeter;
-    meter.text = "GR";
-    meter.meterValue = [this]
-    { return getGainReductionDb(); };
+    const auto meter = ui::reductionMeter ([this] { return getGainReductionDb(); });
 
     ui::Section clip { juce::translate ("Clipper"),
-                       { withTooltip ("input", "Level into the clipper: more input, more clipping"),
-                         withTooltip ("ceiling", "Peaks above this level are cut off"),
-                         withTooltip ("softness", "0 %: hard edge, loud and aggressive. Higher: rounded edge, fewer harsh overtones"),
+                       { ui::knobWithTooltip ("input", "Level into the clipper: more input, more clipping"),
+                         ui::knobWithTooltip ("ceiling", "Peaks above this level are cut off"),
+                         ui::knobWithTooltip ("softness", "0 %: hard edge, loud and aggressive. Higher: rounded edge, fewer harsh overtones"),
                          meter } };
     ui::Section out { juce::translate ("Output"),
-                      { withTooltip ("oversampling", "Works at a higher sample rate so that overtones do not fold back as noise. With oversampling, peaks can exceed the ceiling slightly; Off keeps it exactly"),
+                      { ui::knobWithTooltip ("oversampling", "Works at a higher sample rate so that overtones do not fold back as noise. With oversampling, peaks can exceed the ceiling slightly; Off keeps it exactly"),
                         ui::knob ("output") } };
 
     ui::PanelDescription description;

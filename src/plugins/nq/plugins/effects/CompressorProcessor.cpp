@@ -13,13 +13,6 @@ namespace nq::plugins
 namespace
 {
 constexpr double maxLookaheadMs = 10.0;
-
-ui::Control withTooltip (const juce::String& id, const char* tooltip)
-{
-    auto control = ui::knob (id);
-    control.tooltip = juce::translate (tooltip);
-    return control;
-}
 }
 
 InternalPlugin::Info CompressorProcessor::info()
@@ -151,23 +144,19 @@ ui::PanelDescription CompressorProcessor::describePanel()
     ui::PanelDescription description;
     description.title = info().name;
 
-    ui::Control meter;
-    meter.kind = ui::Control::reductionMeter;
-    meter.text = "GR";
-    meter.meterValue = [this]
-    { return getGainReductionDb(); };
+    const auto meter = ui::reductionMeter ([this] { return getGainReductionDb(); });
 
     ui::Section dynamics { juce::translate ("Dynamics"), { ui::knob ("threshold"), ui::knob ("ratio"), ui::knob ("knee"), meter } };
     ui::Section time { juce::translate ("Time"),
                        { ui::knob ("attack"), ui::knob ("release"),
-                         withTooltip ("lookahead", "Delays the signal so the compressor reacts before a peak arrives. Catches fast transients; adds latency, so leave at 0 while recording") } };
+                         ui::knobWithTooltip ("lookahead", "Delays the signal so the compressor reacts before a peak arrives. Catches fast transients; adds latency, so leave at 0 while recording") } };
     ui::Section side { juce::translate ("Sidechain"),
-                       { withTooltip ("sidechain", "Measure the level of another track (e.g. the kick ducks the bass). Source: right-click the insert slot, then Sidechain source"),
-                         withTooltip ("schighpass", "The compressor ignores everything below this frequency when measuring. Keeps kick and bass from pulling the whole mix down") } };
+                       { ui::knobWithTooltip ("sidechain", "Measure the level of another track (e.g. the kick ducks the bass). Source: right-click the insert slot, then Sidechain source"),
+                         ui::knobWithTooltip ("schighpass", "The compressor ignores everything below this frequency when measuring. Keeps kick and bass from pulling the whole mix down") } };
     ui::Section output { juce::translate ("Output"),
                          { ui::knob ("makeup"),
-                           withTooltip ("automakeup", "Makes up for the level the compression takes away, depending on threshold and ratio"),
-                           withTooltip ("mix", "Blends the uncompressed signal back in (parallel compression): dense but still lively") } };
+                           ui::knobWithTooltip ("automakeup", "Makes up for the level the compression takes away, depending on threshold and ratio"),
+                           ui::knobWithTooltip ("mix", "Blends the uncompressed signal back in (parallel compression): dense but still lively") } };
 
     description.sections = { std::move (dynamics), std::move (time), std::move (side), std::move (output) };
     return description;

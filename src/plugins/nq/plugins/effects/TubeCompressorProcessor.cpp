@@ -91,32 +91,21 @@ void TubeCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
 ui::PanelDescription TubeCompressorProcessor::describePanel()
 {
-    auto withTooltip = [] (const char* id, const char* tooltip)
-    {
-        auto control = ui::knob (id);
-        control.tooltip = juce::translate (tooltip);
-        return control;
-    };
-
-    ui::Control meter;
-    meter.kind = ui::Control::reductionMeter;
-    meter.text = "GR";
-    meter.meterValue = [this]
-    { return getGainReductionDb(); };
+    const auto meter = ui::reductionMeter ([this] { return getGainReductionDb(); });
 
     ui::Section dynamics { juce::translate ("Dynamics"),
                            { ui::knob ("threshold"), ui::knob ("ratio"), ui::knob ("attack"),
-                             withTooltip ("release", "Release after short peaks. After long loud passages the compressor lets go up to five times slower by itself"),
+                             ui::knobWithTooltip ("release", "Release after short peaks. After long loud passages the compressor lets go up to five times slower by itself"),
                              meter } };
     ui::Section tube { juce::translate ("Tube"),
-                       { withTooltip ("drive", "How hard the tube stage is driven: more overtones and density, the level of quiet passages stays the same"),
-                         withTooltip ("character", "Operating point of the tube. Left: softer and warmer (more second harmonic). Right: harder, more bite") } };
+                       { ui::knobWithTooltip ("drive", "How hard the tube stage is driven: more overtones and density, the level of quiet passages stays the same"),
+                         ui::knobWithTooltip ("character", "Operating point of the tube. Left: softer and warmer (more second harmonic). Right: harder, more bite") } };
     ui::Section side { juce::translate ("Sidechain"),
-                       { withTooltip ("sidechain", "Measure the level of another track (e.g. the kick ducks the bass). Source: right-click the insert slot, then Sidechain source"),
-                         withTooltip ("schighpass", "The compressor ignores everything below this frequency when measuring. Keeps kick and bass from pulling the whole mix down") } };
+                       { ui::knobWithTooltip ("sidechain", "Measure the level of another track (e.g. the kick ducks the bass). Source: right-click the insert slot, then Sidechain source"),
+                         ui::knobWithTooltip ("schighpass", "The compressor ignores everything below this frequency when measuring. Keeps kick and bass from pulling the whole mix down") } };
     ui::Section out { juce::translate ("Output"),
                       { ui::knob ("output"),
-                        withTooltip ("mix", "Blends the uncompressed signal back in (parallel compression): dense but still lively") } };
+                        ui::knobWithTooltip ("mix", "Blends the uncompressed signal back in (parallel compression): dense but still lively") } };
 
     ui::PanelDescription description;
     description.title = info().name;

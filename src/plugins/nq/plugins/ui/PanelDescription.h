@@ -49,6 +49,24 @@ inline Control knob (const juce::String& parameterId)
     return control;
 }
 
+/** A parameter control with its explanation, translated. */
+inline Control knobWithTooltip (const juce::String& parameterId, const char* tooltip)
+{
+    auto control = knob (parameterId);
+    control.tooltip = juce::translate (tooltip);
+    return control;
+}
+
+/** The gain-reduction meter "GR", reading dB from valueDb. */
+inline Control reductionMeter (std::function<float()> valueDb)
+{
+    Control control;
+    control.kind = Control::reductionMeter;
+    control.text = "GR";
+    control.meterValue = std::move (valueDb);
+    return control;
+}
+
 /** What a processor's panel shows, as data; the generic editor builds the components. */
 struct PanelDescription
 {
