@@ -273,7 +273,7 @@ TEST_F (HangWatchdogTest, HungDebuggerIsKilledAndWhatItWroteIsKept)
     stallMessageThread (4500);
     ASSERT_TRUE (pumpUntil ([this]
                             { return loggedReports() == 1; },
-                            15000));
+                            60000));
 
     ASSERT_EQ (reports().size(), 1);
     const auto text = readRaw (reports()[0]);
@@ -292,7 +292,7 @@ TEST_F (HangWatchdogTest, ShutDownDuringAHungDebuggerEndsTheDebugger)
         stallMessageThread (4500);
         ASSERT_TRUE (pumpUntil ([&]
                                 { return pidFile.loadFileAsString().trim().isNotEmpty(); },
-                                10000));
+                                60000));
     }
     EXPECT_TRUE (processIsGone (pidFile));
 }

@@ -9,7 +9,7 @@ class TemporaryFolder
 {
 public:
     TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-app-test", ""))
+        : folder (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("nq-app-test", ""))
     {
         folder.createDirectory();
     }

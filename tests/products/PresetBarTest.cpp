@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         LanguageFixture::SetUp();
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+        folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory)
                      .getNonexistentChildFile("nq-presetbar", "", false);
         product = std::make_unique<nq::test::TestProduct>(folder);
     }

@@ -14,7 +14,8 @@ protected:
     void SetUp() override
     {
         LanguageFixture::SetUp();
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+        // Inside this process's private home: test processes run side by side.
+        folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory)
                      .getNonexistentChildFile("nq-presets", "", false)
                      .getChildFile("presets");
         product = std::make_unique<nq::test::TestProduct>(folder);

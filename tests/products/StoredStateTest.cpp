@@ -92,7 +92,7 @@ TEST_F (StoredStateTest, DamagedStatesChangeNothingOrGiveValuesInRange)
 TEST_F (StoredStateTest, HostilePresetFilesAreRefusedAndDamagedOnesNeverCrash)
 {
     const auto folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-hostile-presets", "", false);
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("nq-hostile-presets", "", false);
     ASSERT_TRUE (folder.createDirectory());
     TestProduct product (folder);
     product.set ("gain", 0.5f);

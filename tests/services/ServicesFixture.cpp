@@ -5,7 +5,7 @@
 namespace nq::test
 {
 ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nq-services-test", ""))
+    : folder (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("nq-services-test", ""))
 {
     folder.createDirectory();
 }
