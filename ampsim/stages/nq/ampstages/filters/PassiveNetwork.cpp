@@ -39,6 +39,31 @@ void forEachBranch (const PassiveElement& e, float position, Admittance capacito
             break;
     }
 }
+/** Adds admittance y between nodes a and b to the nodal matrix g. Ground and
+    the driven input are no unknowns (unknownOf gives -1); a branch from the
+    input drives the row of its other end through driveFromInput (row, y). */
+template <typename Value, typename Matrix, typename UnknownOf, typename DriveFromInput>
+void stampBranch (Matrix& g, int a, int b, Value y, int nodeCount, int inputNode, UnknownOf&& unknownOf, DriveFromInput&& driveFromInput)
+{
+    if (a < 0 || a >= nodeCount || b < 0 || b >= nodeCount)
+        return;
+    const int i = unknownOf (a);
+    const int j = unknownOf (b);
+    auto at = [&g] (int row, int column) -> Value& { return g[static_cast<std::size_t> (row)][static_cast<std::size_t> (column)]; };
+    if (i >= 0)
+        at (i, i) += y;
+    if (j >= 0)
+        at (j, j) += y;
+    if (i >= 0 && j >= 0)
+    {
+        at (i, j) -= y;
+        at (j, i) -= y;
+    }
+    if (a == inputNode && j >= 0)
+        driveFromInput (j, y);
+    if (b == inputNode && i >= 0)
+        driveFromInput (i, y);
+}
 } // namespace
 
 void PassiveNetwork::prepare (double newSampleRate, Topology topology)
@@ -118,23 +143,8 @@ void PassiveNetwork::updateSolution() noexcept
 
     auto stamp = [&] (int a, int b, double value)
     {
-        if (a < 0 || a >= nodeCount || b < 0 || b >= nodeCount)
-            return;
-        const int i = unknownOf (a);
-        const int j = unknownOf (b);
-        if (i >= 0)
-            g[static_cast<std::size_t> (i)][static_cast<std::size_t> (i)] += value;
-        if (j >= 0)
-            g[static_cast<std::size_t> (j)][static_cast<std::size_t> (j)] += value;
-        if (i >= 0 && j >= 0)
-        {
-            g[static_cast<std::size_t> (i)][static_cast<std::size_t> (j)] -= value;
-            g[static_cast<std::size_t> (j)][static_cast<std::size_t> (i)] -= value;
-        }
-        if (a == inputNode && j >= 0)
-            rhs[static_cast<std::size_t> (j)][0] += value;
-        if (b == inputNode && i >= 0)
-            rhs[static_cast<std::size_t> (i)][0] += value;
+        stampBranch (g, a, b, value, nodeCount, inputNode, unknownOf, [&rhs] (int row, double y)
+                     { rhs[static_cast<std::size_t> (row)][0] += y; });
     };
 
     const double twoRate = 2.0 * sampleRate;
@@ -252,23 +262,8 @@ double PassiveNetwork::analogMagnitudeDb (double hz) const noexcept
 
     auto stamp = [&] (int a, int b, Complex value)
     {
-        if (a < 0 || a >= nodeCount || b < 0 || b >= nodeCount)
-            return;
-        const int i = unknownOf (a);
-        const int j = unknownOf (b);
-        if (i >= 0)
-            g[static_cast<std::size_t> (i)][static_cast<std::size_t> (i)] += value;
-        if (j >= 0)
-            g[static_cast<std::size_t> (j)][static_cast<std::size_t> (j)] += value;
-        if (i >= 0 && j >= 0)
-        {
-            g[static_cast<std::size_t> (i)][static_cast<std::size_t> (j)] -= value;
-            g[static_cast<std::size_t> (j)][static_cast<std::size_t> (i)] -= value;
-        }
-        if (a == inputNode && j >= 0)
-            rhs[static_cast<std::size_t> (j)] += value;
-        if (b == inputNode && i >= 0)
-            rhs[static_cast<std::size_t> (i)] += value;
+        stampBranch (g, a, b, value, nodeCount, inputNode, unknownOf, [&rhs] (int row, Complex y)
+                     { rhs[static_cast<std::size_t> (row)] += y; });
     };
 
     const double w = 2.0 * std::numbers::pi * hz;
