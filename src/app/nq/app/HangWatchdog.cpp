@@ -46,7 +46,9 @@ void HangWatchdog::run()
         if (threadShouldExit())
             break;
 
-        const auto stallSeconds = (clock() - lastHeartbeat.load()) * 0.001;
+        // The last heartbeat is read before the time, so one that lands in between cannot hide a stall.
+        const auto heartbeat = lastHeartbeat.load();
+        const auto stallSeconds = (clock() - heartbeat) * 0.001;
         if (stallSeconds < stallThresholdSeconds)
         {
             reportedThisStall = false;
