@@ -49,7 +49,7 @@ long residentKB (const char* field = "VmRSS:")
 double heapMB()
 {
     auto info = mallinfo2();
-    return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    return (double)(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 double msSince (std::chrono::steady_clock::time_point start)
@@ -114,7 +114,7 @@ int main()
     auto after = residentKB();
     auto heapAfter = heapMB();
 
-    if (! saved || ! loaded)
+    if (!saved || !loaded)
     {
         std::printf ("Fehler: %s\n", loaded ? "Speichern fehlgeschlagen" : loaded.error().message.c_str());
         folder.deleteRecursively();
@@ -128,12 +128,12 @@ int main()
     std::printf ("Edit: %d Spuren, %d Clips (halb Audio, halb MIDI mit je %d Noten)\n",
                  getAudioTracks (**loaded).size(), clips, notesPerMidiClip);
     std::printf ("Aufbauen: %.1f ms\n", buildMs);
-    std::printf ("Speichern: %.1f ms (Datei %.2f MB)\n", saveMs, (double) file.getSize() / (1024.0 * 1024.0));
+    std::printf ("Speichern: %.1f ms (Datei %.2f MB)\n", saveMs, (double)file.getSize() / (1024.0 * 1024.0));
     std::printf ("Laden: %.1f ms\n", loadMs);
     std::printf ("Erneut speichern: %.1f ms\n", resaveMs);
     std::printf ("Speicher des geladenen Edits: %.1f MB Heap (RSS vorher %.1f MB, nachher %.1f MB, Spitze %.1f MB)\n",
-                 heapAfter - heapBefore, (double) before / 1024.0, (double) after / 1024.0,
-                 (double) residentKB ("VmHWM:") / 1024.0);
+                 heapAfter - heapBefore, (double)before / 1024.0, (double)after / 1024.0,
+                 (double)residentKB ("VmHWM:") / 1024.0);
 
     loaded->reset();
     folder.deleteRecursively();

@@ -8,7 +8,7 @@
 
 TEST (ApplicationStart, NormalStartCreatesEverythingInOrderAndShutsDownCleanly)
 {
-    if (! nq::test::hasXDisplay())
+    if (!nq::test::hasXDisplay())
         GTEST_SKIP() << "needs an X display";
 
     auto app = std::make_unique<nq::app::Application>();
@@ -16,13 +16,45 @@ TEST (ApplicationStart, NormalStartCreatesEverythingInOrderAndShutsDownCleanly)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
     const juce::StringArray expected {
-        "Log", "LookAndFeel", "EngineContext", "HangWatchdog",
-        "ProjectService", "AutosaveService", "TransportService", "TimelineService", "TrackService", "ClipService",
-        "WaveformService", "AudioEditService", "PluginService", "BundledPlugins", "MixerService", "MidiService",
-        "MidiClipService", "MidiControllerService", "NotePreviewService", "BakeService", "ExportService", "SendService",
-        "AutomationService", "SignatureService", "PreviewService", "MidiLearnService", "ProjectSettingsService",
-        "TemplateService", "DiagnosticsService", "MarkerService", "RackService", "ExternalMidiService", "DrumMapService",
-        "SamplerService", "ExpressionMapService", "ContentService", "UpdateService", "LibraryService", "ProjectWindow",
+        "Log",
+        "LookAndFeel",
+        "EngineContext",
+        "HangWatchdog",
+        "ProjectService",
+        "AutosaveService",
+        "TransportService",
+        "TimelineService",
+        "TrackService",
+        "ClipService",
+        "WaveformService",
+        "AudioEditService",
+        "PluginService",
+        "BundledPlugins",
+        "MixerService",
+        "MidiService",
+        "MidiClipService",
+        "MidiControllerService",
+        "NotePreviewService",
+        "BakeService",
+        "ExportService",
+        "SendService",
+        "AutomationService",
+        "SignatureService",
+        "PreviewService",
+        "MidiLearnService",
+        "ProjectSettingsService",
+        "TemplateService",
+        "DiagnosticsService",
+        "MarkerService",
+        "RackService",
+        "ExternalMidiService",
+        "DrumMapService",
+        "SamplerService",
+        "ExpressionMapService",
+        "ContentService",
+        "UpdateService",
+        "LibraryService",
+        "ProjectWindow",
     };
     EXPECT_EQ (app->getCreationOrder(), expected);
 

@@ -43,10 +43,9 @@ TEST (CrashReport, SegmentationFaultWritesTheReportAndTheLogLine)
 
     const auto before = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (1.0);
     const auto endingSignal = signalEndingChild ([&]
-    {
+                                                 {
         nq::app::installCrashHandler (reportFolder, logFile);
-        crashWithSegmentationFault();
-    });
+        crashWithSegmentationFault(); });
     const auto after = juce::Time::getCurrentTime() + juce::RelativeTime::seconds (1.0);
 
     EXPECT_EQ (endingSignal, SIGKILL); // the framework ends the process after the handler
@@ -83,10 +82,10 @@ TEST (CrashReport, AbortIsReportedToo)
     juce::ignoreUnused (juce::SystemStats::getStackBacktrace());
 
     EXPECT_EQ (signalEndingChild ([&]
-    {
+                                  {
         nq::app::installCrashHandler (reportFolder, logFile);
-        std::abort();
-    }), SIGKILL);
+        std::abort(); }),
+               SIGKILL);
 
     EXPECT_EQ (reportFolder.getNumberOfChildFiles (juce::File::findFiles), 1);
     EXPECT_TRUE (logFile.loadFileAsString().startsWith ("Absturz, Bericht: "));

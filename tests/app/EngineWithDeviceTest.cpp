@@ -82,7 +82,7 @@ TEST_F (EngineWithDeviceTest, AnAudioInputFeedingATrackKeepsThirtySecondsOthersO
     for (auto* instance : edit->getAllInputDevices())
     {
         const bool audio = instance->getInputDevice().getDeviceType() == nq::te::InputDevice::waveDevice;
-        const double expected = ! audio || instance == fed ? 30.0 : 1.0;
+        const double expected = !audio || instance == fed ? 30.0 : 1.0;
         EXPECT_DOUBLE_EQ (instance->getInputDevice().getRetrospectiveBufferLength(), expected)
             << instance->getInputDevice().getName();
     }
@@ -94,7 +94,7 @@ TEST_F (EngineWithDeviceTest, ProjectRateComesFromTheDeviceAndOnlyListedRatesCan
     nq::services::ProjectSettingsService settings (*context, project);
     ASSERT_TRUE (settings.setDeviceSampleRate (44100.0));
     ASSERT_TRUE (project.createProject (folder.get(), "Song"));
-    EXPECT_DOUBLE_EQ ((double) project.getEdit()->state.getChildWithName ("NQPROJECTSETTINGS")["sampleRate"], 44100.0);
+    EXPECT_DOUBLE_EQ ((double)project.getEdit()->state.getChildWithName ("NQPROJECTSETTINGS")["sampleRate"], 44100.0);
     EXPECT_DOUBLE_EQ (settings.getSettings().sampleRate, 44100.0);
     EXPECT_EQ (settings.getAvailableSampleRates(), (juce::Array<double> { 44100.0, 48000.0 }));
     EXPECT_TRUE (settings.canDeviceRunAt (48000.0));

@@ -36,7 +36,7 @@ LocalHttpServer::LocalHttpServer (int statusCode, juce::String body, int maxRequ
     const auto bodyBytes = body.toStdString();
     response << "HTTP/1.1 " << statusCode << " " << reasonPhrase (statusCode) << "\r\n"
              << "Content-Type: application/json\r\n"
-             << "Content-Length: " << (int) bodyBytes.size() << "\r\n"
+             << "Content-Length: " << (int)bodyBytes.size() << "\r\n"
              << "Connection: close\r\n\r\n"
              << body;
 
@@ -46,13 +46,11 @@ LocalHttpServer::LocalHttpServer (int statusCode, juce::String body, int maxRequ
     socketAddress.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
     socketAddress.sin_port = 0;
     socklen_t length = sizeof (socketAddress);
-    if (listener >= 0
-        && ::bind (listener, reinterpret_cast<sockaddr*> (&socketAddress), sizeof (socketAddress)) == 0
-        && ::listen (listener, 4) == 0
-        && ::getsockname (listener, reinterpret_cast<sockaddr*> (&socketAddress), &length) == 0)
+    if (listener >= 0 && ::bind (listener, reinterpret_cast<sockaddr*> (&socketAddress), sizeof (socketAddress)) == 0 && ::listen (listener, 4) == 0 && ::getsockname (listener, reinterpret_cast<sockaddr*> (&socketAddress), &length) == 0)
     {
         port = ntohs (socketAddress.sin_port);
-        thread = std::thread ([this, maxRequests] { serve (maxRequests); });
+        thread = std::thread ([this, maxRequests]
+                              { serve (maxRequests); });
     }
 }
 
@@ -81,7 +79,7 @@ void LocalHttpServer::serve (int maxRequests)
 {
     for (int served = 0; served < maxRequests; ++served)
     {
-        if (! waitReadable (listener))
+        if (!waitReadable (listener))
             return;
         const int connection = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
@@ -94,7 +92,7 @@ void LocalHttpServer::serve (int maxRequests)
             const auto got = ::recv (connection, buffer, sizeof (buffer), 0);
             if (got <= 0)
                 break;
-            request.append (buffer, (size_t) got);
+            request.append (buffer, (size_t)got);
         }
 
         {

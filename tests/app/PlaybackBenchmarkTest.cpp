@@ -30,7 +30,8 @@ TEST (PlaybackBenchmark, ThreadsOfThisProcessAreReadAndDescribed)
 
 TEST (PlaybackBenchmark, ThreadTableListsSharesAboveHalfAPercentLargestFirst)
 {
-    const auto describe = [] (int id) { return "t" + juce::String (id); };
+    const auto describe = [] (int id)
+    { return "t" + juce::String (id); };
     // 20 s measured: 0.1 s is exactly 0.5 % and left out, 0.11 s is listed; a new thread counts whole.
     const std::map<int, double> start { { 1, 0.0 }, { 2, 5.0 }, { 3, 0.0 }, { 4, 2.0 }, { 5, 1.0 } };
     const std::map<int, double> end { { 1, 0.1 }, { 2, 5.11 }, { 3, 4.0 }, { 4, 4.0 }, { 5, 3.0 }, { 9, 0.5 } };

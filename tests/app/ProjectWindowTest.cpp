@@ -86,7 +86,7 @@ class ProjectWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! nq::test::hasXDisplay())
+        if (!nq::test::hasXDisplay())
             GTEST_SKIP() << "needs an X display";
         services = std::make_unique<AllServices> (folder / "data");
         window = std::make_unique<nq::ui::ProjectWindow> ("Tolvane", services->ui());
@@ -101,7 +101,7 @@ protected:
     void openChangedProject()
     {
         auto& project = services->project;
-        if (! project.hasProject())
+        if (!project.hasProject())
         {
             ASSERT_TRUE (project.openProject (editFile));
         }
@@ -120,7 +120,8 @@ protected:
 TEST_F (ProjectWindowTest, ClosingAsksOnlyWithUnsavedChangesAndFollowsTheAnswer)
 {
     int calls = 0;
-    const auto then = [&] { ++calls; };
+    const auto then = [&]
+    { ++calls; };
 
     window->closeProjectThen (then);
     EXPECT_EQ (calls, 1);

@@ -98,7 +98,7 @@ TEST_F (ShortcutStore, EntriesAreReadLeniently)
         ShortcutService::OverrideMap expected;
     };
     const Case cases[] = {
-        { R"({"a":"ctrl + A"})", { { "a", {} } } },                 // a single string is no list
+        { R"({"a":"ctrl + A"})", { { "a", {} } } }, // a single string is no list
         { R"({"a":null,"b":{"k":1}})", { { "a", {} }, { "b", {} } } },
         { R"({"a":["K", 3, true]})", { { "a", { "K", "3", "1" } } } }, // elements become texts
         { R"({"z":["Z"],"a":["A"]})", { { "a", { "A" } }, { "z", { "Z" } } } },

@@ -19,7 +19,7 @@ SpawnedProgram::SpawnedProgram (const juce::StringArray& arguments, const juce::
     for (char** e = environ; *e != nullptr; ++e)
     {
         const juce::String entry (*e);
-        if (! environment.containsKey (entry.upToFirstOccurrenceOf ("=", false, false)))
+        if (!environment.containsKey (entry.upToFirstOccurrenceOf ("=", false, false)))
             envStrings.emplace_back (*e);
     }
     for (const auto& key : environment.getAllKeys())
@@ -59,7 +59,7 @@ void SpawnedProgram::signal (int signalNumber) const
 
 std::optional<int> SpawnedProgram::waitForExit (int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
     while (pid > 0)
     {
         int status = 0;

@@ -30,7 +30,7 @@ TEST (UpdateService, IsNewerComparesDottedNumbersPartByPart)
         { "1.0.1", "1.0", true },
         { "2.4", "2.3.7 (build 12, beta)", true },
         { "2.3.7", "2.3.7 (build 12)", false },
-        { "v2", "1", false },    // "v2" reads as 0
+        { "v2", "1", false }, // "v2" reads as 0
         { "1.2.3", "1.2.3", false },
         { " 1.3 ", "1.2", true }, // the candidate is trimmed
         { "1..2", "1.0.1", true }, // an empty part counts 0
@@ -135,7 +135,8 @@ const ManifestCase manifestCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (UpdateService, ParseManifest, testing::ValuesIn (manifestCases),
-                          [] (const testing::TestParamInfo<ManifestCase>& param) { return std::string (param.param.name); });
+                          [] (const testing::TestParamInfo<ManifestCase>& param)
+                          { return std::string (param.param.name); });
 
 TEST (UpdateService, PlatformNameWithoutDashIsTheKeyItself)
 {
@@ -152,8 +153,17 @@ TEST (UpdateService, AutomaticCheckSettingFileRules)
         bool enabled;
     };
     const Case cases[] = {
-        { nullptr, true }, { "", true }, { "an", true }, { "aus", false }, { "aus\n", false },
-        { "aus\r\n", false }, { "  aus ", false }, { "AUS", true }, { "Aus", true }, { "off", true }, { "ausschalten", true },
+        { nullptr, true },
+        { "", true },
+        { "an", true },
+        { "aus", false },
+        { "aus\n", false },
+        { "aus\r\n", false },
+        { "  aus ", false },
+        { "AUS", true },
+        { "Aus", true },
+        { "off", true },
+        { "ausschalten", true },
     };
 
     nq::test::TemporaryFolder temporary;
@@ -226,7 +236,7 @@ TEST_P (CheckAgainstServer, AsksTheReleasePathAndComparesVersions)
     const auto result = service.check();
 
     EXPECT_EQ (server.requestLines(), juce::StringArray ("GET /v1/releases/?product=tolvane HTTP/1.1"));
-    if (! c.newerVersion.has_value())
+    if (!c.newerVersion.has_value())
     {
         ASSERT_FALSE (result.has_value());
         EXPECT_EQ (result.error().code, c.code);
@@ -256,7 +266,8 @@ const CheckCase checkCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (UpdateService, CheckAgainstServer, testing::ValuesIn (checkCases),
-                          [] (const testing::TestParamInfo<CheckCase>& param) { return std::string (param.param.name); });
+                          [] (const testing::TestParamInfo<CheckCase>& param)
+                          { return std::string (param.param.name); });
 
 TEST (UpdateService, UnreachableServerIsAFileAccessError)
 {

@@ -17,21 +17,21 @@ namespace
 struct Stereo
 {
     std::vector<float> left, right;
-    explicit Stereo(std::size_t n) : left(n, 0.0f), right(n, 0.0f) {}
+    explicit Stereo (std::size_t n) : left (n, 0.0f), right (n, 0.0f) {}
 };
 
-std::size_t peakIndex(const std::vector<float>& x, std::size_t from = 0, std::size_t to = SIZE_MAX)
+std::size_t peakIndex (const std::vector<float>& x, std::size_t from = 0, std::size_t to = SIZE_MAX)
 {
-    to = std::min(to, x.size());
+    to = std::min (to, x.size());
     std::size_t best = from;
     for (std::size_t i = from; i < to; ++i)
-        if (std::abs(x[i]) > std::abs(x[best]))
+        if (std::abs (x[i]) > std::abs (x[best]))
             best = i;
     return best;
 }
 } // namespace
 
-TEST(FractionalDelayLine, CapacityIsTheNextPowerOfTwoAboveMaximumPlusTwo)
+TEST (FractionalDelayLine, CapacityIsTheNextPowerOfTwoAboveMaximumPlusTwo)
 {
     struct Case
     {
@@ -42,18 +42,18 @@ TEST(FractionalDelayLine, CapacityIsTheNextPowerOfTwoAboveMaximumPlusTwo)
                           Case { 14, 32, 14.0f } })
     {
         FractionalDelayLine line;
-        line.prepare(c.maximum);
-        EXPECT_EQ(line.capacity(), c.capacity) << c.maximum;
-        EXPECT_EQ(line.getMaximumDelay(), c.reported) << c.maximum;
+        line.prepare (c.maximum);
+        EXPECT_EQ (line.capacity(), c.capacity) << c.maximum;
+        EXPECT_EQ (line.getMaximumDelay(), c.reported) << c.maximum;
     }
 }
 
-TEST(FractionalDelayLine, ReadsInterpolateAndClampTheDelay)
+TEST (FractionalDelayLine, ReadsInterpolateAndClampTheDelay)
 {
     FractionalDelayLine line;
-    line.prepare(6);
+    line.prepare (6);
     for (const float x : { 1.0f, 2.0f, 3.0f, 4.0f })
-        line.push(x);
+        line.push (x);
     // Newest is 4; a delay of k gives the sample pushed k pushes ago.
     struct Case
     {
@@ -61,23 +61,23 @@ TEST(FractionalDelayLine, ReadsInterpolateAndClampTheDelay)
     };
     for (const auto c : { Case { 1.0f, 3.0f }, Case { 2.0f, 2.0f }, Case { 3.0f, 1.0f }, Case { 0.2f, 3.0f },
                           Case { 1.5f, 2.5f }, Case { 2.25f, 1.75f }, Case { 100.0f, 0.0f }, Case { 6.0f, 0.0f } })
-        EXPECT_NEAR(line.read(c.delay), c.expected, 1.0e-5f) << c.delay;
-    EXPECT_EQ(line.at(0), 4.0f);
-    EXPECT_EQ(line.read(0.2f), line.read(1.0f));
-    EXPECT_EQ(line.read(100.0f), line.read(6.0f));
+        EXPECT_NEAR (line.read (c.delay), c.expected, 1.0e-5f) << c.delay;
+    EXPECT_EQ (line.at (0), 4.0f);
+    EXPECT_EQ (line.read (0.2f), line.read (1.0f));
+    EXPECT_EQ (line.read (100.0f), line.read (6.0f));
 }
 
-TEST(FractionalDelayLine, CubicRampIsReadExactlyBetweenSamples)
+TEST (FractionalDelayLine, CubicRampIsReadExactlyBetweenSamples)
 {
     // Four-point Lagrange reproduces any cubic, so a ramp of n³ is exact.
     FractionalDelayLine line;
-    line.prepare(32);
+    line.prepare (32);
     for (int n = 0; n < 20; ++n)
-        line.push(static_cast<float>(n * n * n) * 0.001f);
+        line.push (static_cast<float> (n * n * n) * 0.001f);
     for (const float d : { 3.3f, 5.5f, 7.75f, 10.1f })
     {
         const float t = 19.0f - d;
-        EXPECT_NEAR(line.read(d), t * t * t * 0.001f, 2.0e-4f) << d;
+        EXPECT_NEAR (line.read (d), t * t * t * 0.001f, 2.0e-4f) << d;
     }
 }
 
@@ -87,76 +87,76 @@ protected:
     static constexpr double rate = 48000.0;
     StereoDelay delay;
 
-    Stereo render(const Stereo& in)
+    Stereo render (const Stereo& in)
     {
-        Stereo out(in.left.size());
-        delay.process(in.left, in.right, out.left, out.right);
+        Stereo out (in.left.size());
+        delay.process (in.left, in.right, out.left, out.right);
         return out;
     }
 };
 
 // The lines are read before the new sample enters them, so an echo of a delay
 // of d samples leaves d + 1 samples after its input.
-TEST_F(StereoDelayTest, ImpulsePeakLandsOneSampleAfterTheDelay)
+TEST_F (StereoDelayTest, ImpulsePeakLandsOneSampleAfterTheDelay)
 {
     StereoDelay::Settings s;
     s.delaySeconds = 0.01f;
     s.feedback = 0.0f;
     s.lowCutHz = 1.0f;
     s.highCutHz = 24000.0f;
-    delay.prepare(rate);
-    delay.setSettings(s);
-    Stereo in(2000);
+    delay.prepare (rate);
+    delay.setSettings (s);
+    Stereo in (2000);
     in.left[0] = in.right[0] = 1.0f;
-    const auto out = render(in);
-    EXPECT_EQ(peakIndex(out.left), 481u);
-    EXPECT_EQ(peakIndex(out.right), 481u);
+    const auto out = render (in);
+    EXPECT_EQ (peakIndex (out.left), 481u);
+    EXPECT_EQ (peakIndex (out.right), 481u);
 }
 
-TEST_F(StereoDelayTest, SettingsAreClamped)
+TEST_F (StereoDelayTest, SettingsAreClamped)
 {
-    delay.prepare(rate);
+    delay.prepare (rate);
     StereoDelay::Settings s;
     s.feedback = 2.0f;
     s.timeSeconds = 10.0f;
     s.rightTimeRatio = 3.0f;
     s.feedback = 2.0f;
-    delay.setSettings(s);
-    EXPECT_FLOAT_EQ(delay.getSettings().feedback, 0.95f);
+    delay.setSettings (s);
+    EXPECT_FLOAT_EQ (delay.getSettings().feedback, 0.95f);
     // The right ratio acts as 1.5 and the time as 4 s: the right echo of an
     // impulse lands at 1.5 × 4 s, beyond the 4 s line, so it is read at 4 s.
     s.feedback = 0.0f;
     s.lowCutHz = 1.0f;
     s.highCutHz = 24000.0f;
     s.delaySeconds = 1.0f;
-    delay.setSettings(s);
+    delay.setSettings (s);
     delay.reset();
-    Stereo in(static_cast<std::size_t>(1.6 * rate));
+    Stereo in (static_cast<std::size_t> (1.6 * rate));
     in.left[0] = in.right[0] = 1.0f;
-    const auto out = render(in);
-    EXPECT_EQ(peakIndex(out.left), 48001u);
-    EXPECT_EQ(peakIndex(out.right), 72001u);
+    const auto out = render (in);
+    EXPECT_EQ (peakIndex (out.left), 48001u);
+    EXPECT_EQ (peakIndex (out.right), 72001u);
 }
 
-TEST_F(StereoDelayTest, FiveFieldFormGivesThePlainEcho)
+TEST_F (StereoDelayTest, FiveFieldFormGivesThePlainEcho)
 {
-    delay.prepare(rate);
-    delay.setSettings(StereoDelay::Settings { 0.005f, 0.5f, false, 1.0f, 24000.0f });
-    EXPECT_FLOAT_EQ(delay.getSettings().rightTime, 1.0f);
-    EXPECT_FLOAT_EQ(delay.getSettings().modDepth, 0.0f);
-    EXPECT_FLOAT_EQ(delay.getSettings().ducking, 0.0f);
-    Stereo in(1000);
+    delay.prepare (rate);
+    delay.setSettings (StereoDelay::Settings { 0.005f, 0.5f, false, 1.0f, 24000.0f });
+    EXPECT_FLOAT_EQ (delay.getSettings().rightTime, 1.0f);
+    EXPECT_FLOAT_EQ (delay.getSettings().modDepth, 0.0f);
+    EXPECT_FLOAT_EQ (delay.getSettings().ducking, 0.0f);
+    Stereo in (1000);
     in.left[0] = 1.0f;
-    const auto out = render(in);
+    const auto out = render (in);
     // The wide-open cut filters still soften a single-sample click a little.
     const float first = out.left[241];
-    EXPECT_NEAR(first, 1.0f, 0.05f);
-    EXPECT_NEAR(out.left[482] / first, 0.5f, 0.02f);
-    EXPECT_NEAR(out.left[723] / first, 0.25f, 0.02f);
-    EXPECT_EQ(out.right[241], 0.0f);
+    EXPECT_NEAR (first, 1.0f, 0.05f);
+    EXPECT_NEAR (out.left[482] / first, 0.5f, 0.02f);
+    EXPECT_NEAR (out.left[723] / first, 0.25f, 0.02f);
+    EXPECT_EQ (out.right[241], 0.0f);
 }
 
-TEST_F(StereoDelayTest, PingPongAlternatesSidesWithFeedback)
+TEST_F (StereoDelayTest, PingPongAlternatesSidesWithFeedback)
 {
     StereoDelay::Settings s;
     s.delaySeconds = 0.005f;
@@ -164,20 +164,20 @@ TEST_F(StereoDelayTest, PingPongAlternatesSidesWithFeedback)
     s.pingPong = true;
     s.lowCutHz = 1.0f;
     s.highCutHz = 24000.0f;
-    delay.prepare(rate);
-    delay.setSettings(s);
-    Stereo in(1000);
+    delay.prepare (rate);
+    delay.setSettings (s);
+    Stereo in (1000);
     in.left[0] = 1.0f;
-    const auto out = render(in);
+    const auto out = render (in);
     const float first = out.left[241];
-    EXPECT_NEAR(first, 0.5f, 0.03f);                   // mono sum of the input
-    EXPECT_NEAR(out.right[482] / first, 0.5f, 0.02f);  // feedback × first echo
-    EXPECT_NEAR(out.left[723] / first, 0.25f, 0.02f);  // feedback² × first echo
-    EXPECT_NEAR(out.right[241], 0.0f, 1.0e-3f);
-    EXPECT_NEAR(out.left[482], 0.0f, 1.0e-3f);
+    EXPECT_NEAR (first, 0.5f, 0.03f); // mono sum of the input
+    EXPECT_NEAR (out.right[482] / first, 0.5f, 0.02f); // feedback × first echo
+    EXPECT_NEAR (out.left[723] / first, 0.25f, 0.02f); // feedback² × first echo
+    EXPECT_NEAR (out.right[241], 0.0f, 1.0e-3f);
+    EXPECT_NEAR (out.left[482], 0.0f, 1.0e-3f);
 }
 
-TEST_F(StereoDelayTest, FullDuckingScalesEchoesByAThirteenthUnderSteadyInput)
+TEST_F (StereoDelayTest, FullDuckingScalesEchoesByAThirteenthUnderSteadyInput)
 {
     StereoDelay::Settings s;
     s.delaySeconds = 0.1f;
@@ -185,47 +185,47 @@ TEST_F(StereoDelayTest, FullDuckingScalesEchoesByAThirteenthUnderSteadyInput)
     s.lowCutHz = 1.0f;
     s.highCutHz = 24000.0f;
     s.ducking = 1.0f;
-    delay.prepare(rate);
-    delay.setSettings(s);
-    Stereo in(48000);
-    std::fill(in.left.begin(), in.left.end(), 1.0f);
-    std::fill(in.right.begin(), in.right.end(), 1.0f);
+    delay.prepare (rate);
+    delay.setSettings (s);
+    Stereo in (48000);
+    std::fill (in.left.begin(), in.left.end(), 1.0f);
+    std::fill (in.right.begin(), in.right.end(), 1.0f);
     // Same input without ducking, for the reference echo level.
     StereoDelay plain;
     s.ducking = 0.0f;
-    plain.prepare(rate);
-    plain.setSettings(s);
-    Stereo ref(48000);
-    plain.process(in.left, in.right, ref.left, ref.right);
-    const auto out = render(in);
-    EXPECT_NEAR(out.left[40000] / ref.left[40000], 1.0f / 13.0f, 1.0e-3f);
+    plain.prepare (rate);
+    plain.setSettings (s);
+    Stereo ref (48000);
+    plain.process (in.left, in.right, ref.left, ref.right);
+    const auto out = render (in);
+    EXPECT_NEAR (out.left[40000] / ref.left[40000], 1.0f / 13.0f, 1.0e-3f);
 }
 
-TEST_F(StereoDelayTest, DelayChangesGlideButSnapAfterReset)
+TEST_F (StereoDelayTest, DelayChangesGlideButSnapAfterReset)
 {
     StereoDelay::Settings s;
     s.delaySeconds = 0.01f;
     s.feedback = 0.0f;
     s.lowCutHz = 1.0f;
     s.highCutHz = 24000.0f;
-    delay.prepare(rate);
-    delay.setSettings(s);
-    Stereo silence(4800);
-    render(silence);
+    delay.prepare (rate);
+    delay.setSettings (s);
+    Stereo silence (4800);
+    render (silence);
     s.delaySeconds = 0.02f;
-    delay.setSettings(s);
-    Stereo in(4000);
+    delay.setSettings (s);
+    Stereo in (4000);
     in.left[0] = 1.0f;
-    auto out = render(in);
-    const std::size_t glided = peakIndex(out.left);
-    EXPECT_GT(glided, 481u);
-    EXPECT_LT(glided, 961u);
+    auto out = render (in);
+    const std::size_t glided = peakIndex (out.left);
+    EXPECT_GT (glided, 481u);
+    EXPECT_LT (glided, 961u);
     delay.reset();
-    out = render(in);
-    EXPECT_EQ(peakIndex(out.left), 961u);
+    out = render (in);
+    EXPECT_EQ (peakIndex (out.left), 961u);
 }
 
-TEST(TubeDelay, WithoutWowTheDelayIsConstantAndTheLoopStaysBounded)
+TEST (TubeDelay, WithoutWowTheDelayIsConstantAndTheLoopStaysBounded)
 {
     TubeDelay delay;
     TubeDelay::Settings s;
@@ -233,33 +233,33 @@ TEST(TubeDelay, WithoutWowTheDelayIsConstantAndTheLoopStaysBounded)
     s.feedback = 0.0f;
     s.wowFlutter = 0.0f;
     s.toneHz = 20000.0f;
-    delay.prepare(48000.0);
-    delay.setSettings(s);
-    Stereo in(2000), out(2000);
+    delay.prepare (48000.0);
+    delay.setSettings (s);
+    Stereo in (2000), out (2000);
     in.left[0] = in.right[0] = 0.1f;
-    delay.process(in.left, in.right, out.left, out.right);
-    EXPECT_EQ(peakIndex(out.left), 481u);
-    EXPECT_EQ(peakIndex(out.right), 481u);
+    delay.process (in.left, in.right, out.left, out.right);
+    EXPECT_EQ (peakIndex (out.left), 481u);
+    EXPECT_EQ (peakIndex (out.right), 481u);
 
     s.feedback = 1.1f;
     s.driveDb = 12.0f;
     s.wowFlutter = 1.0f;
-    delay.setSettings(s);
-    EXPECT_FLOAT_EQ(delay.getSettings().feedback, 1.1f);
-    Stereo loud(96000), wet(96000);
+    delay.setSettings (s);
+    EXPECT_FLOAT_EQ (delay.getSettings().feedback, 1.1f);
+    Stereo loud (96000), wet (96000);
     for (std::size_t i = 0; i < loud.left.size(); ++i)
-        loud.left[i] = loud.right[i] = i < 4800 ? std::sin(0.05f * static_cast<float>(i)) : 0.0f;
-    delay.process(loud.left, loud.right, wet.left, wet.right);
+        loud.left[i] = loud.right[i] = i < 4800 ? std::sin (0.05f * static_cast<float> (i)) : 0.0f;
+    delay.process (loud.left, loud.right, wet.left, wet.right);
     float largest = 0.0f;
     for (const float v : wet.left)
     {
-        ASSERT_TRUE(std::isfinite(v));
-        largest = std::max(largest, std::abs(v));
+        ASSERT_TRUE (std::isfinite (v));
+        largest = std::max (largest, std::abs (v));
     }
-    EXPECT_LT(largest, 4.0f);
+    EXPECT_LT (largest, 4.0f);
     s.feedback = 5.0f;
     s.wowFlutter = -1.0f;
-    delay.setSettings(s);
-    EXPECT_FLOAT_EQ(delay.getSettings().feedback, 1.1f);
-    EXPECT_FLOAT_EQ(delay.getSettings().wowFlutter, 0.0f);
+    delay.setSettings (s);
+    EXPECT_FLOAT_EQ (delay.getSettings().feedback, 1.1f);
+    EXPECT_FLOAT_EQ (delay.getSettings().wowFlutter, 0.0f);
 }

@@ -17,30 +17,30 @@ namespace
 using namespace nq::dsp::filters;
 namespace sig = nq::test::signals;
 
-std::vector<float> runSvf(double hz, float resonance, StateVariableFilter::Mode mode, const std::vector<float>& in,
-                          double sampleRate = 48000.0)
+std::vector<float> runSvf (double hz, float resonance, StateVariableFilter::Mode mode, const std::vector<float>& in,
+                           double sampleRate = 48000.0)
 {
     StateVariableFilter f;
-    f.prepare(sampleRate);
-    f.setMode(mode);
-    f.setCutoff(hz, resonance);
+    f.prepare (sampleRate);
+    f.setMode (mode);
+    f.setCutoff (hz, resonance);
     auto out = in;
-    f.process(out);
+    f.process (out);
     return out;
 }
 
-TEST(StateVariableFilter, CutoffAndResonanceAreHeldInTheirRanges)
+TEST (StateVariableFilter, CutoffAndResonanceAreHeldInTheirRanges)
 {
-    const auto input = sig::noise(2048);
+    const auto input = sig::noise (2048);
     using M = StateVariableFilter::Mode;
-    EXPECT_EQ(runSvf(10.0, 0.3f, M::lowPass, input), runSvf(20.0, 0.3f, M::lowPass, input));
-    EXPECT_EQ(runSvf(30000.0, 0.3f, M::highPass, input), runSvf(21600.0, 0.3f, M::highPass, input));
-    EXPECT_EQ(runSvf(1000.0, 1.0f, M::bandPass, input), runSvf(1000.0, 0.98f, M::bandPass, input));
-    EXPECT_EQ(runSvf(1000.0, -1.0f, M::bandPass, input), runSvf(1000.0, 0.0f, M::bandPass, input));
-    EXPECT_EQ(runSvf(1000.0, 0.3f, static_cast<M>(7), input), runSvf(1000.0, 0.3f, M::lowPass, input));
+    EXPECT_EQ (runSvf (10.0, 0.3f, M::lowPass, input), runSvf (20.0, 0.3f, M::lowPass, input));
+    EXPECT_EQ (runSvf (30000.0, 0.3f, M::highPass, input), runSvf (21600.0, 0.3f, M::highPass, input));
+    EXPECT_EQ (runSvf (1000.0, 1.0f, M::bandPass, input), runSvf (1000.0, 0.98f, M::bandPass, input));
+    EXPECT_EQ (runSvf (1000.0, -1.0f, M::bandPass, input), runSvf (1000.0, 0.0f, M::bandPass, input));
+    EXPECT_EQ (runSvf (1000.0, 0.3f, static_cast<M> (7), input), runSvf (1000.0, 0.3f, M::lowPass, input));
 }
 
-TEST(StateVariableFilter, OutputsHaveTheirResponses)
+TEST (StateVariableFilter, OutputsHaveTheirResponses)
 {
     struct Case
     {
@@ -50,53 +50,52 @@ TEST(StateVariableFilter, OutputsHaveTheirResponses)
     };
     using M = StateVariableFilter::Mode;
     // Cutoff 1 kHz, damping sqrt 2 (a Butterworth pair): -3 dB at the cutoff.
-    const Case cases[] = {{M::lowPass, 100.0, 0.0}, {M::lowPass, 1000.0, -3.01}, {M::highPass, 10000.0, 0.0},
-                          {M::highPass, 1000.0, -3.01}, {M::bandPass, 1000.0, -3.01}};
-    const float resonance = 1.0f - std::sqrt(2.0f) / 2.0f;
+    const Case cases[] = { { M::lowPass, 100.0, 0.0 }, { M::lowPass, 1000.0, -3.01 }, { M::highPass, 10000.0, 0.0 }, { M::highPass, 1000.0, -3.01 }, { M::bandPass, 1000.0, -3.01 } };
+    const float resonance = 1.0f - std::sqrt (2.0f) / 2.0f;
     for (const auto& c : cases)
     {
-        const auto out = runSvf(1000.0, resonance, c.mode, sig::sine(c.toneHz, 48000.0, 48000));
-        const double level = sig::toDb(sig::rms(std::span(out).subspan(24000)) * std::sqrt(2.0));
-        EXPECT_NEAR(level, c.expectedDb, 0.05) << c.toneHz;
+        const auto out = runSvf (1000.0, resonance, c.mode, sig::sine (c.toneHz, 48000.0, 48000));
+        const double level = sig::toDb (sig::rms (std::span (out).subspan (24000)) * std::sqrt (2.0));
+        EXPECT_NEAR (level, c.expectedDb, 0.05) << c.toneHz;
     }
     // A decade above, the second-order slope has taken at least 40 dB off.
-    const auto far = runSvf(1000.0, resonance, M::lowPass, sig::sine(10000.0, 48000.0, 48000));
-    EXPECT_LT(sig::toDb(sig::rms(std::span(far).subspan(24000)) * std::sqrt(2.0)), -40.0);
+    const auto far = runSvf (1000.0, resonance, M::lowPass, sig::sine (10000.0, 48000.0, 48000));
+    EXPECT_LT (sig::toDb (sig::rms (std::span (far).subspan (24000)) * std::sqrt (2.0)), -40.0);
 }
 
-TEST(OnePole, CutoffIsHeldAndTheOutputsAreComplementary)
+TEST (OnePole, CutoffIsHeldAndTheOutputsAreComplementary)
 {
     OnePole a, b;
     a.sampleRate = b.sampleRate = 48000.0;
-    a.setCutoff(0.0);
-    b.setCutoff(1.0);
-    EXPECT_EQ(a.g, b.g);
-    a.setCutoff(40000.0);
-    b.setCutoff(0.49 * 48000.0);
-    EXPECT_EQ(a.g, b.g);
+    a.setCutoff (0.0);
+    b.setCutoff (1.0);
+    EXPECT_EQ (a.g, b.g);
+    a.setCutoff (40000.0);
+    b.setCutoff (0.49 * 48000.0);
+    EXPECT_EQ (a.g, b.g);
 
     OnePole lp, hp;
     lp.sampleRate = hp.sampleRate = 48000.0;
     hp.mode = OnePole::highPass;
-    lp.setCutoff(500.0);
-    hp.setCutoff(500.0);
-    for (const float x : sig::noise(256))
-        ASSERT_NEAR(lp.processSample(x) + hp.processSample(x), x, 1.0e-6f);
+    lp.setCutoff (500.0);
+    hp.setCutoff (500.0);
+    for (const float x : sig::noise (256))
+        ASSERT_NEAR (lp.processSample (x) + hp.processSample (x), x, 1.0e-6f);
 }
 
-TEST(Biquad, RunsTheTransposedDirectFormAndResetsItsState)
+TEST (Biquad, RunsTheTransposedDirectFormAndResetsItsState)
 {
     Biquad<float> q;
-    q.setCoefficients({0.5f, 0.25f, 0.125f, -0.5f, 0.25f});
+    q.setCoefficients ({ 0.5f, 0.25f, 0.125f, -0.5f, 0.25f });
     // y0 = 0.5; y1 = 0.25 + 0.5*0.5 = 0.5; y2 = 0.125 + 0.5*0.5 - 0.25*0.5 = 0.25.
-    EXPECT_FLOAT_EQ(q.processSample(1.0f), 0.5f);
-    EXPECT_FLOAT_EQ(q.processSample(0.0f), 0.5f);
-    EXPECT_FLOAT_EQ(q.processSample(0.0f), 0.25f);
+    EXPECT_FLOAT_EQ (q.processSample (1.0f), 0.5f);
+    EXPECT_FLOAT_EQ (q.processSample (0.0f), 0.5f);
+    EXPECT_FLOAT_EQ (q.processSample (0.0f), 0.25f);
     q.reset();
-    EXPECT_FLOAT_EQ(q.processSample(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ (q.processSample (0.0f), 0.0f);
 }
 
-TEST(BiquadDesign, ResponsesMatchTheirKindAtTheCentre)
+TEST (BiquadDesign, ResponsesMatchTheirKindAtTheCentre)
 {
     struct Case
     {
@@ -104,114 +103,111 @@ TEST(BiquadDesign, ResponsesMatchTheirKindAtTheCentre)
         double gainDb;
         double expectedDb;
     };
-    const Case cases[] = {{FilterType::lowPass, 0.0, -3.01},  {FilterType::highPass, 0.0, -3.01},
-                          {FilterType::bandPass, 0.0, 0.0},   {FilterType::peak, 6.0, 6.0},
-                          {FilterType::lowShelf, 6.0, 3.0},   {FilterType::highShelf, -6.0, -3.0},
-                          {FilterType::allPass, 0.0, 0.0},    {FilterType::notch, 0.0, -120.0}};
+    const Case cases[] = { { FilterType::lowPass, 0.0, -3.01 }, { FilterType::highPass, 0.0, -3.01 }, { FilterType::bandPass, 0.0, 0.0 }, { FilterType::peak, 6.0, 6.0 }, { FilterType::lowShelf, 6.0, 3.0 }, { FilterType::highShelf, -6.0, -3.0 }, { FilterType::allPass, 0.0, 0.0 }, { FilterType::notch, 0.0, -120.0 } };
     for (const auto& c : cases)
     {
-        const auto k = designBiquad(c.type, 48000.0, 1000.0, 0.7071067811865476, c.gainDb);
-        const double db = magnitudeDb(k, 1000.0, 48000.0);
+        const auto k = designBiquad (c.type, 48000.0, 1000.0, 0.7071067811865476, c.gainDb);
+        const double db = magnitudeDb (k, 1000.0, 48000.0);
         if (c.expectedDb <= -120.0)
-            EXPECT_LT(db, -100.0);
+            EXPECT_LT (db, -100.0);
         else
-            EXPECT_NEAR(db, c.expectedDb, 0.02) << static_cast<int>(c.type);
+            EXPECT_NEAR (db, c.expectedDb, 0.02) << static_cast<int> (c.type);
     }
 }
 
-std::vector<float> splitterSumResponse(std::span<const float> crossovers, std::size_t length)
+std::vector<float> splitterSumResponse (std::span<const float> crossovers, std::size_t length)
 {
     BandSplitter s;
-    s.prepare(48000.0);
-    s.setCrossovers(crossovers);
-    std::vector<float> out(length);
+    s.prepare (48000.0);
+    s.setCrossovers (crossovers);
+    std::vector<float> out (length);
     for (std::size_t i = 0; i < length; ++i)
     {
-        const auto bands = s.processSample(i == 0 ? 1.0f : 0.0f);
+        const auto bands = s.processSample (i == 0 ? 1.0f : 0.0f);
         out[i] = bands[0] + bands[1] + bands[2] + bands[3];
     }
     return out;
 }
 
-TEST(BandSplitter, BandsSumToAFlatResponse)
+TEST (BandSplitter, BandsSumToAFlatResponse)
 {
-    const std::vector<std::vector<float>> layouts{{1000.0f}, {200.0f, 3000.0f}, {120.0f, 1000.0f, 6000.0f}};
+    const std::vector<std::vector<float>> layouts { { 1000.0f }, { 200.0f, 3000.0f }, { 120.0f, 1000.0f, 6000.0f } };
     for (const auto& layout : layouts)
     {
-        const auto h = splitterSumResponse(layout, 16384);
+        const auto h = splitterSumResponse (layout, 16384);
         for (double hz = 20.0; hz < 20000.0; hz *= 1.25)
-            EXPECT_NEAR(sig::responseDb(h, hz, 48000.0), 0.0, 0.02) << layout.size() << " crossovers at " << hz;
+            EXPECT_NEAR (sig::responseDb (h, hz, 48000.0), 0.0, 0.02) << layout.size() << " crossovers at " << hz;
     }
 }
 
-TEST(BandSplitter, CrossoversAreKeptApartAndInRange)
+TEST (BandSplitter, CrossoversAreKeptApartAndInRange)
 {
-    const float close[] = {1000.0f, 1020.0f};
-    const float apart[] = {1000.0f, 1050.0f};
-    EXPECT_EQ(splitterSumResponse(close, 512), splitterSumResponse(apart, 512));
+    const float close[] = { 1000.0f, 1020.0f };
+    const float apart[] = { 1000.0f, 1050.0f };
+    EXPECT_EQ (splitterSumResponse (close, 512), splitterSumResponse (apart, 512));
 
-    const float tooMany[] = {100.0f, 1000.0f, 5000.0f, 9000.0f, 12000.0f};
+    const float tooMany[] = { 100.0f, 1000.0f, 5000.0f, 9000.0f, 12000.0f };
     BandSplitter s;
-    s.prepare(48000.0);
-    EXPECT_EQ(s.getNumBands(), 2u);
-    s.setCrossovers(tooMany);
-    EXPECT_EQ(s.getNumBands(), 4u);
+    s.prepare (48000.0);
+    EXPECT_EQ (s.getNumBands(), 2u);
+    s.setCrossovers (tooMany);
+    EXPECT_EQ (s.getNumBands(), 4u);
 
     // A low band below 20 Hz and a top band above 0.45 fs collapse onto the limits.
-    const float outside[] = {5.0f, 30000.0f};
-    const float limits[] = {20.0f, 21600.0f};
-    EXPECT_EQ(splitterSumResponse(outside, 512), splitterSumResponse(limits, 512));
+    const float outside[] = { 5.0f, 30000.0f };
+    const float limits[] = { 20.0f, 21600.0f };
+    EXPECT_EQ (splitterSumResponse (outside, 512), splitterSumResponse (limits, 512));
 }
 
-TEST(BandSplitter, EachBandHoldsItsOwnRegion)
+TEST (BandSplitter, EachBandHoldsItsOwnRegion)
 {
     BandSplitter s;
-    s.prepare(48000.0);
-    const float crossovers[] = {200.0f, 2000.0f};
-    s.setCrossovers(crossovers);
-    const double tones[] = {50.0, 630.0, 8000.0};
+    s.prepare (48000.0);
+    const float crossovers[] = { 200.0f, 2000.0f };
+    s.setCrossovers (crossovers);
+    const double tones[] = { 50.0, 630.0, 8000.0 };
     for (std::size_t band = 0; band < 3; ++band)
     {
         s.reset();
-        const auto in = sig::sine(tones[band], 48000.0, 24000);
-        std::vector<float> out(in.size());
+        const auto in = sig::sine (tones[band], 48000.0, 24000);
+        std::vector<float> out (in.size());
         for (std::size_t i = 0; i < in.size(); ++i)
-            out[i] = s.processSample(in[i])[band];
-        EXPECT_GT(sig::rms(std::span(out).subspan(12000)), 0.6f) << band;
+            out[i] = s.processSample (in[i])[band];
+        EXPECT_GT (sig::rms (std::span (out).subspan (12000)), 0.6f) << band;
     }
 }
 
-TEST(AutoFilter, WithoutModulationItIsAStaticFilterAtTheCutoff)
+TEST (AutoFilter, WithoutModulationItIsAStaticFilterAtTheCutoff)
 {
     AutoFilter a;
     AutoFilter::Settings s;
     s.mode = StateVariableFilter::Mode::bandPass;
     s.cutoffHz = 700.0f;
     s.resonance = 0.5f;
-    a.prepare(48000.0);
-    a.setSettings(s);
-    const auto input = sig::noise(4096);
+    a.prepare (48000.0);
+    a.setSettings (s);
+    const auto input = sig::noise (4096);
     auto l = input, r = input;
-    a.process(l, r);
-    EXPECT_EQ(l, runSvf(700.0, 0.5f, StateVariableFilter::Mode::bandPass, input));
-    EXPECT_EQ(r, l);
+    a.process (l, r);
+    EXPECT_EQ (l, runSvf (700.0, 0.5f, StateVariableFilter::Mode::bandPass, input));
+    EXPECT_EQ (r, l);
 }
 
-TEST(AutoFilter, MixZeroPassesTheInput)
+TEST (AutoFilter, MixZeroPassesTheInput)
 {
     AutoFilter a;
     AutoFilter::Settings s;
     s.mix = -1.0f;
     s.lfoDepthOct = 2.0f;
-    a.prepare(48000.0);
-    a.setSettings(s);
-    const auto input = sig::noise(4096);
+    a.prepare (48000.0);
+    a.setSettings (s);
+    const auto input = sig::noise (4096);
     auto l = input, r = input;
-    a.process(l, r);
-    EXPECT_EQ(l, input);
+    a.process (l, r);
+    EXPECT_EQ (l, input);
 }
 
-TEST(AutoFilter, OppositeStereoPhaseMovesTheCutoffsApart)
+TEST (AutoFilter, OppositeStereoPhaseMovesTheCutoffsApart)
 {
     AutoFilter a;
     AutoFilter::Settings s;
@@ -219,15 +215,17 @@ TEST(AutoFilter, OppositeStereoPhaseMovesTheCutoffsApart)
     s.rateHz = 1.0f;
     s.lfoDepthOct = 2.0f;
     s.stereoPhase = 0.5f;
-    a.prepare(48000.0);
-    a.setSettings(s);
-    const auto input = sig::noise(48000);
+    a.prepare (48000.0);
+    a.setSettings (s);
+    const auto input = sig::noise (48000);
     auto l = input, r = input;
-    a.process(l, r);
+    a.process (l, r);
     // First half cycle: the left cutoff rises, the right falls; the low-passes follow.
-    const auto firstHalf = [](const std::vector<float>& x) { return sig::rms(std::span(x).subspan(2000, 20000)); };
-    const auto secondHalf = [](const std::vector<float>& x) { return sig::rms(std::span(x).subspan(26000, 20000)); };
-    EXPECT_GT(firstHalf(l), 1.5f * firstHalf(r));
-    EXPECT_GT(secondHalf(r), 1.5f * secondHalf(l));
+    const auto firstHalf = [] (const std::vector<float>& x)
+    { return sig::rms (std::span (x).subspan (2000, 20000)); };
+    const auto secondHalf = [] (const std::vector<float>& x)
+    { return sig::rms (std::span (x).subspan (26000, 20000)); };
+    EXPECT_GT (firstHalf (l), 1.5f * firstHalf (r));
+    EXPECT_GT (secondHalf (r), 1.5f * secondHalf (l));
 }
 } // namespace

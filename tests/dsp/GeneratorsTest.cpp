@@ -13,77 +13,77 @@
 using namespace nq::dsp::generators;
 using nq::dsp::envelopes::Adsr;
 
-TEST(SineOscillator, FollowsTheSineAndKeepsPhaseOnFrequencyChange)
+TEST (SineOscillator, FollowsTheSineAndKeepsPhaseOnFrequencyChange)
 {
     SineOscillator osc;
-    EXPECT_EQ(osc.getFrequency(), 440.0);
-    osc.prepare(48000.0);
-    osc.setFrequency(1000.0);
-    std::vector<float> out(96);
-    osc.process(out);
+    EXPECT_EQ (osc.getFrequency(), 440.0);
+    osc.prepare (48000.0);
+    osc.setFrequency (1000.0);
+    std::vector<float> out (96);
+    osc.process (out);
     for (std::size_t i = 0; i < out.size(); ++i)
-        ASSERT_NEAR(out[i], std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / 48000.0), 1.0e-6);
+        ASSERT_NEAR (out[i], std::sin (2.0 * std::numbers::pi * 1000.0 * static_cast<double> (i) / 48000.0), 1.0e-6);
     // 96 samples of 1 kHz are two whole cycles: the phase is back at 0.
-    osc.setFrequency(12000.0);
-    EXPECT_NEAR(osc.nextSample(), 0.0f, 1.0e-6f);
-    EXPECT_NEAR(osc.nextSample(), 1.0f, 1.0e-6f);
+    osc.setFrequency (12000.0);
+    EXPECT_NEAR (osc.nextSample(), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (osc.nextSample(), 1.0f, 1.0e-6f);
     osc.reset();
-    EXPECT_EQ(osc.nextSample(), 0.0f);
+    EXPECT_EQ (osc.nextSample(), 0.0f);
 }
 
-TEST(Oscillator, SawWrapIsSmoothedByThePolyBlepResidue)
+TEST (Oscillator, SawWrapIsSmoothedByThePolyBlepResidue)
 {
     Oscillator osc;
-    osc.prepare(48000.0);
-    osc.setWaveform(Waveform::Saw);
-    osc.setFrequency(1000.0);
-    std::vector<float> out(480);
+    osc.prepare (48000.0);
+    osc.setWaveform (Waveform::Saw);
+    osc.setFrequency (1000.0);
+    std::vector<float> out (480);
     for (auto& v : out)
         v = osc.nextSample();
     float largestStep = 0.0f;
     for (std::size_t i = 1; i < out.size(); ++i)
-        largestStep = std::max(largestStep, std::abs(out[i] - out[i - 1]));
+        largestStep = std::max (largestStep, std::abs (out[i] - out[i - 1]));
     // A naive saw would jump by 2 at every wrap.
-    EXPECT_LT(largestStep, 1.1f);
-    EXPECT_FLOAT_EQ(osc.polyBlep(0.5), 0.0f);
-    EXPECT_FLOAT_EQ(osc.polyBlep(0.0), -1.0f);
+    EXPECT_LT (largestStep, 1.1f);
+    EXPECT_FLOAT_EQ (osc.polyBlep (0.5), 0.0f);
+    EXPECT_FLOAT_EQ (osc.polyBlep (0.0), -1.0f);
 }
 
-TEST(Oscillator, TriangleSettlesSymmetricAndUnknownWaveformIsSilent)
+TEST (Oscillator, TriangleSettlesSymmetricAndUnknownWaveformIsSilent)
 {
     Oscillator osc;
-    osc.prepare(48000.0);
-    osc.setWaveform(Waveform::Triangle);
-    osc.setFrequency(100.0);
+    osc.prepare (48000.0);
+    osc.setWaveform (Waveform::Triangle);
+    osc.setFrequency (100.0);
     float lo = 0.0f, hi = 0.0f;
     for (int i = 0; i < 48000; ++i)
     {
         const float v = osc.nextSample();
         if (i > 24000)
         {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+            lo = std::min (lo, v);
+            hi = std::max (hi, v);
         }
     }
-    EXPECT_NEAR(hi, -lo, 0.1f * hi);
-    EXPECT_GT(hi, 0.5f);
-    osc.setWaveform(static_cast<Waveform>(9));
-    EXPECT_EQ(osc.nextSample(), 0.0f);
+    EXPECT_NEAR (hi, -lo, 0.1f * hi);
+    EXPECT_GT (hi, 0.5f);
+    osc.setWaveform (static_cast<Waveform> (9));
+    EXPECT_EQ (osc.nextSample(), 0.0f);
 }
 
-TEST(Oscillator, FrequencyBeforePrepareUsesTheDefaultRate)
+TEST (Oscillator, FrequencyBeforePrepareUsesTheDefaultRate)
 {
     Oscillator osc;
-    osc.setWaveform(Waveform::Sine);
-    osc.setFrequency(44100.0 / 4.0);
-    EXPECT_NEAR(osc.nextSample(), 0.0f, 1.0e-6f);
-    EXPECT_NEAR(osc.nextSample(), 1.0f, 1.0e-6f);
+    osc.setWaveform (Waveform::Sine);
+    osc.setFrequency (44100.0 / 4.0);
+    EXPECT_NEAR (osc.nextSample(), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (osc.nextSample(), 1.0f, 1.0e-6f);
 }
 
-TEST(SignalGenerator, SettersLimitTheirValues)
+TEST (SignalGenerator, SettersLimitTheirValues)
 {
     SignalGenerator gen;
-    gen.prepare(48000.0);
+    gen.prepare (48000.0);
     struct Case
     {
         float in;
@@ -91,73 +91,74 @@ TEST(SignalGenerator, SettersLimitTheirValues)
     };
     for (const auto c : { Case { 0.5f, 1.0 }, Case { 30000.0f, 23520.0 }, Case { 440.0f, 440.0 } })
     {
-        gen.setFrequencyHz(c.in);
-        EXPECT_DOUBLE_EQ(gen.getFrequencyHz(), c.stored) << c.in;
+        gen.setFrequencyHz (c.in);
+        EXPECT_DOUBLE_EQ (gen.getFrequencyHz(), c.stored) << c.in;
     }
-    gen.setSweepSeconds(0.1f);
-    EXPECT_DOUBLE_EQ(gen.getSweepSeconds(), 0.5);
+    gen.setSweepSeconds (0.1f);
+    EXPECT_DOUBLE_EQ (gen.getSweepSeconds(), 0.5);
 }
 
-TEST(SignalGenerator, NoiseLevelIsItsRms)
+TEST (SignalGenerator, NoiseLevelIsItsRms)
 {
     for (const auto type : { SignalGenerator::Type::White, SignalGenerator::Type::Pink })
     {
         SignalGenerator gen;
-        gen.prepare(48000.0);
-        gen.setType(type);
-        gen.setLevelDb(-20.0f);
-        std::vector<float> left(480000), right(480000);
-        gen.process(left, right);
-        EXPECT_EQ(left, right);
+        gen.prepare (48000.0);
+        gen.setType (type);
+        gen.setLevelDb (-20.0f);
+        std::vector<float> left (480000), right (480000);
+        gen.process (left, right);
+        EXPECT_EQ (left, right);
         double sum = 0.0;
         for (const float v : left)
-            sum += static_cast<double>(v) * v;
-        const double rmsDb = 10.0 * std::log10(sum / static_cast<double>(left.size()));
-        EXPECT_NEAR(rmsDb, -20.0, type == SignalGenerator::Type::White ? 0.1 : 1.5) << static_cast<int>(type);
+            sum += static_cast<double> (v) * v;
+        const double rmsDb = 10.0 * std::log10 (sum / static_cast<double> (left.size()));
+        EXPECT_NEAR (rmsDb, -20.0, type == SignalGenerator::Type::White ? 0.1 : 1.5) << static_cast<int> (type);
     }
 }
 
-TEST(SignalGenerator, SweepRunsLogarithmicallyFromTwentyHertz)
+TEST (SignalGenerator, SweepRunsLogarithmicallyFromTwentyHertz)
 {
     SignalGenerator gen;
-    gen.prepare(48000.0);
-    gen.setType(SignalGenerator::Type::Sweep);
-    gen.setSweepSeconds(1.0f);
-    gen.setLevelDb(0.0f);
-    std::vector<float> left(48000), right(48000);
-    gen.process(left, right);
+    gen.prepare (48000.0);
+    gen.setType (SignalGenerator::Type::Sweep);
+    gen.setSweepSeconds (1.0f);
+    gen.setLevelDb (0.0f);
+    std::vector<float> left (48000), right (48000);
+    gen.process (left, right);
     // Instantaneous frequency from zero crossings around a point in time.
-    const auto frequencyAt = [&](std::size_t centre) {
+    const auto frequencyAt = [&] (std::size_t centre)
+    {
         int crossings = 0;
         for (std::size_t i = centre - 2400; i < centre + 2400; ++i)
             if ((left[i] < 0.0f) != (left[i + 1] < 0.0f))
                 ++crossings;
         return crossings / 2.0 / 0.1;
     };
-    EXPECT_NEAR(frequencyAt(24000), 632.0, 40.0);
-    EXPECT_NEAR(frequencyAt(4800), 20.0 * std::pow(1000.0, 0.1), 10.0);
-    std::vector<float> next(10), nextRight(10);
-    gen.process(next, nextRight); // restarted at 20 Hz, phase running on
-    EXPECT_LT(std::abs(next[9] - next[8]), 0.01f);
+    EXPECT_NEAR (frequencyAt (24000), 632.0, 40.0);
+    EXPECT_NEAR (frequencyAt (4800), 20.0 * std::pow (1000.0, 0.1), 10.0);
+    std::vector<float> next (10), nextRight (10);
+    gen.process (next, nextRight); // restarted at 20 Hz, phase running on
+    EXPECT_LT (std::abs (next[9] - next[8]), 0.01f);
 }
 
-TEST(Adsr, SegmentsAreLinearWithTheirTimes)
+TEST (Adsr, SegmentsAreLinearWithTheirTimes)
 {
     Adsr env;
-    env.prepare(1000.0);
-    env.setAttackMs(0.0);
-    env.setDecayMs(10.0);
-    env.setSustainLevel(0.5f);
-    env.setReleaseMs(100.0);
+    env.prepare (1000.0);
+    env.setAttackMs (0.0);
+    env.setDecayMs (10.0);
+    env.setSustainLevel (0.5f);
+    env.setReleaseMs (100.0);
     env.noteOff(); // idle: nothing happens
-    EXPECT_FALSE(env.isActive());
+    EXPECT_FALSE (env.isActive());
     env.noteOn();
-    EXPECT_EQ(env.nextValue(), 1.0f); // attack 0 reaches 1 in one sample
-    EXPECT_EQ(env.getStage(), Adsr::Decay);
+    EXPECT_EQ (env.nextValue(), 1.0f); // attack 0 reaches 1 in one sample
+    EXPECT_EQ (env.getStage(), Adsr::Decay);
     for (int i = 0; i < 10; ++i)
         env.nextValue();
-    EXPECT_EQ(env.getStage(), Adsr::Sustain);
-    EXPECT_FLOAT_EQ(env.nextValue(), 0.5f);
+    EXPECT_EQ (env.getStage(), Adsr::Sustain);
+    EXPECT_FLOAT_EQ (env.nextValue(), 0.5f);
     env.noteOff();
     int samples = 0;
     while (env.isActive())
@@ -165,28 +166,28 @@ TEST(Adsr, SegmentsAreLinearWithTheirTimes)
         env.nextValue();
         ++samples;
     }
-    EXPECT_NEAR(samples, 50, 1); // from 0.5 at 1/100 per sample (float steps)
-    env.setSustainLevel(2.0f);
+    EXPECT_NEAR (samples, 50, 1); // from 0.5 at 1/100 per sample (float steps)
+    env.setSustainLevel (2.0f);
     env.noteOn();
-    env.setAttackMs(10.0);
-    EXPECT_NEAR(env.nextValue(), 0.1f, 1.0e-6f);
+    env.setAttackMs (10.0);
+    EXPECT_NEAR (env.nextValue(), 0.1f, 1.0e-6f);
 }
 
-TEST(Adsr, NoteOnDuringReleaseRestartsFromTheCurrentValue)
+TEST (Adsr, NoteOnDuringReleaseRestartsFromTheCurrentValue)
 {
     Adsr env;
-    env.prepare(1000.0);
-    env.setAttackMs(10.0);
-    env.setSustainLevel(1.0f);
-    env.setReleaseMs(10.0);
+    env.prepare (1000.0);
+    env.setAttackMs (10.0);
+    env.setSustainLevel (1.0f);
+    env.setReleaseMs (10.0);
     env.noteOn();
     for (int i = 0; i < 20; ++i)
         env.nextValue();
     env.noteOff();
     for (int i = 0; i < 5; ++i)
         env.nextValue();
-    EXPECT_NEAR(env.nextValue(), 0.4f, 1.0e-5f);
+    EXPECT_NEAR (env.nextValue(), 0.4f, 1.0e-5f);
     env.noteOn();
-    EXPECT_NEAR(env.nextValue(), 0.5f, 1.0e-5f);
-    EXPECT_EQ(env.getStage(), Adsr::Attack);
+    EXPECT_NEAR (env.nextValue(), 0.5f, 1.0e-5f);
+    EXPECT_EQ (env.getStage(), Adsr::Attack);
 }

@@ -52,8 +52,7 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
 juce::MouseEvent eventAt (juce::Component& component, juce::Point<float> position, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, position, now, clicks, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, position, now, clicks, false };
 }
 
 FrequencyScale plotScale()
@@ -76,7 +75,8 @@ protected:
         handles.setScale (plotScale());
         handles.addHandle (bands.p ("freq1"), &bands.p ("gain1"), &bands.p ("q1"), juce::Colours::orange, "1");
         handles.addHandle (bands.p ("freq2"), nullptr, nullptr, juce::Colours::green, "2");
-        handles.onChange = [this] { ++changes; };
+        handles.onChange = [this]
+        { ++changes; };
     }
 
     void drag (juce::Point<float> from, juce::Point<float> to)
@@ -107,7 +107,8 @@ TEST (FrequencyScale, MapsLogFrequencyAndLinearGain)
 TEST (CurveView, CurveFollowsTheResponseAndStopsSixDecibelsPastTheScale)
 {
     float level = 40.0f;
-    CurveView view ([&] (float) { return level; });
+    CurveView view ([&] (float)
+                    { return level; });
     EXPECT_TRUE (view.getCurvePath().isEmpty()); // nothing before the owner gives an area
 
     view.setScale (plotScale());
@@ -151,7 +152,8 @@ TEST_F (HandlesFixture, DraggingMovesFrequencyAndGainWithinTheScaleInOneGesture)
     GestureCounter frequencyGestures (bands.p ("freq1"));
     GestureCounter gainGestures (bands.p ("gain1"));
     int selected = -1;
-    handles.onSelect = [&] (int index) { selected = index; };
+    handles.onSelect = [&] (int index)
+    { selected = index; };
 
     const auto start = handles.getHandleCentre (0);
     drag (start, { -40.0f, -40.0f });

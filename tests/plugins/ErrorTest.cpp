@@ -14,7 +14,7 @@ nq::core::Result<int> parsePositive (int value)
 
 nq::core::Result<void> saveNothing (bool ok)
 {
-    if (! ok)
+    if (!ok)
         return nq::core::fail (nq::core::ErrorCode::fileAccess, "Could not save: /tmp/x");
     return {};
 }
@@ -40,8 +40,12 @@ TEST (ServiceError, CodesKeepTheirStoredValues)
 {
     using nq::core::ErrorCode;
     const std::pair<ErrorCode, int> cases[] = {
-        { ErrorCode::failed, 0 },       { ErrorCode::invalidRequest, 1 },     { ErrorCode::notFound, 2 },
-        { ErrorCode::fileAccess, 3 },   { ErrorCode::notAvailable, 4 },       { ErrorCode::unsupportedContent, 5 },
+        { ErrorCode::failed, 0 },
+        { ErrorCode::invalidRequest, 1 },
+        { ErrorCode::notFound, 2 },
+        { ErrorCode::fileAccess, 3 },
+        { ErrorCode::notAvailable, 4 },
+        { ErrorCode::unsupportedContent, 5 },
         { ErrorCode::cancelled, 6 },
     };
     for (auto [code, value] : cases)

@@ -159,7 +159,10 @@ TEST (InternalPluginDescription, ReportsTheInfoUnderFormatNQ)
 
 TEST (InternalPluginDescription, MidiFlagsFollowTheKind)
 {
-    struct Case { bool instrument, midiEffect, accepts, produces; };
+    struct Case
+    {
+        bool instrument, midiEffect, accepts, produces;
+    };
     for (auto c : { Case { false, false, false, false }, Case { true, false, true, false }, Case { false, true, true, true } })
     {
         PassThroughPlugin plugin (makeInfo (c.instrument, false, 1, c.midiEffect));
@@ -366,7 +369,11 @@ TEST (InternalPluginSidechain, ViewsTheSidechainChannelsWithoutCopying)
 
 TEST (InternalPluginPanel, DefaultPanelHasSixKnobsPerSection)
 {
-    struct Case { int parameters; std::vector<size_t> sectionSizes; };
+    struct Case
+    {
+        int parameters;
+        std::vector<size_t> sectionSizes;
+    };
     for (const auto& c : { Case { 14, { 6, 6, 2 } }, Case { 6, { 6 } }, Case { 7, { 6, 1 } }, Case { 0, {} } })
     {
         ManyKnobs plugin (c.parameters);

@@ -22,7 +22,11 @@ juce::Image paintInto (juce::Component& component)
 
 TEST (PluginLookAndFeel, KnobGeometryFollowsTheArea)
 {
-    struct Case { int size; float radius, line, arc, body, pointer; };
+    struct Case
+    {
+        int size;
+        float radius, line, arc, body, pointer;
+    };
     const Case cases[] = {
         { 26, 10.0f, 2.0f, 9.0f, 6.0f, 2.7f },
         { 46, 20.0f, 2.4f, 18.8f, 15.2f, 6.84f },
@@ -49,7 +53,11 @@ TEST (PluginLookAndFeel, KnobGeometryFollowsTheArea)
 TEST (PluginLookAndFeel, ValueArcStartsAtZeroOnBipolarRanges)
 {
     const float start = -2.0f, end = 2.0f;
-    struct Case { double min, max; float origin; };
+    struct Case
+    {
+        double min, max;
+        float origin;
+    };
     const Case cases[] = { { -24, 24, 0.0f }, { -12, 36, -1.0f }, { 0, 1, start }, { -10, 0, start }, { 1, 10, start } };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (PluginLookAndFeel::knobOriginAngle (c.min, c.max, start, end), c.origin) << c.min << ".." << c.max;
@@ -57,7 +65,10 @@ TEST (PluginLookAndFeel, ValueArcStartsAtZeroOnBipolarRanges)
 
 TEST (PluginLookAndFeel, SwitchAndComboGeometry)
 {
-    struct Case { float height, trackHeight, trackWidth; };
+    struct Case
+    {
+        float height, trackHeight, trackWidth;
+    };
     for (auto c : { Case { 40, 18, 32.4f }, Case { 14, 10, 18 }, Case { 22, 18, 32.4f } })
     {
         const auto track = PluginLookAndFeel::switchTrack ({ 5.0f, 0.0f, 200.0f, c.height });
@@ -102,7 +113,11 @@ TEST (PluginLookAndFeel, LabelsAlwaysDrawTwelveHigh)
 TEST (PluginLookAndFeel, SwitchIsPaintedByStateAndEnablement)
 {
     PluginLookAndFeel look;
-    struct Case { bool on, enabled; juce::Colour track, knob; };
+    struct Case
+    {
+        bool on, enabled;
+        juce::Colour track, knob;
+    };
     const Case cases[] = {
         { true, true, theme::accent, theme::textPrimary },
         { true, false, theme::backgroundInput, theme::textDisabled },

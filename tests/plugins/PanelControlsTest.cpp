@@ -33,16 +33,29 @@ juce::Image paintInto (juce::Component& component)
 
 TEST (Meter, LevelBarFillsFromTheBottomInTheColourOfTheValue)
 {
-    struct Case { float db; float filled; juce::Colour colour; };
+    struct Case
+    {
+        float db;
+        float filled;
+        juce::Colour colour;
+    };
     const Case cases[] = {
-        { -30.0f, 0.5f, theme::meterLow },  { -12.0f, 0.8f, theme::meterMid },  { -3.0f, 0.95f, theme::meterHigh },
-        { -0.5f, 59.5f / 60.0f, theme::meterClip }, { 2.0f, 1.0f, theme::meterClip }, { -60.0f, 0.0f, {} }, { -80.0f, 0.0f, {} },
+        { -30.0f, 0.5f, theme::meterLow },
+        { -12.0f, 0.8f, theme::meterMid },
+        { -3.0f, 0.95f, theme::meterHigh },
+        { -0.5f, 59.5f / 60.0f, theme::meterClip },
+        { 2.0f, 1.0f, theme::meterClip },
+        { -60.0f, 0.0f, {} },
+        { -80.0f, 0.0f, {} },
     };
 
     for (const auto& c : cases)
     {
         float value = c.db;
-        Meter meter (Meter::Style::level, [&] { return value; }, "Out");
+        Meter meter (
+            Meter::Style::level, [&]
+            { return value; },
+            "Out");
         meter.setSize (52, 124);
         meter.timerCallback();
         EXPECT_FLOAT_EQ (meter.getLastValueDb(), c.db);
@@ -66,11 +79,18 @@ TEST (Meter, LevelBarFillsFromTheBottomInTheColourOfTheValue)
 
 TEST (Meter, ReductionBarFillsFromTheTopInAccent)
 {
-    struct Case { float db; float filled; };
+    struct Case
+    {
+        float db;
+        float filled;
+    };
     for (auto c : { Case { 0.0f, 0.0f }, Case { 3.0f, 0.0f }, Case { -6.0f, 0.25f }, Case { -30.0f, 1.0f } })
     {
         float value = c.db;
-        Meter meter (Meter::Style::reduction, [&] { return value; }, "GR");
+        Meter meter (
+            Meter::Style::reduction, [&]
+            { return value; },
+            "GR");
         meter.setSize (52, 124);
         meter.timerCallback();
         const auto image = paintInto (meter);
@@ -91,7 +111,10 @@ TEST (Meter, ReductionBarFillsFromTheTopInAccent)
 TEST (Meter, IgnoresMovesSmallerThanFiveHundredthsOfADecibel)
 {
     float value = -20.0f;
-    Meter meter (Meter::Style::level, [&] { return value; }, "In");
+    Meter meter (
+        Meter::Style::level, [&]
+        { return value; },
+        "In");
     meter.timerCallback();
     EXPECT_FLOAT_EQ (meter.getLastValueDb(), -20.0f);
 
@@ -134,7 +157,8 @@ TEST (StatusText, PollsTheTextAtOnceAndOnEachTick)
 {
     int calls = 0;
     juce::String text = "Ready";
-    StatusText status ([&] { ++calls; return text; });
+    StatusText status ([&]
+                       { ++calls; return text; });
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (status.getDisplay().getText(), "Ready");
 
@@ -153,7 +177,11 @@ TEST (StatusText, PollsTheTextAtOnceAndOnEachTick)
 TEST (ModulePanel, ContentAreaIsInsideTheFrame)
 {
     ModulePanel panel ("Dynamics");
-    struct Case { int w, h; juce::Rectangle<int> content; };
+    struct Case
+    {
+        int w, h;
+        juce::Rectangle<int> content;
+    };
     for (auto c : { Case { 448, 124, { 8, 26, 432, 94 } }, Case { 10, 20, { 8, 26, 0, 0 } } })
     {
         panel.setSize (c.w, c.h);

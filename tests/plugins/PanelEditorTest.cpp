@@ -90,7 +90,7 @@ TEST (PanelEditor, PresetBoxOnlyWithSeveralPrograms)
 
 TEST (PanelEditor, ControlsAndParametersFollowEachOtherOnScreen)
 {
-    if (! nq::test::hasXDisplay())
+    if (!nq::test::hasXDisplay())
         GTEST_SKIP() << "needs an X display";
 
     TestPlugin plugin;

@@ -37,7 +37,8 @@ Section customView (int height)
 {
     Section s;
     s.title = "Curve";
-    s.customView = [] { return std::make_unique<juce::Component>(); };
+    s.customView = []
+    { return std::make_unique<juce::Component>(); };
     s.customViewHeight = height;
     s.coveredParameterIds = { "freq" };
     return s;
@@ -88,15 +89,11 @@ TEST_F (PanelLayout, SectionsFlowIntoRows)
     };
     const Case cases[] = {
         { "six knobs", { knobs (6) }, 616, 140, { { 8, 8, 448, 124 } } },
-        { "448, 448, 88", { knobs (6), knobs (6), knobs (1) }, 616, 272,
-          { { 8, 8, 448, 124 }, { 8, 140, 448, 124 }, { 464, 140, 88, 124 } } },
-        { "custom view between two", { knobs (2), customView (150), knobs (2) }, 616, 8 + 124 + 8 + 180 + 8 + 124 + 8,
-          { { 8, 8, 160, 124 }, { 8, 140, 600, 180 }, { 8, 328, 160, 124 } } },
-        { "custom views only", { customView (100), customView (50) }, 616, 8 + 130 + 8 + 80 + 8,
-          { { 8, 8, 600, 130 }, { 8, 146, 600, 80 } } },
+        { "448, 448, 88", { knobs (6), knobs (6), knobs (1) }, 616, 272, { { 8, 8, 448, 124 }, { 8, 140, 448, 124 }, { 464, 140, 88, 124 } } },
+        { "custom view between two", { knobs (2), customView (150), knobs (2) }, 616, 8 + 124 + 8 + 180 + 8 + 124 + 8, { { 8, 8, 160, 124 }, { 8, 140, 600, 180 }, { 8, 328, 160, 124 } } },
+        { "custom views only", { customView (100), customView (50) }, 616, 8 + 130 + 8 + 80 + 8, { { 8, 8, 600, 130 }, { 8, 146, 600, 80 } } },
         { "empty section", { Section {} }, 616, 140, { { 8, 8, 16, 124 } } },
-        { "wide rows", { knobs (12), knobs (12) }, 8 + 880 + 8, 8 + 124 + 8 + 124 + 8,
-          { { 8, 8, 880, 124 }, { 8, 140, 880, 124 } } },
+        { "wide rows", { knobs (12), knobs (12) }, 8 + 880 + 8, 8 + 124 + 8 + 124 + 8, { { 8, 8, 880, 124 }, { 8, 140, 880, 124 } } },
     };
 
     for (const auto& c : cases)
@@ -166,10 +163,12 @@ TEST_F (PanelLayout, ControlsByKindAndWidth)
     button.kind = Control::Kind::button;
     button.text = "Reset";
     int clicks = 0;
-    button.onClick = [&] { ++clicks; };
+    button.onClick = [&]
+    { ++clicks; };
     Control status;
     status.kind = Control::Kind::status;
-    status.statusText = [] { return juce::String ("Ready"); };
+    status.statusText = []
+    { return juce::String ("Ready"); };
 
     auto view = viewOf ({ Section { "All", { knob ("gain"), knob ("enabled"), knob ("mode"), knob ("nope"), meter, button, status, display ("x") } } });
     view->setSize (view->getPreferredWidth(), view->getPreferredHeight());

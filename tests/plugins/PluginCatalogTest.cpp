@@ -136,7 +136,12 @@ TEST (PluginCatalog, DescriptionsWithoutCreatingProcessors)
 
 TEST (PluginCatalog, CreateInstanceMatchesFormatAndIdOnly)
 {
-    struct Case { const char* format; int uniqueId; const char* expectedName; };
+    struct Case
+    {
+        const char* format;
+        int uniqueId;
+        const char* expectedName;
+    };
     const Case cases[] = {
         { "NQ", 0x4E510102, "Plendra" },
         { "NQ", 0x4E510001, "NQ Gain" },

@@ -35,8 +35,7 @@ juce::MouseEvent eventAt (juce::Component& component, juce::Point<int> position)
 {
     const auto now = juce::Time::getCurrentTime();
     const auto p = position.toFloat();
-    return { juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, p, now, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, p, now, 1, false };
 }
 
 /** A card in a window-sized area whose links are recorded instead of opened. */
@@ -47,7 +46,8 @@ struct CardFixture : testing::Test
 
     void SetUp() override
     {
-        card.onLinkClicked = [this] (const juce::String& url) { clicked.add (url); };
+        card.onLinkClicked = [this] (const juce::String& url)
+        { clicked.add (url); };
         card.setBounds (0, 0, 1280, 720);
     }
 
@@ -62,7 +62,12 @@ struct CardFixture : testing::Test
 
 TEST (StartCardLayout, CardIsCentredAndSizedByContent)
 {
-    struct Case { int w, h; bool images; juce::Rectangle<int> expected; };
+    struct Case
+    {
+        int w, h;
+        bool images;
+        juce::Rectangle<int> expected;
+    };
     const Case cases[] = {
         { 1280, 720, false, { 330, 170, 620, 380 } },
         { 1280, 720, true, { 330, 144, 620, 432 } },

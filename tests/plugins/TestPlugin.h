@@ -49,7 +49,11 @@ public:
     }
 
     float plain (const juce::String& id) { return getParameterState().getParameter (id)->convertFrom0to1 (getParameterState().getParameter (id)->getValue()); }
-    void setPlain (const juce::String& id, float value) { auto* p = getParameterState().getParameter (id); p->setValueNotifyingHost (p->convertTo0to1 (value)); }
+    void setPlain (const juce::String& id, float value)
+    {
+        auto* p = getParameterState().getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
 
     int restoreCount = 0;
     juce::StringArray restoredIds;

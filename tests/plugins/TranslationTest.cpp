@@ -25,11 +25,21 @@ TranslationTable tableOf (Language language, const char* text)
 
 TEST (Language, CodesAndNames)
 {
-    struct Case { const char* text; std::optional<Language> expected; };
+    struct Case
+    {
+        const char* text;
+        std::optional<Language> expected;
+    };
     const Case cases[] = {
-        { "de-DE", Language::German }, { "de_AT.UTF-8", Language::German }, { "  DE  ", Language::German },
-        { "EN", Language::English },   { "en_GB", Language::English },      { "fr", std::nullopt },
-        { "d", std::nullopt },         { "", std::nullopt },                { "pt_BR", std::nullopt },
+        { "de-DE", Language::German },
+        { "de_AT.UTF-8", Language::German },
+        { "  DE  ", Language::German },
+        { "EN", Language::English },
+        { "en_GB", Language::English },
+        { "fr", std::nullopt },
+        { "d", std::nullopt },
+        { "", std::nullopt },
+        { "pt_BR", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ (fromCode (c.text), c.expected) << c.text;
@@ -53,9 +63,9 @@ TEST (Translator, LaterTablesOfTheLanguageWinAndOthersAreIgnored)
     const auto merged = Translator::build (Language::German, tables);
     ASSERT_NE (merged, nullptr);
     EXPECT_EQ (merged->translate ("Save"), "Speichern");
-    EXPECT_EQ (merged->translate ("Open"), "Oeffnen");  // the first table's last line still counts
+    EXPECT_EQ (merged->translate ("Open"), "Oeffnen"); // the first table's last line still counts
     EXPECT_EQ (merged->translate ("Close"), "Schliessen");
-    EXPECT_EQ (merged->translate ("save"), "save");     // keys are case-sensitive
+    EXPECT_EQ (merged->translate ("save"), "save"); // keys are case-sensitive
 }
 
 TEST (Translator, NoMappingsForEnglishOrWithoutTables)
@@ -102,7 +112,12 @@ TEST (Translator, FoundationTableIsEmbeddedWhole)
 
 TEST (Format, FillsNamedPlaceholders)
 {
-    struct Case { juce::String text; std::initializer_list<Placeholder> placeholders; juce::String expected; };
+    struct Case
+    {
+        juce::String text;
+        std::initializer_list<Placeholder> placeholders;
+        juce::String expected;
+    };
     const Case cases[] = {
         { "Could not open {file}", {}, "Could not open {file}" },
         { "Could not open {file}", { { "file", "/a" }, { "file", "/b" } }, "Could not open /a" },
@@ -118,7 +133,12 @@ TEST (Format, FillsNamedPlaceholders)
 
 TEST (Format, PluralPicksSingularOnlyForOne)
 {
-    struct Case { int count; const char* english; const char* german; };
+    struct Case
+    {
+        int count;
+        const char* english;
+        const char* german;
+    };
     const Case cases[] = { { 1, "1 voice", "1 Stimme" }, { 0, "0 voices", "0 Stimmen" }, { 2, "2 voices", "2 Stimmen" }, { -1, "-1 voices", "-1 Stimmen" } };
 
     for (const auto& c : cases)

@@ -16,16 +16,16 @@ protected:
     static juce::File settingsFile() { return plugins::i18n::SharedSettings::defaultFile(); }
 
     /** Another program of the suite stores its language choice. */
-    static void storeLanguage(const juce::String& code)
+    static void storeLanguage (const juce::String& code)
     {
-        ASSERT_TRUE(plugins::i18n::SharedSettings(settingsFile()).setValue("language", code).has_value());
+        ASSERT_TRUE (plugins::i18n::SharedSettings (settingsFile()).setValue ("language", code).has_value());
     }
 
 private:
     static void reset()
     {
         settingsFile().getParentDirectory().deleteRecursively();
-        juce::LocalisedStrings::setCurrentMappings(nullptr);
+        juce::LocalisedStrings::setCurrentMappings (nullptr);
     }
 };
 } // namespace nq::test

@@ -18,67 +18,67 @@ class ProductWindow : public nq::test::LanguageFixture
 protected:
     std::unique_ptr<nq::test::TestProduct> followingProduct()
     {
-        return std::unique_ptr<nq::test::TestProduct>(
-            nq::products::createFollowingSharedLanguage<nq::test::TestProduct>({}));
+        return std::unique_ptr<nq::test::TestProduct> (
+            nq::products::createFollowingSharedLanguage<nq::test::TestProduct> ({}));
     }
 };
 
-TEST_F(ProductWindow, TheStripTakesTheBottomAndTheGenericEditorTheRest)
+TEST_F (ProductWindow, TheStripTakesTheBottomAndTheGenericEditorTheRest)
 {
     nq::test::TestProduct product;
-    ProductEditor editor(product);
+    ProductEditor editor (product);
 
-    EXPECT_EQ(editor.getWidth(), 520);
-    EXPECT_EQ(editor.getHeight(), 464);
-    EXPECT_EQ(editor.getStrip().getBounds(), juce::Rectangle<int>(0, 360, 520, 104));
-    EXPECT_EQ(editor.getGenericEditor().getBounds(), juce::Rectangle<int>(0, 0, 520, 360));
+    EXPECT_EQ (editor.getWidth(), 520);
+    EXPECT_EQ (editor.getHeight(), 464);
+    EXPECT_EQ (editor.getStrip().getBounds(), juce::Rectangle<int> (0, 360, 520, 104));
+    EXPECT_EQ (editor.getGenericEditor().getBounds(), juce::Rectangle<int> (0, 0, 520, 360));
 
-    editor.setSize(300, 60);
-    EXPECT_EQ(editor.getStrip().getBounds(), juce::Rectangle<int>(0, 0, 300, 60));
-    EXPECT_EQ(editor.getGenericEditor().getHeight(), 0);
+    editor.setSize (300, 60);
+    EXPECT_EQ (editor.getStrip().getBounds(), juce::Rectangle<int> (0, 0, 300, 60));
+    EXPECT_EQ (editor.getGenericEditor().getHeight(), 0);
 
-    EXPECT_EQ(editor.getAboutButton().getButtonText(), "About");
-    EXPECT_EQ(editor.getLanguageBox().getNumItems(), 2);
-    EXPECT_EQ(editor.getLanguageBox().getItemText(0), "English");
-    EXPECT_EQ(editor.getLanguageBox().getItemText(1), "Deutsch");
+    EXPECT_EQ (editor.getAboutButton().getButtonText(), "About");
+    EXPECT_EQ (editor.getLanguageBox().getNumItems(), 2);
+    EXPECT_EQ (editor.getLanguageBox().getItemText (0), "English");
+    EXPECT_EQ (editor.getLanguageBox().getItemText (1), "Deutsch");
 }
 
-TEST_F(ProductWindow, TheLanguageBoxShowsTheSharedChoice)
+TEST_F (ProductWindow, TheLanguageBoxShowsTheSharedChoice)
 {
-    storeLanguage("de");
+    storeLanguage ("de");
     nq::test::TestProduct product;
-    ProductEditor editor(product);
+    ProductEditor editor (product);
 
-    EXPECT_EQ(editor.getLanguageBox().getSelectedId(), 2);
+    EXPECT_EQ (editor.getLanguageBox().getSelectedId(), 2);
 }
 
-TEST_F(ProductWindow, ChoosingDeutschConfirmsInGermanAtOnce)
+TEST_F (ProductWindow, ChoosingDeutschConfirmsInGermanAtOnce)
 {
     auto product = followingProduct();
-    ProductEditor editor(*product);
+    ProductEditor editor (*product);
 
-    editor.getLanguageBox().setSelectedId(2, juce::sendNotificationSync);
+    editor.getLanguageBox().setSelectedId (2, juce::sendNotificationSync);
 
-    EXPECT_EQ(editor.getStatusText().getText(),
-              juce::String::fromUTF8("Sprache gespeichert. Sie gilt für alle NQ-Programme, sobald deren Fenster das "
-                                     "nächste Mal geöffnet wird."));
-    EXPECT_EQ(nq::plugins::i18n::SharedSettings(settingsFile()).getValue("language"), "de");
+    EXPECT_EQ (editor.getStatusText().getText(),
+               juce::String::fromUTF8 ("Sprache gespeichert. Sie gilt für alle NQ-Programme, sobald deren Fenster das "
+                                       "nächste Mal geöffnet wird."));
+    EXPECT_EQ (nq::plugins::i18n::SharedSettings (settingsFile()).getValue ("language"), "de");
 }
 
-TEST_F(ProductWindow, AChoiceThatCannotBeSavedShowsWhy)
+TEST_F (ProductWindow, AChoiceThatCannotBeSavedShowsWhy)
 {
     auto product = followingProduct();
-    ProductEditor editor(*product);
-    ASSERT_TRUE(settingsFile().getParentDirectory().replaceWithText("a file where the folder should be"));
+    ProductEditor editor (*product);
+    ASSERT_TRUE (settingsFile().getParentDirectory().replaceWithText ("a file where the folder should be"));
 
-    editor.languageChosen(2);
-    EXPECT_EQ(editor.getStatusText().getText(), "Could not save settings: " + settingsFile().getFullPathName());
+    editor.languageChosen (2);
+    EXPECT_EQ (editor.getStatusText().getText(), "Could not save settings: " + settingsFile().getFullPathName());
 
-    editor.getStatusText().setText({}, juce::dontSendNotification);
-    editor.languageChosen(3);
-    editor.languageChosen(0);
-    EXPECT_TRUE(editor.getStatusText().getText().isEmpty());
-    ASSERT_TRUE(settingsFile().getParentDirectory().deleteFile());
+    editor.getStatusText().setText ({}, juce::dontSendNotification);
+    editor.languageChosen (3);
+    editor.languageChosen (0);
+    EXPECT_TRUE (editor.getStatusText().getText().isEmpty());
+    ASSERT_TRUE (settingsFile().getParentDirectory().deleteFile());
 }
 
 class StartCardOnScreen : public ProductWindow
@@ -92,82 +92,82 @@ protected:
     }
 };
 
-TEST_F(StartCardOnScreen, OpensByItselfOnceWhenItsEditorFirstGetsAWindow)
+TEST_F (StartCardOnScreen, OpensByItselfOnceWhenItsEditorFirstGetsAWindow)
 {
     nq::test::TestProduct product;
     juce::Component editor;
-    editor.setSize(640, 480);
-    ProductStartCard startCard(editor, product);
+    editor.setSize (640, 480);
+    ProductStartCard startCard (editor, product);
     auto& card = startCard.getCard();
 
-    EXPECT_EQ(card.getParentComponent(), &editor);
-    EXPECT_FALSE(card.isOpen());
+    EXPECT_EQ (card.getParentComponent(), &editor);
+    EXPECT_FALSE (card.isOpen());
 
-    editor.addToDesktop(0);
-    editor.setVisible(true);
-    EXPECT_TRUE(card.isOpen());
-    EXPECT_TRUE(card.isAnimated());
-    EXPECT_EQ(card.getBounds(), editor.getLocalBounds());
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    EXPECT_TRUE (card.isOpen());
+    EXPECT_TRUE (card.isAnimated());
+    EXPECT_EQ (card.getBounds(), editor.getLocalBounds());
 
-    editor.setSize(500, 700);
-    EXPECT_EQ(card.getBounds(), juce::Rectangle<int>(0, 0, 500, 700));
+    editor.setSize (500, 700);
+    EXPECT_EQ (card.getBounds(), juce::Rectangle<int> (0, 0, 500, 700));
 
     // Moved into another window: no second automatic opening.
     card.close();
     editor.removeFromDesktop();
     juce::Component otherWindow;
-    otherWindow.setSize(800, 800);
-    otherWindow.addToDesktop(0);
-    otherWindow.addAndMakeVisible(editor);
-    EXPECT_FALSE(card.isOpen());
+    otherWindow.setSize (800, 800);
+    otherWindow.addToDesktop (0);
+    otherWindow.addAndMakeVisible (editor);
+    EXPECT_FALSE (card.isOpen());
 
-    startCard.show(false);
-    EXPECT_TRUE(card.isOpen());
-    EXPECT_FALSE(card.isAnimated());
-    otherWindow.removeChildComponent(&editor);
+    startCard.show (false);
+    EXPECT_TRUE (card.isOpen());
+    EXPECT_FALSE (card.isAnimated());
+    otherWindow.removeChildComponent (&editor);
 }
 
-TEST_F(StartCardOnScreen, TheProductWindowShowsItsCardUntilItFades)
+TEST_F (StartCardOnScreen, TheProductWindowShowsItsCardUntilItFades)
 {
     nq::test::TestProduct product;
-    std::unique_ptr<juce::AudioProcessorEditor> created(product.createEditor());
-    auto& editor = dynamic_cast<ProductEditor&>(*created);
+    std::unique_ptr<juce::AudioProcessorEditor> created (product.createEditor());
+    auto& editor = dynamic_cast<ProductEditor&> (*created);
     auto& card = editor.getStartCard().getCard();
-    EXPECT_FALSE(card.isOpen());
+    EXPECT_FALSE (card.isOpen());
 
-    editor.addToDesktop(0);
-    editor.setVisible(true);
-    ASSERT_TRUE(card.isOpen());
-    EXPECT_EQ(card.getBounds(), editor.getLocalBounds());
-    EXPECT_EQ(editor.getChildren().getLast(), &card);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    ASSERT_TRUE (card.isOpen());
+    EXPECT_EQ (card.getBounds(), editor.getLocalBounds());
+    EXPECT_EQ (editor.getChildren().getLast(), &card);
 
     // 2.4 s of countdown and the fade, at 30 Hz.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(3500);
-    EXPECT_FALSE(card.isOpen());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (3500);
+    EXPECT_FALSE (card.isOpen());
 }
 
-TEST_F(StartCardOnScreen, TheAboutButtonOpensTheAboutPanelBesideIt)
+TEST_F (StartCardOnScreen, TheAboutButtonOpensTheAboutPanelBesideIt)
 {
     nq::test::TestProduct product;
-    ProductEditor editor(product);
-    editor.addToDesktop(0);
-    editor.setVisible(true);
+    ProductEditor editor (product);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
     editor.getStartCard().getCard().close();
 
     editor.getAboutButton().onClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
     juce::CallOutBox* box = nullptr;
     for (auto* child : editor.getChildren())
-        if (auto* callOut = dynamic_cast<juce::CallOutBox*>(child))
+        if (auto* callOut = dynamic_cast<juce::CallOutBox*> (child))
             box = callOut;
-    ASSERT_NE(box, nullptr);
+    ASSERT_NE (box, nullptr);
     bool holdsAboutPanel = false;
     for (auto* child : box->getChildren())
-        holdsAboutPanel = holdsAboutPanel || dynamic_cast<nq::products::AboutPanel*>(child) != nullptr;
-    EXPECT_TRUE(holdsAboutPanel);
+        holdsAboutPanel = holdsAboutPanel || dynamic_cast<nq::products::AboutPanel*> (child) != nullptr;
+    EXPECT_TRUE (holdsAboutPanel);
 
     box->dismiss();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 }
 } // namespace

@@ -27,109 +27,114 @@ struct Product
 };
 
 const Product products[] = {
-    {"Brasko", "brasko", "Gitarre", 0x4E511001, false, [] { return std::make_unique<nq::ampsim::AmpSimProcessor>(); },
-     &nq::ampsim::AmpSimProcessor::userPresetDirectory},
-    {"Ondrel", "ondrel", "Instrument", 0x4E511002, true, [] { return std::make_unique<nq::wave::WaveProcessor>(); },
-     &nq::wave::WaveProcessor::userPresetDirectory},
-    {"Kettavo", "kettavo", "Instrument", 0x4E511005, true, [] { return std::make_unique<nq::drums::DrumsProcessor>(); },
-     &nq::drums::DrumsProcessor::userPresetDirectory},
-    {"Sostavo", "sostavo", "Instrument", 0x4E511003, true, [] { return std::make_unique<nq::piano::PianoProcessor>(); },
-     &nq::piano::PianoProcessor::userPresetDirectory},
+    { "Brasko", "brasko", "Gitarre", 0x4E511001, false, []
+      { return std::make_unique<nq::ampsim::AmpSimProcessor>(); },
+      &nq::ampsim::AmpSimProcessor::userPresetDirectory },
+    { "Ondrel", "ondrel", "Instrument", 0x4E511002, true, []
+      { return std::make_unique<nq::wave::WaveProcessor>(); },
+      &nq::wave::WaveProcessor::userPresetDirectory },
+    { "Kettavo", "kettavo", "Instrument", 0x4E511005, true, []
+      { return std::make_unique<nq::drums::DrumsProcessor>(); },
+      &nq::drums::DrumsProcessor::userPresetDirectory },
+    { "Sostavo", "sostavo", "Instrument", 0x4E511003, true, []
+      { return std::make_unique<nq::piano::PianoProcessor>(); },
+      &nq::piano::PianoProcessor::userPresetDirectory },
 };
 
 class EachProduct : public testing::TestWithParam<Product>
 {
 };
 
-TEST_P(EachProduct, CarriesItsIdentityAndPresetFolder)
+TEST_P (EachProduct, CarriesItsIdentityAndPresetFolder)
 {
     const auto& product = GetParam();
     const auto processor = product.make();
 
     const auto& info = processor->getInfo();
-    EXPECT_EQ(info.name, product.name);
-    EXPECT_EQ(info.category, product.category);
-    EXPECT_EQ(info.uniqueId, product.uniqueId);
-    EXPECT_EQ(info.isInstrument, product.instrument);
-    EXPECT_FALSE(info.hasSidechain);
-    EXPECT_FALSE(info.isMidiEffect);
-    EXPECT_EQ(processor->getProductId(), product.productId);
-    EXPECT_EQ(processor->getName(), product.name);
-    EXPECT_EQ(processor->acceptsMidi(), product.instrument);
-    EXPECT_FALSE(processor->producesMidi());
+    EXPECT_EQ (info.name, product.name);
+    EXPECT_EQ (info.category, product.category);
+    EXPECT_EQ (info.uniqueId, product.uniqueId);
+    EXPECT_EQ (info.isInstrument, product.instrument);
+    EXPECT_FALSE (info.hasSidechain);
+    EXPECT_FALSE (info.isMidiEffect);
+    EXPECT_EQ (processor->getProductId(), product.productId);
+    EXPECT_EQ (processor->getName(), product.name);
+    EXPECT_EQ (processor->acceptsMidi(), product.instrument);
+    EXPECT_FALSE (processor->producesMidi());
 
-    const auto expectedFolder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-                                    .getChildFile("Tolvane/" + juce::String(product.name) + "/presets");
-    EXPECT_EQ(product.presetFolder(), expectedFolder);
-    EXPECT_FALSE(expectedFolder.exists());
+    const auto expectedFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                    .getChildFile ("Tolvane/" + juce::String (product.name) + "/presets");
+    EXPECT_EQ (product.presetFolder(), expectedFolder);
+    EXPECT_FALSE (expectedFolder.exists());
 }
 
-TEST_P(EachProduct, OpensTheProductWindow)
+TEST_P (EachProduct, OpensTheProductWindow)
 {
     const auto processor = GetParam().make();
-    std::unique_ptr<juce::AudioProcessorEditor> editor(processor->createEditor());
-    EXPECT_NE(dynamic_cast<nq::products::ProductEditor*>(editor.get()), nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    EXPECT_NE (dynamic_cast<nq::products::ProductEditor*> (editor.get()), nullptr);
 }
 
-TEST_P(EachProduct, PassesAudioOrPlaysSilenceUntilItsEngineComes)
+TEST_P (EachProduct, PassesAudioOrPlaysSilenceUntilItsEngineComes)
 {
     const auto& product = GetParam();
     const auto processor = product.make();
-    juce::AudioBuffer<float> input(2, 4096);
+    juce::AudioBuffer<float> input (2, 4096);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < input.getNumSamples(); ++i)
-            input.setSample(ch, i, 0.25f * std::sin(0.01f * static_cast<float>(i + ch)));
+            input.setSample (ch, i, 0.25f * std::sin (0.01f * static_cast<float> (i + ch)));
 
-    const auto output = nq::test::renderBlocks(*processor, {48000.0, 512, 8}, &input,
-                                               {{0, juce::MidiMessage::noteOn(1, 60, 0.9f)}});
+    const auto output = nq::test::renderBlocks (*processor, { 48000.0, 512, 8 }, &input,
+                                                { { 0, juce::MidiMessage::noteOn (1, 60, 0.9f) } });
 
     if (product.instrument)
     {
-        EXPECT_EQ(nq::test::peak(output), 0.0f);
+        EXPECT_EQ (nq::test::peak (output), 0.0f);
     }
     else
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ(output.getSample(ch, i), input.getSample(ch, i)) << ch << " " << i;
+                ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i)) << ch << " " << i;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllProducts, EachProduct, testing::ValuesIn(products),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P (AllProducts, EachProduct, testing::ValuesIn (products),
+                          [] (const auto& test)
+                          { return std::string (test.param.name); });
 
-TEST(Brasko, AddsMetronomeClicksWhileAHostPlaysButNotWhenRenderingOffline)
+TEST (Brasko, AddsMetronomeClicksWhileAHostPlaysButNotWhenRenderingOffline)
 {
     struct PlayingHost : juce::AudioPlayHead
     {
         juce::Optional<PositionInfo> getPosition() const override
         {
             PositionInfo info;
-            info.setBpm(120.0);
-            info.setIsPlaying(true);
-            info.setPpqPosition(0.0);
-            info.setPpqPositionOfLastBarStart(0.0);
+            info.setBpm (120.0);
+            info.setIsPlaying (true);
+            info.setPpqPosition (0.0);
+            info.setPpqPositionOfLastBarStart (0.0);
             return info;
         }
     };
 
     nq::ampsim::AmpSimProcessor processor;
     PlayingHost host;
-    processor.setPlayHead(&host);
+    processor.setPlayHead (&host);
     processor.getMetronome().enabled = true;
-    processor.prepareToPlay(48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
     juce::MidiBuffer midi;
 
-    juce::AudioBuffer<float> buffer(2, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
     buffer.clear();
-    processor.processBlock(buffer, midi);
-    EXPECT_GT(buffer.getMagnitude(0, 0, 256), 0.01f);
+    processor.processBlock (buffer, midi);
+    EXPECT_GT (buffer.getMagnitude (0, 0, 256), 0.01f);
 
-    processor.setNonRealtime(true);
+    processor.setNonRealtime (true);
     processor.getMetronome().resetRequested = true;
-    processor.prepareToPlay(48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
     buffer.clear();
-    processor.processBlock(buffer, midi);
-    EXPECT_EQ(buffer.getMagnitude(0, 0, 256), 0.0f);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 256), 0.0f);
 }
 } // namespace

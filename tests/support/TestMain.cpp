@@ -5,11 +5,11 @@
 #include <juce_events/juce_events.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-int main(int argc, char** argv)
+int main (int argc, char** argv)
 {
     nq::test::useTemporaryHome();
     nq::test::prepareXDisplay();
-    testing::InitGoogleTest(&argc, argv);
+    testing::InitGoogleTest (&argc, argv);
 
     // Real audio callbacks flush denormals per block; tests run the same way.
     juce::FloatVectorOperations::disableDenormalisedNumberSupport();

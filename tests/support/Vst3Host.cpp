@@ -2,45 +2,44 @@
 
 namespace nq::test
 {
-juce::File vst3BundleInBuildTree(const juce::String& name)
+juce::File vst3BundleInBuildTree (const juce::String& name)
 {
-    return juce::File(NQ_VST3_BUILD_DIR).getChildFile(name + ".vst3");
+    return juce::File (NQ_VST3_BUILD_DIR).getChildFile (name + ".vst3");
 }
 
-std::expected<juce::PluginDescription, juce::String> Vst3Host::describe(const juce::File& bundle)
+std::expected<juce::PluginDescription, juce::String> Vst3Host::describe (const juce::File& bundle)
 {
-    if (! bundle.isDirectory())
-        return std::unexpected("no bundle at " + bundle.getFullPathName());
+    if (!bundle.isDirectory())
+        return std::unexpected ("no bundle at " + bundle.getFullPathName());
 
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile(found, bundle.getFullPathName());
+    format.findAllTypesForFile (found, bundle.getFullPathName());
     if (found.size() != 1)
-        return std::unexpected("expected one plug-in class in " + bundle.getFileName() + ", found "
-                               + juce::String(found.size()));
+        return std::unexpected ("expected one plug-in class in " + bundle.getFileName() + ", found " + juce::String (found.size()));
     return *found[0];
 }
 
 std::expected<std::unique_ptr<juce::AudioPluginInstance>, juce::String>
-    Vst3Host::instantiate(const juce::PluginDescription& description, double sampleRate, int blockSize)
+Vst3Host::instantiate (const juce::PluginDescription& description, double sampleRate, int blockSize)
 {
     juce::String error;
-    auto instance = format.createInstanceFromDescription(description, sampleRate, blockSize, error);
+    auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
     if (instance == nullptr)
-        return std::unexpected(error.isEmpty() ? juce::String("the host could not create the plug-in") : error);
-    instance->setRateAndBufferSizeDetails(sampleRate, blockSize);
-    instance->prepareToPlay(sampleRate, blockSize);
+        return std::unexpected (error.isEmpty() ? juce::String ("the host could not create the plug-in") : error);
+    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, blockSize);
     return instance;
 }
 
-juce::MemoryBlock Vst3Host::saveState(juce::AudioPluginInstance& instance)
+juce::MemoryBlock Vst3Host::saveState (juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock state;
-    instance.getStateInformation(state);
+    instance.getStateInformation (state);
     return state;
 }
 
-void Vst3Host::restoreState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+void Vst3Host::restoreState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
 {
-    instance.setStateInformation(state.getData(), (int) state.getSize());
+    instance.setStateInformation (state.getData(), (int)state.getSize());
 }
 } // namespace nq::test

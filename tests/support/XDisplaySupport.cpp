@@ -9,29 +9,30 @@ namespace nq::test
 {
 namespace
 {
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
+int ignoreXError (Display*, XErrorEvent*) { return 0; }
 } // namespace
 
 bool hasXDisplay()
 {
-    const char* name = std::getenv("DISPLAY");
+    const char* name = std::getenv ("DISPLAY");
     return name != nullptr && *name != '\0';
 }
 
 void prepareXDisplay()
 {
-    if (! hasXDisplay())
+    if (!hasXDisplay())
         return;
-    XSetErrorHandler(ignoreXError);
+    XSetErrorHandler (ignoreXError);
 
-    static Display* keptOpen = XOpenDisplay(nullptr);
+    static Display* keptOpen = XOpenDisplay (nullptr);
     if (keptOpen == nullptr)
         return;
     static const char* const atoms[] = {
         "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_CHANGE_STATE",
-        "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"};
+        "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"
+    };
     for (const char* atom : atoms)
-        XInternAtom(keptOpen, atom, False);
-    XSync(keptOpen, False);
+        XInternAtom (keptOpen, atom, False);
+    XSync (keptOpen, False);
 }
 } // namespace nq::test

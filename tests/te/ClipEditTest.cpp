@@ -51,7 +51,7 @@ TEST_F (ClipEditTest, MovingTheStartKeepsOrShiftsTheContent)
     const Row rows[] = {
         { "move", 6.0, false, true, "6-10@1" },
         { "trim the front", 3.0, true, false, "3-6@2" },
-        { "extend the front", 1.0, true, false, "1-6@0" },     // the offset cannot go below the source start
+        { "extend the front", 1.0, true, false, "1-6@0" }, // the offset cannot go below the source start
         { "move keeping the content in place", 4.0, true, true, "4-8@3" },
         { "negative start", -2.0, false, true, "0-4@1" },
     };
@@ -120,8 +120,7 @@ TEST_F (ClipEditTest, MidiClipTimesFollowTheTempoAndMergeKeepsNotesWhereTheySoun
 
     juce::StringArray notes;
     for (auto* n : merged->getSequence().getNotes())
-        notes.add (juce::String (n->getNoteNumber()) + "@" + juce::String (merged->getTimeOfContentBeat (n->getStartBeat())) + "+"
-                   + juce::String (n->getLengthBeats()));
+        notes.add (juce::String (n->getNoteNumber()) + "@" + juce::String (merged->getTimeOfContentBeat (n->getStartBeat())) + "+" + juce::String (n->getLengthBeats()));
     EXPECT_EQ (notes.joinIntoString (" "), "60@4+1 61@5.75+0.5 63@8.25+0.5");
     ASSERT_EQ (merged->getSequence().getControllerEvents().size(), 1);
     EXPECT_DOUBLE_EQ (merged->getTimeOfContentBeat (merged->getSequence().getControllerEvents()[0]->getBeatPosition()), 8.125);

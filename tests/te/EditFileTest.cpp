@@ -103,7 +103,7 @@ void fillWithEveryNodeType (Edit& edit)
     list.addControllerEvent (1.0, MidiControllerEvent::channelPressureType, 30, &um);
     list.addControllerEvent (1.25, MidiControllerEvent::polyAftertouchType, 40, 60, &um);
     const juce::uint8 sysex[] = { 0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7 };
-    list.addSysExEvent (juce::MidiMessage (sysex, (int) sizeof (sysex)), 1.5, &um);
+    list.addSysExEvent (juce::MidiMessage (sysex, (int)sizeof (sysex)), 1.5, &um);
 
     edit.getMarkerManager().createMarker (1, 3.0, 0.0, nullptr);
 }
@@ -270,13 +270,14 @@ TEST_F (EditFileTest, FlushedStateAndMidiMappingsReachTheFile)
     mappings.addMapping ({ 74, 1, "1006", "cutoff" });
     mappings.removeMapping (5); // out of range: nothing happens
     mappings.saveToEdit();
-    auto handle = edit->addStateFlusher ([this] { edit->state.setProperty ("nqFlushed", true, nullptr); });
+    auto handle = edit->addStateFlusher ([this]
+                                         { edit->state.setProperty ("nqFlushed", true, nullptr); });
     ASSERT_TRUE (EditFileOperations (*edit).save (false, true, false));
     edit->removeStateFlusher (handle);
 
     auto loaded = readEditFile (*engine, edit->getEditFile());
     ASSERT_TRUE (loaded.has_value());
-    EXPECT_TRUE ((bool) (*loaded)->state["nqFlushed"]);
+    EXPECT_TRUE ((bool)(*loaded)->state["nqFlushed"]);
     auto& reloaded = (*loaded)->getParameterControlMappings();
     ASSERT_EQ (reloaded.getNumMappings(), 2);
     EXPECT_EQ (reloaded.getMappingForRow (1).controllerID, 74);

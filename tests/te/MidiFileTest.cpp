@@ -35,22 +35,22 @@ TEST (MidiFileTest, ReadsNotesControllersSysexAndTempoPerTrack)
     midi.setTicksPerQuarterNote (480);
 
     juce::MidiMessageSequence conductor;
-    conductor.addEvent (juce::MidiMessage::tempoMetaEvent (600000), 0);        // 100 bpm
+    conductor.addEvent (juce::MidiMessage::tempoMetaEvent (600000), 0); // 100 bpm
     conductor.addEvent (juce::MidiMessage::timeSignatureMetaEvent (6, 8), 0);
-    conductor.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 1920);     // 120 bpm at beat 4
+    conductor.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 1920); // 120 bpm at beat 4
     midi.addTrack (conductor);
 
     juce::MidiMessageSequence notes;
-    notes.addEvent (juce::MidiMessage::noteOn (5, 60, (juce::uint8) 100), 0);
+    notes.addEvent (juce::MidiMessage::noteOn (5, 60, (juce::uint8)100), 0);
     notes.addEvent (juce::MidiMessage::noteOff (5, 60), 240);
-    notes.addEvent (juce::MidiMessage::noteOn (5, 64, (juce::uint8) 80), 960);
+    notes.addEvent (juce::MidiMessage::noteOn (5, 64, (juce::uint8)80), 960);
     notes.addEvent (juce::MidiMessage::noteOff (5, 64), 1920);
     notes.addEvent (juce::MidiMessage::controllerEvent (5, 64, 127), 480);
     notes.addEvent (juce::MidiMessage::pitchWheel (5, 12000), 600);
     notes.addEvent (juce::MidiMessage::channelPressureChange (5, 33), 720);
     notes.addEvent (juce::MidiMessage::aftertouchChange (5, 64, 44), 1000);
     const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x09, 0x01 };
-    notes.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 1200);
+    notes.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int)sizeof (sysex)), 1200);
     notes.updateMatchedPairs();
     midi.addTrack (notes);
 
@@ -100,7 +100,7 @@ TEST (MidiFileTest, UnreadableFilesGiveFalse)
     juce::MidiFile smpte;
     smpte.setSmpteTimeFormat (25, 40);
     juce::MidiMessageSequence s;
-    s.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    s.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
     smpte.addTrack (s);
     auto smpteFile = writeMidiFile (smpte);
 

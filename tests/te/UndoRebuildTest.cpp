@@ -25,13 +25,11 @@ juce::String describeObjects (const Edit& edit)
     juce::StringArray lines;
     for (auto* t : getAllTracks (edit))
     {
-        lines.add ("track " + t->itemID.toString() + " " + t->getName() + " parent "
-                   + (t->getParentTrack() != nullptr ? t->getParentTrack()->itemID.toString() : "-"));
+        lines.add ("track " + t->itemID.toString() + " " + t->getName() + " parent " + (t->getParentTrack() != nullptr ? t->getParentTrack()->itemID.toString() : "-"));
         if (auto* ct = dynamic_cast<ClipTrack*> (t))
             for (auto* c : ct->getClips())
             {
-                auto line = "  clip " + c->itemID.toString() + " " + c->getName() + " " + juce::String (c->getStart()) + "-"
-                            + juce::String (c->getEnd()) + " on " + c->getClipTrack()->itemID.toString();
+                auto line = "  clip " + c->itemID.toString() + " " + c->getName() + " " + juce::String (c->getStart()) + "-" + juce::String (c->getEnd()) + " on " + c->getClipTrack()->itemID.toString();
                 if (auto* m = dynamic_cast<MidiClip*> (c))
                     line << " notes " << m->getSequence().getNotes().size();
                 lines.add (line);
@@ -69,18 +67,30 @@ TEST_F (UndoRebuildTest, EveryKindOfChangeUndoesAndRedoesIntoTheSameObjects)
         std::function<void (Edit&)> apply;
     };
     const Change changes[] = {
-        { "rename track", [] (Edit& e) { firstAudioTrack (e)->setName ("Lead"); } },
-        { "add audio track", [] (Edit& e) { e.insertNewAudioTrack (TrackInsertPoint::getEndOfTracks (e), nullptr); } },
-        { "delete track with clips", [] (Edit& e) { e.deleteTrack (firstAudioTrack (e)); } },
-        { "delete folder with contents", [] (Edit& e) { e.deleteTrack (getFolderTracks (e).getFirst()); } },
-        { "copy track", [] (Edit& e) { e.copyTrack (*firstAudioTrack (e), TrackInsertPoint (*firstAudioTrack (e), false)); } },
-        { "move track into folder", [] (Edit& e) { e.moveTrack (*firstAudioTrack (e), TrackInsertPoint (getFolderTracks (e).getFirst(), nullptr)); } },
-        { "move track out of folder", [] (Edit& e) { e.moveTrack (*getAudioTracks (e)[1], TrackInsertPoint (nullptr, nullptr)); } },
-        { "add clip", [] (Edit& e) { firstAudioTrack (e)->insertWaveClip ("New", {}, { { 8.0, 9.0 }, 0.0 }, false); } },
-        { "remove clip", [] (Edit& e) { firstAudioTrack (e)->getClips().getFirst()->removeFromParent(); } },
-        { "split clip", [] (Edit& e) { auto* t = firstAudioTrack (e); t->splitClip (*t->getClips().getFirst(), 1.0); } },
-        { "move clip to another track", [] (Edit& e) { firstAudioTrack (e)->getClips().getFirst()->moveTo (*getAudioTracks (e)[1]); } },
-        { "move clip in time", [] (Edit& e) { firstAudioTrack (e)->getClips().getFirst()->setStart (3.0, false, true); } },
+        { "rename track", [] (Edit& e)
+          { firstAudioTrack (e)->setName ("Lead"); } },
+        { "add audio track", [] (Edit& e)
+          { e.insertNewAudioTrack (TrackInsertPoint::getEndOfTracks (e), nullptr); } },
+        { "delete track with clips", [] (Edit& e)
+          { e.deleteTrack (firstAudioTrack (e)); } },
+        { "delete folder with contents", [] (Edit& e)
+          { e.deleteTrack (getFolderTracks (e).getFirst()); } },
+        { "copy track", [] (Edit& e)
+          { e.copyTrack (*firstAudioTrack (e), TrackInsertPoint (*firstAudioTrack (e), false)); } },
+        { "move track into folder", [] (Edit& e)
+          { e.moveTrack (*firstAudioTrack (e), TrackInsertPoint (getFolderTracks (e).getFirst(), nullptr)); } },
+        { "move track out of folder", [] (Edit& e)
+          { e.moveTrack (*getAudioTracks (e)[1], TrackInsertPoint (nullptr, nullptr)); } },
+        { "add clip", [] (Edit& e)
+          { firstAudioTrack (e)->insertWaveClip ("New", {}, { { 8.0, 9.0 }, 0.0 }, false); } },
+        { "remove clip", [] (Edit& e)
+          { firstAudioTrack (e)->getClips().getFirst()->removeFromParent(); } },
+        { "split clip", [] (Edit& e)
+          { auto* t = firstAudioTrack (e); t->splitClip (*t->getClips().getFirst(), 1.0); } },
+        { "move clip to another track", [] (Edit& e)
+          { firstAudioTrack (e)->getClips().getFirst()->moveTo (*getAudioTracks (e)[1]); } },
+        { "move clip in time", [] (Edit& e)
+          { firstAudioTrack (e)->getClips().getFirst()->setStart (3.0, false, true); } },
         { "add note", [] (Edit& e)
           { dynamic_cast<MidiClip*> (getAudioTracks (e)[1]->getClips().getFirst())->getSequence().addNote (62, 1.0, 1.0, 90, 0, e.getUndoManagerPtr()); } },
         { "remove note", [] (Edit& e)
@@ -88,10 +98,14 @@ TEST_F (UndoRebuildTest, EveryKindOfChangeUndoesAndRedoesIntoTheSameObjects)
               auto& list = dynamic_cast<MidiClip*> (getAudioTracks (e)[1]->getClips().getFirst())->getSequence();
               list.removeNote (*list.getNotes().getFirst(), e.getUndoManagerPtr());
           } },
-        { "insert tempo", [] (Edit& e) { e.getTempoSequence().insertTempo (8.0, 90.0, 1.0f); } },
-        { "insert time signature", [] (Edit& e) { e.getTempoSequence().insertTimeSig (8.0)->setNumerator (3); } },
-        { "insert key", [] (Edit& e) { e.getPitchSequence().insertPitch (4.0, 67); } },
-        { "add marker", [] (Edit& e) { e.getMarkerManager().createMarker (1, 2.0, 0.0, nullptr); } },
+        { "insert tempo", [] (Edit& e)
+          { e.getTempoSequence().insertTempo (8.0, 90.0, 1.0f); } },
+        { "insert time signature", [] (Edit& e)
+          { e.getTempoSequence().insertTimeSig (8.0)->setNumerator (3); } },
+        { "insert key", [] (Edit& e)
+          { e.getPitchSequence().insertPitch (4.0, 67); } },
+        { "add marker", [] (Edit& e)
+          { e.getMarkerManager().createMarker (1, 2.0, 0.0, nullptr); } },
     };
 
     for (auto& change : changes)

@@ -3,7 +3,7 @@
 namespace nq::ampsim
 {
 AmpSimProcessor::AmpSimProcessor()
-    : ProductProcessor(info(), "brasko", {}), presetManager(getParameterState(), userPresetDirectory())
+    : ProductProcessor (info(), "brasko", {}), presetManager (getParameterState(), userPresetDirectory())
 {
 }
 
@@ -11,22 +11,22 @@ AmpSimProcessor::~AmpSimProcessor() = default;
 
 AmpSimProcessor::Info AmpSimProcessor::info()
 {
-    return {"Brasko", "Gitarre", 0x4E511001, false, false, 1, false};
+    return { "Brasko", "Gitarre", 0x4E511001, false, false, 1, false };
 }
 
 juce::File AmpSimProcessor::userPresetDirectory()
 {
-    return plugins::presets::PresetManager::userFolderFor("Brasko");
+    return plugins::presets::PresetManager::userFolderFor ("Brasko");
 }
 
-void AmpSimProcessor::prepareToPlay(double sampleRate, int)
+void AmpSimProcessor::prepareToPlay (double sampleRate, int)
 {
-    metronome.prepare(sampleRate);
+    metronome.prepare (sampleRate);
 }
 
 void AmpSimProcessor::releaseResources() {}
 
-void AmpSimProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void AmpSimProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -35,7 +35,7 @@ void AmpSimProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         return;
 
     // No tape recorder yet, so the own transport never runs: clicks follow only a playing host.
-    metronome.process(buffer, buffer.getNumSamples(), plugins::player::Metronome::fromPlayHead(getPlayHead()), false,
-                      false);
+    metronome.process (buffer, buffer.getNumSamples(), plugins::player::Metronome::fromPlayHead (getPlayHead()), false,
+                       false);
 }
 } // namespace nq::ampsim

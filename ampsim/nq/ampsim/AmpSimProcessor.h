@@ -21,9 +21,9 @@ public:
     /** "presets" in "Tolvane/Brasko" of the user's application-data folder; not created here. */
     static juce::File userPresetDirectory();
 
-    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
     plugins::presets::PresetManager* getPresetManager() noexcept { return &presetManager; }
     plugins::player::Metronome& getMetronome() noexcept { return metronome; }
@@ -32,6 +32,6 @@ private:
     plugins::player::Metronome metronome;
     plugins::presets::PresetManager presetManager;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AmpSimProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpSimProcessor)
 };
 } // namespace nq::ampsim

@@ -9,59 +9,59 @@
 
 namespace nq::products
 {
-AboutPanel::WebsiteLink::WebsiteLink() : juce::HyperlinkButton(maker::domain(), juce::URL(maker::website()))
+AboutPanel::WebsiteLink::WebsiteLink() : juce::HyperlinkButton (maker::domain(), juce::URL (maker::website()))
 {
-    setTooltip(juce::translate("Opens the website in your browser"));
+    setTooltip (juce::translate ("Opens the website in your browser"));
 }
 
 void AboutPanel::WebsiteLink::clicked()
 {
-    plugins::ui::openInBrowser(getURL().toString(false));
+    plugins::ui::openInBrowser (getURL().toString (false));
 }
 
-AboutPanel::AboutPanel(const ProductProcessor& processor)
+AboutPanel::AboutPanel (const ProductProcessor& processor)
 {
-    textView.setMultiLine(true, true);
-    textView.setReadOnly(true);
-    textView.setCaretVisible(false);
-    textView.setScrollbarsShown(true);
-    textView.setFont(juce::Font(13.0f));
-    textView.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xff1a1b1e));
-    textView.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-    textView.setText(text(processor), false);
+    textView.setMultiLine (true, true);
+    textView.setReadOnly (true);
+    textView.setCaretVisible (false);
+    textView.setScrollbarsShown (true);
+    textView.setFont (juce::Font (13.0f));
+    textView.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff1a1b1e));
+    textView.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    textView.setText (text (processor), false);
 
-    addAndMakeVisible(textView);
-    addAndMakeVisible(websiteLink);
-    setSize(460, 300);
+    addAndMakeVisible (textView);
+    addAndMakeVisible (websiteLink);
+    setSize (460, 300);
 }
 
-juce::String AboutPanel::text(const ProductProcessor& processor)
+juce::String AboutPanel::text (const ProductProcessor& processor)
 {
     juce::StringArray lines;
-    lines.add(productDisplayName(processor.getProductId()));
-    lines.add(plugins::i18n::format(juce::translate("Version {version}"), {{"version", maker::productVersion()}}));
-    lines.add(maker::rightsNotice());
-    lines.add({});
-    lines.add(juce::translate("Built with the JUCE framework. Third-party libraries and their licences are listed "
-                              "in THIRD_PARTY.md beside the program."));
-    lines.addArray(processor.getCredits());
-    lines.add({});
-    lines.add("VST is a registered trademark of Steinberg Media Technologies GmbH.");
-    return lines.joinIntoString("\n");
+    lines.add (productDisplayName (processor.getProductId()));
+    lines.add (plugins::i18n::format (juce::translate ("Version {version}"), { { "version", maker::productVersion() } }));
+    lines.add (maker::rightsNotice());
+    lines.add ({});
+    lines.add (juce::translate ("Built with the JUCE framework. Third-party libraries and their licences are listed "
+                                "in THIRD_PARTY.md beside the program."));
+    lines.addArray (processor.getCredits());
+    lines.add ({});
+    lines.add ("VST is a registered trademark of Steinberg Media Technologies GmbH.");
+    return lines.joinIntoString ("\n");
 }
 
-void AboutPanel::show(const ProductProcessor& processor, juce::Component& target)
+void AboutPanel::show (const ProductProcessor& processor, juce::Component& target)
 {
     auto* top = target.getTopLevelComponent();
-    const auto area = top->getLocalArea(&target, target.getLocalBounds());
-    juce::CallOutBox::launchAsynchronously(std::make_unique<AboutPanel>(processor), area, top);
+    const auto area = top->getLocalArea (&target, target.getLocalBounds());
+    juce::CallOutBox::launchAsynchronously (std::make_unique<AboutPanel> (processor), area, top);
 }
 
 void AboutPanel::resized()
 {
-    auto area = getLocalBounds().reduced(10);
-    websiteLink.setBounds(area.removeFromBottom(std::min(area.getHeight(), 22)));
-    area.removeFromBottom(std::min(area.getHeight(), 6));
-    textView.setBounds(area);
+    auto area = getLocalBounds().reduced (10);
+    websiteLink.setBounds (area.removeFromBottom (std::min (area.getHeight(), 22)));
+    area.removeFromBottom (std::min (area.getHeight(), 6));
+    textView.setBounds (area);
 }
 } // namespace nq::products

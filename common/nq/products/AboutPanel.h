@@ -10,13 +10,13 @@ class ProductProcessor;
 class AboutPanel : public juce::Component
 {
 public:
-    explicit AboutPanel(const ProductProcessor& processor);
+    explicit AboutPanel (const ProductProcessor& processor);
 
     /** The panel's text: name, version, rights, the framework credit, the product's credits, trademarks. */
-    static juce::String text(const ProductProcessor& processor);
+    static juce::String text (const ProductProcessor& processor);
 
     /** Opens a panel in a call-out box pointing at the target; the box owns the panel. */
-    static void show(const ProductProcessor& processor, juce::Component& target);
+    static void show (const ProductProcessor& processor, juce::Component& target);
 
     juce::TextEditor& getTextView() noexcept { return textView; }
     juce::HyperlinkButton& getWebsiteLink() noexcept { return websiteLink; }
@@ -35,6 +35,6 @@ private:
     juce::TextEditor textView;
     WebsiteLink websiteLink;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AboutPanel)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
 };
 } // namespace nq::products

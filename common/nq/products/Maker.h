@@ -6,9 +6,9 @@
 namespace nq::products::maker
 {
 juce::String name();
-juce::String website();    // the site's root address, without a trailing slash
-juce::String domain();     // the site's name as shown in links
-juce::String bugMail();    // where bug reports and ideas go
+juce::String website(); // the site's root address, without a trailing slash
+juce::String domain(); // the site's name as shown in links
+juce::String bugMail(); // where bug reports and ideas go
 juce::String rightsNotice();
 juce::String productVersion();
 

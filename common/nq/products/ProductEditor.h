@@ -18,13 +18,13 @@ class ProductProcessor;
 class ProductEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit ProductEditor(ProductProcessor& processor);
+    explicit ProductEditor (ProductProcessor& processor);
     ~ProductEditor() override;
 
     static constexpr int stripHeight = 104;
 
     /** Picks the language of the combo item id (1 English, 2 Deutsch) as if the user chose it. */
-    void languageChosen(int itemId);
+    void languageChosen (int itemId);
 
     juce::ComboBox& getLanguageBox() noexcept { return languageBox; }
     juce::Label& getStatusText() noexcept { return statusText; }
@@ -39,7 +39,7 @@ private:
     class Strip : public juce::Component
     {
     public:
-        void paint(juce::Graphics&) override;
+        void paint (juce::Graphics&) override;
     };
 
     void layOutStrip();
@@ -53,6 +53,6 @@ private:
     juce::TextButton aboutButton;
     ProductStartCard startCard; // last, so it lies over every other child
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ProductEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductEditor)
 };
 } // namespace nq::products

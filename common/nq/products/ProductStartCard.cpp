@@ -11,7 +11,7 @@ namespace nq::products
 {
 namespace
 {
-const juce::String separator = juce::String::fromUTF8(" \xc2\xb7 ");
+const juce::String separator = juce::String::fromUTF8 (" \xc2\xb7 ");
 
 juce::String pluginFormat()
 {
@@ -19,99 +19,98 @@ juce::String pluginFormat()
                                                                                                      : "VST3";
 }
 
-juce::String titleFor(const juce::String& productId)
+juce::String titleFor (const juce::String& productId)
 {
-    return productId == "tolvane" ? juce::String("Tolvane") : productDisplayName(productId);
+    return productId == "tolvane" ? juce::String ("Tolvane") : productDisplayName (productId);
 }
 
-juce::String bugReportAddress(const juce::String& title)
+juce::String bugReportAddress (const juce::String& title)
 {
     const auto subject = title + " " + maker::productVersion() + " (" + pluginFormat() + ", Linux)";
-    return "mailto:" + maker::bugMail() + "?subject=" + juce::URL::addEscapeChars(subject, true, true);
+    return "mailto:" + maker::bugMail() + "?subject=" + juce::URL::addEscapeChars (subject, true, true);
 }
 } // namespace
 
 juce::String sharedLanguageCode()
 {
     using namespace plugins::i18n;
-    return toCode(LanguageSetting(SharedSettings(SharedSettings::defaultFile())).resolve());
+    return toCode (LanguageSetting (SharedSettings (SharedSettings::defaultFile())).resolve());
 }
 
-plugins::ui::StartCardInfo productStartCardInfo(const juce::String& productId, const juce::String& languageCode)
+plugins::ui::StartCardInfo productStartCardInfo (const juce::String& productId, const juce::String& languageCode)
 {
     using plugins::i18n::format;
     const auto base = maker::website() + "/" + languageCode + "/";
-    const auto title = titleFor(productId);
-    const auto branding = findBranding(productId);
+    const auto title = titleFor (productId);
+    const auto branding = findBranding (productId);
 
     plugins::ui::StartCardInfo info;
-    info.logo = productLogo(productId);
-    info.accentColour = productColour(productId);
+    info.logo = productLogo (productId);
+    info.accentColour = productColour (productId);
     info.title = title;
-    info.subtitle = branding ? juce::translate(branding->longText) : juce::String();
-    info.versionLine = format(juce::translate("Version {version}"), {{"version", maker::productVersion()}})
-                       + separator + pluginFormat() + separator + "Linux" + separator + maker::buildDate();
+    info.subtitle = branding ? juce::translate (branding->longText) : juce::String();
+    info.versionLine = format (juce::translate ("Version {version}"), { { "version", maker::productVersion() } }) + separator + pluginFormat() + separator + "Linux" + separator + maker::buildDate();
 
     info.links = {
-        {format(juce::translate("{name} on the website"), {{"name", title}}), base + productId + "/"},
-        {juce::translate("What is new: changelog"), base + "changelog/" + productId + "/"},
-        {juce::translate("Report a bug or an idea") + ": " + maker::bugMail(), bugReportAddress(title)},
-        {maker::domain(), base},
+        { format (juce::translate ("{name} on the website"), { { "name", title } }), base + productId + "/" },
+        { juce::translate ("What is new: changelog"), base + "changelog/" + productId + "/" },
+        { juce::translate ("Report a bug or an idea") + ": " + maker::bugMail(), bugReportAddress (title) },
+        { maker::domain(), base },
     };
 
-    info.membersHeading = juce::translate("More from RI Zazov");
+    info.membersHeading = juce::translate ("More from RI Zazov");
     for (const auto& row : brandingTable())
     {
-        const juce::String id(row.productId);
+        const juce::String id (row.productId);
         if (id == productId)
             continue;
 
-        const juce::String webPath(row.webPath);
-        info.members.push_back({titleFor(id), juce::translate(row.shortText),
-                                webPath.isEmpty() ? juce::String() : base + webPath, productLogo(id)});
+        const juce::String webPath (row.webPath);
+        info.members.push_back ({ titleFor (id), juce::translate (row.shortText),
+                                  webPath.isEmpty() ? juce::String() : base + webPath, productLogo (id) });
     }
 
     info.footer = maker::rightsNotice();
-    info.loadingText = juce::translate("Loading...");
-    info.hint = juce::translate("Click anywhere to continue");
+    info.loadingText = juce::translate ("Loading...");
+    info.hint = juce::translate ("Click anywhere to continue");
     return info;
 }
 
-ProductStartCard::ProductStartCard(juce::Component& editorToCover, const ProductProcessor& product)
-    : editor(editorToCover), processor(product),
-      card(productStartCardInfo(product.getProductId(), sharedLanguageCode()))
+ProductStartCard::ProductStartCard (juce::Component& editorToCover, const ProductProcessor& product)
+    : editor (editorToCover), processor (product),
+      card (productStartCardInfo (product.getProductId(), sharedLanguageCode()))
 {
-    editor.addChildComponent(card);
-    card.setBounds(editor.getLocalBounds());
-    editor.addComponentListener(this);
+    editor.addChildComponent (card);
+    card.setBounds (editor.getLocalBounds());
+    editor.addComponentListener (this);
 }
 
 ProductStartCard::~ProductStartCard()
 {
-    editor.removeComponentListener(this);
-    editor.removeChildComponent(&card);
+    editor.removeComponentListener (this);
+    editor.removeChildComponent (&card);
 }
 
-void ProductStartCard::show(bool animated)
+void ProductStartCard::show (bool animated)
 {
     // Rebuilt every time: the language may have changed since the editor opened.
-    card.setInfo(productStartCardInfo(processor.getProductId(), sharedLanguageCode()));
-    card.setBounds(editor.getLocalBounds());
-    card.open(animated);
+    card.setInfo (productStartCardInfo (processor.getProductId(), sharedLanguageCode()));
+    card.setBounds (editor.getLocalBounds());
+    card.open (animated);
 }
 
-void ProductStartCard::componentParentHierarchyChanged(juce::Component&)
+void ProductStartCard::componentParentHierarchyChanged (juce::Component&)
 {
     if (shownOnce || editor.getPeer() == nullptr)
         return;
 
     shownOnce = true;
-    show(true);
+    show (true);
 }
 
-void ProductStartCard::componentMovedOrResized(juce::Component&, bool, bool wasResized)
+void ProductStartCard::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
     if (wasResized)
-        card.setBounds(editor.getLocalBounds());
+        card.setBounds (editor.getLocalBounds());
 }
 } // namespace nq::products

@@ -3,7 +3,7 @@
 namespace nq::piano
 {
 PianoProcessor::PianoProcessor()
-    : ProductProcessor(info(), "sostavo", {}), presetManager(getParameterState(), userPresetDirectory())
+    : ProductProcessor (info(), "sostavo", {}), presetManager (getParameterState(), userPresetDirectory())
 {
 }
 
@@ -11,19 +11,19 @@ PianoProcessor::~PianoProcessor() = default;
 
 PianoProcessor::Info PianoProcessor::info()
 {
-    return {"Sostavo", "Instrument", 0x4E511003, true, false, 1, false};
+    return { "Sostavo", "Instrument", 0x4E511003, true, false, 1, false };
 }
 
 juce::File PianoProcessor::userPresetDirectory()
 {
-    return plugins::presets::PresetManager::userFolderFor("Sostavo");
+    return plugins::presets::PresetManager::userFolderFor ("Sostavo");
 }
 
-void PianoProcessor::prepareToPlay(double, int) {}
+void PianoProcessor::prepareToPlay (double, int) {}
 
 void PianoProcessor::releaseResources() {}
 
-void PianoProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     buffer.clear();
 }

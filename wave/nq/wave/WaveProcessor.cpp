@@ -3,7 +3,7 @@
 namespace nq::wave
 {
 WaveProcessor::WaveProcessor()
-    : ProductProcessor(info(), "ondrel", {}), presetManager(getParameterState(), userPresetDirectory())
+    : ProductProcessor (info(), "ondrel", {}), presetManager (getParameterState(), userPresetDirectory())
 {
 }
 
@@ -11,19 +11,19 @@ WaveProcessor::~WaveProcessor() = default;
 
 WaveProcessor::Info WaveProcessor::info()
 {
-    return {"Ondrel", "Instrument", 0x4E511002, true, false, 1, false};
+    return { "Ondrel", "Instrument", 0x4E511002, true, false, 1, false };
 }
 
 juce::File WaveProcessor::userPresetDirectory()
 {
-    return plugins::presets::PresetManager::userFolderFor("Ondrel");
+    return plugins::presets::PresetManager::userFolderFor ("Ondrel");
 }
 
-void WaveProcessor::prepareToPlay(double, int) {}
+void WaveProcessor::prepareToPlay (double, int) {}
 
 void WaveProcessor::releaseResources() {}
 
-void WaveProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void WaveProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     buffer.clear();
 }

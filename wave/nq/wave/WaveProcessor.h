@@ -17,15 +17,15 @@ public:
     /** "presets" in "Tolvane/Ondrel" of the user's application-data folder; not created here. */
     static juce::File userPresetDirectory();
 
-    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
     plugins::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
 
 private:
     plugins::presets::PresetManager presetManager;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveProcessor)
 };
 } // namespace nq::wave

@@ -17,7 +17,7 @@ constexpr double twoPi = juce::MathConstants<double>::twoPi;
 constexpr double beatTolerance = 1.0e-9;
 } // namespace
 
-Metronome::HostTime Metronome::fromPlayHead(juce::AudioPlayHead* playHead)
+Metronome::HostTime Metronome::fromPlayHead (juce::AudioPlayHead* playHead)
 {
     HostTime time;
     if (playHead == nullptr)
@@ -41,40 +41,40 @@ Metronome::HostTime Metronome::fromPlayHead(juce::AudioPlayHead* playHead)
         time.barStart = *barStart;
     if (const auto signature = position->getTimeSignature(); signature.hasValue())
     {
-        time.beatsPerBar = std::max(1, signature->numerator);
-        time.beatUnit = std::max(1, signature->denominator);
+        time.beatsPerBar = std::max (1, signature->numerator);
+        time.beatUnit = std::max (1, signature->denominator);
     }
     return time;
 }
 
-void Metronome::prepare(double rate) noexcept
+void Metronome::prepare (double rate) noexcept
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
-    decay = static_cast<float>(std::exp(-1.0 / (0.03 * sampleRate)));
+    decay = static_cast<float> (std::exp (-1.0 / (0.03 * sampleRate)));
     envelope = 0.0f;
     beatPosition = 0.0;
 }
 
-void Metronome::setTimeSignature(int beats, int unit) noexcept
+void Metronome::setTimeSignature (int beats, int unit) noexcept
 {
-    beatsPerBar.store(std::clamp(beats, 1, 16));
-    beatUnit.store(unit == 2 || unit == 4 || unit == 8 || unit == 16 ? unit : 4);
+    beatsPerBar.store (std::clamp (beats, 1, 16));
+    beatUnit.store (unit == 2 || unit == 4 || unit == 8 || unit == 16 ? unit : 4);
 }
 
-void Metronome::startClick(bool accent) noexcept
+void Metronome::startClick (bool accent) noexcept
 {
-    phaseIncrement = static_cast<float>(twoPi * (accent ? accentHz : beatHz) / sampleRate);
+    phaseIncrement = static_cast<float> (twoPi * (accent ? accentHz : beatHz) / sampleRate);
     phase = 0.0f;
     envelope = 1.0f;
 }
 
-void Metronome::trigger(bool accent) noexcept
+void Metronome::trigger (bool accent) noexcept
 {
-    startClick(accent);
+    startClick (accent);
 }
 
-void Metronome::process(juce::AudioBuffer<float>& buffer, int numSamples, const HostTime& host, bool running,
-                        bool forced) noexcept
+void Metronome::process (juce::AudioBuffer<float>& buffer, int numSamples, const HostTime& host, bool running,
+                         bool forced) noexcept
 {
     const bool active = enabled.load() || forced;
 
@@ -82,12 +82,12 @@ void Metronome::process(juce::AudioBuffer<float>& buffer, int numSamples, const 
     const double bpm = useHost ? host.tempo : tempo.load();
     const int barLength = useHost ? host.beatsPerBar : beatsPerBar.load();
     const int unit = useHost ? host.beatUnit : beatUnit.load();
-    hostTimeInUse.store(useHost);
-    currentTempo.store(bpm);
-    currentBeatsPerBar.store(barLength);
-    currentBeatUnit.store(unit);
+    hostTimeInUse.store (useHost);
+    currentTempo.store (bpm);
+    currentBeatsPerBar.store (barLength);
+    currentBeatUnit.store (unit);
 
-    if (resetRequested.exchange(false))
+    if (resetRequested.exchange (false))
         beatPosition = 0.0;
 
     if (!active && envelope < silence)
@@ -103,20 +103,20 @@ void Metronome::process(juce::AudioBuffer<float>& buffer, int numSamples, const 
 
     const float volumeNow = volume.load();
     const float gain = 0.5f * volumeNow * volumeNow;
-    const int count = std::min(numSamples, buffer.getNumSamples());
-    const int channels = std::min(2, buffer.getNumChannels());
-    float* outputs[2] = {nullptr, nullptr};
+    const int count = std::min (numSamples, buffer.getNumSamples());
+    const int channels = std::min (2, buffer.getNumChannels());
+    float* outputs[2] = { nullptr, nullptr };
 
     for (int i = 0; i < count; ++i)
     {
         if (clicksMayStart)
         {
             const double nudged = position + beatTolerance;
-            if (nudged - std::floor(nudged) < step)
+            if (nudged - std::floor (nudged) < step)
             {
-                const auto beat = static_cast<long long>(std::floor(nudged));
+                const auto beat = static_cast<long long> (std::floor (nudged));
                 const auto indexInBar = ((beat % barLength) + barLength) % barLength;
-                startClick(indexInBar == 0);
+                startClick (indexInBar == 0);
             }
             position += step;
         }
@@ -124,22 +124,22 @@ void Metronome::process(juce::AudioBuffer<float>& buffer, int numSamples, const 
         if (envelope < silence)
             continue;
 
-        const float value = std::sin(phase) * envelope * gain;
+        const float value = std::sin (phase) * envelope * gain;
         phase += phaseIncrement;
-        if (phase >= static_cast<float>(twoPi))
-            phase -= static_cast<float>(twoPi);
+        if (phase >= static_cast<float> (twoPi))
+            phase -= static_cast<float> (twoPi);
         envelope *= decay;
 
         // Taking a write pointer marks the buffer as not clear, so only do it once a click sounds.
         if (outputs[0] == nullptr)
             for (int ch = 0; ch < channels; ++ch)
-                outputs[ch] = buffer.getWritePointer(ch);
+                outputs[ch] = buffer.getWritePointer (ch);
 
         for (int ch = 0; ch < channels; ++ch)
             outputs[ch][i] += value;
     }
 
     if (!followsHostPosition && clicksMayStart)
-        beatPosition = std::fmod(position, static_cast<double>(barLength));
+        beatPosition = std::fmod (position, static_cast<double> (barLength));
 }
 } // namespace nq::plugins::player

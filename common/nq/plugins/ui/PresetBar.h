@@ -11,12 +11,12 @@ namespace nq::plugins::ui
     The compact preset strip of a product window: previous, the current preset's name (opens the preset
     menu), next and save; a name field covers the name while a preset is being saved.
 */
-class PresetBar : public juce::Component,
-                  private presets::PresetManager::Listener,
-                  private juce::Timer
+class PresetBar : public juce::Component
+    , private presets::PresetManager::Listener
+    , private juce::Timer
 {
 public:
-    explicit PresetBar(presets::PresetManager& manager);
+    explicit PresetBar (presets::PresetManager& manager);
     ~PresetBar() override;
 
     /** Shows the current name or "(no preset)"; " *" marks a name that matches no preset in the list. */
@@ -36,7 +36,7 @@ public:
 
     /** The preset menu: presets under their category headers, then "Open preset folder...". */
     juce::PopupMenu buildMenu() const;
-    void handleMenuResult(int id);
+    void handleMenuResult (int id);
     void showMenu();
 
     IconButton& getPreviousButton() noexcept { return previousButton; }
@@ -58,6 +58,6 @@ private:
     juce::TextEditor nameField;
     juce::String shownName;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetBar)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };
 } // namespace nq::plugins::ui

@@ -14,16 +14,16 @@ class Fft
 public:
     /** Builds the bit-reversal table and the size / 2 twiddle factors. A size
         that is not a power of two (or below 2) is raised to the next one. */
-    explicit Fft(std::size_t size);
+    explicit Fft (std::size_t size);
 
     std::size_t size() const noexcept { return n; }
     /** X[k] = Σ x[n] e^(−2πikn/N), unscaled. Spans of another length are left untouched. */
-    void forward(std::span<std::complex<double>> data) const noexcept;
+    void forward (std::span<std::complex<double>> data) const noexcept;
     /** x[n] = (1/N) Σ X[k] e^(+2πikn/N). Spans of another length are left untouched. */
-    void inverse(std::span<std::complex<double>> data) const noexcept;
+    void inverse (std::span<std::complex<double>> data) const noexcept;
 
 private:
-    void transform(std::span<std::complex<double>> data, bool conjugateTwiddles) const noexcept;
+    void transform (std::span<std::complex<double>> data, bool conjugateTwiddles) const noexcept;
 
     std::size_t n;
     std::vector<std::size_t> bitReversed;

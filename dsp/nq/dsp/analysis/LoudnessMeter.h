@@ -15,16 +15,16 @@ namespace nq::dsp::analysis
 class LoudnessMeter
 {
 public:
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     void reset() noexcept;
-    void process(std::span<const float> left, std::span<const float> right) noexcept;
+    void process (std::span<const float> left, std::span<const float> right) noexcept;
     /** Closes a 100 ms block (called by process). */
     void finishBlock() noexcept;
 
     /** Loudness of the mean power of the newest `blocks` blocks (LUFS). */
-    float loudnessOfLast(std::size_t blocks) const noexcept;
-    float getMomentaryLufs() const noexcept { return loudnessOfLast(4); }
-    float getShortTermLufs() const noexcept { return loudnessOfLast(ringSize); }
+    float loudnessOfLast (std::size_t blocks) const noexcept;
+    float getMomentaryLufs() const noexcept { return loudnessOfLast (4); }
+    float getShortTermLufs() const noexcept { return loudnessOfLast (ringSize); }
     float getIntegratedLufs() const noexcept;
     float getTruePeakDb() const noexcept;
     std::size_t getBlockLength() const noexcept { return blockLength; }
@@ -36,7 +36,7 @@ private:
     struct Section
     {
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
-        double process(double x) noexcept
+        double process (double x) noexcept
         {
             const double y = b0 * x + z1;
             z1 = b1 * x - a1 * y + z2;

@@ -9,5 +9,5 @@ namespace nq::dsp::analysis
     mono block: the rise of the difference energy in 5 ms frames over the 7
     frames before, peak-picked within about ±49 ms. Sensitivity 0..1 sets the
     threshold from 12 dB down to 3 dB. Allocates its work buffers per call. */
-std::vector<double> detectOnsets(std::span<const float> samples, double sampleRate, float sensitivity);
+std::vector<double> detectOnsets (std::span<const float> samples, double sampleRate, float sensitivity);
 } // namespace nq::dsp::analysis

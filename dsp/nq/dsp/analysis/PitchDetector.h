@@ -11,10 +11,10 @@ namespace nq::dsp::analysis
 struct Pitch
 {
     float frequencyHz = 0.0f;
-    int note = 0;       // MIDI note number, 69 = A4 = 440 Hz
+    int note = 0; // MIDI note number, 69 = A4 = 440 Hz
     float cents = 0.0f; // −50..+50 from the note
 
-    static Pitch fromFrequency(float hz) noexcept;
+    static Pitch fromFrequency (float hz) noexcept;
 };
 
 /** Tuner pitch finder by the YIN method (cumulative mean normalised
@@ -23,13 +23,13 @@ class PitchDetector
 {
 public:
     /** Allocates the difference buffer; call off the audio thread. */
-    void prepare(double sampleRate, std::size_t windowSize, double lowestHz, double highestHz);
-    void setThreshold(float t) noexcept { threshold = t; }
-    void setMinimumRms(float level) noexcept { minimumRms = level; }
+    void prepare (double sampleRate, std::size_t windowSize, double lowestHz, double highestHz);
+    void setThreshold (float t) noexcept { threshold = t; }
+    void setMinimumRms (float level) noexcept { minimumRms = level; }
 
     /** The pitch of the first window of the span, or nothing when it is too
         quiet, has no clear period, or holds less than one window. */
-    std::optional<Pitch> detect(std::span<const float> samples) noexcept;
+    std::optional<Pitch> detect (std::span<const float> samples) noexcept;
 
     std::size_t getShortestLag() const noexcept { return shortestLag; }
     std::size_t getLongestLag() const noexcept { return longestLag; }

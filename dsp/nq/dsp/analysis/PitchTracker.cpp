@@ -17,7 +17,7 @@ constexpr float clarityThreshold = 0.8f;
 // half of the 2048-sample window: (1024 − 2) × 27.
 constexpr double highestAnalysisRate = 27594.0;
 
-int decimationFor(double sampleRate)
+int decimationFor (double sampleRate)
 {
     for (const int d : { 2, 4 })
         if (sampleRate / d <= highestAnalysisRate)
@@ -26,29 +26,29 @@ int decimationFor(double sampleRate)
 }
 } // namespace
 
-void PitchTracker::prepare(double sampleRate)
+void PitchTracker::prepare (double sampleRate)
 {
-    decimation = decimationFor(sampleRate);
+    decimation = decimationFor (sampleRate);
     analysisRate = sampleRate / decimation;
-    const double fc = std::min(0.2 * sampleRate, 5000.0);
+    const double fc = std::min (0.2 * sampleRate, 5000.0);
     const double w = 2.0 * std::numbers::pi * fc / sampleRate;
-    const double c = std::cos(w);
-    const double alpha = std::sin(w) / 1.414;
-    b0 = static_cast<float>(0.5 * (1.0 - c) / (1.0 + alpha));
-    b1 = static_cast<float>((1.0 - c) / (1.0 + alpha));
+    const double c = std::cos (w);
+    const double alpha = std::sin (w) / 1.414;
+    b0 = static_cast<float> (0.5 * (1.0 - c) / (1.0 + alpha));
+    b1 = static_cast<float> ((1.0 - c) / (1.0 + alpha));
     b2 = b0;
-    a1 = static_cast<float>(-2.0 * c / (1.0 + alpha));
-    a2 = static_cast<float>((1.0 - alpha) / (1.0 + alpha));
-    ring.assign(ringSize, 0.0f);
-    window.assign(ringSize, 0.0f);
-    work.assign(static_cast<std::size_t>(analysisRate / lowestHz) + 8, 0.0f);
+    a1 = static_cast<float> (-2.0 * c / (1.0 + alpha));
+    a2 = static_cast<float> ((1.0 - alpha) / (1.0 + alpha));
+    ring.assign (ringSize, 0.0f);
+    window.assign (ringSize, 0.0f);
+    work.assign (static_cast<std::size_t> (analysisRate / lowestHz) + 8, 0.0f);
     reset();
 }
 
 void PitchTracker::reset() noexcept
 {
     z1 = z2 = 0.0f;
-    std::fill(ring.begin(), ring.end(), 0.0f);
+    std::fill (ring.begin(), ring.end(), 0.0f);
     phase = 0;
     writeIndex = 0;
     hop = 0;
@@ -56,7 +56,7 @@ void PitchTracker::reset() noexcept
     clarity = 0.0f;
 }
 
-void PitchTracker::process(std::span<const float> samples) noexcept
+void PitchTracker::process (std::span<const float> samples) noexcept
 {
     if (ring.empty())
         return;
@@ -85,7 +85,7 @@ void PitchTracker::analyse() noexcept
         return;
     for (std::size_t k = 0; k < ringSize; ++k)
         window[k] = ring[(writeIndex + k) % ringSize];
-    const auto result = estimatePitch(window, analysisRate, lowestHz, highestHz, work, clarityThreshold);
+    const auto result = estimatePitch (window, analysisRate, lowestHz, highestHz, work, clarityThreshold);
     frequency = result.frequencyHz;
     clarity = result.clarity;
 }

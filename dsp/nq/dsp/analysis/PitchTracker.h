@@ -18,9 +18,9 @@ public:
     static constexpr std::size_t hopSize = 512;
 
     /** Allocates the ring, window and work buffer, then resets. */
-    void prepare(double sampleRate);
+    void prepare (double sampleRate);
     void reset() noexcept;
-    void process(std::span<const float> samples) noexcept;
+    void process (std::span<const float> samples) noexcept;
     /** Analyses the ring, oldest sample first (called by process). */
     void analyse() noexcept;
 

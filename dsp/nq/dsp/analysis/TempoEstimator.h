@@ -11,6 +11,6 @@ namespace nq::dsp::analysis
 class TempoEstimator
 {
 public:
-    static std::optional<double> estimate(std::span<const float> samples, double sampleRate);
+    static std::optional<double> estimate (std::span<const float> samples, double sampleRate);
 };
 } // namespace nq::dsp::analysis

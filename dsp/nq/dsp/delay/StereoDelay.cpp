@@ -8,26 +8,26 @@ namespace nq::dsp::delay
 {
 namespace
 {
-float smoothingCoefficient(double seconds, double sampleRate)
+float smoothingCoefficient (double seconds, double sampleRate)
 {
-    return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * sampleRate)));
+    return static_cast<float> (1.0 - std::exp (-1.0 / (seconds * sampleRate)));
 }
 } // namespace
 
-void StereoDelay::prepare(double newSampleRate)
+void StereoDelay::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    const auto maximum = static_cast<std::size_t>(4.0 * sampleRate) + 4;
-    left.prepare(maximum);
-    right.prepare(maximum);
+    const auto maximum = static_cast<std::size_t> (4.0 * sampleRate) + 4;
+    left.prepare (maximum);
+    right.prepare (maximum);
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->sampleRate = sampleRate;
     lowCutLeft.mode = lowCutRight.mode = filters::OnePole::highPass;
     highCutLeft.mode = highCutRight.mode = filters::OnePole::lowPass;
-    delaySmoothing = smoothingCoefficient(0.05, sampleRate);
-    duckAttack = smoothingCoefficient(0.005, sampleRate);
-    duckRelease = smoothingCoefficient(0.25, sampleRate);
-    setSettings(settings);
+    delaySmoothing = smoothingCoefficient (0.05, sampleRate);
+    duckAttack = smoothingCoefficient (0.005, sampleRate);
+    duckRelease = smoothingCoefficient (0.25, sampleRate);
+    setSettings (settings);
     reset();
 }
 
@@ -44,63 +44,63 @@ void StereoDelay::reset() noexcept
 
 void StereoDelay::updateFilters() noexcept
 {
-    lowCutLeft.setCutoff(settings.lowCutHz);
-    lowCutRight.setCutoff(settings.lowCutHz);
-    highCutLeft.setCutoff(settings.highCutHz);
-    highCutRight.setCutoff(settings.highCutHz);
+    lowCutLeft.setCutoff (settings.lowCutHz);
+    lowCutRight.setCutoff (settings.lowCutHz);
+    highCutLeft.setCutoff (settings.highCutHz);
+    highCutRight.setCutoff (settings.highCutHz);
 }
 
-void StereoDelay::setSettings(const Settings& s) noexcept
+void StereoDelay::setSettings (const Settings& s) noexcept
 {
     settings = s;
-    settings.feedback = std::clamp(settings.feedback, 0.0f, 0.95f);
-    const auto samples = static_cast<float>(static_cast<double>(settings.delaySeconds) * sampleRate);
-    const auto longest = static_cast<float>(4.0 * sampleRate);
-    targetDelay = std::min(samples >= 1.0f ? samples : 1.0f, longest);
+    settings.feedback = std::clamp (settings.feedback, 0.0f, 0.95f);
+    const auto samples = static_cast<float> (static_cast<double> (settings.delaySeconds) * sampleRate);
+    const auto longest = static_cast<float> (4.0 * sampleRate);
+    targetDelay = std::min (samples >= 1.0f ? samples : 1.0f, longest);
     updateFilters();
 }
 
 template <bool ducked>
-void StereoDelay::run(std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
-                      std::span<float> outRight, std::size_t n) noexcept
+void StereoDelay::run (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                       std::span<float> outRight, std::size_t n) noexcept
 {
     constexpr double twoPi = 2.0 * std::numbers::pi;
-    const auto longest = static_cast<float>(4.0 * sampleRate);
-    const float ratio = std::clamp(settings.rightTime, 0.5f, 1.5f);
-    const float depth = static_cast<float>(0.003 * sampleRate) * std::clamp(settings.modDepth, 0.0f, 1.0f);
-    const double phaseStep = static_cast<double>(settings.modRateHz) * twoPi / sampleRate;
+    const auto longest = static_cast<float> (4.0 * sampleRate);
+    const float ratio = std::clamp (settings.rightTime, 0.5f, 1.5f);
+    const float depth = static_cast<float> (0.003 * sampleRate) * std::clamp (settings.modDepth, 0.0f, 1.0f);
+    const double phaseStep = static_cast<double> (settings.modRateHz) * twoPi / sampleRate;
     const float feedback = settings.feedback;
-    const float amount = std::min(settings.ducking, 1.0f);
+    const float amount = std::min (settings.ducking, 1.0f);
 
     for (std::size_t i = 0; i < n; ++i)
     {
         smoothedDelay += (targetDelay - smoothedDelay) * delaySmoothing;
         float delayLeft = smoothedDelay;
-        float delayRight = std::min(longest, ratio * smoothedDelay);
+        float delayRight = std::min (longest, ratio * smoothedDelay);
         if (depth > 0.0f)
         {
-            const float m = static_cast<float>(std::sin(modPhase)) * depth;
+            const float m = static_cast<float> (std::sin (modPhase)) * depth;
             modPhase += phaseStep;
             if (modPhase > twoPi)
                 modPhase -= twoPi;
             delayLeft += depth + m;
             delayRight += depth - m;
         }
-        const float wetLeft = highCutLeft.processSample(lowCutLeft.processSample(left.read(delayLeft)));
-        const float wetRight = highCutRight.processSample(lowCutRight.processSample(right.read(delayRight)));
+        const float wetLeft = highCutLeft.processSample (lowCutLeft.processSample (left.read (delayLeft)));
+        const float wetRight = highCutRight.processSample (lowCutRight.processSample (right.read (delayRight)));
         if (settings.pingPong)
         {
-            left.push((inLeft[i] + inRight[i]) * 0.5f + feedback * wetRight);
-            right.push(feedback * wetLeft);
+            left.push ((inLeft[i] + inRight[i]) * 0.5f + feedback * wetRight);
+            right.push (feedback * wetLeft);
         }
         else
         {
-            left.push(inLeft[i] + feedback * wetLeft);
-            right.push(inRight[i] + feedback * wetRight);
+            left.push (inLeft[i] + feedback * wetLeft);
+            right.push (inRight[i] + feedback * wetRight);
         }
         if constexpr (ducked)
         {
-            const float level = std::max(std::abs(inLeft[i]), std::abs(inRight[i]));
+            const float level = std::max (std::abs (inLeft[i]), std::abs (inRight[i]));
             duckEnvelope += (level - duckEnvelope) * (level > duckEnvelope ? duckAttack : duckRelease);
             const float gain = 1.0f / (duckEnvelope * 12.0f * amount + 1.0f);
             outLeft[i] = wetLeft * gain;
@@ -114,18 +114,18 @@ void StereoDelay::run(std::span<const float> inLeft, std::span<const float> inRi
     }
 }
 
-void StereoDelay::process(std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
-                          std::span<float> outRight) noexcept
+void StereoDelay::process (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                           std::span<float> outRight) noexcept
 {
     if (snap)
     {
         smoothedDelay = targetDelay;
         snap = false;
     }
-    const std::size_t n = std::min({ inLeft.size(), inRight.size(), outLeft.size(), outRight.size() });
+    const std::size_t n = std::min ({ inLeft.size(), inRight.size(), outLeft.size(), outRight.size() });
     if (settings.ducking > 0.0f)
-        run<true>(inLeft, inRight, outLeft, outRight, n);
+        run<true> (inLeft, inRight, outLeft, outRight, n);
     else
-        run<false>(inLeft, inRight, outLeft, outRight, n);
+        run<false> (inLeft, inRight, outLeft, outRight, n);
 }
 } // namespace nq::dsp::delay

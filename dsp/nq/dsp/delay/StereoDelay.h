@@ -40,18 +40,18 @@ public:
     };
 
     /** Sizes both lines for 4 s. Allocates. */
-    void prepare(double sampleRate);
+    void prepare (double sampleRate);
     void reset() noexcept;
-    void setSettings(const Settings& s) noexcept;
+    void setSettings (const Settings& s) noexcept;
     const Settings& getSettings() const noexcept { return settings; }
     /** Writes the wet signal over the shortest of the four spans. */
-    void process(std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
-                 std::span<float> outRight) noexcept;
+    void process (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                  std::span<float> outRight) noexcept;
 
 private:
     template <bool ducked>
-    void run(std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
-             std::span<float> outRight, std::size_t n) noexcept;
+    void run (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+              std::span<float> outRight, std::size_t n) noexcept;
     void updateFilters() noexcept;
 
     double sampleRate = 48000.0;

@@ -23,20 +23,20 @@ public:
             float delaySeconds = 0.375f;
             float timeSeconds;
         };
-        float feedback = 0.4f;   // 0..1.1
-        float driveDb = 6.0f;    // drive of the tube stages
-        float toneHz = 3500.0f;  // loop low-pass
+        float feedback = 0.4f; // 0..1.1
+        float driveDb = 6.0f; // drive of the tube stages
+        float toneHz = 3500.0f; // loop low-pass
         float wowFlutter = 0.2f; // 0..1
     };
 
     /** Sizes both lines for a little over 4 s. Allocates. */
-    void prepare(double sampleRate);
+    void prepare (double sampleRate);
     void reset() noexcept;
-    void setSettings(const Settings& s) noexcept;
+    void setSettings (const Settings& s) noexcept;
     const Settings& getSettings() const noexcept { return settings; }
     /** Writes the wet signal over the shortest of the four spans. */
-    void process(std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
-                 std::span<float> outRight) noexcept;
+    void process (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                  std::span<float> outRight) noexcept;
 
 private:
     struct Channel

@@ -13,18 +13,18 @@ class DeEsser
 {
 public:
     /** Prepares both splitters, 0.5 ms / 60 ms detector, re-applies the frequency, resets. */
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     void reset() noexcept;
 
     /** The crossover of both splitters; recomputed only when it changes. */
-    void setFrequencyHz(float hz) noexcept;
-    void setThresholdDb(float dB) noexcept { thresholdDb = dB; }
+    void setFrequencyHz (float hz) noexcept;
+    void setThresholdDb (float dB) noexcept { thresholdDb = dB; }
     /** At least 0. */
-    void setRangeDb(float dB) noexcept;
-    void setListen(bool on) noexcept { listen = on; }
+    void setRangeDb (float dB) noexcept;
+    void setListen (bool on) noexcept { listen = on; }
 
     /** In place over the shorter length. */
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
     /** Gain change of the last processed sample, 0 or negative dB. */
     float getCurrentGainReductionDb() const noexcept { return currentReductionDb; }

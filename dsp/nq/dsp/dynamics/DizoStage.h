@@ -25,28 +25,28 @@ public:
 
     /** Coefficients and time constants for the rate; the smoothed amount
         jumps to the amount (no ramp after prepare); reset. */
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     /** Filter and level states cleared, band gains 1, idle, boost 0; the smoothed amount stays. */
     void reset() noexcept;
     /** 0..1. */
-    void setAmount(float amount) noexcept;
+    void setAmount (float amount) noexcept;
 
     /** In place over the shorter length. */
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
     /** One channel's three-band split of one sample. */
-    static void split(Channel& channel, double x, std::array<double, 3>& bands) noexcept;
+    static void split (Channel& channel, double x, std::array<double, 3>& bands) noexcept;
 
     /** The largest band gain of the last block in dB (0 when idle); any thread may read it. */
-    float getBoostDb() const noexcept { return boostDb.load(std::memory_order_relaxed); }
+    float getBoostDb() const noexcept { return boostDb.load (std::memory_order_relaxed); }
 
 private:
     double sampleRate = 48000.0;
     std::array<Channel, 2> channels;
-    std::array<double, 3> fastPeak{};
-    std::array<double, 3> slowPeak{};
-    std::array<double, 3> bandGain{1.0, 1.0, 1.0};
-    std::array<double, 3> fastDecay{};
+    std::array<double, 3> fastPeak {};
+    std::array<double, 3> slowPeak {};
+    std::array<double, 3> bandGain { 1.0, 1.0, 1.0 };
+    std::array<double, 3> fastDecay {};
     double slowDecay = 0.0;
     double gainRise = 0.0;
     double gainFall = 0.0;
@@ -55,6 +55,6 @@ private:
     double smoothedAmount = 0.0;
     double amountStep = 0.0;
     bool idle = true;
-    std::atomic<float> boostDb{0.0f};
+    std::atomic<float> boostDb { 0.0f };
 };
 } // namespace nq::dsp::dynamics

@@ -9,18 +9,18 @@ class EnvelopeFollower
 {
 public:
     /** Stores the rate, recomputes both coefficients, resets. */
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     void reset() noexcept { value = 0.0f; }
 
     /** Time of the rising side; 0 or less makes it instantaneous. No reset. */
-    void setAttackMs(double ms) noexcept;
+    void setAttackMs (double ms) noexcept;
     /** Time of the falling side; 0 or less makes it instantaneous. No reset. */
-    void setReleaseMs(double ms) noexcept;
+    void setReleaseMs (double ms) noexcept;
 
     /** exp(-1 / (ms 0.001 fs)) in double, rounded to float; 0 for ms <= 0. */
-    float coefficientForTime(double ms) const noexcept;
+    float coefficientForTime (double ms) const noexcept;
 
-    float processSample(float x) noexcept
+    float processSample (float x) noexcept
     {
         const float c = x > value ? attackCoefficient : releaseCoefficient;
         value = (1.0f - c) * x + c * value;

@@ -7,17 +7,17 @@ namespace nq::dsp::dynamics
 class GainComputer
 {
 public:
-    void setThresholdDb(float dB) noexcept { thresholdDb = dB; }
+    void setThresholdDb (float dB) noexcept { thresholdDb = dB; }
     /** At least 1; not-a-number gives 1. */
-    void setRatio(float newRatio) noexcept { ratio = newRatio > 1.0f ? newRatio : 1.0f; }
+    void setRatio (float newRatio) noexcept { ratio = newRatio > 1.0f ? newRatio : 1.0f; }
     /** Negative widths give a hard knee. */
-    void setKneeDb(float dB) noexcept { kneeDb = dB > 0.0f ? dB : 0.0f; }
+    void setKneeDb (float dB) noexcept { kneeDb = dB > 0.0f ? dB : 0.0f; }
 
     float getThresholdDb() const noexcept { return thresholdDb; }
     float getRatio() const noexcept { return ratio; }
     float getKneeDb() const noexcept { return kneeDb; }
 
-    float computeGainReductionDb(float levelDb) const noexcept
+    float computeGainReductionDb (float levelDb) const noexcept
     {
         const float over = levelDb - thresholdDb;
         const float half = 0.5f * kneeDb;

@@ -23,22 +23,22 @@ public:
     /** Latency = ceil(lookaheadMs 0.001 fs) samples; sizes the rings
         (allocates), prepares both followers, resets. The release time set
         before survives. */
-    void prepare(double sampleRate, double lookaheadMs);
+    void prepare (double sampleRate, double lookaheadMs);
     void reset() noexcept;
 
     /** 10^(0.05 dB); -100 dB or less gives a ceiling of 0 (silence). */
-    void setCeilingDb(float dB) noexcept;
-    void setReleaseMs(double ms) noexcept { release.setReleaseMs(ms); }
-    void setTruePeak(bool on) noexcept { truePeak = on; }
+    void setCeilingDb (float dB) noexcept;
+    void setReleaseMs (double ms) noexcept { release.setReleaseMs (ms); }
+    void setTruePeak (bool on) noexcept { truePeak = on; }
     /** The larger of the release follower and a slow 80 ms / 800 ms follower drives the gain. */
-    void setAutoRelease(bool on) noexcept { autoRelease = on; }
+    void setAutoRelease (bool on) noexcept { autoRelease = on; }
 
     std::size_t getLatencySamples() const noexcept { return latency; }
     /** Gain applied to the last sample in dB, at least -100; 0 after an empty block. */
     float getCurrentGainReductionDb() const noexcept { return currentReductionDb; }
 
     /** Limits in place; the count is left's size (right at least as long). */
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
 private:
     std::vector<float> ringLeft;

@@ -14,20 +14,20 @@ class NoiseGate
 public:
     /** Key detector 0.5 ms / 20 ms and gain smoother 1 ms / 60 ms (owners set
         their own attack and release again afterwards), hold length, reset. */
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     /** Followers 0, hold counter 0, gate closed. */
     void reset() noexcept;
 
-    void setThresholdDb(float dB) noexcept;
+    void setThresholdDb (float dB) noexcept;
     /** At least 0; re-derives the close threshold. */
-    void setHysteresisDb(float dB) noexcept;
-    void setAttackMs(double ms) noexcept { smoother.setAttackMs(ms); }
-    void setReleaseMs(double ms) noexcept { smoother.setReleaseMs(ms); }
+    void setHysteresisDb (float dB) noexcept;
+    void setAttackMs (double ms) noexcept { smoother.setAttackMs (ms); }
+    void setReleaseMs (double ms) noexcept { smoother.setReleaseMs (ms); }
     /** Hold length = integer part of ms 0.001 fs samples; ms must not be negative. */
-    void setHoldMs(double ms) noexcept;
+    void setHoldMs (double ms) noexcept;
 
     /** Gates audio in place; key at least as long (it may be the audio itself). */
-    void process(std::span<float> audio, std::span<const float> key) noexcept;
+    void process (std::span<float> audio, std::span<const float> key) noexcept;
 
     bool isOpen() const noexcept { return open; }
     float getCurrentGain() const noexcept { return smoother.getCurrentValue(); }

@@ -19,12 +19,12 @@ class PeakWindowLimiter
 public:
     /** Latency = ceil(lookaheadMs 0.001 fs); rings and window of latency + 1
         (allocates); follower prepared with an instant attack; reset. */
-    void prepare(double sampleRate, double lookaheadMs);
+    void prepare (double sampleRate, double lookaheadMs);
     void reset() noexcept;
 
     /** 10^(dB/20); -100 dB or less gives 0. */
-    void setCeilingDb(float dB) noexcept;
-    void setReleaseMs(double ms) noexcept { follower.setReleaseMs(ms); }
+    void setCeilingDb (float dB) noexcept;
+    void setReleaseMs (double ms) noexcept { follower.setReleaseMs (ms); }
 
     std::size_t getLatencySamples() const noexcept { return latency; }
     /** 20 log10 of the last gain, at least -100 dB; 0 after reset. */
@@ -33,7 +33,7 @@ public:
     float peakInWindow() const noexcept;
 
     /** Limits the pair in place (count = the shorter span), the audio delayed by the latency. */
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
 private:
     std::vector<float> ringLeft;

@@ -4,9 +4,9 @@
 
 namespace nq::dsp::dynamics
 {
-void SlidingMaximum::prepare(std::size_t length)
+void SlidingMaximum::prepare (std::size_t length)
 {
-    entries.assign(std::max<std::size_t>(length, 1), Entry{});
+    entries.assign (std::max<std::size_t> (length, 1), Entry {});
     reset();
 }
 

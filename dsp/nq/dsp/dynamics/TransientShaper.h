@@ -9,19 +9,19 @@ namespace nq::dsp::dynamics
 class TransientShaper
 {
 public:
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     /** Envelopes and the shaping gain to 0. */
     void reset() noexcept;
 
     /** -1..1: positive lifts onsets, negative softens them. */
-    void setAttack(float amount) noexcept;
+    void setAttack (float amount) noexcept;
     /** -1..1: positive lifts the decay, negative shortens it. */
-    void setSustain(float amount) noexcept;
+    void setSustain (float amount) noexcept;
     /** 10^(0.05 dB); -100 dB or less gives 0. */
-    void setOutputDb(float dB) noexcept;
+    void setOutputDb (float dB) noexcept;
 
     /** In place over the shorter length. */
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
     /** Shaping gain in dB, without the output gain. */
     float getCurrentGainDb() const noexcept { return currentGainDb; }
@@ -33,7 +33,7 @@ private:
         float rise = 1.0f;
         float fall = 1.0f;
 
-        float process(float x) noexcept
+        float process (float x) noexcept
         {
             value += (x - value) * (x > value ? rise : fall);
             return value;

@@ -4,7 +4,7 @@
 
 namespace nq::dsp::envelopes
 {
-void Adsr::prepare(double newSampleRate) noexcept
+void Adsr::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     reset();
@@ -16,7 +16,7 @@ void Adsr::reset() noexcept
     value = 0.0f;
 }
 
-void Adsr::setSustainLevel(float level) noexcept { sustain = std::clamp(level, 0.0f, 1.0f); }
+void Adsr::setSustainLevel (float level) noexcept { sustain = std::clamp (level, 0.0f, 1.0f); }
 
 void Adsr::noteOff() noexcept
 {
@@ -24,10 +24,10 @@ void Adsr::noteOff() noexcept
         stage = Release;
 }
 
-float Adsr::rateForMs(double ms) const noexcept
+float Adsr::rateForMs (double ms) const noexcept
 {
     const double n = ms * 0.001 * sampleRate;
-    return n > 1.0 ? static_cast<float>(1.0 / n) : 1.0f;
+    return n > 1.0 ? static_cast<float> (1.0 / n) : 1.0f;
 }
 
 float Adsr::nextValue() noexcept
@@ -37,7 +37,7 @@ float Adsr::nextValue() noexcept
         case Idle: return 0.0f;
         case Attack:
         {
-            const float v = value + rateForMs(attackMs);
+            const float v = value + rateForMs (attackMs);
             if (v >= 1.0f)
             {
                 value = 1.0f;
@@ -49,7 +49,7 @@ float Adsr::nextValue() noexcept
         }
         case Decay:
         {
-            const float v = value - (1.0f - sustain) * rateForMs(decayMs);
+            const float v = value - (1.0f - sustain) * rateForMs (decayMs);
             if (sustain + 0.00001f >= v)
             {
                 value = sustain;
@@ -62,7 +62,7 @@ float Adsr::nextValue() noexcept
         case Sustain: value = sustain; return value;
         case Release:
         {
-            const float v = value - rateForMs(releaseMs);
+            const float v = value - rateForMs (releaseMs);
             if (v <= 0.0f)
             {
                 reset();

@@ -15,13 +15,13 @@ public:
         Release = 4
     };
 
-    void prepare(double newSampleRate) noexcept;
+    void prepare (double newSampleRate) noexcept;
     void reset() noexcept;
-    void setAttackMs(double ms) noexcept { attackMs = ms; }
-    void setDecayMs(double ms) noexcept { decayMs = ms; }
-    void setReleaseMs(double ms) noexcept { releaseMs = ms; }
+    void setAttackMs (double ms) noexcept { attackMs = ms; }
+    void setDecayMs (double ms) noexcept { decayMs = ms; }
+    void setReleaseMs (double ms) noexcept { releaseMs = ms; }
     /** Clamped to 0..1; takes effect at once while sustaining. */
-    void setSustainLevel(float level) noexcept;
+    void setSustainLevel (float level) noexcept;
 
     /** Starts the attack from the current value. */
     void noteOn() noexcept { stage = Attack; }
@@ -31,7 +31,7 @@ public:
     bool isActive() const noexcept { return stage != Idle; }
 
     /** Per-sample step of a segment lasting ms (one sample at the least). */
-    float rateForMs(double ms) const noexcept;
+    float rateForMs (double ms) const noexcept;
     float nextValue() noexcept;
 
 private:

@@ -10,13 +10,13 @@ namespace nq::dsp::filters
 template <typename T>
 struct BiquadCoefficients
 {
-    T b0 = T(1);
-    T b1 = T(0);
-    T b2 = T(0);
-    T a1 = T(0);
-    T a2 = T(0);
+    T b0 = T (1);
+    T b1 = T (0);
+    T b2 = T (0);
+    T a1 = T (0);
+    T a2 = T (0);
 
-    bool operator==(const BiquadCoefficients&) const = default;
+    bool operator== (const BiquadCoefficients&) const = default;
 };
 
 /** One second-order section in transposed direct form II. Owners design the
@@ -28,17 +28,17 @@ class Biquad
 public:
     using Coefficients = BiquadCoefficients<T>;
 
-    void setCoefficients(const Coefficients& c) noexcept { coefficients = c; }
+    void setCoefficients (const Coefficients& c) noexcept { coefficients = c; }
     const Coefficients& getCoefficients() const noexcept { return coefficients; }
 
     /** Clears the two state values; the coefficients stay. */
     void reset() noexcept
     {
-        s1 = T(0);
-        s2 = T(0);
+        s1 = T (0);
+        s2 = T (0);
     }
 
-    T processSample(T x) noexcept
+    T processSample (T x) noexcept
     {
         const T y = coefficients.b0 * x + s1;
         s1 = coefficients.b1 * x - coefficients.a1 * y + s2;
@@ -48,7 +48,7 @@ public:
 
     /** Works on local copies of coefficients and state: the samples could
         alias the members, which would otherwise force a reload per sample. */
-    void process(std::span<T> samples) noexcept
+    void process (std::span<T> samples) noexcept
     {
         const Coefficients c = coefficients;
         T z1 = s1, z2 = s2;
@@ -67,7 +67,7 @@ public:
     /** Runs two independent sections over their own spans with the two
         recursions interleaved, which hides much of each one's latency. The
         result is the same as running one after the other. */
-    static void processPair(Biquad& first, std::span<T> a, Biquad& second, std::span<T> b) noexcept
+    static void processPair (Biquad& first, std::span<T> a, Biquad& second, std::span<T> b) noexcept
     {
         const std::size_t common = a.size() < b.size() ? a.size() : b.size();
         const Coefficients c = first.coefficients, d = second.coefficients;
@@ -88,13 +88,13 @@ public:
         first.s2 = p2;
         second.s1 = q1;
         second.s2 = q2;
-        first.process(a.subspan(common));
-        second.process(b.subspan(common));
+        first.process (a.subspan (common));
+        second.process (b.subspan (common));
     }
 
 private:
     Coefficients coefficients;
-    T s1 = T(0);
-    T s2 = T(0);
+    T s1 = T (0);
+    T s2 = T (0);
 };
 } // namespace nq::dsp::filters

@@ -26,19 +26,19 @@ public:
         float thresholdDb = -24.0f;
         float rangeDb = 0.0f; ///< positive boosts, negative cuts
 
-        bool operator==(const Band&) const = default;
+        bool operator== (const Band&) const = default;
     };
 
     /** Stores the rate, sets 5 ms / 120 ms detector speeds, tunes the detectors, resets. */
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     /** Clears filters and envelopes; the next sample recomputes every band. */
     void reset() noexcept;
     /** Index above 3 means 3; an unchanged record is ignored. */
-    void setBand(std::size_t index, const Band& band) noexcept;
+    void setBand (std::size_t index, const Band& band) noexcept;
     /** In place over the shorter length. */
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
     /** The band's current dynamic gain in dB, without the static gain. */
-    float getDynamicGainDb(std::size_t index) const noexcept;
+    float getDynamicGainDb (std::size_t index) const noexcept;
 
 private:
     static constexpr float recompute = 1000.0f;
@@ -53,8 +53,8 @@ private:
         float computedGainDb = recompute;
     };
 
-    void updateDetector(State& state) noexcept;
-    void updatePeak(State& state, float totalDb) noexcept;
+    void updateDetector (State& state) noexcept;
+    void updatePeak (State& state, float totalDb) noexcept;
 
     double sampleRate = 48000.0;
     std::array<State, numBands> bands;

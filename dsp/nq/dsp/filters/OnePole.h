@@ -14,15 +14,15 @@ struct OnePole
 
     double sampleRate = 44100.0;
     std::int32_t mode = lowPass; ///< lowPass, anything else is high-pass
-    float g = 0.0f;              ///< t / (1 + t), t = tan(pi fc / fs)
-    float s = 0.0f;              ///< integrator state
+    float g = 0.0f; ///< t / (1 + t), t = tan(pi fc / fs)
+    float s = 0.0f; ///< integrator state
 
     /** fc = min(0.49 fs, max(hz, 1)); the state is kept. */
-    void setCutoff(double hz) noexcept;
+    void setCutoff (double hz) noexcept;
 
     void reset() noexcept { s = 0.0f; }
 
-    float processSample(float x) noexcept
+    float processSample (float x) noexcept
     {
         const float v = (x - s) * g;
         const float lp = s + v;

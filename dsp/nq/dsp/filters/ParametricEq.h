@@ -24,13 +24,24 @@ public:
         float frequencyHz = 80.0f;
         std::int32_t slope = 12; ///< dB per octave: 12, 24 or 48
 
-        bool operator==(const Cut&) const = default;
+        bool operator== (const Cut&) const = default;
     };
 
     struct Band
     {
-        enum Type : std::int32_t { bell = 0, lowShelf = 1, highShelf = 2, notch = 3 };
-        enum ChannelMode : std::int32_t { both = 0, mid = 1, side = 2 };
+        enum Type : std::int32_t
+        {
+            bell = 0,
+            lowShelf = 1,
+            highShelf = 2,
+            notch = 3
+        };
+        enum ChannelMode : std::int32_t
+        {
+            both = 0,
+            mid = 1,
+            side = 2
+        };
 
         bool enabled = true;
         std::int32_t type = bell;
@@ -39,29 +50,29 @@ public:
         float gainDb = 0.0f;
         float q = 0.707f;
 
-        bool operator==(const Band&) const = default;
+        bool operator== (const Band&) const = default;
     };
 
     struct Settings
     {
-        Cut lowCut{false, 80.0f, 12};
-        Cut highCut{false, 18000.0f, 12};
-        std::array<Band, numBands> bands{};
+        Cut lowCut { false, 80.0f, 12 };
+        Cut highCut { false, 18000.0f, 12 };
+        std::array<Band, numBands> bands {};
 
-        bool operator==(const Settings&) const = default;
+        bool operator== (const Settings&) const = default;
     };
 
     /** Stores the rate, designs the cuts and bands from the stored settings, resets. */
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     void reset() noexcept;
-    void setSettings(const Settings& newSettings) noexcept;
+    void setSettings (const Settings& newSettings) noexcept;
     const Settings& getSettings() const noexcept { return settings; }
 
     /** In place: low cut, the active bands in order, high cut. */
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
     /** The response in dB of `s` at hz and the given rate, for curve displays. */
-    static double magnitudeDb(const Settings& s, double hz, double sampleRate);
+    static double magnitudeDb (const Settings& s, double hz, double sampleRate);
 
 private:
     struct Section
@@ -82,9 +93,9 @@ private:
         bool active = false;
     };
 
-    void updateCut(CutFilter& filter, const Cut& cut, FilterType type) noexcept;
-    void updateBand(std::size_t index) noexcept;
-    static void processCut(CutFilter& filter, std::span<float> left, std::span<float> right) noexcept;
+    void updateCut (CutFilter& filter, const Cut& cut, FilterType type) noexcept;
+    void updateBand (std::size_t index) noexcept;
+    static void processCut (CutFilter& filter, std::span<float> left, std::span<float> right) noexcept;
 
     double sampleRate = 48000.0;
     Settings settings;

@@ -6,11 +6,11 @@
 
 namespace nq::dsp::filters
 {
-void StateVariableFilter::prepare(double newSampleRate) noexcept
+void StateVariableFilter::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     reset();
-    setCutoff(1000.0, 0.0f);
+    setCutoff (1000.0, 0.0f);
 }
 
 void StateVariableFilter::reset() noexcept
@@ -19,10 +19,10 @@ void StateVariableFilter::reset() noexcept
     i2 = 0.0f;
 }
 
-void StateVariableFilter::setCutoff(double hz, float resonance) noexcept
+void StateVariableFilter::setCutoff (double hz, float resonance) noexcept
 {
-    const double fc = std::min(0.45 * sampleRate, std::max(20.0, hz));
-    g = static_cast<float>(std::tan(std::numbers::pi * fc / sampleRate));
+    const double fc = std::min (0.45 * sampleRate, std::max (20.0, hz));
+    g = static_cast<float> (std::tan (std::numbers::pi * fc / sampleRate));
     if (resonance < 0.0f)
         k = 2.0f;
     else if (resonance > 0.98f)
@@ -33,9 +33,9 @@ void StateVariableFilter::setCutoff(double hz, float resonance) noexcept
     a2 = g * a1;
 }
 
-void StateVariableFilter::process(std::span<float> samples) noexcept
+void StateVariableFilter::process (std::span<float> samples) noexcept
 {
     for (auto& x : samples)
-        x = processSample(x);
+        x = processSample (x);
 }
 } // namespace nq::dsp::filters

@@ -19,18 +19,18 @@ public:
     };
 
     /** Stores the rate, clears the states and sets 1000 Hz with resonance 0. */
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     /** Clears both integrator states; the coefficients stay. */
     void reset() noexcept;
 
-    void setMode(Mode newMode) noexcept { mode = newMode; }
+    void setMode (Mode newMode) noexcept { mode = newMode; }
     Mode getMode() const noexcept { return mode; }
 
     /** Cutoff held in 20 Hz .. 0.45 fs; resonance 0..0.98 (damping 2 .. 0.04).
         The states are kept, so it may be swept while playing. */
-    void setCutoff(double hz, float resonance) noexcept;
+    void setCutoff (double hz, float resonance) noexcept;
 
-    float processSample(float x) noexcept
+    float processSample (float x) noexcept
     {
         const float t = x - i2;
         const float bp = a1 * i1 + a2 * t;
@@ -39,13 +39,13 @@ public:
         i2 = 2.0f * lp - i2;
         switch (mode)
         {
-        case Mode::bandPass: return bp;
-        case Mode::highPass: return x - k * bp - lp;
-        default: return lp;
+            case Mode::bandPass: return bp;
+            case Mode::highPass: return x - k * bp - lp;
+            default: return lp;
         }
     }
 
-    void process(std::span<float> samples) noexcept;
+    void process (std::span<float> samples) noexcept;
 
 private:
     double sampleRate = 44100.0;

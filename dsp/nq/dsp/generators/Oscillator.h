@@ -16,14 +16,14 @@ enum class Waveform
 class Oscillator
 {
 public:
-    void prepare(double newSampleRate) noexcept;
+    void prepare (double newSampleRate) noexcept;
     void reset() noexcept;
-    void setWaveform(Waveform w) noexcept { waveform = w; }
+    void setWaveform (Waveform w) noexcept { waveform = w; }
     /** Uses the sample rate of the last prepare (44100 Hz before one). */
-    void setFrequency(double hz) noexcept { increment = hz / sampleRate; }
+    void setFrequency (double hz) noexcept { increment = hz / sampleRate; }
 
     /** The polyBLEP residue at phase t for the current increment. */
-    float polyBlep(double t) const noexcept;
+    float polyBlep (double t) const noexcept;
     float nextSample() noexcept;
 
 private:

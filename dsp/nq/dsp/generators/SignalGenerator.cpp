@@ -11,7 +11,7 @@ namespace
 constexpr float inverseSqrt3 = 0.5773503f; // RMS of uniform noise in −1..1
 }
 
-void SignalGenerator::prepare(double newSampleRate) noexcept
+void SignalGenerator::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     reset();
@@ -24,22 +24,22 @@ void SignalGenerator::reset() noexcept
     b0 = b1 = b2 = b3 = b4 = b5 = b6 = 0.0f;
 }
 
-void SignalGenerator::setFrequencyHz(float hz) noexcept
+void SignalGenerator::setFrequencyHz (float hz) noexcept
 {
-    frequency = std::min(std::max(static_cast<double>(hz), 1.0), 0.49 * sampleRate);
+    frequency = std::min (std::max (static_cast<double> (hz), 1.0), 0.49 * sampleRate);
 }
 
-void SignalGenerator::setLevelDb(float db) noexcept { level = std::pow(10.0f, db / 20.0f); }
+void SignalGenerator::setLevelDb (float db) noexcept { level = std::pow (10.0f, db / 20.0f); }
 
-void SignalGenerator::setSweepSeconds(float seconds) noexcept
+void SignalGenerator::setSweepSeconds (float seconds) noexcept
 {
-    sweepDuration = std::max(static_cast<double>(seconds), 0.5);
+    sweepDuration = std::max (static_cast<double> (seconds), 0.5);
 }
 
 float SignalGenerator::nextWhite() noexcept
 {
     noiseState = 1664525u * noiseState + 1013904223u;
-    return static_cast<float>(noiseState >> 8) * (1.0f / 8388608.0f) - 1.0f;
+    return static_cast<float> (noiseState >> 8) * (1.0f / 8388608.0f) - 1.0f;
 }
 
 float SignalGenerator::nextSample() noexcept
@@ -49,7 +49,7 @@ float SignalGenerator::nextSample() noexcept
     switch (type)
     {
         case Type::Sine:
-            y = static_cast<float>(std::sin(twoPi * phase)) * level;
+            y = static_cast<float> (std::sin (twoPi * phase)) * level;
             phase += frequency / sampleRate;
             break;
         case Type::White: y = nextWhite() * level / inverseSqrt3; break;
@@ -68,8 +68,8 @@ float SignalGenerator::nextSample() noexcept
             break;
         }
         case Type::Sweep:
-            y = static_cast<float>(std::sin(twoPi * phase)) * level;
-            phase += std::min(0.49 * sampleRate, 20.0 * std::pow(1000.0, sweepPosition)) / sampleRate;
+            y = static_cast<float> (std::sin (twoPi * phase)) * level;
+            phase += std::min (0.49 * sampleRate, 20.0 * std::pow (1000.0, sweepPosition)) / sampleRate;
             sweepPosition += 1.0 / (sampleRate * sweepDuration);
             if (sweepPosition >= 1.0)
                 sweepPosition = 0.0;
@@ -77,13 +77,13 @@ float SignalGenerator::nextSample() noexcept
         default: break;
     }
     if (phase >= 1.0)
-        phase -= std::floor(phase);
+        phase -= std::floor (phase);
     return y;
 }
 
-void SignalGenerator::process(std::span<float> left, std::span<float> right) noexcept
+void SignalGenerator::process (std::span<float> left, std::span<float> right) noexcept
 {
-    const std::size_t n = std::min(left.size(), right.size());
+    const std::size_t n = std::min (left.size(), right.size());
     for (std::size_t i = 0; i < n; ++i)
         left[i] = right[i] = nextSample();
 }

@@ -19,19 +19,19 @@ public:
         Sweep = 3
     };
 
-    void prepare(double newSampleRate) noexcept;
+    void prepare (double newSampleRate) noexcept;
     /** Restarts phase, sweep and pink filter; the noise sequence runs on. */
     void reset() noexcept;
-    void setType(Type t) noexcept { type = t; }
+    void setType (Type t) noexcept { type = t; }
     /** Limited to 1 Hz .. 0.49 × sample rate. */
-    void setFrequencyHz(float hz) noexcept;
-    void setLevelDb(float db) noexcept;
+    void setFrequencyHz (float hz) noexcept;
+    void setLevelDb (float db) noexcept;
     /** Duration of one sweep, at least 0.5 s. */
-    void setSweepSeconds(float seconds) noexcept;
+    void setSweepSeconds (float seconds) noexcept;
 
     /** Uniform white noise in −1..1. */
     float nextWhite() noexcept;
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
     double getFrequencyHz() const noexcept { return frequency; }
     double getSweepSeconds() const noexcept { return sweepDuration; }

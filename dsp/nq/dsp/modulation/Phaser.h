@@ -14,23 +14,23 @@ public:
 
     struct Settings
     {
-        int stages = 6;             // 2..12
+        int stages = 6; // 2..12
         float centreHz = 800.0f;
-        float depth = 0.7f;         // 0..1
+        float depth = 0.7f; // 0..1
         float rateHz = 0.4f;
-        float feedback = 0.3f;      // 0..0.95
-        float stereoPhase = 0.25f;  // cycles
-        float mix = 0.5f;           // 0..1
+        float feedback = 0.3f; // 0..0.95
+        float stereoPhase = 0.25f; // cycles
+        float mix = 0.5f; // 0..1
     };
 
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     void reset() noexcept;
-    void setSettings(const Settings& s) noexcept;
+    void setSettings (const Settings& s) noexcept;
     const Settings& getSettings() const noexcept { return settings; }
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
     /** The all-pass coefficient of a channel now in use (for tests and views). */
-    float getCoefficient(int channel) const noexcept { return channels[channel].coefficient; }
+    float getCoefficient (int channel) const noexcept { return channels[channel].coefficient; }
 
 private:
     struct Channel
@@ -41,8 +41,8 @@ private:
         float lastOutput = 0.0f;
     };
 
-    float coefficientFor(double phase) const noexcept;
-    float processChannel(Channel& c, float input) noexcept;
+    float coefficientFor (double phase) const noexcept;
+    float processChannel (Channel& c, float input) noexcept;
 
     double sampleRate = 48000.0;
     Settings settings;

@@ -22,18 +22,18 @@ public:
     };
 
     /** Allocates the two short rotor lines. */
-    void prepare(double sampleRate);
+    void prepare (double sampleRate);
     /** Clears the state; the rotors jump to their target speeds. */
     void reset() noexcept;
-    void setSpeed(Speed speed) noexcept;
-    void setDriveDb(float db) noexcept;
-    void setDepth(float value) noexcept;
-    void setBalance(float value) noexcept;  // 0 drum only .. 0.5 both .. 1 horn only
-    void setWidth(float value) noexcept;    // microphone spread, 1 = a quarter turn
-    void setMix(float value) noexcept;
-    float getHornRateHz() const noexcept { return static_cast<float>(hornRate); }
-    float getDrumRateHz() const noexcept { return static_cast<float>(drumRate); }
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void setSpeed (Speed speed) noexcept;
+    void setDriveDb (float db) noexcept;
+    void setDepth (float value) noexcept;
+    void setBalance (float value) noexcept; // 0 drum only .. 0.5 both .. 1 horn only
+    void setWidth (float value) noexcept; // microphone spread, 1 = a quarter turn
+    void setMix (float value) noexcept;
+    float getHornRateHz() const noexcept { return static_cast<float> (hornRate); }
+    float getDrumRateHz() const noexcept { return static_cast<float> (drumRate); }
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
 private:
     double sampleRate = 48000.0;

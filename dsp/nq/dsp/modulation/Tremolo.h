@@ -18,18 +18,18 @@ public:
             int waveform;
         };
         float rateHz = 5.0f;
-        float depth = 0.6f;       // 0..1
+        float depth = 0.6f; // 0..1
         float stereoPhase = 0.0f; // cycles
     };
 
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     void reset() noexcept;
-    void setSettings(const Settings& s) noexcept;
+    void setSettings (const Settings& s) noexcept;
     const Settings& getSettings() const noexcept { return settings; }
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
 private:
-    float targetGain(double phase) const noexcept;
+    float targetGain (double phase) const noexcept;
 
     Settings settings;
     double sampleRate = 48000.0;

@@ -9,18 +9,18 @@ namespace nq::dsp::nonlinear
 class Bitcrusher
 {
 public:
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     /** Held samples 0; the next sample starts a new hold. */
     void reset() noexcept;
 
     /** Quantisation step 2 / 2^bits (bits at least 1, fractions allowed); 24 or more: none. */
-    void setBits(float bits) noexcept;
+    void setBits (float bits) noexcept;
     /** Hold rate as a fraction of the sample rate, 0.0005..1. */
-    void setRateHz(float hz) noexcept;
-    void setMix(float mix) noexcept;
+    void setRateHz (float hz) noexcept;
+    void setMix (float mix) noexcept;
 
     /** In place over the shorter length. */
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
     float getStep() const noexcept { return step; }
     double getHoldFraction() const noexcept { return fraction; }

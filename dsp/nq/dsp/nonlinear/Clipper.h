@@ -10,12 +10,12 @@ class Clipper
 {
 public:
     /** Ceiling 10^(dB/20). */
-    void setCeilingDb(float dB) noexcept;
+    void setCeilingDb (float dB) noexcept;
     /** 0 (hard clip) .. 1 (knee from 0); the knee starts at 1 - softness of the ceiling. */
-    void setSoftness(float softness) noexcept;
+    void setSoftness (float softness) noexcept;
 
-    float processSample(float x) const noexcept;
-    void process(std::span<float> samples) const noexcept;
+    float processSample (float x) const noexcept;
+    void process (std::span<float> samples) const noexcept;
 
 private:
     float ceiling = 1.0f;

@@ -20,12 +20,12 @@ public:
     public:
         /** Designs the 2K + 2 polyphase taps (allocates), with an extra
             down-path delay of D samples; clears the histories. */
-        void prepare(std::size_t K, std::size_t D);
+        void prepare (std::size_t K, std::size_t D);
         void reset() noexcept;
         /** out holds 2 x in.size() samples. */
-        void up(std::span<const float> in, std::span<float> out) noexcept;
+        void up (std::span<const float> in, std::span<float> out) noexcept;
         /** in holds 2 x out.size() samples. */
-        void down(std::span<const float> in, std::span<float> out) noexcept;
+        void down (std::span<const float> in, std::span<float> out) noexcept;
 
         const std::vector<float>& getCoefficients() const noexcept { return coefficients; }
 
@@ -43,15 +43,15 @@ public:
 
     /** Factor 2, 4 or 8 builds 1, 2 or 3 stages; anything else none (a plain
         copy, latency 0). Allocates. */
-    void prepare(int factor, std::size_t maxBlockSize);
+    void prepare (int factor, std::size_t maxBlockSize);
     void reset() noexcept;
 
     /** Returns the oversampled block (input size x factor) in the
         oversampler's own buffer, for the owner to process in place. Blocks
         longer than the prepared maximum are cut to it. */
-    std::span<float> upsample(std::span<const float> input) noexcept;
+    std::span<float> upsample (std::span<const float> input) noexcept;
     /** Filters the buffer of the last upsample back into output. */
-    void downsample(std::span<float> output) noexcept;
+    void downsample (std::span<float> output) noexcept;
 
     std::size_t getLatencySamples() const noexcept { return latency; }
     int getFactor() const noexcept { return factor; }

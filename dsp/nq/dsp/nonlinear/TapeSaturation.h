@@ -19,27 +19,27 @@ class TapeSaturation
 public:
     /** Allocates: oversamplers, dry rings and scratch for maxBlockSize (at
         least 1). Sets the tone to 20 kHz (owners set it again), resets. */
-    void prepare(double sampleRate, std::size_t maxBlockSize);
+    void prepare (double sampleRate, std::size_t maxBlockSize);
     void reset() noexcept;
 
     /** Input gain 10^(dB/20), half of it taken back after the curve. */
-    void setDriveDb(float dB) noexcept;
+    void setDriveDb (float dB) noexcept;
     /** 0..1 gives an operating offset of 0..0.5. */
-    void setBias(float bias) noexcept;
+    void setBias (float bias) noexcept;
     /** Gain of the 80 Hz peak (Q 0.9); recomputed only when it changes. */
-    void setBumpDb(float dB) noexcept;
+    void setBumpDb (float dB) noexcept;
     /** Cutoff of the one-pole tone low-pass, 1 Hz .. 0.49 fs. */
-    void setToneHz(float hz) noexcept;
-    void setOutputDb(float dB) noexcept;
-    void setMix(float mix) noexcept;
+    void setToneHz (float hz) noexcept;
+    void setOutputDb (float dB) noexcept;
+    void setMix (float mix) noexcept;
 
     /** The static curve; usable before prepare. */
-    float shape(float x) const noexcept;
+    float shape (float x) const noexcept;
     /** The oversampler's latency: 41 samples. */
     std::size_t getLatencySamples() const noexcept;
 
     /** In place, in chunks of at most the prepared block size; count = left's size. */
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
 private:
     struct Channel
@@ -54,7 +54,7 @@ private:
     };
 
     void updateBump() noexcept;
-    void processChunk(Channel& channel, std::span<float> samples) noexcept;
+    void processChunk (Channel& channel, std::span<float> samples) noexcept;
 
     std::array<Channel, 2> channels;
     double sampleRate = 48000.0;

@@ -13,23 +13,23 @@ class TubeStage
 {
 public:
     /** DC blocker and bias-shift speeds for the rate, operating point, reset. */
-    void prepare(double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept;
     void reset() noexcept;
 
     /** Input gain 10^(dB/20). */
-    void setDriveDb(float dB) noexcept;
+    void setDriveDb (float dB) noexcept;
     /** -1..1; moves the operating point by a quarter of it. */
-    void setBias(float bias) noexcept;
+    void setBias (float bias) noexcept;
 
     /** Plate current at grid value v from the shared 2048-point table
         (built once, on first use, thread-safely). */
-    static float plateCurrent(float v) noexcept;
+    static float plateCurrent (float v) noexcept;
 
     /** The static curve without bias shift and DC blocker. */
-    float shape(float x) const noexcept;
+    float shape (float x) const noexcept;
 
-    float processSample(float x) noexcept;
-    void process(std::span<float> samples) noexcept;
+    float processSample (float x) noexcept;
+    void process (std::span<float> samples) noexcept;
 
 private:
     void updateOperatingPoint() noexcept;

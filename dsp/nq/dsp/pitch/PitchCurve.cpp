@@ -7,16 +7,16 @@
 
 namespace nq::dsp::pitch
 {
-float PitchCurve::semitones(std::size_t frame) const noexcept
+float PitchCurve::semitones (std::size_t frame) const noexcept
 {
     if (frame >= frequencies.size() || !(frequencies[frame] > 0.0f))
         return 0.0f;
-    return 69.0f + 12.0f * std::log2(frequencies[frame] / 440.0f);
+    return 69.0f + 12.0f * std::log2 (frequencies[frame] / 440.0f);
 }
 
 namespace
 {
-void repairOctaves(std::vector<float>& f)
+void repairOctaves (std::vector<float>& f)
 {
     for (std::size_t k = 2; k < f.size(); ++k)
     {
@@ -25,16 +25,16 @@ void repairOctaves(std::vector<float>& f)
             continue;
         const float avg = (p + n) / 2.0f;
         float candidate = 0.0f;
-        if (std::abs(2.0f * x / avg - 1.0f) < 0.08f)
+        if (std::abs (2.0f * x / avg - 1.0f) < 0.08f)
             candidate = 2.0f * x;
-        else if (std::abs((x / 2.0f) / avg - 1.0f) < 0.08f)
+        else if (std::abs ((x / 2.0f) / avg - 1.0f) < 0.08f)
             candidate = x / 2.0f;
-        if (candidate > 0.0f && std::abs(x / avg - 1.0f) > 0.3f)
+        if (candidate > 0.0f && std::abs (x / avg - 1.0f) > 0.3f)
             f[k - 1] = candidate;
     }
 }
 
-void repairGaps(std::vector<float>& f)
+void repairGaps (std::vector<float>& f)
 {
     for (std::size_t k = 2; k < f.size(); ++k)
     {
@@ -47,7 +47,7 @@ void repairGaps(std::vector<float>& f)
 }
 } // namespace
 
-PitchCurve analysePitch(std::span<const float> x, double sampleRate, const PitchAnalysisOptions& options)
+PitchCurve analysePitch (std::span<const float> x, double sampleRate, const PitchAnalysisOptions& options)
 {
     PitchCurve curve;
     curve.hopSeconds = options.hopSeconds;
@@ -56,14 +56,14 @@ PitchCurve analysePitch(std::span<const float> x, double sampleRate, const Pitch
 
     const double fc = 0.2 * sampleRate < 5000.0 ? 0.2 * sampleRate : 5000.0;
     const double w0 = 2.0 * std::numbers::pi * fc / sampleRate;
-    const double alpha = std::sin(w0) / 1.414;
-    const auto b0 = static_cast<float>(0.5 * (1.0 - std::cos(w0)) / (1.0 + alpha));
-    const auto b1 = static_cast<float>((1.0 - std::cos(w0)) / (1.0 + alpha));
-    const auto a1 = static_cast<float>(-2.0 * std::cos(w0) / (1.0 + alpha));
-    const auto a2 = static_cast<float>((1.0 - alpha) / (1.0 + alpha));
+    const double alpha = std::sin (w0) / 1.414;
+    const auto b0 = static_cast<float> (0.5 * (1.0 - std::cos (w0)) / (1.0 + alpha));
+    const auto b1 = static_cast<float> ((1.0 - std::cos (w0)) / (1.0 + alpha));
+    const auto a1 = static_cast<float> (-2.0 * std::cos (w0) / (1.0 + alpha));
+    const auto a2 = static_cast<float> ((1.0 - alpha) / (1.0 + alpha));
 
     const std::size_t m = x.size() / 2;
-    std::vector<float> decimated(m);
+    std::vector<float> decimated (m);
     float s1 = 0.0f, s2 = 0.0f;
     for (std::size_t i = 0; i < 2 * m; ++i)
     {
@@ -75,26 +75,26 @@ PitchCurve analysePitch(std::span<const float> x, double sampleRate, const Pitch
     }
 
     const double fd = 0.5 * sampleRate;
-    const auto window = static_cast<std::size_t>(fd * 2.5 / options.minHz);
+    const auto window = static_cast<std::size_t> (fd * 2.5 / options.minHz);
     const double hop = fd * options.hopSeconds;
-    const auto frames = static_cast<std::size_t>(static_cast<double>(m) / hop);
-    curve.frequencies.assign(frames, 0.0f);
-    std::vector<float> work(static_cast<std::size_t>(fd / options.minHz) + 8);
+    const auto frames = static_cast<std::size_t> (static_cast<double> (m) / hop);
+    curve.frequencies.assign (frames, 0.0f);
+    std::vector<float> work (static_cast<std::size_t> (fd / options.minHz) + 8);
 
     for (std::size_t k = 0; k < frames; ++k)
     {
-        const auto centre = static_cast<std::size_t>(static_cast<double>(k) * hop);
+        const auto centre = static_cast<std::size_t> (static_cast<double> (k) * hop);
         const std::size_t start = centre > window / 2 ? centre - window / 2 : 0;
         if (start + window > m)
             break;
-        curve.frequencies[k] = analysis::estimatePitch(std::span<const float>(decimated).subspan(start, window), fd,
-                                                       options.minHz, options.maxHz, work, options.voicingThreshold)
+        curve.frequencies[k] = analysis::estimatePitch (std::span<const float> (decimated).subspan (start, window), fd,
+                                                        options.minHz, options.maxHz, work, options.voicingThreshold)
                                    .frequencyHz;
     }
     if (frames > 2)
     {
-        repairOctaves(curve.frequencies);
-        repairGaps(curve.frequencies);
+        repairOctaves (curve.frequencies);
+        repairGaps (curve.frequencies);
     }
     return curve;
 }

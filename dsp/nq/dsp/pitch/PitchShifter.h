@@ -18,16 +18,16 @@ public:
     static constexpr std::size_t chunkSize = 64;
 
     /** Allocates the lines and the tracker. */
-    void prepare(double sampleRate);
+    void prepare (double sampleRate);
     void reset() noexcept;
-    void setSemitones(float semitones) noexcept; // −24..24
-    void setGrainMs(float ms) noexcept;          // 20..120
-    void setFeedback(float value) noexcept;      // 0..0.9
-    void setMix(float value) noexcept;           // 0..1
+    void setSemitones (float semitones) noexcept; // −24..24
+    void setGrainMs (float ms) noexcept; // 20..120
+    void setFeedback (float value) noexcept; // 0..0.9
+    void setMix (float value) noexcept; // 0..1
     float getRatio() const noexcept { return ratio; }
     float getGrainTargetSamples() const noexcept { return grainTarget; }
     float getCurrentGrainSamples() const noexcept { return grain; }
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    void process (std::span<float> left, std::span<float> right) noexcept;
 
 private:
     float chunkTarget() const noexcept;

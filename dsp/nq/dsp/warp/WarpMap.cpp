@@ -8,7 +8,7 @@ namespace
 {
 constexpr double epsilon = 1.0e-9;
 
-std::vector<WarpMarker> buildPoints(std::span<const WarpMarker> markers, double sourceLength)
+std::vector<WarpMarker> buildPoints (std::span<const WarpMarker> markers, double sourceLength)
 {
     std::vector<WarpMarker> points { WarpMarker { 0.0, 0.0 } };
     for (const auto& m : markers)
@@ -16,11 +16,11 @@ std::vector<WarpMarker> buildPoints(std::span<const WarpMarker> markers, double 
         if (m.sourceSeconds <= epsilon)
             points.front() = WarpMarker { 0.0, m.warpedSeconds };
         else
-            points.push_back(m);
+            points.push_back (m);
     }
     const auto last = points.back();
     if (sourceLength - epsilon > last.sourceSeconds)
-        points.push_back({ sourceLength, sourceLength - last.sourceSeconds + last.warpedSeconds });
+        points.push_back ({ sourceLength, sourceLength - last.sourceSeconds + last.warpedSeconds });
     return points;
 }
 
@@ -32,7 +32,7 @@ enum class Key
 
 // The segment end index for a query: the first anchor whose key reaches the
 // query (or passes it, for stretchAt), else the last segment.
-std::size_t segmentEnd(const std::vector<WarpMarker>& a, double query, Key key, bool strictlyAbove)
+std::size_t segmentEnd (const std::vector<WarpMarker>& a, double query, Key key, bool strictlyAbove)
 {
     for (std::size_t k = 1; k < a.size(); ++k)
     {
@@ -44,17 +44,16 @@ std::size_t segmentEnd(const std::vector<WarpMarker>& a, double query, Key key, 
 }
 } // namespace
 
-WarpMap::WarpMap(double sourceLengthSeconds)
-    : sourceLength(sourceLengthSeconds > 0.0 ? sourceLengthSeconds : 0.0)
-    , points(buildPoints({}, sourceLength))
+WarpMap::WarpMap (double sourceLengthSeconds)
+    : sourceLength (sourceLengthSeconds > 0.0 ? sourceLengthSeconds : 0.0), points (buildPoints ({}, sourceLength))
 {
 }
 
-double WarpMap::toWarped(double t) const noexcept
+double WarpMap::toWarped (double t) const noexcept
 {
     if (points.size() < 2)
         return t;
-    const std::size_t k = segmentEnd(points, t, Key::Source, false);
+    const std::size_t k = segmentEnd (points, t, Key::Source, false);
     const auto& a = points[k - 1];
     const auto& b = points[k];
     const double span = b.sourceSeconds - a.sourceSeconds;
@@ -63,11 +62,11 @@ double WarpMap::toWarped(double t) const noexcept
     return a.warpedSeconds;
 }
 
-double WarpMap::toSource(double w) const noexcept
+double WarpMap::toSource (double w) const noexcept
 {
     if (points.size() < 2)
         return w;
-    const std::size_t k = segmentEnd(points, w, Key::Warped, false);
+    const std::size_t k = segmentEnd (points, w, Key::Warped, false);
     const auto& a = points[k - 1];
     const auto& b = points[k];
     const double span = b.warpedSeconds - a.warpedSeconds;
@@ -76,11 +75,11 @@ double WarpMap::toSource(double w) const noexcept
     return a.sourceSeconds;
 }
 
-double WarpMap::stretchAt(double t) const noexcept
+double WarpMap::stretchAt (double t) const noexcept
 {
     if (points.size() < 2)
         return 1.0;
-    const std::size_t k = segmentEnd(points, t, Key::Source, true);
+    const std::size_t k = segmentEnd (points, t, Key::Source, true);
     const auto& a = points[k - 1];
     const auto& b = points[k];
     const double span = b.sourceSeconds - a.sourceSeconds;
@@ -92,7 +91,7 @@ double WarpMap::getWarpedLength() const noexcept
     return points.empty() ? 0.0 : points.back().warpedSeconds - points.front().warpedSeconds;
 }
 
-bool WarpMap::isValid(std::span<const WarpMarker> markers, double sourceLength)
+bool WarpMap::isValid (std::span<const WarpMarker> markers, double sourceLength)
 {
     double previous = -1.0;
     for (const auto& m : markers)
@@ -102,7 +101,7 @@ bool WarpMap::isValid(std::span<const WarpMarker> markers, double sourceLength)
             return false;
         previous = m.sourceSeconds;
     }
-    const auto points = buildPoints(markers, sourceLength);
+    const auto points = buildPoints (markers, sourceLength);
     for (std::size_t k = 1; k < points.size(); ++k)
     {
         const double sourceSpan = points[k].sourceSeconds - points[k - 1].sourceSeconds;
@@ -118,14 +117,15 @@ bool WarpMap::isValid(std::span<const WarpMarker> markers, double sourceLength)
     return true;
 }
 
-bool WarpMap::setMarkers(std::vector<WarpMarker> newMarkers)
+bool WarpMap::setMarkers (std::vector<WarpMarker> newMarkers)
 {
-    std::sort(newMarkers.begin(), newMarkers.end(),
-              [](const WarpMarker& a, const WarpMarker& b) { return a.sourceSeconds < b.sourceSeconds; });
-    if (!isValid(newMarkers, sourceLength))
+    std::sort (newMarkers.begin(), newMarkers.end(),
+               [] (const WarpMarker& a, const WarpMarker& b)
+               { return a.sourceSeconds < b.sourceSeconds; });
+    if (!isValid (newMarkers, sourceLength))
         return false;
-    markers = std::move(newMarkers);
-    points = buildPoints(markers, sourceLength);
+    markers = std::move (newMarkers);
+    points = buildPoints (markers, sourceLength);
     return true;
 }
 } // namespace nq::dsp::warp

@@ -19,7 +19,6 @@
 #include <nq/ui/NqLookAndFeel.h>
 #include <nq/ui/ProjectWindow.h>
 
-
 namespace nq::app
 {
 Application::Application() = default;
@@ -93,7 +92,7 @@ void Application::installBundledPlugins()
 {
     services::BundledPlugins installer (services::BundledPlugins::defaultFolders(), versionTag());
     auto installed = installer.install();
-    if (! installed)
+    if (!installed)
     {
         juce::Logger::writeToLog ("Mitgelieferte Plugins: " + juce::String::fromUTF8 (installed.error().message.c_str()));
         return;
@@ -119,8 +118,10 @@ void Application::startNormally()
     context.setProgressWindowsEnabled (true);
 
     HangWatchdog::AudioProbe probe;
-    probe.cpuLoad = [&context] { return static_cast<float> (context.getDeviceManager().getCpuUsage()); };
-    probe.streamTime = [&context] { return context.getDeviceManager().getCurrentStreamTime(); };
+    probe.cpuLoad = [&context]
+    { return static_cast<float> (context.getDeviceManager().getCpuUsage()); };
+    probe.streamTime = [&context]
+    { return context.getDeviceManager().getCurrentStreamTime(); };
     const auto appData = appDataFolder();
     create (hangWatchdog, "HangWatchdog", appData.getChildFile ("Haenger"), std::move (probe));
 
@@ -231,7 +232,8 @@ void Application::shutdown()
 void Application::systemRequestedQuit()
 {
     if (projectWindow != nullptr)
-        projectWindow->closeProjectThen ([] { juce::JUCEApplicationBase::quit(); });
+        projectWindow->closeProjectThen ([]
+                                         { juce::JUCEApplicationBase::quit(); });
     else
         quit();
 }

@@ -51,7 +51,7 @@ void writeAll (int fd, const char* data, size_t length)
         if (written <= 0)
             return;
         data += written;
-        length -= (size_t) written;
+        length -= (size_t)written;
     }
 }
 
@@ -64,9 +64,9 @@ void appendNumber (char* out, size_t& pos, long value, int digits)
     int count = 0;
     do
     {
-        reversed[count++] = (char) ('0' + value % 10);
+        reversed[count++] = (char)('0' + value % 10);
         value /= 10;
-    } while (value > 0 && count < (int) sizeof (reversed));
+    } while (value > 0 && count < (int)sizeof (reversed));
     while (count < digits)
         reversed[count++] = '0';
     while (count > 0)
@@ -96,17 +96,17 @@ void formatTimeStamp (long long localSeconds, char* out)
     const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 
     size_t pos = 0;
-    appendNumber (out, pos, (long) year, 4);
+    appendNumber (out, pos, (long)year, 4);
     out[pos++] = '-';
-    appendNumber (out, pos, (long) month, 2);
+    appendNumber (out, pos, (long)month, 2);
     out[pos++] = '-';
-    appendNumber (out, pos, (long) day, 2);
+    appendNumber (out, pos, (long)day, 2);
     out[pos++] = ' ';
-    appendNumber (out, pos, (long) (secondsOfDay / 3600), 2);
+    appendNumber (out, pos, (long)(secondsOfDay / 3600), 2);
     out[pos++] = '-';
-    appendNumber (out, pos, (long) (secondsOfDay / 60 % 60), 2);
+    appendNumber (out, pos, (long)(secondsOfDay / 60 % 60), 2);
     out[pos++] = '-';
-    appendNumber (out, pos, (long) (secondsOfDay % 60), 2);
+    appendNumber (out, pos, (long)(secondsOfDay % 60), 2);
     out[pos] = '\0';
 }
 
@@ -197,9 +197,9 @@ void writeCrashReport (void*)
 {
     // A second crashing thread waits here; the framework kills the process once the first is done.
     // A fault inside the handler itself returns at once, so the process still gets killed.
-    const auto self = (pid_t) ::syscall (SYS_gettid);
+    const auto self = (pid_t)::syscall (SYS_gettid);
     pid_t first = 0;
-    if (! crashingThread.compare_exchange_strong (first, self))
+    if (!crashingThread.compare_exchange_strong (first, self))
     {
         if (first == self)
             return;
@@ -207,11 +207,11 @@ void writeCrashReport (void*)
             ::pause();
     }
 
-    if (! setup.ready)
+    if (!setup.ready)
         return;
 
     char stamp[40];
-    formatTimeStamp ((long long) ::time (nullptr) + setup.utcOffsetSeconds, stamp);
+    formatTimeStamp ((long long)::time (nullptr) + setup.utcOffsetSeconds, stamp);
 
     size_t pos = 0;
     const auto append = [&pos] (const char* text)

@@ -35,14 +35,14 @@ void closeIfOpen (int& fd)
 bool hasEnded (pid_t pid)
 {
     siginfo_t info {};
-    const auto result = ::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOHANG | WNOWAIT);
+    const auto result = ::waitid (P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT);
     return (result == 0 && info.si_pid == pid) || (result < 0 && errno == ECHILD);
 }
 
 bool endsWithin (pid_t pid, int ms)
 {
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (! hasEnded (pid))
+    while (!hasEnded (pid))
     {
         if (juce::Time::getMillisecondCounterHiRes() >= deadline)
             return false;
@@ -67,7 +67,7 @@ void reap (pid_t pid)
 void endProcessGroup (pid_t pid, int graceMs)
 {
     ::kill (-pid, SIGTERM);
-    if (! endsWithin (pid, graceMs))
+    if (!endsWithin (pid, graceMs))
         ::kill (-pid, SIGKILL);
     reap (pid);
 }
@@ -85,7 +85,7 @@ juce::File findExecutable (const juce::String& program)
     const auto folders = juce::StringArray::fromTokens (pathVariable != nullptr ? pathVariable : "/usr/bin:/bin", ":", "");
     for (const auto& folder : folders)
     {
-        if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+        if (folder.isEmpty() || !juce::File::isAbsolutePath (folder))
             continue;
         const auto candidate = juce::File (folder).getChildFile (program);
         if (isExecutableFile (candidate.getFullPathName().toStdString()))
@@ -113,7 +113,7 @@ DebuggerOutcome runDebugger (const juce::String& program,
         argv.push_back (text.data());
     argv.push_back (nullptr);
 
-    int gate[2] = { -1, -1 };      // the child waits on it until tracing is granted
+    int gate[2] = { -1, -1 }; // the child waits on it until tracing is granted
     int execStatus[2] = { -1, -1 }; // closed by a successful exec, else carries errno
     int devNull = ::open ("/dev/null", O_RDWR | O_CLOEXEC);
     if (devNull < 0 || ::pipe2 (gate, O_CLOEXEC) != 0 || ::pipe2 (execStatus, O_CLOEXEC) != 0)
@@ -163,7 +163,7 @@ DebuggerOutcome runDebugger (const juce::String& program,
 
     ::setpgid (pid, pid);
     // Without the Yama module the kernel answers EINVAL and ordinary ptrace rules apply.
-    ::prctl (PR_SET_PTRACER, (unsigned long) pid, 0, 0, 0);
+    ::prctl (PR_SET_PTRACER, (unsigned long)pid, 0, 0, 0);
     const char go = 1;
     while (::write (gate[1], &go, 1) < 0 && errno == EINTR)
     {
@@ -177,7 +177,7 @@ DebuggerOutcome runDebugger (const juce::String& program,
     }
     closeIfOpen (execStatus[0]);
 
-    if (got == (ssize_t) sizeof (execError))
+    if (got == (ssize_t)sizeof (execError))
     {
         reap (pid);
         return DebuggerOutcome::notStarted;

@@ -10,9 +10,9 @@ namespace nq::app
 enum class DebuggerOutcome
 {
     notStarted, // the program was not found or could not be executed
-    finished,   // it ended by itself
-    timedOut,   // it ran too long and was killed
-    stopped     // the caller asked to stop early and it was killed
+    finished, // it ended by itself
+    timedOut, // it ran too long and was killed
+    stopped // the caller asked to stop early and it was killed
 };
 
 /** Runs the system debugger as a child process that may attach to this process.

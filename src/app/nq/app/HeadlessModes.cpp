@@ -16,7 +16,8 @@ void Application::runHeadlessPluginScan()
     auto& project = create (projectService, "ProjectService", *engineContext);
     auto& plugins = create (pluginService, "PluginService", *engineContext, project);
 
-    const auto result = plugins.scanAllFormats ([] (const juce::String& text) { printLine ("  scan: " + text); });
+    const auto result = plugins.scanAllFormats ([] (const juce::String& text)
+                                                { printLine ("  scan: " + text); });
     printLine ("Plugins vorher: " + juce::String (result.typesBefore) + ", nachher: " + juce::String (result.typesAfter));
     for (const auto& file : result.failedFiles)
         printLine ("  fehlgeschlagen: " + file);
@@ -31,9 +32,10 @@ void Application::runHeadlessPlaybackBenchmark (const juce::String&)
     auto& project = create (projectService, "ProjectService", *engineContext);
     auto& transport = create (transportService, "TransportService", project);
     create (playbackBenchmark, "PlaybackBenchmark", *engineContext, project, transport,
-            [] { juce::JUCEApplicationBase::quit(); });
+            []
+            { juce::JUCEApplicationBase::quit(); });
 
-    if (! playbackBenchmark->start())
+    if (!playbackBenchmark->start())
         quit();
 }
 

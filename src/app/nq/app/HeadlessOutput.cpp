@@ -6,7 +6,8 @@ namespace nq::app
 {
 void printLine (const juce::String& line)
 {
-    std::cout << line.toStdString() << '\n' << std::flush;
+    std::cout << line.toStdString() << '\n'
+              << std::flush;
 }
 
 juce::File fileFromArgument (const juce::String& argument)

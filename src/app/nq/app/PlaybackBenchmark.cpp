@@ -36,7 +36,7 @@ namespace
 juce::StringArray statFieldsAfterName (int threadId)
 {
     const auto text = juce::File ("/proc/self/task/" + juce::String (threadId) + "/stat").loadFileAsString();
-    if (! text.contains (")"))
+    if (!text.contains (")"))
         return {};
     return juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
 }
@@ -84,8 +84,7 @@ juce::StringArray PlaybackBenchmark::threadTable (const std::map<int, double>& a
     std::sort (shares.begin(), shares.end(), [] (const auto& a, const auto& b)
                { return a.second != b.second ? a.second > b.second : a.first > b.first; });
 
-    juce::StringArray lines { "Last je Thread (% eines Kerns), gesamt "
-                              + juce::String (juce::roundToInt (100.0 * total / measuredSeconds)) + " %:" };
+    juce::StringArray lines { "Last je Thread (% eines Kerns), gesamt " + juce::String (juce::roundToInt (100.0 * total / measuredSeconds)) + " %:" };
     for (const auto& [id, share] : shares)
         lines.add ("  " + juce::String (100.0 * share / measuredSeconds, 1).paddedLeft (' ', 6) + "  " + describe (id));
     return lines;
@@ -105,7 +104,7 @@ bool PlaybackBenchmark::start()
     measureSeconds = measureSecondsFromArgument (index + 2 < arguments.size() ? &arguments.getReference (index + 2) : nullptr);
     startSeconds = index + 3 < arguments.size() ? arguments[index + 3].getDoubleValue() : 0.0;
 
-    if (auto opened = project.openProject (projectFile); ! opened)
+    if (auto opened = project.openProject (projectFile); !opened)
     {
         printLine (juce::String::fromUTF8 ("Projekt nicht geöffnet: ") + juce::String::fromUTF8 (opened.error().message.c_str()));
         return false;
@@ -114,9 +113,7 @@ bool PlaybackBenchmark::start()
     printLine ("Projekt: " + projectFile.getFullPathName());
 
     auto& devices = engineContext.getDeviceManager();
-    printLine ("Audio: " + juce::String (devices.getSampleRate()) + " Hz, Block " + juce::String (devices.getBlockSize())
-               + ", Kerne im System: " + juce::String (juce::SystemStats::getNumCpus()) + juce::String::fromUTF8 (", Kerne für Audio: ")
-               + juce::String (engineContext.getEngine().getEngineBehaviour().getNumberOfCPUsToUseForAudio()));
+    printLine ("Audio: " + juce::String (devices.getSampleRate()) + " Hz, Block " + juce::String (devices.getBlockSize()) + ", Kerne im System: " + juce::String (juce::SystemStats::getNumCpus()) + juce::String::fromUTF8 (", Kerne für Audio: ") + juce::String (engineContext.getEngine().getEngineBehaviour().getNumberOfCPUsToUseForAudio()));
 
     printLine (juce::String::fromUTF8 ("Wiedergabe nicht verfügbar: Engine ohne Audiowiedergabe."));
     return false;

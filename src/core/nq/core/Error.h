@@ -10,13 +10,13 @@ namespace nq::core
 /** What kind of failure an operation reports; stored as a 32-bit integer. */
 enum class ErrorCode : std::int32_t
 {
-    failed = 0,             // the engine or the framework refused or did not complete the operation
-    invalidRequest = 1,     // not possible in this state or with these arguments
-    notFound = 2,           // the named file, device or item does not exist or cannot be read at all
-    fileAccess = 3,         // reading, writing, creating, copying, moving or deleting failed
-    notAvailable = 4,       // the facility exists but is not available right now
+    failed = 0, // the engine or the framework refused or did not complete the operation
+    invalidRequest = 1, // not possible in this state or with these arguments
+    notFound = 2, // the named file, device or item does not exist or cannot be read at all
+    fileAccess = 3, // reading, writing, creating, copying, moving or deleting failed
+    notAvailable = 4, // the facility exists but is not available right now
     unsupportedContent = 5, // content of a kind or format that cannot be handled
-    cancelled = 6           // the user cancelled a long-running operation
+    cancelled = 6 // the user cancelled a long-running operation
 };
 
 /** A failure: a machine-readable code and the finished, translated text to show. */

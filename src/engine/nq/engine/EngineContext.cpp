@@ -69,8 +69,8 @@ void EngineContext::sizeRetrospectiveBuffers (te::Edit& edit)
     {
         auto& device = instance->getInputDevice();
         const bool physicalAudio = device.getDeviceType() == te::InputDevice::waveDevice;
-        const bool feedsTrack = ! instance->getTargets().isEmpty();
-        device.updateRetrospectiveBufferLength (! physicalAudio || feedsTrack ? 30.0 : 1.0);
+        const bool feedsTrack = !instance->getTargets().isEmpty();
+        device.updateRetrospectiveBufferLength (!physicalAudio || feedsTrack ? 30.0 : 1.0);
     }
 }
 

@@ -22,7 +22,7 @@ std::vector<te::WaveDeviceDescription> NqEngineBehaviour::describeInputs (const 
 {
     std::vector<int> usable;
     for (int i = 0; i < channelNames.size(); ++i)
-        if (! channelNames[i].startsWith ("monitor_"))
+        if (!channelNames[i].startsWith ("monitor_"))
             usable.push_back (i);
 
     std::vector<te::WaveDeviceDescription> result;
@@ -68,7 +68,7 @@ juce::File NqEngineBehaviour::newRecordingFile (const juce::File& folder, const 
         baseName = "Aufnahme";
 
     const auto suffix = fileExtension.isEmpty() || fileExtension.startsWithChar ('.') ? fileExtension
-                                                                                       : "." + fileExtension;
+                                                                                      : "." + fileExtension;
     auto file = folder.getChildFile (baseName + suffix);
     for (int number = 2; file.exists(); ++number)
         file = folder.getChildFile (baseName + " (" + juce::String (number) + ")" + suffix);

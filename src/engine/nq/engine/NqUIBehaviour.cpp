@@ -22,7 +22,7 @@ public:
 
     void run() override
     {
-        while (! threadShouldExit())
+        while (!threadShouldExit())
         {
             if (job.runJob() != juce::ThreadPoolJob::jobNeedsRunningAgain)
                 return;

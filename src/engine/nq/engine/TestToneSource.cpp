@@ -15,7 +15,7 @@ void TestToneSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& bloc
     if (buffer == nullptr || numSamples <= 0 || buffer->getNumChannels() == 0)
         return;
 
-    if (! enabled.load())
+    if (!enabled.load())
     {
         block.clearActiveBufferRegion();
         return;
@@ -23,7 +23,7 @@ void TestToneSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& bloc
 
     oscillator.setFrequency (frequency.load());
     auto* first = buffer->getWritePointer (0, block.startSample);
-    oscillator.process ({ first, (size_t) numSamples });
+    oscillator.process ({ first, (size_t)numSamples });
     juce::FloatVectorOperations::multiply (first, amplitude, numSamples);
 
     for (int channel = 1; channel < buffer->getNumChannels(); ++channel)

@@ -25,13 +25,13 @@ public:
     /** The identity of a plug-in. */
     struct Info
     {
-        juce::String name;            // also the key of its factory presets
+        juce::String name; // also the key of its factory presets
         juce::String category;
         juce::int32 uniqueId = 0;
-        bool isInstrument = false;    // no main input; accepts MIDI
-        bool hasSidechain = false;    // adds a stereo side-chain input
+        bool isInstrument = false; // no main input; accepts MIDI
+        bool hasSidechain = false; // adds a stereo side-chain input
         juce::int32 outputBusCount = 0; // stereo output buses; 0 or 1 = the main output only
-        bool isMidiEffect = false;    // accepts and produces MIDI
+        bool isMidiEffect = false; // accepts and produces MIDI
     };
 
     /** Whether programs come from the factory presets (the DAW's plug-ins) or there is a single one (the products). */

@@ -26,7 +26,7 @@ bool PluginCatalog::isInternal (const juce::PluginDescription& description)
 
 std::unique_ptr<juce::AudioPluginInstance> PluginCatalog::createInstance (const juce::PluginDescription& description)
 {
-    if (! isInternal (description))
+    if (!isInternal (description))
         return nullptr;
 
     for (const auto& entry : entries())

@@ -19,8 +19,7 @@ constexpr std::int64_t longestIntervalSeconds = 2147483;
 AutosaveService::AutosaveService (ProjectService& projectService, engine::EngineContext& context)
     : project (projectService), engineContext (context)
 {
-    const auto stored = engineContext.getEngine().getPropertyStorage()
-                            .getPropertyItem (te::SettingID::invalid, intervalItem, (int) defaultIntervalSeconds);
+    const auto stored = engineContext.getEngine().getPropertyStorage().getPropertyItem (te::SettingID::invalid, intervalItem, (int)defaultIntervalSeconds);
     intervalSeconds = std::max<std::int64_t> (0, static_cast<std::int64_t> (static_cast<juce::int64> (stored)));
     applyInterval();
 }
@@ -50,7 +49,7 @@ void AutosaveService::setInterval (std::int64_t seconds)
 
 void AutosaveService::autosaveNow()
 {
-    if (! project.isModified())
+    if (!project.isModified())
         return;
 
     if (auto written = project.writeAutosave())

@@ -8,7 +8,7 @@ namespace nq::services
 {
 BakeState BakeService::getBakeState (const te::AudioTrack& track) const
 {
-    return { .canBake = ! static_cast<bool> (track.state["nqFx"]) };
+    return { .canBake = !static_cast<bool> (track.state["nqFx"]) };
 }
 
 core::Result<void> BakeService::bakeInserts (te::AudioTrack&, int)

@@ -28,13 +28,13 @@ BundledPlugins::BundledPlugins (Folders foldersToUse, juce::String tag)
 core::Result<juce::Array<juce::File>> BundledPlugins::install() const
 {
     juce::Array<juce::File> result;
-    if (! folders.source.isDirectory())
+    if (!folders.source.isDirectory())
         return result;
 
     for (const auto& bundle : folders.source.findChildFiles (juce::File::findDirectories, false, "*.vst3",
-                                                              juce::File::FollowSymlinks::yes))
+                                                             juce::File::FollowSymlinks::yes))
     {
-        if (! folders.names.isEmpty() && ! folders.names.contains (bundle.getFileName()))
+        if (!folders.names.isEmpty() && !folders.names.contains (bundle.getFileName()))
             continue;
 
         if (folders.target == juce::File())
@@ -48,7 +48,7 @@ core::Result<juce::Array<juce::File>> BundledPlugins::install() const
         const auto path = destination.getFullPathName();
 
         // A copy without our marker is the user's own: never touched, still registered.
-        if (destination.exists() && ! marker.existsAsFile())
+        if (destination.exists() && !marker.existsAsFile())
         {
             result.add (destination);
             continue;
@@ -60,13 +60,11 @@ core::Result<juce::Array<juce::File>> BundledPlugins::install() const
             continue;
         }
 
-        if (destination.exists() && ! destination.deleteRecursively (false))
+        if (destination.exists() && !destination.deleteRecursively (false))
             return serviceError (core::ErrorCode::fileAccess, "Could not replace the old plugin: {path}", { { "path", path } });
 
-        const bool installed = folders.target.createDirectory().wasOk()
-                               && bundle.copyDirectoryTo (destination)
-                               && marker.replaceWithText (versionTag, false, false, "\r\n");
-        if (! installed)
+        const bool installed = folders.target.createDirectory().wasOk() && bundle.copyDirectoryTo (destination) && marker.replaceWithText (versionTag, false, false, "\r\n");
+        if (!installed)
             return serviceError (core::ErrorCode::fileAccess, "Could not install the plugin to {path}", { { "path", path } });
 
         result.add (destination);

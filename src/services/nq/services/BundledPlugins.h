@@ -14,8 +14,8 @@ class BundledPlugins
 public:
     struct Folders
     {
-        juce::File source;       // the shipped bundles
-        juce::File target;       // where they are installed; empty: registered where they are
+        juce::File source; // the shipped bundles
+        juce::File target; // where they are installed; empty: registered where they are
         juce::StringArray names; // bundle file names to handle; empty: all
     };
 

@@ -9,10 +9,10 @@ namespace nq::services
 /** One downloadable sample library of the built-in catalogue. */
 struct ContentPackage
 {
-    juce::String id;          // also the name of its folder and download file
+    juce::String id; // also the name of its folder and download file
     juce::String name;
     juce::String description; // English, shown through the translation layer
-    juce::String url;         // ZIP archive
+    juce::String url; // ZIP archive
     juce::String license;
     juce::int64 sizeBytes = 0; // unpacked, approximate
 };

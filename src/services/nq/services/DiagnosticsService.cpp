@@ -48,12 +48,9 @@ juce::String DiagnosticsService::describeSystem (const juce::String& versionText
     if (auto* device = devices.getCurrentAudioDevice())
     {
         lines.add (juce::String::fromUTF8 ("Audiogerät: ") + device->getName() + " (" + devices.getCurrentAudioDeviceType() + ")");
-        lines.add ("Samplerate: " + juce::String (device->getCurrentSampleRate()) + " Hz, Puffer "
-                   + juce::String (device->getCurrentBufferSizeSamples()) + " Samples");
-        lines.add ("Latenz: Eingang " + juce::String (device->getInputLatencyInSamples()) + ", Ausgang "
-                   + juce::String (device->getOutputLatencyInSamples()) + " Samples");
-        lines.add (juce::String::fromUTF8 ("Aktive Kanäle: ") + juce::String (device->getActiveInputChannels().countNumberOfSetBits()) + " ein, "
-                   + juce::String (device->getActiveOutputChannels().countNumberOfSetBits()) + " aus");
+        lines.add ("Samplerate: " + juce::String (device->getCurrentSampleRate()) + " Hz, Puffer " + juce::String (device->getCurrentBufferSizeSamples()) + " Samples");
+        lines.add ("Latenz: Eingang " + juce::String (device->getInputLatencyInSamples()) + ", Ausgang " + juce::String (device->getOutputLatencyInSamples()) + " Samples");
+        lines.add (juce::String::fromUTF8 ("Aktive Kanäle: ") + juce::String (device->getActiveInputChannels().countNumberOfSetBits()) + " ein, " + juce::String (device->getActiveOutputChannels().countNumberOfSetBits()) + " aus");
         lines.add ("DSP-Last: " + juce::String (juce::roundToInt (devices.getCpuUsage() * 100.0)) + " %");
     }
     else
@@ -61,8 +58,7 @@ juce::String DiagnosticsService::describeSystem (const juce::String& versionText
         lines.add (juce::String::fromUTF8 ("Audiogerät: keins aktiv"));
     }
 
-    lines.add ("Bekannte Plugins: "
-               + juce::String (engineContext.getEngine().getPluginManager().knownPluginList.getNumTypes()));
+    lines.add ("Bekannte Plugins: " + juce::String (engineContext.getEngine().getPluginManager().knownPluginList.getNumTypes()));
     lines.add ({});
 
     if (const auto* edit = project.getEdit())
@@ -87,8 +83,8 @@ core::Result<void> DiagnosticsService::exportReport (const juce::File& target, c
                   juce::Time::getCurrentTime());
 
     const std::pair<const juce::File*, const char*> sources[] { { &folders.logs, "Logs" },
-                                                                 { &folders.hangs, "Haenger" },
-                                                                 { &folders.crashes, "Absturz" } };
+                                                                { &folders.hangs, "Haenger" },
+                                                                { &folders.crashes, "Absturz" } };
     for (const auto& [folder, prefix] : sources)
         for (const auto& file : newestFiles (*folder, filesPerFolder))
             zip.addFile (file, 9, juce::String (prefix) + "/" + file.getFileName());
@@ -97,12 +93,12 @@ core::Result<void> DiagnosticsService::exportReport (const juce::File& target, c
     const auto path = target.getFullPathName();
     {
         juce::FileOutputStream out (temporary.getFile(), 16384);
-        if (! out.openedOk() || ! zip.writeToStream (out, nullptr) || (out.flush(), out.getStatus().failed()))
+        if (!out.openedOk() || !zip.writeToStream (out, nullptr) || (out.flush(), out.getStatus().failed()))
             return serviceError (core::ErrorCode::fileAccess, "Could not write the diagnostics report: {path}",
                                  { { "path", path } });
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (!temporary.overwriteTargetFileWithTemporary())
         return serviceError (core::ErrorCode::fileAccess, "Could not save the diagnostics report: {path}",
                              { { "path", path } });
     return {};

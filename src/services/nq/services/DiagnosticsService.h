@@ -16,8 +16,8 @@ class ProjectService;
 /** Where the reports that go into a diagnostics archive are kept. */
 struct DiagnosticsFolders
 {
-    juce::File logs;    // "Logs"
-    juce::File hangs;   // "Haenger"
+    juce::File logs; // "Logs"
+    juce::File hangs; // "Haenger"
     juce::File crashes; // "Absturz"
 };
 

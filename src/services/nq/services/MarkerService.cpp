@@ -51,7 +51,8 @@ void MarkerService::removeListener (Listener& l) { listeners.remove (l); }
 
 void MarkerService::notifyListeners()
 {
-    listeners.call ([] (Listener& l) { l.markersChanged(); });
+    listeners.call ([] (Listener& l)
+                    { l.markersChanged(); });
 }
 
 core::Result<juce::String> MarkerService::addMarker (double seconds, const juce::String& name)

@@ -8,7 +8,8 @@ namespace nq::services
 {
 /** MIDI learn: binds controllers to plug-in parameters. So far only what the program's start
     needs: it follows the engine's learn state and the open project. Message thread only. */
-class MidiLearnService : public ProjectService::Listener, private te::MidiLearnState::Listener
+class MidiLearnService : public ProjectService::Listener
+    , private te::MidiLearnState::Listener
 {
 public:
     MidiLearnService (engine::EngineContext& engineContext, ProjectService& projectService);

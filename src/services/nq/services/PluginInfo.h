@@ -7,13 +7,13 @@ namespace nq::services
 /** One entry of the plug-in catalogue, with the user's preferences merged in. */
 struct PluginInfo
 {
-    juce::String identifier;   // the description's identifier string: the key of preferences, inserts and presets
+    juce::String identifier; // the description's identifier string: the key of preferences, inserts and presets
     juce::String name;
-    juce::String category;     // as the plug-in reports it
+    juce::String category; // as the plug-in reports it
     juce::String manufacturer;
-    juce::String format;       // "NQ" for the built-in plug-ins
+    juce::String format; // "NQ" for the built-in plug-ins
     bool isInstrument = false;
-    juce::String group;        // the stored group key, else the automatic one
+    juce::String group; // the stored group key, else the automatic one
     bool favourite = false;
     bool hidden = false;
     juce::String version;

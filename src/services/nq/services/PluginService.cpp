@@ -73,8 +73,7 @@ juce::File PluginService::getDeadMansPedalFile() const
 
 juce::var PluginService::loadPluginPrefs() const
 {
-    const auto stored = engineContext.getEngine().getPropertyStorage()
-                            .getPropertyItem (te::SettingID::invalid, "nqPluginPrefs", {});
+    const auto stored = engineContext.getEngine().getPropertyStorage().getPropertyItem (te::SettingID::invalid, "nqPluginPrefs", {});
     auto parsed = juce::JSON::parse (stored.toString());
     return parsed.isObject() ? parsed : juce::var (new juce::DynamicObject());
 }
@@ -99,13 +98,13 @@ juce::Array<PluginInfo> PluginService::collectPlugins (std::optional<bool> instr
         info.version = description.version;
 
         const auto pref = prefs[juce::Identifier (info.identifier)];
-        info.favourite = pref.isObject() && (bool) pref["favourite"];
-        info.hidden = pref.isObject() && (bool) pref["hidden"];
+        info.favourite = pref.isObject() && (bool)pref["favourite"];
+        info.hidden = pref.isObject() && (bool)pref["hidden"];
         info.group = pref.isObject() ? pref["group"].toString() : juce::String();
         if (info.group.isEmpty())
             info.group = pluginGroups::automaticGroup (info.isInstrument, info.category, info.name);
 
-        if (! info.hidden || includeHidden)
+        if (!info.hidden || includeHidden)
             result.add (info);
     }
 
@@ -131,7 +130,7 @@ ScanResult PluginService::scanAllFormats (const std::function<void (const juce::
 
     for (auto* format : getFormatManager().getFormats())
     {
-        if (! format->canScanForPlugins())
+        if (!format->canScanForPlugins())
             continue;
 
         juce::PluginDirectoryScanner scanner (list, *format, format->getDefaultLocationsToSearch(), true,
@@ -158,7 +157,7 @@ int PluginService::addPluginFiles (const juce::Array<juce::File>& files)
     {
         for (auto* format : getFormatManager().getFormats())
         {
-            if (! format->fileMightContainThisPluginType (file.getFullPathName()))
+            if (!format->fileMightContainThisPluginType (file.getFullPathName()))
                 continue;
             juce::OwnedArray<juce::PluginDescription> found;
             list.scanAndAddFile (file.getFullPathName(), true, found, *format);

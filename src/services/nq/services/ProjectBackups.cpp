@@ -44,7 +44,8 @@ juce::Array<juce::File> ProjectService::getBackups (const juce::File& editFile)
     const auto autosave = autosaveFileFor (editFile);
     auto files = backupFolderFor (editFile).findChildFiles (juce::File::findFiles, false, "*.tracktionedit",
                                                             juce::File::FollowSymlinks::yes);
-    files.removeIf ([&] (const juce::File& f) { return f == autosave; });
+    files.removeIf ([&] (const juce::File& f)
+                    { return f == autosave; });
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                { return a.getLastModificationTime() > b.getLastModificationTime(); });
     return files;
@@ -60,7 +61,7 @@ void ProjectService::pruneBackups (const juce::File& editFile)
 std::optional<juce::File> ProjectService::findNewerAutosave (const juce::File& editFile)
 {
     const auto autosave = autosaveFileFor (editFile);
-    if (! autosave.existsAsFile())
+    if (!autosave.existsAsFile())
         return std::nullopt;
     if (editFile.existsAsFile() && autosave.getLastModificationTime() <= editFile.getLastModificationTime())
         return std::nullopt;
@@ -77,16 +78,16 @@ void ProjectService::archiveAutosave (const juce::File& editFile)
 
 core::Result<void> ProjectService::writeAutosave()
 {
-    if (edit == nullptr || ! edit->hasChangedSinceSaved())
+    if (edit == nullptr || !edit->hasChangedSinceSaved())
         return {};
 
     const auto folder = backupFolderFor (editFile);
-    if (! folder.createDirectory())
+    if (!folder.createDirectory())
         return serviceError (core::ErrorCode::fileAccess, "Backup folder is missing: {path}",
                              { { "path", folder.getFullPathName() } });
 
     const auto autosave = autosaveFileFor (editFile);
-    if (! te::writeStateToFileAtomically (upToDateState (*edit), autosave))
+    if (!te::writeStateToFileAtomically (upToDateState (*edit), autosave))
         return serviceError (core::ErrorCode::fileAccess, "Automatic backup failed: {path}",
                              { { "path", autosave.getFullPathName() } });
     return {};
@@ -95,7 +96,7 @@ core::Result<void> ProjectService::writeAutosave()
 core::Result<void> ProjectService::restoreBackup (const juce::File& targetEditFile, const juce::File& backupFile)
 {
     juce::MemoryBlock content;
-    if (! backupFile.existsAsFile() || ! backupFile.loadFileAsData (content))
+    if (!backupFile.existsAsFile() || !backupFile.loadFileAsData (content))
         return serviceError (core::ErrorCode::notFound, "Backup is not readable: {path}",
                              { { "path", backupFile.getFullPathName() } });
 
@@ -105,12 +106,12 @@ core::Result<void> ProjectService::restoreBackup (const juce::File& targetEditFi
     if (targetEditFile.existsAsFile())
     {
         const auto kept = makeBackupFile (targetEditFile, "vor Wiederherstellung");
-        if (! kept.getParentDirectory().createDirectory() || ! targetEditFile.copyFileTo (kept))
+        if (!kept.getParentDirectory().createDirectory() || !targetEditFile.copyFileTo (kept))
             return serviceError (core::ErrorCode::fileAccess, "Could not back up the previous version: {path}",
                                  { { "path", kept.getFullPathName() } });
     }
 
-    if (! targetEditFile.replaceWithData (content.getData(), content.getSize()))
+    if (!targetEditFile.replaceWithData (content.getData(), content.getSize()))
         return serviceError (core::ErrorCode::fileAccess, "Could not write the project file: {path}",
                              { { "path", targetEditFile.getFullPathName() } });
 
@@ -123,9 +124,7 @@ core::Result<void> ProjectService::restoreBackup (const juce::File& targetEditFi
 
 juce::Array<juce::File> ProjectService::getRecentProjects() const
 {
-    const auto stored = engineContext.getEngine().getPropertyStorage()
-                            .getPropertyItem (te::SettingID::recentProjects, recentProjectsItem, {})
-                            .toString();
+    const auto stored = engineContext.getEngine().getPropertyStorage().getPropertyItem (te::SettingID::recentProjects, recentProjectsItem, {}).toString();
 
     juce::Array<juce::File> files;
     for (auto line : juce::StringArray::fromLines (stored))

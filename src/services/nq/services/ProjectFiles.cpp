@@ -61,7 +61,7 @@ core::Result<void> writeCopy (const juce::ValueTree& copy, const juce::File& tar
 
 core::Result<void> ProjectService::createProject (const juce::File& parentFolder, const juce::String& name)
 {
-    if (auto checked = checkProjectName (name); ! checked)
+    if (auto checked = checkProjectName (name); !checked)
         return checked;
 
     const auto folder = parentFolder.getChildFile (name);
@@ -69,7 +69,7 @@ core::Result<void> ProjectService::createProject (const juce::File& parentFolder
         return serviceError (core::ErrorCode::invalidRequest, "A folder \"{path}\" already exists.",
                              { { "path", folder.getFullPathName() } });
 
-    if (! folder.getChildFile ("Audio").createDirectory())
+    if (!folder.getChildFile ("Audio").createDirectory())
         return serviceError (core::ErrorCode::fileAccess, "Could not create the project folder: {path}",
                              { { "path", folder.getFullPathName() } });
 
@@ -86,11 +86,11 @@ core::Result<void> ProjectService::createProject (const juce::File& parentFolder
 core::Result<void> ProjectService::createProjectFromTemplate (const juce::File& parentFolder, const juce::String& name,
                                                               const juce::File& templateFile)
 {
-    if (! templateFile.existsAsFile())
+    if (!templateFile.existsAsFile())
         return serviceError (core::ErrorCode::notFound, "Template not found: {path}",
                              { { "path", templateFile.getFullPathName() } });
 
-    if (auto checked = checkProjectName (name); ! checked)
+    if (auto checked = checkProjectName (name); !checked)
         return checked;
 
     const auto folder = parentFolder.getChildFile (name);
@@ -99,7 +99,7 @@ core::Result<void> ProjectService::createProjectFromTemplate (const juce::File& 
                              { { "path", folder.getFullPathName() } });
 
     const auto newEditFile = folder.getChildFile (name + editFileSuffix);
-    if (! folder.getChildFile ("Audio").createDirectory() || ! templateFile.copyFileTo (newEditFile))
+    if (!folder.getChildFile ("Audio").createDirectory() || !templateFile.copyFileTo (newEditFile))
         return serviceError (core::ErrorCode::fileAccess, "Could not create the project: {path}",
                              { { "path", folder.getFullPathName() } });
 
@@ -108,7 +108,7 @@ core::Result<void> ProjectService::createProjectFromTemplate (const juce::File& 
 
 core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
 {
-    if (! fileToOpen.existsAsFile())
+    if (!fileToOpen.existsAsFile())
         return serviceError (core::ErrorCode::notFound, "Project file not found: {path}",
                              { { "path", fileToOpen.getFullPathName() } });
 
@@ -129,14 +129,14 @@ core::Result<void> ProjectService::saveProject()
     if (edit->hasChangedSinceSaved() && editFile.existsAsFile())
     {
         const auto backup = makeBackupFile (editFile, {});
-        if (! backup.getParentDirectory().createDirectory() || ! editFile.copyFileTo (backup))
+        if (!backup.getParentDirectory().createDirectory() || !editFile.copyFileTo (backup))
             return serviceError (core::ErrorCode::fileAccess, "Could not create the backup: {path}",
                                  { { "path", backup.getFullPathName() } });
     }
 
     // The save call's own answer counts too: an unchanged edit whose write failed must not pass.
     const bool written = te::EditFileOperations (*edit).save (false, true, false);
-    if (! written || ! editFile.existsAsFile() || edit->hasChangedSinceSaved())
+    if (!written || !editFile.existsAsFile() || edit->hasChangedSinceSaved())
         return serviceError (core::ErrorCode::fileAccess, "Could not save the project: {path}",
                              { { "path", editFile.getFullPathName() } });
 
@@ -150,7 +150,7 @@ core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
-    if (auto checked = checkProjectName (name); ! checked)
+    if (auto checked = checkProjectName (name); !checked)
         return checked;
 
     const auto newFolder = parentFolder.getChildFile (name);
@@ -161,7 +161,7 @@ core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder
     const auto oldFolder = getProjectFolder();
     const auto oldAudio = oldFolder.getChildFile ("Audio");
     const auto newAudio = newFolder.getChildFile ("Audio");
-    if (! newAudio.createDirectory() || (oldAudio.isDirectory() && ! oldAudio.copyDirectoryTo (newAudio)))
+    if (!newAudio.createDirectory() || (oldAudio.isDirectory() && !oldAudio.copyDirectoryTo (newAudio)))
         return serviceError (core::ErrorCode::fileAccess, "Could not copy the audio files to: {path}",
                              { { "path", newAudio.getFullPathName() } });
 
@@ -170,7 +170,7 @@ core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder
     relinkSources (copy, *edit, oldFolder, newFolder);
 
     const auto newEditFile = newFolder.getChildFile (name + editFileSuffix);
-    if (! writeCopy (copy, newEditFile))
+    if (!writeCopy (copy, newEditFile))
         return serviceError (core::ErrorCode::fileAccess, "Could not write the project: {path}",
                              { { "path", newEditFile.getFullPathName() } });
 
@@ -183,7 +183,7 @@ core::Result<void> ProjectService::writeTemplate (const juce::File& templateFile
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
     const auto folder = templateFile.getParentDirectory();
-    if (! folder.createDirectory())
+    if (!folder.createDirectory())
         return serviceError (core::ErrorCode::fileAccess, "Template folder is missing: {path}",
                              { { "path", folder.getFullPathName() } });
 
@@ -191,7 +191,7 @@ core::Result<void> ProjectService::writeTemplate (const juce::File& templateFile
     copy.removeProperty ("projectID", nullptr);
     removeAudioClips (copy);
 
-    if (! writeCopy (copy, templateFile))
+    if (!writeCopy (copy, templateFile))
         return serviceError (core::ErrorCode::fileAccess, "Could not write the template: {path}",
                              { { "path", templateFile.getFullPathName() } });
     return {};

@@ -165,7 +165,8 @@ UndoHistory ProjectService::getUndoHistory() const
         return history;
 
     auto& undoManager = const_cast<te::Edit&> (*edit).getUndoManager();
-    const auto shown = [] (const juce::String& name) { return name.isEmpty() ? TRANS ("Change") : name; };
+    const auto shown = [] (const juce::String& name)
+    { return name.isEmpty() ? TRANS ("Change") : name; };
 
     const auto undoNames = undoManager.getUndoDescriptions();
     for (int i = undoNames.size(); --i >= 0;)

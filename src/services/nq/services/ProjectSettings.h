@@ -21,8 +21,8 @@ struct ProjectSettings
     RecordFormat recordFormat = RecordFormat::wav;
     int bitDepth = 24;
     int audioRecordMode = 0; // 0 keep takes, 1 replace
-    int midiRecordMode = 1;  // 0 new clip, 1 merge (overdub), 2 replace
-    int timecodeFps = 25;    // 24, 25 or 30
+    int midiRecordMode = 1; // 0 new clip, 1 merge (overdub), 2 replace
+    int timecodeFps = 25; // 24, 25 or 30
     TimeDisplay timeDisplay = TimeDisplay::minSec;
     bool autoCrossfades = true;
 };

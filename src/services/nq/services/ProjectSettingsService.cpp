@@ -72,17 +72,17 @@ ProjectSettings ProjectSettingsService::getSettings() const
 {
     const auto* edit = project.getEdit();
     const auto node = edit != nullptr ? edit->state.getChildWithName (settingsType) : juce::ValueTree();
-    if (! node.isValid())
+    if (!node.isValid())
         return defaultSettings();
 
     ProjectSettings s;
     s.sampleRate = node.getProperty (sampleRateId, 48000.0);
     s.recordFormat = formatFromText (node[recordFormatId].toString());
     s.bitDepth = node.getProperty (bitDepthId, 24);
-    s.audioRecordMode = std::clamp ((int) node.getProperty (audioRecordModeId, 0), 0, 1);
-    s.midiRecordMode = std::clamp ((int) node.getProperty (midiRecordModeId, 1), 0, 2);
+    s.audioRecordMode = std::clamp ((int)node.getProperty (audioRecordModeId, 0), 0, 1);
+    s.midiRecordMode = std::clamp ((int)node.getProperty (midiRecordModeId, 1), 0, 2);
     s.timecodeFps = node.getProperty (timecodeFpsId, 25);
-    s.timeDisplay = static_cast<TimeDisplay> (std::clamp ((int) node.getProperty (timeDisplayId, 0), 0, 2));
+    s.timeDisplay = static_cast<TimeDisplay> (std::clamp ((int)node.getProperty (timeDisplayId, 0), 0, 2));
     s.autoCrossfades = node.getProperty (autoCrossfadesId, true);
     return s;
 }
@@ -106,9 +106,9 @@ core::Result<void> ProjectSettingsService::setSettings (const ProjectSettings& s
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
     if (s.timecodeFps != 24 && s.timecodeFps != 25 && s.timecodeFps != 30)
         return serviceError (core::ErrorCode::invalidRequest, "Timecode is available with 24, 25 or 30 frames per second.");
-    if (! (s.sampleRate > 0.0))
+    if (!(s.sampleRate > 0.0))
         return serviceError (core::ErrorCode::invalidRequest, "The sample rate must be greater than 0.");
-    if (! getBitDepths (s.recordFormat).contains (s.bitDepth))
+    if (!getBitDepths (s.recordFormat).contains (s.bitDepth))
         return serviceError (core::ErrorCode::invalidRequest, "{depth} bit is not available for {format}.",
                              { { "depth", juce::String (s.bitDepth) }, { "format", getFormatName (s.recordFormat) } });
 
@@ -184,7 +184,7 @@ core::Result<void> ProjectSettingsService::setDeviceSampleRate (double rate)
     if (device == nullptr)
         return serviceError (core::ErrorCode::notFound, "No audio device is active (Studio > Audio settings).");
 
-    if (! device->getAvailableSampleRates().contains (rate))
+    if (!device->getAvailableSampleRates().contains (rate))
     {
         const auto rateText = juce::String (juce::roundToInt (rate));
         if (devices.getCurrentAudioDeviceType() == "JACK")
@@ -221,7 +221,7 @@ void ProjectSettingsService::projectChanged()
     editState = edit->state;
     editState.addListener (this);
 
-    if (! editState.getChildWithName (settingsType).isValid())
+    if (!editState.getChildWithName (settingsType).isValid())
     {
         // A project's rate is fixed when it is first opened: the device's, else 48 kHz.
         juce::ValueTree node (settingsType);

@@ -52,7 +52,8 @@ void SignatureService::projectChanged()
 
 void SignatureService::handleAsyncUpdate()
 {
-    listeners.call ([] (Listener& l) { l.signatureChanged(); });
+    listeners.call ([] (Listener& l)
+                    { l.signatureChanged(); });
 }
 
 bool SignatureService::isSignatureTree (const juce::ValueTree& tree)

@@ -22,17 +22,17 @@ core::Result<juce::File> TemplateService::saveAsTemplate (const juce::String& na
         return serviceError (core::ErrorCode::invalidRequest, "The template needs a name.");
 
     const auto file = folder.getChildFile (fileName + ".tracktionedit");
-    if (auto written = project.writeTemplate (file); ! written)
+    if (auto written = project.writeTemplate (file); !written)
         return std::unexpected (written.error());
     return file;
 }
 
 core::Result<void> TemplateService::deleteTemplate (const juce::File& templateFile)
 {
-    if (! templateFile.isAChildOf (folder))
+    if (!templateFile.isAChildOf (folder))
         return serviceError (core::ErrorCode::invalidRequest, "This is not a template.");
 
-    if (! templateFile.deleteFile())
+    if (!templateFile.deleteFile())
         return serviceError (core::ErrorCode::fileAccess, "Could not delete the template: {path}",
                              { { "path", templateFile.getFullPathName() } });
     return {};

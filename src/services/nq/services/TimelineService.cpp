@@ -48,7 +48,8 @@ void TimelineService::handleAsyncUpdate() { notifyListeners(); }
 
 void TimelineService::notifyListeners()
 {
-    listeners.call ([] (Listener& l) { l.timelineChanged(); });
+    listeners.call ([] (Listener& l)
+                    { l.timelineChanged(); });
 }
 
 void TimelineService::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)

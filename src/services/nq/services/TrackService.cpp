@@ -125,12 +125,12 @@ void TrackService::handleAsyncUpdate()
     if (!structure && !content)
         return;
 
-    listeners.call ([structure] (Listener& l) {
+    listeners.call ([structure] (Listener& l)
+                    {
         if (structure)
             l.tracksChanged();
         else
-            l.contentChanged();
-    });
+            l.contentChanged(); });
 }
 
 void TrackService::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)

@@ -69,7 +69,8 @@ void TransportService::removeListener (Listener& l) { listeners.remove (l); }
 
 void TransportService::notifyListeners()
 {
-    listeners.call ([] (Listener& l) { l.transportStateChanged(); });
+    listeners.call ([] (Listener& l)
+                    { l.transportStateChanged(); });
 }
 
 //==============================================================================

@@ -58,7 +58,7 @@ juce::int64 leadingInteger (const juce::String& part)
 
 bool isUsableDownloadAddress (const juce::String& url)
 {
-    return url.startsWithIgnoreCase ("https://") && ! url.containsAnyOf (" \t\r\n");
+    return url.startsWithIgnoreCase ("https://") && !url.containsAnyOf (" \t\r\n");
 }
 
 juce::String textMember (const juce::var& object, const char* name)
@@ -121,14 +121,12 @@ core::Result<UpdateInfo> UpdateService::parseManifest (const juce::String& manif
         {
             const auto version = textMember (release, "version");
             const auto url = textMember (release, "url");
-            if (textMember (release, "platform") != platformKey || version.isEmpty() || ! isUsableDownloadAddress (url))
+            if (textMember (release, "platform") != platformKey || version.isEmpty() || !isUsableDownloadAddress (url))
                 continue;
 
             // At equal versions an installer or package beats a plain archive.
             const auto file = textMember (release, "file");
-            const bool better = ! best.has_value()
-                             || isNewer (version, best->version)
-                             || (version == best->version && ! file.endsWithIgnoreCase (".zip") && bestFile.endsWithIgnoreCase (".zip"));
+            const bool better = !best.has_value() || isNewer (version, best->version) || (version == best->version && !file.endsWithIgnoreCase (".zip") && bestFile.endsWithIgnoreCase (".zip"));
             if (better)
             {
                 best = UpdateInfo { version, url, textMember (release, "published_at").substring (0, 10), {} };
@@ -136,16 +134,16 @@ core::Result<UpdateInfo> UpdateService::parseManifest (const juce::String& manif
             }
         }
 
-        if (! best.has_value())
+        if (!best.has_value())
             return failTranslated (core::ErrorCode::notFound, "No version has been released for this platform yet.");
         return *best;
     }
 
     UpdateInfo info { textMember (manifest, "version"), textMember (manifest, "url"),
                       textMember (manifest, "date"), textMember (manifest, "channel") };
-    if (! manifest.isObject() || info.version.isEmpty() || info.url.isEmpty())
+    if (!manifest.isObject() || info.version.isEmpty() || info.url.isEmpty())
         return failTranslated (core::ErrorCode::invalidRequest, "Update manifest incomplete (version and url expected).");
-    if (! isUsableDownloadAddress (info.url))
+    if (!isUsableDownloadAddress (info.url))
         return failTranslated (core::ErrorCode::invalidRequest, "Update manifest names no https download address.");
     return info;
 }
@@ -165,7 +163,7 @@ core::Result<std::optional<UpdateInfo>> UpdateService::check() const
         return failTranslated (core::ErrorCode::fileAccess, "Update server not reachable.");
 
     const auto release = parseManifest (stream->readEntireStreamAsString(), platformName);
-    if (! release.has_value())
+    if (!release.has_value())
     {
         if (release.error().code == core::ErrorCode::notFound)
             return std::optional<UpdateInfo>();

@@ -12,8 +12,8 @@ namespace nq::services
 struct UpdateInfo
 {
     juce::String version; // as the manifest gives it
-    juce::String url;     // https download address
-    juce::String date;    // publication date
+    juce::String url; // https download address
+    juce::String date; // publication date
     juce::String channel; // release channel; empty for releases taken from a release list
 };
 

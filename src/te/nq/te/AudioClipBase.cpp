@@ -13,7 +13,7 @@ double finiteOr (const juce::var& v, double fallback)
 {
     if (v.isVoid())
         return fallback;
-    auto d = (double) v;
+    auto d = (double)v;
     return std::isfinite (d) ? d : fallback;
 }
 } // namespace
@@ -42,7 +42,7 @@ void AudioClipBase::setFadeOut (double s)
         state.setProperty (IDs::fadeOut, juce::jmax (0.0, s), edit.getUndoManagerPtr());
 }
 
-float AudioClipBase::getGainDB() const { return (float) juce::jlimit (-100.0, 24.0, finiteOr (state[IDs::gain], 0.0)); }
+float AudioClipBase::getGainDB() const { return (float)juce::jlimit (-100.0, 24.0, finiteOr (state[IDs::gain], 0.0)); }
 
 void AudioClipBase::setGainDB (float dB)
 {
@@ -62,7 +62,7 @@ void AudioClipBase::setSpeedRatio (double r)
         state.setProperty (IDs::speed, juce::jlimit (0.01, 100.0, r), edit.getUndoManagerPtr());
 }
 
-float AudioClipBase::getPitchChange() const { return (float) juce::jlimit (-48.0, 48.0, finiteOr (state[IDs::pitchChange], 0.0)); }
+float AudioClipBase::getPitchChange() const { return (float)juce::jlimit (-48.0, 48.0, finiteOr (state[IDs::pitchChange], 0.0)); }
 
 void AudioClipBase::setPitchChange (float semitones)
 {
@@ -70,23 +70,23 @@ void AudioClipBase::setPitchChange (float semitones)
         state.setProperty (IDs::pitchChange, juce::jlimit (-48.0f, 48.0f, semitones), edit.getUndoManagerPtr());
 }
 
-bool AudioClipBase::getIsReversed() const { return (bool) state[IDs::isReversed]; }
+bool AudioClipBase::getIsReversed() const { return (bool)state[IDs::isReversed]; }
 void AudioClipBase::setIsReversed (bool r) { state.setProperty (IDs::isReversed, r, edit.getUndoManagerPtr()); }
-bool AudioClipBase::getAutoTempo() const { return (bool) state[IDs::autoTempo]; }
+bool AudioClipBase::getAutoTempo() const { return (bool)state[IDs::autoTempo]; }
 void AudioClipBase::setAutoTempo (bool a) { state.setProperty (IDs::autoTempo, a, edit.getUndoManagerPtr()); }
-bool AudioClipBase::getWarpTime() const { return (bool) state[IDs::warpTime]; }
+bool AudioClipBase::getWarpTime() const { return (bool)state[IDs::warpTime]; }
 void AudioClipBase::setWarpTime (bool w) { state.setProperty (IDs::warpTime, w, edit.getUndoManagerPtr()); }
-bool AudioClipBase::getAutoCrossfade() const { return (bool) state[IDs::autoCrossfade]; }
+bool AudioClipBase::getAutoCrossfade() const { return (bool)state[IDs::autoCrossfade]; }
 void AudioClipBase::setAutoCrossfade (bool a) { state.setProperty (IDs::autoCrossfade, a, edit.getUndoManagerPtr()); }
 
 TimeStretcher::Mode AudioClipBase::getTimeStretchMode() const
 {
-    return (TimeStretcher::Mode) juce::jmax (0, (int) state[IDs::timeStretchMode]);
+    return (TimeStretcher::Mode)juce::jmax (0, (int)state[IDs::timeStretchMode]);
 }
 
 void AudioClipBase::setTimeStretchMode (TimeStretcher::Mode m)
 {
-    state.setProperty (IDs::timeStretchMode, (int) m, edit.getUndoManagerPtr());
+    state.setProperty (IDs::timeStretchMode, (int)m, edit.getUndoManagerPtr());
 }
 
 LoopInfo AudioClipBase::getLoopInfo() const { return LoopInfo (state.getChildWithName (IDs::LOOPINFO)); }
@@ -95,7 +95,7 @@ void AudioClipBase::setLoopInfo (const LoopInfo& info)
 {
     auto* um = edit.getUndoManagerPtr();
     auto v = state.getChildWithName (IDs::LOOPINFO);
-    if (! v.isValid())
+    if (!v.isValid())
     {
         v = juce::ValueTree (IDs::LOOPINFO);
         state.appendChild (v, um);

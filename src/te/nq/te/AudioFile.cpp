@@ -59,7 +59,7 @@ bool AudioFile::isValid() const { return getInfo().wasParsedOk; }
 AudioFileInfo AudioFile::getInfo() const
 {
     AudioFileInfo info;
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return info;
 
     auto modified = file.getLastModificationTime();
@@ -77,8 +77,8 @@ AudioFileInfo AudioFile::getInfo() const
     info.wasParsedOk = true;
     info.sampleRate = reader->sampleRate;
     info.lengthInSamples = reader->lengthInSamples;
-    info.numChannels = (int) reader->numChannels;
-    info.bitsPerSample = (int) reader->bitsPerSample;
+    info.numChannels = (int)reader->numChannels;
+    info.bitsPerSample = (int)reader->bitsPerSample;
     info.isFloatingPoint = reader->usesFloatingPointData;
     info.metadata = reader->metadataValues;
     infoCache().store (file, modified, size, info);

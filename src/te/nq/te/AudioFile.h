@@ -17,7 +17,7 @@ struct AudioFileInfo
     bool isFloatingPoint = false;
     juce::StringPairArray metadata;
 
-    double getLengthInSeconds() const { return sampleRate > 0.0 ? (double) lengthInSamples / sampleRate : 0.0; }
+    double getLengthInSeconds() const { return sampleRate > 0.0 ? (double)lengthInSamples / sampleRate : 0.0; }
 };
 
 /** An audio file read through the engine's formats. The header is read when asked. */

@@ -67,31 +67,34 @@ ClipTrack::~ClipTrack() = default;
 juce::Array<Clip*> ClipTrack::getClips() const
 {
     juce::Array<Clip*> result;
-    clipList->forEach ([&result] (Clip& c) { result.add (&c); });
+    clipList->forEach ([&result] (Clip& c)
+                       { result.add (&c); });
     return result;
 }
 
 Clip* ClipTrack::findClipForID (EditItemID id) const
 {
     Clip* found = nullptr;
-    clipList->forEach ([&] (Clip& c) { if (found == nullptr && c.itemID == id) found = &c; });
+    clipList->forEach ([&] (Clip& c)
+                       { if (found == nullptr && c.itemID == id) found = &c; });
     return found;
 }
 
 double ClipTrack::getLength() const
 {
     double end = 0.0;
-    clipList->forEach ([&end] (Clip& c) { end = juce::jmax (end, c.getEnd()); });
+    clipList->forEach ([&end] (Clip& c)
+                       { end = juce::jmax (end, c.getEnd()); });
     return end;
 }
 
 Clip* ClipTrack::insertClipWithState (juce::ValueTree clipState, const juce::String& name, ClipType type,
                                       ClipPosition position, bool deleteExistingClips, bool)
 {
-    if (! canContainClipType (type))
+    if (!canContainClipType (type))
         return nullptr;
 
-    if (! clipState.isValid())
+    if (!clipState.isValid())
         clipState = juce::ValueTree (Clip::getNodeType (type));
     else if (clipState.getType() != Clip::getNodeType (type))
         return nullptr;
@@ -99,7 +102,7 @@ Clip* ClipTrack::insertClipWithState (juce::ValueTree clipState, const juce::Str
     if (clipState.getParent().isValid())
         clipState = clipState.createCopy();
 
-    if (! EditItemID::fromID (clipState).isValid())
+    if (!EditItemID::fromID (clipState).isValid())
         edit.createNewItemID().writeID (clipState, nullptr);
 
     if (deleteExistingClips)
@@ -135,7 +138,7 @@ MidiClip* ClipTrack::insertMIDIClip (const juce::String& name, TimeRange range, 
 Clip* ClipTrack::splitClip (Clip& clip, double time)
 {
     auto pos = clip.getPosition();
-    if (clip.getClipTrack() != this || ! (time > pos.getStart() && time < pos.getEnd()))
+    if (clip.getClipTrack() != this || !(time > pos.getStart() && time < pos.getEnd()))
         return nullptr;
 
     auto copy = clip.state.createCopy();
@@ -159,7 +162,7 @@ void ClipTrack::deleteRegion (TimeRange range, SelectionManager*)
     for (auto* c : getClips())
     {
         auto pos = c->getPosition();
-        if (! pos.time.overlaps (range))
+        if (!pos.time.overlaps (range))
             continue;
 
         if (pos.getStart() >= range.getStart() && pos.getEnd() <= range.getEnd())

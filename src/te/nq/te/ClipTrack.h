@@ -39,7 +39,8 @@ private:
 };
 
 /** A track that holds clips. */
-class ClipTrack : public Track, public ClipOwner
+class ClipTrack : public Track
+    , public ClipOwner
 {
 public:
     ClipTrack (Edit&, const juce::ValueTree&);

@@ -33,7 +33,7 @@ std::uint64_t highestID (const juce::ValueTree& v)
 juce::ValueTree getOrCreateChild (juce::ValueTree& parent, const juce::Identifier& type)
 {
     auto child = parent.getChildWithName (type);
-    if (! child.isValid())
+    if (!child.isValid())
     {
         child = juce::ValueTree (type);
         parent.appendChild (child, nullptr);
@@ -116,7 +116,7 @@ void Edit::normaliseState()
     getOrCreateChild (state, IDs::SCENES);
 
     auto tempo = getOrCreateChild (state, IDs::TEMPOSEQUENCE);
-    if (! tempo.getChildWithName (IDs::TEMPO).isValid())
+    if (!tempo.getChildWithName (IDs::TEMPO).isValid())
     {
         juce::ValueTree t (IDs::TEMPO);
         t.setProperty (IDs::startBeat, 0.0, nullptr);
@@ -124,7 +124,7 @@ void Edit::normaliseState()
         t.setProperty (IDs::curve, 1.0f, nullptr);
         tempo.addChild (t, 0, nullptr);
     }
-    if (! tempo.getChildWithName (IDs::TIMESIG).isValid())
+    if (!tempo.getChildWithName (IDs::TIMESIG).isValid())
     {
         juce::ValueTree t (IDs::TIMESIG);
         t.setProperty (IDs::startBeat, 0.0, nullptr);
@@ -134,7 +134,7 @@ void Edit::normaliseState()
     }
 
     auto pitch = getOrCreateChild (state, IDs::PITCHSEQUENCE);
-    if (! pitch.getChildWithName (IDs::PITCH).isValid())
+    if (!pitch.getChildWithName (IDs::PITCH).isValid())
     {
         juce::ValueTree p (IDs::PITCH);
         p.setProperty (IDs::startBeat, 0.0, nullptr);
@@ -143,7 +143,7 @@ void Edit::normaliseState()
         pitch.appendChild (p, nullptr);
     }
 
-    if (! state.getChildWithName (IDs::MASTERTRACK).isValid())
+    if (!state.getChildWithName (IDs::MASTERTRACK).isValid())
         state.addChild (MasterTrack::createState (*this), firstTrackIndex (state), nullptr);
 }
 
@@ -280,7 +280,7 @@ void Edit::deleteTrack (Track* track)
 
 Track* Edit::findTrackForState (const juce::ValueTree& v) const
 {
-    if (! v.isValid())
+    if (!v.isValid())
         return nullptr;
     for (auto* t : getAllTracks (*this))
         if (t->state == v)
@@ -293,12 +293,12 @@ SceneList& Edit::getSceneList() { return *sceneList; }
 juce::Array<InputDeviceInstance*> Edit::getAllInputDevices() const { return editInputDevices->getAllInputDevices(); }
 
 //==============================================================================
-bool Edit::isClickTrackEnabled() const { return (bool) state.getChildWithName (IDs::CLICKTRACK)[IDs::active]; }
+bool Edit::isClickTrackEnabled() const { return (bool)state.getChildWithName (IDs::CLICKTRACK)[IDs::active]; }
 
 void Edit::setClickTrackEnabled (bool enabled)
 {
     auto click = state.getChildWithName (IDs::CLICKTRACK);
-    if (! click.isValid())
+    if (!click.isValid())
     {
         click = juce::ValueTree (IDs::CLICKTRACK);
         state.appendChild (click, &undoManager);
@@ -306,16 +306,16 @@ void Edit::setClickTrackEnabled (bool enabled)
     click.setProperty (IDs::active, enabled, &undoManager);
 }
 
-bool Edit::isPunchInOutEnabled() const { return (bool) state[IDs::recordPunchInOut]; }
+bool Edit::isPunchInOutEnabled() const { return (bool)state[IDs::recordPunchInOut]; }
 void Edit::setPunchInOutEnabled (bool enabled) { state.setProperty (IDs::recordPunchInOut, enabled, &undoManager); }
 
 Edit::CountIn Edit::getCountInMode() const
 {
-    auto mode = (int) state[IDs::countInMode];
-    return mode >= 0 && mode <= 4 ? (CountIn) mode : CountIn::none;
+    auto mode = (int)state[IDs::countInMode];
+    return mode >= 0 && mode <= 4 ? (CountIn)mode : CountIn::none;
 }
 
-void Edit::setCountInMode (CountIn mode) { state.setProperty (IDs::countInMode, (int) mode, &undoManager); }
+void Edit::setCountInMode (CountIn mode) { state.setProperty (IDs::countInMode, (int)mode, &undoManager); }
 
 juce::File Edit::getTempDirectory (bool createIfNeeded) const
 {
@@ -334,7 +334,7 @@ double Edit::getLength() const
 {
     double length = 0.0;
     for (auto* t : getAllTracks (*this))
-        if (auto* ct = dynamic_cast<ClipTrack*> (t); ct != nullptr && ! t->isMarkerTrack())
+        if (auto* ct = dynamic_cast<ClipTrack*> (t); ct != nullptr && !t->isMarkerTrack())
             length = juce::jmax (length, ct->getLength());
     return length;
 }
@@ -357,7 +357,8 @@ int Edit::addStateFlusher (std::function<void()> fn)
 
 void Edit::removeStateFlusher (int handle)
 {
-    std::erase_if (stateFlushers, [handle] (const auto& f) { return f.first == handle; });
+    std::erase_if (stateFlushers, [handle] (const auto& f)
+                   { return f.first == handle; });
 }
 
 void Edit::countChange (const juce::ValueTree& v, const juce::Identifier* property)

@@ -14,7 +14,7 @@ const juce::Identifier inputDevicesNode { "INPUTDEVICES" };
 EditInputDevices::EditInputDevices (Edit& e, juce::ValueTree editState) : edit (e)
 {
     state = editState.getChildWithName (inputDevicesNode);
-    if (! state.isValid())
+    if (!state.isValid())
     {
         state = juce::ValueTree (inputDevicesNode);
         editState.appendChild (state, nullptr);
@@ -49,7 +49,8 @@ void EditInputDevices::refresh()
     std::vector<std::unique_ptr<InputDeviceInstance>> next;
     for (auto* device : edit.engine.getDeviceManager().getAllInputDevices())
     {
-        auto it = std::find_if (instances.begin(), instances.end(), [device] (auto& i) { return i != nullptr && &i->owner == device; });
+        auto it = std::find_if (instances.begin(), instances.end(), [device] (auto& i)
+                                { return i != nullptr && &i->owner == device; });
         if (it != instances.end())
             next.push_back (std::move (*it));
         else

@@ -8,9 +8,9 @@ namespace nq::te
 EditItemID EditItemID::fromString (const juce::String& text)
 {
     auto t = text.trim();
-    if (t.isEmpty() || t.length() > 20 || ! t.containsOnly ("0123456789"))
+    if (t.isEmpty() || t.length() > 20 || !t.containsOnly ("0123456789"))
         return {};
-    return fromRawID ((std::uint64_t) t.getLargeIntValue());
+    return fromRawID ((std::uint64_t)t.getLargeIntValue());
 }
 
 EditItemID EditItemID::fromID (const juce::ValueTree& state) { return fromVar (state[IDs::id]); }
@@ -18,7 +18,7 @@ EditItemID EditItemID::fromID (const juce::ValueTree& state) { return fromVar (s
 EditItemID EditItemID::readOrCreateNewID (Edit& edit, juce::ValueTree state)
 {
     auto id = fromID (state);
-    if (! id.isValid())
+    if (!id.isValid())
     {
         id = edit.createNewItemID();
         id.writeID (state, nullptr);

@@ -15,7 +15,12 @@ class EditItemID
 public:
     EditItemID() = default;
 
-    static EditItemID fromRawID (std::uint64_t raw) noexcept { EditItemID i; i.rawID = raw; return i; }
+    static EditItemID fromRawID (std::uint64_t raw) noexcept
+    {
+        EditItemID i;
+        i.rawID = raw;
+        return i;
+    }
     /** Parses the decimal text form; anything else gives an invalid id. */
     static EditItemID fromString (const juce::String& text);
     static EditItemID fromVar (const juce::var& value) { return fromString (value.toString()); }
@@ -32,14 +37,14 @@ public:
     bool isValid() const noexcept { return rawID != 0; }
     bool isInvalid() const noexcept { return rawID == 0; }
     std::uint64_t getRawID() const noexcept { return rawID; }
-    juce::String toString() const { return isValid() ? juce::String ((juce::uint64) rawID) : juce::String(); }
+    juce::String toString() const { return isValid() ? juce::String ((juce::uint64)rawID) : juce::String(); }
     juce::var toVar() const { return toString(); }
 
     void writeID (juce::ValueTree& state, juce::UndoManager* undoManager) const;
 
     bool operator== (const EditItemID& other) const noexcept { return rawID == other.rawID; }
     bool operator!= (const EditItemID& other) const noexcept { return rawID != other.rawID; }
-    bool operator< (const EditItemID& other) const noexcept { return rawID < other.rawID; }
+    bool operator<(const EditItemID& other) const noexcept { return rawID < other.rawID; }
 
 private:
     std::uint64_t rawID = 0;

@@ -20,8 +20,7 @@ juce::Array<Track*> FolderTrack::getAllSubTracks (bool recursive) const
                         {
                             result.add (&t);
                             if (recursive)
-                                result.addArray (t.getAllSubTracks (true));
-                        });
+                                result.addArray (t.getAllSubTracks (true)); });
     return result;
 }
 

@@ -14,11 +14,11 @@ public:
     /** The numbers are stored in edits and settings: never renumber. */
     enum DeviceType
     {
-        waveDevice = 0,          // channels of the audio interface
-        trackWaveDevice = 1,     // a track's audio output used as an input
-        physicalMidiDevice = 2,  // a MIDI port of the system
-        virtualMidiDevice = 3,   // a MIDI input made by the program (on-screen keyboard, all MIDI inputs)
-        trackMidiDevice = 4      // a track's MIDI output used as an input
+        waveDevice = 0, // channels of the audio interface
+        trackWaveDevice = 1, // a track's audio output used as an input
+        physicalMidiDevice = 2, // a MIDI port of the system
+        virtualMidiDevice = 3, // a MIDI input made by the program (on-screen keyboard, all MIDI inputs)
+        trackMidiDevice = 4 // a track's MIDI output used as an input
     };
 
     /** When what arrives is heard: never, while the track is armed, always. */

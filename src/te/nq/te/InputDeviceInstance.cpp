@@ -18,8 +18,8 @@ const juce::Identifier armedProperty { "armed" };
 
 /** Collects the keys a MIDI input plays (on the MIDI thread) and hands them to the
     key-change dispatcher for each track the input feeds (on the message thread). */
-class InputDeviceInstance::KeyCollector final : private MidiInputDevice::Listener,
-                                               private juce::AsyncUpdater
+class InputDeviceInstance::KeyCollector final : private MidiInputDevice::Listener
+    , private juce::AsyncUpdater
 {
 public:
     KeyCollector (InputDeviceInstance& i, MidiInputDevice& d) : instance (i), device (d) { device.addListener (*this); }
@@ -33,7 +33,7 @@ public:
 private:
     void handleIncomingMidiMessage (MidiInputDevice&, const juce::MidiMessage& m, juce::uint32) override
     {
-        if (! m.isNoteOnOrOff())
+        if (!m.isNoteOnOrOff())
             return;
         {
             const juce::ScopedLock sl (lock);
@@ -114,7 +114,7 @@ juce::Array<EditItemID> InputDeviceInstance::getTargets() const
 juce::Result InputDeviceInstance::setTarget (EditItemID targetID, bool moveToTrack, juce::UndoManager* undoManager,
                                              std::optional<int> index)
 {
-    if (! targetID.isValid())
+    if (!targetID.isValid())
         return juce::Result::fail ("The input cannot feed an item without an id.");
 
     if (moveToTrack)
@@ -135,7 +135,7 @@ juce::Result InputDeviceInstance::setTarget (EditItemID targetID, bool moveToTra
 juce::Result InputDeviceInstance::removeTarget (EditItemID targetID, juce::UndoManager* undoManager)
 {
     auto destination = findDestination (targetID);
-    if (! destination.isValid())
+    if (!destination.isValid())
         return juce::Result::fail ("The input does not feed this track.");
     destination.getParent().removeChild (destination, undoManager);
     return juce::Result::ok();

@@ -8,11 +8,11 @@ namespace nq::te
 {
 LoopInfo::LoopInfo (const juce::ValueTree& v)
 {
-    setNumBeats ((double) v[IDs::numBeats]);
-    rootNote = (int) v.getProperty (IDs::rootNote, -1);
-    numerator = juce::jlimit (1, 32, (int) v.getProperty (IDs::numerator, 4));
-    denominator = juce::jlimit (1, 32, (int) v.getProperty (IDs::denominator, 4));
-    oneShot = (bool) v[IDs::oneShot];
+    setNumBeats ((double)v[IDs::numBeats]);
+    rootNote = (int)v.getProperty (IDs::rootNote, -1);
+    numerator = juce::jlimit (1, 32, (int)v.getProperty (IDs::numerator, 4));
+    denominator = juce::jlimit (1, 32, (int)v.getProperty (IDs::denominator, 4));
+    oneShot = (bool)v[IDs::oneShot];
 }
 
 void LoopInfo::setNumBeats (double b) { numBeats = std::isfinite (b) ? juce::jmax (0.0, b) : 0.0; }

@@ -26,7 +26,11 @@ public:
     void setRootNote (int n) noexcept { rootNote = n; }
     int getNumerator() const noexcept { return numerator; }
     int getDenominator() const noexcept { return denominator; }
-    void setTimeSignature (int num, int den) noexcept { numerator = num; denominator = den; }
+    void setTimeSignature (int num, int den) noexcept
+    {
+        numerator = num;
+        denominator = den;
+    }
     bool isOneShot() const noexcept { return oneShot; }
     void setOneShot (bool o) noexcept { oneShot = o; }
 

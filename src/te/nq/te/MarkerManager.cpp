@@ -7,7 +7,7 @@
 
 namespace nq::te
 {
-int MarkerClip::getMarkerID() const { return (int) state[IDs::markerID]; }
+int MarkerClip::getMarkerID() const { return (int)state[IDs::markerID]; }
 void MarkerClip::setMarkerID (int n) { state.setProperty (IDs::markerID, n, edit.getUndoManagerPtr()); }
 
 MarkerManager::MarkerManager (Edit& e) : edit (e) { edit.state.addListener (this); }
@@ -40,7 +40,7 @@ int MarkerManager::getNextUniqueID (int start) const
         bool used = false;
         for (auto* m : markers)
             used = used || m->getMarkerID() == n;
-        if (! used)
+        if (!used)
             return n;
     }
 }

@@ -18,7 +18,7 @@ struct MidiClip::SequenceList : ValueTreeObjectList<MidiList>
 
 MidiClip::MidiClip (Edit& e, const juce::ValueTree& v, ClipTrack* t) : Clip (e, v, t)
 {
-    if (! state.getChildWithName (IDs::SEQUENCE).isValid())
+    if (!state.getChildWithName (IDs::SEQUENCE).isValid())
         state.appendChild (juce::ValueTree (IDs::SEQUENCE), nullptr); // a clip always has content to edit
     sequences = std::make_unique<SequenceList> (state);
 }
@@ -36,7 +36,7 @@ int MidiClip::getNumTakes (bool) const { return sequences->size() > 1 ? sequence
 
 int MidiClip::getCurrentTake() const
 {
-    return juce::jlimit (0, juce::jmax (0, sequences->size() - 1), (int) state[IDs::currentTake]);
+    return juce::jlimit (0, juce::jmax (0, sequences->size() - 1), (int)state[IDs::currentTake]);
 }
 
 void MidiClip::setCurrentTake (int index)
@@ -110,7 +110,8 @@ juce::Result mergeMidiClips (juce::Array<MidiClip*> clips, SelectionManager*)
         if (c->getClipTrack() != track || track == nullptr)
             return juce::Result::fail ("The MIDI clips must lie on the same track.");
 
-    std::sort (clips.begin(), clips.end(), [] (auto* a, auto* b) { return a->getStart() < b->getStart(); });
+    std::sort (clips.begin(), clips.end(), [] (auto* a, auto* b)
+               { return a->getStart() < b->getStart(); });
 
     auto& edit = clips.getFirst()->edit;
     auto& tempo = edit.getTempoSequence();

@@ -10,7 +10,7 @@ namespace
 {
 double beatOf (const juce::var& v)
 {
-    auto d = (double) v;
+    auto d = (double)v;
     return std::isfinite (d) ? juce::jmax (0.0, d) : 0.0;
 }
 
@@ -19,18 +19,18 @@ constexpr double shortestNote = 1.0 / 960.0;
 
 MidiNote::MidiNote (const juce::ValueTree& v) : state (v) {}
 
-int MidiNote::getNoteNumber() const { return juce::jlimit (0, 127, (int) state[IDs::p]); }
+int MidiNote::getNoteNumber() const { return juce::jlimit (0, 127, (int)state[IDs::p]); }
 double MidiNote::getStartBeat() const { return beatOf (state[IDs::b]); }
 double MidiNote::getLengthBeats() const { return juce::jmax (shortestNote, beatOf (state[IDs::l])); }
-int MidiNote::getVelocity() const { return juce::jlimit (0, 127, (int) state.getProperty (IDs::v, 100)); }
-int MidiNote::getColour() const { return (int) state[IDs::c]; }
-bool MidiNote::isMute() const { return (bool) state[IDs::mute]; }
+int MidiNote::getVelocity() const { return juce::jlimit (0, 127, (int)state.getProperty (IDs::v, 100)); }
+int MidiNote::getColour() const { return (int)state[IDs::c]; }
+bool MidiNote::isMute() const { return (bool)state[IDs::mute]; }
 
 void MidiNote::setNoteNumber (int n, juce::UndoManager* um) { state.setProperty (IDs::p, juce::jlimit (0, 127, n), um); }
 
 void MidiNote::setStartAndLength (double start, double length, juce::UndoManager* um)
 {
-    if (! std::isfinite (start) || ! std::isfinite (length))
+    if (!std::isfinite (start) || !std::isfinite (length))
         return;
     state.setProperty (IDs::b, juce::jmax (0.0, start), um);
     state.setProperty (IDs::l, juce::jmax (shortestNote, length), um);
@@ -55,13 +55,13 @@ juce::ValueTree MidiNote::createState (int pitch, double start, double length, i
 MidiControllerEvent::MidiControllerEvent (const juce::ValueTree& v) : state (v) {}
 
 double MidiControllerEvent::getBeatPosition() const { return beatOf (state[IDs::b]); }
-int MidiControllerEvent::getType() const { return (int) state[IDs::type]; }
-int MidiControllerEvent::getMetadata() const { return (int) state[IDs::data]; }
+int MidiControllerEvent::getType() const { return (int)state[IDs::type]; }
+int MidiControllerEvent::getMetadata() const { return (int)state[IDs::data]; }
 
 int MidiControllerEvent::getControllerValue() const
 {
     auto max = getType() == pitchWheelType ? 16383 : 127;
-    return juce::jlimit (0, max, (int) state[IDs::val]);
+    return juce::jlimit (0, max, (int)state[IDs::val]);
 }
 
 void MidiControllerEvent::setBeatPosition (double b, juce::UndoManager* um)
@@ -116,7 +116,7 @@ juce::MidiMessage MidiSysexEvent::getMessage() const
     auto* data = static_cast<const juce::uint8*> (bytes.getData());
     if (bytes.getSize() < 2 || data[0] != 0xf0 || data[bytes.getSize() - 1] != 0xf7)
         return juce::MidiMessage();
-    return juce::MidiMessage (data, (int) bytes.getSize());
+    return juce::MidiMessage (data, (int)bytes.getSize());
 }
 
 juce::ValueTree MidiSysexEvent::createState (const juce::MidiMessage& m, double beat)

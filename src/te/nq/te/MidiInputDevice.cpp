@@ -41,16 +41,17 @@ MidiInputDevice::~MidiInputDevice()
 
 void MidiInputDevice::handleIncomingMidiMessage (const juce::MidiMessage& message, juce::uint32 sourceID)
 {
-    if (! isEnabled())
+    if (!isEnabled())
         return;
-    listeners.call ([&] (Listener& l) { l.handleIncomingMidiMessage (*this, message, sourceID); });
+    listeners.call ([&] (Listener& l)
+                    { l.handleIncomingMidiMessage (*this, message, sourceID); });
     if (getDeviceType() == physicalMidiDevice)
         owner.forwardToAllMidiInputs (message, sourceID);
 }
 
 void MidiInputDevice::openPortIfEnabled()
 {
-    if (portIdentifier.isEmpty() || ! isEnabled() || port != nullptr)
+    if (portIdentifier.isEmpty() || !isEnabled() || port != nullptr)
         return;
     if (portCallback == nullptr)
         portCallback = std::make_unique<PortCallback> (*this);

@@ -19,7 +19,8 @@ struct MidiList::EventList : ValueTreeObjectList<T>
     juce::Array<T*> get() const
     {
         juce::Array<T*> result;
-        this->forEach ([&result] (T& e) { result.add (&e); });
+        this->forEach ([&result] (T& e)
+                       { result.add (&e); });
         return result;
     }
 
@@ -37,7 +38,7 @@ MidiList::MidiList (const juce::ValueTree& v) : state (v)
 
 MidiList::~MidiList() = default;
 
-int MidiList::getMidiChannel() const { return juce::jlimit (1, 16, (int) state.getProperty (IDs::channel, 1)); }
+int MidiList::getMidiChannel() const { return juce::jlimit (1, 16, (int)state.getProperty (IDs::channel, 1)); }
 void MidiList::setMidiChannel (int c, juce::UndoManager* um) { state.setProperty (IDs::channel, juce::jlimit (1, 16, c), um); }
 
 juce::Array<MidiNote*> MidiList::getNotes() const { return notes->get(); }
@@ -52,9 +53,9 @@ void MidiList::addSorted (juce::ValueTree event, double beat, juce::UndoManager*
     for (int i = state.getNumChildren(); --i >= 0;)
     {
         auto child = state.getChild (i);
-        if (! child.hasType (event.getType()))
+        if (!child.hasType (event.getType()))
             continue;
-        if ((double) child[IDs::b] <= beat)
+        if ((double)child[IDs::b] <= beat)
             break;
         index = i;
     }
@@ -64,7 +65,7 @@ void MidiList::addSorted (juce::ValueTree event, double beat, juce::UndoManager*
 MidiNote* MidiList::addNote (int pitch, double startBeat, double lengthBeats, int velocity, int colourIndex, juce::UndoManager* um)
 {
     auto v = MidiNote::createState (pitch, startBeat, lengthBeats, velocity, colourIndex);
-    addSorted (v, (double) v[IDs::b], um);
+    addSorted (v, (double)v[IDs::b], um);
     return notes->findObjectFor (v);
 }
 
@@ -82,7 +83,7 @@ MidiControllerEvent* MidiList::addControllerEvent (double beat, int type, int va
 MidiControllerEvent* MidiList::addControllerEvent (double beat, int type, int value, int metadata, juce::UndoManager* um)
 {
     auto v = MidiControllerEvent::createState (beat, type, value, metadata);
-    addSorted (v, (double) v[IDs::b], um);
+    addSorted (v, (double)v[IDs::b], um);
     return controllers->findObjectFor (v);
 }
 
@@ -94,10 +95,10 @@ void MidiList::removeControllerEvent (MidiControllerEvent& e, juce::UndoManager*
 
 MidiSysexEvent* MidiList::addSysExEvent (const juce::MidiMessage& m, double beat, juce::UndoManager* um)
 {
-    if (! m.isSysEx())
+    if (!m.isSysEx())
         return nullptr;
     auto v = MidiSysexEvent::createState (m, beat);
-    addSorted (v, (double) v[IDs::b], um);
+    addSorted (v, (double)v[IDs::b], um);
     return sysex->findObjectFor (v);
 }
 
@@ -172,7 +173,7 @@ juce::MidiMessageSequence MidiList::createDefaultPlaybackMidiSequence (const Mid
         auto end = juce::jmin (lastBeat, n->getEndBeat());
         if (end <= start)
             continue;
-        result.addEvent (juce::MidiMessage::noteOn (channel, n->getNoteNumber(), (juce::uint8) n->getVelocity()), toTimeBase (start));
+        result.addEvent (juce::MidiMessage::noteOn (channel, n->getNoteNumber(), (juce::uint8)n->getVelocity()), toTimeBase (start));
         result.addEvent (juce::MidiMessage::noteOff (channel, n->getNoteNumber()), toTimeBase (end));
     }
 

@@ -22,7 +22,7 @@ void MidiOutputDevice::fireMessage (const juce::MidiMessage& message)
 
 void MidiOutputDevice::openPortIfEnabled()
 {
-    if (! isEnabled() || port != nullptr)
+    if (!isEnabled() || port != nullptr)
         return;
     port = juce::MidiOutput::openDevice (portIdentifier);
     if (port == nullptr)

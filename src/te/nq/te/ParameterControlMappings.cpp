@@ -9,7 +9,7 @@ ParameterControlMappings::ParameterControlMappings (Edit& e) : edit (e) { loadFr
 
 ParameterControlMappings::Mapping ParameterControlMappings::getMappingForRow (int row) const
 {
-    return row >= 0 && row < getNumMappings() ? mappings[(size_t) row] : Mapping();
+    return row >= 0 && row < getNumMappings() ? mappings[(size_t)row] : Mapping();
 }
 
 void ParameterControlMappings::addMapping (const Mapping& m) { mappings.push_back (m); }
@@ -35,7 +35,7 @@ void ParameterControlMappings::saveToEdit()
     }
 
     auto existing = edit.state.getChildWithName (IDs::CONTROLLERMAPPINGS);
-    if (existing.isEquivalentTo (fresh) || (! existing.isValid() && mappings.empty()))
+    if (existing.isEquivalentTo (fresh) || (!existing.isValid() && mappings.empty()))
         return; // nothing to write: saving must not mark the edit changed
     if (existing.isValid())
         edit.state.removeChild (existing, um);
@@ -47,7 +47,7 @@ void ParameterControlMappings::loadFromEdit()
     mappings.clear();
     for (auto row : edit.state.getChildWithName (IDs::CONTROLLERMAPPINGS))
         if (row.hasType (IDs::MAP))
-            mappings.push_back ({ (int) row[IDs::controllerID], juce::jlimit (1, 16, (int) row[IDs::channel]),
+            mappings.push_back ({ (int)row[IDs::controllerID], juce::jlimit (1, 16, (int)row[IDs::channel]),
                                   row[IDs::pluginID].toString(), row[IDs::paramID].toString() });
 }
 } // namespace nq::te

@@ -17,14 +17,14 @@ public:
     struct Mapping
     {
         int controllerID = 0; // controller number, or a code for other message kinds
-        int channel = 0;      // 1..16
+        int channel = 0; // 1..16
         juce::String pluginID; // EditItemID text of the plug-in entry
         juce::String parameterID;
     };
 
     explicit ParameterControlMappings (Edit&);
 
-    int getNumMappings() const noexcept { return (int) mappings.size(); }
+    int getNumMappings() const noexcept { return (int)mappings.size(); }
     /** The row, or an empty mapping (controller 0) for a row out of range. */
     Mapping getMappingForRow (int row) const;
     void addMapping (const Mapping&);

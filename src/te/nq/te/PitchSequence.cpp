@@ -12,7 +12,7 @@ PitchSetting::PitchSetting (PitchSequence& s, const juce::ValueTree& v) : state 
 
 double PitchSetting::getStartBeat() const
 {
-    auto b = (double) state[IDs::startBeat];
+    auto b = (double)state[IDs::startBeat];
     return std::isfinite (b) ? juce::jmax (0.0, b) : 0.0;
 }
 
@@ -22,10 +22,10 @@ void PitchSetting::setStartBeat (double b)
         state.setProperty (IDs::startBeat, juce::jmax (0.0, b), sequence.edit.getUndoManagerPtr());
 }
 
-int PitchSetting::getPitch() const { return juce::jlimit (0, 127, (int) state.getProperty (IDs::pitch, 60)); }
+int PitchSetting::getPitch() const { return juce::jlimit (0, 127, (int)state.getProperty (IDs::pitch, 60)); }
 void PitchSetting::setPitch (int p) { state.setProperty (IDs::pitch, juce::jlimit (0, 127, p), sequence.edit.getUndoManagerPtr()); }
-Scale::ScaleType PitchSetting::getScaleID() const { return Scale::typeFromInt ((int) state[IDs::scale]); }
-void PitchSetting::setScaleID (Scale::ScaleType t) { state.setProperty (IDs::scale, (int) t, sequence.edit.getUndoManagerPtr()); }
+Scale::ScaleType PitchSetting::getScaleID() const { return Scale::typeFromInt ((int)state[IDs::scale]); }
+void PitchSetting::setScaleID (Scale::ScaleType t) { state.setProperty (IDs::scale, (int)t, sequence.edit.getUndoManagerPtr()); }
 
 void PitchSetting::removeFromEdit()
 {
@@ -87,14 +87,14 @@ PitchSetting& PitchSequence::getPitchAt (double time) const
 
 PitchSetting* PitchSequence::insertPitch (double beat, int pitch)
 {
-    if (! std::isfinite (beat))
+    if (!std::isfinite (beat))
         return nullptr;
     beat = juce::jmax (0.0, beat);
     auto scale = getPitchAtBeat (beat).getScaleID();
 
     int index = state.getNumChildren();
     for (int i = 0; i < state.getNumChildren(); ++i)
-        if (state.getChild (i).hasType (IDs::PITCH) && (double) state.getChild (i)[IDs::startBeat] > beat)
+        if (state.getChild (i).hasType (IDs::PITCH) && (double)state.getChild (i)[IDs::startBeat] > beat)
         {
             index = i;
             break;
@@ -103,7 +103,7 @@ PitchSetting* PitchSequence::insertPitch (double beat, int pitch)
     juce::ValueTree v (IDs::PITCH);
     v.setProperty (IDs::startBeat, beat, nullptr);
     v.setProperty (IDs::pitch, juce::jlimit (0, 127, pitch), nullptr);
-    v.setProperty (IDs::scale, (int) scale, nullptr);
+    v.setProperty (IDs::scale, (int)scale, nullptr);
     state.addChild (v, index, edit.getUndoManagerPtr());
     return pitches->findObjectFor (v);
 }
@@ -114,9 +114,9 @@ void PitchSequence::sortEvents()
     auto* um = edit.getUndoManagerPtr();
     for (int i = 1; i < state.getNumChildren(); ++i)
     {
-        auto beat = (double) state.getChild (i)[IDs::startBeat];
+        auto beat = (double)state.getChild (i)[IDs::startBeat];
         int j = i;
-        while (j > 0 && (double) state.getChild (j - 1)[IDs::startBeat] > beat)
+        while (j > 0 && (double)state.getChild (j - 1)[IDs::startBeat] > beat)
             --j;
         if (j != i)
             state.moveChild (i, j, um);

@@ -47,7 +47,7 @@ int PluginList::childIndexForChainIndex (int chainIndex) const
     int n = 0, lastPluginChild = -1;
     for (int i = 0; i < owner.getNumChildren(); ++i)
     {
-        if (! owner.getChild (i).hasType (IDs::PLUGIN))
+        if (!owner.getChild (i).hasType (IDs::PLUGIN))
             continue;
         if (n++ == chainIndex)
             return i;

@@ -24,10 +24,10 @@ std::unique_ptr<juce::XmlElement> decodeRequest (const juce::String& commandLine
                        .upToFirstOccurrenceOf (" ", false, false)
                        .unquoted();
     juce::MemoryOutputStream decoded;
-    if (! juce::Base64::convertFromBase64 (decoded, encoded))
+    if (!juce::Base64::convertFromBase64 (decoded, encoded))
         return nullptr;
     auto xml = juce::parseXML (decoded.toString());
-    if (xml == nullptr || ! xml->hasTagName ("NQSCANREQUEST"))
+    if (xml == nullptr || !xml->hasTagName ("NQSCANREQUEST"))
         return nullptr;
     return xml;
 }
@@ -48,16 +48,15 @@ Outcome scanInChildProcess (const juce::File& executable, const juce::String& fo
 {
     resultFile.deleteFile();
     juce::ChildProcess child;
-    if (! executable.existsAsFile()
-        || ! child.start (juce::StringArray { executable.getFullPathName(),
-                                              commandSwitch + encodeRequest (formatName, fileOrIdentifier, resultFile) },
-                          0))
+    if (!executable.existsAsFile() || !child.start (juce::StringArray { executable.getFullPathName(),
+                                                                        commandSwitch + encodeRequest (formatName, fileOrIdentifier, resultFile) },
+                                                    0))
     {
         juce::Logger::writeToLog ("Plugin-Scan: Hilfsprozess nicht gestartet: " + executable.getFullPathName());
         return Outcome::notStarted;
     }
 
-    if (! child.waitForProcessToFinish (timeoutMs))
+    if (!child.waitForProcessToFinish (timeoutMs))
     {
         child.kill();
         child.waitForProcessToFinish (1000);
@@ -68,7 +67,7 @@ Outcome scanInChildProcess (const juce::File& executable, const juce::String& fo
     // A crash leaves no result file, or one that does not say it finished.
     auto xml = juce::parseXML (resultFile);
     resultFile.deleteFile();
-    if (xml == nullptr || ! xml->hasTagName ("NQSCANRESULT") || ! xml->getBoolAttribute ("finished"))
+    if (xml == nullptr || !xml->hasTagName ("NQSCANRESULT") || !xml->getBoolAttribute ("finished"))
         return Outcome::crashed;
 
     for (auto* e : xml->getChildWithTagNameIterator ("PLUGIN"))
@@ -97,7 +96,7 @@ bool runRequestFromCommandLine (const juce::String& commandLine)
     result.setAttribute ("finished", true);
 
     auto resultPath = request->getStringAttribute ("result");
-    if (! juce::File::isAbsolutePath (resultPath) || ! result.writeTo (juce::File (resultPath)))
+    if (!juce::File::isAbsolutePath (resultPath) || !result.writeTo (juce::File (resultPath)))
         juce::Logger::writeToLog ("Plugin-Scan: Ergebnis nicht geschrieben: " + resultPath);
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-
 namespace nq::te::scanworker
 {
 /** The switch the scan worker is started with; what follows "=" is the request. */
@@ -11,9 +10,9 @@ inline constexpr const char* commandSwitch = "--nq-plugin-scan-worker=";
 /** How a scan in the child went. */
 enum class Outcome
 {
-    finished,     // the child reported the types it found (possibly none)
-    crashed,      // the child died or hung past the time-out: the file is to blame
-    notStarted    // the child could not be started: the file is not to blame
+    finished, // the child reported the types it found (possibly none)
+    crashed, // the child died or hung past the time-out: the file is to blame
+    notStarted // the child could not be started: the file is not to blame
 };
 
 /** Scans one file of one format in a child process started from the executable,

@@ -18,12 +18,12 @@ struct ProjectItemID
     {
         auto p = text.upToFirstOccurrenceOf ("_", false, false);
         auto i = text.fromFirstOccurrenceOf ("_", false, false);
-        if (! p.containsOnly ("0123456789") || ! i.containsOnly ("0123456789") || p.isEmpty() || i.isEmpty())
+        if (!p.containsOnly ("0123456789") || !i.containsOnly ("0123456789") || p.isEmpty() || i.isEmpty())
             return {};
         return { p.getIntValue(), i.getIntValue() };
     }
 
     bool operator== (const ProjectItemID& o) const noexcept { return projectID == o.projectID && itemID == o.itemID; }
-    bool operator!= (const ProjectItemID& o) const noexcept { return ! operator== (o); }
+    bool operator!= (const ProjectItemID& o) const noexcept { return !operator== (o); }
 };
 } // namespace nq::te

@@ -7,8 +7,8 @@ namespace
 /** A positive id from a path; the same path always gives the same id. */
 int idFromText (const juce::String& text, int salt)
 {
-    auto h = (juce::uint64) text.hashCode64() ^ ((juce::uint64) (juce::uint32) salt * 0x9e3779b97f4a7c15ull);
-    auto id = (int) (h % 2000000000ull);
+    auto h = (juce::uint64)text.hashCode64() ^ ((juce::uint64) (juce::uint32)salt * 0x9e3779b97f4a7c15ull);
+    auto id = (int)(h % 2000000000ull);
     return id == 0 ? 1 : id;
 }
 } // namespace
@@ -81,7 +81,7 @@ Project::Ptr ProjectManager::addProjectToList (const juce::File& folder)
 {
     if (auto existing = getProject (folder))
         return existing;
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         return {};
     Project::Ptr p = new Project (folder);
     projects.add (p);

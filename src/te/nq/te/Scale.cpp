@@ -30,7 +30,7 @@ Scale::Scale (ScaleType t) : type (t)
 
 Scale::ScaleType Scale::typeFromInt (int value) noexcept
 {
-    return value >= 0 && value <= 10 ? (ScaleType) value : ScaleType::major;
+    return value >= 0 && value <= 10 ? (ScaleType)value : ScaleType::major;
 }
 
 juce::String Scale::getNameForType (ScaleType t)
@@ -56,7 +56,7 @@ juce::Array<int> Scale::getStepSizes() const
 {
     juce::Array<int> sizes;
     for (auto i : intervals)
-        sizes.add ((int) i);
+        sizes.add ((int)i);
     return sizes;
 }
 
@@ -68,7 +68,7 @@ juce::Array<int> Scale::getSteps (int octaves) const
         for (auto i : intervals)
         {
             steps.add (semitone);
-            semitone += (int) i;
+            semitone += (int)i;
         }
     return steps;
 }

@@ -12,7 +12,7 @@ double finiteOr (const juce::var& v, double fallback)
 {
     if (v.isVoid())
         return fallback;
-    auto d = (double) v;
+    auto d = (double)v;
     return std::isfinite (d) ? d : fallback;
 }
 } // namespace
@@ -36,7 +36,7 @@ void TempoSetting::setBpm (double bpm)
         state.setProperty (IDs::bpm, juce::jlimit (minBpm, maxBpm, bpm), sequence.edit.getUndoManagerPtr());
 }
 
-float TempoSetting::getCurve() const { return (float) juce::jlimit (-1.0, 1.0, finiteOr (state[IDs::curve], 1.0)); }
+float TempoSetting::getCurve() const { return (float)juce::jlimit (-1.0, 1.0, finiteOr (state[IDs::curve], 1.0)); }
 
 void TempoSetting::setCurve (float c)
 {
@@ -56,8 +56,8 @@ void TimeSigSetting::setStartBeat (double b)
 }
 
 double TimeSigSetting::getStartTime() const { return sequence.toTime (getStartBeat()); }
-int TimeSigSetting::getNumerator() const { return juce::jlimit (1, 32, (int) finiteOr (state[IDs::numerator], 4.0)); }
-int TimeSigSetting::getDenominator() const { return juce::jlimit (1, 32, (int) finiteOr (state[IDs::denominator], 4.0)); }
+int TimeSigSetting::getNumerator() const { return juce::jlimit (1, 32, (int)finiteOr (state[IDs::numerator], 4.0)); }
+int TimeSigSetting::getDenominator() const { return juce::jlimit (1, 32, (int)finiteOr (state[IDs::denominator], 4.0)); }
 
 void TimeSigSetting::setNumerator (int n)
 {

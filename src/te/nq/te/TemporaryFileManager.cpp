@@ -12,14 +12,14 @@ TemporaryFileManager::TemporaryFileManager (juce::File appPrefsFolder)
 
 const juce::File& TemporaryFileManager::getTempDirectory() const
 {
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         folder.createDirectory();
     return folder;
 }
 
 bool TemporaryFileManager::setTempDirectory (const juce::File& newFolder)
 {
-    if (newFolder == juce::File() || ! newFolder.createDirectory())
+    if (newFolder == juce::File() || !newFolder.createDirectory())
         return false;
     folder = newFolder;
     return true;

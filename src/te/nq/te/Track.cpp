@@ -8,8 +8,7 @@ namespace nq::te
 {
 bool isTrackState (const juce::ValueTree& v)
 {
-    return v.hasType (IDs::TRACK) || v.hasType (IDs::FOLDERTRACK) || v.hasType (IDs::MASTERTRACK)
-           || v.hasType (IDs::MARKERTRACK);
+    return v.hasType (IDs::TRACK) || v.hasType (IDs::FOLDERTRACK) || v.hasType (IDs::MASTERTRACK) || v.hasType (IDs::MARKERTRACK);
 }
 
 Track::Track (Edit& e, const juce::ValueTree& v)
@@ -33,14 +32,14 @@ void Track::setColour (juce::Colour c)
     state.setProperty (IDs::colour, c.toString(), edit.getUndoManagerPtr());
 }
 
-bool Track::isHidden() const { return (bool) state[IDs::hidden]; }
+bool Track::isHidden() const { return (bool)state[IDs::hidden]; }
 void Track::setHidden (bool h) { state.setProperty (IDs::hidden, h, edit.getUndoManagerPtr()); }
 void Track::setMute (bool m) { state.setProperty (IDs::mute, m, edit.getUndoManagerPtr()); }
 void Track::setSolo (bool s) { state.setProperty (IDs::solo, s, edit.getUndoManagerPtr()); }
 
 bool Track::isMuted (bool includeParents) const
 {
-    if ((bool) state[IDs::mute])
+    if ((bool)state[IDs::mute])
         return true;
     if (includeParents)
         if (auto* p = getParentTrack())
@@ -50,7 +49,7 @@ bool Track::isMuted (bool includeParents) const
 
 bool Track::isSolo (bool includeParents) const
 {
-    if ((bool) state[IDs::solo])
+    if ((bool)state[IDs::solo])
         return true;
     if (includeParents)
         if (auto* p = getParentTrack())
@@ -61,7 +60,7 @@ bool Track::isSolo (bool includeParents) const
 Track* Track::getParentTrack() const
 {
     auto parent = state.getParent();
-    if (! parent.isValid() || ! isTrackState (parent))
+    if (!parent.isValid() || !isTrackState (parent))
         return nullptr;
     return edit.findTrackForState (parent);
 }

@@ -17,7 +17,7 @@ TrackInsertPoint::TrackInsertPoint (Track& currentPosition, bool insertBefore)
     auto* parent = currentPosition.getParentTrack();
     parentTrackID = parent != nullptr ? parent->itemID : EditItemID();
 
-    if (! insertBefore)
+    if (!insertBefore)
     {
         precedingTrackID = currentPosition.itemID;
         return;
@@ -34,7 +34,7 @@ TrackInsertPoint TrackInsertPoint::getEndOfTracks (Edit& edit)
 {
     TrackInsertPoint p;
     auto tracks = edit.getTrackList().getTracks();
-    if (! tracks.isEmpty())
+    if (!tracks.isEmpty())
         p.precedingTrackID = tracks.getLast()->itemID;
     return p;
 }

@@ -19,7 +19,8 @@ TrackList::~TrackList() { freeObjects(); }
 juce::Array<Track*> TrackList::getTracks() const
 {
     juce::Array<Track*> result;
-    forEach ([&result] (Track& t) { result.add (&t); });
+    forEach ([&result] (Track& t)
+             { result.add (&t); });
     return result;
 }
 

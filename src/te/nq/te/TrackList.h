@@ -37,7 +37,6 @@ void TrackList::visitAllRecursive (Fn&& fn) const
              {
                  fn (t);
                  for (auto* sub : t.getAllSubTracks (true))
-                     fn (*sub);
-             });
+                     fn (*sub); });
 }
 } // namespace nq::te

@@ -15,15 +15,15 @@ juce::ValueTree TrackOutput::getDeviceState (bool createIfMissing) const
 {
     auto* um = createIfMissing ? owner.edit.getUndoManagerPtr() : nullptr;
     auto devices = owner.state.getChildWithName (IDs::OUTPUTDEVICES);
-    if (! devices.isValid())
+    if (!devices.isValid())
     {
-        if (! createIfMissing)
+        if (!createIfMissing)
             return {};
         devices = juce::ValueTree (IDs::OUTPUTDEVICES);
         owner.state.appendChild (devices, um);
     }
     auto device = devices.getChildWithName (IDs::DEVICE);
-    if (! device.isValid() && createIfMissing)
+    if (!device.isValid() && createIfMissing)
     {
         device = juce::ValueTree (IDs::DEVICE);
         devices.appendChild (device, um);
@@ -88,7 +88,7 @@ OutputDevice* TrackOutput::getOutputDevice (bool traceThroughDestinations) const
 AudioTrack* TrackOutput::getDestinationTrack() const
 {
     auto name = getOutputName();
-    if (! name.startsWith (trackPrefix))
+    if (!name.startsWith (trackPrefix))
         return nullptr;
     auto* t = dynamic_cast<AudioTrack*> (findTrackForID (owner.edit, EditItemID::fromString (name.substring (trackPrefix.length()))));
     return t == &owner ? nullptr : t;

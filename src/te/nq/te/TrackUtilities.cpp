@@ -11,7 +11,8 @@ namespace nq::te
 juce::Array<Track*> getAllTracks (const Edit& edit)
 {
     juce::Array<Track*> result;
-    edit.getTrackList().visitAllRecursive ([&result] (Track& t) { result.add (&t); });
+    edit.getTrackList().visitAllRecursive ([&result] (Track& t)
+                                           { result.add (&t); });
     return result;
 }
 
@@ -23,8 +24,7 @@ juce::Array<AudioTrack*> getAudioTracks (const Edit& edit)
     edit.getTrackList().visitAllRecursive ([&result] (Track& t)
                                            {
                                                if (auto* a = dynamic_cast<AudioTrack*> (&t))
-                                                   result.add (a);
-                                           });
+                                                   result.add (a); });
     return result;
 }
 
@@ -34,14 +34,13 @@ juce::Array<FolderTrack*> getFolderTracks (const Edit& edit)
     edit.getTrackList().visitAllRecursive ([&result] (Track& t)
                                            {
                                                if (auto* f = dynamic_cast<FolderTrack*> (&t))
-                                                   result.add (f);
-                                           });
+                                                   result.add (f); });
     return result;
 }
 
 Track* findTrackForID (const Edit& edit, EditItemID id)
 {
-    if (! id.isValid())
+    if (!id.isValid())
         return nullptr;
     for (auto* t : getAllTracks (edit))
         if (t->itemID == id)
@@ -56,7 +55,7 @@ AudioTrack* findAudioTrackForID (const Edit& edit, EditItemID id)
 
 Clip* findClipForID (const Edit& edit, EditItemID id)
 {
-    if (! id.isValid())
+    if (!id.isValid())
         return nullptr;
     for (auto* t : getAllTracks (edit))
         if (auto* ct = dynamic_cast<ClipTrack*> (t))

@@ -55,7 +55,7 @@ void TransportControl::play (bool justSendMMCIfEnabled)
 
 void TransportControl::stop (bool, bool, bool)
 {
-    if (! playing && ! recording)
+    if (!playing && !recording)
         return;
     if (playbackContext != nullptr)
     {
@@ -105,7 +105,7 @@ void TransportControl::setLoopRange (TimeRange range)
 
 void TransportControl::ensureContextAllocated (bool alwaysReallocate)
 {
-    if (contextAllocated && ! alwaysReallocate)
+    if (contextAllocated && !alwaysReallocate)
         return;
     playbackContext.reset();
     auto& devices = edit.engine.getDeviceManager();

@@ -16,8 +16,8 @@ class EditPlaybackContext;
 /** The play state of one edit: play cursor, loop range and looping (kept in the edit's
     TRANSPORT node, so they are saved with it), and the playing and recording flags.
     Broadcasts a change whenever any of them changes. Message thread only. */
-class TransportControl : public juce::ChangeBroadcaster,
-                         private juce::ValueTree::Listener
+class TransportControl : public juce::ChangeBroadcaster
+    , private juce::ValueTree::Listener
 {
 public:
     /** Views the edit's TRANSPORT node; loop and cursor are toggles, written without undo. */

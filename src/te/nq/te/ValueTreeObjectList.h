@@ -62,10 +62,10 @@ public:
         objects.clear();
     }
 
-    int size() const noexcept { return (int) objects.size(); }
+    int size() const noexcept { return (int)objects.size(); }
     ObjectType* operator[] (int index) const noexcept
     {
-        return index >= 0 && index < size() ? objects[(size_t) index].get() : nullptr;
+        return index >= 0 && index < size() ? objects[(size_t)index].get() : nullptr;
     }
 
     template <typename Fn>
@@ -92,7 +92,7 @@ private:
     {
         for (size_t i = 0; i < objects.size(); ++i)
             if (objects[i]->state == v)
-                return (int) i;
+                return (int)i;
         return -1;
     }
 
@@ -105,14 +105,15 @@ private:
             auto index = parent.indexOf (o->state);
             keyed.emplace_back (index, std::move (o));
         }
-        std::stable_sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b)
+                          { return a.first < b.first; });
         for (size_t i = 0; i < keyed.size(); ++i)
             objects[i] = std::move (keyed[i].second);
     }
 
     void valueTreeChildAdded (juce::ValueTree& p, juce::ValueTree& child) override
     {
-        if (p != parent || ! isSuitableType (child) || indexOf (child) >= 0)
+        if (p != parent || !isSuitableType (child) || indexOf (child) >= 0)
             return;
 
         auto o = adoptObject (child);
@@ -132,7 +133,7 @@ private:
         }
 
         auto* raw = o.get();
-        objects.insert (objects.begin() + (std::ptrdiff_t) std::min (insertAt, objects.size()), std::move (o));
+        objects.insert (objects.begin() + (std::ptrdiff_t)std::min (insertAt, objects.size()), std::move (o));
         objectAdded (*raw);
     }
 

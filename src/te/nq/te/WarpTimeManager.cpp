@@ -20,8 +20,8 @@ juce::ValueTree makeMarker (WarpMarker m)
 
 WarpMarker readMarker (const juce::ValueTree& v)
 {
-    auto s = (double) v[IDs::sourceTime];
-    auto w = (double) v[IDs::warpedTime];
+    auto s = (double)v[IDs::sourceTime];
+    auto w = (double)v[IDs::warpedTime];
     return { std::isfinite (s) ? s : 0.0, std::isfinite (w) ? w : 0.0 };
 }
 } // namespace
@@ -33,7 +33,7 @@ double WarpTimeManager::getSourceLength() const { return clip.getWaveInfo().getL
 juce::ValueTree WarpTimeManager::getState (bool createIfMissing) const
 {
     auto v = clip.state.getChildWithName (IDs::WARPTIME);
-    if (! v.isValid() && createIfMissing)
+    if (!v.isValid() && createIfMissing)
     {
         v = juce::ValueTree (IDs::WARPTIME);
         clip.state.appendChild (v, clip.edit.getUndoManagerPtr());
@@ -104,7 +104,7 @@ double WarpTimeManager::moveMarker (int index, double newWarpTime)
 {
     ensureEndMarkers();
     auto v = getState (true);
-    if (index < 0 || index >= v.getNumChildren() || ! std::isfinite (newWarpTime))
+    if (index < 0 || index >= v.getNumChildren() || !std::isfinite (newWarpTime))
         return 0.0;
 
     auto lower = index > 0 ? readMarker (v.getChild (index - 1)).warpTime : 0.0;

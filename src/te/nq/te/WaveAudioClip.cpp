@@ -28,7 +28,7 @@ WaveAudioClip::~WaveAudioClip() = default;
 juce::ValueTree WaveAudioClip::getTakesState (bool createIfMissing)
 {
     auto v = state.getChildWithName (IDs::TAKES);
-    if (! v.isValid() && createIfMissing)
+    if (!v.isValid() && createIfMissing)
     {
         v = juce::ValueTree (IDs::TAKES);
         state.appendChild (v, edit.getUndoManagerPtr());
@@ -40,7 +40,7 @@ juce::Array<juce::ValueTree> WaveAudioClip::getTakeStates (bool includeComps) co
 {
     juce::Array<juce::ValueTree> result;
     for (auto take : state.getChildWithName (IDs::TAKES))
-        if (take.hasType (IDs::TAKE) && (includeComps || ! (bool) take[isCompProperty]))
+        if (take.hasType (IDs::TAKE) && (includeComps || !(bool)take[isCompProperty]))
             result.add (take);
     return result;
 }
@@ -49,7 +49,7 @@ int WaveAudioClip::getNumTakes (bool includeComps) const { return getTakeStates 
 
 int WaveAudioClip::getCurrentTake() const
 {
-    return juce::jlimit (0, juce::jmax (0, getNumTakes (true) - 1), (int) state[IDs::currentTake]);
+    return juce::jlimit (0, juce::jmax (0, getNumTakes (true) - 1), (int)state[IDs::currentTake]);
 }
 
 void WaveAudioClip::setCurrentTake (int index)
@@ -109,8 +109,7 @@ void WaveAudioClip::deleteAllUnusedTakes (bool deleteSourceFiles)
         auto file = SourceFileReference::findFileFromString (edit, takes[i][IDs::source].toString());
         // only recordings of this project that no other clip plays go; a path read from
         // the edit file never deletes anything outside the project folder
-        if (deleteSourceFiles && i != current && file != currentFile && edit.getEditFile() != juce::File()
-            && file.isAChildOf (edit.getProjectFolder()) && ! isFilePlayedByAnotherClip (file))
+        if (deleteSourceFiles && i != current && file != currentFile && edit.getEditFile() != juce::File() && file.isAChildOf (edit.getProjectFolder()) && !isFilePlayedByAnotherClip (file))
             file.deleteFile();
     }
 

@@ -10,8 +10,8 @@ namespace nq::te
     device channels it uses (one for mono, two for stereo). */
 struct WaveDeviceDescription
 {
-    juce::String name;          // empty: the engine names it after its channels
-    std::vector<int> channels;  // device channel indexes, counted from 0
+    juce::String name; // empty: the engine names it after its channels
+    std::vector<int> channels; // device channel indexes, counted from 0
     bool enabled = true;
 
     /** A description over numChannels adjacent channels starting at firstChannel. */

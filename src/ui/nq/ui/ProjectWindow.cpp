@@ -19,7 +19,7 @@ public:
     void closeProjectThen (std::function<void()> then)
     {
         auto& project = services.projectService;
-        if (! project.isModified())
+        if (!project.isModified())
         {
             project.closeProject();
             if (then)
@@ -37,8 +37,7 @@ public:
                                                  {
                                                      if (safe == nullptr || choice == 0)
                                                          return;
-                                                     safe->finishClosing (choice == 1, then);
-                                                 }));
+                                                     safe->finishClosing (choice == 1, then); }));
     }
 
 private:
@@ -47,7 +46,7 @@ private:
         auto& project = services.projectService;
         if (save)
         {
-            if (auto saved = project.saveProject(); ! saved)
+            if (auto saved = project.saveProject(); !saved)
             {
                 const auto message = juce::String::fromUTF8 (saved.error().message.c_str());
                 juce::Logger::writeToLog (juce::String::fromUTF8 ("Speichern vor dem Schließen fehlgeschlagen: ") + message);

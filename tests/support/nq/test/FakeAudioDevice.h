@@ -107,7 +107,7 @@ public:
 
     juce::AudioIODevice* createDevice (const juce::String& out, const juce::String& in) override
     {
-        if (! withDevice || (out != "Fake Interface" && in != "Fake Interface"))
+        if (!withDevice || (out != "Fake Interface" && in != "Fake Interface"))
             return nullptr;
         lastCreated = new FakeAudioDevice (inputNames, outputNames, sampleRates);
         return lastCreated;

@@ -12,7 +12,7 @@ namespace nq::test
 /** One class as a VST3 module's factory lists it. */
 struct Vst3ClassInfo
 {
-    std::array<std::uint8_t, 16> classId{};
+    std::array<std::uint8_t, 16> classId {};
     std::string name;
     std::string category;
 };
@@ -26,8 +26,8 @@ struct Vst3FactoryInfo
 };
 
 /** Loads the bundle's x86_64-linux module and reads its factory. */
-std::expected<Vst3FactoryInfo, std::string> readVst3Factory(const std::filesystem::path& bundle);
+std::expected<Vst3FactoryInfo, std::string> readVst3Factory (const std::filesystem::path& bundle);
 
 /** The four bytes of a four-character code such as 'Nqum', most significant first. */
-std::array<std::uint8_t, 4> fourCharBytes(const char (&code)[5]);
+std::array<std::uint8_t, 4> fourCharBytes (const char (&code)[5]);
 } // namespace nq::test

@@ -8,24 +8,24 @@
 namespace nq::test
 {
 /** The bundle "<name>.vst3" as the build tree lays it out. */
-juce::File vst3BundleInBuildTree(const juce::String& name);
+juce::File vst3BundleInBuildTree (const juce::String& name);
 
 /** Loads VST3 bundles through JUCE's VST3 host, as a DAW would. */
 class Vst3Host
 {
 public:
     /** The bundle's single plug-in class, or why it could not be read. */
-    std::expected<juce::PluginDescription, juce::String> describe(const juce::File& bundle);
+    std::expected<juce::PluginDescription, juce::String> describe (const juce::File& bundle);
 
     /** A new instance, prepared at the given rate and block size. */
     std::expected<std::unique_ptr<juce::AudioPluginInstance>, juce::String>
-        instantiate(const juce::PluginDescription& description, double sampleRate, int blockSize);
+    instantiate (const juce::PluginDescription& description, double sampleRate, int blockSize);
 
     /** The plug-in's saved state, as a host stores it in a project. */
-    static juce::MemoryBlock saveState(juce::AudioPluginInstance& instance);
+    static juce::MemoryBlock saveState (juce::AudioPluginInstance& instance);
 
     /** Hands a saved state back to the plug-in, as a host does on load. */
-    static void restoreState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
+    static void restoreState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
 
 private:
     juce::VST3PluginFormat format;

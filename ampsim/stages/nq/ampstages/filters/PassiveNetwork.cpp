@@ -49,7 +49,8 @@ void stampBranch (Matrix& g, int a, int b, Value y, int nodeCount, int inputNode
         return;
     const int i = unknownOf (a);
     const int j = unknownOf (b);
-    auto at = [&g] (int row, int column) -> Value& { return g[static_cast<std::size_t> (row)][static_cast<std::size_t> (column)]; };
+    auto at = [&g] (int row, int column) -> Value&
+    { return g[static_cast<std::size_t> (row)][static_cast<std::size_t> (column)]; };
     if (i >= 0)
         at (i, i) += y;
     if (j >= 0)

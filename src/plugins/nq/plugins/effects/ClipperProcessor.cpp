@@ -131,7 +131,8 @@ void ClipperProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 ui::PanelDescription ClipperProcessor::describePanel()
 {
-    const auto meter = ui::reductionMeter ([this] { return getGainReductionDb(); });
+    const auto meter = ui::reductionMeter ([this]
+                                           { return getGainReductionDb(); });
 
     ui::Section clip { juce::translate ("Clipper"),
                        { ui::knobWithTooltip ("input", "Level into the clipper: more input, more clipping"),

@@ -144,7 +144,8 @@ ui::PanelDescription CompressorProcessor::describePanel()
     ui::PanelDescription description;
     description.title = info().name;
 
-    const auto meter = ui::reductionMeter ([this] { return getGainReductionDb(); });
+    const auto meter = ui::reductionMeter ([this]
+                                           { return getGainReductionDb(); });
 
     ui::Section dynamics { juce::translate ("Dynamics"), { ui::knob ("threshold"), ui::knob ("ratio"), ui::knob ("knee"), meter } };
     ui::Section time { juce::translate ("Time"),

@@ -91,7 +91,8 @@ void TubeCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
 ui::PanelDescription TubeCompressorProcessor::describePanel()
 {
-    const auto meter = ui::reductionMeter ([this] { return getGainReductionDb(); });
+    const auto meter = ui::reductionMeter ([this]
+                                           { return getGainReductionDb(); });
 
     ui::Section dynamics { juce::translate ("Dynamics"),
                            { ui::knob ("threshold"), ui::knob ("ratio"), ui::knob ("attack"),

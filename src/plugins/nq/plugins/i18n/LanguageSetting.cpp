@@ -5,7 +5,7 @@ namespace nq::plugins::i18n
 
 namespace
 {
-    constexpr const char* languageKey = "language";
+constexpr const char* languageKey = "language";
 }
 
 LanguageSetting::LanguageSetting (SharedSettings sharedSettings)

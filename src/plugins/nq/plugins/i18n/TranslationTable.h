@@ -11,7 +11,7 @@ namespace nq::plugins::i18n
 struct TranslationTable
 {
     Language language = Language::English;
-    std::int32_t size = 0;      // bytes of UTF-8 text
+    std::int32_t size = 0; // bytes of UTF-8 text
     const char* text = nullptr; // not owned
 };
 

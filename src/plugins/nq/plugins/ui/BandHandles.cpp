@@ -10,9 +10,9 @@ namespace nq::plugins::ui
 
 namespace
 {
-    constexpr float handleDiameter = 14.0f;
-    constexpr float hitRadius = 11.2f;
-    constexpr float qStepPerNotch = 1.1f;
+constexpr float handleDiameter = 14.0f;
+constexpr float hitRadius = 11.2f;
+constexpr float qStepPerNotch = 1.1f;
 }
 
 BandHandles::BandHandles()
@@ -33,18 +33,21 @@ void BandHandles::addHandle (juce::RangedAudioParameter& frequency, juce::Ranged
     h->colour = colour;
     h->name = name;
 
-    h->frequencyAttachment = std::make_unique<juce::ParameterAttachment> (frequency, [this, h] (float value) { h->frequency = value; changed(); });
+    h->frequencyAttachment = std::make_unique<juce::ParameterAttachment> (frequency, [this, h] (float value)
+                                                                          { h->frequency = value; changed(); });
     h->frequencyAttachment->sendInitialUpdate();
 
     if (gain != nullptr)
     {
-        h->gainAttachment = std::make_unique<juce::ParameterAttachment> (*gain, [this, h] (float value) { h->gain = value; changed(); });
+        h->gainAttachment = std::make_unique<juce::ParameterAttachment> (*gain, [this, h] (float value)
+                                                                         { h->gain = value; changed(); });
         h->gainAttachment->sendInitialUpdate();
     }
 
     if (q != nullptr)
     {
-        h->qAttachment = std::make_unique<juce::ParameterAttachment> (*q, [this, h] (float value) { h->q = value; changed(); });
+        h->qAttachment = std::make_unique<juce::ParameterAttachment> (*q, [this, h] (float value)
+                                                                      { h->q = value; changed(); });
         h->qAttachment->sendInitialUpdate();
     }
 

@@ -7,8 +7,8 @@ namespace nq::plugins::ui
 
 namespace
 {
-    // How far beyond the scale a curve may still be drawn before it is cut.
-    constexpr float overshootDb = 6.0f;
+// How far beyond the scale a curve may still be drawn before it is cut.
+constexpr float overshootDb = 6.0f;
 }
 
 CurveView::CurveView (Response responseFunction)

@@ -13,8 +13,18 @@ public:
     FontOptions() = default;
     explicit FontOptions (float heightToUse, int styleFlags = juce::Font::plain) : height (heightToUse), style (styleFlags) {}
 
-    [[nodiscard]] FontOptions withHeight (float newHeight) const { auto copy = *this; copy.height = newHeight; return copy; }
-    [[nodiscard]] FontOptions withStyle (int newStyle) const     { auto copy = *this; copy.style = newStyle; return copy; }
+    [[nodiscard]] FontOptions withHeight (float newHeight) const
+    {
+        auto copy = *this;
+        copy.height = newHeight;
+        return copy;
+    }
+    [[nodiscard]] FontOptions withStyle (int newStyle) const
+    {
+        auto copy = *this;
+        copy.style = newStyle;
+        return copy;
+    }
 
     float getHeight() const noexcept { return height; }
     int getStyleFlags() const noexcept { return style; }

@@ -10,17 +10,20 @@ namespace nq::plugins::ui
 
 namespace
 {
-    constexpr int labelStrip = 16;
-    constexpr int valueStrip = 18;
-    constexpr float repaintStepDb = 0.05f;
+constexpr int labelStrip = 16;
+constexpr int valueStrip = 18;
+constexpr float repaintStepDb = 0.05f;
 
-    juce::Colour levelColour (float db)
-    {
-        if (db > -1.0f)  return theme::meterClip;
-        if (db > -6.0f)  return theme::meterHigh;
-        if (db > -18.0f) return theme::meterMid;
-        return theme::meterLow;
-    }
+juce::Colour levelColour (float db)
+{
+    if (db > -1.0f)
+        return theme::meterClip;
+    if (db > -6.0f)
+        return theme::meterHigh;
+    if (db > -18.0f)
+        return theme::meterMid;
+    return theme::meterLow;
+}
 }
 
 Meter::Meter (Style meterStyle, std::function<float()> valueFunction, juce::String meterLabel)

@@ -8,9 +8,9 @@ namespace nq::plugins::ui
 {
 
 /** A vertical bar that polls a dB value at 30 Hz: a level (-60..0 dB) or a gain reduction (0..24 dB, from the top). */
-class Meter : public juce::Component,
-              public juce::SettableTooltipClient,
-              public juce::Timer
+class Meter : public juce::Component
+    , public juce::SettableTooltipClient
+    , public juce::Timer
 {
 public:
     enum class Style

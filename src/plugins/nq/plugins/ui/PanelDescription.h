@@ -14,21 +14,21 @@ struct Control
 {
     enum Kind : int
     {
-        parameter = 0,      // knob, switch or choice box, by the parameter's type
-        meter = 1,          // level meter fed by meterValue
+        parameter = 0, // knob, switch or choice box, by the parameter's type
+        meter = 1, // level meter fed by meterValue
         reductionMeter = 2, // gain-reduction meter fed by meterValue
-        display = 3,        // text display of text
-        button = 4,         // button captioned text, running onClick
-        status = 5          // status line showing statusText
+        display = 3, // text display of text
+        button = 4, // button captioned text, running onClick
+        status = 5 // status line showing statusText
     };
 
     Kind kind = Kind::parameter;
     juce::String parameterId;
-    juce::String text;                        // display name, meter label, display text or button caption
-    std::function<float()> meterValue;        // dB
+    juce::String text; // display name, meter label, display text or button caption
+    std::function<float()> meterValue; // dB
     std::function<void()> onClick;
     std::function<juce::String()> statusText;
-    juce::String tooltip;                     // extra explanation of a parameter control
+    juce::String tooltip; // extra explanation of a parameter control
 };
 
 /** One titled group of a panel, optionally with a custom view that takes a full-width row. */

@@ -14,21 +14,21 @@ namespace nq::plugins::ui
 
 namespace
 {
-    constexpr int margin = 8;
-    constexpr int gap = 8;
-    constexpr int maxNaturalRowWidth = 900;
-    constexpr int minContentWidth = 600;
-    constexpr int emptyContentWidth = 240;
-    constexpr int buttonHeight = 26;
+constexpr int margin = 8;
+constexpr int gap = 8;
+constexpr int maxNaturalRowWidth = 900;
+constexpr int minContentWidth = 600;
+constexpr int emptyContentWidth = 240;
+constexpr int buttonHeight = 26;
 
-    void setTooltipRecursively (juce::Component& component, const juce::String& tooltip)
-    {
-        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&component))
-            client->setTooltip (tooltip);
+void setTooltipRecursively (juce::Component& component, const juce::String& tooltip)
+{
+    if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&component))
+        client->setTooltip (tooltip);
 
-        for (auto* child : component.getChildren())
-            setTooltipRecursively (*child, tooltip);
-    }
+    for (auto* child : component.getChildren())
+        setTooltipRecursively (*child, tooltip);
+}
 }
 
 PanelView::PanelView (juce::AudioProcessorValueTreeState& state, PanelDescription description)
@@ -143,12 +143,18 @@ PanelView::BuiltControl PanelView::buildControl (juce::AudioProcessorValueTreeSt
 
 int PanelView::widthFor (const juce::Component& control)
 {
-    if (dynamic_cast<const Choice*> (&control) != nullptr)           return 104;
-    if (auto* toggle = dynamic_cast<const Switch*> (&control))       return toggle->getPreferredWidth();
-    if (dynamic_cast<const Meter*> (&control) != nullptr)            return 52;
-    if (dynamic_cast<const Lcd*> (&control) != nullptr)              return 104;
-    if (dynamic_cast<const juce::TextButton*> (&control) != nullptr) return 104;
-    if (dynamic_cast<const StatusText*> (&control) != nullptr)       return 312;
+    if (dynamic_cast<const Choice*> (&control) != nullptr)
+        return 104;
+    if (auto* toggle = dynamic_cast<const Switch*> (&control))
+        return toggle->getPreferredWidth();
+    if (dynamic_cast<const Meter*> (&control) != nullptr)
+        return 52;
+    if (dynamic_cast<const Lcd*> (&control) != nullptr)
+        return 104;
+    if (dynamic_cast<const juce::TextButton*> (&control) != nullptr)
+        return 104;
+    if (dynamic_cast<const StatusText*> (&control) != nullptr)
+        return 312;
     return 72;
 }
 
@@ -201,7 +207,7 @@ PanelView::Plan PanelView::planLayout (bool forActualSize) const
 
         if (section.customView != nullptr)
         {
-            if (! rowEmpty)
+            if (!rowEmpty)
                 y += rowHeight + gap;
 
             plan.sections.emplace_back (0, y, contentWidth, height);
@@ -212,7 +218,7 @@ PanelView::Plan PanelView::planLayout (bool forActualSize) const
         }
 
         const auto width = widthOf (section);
-        if (! rowEmpty && x + width > contentWidth)
+        if (!rowEmpty && x + width > contentWidth)
         {
             y += rowHeight + gap;
             x = rowHeight = 0;
@@ -225,7 +231,7 @@ PanelView::Plan PanelView::planLayout (bool forActualSize) const
         rowEmpty = false;
     }
 
-    plan.height = ! rowEmpty ? y + rowHeight + 2 * margin : (y > 0 ? y + margin : 2 * margin);
+    plan.height = !rowEmpty ? y + rowHeight + 2 * margin : (y > 0 ? y + margin : 2 * margin);
     plan.width = contentWidth + 2 * margin;
 
     if (justified)
@@ -350,7 +356,7 @@ const ModulePanel& PanelView::getSectionPanel (int index) const
 
 void PanelView::paint (juce::Graphics& g)
 {
-    if (! builtSections.empty())
+    if (!builtSections.empty())
         return;
 
     g.setColour (theme::textSecondary);

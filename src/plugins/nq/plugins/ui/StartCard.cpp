@@ -11,23 +11,24 @@ namespace nq::plugins::ui
 
 namespace
 {
-    const juce::Colour cardFill { 0xFF101216 };
-    const juce::Colour tileFill { 0xFF181B20 };
-    const juce::Colour tileHoverFill { 0xFF23272E };
-    const juce::Colour barBackground { 0xFF23272E };
+const juce::Colour cardFill { 0xFF101216 };
+const juce::Colour tileFill { 0xFF181B20 };
+const juce::Colour tileHoverFill { 0xFF23272E };
+const juce::Colour barBackground { 0xFF23272E };
 
-    constexpr float progressPerTick = 1.0f / 72.0f; // 2.4 s at 30 Hz
-    constexpr float fadePerTick = 2.0f / 21.0f;
-    constexpr float heldProgress = 0.999f;
+constexpr float progressPerTick = 1.0f / 72.0f; // 2.4 s at 30 Hz
+constexpr float fadePerTick = 2.0f / 21.0f;
+constexpr float heldProgress = 0.999f;
 
-    int labelWidth (const juce::String& text)
-    {
-        return static_cast<int> (std::ceil (makeFont (13.0f).getStringWidthFloat (text)));
-    }
+int labelWidth (const juce::String& text)
+{
+    return static_cast<int> (std::ceil (makeFont (13.0f).getStringWidthFloat (text)));
+}
 }
 
 StartCard::StartCard (StartCardInfo content)
-    : onLinkClicked ([] (const juce::String& url) { openInBrowser (url); }),
+    : onLinkClicked ([] (const juce::String& url)
+                     { openInBrowser (url); }),
       info (std::move (content))
 {
     setVisible (false);
@@ -78,7 +79,8 @@ void StartCard::layout()
     const auto width = getWidth();
     const auto height = getHeight();
 
-    anyMemberImage = std::any_of (info.members.begin(), info.members.end(), [] (const auto& m) { return m.image.isValid(); });
+    anyMemberImage = std::any_of (info.members.begin(), info.members.end(), [] (const auto& m)
+                                  { return m.image.isValid(); });
 
     const auto cardWidth = juce::jmin (620, width - 16);
     const auto cardHeight = juce::jmin (anyMemberImage ? 432 : 380, height - 16);
@@ -137,8 +139,7 @@ juce::String StartCard::urlAt (juce::Point<int> point) const
 
 bool StartCard::isHovered (juce::Rectangle<int> bounds) const
 {
-    return hoveredArea >= 0 && hoveredArea < static_cast<int> (clickableAreas.size())
-        && clickableAreas[static_cast<size_t> (hoveredArea)].bounds == bounds;
+    return hoveredArea >= 0 && hoveredArea < static_cast<int> (clickableAreas.size()) && clickableAreas[static_cast<size_t> (hoveredArea)].bounds == bounds;
 }
 
 bool StartCard::pointerOnCard() const
@@ -160,7 +161,7 @@ void StartCard::timerCallback()
     else if (progress + progressPerTick >= 1.0f - 1.0e-4f)
     {
         progress = 1.0f;
-        fading = ! pointerOnCard();
+        fading = !pointerOnCard();
     }
     else
     {
@@ -179,7 +180,7 @@ void StartCard::mouseMove (const juce::MouseEvent& event)
         if (clickableAreas[static_cast<size_t> (i)].bounds.contains (*pointer))
             area = i;
 
-    if (animated && ! fading && card.contains (*pointer))
+    if (animated && !fading && card.contains (*pointer))
         progress = juce::jmin (progress, heldProgress);
 
     if (area != hoveredArea)

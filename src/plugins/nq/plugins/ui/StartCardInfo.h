@@ -21,19 +21,19 @@ struct StartCardInfo
     {
         juce::String name;
         juce::String description;
-        juce::String url;   // empty = not available yet
-        juce::Image image;  // may be invalid
+        juce::String url; // empty = not available yet
+        juce::Image image; // may be invalid
     };
 
-    juce::Image logo;                 // may be invalid
-    juce::Colour accentColour;        // links, progress bar, outline and glow
+    juce::Image logo; // may be invalid
+    juce::Colour accentColour; // links, progress bar, outline and glow
     juce::String title, subtitle, versionLine;
     std::vector<Link> links;
     juce::String membersHeading;
     std::vector<Member> members;
-    juce::String footer;              // a legal line
-    juce::String loadingText;         // while the bar fills
-    juce::String hint;                // afterwards
+    juce::String footer; // a legal line
+    juce::String loadingText; // while the bar fills
+    juce::String hint; // afterwards
 };
 
 } // namespace nq::plugins::ui
