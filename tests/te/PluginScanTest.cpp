@@ -80,6 +80,15 @@ int runningScanWorkers()
     return count;
 }
 
+/** Keeps what is logged while it is the current logger. */
+struct CapturedLog : juce::Logger
+{
+    CapturedLog() { juce::Logger::setCurrentLogger (this); }
+    ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::StringArray lines;
+};
+
 juce::StringArray namesOf (const juce::KnownPluginList& list)
 {
     juce::StringArray names;
@@ -192,12 +201,16 @@ TEST (PluginScan, ABundleThatHangsIsStoppedAfterTheTimeOutAndBlacklisted)
     auto& manager = engine->getPluginManager();
     manager.setScanTimeoutSeconds (2);
     auto pedal = engine->getTemporaryFileManager().getTempDirectory().getChildFile ("PluginScanDeadMansPedal.txt");
+    CapturedLog log;
 
     scanFolder (manager, folder, pedal);
 
     EXPECT_EQ (manager.knownPluginList.getNumTypes(), 0);
     EXPECT_TRUE (manager.knownPluginList.getBlacklistedFiles().contains (folder.getChildFile ("NqTeHang.vst3").getFullPathName()));
     EXPECT_EQ (runningScanWorkers(), 0); // the hung worker was stopped, not left behind
+    // The German line reaches the log as UTF-8 text, not as its bytes read one by one.
+    EXPECT_TRUE (log.lines.contains (juce::String::fromUTF8 ("Plugin-Scan abgebrochen (Zeitüberschreitung): ") + folder.getChildFile ("NqTeHang.vst3").getFullPathName()))
+        << log.lines.joinIntoString ("\n");
 }
 
 TEST (PluginScan, AWorkerThatCannotStartBlacklistsNothing)

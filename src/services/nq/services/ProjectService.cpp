@@ -76,7 +76,7 @@ void ProjectService::attachProject (te::Edit& openedEdit, const juce::File& open
         projectEntry = manager.addProjectToList (folder);
     if (projectEntry == nullptr)
     {
-        juce::Logger::writeToLog ("Projektordner konnte nicht als Tracktion-Projekt geöffnet werden: " + folder.getFullPathName());
+        juce::Logger::writeToLog (juce::String::fromUTF8 ("Projektordner konnte nicht als Tracktion-Projekt geöffnet werden: ") + folder.getFullPathName());
         return;
     }
 

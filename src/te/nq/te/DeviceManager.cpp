@@ -63,7 +63,7 @@ juce::String DeviceManager::initialise (int maxInputChannels, int maxOutputChann
     auto saved = settings.getAudioDeviceSetup();
     auto error = audioDeviceManager.initialise (maxInputChannels, maxOutputChannels, saved.get(), true);
     if (error.isNotEmpty())
-        juce::Logger::writeToLog ("Audiogerät nicht geöffnet: " + error);
+        juce::Logger::writeToLog (juce::String::fromUTF8 ("Audiogerät nicht geöffnet: ") + error);
 
     audioDeviceManager.addAudioCallback (this);
     audioDeviceManager.addChangeListener (this);

@@ -59,7 +59,7 @@ void MidiInputDevice::openPortIfEnabled()
     if (port != nullptr)
         port->start();
     else
-        juce::Logger::writeToLog ("MIDI-Eingang nicht geöffnet: " + getName());
+        juce::Logger::writeToLog (juce::String::fromUTF8 ("MIDI-Eingang nicht geöffnet: ") + getName());
 }
 
 void MidiInputDevice::setMergeRecordings (bool shouldMerge)

@@ -26,7 +26,7 @@ void MidiOutputDevice::openPortIfEnabled()
         return;
     port = juce::MidiOutput::openDevice (portIdentifier);
     if (port == nullptr)
-        juce::Logger::writeToLog ("MIDI-Ausgang nicht geöffnet: " + getName());
+        juce::Logger::writeToLog (juce::String::fromUTF8 ("MIDI-Ausgang nicht geöffnet: ") + getName());
 }
 
 void MidiOutputDevice::enabledChanged()

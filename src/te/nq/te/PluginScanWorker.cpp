@@ -60,7 +60,7 @@ Outcome scanInChildProcess (const juce::File& executable, const juce::String& fo
     {
         child.kill();
         child.waitForProcessToFinish (1000);
-        juce::Logger::writeToLog ("Plugin-Scan abgebrochen (Zeitüberschreitung): " + fileOrIdentifier);
+        juce::Logger::writeToLog (juce::String::fromUTF8 ("Plugin-Scan abgebrochen (Zeitüberschreitung): ") + fileOrIdentifier);
         return Outcome::crashed;
     }
 
