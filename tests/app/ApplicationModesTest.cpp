@@ -37,6 +37,8 @@ struct ProgramHome
         env.set ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName());
         env.set ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName());
         env.set ("TMPDIR", temp.getFullPathName());
+        // LV2 plug-ins installed on the machine stay out of the scans.
+        env.set ("LV2_PATH", home.getChildFile (".lv2").getFullPathName());
         return env;
     }
 

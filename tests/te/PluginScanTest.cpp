@@ -1,12 +1,15 @@
 #include "EngineTestSupport.h"
 
 #include <nq/te/Engine.h>
+#include <nq/te/Lv2Format.h>
 #include <nq/te/PluginManager.h>
 #include <nq/te/TemporaryFileManager.h>
 #include <nq/test/Vst3Host.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 using namespace nq::te;
@@ -87,6 +90,41 @@ struct CapturedLog : juce::Logger
     ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
     void logMessage (const juce::String& message) override { lines.add (message); }
     juce::StringArray lines;
+};
+
+/** A folder holding one LV2 bundle that declares one plug-in (manifest only: nothing is loaded). */
+juce::File lv2FolderWithPlugin (const juce::String& name, const juce::String& uri)
+{
+    auto folder = scanRoot().getChildFile (name);
+    folder.deleteRecursively();
+    const auto bundle = folder.getChildFile (name + ".lv2");
+    EXPECT_TRUE (bundle.createDirectory());
+    EXPECT_TRUE (bundle.getChildFile ("manifest.ttl")
+                     .replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                       "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                                       "<" +
+                                       uri + "> a lv2:Plugin ; doap:name \"" + name + "\" ; lv2:binary <" + name + ".so> .\n"));
+    return folder;
+}
+
+/** Sets an environment variable for one test and puts back what was there. */
+struct ScopedVariable
+{
+    ScopedVariable (const char* n, const juce::String& value) : name (n)
+    {
+        if (const char* old = std::getenv (name))
+            previous = old;
+        ::setenv (name, value.toRawUTF8(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (previous)
+            ::setenv (name, previous->c_str(), 1);
+        else
+            ::unsetenv (name);
+    }
+    const char* name;
+    std::optional<std::string> previous;
 };
 
 juce::StringArray namesOf (const juce::KnownPluginList& list)
@@ -232,4 +270,41 @@ TEST (PluginScan, OnlyTheWorkersOwnCommandLineStartsAScan)
 {
     for (auto commandLine : { "", "--scan-plugins", "--bench-playback song.tracktionedit", "--nq-plugin-scan-worker=!!notbase64" })
         EXPECT_FALSE (PluginManager::startChildProcessPluginScan (commandLine)) << commandLine;
+}
+
+TEST (Lv2Scan, AScanListsOnlyThePluginsInsideTheFoldersAskedFor)
+{
+    const auto first = lv2FolderWithPlugin ("lv2-first", "urn:nq:test:first");
+    const auto second = lv2FolderWithPlugin ("lv2-second", "urn:nq:test:second");
+    Lv2Format format;
+
+    EXPECT_EQ (format.searchPathsForPlugins (juce::FileSearchPath (first.getFullPathName()), true),
+               juce::StringArray { "urn:nq:test:first" });
+    // The first folder's plug-in is known by now, but it is not inside the second folder.
+    EXPECT_EQ (format.searchPathsForPlugins (juce::FileSearchPath (second.getFullPathName()), true),
+               juce::StringArray { "urn:nq:test:second" });
+    EXPECT_TRUE (format.searchPathsForPlugins (juce::FileSearchPath (scanRoot().getChildFile ("lv2-none").getFullPathName()), true).isEmpty());
+}
+
+TEST (Lv2Scan, TheFoldersToSearchComeFromLv2PathWhenItIsSet)
+{
+    const auto first = lv2FolderWithPlugin ("lv2-path-first", "urn:nq:test:path-first");
+    const auto second = lv2FolderWithPlugin ("lv2-path-second", "urn:nq:test:path-second");
+    ScopedVariable path ("LV2_PATH", first.getFullPathName() + ":" + second.getFullPathName());
+    Lv2Format format;
+
+    const auto folders = format.getDefaultLocationsToSearch();
+    ASSERT_EQ (folders.getNumPaths(), 2);
+    EXPECT_EQ (folders[0], first);
+    EXPECT_EQ (folders[1], second);
+
+    auto found = format.searchPathsForPlugins (folders, true);
+    found.sort (false);
+    EXPECT_EQ (found, (juce::StringArray { "urn:nq:test:path-first", "urn:nq:test:path-second" }));
+    // A format made afresh, as in a scan worker, already knows the plug-ins met through the variable.
+    Lv2Format worker;
+    juce::OwnedArray<juce::PluginDescription> types;
+    worker.findAllTypesForFile (types, "urn:nq:test:path-second");
+    ASSERT_EQ (types.size(), 1);
+    EXPECT_EQ (types[0]->fileOrIdentifier, "urn:nq:test:path-second");
 }

@@ -2,6 +2,7 @@
 
 #include "nq/te/Engine.h"
 #include "nq/te/EngineBehaviour.h"
+#include "nq/te/Lv2Format.h"
 #include "nq/te/PluginScanWorker.h"
 #include "nq/te/PropertyStorage.h"
 #include "nq/te/TemporaryFileManager.h"
@@ -46,7 +47,7 @@ private:
 PluginManager::PluginManager (Engine& e) : engine (e)
 {
     pluginFormatManager.addFormat (new juce::VST3PluginFormat());
-    pluginFormatManager.addFormat (new juce::LV2PluginFormat());
+    pluginFormatManager.addFormat (new Lv2Format());
 
     createPluginInstance = [this] (const juce::PluginDescription& description, double sampleRate, int blockSize,
                                    juce::String& errorMessage)

@@ -1,5 +1,7 @@
 #include "nq/te/PluginScanWorker.h"
 
+#include "nq/te/Lv2Format.h"
+
 namespace nq::te::scanworker
 {
 namespace
@@ -37,7 +39,7 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (const juce::String& name)
     if (name == juce::VST3PluginFormat::getFormatName())
         return std::make_unique<juce::VST3PluginFormat>();
     if (name == juce::LV2PluginFormat::getFormatName())
-        return std::make_unique<juce::LV2PluginFormat>();
+        return std::make_unique<Lv2Format>();
     return nullptr;
 }
 } // namespace
