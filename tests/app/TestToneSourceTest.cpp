@@ -1,5 +1,7 @@
 #include "nq/engine/TestToneSource.h"
 
+#include <nq/test/RealTimeHarness.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -98,3 +100,22 @@ TEST (TestToneSource, SwitchingOffSilencesTheNextBlock)
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
 }
 } // namespace
+
+TEST (TestToneSource, PlayingSwitchingAndRetuningAllocatesNothing)
+{
+    TestToneSource source;
+    source.prepareToPlay (256, sampleRate);
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto traffic = nq::test::heapTrafficOf (
+        [&] (int block)
+        {
+            source.setEnabled (block % 7 != 3);
+            source.setFrequency (220.0 + block);
+            render (source, buffer, 0, 256);
+        },
+        200);
+    EXPECT_EQ (traffic, 0u);
+    source.setEnabled (true);
+    render (source, buffer, 0, 256);
+    EXPECT_GT (buffer.getMagnitude (0, 256), 0.1f); // still a working tone after all the switching
+}

@@ -32,6 +32,9 @@ public:
         activeInputs.setRange (inputNames.size(), 1024, false);
         activeOutputs.setRange (outputNames.size(), 1024, false);
         currentRate = rate > 0.0 ? rate : sampleRates.getFirst();
+        // Made here, so that running blocks allocates nothing itself.
+        inputBlock.setSize (std::max (1, inputNames.size()), 256);
+        outputBlock.setSize (std::max (1, outputNames.size()), 256);
         opened = true;
         return {};
     }
@@ -66,20 +69,25 @@ public:
     int getOutputLatencyInSamples() override { return 0; }
     int getInputLatencyInSamples() override { return 0; }
 
-    /** Runs the device's callback for that many blocks of silence. */
+    /** Runs the device's callback for that many blocks of silent input. */
     void runBlocks (int count)
     {
-        juce::AudioBuffer<float> in (std::max (1, inputNames.size()), 256), out (std::max (1, outputNames.size()), 256);
-        in.clear();
         for (int i = 0; i < count && callback != nullptr; ++i)
-            callback->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), inputNames.size(),
-                                                        out.getArrayOfWritePointers(), outputNames.size(), 256, {});
+        {
+            inputBlock.clear();
+            callback->audioDeviceIOCallbackWithContext (inputBlock.getArrayOfReadPointers(), inputNames.size(),
+                                                        outputBlock.getArrayOfWritePointers(), outputNames.size(), 256, {});
+        }
     }
+
+    /** What the callback wrote in the last block it ran. */
+    const juce::AudioBuffer<float>& lastOutput() const { return outputBlock; }
 
 private:
     juce::StringArray inputNames, outputNames;
     juce::Array<double> sampleRates;
     juce::BigInteger activeInputs, activeOutputs;
+    juce::AudioBuffer<float> inputBlock, outputBlock;
     juce::AudioIODeviceCallback* callback = nullptr;
     double currentRate = 0.0;
     bool opened = false;
