@@ -235,4 +235,31 @@ TEST (FolderCopy, CopiesFilesAndFoldersButNoLinksFifosOrDevices)
     EXPECT_FALSE (copyFolderWithoutLinks (folder / "missing", folder / "Other"));
     EXPECT_FALSE (fs::exists (folder / "Other"));
 }
+
+TEST (FolderCopy, ACopyThatFailsHalfwayLeavesNothingBehind)
+{
+    Folder folder;
+    // The source's deepest paths fit; below the long target folder they exceed the
+    // system's path limit, so the copy fails after it has written part of the tree.
+    const std::string longName (200, 'x');
+    auto source = folder / "Project";
+    auto deepest = source;
+    for (int i = 0; i < 10; ++i)
+        deepest /= longName;
+    fs::create_directories (deepest);
+    write (source / "Song.tracktionedit", "<EDIT/>");
+    write (deepest / "take.wav", "RIFF");
+
+    auto targetParent = folder / "Temp";
+    for (int i = 0; i < 12; ++i)
+        targetParent /= longName;
+    fs::create_directories (targetParent);
+    const auto target = targetParent / "Copy";
+
+    auto copied = copyFolderWithoutLinks (source, target);
+    ASSERT_FALSE (copied);
+    EXPECT_EQ (copied.error().code, ErrorCode::fileAccess);
+    EXPECT_FALSE (fs::exists (target));
+    EXPECT_TRUE (fs::is_empty (targetParent));
+}
 } // namespace nq::core
