@@ -81,6 +81,30 @@ TEST (FractionalDelayLine, CubicRampIsReadExactlyBetweenSamples)
     }
 }
 
+TEST (FractionalDelayLine, ABlocksRecentReadsEqualTheReadsMadeAfterEachPush)
+{
+    // Blocks that lie in one piece of the ring and blocks that wrap round its end.
+    for (const float delay : { 1.0f, 2.5f, 7.25f, 20.0f })
+        for (const std::size_t count : { std::size_t { 1 }, std::size_t { 5 }, std::size_t { 9 } })
+            for (int start = 0; start < 32; start += 3)
+            {
+                FractionalDelayLine line;
+                line.prepare (22); // a ring of 32
+                const auto tap = line.fixedTap (delay);
+                for (int i = 0; i < start; ++i)
+                    line.push (std::sin (0.37f * static_cast<float> (i)));
+                std::vector<float> expected;
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    line.push (std::sin (0.37f * static_cast<float> (start + static_cast<int> (i))));
+                    expected.push_back (line.read (tap));
+                }
+                std::vector<float> block (count);
+                line.readRecent (tap, count, block.data());
+                EXPECT_EQ (block, expected) << "delay " << delay << ", count " << count << ", start " << start;
+            }
+}
+
 class StereoDelayTest : public ::testing::Test
 {
 protected:

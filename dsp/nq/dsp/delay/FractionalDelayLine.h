@@ -52,6 +52,11 @@ public:
         return t.w0 * at (t.whole - 1) + t.w1 * at (t.whole) - t.w2 * at (t.whole + 1) + t.w3 * at (t.whole + 2);
     }
 
+    /** What read (t) gave right after each of the last `count` pushes, oldest first:
+        a block's reads at a fixed tap in one pass, once the block has been pushed.
+        The ring must still hold them: count + t.whole + 3 <= capacity(). */
+    void readRecent (const FixedTap& t, std::size_t count, float* out) const noexcept;
+
     /** The interpolated sample at a delay clamped into 1 .. getMaximumDelay()
         (four-point Lagrange). */
     float read (float delaySamples) const noexcept { return read (fixedTap (delaySamples)); }

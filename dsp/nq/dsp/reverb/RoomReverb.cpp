@@ -17,6 +17,20 @@ constexpr std::array<double, 4> diffuserMsRight { 5.03, 3.89, 11.87, 8.69 };
 constexpr std::array<std::size_t, 4> modulatedLines { 3, 7, 11, 15 };
 constexpr std::array<double, 4> oscillatorHz { 0.31, 0.43, 0.53, 0.67 };
 
+/** One stage of the sixteen-point Walsh-Hadamard transform; a fixed stride lets the
+    compiler unroll it completely. */
+template <std::size_t stride>
+void hadamardStage (std::array<float, RoomReverb::lineCount>& o) noexcept
+{
+    for (std::size_t start = 0; start < RoomReverb::lineCount; start += 2 * stride)
+        for (std::size_t j = start; j < start + stride; ++j)
+        {
+            const float a = o[j], b = o[j + stride];
+            o[j] = a + b;
+            o[j + stride] = a - b;
+        }
+}
+
 float leftSign (std::size_t k) { return (k & 1u) != 0 ? -1.0f : 1.0f; }
 float rightSign (std::size_t k) { return (k & 2u) != 0 ? -1.0f : 1.0f; }
 
@@ -98,6 +112,9 @@ void RoomReverb::prepare (double newSampleRate)
         line->prepare (static_cast<std::size_t> (0.25 * sampleRate) + 8);
     for (auto* line : { &earlyLeft, &earlyRight })
         line->prepare (static_cast<std::size_t> (0.21 * sampleRate) + 8);
+    // A chunk's early reads need its samples and the longest tap still in the ring.
+    const auto room = earlyLeft.capacity() - static_cast<std::size_t> (earlyLeft.getMaximumDelay()) - 3;
+    earlyChunk = std::clamp<std::size_t> (room, 1, maxChunk);
     lowCutLeft = lowCutRight = makeSection (sampleRate, filters::OnePole::highPass);
     highCutLeft = highCutRight = makeSection (sampleRate, filters::OnePole::lowPass);
     for (std::size_t k = 0; k < 4; ++k)
@@ -254,11 +271,23 @@ void RoomReverb::process (std::span<const float> inLeft, std::span<const float> 
 {
     NQ_DSP_EXPECTS (prepared);
     const std::size_t n = std::min ({ inLeft.size(), inRight.size(), outLeft.size(), outRight.size() });
+    for (std::size_t start = 0; start < n; start += earlyChunk)
+    {
+        const std::size_t count = std::min (earlyChunk, n - start);
+        processChunk (inLeft.subspan (start, count), inRight.subspan (start, count), outLeft.subspan (start, count),
+                      outRight.subspan (start, count));
+    }
+}
+
+void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                               std::span<float> outRight) noexcept
+{
+    const std::size_t n = inLeft.size();
     const float w = std::clamp (settings.width, 0.0f, 1.0f);
     const float duck = std::clamp (settings.ducking, 0.0f, 1.0f);
     const bool freeze = settings.freeze;
 
-    // The sixteen lines' filters as plain arrays for the block, so that the
+    // The sixteen lines' filters as plain arrays for the chunk, so that the
     // compiler runs them side by side (the same arithmetic, line by line).
     std::array<float, lineCount> crossoverG, crossoverState, dampingG, dampingState;
     for (std::size_t j = 0; j < lineCount; ++j)
@@ -269,10 +298,14 @@ void RoomReverb::process (std::span<const float> inLeft, std::span<const float> 
         dampingState[j] = damping[j].s;
     }
 
+    // The late network and the ducking run sample by sample; the early reflections
+    // are read afterwards, tap by tap over the whole chunk.
+    std::array<float, maxChunk> lateLeft, lateRight, duckGain;
     for (std::size_t i = 0; i < n; ++i)
     {
         const float level = std::max (std::abs (inLeft[i]), std::abs (inRight[i]));
         duckEnvelope += (level - duckEnvelope) * (level > duckEnvelope ? duckAttack : duckRelease);
+        duckGain[i] = 1.0f / (12.0f * duck * duckEnvelope + 1.0f);
 
         predelayLeft.push (inLeft[i]);
         float xl = lowCutLeft.processSample (predelayLeft.read (predelayTap));
@@ -280,15 +313,6 @@ void RoomReverb::process (std::span<const float> inLeft, std::span<const float> 
         predelayRight.push (inRight[i]);
         float xr = lowCutRight.processSample (predelayRight.read (predelayTap));
         earlyRight.push (xr);
-
-        float earlySumLeft = 0.0f, earlySumRight = 0.0f;
-        for (std::size_t k = 0; k < tapCount; ++k)
-        {
-            const auto& tap = taps[k];
-            const float v = tap.rightLine ? earlyRight.read (tap.read) : earlyLeft.read (tap.read);
-            earlySumLeft += tap.cosGain * v;
-            earlySumRight += tap.sinGain * v;
-        }
 
         for (std::size_t k = 0; k < 4; ++k)
         {
@@ -326,36 +350,51 @@ void RoomReverb::process (std::span<const float> inLeft, std::span<const float> 
                 o[j] = damped;
             }
 
-        float lateLeft = 0.0f, lateRight = 0.0f;
+        float sumLeft = 0.0f, sumRight = 0.0f;
         for (std::size_t j = 0; j < lineCount; ++j)
         {
-            lateLeft += leftSign (j) * o[j];
-            lateRight += rightSign (j) * o[j];
+            sumLeft += leftSign (j) * o[j];
+            sumRight += rightSign (j) * o[j];
         }
+        lateLeft[i] = sumLeft;
+        lateRight[i] = sumRight;
 
-        for (std::size_t stride = 1; stride < lineCount; stride *= 2)
-            for (std::size_t start = 0; start < lineCount; start += 2 * stride)
-                for (std::size_t j = start; j < start + stride; ++j)
-                {
-                    const float a = o[j], b = o[j + stride];
-                    o[j] = a + b;
-                    o[j + stride] = a - b;
-                }
+        hadamardStage<1> (o);
+        hadamardStage<2> (o);
+        hadamardStage<4> (o);
+        hadamardStage<8> (o);
         for (std::size_t j = 0; j < lineCount; ++j)
         {
             const float input = (j & 1u) == 0 ? inL : inR;
             lines[j].push (o[j] * 0.25f + ((j & 2u) != 0 ? -input : input));
         }
+    }
 
-        float left = earlySumLeft * earlyGain + lateLeft * 0.25f * lateGain;
-        float right = lateRight * 0.25f * lateGain + earlySumRight * earlyGain;
+    // Each tap adds into every sample's sum in tap order, as a tap-by-tap read would.
+    std::array<float, maxChunk> earlySumLeft, earlySumRight, tapValues;
+    std::fill_n (earlySumLeft.begin(), n, 0.0f);
+    std::fill_n (earlySumRight.begin(), n, 0.0f);
+    for (std::size_t k = 0; k < tapCount; ++k)
+    {
+        const auto& tap = taps[k];
+        (tap.rightLine ? earlyRight : earlyLeft).readRecent (tap.read, n, tapValues.data());
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            earlySumLeft[i] += tap.cosGain * tapValues[i];
+            earlySumRight[i] += tap.sinGain * tapValues[i];
+        }
+    }
+
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        float left = earlySumLeft[i] * earlyGain + lateLeft[i] * 0.25f * lateGain;
+        float right = lateRight[i] * 0.25f * lateGain + earlySumRight[i] * earlyGain;
         left = highCutLeft.processSample (left);
         right = highCutRight.processSample (right);
         const float mid = (left + right) * 0.5f;
         const float side = (left - right) * 0.5f * w;
-        const float gain = 1.0f / (12.0f * duck * duckEnvelope + 1.0f);
-        outLeft[i] = (mid + side) * gain;
-        outRight[i] = (mid - side) * gain;
+        outLeft[i] = (mid + side) * duckGain[i];
+        outRight[i] = (mid - side) * duckGain[i];
     }
 
     for (std::size_t j = 0; j < lineCount; ++j)

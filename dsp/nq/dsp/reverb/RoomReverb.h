@@ -79,6 +79,10 @@ private:
         bool rightLine = false;
     };
 
+    static constexpr std::size_t maxChunk = 64;
+
+    void processChunk (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                       std::span<float> outRight) noexcept;
     void updateStructure() noexcept;
     void updateDecay() noexcept;
 
@@ -93,6 +97,7 @@ private:
     delay::FractionalDelayLine earlyLeft, earlyRight;
     std::array<Tap, maxEarlyTaps> taps {};
     std::size_t tapCount = 0;
+    std::size_t earlyChunk = 1;
     float earlyGain = 0.0f;
     float lateGain = 1.0f;
     std::array<delay::FractionalDelayLine, lineCount> lines;
