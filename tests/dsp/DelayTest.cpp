@@ -105,6 +105,36 @@ TEST (FractionalDelayLine, ABlocksRecentReadsEqualTheReadsMadeAfterEachPush)
             }
 }
 
+TEST (FractionalDelayLine, BlockPushesAndReadsAheadMatchSampleBySample)
+{
+    for (const std::size_t count : { std::size_t { 1 }, std::size_t { 6 }, std::size_t { 13 } })
+        for (int start = 0; start < 32; start += 5)
+        {
+            FractionalDelayLine bySample, byBlock;
+            bySample.prepare (22); // rings of 32: some blocks wrap round the end
+            byBlock.prepare (22);
+            for (int i = 0; i < start; ++i)
+            {
+                bySample.push (static_cast<float> (i));
+                byBlock.push (static_cast<float> (i));
+            }
+            const std::size_t k = 15;
+            std::vector<float> ahead (count);
+            byBlock.readAhead (k, count, ahead.data());
+
+            std::vector<float> block;
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                EXPECT_EQ (ahead[i], bySample.at (k)) << "count " << count << ", start " << start << ", i " << i;
+                block.push_back (100.0f + static_cast<float> (i));
+                bySample.push (block.back());
+            }
+            byBlock.pushBlock (block.data(), count);
+            for (std::size_t d = 0; d < 20; ++d)
+                EXPECT_EQ (byBlock.at (d), bySample.at (d)) << "count " << count << ", start " << start << ", d " << d;
+        }
+}
+
 class StereoDelayTest : public ::testing::Test
 {
 protected:

@@ -20,6 +20,31 @@ void FractionalDelayLine::reset() noexcept
     writeIndex = 0;
 }
 
+void FractionalDelayLine::pushBlock (const float* x, std::size_t count) noexcept
+{
+    std::size_t done = 0;
+    while (done < count)
+    {
+        const std::size_t at = (writeIndex + 1) & mask;
+        const std::size_t run = std::min (count - done, buffer.size() - at);
+        std::copy_n (x + done, run, buffer.data() + at);
+        writeIndex = (writeIndex + run) & mask;
+        done += run;
+    }
+}
+
+void FractionalDelayLine::readAhead (std::size_t k, std::size_t count, float* out) const noexcept
+{
+    std::size_t done = 0;
+    while (done < count)
+    {
+        const std::size_t at = (writeIndex - k + done) & mask;
+        const std::size_t run = std::min (count - done, buffer.size() - at);
+        std::copy_n (buffer.data() + at, run, out + done);
+        done += run;
+    }
+}
+
 void FractionalDelayLine::readRecent (const FixedTap& t, std::size_t count, float* out) const noexcept
 {
     // The i-th read saw the newest sample at writeIndex - (count - 1 - i); `first` is

@@ -26,6 +26,13 @@ public:
     /** The sample pushed k pushes ago (0 = the newest). */
     float at (std::size_t k) const noexcept { return buffer[(writeIndex - k) & mask]; }
 
+    /** Appends `count` samples, oldest first: the same as pushing them one by one. */
+    void pushBlock (const float* x, std::size_t count) noexcept;
+
+    /** What at (k) will give over the next `count` pushes, read before them:
+        out[i] = the sample k - i pushes back now. Needs count <= k + 1. */
+    void readAhead (std::size_t k, std::size_t count, float* out) const noexcept;
+
     /** A delay that stays put, with its interpolation weights worked out once. */
     struct FixedTap
     {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include <xmmintrin.h>
+
 namespace nq::dsp::reverb
 {
 namespace
@@ -17,18 +19,43 @@ constexpr std::array<double, 4> diffuserMsRight { 5.03, 3.89, 11.87, 8.69 };
 constexpr std::array<std::size_t, 4> modulatedLines { 3, 7, 11, 15 };
 constexpr std::array<double, 4> oscillatorHz { 0.31, 0.43, 0.53, 0.67 };
 
-/** One stage of the sixteen-point Walsh-Hadamard transform; a fixed stride lets the
-    compiler unroll it completely. */
-template <std::size_t stride>
-void hadamardStage (std::array<float, RoomReverb::lineCount>& o) noexcept
+/** The sixteen-point Walsh-Hadamard transform in four SSE registers. Each output is
+    a + b or a - b of the same two inputs as the textbook butterflies (a - b written as
+    a + (-1 * b), which is exact), so the result is the same to the bit. */
+void hadamard (std::array<float, RoomReverb::lineCount>& o) noexcept
 {
-    for (std::size_t start = 0; start < RoomReverb::lineCount; start += 2 * stride)
-        for (std::size_t j = start; j < start + stride; ++j)
-        {
-            const float a = o[j], b = o[j + stride];
-            o[j] = a + b;
-            o[j + stride] = a - b;
-        }
+    __m128 v[4];
+    for (int q = 0; q < 4; ++q)
+        v[q] = _mm_loadu_ps (o.data() + 4 * q);
+
+    const __m128 alternate = _mm_setr_ps (1.0f, -1.0f, 1.0f, -1.0f);
+    const __m128 pairwise = _mm_setr_ps (1.0f, 1.0f, -1.0f, -1.0f);
+    for (auto& x : v)
+    {
+        // stride 1: (0,1) and (2,3)
+        const __m128 a1 = _mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 2, 0, 0));
+        const __m128 b1 = _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 1, 1));
+        x = _mm_add_ps (a1, _mm_mul_ps (b1, alternate));
+        // stride 2: (0,2) and (1,3)
+        const __m128 a2 = _mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m128 b2 = _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 2, 3, 2));
+        x = _mm_add_ps (a2, _mm_mul_ps (b2, pairwise));
+    }
+    // strides 4 and 8: whole registers
+    for (int q = 0; q < 4; q += 2)
+    {
+        const __m128 a = v[q], b = v[q + 1];
+        v[q] = _mm_add_ps (a, b);
+        v[q + 1] = _mm_sub_ps (a, b);
+    }
+    for (int q = 0; q < 2; ++q)
+    {
+        const __m128 a = v[q], b = v[q + 2];
+        v[q] = _mm_add_ps (a, b);
+        v[q + 2] = _mm_sub_ps (a, b);
+    }
+    for (int q = 0; q < 4; ++q)
+        _mm_storeu_ps (o.data() + 4 * q, v[q]);
 }
 
 float leftSign (std::size_t k) { return (k & 1u) != 0 ? -1.0f : 1.0f; }
@@ -192,6 +219,12 @@ void RoomReverb::updateStructure() noexcept
         lineDelays[j] = static_cast<float> (prime);
         lineWholeDelays[j] = std::min (prime, static_cast<std::size_t> (lines[j].getMaximumDelay()));
     }
+    // Within a chunk every line is read before anything of the chunk is pushed, so
+    // a chunk may not be longer than the shortest line.
+    lateChunk = maxChunk;
+    for (std::size_t j = 0; j < lineCount; ++j)
+        lateChunk = std::min (lateChunk, lineWholeDelays[j]);
+    lateChunk = std::max<std::size_t> (lateChunk, 1);
     for (std::size_t k = 0; k < 4; ++k)
     {
         diffusersLeft[k].setLength (static_cast<std::size_t> (sampleRate * p.diffuserScale * diffuserMsLeft[k] * 0.001));
@@ -271,9 +304,10 @@ void RoomReverb::process (std::span<const float> inLeft, std::span<const float> 
 {
     NQ_DSP_EXPECTS (prepared);
     const std::size_t n = std::min ({ inLeft.size(), inRight.size(), outLeft.size(), outRight.size() });
-    for (std::size_t start = 0; start < n; start += earlyChunk)
+    const std::size_t chunk = std::min (earlyChunk, lateChunk);
+    for (std::size_t start = 0; start < n; start += chunk)
     {
-        const std::size_t count = std::min (earlyChunk, n - start);
+        const std::size_t count = std::min (chunk, n - start);
         processChunk (inLeft.subspan (start, count), inRight.subspan (start, count), outLeft.subspan (start, count),
                       outRight.subspan (start, count));
     }
@@ -297,6 +331,13 @@ void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const fl
         dampingG[j] = damping[j].g;
         dampingState[j] = damping[j].s;
     }
+
+    // The plain lines are read for the whole chunk before it and written after it;
+    // the chunk is never longer than a line, so this reads what sample by sample would.
+    std::array<std::array<float, maxChunk>, lineCount> lineOut, lineIn;
+    for (std::size_t j = 0; j < lineCount; ++j)
+        if ((j & 3u) != 3u)
+            lines[j].readAhead (lineWholeDelays[j], n, lineOut[j].data());
 
     // The late network and the ducking run sample by sample; the early reflections
     // are read afterwards, tap by tap over the whole chunk.
@@ -326,14 +367,17 @@ void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const fl
         std::array<float, lineCount> o;
         for (std::size_t j = 0; j < lineCount; ++j)
             if ((j & 3u) != 3u)
-                o[j] = lines[j].at (lineWholeDelays[j]);
+                o[j] = lineOut[j][i];
         for (std::size_t m = 0; m < oscillators.size(); ++m)
         {
             auto& osc = oscillators[m];
             osc.advance();
             const auto y = static_cast<float> (osc.sine());
             const std::size_t j = modulatedLines[m];
-            o[j] = lines[j].read (lineDelays[j] + modDepth * (1.0f + y));
+            // Nothing of this chunk is in the line yet: i samples fewer back.
+            auto tap = lines[j].fixedTap (lineDelays[j] + modDepth * (1.0f + y));
+            tap.whole -= i;
+            o[j] = lines[j].read (tap);
         }
         if (!freeze)
             for (std::size_t j = 0; j < lineCount; ++j)
@@ -359,16 +403,15 @@ void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const fl
         lateLeft[i] = sumLeft;
         lateRight[i] = sumRight;
 
-        hadamardStage<1> (o);
-        hadamardStage<2> (o);
-        hadamardStage<4> (o);
-        hadamardStage<8> (o);
+        hadamard (o);
         for (std::size_t j = 0; j < lineCount; ++j)
         {
             const float input = (j & 1u) == 0 ? inL : inR;
-            lines[j].push (o[j] * 0.25f + ((j & 2u) != 0 ? -input : input));
+            lineIn[j][i] = o[j] * 0.25f + ((j & 2u) != 0 ? -input : input);
         }
     }
+    for (std::size_t j = 0; j < lineCount; ++j)
+        lines[j].pushBlock (lineIn[j].data(), n);
 
     // Each tap adds into every sample's sum in tap order, as a tap-by-tap read would.
     std::array<float, maxChunk> earlySumLeft, earlySumRight, tapValues;

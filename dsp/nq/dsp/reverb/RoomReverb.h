@@ -98,6 +98,7 @@ private:
     std::array<Tap, maxEarlyTaps> taps {};
     std::size_t tapCount = 0;
     std::size_t earlyChunk = 1;
+    std::size_t lateChunk = 1;
     float earlyGain = 0.0f;
     float lateGain = 1.0f;
     std::array<delay::FractionalDelayLine, lineCount> lines;
