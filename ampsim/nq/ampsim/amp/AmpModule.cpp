@@ -277,29 +277,4 @@ int AmpModule::getActiveChannelIndex() const noexcept
     return engine != nullptr ? engine->channelIndex : 0;
 }
 
-plugins::ui::PanelDescription AmpModule::describe()
-{
-    // The amp's own panel shows only the controls its selected model has.
-    const auto& model = getPlayingModel (requestedModelIndex());
-    plugins::ui::PanelDescription panel;
-    panel.title = info.name;
-    plugins::ui::Section amp { model.name, {}, {}, 220, {} };
-    auto add = [&] (const char* name, bool shown)
-    {
-        if (shown)
-            amp.controls.push_back (plugins::ui::knob (parameterId (info.id, name)));
-    };
-    add ("model", true);
-    add ("channel", model.channels.size() > 1);
-    add ("gain", true);
-    add ("bass", model.controls.bass);
-    add ("mid", model.controls.mid);
-    add ("treble", model.controls.treble);
-    add ("presence", model.controls.presence);
-    add ("resonance", model.controls.resonance);
-    add ("master", model.controls.master);
-    add ("rectifier", model.controls.rectifier);
-    panel.sections.push_back (std::move (amp));
-    return panel;
-}
 } // namespace nq::ampsim

@@ -6,6 +6,7 @@
 #include "nq/ampsim/amp/AmpModel.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,16 @@ public:
     double getOutputImpedanceRatio() const;
     int getCompareSerial() const noexcept { return compareSerial; }
 
+    /** The tone control's magnitude in dB at the current knobs, for the panel's tone curve; -10 for a
+        channel without a tone circuit. */
+    float getToneStackMagnitudeDb (float hz) const;
+
+    /** The panel's power-stage drive text for a drive (1 is full power). */
+    static juce::String powerDriveText (float drive);
+
+    /** Runs when the panel's "Amp Builder..." button is clicked; set by the rig editor. */
+    std::function<void()> onOpenBuilder;
+
     /** The engine the audio thread plays now, or null; for the panel and tests on the message thread. */
     const Engine* getActiveEngine() const noexcept { return active.load (std::memory_order_acquire); }
     /** Whether an old engine still waits to be destroyed. */
@@ -155,6 +166,9 @@ private:
     int customModelSerial = 0;
     int compareSerial = 0;
     CircuitEdits edits;
+    // The tone view's network, prepared again when the description it came from changes.
+    mutable dsp::filters::PassiveNetwork toneCurveNetwork;
+    mutable const void* toneCurveKey = nullptr;
     std::atomic<bool> offline { false };
     std::atomic<float> powerDrive { 0.0f };
     double sampleRate = 48000.0;

@@ -104,6 +104,7 @@ void AmpModule::rebuildPlayingModel (int modelIndex)
     }
     playingModels[index] = std::move (model);
     ++compareSerial;
+    toneCurveKey = nullptr;
 }
 
 std::expected<void, core::Error> AmpModule::setCircuitValue (const std::string& partId, double value)
@@ -161,6 +162,7 @@ void AmpModule::setCircuitCompare (bool newCompare)
         return;
     ++compareSerial;
     compare = newCompare;
+    toneCurveKey = nullptr;
 }
 
 void AmpModule::setCircuitEdits (const CircuitEdits& newEdits)
