@@ -182,3 +182,23 @@ TEST (AmpEditing, ActivityReadsOneMeasuringWindowPerRead)
     EXPECT_EQ (diagnostics.stageCount, 2);
     EXPECT_GT (diagnostics.samples, 0);
 }
+
+TEST (AmpEditing, ActivityLevelsAndPowerDrive)
+{
+    struct Case
+    {
+        float peak;
+        float level;
+    };
+    for (const auto& c : { Case { 1.0f, 0.2f }, Case { 10.0f, 0.6f }, Case { 100.0f, 1.0f }, Case { 1000.0f, 1.0f },
+                           Case { 0.3f, 0.0f }, Case { 0.0f, 0.0f } })
+        EXPECT_NEAR (AmpModule::activityLevel (c.peak), c.level, 1e-6f) << c.peak;
+
+    struct DriveCase
+    {
+        float peak;
+        float drive;
+    };
+    for (const auto& c : { DriveCase { 0.875f, 0.5f }, DriveCase { 0.75f, 0.0f }, DriveCase { 0.2f, 0.0f }, DriveCase { 1.5f, 1.0f } })
+        EXPECT_FLOAT_EQ (AmpModule::powerStageDrive (c.peak), c.drive) << c.peak;
+}

@@ -357,3 +357,33 @@ TEST (AmpModule, EveryBuiltInAmpStaysFiniteAtFullGainOnEveryQuality)
                 }
             }
 }
+
+TEST (AmpModule, StageCacheDropsItsOldestHalfWhenFull)
+{
+    const auto models = AmpModel::loadBundled();
+    const auto& wild = models.at (18); // six different stages
+    AmpEngineBuilder builder;
+    nq::ampsim::AmpEngineRequest request;
+    request.quality = 3;
+    for (double rate : { 40000.0, 44100.0, 48000.0, 50000.0 }) // four distinct inner rates
+    {
+        request.sampleRate = rate;
+        ASSERT_NE (builder.build (wild, request), nullptr);
+    }
+    EXPECT_EQ (builder.getStageCacheSize(), 24u);
+    request.sampleRate = 60000.0;
+    builder.build (wild, request);
+    EXPECT_EQ (builder.getStageCacheSize(), 18u) << "12 dropped before the 25th, then five more added";
+
+    // A warm rebuild adds nothing and plays the same as a cold one.
+    auto warm = builder.build (wild, request);
+    EXPECT_EQ (builder.getStageCacheSize(), 18u);
+    AmpEngineBuilder coldBuilder;
+    auto cold = coldBuilder.build (wild, request);
+    std::vector<float> a (256), b (256);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = b[i] = 0.3f * std::sin (0.05f * (float)i);
+    warm->render (a, 0.5f, 0.5f, false, false);
+    cold->render (b, 0.5f, 0.5f, false, false);
+    EXPECT_EQ (a, b);
+}

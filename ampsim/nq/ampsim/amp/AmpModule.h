@@ -96,6 +96,11 @@ public:
     void setCircuitActivityEnabled (bool enabled) override { setDiagnosticsEnabled (enabled); }
     CircuitActivity readCircuitActivity() override;
 
+    /** The activity level of a peak: 0 below about -10 dB, rising to 1 at +40 dB. */
+    static float activityLevel (float peak) noexcept;
+    /** How far the power stage is driven into saturation by an output peak: 0 up to 0.75, 1 from 1. */
+    static float powerStageDrive (float outputPeak) noexcept;
+
     void rebuildPlayingModel (int modelIndex);
     /** Installs an Amp Builder model in the custom slot and drops the slot's edits. */
     void setCustomModel (AmpModel model);

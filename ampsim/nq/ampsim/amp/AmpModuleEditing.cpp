@@ -202,6 +202,17 @@ schematic::Description AmpModule::describeCircuit()
     return description;
 }
 
+float AmpModule::activityLevel (float peak) noexcept
+{
+    // -10 dB shows as 0, +40 dB as 1.
+    return peak < 0.0001f ? 0.0f : std::clamp ((20.0f * std::log10 (peak) + 10.0f) / 50.0f, 0.0f, 1.0f);
+}
+
+float AmpModule::powerStageDrive (float outputPeak) noexcept
+{
+    return std::clamp ((outputPeak - 0.75f) * 4.0f, 0.0f, 1.0f);
+}
+
 CircuitActivity AmpModule::readCircuitActivity()
 {
     CircuitActivity activity;
@@ -219,8 +230,7 @@ CircuitActivity AmpModule::readCircuitActivity()
         return activity; // a model without channels has no sections to light
     const int preampStages = (int)model.channels[(size_t)channel].stages.size();
 
-    auto level = [] (float x)
-    { return x < 0.0001f ? 0.0f : std::clamp ((20.0f * std::log10 (x) + 10.0f) / 50.0f, 0.0f, 1.0f); };
+    const auto level = activityLevel;
     auto clamp01 = [] (float x)
     { return std::clamp (x, 0.0f, 1.0f); };
     const auto prefix = "ch" + std::to_string (channel);
@@ -238,7 +248,7 @@ CircuitActivity AmpModule::readCircuitActivity()
     activity.sections["in"] = { d.stageCount > 0 ? level (40.0f * inputSwing) : 0.0f, 0.0f };
     activity.sections[prefix + ".tone"] = { level (d.toneStackInputPeak), 0.0f };
     activity.sections[prefix + ".gain"] = activity.sections[firstStage];
-    const float drive = clamp01 ((d.powerOutputPeak - 0.75f) * 4.0f);
+    const float drive = powerStageDrive (d.powerOutputPeak);
     activity.sections["master"] = { level (d.powerInputPeak), 0.0f };
     activity.sections["pi"] = { level (4.0f * d.powerInputPeak), drive };
     activity.sections["pa"] = { clamp01 (d.powerOutputPeak), drive };
