@@ -387,3 +387,51 @@ TEST (AmpModule, StageCacheDropsItsOldestHalfWhenFull)
     cold->render (b, 0.5f, 0.5f, false, false);
     EXPECT_EQ (a, b);
 }
+
+TEST (AmpModule, AModelWithoutAPlayableChannelBuildsNoEngine)
+{
+    AmpTestHost host;
+    auto& amp = host.amp();
+    amp.prepare (48000.0, 64);
+    ASSERT_NE (amp.getActiveEngine(), nullptr);
+    const int playing = amp.getActiveEngine()->id;
+
+    struct Case
+    {
+        const char* what;
+        bool keepChannel; // false: no channels at all; true: one channel without stages
+    };
+    for (const auto& c : { Case { "no channels", false }, Case { "a channel without stages", true } })
+    {
+        SCOPED_TRACE (c.what);
+        AmpModel custom = amp.getModels().front();
+        if (c.keepChannel)
+            custom.channels.resize (1), custom.channels[0].stages.clear();
+        else
+            custom.channels.clear();
+        amp.setCustomModel (custom);
+        host.raw ("amp.model") = (float)amp.getCustomModelIndex();
+
+        // The upkeep keeps the engine that plays; the readers treat the model as having no channel.
+        amp.updateOnMessageThread();
+        EXPECT_EQ (amp.getActiveEngine()->id, playing);
+        EXPECT_EQ (amp.requestedChannelIndex (amp.getCustomModelIndex()), c.keepChannel ? 0 : -1);
+        EXPECT_TRUE (std::isfinite (amp.getOutputImpedanceRatio()));
+        EXPECT_NO_THROW (amp.describe());
+        EXPECT_NO_THROW (amp.describeCircuit());
+        host.raw ("amp.model") = 0.0f;
+    }
+
+    // prepare installs none: the block passes through unchanged.
+    AmpModel empty = amp.getModels().front();
+    empty.channels.clear();
+    amp.setCustomModel (empty);
+    host.raw ("amp.model") = (float)amp.getCustomModelIndex();
+    amp.prepare (48000.0, 64);
+    EXPECT_EQ (amp.getActiveEngine(), nullptr);
+    std::vector<float> block (64, 0.25f);
+    processBlock (amp, block);
+    EXPECT_EQ (block, std::vector<float> (64, 0.25f));
+    EXPECT_EQ (amp.getToneStackMagnitudeDb (1000.0f), -10.0f);
+    EXPECT_TRUE (amp.readCircuitActivity().sections.empty());
+}
