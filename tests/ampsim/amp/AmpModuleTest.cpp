@@ -435,3 +435,48 @@ TEST (AmpModule, AModelWithoutAPlayableChannelBuildsNoEngine)
     EXPECT_EQ (amp.getToneStackMagnitudeDb (1000.0f), -10.0f);
     EXPECT_TRUE (amp.readCircuitActivity().sections.empty());
 }
+
+TEST (AmpModule, ToneControlsReachTheEngineThroughTheirTapers)
+{
+    AmpTestHost host;
+    auto& amp = host.amp();
+    host.raw ("amp.model") = (float)modelIndexOf (amp, "blackface-lantern"); // a stack and no mid control
+    host.raw ("amp.bass") = 3.0f;
+    host.raw ("amp.mid") = 9.0f;
+    host.raw ("amp.treble") = 7.0f;
+    amp.prepare (48000.0, 64);
+    std::vector<float> block (64, 0.0f);
+    processBlock (amp, block);
+    const auto& stack = amp.getActiveEngine()->toneStack;
+    EXPECT_FLOAT_EQ ((float)stack.getBass(), (std::pow (81.0f, 0.3f) - 1.0f) / 80.0f);
+    EXPECT_FLOAT_EQ ((float)stack.getMiddle(), 0.5f) << "a model without a mid control keeps the mid centred";
+    EXPECT_FLOAT_EQ ((float)stack.getTreble(), 0.7f);
+}
+
+TEST (AmpModule, BrightCapacitorIsADividerThatPassesTheHighs)
+{
+    const auto models = AmpModel::loadBundled();
+    const auto& lead = models.at (9); // american-650: 1 nF with 1 MOhm across on a 1 MOhm pot
+    ASSERT_EQ (lead.channels[0].brightFarads, 1e-9);
+    AmpEngineBuilder builder;
+    auto engine = builder.build (lead, {});
+    ASSERT_NE (engine, nullptr);
+
+    struct Case
+    {
+        float pot;
+        double upperShare;
+        double lowerShare;
+    };
+    for (const auto& c : { Case { 0.3f, 0.7, 0.3 }, Case { 0.0f, 0.9999, 1e-4 }, Case { 1.0f, 0.0, 1.0 } })
+    {
+        std::vector<float> samples (8, 0.0f);
+        engine->processOversampled<false> (samples, c.pot, 0.5f, true, false, nullptr);
+        const auto& f = engine->brightPot;
+        double upper = std::max (1e6 * c.upperShare, 1.0);
+        upper = upper * 1e6 / (upper + 1e6);
+        const double lower = 1e6 * c.lowerShare;
+        EXPECT_NEAR ((f.b0 + f.b1) / (1.0 + f.a1), lower / (upper + lower), 1e-4) << c.pot;
+        EXPECT_NEAR ((f.b0 - f.b1) / (1.0 - f.a1), 1.0, 1e-3) << c.pot;
+    }
+}

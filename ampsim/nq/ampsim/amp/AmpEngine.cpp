@@ -188,6 +188,9 @@ float AmpEngine::processOversampled (std::span<float> samples, float pot, float 
     return peakPowerInput;
 }
 
+template float AmpEngine::processOversampled<false> (std::span<float>, float, float, bool, bool, AmpBlockMeasurement*) noexcept;
+template float AmpEngine::processOversampled<true> (std::span<float>, float, float, bool, bool, AmpBlockMeasurement*) noexcept;
+
 float AmpEngine::render (std::span<float> block, float pot, float master, bool brightOn, bool tightActive,
                          AmpBlockMeasurement* measurement) noexcept
 {
