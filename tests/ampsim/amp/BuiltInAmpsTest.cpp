@@ -1,3 +1,4 @@
+#include <nq/ampsim/BundledContent.h>
 #include <nq/ampsim/amp/AmpModel.h>
 #include <nq/ampstages/filters/PassiveNetwork.h>
 #include <nq/ampstages/nonlinear/TriodeStage.h>
@@ -353,4 +354,31 @@ TEST (BuiltInAmps, StageValuesStayInsideTheBuilderRangesAndNetworksSolve)
             }
         }
     }
+}
+
+TEST (BuiltInAmps, RecordsAreReadAgainAfterTheLanguageChanges)
+{
+    int reads = 0;
+    auto reader = [&reads]
+    {
+        ++reads;
+        return std::vector<juce::String> { juce::translate ("Channel 1") };
+    };
+    auto load = [&]
+    { return nq::ampsim::cachedBundledContent<juce::String> (reader); };
+
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    EXPECT_EQ (load(), std::vector<juce::String> { "Channel 1" });
+    EXPECT_EQ (load(), std::vector<juce::String> { "Channel 1" });
+    EXPECT_EQ (reads, 1) << "one read per language";
+
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings ("language: German\n\"Channel 1\" = \"Kanal 1\"\n", false));
+    EXPECT_EQ (load(), std::vector<juce::String> { "Kanal 1" });
+    EXPECT_EQ (reads, 2);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    EXPECT_EQ (load(), std::vector<juce::String> { "Channel 1" });
+    EXPECT_EQ (reads, 3);
+
+    // The built-in list itself survives the round trip unchanged.
+    EXPECT_EQ (AmpModel::loadBundled().size(), std::size (builtInRows));
 }
