@@ -1,0 +1,206 @@
+// The per-sample chain of one amp engine: preamp stages with their pots and tone circuit, driver stages,
+// the phase inverter's input divider and the power-stage backend.
+#include "nq/ampsim/amp/AmpEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::ampsim
+{
+void AmpEngine::reset() noexcept
+{
+    oversampler.reset();
+    for (auto& stage : stages)
+        stage.reset();
+    for (auto& network : stageNetworks)
+        network.reset();
+    preampCoupling.reset();
+    driverCoupling.reset();
+    toneInputCoupling.reset();
+    toneStack.reset();
+    passiveNetwork.reset();
+    if (backend != nullptr)
+        backend->reset();
+    shelfS1 = shelfS2 = 0.0f;
+    brightPot.z = 0.0f;
+    tight.reset();
+    lowPre.z = highPre.z = lowPost.z = highPost.z = 0.0f;
+    inverterInput.reset();
+}
+
+void AmpEngine::applyTight (float dial) noexcept
+{
+    if (!tightPresent || dial <= 0.05f || dial == tightApplied)
+        return;
+    tight.setCutoff (std::clamp (tightHz * std::pow (2.0, (dial - 5.0) / 2.5), 10.0, 2000.0));
+    tightApplied = dial;
+}
+
+void AmpEngine::loadGainPot (int stage, float pot) noexcept
+{
+    if (stage < 0 || stage + 1 >= preampStageCount)
+        return;
+    // The next grid sees the lower pot section in parallel with the upper section plus the driving plate.
+    const double lower = pot * gainPotOhms;
+    const double upper = (1.0 - pot) * gainPotOhms + stages[(size_t)stage].getOutputOhms();
+    stages[(size_t)stage + 1].setSourceOhms (upper * lower / std::max (upper + lower, 1.0));
+}
+
+void AmpEngine::updateBrightPot (float pot) noexcept
+{
+    if (pot == brightPotPosition)
+        return;
+    const double q = std::clamp ((double)pot, 1e-4, 1.0);
+    const double upperShare = pot < 1e-4f ? 0.9999 : (pot > 1.0f ? 0.0 : 1.0 - pot);
+    double u = std::max (gainPotOhms * upperShare, 1.0);
+    if (brightShuntOhms > 0.0)
+        u = u * brightShuntOhms / (u + brightShuntOhms);
+    const double l = q * gainPotOhms;
+    const double k = 2.0 * innerRate;
+    const double kcul = k * brightFarads * u * l;
+    const double f = u + l + kcul;
+    brightPot.b0 = (float)((l + kcul) / f);
+    brightPot.b1 = (float)((l - kcul) / f);
+    brightPot.a1 = (float)((u + l - kcul) / f);
+    brightPotPosition = pot;
+}
+
+float AmpEngine::brightShelf (float x) noexcept
+{
+    const float y = shelfB0 * x + shelfS1;
+    shelfS1 = shelfB1 * x - shelfA1 * y + shelfS2;
+    shelfS2 = shelfB2 * x - shelfA2 * y;
+    return y;
+}
+
+float AmpEngine::toneCircuit (float x) noexcept
+{
+    if (toneInputCouplingEnabled)
+        x = toneInputCoupling.processSample (x);
+    return usesPassiveNetwork ? passiveNetwork.processSample (x) : toneStack.processSample (x);
+}
+
+void AmpEngine::measureStage (AmpBlockMeasurement& m, int j, float y) const noexcept
+{
+    if (j >= AmpDiagnostics::maxStages)
+        return;
+    const auto k = (size_t)j;
+    const float grid = stages[k].getLastGridVolts();
+    m.maxGrid[k] = std::max (m.maxGrid[k], grid);
+    m.minGrid[k] = std::min (m.minGrid[k], grid);
+    m.peakOutput[k] = std::max (m.peakOutput[k], std::abs (y));
+    m.sumSquares[k] += (double)y * y;
+    m.conduction[k] += grid > m.quiescentCathode[k] ? 1 : 0;
+    m.cutoff[k] += m.cutoffGrid[k] > grid ? 1 : 0;
+}
+
+template <bool measure>
+float AmpEngine::processOversampled (std::span<float> samples, float pot, float master, bool brightOn,
+                                     bool tightActive, AmpBlockMeasurement* measurement) noexcept
+{
+    loadGainPot (gainPotAfterStage, pot);
+    loadGainPot (secondGainPotAfterStage, pot);
+    const bool brightCapacitor = brightOn && brightFarads > 0.0;
+    if (brightCapacitor)
+        updateBrightPot (pot);
+
+    const auto stageCount = (int)stages.size();
+    if constexpr (measure)
+    {
+        measurement->stageCount = std::min (stageCount, AmpDiagnostics::maxStages);
+        for (int j = 0; j < measurement->stageCount; ++j)
+        {
+            measurement->quiescentCathode[(size_t)j] = (float)stages[(size_t)j].getQuiescentCathodeVolts();
+            measurement->cutoffGrid[(size_t)j] = (float)stages[(size_t)j].getCutoffGridVolts();
+        }
+        measurement->samples += (int)samples.size();
+    }
+    float peakPowerInput = 0.0f;
+    for (auto& sample : samples)
+    {
+        const float supply = 1.0f - backend->preampSupplyDrop();
+        float x = sample * inputScale;
+        if (shapePresent)
+            x = highPre.process (lowPre.process (x)) * shapeGain;
+
+        for (int j = 0; j < preampStageCount; ++j)
+        {
+            x = stageNetworks[(size_t)j].processSample (x * stageGains[(size_t)j]);
+            float y = stages[(size_t)j].processSample (x) * supply;
+            if constexpr (measure)
+                measureStage (*measurement, j, y);
+            if (j == toneStackAfterStage)
+            {
+                if constexpr (measure)
+                    measurement->toneInputPeak = std::max (measurement->toneInputPeak, std::abs (y));
+                y = toneCircuit (y);
+            }
+            if (j == gainPotAfterStage)
+            {
+                if (tightActive)
+                    y = tight.processSample (y);
+                if (brightCapacitor)
+                {
+                    y = brightPot.process (y);
+                }
+                else
+                {
+                    y *= pot;
+                    if (brightOn)
+                        y = pot * y + (1.0f - pot) * brightShelf (y);
+                }
+            }
+            if (j == secondGainPotAfterStage)
+                y *= pot;
+            x = y;
+        }
+        x = preampCoupling.processSample (x);
+        if (toneStackAfterStage < 0)
+        {
+            if constexpr (measure)
+                measurement->toneInputPeak = std::max (measurement->toneInputPeak, std::abs (x));
+            x = hasToneStack ? toneCircuit (x) : x * 0.3f;
+        }
+        x *= master;
+
+        for (int j = preampStageCount; j < stageCount; ++j)
+        {
+            x = stageNetworks[(size_t)j].processSample (x * stageGains[(size_t)j]);
+            x = stages[(size_t)j].processSample (x) * supply;
+            if constexpr (measure)
+                measureStage (*measurement, j, x);
+        }
+        if (stageCount > preampStageCount)
+            x = driverCoupling.processSample (x);
+        x = inverterInput.processSample (x);
+
+        float y = backend->processSample (x);
+        peakPowerInput = std::max (peakPowerInput, std::abs (x));
+        if constexpr (measure)
+        {
+            measurement->powerOutputPeak = std::max (measurement->powerOutputPeak, std::abs (y));
+            measurement->sagPeak = std::max (measurement->sagPeak, backend->getSagAmount());
+        }
+        if (shapePresent)
+            y = highPost.process (lowPost.process (y)) * shapeInverse;
+        sample = y * outputTrim;
+    }
+    return peakPowerInput;
+}
+
+template float AmpEngine::processOversampled<false> (std::span<float>, float, float, bool, bool, AmpBlockMeasurement*) noexcept;
+template float AmpEngine::processOversampled<true> (std::span<float>, float, float, bool, bool, AmpBlockMeasurement*) noexcept;
+
+float AmpEngine::render (std::span<float> block, float pot, float master, bool brightOn, bool tightActive,
+                         AmpBlockMeasurement* measurement) noexcept
+{
+    auto inner = oversampler.upsample (block);
+    const auto peak = measurement != nullptr
+                          ? processOversampled<true> (inner, pot, master, brightOn, tightActive, measurement)
+                          : processOversampled<false> (inner, pot, master, brightOn, tightActive, nullptr);
+    if (measurement != nullptr)
+        measurement->powerInputPeak = std::max (measurement->powerInputPeak, peak);
+    oversampler.downsample (block);
+    return peak;
+}
+} // namespace nq::ampsim

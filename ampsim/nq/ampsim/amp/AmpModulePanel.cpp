@@ -1,0 +1,212 @@
+// The amp's generic panel: the tone curve, the model and preamp controls, the power amp with its drive
+// and model texts, and what the selected model is.
+#include "nq/ampsim/amp/AmpModule.h"
+
+#include <nq/ampstages/filters/Taper.h>
+#include <nq/plugins/i18n/Format.h>
+#include <nq/plugins/ui/CurveView.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::ampsim
+{
+namespace
+{
+/** The tone control's response at the current knobs, refreshed ten times a second. */
+class ToneCurveScene final : public juce::Component
+    , private juce::Timer
+{
+public:
+    explicit ToneCurveScene (const AmpModule& ampToShow)
+        : amp (ampToShow), curve ([this] (float hz)
+                                  { return amp.getToneStackMagnitudeDb (hz); })
+    {
+        addAndMakeVisible (curve);
+        startTimerHz (10);
+    }
+
+    void resized() override
+    {
+        curve.setBounds (getLocalBounds());
+        plugins::ui::FrequencyScale scale;
+        scale.area = getLocalBounds().toFloat();
+        scale.minHz = 30.0f;
+        scale.maxHz = 16000.0f;
+        scale.minDb = -36.0f;
+        scale.maxDb = 6.0f;
+        curve.setScale (scale);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (juce::Colour (0xff9a9ba3));
+        g.setFont (11.0f);
+        auto area = getLocalBounds();
+        area = area.withTrimmedLeft (8).withTrimmedRight (8).withTrimmedTop (4).withTrimmedBottom (4);
+        g.drawText (juce::translate ("Tone stack at the current control settings"), area.withWidth (juce::jmax (0, area.getWidth())),
+                    juce::Justification::topLeft, true);
+    }
+
+private:
+    void timerCallback() override { curve.refresh(); }
+
+    const AmpModule& amp;
+    plugins::ui::CurveView curve;
+};
+
+plugins::ui::Control textControl (plugins::ui::Control::Kind kind, const juce::String& text)
+{
+    plugins::ui::Control control;
+    control.kind = kind;
+    control.text = text;
+    return control;
+}
+
+plugins::ui::Control statusControl (std::function<juce::String()> text)
+{
+    plugins::ui::Control control;
+    control.kind = plugins::ui::Control::status;
+    control.statusText = std::move (text);
+    return control;
+}
+} // namespace
+
+juce::String AmpModule::powerDriveText (float drive)
+{
+    const auto percent = juce::String (std::isfinite (drive) ? (int)std::nearbyint (std::clamp (drive, -1.0e6f, 1.0e6f) * 100.0f) : 0) + " %";
+    const char* text = drive < 0.6f   ? "Power stage clean ({drive})"
+                       : drive < 1.3f ? "Power stage breaking up ({drive})"
+                                      : "Power stage saturating ({drive})";
+    return plugins::i18n::format (juce::translate (text), { { "drive", percent } });
+}
+
+plugins::ui::PanelDescription AmpModule::describe()
+{
+    const int modelIndex = requestedModelIndex();
+    const auto& model = getPlayingModel (modelIndex);
+    auto knob = [this] (const char* name)
+    { return plugins::ui::knob (parameterId (info.id, name)); };
+
+    plugins::ui::PanelDescription panel;
+    panel.title = info.name;
+
+    plugins::ui::Section tone;
+    tone.title = juce::translate ("Tone stack");
+    tone.customViewHeight = 140;
+    tone.customView = [this]
+    { return std::make_unique<ToneCurveScene> (*this); };
+    panel.sections.push_back (std::move (tone));
+
+    plugins::ui::Section choice;
+    choice.title = juce::translate ("Model");
+    choice.controls.push_back (knob ("model"));
+    if (model.channels.size() > 1)
+    {
+        choice.controls.push_back (knob ("channel"));
+        juce::StringArray entries;
+        for (size_t c = 0; c < model.channels.size(); ++c)
+            entries.add (juce::String ((int)c + 1) + " = " + model.channels[c].name);
+        choice.controls.push_back (textControl (plugins::ui::Control::display, entries.joinIntoString ("  ")));
+    }
+    if (model.controls.rectifier)
+        choice.controls.push_back (knob ("rectifier"));
+    if (info.index == 0)
+    {
+        auto button = textControl (plugins::ui::Control::button, juce::translate ("Amp Builder..."));
+        button.onClick = [this]
+        {
+            if (onOpenBuilder)
+                onOpenBuilder();
+        };
+        choice.controls.push_back (std::move (button));
+    }
+    panel.sections.push_back (std::move (choice));
+
+    plugins::ui::Section preamp;
+    preamp.title = juce::translate ("Preamp");
+    preamp.controls.push_back (knob ("gain"));
+    const auto anyChannel = [&] (auto predicate)
+    { return std::any_of (model.channels.begin(), model.channels.end(), predicate); };
+    if (anyChannel ([] (const AmpModel::Channel& c)
+                    { return c.brightSwitchable; }))
+        preamp.controls.push_back (knob ("bright"));
+    if (anyChannel ([] (const AmpModel::Channel& c)
+                    { return c.tightHz > 0.0; }))
+        preamp.controls.push_back (knob ("tight"));
+    for (const auto& [name, shown] : { std::pair { "bass", model.controls.bass }, std::pair { "mid", model.controls.mid },
+                                       std::pair { "treble", model.controls.treble } })
+        if (shown)
+            preamp.controls.push_back (knob (name));
+    panel.sections.push_back (std::move (preamp));
+
+    plugins::ui::Section power;
+    power.title = juce::translate ("Power amp");
+    if (model.controls.presence)
+        power.controls.push_back (knob ("presence"));
+    if (model.controls.resonance)
+        power.controls.push_back (knob ("resonance"));
+    if (model.controls.master)
+        power.controls.push_back (plugins::ui::knobWithTooltip (
+            parameterId (info.id, "master"),
+            "Master drives the power stage as on the original: from about 3 the power tubes start to saturate. Use the output level for loudness."));
+    power.controls.push_back (statusControl ([this]
+                                             { return powerDriveText (takePowerDrive()); }));
+    power.controls.push_back (plugins::ui::knobWithTooltip (
+        getPowerEngineParameterId(),
+        "How the power stage is computed. Coupled (the default) computes power supply, transformer and speaker as one system; Classic is the earlier model."));
+    power.controls.push_back (statusControl (
+        [this]
+        {
+            if (isPowerBackendFallback())
+                return juce::translate ("This circuit is not supported by the chosen model: playing Classic");
+            return plugins::i18n::format (juce::translate ("Power stage model: {name}"),
+                                          { { "name", juce::String (getActivePowerBackend()) } });
+        }));
+    panel.sections.push_back (std::move (power));
+
+    plugins::ui::Section about;
+    about.title = juce::translate ("About this model");
+    about.controls.push_back (statusControl (
+        [this]
+        {
+            const int origin = models[(size_t)requestedModelIndex()].origin;
+            return juce::translate (origin == 1   ? "Own design inspired by the sound of a well-known amp, not a copy of its circuit diagram"
+                                    : origin == 2 ? "Original NQ design"
+                                                  : "Built after the circuit diagram of the original");
+        }));
+    about.controls.push_back (statusControl ([this]
+                                             { return juce::translate (models[(size_t)requestedModelIndex()].description); }));
+    panel.sections.push_back (std::move (about));
+    return panel;
+}
+
+float AmpModule::getToneStackMagnitudeDb (float hz) const
+{
+    const auto* engine = getActiveEngine();
+    const auto& model = getPlayingModel (engine != nullptr ? engine->modelIndex : requestedModelIndex());
+    if (model.channels.empty())
+        return -10.0f;
+    const auto channelIndex = engine != nullptr ? std::clamp (engine->channelIndex, 0, (int)model.channels.size() - 1) : 0;
+    const auto& channel = model.channels[(size_t)channelIndex];
+    if (!channel.hasToneStack)
+        return -10.0f;
+
+    const float bass = valueOr (parameters.bass, 5.0f) * 0.1f;
+    const float treble = valueOr (parameters.treble, 5.0f) * 0.1f;
+    const float mid = model.controls.mid ? valueOr (parameters.mid, 5.0f) * 0.1f : 0.5f;
+    if (channel.toneNetwork.has_value())
+    {
+        if (toneCurveKey != &*channel.toneNetwork)
+        {
+            toneCurveNetwork.prepare (48000.0, *channel.toneNetwork);
+            toneCurveKey = &*channel.toneNetwork;
+        }
+        const float controls[] = { bass, mid, treble };
+        toneCurveNetwork.setControls (controls);
+        return (float)toneCurveNetwork.analogMagnitudeDb (hz);
+    }
+    const auto analog = dsp::filters::ToneStack::makeAnalog (channel.toneStack, dsp::filters::applyTaper (1, std::clamp (bass, 0.0f, 1.0f)), mid, treble);
+    return (float)dsp::filters::ToneStack::analogMagnitudeDb (analog, hz);
+}
+} // namespace nq::ampsim

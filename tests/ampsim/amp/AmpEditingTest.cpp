@@ -1,0 +1,204 @@
+#include "AmpTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using nq::ampsim::AmpModel;
+using nq::ampsim::AmpModule;
+using nq::ampsim::test::AmpTestHost;
+using nq::ampsim::test::processBlock;
+
+namespace
+{
+int indexOf (const AmpModule& amp, const char* id)
+{
+    const auto& models = amp.getModels();
+    for (size_t i = 0; i < models.size(); ++i)
+        if (models[i].id == id)
+            return (int)i;
+    return -1;
+}
+} // namespace
+
+TEST (AmpEditing, AnEditChangesThePlayingModelAndReturningToFactoryLeavesNoEdit)
+{
+    AmpTestHost host;
+    auto& amp = host.amp();
+    host.raw ("amp.model") = (float)indexOf (amp, "nq-studio-clean-40");
+    amp.prepare (48000.0, 128);
+    const int m = amp.requestedModelIndex();
+    const int serial = amp.getCompareSerial();
+
+    ASSERT_TRUE (amp.setCircuitValue ("ch0.s0.ra", 220000.0));
+    EXPECT_TRUE (amp.hasCircuitEdits());
+    EXPECT_EQ (amp.getPlayingModel (m).channels[0].stages[0].design.plateResistorOhms, 220000.0);
+    EXPECT_EQ (amp.getModels()[(size_t)m].channels[0].stages[0].design.plateResistorOhms, 100000.0);
+    EXPECT_GT (amp.getCompareSerial(), serial);
+
+    // The upkeep hears the edit: a new engine replaces the old one.
+    const int before = amp.getActiveEngine()->id;
+    amp.applyCircuitNow();
+    EXPECT_GT (amp.getActiveEngine()->id, before);
+    EXPECT_TRUE (amp.getActiveEngine()->playsEdits);
+
+    const auto description = amp.describeCircuit();
+    EXPECT_EQ (description.title, "NQ Studio Clean 40");
+    EXPECT_EQ (description.subtitle, "Clean");
+    const auto part = std::find_if (description.parts.begin(), description.parts.end(), [] (const auto& p)
+                                    { return p.id == "ch0.s0.ra"; });
+    ASSERT_NE (part, description.parts.end());
+    EXPECT_EQ (part->value, 220000.0);
+    EXPECT_EQ (part->factoryValue, 100000.0);
+    EXPECT_TRUE (part->changed);
+
+    ASSERT_TRUE (amp.setCircuitValue ("ch0.s0.ra", 100000.0));
+    EXPECT_FALSE (amp.hasCircuitEdits());
+    EXPECT_TRUE (amp.getCircuitEdits().isEmpty());
+}
+
+TEST (AmpEditing, RejectedValuesChangeNothing)
+{
+    AmpTestHost host;
+    auto& amp = host.amp();
+    ASSERT_TRUE (amp.setCircuitValue ("ot.nfb", 3.0));
+    const auto edits = amp.getCircuitEdits();
+
+    struct Case
+    {
+        const char* part;
+        double value;
+        nq::core::ErrorCode code;
+        const char* message;
+    };
+    for (const auto& c : { Case { "ch0.s0.ra", 5.0, nq::core::ErrorCode::invalidRequest, "Ra must be between 10000 and 1000000" },
+                           Case { "psu.sag", NAN, nq::core::ErrorCode::invalidRequest, "Not a number" },
+                           Case { "ch0.s9.ra", 1.0e5, nq::core::ErrorCode::notFound, "This circuit has no such part" } })
+    {
+        const auto result = amp.setCircuitValue (c.part, c.value);
+        ASSERT_FALSE (result.has_value()) << c.part;
+        EXPECT_EQ (result.error().code, c.code);
+        EXPECT_EQ (result.error().message, c.message);
+        EXPECT_EQ (amp.getCircuitEdits(), edits);
+    }
+}
+
+TEST (AmpEditing, CompareAndChannelScopedEdits)
+{
+    AmpTestHost host;
+    auto& amp = host.amp();
+    const int studio = indexOf (amp, "nq-studio-clean-40");
+    host.raw ("amp.model") = (float)studio;
+    amp.prepare (48000.0, 128);
+
+    // A part of channel 1 on a one-channel model is stored but not applied; a shared part is applied.
+    nq::ampsim::CircuitEdits edits;
+    edits.set ("nq-studio-clean-40", "ch1.s0.ra", 47000.0);
+    edits.set ("nq-studio-clean-40", "psu.sag", 0.5);
+    amp.setCircuitEdits (edits);
+    EXPECT_EQ (amp.getCircuitEdits(), edits);
+    const auto& playing = amp.getPlayingModel (studio);
+    EXPECT_EQ (playing.powerAmp.sagAmount, 0.5);
+    EXPECT_EQ (playing.channels[0].stages[0].design.plateResistorOhms, 100000.0);
+
+    const int serial = amp.getCompareSerial();
+    amp.setCircuitEdits (edits);
+    EXPECT_EQ (amp.getCompareSerial(), serial) << "equal edits change nothing";
+
+    amp.setCircuitCompare (true);
+    amp.setCircuitCompare (true);
+    EXPECT_EQ (amp.getCompareSerial(), serial + 1);
+    EXPECT_EQ (amp.getPlayingModel (studio).powerAmp.sagAmount, 0.08);
+    amp.applyCircuitNow();
+    EXPECT_FALSE (amp.getActiveEngine()->playsEdits);
+    // Comparing still describes the edited circuit beside its factory values.
+    const auto description = amp.describeCircuit();
+    const auto sag = std::find_if (description.parts.begin(), description.parts.end(), [] (const auto& p)
+                                   { return p.id == "psu.sag"; });
+    ASSERT_NE (sag, description.parts.end());
+    EXPECT_EQ (sag->value, 0.5);
+    EXPECT_EQ (sag->factoryValue, 0.08);
+    amp.setCircuitCompare (false);
+    EXPECT_EQ (amp.getCompareSerial(), serial + 2);
+
+    // A new custom model drops only the custom slot's edits.
+    edits.set ("custom", "psu.sag", 0.2);
+    amp.setCircuitEdits (edits);
+    AmpModel custom = amp.getModels().front();
+    custom.name = "Built";
+    amp.setCustomModel (custom);
+    EXPECT_TRUE (amp.getCircuitEdits().forModel ("custom").empty());
+    EXPECT_EQ (amp.getCircuitEdits().forModel ("nq-studio-clean-40").size(), 2u);
+    EXPECT_EQ (amp.getModels().back().id, "custom");
+    EXPECT_EQ (amp.getModels().back().name, "Built");
+}
+
+TEST (AmpEditing, OutputImpedanceFollowsFeedbackAndTheTubes)
+{
+    AmpTestHost host;
+    auto& amp = host.amp();
+    AmpModel model = amp.getModels().front();
+    model.outputImpedanceRatio = 0.0;
+    model.powerAmp.feedbackDb = 0.0;
+    for (auto& channel : model.channels)
+        channel.feedbackDb = -1.0;
+    amp.setCustomModel (model);
+    host.raw ("amp.model") = (float)amp.getCustomModelIndex();
+    EXPECT_DOUBLE_EQ (amp.getOutputImpedanceRatio(), 3.0);
+
+    model.powerAmp.feedbackDb = 6.0;
+    amp.setCustomModel (model);
+    const double expected = 3.0 / (4.0 * (std::pow (10.0, 0.3) - 1.0) + 1.0);
+    EXPECT_DOUBLE_EQ (amp.getOutputImpedanceRatio(), expected);
+    EXPECT_GT (expected, 0.6);
+    EXPECT_LT (expected, 0.61);
+}
+
+TEST (AmpEditing, ActivityReadsOneMeasuringWindowPerRead)
+{
+    AmpTestHost host;
+    auto& amp = host.amp();
+    host.raw ("amp.model") = (float)indexOf (amp, "nq-studio-clean-40");
+    amp.prepare (48000.0, 256);
+    amp.setCircuitActivityEnabled (true);
+    EXPECT_TRUE (amp.readCircuitActivity().sections.empty()) << "nothing measured yet";
+
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> sample (-0.5f, 0.5f);
+    std::vector<float> block (256);
+    for (auto& x : block)
+        x = sample (random);
+    processBlock (amp, block);
+
+    const auto activity = amp.readCircuitActivity();
+    for (const char* key : { "ch0.s0", "ch0.s1", "in", "ch0.tone", "ch0.gain", "master", "pi", "pa", "ot", "load", "psu" })
+        EXPECT_EQ (activity.sections.count (key), 1u) << key;
+    EXPECT_EQ (activity.sections.size(), 11u);
+    EXPECT_EQ (activity.sections.at ("ch0.gain"), activity.sections.at ("ch0.s0"));
+    EXPECT_TRUE (amp.readCircuitActivity().sections.empty()) << "a read opens the next window";
+
+    const auto diagnostics = amp.readDiagnostics();
+    EXPECT_EQ (diagnostics.stageCount, 2);
+    EXPECT_GT (diagnostics.samples, 0);
+}
+
+TEST (AmpEditing, ActivityLevelsAndPowerDrive)
+{
+    struct Case
+    {
+        float peak;
+        float level;
+    };
+    for (const auto& c : { Case { 1.0f, 0.2f }, Case { 10.0f, 0.6f }, Case { 100.0f, 1.0f }, Case { 1000.0f, 1.0f },
+                           Case { 0.3f, 0.0f }, Case { 0.0f, 0.0f } })
+        EXPECT_NEAR (AmpModule::activityLevel (c.peak), c.level, 1e-6f) << c.peak;
+
+    struct DriveCase
+    {
+        float peak;
+        float drive;
+    };
+    for (const auto& c : { DriveCase { 0.875f, 0.5f }, DriveCase { 0.75f, 0.0f }, DriveCase { 0.2f, 0.0f }, DriveCase { 1.5f, 1.0f } })
+        EXPECT_FLOAT_EQ (AmpModule::powerStageDrive (c.peak), c.drive) << c.peak;
+}

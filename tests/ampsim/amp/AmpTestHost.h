@@ -1,0 +1,71 @@
+#pragma once
+
+#include <nq/ampsim/amp/AmpModule.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+namespace nq::ampsim::test
+{
+/** A bare processor that owns the two amps and their parameter tree, as the rig does. */
+class AmpTestHost final : public juce::AudioProcessor
+{
+public:
+    AmpTestHost() : AudioProcessor (BusesProperties())
+    {
+        amps.push_back (std::make_unique<AmpModule> (0));
+        amps.push_back (std::make_unique<AmpModule> (1));
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        for (auto& amp : amps)
+            amp->addParameters (layout);
+        state = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "amps", std::move (layout));
+        for (auto& amp : amps)
+            amp->attach (*state);
+    }
+
+    AmpModule& amp (int index = 0) { return *amps[(size_t)index]; }
+
+    /** Sets a parameter by its plain value, as the host would. */
+    void set (const juce::String& id, float value)
+    {
+        auto* parameter = state->getParameter (id);
+        jassert (parameter != nullptr);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    /** The tree's raw value, written directly to reach values the parameter itself would round. */
+    std::atomic<float>& raw (const juce::String& id) { return *state->getRawParameterValue (id); }
+
+    juce::RangedAudioParameter* parameter (const juce::String& id) { return state->getParameter (id); }
+
+    const juce::String getName() const override { return "amps"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+private:
+    std::vector<std::unique_ptr<AmpModule>> amps;
+    std::unique_ptr<juce::AudioProcessorValueTreeState> state;
+};
+
+/** Runs one block of a mono buffer through a module's process. */
+inline void processBlock (Module& module, std::vector<float>& samples)
+{
+    float* channels[] = { samples.data() };
+    module.process (juce::dsp::AudioBlock<float> (channels, 1, samples.size()));
+}
+} // namespace nq::ampsim::test
