@@ -191,9 +191,11 @@ void PianoProcessor::handleMidi (const juce::MidiMessage& message) noexcept
 
 void PianoProcessor::renderSection (juce::AudioBuffer<float>& buffer, int start, int count) noexcept
 {
-    // Until the instrument body places the board and zone signals, they are mixed as the engine's
-    // stand-alone mix, beside the direct sound.
-    const float zoneGain = engine->zoneDirectGain();
+    // Until the instrument body places the board and zone signals with their arrival gains, they are
+    // mixed as the engine's stand-alone mix, trimmed by 26 dB so that a forte chord stays below full scale,
+    // beside the direct sound.
+    constexpr float standAloneTrim = 0.05f;
+    const float zoneGain = standAloneTrim * engine->zoneDirectGain();
     while (count > 0)
     {
         const int n = std::min (count, maximumSection);
@@ -203,8 +205,8 @@ void PianoProcessor::renderSection (juce::AudioBuffer<float>& buffer, int start,
         for (std::size_t s = 0; s < (std::size_t)n; ++s)
         {
             const float zones = section.zones[0][s] + section.zones[1][s] + section.zones[2][s] + section.zones[3][s];
-            left[s] = section.boardLeft[s] + zoneGain * zones + section.directLeft[s];
-            right[s] = section.boardRight[s] + zoneGain * zones + section.directRight[s];
+            left[s] = standAloneTrim * section.boardLeft[s] + zoneGain * zones + section.directLeft[s];
+            right[s] = standAloneTrim * section.boardRight[s] + zoneGain * zones + section.directRight[s];
         }
         start += n;
         count -= n;
