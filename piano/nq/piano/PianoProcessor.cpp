@@ -1,10 +1,91 @@
 #include "nq/piano/PianoProcessor.h"
 
+#include <cmath>
+#include <cstring>
+#include <new>
+
 namespace nq::piano
 {
-PianoProcessor::PianoProcessor()
-    : ProductProcessor (info(), "sostavo", {}), presetManager (getParameterState(), userPresetDirectory())
+namespace
 {
+// The order of the raw value references; the indices below name them.
+constexpr const char* parameterIds[31] { "model", "hardness", "hammerWidth", "velocityCurve", "unison", "inharmonicity", "sustain", "trebleDamping",
+                                         "warmth", "soundboard", "micPosition", "micDistance", "width", "roomSize", "roomAmount", "volume",
+                                         "bassLevel", "dynamics", "trebleLevel", "actionNoise", "transpose", "lid", "eqLow", "eqMid",
+                                         "eqHigh", "compOn", "compThreshold", "compRatio", "compAttack", "compRelease", "compMakeup" };
+
+enum Slot
+{
+    model,
+    hardness,
+    hammerWidth,
+    velocityCurve,
+    unison,
+    inharmonicity,
+    sustain,
+    trebleDamping,
+    warmth,
+    soundboard,
+    micPosition,
+    micDistance,
+    width,
+    roomSize,
+    roomAmount,
+    volume,
+    bassLevel,
+    dynamics,
+    trebleLevel,
+    actionNoise,
+    transpose,
+    lid,
+    eqLow,
+    eqMid,
+    eqHigh,
+    compOn,
+    compThreshold,
+    compRatio,
+    compAttack,
+    compRelease,
+    compMakeup
+};
+
+constexpr std::align_val_t engineAlignment { 32 };
+
+/** The engine is large: one zero-filled, 32-byte aligned block for its vector arithmetic. */
+PianoEngine* createEngine()
+{
+    void* memory = ::operator new (sizeof (PianoEngine), engineAlignment);
+    std::memset (memory, 0, sizeof (PianoEngine));
+    try
+    {
+        return new (memory) PianoEngine();
+    }
+    catch (...)
+    {
+        ::operator delete (memory, engineAlignment);
+        throw;
+    }
+}
+} // namespace
+
+void PianoProcessor::EngineDeleter::operator() (PianoEngine* e) const noexcept
+{
+    e->~PianoEngine();
+    ::operator delete (e, engineAlignment);
+}
+
+PianoProcessor::PianoProcessor()
+    : ProductProcessor (info(), "sostavo", createLayout()),
+      presetManager (getParameterState(), userPresetDirectory()),
+      engine (createEngine())
+{
+    soundingNotes.fill (-1);
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        values[i] = parameter (parameterIds[i]);
+        jassert (values[i] != nullptr);
+    }
+    registerFactoryPresets();
 }
 
 PianoProcessor::~PianoProcessor() = default;
@@ -19,12 +100,153 @@ juce::File PianoProcessor::userPresetDirectory()
     return plugins::presets::PresetManager::userFolderFor ("Sostavo");
 }
 
-void PianoProcessor::prepareToPlay (double, int) {}
+juce::StringArray PianoProcessor::getCredits() const
+{
+    return { TRANS ("The instrument's board data are computed from physical models; no measurements or recordings are included.") };
+}
+
+ModelKind PianoProcessor::getEffectiveModel() const noexcept
+{
+    return static_cast<ModelKind> (juce::jlimit (0, 2, (int)values[model]->load()));
+}
+
+void PianoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    engine->prepare (sampleRate);
+    outputStage.prepare (sampleRate);
+    blockEvents.ensureSize (16384);
+    maximumSection = juce::jlimit (1, (int)PianoEngine::maxSection, std::max (maximumBlockSize, 64));
+    applyParameters();
+}
 
 void PianoProcessor::releaseResources() {}
 
-void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void PianoProcessor::applyParameters() noexcept
 {
-    buffer.clear();
+    const auto value = [this] (Slot p)
+    { return values[(std::size_t)p]->load (std::memory_order_relaxed); };
+
+    const auto selected = getEffectiveModel();
+    if (selected != engine->getModel())
+        engine->setModel (selected);
+    engine->setVelocityCurve (value (velocityCurve));
+    engine->setVoicing ({ std::pow (4.0, (double)value (hardness)), value (hammerWidth), value (unison), value (inharmonicity), value (sustain),
+                          value (trebleDamping), 1.0 });
+    engine->setStereoImage (value (width), value (micPosition));
+    engine->setPerspective (value (micDistance), value (warmth));
+    engine->setOutputGain (1.0f);
+
+    outputSettings.eqLow = value (eqLow);
+    outputSettings.eqMid = value (eqMid);
+    outputSettings.eqHigh = value (eqHigh);
+    outputSettings.compOn = value (compOn) > 0.5f;
+    outputSettings.compThreshold = value (compThreshold);
+    outputSettings.compRatio = value (compRatio);
+    outputSettings.compAttack = value (compAttack);
+    outputSettings.compRelease = value (compRelease);
+    outputSettings.compMakeup = value (compMakeup);
+    outputSettings.volume = value (volume);
+
+    engine->setBassLevel (value (bassLevel));
+    engine->setTrebleLevel (value (trebleLevel));
+    engine->setDynamics (value (dynamics));
+    engine->setActionNoise (value (actionNoise));
+}
+
+void PianoProcessor::handleMidi (const juce::MidiMessage& message) noexcept
+{
+    if (message.isNoteOn())
+    {
+        const int incoming = message.getNoteNumber();
+        const int note = incoming + juce::roundToInt (values[transpose]->load (std::memory_order_relaxed));
+        int& stored = soundingNotes[(std::size_t)incoming];
+        // Transpose moved while the note was held: the old key is let go first.
+        if (stored != -1 && stored != note)
+            engine->noteOff (stored, 0.5f);
+        stored = note;
+        engine->noteOn (note, message.getFloatVelocity());
+    }
+    else if (message.isNoteOff())
+    {
+        int& stored = soundingNotes[(std::size_t)message.getNoteNumber()];
+        if (stored != -1)
+        {
+            const float velocity = message.getFloatVelocity();
+            engine->noteOff (stored, velocity > 0.0f ? velocity : 0.5f);
+        }
+        stored = -1;
+    }
+    else if (message.isControllerOfType (64))
+        engine->setSustainPedal ((float)message.getControllerValue() / 127.0f);
+    else if (message.isControllerOfType (66))
+        engine->setSostenutoPedal (message.getControllerValue() > 63);
+    else if (message.isControllerOfType (67))
+        engine->setUnaCorda (message.getControllerValue() > 63);
+    else if (message.isAllNotesOff() || message.isAllSoundOff() || message.isResetAllControllers())
+    {
+        engine->allNotesOff();
+        soundingNotes.fill (-1);
+    }
+}
+
+void PianoProcessor::renderSection (juce::AudioBuffer<float>& buffer, int start, int count) noexcept
+{
+    // Until the instrument body places the board and zone signals with their arrival gains, they are
+    // mixed as the engine's stand-alone mix, trimmed by 26 dB so that a forte chord stays below full scale,
+    // beside the direct sound.
+    constexpr float standAloneTrim = 0.05f;
+    const float zoneGain = standAloneTrim * engine->zoneDirectGain();
+    while (count > 0)
+    {
+        const int n = std::min (count, maximumSection);
+        const auto section = engine->renderSection ((std::size_t)n);
+        float* left = buffer.getWritePointer (0, start);
+        float* right = buffer.getWritePointer (1, start);
+        for (std::size_t s = 0; s < (std::size_t)n; ++s)
+        {
+            const float zones = section.zones[0][s] + section.zones[1][s] + section.zones[2][s] + section.zones[3][s];
+            left[s] = standAloneTrim * section.boardLeft[s] + zoneGain * zones + section.directLeft[s];
+            right[s] = standAloneTrim * section.boardRight[s] + zoneGain * zones + section.directRight[s];
+        }
+        start += n;
+        count -= n;
+    }
+}
+
+void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int length = buffer.getNumSamples();
+    applyParameters();
+    keyboardState.processNextMidiBuffer (midi, 0, length, true);
+
+    blockEvents.clear();
+    blockEvents.addEvents (midi, 0, -1, 0);
+
+    if (buffer.getNumChannels() < 2)
+    {
+        buffer.clear();
+        return;
+    }
+
+    int position = 0;
+    for (const auto event : blockEvents)
+    {
+        const int at = juce::jlimit (0, length, event.samplePosition);
+        if (at > position)
+            renderSection (buffer, position, at - position);
+        position = std::max (position, at);
+        // Only channel messages play; a longer system-exclusive message would allocate and matches no rule.
+        if (event.numBytes > 3)
+            continue;
+        handleMidi (juce::MidiMessage (event.data, event.numBytes, (double)event.samplePosition));
+    }
+    if (length > position)
+        renderSection (buffer, position, length - position);
+
+    outputStage.process (buffer, length, outputSettings);
+
+    for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, length);
 }
 } // namespace nq::piano

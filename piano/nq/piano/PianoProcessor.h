@@ -1,11 +1,19 @@
 #pragma once
 
+#include "nq/piano/OutputStage.h"
+#include "nq/piano/PianoEngine.h"
+
 #include <nq/plugins/presets/PresetManager.h>
 #include <nq/products/ProductProcessor.h>
 
+#include <array>
+#include <atomic>
+#include <memory>
+
 namespace nq::piano
 {
-/** Sostavo's processor as a product: identity and presets. Until its sound engine is built in, it plays silence. */
+/** Sostavo's processor: drives the piano engine from its parameters and MIDI, and passes the sound
+    through the output stage. */
 class PianoProcessor : public products::ProductProcessor
 {
 public:
@@ -13,6 +21,7 @@ public:
     ~PianoProcessor() override;
 
     static Info info();
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
     /** "presets" in "Tolvane/Sostavo" of the user's application-data folder; not created here. */
     static juce::File userPresetDirectory();
@@ -20,11 +29,39 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override { return 30.0; }
+    juce::StringArray getCredits() const override;
 
+    /** Message thread; the views read its published activity. */
+    PianoEngine& getEngine() noexcept { return *engine; }
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
     plugins::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
+    const OutputStage& getOutputStage() const noexcept { return outputStage; }
+    /** The model the "model" parameter selects. */
+    ModelKind getEffectiveModel() const noexcept;
+
+    /** Applies one MIDI message to the engine (audio thread). */
+    void handleMidi (const juce::MidiMessage& message) noexcept;
 
 private:
+    void registerFactoryPresets();
+    void applyParameters() noexcept;
+    void renderSection (juce::AudioBuffer<float>& buffer, int start, int count) noexcept;
+
+    struct EngineDeleter
+    {
+        void operator() (PianoEngine* engine) const noexcept;
+    };
+
+    std::array<std::atomic<float>*, 31> values {};
+    juce::MidiKeyboardState keyboardState;
+    std::array<int, 128> soundingNotes {};
     plugins::presets::PresetManager presetManager;
+    juce::MidiBuffer blockEvents;
+    std::unique_ptr<PianoEngine, EngineDeleter> engine;
+    OutputStage outputStage;
+    OutputStage::Settings outputSettings;
+    int maximumSection = 256;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoProcessor)
 };

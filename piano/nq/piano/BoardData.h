@@ -1,0 +1,82 @@
+#pragma once
+
+#include "nq/piano/ScaleDesign.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace nq::piano
+{
+/**
+    The acoustics and calibration of one model's board: zones, frame resonances and the calibration tables
+    over MIDI notes that the engine and its views query. A plain value, never changed once built.
+*/
+struct BoardData
+{
+    struct Path
+    {
+        float distance = 1.0f; ///< direct path, m
+        float lidDistance = 0.0f; ///< by way of the lid, m; 0 = no lid path
+        float lidReflection = 0.0f;
+    };
+
+    struct Zone
+    {
+        std::int32_t centreKey = 60;
+        std::array<std::array<Path, 2>, 2> paths {}; ///< [close, far] x [left, right]
+    };
+
+    double crossoverHz = 1200.0;
+    std::array<Zone, 4> zones {};
+    std::vector<double> frameFrequencyHz;
+    double frameQ = 180.0;
+    std::vector<double> couplingNotes, couplingFactor, couplingFundamental;
+    double perPartial = 0.0;
+    double partialLimit = 1.0;
+    double individuality = 1.0;
+    std::vector<double> levelNotes, modalDb, keyZoneDb;
+    std::vector<double> partialNotes;
+    std::vector<std::array<float, 48>> partialDb;
+    double stringLoad = 0.3;
+    double surfaceDizo = 9.0;
+    std::array<double, 4> zoneDb {};
+    double reverberantShare = 0.5;
+    std::array<double, 28> radiationDb {};
+    double shimmer = 1.0;
+    double sympathetic = 0.5;
+    double longitudinalCoupling = 0.05;
+    bool upright = false;
+    std::vector<double> dynamicsNotes, dynamicsVelocities;
+    std::vector<std::vector<double>> dynamicsDb;
+    double knock = 1.0;
+    std::vector<double> knockNotes, knockSoft, knockWood;
+    double hammerNoise = 1.0, damperNoise = 1.0, pedalNoise = 1.0, frameGain = 1.0;
+    double outputDb = 0.0;
+
+    /** Factor on the bridge coupling of a partial (1 = fundamental). */
+    double couplingCalibration (int note, int partial) const noexcept;
+    /** Linear level of the note's soundboard path. */
+    double keyModalLevel (int note) const noexcept;
+    /** Linear level of the note's zone path. */
+    double keyZoneLevel (int note) const noexcept;
+    /** Linear level of partial 1..128; partials above 48 take the mean of 41..48. */
+    double partialLevel (int note, int partial) const noexcept;
+    /** {soft share, wood share} of the action knock. */
+    std::pair<double, double> knockShares (int note) const noexcept;
+    /** Factor on the hammer speed; velocity 0..1. */
+    double dynamicsSpeedFactor (int note, double velocity) const noexcept;
+    /** Radiation correction in dB, interpolated between third-octave bands. */
+    double radiationCorrectionDb (double frequencyHz) const noexcept;
+    /** Far microphone distances over close ones, summed over the zones; 1 without close distances. */
+    double farLevelCompensation() const noexcept;
+    /** Weights of the four zones for key index 0..87. */
+    std::array<float, 4> zoneWeights (int key) const noexcept;
+};
+
+/** The calibration of a model as the instrument is voiced: zones, frame, calibration tables and levels.
+    The mode tables of the soundboard are not part of it. */
+BoardData calibratedBoard (ModelKind model);
+} // namespace nq::piano

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace nq::piano
+{
+/** The rotating modes of one group of eight, as the block renderer runs them. */
+struct ModeGroupView
+{
+    const float* rotationRe;
+    const float* rotationIm;
+    float* stateRe;
+    float* stateIm;
+    const float* weightRe;
+    const float* weightIm;
+};
+
+/** Runs n samples (at most 64) of one group of eight modes, adding each mode's output
+    into its lane of the 64 x 8 accumulator; returns the group's output energy afterwards. */
+using GroupRenderer = float (*) (const ModeGroupView&, std::size_t n, float* accumulator) noexcept;
+
+/** The two builds of the 8-wide loops: for AVX2 with FMA and for any x86-64 processor. */
+enum class KernelPath : std::int32_t
+{
+    baseline = 0,
+    avx2 = 1
+};
+
+/** The path picked once at load from the processor's features. */
+KernelPath detectedKernelPath() noexcept;
+/** Forces a path (tests and the benchmark); AVX2 is refused on a processor without it. Returns the path in use. */
+KernelPath useKernelPath (KernelPath path) noexcept;
+KernelPath currentKernelPath() noexcept;
+
+/** The group renderer of the current path. */
+GroupRenderer groupRenderer() noexcept;
+} // namespace nq::piano

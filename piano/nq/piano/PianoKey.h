@@ -1,0 +1,86 @@
+#pragma once
+
+#include "nq/piano/Hammer.h"
+#include "nq/piano/PianoChorus.h"
+#include "nq/piano/ScaleDesign.h"
+
+#include <complex>
+#include <span>
+
+namespace nq::piano
+{
+/** How a key is struck, built by the engine's noteOn. */
+struct Strike
+{
+    double speed = 1.0; ///< m/s
+    double contactScale = 1.0;
+    bool unaCorda = false;
+    bool upright = false;
+    Voicing voicing; ///< hardness already jittered
+};
+
+/**
+    One of the engine's 88 keys: its strings, its felt hammer, and a longitudinal resonance that adds
+    the tone of the squared string motion. Audio thread, except prepare.
+*/
+class PianoKey
+{
+public:
+    /** Allocates (the strings). Message thread. */
+    void prepare (double sampleRate);
+    void reset() noexcept;
+
+    /** Copies the record and silences the key; the next strike reconfigures the strings. */
+    void setNote (const NoteParameters& note) noexcept;
+    /** Stored as a view: the owner keeps the 128 admittances alive. */
+    void setBridgeCoupling (std::span<const std::complex<float>> coupling) noexcept;
+    /** Stored as a view: the owner keeps the 128 levels alive. */
+    void setPartialLevels (std::span<const float> levels) noexcept;
+    void setLongitudinalCoupling (double coupling) noexcept;
+
+    const NoteParameters& getNote() const noexcept { return note; }
+    const Hammer& getHammer() const noexcept { return hammer; }
+    const PianoChorus& getChorus() const noexcept { return chorus; }
+    bool isSounding() const noexcept { return sounding; }
+    double currentGlide() const noexcept { return chorus.currentGlide(); }
+
+    void strike (const Strike& strike) noexcept;
+    /** Adds a section of the key's sound. */
+    void render (std::span<float> out) noexcept;
+    /** One sample of the strings (no longitudinal part). */
+    float render() noexcept;
+    void setDamperEngagement (double engagement) noexcept;
+    float energy() const noexcept { return sounding ? chorus.energy() : 0.0f; }
+    /** Returns the key to silence once its hammer rests and its strings have died away. */
+    void releaseIfSilent() noexcept;
+
+    /** The per-note unison detunes (cents) for a spread of u cents. */
+    static void unisonDetunes (int note, int strings, double spread, double* detunes) noexcept;
+
+private:
+    float hammerSample() noexcept;
+    void updateLongitudinal() noexcept;
+    void clearLongitudinal() noexcept;
+    void addLongitudinal (std::span<float> out) noexcept;
+
+    struct Resonance
+    {
+        float poleRe = 0.0f, poleIm = 0.0f, gain = 0.0f, stateRe = 0.0f, stateIm = 0.0f;
+    };
+
+    NoteParameters note;
+    std::span<const std::complex<float>> bridgeCoupling;
+    std::span<const float> partialLevels;
+    PianoChorus chorus;
+    Hammer hammer;
+    float contactScale = 1.0f;
+    double samplePeriod = 1.0 / 48000.0;
+    bool sounding = false;
+    bool configured = false;
+    double longitudinalCoupling = 0.0;
+    float longitudinalGain = 0.0f;
+    float smoothingCoefficient = 0.0f, smoothed = 0.0f;
+    float squareCoefficient = 0.0f, squareAverage = 0.0f;
+    Resonance first, second;
+};
+} // namespace nq::piano
