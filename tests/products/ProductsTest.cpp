@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 
 namespace
@@ -75,7 +77,7 @@ TEST_P (EachProduct, OpensTheProductWindow)
     EXPECT_NE (dynamic_cast<nq::products::ProductEditor*> (editor.get()), nullptr);
 }
 
-TEST_P (EachProduct, PassesAudioOrPlaysSilenceUntilItsEngineComes)
+TEST_P (EachProduct, PassesAudioOrPlaysTheNote)
 {
     const auto& product = GetParam();
     const auto processor = product.make();
@@ -89,7 +91,13 @@ TEST_P (EachProduct, PassesAudioOrPlaysSilenceUntilItsEngineComes)
 
     if (product.instrument)
     {
-        EXPECT_EQ (nq::test::peak (output), 0.0f);
+        // A sounding note, finite and below full scale.
+        const auto level = nq::test::peak (output);
+        EXPECT_GT (level, 1.0e-3f);
+        EXPECT_LT (level, 1.0f);
+        for (int ch = 0; ch < output.getNumChannels(); ++ch)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (output.getSample (ch, i))) << ch << " " << i;
     }
     else
     {
