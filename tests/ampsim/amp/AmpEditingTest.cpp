@@ -8,25 +8,14 @@
 using nq::ampsim::AmpModel;
 using nq::ampsim::AmpModule;
 using nq::ampsim::test::AmpTestHost;
+using nq::ampsim::test::modelIndexOf;
 using nq::ampsim::test::processBlock;
-
-namespace
-{
-int indexOf (const AmpModule& amp, const char* id)
-{
-    const auto& models = amp.getModels();
-    for (size_t i = 0; i < models.size(); ++i)
-        if (models[i].id == id)
-            return (int)i;
-    return -1;
-}
-} // namespace
 
 TEST (AmpEditing, AnEditChangesThePlayingModelAndReturningToFactoryLeavesNoEdit)
 {
     AmpTestHost host;
     auto& amp = host.amp();
-    host.raw ("amp.model") = (float)indexOf (amp, "nq-studio-clean-40");
+    host.raw ("amp.model") = (float)modelIndexOf (amp, "nq-studio-clean-40");
     amp.prepare (48000.0, 128);
     const int m = amp.requestedModelIndex();
     const int serial = amp.getCompareSerial();
@@ -88,7 +77,7 @@ TEST (AmpEditing, CompareAndChannelScopedEdits)
 {
     AmpTestHost host;
     auto& amp = host.amp();
-    const int studio = indexOf (amp, "nq-studio-clean-40");
+    const int studio = modelIndexOf (amp, "nq-studio-clean-40");
     host.raw ("amp.model") = (float)studio;
     amp.prepare (48000.0, 128);
 
@@ -159,7 +148,7 @@ TEST (AmpEditing, ActivityReadsOneMeasuringWindowPerRead)
 {
     AmpTestHost host;
     auto& amp = host.amp();
-    host.raw ("amp.model") = (float)indexOf (amp, "nq-studio-clean-40");
+    host.raw ("amp.model") = (float)modelIndexOf (amp, "nq-studio-clean-40");
     amp.prepare (48000.0, 256);
     amp.setCircuitActivityEnabled (true);
     EXPECT_TRUE (amp.readCircuitActivity().sections.empty()) << "nothing measured yet";

@@ -12,6 +12,7 @@ using nq::ampsim::AmpEngineBuilder;
 using nq::ampsim::AmpModel;
 using nq::ampsim::AmpModule;
 using nq::ampsim::test::AmpTestHost;
+using nq::ampsim::test::modelIndexOf;
 using nq::ampsim::test::processBlock;
 
 namespace
@@ -26,14 +27,6 @@ std::vector<float> noise (size_t n, unsigned seed, float level = 1.0f)
     return out;
 }
 
-int modelIndexOf (const AmpModule& amp, const juce::String& id)
-{
-    const auto& models = amp.getModels();
-    for (size_t i = 0; i < models.size(); ++i)
-        if (models[i].id == id)
-            return (int)i;
-    return -1;
-}
 } // namespace
 
 TEST (AmpModule, IdentityAndParameters)

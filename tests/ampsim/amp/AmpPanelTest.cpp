@@ -5,19 +5,12 @@
 using nq::ampsim::AmpModel;
 using nq::ampsim::AmpModule;
 using nq::ampsim::test::AmpTestHost;
+using nq::ampsim::test::modelIndexOf;
 using nq::plugins::ui::Control;
 using nq::plugins::ui::PanelDescription;
 
 namespace
 {
-int indexOf (const AmpModule& amp, const char* id)
-{
-    const auto& models = amp.getModels();
-    for (size_t i = 0; i < models.size(); ++i)
-        if (models[i].id == id)
-            return (int)i;
-    return -1;
-}
 
 /** The parameter names (after "amp.") and other control kinds of one section, as a short text. */
 juce::String summary (const nq::plugins::ui::Section& section)
@@ -69,7 +62,7 @@ TEST (AmpPanel, SectionsFollowTheSelectedModel)
     {
         SCOPED_TRACE (row.model);
         auto& amp = host.amp (row.amp);
-        host.raw (amp.getModelParameterId()) = (float)indexOf (amp, row.model);
+        host.raw (amp.getModelParameterId()) = (float)modelIndexOf (amp, row.model);
         const auto panel = amp.describe();
         ASSERT_EQ (panel.sections.size(), 5u);
         EXPECT_EQ (panel.title, amp.getInfo().name);
@@ -84,12 +77,12 @@ TEST (AmpPanel, SectionsFollowTheSelectedModel)
 
     // Without an engine the model text names the classic stage; the origin follows the stock record.
     auto& amp = host.amp();
-    host.raw ("amp.model") = (float)indexOf (amp, "german-four");
+    host.raw ("amp.model") = (float)modelIndexOf (amp, "german-four");
     const auto panel = amp.describe();
     EXPECT_EQ (panel.sections[3].controls.back().statusText(), "Power stage model: legacy");
     EXPECT_EQ (panel.sections[4].controls[0].statusText(),
                "Own design inspired by the sound of a well-known amp, not a copy of its circuit diagram");
-    EXPECT_EQ (panel.sections[4].controls[1].statusText(), amp.getModels()[(size_t)indexOf (amp, "german-four")].description);
+    EXPECT_EQ (panel.sections[4].controls[1].statusText(), amp.getModels()[(size_t)modelIndexOf (amp, "german-four")].description);
 
     bool opened = false;
     const auto withButton = amp.describe();
@@ -140,15 +133,15 @@ TEST (AmpPanel, ToneCurve)
         EXPECT_EQ (amp.getToneStackMagnitudeDb (hz), -10.0f);
 
     // A stack follows the tone stack's own analogue curve; a network its network's.
-    host.raw ("amp.model") = (float)indexOf (amp, "tweed-59");
+    host.raw ("amp.model") = (float)modelIndexOf (amp, "tweed-59");
     host.raw ("amp.bass") = 5.0f;
     host.raw ("amp.mid") = 5.0f;
     host.raw ("amp.treble") = 5.0f;
-    const auto& tweed = amp.getModels()[(size_t)indexOf (amp, "tweed-59")].channels[0].toneStack;
+    const auto& tweed = amp.getModels()[(size_t)modelIndexOf (amp, "tweed-59")].channels[0].toneStack;
     const auto analog = nq::dsp::filters::ToneStack::makeAnalog (tweed, (std::pow (81.0, 0.5) - 1.0) / 80.0, 0.5, 0.5);
     EXPECT_NEAR (amp.getToneStackMagnitudeDb (400.0f), nq::dsp::filters::ToneStack::analogMagnitudeDb (analog, 400.0), 1e-4);
 
-    host.raw ("amp.model") = (float)indexOf (amp, "class-a-15");
+    host.raw ("amp.model") = (float)modelIndexOf (amp, "class-a-15");
     const double corner = 1.0 / (2.0 * juce::MathConstants<double>::pi * 1e6 * 1e-8);
     EXPECT_NEAR (amp.getToneStackMagnitudeDb ((float)corner), -3.01f, 0.01f);
 

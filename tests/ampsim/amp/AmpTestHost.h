@@ -68,4 +68,14 @@ inline void processBlock (Module& module, std::vector<float>& samples)
     float* channels[] = { samples.data() };
     module.process (juce::dsp::AudioBlock<float> (channels, 1, samples.size()));
 }
+
+/** The index of the model with that id in the amp's list, or -1. */
+inline int modelIndexOf (const AmpModule& amp, const juce::String& id)
+{
+    const auto& models = amp.getModels();
+    for (size_t i = 0; i < models.size(); ++i)
+        if (models[i].id == id)
+            return (int)i;
+    return -1;
+}
 } // namespace nq::ampsim::test
