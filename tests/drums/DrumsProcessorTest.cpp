@@ -1,4 +1,5 @@
 #include "nq/drums/DrumsProcessor.h"
+#include "nq/drums/processor/FactoryKits.h"
 #include "nq/drums/processor/ParameterIds.h"
 
 #include <nq/test/AllocationCounter.h>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -180,5 +182,59 @@ TEST_F (DrumsProcessorTest, BlocksAllocateNothingAfterPrepare)
         processor.processBlock (buffer, midi);
         EXPECT_EQ (counter.allocations(), 0u) << round;
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F (DrumsProcessorTest, FactoryKitsRegisterInOrderAndStudioCleanSetsItsStrips)
+{
+    DrumsProcessor processor;
+    const juce::StringArray expected { "Studio Clean", "Classic Rock", "Modern Metal", "Arena Rock", "Jazz Club", "Funk Tight", "Vintage 60s", "Hip-Hop Dry", "Pop Ballad", "Punk Garage" };
+    juce::StringArray names;
+    for (const auto& preset : processor.getPresetManager().getPresets())
+        names.add (preset.name);
+    ASSERT_GE (names.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (names[i], expected[i]);
+
+    auto& state = processor.getParameterState();
+    state.getParameter ("snare.tune")->setValueNotifyingHost (0.9f);
+    ASSERT_TRUE (processor.getPresetManager().load (0).has_value());
+    auto plain = [&state] (const char* id)
+    { return state.getRawParameterValue (id)->load(); };
+    EXPECT_EQ (plain ("snare.tune"), 0.0f); // every piece parameter back at its default
+    EXPECT_EQ (plain ("mix.kickIn.fx.eq"), 1.0f);
+    EXPECT_NEAR (plain ("mix.kickIn.fx.eqLoMidQ"), 1.2f, 1e-5f);
+    EXPECT_NEAR (plain ("master.fx.compRatio"), 2.0f, 1e-4f);
+    EXPECT_EQ (plain ("mix.room.level"), -6.0f);
+    EXPECT_EQ (plain ("mix.tom1.fx.eq"), 0.0f);
+}
+
+TEST (FactoryKits, SkipsBrokenEntriesAndUnknownIdsAndMapsDashes)
+{
+    nq::test::useTemporaryHome();
+    DrumsProcessor processor;
+    const std::map<std::string, std::string> resources {
+        { "index_json", R"(["studio-clean", "missing", "broken", "other"])" },
+        { "studio_clean_json", R"({"name": "A", "category": "C", "parameters": {"no.such.id": 3, "snare.tune": 2}})" },
+        { "broken_json", "[1, 2" },
+        { "other_json", R"({"parameters": {}})" },
+    };
+    nq::plugins::presets::PresetManager manager (processor.getParameterState(), juce::File());
+    registerFactoryKits (manager, processor.getDefaultState(),
+                         [&resources] (const char* name, int& size) -> const char*
+                         {
+                             const auto found = resources.find (name);
+                             if (found == resources.end())
+                                 return nullptr;
+                             size = static_cast<int> (found->second.size());
+                             return found->second.data();
+                         });
+    ASSERT_EQ (manager.getPresets().size(), 2u);
+    EXPECT_EQ (manager.getPresets()[0].name, "A");
+    EXPECT_EQ (manager.getPresets()[1].name, "");
+    ASSERT_TRUE (manager.load (0).has_value());
+    EXPECT_EQ (processor.getParameterState().getRawParameterValue ("snare.tune")->load(), 2.0f);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "nq/drums/DrumsProcessor.h"
 
 #include "nq/drums/processor/DrumsLayout.h"
+#include "nq/drums/processor/FactoryKits.h"
 
 namespace nq::drums
 {
@@ -10,6 +11,7 @@ DrumsProcessor::DrumsProcessor()
       defaultState (getParameterState().copyState()),
       presetManager (getParameterState(), userPresetDirectory())
 {
+    registerFactoryKits (presetManager, defaultState, builtInKits());
     startTimerHz (4);
 }
 
@@ -34,6 +36,7 @@ juce::StringArray DrumsProcessor::getCredits() const
 void DrumsProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     kit.prepare (sampleRate, std::max (maximumBlockSize, 64));
+    player.prepare (sampleRate);
     // Room for the host's events of a dense block besides the song player's worst block.
     blockMidi.ensureSize (4096 + 2048 * 3 * 4 + 48 * 3 * 4);
     kit.setSettings (settingsReader.read());
@@ -103,6 +106,7 @@ void DrumsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     blockMidi.clear();
     blockMidi.addEvents (midi, 0, n, 0);
+    player.process (blockMidi, n);
 
     int rendered = 0;
     for (const auto metadata : blockMidi)
@@ -116,6 +120,7 @@ void DrumsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         handleMidi (juce::MidiMessage (metadata.data, metadata.numBytes, metadata.samplePosition));
     }
     renderSection (buffer, rendered, n - rendered);
+    player.renderMetronome (buffer, n);
 
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, n);

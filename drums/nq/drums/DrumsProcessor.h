@@ -3,6 +3,7 @@
 #include "nq/drums/engine/DrumKit.h"
 #include "nq/drums/processor/SettingsReader.h"
 
+#include <nq/plugins/player/MidiPlayer.h>
 #include <nq/plugins/presets/PresetManager.h>
 #include <nq/products/ProductProcessor.h>
 
@@ -42,6 +43,9 @@ public:
     /** The parameter tree at its defaults, taken before any state was restored. */
     const juce::ValueTree& getDefaultState() const noexcept { return defaultState; }
 
+    /** The song player whose events join the host's MIDI every block. */
+    plugins::player::MidiPlayer& getMidiPlayer() noexcept { return player; }
+
     /** Message thread: queues one hit for the next block; note clamped to 0..127, velocity to 0.05..1. */
     void audition (int note, float velocity) noexcept;
     /** Audio thread: one MIDI message to the kit. */
@@ -55,6 +59,7 @@ private:
     SettingsReader settingsReader;
     DrumKit kit;
     std::array<std::atomic<float>, 128> auditionSlots {};
+    plugins::player::MidiPlayer player;
     juce::MidiBuffer blockMidi;
     juce::ValueTree defaultState;
     plugins::presets::PresetManager presetManager;
