@@ -167,20 +167,26 @@ TEST_F (DrumsProcessorTest, AuditionsAreClampedAndSoundOnce)
 TEST_F (DrumsProcessorTest, BlocksAllocateNothingAfterPrepare)
 {
     DrumsProcessor processor;
-    processor.prepareToPlay (48000.0, 256);
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    for (int note : { 36, 38, 42, 49, 51, 56, 41, 22, 37, 34 })
-        midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), note);
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 4, 100), 30);
-    midi.addEvent (juce::MidiMessage::aftertouchChange (1, 49, 100), 200);
-    processor.processBlock (buffer, midi); // the first block may settle lazily built framework state
-
-    for (int round = 0; round < 4; ++round)
+    for (const double rate : { 44100.0, 96000.0 })
     {
-        nq::test::AllocationCounter counter;
-        processor.processBlock (buffer, midi);
-        EXPECT_EQ (counter.allocations(), 0u) << round;
+        for (const int block : { 64, 512 })
+        {
+            processor.prepareToPlay (rate, block);
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer midi;
+            for (int note : { 36, 38, 42, 49, 51, 56, 41, 22, 37, 34 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), note % block);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 4, 100), 30);
+            midi.addEvent (juce::MidiMessage::aftertouchChange (1, 49, 100), block - 1);
+            processor.processBlock (buffer, midi); // the first block may settle lazily built framework state
+
+            for (int round = 0; round < 40; ++round)
+            {
+                nq::test::AllocationCounter counter;
+                processor.processBlock (buffer, midi);
+                ASSERT_EQ (counter.count(), 0u) << rate << " Hz, " << block << " samples, block " << round;
+            }
+        }
     }
 }
 } // namespace
