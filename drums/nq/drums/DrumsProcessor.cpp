@@ -1,13 +1,21 @@
 #include "nq/drums/DrumsProcessor.h"
 
+#include "nq/drums/processor/DrumsLayout.h"
+#include "nq/drums/processor/FactoryKits.h"
+
 namespace nq::drums
 {
 DrumsProcessor::DrumsProcessor()
-    : ProductProcessor (info(), "kettavo", {}), presetManager (getParameterState(), userPresetDirectory())
+    : ProductProcessor (info(), "kettavo", createDrumsLayout()),
+      settingsReader (getParameterState()),
+      defaultState (getParameterState().copyState()),
+      presetManager (getParameterState(), userPresetDirectory())
 {
+    registerFactoryKits (presetManager, defaultState, builtInKits());
+    startTimerHz (4);
 }
 
-DrumsProcessor::~DrumsProcessor() = default;
+DrumsProcessor::~DrumsProcessor() { stopTimer(); }
 
 DrumsProcessor::Info DrumsProcessor::info()
 {
@@ -19,12 +27,104 @@ juce::File DrumsProcessor::userPresetDirectory()
     return plugins::presets::PresetManager::userFolderFor ("Kettavo");
 }
 
-void DrumsProcessor::prepareToPlay (double, int) {}
+juce::StringArray DrumsProcessor::getCredits() const
+{
+    return { juce::translate ("No measured drums or cymbals are included: every piece plays its physical model."),
+             juce::translate ("No measured kick drum or effect cymbals are included."), juce::translate ("No cymbal samples are included.") };
+}
+
+void DrumsProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    kit.prepare (sampleRate, std::max (maximumBlockSize, 64));
+    player.prepare (sampleRate);
+    // Room for the host's events of a dense block besides the song player's worst block.
+    blockMidi.ensureSize (4096 + 2048 * 3 * 4 + 48 * 3 * 4);
+    kit.setSettings (settingsReader.read());
+    kit.updateRoom (settingsReader.readRoom(), settingsReader.readMicSetup());
+}
 
 void DrumsProcessor::releaseResources() {}
 
-void DrumsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void DrumsProcessor::audition (int note, float velocity) noexcept
 {
-    buffer.clear();
+    const auto slot = static_cast<std::size_t> (juce::jlimit (0, 127, note));
+    auditionSlots[slot].store (juce::jlimit (0.05f, 1.0f, velocity));
 }
+
+void DrumsProcessor::handleMidi (const juce::MidiMessage& message) noexcept
+{
+    if (message.isNoteOn())
+    {
+        kit.noteOn (message.getNoteNumber(), message.getFloatVelocity());
+    }
+    else if (message.isController())
+    {
+        const int number = message.getControllerNumber();
+        if (number == 120 || number == 123)
+            kit.allNotesOff();
+        else
+            kit.controller (number, message.getControllerValue());
+    }
+    else if (message.isAftertouch())
+    {
+        kit.aftertouch (message.getNoteNumber(), message.getAfterTouchValue());
+    }
+}
+
+void DrumsProcessor::renderSection (juce::AudioBuffer<float>& buffer, int firstSample, int numSamples) noexcept
+{
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+    // A mono host gets the left side; the right is rendered into the kit's own scratch.
+    float scratch[64];
+    int position = firstSample;
+    int remaining = numSamples;
+    const int chunkLimit = right != nullptr ? kit.getMaximumBlockSize() : 64;
+    while (remaining > 0)
+    {
+        const int n = std::min (remaining, chunkLimit);
+        kit.render (left + position, right != nullptr ? right + position : scratch, n);
+        position += n;
+        remaining -= n;
+    }
+}
+
+void DrumsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int n = buffer.getNumSamples();
+    if (buffer.getNumChannels() == 0)
+        return;
+
+    kit.setSettings (settingsReader.read());
+    for (int note = 0; note < 128; ++note)
+    {
+        const float velocity = auditionSlots[static_cast<std::size_t> (note)].exchange (0.0f);
+        if (velocity > 0.0f)
+            kit.noteOn (note, velocity);
+    }
+
+    blockMidi.clear();
+    blockMidi.addEvents (midi, 0, n, 0);
+    player.process (blockMidi, n);
+
+    int rendered = 0;
+    for (const auto metadata : blockMidi)
+    {
+        const int position = juce::jlimit (0, n, metadata.samplePosition);
+        if (position > rendered)
+        {
+            renderSection (buffer, rendered, position - rendered);
+            rendered = position;
+        }
+        handleMidi (juce::MidiMessage (metadata.data, metadata.numBytes, metadata.samplePosition));
+    }
+    renderSection (buffer, rendered, n - rendered);
+    player.renderMetronome (buffer, n);
+
+    for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, n);
+}
+
+void DrumsProcessor::timerCallback() { kit.updateRoom (settingsReader.readRoom(), settingsReader.readMicSetup()); }
 } // namespace nq::drums

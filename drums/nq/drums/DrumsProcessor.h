@@ -1,12 +1,22 @@
 #pragma once
 
+#include "nq/drums/engine/DrumKit.h"
+#include "nq/drums/processor/SettingsReader.h"
+
+#include <nq/plugins/player/MidiPlayer.h>
 #include <nq/plugins/presets/PresetManager.h>
 #include <nq/products/ProductProcessor.h>
 
+#include <array>
+#include <atomic>
+
 namespace nq::drums
 {
-/** Kettavo's processor as a product: identity and presets. Until its sound engine is built in, it plays silence. */
+/** Kettavo's processor: the parameter tree, the settings reader, the kit engine and the audition
+    slots. The audio thread merges the host's MIDI, cuts the block at every event and drives the kit
+    sample-accurately; a 4 Hz timer on the message thread hands room and microphone changes over. */
 class DrumsProcessor : public products::ProductProcessor
+    , private juce::Timer
 {
 public:
     DrumsProcessor();
@@ -20,10 +30,38 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override { return 8.0; }
+    juce::StringArray getCredits() const override;
 
     plugins::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
+    DrumKit& getKit() noexcept { return kit; }
+    Mixer& getMixer() noexcept { return kit.getMixer(); }
+    const SettingsReader& getSettingsReader() const noexcept { return settingsReader; }
+    RoomShape getEffectiveRoom() const noexcept { return settingsReader.readRoom(); }
+    MicSetup getEffectiveMicSetup() const noexcept { return settingsReader.readMicSetup(); }
+    EffectSettings readEffects (std::size_t strip) const noexcept { return settingsReader.readEffects (strip); }
+    /** The parameter tree at its defaults, taken before any state was restored. */
+    const juce::ValueTree& getDefaultState() const noexcept { return defaultState; }
+
+    /** The song player whose events join the host's MIDI every block. */
+    plugins::player::MidiPlayer& getMidiPlayer() noexcept { return player; }
+
+    /** Message thread: queues one hit for the next block; note clamped to 0..127, velocity to 0.05..1. */
+    void audition (int note, float velocity) noexcept;
+    /** Audio thread: one MIDI message to the kit. */
+    void handleMidi (const juce::MidiMessage& message) noexcept;
+    /** Renders the kit into channels 0 and 1 from the first sample, in chunks the kit accepts. */
+    void renderSection (juce::AudioBuffer<float>& buffer, int firstSample, int numSamples) noexcept;
 
 private:
+    void timerCallback() override;
+
+    SettingsReader settingsReader;
+    DrumKit kit;
+    std::array<std::atomic<float>, 128> auditionSlots {};
+    plugins::player::MidiPlayer player;
+    juce::MidiBuffer blockMidi;
+    juce::ValueTree defaultState;
     plugins::presets::PresetManager presetManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumsProcessor)

@@ -1,0 +1,168 @@
+#include "nq/drums/engine/DrumKit.h"
+
+#include "nq/drums/model/Cymbal.h"
+#include "nq/drums/model/MembraneDrum.h"
+#include "nq/drums/model/Percussion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::drums
+{
+double stickSpeed (float velocity, float curve) noexcept
+{
+    const double v = std::clamp (static_cast<double> (velocity), 0.0, 1.0);
+    return 0.3 + 9.7 * std::pow (v, 1.5 * static_cast<double> (curve));
+}
+
+DrumKit::DrumKit()
+{
+    models[index (Piece::kick)] = std::make_unique<MembraneDrum> (Family::kick, 0);
+    models[index (Piece::snare)] = std::make_unique<MembraneDrum> (Family::snare, 0);
+    for (int t = 0; t < 4; ++t)
+        models[index (Piece::tom1) + static_cast<std::size_t> (t)] = std::make_unique<MembraneDrum> (Family::tom, t);
+    models[index (Piece::hihat)] = std::make_unique<Cymbal> (Piece::hihat, Family::hihat);
+    for (const Piece piece : { Piece::crash1, Piece::crash2, Piece::fx, Piece::ride })
+        models[index (piece)] = std::make_unique<Cymbal> (piece, Family::cymbal);
+    auto perc = std::make_unique<Percussion>();
+    perc->seed (0x51ED270Bu);
+    models[index (Piece::perc)] = std::move (perc);
+}
+
+DrumKit::~DrumKit() = default;
+
+void DrumKit::prepare (double newSampleRate, int blockSize)
+{
+    sampleRate = newSampleRate;
+    maximumBlockSize = std::max (64, blockSize);
+    for (auto& model : models)
+        model->prepare (sampleRate);
+    for (auto& mic : closeMics)
+        mic.prepare (sampleRate);
+
+    pieceBuffers.setSize (3 * pieceCount, maximumBlockSize);
+    microphones.setSize (18, maximumBlockSize);
+    sympathy.setSize (1, maximumBlockSize);
+    overheadFeed.setSize (1, maximumBlockSize);
+    roomFeed.setSize (1, maximumBlockSize);
+    for (auto* buffer : { &pieceBuffers, &microphones, &sympathy, &overheadFeed, &roomFeed })
+        buffer->clear();
+
+    const int needed = maximumBlockSize + static_cast<int> (0.05 * sampleRate);
+    ringLength = 1;
+    while (ringLength <= needed)
+        ringLength <<= 1;
+    ringMask = ringLength - 1;
+    rings.assign (static_cast<std::size_t> (ringLength) * pieceCount, 0.0f);
+    writePosition = 0;
+    silence.fill (ringLength);
+
+    roomStage.prepare (sampleRate, maximumBlockSize);
+    mixer.prepare (sampleRate, maximumBlockSize);
+    calibrateFar();
+    routingValid = false;
+}
+
+void DrumKit::calibrateFar() noexcept
+{
+    // Only the percussion carries a level calibration while no measured bodies are loaded.
+    calibration.fill ({});
+    calibration[index (Piece::perc)] = { std::pow (10.0f, -0.25f), 1.0f, std::pow (10.0f, -8.0f / 20.0f) };
+}
+
+void DrumKit::setSettings (const KitSettings& next) noexcept
+{
+    settings = next;
+    for (std::size_t p = 0; p < pieceCount; ++p)
+    {
+        models[p]->setReference (settings.references[p]);
+        models[p]->configure (settings.pieces[p]);
+    }
+    for (int c = 0; c < closeChannelCount; ++c)
+    {
+        const auto i = static_cast<std::size_t> (c);
+        closeMics[i].configure (static_cast<MicType> (std::clamp (settings.closeMicTypes[i], 0, 4)), settings.mics.closeDistances[i],
+                                settings.referenceMicDistances[i]);
+    }
+    if (!routingValid || !(settings.mics == routedSetup))
+    {
+        routing = computeRouting (settings.mics, sampleRate);
+        for (auto& room : routing.roomMics)
+            for (std::size_t p = 0; p < pieceCount; ++p)
+                room.gains[p] *= calibration[p].roomFactor;
+        routedSetup = settings.mics;
+        routingValid = true;
+    }
+    for (int c = 0; c < channelCount; ++c)
+        mixer.setChannel (static_cast<Channel> (c), settings.channels[static_cast<std::size_t> (c)]);
+    for (std::size_t s = 0; s < settings.effects.size(); ++s)
+        mixer.setEffects (s, settings.effects[s]);
+    mixer.setMasterDb (settings.masterVolume);
+}
+
+void DrumKit::noteOn (int note, float velocity) noexcept
+{
+    if (const auto zone = zoneForNote (note))
+        strikeZone (*zone, velocity);
+}
+
+void DrumKit::strikeZone (const Zone& zone, float v) noexcept
+{
+    if (zone.articulation == Articulation::choke)
+    {
+        chokePiece (zone.piece);
+        return;
+    }
+    const float curve = settings.velocityCurve;
+    const float level = curve == 1.0f ? v : std::pow (std::clamp (v, 0.0f, 1.0f), curve);
+    Strike strike;
+    strike.level = level;
+    strike.speed = stickSpeed (v, curve);
+    strike.articulation = zone.articulation;
+    strike.position = zone.position;
+    strike.openness = zone.openness;
+    strike.note = zone.note;
+    models[index (zone.piece)]->strike (strike);
+    silence[index (zone.piece)] = 0;
+    auto& hit = hits[index (zone.piece)];
+    float stored = hit.load();
+    while (stored < v && !hit.compare_exchange_weak (stored, v))
+    {
+    }
+}
+
+void DrumKit::chokePiece (Piece piece) noexcept { models[index (piece)]->choke(); }
+
+void DrumKit::controller (int number, int value) noexcept
+{
+    if (number == 4)
+        models[index (Piece::hihat)]->setPedal (static_cast<float> (value) / 127.0f);
+}
+
+void DrumKit::aftertouch (int note, int value) noexcept
+{
+    if (value <= 63)
+        return;
+    if (const auto zone = zoneForNote (note))
+        chokePiece (zone->piece);
+}
+
+void DrumKit::allNotesOff() noexcept
+{
+    for (const Piece piece : { Piece::crash1, Piece::crash2, Piece::fx, Piece::ride, Piece::hihat })
+        chokePiece (piece);
+}
+
+void DrumKit::reset() noexcept
+{
+    for (auto& model : models)
+        model->reset();
+    for (auto& mic : closeMics)
+        mic.reset();
+    roomStage.reset();
+    std::fill (rings.begin(), rings.end(), 0.0f);
+    silence.fill (ringLength);
+}
+
+void DrumKit::updateRoom (const RoomShape& room, const MicSetup& setup) { roomStage.updateResponses (room, setup); }
+} // namespace nq::drums

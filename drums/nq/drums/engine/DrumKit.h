@@ -1,0 +1,103 @@
+#pragma once
+
+#include "nq/drums/engine/KitSettings.h"
+#include "nq/drums/kit/KitInstrument.h"
+#include "nq/drums/mixer/CloseMic.h"
+#include "nq/drums/mixer/MicRouting.h"
+#include "nq/drums/mixer/Mixer.h"
+#include "nq/drums/room/RoomStage.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace nq::drums
+{
+/** Stick speed in m/s for a velocity 0..1 and the kit's velocity curve. */
+double stickSpeed (float velocity, float curve) noexcept;
+
+/** The drum plug-in's sound engine: the twelve pieces' instruments, their bleed into every
+    microphone, the close microphones, the room stage and the mixer. Built on the message thread;
+    settings, MIDI and rendering run on the audio thread, which it never blocks or allocates on. */
+class DrumKit
+{
+public:
+    DrumKit();
+    ~DrumKit();
+
+    /** Allocates; never while rendering. The block size is raised to 64. */
+    void prepare (double sampleRate, int blockSize);
+    void setSettings (const KitSettings& settings) noexcept;
+    void noteOn (int note, float velocity) noexcept;
+    /** Controller 4 (foot) moves the hi-hat pedal; the rest are ignored. */
+    void controller (int number, int value) noexcept;
+    /** Polyphonic pressure above 63 chokes the note's piece. */
+    void aftertouch (int note, int value) noexcept;
+    /** Chokes the cymbals; drums ring out. */
+    void allNotesOff() noexcept;
+    void reset() noexcept;
+    /** Message thread: rebuilds the room responses when room or microphones changed. */
+    void updateRoom (const RoomShape& room, const MicSetup& setup);
+    /** Renders one chunk of at most the maximum block size into left and right (overwritten). */
+    void render (float* left, float* right, int numSamples) noexcept;
+
+    int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
+    int getRingLength() const noexcept { return ringLength; }
+    Mixer& getMixer() noexcept { return mixer; }
+    RoomStage& getRoomStage() noexcept { return roomStage; }
+    KitInstrument& getInstrument (Piece piece) noexcept { return *models[index (piece)]; }
+    bool hasMeasurement (Piece) const noexcept { return false; }
+    bool hasBodyFor (Piece) const noexcept { return false; }
+    bool hasSamplesFor (Piece) const noexcept { return false; }
+    juce::String measurementSource (Piece) const { return {}; }
+    juce::String bodySource (Piece piece) const { return models[index (piece)]->bodySource(); }
+    /** The largest velocity struck since the last reading; clears it. Any thread. */
+    float readHit (Piece piece) noexcept { return hits[index (piece)].exchange (0.0f); }
+    /** Samples since the piece last sounded, capped at the ring length. */
+    int silenceCounter (Piece piece) const noexcept { return silence[index (piece)]; }
+    const MicRouting& getRouting() const noexcept { return routing; }
+
+    /** The close, second or far signal of a piece in the last chunk. */
+    const float* pieceBuffer (Piece piece, int which) const noexcept { return pieceBuffers.getReadPointer (3 * static_cast<int> (index (piece)) + which); }
+    /** A microphone channel of the last chunk after its colouring: 0-13 close, 14/15 overheads, 16/17 room. */
+    const float* microphoneBuffer (int channel) const noexcept { return microphones.getReadPointer (channel); }
+
+private:
+    struct Calibration
+    {
+        float gain = 1.0f, farFactor = 1.0f, roomFactor = 1.0f;
+    };
+
+    static std::size_t index (Piece piece) noexcept { return static_cast<std::size_t> (piece); }
+    void strikeZone (const Zone& zone, float velocity) noexcept;
+    void chokePiece (Piece piece) noexcept;
+    void calibrateFar() noexcept;
+    void renderPieces (int n) noexcept;
+    void writeRings (int n) noexcept;
+    void readPaths (int n) noexcept;
+
+    std::array<std::unique_ptr<KitInstrument>, pieceCount> models;
+    std::array<Calibration, pieceCount> calibration {};
+    std::array<int, pieceCount> silence {};
+    std::array<std::atomic<float>, pieceCount> hits {};
+
+    std::array<CloseMic, closeChannelCount> closeMics;
+    Mixer mixer;
+    RoomStage roomStage;
+    MicRouting routing {};
+    MicSetup routedSetup {};
+    bool routingValid = false;
+    KitSettings settings {};
+    double sampleRate = 48000.0;
+    int maximumBlockSize = 64;
+
+    juce::AudioBuffer<float> pieceBuffers, microphones, sympathy, overheadFeed, roomFeed;
+    std::vector<float> rings;
+    int ringLength = 0;
+    int ringMask = 0;
+    int writePosition = 0;
+};
+} // namespace nq::drums

@@ -1,0 +1,140 @@
+#include "nq/drums/engine/DrumKit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::drums
+{
+namespace
+{
+// The snare follows the toms so its wires can answer them.
+constexpr std::array<Piece, pieceCount> renderOrder { Piece::kick, Piece::tom1, Piece::tom2, Piece::tom3, Piece::tom4, Piece::snare,
+                                                      Piece::hihat, Piece::crash1, Piece::crash2, Piece::fx, Piece::ride, Piece::perc };
+} // namespace
+
+void DrumKit::render (float* left, float* right, int n) noexcept
+{
+    n = std::min (n, maximumBlockSize);
+    if (n <= 0 || rings.empty())
+        return;
+    renderPieces (n);
+    writeRings (n);
+
+    microphones.clear (0, n);
+    for (int c = 0; c < closeChannelCount; ++c)
+    {
+        const auto channel = static_cast<Channel> (c);
+        const auto piece = static_cast<int> (*pieceForChannel (channel));
+        const int which = channel == Channel::kickOut || channel == Channel::snareBottom ? 1 : 0;
+        microphones.copyFrom (c, 0, pieceBuffers, 3 * piece + which, 0, n);
+    }
+    readPaths (n);
+    writePosition = (writePosition + n) & ringMask;
+
+    for (int c = 0; c < closeChannelCount; ++c)
+        closeMics[static_cast<std::size_t> (c)].process (microphones.getWritePointer (c), n);
+
+    const RoomStage::Mix mix { settings.ohAmbience, settings.roomCompression, settings.roomDistance };
+    roomStage.process (overheadFeed.getReadPointer (0), roomFeed.getReadPointer (0), microphones.getWritePointer (14), microphones.getWritePointer (15),
+                       microphones.getWritePointer (16), microphones.getWritePointer (17), n, mix);
+
+    Mixer::Inputs inputs;
+    for (int c = 0; c < 18; ++c)
+        inputs.buffers[static_cast<std::size_t> (c)] = microphones.getWritePointer (c);
+    mixer.mix (inputs, left, right, n);
+}
+
+void DrumKit::renderPieces (int n) noexcept
+{
+    pieceBuffers.clear (0, n);
+    sympathy.clear (0, n);
+    overheadFeed.clear (0, n);
+    roomFeed.clear (0, n);
+    bool sympathyWritten = false;
+
+    for (const Piece piece : renderOrder)
+    {
+        const auto p = index (piece);
+        const int base = 3 * static_cast<int> (p);
+        float* close = pieceBuffers.getWritePointer (base);
+        float* second = piece == Piece::kick || piece == Piece::snare ? pieceBuffers.getWritePointer (base + 1) : nullptr;
+        float* far = pieceBuffers.getWritePointer (base + 2);
+        PieceBuffers buffers { close, second, far, nullptr, nullptr, nullptr };
+
+        bool sympathetic = false;
+        if (piece == Piece::snare && sympathyWritten)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (sympathy.getReadPointer (0), n);
+            if (std::max (std::abs (range.getStart()), std::abs (range.getEnd())) > 0.0001f)
+            {
+                sympathetic = true;
+                buffers.sympatheticInput = sympathy.getReadPointer (0);
+            }
+        }
+
+        KitInstrument& model = *models[p];
+        bool sounded = false;
+        if (model.isActive() || sympathetic)
+        {
+            model.render (buffers, n);
+            sounded = model.isActive();
+        }
+
+        const Calibration& cal = calibration[p];
+        if (sounded && (cal.gain != 1.0f || cal.farFactor != 1.0f))
+        {
+            juce::FloatVectorOperations::multiply (close, cal.gain, n);
+            if (second != nullptr)
+                juce::FloatVectorOperations::multiply (second, cal.gain, n);
+            juce::FloatVectorOperations::multiply (far, cal.gain * cal.farFactor, n);
+        }
+
+        if (piece == Piece::kick || (piece >= Piece::tom1 && piece <= Piece::tom4))
+        {
+            juce::FloatVectorOperations::add (sympathy.getWritePointer (0), far, n);
+            sympathyWritten = true;
+        }
+        juce::FloatVectorOperations::add (overheadFeed.getWritePointer (0), far, n);
+        juce::FloatVectorOperations::addWithMultiply (roomFeed.getWritePointer (0), far, cal.roomFactor, n);
+        if (sounded)
+            silence[p] = 0;
+    }
+}
+
+void DrumKit::writeRings (int n) noexcept
+{
+    for (std::size_t p = 0; p < pieceCount; ++p)
+    {
+        const float* far = pieceBuffers.getReadPointer (3 * static_cast<int> (p) + 2);
+        float* ring = rings.data() + p * static_cast<std::size_t> (ringLength);
+        for (int k = 0; k < n; ++k)
+            ring[(writePosition + k) & ringMask] = far[k];
+        silence[p] = std::min (ringLength, silence[p] + n);
+    }
+}
+
+void DrumKit::readPaths (int n) noexcept
+{
+    auto readInto = [this, n] (float* out, const MicPaths& paths, bool skipSampled)
+    {
+        juce::ignoreUnused (skipSampled);
+        for (std::size_t p = 0; p < pieceCount; ++p)
+        {
+            const float gain = paths.gains[p];
+            if (silence[p] >= ringLength || gain == 0.0f)
+                continue;
+            const float* ring = rings.data() + p * static_cast<std::size_t> (ringLength);
+            const int start = writePosition - paths.delays[p];
+            for (int k = 0; k < n; ++k)
+                out[k] += gain * ring[(start + k) & ringMask];
+        }
+    };
+    for (int c = 0; c < closeChannelCount; ++c)
+        readInto (microphones.getWritePointer (c), routing.closeMics[static_cast<std::size_t> (c)], false);
+    for (int side = 0; side < 2; ++side)
+    {
+        readInto (microphones.getWritePointer (14 + side), routing.overheads[static_cast<std::size_t> (side)], true);
+        readInto (microphones.getWritePointer (16 + side), routing.roomMics[static_cast<std::size_t> (side)], false);
+    }
+}
+} // namespace nq::drums

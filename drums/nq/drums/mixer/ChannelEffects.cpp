@@ -1,0 +1,244 @@
+#include "nq/drums/mixer/ChannelEffects.h"
+
+#include "nq/drums/mixer/Cookbook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace nq::drums
+{
+namespace
+{
+bool lowCutRuns (const EffectSettings& s) noexcept { return s.eqLowCut > 21.0f; }
+bool highCutRuns (const EffectSettings& s) noexcept { return s.eqHighCut < 19900.0f; }
+
+float coefficientFor (double seconds, double sampleRate) noexcept { return static_cast<float> (std::exp (-1.0 / (seconds * sampleRate))); }
+
+float decibels (float e) noexcept { return 20.0f * std::log10 (std::max (e, 1e-5f)); }
+} // namespace
+
+void ChannelEffects::prepare (double newSampleRate, int blockSize)
+{
+    sampleRate = newSampleRate;
+    const auto length = static_cast<std::size_t> (std::max (blockSize, 64));
+    if (scratch.size() < length)
+        scratch.resize (length);
+    std::fill (scratch.begin(), scratch.end(), 0.0f);
+    for (auto& gate : gates)
+    {
+        gate.prepare (sampleRate);
+        gate.setAttackMs (0.5);
+        gate.setHoldMs (30.0);
+        gate.setHysteresisDb (6.0f);
+    }
+    compressor.prepare (sampleRate);
+    compressor.setKneeDb (6.0f);
+    coefficient1ms = coefficientFor (0.001, sampleRate);
+    coefficient20ms = coefficientFor (0.02, sampleRate);
+    coefficient40ms = coefficientFor (0.04, sampleRate);
+    coefficient400ms = coefficientFor (0.4, sampleRate);
+    coefficient2ms = coefficientFor (0.002, sampleRate);
+    configured = false;
+    configure (EffectSettings (settings));
+    reset();
+}
+
+void ChannelEffects::reset() noexcept
+{
+    for (auto& gate : gates)
+        gate.reset();
+    clearFilters();
+    compressor.reset();
+    resetTransient();
+    gainReduction.store (0.0f);
+}
+
+void ChannelEffects::clearFilters() noexcept
+{
+    for (auto& chain : equaliser)
+        for (auto& section : chain)
+            section.reset();
+}
+
+void ChannelEffects::resetTransient() noexcept
+{
+    fast = slowAttack = shortRelease = 0.0f;
+    transientGain = 1.0f;
+}
+
+void ChannelEffects::configure (const EffectSettings& next) noexcept
+{
+    // Defaulted == compares floats as values, so a NaN always counts as a change.
+    if (configured && next == settings)
+        return;
+    const EffectSettings previous = settings;
+    const bool first = !configured;
+    settings = next;
+    configured = true;
+
+    if (first)
+    {
+        for (auto& gate : gates)
+            gate.reset();
+        clearFilters();
+        compressor.reset();
+        resetTransient();
+    }
+    else
+    {
+        if (settings.gate && !previous.gate)
+            for (auto& gate : gates)
+                gate.reset();
+        if (settings.eq && !previous.eq)
+            clearFilters();
+        if (settings.comp && !previous.comp)
+            compressor.reset();
+        if (settings.trans && !previous.trans)
+            resetTransient();
+    }
+
+    for (auto& gate : gates)
+    {
+        gate.setThresholdDb (settings.gateThreshold);
+        gate.setReleaseMs (settings.gateRelease);
+    }
+    const EqualizerCurve curve = makeEqualizerCurve (settings, sampleRate);
+    for (auto& chain : equaliser)
+        for (std::size_t i = 0; i < chain.size(); ++i)
+            chain[i].setCoefficients (curve[i]);
+    compressor.setThresholdDb (settings.compThreshold);
+    compressor.setRatio (std::max (settings.compRatio, 1.0f));
+    compressor.setAttackMs (settings.compAttack);
+    compressor.setReleaseMs (settings.compRelease);
+    compressor.setMakeupGainDb (settings.compMakeup);
+    satDrive = std::pow (10.0f, settings.satDrive / 20.0f);
+    satOutput = std::pow (10.0f, -0.55f * settings.satDrive / 20.0f);
+}
+
+ChannelEffects::EqualizerCurve ChannelEffects::makeEqualizerCurve (const EffectSettings& s, double rate) noexcept
+{
+    auto w = [rate] (double f)
+    { return cookbook::omega (std::clamp (f, 10.0, 0.45 * rate), rate); };
+    auto alphaQ = [] (double omega, float q)
+    { return std::sin (omega) / (2.0 * (q <= 0.1f ? 0.1 : static_cast<double> (q))); };
+    EqualizerCurve curve;
+    const double low = w (s.eqLowCut), high = w (s.eqHighCut);
+    curve[0] = cookbook::highPass (low, std::sin (low) / 1.414);
+    const double w1 = w (s.bands[0].freq), w2 = w (s.bands[1].freq), w3 = w (s.bands[2].freq), w4 = w (s.bands[3].freq);
+    curve[1] = cookbook::lowShelf (w1, s.bands[0].gain, alphaQ (w1, s.bands[0].q));
+    curve[2] = cookbook::peaking (w2, s.bands[1].gain, alphaQ (w2, s.bands[1].q));
+    curve[3] = cookbook::peaking (w3, s.bands[2].gain, alphaQ (w3, s.bands[2].q));
+    curve[4] = cookbook::highShelf (w4, s.bands[3].gain, alphaQ (w4, s.bands[3].q));
+    curve[5] = cookbook::lowPass (high, std::sin (high) / 1.414);
+    return curve;
+}
+
+float ChannelEffects::equalizerMagnitudeDb (const EqualizerCurve& curve, const EffectSettings& s, double frequency, double rate) noexcept
+{
+    const double w = cookbook::omega (frequency, rate);
+    const std::complex<double> z1 = std::polar (1.0, -w), z2 = std::polar (1.0, -2.0 * w);
+    const std::size_t first = lowCutRuns (s) ? 0 : 1;
+    const std::size_t last = highCutRuns (s) ? 5 : 4;
+    double sum = 0.0;
+    for (std::size_t i = first; i <= last; ++i)
+    {
+        const auto& c = curve[i];
+        const double numerator = std::norm (static_cast<double> (c.b0) + static_cast<double> (c.b1) * z1 + static_cast<double> (c.b2) * z2);
+        const double denominator = std::norm (1.0 + static_cast<double> (c.a1) * z1 + static_cast<double> (c.a2) * z2);
+        sum += numerator <= 0.0 || denominator <= 0.0 ? -120.0 : 10.0 * std::log10 (numerator / denominator);
+    }
+    return static_cast<float> (sum);
+}
+
+void ChannelEffects::process (float* left, float* right, int numSamples) noexcept
+{
+    if (!isActive() || left == nullptr || numSamples < 1 || scratch.empty())
+        return;
+    const int chunk = static_cast<int> (scratch.size());
+    for (int offset = 0; offset < numSamples; offset += chunk)
+    {
+        const auto n = static_cast<std::size_t> (std::min (chunk, numSamples - offset));
+        const std::span<float> l (left + offset, n);
+        const std::span<float> r = right != nullptr ? std::span<float> (right + offset, n) : std::span<float>();
+        const std::span<float> key (scratch.data(), n);
+
+        if (settings.gate)
+        {
+            if (right != nullptr)
+            {
+                for (std::size_t k = 0; k < n; ++k)
+                    key[k] = std::abs (l[k]) < std::abs (r[k]) ? r[k] : l[k];
+                gates[0].process (l, key);
+                gates[1].process (r, key);
+            }
+            else
+            {
+                std::copy (l.begin(), l.end(), key.begin());
+                gates[0].process (l, key);
+            }
+        }
+        if (settings.eq)
+        {
+            const std::size_t first = lowCutRuns (settings) ? 0 : 1;
+            const std::size_t last = highCutRuns (settings) ? 5 : 4;
+            for (std::size_t i = first; i <= last; ++i)
+            {
+                equaliser[0][i].process (l);
+                if (right != nullptr)
+                    equaliser[1][i].process (r);
+            }
+        }
+        if (settings.comp)
+        {
+            if (right != nullptr)
+            {
+                compressor.process (l, r);
+            }
+            else
+            {
+                std::copy (l.begin(), l.end(), key.begin());
+                compressor.process (l, key);
+            }
+            const float reduction = compressor.getCurrentGainReductionDb();
+            float stored = gainReduction.load();
+            while (reduction < stored && !gainReduction.compare_exchange_weak (stored, reduction))
+            {
+            }
+        }
+        if (settings.trans)
+            processTransient (l.data(), right != nullptr ? r.data() : nullptr, static_cast<int> (n));
+        if (settings.sat)
+        {
+            for (auto& x : l)
+                x = std::tanh (satDrive * x) * satOutput;
+            for (auto& x : r)
+                x = std::tanh (satDrive * x) * satOutput;
+        }
+    }
+}
+
+void ChannelEffects::processTransient (float* left, float* right, int numSamples) noexcept
+{
+    const float a = 2.0f * settings.transAttack;
+    const float s = 2.0f * settings.transSustain;
+    auto follow = [] (float& e, float v, float rising, float falling)
+    { e = v + (e - v) * (e < v ? rising : falling); };
+    for (int k = 0; k < numSamples; ++k)
+    {
+        float v = std::abs (left[k]);
+        if (right != nullptr)
+            v = std::max (v, std::abs (right[k]));
+        follow (fast, v, coefficient1ms, coefficient400ms);
+        follow (slowAttack, v, coefficient20ms, coefficient400ms);
+        follow (shortRelease, v, coefficient1ms, coefficient40ms);
+        const float lf = decibels (fast);
+        const float db = std::clamp (a * (lf - decibels (slowAttack)) + s * (lf - decibels (shortRelease)), -18.0f, 18.0f);
+        const float target = std::pow (10.0f, db / 20.0f);
+        transientGain = target + (transientGain - target) * coefficient2ms;
+        left[k] *= transientGain;
+        if (right != nullptr)
+            right[k] *= transientGain;
+    }
+}
+} // namespace nq::drums

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "nq/drums/engine/KitSettings.h"
+
+#include <nq/dsp/dynamics/Compressor.h>
+#include <nq/dsp/dynamics/NoiseGate.h>
+#include <nq/dsp/filters/Biquad.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace nq::drums
+{
+/** The effects strip of one mixer channel or the master: gate, six-section equaliser,
+    compressor, transient shaper and tanh saturation, each switched on its own. Works in place
+    on a mono signal or a linked stereo pair. Audio thread, except the gain-reduction reading. */
+class ChannelEffects
+{
+public:
+    using EqualizerCurve = std::array<dsp::filters::BiquadCoefficients<float>, 6>;
+
+    /** Allocates the scratch buffer; resets every stage. */
+    void prepare (double sampleRate, int blockSize);
+    void reset() noexcept;
+    /** Cheap when nothing changed; resets only the stages just switched on. */
+    void configure (const EffectSettings& settings) noexcept;
+    /** A null right pointer means mono. */
+    void process (float* left, float* right, int numSamples) noexcept;
+    /** The deepest gain reduction (dB, <= 0) since the last reading; clears it. Any thread. */
+    float readGainReductionDb() noexcept { return gainReduction.exchange (0.0f); }
+    bool isActive() const noexcept { return settings.gate || settings.eq || settings.comp || settings.trans || settings.sat; }
+
+    static EqualizerCurve makeEqualizerCurve (const EffectSettings& settings, double sampleRate) noexcept;
+    /** The response of the sections the audio path runs, dB. */
+    static float equalizerMagnitudeDb (const EqualizerCurve& curve, const EffectSettings& settings, double frequency, double sampleRate) noexcept;
+
+private:
+    void processTransient (float* left, float* right, int numSamples) noexcept;
+    void resetTransient() noexcept;
+    void clearFilters() noexcept;
+
+    double sampleRate = 48000.0;
+    EffectSettings settings;
+    bool configured = false;
+    std::array<dsp::dynamics::NoiseGate, 2> gates;
+    std::array<std::array<dsp::filters::Biquad<float>, 6>, 2> equaliser;
+    dsp::dynamics::Compressor compressor;
+    std::vector<float> scratch;
+    float fast = 0.0f, slowAttack = 0.0f, shortRelease = 0.0f, transientGain = 1.0f;
+    float coefficient1ms = 0.0f, coefficient20ms = 0.0f, coefficient40ms = 0.0f, coefficient400ms = 0.0f, coefficient2ms = 0.0f;
+    float satDrive = 1.0f, satOutput = 1.0f;
+    std::atomic<float> gainReduction { 0.0f };
+};
+} // namespace nq::drums

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <nq/dsp/filters/Biquad.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace nq::drums
+{
+enum class MicType : std::int32_t
+{
+    dynamicSnareTom,
+    dynamicKick,
+    smallCondenser,
+    largeCondenser,
+    ribbon
+};
+
+struct MicResponse
+{
+    const char* name;
+    double lowCutHz;
+    double presenceHz;
+    double presenceDb;
+    double dipHz; ///< 0: no dip
+    double dipDb;
+    double highCutHz;
+    double proximity; ///< factor of the proximity bass boost
+};
+
+const MicResponse& micTypeData (MicType type) noexcept;
+std::span<const MicType> allMicTypes() noexcept;
+
+/** The colouring of one close channel: low cut, proximity shelf, presence, dip and high roll-off
+    of a microphone type at a distance, then the inverse-distance gain. With the type a recording
+    was made with, it cancels that microphone and keeps only the difference. Audio thread. */
+class CloseMic
+{
+public:
+    void prepare (double sampleRate) noexcept;
+    /** Clears the filter memories; the design stays. */
+    void reset() noexcept;
+    void configure (MicType type, double distance, double referenceDistance) noexcept;
+    void configureRecorded (MicType type, double distance, double referenceDistance, MicType recorded) noexcept;
+    void process (float* samples, int numSamples) noexcept;
+
+    const dsp::filters::BiquadCoefficients<float>& section (int index) const noexcept { return sections[static_cast<std::size_t> (index)].getCoefficients(); }
+    float getGain() const noexcept { return gain; }
+
+private:
+    void apply (MicType type, double distance, double referenceDistance, int referenceType) noexcept;
+
+    std::array<dsp::filters::Biquad<float>, 7> sections;
+    double sampleRate = 48000.0;
+    float gain = 1.0f;
+    int lastType = -1;
+    double lastDistance = 0.0, lastReferenceDistance = 0.0;
+    int lastReferenceType = -1;
+};
+} // namespace nq::drums

@@ -1,0 +1,133 @@
+#include "nq/drums/mixer/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::drums
+{
+namespace
+{
+float toDb (float linear) noexcept { return linear > 1e-5f ? 20.0f * std::log10 (linear) : -100.0f; }
+} // namespace
+
+void Mixer::prepare (double sampleRate, int blockSize)
+{
+    for (auto& strip : strips)
+        strip.prepare (sampleRate, blockSize);
+}
+
+void Mixer::setChannel (Channel channel, const ChannelSettings& settings) noexcept
+{
+    const auto index = static_cast<std::size_t> (channel);
+    if (index < channels.size())
+        channels[index] = settings;
+}
+
+void Mixer::setEffects (std::size_t strip, const EffectSettings& settings) noexcept { strips[std::min<std::size_t> (strip, channelCount)].configure (settings); }
+
+void Mixer::setMasterDb (float dB) noexcept { masterTarget = dB <= -60.0f ? 0.0f : std::pow (10.0f, dB / 20.0f); }
+
+std::pair<float, float> Mixer::targetGains (std::size_t channel, bool anySolo) const noexcept
+{
+    const ChannelSettings& c = channels[channel];
+    if (c.mute || (anySolo && !c.solo))
+        return { 0.0f, 0.0f };
+    float g = c.level <= -60.0f ? 0.0f : std::pow (10.0f, c.level / 20.0f);
+    if (c.phase)
+        g = -g;
+    const float p = std::clamp (c.pan, -1.0f, 1.0f);
+    if (channel < static_cast<std::size_t> (Channel::overheads))
+    {
+        const float theta = (p + 1.0f) * 0.25f * 3.14159265f;
+        return { g * std::cos (theta), g * std::sin (theta) };
+    }
+    if (p > 0.0f)
+        return { g * (1.0f - p), g };
+    if (p < 0.0f)
+        return { g, g * (1.0f + p) };
+    return { g, g };
+}
+
+void Mixer::notePeak (std::atomic<float>& meter, float value) noexcept
+{
+    float stored = meter.load();
+    while (stored < value && !meter.compare_exchange_weak (stored, value))
+    {
+    }
+}
+
+void Mixer::mix (const Inputs& inputs, float* left, float* right, int n) noexcept
+{
+    if (n > 0)
+    {
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
+    }
+    const bool anySolo = std::any_of (channels.begin(), channels.end(), [] (const ChannelSettings& c)
+                                      { return c.solo; });
+    const float step = n < 1 ? 1.0f : 1.0f / static_cast<float> (n);
+
+    for (std::size_t c = 0; c < channelCount; ++c)
+    {
+        const auto [tl, tr] = targetGains (c, anySolo);
+        const auto [pl, pr] = previousGains[c];
+        previousGains[c] = { tl, tr };
+
+        float* sourceLeft = nullptr;
+        float* sourceRight = nullptr;
+        if (c < 14)
+        {
+            sourceLeft = inputs.buffers[c];
+        }
+        else
+        {
+            sourceLeft = inputs.buffers[c == 14 ? 14 : 16];
+            sourceRight = inputs.buffers[c == 14 ? 15 : 17];
+            if (sourceRight == nullptr)
+                continue;
+        }
+        if (sourceLeft == nullptr)
+            continue;
+        strips[c].process (sourceLeft, sourceRight, n);
+        const float* readRight = sourceRight != nullptr ? sourceRight : sourceLeft;
+        float peak = 0.0f;
+        for (int k = 0; k < n; ++k)
+        {
+            const float gl = pl + (tl - pl) * static_cast<float> (k) * step;
+            const float gr = pr + (tr - pr) * static_cast<float> (k) * step;
+            const float l = gl * sourceLeft[k];
+            const float r = gr * readRight[k];
+            left[k] += l;
+            right[k] += r;
+            peak = std::max ({ peak, std::abs (l), std::abs (r) });
+        }
+        notePeak (peaks[c], peak);
+    }
+
+    strips[channelCount].process (left, right, n);
+    float peakLeft = 0.0f, peakRight = 0.0f;
+    for (int k = 0; k < n; ++k)
+    {
+        const float g = masterGain + (masterTarget - masterGain) * static_cast<float> (k) * step;
+        left[k] *= g;
+        right[k] *= g;
+        peakLeft = std::max (peakLeft, std::abs (left[k]));
+        peakRight = std::max (peakRight, std::abs (right[k]));
+    }
+    masterGain = masterTarget;
+    notePeak (masterPeaks[0], peakLeft);
+    notePeak (masterPeaks[1], peakRight);
+}
+
+float Mixer::readPeakDb (Channel channel) noexcept
+{
+    const auto index = static_cast<std::size_t> (channel);
+    if (index >= peaks.size())
+        return -100.0f;
+    return toDb (peaks[index].exchange (0.0f));
+}
+
+float Mixer::readMasterPeakDb (int side) noexcept { return toDb (masterPeaks[static_cast<std::size_t> (std::clamp (side, 0, 1))].exchange (0.0f)); }
+
+float Mixer::readGainReductionDb (std::size_t strip) noexcept { return strips[std::min<std::size_t> (strip, channelCount)].readGainReductionDb(); }
+} // namespace nq::drums

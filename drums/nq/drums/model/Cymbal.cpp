@@ -1,0 +1,321 @@
+#include "nq/drums/model/Cymbal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::drums
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+bool sameCymbalSettings (const PieceSettings& a, const PieceSettings& b) noexcept
+{
+    return a.model == b.model && a.tune == b.tune && a.decay == b.decay && a.strike == b.strike && a.stick == b.stick && a.weight == b.weight && a.bloom == b.bloom && a.gap == b.gap && a.variation == b.variation;
+}
+} // namespace
+
+Cymbal::Cymbal (Piece p, Family f) : piece (p), family (f), model (&modelFor (0)) {}
+
+const CymbalModel& Cymbal::modelFor (int index) const noexcept
+{
+    auto list = piece == Piece::fx ? fxModels() : piece == Piece::ride ? rideModels()
+                                              : piece == Piece::hihat  ? hihatModels()
+                                                                       : crashModels();
+    return list[clampIndex (index, list.size())];
+}
+
+float Cymbal::random() noexcept
+{
+    randomState ^= randomState << 13;
+    randomState ^= randomState >> 17;
+    randomState ^= randomState << 5;
+    return static_cast<float> (randomState * 0x1p-32);
+}
+
+float Cymbal::getEffectiveClosedness() const noexcept
+{
+    if (family != Family::hihat)
+        return 0.0f;
+    return closednessOverride >= 0.0f ? closednessOverride : pedalClosedness;
+}
+
+void Cymbal::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    dense.prepare (sampleRate, 0.6);
+    bellBank.prepare (sampleRate, 10);
+    contacts.prepare (sampleRate);
+    stickResonance.prepare (sampleRate);
+    clashCoefficient = static_cast<float> (std::exp (-1.0 / (0.004 * sampleRate)));
+    swayDecay = static_cast<float> (std::exp (-1.0 / (1.4 * sampleRate)));
+    configured = false;
+    configure (settings);
+}
+
+void Cymbal::setReference (const PieceSettings& newReference)
+{
+    if (sameCymbalSettings (newReference, reference))
+        return;
+    reference = newReference;
+    configured = false;
+}
+
+void Cymbal::configure (const PieceSettings& newSettings)
+{
+    if (configured && sameCymbalSettings (newSettings, settings))
+        return;
+    settings = newSettings;
+    configured = true;
+    model = &modelFor (settings.model);
+    spec = cymbalSpecFor (*model, settings.weight);
+    spec.pitch = std::exp2 (settings.tune / 12.0);
+    spec.decayFactor = settings.decay;
+
+    std::tie (lowT60, midT60) = cymbalDecay (spec);
+    cascade = static_cast<float> (cascadeStrength (spec, settings.bloom));
+
+    DenseSpec denseSpec;
+    denseSpec.totalDelay = std::min (0.6, plateModalDensity (spec));
+    denseSpec.lowT60 = lowT60;
+    denseSpec.midT60 = midT60;
+    denseSpec.crossoverHz = 2500.0;
+    denseSpec.nonlinearity = cascade;
+    denseSpec.allpassSpread = 0.3 + 0.5 * spec.hammering;
+    denseSpec.highT60 = 0.35 + 0.4 * (1.0 - spec.highDamping);
+    denseSpec.wanderDepth = 0.02 + 0.04 * spec.hammering;
+    denseSpec.saturation = 0.6 + 0.3 * spec.trash;
+    denseSpec.seed = 7919 * (static_cast<int> (piece) + 1) + 104729 * (static_cast<int> (clampIndex (settings.model, 64)) + 1);
+    dense.configure (denseSpec);
+
+    bellModes = computeBellModes (spec);
+    bellBank.setModes (std::span<const dsp::modal::Mode> (bellModes.modes.data(), bellModes.count));
+
+    const double impedance = plateImpedance (spec);
+    surface = { 0.0, alloyData (spec.alloy).density * spec.thickness * pi * 0.02 * 0.02, impedance };
+    denseInputGain = static_cast<float> (0.2 / std::sqrt (53.0 * impedance));
+
+    const Stick chosen = handSticks()[clampIndex (settings.stick, handSticks().size())];
+    stick = stickData (chosen);
+    stickResonance.setStick (chosen);
+
+    const double fs = sampleRate;
+    {
+        const double w = 2.0 * pi * std::min (1.5 * radiationCornerHz (spec), 0.45 * fs) / fs;
+        const double alpha = std::sin (w) / 1.4;
+        const double c = std::cos (w);
+        const double norm = 1.0 + alpha;
+        for (auto& f : highPass)
+        {
+            f.b0 = f.b2 = static_cast<float> ((1.0 + c) / 2.0 / norm);
+            f.b1 = static_cast<float> (-(1.0 + c) / norm);
+            f.a1 = static_cast<float> (-2.0 * c / norm);
+            f.a2 = static_cast<float> ((1.0 - alpha) / norm);
+        }
+    }
+    {
+        const double A = 1.333521432163324;
+        const double w = 2.0 * pi * std::min (5000.0, 0.45 * fs) / fs;
+        const double alpha = std::sin (w) / 1.4;
+        const double c = std::cos (w);
+        const double root = 2.0 * std::sqrt (A) * alpha;
+        const double norm = (A + 1.0) - (A - 1.0) * c + root;
+        for (auto& f : highShelf)
+        {
+            f.b0 = static_cast<float> (A * ((A + 1.0) + (A - 1.0) * c + root) / norm);
+            f.b1 = static_cast<float> (-2.0 * A * ((A - 1.0) + (A + 1.0) * c) / norm);
+            f.b2 = static_cast<float> (A * ((A + 1.0) + (A - 1.0) * c - root) / norm);
+            f.a1 = static_cast<float> (2.0 * ((A - 1.0) - (A + 1.0) * c) / norm);
+            f.a2 = static_cast<float> (((A + 1.0) - (A - 1.0) * c - root) / norm);
+        }
+    }
+
+    const double swayHz = 2.2 * std::sqrt (14.0 / model->diameter);
+    swayCos = static_cast<float> (std::cos (2.0 * pi * swayHz / fs));
+    swaySin = static_cast<float> (std::sin (2.0 * pi * swayHz / fs));
+
+    clashGain = 0.12f;
+    lastClosedness = -1.0f;
+    outputGain = family == Family::hihat ? 1.2f : 1.0f;
+    differentiatorScale = static_cast<float> (fs / (2.0 * pi * 2000.0));
+    applyDamping();
+}
+
+void Cymbal::applyDamping() noexcept
+{
+    const float a = getEffectiveClosedness();
+    if (std::abs (a - lastClosedness) < 0.01f && chokeApplied == choked)
+        return;
+    const double f = static_cast<double> (a) * a;
+    double low = std::exp (std::log (lowT60) + f * (std::log (0.025) - std::log (lowT60)));
+    double mid = std::exp (std::log (midT60) + f * (std::log (0.14) - std::log (midT60)));
+    if (!(lowT60 > 0.0))
+        low = lowT60;
+    if (!(midT60 > 0.0))
+        mid = midT60;
+    if (choked)
+    {
+        low = std::min (low, 0.18);
+        mid = std::min (mid, 0.1);
+    }
+    appliedLow = low;
+    appliedMid = mid;
+    dense.setDecay (low, mid);
+
+    bellModes = computeBellModes (spec);
+    bellBank.setModes (std::span<const dsp::modal::Mode> (bellModes.modes.data(), bellModes.count));
+    const double extra = choked ? 40.0 : 300.0 * f;
+    for (std::size_t i = 0; i < bellModes.count && i < bellBank.size(); ++i)
+        bellBank.setDecay (i, bellModes.modes[i].decay + extra);
+
+    chokeApplied = choked;
+    lastClosedness = a;
+}
+
+void Cymbal::choke()
+{
+    choked = true;
+    applyDamping();
+}
+
+void Cymbal::setPedal (float position)
+{
+    closednessOverride = -1.0f;
+    pedalClosedness = std::clamp (position, 0.0f, 1.0f);
+    applyDamping();
+}
+
+void Cymbal::strike (const Strike& stroke)
+{
+    choked = false;
+    const float s = 0.2f + 0.8f * settings.variation;
+    const float centre = stroke.position >= 0.0f ? stroke.position : 0.35f + 0.55f * settings.strike;
+    float t = centre + 0.08f * s * (random() - 0.5f);
+    double speed = stroke.speed * (1.0 + 0.12 * s * (random() - 0.5f));
+    StickData strokeStick = stick;
+    strokeStick.contactStiffness *= 1.0 + 0.5 * s * (random() - 0.5f);
+    strokeStick.mass *= 1.0 + 0.2 * s * (random() - 0.5f);
+    double resistance = surface.resistance;
+    bool positionRule = true;
+    bool edgeStick = false;
+    const float pedal = pedalClosedness;
+    const float openness = stroke.openness;
+
+    switch (stroke.articulation)
+    {
+        case Articulation::edge:
+            edgeStick = true, t = 0.97f, resistance *= 0.718, positionRule = false;
+            break;
+        case Articulation::bell:
+            t = 0.08f + 0.05f * s * random();
+            resistance *= 5.0;
+            break;
+        case Articulation::closedTip:
+            closednessOverride = std::max (0.92f, pedal);
+            resistance *= 2.0;
+            break;
+        case Articulation::closedEdge:
+            edgeStick = true, closednessOverride = std::max (0.88f, pedal), t = 0.97f, resistance *= 0.718, positionRule = false;
+            break;
+        case Articulation::open:
+            if (openness < 0.0f)
+                edgeStick = true, closednessOverride = 0.1f;
+            else if (openness > 1.0f)
+                edgeStick = true, closednessOverride = 0.0f;
+            else if (openness < 0.05f)
+                closednessOverride = 0.95f;
+            else
+                edgeStick = openness >= 0.6f, closednessOverride = 1.0f - openness;
+            break;
+        case Articulation::pedal:
+            speed *= 0.35, closednessOverride = 1.0f, t = 0.95f, resistance *= 0.73, positionRule = false;
+            break;
+        case Articulation::footSplash:
+            speed *= 0.5;
+            closednessOverride = openness >= 0.0f ? std::clamp (1.0f - openness, 0.0f, 0.95f) : 0.15f;
+            t = 0.95f, resistance *= 2.0 * 0.73, positionRule = false;
+            break;
+        default:
+            break;
+    }
+    if (edgeStick)
+    {
+        strokeStick.mass *= 2.0;
+        strokeStick.contactStiffness *= 0.6;
+        speed *= 1.1;
+    }
+    if (positionRule)
+        resistance *= t < 0.0f ? 1.3 : (t > 1.0f ? 0.7 : 0.7 + 0.6 * (1.0 - t));
+
+    bellInputGain = t < 0.25f ? 1.2f * (1.0f - 4.0f * t) + 0.05f : 0.06f * (1.0f - t);
+    dense.randomiseInput (s);
+    stickResonance.strike (s);
+    lastClosedness = -1.0f;
+    applyDamping();
+    ContactSurface struck = surface;
+    struck.resistance = resistance;
+    contacts.start (strokeStick, struck, speed);
+    if (family != Family::hihat)
+        swayDepth = std::min (swayDepth + static_cast<float> (std::min (speed / 10.0, 1.0)) * (t > 0.9f ? 0.35f : 0.12f), 0.5f);
+    active = true;
+}
+
+void Cymbal::render (const PieceBuffers& buffers, int numSamples)
+{
+    if (!active)
+        return;
+    const float threshold = 0.02f + 0.6f * settings.gap * (1.0f - getEffectiveClosedness());
+    float clashDamping = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float f = contacts.step();
+        const float k = stickResonance.process (f);
+        const DenseOutput d = dense.process (f * denseInputGain, clashDamping);
+        const float b = bellBank.processSample (f * bellInputGain);
+        if (family == Family::hihat)
+        {
+            clashFollower = clashFollower * clashCoefficient + d.sum;
+            const float over = std::abs (clashFollower * clashGain) - threshold;
+            clashDamping = over > 0.0f ? std::min (0.5f * over, 0.25f) : 0.0f;
+        }
+        const float re = swayRe * swayCos - swayIm * swaySin;
+        swayIm = swayRe * swaySin + swayIm * swayCos;
+        swayRe = re;
+        swayDepth *= swayDecay;
+        const float w = swayIm * swayDepth;
+
+        const float x[2] = { 0.35f * b + d.tapA, 0.35f * b + d.tapB };
+        float y[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            const float diff = (x[c] - previous[c]) * differentiatorScale;
+            previous[c] = x[c];
+            y[c] = highShelf[c].process (highPass[c].process (diff));
+        }
+        buffers.close[i] += outputGain * ((1.0f + w) * y[0] + 0.02f * k);
+        buffers.far[i] += outputGain * ((1.0f + 0.3f * w) * y[1] + 0.01f * k);
+    }
+    // Keeps the sway oscillator on the unit circle over long rings.
+    const float magnitude = std::sqrt (swayRe * swayRe + swayIm * swayIm);
+    if (magnitude > 0.0f)
+        swayRe /= magnitude, swayIm /= magnitude;
+
+    active = contacts.isActive() || dense.energy() > 1e-9f || bellBank.outputEnergy() > 1e-10f;
+}
+
+void Cymbal::reset()
+{
+    dense.reset();
+    bellBank.reset();
+    contacts.reset();
+    stickResonance.reset();
+    active = false;
+    for (int c = 0; c < 2; ++c)
+    {
+        highPass[c].s1 = highPass[c].s2 = highShelf[c].s1 = highShelf[c].s2 = 0.0f;
+        previous[c] = 0.0f;
+    }
+    clashFollower = 0.0f;
+    swayDepth = 0.0f;
+}
+} // namespace nq::drums

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "nq/drums/kit/Catalogs.h"
+#include "nq/drums/kit/KitInstrument.h"
+#include "nq/drums/model/CymbalPhysics.h"
+#include "nq/drums/model/DenseResonator.h"
+#include "nq/drums/model/StickContact.h"
+
+#include <nq/dsp/modal/ModalBank.h>
+
+namespace nq::drums
+{
+/** The hi-hat, crashes, effect cymbal and ride as a physical model: stick contacts drive a dense
+    resonator, the bell modes and the stick's ring; the sum is differentiated, filtered and swayed.
+    The hi-hat's closedness (pedal and articulation) sets the decay times, and its two plates clash
+    when the ring outgrows the clutch gap. */
+class Cymbal final : public KitInstrument
+{
+public:
+    Cymbal (Piece piece, Family family);
+
+    void prepare (double sampleRate) override;
+    void reset() override;
+    void configure (const PieceSettings& settings) override;
+    void setReference (const PieceSettings& reference) override;
+    void strike (const Strike& strike) override;
+    void render (const PieceBuffers& buffers, int numSamples) override;
+    void setPedal (float position) override;
+    void choke() override;
+    bool isActive() const override { return active; }
+
+    const CymbalModel& modelFor (int index) const noexcept;
+    const CymbalModel& getModel() const noexcept { return *model; }
+    const CymbalSpec& getSpec() const noexcept { return spec; }
+    float getEffectiveClosedness() const noexcept;
+    /** The decay times last given to the dense resonator. */
+    double currentLowT60() const noexcept { return appliedLow; }
+    double currentMidT60() const noexcept { return appliedMid; }
+    float getBellInputGain() const noexcept { return bellInputGain; }
+
+private:
+    struct Biquad
+    {
+        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
+        float process (float x) noexcept
+        {
+            const float y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    void applyDamping() noexcept;
+    float random() noexcept;
+
+    Piece piece;
+    Family family;
+    double sampleRate = 48000.0;
+    bool configured = false;
+    bool active = false;
+    PieceSettings settings;
+    PieceSettings reference;
+    const CymbalModel* model;
+    CymbalSpec spec {};
+    double lowT60 = 1.0, midT60 = 1.0, appliedLow = 1.0, appliedMid = 1.0;
+
+    DenseResonator dense;
+    dsp::modal::ModalBank bellBank;
+    BellModes bellModes {};
+    ContactPool contacts;
+    StickResonance stickResonance;
+    ContactSurface surface {};
+    StickData stick {};
+    Biquad highPass[2], highShelf[2];
+    float denseInputGain = 0.0f, differentiatorScale = 1.0f, previous[2] {}, bellInputGain = 0.0f, outputGain = 1.0f, cascade = 0.0f;
+    float swayRe = 1.0f, swayIm = 0.0f, swayCos = 1.0f, swaySin = 0.0f, swayDepth = 0.0f, swayDecay = 1.0f;
+    float pedalClosedness = 0.0f, closednessOverride = -1.0f, lastClosedness = -1.0f;
+    bool choked = false, chokeApplied = false;
+    float clashFollower = 0.0f, clashCoefficient = 0.0f, clashGain = 0.12f;
+    std::uint32_t randomState = 0x6D2B79F5u;
+};
+} // namespace nq::drums

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace nq::drums
+{
+/** Configuration of the dense resonator. */
+struct DenseSpec
+{
+    double totalDelay = 0.1; ///< s, the sum of the 16 line lengths
+    double lowT60 = 4.0; ///< s, decay time at low frequencies
+    double midT60 = 1.5; ///< s, above the crossover
+    double crossoverHz = 2500.0;
+    double nonlinearity = 0.0; ///< how far the signal bends the all-pass coefficients
+    double allpassSpread = 0.0; ///< width of the static all-pass coefficients
+    double highT60 = 0.25; ///< s, near the top of the band
+    double wanderDepth = 0.0; ///< slow random wander of the all-pass coefficients
+    double saturation = 0.6; ///< limit of the signal-dependent coefficient part
+    std::int32_t seed = 1; ///< 0 is taken as 1
+};
+
+struct DenseOutput
+{
+    float tapA = 0.0f;
+    float tapB = 0.0f;
+    float sum = 0.0f;
+};
+
+/** The dense late ring of a drum or cymbal: 16 delay lines mixed by a Hadamard matrix, a two-band
+    loss filter per line and a signal-dependent all-pass rotation that bends the ring as it grows.
+    prepare() allocates; everything else may run on the audio thread. */
+class DenseResonator
+{
+public:
+    /** Sizes the lines for a total delay up to maxTotalDelay seconds and clears them. Allocates. */
+    void prepare (double sampleRate, double maxTotalDelay);
+    /** Clears the lines and states; the configuration and wander stay. */
+    void reset() noexcept;
+    void configure (const DenseSpec& spec) noexcept;
+    /** Replaces the two decay times and redesigns the loss filters. */
+    void setDecay (double lowT60, double midT60) noexcept;
+    void setNonlinearity (double value) noexcept { nonlinearity = static_cast<float> (value); }
+    /** Draws new input signs and weights for the next stroke. */
+    void randomiseInput (float spread) noexcept;
+    /** One sample; damping above 0 lowers the feedback (0.5 at most), below 0 keeps it whole. */
+    DenseOutput process (float input, float damping) noexcept;
+    float energy() const noexcept { return smoothedEnergy; }
+
+    unsigned delayOf (int line) const noexcept { return delays[static_cast<std::size_t> (line)]; }
+    float inputGainOf (int line) const noexcept { return inputGains[static_cast<std::size_t> (line)]; }
+
+private:
+    void designLossFilters() noexcept;
+    void wanderStep() noexcept;
+    float random() noexcept;
+
+    static constexpr int lines = 16;
+    using Lanes = std::array<float, lines>;
+
+    double sampleRate = 48000.0;
+    std::vector<float> memory;
+    unsigned lineLength = 0;
+    unsigned writePosition = 0;
+    std::array<unsigned, lines> delays {};
+    Lanes inputGains {}, tapGainsA {}, tapGainsB {}, allpassOffsets {}, allpassState {};
+    Lanes shelfB0 {}, shelfB1 {}, shelfInput {}, shelfOutput {};
+    float shelfPole = 0.0f;
+    Lanes lowpassCoefficients {}, lowpassState {};
+    Lanes wanderRe {}, wanderIm {}, wanderCos {}, wanderSin {}, wander {};
+    float wanderDepth = 0.0f;
+    int wanderCountdown = 0;
+    Lanes followerState {};
+    float followerCoefficient = 0.2f;
+    float saturationInverse = 1.6f;
+    double highT60 = 0.25;
+    float nonlinearity = 0.0f;
+    double lowT60 = 4.0, midT60 = 1.5, crossoverHz = 2500.0;
+    float smoothedEnergy = 0.0f;
+    std::uint32_t seed = 1;
+    std::uint32_t randomState = 0x2545F491u;
+};
+} // namespace nq::drums

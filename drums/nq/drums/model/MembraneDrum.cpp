@@ -1,0 +1,403 @@
+#include "nq/drums/model/MembraneDrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace nq::drums
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double hoopModesHz[5] = { 480, 1320, 2550, 4150, 6100 };
+const ContactSurface rimSurface { 5e6, 0.5, 60.0 };
+
+bool sameSettings (const PieceSettings& a, const PieceSettings& b) noexcept
+{
+    return a.model == b.model && a.tune == b.tune && a.resoTune == b.resoTune && a.head == b.head && a.muffling == b.muffling && a.decay == b.decay && a.strike == b.strike && a.stick == b.stick && a.glide == b.glide && a.wires == b.wires && a.wireTension == b.wireTension && a.sympathy == b.sympathy && a.port == b.port && a.portSize == b.portSize && a.weight == b.weight && a.bloom == b.bloom && a.gap == b.gap && a.micPosition == b.micPosition && a.micDistance == b.micDistance && a.variation == b.variation && a.preferMeasured == b.preferMeasured;
+}
+
+bool isMetal (ShellMaterial material) noexcept
+{
+    return material == ShellMaterial::brass || material == ShellMaterial::aluminum || material == ShellMaterial::steel;
+}
+} // namespace
+
+MembraneDrum::MembraneDrum (Family f, int index) : family (f), tomIndex (f == Family::tom ? std::clamp (index, 0, 3) : 0)
+{
+    model = modelFor (0);
+}
+
+DrumModel MembraneDrum::modelFor (int index) const noexcept
+{
+    switch (family)
+    {
+        case Family::kick:
+            return kickModels()[clampIndex (index, kickModels().size())];
+        case Family::snare:
+            return snareModels()[clampIndex (index, snareModels().size())];
+        default:
+            return tomModel (index, tomIndex);
+    }
+}
+
+void MembraneDrum::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    prepareBesselTable();
+    membraneBank.prepare (sampleRate, maxMembraneModes);
+    shellBank.prepare (sampleRate, 12);
+    headContact.prepare (sampleRate);
+    rimContact.prepare (sampleRate);
+    wires.prepare (sampleRate);
+    dense.prepare (sampleRate, 0.5);
+    stickResonance.prepare (sampleRate);
+    outputGain = family == Family::kick ? 1.6f : (family == Family::snare ? 2.0f : 5.0f);
+    configured = false;
+    configure (settings);
+}
+
+void MembraneDrum::setReference (const PieceSettings& newReference)
+{
+    if (hasReference && sameSettings (newReference, reference))
+        return;
+    reference = newReference;
+    hasReference = true;
+    configured = false;
+}
+
+void MembraneDrum::configure (const PieceSettings& newSettings)
+{
+    if (configured && sameSettings (newSettings, settings))
+        return;
+    settings = newSettings;
+    configured = true;
+    model = modelFor (settings.model);
+
+    const HeadData& batter = headData (settings.head < 0 ? model.batterHead : selectableHeads()[static_cast<std::size_t> (std::min (settings.head, 4))]);
+    const HeadData& resonant = headData (model.resonantHead);
+
+    spec.radius = 0.5 * model.diameter * 0.0254;
+    spec.depth = model.depth * 0.0254;
+    const double batterHz = model.tuning * std::exp2 (settings.tune / 12.0);
+    const double resonantHz = model.tuning * model.resonantRatio * std::exp2 ((settings.tune + settings.resoTune) / 12.0);
+    // The head's thickness in mm stands in for its surface density.
+    spec.batterDensity = batter.thickness;
+    spec.batterTension = tensionForFundamental (batterHz, spec.radius, spec.batterDensity);
+    spec.batterLoss = batter.damping;
+    spec.batterHighLoss = batter.highDamping * (1.4 - 0.8 * model.brightness);
+    spec.resonantDensity = resonant.thickness;
+    spec.resonantTension = tensionForFundamental (resonantHz, spec.radius, spec.resonantDensity);
+    spec.resonantLoss = resonant.damping;
+    spec.resonantHighLoss = resonant.highDamping;
+    spec.damping = std::clamp (static_cast<double> (settings.muffling) + model.muffling, 0.0, 1.5);
+    spec.decay = settings.decay;
+    spec.wireDamping = family == Family::snare && settings.wires ? 6.0 + 10.0 * settings.wireTension : 0.0;
+    spec.portRadius = family == Family::kick && settings.port ? 0.005 * settings.portSize : 0.0;
+    spec.strikePosition = 0.05 + 0.85 * settings.strike;
+    if (family == Family::kick)
+    {
+        spec.batterMicPosition = 0.1 + 0.4 * settings.micPosition;
+        spec.resonantMicPosition = 0.45;
+        spec.batterMicDistance = 0.08 + 0.01 * settings.micDistance;
+        spec.resonantMicDistance = 0.2;
+    }
+    else
+    {
+        spec.batterMicPosition = 0.1 + 0.8 * settings.micPosition;
+        spec.resonantMicPosition = 0.35;
+        spec.batterMicDistance = 0.01 * settings.micDistance;
+        spec.resonantMicDistance = 0.06;
+    }
+
+    modes = computeMembraneModes (spec);
+    appliedPitchOffset = 0.0;
+
+    double tapSum = 0.0;
+    for (std::size_t i = 0; i < modes.count; ++i)
+        tapSum += std::abs (static_cast<double> (modes.modes[i].tapGain) * modes.modes[i].inputGain) / (2.0 * pi * modes.modes[i].frequency);
+    wireDrive = tapSum > 0.0 ? static_cast<float> (1.0 / (0.12 * tapSum)) : 0.0f;
+
+    DenseSpec denseSpec;
+    const double radius = spec.radius;
+    denseSpec.totalDelay = std::min (0.45, 6000.0 * pi * pi * radius * radius * spec.batterDensity / spec.batterTension);
+    auto decayTime = [this] (double frequency, double floor)
+    {
+        const double d = batterDecayAt (spec, frequency);
+        return std::max (floor, d < 0.5 ? 13.82 : 6.91 / d);
+    };
+    denseSpec.lowT60 = decayTime (1500.0, 0.12);
+    denseSpec.midT60 = decayTime (9000.0, 0.07);
+    denseSpec.highT60 = decayTime (16000.0, 0.04);
+    denseSpec.crossoverHz = 4000.0;
+    denseSpec.nonlinearity = 2.0;
+    denseSpec.allpassSpread = 0.7;
+    denseSpec.wanderDepth = 0.01;
+    denseSpec.saturation = 0.6;
+    denseSpec.seed = 977 * (4 * static_cast<int> (family) + tomIndex + 1);
+    dense.configure (denseSpec);
+
+    const double w0 = 2.0 * pi * 1300.0 / sampleRate;
+    const double alpha = std::sin (w0) / 1.4;
+    const double cosW = std::cos (w0);
+    b0 = b2 = static_cast<float> ((1.0 + cosW) / 2.0 / (1.0 + alpha));
+    b1 = static_cast<float> (-(1.0 + cosW) / (1.0 + alpha));
+    a1 = static_cast<float> (-2.0 * cosW / (1.0 + alpha));
+    a2 = static_cast<float> ((1.0 - alpha) / (1.0 + alpha));
+
+    driveScale = static_cast<float> (1.0 / std::sqrt (400.0 * std::sqrt (spec.batterTension * spec.batterDensity)));
+    const double brightGain = 0.6 + 0.6 * model.brightness;
+    denseGain = static_cast<float> (brightGain * (family == Family::kick ? 8.0 : (family == Family::snare ? 2.0 : 1.8)));
+
+    membraneBank.setModes (std::span<const dsp::modal::Mode> (modes.modes.data(), modes.count));
+
+    const double tipRadius = family == Family::kick ? 0.03 : 0.006;
+    headSurface.stiffness = 2.0 * pi * spec.batterTension / std::log (radius / tipRadius);
+    headSurface.mass = 4.0 * pi * spec.batterDensity * tipRadius * tipRadius;
+    headSurface.resistance = 4.0 * std::sqrt (spec.batterTension * spec.batterDensity);
+
+    if (family == Family::kick)
+    {
+        stick = stickData (kickBeaters()[clampIndex (settings.stick, kickBeaters().size())]);
+        stickResonance.setStick (Stick::feltBeater);
+    }
+    else
+    {
+        const Stick chosen = handSticks()[clampIndex (settings.stick, handSticks().size())];
+        stick = stickData (chosen);
+        stickResonance.setStick (chosen);
+    }
+
+    shellCoupling = static_cast<float> ((1.3 - 0.6 * model.brightness) * materialData (model.material).shellExcitation);
+    shellStrength = -1.0;
+    rebuildShell (0.15);
+    wires.setTension (settings.wireTension);
+    pitchDecay = std::exp (-1.0 / ((family == Family::snare ? 0.03 : 0.07) * sampleRate));
+}
+
+void MembraneDrum::rebuildShell (double strength) noexcept
+{
+    if (std::abs (strength - shellStrength) < 1e-6)
+        return;
+    shellStrength = strength;
+    const MaterialData& material = materialData (model.material);
+    const double radius = spec.radius;
+    const double decayDivisor = std::max (0.05, static_cast<double> (settings.decay));
+    std::size_t count = 0;
+
+    double c = 0.001 * model.thickness * (isMetal (model.material) ? 5.0 : 1.0);
+    const double k = c * material.waveSpeed / (radius * 2.0 * pi * radius * std::sqrt (12.0));
+    for (int n = 2; n <= 7; ++n)
+    {
+        const double f = k * n * (n * n - 1) / std::sqrt (n * n + 1.0);
+        shellModes[count++] = { f, (pi * f / material.shellQ + 12.0) / decayDivisor, 1.0 / n, static_cast<float> (material.shellLevel * std::sqrt (f / 1000.0)), 0.0f };
+    }
+    if (family != Family::kick)
+    {
+        const double scale = 14.0 / model.diameter * (model.stiffHoops ? 1.35 : 1.0);
+        const double q = model.stiffHoops ? 450.0 : 300.0;
+        for (int j = 0; j < 5; ++j)
+        {
+            const double f = hoopModesHz[j] * scale;
+            shellModes[count++] = { f, pi * f / q, strength / (j + 1), static_cast<float> (std::pow (f / 1000.0, 0.6)), 0.0f };
+        }
+    }
+    double sum = 0.0;
+    for (std::size_t i = 0; i < count; ++i)
+        sum += std::abs (shellModes[i].gain * shellModes[i].inputGain) / (2.0 * pi * shellModes[i].frequency);
+    const double scale = sum > 0.0 ? 0.2 / sum : 0.0;
+    for (std::size_t i = 0; i < count; ++i)
+        shellModes[i].gain = static_cast<float> (shellModes[i].gain * scale);
+    shellModeTotal = count;
+    shellBank.setModes (std::span<const dsp::modal::Mode> (shellModes.data(), count));
+}
+
+float MembraneDrum::random() noexcept
+{
+    rng ^= rng << 13;
+    rng ^= rng >> 17;
+    rng ^= rng << 5;
+    return static_cast<float> (rng * 0x1p-32);
+}
+
+void MembraneDrum::strike (const Strike& stroke)
+{
+    const double spread = 0.2 + 0.8 * settings.variation;
+    angleOffset = positionOffset = 0.0;
+    if (family != Family::kick)
+    {
+        angleOffset = alternate ? 0.2 : -0.2;
+        positionOffset = alternate ? 0.02 : -0.02;
+        alternate = !alternate;
+    }
+
+    const double u1 = random();
+    const double speed = stroke.speed * (1.0 + 0.12 * spread * (u1 - 0.5));
+    const double base = stroke.position >= 0.0f ? 0.05 + 0.85 * stroke.position : spec.strikePosition;
+    rimAmount = 0.0f;
+    const double u2 = random();
+    const double u3 = random();
+    const double angle = angleOffset + 0.5 * spread * (u3 - 0.5);
+    const double u4 = random();
+    const double u5 = random();
+    StickData strokeStick = stick;
+    strokeStick.contactStiffness *= 1.0 + 0.5 * spread * (u4 - 0.5);
+    strokeStick.mass *= 1.0 + 0.2 * spread * (u5 - 0.5);
+
+    const double headPosition = std::clamp (base + positionOffset + 0.1 * spread * (u2 - 0.5), 0.0, 0.95);
+    double excitation = headPosition;
+    switch (stroke.articulation)
+    {
+        case Articulation::crossStick:
+            rebuildShell (1.0);
+            rimContact.start (strokeStick, rimSurface, 0.6 * speed);
+            rimAmount = 0.25f;
+            excitation = 0.55;
+            break;
+        case Articulation::rimshot:
+        {
+            rebuildShell (1.0);
+            rimContact.start (strokeStick, rimSurface, 0.8 * speed);
+            headContact.start (strokeStick, headSurface, 1.05 * speed);
+            const double u6 = random();
+            excitation = std::clamp (0.82 + 0.05 * (u6 - 0.5), 0.0, 0.95);
+            break;
+        }
+        case Articulation::hoop:
+            rebuildShell (1.0);
+            rimContact.start (strokeStick, rimSurface, 0.9 * speed);
+            rimAmount = 0.04f;
+            excitation = 0.9;
+            break;
+        default:
+            rebuildShell (0.15);
+            headContact.start (strokeStick, headSurface, speed);
+            break;
+    }
+    pressSamples = stroke.articulation == Articulation::press ? static_cast<int> (0.18 * sampleRate) : 0;
+
+    orientStrike (modes, excitation, angle);
+    dense.randomiseInput (static_cast<float> (spread));
+    stickResonance.strike (static_cast<float> (spread));
+    membraneBank.setModes (std::span<const dsp::modal::Mode> (modes.modes.data(), modes.count));
+    if (pressSamples > 0)
+        applyPress();
+
+    appliedPitchOffset = 0.0;
+    const double hardness = std::min (speed / 10.0, 1.0);
+    pitchOffset = std::min (0.25, pitchOffset + 0.12 * settings.glide * hardness * hardness);
+    active = true;
+}
+
+void MembraneDrum::applyPress() noexcept
+{
+    if (pressSamples < 1)
+        return;
+    // setModes skipped nothing for drum frequencies, so bank indices follow the mode list.
+    const std::size_t count = std::min (modes.count, membraneBank.size());
+    for (std::size_t i = 0; i < count; ++i)
+        membraneBank.setDecay (i, modes.modes[i].decay + (modes.shapes[i].order > 0 ? 25.0 : 60.0));
+}
+
+void MembraneDrum::applyGlide() noexcept
+{
+    if (std::abs (pitchOffset - appliedPitchOffset) < 2e-4)
+        return;
+    for (std::size_t i = 0; i < modes.count; ++i)
+    {
+        glideModes[i] = modes.modes[i];
+        glideModes[i].frequency *= 1.0 + pitchOffset;
+    }
+    membraneBank.setModes (std::span<const dsp::modal::Mode> (glideModes.data(), modes.count));
+    if (pressSamples > 0)
+        applyPress();
+    appliedPitchOffset = pitchOffset;
+}
+
+void MembraneDrum::reset()
+{
+    membraneBank.reset();
+    shellBank.reset();
+    headContact.reset();
+    rimContact.reset();
+    wires.reset();
+    dense.reset();
+    stickResonance.reset();
+    z1 = z2 = 0.0f;
+    active = false;
+    pitchOffset = 0.0;
+}
+
+void MembraneDrum::render (const PieceBuffers& buffers, int numSamples)
+{
+    const bool driven = family == Family::snare && buffers.sympatheticInput != nullptr && settings.sympathy > 0.0f;
+    if (!active && !driven)
+        return;
+    const float driveGain = driven ? 20.0f * settings.sympathy : 0.0f;
+    const float secondWeight = family == Family::kick ? 6.0f : 1.0f;
+    const bool withWires = family == Family::snare && settings.wires;
+
+    for (int offset = 0; offset < numSamples; offset += 32)
+        renderModel (buffers, offset, std::min (32, numSamples - offset), driveGain, secondWeight, withWires, driven);
+
+    active = membraneBank.outputEnergy() + shellBank.outputEnergy() > 1e-12f || headContact.isActive() || rimContact.isActive() || (withWires && wires.isActive()) || dense.energy() > 1e-9f;
+}
+
+void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, float driveGain, float secondWeight, bool withWires, bool driven) noexcept
+{
+    applyGlide();
+    pitchOffset *= std::pow (pitchDecay, n);
+    if (pressSamples > 0)
+    {
+        pressSamples -= n;
+        if (pressSamples <= 0)
+        {
+            pressSamples = 0;
+            membraneBank.setModes (std::span<const dsp::modal::Mode> (modes.modes.data(), modes.count));
+            appliedPitchOffset = 0.0;
+        }
+    }
+
+    float m[32] {}, t[32] {}, s[32] {}, k[32] {}, f1[32] {}, f3[32] {};
+    const auto count = static_cast<std::size_t> (n);
+    if (headContact.isActive() || rimContact.isActive() || driven)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            f1[j] = headContact.step();
+            f3[j] = rimContact.step();
+            m[j] = membraneBank.advance();
+            t[j] = membraneBank.tap();
+            float force = f1[j] + rimAmount * f3[j];
+            if (driven)
+                force += driveGain * buffers.sympatheticInput[offset + j];
+            membraneBank.excite (force);
+            s[j] = shellBank.advance();
+            shellBank.excite (f3[j] + shellCoupling * f1[j]);
+            k[j] = stickResonance.process (f1[j] + f3[j]);
+        }
+    }
+    else
+    {
+        membraneBank.renderBlock (std::span<float> (m, count), std::span<float> (t, count));
+        shellBank.renderBlock (std::span<float> (s, count), {});
+        stickResonance.renderBlock (k, n);
+    }
+
+    const float g = outputGain;
+    for (int j = 0; j < n; ++j)
+    {
+        const float x = (f1[j] + 0.3f * f3[j]) * driveScale;
+        const float d = dense.process (x, 0.0f).tapA;
+        const float y = b0 * d + z1;
+        z1 = b1 * d - a1 * y + z2;
+        z2 = b2 * d - a2 * y;
+        const float h = y * denseGain;
+        const float w = withWires ? wires.process (wireDrive * t[j]) : 0.0f;
+        buffers.close[offset + j] += g * (m[j] + h + 0.4f * s[j] + 0.12f * w + 0.004f * k[j]);
+        if (buffers.second != nullptr)
+            buffers.second[offset + j] += g * (0.25f * h + secondWeight * t[j] + 0.2f * s[j] + 0.5f * w);
+        buffers.far[offset + j] += g * (0.6f * m[j] - 0.5f * t[j] + 0.7f * h + 0.6f * s[j] + 0.2f * w + 0.002f * k[j]);
+    }
+}
+} // namespace nq::drums

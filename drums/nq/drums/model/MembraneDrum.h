@@ -1,0 +1,86 @@
+#pragma once
+
+#include "nq/drums/kit/Catalogs.h"
+#include "nq/drums/kit/KitInstrument.h"
+#include "nq/drums/model/DenseResonator.h"
+#include "nq/drums/model/MembraneModes.h"
+#include "nq/drums/model/SnareWires.h"
+#include "nq/drums/model/StickContact.h"
+
+#include <nq/dsp/modal/ModalBank.h>
+
+namespace nq::drums
+{
+/** The kick, the snare or a tom as a physical model: the coupled head modes, a dense resonator
+    for the high mode density, shell and hoop modes, snare wires, the stick's own ring and the
+    contact between stick and head or rim. Heap-allocate it: it holds several resonator banks. */
+class MembraneDrum final : public KitInstrument
+{
+public:
+    /** family kick, snare or tom; tomIndex 0..3 picks the tom slot. */
+    MembraneDrum (Family family, int tomIndex);
+
+    void prepare (double sampleRate) override;
+    void reset() override;
+    void configure (const PieceSettings& settings) override;
+    void setReference (const PieceSettings& reference) override;
+    void strike (const Strike& strike) override;
+    void render (const PieceBuffers& buffers, int numSamples) override;
+    bool isActive() const override { return active; }
+
+    const DrumModel& getModel() const noexcept { return model; }
+    const MembraneModes& getModes() const noexcept { return modes; }
+    const MembraneSpec& getSpec() const noexcept { return spec; }
+    std::size_t shellModeCount() const noexcept { return shellModeTotal; }
+    double getShellStrength() const noexcept { return shellStrength; }
+    int getPressSamples() const noexcept { return pressSamples; }
+    double getPitchOffset() const noexcept { return pitchOffset; }
+    /** The hand offsets the last stroke used (angle in radians). */
+    double lastAngleOffset() const noexcept { return angleOffset; }
+    double lastPositionOffset() const noexcept { return positionOffset; }
+
+    DrumModel modelFor (int index) const noexcept;
+
+private:
+    void rebuildShell (double strength) noexcept;
+    void applyGlide() noexcept;
+    void applyPress() noexcept;
+    float random() noexcept;
+    void renderModel (const PieceBuffers& buffers, int offset, int n, float driveGain, float secondWeight, bool withWires, bool driven) noexcept;
+
+    Family family;
+    int tomIndex;
+    double sampleRate = 48000.0;
+    bool configured = false;
+    bool active = false;
+    PieceSettings settings;
+    PieceSettings reference;
+    bool hasReference = false;
+
+    DrumModel model {};
+    MembraneSpec spec {};
+    MembraneModes modes {};
+    std::array<dsp::modal::Mode, maxMembraneModes> glideModes {};
+
+    dsp::modal::ModalBank membraneBank, shellBank;
+    std::array<dsp::modal::Mode, 12> shellModes {};
+    std::size_t shellModeTotal = 0;
+    double shellStrength = -1.0;
+
+    ContactPool headContact, rimContact;
+    ContactSurface headSurface {};
+    StickData stick {};
+    SnareWires wires;
+    DenseResonator dense;
+    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
+    float driveScale = 0.0f, denseGain = 0.0f;
+    StickResonance stickResonance;
+
+    bool alternate = false;
+    double angleOffset = 0.0, positionOffset = 0.0;
+    int pressSamples = 0;
+    double pitchOffset = 0.0, pitchDecay = 1.0, appliedPitchOffset = 0.0;
+    float rimAmount = 0.0f, shellCoupling = 0.0f, wireDrive = 0.0f, outputGain = 1.0f;
+    std::uint32_t rng = 0x9e3779b9u;
+};
+} // namespace nq::drums

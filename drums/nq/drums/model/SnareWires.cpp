@@ -1,0 +1,100 @@
+#include "nq/drums/model/SnareWires.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::drums
+{
+void SnareWires::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    step = static_cast<float> (1.0 / (4.0 * sampleRate));
+    leak = static_cast<float> (std::exp (-94.24777960769379 / sampleRate));
+    driveGain = 2467401.0f;
+    setTension (0.5);
+    reset();
+}
+
+void SnareWires::reset() noexcept
+{
+    for (int j = 0; j < wires; ++j)
+    {
+        position[static_cast<std::size_t> (j)] = -offset[static_cast<std::size_t> (j)];
+        velocity[static_cast<std::size_t> (j)] = 0.0f;
+    }
+    integrator1 = integrator2 = 0.0f;
+    previousForce.fill (0.0f);
+    y1.fill (0.0f);
+    y2.fill (0.0f);
+    energy = 0.0f;
+}
+
+double SnareWires::random() noexcept
+{
+    randomState ^= randomState << 13;
+    randomState ^= randomState >> 17;
+    randomState ^= randomState << 5;
+    return randomState * 0x1p-32;
+}
+
+void SnareWires::setTension (double t) noexcept
+{
+    constexpr double twoPi = 6.283185307179586;
+    double q = 4, base = 60, offsetScale = 0.015, resonanceScale = 0.85;
+    if (t > 1.0)
+    {
+        q = 10, base = 220, offsetScale = 0.075, resonanceScale = 1.15;
+    }
+    else if (t >= 0.0)
+    {
+        q = 4 + 6 * t, base = 60 + 160 * t, offsetScale = 0.015 + 0.06 * t, resonanceScale = 0.85 + 0.3 * t;
+    }
+    for (std::size_t j = 0; j < wires; ++j)
+    {
+        const double u1 = random(), u2 = random(), u3 = random();
+        const double omega = (0.85 + 0.3 * u1) * base * twoPi;
+        spring[j] = static_cast<float> (omega * omega);
+        damping[j] = static_cast<float> (0.12 * omega);
+        offset[j] = static_cast<float> ((0.8 + 0.4 * u2) * offsetScale);
+        const double r = std::min ((3000.0 + 7000.0 * u3) * resonanceScale, 0.45 * sampleRate);
+        const double rho = std::exp (-3.141592653589793 * r / (q * sampleRate));
+        a1[j] = static_cast<float> (-2.0 * rho * std::cos (twoPi * r / sampleRate));
+        a2[j] = static_cast<float> (rho * rho);
+        b0[j] = static_cast<float> ((1.0 - rho) * 4e-8);
+    }
+}
+
+float SnareWires::process (float input) noexcept
+{
+    const auto rate = static_cast<float> (sampleRate);
+    integrator1 = leak * integrator1 + input / rate;
+    integrator2 = leak * integrator2 + integrator1 / rate;
+    const float drive = integrator2 * driveGain;
+
+    std::array<float, 16> force {};
+    for (int sub = 0; sub < 4; ++sub)
+    {
+        for (std::size_t j = 0; j < wires; ++j)
+        {
+            const float penetration = std::max (drive - position[j], 0.0f);
+            force[j] = contactStiffness * penetration * std::sqrt (penetration);
+            velocity[j] += step * (force[j] - spring[j] * (position[j] + offset[j]) - damping[j] * velocity[j]);
+            position[j] += step * velocity[j];
+        }
+    }
+
+    float output = 0.0f;
+    float motion = 0.0f;
+    for (std::size_t j = 0; j < wires; ++j)
+    {
+        const float y = b0[j] * (force[j] - previousForce[j]) - a1[j] * y1[j] - a2[j] * y2[j];
+        previousForce[j] = force[j];
+        y2[j] = y1[j];
+        y1[j] = y;
+        output += y;
+        motion += std::abs (velocity[j]);
+    }
+    energy = 0.995f * energy + 0.005f * (motion + std::abs (output));
+    return output;
+}
+} // namespace nq::drums

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace nq::drums
+{
+/** Twelve snare wires below the snare-side head: each a damped spring that the head
+    hits through a stiff contact, each collision ringing a small resonance of its own. */
+class SnareWires
+{
+public:
+    void prepare (double sampleRate) noexcept;
+    /** Wires back to rest against the head; the drawn parameters stay. */
+    void reset() noexcept;
+    /** Redraws the wires from the tension 0..1 (outside acts as the nearer end); the wires are not moved. */
+    void setTension (double tension) noexcept;
+    /** One sample: the membrane's drive in, the wires' rattle out. */
+    float process (float input) noexcept;
+    bool isActive() const noexcept { return energy > 1e-6f; }
+
+private:
+    double random() noexcept;
+
+    static constexpr int wires = 12;
+    std::array<float, 16> position {}, velocity {}, spring {}, damping {}, offset {};
+    std::array<float, 16> b0 {}, a1 {}, a2 {}, previousForce {}, y1 {}, y2 {};
+    double sampleRate = 48000.0;
+    float step = 1.0f / (4.0f * 48000.0f);
+    float integrator1 = 0.0f, integrator2 = 0.0f;
+    float leak = 0.999f;
+    float driveGain = 1.0f;
+    static constexpr float contactStiffness = 6e8f;
+    float energy = 0.0f;
+    std::uint32_t randomState = 0x3C6EF372u;
+};
+} // namespace nq::drums

@@ -1,0 +1,179 @@
+#include "nq/drums/model/StickContact.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::drums
+{
+void StickContact::prepare (double sampleRate) noexcept
+{
+    dt = 1.0 / (8.0 * sampleRate);
+    active = false;
+}
+
+void StickContact::start (const StickData& newStick, const ContactSurface& newSurface, double speed) noexcept
+{
+    stick = newStick;
+    surface = newSurface;
+    stickVelocity = std::max (0.01, speed);
+    stickPosition = -1e-6; // a micrometre before the surface
+    surfacePosition = surfaceVelocity = 0.0;
+    previousCompression = 0.0;
+    elapsed = 0.0;
+    touched = false;
+    active = true;
+}
+
+float StickContact::step() noexcept
+{
+    if (!active)
+        return 0.0f;
+
+    double sum = 0.0;
+    for (int sub = 0; sub < 8; ++sub)
+    {
+        const double compression = stickPosition - surfacePosition;
+        double force = 0.0;
+        if (compression > 0.0)
+        {
+            const double c = std::pow (compression, stick.contactExponent);
+            force = std::max (0.0, stick.contactStiffness * (c + stick.hysteresis * (c - previousCompression) / dt));
+            previousCompression = c;
+            touched = true;
+        }
+        else
+        {
+            previousCompression = 0.0;
+        }
+        // Semi-implicit in the resistance, so a stiff resistance cannot blow up.
+        surfaceVelocity = (surfaceVelocity + dt * (force - surface.stiffness * surfacePosition) / surface.mass) / (1.0 + dt * surface.resistance / surface.mass);
+        surfacePosition += dt * surfaceVelocity;
+        stickVelocity -= dt * force / stick.mass;
+        stickPosition += dt * stickVelocity;
+        sum += force;
+    }
+    elapsed += 8.0 * dt;
+    if ((touched && surfacePosition > stickPosition && stickVelocity < 0.0) || elapsed > 0.03)
+        active = false;
+    return static_cast<float> (sum / 8.0);
+}
+
+void ContactPool::prepare (double sampleRate) noexcept
+{
+    for (auto& contact : contacts)
+        contact.prepare (sampleRate);
+    next = 0;
+}
+
+void ContactPool::reset() noexcept
+{
+    for (auto& contact : contacts)
+        contact.stop();
+}
+
+void ContactPool::start (const StickData& stick, const ContactSurface& surface, double speed) noexcept
+{
+    std::size_t taken = next;
+    for (std::size_t i = 0; i < contacts.size(); ++i)
+    {
+        const std::size_t candidate = (next + i) % contacts.size();
+        if (!contacts[candidate].isActive())
+        {
+            taken = candidate;
+            break;
+        }
+    }
+    contacts[taken].start (stick, surface, speed);
+    next = (taken + 1) % contacts.size();
+}
+
+float ContactPool::step() noexcept
+{
+    float sum = 0.0f;
+    for (auto& contact : contacts)
+        if (contact.isActive())
+            sum += contact.step();
+    return sum;
+}
+
+bool ContactPool::isActive() const noexcept
+{
+    return std::any_of (contacts.begin(), contacts.end(), [] (const StickContact& c)
+                        { return c.isActive(); });
+}
+
+void StickResonance::prepare (double sampleRate)
+{
+    bank.prepare (sampleRate, 8);
+    rebuild (0.0, 0.5);
+}
+
+void StickResonance::setStick (Stick newStick) noexcept
+{
+    if (newStick == stick)
+        return;
+    stick = newStick;
+    rebuild (0.0, 0.5);
+}
+
+float StickResonance::random() noexcept
+{
+    randomState ^= randomState << 13;
+    randomState ^= randomState >> 17;
+    randomState ^= randomState << 5;
+    return static_cast<float> (randomState * 0x1p-32);
+}
+
+void StickResonance::strike (float spread) noexcept
+{
+    const float u1 = random();
+    const float u2 = random();
+    rebuild ((u1 - 0.5) * spread * 0.06, 0.5 + spread * (u2 - 0.5));
+}
+
+void StickResonance::rebuild (double a, double b) noexcept
+{
+    constexpr double twoPi = 6.283185307179586;
+    std::array<dsp::modal::Mode, 8> modes {};
+    std::size_t count = 0;
+    auto add = [&] (double frequency, double decayRate, double inputGain)
+    { modes[count++] = { frequency, decayRate, inputGain, static_cast<float> (twoPi * frequency), 0.0f }; };
+
+    if (stick == Stick::woodTip || stick == Stick::nylonTip)
+    {
+        const double t = 0.06 - 0.035 * b;
+        add ((1.0 + a) * 340.0, 6.91 / t, 1.0);
+        add ((1.0 + 1.3 * a) * 937.04, 6.91 / (t / 1.5), 0.5);
+        add ((1.0 + 1.6 * a) * 1837.36, 6.91 / (t / 2.0), 1.0 / 3.0);
+        add ((1.0 + 1.9 * a) * 3037.22, 6.91 / (t / 2.5), 0.25);
+        outputGain = stick == Stick::woodTip ? 1.0f : 0.9f;
+    }
+    else if (stick == Stick::rods)
+    {
+        for (int k = 0; k < 8; ++k)
+            add ((a + 1.0 + 0.11 * k) * 1900.0 * (k % 2 == 1 ? 2.756 : 1.0), 276.4, 0.6);
+        outputGain = 0.7f;
+    }
+    else
+    {
+        add ((1.0 + a) * 300.0, 575.8333333333334, 0.3);
+        outputGain = 0.2f;
+    }
+    bank.setModes (std::span<const dsp::modal::Mode> (modes.data(), count));
+}
+
+float StickResonance::process (float force) noexcept { return bank.processSample (force) * outputGain; }
+
+void StickResonance::renderBlock (float* output, int numSamples) noexcept
+{
+    float scratch[64];
+    for (int offset = 0; offset < numSamples; offset += 64)
+    {
+        const int n = std::min (64, numSamples - offset);
+        std::fill (scratch, scratch + n, 0.0f);
+        bank.renderBlock (std::span<float> (scratch, static_cast<std::size_t> (n)), {});
+        for (int i = 0; i < n; ++i)
+            output[offset + i] += scratch[i] * outputGain;
+    }
+}
+} // namespace nq::drums
