@@ -8,6 +8,7 @@
 #include "nq/plugins/effects/StereoEnhancerProcessor.h"
 #include "nq/plugins/effects/TubeCompressorProcessor.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct EffectRow
     int settleSamples = 0; // samples before the output is the input
     bool scalesAllChannels = false;
     float neutralTolerance = 0.0f; // 0: bit for bit
+    double tailBeforeAudio = 0.0;
 };
 
 inline const std::vector<EffectRow>& effectRows()
@@ -80,6 +82,9 @@ inline const std::vector<EffectRow>& effectRows()
           { setPlain (p, "mix", 0.0f); },
           0 },
         { 0x4E510020, "NQ Test Generator", "Utility", false, 5, [] (auto&) {}, 0 },
+        { 0x4E51000F, "NQ Tube Delay", "Raum", false, 8, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0, 0, false, 0.0f, (1.0 + std::log (0.001) / std::log (0.4)) * 0.375 },
     };
     return rows;
 }

@@ -61,7 +61,7 @@ TEST (EffectTable, IdentityAndParameterCountsAsTheCatalogueListsThem)
         EXPECT_FALSE (info.isInstrument);
         EXPECT_FALSE (info.isMidiEffect);
         EXPECT_EQ (static_cast<int> (rangedParameters (*plugin).size()), row.parameterCount);
-        EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+        EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), row.tailBeforeAudio);
 
         for (auto* parameter : rangedParameters (*plugin))
             if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))

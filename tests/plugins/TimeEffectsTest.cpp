@@ -5,6 +5,7 @@
 #include "nq/plugins/effects/ExtraProcessors/RotaryProcessor.h"
 #include "nq/plugins/effects/ModulationProcessors/TremoloProcessor.h"
 #include "nq/plugins/effects/StereoEnhancerProcessor.h"
+#include "nq/plugins/effects/TubeDelayProcessor.h"
 #include "nq/test/OfflineAudio.h"
 
 #include <gtest/gtest.h>
@@ -420,6 +421,7 @@ TEST (TimeEffects, FeedbackAtItsLimitSettlesInsteadOfGrowing)
         { 0x4E510012, "feedback", 95.0f },
         { 0x4E510012, "feedback", -95.0f },
         { 0x4E510013, "feedback", 95.0f },
+        { 0x4E51000F, "feedback", 110.0f }, // builds up by itself and the tube holds it
     };
 
     for (const auto& c : cases)
@@ -429,7 +431,7 @@ TEST (TimeEffects, FeedbackAtItsLimitSettlesInsteadOfGrowing)
         ASSERT_NE (plugin, nullptr);
         setPlain (*plugin, c.id, c.value);
         setPlain (*plugin, "mix", 100.0f);
-        if (c.uniqueId == 0x4E510007)
+        if (c.uniqueId == 0x4E510007 || c.uniqueId == 0x4E51000F)
         {
             // A short echo, so that 95 % reaches its level within the first ten seconds.
             setPlain (*plugin, "sync", 0.0f);
@@ -444,5 +446,22 @@ TEST (TimeEffects, FeedbackAtItsLimitSettlesInsteadOfGrowing)
         const auto early = audio.getRMSLevel (0, 10 * second, 10 * second);
         const auto late = audio.getRMSLevel (0, 20 * second, 10 * second);
         EXPECT_NEAR (toDb (late / early), 0.0f, 0.5f);
+    }
+}
+
+TEST (TimeEffects, TubeDelayTailCountsFeedbackAbove95PercentAs95)
+{
+    struct Case
+    {
+        float feedback;
+        double periods;
+    };
+    for (const auto& c : { Case { 40.0f, 8.539 }, Case { 110.0f, 135.67 }, Case { 0.0f, 2.0 } })
+    {
+        auto plugin = create (0x4E51000F);
+        ASSERT_NE (plugin, nullptr);
+        setPlain (*plugin, "feedback", c.feedback);
+        EXPECT_NEAR (plugin->getTailLengthSeconds(), c.periods * 0.375, 0.01) << c.feedback;
+        EXPECT_FLOAT_EQ (as<nq::plugins::TubeDelayProcessor> (*plugin).getDelaySeconds(), 0.375f);
     }
 }

@@ -87,12 +87,45 @@ DelayProcessor::DelayProcessor()
 {
 }
 
+float DelayProcessor::delaySecondsFor (float syncRaw, float timeMs, float noteRaw, double bpm) noexcept
+{
+    if (syncRaw > 0.5f)
+        return static_cast<float> (noteLengthInQuarters (static_cast<int> (noteRaw)) * 60.0 / bpm);
+
+    return timeMs * 0.001f;
+}
+
+double DelayProcessor::tailSecondsFor (double feedback, double delaySeconds) noexcept
+{
+    if (feedback < 0.0)
+        return 2.0 * delaySeconds;
+
+    const auto limited = juce::jmin (feedback, 0.95);
+    if (limited > 0.001)
+        return (1.0 + std::log (0.001) / std::log (limited)) * delaySeconds;
+
+    return 2.0 * delaySeconds;
+}
+
+ui::Section DelayProcessor::timeSection (std::function<float()> delaySeconds)
+{
+    ui::Control status;
+    status.kind = ui::Control::status;
+    status.statusText = [delaySeconds = std::move (delaySeconds)]
+    {
+        return juce::String (static_cast<int> (std::nearbyint (delaySeconds() * 1000.0f))) + " ms";
+    };
+
+    return { juce::translate ("Time"),
+             { ui::knobWithTooltip ("sync", "Time in the project's tempo (note value) instead of milliseconds"),
+               ui::knobWithTooltip ("note", "Note value when synced: . = dotted, T = triplet"),
+               ui::knobWithTooltip ("time", "Time in milliseconds when Sync is off"),
+               status } };
+}
+
 float DelayProcessor::computeDelaySeconds (double bpm) const noexcept
 {
-    if (sync->load() > 0.5f)
-        return static_cast<float> (noteLengthInQuarters (static_cast<int> (note->load())) * 60.0 / bpm);
-
-    return time->load() * 0.001f;
+    return delaySecondsFor (sync->load(), time->load(), note->load(), bpm);
 }
 
 float DelayProcessor::getDelaySeconds() const noexcept
@@ -157,33 +190,13 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 double DelayProcessor::getTailLengthSeconds() const
 {
-    const auto g = static_cast<double> (feedback->load()) * 0.01;
-    const auto d = static_cast<double> (lastDelaySeconds.load());
-
-    if (g < 0.0)
-        return 2.0 * d;
-
-    const auto limited = juce::jmin (g, 0.95);
-    if (limited > 0.001)
-        return (1.0 + std::log (0.001) / std::log (limited)) * d; // repeats down by 60 dB, plus one period
-
-    return 2.0 * d;
+    return tailSecondsFor (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (lastDelaySeconds.load()));
 }
 
 ui::PanelDescription DelayProcessor::describePanel()
 {
-    ui::Control status;
-    status.kind = ui::Control::status;
-    status.statusText = [this]
-    {
-        return juce::String (static_cast<int> (std::nearbyint (getDelaySeconds() * 1000.0f))) + " ms";
-    };
-
-    ui::Section timeSection { juce::translate ("Time"),
-                              { ui::knobWithTooltip ("sync", "Time in the project's tempo (note value) instead of milliseconds"),
-                                ui::knobWithTooltip ("note", "Note value when synced: . = dotted, T = triplet"),
-                                ui::knobWithTooltip ("time", "Time in milliseconds when Sync is off"),
-                                status } };
+    auto timing = timeSection ([this]
+                               { return getDelaySeconds(); });
     ui::Section repeats { juce::translate ("Repeats"),
                           { ui::knobWithTooltip ("feedback", "How much of the echo is fed back: more = more repeats"),
                             ui::knobWithTooltip ("pingpong", "Echoes alternate between left and right"),
@@ -199,7 +212,7 @@ ui::PanelDescription DelayProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (timeSection), std::move (repeats), std::move (stereo), std::move (output) };
+    description.sections = { std::move (timing), std::move (repeats), std::move (stereo), std::move (output) };
     return description;
 }
 

@@ -18,6 +18,7 @@
 #include "nq/plugins/effects/ToolProcessors/TapeProcessor.h"
 #include "nq/plugins/effects/ToolProcessors/TransientShaperProcessor.h"
 #include "nq/plugins/effects/TrimProcessor.h"
+#include "nq/plugins/effects/TubeDelayProcessor.h"
 #include "nq/plugins/effects/TubeCompressorProcessor.h"
 
 namespace nq::plugins
@@ -63,6 +64,7 @@ std::optional<PluginCatalog::Entry> effectEntryFor (juce::int32 uniqueId)
         case 0x4E51001C: return entryOf<ExpanderProcessor>();
         case 0x4E51001E: return entryOf<RotaryProcessor>();
         case 0x4E510020: return entryOf<TestGeneratorProcessor>();
+        case 0x4E51000F: return entryOf<TubeDelayProcessor>();
         default: return std::nullopt;
     }
 }
