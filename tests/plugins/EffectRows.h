@@ -82,6 +82,12 @@ inline const std::vector<EffectRow>& effectRows()
           { setPlain (p, "mix", 0.0f); },
           0 },
         { 0x4E510020, "NQ Test Generator", "Utility", false, 5, [] (auto&) {}, 0 },
+        { 0x4E510005, "NQ Distortion", "Verzerrung", false, 5, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          3 },
+        { 0x4E51001F, "NQ Pitch Shifter", "Modulation", false, 5, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0 },
         { 0x4E51000F, "NQ Tube Delay", "Raum", false, 8, [] (auto& p)
           { setPlain (p, "mix", 0.0f); },
           0, 0, false, 0.0f, (1.0 + std::log (0.001) / std::log (0.4)) * 0.375 },

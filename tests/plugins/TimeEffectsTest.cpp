@@ -422,6 +422,7 @@ TEST (TimeEffects, FeedbackAtItsLimitSettlesInsteadOfGrowing)
         { 0x4E510012, "feedback", -95.0f },
         { 0x4E510013, "feedback", 95.0f },
         { 0x4E51000F, "feedback", 110.0f }, // builds up by itself and the tube holds it
+        { 0x4E51001F, "feedback", 90.0f },
     };
 
     for (const auto& c : cases)
@@ -463,5 +464,32 @@ TEST (TimeEffects, TubeDelayTailCountsFeedbackAbove95PercentAs95)
         setPlain (*plugin, "feedback", c.feedback);
         EXPECT_NEAR (plugin->getTailLengthSeconds(), c.periods * 0.375, 0.01) << c.feedback;
         EXPECT_FLOAT_EQ (as<nq::plugins::TubeDelayProcessor> (*plugin).getDelaySeconds(), 0.375f);
+    }
+}
+
+TEST (TimeEffects, DistortionShapesAtDefaultsAndItsDryPartLinesUpWithTheProcessedPart)
+{
+    // Defaults: 12 dB into the soft curve, -6 dB out, a 8 kHz tone filter.
+    auto defaults = create (0x4E510005);
+    ASSERT_NE (defaults, nullptr);
+    prepare (*defaults, 48000.0, 512);
+    auto sineIn = sine (2, 48000, 100.0, 48000.0, 0.5f);
+    runInBlocks (*defaults, sineIn, 512);
+    EXPECT_NEAR (sineIn.getMagnitude (0, 24000, 24000), 0.48f, 0.02f);
+
+    // Half processed and half dry with a linear curve: only if both parts line up is the sum flat.
+    auto plugin = create (0x4E510005);
+    setPlain (*plugin, "mix", 50.0f);
+    setPlain (*plugin, "shape", 1.0f);
+    setPlain (*plugin, "drive", 0.0f);
+    setPlain (*plugin, "output", 0.0f);
+    setPlain (*plugin, "tone", 20000.0f);
+    for (const double hz : { 100.0, 1000.0, 4000.0, 7650.0, 10000.0 })
+    {
+        prepare (*plugin, 48000.0, 256);
+        auto audio = sine (2, 9600, hz, 48000.0, 0.25f);
+        runInBlocks (*plugin, audio, 1000); // longer than prepared: processed in pieces
+        const auto gainDb = toDb (audio.getRMSLevel (0, 4800, 4800) / (0.25f / std::sqrt (2.0f)));
+        EXPECT_NEAR (gainDb, 0.0f, 1.0f) << hz << " Hz";
     }
 }

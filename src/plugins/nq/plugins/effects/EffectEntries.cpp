@@ -3,7 +3,9 @@
 #include "nq/plugins/effects/ClipperProcessor.h"
 #include "nq/plugins/effects/CompressorProcessor.h"
 #include "nq/plugins/effects/DelayProcessor.h"
+#include "nq/plugins/effects/DistortionProcessor.h"
 #include "nq/plugins/effects/ExtraProcessors/ExpanderProcessor.h"
+#include "nq/plugins/effects/ExtraProcessors/PitchShifterProcessor.h"
 #include "nq/plugins/effects/ExtraProcessors/RotaryProcessor.h"
 #include "nq/plugins/effects/ExtraProcessors/TestGeneratorProcessor.h"
 #include "nq/plugins/effects/GainProcessor.h"
@@ -65,6 +67,8 @@ std::optional<PluginCatalog::Entry> effectEntryFor (juce::int32 uniqueId)
         case 0x4E51001E: return entryOf<RotaryProcessor>();
         case 0x4E510020: return entryOf<TestGeneratorProcessor>();
         case 0x4E51000F: return entryOf<TubeDelayProcessor>();
+        case 0x4E51001F: return entryOf<PitchShifterProcessor>();
+        case 0x4E510005: return entryOf<DistortionProcessor>();
         default: return std::nullopt;
     }
 }
