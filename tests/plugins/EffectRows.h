@@ -82,6 +82,9 @@ inline const std::vector<EffectRow>& effectRows()
           { setPlain (p, "mix", 0.0f); },
           0 },
         { 0x4E510020, "NQ Test Generator", "Utility", false, 5, [] (auto&) {}, 0 },
+        { 0x4E510006, "NQ Reverb", "Raum", false, 15, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0, 0, false, 0.0f, 2.02 },
         { 0x4E510005, "NQ Distortion", "Verzerrung", false, 5, [] (auto& p)
           { setPlain (p, "mix", 0.0f); },
           3 },

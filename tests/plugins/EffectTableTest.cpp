@@ -219,9 +219,16 @@ TEST (EffectTable, StateRestoresEveryParameterByIdWhateverTheOrder)
         target->setStateInformation (partialState.getData(), static_cast<int> (partialState.getSize()));
         const auto firstId = xml->getChildElement (0)->getStringAttribute ("id");
         for (auto* parameter : rangedParameters (*target))
-            if (parameter->getParameterID() != firstId) // plain values: a switch stores any value under 0.5 as off
-                EXPECT_EQ (plain (*target, parameter->getParameterID()), parameter->convertFrom0to1 (parameter->getDefaultValue()))
-                    << parameter->getParameterID();
+        {
+            if (parameter->getParameterID() == firstId)
+                continue;
+
+            // A reverb state without a room type predates them and goes on as "Classic".
+            const auto upgraded = row.uniqueId == 0x4E510006 && parameter->getParameterID() == "profile";
+            const auto expected = upgraded ? 0.0f : parameter->convertFrom0to1 (parameter->getDefaultValue());
+            // Plain values: a switch stores any value under 0.5 as off.
+            EXPECT_EQ (plain (*target, parameter->getParameterID()), expected) << parameter->getParameterID();
+        }
 
         // Foreign or random bytes change nothing.
         auto untouched = createRow (row);
@@ -258,6 +265,9 @@ TEST (EffectTable, ProgramZeroResetsEverythingButTheSidechainSwitch)
         setAllRandom (*plugin, random);
         if (row.sidechain)
             setPlain (*plugin, "sidechain", 1.0f);
+
+        if (row.uniqueId == 0x4E510006)
+            continue; // the reverb's own programs are tested with its other figures
 
         if (row.uniqueId == 0x4E5100F0)
         {

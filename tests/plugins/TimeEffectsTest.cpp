@@ -4,6 +4,7 @@
 #include "nq/plugins/effects/ExtraProcessors/ExpanderProcessor.h"
 #include "nq/plugins/effects/ExtraProcessors/RotaryProcessor.h"
 #include "nq/plugins/effects/ModulationProcessors/TremoloProcessor.h"
+#include "nq/plugins/effects/ReverbProcessor.h"
 #include "nq/plugins/effects/StereoEnhancerProcessor.h"
 #include "nq/plugins/effects/TubeDelayProcessor.h"
 #include "nq/test/OfflineAudio.h"
@@ -492,4 +493,76 @@ TEST (TimeEffects, DistortionShapesAtDefaultsAndItsDryPartLinesUpWithTheProcesse
         const auto gainDb = toDb (audio.getRMSLevel (0, 4800, 4800) / (0.25f / std::sqrt (2.0f)));
         EXPECT_NEAR (gainDb, 0.0f, 1.0f) << hz << " Hz";
     }
+}
+
+TEST (TimeEffects, ReverbProgramsSetTheRoomAndLeaveTheOutputAlone)
+{
+    auto plugin = create (0x4E510006);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getNumPrograms(), 13);
+    EXPECT_EQ (plugin->getProgramName (12), "Endless Pad");
+    EXPECT_EQ (plugin->getProgramName (13), "");
+
+    setPlain (*plugin, "freeze", 1.0f);
+    setPlain (*plugin, "mix", 40.0f);
+    setPlain (*plugin, "predelay", 250.0f);
+    plugin->setCurrentProgram (12);
+    EXPECT_EQ (plugin->getCurrentProgram(), 12);
+    EXPECT_FLOAT_EQ (plain (*plugin, "decay"), 20.0f);
+    EXPECT_FLOAT_EQ (plain (*plugin, "size"), 150.0f);
+    EXPECT_EQ (plain (*plugin, "freeze"), 0.0f);
+    EXPECT_EQ (plain (*plugin, "mix"), 40.0f);
+    EXPECT_NEAR (plugin->getTailLengthSeconds(), 20.0, 1.0e-4);
+
+    for (const int ignored : { 13, -1 })
+    {
+        plugin->setCurrentProgram (ignored);
+        EXPECT_EQ (plugin->getCurrentProgram(), 12);
+        EXPECT_FLOAT_EQ (plain (*plugin, "decay"), 20.0f);
+    }
+
+    setPlain (*plugin, "predelay", 250.0f);
+    EXPECT_NEAR (plugin->getTailLengthSeconds(), 20.25, 1.0e-4);
+}
+
+TEST (TimeEffects, ReverbSwitchingToClassicCutsTheTail)
+{
+    auto plugin = create (0x4E510006);
+    ASSERT_NE (plugin, nullptr);
+    setPlain (*plugin, "mix", 100.0f);
+    setPlain (*plugin, "decay", 5.0f);
+    prepare (*plugin, 48000.0, 512);
+    auto burst = noise (2, 24000, 0.5f, 53);
+    runInBlocks (*plugin, burst, 512);
+
+    // Silence in: the hall still rings, and stops at once when the type becomes "Classic".
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    runInBlocks (*plugin, silence, 512);
+    EXPECT_GT (silence.getMagnitude (0, 0, 512), 0.01f);
+
+    setPlain (*plugin, "profile", 0.0f);
+    silence.clear();
+    runInBlocks (*plugin, silence, 512);
+    EXPECT_EQ (silence.getMagnitude (0, 0, 512), 0.0f);
+}
+
+TEST (TimeEffects, ReverbFreezeHoldsItsTailAtAConstantLevel)
+{
+    auto plugin = create (0x4E510006);
+    ASSERT_NE (plugin, nullptr);
+    setPlain (*plugin, "mix", 100.0f);
+    prepare (*plugin, 48000.0, 512);
+    auto burst = noise (2, 48000, 0.5f, 59);
+    runInBlocks (*plugin, burst, 512);
+
+    setPlain (*plugin, "freeze", 1.0f);
+    const int second = 48000;
+    auto held = noise (2, 30 * second, 0.5f, 61); // frozen: new input does not enter
+    runInBlocks (*plugin, held, 512);
+    ASSERT_TRUE (allFinite (held));
+    const auto early = held.getRMSLevel (0, 10 * second, 10 * second);
+    const auto late = held.getRMSLevel (0, 20 * second, 10 * second);
+    EXPECT_GT (early, 1.0e-3f);
+    EXPECT_NEAR (toDb (late / early), 0.0f, 0.5f);
 }

@@ -16,6 +16,7 @@
 #include "nq/plugins/effects/ModulationProcessors/FlangerProcessor.h"
 #include "nq/plugins/effects/ModulationProcessors/PhaserProcessor.h"
 #include "nq/plugins/effects/ModulationProcessors/TremoloProcessor.h"
+#include "nq/plugins/effects/ReverbProcessor.h"
 #include "nq/plugins/effects/StereoEnhancerProcessor.h"
 #include "nq/plugins/effects/ToolProcessors/TapeProcessor.h"
 #include "nq/plugins/effects/ToolProcessors/TransientShaperProcessor.h"
@@ -69,6 +70,7 @@ std::optional<PluginCatalog::Entry> effectEntryFor (juce::int32 uniqueId)
         case 0x4E51000F: return entryOf<TubeDelayProcessor>();
         case 0x4E51001F: return entryOf<PitchShifterProcessor>();
         case 0x4E510005: return entryOf<DistortionProcessor>();
+        case 0x4E510006: return entryOf<ReverbProcessor>();
         default: return std::nullopt;
     }
 }
