@@ -82,6 +82,7 @@ inline const std::vector<EffectRow>& effectRows()
           { setPlain (p, "mix", 0.0f); },
           0 },
         { 0x4E510020, "NQ Test Generator", "Utility", false, 5, [] (auto&) {}, 0 },
+        { 0x4E51001A, "NQ Tuner", "Utility", false, 2, [] (auto&) {}, 0 },
         { 0x4E510006, "NQ Reverb", "Raum", false, 15, [] (auto& p)
           { setPlain (p, "mix", 0.0f); },
           0, 0, false, 0.0f, 2.02 },

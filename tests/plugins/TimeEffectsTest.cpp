@@ -6,6 +6,7 @@
 #include "nq/plugins/effects/ModulationProcessors/TremoloProcessor.h"
 #include "nq/plugins/effects/ReverbProcessor.h"
 #include "nq/plugins/effects/StereoEnhancerProcessor.h"
+#include "nq/plugins/effects/ToolProcessors/TunerProcessor.h"
 #include "nq/plugins/effects/TubeDelayProcessor.h"
 #include "nq/test/OfflineAudio.h"
 
@@ -565,4 +566,53 @@ TEST (TimeEffects, ReverbFreezeHoldsItsTailAtAConstantLevel)
     const auto late = held.getRMSLevel (0, 20 * second, 10 * second);
     EXPECT_GT (early, 1.0e-3f);
     EXPECT_NEAR (toDb (late / early), 0.0f, 0.5f);
+}
+
+TEST (TimeEffects, TunerNamesTheNearestNoteAndItsDeviation)
+{
+    using nq::plugins::TunerProcessor;
+    struct Case
+    {
+        float hz;
+        float reference;
+        const char* note;
+        float cents;
+    };
+    const Case cases[] = {
+        { 440.0f, 440.0f, "A4", 0.0f },
+        { 466.16f, 440.0f, "A#4", 0.0f },
+        { 440.0f, 432.0f, "A4", 31.77f },
+        { 261.63f, 440.0f, "C4", 0.0f },
+        { 440.0f * std::pow (2.0f, -0.5f / 12.0f), 440.0f, "G#4", 50.0f }, // halfway: the even note number, 68
+        { 27.5f, 440.0f, "A0", 0.0f },
+        { 30.8677f, 440.0f, "B0", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto reading = TunerProcessor::readingFor (c.hz, c.reference);
+        EXPECT_TRUE (reading.valid);
+        EXPECT_EQ (reading.note, c.note) << c.hz;
+        EXPECT_NEAR (reading.cents, c.cents, 0.1f) << c.hz;
+    }
+    EXPECT_FALSE (TunerProcessor::readingFor (0.0f, 440.0f).valid);
+    EXPECT_FALSE (TunerProcessor::readingFor (440.0f, 0.0f).valid);
+}
+
+TEST (TimeEffects, TunerFindsLowEAtHighRatesAndMutesAfterDetecting)
+{
+    for (const double rate : { 48000.0, 96000.0, 192000.0 })
+    {
+        auto plugin = create (0x4E51001A);
+        ASSERT_NE (plugin, nullptr);
+        auto& tuner = as<nq::plugins::TunerProcessor> (*plugin);
+        setPlain (*plugin, "mute", 1.0f);
+        prepare (*plugin, rate, 512);
+        auto audio = sine (2, static_cast<int> (rate), 82.41, rate, 0.5f);
+        runInBlocks (*plugin, audio, 1024); // longer than prepared
+        const auto reading = tuner.getReading();
+        EXPECT_TRUE (reading.valid) << rate;
+        EXPECT_EQ (reading.note, "E2") << rate;
+        EXPECT_NEAR (reading.cents, 0.0f, 2.0f) << rate;
+        EXPECT_EQ (audio.getMagnitude (0, audio.getNumSamples()), 0.0f);
+    }
 }

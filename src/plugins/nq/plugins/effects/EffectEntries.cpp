@@ -20,6 +20,7 @@
 #include "nq/plugins/effects/StereoEnhancerProcessor.h"
 #include "nq/plugins/effects/ToolProcessors/TapeProcessor.h"
 #include "nq/plugins/effects/ToolProcessors/TransientShaperProcessor.h"
+#include "nq/plugins/effects/ToolProcessors/TunerProcessor.h"
 #include "nq/plugins/effects/TrimProcessor.h"
 #include "nq/plugins/effects/TubeDelayProcessor.h"
 #include "nq/plugins/effects/TubeCompressorProcessor.h"
@@ -71,6 +72,7 @@ std::optional<PluginCatalog::Entry> effectEntryFor (juce::int32 uniqueId)
         case 0x4E51001F: return entryOf<PitchShifterProcessor>();
         case 0x4E510005: return entryOf<DistortionProcessor>();
         case 0x4E510006: return entryOf<ReverbProcessor>();
+        case 0x4E51001A: return entryOf<TunerProcessor>();
         default: return std::nullopt;
     }
 }
