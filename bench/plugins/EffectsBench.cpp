@@ -107,6 +107,48 @@ std::vector<Case> cases()
         { "Tube Compressor", 0x4E51000A, defaults },
         { "Tube Compressor keyed", 0x4E51000A, [] (auto& p)
           { set (p, "sidechain", 1.0f); set (p, "schighpass", 100.0f); set (p, "mix", 50.0f); } },
+        { "Reverb Hall", 0x4E510006, defaults },
+        { "Reverb Classic", 0x4E510006, [] (auto& p)
+          { set (p, "profile", 0.0f); } },
+        { "Reverb Cathedral", 0x4E510006, [] (auto& p)
+          { set (p, "profile", 4.0f); set (p, "size", 150.0f); set (p, "decay", 20.0f); } },
+        { "Delay", 0x4E510007, defaults },
+        { "Delay drifting, ducked, ping-pong", 0x4E510007, [] (auto& p)
+          { set (p, "moddepth", 100.0f); set (p, "ducking", 100.0f); set (p, "pingpong", 1.0f); } },
+        { "Tube Delay", 0x4E51000F, defaults },
+        { "Tube Delay 110 % feedback", 0x4E51000F, [] (auto& p)
+          { set (p, "feedback", 110.0f); set (p, "drive", 24.0f); set (p, "wowflutter", 100.0f); } },
+        { "Chorus", 0x4E510011, defaults },
+        { "Flanger", 0x4E510012, defaults },
+        { "Phaser", 0x4E510013, defaults },
+        { "Phaser 12 stages", 0x4E510013, [] (auto& p)
+          { set (p, "stages", 3.0f); } },
+        { "Tremolo", 0x4E510014, defaults },
+        { "Auto Filter", 0x4E510015, defaults },
+        { "Auto Filter swept", 0x4E510015, [] (auto& p)
+          { set (p, "lfodepth", 4.0f); set (p, "envelope", 4.0f); set (p, "mix", 50.0f); } },
+        { "Bitcrusher", 0x4E510016, defaults },
+        { "Transient Shaper", 0x4E510018, [] (auto& p)
+          { set (p, "attack", 100.0f); set (p, "sustain", -100.0f); } },
+        { "Tape", 0x4E510019, defaults },
+        { "Tuner", 0x4E51001A, defaults },
+        { "Expander", 0x4E51001C, defaults },
+        { "Expander keyed", 0x4E51001C, [] (auto& p)
+          { set (p, "sidechain", 1.0f); } },
+        { "Rotary", 0x4E51001E, defaults },
+        { "Rotary fast", 0x4E51001E, [] (auto& p)
+          { set (p, "speed", 2.0f); set (p, "drive", 24.0f); } },
+        { "Pitch Shifter", 0x4E51001F, [] (auto& p)
+          { set (p, "semitones", 7.0f); } },
+        { "Pitch Shifter 120 ms grains, feedback", 0x4E51001F, [] (auto& p)
+          { set (p, "semitones", -12.0f); set (p, "grain", 120.0f); set (p, "feedback", 90.0f); } },
+        { "Test Generator pink noise", 0x4E510020, [] (auto& p)
+          { set (p, "on", 1.0f); set (p, "type", 2.0f); } },
+        { "Stereo Enhancer", 0x4E510010, [] (auto& p)
+          { set (p, "enhance", 100.0f); set (p, "bassmono", 120.0f); } },
+        { "Distortion", 0x4E510005, defaults },
+        { "Distortion tube, half mixed", 0x4E510005, [] (auto& p)
+          { set (p, "shape", 2.0f); set (p, "mix", 50.0f); set (p, "drive", 40.0f); } },
     };
 }
 

@@ -4,8 +4,11 @@
 
 #include "nq/plugins/effects/ClipperProcessor.h"
 #include "nq/plugins/effects/CompressorProcessor.h"
+#include "nq/plugins/effects/ExtraProcessors/ExpanderProcessor.h"
+#include "nq/plugins/effects/StereoEnhancerProcessor.h"
 #include "nq/plugins/effects/TubeCompressorProcessor.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -24,6 +27,8 @@ struct EffectRow
     int latencyAt48k; // under those settings
     int settleSamples = 0; // samples before the output is the input
     bool scalesAllChannels = false;
+    float neutralTolerance = 0.0f; // 0: bit for bit
+    double tailBeforeAudio = 0.0;
 };
 
 inline const std::vector<EffectRow>& effectRows()
@@ -44,6 +49,52 @@ inline const std::vector<EffectRow>& effectRows()
           { setPlain (p, "oversampling", 0.0f); setPlain (p, "softness", 0.0f); },
           43 },
         { 0x4E5100F0, "NQ Trim", "Kanal", false, 2, [] (auto&) {}, 0 },
+        { 0x4E510007, "NQ Delay", "Raum", false, 12, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0 },
+        { 0x4E510011, "NQ Chorus", "Modulation", false, 5, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0 },
+        { 0x4E510012, "NQ Flanger", "Modulation", false, 6, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0 },
+        { 0x4E510013, "NQ Phaser", "Modulation", false, 7, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0 },
+        { 0x4E510014, "NQ Tremolo", "Modulation", false, 6, [] (auto& p)
+          { setPlain (p, "depth", 0.0f); },
+          0 },
+        { 0x4E510015, "NQ Auto Filter", "Filter", false, 10, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0 },
+        { 0x4E510016, "NQ Bitcrusher", "Verzerrung", false, 3, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0 },
+        { 0x4E510018, "NQ Transient Shaper", "Dynamik", false, 3, [] (auto&) {}, 0 },
+        { 0x4E510019, "NQ Tape", "Verzerrung", false, 6, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          41 },
+        { 0x4E510010, "NQ Stereo Enhancer", "Utility", false, 4, [] (auto&) {}, 0, 0, false, 1.0e-6f },
+        { 0x4E51001C, "NQ Expander", "Dynamik", true, 6, [] (auto& p)
+          { setPlain (p, "ratio", 1.0f); },
+          0 },
+        { 0x4E51001E, "NQ Rotary", "Modulation", false, 6, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0 },
+        { 0x4E510020, "NQ Test Generator", "Utility", false, 5, [] (auto&) {}, 0 },
+        { 0x4E51001A, "NQ Tuner", "Utility", false, 2, [] (auto&) {}, 0 },
+        { 0x4E510006, "NQ Reverb", "Raum", false, 15, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0, 0, false, 0.0f, 2.02 },
+        { 0x4E510005, "NQ Distortion", "Verzerrung", false, 5, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          3 },
+        { 0x4E51001F, "NQ Pitch Shifter", "Modulation", false, 5, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0 },
+        { 0x4E51000F, "NQ Tube Delay", "Raum", false, 8, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0, 0, false, 0.0f, (1.0 + std::log (0.001) / std::log (0.4)) * 0.375 },
     };
     return rows;
 }
@@ -57,12 +108,19 @@ inline std::vector<float> metersOf (nq::plugins::InternalPlugin& plugin)
         return { t->getDetectorLevelDb(), t->getGainReductionDb() };
     if (auto* k = dynamic_cast<nq::plugins::ClipperProcessor*> (&plugin))
         return { k->getGainReductionDb() };
+    if (auto* e = dynamic_cast<nq::plugins::ExpanderProcessor*> (&plugin))
+        return { e->getGainReductionDb() };
+    if (auto* s = dynamic_cast<nq::plugins::StereoEnhancerProcessor*> (&plugin))
+        return { s->getCorrelation() };
     return {};
 }
 
 /** The reduction meters among metersOf, which must never read above 0 dB. */
 inline std::vector<float> reductionsOf (nq::plugins::InternalPlugin& plugin)
 {
+    if (dynamic_cast<nq::plugins::StereoEnhancerProcessor*> (&plugin) != nullptr)
+        return {}; // its one value is a correlation, -1 to +1
+
     auto meters = metersOf (plugin);
     if (meters.size() == 2)
         return { meters[1] };

@@ -61,7 +61,7 @@ TEST (EffectTable, IdentityAndParameterCountsAsTheCatalogueListsThem)
         EXPECT_FALSE (info.isInstrument);
         EXPECT_FALSE (info.isMidiEffect);
         EXPECT_EQ (static_cast<int> (rangedParameters (*plugin).size()), row.parameterCount);
-        EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+        EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), row.tailBeforeAudio);
 
         for (auto* parameter : rangedParameters (*plugin))
             if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
@@ -139,7 +139,7 @@ TEST (EffectTable, NeutralSettingsGiveTheInputDelayedByTheReportedLatencyBitForB
             bool same = true;
             for (int c = 0; c < 2 && same; ++c)
                 for (int i = juce::jmax (latency, settle); i < out.getNumSamples() && same; ++i)
-                    same = out.getSample (c, i) == in.getSample (c, i - latency);
+                    same = std::abs (out.getSample (c, i) - in.getSample (c, i - latency)) <= row.neutralTolerance;
             EXPECT_TRUE (same);
         }
 }
@@ -219,8 +219,16 @@ TEST (EffectTable, StateRestoresEveryParameterByIdWhateverTheOrder)
         target->setStateInformation (partialState.getData(), static_cast<int> (partialState.getSize()));
         const auto firstId = xml->getChildElement (0)->getStringAttribute ("id");
         for (auto* parameter : rangedParameters (*target))
-            if (parameter->getParameterID() != firstId)
-                EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getParameterID();
+        {
+            if (parameter->getParameterID() == firstId)
+                continue;
+
+            // A reverb state without a room type predates them and goes on as "Classic".
+            const auto upgraded = row.uniqueId == 0x4E510006 && parameter->getParameterID() == "profile";
+            const auto expected = upgraded ? 0.0f : parameter->convertFrom0to1 (parameter->getDefaultValue());
+            // Plain values: a switch stores any value under 0.5 as off.
+            EXPECT_EQ (plain (*target, parameter->getParameterID()), expected) << parameter->getParameterID();
+        }
 
         // Foreign or random bytes change nothing.
         auto untouched = createRow (row);
@@ -257,6 +265,9 @@ TEST (EffectTable, ProgramZeroResetsEverythingButTheSidechainSwitch)
         setAllRandom (*plugin, random);
         if (row.sidechain)
             setPlain (*plugin, "sidechain", 1.0f);
+
+        if (row.uniqueId == 0x4E510006)
+            continue; // the reverb's own programs are tested with its other figures
 
         if (row.uniqueId == 0x4E5100F0)
         {

@@ -19,7 +19,7 @@ std::unique_ptr<juce::AudioParameterFloat> percentParameter (const juce::String&
     return floatParameter (id, name, 0.0f, maximum, 1.0f, 1.0f, defaultValue, "%");
 }
 
-std::unique_ptr<juce::AudioParameterFloat> detectorHighPassParameter (const juce::String& id, const juce::String& name)
+std::unique_ptr<juce::AudioParameterFloat> detectorHighPassParameter (const juce::String& id, const juce::String& name, float skew)
 {
     auto text = [] (float value, int)
     {
@@ -29,7 +29,7 @@ std::unique_ptr<juce::AudioParameterFloat> detectorHighPassParameter (const juce
     };
 
     return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                        juce::NormalisableRange<float> (10.0f, 500.0f, 1.0f, 0.4f),
+                                                        juce::NormalisableRange<float> (10.0f, 500.0f, 1.0f, skew),
                                                         10.0f,
                                                         juce::AudioParameterFloatAttributes().withStringFromValueFunction (text));
 }

@@ -22,9 +22,11 @@ std::unique_ptr<juce::AudioParameterFloat> percentParameter (const juce::String&
 
 /**
     The detector high-pass of the side-chain effects: 10 to 500 Hz, interval 1, skew 0.4, default 10; below 20 Hz
-    the detector is unfiltered, so the text reads the translated "Off" there and "<n> Hz" otherwise.
+    the detector is unfiltered, so the text reads the translated "Off" there and "<n> Hz" otherwise. The stereo
+    enhancer's bass-mono frequency is the same control with skew 0.5.
 */
-std::unique_ptr<juce::AudioParameterFloat> detectorHighPassParameter (const juce::String& id, const juce::String& name);
+std::unique_ptr<juce::AudioParameterFloat> detectorHighPassParameter (const juce::String& id, const juce::String& name,
+                                                                      float skew = 0.4f);
 
 /** A switch parameter at version 1 with the framework's texts. */
 std::unique_ptr<juce::AudioParameterBool> switchParameter (const juce::String& id, const juce::String& name, bool defaultValue);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "nq/plugins/InternalPlugin.h"
+
+#include <nq/dsp/delay/StereoDelay.h>
+
+#include <vector>
+
+namespace nq::plugins
+{
+
+/**
+    "NQ Delay": a stereo echo, free in milliseconds or a note value of the host tempo, with feedback, ping-pong,
+    low and high cut in the echo path, a right-channel time ratio, drift and ducking. It also owns the note-value
+    table the tempo-synchronised effects choose from.
+*/
+class DelayProcessor : public InternalPlugin
+{
+public:
+    static constexpr int defaultNoteIndex = 6; // "1/8."
+
+    static Info info();
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    /** The twelve note values "1/32" to "1/1", in the order their choice index counts them. */
+    static juce::StringArray noteNames();
+    /** Length of a note value in quarter notes; the index is limited to the table. */
+    static double noteLengthInQuarters (int index) noexcept;
+
+    /** The delay time of a free or synced echo at a tempo, from raw "sync", "time" (ms) and "note" values. */
+    static float delaySecondsFor (float syncRaw, float timeMs, float noteRaw, double bpm) noexcept;
+    /** Time for the repeats to fall by 60 dB plus one period; feedback as a fraction, counted up to 0.95. */
+    static double tailSecondsFor (double feedback, double delaySeconds) noexcept;
+    /** The "Time" section of an echo's panel: sync, note, time and the current time in whole milliseconds. */
+    static ui::Section timeSection (std::function<float()> delaySeconds);
+
+    DelayProcessor();
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    ui::PanelDescription describePanel() override;
+
+    /** The delay time at a tempo, from the current parameters; any thread. */
+    float computeDelaySeconds (double bpm) const noexcept;
+    /** The time the last block used, or the time at 120 BPM before the first block; message thread. */
+    float getDelaySeconds() const noexcept;
+
+private:
+    std::atomic<float>* sync = nullptr;
+    std::atomic<float>* time = nullptr;
+    std::atomic<float>* note = nullptr;
+    std::atomic<float>* feedback = nullptr;
+    std::atomic<float>* pingpong = nullptr;
+    std::atomic<float>* lowcut = nullptr;
+    std::atomic<float>* highcut = nullptr;
+    std::atomic<float>* mix = nullptr;
+    std::atomic<float>* rtime = nullptr;
+    std::atomic<float>* moddepth = nullptr;
+    std::atomic<float>* modrate = nullptr;
+    std::atomic<float>* ducking = nullptr;
+
+    dsp::delay::StereoDelay delay;
+    std::vector<float> wetLeft, wetRight; // empty until prepared: blocks before then pass unchanged
+
+    std::atomic<float> lastDelaySeconds { 0.0f }; // audio thread writes, the panel and the host's tail query read
+};
+
+} // namespace nq::plugins

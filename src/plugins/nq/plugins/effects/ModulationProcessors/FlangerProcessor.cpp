@@ -1,0 +1,84 @@
+#include "nq/plugins/effects/ModulationProcessors/FlangerProcessor.h"
+
+#include "nq/plugins/effects/ParameterBuilders.h"
+
+namespace nq::plugins
+{
+
+InternalPlugin::Info FlangerProcessor::info()
+{
+    return { "NQ Flanger", "Modulation", 0x4E510012, false, false, 1, false };
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout FlangerProcessor::createLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (floatParameter ("rate", juce::translate ("Rate"), 0.05f, 10.0f, 0.01f, 0.4f, 0.3f, "Hz"),
+                floatParameter ("depth", juce::translate ("Depth"), 0.0f, 100.0f, 1.0f, 1.0f, 70.0f, "%"),
+                floatParameter ("delay", juce::translate ("Delay"), 0.3f, 10.0f, 0.01f, 0.5f, 2.5f, "ms"),
+                floatParameter ("feedback", juce::translate ("Feedback"), -95.0f, 95.0f, 1.0f, 1.0f, 50.0f, "%"),
+                floatParameter ("width", juce::translate ("Width"), 0.0f, 100.0f, 1.0f, 1.0f, 50.0f, "%"),
+                percentParameter ("mix", juce::translate ("Mix"), 50.0f, 100.0f));
+    return layout;
+}
+
+FlangerProcessor::FlangerProcessor()
+    : InternalPlugin (info(), createLayout()),
+      rate (parameter ("rate")),
+      depth (parameter ("depth")),
+      delay (parameter ("delay")),
+      feedback (parameter ("feedback")),
+      width (parameter ("width")),
+      mix (parameter ("mix"))
+{
+}
+
+void FlangerProcessor::prepareToPlay (double sampleRate, int)
+{
+    chorus.prepare (sampleRate);
+    prepared = true;
+}
+
+void FlangerProcessor::releaseResources()
+{
+    chorus.reset();
+}
+
+void FlangerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto n = static_cast<std::size_t> (buffer.getNumSamples());
+    if (buffer.getNumChannels() < 2 || n == 0 || !prepared)
+        return;
+
+    dsp::modulation::Chorus::Settings settings;
+    settings.delayMs = delay->load();
+    settings.depth = depth->load() * 0.01f;
+    settings.rateHz = rate->load();
+    settings.feedback = feedback->load() * 0.01f;
+    settings.stereoPhase = width->load() * 0.005f; // half a cycle at 100 %
+    settings.mix = mix->load() * 0.01f;
+    settings.voices = 1;
+    chorus.setSettings (settings);
+    chorus.process ({ buffer.getWritePointer (0), n }, { buffer.getWritePointer (1), n });
+}
+
+ui::PanelDescription FlangerProcessor::describePanel()
+{
+    ui::Section main { juce::translate ("Flanger"),
+                       { ui::knobWithTooltip ("rate", "Speed of the sweep"),
+                         ui::knobWithTooltip ("depth", "How far the notches travel through the spectrum"),
+                         ui::knobWithTooltip ("delay", "Position of the notches: short = bright and metallic, long = deep"),
+                         ui::knobWithTooltip ("feedback", "Sharpens the notches into a jet sound. Negative values sound hollow") } };
+    ui::Section output { juce::translate ("Output"),
+                         { ui::knobWithTooltip ("width", "Left and right sweep out of step: wider"),
+                           ui::knobWithTooltip ("mix", "50 % gives the strongest effect") } };
+
+    ui::PanelDescription description;
+    description.title = info().name;
+    description.sections = { std::move (main), std::move (output) };
+    return description;
+}
+
+} // namespace nq::plugins
