@@ -23,6 +23,7 @@ WaveProcessor::WaveProcessor()
 {
     lookUpParameters();
     presetManager.setInstanceParameters ({ "master.voices" });
+    registerFactoryPresets();
     startTimer (200);
 }
 

@@ -77,6 +77,9 @@ public:
     /** Runs the timer's work at once: collect retired objects, refresh filter character and output stage. */
     void timerCallback() override;
 
+    /** Adds the factory presets to the preset manager, in table order. */
+    void registerFactoryPresets();
+
 private:
     struct OscillatorHandles
     {
