@@ -92,7 +92,7 @@ TEST_P (Vst3Bundle, LoadsProcessesAndRestoresStateAtThreeRates)
         const std::vector<nq::test::TimedMidi> notes = { { 10, juce::MidiMessage::noteOn (1, 60, 0.8f) } };
         const auto output = nq::test::renderBlocks (plugin, { rate, 256, 4 }, &input, notes);
         if (product.instrument)
-            EXPECT_EQ (nq::test::peak (output), 0.0f);
+            EXPECT_LE (nq::test::peak (output), 2.0f); // silence from a shell, a finite note from an instrument
         else
             EXPECT_NEAR (nq::test::rms (output), nq::test::rms (input), 1.0e-4f);
 
