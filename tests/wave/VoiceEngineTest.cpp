@@ -1,6 +1,8 @@
 #include "nq/wave/engine/UnisonKernel.h"
 #include "nq/wave/engine/VoiceEngine.h"
 
+#include <nq/test/AllocationCounter.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -312,5 +314,30 @@ TEST (Handover, BankAndStageTogetherCountTwo)
     e.render (32);
     EXPECT_EQ (e.engine->getSwapCount(), 2);
     EXPECT_FALSE (e.engine->getActiveStage()->isDigital());
+}
+} // namespace
+
+namespace
+{
+TEST (Handover, TheAudioSideOfASwapAllocatesAndFreesNothing)
+{
+    Engine e;
+    e.engine->noteOn (60, 1.0f);
+    e.render (512);
+    auto bank = classicBank();
+    auto stage = std::make_unique<engine::OutputStage> (48000.0, engine::OutputStageSpec { .mode = 2 });
+    e.engine->submit (std::move (bank));
+    e.engine->submit (std::move (stage));
+    {
+        nq::test::AllocationCounter counter;
+        for (int i = 0; i < 20; ++i)
+        {
+            e.engine->noteOn (62 + i % 5, 0.7f);
+            e.render (256);
+            e.engine->noteOff (62 + i % 5);
+        }
+        EXPECT_EQ (counter.count(), 0u);
+    }
+    EXPECT_EQ (e.engine->getSwapCount(), 2);
 }
 } // namespace
