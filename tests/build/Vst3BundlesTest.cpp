@@ -92,7 +92,12 @@ TEST_P (Vst3Bundle, LoadsProcessesAndRestoresStateAtThreeRates)
         const std::vector<nq::test::TimedMidi> notes = { { 10, juce::MidiMessage::noteOn (1, 60, 0.8f) } };
         const auto output = nq::test::renderBlocks (plugin, { rate, 256, 4 }, &input, notes);
         if (product.instrument)
-            EXPECT_TRUE (std::isfinite (nq::test::peak (output))); // the instruments may sound now
+        {
+            // A finite note below full scale (note 60 is no drum: Kettavo stays silent).
+            const auto level = nq::test::peak (output);
+            EXPECT_TRUE (std::isfinite (level));
+            EXPECT_LT (level, 1.0f);
+        }
         else
             EXPECT_NEAR (nq::test::rms (output), nq::test::rms (input), 1.0e-4f);
 

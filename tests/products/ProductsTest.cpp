@@ -26,6 +26,7 @@ struct Product
     bool instrument;
     std::function<std::unique_ptr<ProductProcessor>()> make;
     std::function<juce::File()> presetFolder;
+    int note = 60; // a key the instrument sounds
 };
 
 const Product products[] = {
@@ -37,7 +38,7 @@ const Product products[] = {
       &nq::wave::WaveProcessor::userPresetDirectory },
     { "Kettavo", "kettavo", "Instrument", 0x4E511005, true, []
       { return std::make_unique<nq::drums::DrumsProcessor>(); },
-      &nq::drums::DrumsProcessor::userPresetDirectory },
+      &nq::drums::DrumsProcessor::userPresetDirectory, 38 },
     { "Sostavo", "sostavo", "Instrument", 0x4E511003, true, []
       { return std::make_unique<nq::piano::PianoProcessor>(); },
       &nq::piano::PianoProcessor::userPresetDirectory },
@@ -87,7 +88,7 @@ TEST_P (EachProduct, PassesAudioOrPlaysTheNote)
             input.setSample (ch, i, 0.25f * std::sin (0.01f * static_cast<float> (i + ch)));
 
     const auto output = nq::test::renderBlocks (*processor, { 48000.0, 512, 8 }, &input,
-                                                { { 0, juce::MidiMessage::noteOn (1, 60, 0.9f) } });
+                                                { { 0, juce::MidiMessage::noteOn (1, product.note, 0.9f) } });
 
     if (product.instrument)
     {

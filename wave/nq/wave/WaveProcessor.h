@@ -1,30 +1,124 @@
 #pragma once
 
+#include "nq/wave/engine/EngineSettings.h"
+#include "nq/wave/engine/OutputStage.h"
+#include "nq/wave/engine/VoiceEngine.h"
+
 #include <nq/plugins/presets/PresetManager.h>
 #include <nq/products/ProductProcessor.h>
 
+#include <array>
+#include <atomic>
+#include <vector>
+
 namespace nq::wave
 {
-/** Ondrel's processor as a product: identity and presets. Until its sound engine is built in, it plays silence. */
+/** Ondrel's processor: reads its 124 parameters into one settings record per block, feeds MIDI to the voice
+    engine at each event's sample, and rebuilds the filter bank and output stage on a 200 ms message-thread
+    timer when their choices change, so nothing is built on the audio thread. */
 class WaveProcessor : public products::ProductProcessor
+    , private juce::Timer
 {
 public:
+    /** One modulation slot as read from its three parameters. */
+    struct Modulation
+    {
+        engine::ModSource source = engine::ModSource::None;
+        engine::ModTarget target = engine::ModTarget::None;
+        float amount = 0.0f;
+        bool active() const noexcept { return source != engine::ModSource::None && target != engine::ModTarget::None; }
+    };
+
     WaveProcessor();
     ~WaveProcessor() override;
 
     static Info info();
-
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
     /** "presets" in "Tolvane/Ondrel" of the user's application-data folder; not created here. */
     static juce::File userPresetDirectory();
+
+    static juce::String oscillatorId (int index, const char* control);
+    static juce::String lfoId (int index, const char* control);
+    static juce::String modulationId (int index, const char* field);
+    static juce::String macroId (int index);
+
+    static juce::String sourceName (engine::ModSource source);
+    static juce::String sourceShortName (engine::ModSource source);
+    static juce::String targetName (engine::ModTarget target);
+    static juce::String targetParameterId (engine::ModTarget target);
+    static engine::ModTarget targetForParameter (const juce::String& id);
 
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override { return 22.0; }
+    plugins::ui::PanelDescription describePanel() override;
 
+    // Message-thread queries for the editor.
     plugins::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    engine::VoiceEngine& getEngine() noexcept { return engine; }
+    int getPlayedFilterCharacter() const noexcept { return playedFilterCharacter; }
+    int getPlayedFilterType() const noexcept;
+    float getOutputStageLoad() const noexcept;
+    int wantedFilterCharacter() const noexcept;
+    engine::OutputStageSpec getWantedOutputStage() const noexcept;
+
+    // Modulation slots (message thread); every write is one host gesture.
+    Modulation getModulation (int slot) const noexcept;
+    int findModulation (engine::ModSource source, engine::ModTarget target) const noexcept;
+    int addModulation (engine::ModSource source, engine::ModTarget target, float amount);
+    void setModulationAmount (int slot, float amount);
+    void removeModulation (int slot);
+    void writeModulation (int slot, const char* field, float value);
+    std::vector<int> modulationsOf (engine::ModTarget target) const;
+    int getModulationCount() const noexcept;
+
+    /** Runs the timer's work at once: collect retired objects, refresh filter character and output stage. */
+    void timerCallback() override;
+
+    /** Adds the factory presets to the preset manager, in table order. */
+    void registerFactoryPresets();
 
 private:
+    struct OscillatorHandles
+    {
+        std::atomic<float>*table, *pos, *octave, *semi, *fine, *level, *pan, *unison, *detune, *spread;
+    };
+    struct SlotHandles
+    {
+        std::atomic<float>*source, *target, *amount;
+    };
+
+    void lookUpParameters();
+    void readSettings() noexcept;
+    void handleMidi (const juce::MidiMessage& message) noexcept;
+    void refreshFilterCharacter();
+    void refreshOutputStage();
+
+    std::array<OscillatorHandles, 3> oscillators {};
+    std::atomic<float>*subLevel {}, *subShape {}, *noiseLevel {};
+    std::atomic<float>*cutoff {}, *resonance {}, *envelopeAmount {}, *keyTracking {}, *filterDrive {}, *filterType {},
+        *filterCharacter {};
+    std::atomic<float>* dizoAmount {};
+    std::array<std::array<std::atomic<float>*, 4>, 2> envelopes {};
+    std::array<std::atomic<float>*, 2> lfoShapes {}, lfoRates {};
+    std::array<SlotHandles, 16> slots {};
+    std::atomic<float>*voiceMode {}, *glide {}, *voicePitch {};
+    std::array<std::atomic<float>*, 4> macros {};
+    std::atomic<float>*chorusMix {}, *chorusRate {}, *chorusDepth {};
+    std::atomic<float>*delayMix {}, *delayTime {}, *delayFeedback {}, *delayPingPong {};
+    std::atomic<float>*reverbMix {}, *reverbSize {}, *reverbDamping {};
+    std::atomic<float>*powerMode {}, *powerTransistor {}, *powerTube {}, *powerDrive {};
+    std::atomic<float>*masterVolume {}, *masterVoices {};
+
+    juce::MidiKeyboardState keyboardState;
     plugins::presets::PresetManager presetManager;
+    engine::VoiceEngine engine;
+    engine::EngineSettings settings;
+    int playedFilterCharacter = 0;
+    engine::OutputStageSpec outputStageSpec;
+    double sampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveProcessor)
 };

@@ -1,0 +1,50 @@
+#include "nq/wave/WaveProcessor.h"
+#include "nq/wave/presets/FactoryPreset.h"
+
+namespace nq::wave
+{
+namespace
+{
+struct Built
+{
+    juce::String name, category, xml;
+};
+
+juce::String joined (const auto& texts)
+{
+    juce::StringArray parts;
+    for (const auto& t : texts)
+        parts.add (juce::String::fromUTF8 (t.c_str()));
+    return parts.joinIntoString (",");
+}
+
+std::vector<Built> buildAll (const juce::ValueTree& defaults)
+{
+    std::vector<Built> built;
+    for (const auto& preset : presets::factoryPresets())
+    {
+        auto state = defaults.createCopy();
+        for (const auto& [id, value] : preset.values)
+        {
+            auto child = state.getChildWithProperty ("id", juce::String::fromUTF8 (id.c_str()));
+            if (child.isValid())
+                child.setProperty ("value", static_cast<double> (value), nullptr);
+        }
+        state.setProperty ("presetCategory", juce::String::fromUTF8 (preset.category.c_str()), nullptr);
+        state.setProperty ("presetTags", joined (preset.tags), nullptr);
+        state.setProperty ("presetMacros", joined (preset.macroNames), nullptr);
+        if (const auto xml = state.createXml())
+            built.push_back ({ juce::String::fromUTF8 (preset.name.c_str()), juce::String::fromUTF8 (preset.category.c_str()),
+                               xml->toString() });
+    }
+    return built;
+}
+} // namespace
+
+void WaveProcessor::registerFactoryPresets()
+{
+    static const std::vector<Built> built = buildAll (getParameterState().copyState());
+    for (const auto& b : built)
+        presetManager.addFactoryPreset (b.name, b.category, b.xml);
+}
+} // namespace nq::wave

@@ -1,0 +1,9 @@
+#include "nq/wave/engine/UnisonKernelBody.h"
+
+namespace nq::wave::engine::kernels
+{
+void renderUnisonBaseline (const UnisonJob& job) noexcept
+{
+    renderAny (job);
+}
+} // namespace nq::wave::engine::kernels

@@ -1,0 +1,117 @@
+#include "nq/wave/engine/VoiceEngine.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace nq::wave::engine
+{
+void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) noexcept
+{
+    const std::size_t c = std::min (left.size(), right.size());
+    const std::size_t length = chorusLeft.size();
+    const double step = settings.chorusRate / sampleRate;
+    const float mix = std::min (settings.chorusMix, 1.0f);
+    for (std::size_t i = 0; i < c && length > 0; ++i)
+    {
+        chorusLeft[chorusWrite] = left[i];
+        chorusRight[chorusWrite] = right[i];
+        if (mix > 0.0f)
+        {
+            const auto tap = [&] (const std::vector<float>& buffer, double phase)
+            {
+                const double d = 0.008 + settings.chorusDepth * 0.006 * (0.5 + 0.5 * std::sin (2.0 * std::numbers::pi * phase));
+                const double r = static_cast<double> (chorusWrite + length) - d * sampleRate;
+                const double whole = std::trunc (r);
+                const auto i0 = static_cast<std::size_t> (whole) % length;
+                const auto i1 = (i0 + 1) % length;
+                const auto fraction = static_cast<float> (r - whole);
+                return buffer[i0] + fraction * (buffer[i1] - buffer[i0]);
+            };
+            const float tapL = tap (chorusLeft, chorusPhase);
+            const float tapR = tap (chorusRight, chorusPhase + 0.25);
+            left[i] = left[i] + mix * (tapL - 0.5f * left[i]);
+            right[i] = right[i] + mix * (tapR - 0.5f * right[i]);
+        }
+        chorusPhase += step;
+        chorusPhase -= std::floor (chorusPhase);
+        chorusWrite = (chorusWrite + 1) % length;
+    }
+
+    std::array<float, maxChunk> wetLeft {}, wetRight {};
+    const auto wl = std::span (wetLeft).first (c);
+    const auto wr = std::span (wetRight).first (c);
+
+    dsp::delay::StereoDelay::Settings ds;
+    ds.delaySeconds = settings.delayTime;
+    ds.feedback = std::clamp (settings.delayFeedback, 0.0f, 0.9f);
+    ds.pingPong = settings.delayPingPong;
+    ds.lowCutHz = 120.0f;
+    ds.highCutHz = 6000.0f;
+    delay.setSettings (ds);
+    delay.process (left.first (c), right.first (c), wl, wr);
+    const float delayMix = std::clamp (settings.delayMix, 0.0f, 1.0f);
+    for (std::size_t i = 0; i < c; ++i)
+    {
+        left[i] += delayMix * wl[i];
+        right[i] += delayMix * wr[i];
+    }
+
+    const float size = std::clamp (settings.reverbSize, 0.0f, 1.0f);
+    const float damping = std::clamp (settings.reverbDamping, 0.0f, 1.0f);
+    if (size != reverbSizeApplied || damping != reverbDampingApplied)
+    {
+        reverbSizeApplied = size;
+        reverbDampingApplied = damping;
+        dsp::reverb::FdnReverb::Settings rs;
+        rs.predelayMs = 8.0f + 34.0f * size;
+        rs.decaySeconds = 0.5f * std::exp2 (4.8f * size);
+        rs.size = 0.6f + 0.9f * size;
+        rs.dampingHz = 14000.0f * std::exp2 (-3.0f * damping);
+        rs.lowCutHz = 110.0f;
+        rs.diffusion = 0.8f;
+        rs.modulation = 0.4f;
+        rs.width = 1.0f;
+        reverb.setSettings (rs);
+    }
+    reverb.process (left.first (c), right.first (c), wl, wr);
+    const float m = settings.reverbMix;
+    const float wet = m < 0.0f ? 0.0f : m > 1.0f ? 1.6f
+                                                 : 1.6f * m;
+    const float dry = m < 0.0f ? 1.0f : m > 1.0f ? 0.0f
+                                    : m <= 0.5f  ? 1.0f
+                                                 : 2.0f * (1.0f - m);
+    for (std::size_t i = 0; i < c; ++i)
+    {
+        left[i] = dry * left[i] + wet * wl[i];
+        right[i] = dry * right[i] + wet * wr[i];
+    }
+}
+
+void VoiceEngine::masterSection (std::span<float> left, std::span<float> right, float target, float peaks[2]) noexcept
+{
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        masterGain += (target - masterGain) * smoothingCoefficient;
+        if (handoverState == FadingOut)
+        {
+            handoverGain -= fadeOutStep;
+            if (handoverGain <= 0.0f)
+                handoverGain = 0.0f;
+        }
+        else if (handoverState == FadingIn)
+        {
+            handoverGain += fadeInStep;
+            if (handoverGain >= 1.0f)
+            {
+                handoverState = HandoverIdle;
+                handoverGain = 1.0f;
+            }
+        }
+        const float g = masterGain * handoverGain;
+        left[i] = std::clamp (g * left[i], -2.0f, 2.0f);
+        right[i] = std::clamp (g * right[i], -2.0f, 2.0f);
+        peaks[0] = std::max (peaks[0], std::abs (left[i]));
+        peaks[1] = std::max (peaks[1], std::abs (right[i]));
+    }
+}
+} // namespace nq::wave::engine

@@ -1,0 +1,330 @@
+#include "nq/wave/engine/VoiceEngine.h"
+
+#include "nq/wave/engine/FactoryWavetables.h"
+
+#include <cmath>
+
+namespace nq::wave::engine
+{
+namespace
+{
+template <typename T>
+void freeFrom (std::atomic<T*>& place)
+{
+    delete place.exchange (nullptr);
+}
+} // namespace
+
+VoiceEngine::VoiceEngine() = default;
+
+VoiceEngine::~VoiceEngine()
+{
+    freeFrom (pendingBank);
+    freeFrom (pendingStage);
+    collectGarbage();
+    activeBank.exchange (nullptr);
+    activeStage.exchange (nullptr);
+}
+
+void VoiceEngine::prepare (double rate, std::unique_ptr<FilterBank> bank, std::unique_ptr<OutputStage> stage)
+{
+    freeFrom (pendingBank);
+    freeFrom (pendingStage);
+    collectGarbage();
+
+    sampleRate = rate;
+    filterBank = std::move (bank);
+    activeBank.exchange (filterBank.get());
+    if (stage == nullptr)
+        stage = std::make_unique<OutputStage> (sampleRate, OutputStageSpec {});
+    outputStage = std::move (stage);
+    activeStage.exchange (outputStage.get());
+    wavetables = factoryWavetables();
+
+    for (auto& v : voiceSlots_)
+        v = Voice {};
+    handoverState = HandoverIdle;
+    handoverGain = 1.0f;
+    fadeOutStep = static_cast<float> (1.0 / (0.002 * rate));
+    fadeInStep = static_cast<float> (1.0 / (0.005 * rate));
+    smoothingCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / (0.005 * rate)));
+
+    smoothedCutoff = settings.cutoff;
+    smoothedResonance = settings.resonance;
+    masterGain = std::pow (10.0f, settings.masterVolume / 20.0f);
+    pitchBend = 0.0f;
+    modWheel = 0.0f;
+    sustainPedal = false;
+    monoStackSize = 0;
+    lastNote = 60.0;
+
+    const auto chorusLength = static_cast<std::size_t> (0.014 * rate) + 8;
+    chorusLeft.assign (chorusLength, 0.0f);
+    chorusRight.assign (chorusLength, 0.0f);
+    chorusWrite = 0;
+    chorusPhase = 0.0;
+
+    dizo.prepare (rate);
+    dizo.setAmount (settings.dizoAmount);
+
+    mixType = settings.filterType >= 0 && settings.filterType <= 6 ? settings.filterType : Lp24;
+    mixStepsLeft = 0;
+    mixWeights = filterMix (static_cast<FilterType> (mixType));
+    mixStep = {};
+
+    delay.prepare (rate);
+    delay.reset();
+    reverb.prepare (rate);
+    reverbSizeApplied = reverbDampingApplied = -1.0f;
+    activeVoiceCount.exchange (0);
+    outputPeak[0].exchange (0.0f);
+    outputPeak[1].exchange (0.0f);
+}
+
+void VoiceEngine::submit (std::unique_ptr<FilterBank> bank)
+{
+    collectGarbage();
+    delete pendingBank.exchange (bank.release());
+}
+
+void VoiceEngine::submit (std::unique_ptr<OutputStage> stage)
+{
+    collectGarbage();
+    delete pendingStage.exchange (stage.release());
+}
+
+void VoiceEngine::collectGarbage()
+{
+    for (auto& place : retiredBanks)
+        freeFrom (place);
+    for (auto& place : retiredStages)
+        freeFrom (place);
+}
+
+bool VoiceEngine::takePending() noexcept
+{
+    const auto freePlace = [] (auto& places) -> int
+    {
+        for (std::size_t i = 0; i < places.size(); ++i)
+            if (places[i].load() == nullptr)
+                return static_cast<int> (i);
+        return -1;
+    };
+    const int bankPlace = freePlace (retiredBanks);
+    const int stagePlace = freePlace (retiredStages);
+    if (bankPlace < 0 || stagePlace < 0)
+        return false;
+
+    if (auto* bank = pendingBank.exchange (nullptr))
+    {
+        retiredBanks[static_cast<std::size_t> (bankPlace)].exchange (filterBank.release());
+        filterBank.reset (bank);
+        activeBank.exchange (bank);
+        swapCount.fetch_add (1);
+    }
+    if (auto* stage = pendingStage.exchange (nullptr))
+    {
+        retiredStages[static_cast<std::size_t> (stagePlace)].exchange (outputStage.release());
+        outputStage.reset (stage);
+        activeStage.exchange (stage);
+        swapCount.fetch_add (1);
+    }
+    return true;
+}
+
+void VoiceEngine::setSettings (const EngineSettings& s) noexcept
+{
+    const bool wasMono = settings.voiceMode != 0;
+    settings = s;
+    settings.voices = settings.voiceMode == 1 || settings.voiceMode == 2 ? 1 : std::clamp (settings.voices, 1, voiceSlots);
+    for (auto& o : settings.oscillators)
+    {
+        o.table = std::clamp (o.table, 0, 11);
+        o.unison = std::clamp (o.unison, 1, 8);
+    }
+    if (wasMono != (settings.voiceMode != 0))
+        monoStackSize = 0;
+    for (std::size_t i = static_cast<std::size_t> (settings.voices); i < voiceSlots_.size(); ++i)
+    {
+        auto& v = voiceSlots_[i];
+        if (v.note != -1 && (v.held || v.sustained))
+            release (v);
+    }
+}
+
+int VoiceEngine::chooseVoice (int note) const noexcept
+{
+    const int count = settings.voices;
+    if (count <= 0)
+        return 0;
+    for (int i = 0; i < count; ++i)
+        if (voiceSlots_[static_cast<std::size_t> (i)].note == note)
+            return i;
+    int oldestReleased = -1, oldest = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& v = voiceSlots_[static_cast<std::size_t> (i)];
+        if (v.note == -1)
+            return i;
+        if (!v.held && !v.sustained && (oldestReleased < 0 || v.age < voiceSlots_[static_cast<std::size_t> (oldestReleased)].age))
+            oldestReleased = i;
+        if (oldest < 0 || v.age < voiceSlots_[static_cast<std::size_t> (oldest)].age)
+            oldest = i;
+    }
+    return oldestReleased >= 0 ? oldestReleased : oldest;
+}
+
+float VoiceEngine::nextBipolar (std::uint32_t& state) noexcept
+{
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float> (static_cast<double> (state >> 8) * 0x1.0p-23 - 1.0);
+}
+
+void VoiceEngine::startVoice (std::size_t slot, int note, float velocity, bool retrigger) noexcept
+{
+    auto& v = voiceSlots_[slot];
+    if (v.note == -1)
+    {
+        if (filterBank != nullptr)
+        {
+            filterBank->models[2 * slot].reset();
+            filterBank->models[2 * slot + 1].reset();
+        }
+        v.envelope1 = {};
+        v.envelope2 = {};
+        v.subPhase = 0;
+        v.lfoPhase = {};
+        v.cutoffOctaves = v.resonanceOffset = 0.0f;
+        v.gain = 1.0f;
+        v.driveGain = std::pow (10.0f, settings.drive / 20.0f);
+        v.subLevel = settings.subLevel;
+        v.noiseLevel = settings.noiseLevel;
+        v.modulation = {};
+        for (auto& o : v.oscillators)
+            o.started = false;
+        v.pitch = settings.glide > 0.0f ? lastNote : static_cast<double> (note);
+        retrigger = true;
+    }
+    v.note = note;
+    v.held = true;
+    v.sustained = false;
+    v.velocity = std::clamp (velocity, 0.0f, 1.0f);
+    v.random = nextBipolar (randomState);
+    v.age = ++noteCounter;
+    lastNote = note;
+    if (settings.glide <= 0.0f)
+        v.pitch = note;
+    if (retrigger)
+    {
+        v.envelope1.stage = Attack;
+        v.envelope2.stage = Attack;
+    }
+}
+
+void VoiceEngine::noteOn (int note, float velocity) noexcept
+{
+    if (filterBank == nullptr)
+        return;
+    if (settings.voiceMode == 0)
+    {
+        startVoice (static_cast<std::size_t> (chooseVoice (note)), note, velocity, true);
+        return;
+    }
+    const bool wasEmpty = monoStackSize == 0;
+    if (monoStackSize <= 15)
+        monoStack[static_cast<std::size_t> (monoStackSize++)] = note;
+    const bool retrigger = wasEmpty || settings.voiceMode == 1 || voiceSlots_[0].note == -1;
+    startVoice (0, note, velocity, retrigger);
+}
+
+void VoiceEngine::release (Voice& v) noexcept
+{
+    v.held = v.sustained = false;
+    if (v.envelope1.stage != Idle)
+        v.envelope1.stage = Release;
+    if (v.envelope2.stage != Idle)
+        v.envelope2.stage = Release;
+}
+
+void VoiceEngine::noteOff (int note) noexcept
+{
+    if (settings.voiceMode != 0)
+    {
+        int kept = 0;
+        for (int i = 0; i < monoStackSize; ++i)
+            if (monoStack[static_cast<std::size_t> (i)] != note)
+                monoStack[static_cast<std::size_t> (kept++)] = monoStack[static_cast<std::size_t> (i)];
+        monoStackSize = kept;
+        auto& first = voiceSlots_[0];
+        if (first.note != note)
+            return;
+        if (monoStackSize > 0)
+        {
+            startVoice (0, monoStack[static_cast<std::size_t> (monoStackSize - 1)], first.velocity, settings.voiceMode == 1);
+            return;
+        }
+    }
+    for (auto& v : voiceSlots_)
+    {
+        if (v.note != note || !v.held)
+            continue;
+        if (sustainPedal)
+        {
+            v.held = false;
+            v.sustained = true;
+        }
+        else
+            release (v);
+    }
+}
+
+void VoiceEngine::setSustainPedal (bool down) noexcept
+{
+    sustainPedal = down;
+    if (!down)
+        for (auto& v : voiceSlots_)
+            if (v.sustained)
+                release (v);
+}
+
+void VoiceEngine::allNotesOff() noexcept
+{
+    sustainPedal = false;
+    monoStackSize = 0;
+    for (auto& v : voiceSlots_)
+        if (v.note != -1)
+            release (v);
+}
+
+float VoiceEngine::baseValue (ModTarget target) const noexcept
+{
+    const int t = index (target);
+    if (t >= 1 && t <= 18)
+    {
+        const auto& o = settings.oscillators[static_cast<std::size_t> ((t - 1) / 6)];
+        switch ((t - 1) % 6)
+        {
+            case 0: return o.position;
+            case 1: return o.semitones;
+            case 2: return o.level;
+            case 3: return o.pan;
+            case 4: return o.detune;
+            default: return o.spread;
+        }
+    }
+    switch (target)
+    {
+        case ModTarget::SubLevel: return settings.subLevel;
+        case ModTarget::NoiseLevel: return settings.noiseLevel;
+        case ModTarget::Cutoff: return settings.cutoff;
+        case ModTarget::Resonance: return settings.resonance;
+        case ModTarget::Drive: return settings.drive;
+        case ModTarget::EnvelopeAmount: return settings.envelopeAmount;
+        case ModTarget::Pitch: return settings.pitch;
+        case ModTarget::Master: return settings.masterVolume;
+        case ModTarget::Lfo1Rate: return settings.lfoRate[0];
+        case ModTarget::Lfo2Rate: return settings.lfoRate[1];
+        default: return 0.0f;
+    }
+}
+} // namespace nq::wave::engine

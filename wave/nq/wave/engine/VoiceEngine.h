@@ -1,0 +1,189 @@
+#pragma once
+
+#include "nq/wave/engine/EngineSettings.h"
+#include "nq/wave/engine/FilterBank.h"
+#include "nq/wave/engine/OutputStage.h"
+#include "nq/wave/engine/Wavetable.h"
+
+#include <nq/dsp/delay/StereoDelay.h>
+#include <nq/dsp/dynamics/DizoStage.h>
+#include <nq/dsp/reverb/FdnReverb.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace nq::wave::engine
+{
+/** Ondrel's sound engine: eight voice slots, note bookkeeping, the filter bank and output stage handed over
+    lock-free from the message thread, and the chain after the voices. Audio thread: settings, notes, render.
+    Message thread: prepare, submit, collectGarbage, destruction. Getters: any thread. */
+class VoiceEngine
+{
+public:
+    static constexpr int voiceSlots = 8;
+    static constexpr int retiredPlaces = 4;
+    static constexpr int maxChunk = 32;
+
+    enum EnvelopeStage : std::int32_t
+    {
+        Idle = 0,
+        Attack,
+        Decay,
+        Release
+    };
+
+    struct Envelope
+    {
+        std::int32_t stage = Idle;
+        float level = 0.0f;
+    };
+
+    struct EnvelopeRates
+    {
+        float attackStep = 0.0f, decayFactor = 0.0f, releaseFactor = 0.0f, sustain = 0.0f;
+    };
+
+    struct OscillatorState
+    {
+        std::array<std::uint32_t, 8> phases {};
+        float position = 0.0f;
+        float level = 0.0f;
+        bool started = false;
+    };
+
+    struct Voice
+    {
+        std::int32_t note = -1; // -1: free
+        bool held = false;
+        bool sustained = false;
+        float velocity = 1.0f;
+        float random = 0.0f;
+        std::uint64_t age = 0;
+        double pitch = 60.0;
+        Envelope envelope1, envelope2;
+        std::array<OscillatorState, 3> oscillators {};
+        std::uint32_t subPhase = 0;
+        std::uint32_t seed = 0x9E3779B9u;
+        std::array<double, 2> lfoPhase {};
+        std::array<float, 2> lfoHeld {};
+        float cutoffOctaves = 0.0f, resonanceOffset = 0.0f, gain = 1.0f, driveGain = 1.0f;
+        float subLevel = 0.0f, noiseLevel = 0.0f;
+        std::array<float, 29> modulation {};
+    };
+
+    enum HandoverState : std::int32_t
+    {
+        HandoverIdle = 0,
+        FadingOut,
+        FadingIn
+    };
+
+    VoiceEngine();
+    ~VoiceEngine();
+
+    void prepare (double sampleRate, std::unique_ptr<FilterBank> bank, std::unique_ptr<OutputStage> stage);
+    void submit (std::unique_ptr<FilterBank> bank);
+    void submit (std::unique_ptr<OutputStage> stage);
+    void collectGarbage();
+
+    void setSettings (const EngineSettings& s) noexcept;
+    void noteOn (int note, float velocity) noexcept;
+    void noteOff (int note) noexcept;
+    void setSustainPedal (bool down) noexcept;
+    void setPitchBend (float semitones) noexcept { pitchBend = semitones; }
+    void setModWheel (float value) noexcept { modWheel = std::clamp (value, 0.0f, 1.0f); }
+    void allNotesOff() noexcept;
+    /** Fills both spans (the shorter length is rendered). */
+    void render (std::span<float> left, std::span<float> right) noexcept;
+
+    FilterBank* getActiveBank() const noexcept { return activeBank.load(); }
+    OutputStage* getActiveStage() const noexcept { return activeStage.load(); }
+    int getActiveVoiceCount() const noexcept { return activeVoiceCount.load(); }
+    int getFaultCount() const noexcept { return faultCount.load(); }
+    int getSwapCount() const noexcept { return swapCount.load(); }
+    float getOtaActivity (int ota) const noexcept { return otaActivity[static_cast<std::size_t> (std::clamp (ota, 0, 4))].load(); }
+    float getModulatedValue (ModTarget target) const noexcept
+    {
+        return modulatedValues[static_cast<std::size_t> (std::clamp (index (target), 0, 28))].load();
+    }
+    float getDizoBoostDb() const noexcept { return dizo.getBoostDb(); }
+    float getOutputPeak (int channel) const noexcept { return outputPeak[static_cast<std::size_t> (std::clamp (channel, 0, 1))].load(); }
+
+    /** Read access for tests and the editor's views; audio-thread state. */
+    const Voice& getVoice (int slot) const noexcept { return voiceSlots_[static_cast<std::size_t> (std::clamp (slot, 0, 7))]; }
+    const EngineSettings& getSettings() const noexcept { return settings; }
+    float getHandoverGain() const noexcept { return handoverGain; }
+    int getHandoverState() const noexcept { return handoverState; }
+    const std::array<double, 5>& getMixWeights() const noexcept { return mixWeights; }
+    std::size_t getChorusLength() const noexcept { return chorusLeft.size(); }
+    int getMonoStackSize() const noexcept { return monoStackSize; }
+    float baseValue (ModTarget target) const noexcept;
+
+    static EnvelopeRates ratesFor (const EnvelopeSettings& e, double sampleRate) noexcept;
+    static float advance (Envelope& envelope, const EnvelopeRates& rates) noexcept;
+
+private:
+    int chooseVoice (int note) const noexcept;
+    void startVoice (std::size_t slot, int note, float velocity, bool retrigger) noexcept;
+    void release (Voice& voice) noexcept;
+    bool takePending() noexcept;
+    float lfoValue (Voice& voice, int lfo, double seconds, float rateHz) noexcept;
+    void renderVoice (std::size_t slot, std::span<float> left, std::span<float> right, std::span<const float> cutoffs,
+                      std::span<const float> resonances) noexcept;
+    void renderEffects (std::span<float> left, std::span<float> right) noexcept;
+    void crossfadeFilterType() noexcept;
+    void masterSection (std::span<float> left, std::span<float> right, float target, float peaks[2]) noexcept;
+    float nextBipolar (std::uint32_t& state) noexcept;
+
+    double sampleRate = 48000.0;
+    EngineSettings settings;
+    std::span<const Wavetable> wavetables;
+    std::array<Voice, voiceSlots> voiceSlots_ {};
+    std::unique_ptr<FilterBank> filterBank;
+    std::atomic<FilterBank*> pendingBank { nullptr };
+    std::array<std::atomic<FilterBank*>, retiredPlaces> retiredBanks {};
+    std::atomic<FilterBank*> activeBank { nullptr };
+    std::unique_ptr<OutputStage> outputStage;
+    std::atomic<OutputStage*> pendingStage { nullptr };
+    std::array<std::atomic<OutputStage*>, retiredPlaces> retiredStages {};
+    std::atomic<OutputStage*> activeStage { nullptr };
+    std::int32_t handoverState = HandoverIdle;
+    float handoverGain = 1.0f;
+    float fadeOutStep = 0.0f, fadeInStep = 0.0f;
+    float smoothedCutoff = 2000.0f, smoothedResonance = 0.2f;
+    float masterGain = 0.0f;
+    float smoothingCoefficient = 0.0f;
+    float pitchBend = 0.0f;
+    float modWheel = 0.0f;
+    bool sustainPedal = false;
+    std::uint64_t noteCounter = 0;
+    std::uint32_t randomState = 0x12345678u;
+    double lastNote = 60.0;
+    std::array<std::int32_t, 16> monoStack {};
+    std::int32_t monoStackSize = 0;
+    std::vector<float> chorusLeft, chorusRight;
+    std::size_t chorusWrite = 0;
+    double chorusPhase = 0.0;
+    dsp::dynamics::DizoStage dizo;
+    std::array<double, 5> mixWeights { 0, 0, 0, 0, 1 };
+    std::array<double, 5> mixStep {};
+    std::int32_t mixType = Lp24;
+    std::int32_t mixStepsLeft = 0;
+    dsp::delay::StereoDelay delay;
+    dsp::reverb::FdnReverb reverb;
+    float reverbSizeApplied = -1.0f, reverbDampingApplied = -1.0f;
+    std::atomic<int> activeVoiceCount { 0 };
+    std::atomic<int> faultCount { 0 };
+    std::atomic<int> swapCount { 0 };
+    std::array<std::atomic<float>, 2> outputPeak {};
+    std::array<std::atomic<float>, 5> otaActivity {};
+    std::array<float, 5> otaActivityPeak {};
+    std::array<std::atomic<float>, 29> modulatedValues {};
+    std::array<float, 29> modulatedScratch {};
+    bool modulatedReady = false;
+};
+} // namespace nq::wave::engine

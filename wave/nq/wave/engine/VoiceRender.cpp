@@ -1,0 +1,403 @@
+#include "nq/wave/engine/UnisonKernel.h"
+#include "nq/wave/engine/VoiceEngine.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace nq::wave::engine
+{
+namespace
+{
+using circuit::OtaCascadeCalibration;
+
+std::uint32_t phaseIncrement (double frequency, double sampleRate) noexcept
+{
+    const double increment = frequency / sampleRate;
+    if (!(increment <= 0.49))
+        return 2104533975u;
+    return static_cast<std::uint32_t> (std::max (increment, 0.0) * 4294967296.0);
+}
+
+double noteFrequency (double midi) noexcept
+{
+    return 440.0 * std::exp2 ((midi - 69.0) / 12.0);
+}
+} // namespace
+
+VoiceEngine::EnvelopeRates VoiceEngine::ratesFor (const EnvelopeSettings& e, double r) noexcept
+{
+    const auto seconds = [] (float ms)
+    { return ms < 0.5f ? 0.0005 : static_cast<double> (ms) * 0.001; };
+    EnvelopeRates rates;
+    rates.attackStep = static_cast<float> (1.0 / (r * std::max (static_cast<double> (e.attack), 0.1) * 0.001));
+    rates.decayFactor = static_cast<float> (std::exp (-4.6 / (r * seconds (e.decay))));
+    rates.releaseFactor = static_cast<float> (std::exp (-4.6 / (r * seconds (e.release))));
+    rates.sustain = std::clamp (e.sustain, 0.0f, 1.0f);
+    return rates;
+}
+
+float VoiceEngine::advance (Envelope& e, const EnvelopeRates& rates) noexcept
+{
+    switch (e.stage)
+    {
+        case Idle: return 0.0f;
+        case Attack:
+            e.level += rates.attackStep;
+            if (e.level >= 1.0f)
+            {
+                e.stage = Decay;
+                e.level = 1.0f;
+            }
+            return e.level;
+        case Decay: e.level = std::fma (e.level - rates.sustain, rates.decayFactor, rates.sustain); return e.level;
+        case Release:
+            e.level *= rates.releaseFactor;
+            if (e.level < 0.0001f)
+            {
+                e.stage = Idle;
+                e.level = 0.0f;
+            }
+            return e.level;
+        default: return e.level;
+    }
+}
+
+float VoiceEngine::lfoValue (Voice& v, int lfo, double seconds, float rateHz) noexcept
+{
+    const auto k = static_cast<std::size_t> (lfo);
+    const auto p = static_cast<float> (v.lfoPhase[k]);
+    float value = 0.0f;
+    switch (settings.lfoShape[k])
+    {
+        case Sine: value = std::sin (2.0f * std::numbers::pi_v<float> * p); break;
+        case Triangle: value = 1.0f - 4.0f * std::abs (p - 0.5f); break;
+        case Saw: value = 1.0f - 2.0f * p; break;
+        case Square: value = p < 0.5f ? 1.0f : -1.0f; break;
+        case RandomSteps: value = v.lfoHeld[k]; break;
+        default: break;
+    }
+    v.lfoPhase[k] += static_cast<double> (rateHz) * seconds;
+    if (v.lfoPhase[k] >= 1.0)
+    {
+        v.lfoPhase[k] -= std::floor (v.lfoPhase[k]);
+        v.lfoHeld[k] = nextBipolar (v.seed);
+    }
+    return value;
+}
+
+void VoiceEngine::crossfadeFilterType() noexcept
+{
+    if (settings.filterType != mixType)
+    {
+        const auto target = filterMix (settings.filterType);
+        mixType = settings.filterType;
+        mixStepsLeft = 15;
+        for (std::size_t k = 0; k < 5; ++k)
+        {
+            mixStep[k] = (target[k] - mixWeights[k]) * 0.0625;
+            mixWeights[k] += mixStep[k];
+        }
+    }
+    else if (mixStepsLeft > 0)
+    {
+        if (--mixStepsLeft == 0)
+            mixWeights = filterMix (static_cast<FilterType> (mixType));
+        else
+            for (std::size_t k = 0; k < 5; ++k)
+                mixWeights[k] += mixStep[k];
+    }
+}
+
+void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcept
+{
+    const std::size_t n = std::min (left.size(), right.size());
+    if (filterBank == nullptr || outputStage == nullptr)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        return;
+    }
+
+    if (handoverState == HandoverIdle && (pendingBank.load() != nullptr || pendingStage.load() != nullptr))
+        handoverState = FadingOut;
+    if (handoverState == FadingOut && handoverGain <= 0.0f && takePending())
+        handoverState = FadingIn;
+
+    const float masterTarget = std::pow (10.0f, settings.masterVolume / 20.0f);
+    outputStage->setDriveDb (settings.powerDrive);
+    dizo.setAmount (settings.dizoAmount);
+
+    float peaks[2] = { 0.0f, 0.0f };
+    std::array<float, maxChunk> cutoffs {}, resonances {};
+    for (std::size_t start = 0; start < n; start += maxChunk)
+    {
+        const std::size_t c = std::min<std::size_t> (maxChunk, n - start);
+        for (std::size_t j = 0; j < c; ++j)
+        {
+            smoothedCutoff += (settings.cutoff - smoothedCutoff) * smoothingCoefficient;
+            smoothedResonance += (settings.resonance - smoothedResonance) * smoothingCoefficient;
+            cutoffs[j] = smoothedCutoff;
+            resonances[j] = smoothedResonance;
+        }
+        crossfadeFilterType();
+
+        auto chunkLeft = left.subspan (start, c);
+        auto chunkRight = right.subspan (start, c);
+        std::fill (chunkLeft.begin(), chunkLeft.end(), 0.0f);
+        std::fill (chunkRight.begin(), chunkRight.end(), 0.0f);
+        for (std::size_t slot = 0; slot < voiceSlots_.size(); ++slot)
+            if (voiceSlots_[slot].note != -1)
+                renderVoice (slot, chunkLeft, chunkRight, std::span<const float> (cutoffs.data(), c),
+                             std::span<const float> (resonances.data(), c));
+
+        outputStage->process (chunkLeft, chunkRight);
+        dizo.process (chunkLeft, chunkRight);
+        renderEffects (chunkLeft, chunkRight);
+        masterSection (chunkLeft, chunkRight, masterTarget, peaks);
+    }
+
+    int active = 0;
+    for (const auto& v : voiceSlots_)
+        active += v.note != -1 ? 1 : 0;
+    activeVoiceCount.exchange (active);
+    for (std::size_t m = 0; m < 5; ++m)
+    {
+        otaActivity[m].exchange (otaActivityPeak[m]);
+        otaActivityPeak[m] = 0.0f;
+    }
+    if (modulatedReady)
+    {
+        for (std::size_t t = 0; t < modulatedValues.size(); ++t)
+            modulatedValues[t].exchange (modulatedScratch[t]);
+        modulatedReady = false;
+    }
+    outputPeak[0].exchange (peaks[0]);
+    outputPeak[1].exchange (peaks[1]);
+}
+
+void VoiceEngine::renderVoice (std::size_t slot, std::span<float> left, std::span<float> right, std::span<const float> cutoffs,
+                               std::span<const float> resonances) noexcept
+{
+    auto& v = voiceSlots_[slot];
+    const std::size_t c = left.size();
+    const auto cf = static_cast<float> (c);
+    const double dt = static_cast<double> (c) / sampleRate;
+    auto& mod = v.modulation;
+
+    std::array<float, 2> lfo {};
+    for (int k = 0; k < 2; ++k)
+    {
+        const float rate = std::clamp (settings.lfoRate[static_cast<std::size_t> (k)] * std::exp2 (10.0f * mod[static_cast<std::size_t> (27 + k)]), 0.02f, 30.0f);
+        lfo[static_cast<std::size_t> (k)] = lfoValue (v, k, dt, rate);
+    }
+
+    const std::array<float, 13> sources { 0.0f,
+                                          v.envelope2.level,
+                                          lfo[0],
+                                          lfo[1],
+                                          v.velocity,
+                                          modWheel,
+                                          std::clamp ((static_cast<float> (v.note) - 60.0f) / 24.0f, -1.0f, 1.0f),
+                                          v.random,
+                                          v.envelope1.level,
+                                          settings.macros[0],
+                                          settings.macros[1],
+                                          settings.macros[2],
+                                          settings.macros[3] };
+    mod = {};
+    for (const auto& m : settings.modulations)
+    {
+        const auto t = static_cast<std::size_t> (std::clamp (index (m.target), 0, 28));
+        const auto s = static_cast<std::size_t> (std::clamp (index (m.source), 0, 12));
+        mod[t] = std::fma (m.amount, sources[s], mod[t]);
+    }
+    const auto modOf = [&mod] (int t)
+    { return mod[static_cast<std::size_t> (t)]; };
+    const auto value = [&] (int t)
+    { return modulated (static_cast<ModTarget> (t), baseValue (static_cast<ModTarget> (t)), modOf (t)); };
+    for (int t = 1; t <= 28; ++t)
+        modulatedScratch[static_cast<std::size_t> (t)] = value (t);
+    modulatedReady = true;
+
+    if (settings.glide > 0.0f)
+        v.pitch += (v.note - v.pitch) * (1.0 - std::exp (-dt / (settings.glide * 0.001 / 3.0)));
+    else
+        v.pitch = v.note;
+    const double basePitch = pitchBend + v.pitch + std::clamp (settings.pitch + 24.0f * modOf (25), -12.0f, 12.0f);
+
+    std::array<float, maxChunk> voiceLeft {}, voiceRight {};
+    bool stereo = false;
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto& os = settings.oscillators[static_cast<std::size_t> (k)];
+        auto& state = v.oscillators[static_cast<std::size_t> (k)];
+        const float level = value (3 + 6 * k);
+        const float position = value (1 + 6 * k);
+        const float pan = value (4 + 6 * k);
+        const float spread = value (6 + 6 * k);
+        const int voices = std::clamp (os.unison, 1, 8);
+        if (!state.started)
+        {
+            if (voices <= 1)
+                state.phases = {};
+            else
+                for (auto& p : state.phases)
+                {
+                    v.seed = v.seed * 1664525u + 1013904223u;
+                    p = v.seed;
+                }
+            state.started = true;
+            state.position = position;
+            state.level = level;
+            if (level <= 0.0f)
+                continue;
+        }
+        else if (level <= 0.0f && state.level <= 0.0f)
+        {
+            state.position = position;
+            continue;
+        }
+
+        const double midi = basePitch + 12.0 * os.octave + value (2 + 6 * k) + 0.01 * os.fine;
+        const double f = noteFrequency (midi);
+        const float detune = value (5 + 6 * k);
+        const auto& table = wavetables[static_cast<std::size_t> (std::clamp (os.table, 0, static_cast<int> (wavetables.size()) - 1))];
+        const int mip = Wavetable::mipFor (f * std::exp2 (50.0 * detune / 1200.0), sampleRate);
+
+        const float g = 1.0f / std::sqrt (static_cast<float> (voices));
+        std::array<std::uint32_t, 8> increments {};
+        std::array<float, 8> gainsLeft {}, gainsRight {};
+        for (int j = 0; j < voices; ++j)
+        {
+            const float x = voices == 1 ? 0.0f : 2.0f * static_cast<float> (j) / static_cast<float> (voices - 1) - 1.0f;
+            increments[static_cast<std::size_t> (j)] = phaseIncrement (f * std::exp2 (50.0 * x * detune / 1200.0), sampleRate);
+            const float p = std::clamp (pan + x * spread, -1.0f, 1.0f);
+            stereo = stereo || p != 0.0f;
+            const float angle = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+            gainsLeft[static_cast<std::size_t> (j)] = g * std::cos (angle) * std::numbers::sqrt2_v<float>;
+            gainsRight[static_cast<std::size_t> (j)] = g * std::sin (angle) * std::numbers::sqrt2_v<float>;
+        }
+
+        UnisonJob job;
+        job.samples = table.samples.data();
+        job.frameCount = table.frameCount;
+        job.level = mip;
+        job.position = state.position;
+        job.positionStep = (position - state.position) / cf;
+        job.gain = state.level;
+        job.gainStep = (level - state.level) / cf;
+        job.voices = voices;
+        job.phases = state.phases.data();
+        job.increments = increments.data();
+        job.gainsLeft = gainsLeft.data();
+        job.gainsRight = gainsRight.data();
+        job.outLeft = voiceLeft.data();
+        job.outRight = voiceRight.data();
+        job.length = static_cast<std::int32_t> (c);
+        renderUnison (job);
+        state.position = position;
+        state.level = level;
+    }
+
+    // Sub oscillator: one octave below oscillator 1, playing the sine or square frame of the first table.
+    const float subTarget = std::clamp (settings.subLevel + modOf (19), 0.0f, 1.0f);
+    if (subTarget > 0.0f || v.subLevel > 0.0f)
+    {
+        const auto& table = wavetables[0];
+        const auto& o1 = settings.oscillators[0];
+        const int frame = settings.subSquare ? static_cast<int> (std::lround ((table.frameCount - 1) * 0.6)) : 0;
+        const double f = noteFrequency (basePitch + 12.0 * (o1.octave - 1) + o1.semitones);
+        const float* row = table.row (frame, Wavetable::mipFor (f, sampleRate));
+        const std::uint32_t increment = phaseIncrement (f, sampleRate);
+        const float step = (subTarget - v.subLevel) / cf;
+        for (std::size_t j = 0; j < c; ++j)
+        {
+            v.subLevel += step;
+            const std::uint32_t i = v.subPhase >> 21;
+            const float fraction = static_cast<float> (v.subPhase & 0x1FFFFFu) * 0x1.0p-21f;
+            const float s = row[i] + fraction * (row[i + 1] - row[i]);
+            v.subPhase += increment;
+            voiceLeft[j] += s * v.subLevel;
+            voiceRight[j] += s * v.subLevel;
+        }
+    }
+    v.subLevel = subTarget;
+
+    const float noiseTarget = std::clamp (settings.noiseLevel + modOf (20), 0.0f, 1.0f);
+    if (noiseTarget > 0.0f || v.noiseLevel > 0.0f)
+    {
+        const float step = (noiseTarget - v.noiseLevel) / cf;
+        for (std::size_t j = 0; j < c; ++j)
+        {
+            v.noiseLevel += step;
+            const float w = nextBipolar (v.seed);
+            voiceLeft[j] += w * v.noiseLevel;
+            voiceRight[j] += w * v.noiseLevel;
+        }
+    }
+    v.noiseLevel = noiseTarget;
+
+    const auto rates1 = ratesFor (settings.envelope1, sampleRate);
+    const auto rates2 = ratesFor (settings.envelope2, sampleRate);
+    const auto keyOffset = static_cast<float> ((v.pitch - 60.0) * settings.keyTracking / 12.0);
+    const float envelopeAmount = std::clamp (settings.envelopeAmount + 6.0f * modOf (24), 0.0f, 6.0f);
+    const float cutoffModulated = std::clamp (settings.cutoff * std::exp2 (10.0f * modOf (21)), 20.0f, 20000.0f);
+    const float cutoffTarget = settings.cutoff < 1.0f ? std::log2 (cutoffModulated) : std::log2 (cutoffModulated / settings.cutoff);
+    const float resonanceTarget = std::clamp (settings.resonance + modOf (22), 0.0f, 1.0f) - settings.resonance;
+    const float gainTarget = std::pow (10.0f, (std::clamp (settings.masterVolume + 48.0f * modOf (26), -48.0f, 0.0f) - settings.masterVolume) / 20.0f);
+    const float driveTarget = std::pow (10.0f, std::clamp (settings.drive + 36.0f * modOf (23), -12.0f, 24.0f) / 20.0f);
+    const float cutoffStep = (cutoffTarget - v.cutoffOctaves) / cf;
+    const float resonanceStep = (resonanceTarget - v.resonanceOffset) / cf;
+    const float gainStep = (gainTarget - v.gain) / cf;
+    const float driveStep = (driveTarget - v.driveGain) / cf;
+    const float velocityFactor = (0.25f + 0.75f * v.velocity) / 5.0f;
+
+    auto& modelLeft = filterBank->models[2 * slot];
+    auto& modelRight = filterBank->models[2 * slot + 1];
+    const bool plain = mixType == Lp24 && mixStepsLeft == 0;
+    modelLeft.mix = modelRight.mix = mixWeights;
+    modelLeft.plainLowpass = modelRight.plainLowpass = plain;
+
+    for (std::size_t j = 0; j < c; ++j)
+    {
+        const float level1 = advance (v.envelope1, rates1);
+        const float level2 = advance (v.envelope2, rates2);
+        v.cutoffOctaves += cutoffStep;
+        v.resonanceOffset += resonanceStep;
+        v.gain += gainStep;
+        v.driveGain += driveStep;
+
+        const float cutoff = cutoffs[j] * std::exp2 (v.cutoffOctaves + keyOffset + level2 * envelopeAmount);
+        const double cutoffBias = std::max (0.0, OtaCascadeCalibration::biasForCutoff (cutoff));
+        const double resonanceBias = std::max (0.0, OtaCascadeCalibration::biasForResonance (resonances[j] + v.resonanceOffset));
+        modelLeft.cutoffBiasAmps = cutoffBias;
+        modelLeft.resonanceBiasAmps = resonanceBias;
+        const double yL = modelLeft.processSample (voiceLeft[j] * v.driveGain * 5.0f);
+        double yR = yL;
+        if (stereo)
+        {
+            modelRight.cutoffBiasAmps = cutoffBias;
+            modelRight.resonanceBiasAmps = resonanceBias;
+            yR = modelRight.processSample (voiceRight[j] * v.driveGain * 5.0f);
+        }
+        if (!std::isfinite (stereo ? yL + yR : 2.0 * yL) || std::abs (yL) > 250.0 || std::abs (yR) > 250.0)
+        {
+            modelLeft.reset();
+            modelRight.reset();
+            v = Voice {};
+            faultCount.fetch_add (1);
+            return;
+        }
+        if ((j & 7u) == 0)
+            for (std::size_t m = 0; m < 5; ++m)
+                otaActivityPeak[m] = std::max (otaActivityPeak[m], static_cast<float> (modelLeft.saturation[m]));
+        const float amplitude = level1 * velocityFactor * v.gain;
+        left[j] += static_cast<float> (yL) * amplitude;
+        right[j] += static_cast<float> (yR) * amplitude;
+    }
+    if (!stereo)
+        modelRight = modelLeft;
+    if (v.envelope1.stage == Idle)
+        v.note = -1;
+}
+} // namespace nq::wave::engine
