@@ -1,5 +1,7 @@
 #include "SynthVoice.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace nq::plugins
@@ -110,26 +112,35 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSam
     const auto rate = getSampleRate();
     const auto numChannels = buffer.getNumChannels();
 
-    for (int j = 0; j < numSamples; ++j)
-    {
-        const auto x = osc1.nextSample() * (1.0f - mix) + osc2.nextSample() * mix;
-        const auto factor = std::exp2 (amount * filterEnvelope.nextValue());
+    // One control step at a time: cutoff and pitch at its first sample, then the samples into a
+    // small scratch that is added to every channel at once.
+    std::array<float, controlInterval> scratch;
 
-        if (j % controlInterval == 0)
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += controlInterval)
+    {
+        const auto chunkLength = std::min (controlInterval, numSamples - chunkStart);
+
+        for (int j = 0; j < chunkLength; ++j)
         {
-            filter.setCutoff ((double)(cutoffHz * factor), resonance);
-            vibratoPhase += controlInterval * vibratoHz / rate;
-            vibratoPhase -= std::floor (vibratoPhase);
-            const auto ratio = std::pow (2.0, (0.5 * modDepth * std::sin (juce::MathConstants<double>::twoPi * vibratoPhase) + bendSemitones) / 12.0);
-            osc1.setFrequency (ratio * noteHz);
-            osc2.setFrequency (detuneRatio (params.osc2Detune->load()) * ratio * noteHz);
+            const auto x = osc1.nextSample() * (1.0f - mix) + osc2.nextSample() * mix;
+            const auto factor = std::exp2 (amount * filterEnvelope.nextValue());
+
+            if (j == 0)
+            {
+                filter.setCutoff ((double)(cutoffHz * factor), resonance);
+                vibratoPhase += controlInterval * vibratoHz / rate;
+                vibratoPhase -= std::floor (vibratoPhase);
+                const auto ratio = std::pow (2.0, (0.5 * modDepth * std::sin (juce::MathConstants<double>::twoPi * vibratoPhase) + bendSemitones) / 12.0);
+                osc1.setFrequency (ratio * noteHz);
+                osc2.setFrequency (detuneRatio (params.osc2Detune->load()) * ratio * noteHz);
+            }
+
+            const auto y = filter.processSample (x);
+            scratch[(size_t)j] = ampEnvelope.nextValue() * y * velocityGain;
         }
 
-        const auto y = filter.processSample (x);
-        const auto out = ampEnvelope.nextValue() * y * velocityGain;
-
         for (int ch = 0; ch < numChannels; ++ch)
-            buffer.addSample (ch, startSample + j, out);
+            juce::FloatVectorOperations::add (buffer.getWritePointer (ch, startSample + chunkStart), scratch.data(), chunkLength);
     }
 
     if (!ampEnvelope.isActive())
