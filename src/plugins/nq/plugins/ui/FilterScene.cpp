@@ -1,6 +1,7 @@
 #include "FilterScene.h"
 
 #include "nq/plugins/ui/SceneLabel.h"
+#include "nq/plugins/ui/SceneParameters.h"
 #include "nq/plugins/ui/Theme.h"
 
 #include <cmath>
@@ -57,25 +58,12 @@ juce::String cutoffText (float hz)
 }
 } // namespace filterscene
 
-namespace
-{
-juce::RangedAudioParameter* find (juce::AudioProcessorValueTreeState& state, const juce::String& id)
-{
-    return id.isEmpty() ? nullptr : state.getParameter (id);
-}
-
-float plainOf (const juce::RangedAudioParameter& p)
-{
-    return p.convertFrom0to1 (p.getValue());
-}
-} // namespace
-
 std::unique_ptr<ParamScene> makeFilterScene (juce::AudioProcessorValueTreeState& state, FilterOptions options)
 {
-    auto* type = find (state, options.typeId);
-    auto* cutoff = find (state, options.cutoffId);
-    auto* resonance = find (state, options.resonanceId);
-    auto* depth = find (state, options.lfoDepthId);
+    auto* type = sceneParameter (state, options.typeId);
+    auto* cutoff = sceneParameter (state, options.cutoffId);
+    auto* resonance = sceneParameter (state, options.resonanceId);
+    auto* depth = sceneParameter (state, options.lfoDepthId);
 
     ParamScene::Config config;
     config.axesAt = [cutoff, resonance] (juce::Point<float>)
@@ -84,9 +72,9 @@ std::unique_ptr<ParamScene> makeFilterScene (juce::AudioProcessorValueTreeState&
     config.draw = [type, cutoff, resonance, depth] (juce::Graphics& g, juce::Rectangle<float> area, double)
     {
         const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight(), bottom = y + h;
-        const auto fc = cutoff != nullptr ? juce::jlimit (20.0f, 20000.0f, plainOf (*cutoff)) : 1000.0f;
-        const auto q = resonance != nullptr ? filterscene::qFor (plainOf (*resonance)) : 2.34f;
-        const auto kind = type != nullptr ? juce::roundToInt (plainOf (*type)) : 0;
+        const auto fc = cutoff != nullptr ? juce::jlimit (20.0f, 20000.0f, plainValue (*cutoff)) : 1000.0f;
+        const auto q = resonance != nullptr ? filterscene::qFor (plainValue (*resonance)) : 2.34f;
+        const auto kind = type != nullptr ? juce::roundToInt (plainValue (*type)) : 0;
         const auto xOf = [&] (float f)
         { return x + w * std::log (f / 20.0f) / std::log (1000.0f); };
         const auto yOfDb = [&] (float dB)
@@ -106,7 +94,7 @@ std::unique_ptr<ParamScene> makeFilterScene (juce::AudioProcessorValueTreeState&
         g.fillRect (x, y + h / 3.0f, w, 1.0f);
 
         if (depth != nullptr)
-            if (const auto d = std::abs (plainOf (*depth)); d > 0.01f)
+            if (const auto d = std::abs (plainValue (*depth)); d > 0.01f)
             {
                 const auto lo = fc * std::exp2 (-d), hi = fc * std::exp2 (d);
                 const auto xl = lo > 20.0f ? xOf (lo) : x;
