@@ -1,5 +1,6 @@
 // This program's preset table, installed in place of the library's before any test runs.
 #include "nq/plugins/FactoryPreset.h"
+#include "nq/plugins/presets/BuiltInPresets.h"
 
 namespace nq::plugins
 {
@@ -7,7 +8,10 @@ namespace
 {
 std::vector<FactoryPreset> testPresetsFor (const juce::String& pluginName)
 {
-    // One preset for each built-in effect with presets, so that their program 0 can be tested.
+    // The real presets where there are any, and one for each other built-in effect, so that program 0 can be tested.
+    if (auto builtIn = presets::builtInPresetsFor (pluginName); !builtIn.empty())
+        return builtIn;
+
     if (pluginName.startsWith ("NQ ") && pluginName != "NQ Trim")
         return { { "Test Preset", {} } };
 

@@ -1,6 +1,8 @@
 #include "nq/plugins/PassThroughPlugin.h"
 #include "nq/plugins/PluginCatalog.h"
 #include "nq/plugins/effects/EffectEntries.h"
+#include "nq/plugins/instruments/InstrumentEntries.h"
+#include "nq/plugins/midi/MidiEffectEntries.h"
 
 namespace nq::plugins
 {
@@ -77,7 +79,11 @@ std::vector<PluginCatalog::Entry> makeCatalogEntries()
 
     std::vector<PluginCatalog::Entry> entries;
     for (const auto& row : rows)
-        entries.push_back (effectEntryFor (row.uniqueId).value_or (passThrough (row)));
+        entries.push_back (effectEntryFor (row.uniqueId).or_else ([&]
+                                                                  { return midiEffectEntryFor (row.uniqueId); })
+                               .or_else ([&]
+                                         { return instrumentEntryFor (row.uniqueId); })
+                               .value_or (passThrough (row)));
 
     return entries;
 }

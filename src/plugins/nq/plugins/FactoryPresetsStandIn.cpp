@@ -1,6 +1,6 @@
-// The preset table of the built-in plug-ins lives with their processors; until it exists every plug-in
-// has none. A program or a test may install a table of its own instead.
+// Programs ask the built-in preset table unless a program or a test installed a table of its own.
 #include "nq/plugins/FactoryPreset.h"
+#include "nq/plugins/presets/BuiltInPresets.h"
 
 namespace nq::plugins
 {
@@ -24,7 +24,7 @@ std::vector<FactoryPreset> factoryPresetsFor (const juce::String& pluginName)
     if (const auto& provider = installedProvider())
         return provider (pluginName);
 
-    return {};
+    return presets::builtInPresetsFor (pluginName);
 }
 
 } // namespace nq::plugins

@@ -1,0 +1,17 @@
+#include "InstrumentEntries.h"
+
+#include "nq/plugins/instruments/SubtractiveSynthProcessor.h"
+
+namespace nq::plugins
+{
+
+std::optional<PluginCatalog::Entry> instrumentEntryFor (juce::int32 uniqueId)
+{
+    if (uniqueId == 0x4E510101)
+        return PluginCatalog::Entry { SubtractiveSynthProcessor::info(), []
+                                      { return std::make_unique<SubtractiveSynthProcessor>(); } };
+
+    return std::nullopt;
+}
+
+} // namespace nq::plugins
