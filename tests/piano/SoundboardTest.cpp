@@ -1,5 +1,6 @@
 #include <nq/piano/Soundboard.h>
 
+#include <nq/piano/ChorusKernels.h>
 #include <nq/piano/PianoChorus.h>
 
 #include <gtest/gtest.h>
@@ -318,4 +319,49 @@ TEST (Soundboard, ABoardWithoutModesIsSilentAndLeavesTheKeysTheirDefaultCoupling
     board->process (Soundboard::Bank::keys, forces, 256, left, right, &motion, listening, nullptr);
     EXPECT_EQ (left, std::vector<float> (256, 0.0f));
     EXPECT_EQ (motion[3][255], 0.0f);
+}
+
+TEST (Soundboard, BothCodePathsAgree)
+{
+    if (useKernelPath (KernelPath::avx2) != KernelPath::avx2)
+        GTEST_SKIP() << "this processor has no AVX2 with FMA";
+
+    // Every mode ringing, every port pushed and listening, so all loops run.
+    auto run = [] (KernelPath path)
+    {
+        useKernelPath (path);
+        auto f = std::make_unique<Fixture>();
+        for (auto& b : f->boards)
+            for (std::size_t p = 0; p < Soundboard::portCount; ++p)
+                for (std::size_t m = 0; m < modes; ++m)
+                {
+                    b.portShape[p][m] = std::sin (0.7f * (float)(p * modes + m));
+                    b.radiation[0][0].re[m] = b.radiation[0][1].im[m] = std::cos (0.3f * (float)m);
+                }
+        f->board.prepare (rate, f->boards);
+        f->board.setPerspective (0.2f, 0.8f);
+        f->listening.fill (true);
+        std::vector<float> out;
+        for (int block = 0; block < 8; ++block)
+        {
+            for (std::size_t p = 0; p < Soundboard::portCount; ++p)
+                for (std::size_t j = 0; j < 256; ++j)
+                    f->forces[p][j] = block < 2 ? std::sin (0.01f * (float)((p + 1) * j)) : 0.0f;
+            std::vector<float> left (256), right (256);
+            f->board.process (Soundboard::Bank::keys, f->forces, 256, left, right, &f->motion, f->listening, nullptr);
+            out.insert (out.end(), left.begin(), left.end());
+            out.insert (out.end(), right.begin(), right.end());
+            out.insert (out.end(), f->motion[5].begin(), f->motion[5].end());
+        }
+        return out;
+    };
+    const auto baseline = run (KernelPath::baseline);
+    const auto avx2 = run (KernelPath::avx2);
+    useKernelPath (detectedKernelPath());
+    float peak = 0.0f;
+    for (const float x : baseline)
+        peak = std::max (peak, std::abs (x));
+    ASSERT_GT (peak, 0.0f);
+    for (std::size_t i = 0; i < baseline.size(); ++i)
+        ASSERT_NEAR (avx2[i], baseline[i], 1e-4f * peak) << i;
 }

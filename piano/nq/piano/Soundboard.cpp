@@ -1,5 +1,6 @@
 #include "nq/piano/Soundboard.h"
 
+#include "nq/piano/ChorusKernels.h"
 #include "nq/piano/PianoChorus.h"
 
 #include <algorithm>
@@ -15,10 +16,10 @@ constexpr std::size_t lanes = 8;
 std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / lanes * lanes; }
 
 /** Sums eight lanes pairwise, so every path adds in the same order. */
-inline float laneSum (const float* l) noexcept { return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])); }
+[[gnu::always_inline]] inline float laneSum (const float* l) noexcept { return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])); }
 
 /** Dot product over whole groups of eight in eight lanes. */
-inline float dot (const float* a, const float* b, std::size_t count) noexcept
+[[gnu::always_inline]] inline float dot (const float* a, const float* b, std::size_t count) noexcept
 {
     float acc[lanes] = {};
     for (std::size_t m = 0; m < count; m += lanes)
@@ -28,7 +29,7 @@ inline float dot (const float* a, const float* b, std::size_t count) noexcept
 }
 
 /** Two dot products over the same states: ga . re + gb . im. */
-inline float dot2 (const float* ga, const float* re, const float* gb, const float* im, std::size_t count) noexcept
+[[gnu::always_inline]] inline float dot2 (const float* ga, const float* re, const float* gb, const float* im, std::size_t count) noexcept
 {
     float acc[lanes] = {};
     for (std::size_t m = 0; m < count; m += lanes)
@@ -36,6 +37,89 @@ inline float dot2 (const float* ga, const float* re, const float* gb, const floa
             acc[l] += ga[m + l] * re[m + l] + gb[m + l] * im[m + l];
     return laneSum (acc);
 }
+
+/** The arguments of one process call, handed to the build of the current processor. */
+struct ProcessView
+{
+    const Soundboard::Setup& setup;
+    std::size_t P;
+    float* re;
+    float* im;
+    const float *gainLeftRe, *gainLeftIm, *gainRightRe, *gainRightIm;
+    const Soundboard::PortBuffers& portForces;
+    std::size_t n;
+    float* left;
+    float* right;
+    Soundboard::PortBuffers* portMotion;
+    const Soundboard::Listening& listening;
+    const Soundboard::KnockBuffers* knockForces;
+};
+
+/** One body for both builds: compiled inside each target function below. */
+[[gnu::always_inline]] inline void processBody (const ProcessView& v) noexcept
+{
+    const auto& setup = v.setup;
+    const std::size_t P = v.P, n = v.n;
+    float* re = v.re;
+    float* im = v.im;
+    const float* pr = setup.poleRe.data();
+    const float* pi = setup.poleIm.data();
+    const auto& portForces = v.portForces;
+    const auto& listening = v.listening;
+    auto* portMotion = v.portMotion;
+    auto* knockForces = v.knockForces;
+    float* left = v.left;
+    float* right = v.right;
+    constexpr std::size_t portCount = Soundboard::portCount, knockPointCount = Soundboard::knockPointCount;
+
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        for (std::size_t m = 0; m < P; ++m)
+        {
+            const float r = re[m] * pr[m] - im[m] * pi[m];
+            const float i = re[m] * pi[m] + im[m] * pr[m];
+            re[m] = r;
+            im[m] = i;
+        }
+        left[j] += dot2 (v.gainLeftRe, re, v.gainLeftIm, im, P);
+        right[j] += dot2 (v.gainRightRe, re, v.gainRightIm, im, P);
+
+        if (portMotion != nullptr)
+            for (std::size_t k = 0; k < portCount; ++k)
+            {
+                if (!listening[k])
+                    continue;
+                float direct = 0.0f;
+                for (std::size_t i = 0; i < portCount; ++i)
+                    direct += setup.portCoupling[k * portCount + i] * portForces[i][j];
+                (*portMotion)[k][j] = dot (setup.portAcceleration.data() + k * P, im, P) + direct;
+            }
+
+        for (std::size_t i = 0; i < portCount; ++i)
+        {
+            const float force = portForces[i][j];
+            if (force == 0.0f)
+                continue;
+            const float* g = setup.portInput.data() + i * P;
+            for (std::size_t m = 0; m < P; ++m)
+                re[m] += force * g[m];
+        }
+        if (knockForces != nullptr)
+            for (std::size_t k = 0; k < knockPointCount; ++k)
+            {
+                const float force = (*knockForces)[k][j];
+                if (force == 0.0f)
+                    continue;
+                const float* g = setup.knockInput.data() + k * P;
+                for (std::size_t m = 0; m < P; ++m)
+                    re[m] += force * g[m];
+            }
+    }
+}
+
+void processBaseline (const ProcessView& v) noexcept { processBody (v); }
+
+[[gnu::target ("avx2,fma")]] void processAvx2 (const ProcessView& v) noexcept { processBody (v); }
 } // namespace
 
 double warmthDb (double frequencyHz, double warmth) noexcept
@@ -267,51 +351,11 @@ void Soundboard::process (Bank bank,
     const std::size_t P = padded (setup.modeCount);
     float* re = stateRe[(std::size_t)bank].data();
     float* im = stateIm[(std::size_t)bank].data();
-    const float* pr = setup.poleRe.data();
-    const float* pi = setup.poleIm.data();
 
-    for (std::size_t j = 0; j < n; ++j)
-    {
-        for (std::size_t m = 0; m < P; ++m)
-        {
-            const float r = re[m] * pr[m] - im[m] * pi[m];
-            const float i = re[m] * pi[m] + im[m] * pr[m];
-            re[m] = r;
-            im[m] = i;
-        }
-        left[j] += dot2 (gainLeftRe.data(), re, gainLeftIm.data(), im, P);
-        right[j] += dot2 (gainRightRe.data(), re, gainRightIm.data(), im, P);
-
-        if (portMotion != nullptr)
-            for (std::size_t k = 0; k < portCount; ++k)
-            {
-                if (!listening[k])
-                    continue;
-                float direct = 0.0f;
-                for (std::size_t i = 0; i < portCount; ++i)
-                    direct += setup.portCoupling[k * portCount + i] * portForces[i][j];
-                (*portMotion)[k][j] = dot (setup.portAcceleration.data() + k * P, im, P) + direct;
-            }
-
-        for (std::size_t i = 0; i < portCount; ++i)
-        {
-            const float force = portForces[i][j];
-            if (force == 0.0f)
-                continue;
-            const float* g = setup.portInput.data() + i * P;
-            for (std::size_t m = 0; m < P; ++m)
-                re[m] += force * g[m];
-        }
-        if (knockForces != nullptr)
-            for (std::size_t k = 0; k < knockPointCount; ++k)
-            {
-                const float force = (*knockForces)[k][j];
-                if (force == 0.0f)
-                    continue;
-                const float* g = setup.knockInput.data() + k * P;
-                for (std::size_t m = 0; m < P; ++m)
-                    re[m] += force * g[m];
-            }
-    }
+    const ProcessView view { setup, P, re, im, gainLeftRe.data(), gainLeftIm.data(), gainRightRe.data(), gainRightIm.data(), portForces, n, left.data(), right.data(), portMotion, listening, knockForces };
+    if (currentKernelPath() == KernelPath::avx2)
+        processAvx2 (view);
+    else
+        processBaseline (view);
 }
 } // namespace nq::piano
