@@ -29,7 +29,33 @@ struct BoardData
         std::array<std::array<Path, 2>, 2> paths {}; ///< [close, far] x [left, right]
     };
 
+    struct KeyPort
+    {
+        std::int32_t lowerPort = 0;
+        std::int32_t upperPort = 0;
+        float fraction = 0.0f; ///< 0 = at lowerPort
+    };
+
+    /** Complex radiation of every mode into one microphone. */
+    struct Radiation
+    {
+        std::vector<float> re, im;
+    };
+
+    static constexpr std::size_t portCount = 12;
+    static constexpr std::size_t knockPointCount = 4;
+    static constexpr std::size_t boardKeyCount = 88;
+
+    /** Soundboard modes; 0 (no modal board) until the model's mode tables are loaded. */
+    std::size_t modeCount = 0;
     double crossoverHz = 1200.0;
+    std::vector<double> frequencyHz, q;
+    std::array<std::vector<float>, portCount> portShape;
+    std::array<KeyPort, boardKeyCount> keyPorts {};
+    std::vector<float> keyShape; ///< boardKeyCount x modeCount, key after key
+    std::array<double, boardKeyCount> keyMobilityHigh {}, keyStringLength {};
+    std::array<std::array<Radiation, 2>, 2> radiation; ///< [close, far] x [left, right]
+    std::array<std::vector<float>, knockPointCount> knockShape;
     std::array<Zone, 4> zones {};
     std::vector<double> frameFrequencyHz;
     double frameQ = 180.0;

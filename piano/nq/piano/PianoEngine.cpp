@@ -27,6 +27,8 @@ PianoEngine::PianoEngine() : activity (std::make_unique<Activity>())
 
 PianoEngine::~PianoEngine() = default;
 
+void PianoEngine::holdActivity() noexcept { activityHold = std::max (activityHold, (std::int32_t) (1.5 / samplePeriod)); }
+
 float PianoEngine::random() noexcept
 {
     auto x = randomState;
@@ -44,6 +46,10 @@ void PianoEngine::prepare (double sampleRate)
     setRegisterLevels (bassDb, trebleDb);
     for (auto& key : keys)
         key.prepare (sampleRate);
+    soundboard.prepare (sampleRate, boards);
+    frameModes.prepare (sampleRate, 16);
+    pulses.prepare (sampleRate);
+    knockEnergyDecay = (float)std::exp (-256.0 * samplePeriod / 0.02);
 
     const double k = std::tan (std::numbers::pi * std::min (0.49 * sampleRate, 20.0) / sampleRate);
     for (auto& filter : directFilter)
@@ -64,6 +70,14 @@ void PianoEngine::reset() noexcept
         key.reset();
     for (auto& filter : directFilter)
         filter.reset();
+    soundboard.reset();
+    keyHighPassLow.fill (0.0f);
+    keyHighPassSecond.fill (0.0f);
+    crossover.state = {};
+    activityHold = 0;
+    pulses.reset();
+    frameModes.reset();
+    knockEnergy = 0.0f;
     keyStates.fill (KeyState {});
     damperEngagement.fill (1.0);
     damperRate.fill (50.0);
@@ -74,12 +88,18 @@ void PianoEngine::reset() noexcept
 void PianoEngine::setModel (ModelKind newModel) noexcept
 {
     model = newModel;
+    soundboard.select (model);
+    soundboard.setPerspective (micDistance, warmth);
     const auto& design = scaleDesign (model);
     const auto& board = getBoard();
     for (std::size_t i = 0; i < (std::size_t)keyCount; ++i)
     {
         const int note = (int)i + 21;
-        keys[i].setNote (computeNote (design, note, 440.0));
+        const auto parameters = computeNote (design, note, 440.0);
+        keys[i].setNote (parameters);
+        keys[i].setBridgeCoupling (soundboard.bridgeCoupling ((int)i));
+        modalLevel[i] = (float)board.keyModalLevel (note);
+        keyHighPassCoefficient[i] = (float)(1.0 - std::exp (-std::numbers::pi * parameters.frequency * samplePeriod));
         keys[i].setLongitudinalCoupling (board.longitudinalCoupling);
         for (int p = 1; p <= 128; ++p)
             partialLevels[i][(std::size_t)p - 1] = (float)board.partialLevel (note, p);
@@ -87,6 +107,32 @@ void PianoEngine::setModel (ModelKind newModel) noexcept
         zoneLevel[i] = (float)board.keyZoneLevel (note);
     }
     boardGain = (float)std::pow (10.0, board.outputDb / 20.0);
+    inverseBoardGain = 1.0f / boardGain;
+    frameLevel = (float)board.frameGain;
+
+    // The iron frame rings at the bending modes of its bars.
+    std::array<nq::dsp::modal::Mode, 16> frame {};
+    const auto frameCount = std::min<std::size_t> (board.frameFrequencyHz.size(), frame.size());
+    for (std::size_t m = 0; m < frameCount; ++m)
+    {
+        const double f = board.frameFrequencyHz[m];
+        const double w = 2.0 * std::numbers::pi * f;
+        frame[m] = { f, std::numbers::pi * f / board.frameQ, 0.005, (float)(0.019 * w * w), 0.0f };
+    }
+    frameModes.setModes (std::span (frame.data(), frameCount));
+    frameModes.reset();
+
+    // Second-order Butterworth low-pass at the crossover: the board's modes take the port forces below it.
+    const double K = std::tan (std::numbers::pi * std::min (board.crossoverHz, 0.49 / samplePeriod) * samplePeriod);
+    const double g = 1.0 / (1.0 + std::numbers::sqrt2 * K + K * K);
+    crossover.b0 = crossover.b2 = (float)(K * K * g);
+    crossover.b1 = (float)(2.0 * K * K * g);
+    crossover.a1 = (float)(2.0 * (K * K - 1.0) * g);
+    crossover.a2 = (float)((1.0 - std::numbers::sqrt2 * K + K * K) * g);
+    crossover.state = {};
+    keyHighPassLow.fill (0.0f);
+    keyHighPassSecond.fill (0.0f);
+    activityHold = 0;
     damperEngagement.fill (1.0);
     damperRate.fill (50.0);
     damperScale.fill (1.0f);
@@ -104,6 +150,7 @@ void PianoEngine::setPerspective (float distance, float warmthAmount) noexcept
 {
     micDistance = distance;
     warmth = warmthAmount;
+    soundboard.setPerspective (distance, warmthAmount);
 }
 
 double PianoEngine::hammerSpeedFor (float velocity, double curve) noexcept
@@ -130,6 +177,18 @@ void PianoEngine::noteOn (int note, float velocity) noexcept
     Strike strike { speed, contactScale, unaCorda, scaleDesign (model).upright, voicing };
     strike.voicing.hardness *= 1.0 + 0.04 * random();
     keys[i].strike (strike);
+
+    // The knock of the hammer shank and key bed; simultaneous strikes add in energy, not amplitude.
+    const auto [soft, wood] = board.knockShares (note);
+    const float A = (float)(std::pow (speed, 1.1) * soft * board.knock * contactScale * actionNoise * 0.0013);
+    const float E = knockEnergy;
+    const float P = std::sqrt (A * A + E * E) - E;
+    knockEnergy = E + P;
+    const std::size_t quarter = 4 * i / (std::size_t)keyCount;
+    for (std::size_t z = 0; z < PulseRings::knockPointCount; ++z)
+        pulses.schedule (PulseRings::Target::knock, z, 0.005, P * (z == quarter ? 0.4f : 0.2f), 0.004);
+    pulses.schedule (PulseRings::Target::frame, 0, 0.0012, (float)wood * P, 0.004);
+    holdActivity();
 
     activity->keyVelocity[i] = e;
     activity->strikeCount[i].fetch_add (1, std::memory_order_relaxed);

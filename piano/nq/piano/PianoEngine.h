@@ -2,9 +2,12 @@
 
 #include "nq/piano/BoardData.h"
 #include "nq/piano/PianoKey.h"
+#include "nq/piano/PulseRings.h"
 #include "nq/piano/ScaleDesign.h"
+#include "nq/piano/Soundboard.h"
 
 #include <nq/dsp/filters/OnePole.h>
+#include <nq/dsp/modal/ModalBank.h>
 
 #include <array>
 #include <atomic>
@@ -119,6 +122,7 @@ public:
     double getDamperEngagement (int note) const noexcept;
     int countSoundingKeys() const noexcept;
     const BoardData& getBoard() const noexcept { return boards[(std::size_t)model]; }
+    const Soundboard& getSoundboard() const noexcept { return soundboard; }
     float getPanLeft (int key) const noexcept { return panLeft[(std::size_t)key]; }
     float getPanRight (int key) const noexcept { return panRight[(std::size_t)key]; }
     float getRegisterGain (int key) const noexcept { return registerGain[(std::size_t)key]; }
@@ -127,6 +131,9 @@ public:
 private:
     void updatePanning() noexcept;
     void publishActivity (std::size_t n) noexcept;
+    void addToPorts (std::size_t key, std::size_t n) noexcept;
+    void renderBoard (std::size_t n, bool pulsesRead) noexcept;
+    void holdActivity() noexcept;
     float random() noexcept;
 
     void finishRelease (std::size_t key, float releaseVelocity) noexcept;
@@ -171,5 +178,24 @@ private:
     std::uint32_t randomState = 2654435769u;
 
     std::array<BoardData, 3> boards;
+    Soundboard soundboard;
+    Soundboard::PortBuffers ports {}, lowPorts {}, portMotion {};
+    std::array<float, keyCount> modalLevel {};
+    std::array<float, keyCount> keyHighPassLow {}, keyHighPassSecond {}, keyHighPassCoefficient {};
+
+    struct CrossoverLowPass
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        std::array<std::array<float, 2>, Soundboard::portCount> state {};
+    };
+    CrossoverLowPass crossover;
+    std::int32_t activityHold = 0;
+
+    PulseRings pulses;
+    PulseRings::SectionBuffers4 knockZones {};
+    std::array<float, maxSection> frameInput {};
+    float knockEnergy = 0.0f, knockEnergyDecay = 1.0f;
+    nq::dsp::modal::ModalBank frameModes;
+    float frameLevel = 0.0f, framePeak = 0.0f, inverseBoardGain = 1.0f;
 };
 } // namespace nq::piano

@@ -10,9 +10,12 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
 {
     n = std::min (n, maxSection);
     moveDampers (n);
+    knockEnergy *= knockEnergyDecay;
 
     for (auto& zone : zones)
         std::fill_n (zone.begin(), n, 0.0f);
+    for (auto& port : ports)
+        std::fill_n (port.begin(), n, 0.0f);
     std::fill_n (directLeft.begin(), n, 0.0f);
     std::fill_n (directRight.begin(), n, 0.0f);
 
@@ -36,6 +39,7 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
             directRight[s] += right * v;
         }
         keyPeak[i] = peak;
+        addToPorts (i, n);
 
         const auto w = board.zoneWeights ((int)i);
         for (std::size_t z = 0; z < 4; ++z)
@@ -47,10 +51,17 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
                 zones[z][s] += gz * keyScratch[s];
         }
         key.releaseIfSilent();
+        activityHold = (std::int32_t) (1.5 / samplePeriod);
     }
+
+    const bool pulsesRead = pulses.read (n, knockZones, ports, frameInput);
+    if (pulsesRead)
+        holdActivity();
 
     std::fill_n (boardLeft.begin(), n, 0.0f);
     std::fill_n (boardRight.begin(), n, 0.0f);
+    if (activityHold >= 1)
+        renderBoard (n, pulsesRead);
 
     const float zoneScale = outputGain * 0.07f * boardGain;
     for (std::size_t z = 0; z < 4; ++z)
@@ -75,6 +86,65 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     section.directRight = std::span (directRight.data(), n);
     publishActivity (n);
     return section;
+}
+
+void PianoEngine::addToPorts (std::size_t i, std::size_t n) noexcept
+{
+    // Two one-pole high-passes at about half the fundamental keep the board from the strings' static push.
+    const auto& port = getBoard().keyPorts[i];
+    const auto lower = (std::size_t)std::clamp (port.lowerPort, 0, 11);
+    const auto upper = (std::size_t)std::clamp (port.upperPort, 0, 11);
+    const float g = registerGain[i] * modalLevel[i];
+    const float toLower = (1.0f - port.fraction) * g, toUpper = port.fraction * g;
+    const float c = keyHighPassCoefficient[i];
+    float lo = keyHighPassLow[i], hi = keyHighPassSecond[i];
+    for (std::size_t s = 0; s < n; ++s)
+    {
+        const float v = keyScratch[s];
+        lo += (v - lo) * c;
+        hi += ((v - lo) - hi) * c;
+        const float y = (v - lo) - hi;
+        ports[lower][s] += y * toLower;
+        ports[upper][s] += y * toUpper;
+    }
+    keyHighPassLow[i] = lo;
+    keyHighPassSecond[i] = hi;
+}
+
+void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
+{
+    for (std::size_t j = 0; j < Soundboard::portCount; ++j)
+    {
+        auto& [s1, s2] = crossover.state[j];
+        for (std::size_t s = 0; s < n; ++s)
+        {
+            const float x = ports[j][s];
+            const float y = crossover.b0 * x + s1;
+            s1 = crossover.b1 * x - crossover.a1 * y + s2;
+            s2 = crossover.b2 * x - crossover.a2 * y;
+            lowPorts[j][s] = y;
+        }
+        if (std::abs (s1) < 1e-20f)
+            s1 = 0.0f;
+        if (std::abs (s2) < 1e-20f)
+            s2 = 0.0f;
+    }
+    const Soundboard::Listening listening {};
+    soundboard.process (Soundboard::Bank::keys, lowPorts, n, std::span (boardLeft.data(), n), std::span (boardRight.data(), n), &portMotion, listening, pulsesRead ? &knockZones : nullptr);
+
+    const float g = outputGain * 0.07f * boardGain;
+    for (std::size_t s = 0; s < n; ++s)
+    {
+        float x = 0.0f;
+        for (const auto& port : ports)
+            x += port[s];
+        x = x * inverseBoardGain + (pulsesRead ? frameInput[s] : 0.0f);
+        const float y = frameModes.processSample (x) * frameLevel;
+        framePeak = std::max (framePeak, std::abs (y));
+        boardLeft[s] = (y + boardLeft[s]) * g;
+        boardRight[s] = (y + boardRight[s]) * g;
+    }
+    activityHold -= (std::int32_t)n;
 }
 
 void PianoEngine::render (std::span<float> left, std::span<float> right) noexcept
@@ -151,6 +221,10 @@ void PianoEngine::publishActivity (std::size_t n) noexcept
     if (publishCountdown >= 1)
         return;
     publishCountdown = (std::int32_t) (0.02 / samplePeriod);
+    for (std::size_t m = 0; m < 128; ++m)
+        activity->modeLevel[m] = activityHold > 0 ? soundboard.modeLevel (m) : 0.0f;
+    activity->frameLevel = framePeak;
+    framePeak = 0.0f;
     for (std::size_t i = 0; i < (std::size_t)keyCount; ++i)
     {
         activity->keyLevel[i] = keys[i].isSounding() ? keyPeak[i] : 0.0f;

@@ -74,6 +74,16 @@ void PianoEngine::finishRelease (std::size_t i, float v) noexcept
 {
     // A fast release (v = 1) drops the damper in 8 ms, a slow one (v = 0) in 45 ms.
     damperRate[i] = 1.0 / (0.008 + 0.037 * (1.0 - v));
+
+    if (actionNoise > 0.0f)
+    {
+        // The key's return knocks on the key bed.
+        const double h = getBoard().damperNoise * actionNoise * 8e-5 * (1.2 * v + 0.4);
+        const std::size_t quarter = 4 * i / (std::size_t)keyCount;
+        for (std::size_t z = 0; z < PulseRings::knockPointCount; ++z)
+            pulses.schedule (PulseRings::Target::knock, z, 0.008, (float)(h * (z == quarter ? 0.4 : 0.2)), PulseRings::longestDelay);
+        holdActivity();
+    }
 }
 
 void PianoEngine::moveDampers (std::size_t n) noexcept

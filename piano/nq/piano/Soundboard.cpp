@@ -1,0 +1,361 @@
+#include "nq/piano/Soundboard.h"
+
+#include "nq/piano/ChorusKernels.h"
+#include "nq/piano/PianoChorus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace nq::piano
+{
+namespace
+{
+constexpr std::size_t lanes = 8;
+
+std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / lanes * lanes; }
+
+/** Sums eight lanes pairwise, so every path adds in the same order. */
+[[gnu::always_inline]] inline float laneSum (const float* l) noexcept { return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])); }
+
+/** Dot product over whole groups of eight in eight lanes. */
+[[gnu::always_inline]] inline float dot (const float* a, const float* b, std::size_t count) noexcept
+{
+    float acc[lanes] = {};
+    for (std::size_t m = 0; m < count; m += lanes)
+        for (std::size_t l = 0; l < lanes; ++l)
+            acc[l] += a[m + l] * b[m + l];
+    return laneSum (acc);
+}
+
+/** Two dot products over the same states: ga . re + gb . im. */
+[[gnu::always_inline]] inline float dot2 (const float* ga, const float* re, const float* gb, const float* im, std::size_t count) noexcept
+{
+    float acc[lanes] = {};
+    for (std::size_t m = 0; m < count; m += lanes)
+        for (std::size_t l = 0; l < lanes; ++l)
+            acc[l] += ga[m + l] * re[m + l] + gb[m + l] * im[m + l];
+    return laneSum (acc);
+}
+
+/** The arguments of one process call, handed to the build of the current processor. */
+struct ProcessView
+{
+    const Soundboard::Setup& setup;
+    std::size_t P;
+    float* re;
+    float* im;
+    const float *gainLeftRe, *gainLeftIm, *gainRightRe, *gainRightIm;
+    const Soundboard::PortBuffers& portForces;
+    std::size_t n;
+    float* left;
+    float* right;
+    Soundboard::PortBuffers* portMotion;
+    const Soundboard::Listening& listening;
+    const Soundboard::KnockBuffers* knockForces;
+};
+
+/** One body for both builds: compiled inside each target function below. */
+[[gnu::always_inline]] inline void processBody (const ProcessView& v) noexcept
+{
+    const auto& setup = v.setup;
+    const std::size_t P = v.P, n = v.n;
+    float* re = v.re;
+    float* im = v.im;
+    const float* pr = setup.poleRe.data();
+    const float* pi = setup.poleIm.data();
+    const auto& portForces = v.portForces;
+    const auto& listening = v.listening;
+    auto* portMotion = v.portMotion;
+    auto* knockForces = v.knockForces;
+    float* left = v.left;
+    float* right = v.right;
+    constexpr std::size_t portCount = Soundboard::portCount, knockPointCount = Soundboard::knockPointCount;
+
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        for (std::size_t m = 0; m < P; ++m)
+        {
+            const float r = re[m] * pr[m] - im[m] * pi[m];
+            const float i = re[m] * pi[m] + im[m] * pr[m];
+            re[m] = r;
+            im[m] = i;
+        }
+        left[j] += dot2 (v.gainLeftRe, re, v.gainLeftIm, im, P);
+        right[j] += dot2 (v.gainRightRe, re, v.gainRightIm, im, P);
+
+        if (portMotion != nullptr)
+            for (std::size_t k = 0; k < portCount; ++k)
+            {
+                if (!listening[k])
+                    continue;
+                float direct = 0.0f;
+                for (std::size_t i = 0; i < portCount; ++i)
+                    direct += setup.portCoupling[k * portCount + i] * portForces[i][j];
+                (*portMotion)[k][j] = dot (setup.portAcceleration.data() + k * P, im, P) + direct;
+            }
+
+        for (std::size_t i = 0; i < portCount; ++i)
+        {
+            const float force = portForces[i][j];
+            if (force == 0.0f)
+                continue;
+            const float* g = setup.portInput.data() + i * P;
+            for (std::size_t m = 0; m < P; ++m)
+                re[m] += force * g[m];
+        }
+        if (knockForces != nullptr)
+            for (std::size_t k = 0; k < knockPointCount; ++k)
+            {
+                const float force = (*knockForces)[k][j];
+                if (force == 0.0f)
+                    continue;
+                const float* g = setup.knockInput.data() + k * P;
+                for (std::size_t m = 0; m < P; ++m)
+                    re[m] += force * g[m];
+            }
+    }
+}
+
+void processBaseline (const ProcessView& v) noexcept { processBody (v); }
+
+[[gnu::target ("avx2,fma")]] void processAvx2 (const ProcessView& v) noexcept { processBody (v); }
+} // namespace
+
+double warmthDb (double frequencyHz, double warmth) noexcept
+{
+    const double b = std::clamp (warmth, 0.0, 1.0) - 0.5;
+    const double f = std::max (frequencyHz, 1.0);
+    const double octaves = std::log2 (f / 250.0);
+    return 4.0 * b * std::exp (-0.5 * octaves * octaves) - 3.0 * b * std::log2 (f / 1000.0);
+}
+
+void Soundboard::build (Setup& setup, const BoardData& board, ModelKind model, double sampleRate)
+{
+    const double T = 1.0 / sampleRate;
+    const std::size_t M = board.modeCount;
+    const std::size_t P = padded (M);
+    setup = Setup {};
+    setup.data = &board;
+    setup.modeCount = M;
+    setup.poleRe.assign (P, 0.0f);
+    setup.poleIm.assign (P, 0.0f);
+    setup.portInput.assign (portCount * P, 0.0f);
+    setup.portAcceleration.assign (portCount * P, 0.0f);
+    setup.portCoupling.assign (portCount * portCount, 0.0f);
+    setup.knockInput.assign (knockPointCount * P, 0.0f);
+    setup.farLevelCompensation = (float)board.farLevelCompensation();
+    if (M == 0)
+        return;
+
+    const auto& design = scaleDesign (model);
+    std::array<NoteParameters, keyCount> notes;
+    std::array<double, keyCount> impedance {};
+    for (std::size_t k = 0; k < keyCount; ++k)
+    {
+        notes[k] = computeNote (design, (int)k + 21, 440.0);
+        impedance[k] = std::sqrt (notes[k].tension * notes[k].linearDensity);
+    }
+    auto keyShape = [&] (std::size_t k, std::size_t m)
+    { return (double)board.keyShape[k * M + m]; };
+
+    // The strings resting on the bridge load every mode they touch.
+    std::vector<double> omega (M), sigma (M), omegaD (M);
+    for (std::size_t m = 0; m < M; ++m)
+    {
+        omega[m] = 2.0 * std::numbers::pi * board.frequencyHz[m];
+        double load = 0.0;
+        for (std::size_t k = 0; k < keyCount; ++k)
+            load += notes[k].strings * impedance[k] * keyShape (k, m) * keyShape (k, m);
+        sigma[m] = omega[m] / (2.0 * board.q[m]) + 0.5 * board.stringLoad * load;
+        const double d2 = omega[m] * omega[m] - sigma[m] * sigma[m];
+        omegaD[m] = d2 >= 1.0 ? std::sqrt (d2) : 1.0;
+        const double r = std::exp (-sigma[m] * T);
+        setup.poleRe[m] = (float)(r * std::cos (omegaD[m] * T));
+        setup.poleIm[m] = (float)(r * std::sin (omegaD[m] * T));
+    }
+
+    for (std::size_t p = 0; p < portCount; ++p)
+        for (std::size_t m = 0; m < M; ++m)
+        {
+            const double shape = board.portShape[p][m];
+            setup.portInput[p * P + m] = (float)(shape * T / omegaD[m]);
+            setup.portAcceleration[p * P + m] = (float)(-shape * omega[m] * omega[m]);
+        }
+    for (std::size_t k = 0; k < knockPointCount; ++k)
+        for (std::size_t m = 0; m < M; ++m)
+            setup.knockInput[k * P + m] = (float)(board.knockShape[k][m] / omegaD[m]);
+    for (std::size_t a = 0; a < portCount; ++a)
+        for (std::size_t b = 0; b < portCount; ++b)
+        {
+            float sum = 0.0f;
+            for (std::size_t m = 0; m < M; ++m)
+                sum += board.portShape[a][m] * board.portShape[b][m];
+            setup.portCoupling[a * portCount + b] = sum;
+        }
+
+    for (std::size_t p = 0; p < portCount; ++p)
+    {
+        double weighted = 0.0, weights = 0.0;
+        for (std::size_t k = 0; k < keyCount; ++k)
+        {
+            const auto& port = board.keyPorts[k];
+            double w = 0.0;
+            if ((std::size_t)port.lowerPort == p)
+                w = 1.0 - port.fraction;
+            else if ((std::size_t)port.upperPort == p)
+                w = port.fraction;
+            weighted += w * board.keyMobilityHigh[k];
+            weights += w;
+        }
+        setup.portMobilityHigh[p] = weights != 0.0 ? (float)(weighted / weights) : 0.0f;
+    }
+
+    setup.bridgeCoupling.assign (keyCount * partialCount, {});
+    for (std::size_t k = 0; k < keyCount; ++k)
+    {
+        const auto& note = notes[k];
+        const double f0 = note.frequency, B = note.inharmonicity, Z = impedance[k];
+        for (std::size_t n = 1; n <= partialCount; ++n)
+        {
+            const double nn = (double)n;
+            const double fn = nn * f0 * std::sqrt ((1.0 + B * nn * nn) / (1.0 + B));
+            if (fn > 0.5 * sampleRate)
+                break;
+            const double Omega = 2.0 * std::numbers::pi * fn;
+            std::complex<double> Y {};
+            for (std::size_t m = 0; m < M; ++m)
+            {
+                const double s2 = keyShape (k, m) * keyShape (k, m);
+                Y += std::complex<double> (0.0, Omega * s2) / std::complex<double> (omega[m] * omega[m] - Omega * Omega, 2.0 * sigma[m] * Omega);
+            }
+            const double w = std::clamp ((fn - 0.7 * board.crossoverHz) / (0.3 * board.crossoverHz), 0.0, 1.0);
+            const double c = PianoChorus::bridgeCoupling (fn);
+            const double re = std::max (2.0 * f0 * Z * (w * board.keyMobilityHigh[k] + Y.real()), 0.001 * c);
+            const double im = 2.0 * f0 * Z * Y.imag();
+            const double a = c * board.couplingCalibration (note.note, (int)n) * std::pow (re / c, board.individuality);
+            setup.bridgeCoupling[k * partialCount + n - 1] = { (float)a, (float)std::clamp (a * im / re, -2.0 * a, 2.0 * a) };
+        }
+    }
+}
+
+void Soundboard::prepare (double sampleRate, const std::array<BoardData, 3>& boards)
+{
+    stride = 0;
+    for (std::size_t i = 0; i < setups.size(); ++i)
+    {
+        build (setups[i], boards[i], static_cast<ModelKind> (i), sampleRate);
+        stride = std::max (stride, padded (boards[i].modeCount));
+    }
+    for (std::size_t b = 0; b < 2; ++b)
+    {
+        stateRe[b].assign (stride, 0.0f);
+        stateIm[b].assign (stride, 0.0f);
+    }
+    for (auto* g : { &gainLeftRe, &gainLeftIm, &gainRightRe, &gainRightIm })
+        g->assign (stride, 0.0f);
+    if (selected == nullptr)
+        selected = &setups[0];
+    distance = -1.0f;
+}
+
+void Soundboard::reset() noexcept
+{
+    for (std::size_t b = 0; b < 2; ++b)
+    {
+        std::fill (stateRe[b].begin(), stateRe[b].end(), 0.0f);
+        std::fill (stateIm[b].begin(), stateIm[b].end(), 0.0f);
+    }
+}
+
+void Soundboard::select (ModelKind model) noexcept
+{
+    selected = &setups[(std::size_t)model];
+    reset();
+    updateGains();
+}
+
+void Soundboard::setPerspective (float newDistance, float newWarmth) noexcept
+{
+    if (std::abs (newDistance - distance) < 0.002f && std::abs (newWarmth - warmth) < 0.002f)
+        return;
+    distance = std::clamp (newDistance, 0.0f, 1.0f);
+    warmth = std::clamp (newWarmth, 0.0f, 1.0f);
+    updateGains();
+}
+
+void Soundboard::updateGains() noexcept
+{
+    if (selected == nullptr || selected->data == nullptr || gainLeftRe.empty())
+        return;
+    const auto& board = *selected->data;
+    const double closeWeight = distance < 0.0f ? 1.0 : 1.0 - distance;
+    const double farWeight = std::max (distance, 0.0f) * (double)selected->farLevelCompensation;
+    std::fill (gainLeftRe.begin(), gainLeftRe.end(), 0.0f);
+    std::fill (gainLeftIm.begin(), gainLeftIm.end(), 0.0f);
+    std::fill (gainRightRe.begin(), gainRightRe.end(), 0.0f);
+    std::fill (gainRightIm.begin(), gainRightIm.end(), 0.0f);
+    for (std::size_t m = 0; m < selected->modeCount; ++m)
+    {
+        const double f = board.frequencyHz[m];
+        const double level = std::pow (10.0, (warmthDb (f, warmth) + board.radiationCorrectionDb (f)) / 20.0);
+        const auto& close = board.radiation[0];
+        const auto& far = board.radiation[1];
+        // The output is Im(g z): the real part of z takes Im g, the imaginary part Re g.
+        gainLeftRe[m] = (float)(level * (closeWeight * close[0].im[m] + farWeight * far[0].im[m]));
+        gainLeftIm[m] = (float)(level * (closeWeight * close[0].re[m] + farWeight * far[0].re[m]));
+        gainRightRe[m] = (float)(level * (closeWeight * close[1].im[m] + farWeight * far[1].im[m]));
+        gainRightIm[m] = (float)(level * (closeWeight * close[1].re[m] + farWeight * far[1].re[m]));
+    }
+}
+
+std::span<const std::complex<float>> Soundboard::bridgeCoupling (int key) const noexcept
+{
+    if (selected == nullptr || selected->bridgeCoupling.empty() || key < 0 || key >= (int)keyCount)
+        return {};
+    return std::span (selected->bridgeCoupling).subspan ((std::size_t)key * partialCount, partialCount);
+}
+
+float Soundboard::modeLevel (std::size_t mode) const noexcept
+{
+    if (mode >= stride)
+        return 0.0f;
+    const float a = stateRe[0][mode], b = stateRe[1][mode], c = stateIm[0][mode], d = stateIm[1][mode];
+    return std::sqrt (a * a + b * b + c * c + d * d);
+}
+
+void Soundboard::process (Bank bank,
+                          const PortBuffers& portForces,
+                          std::size_t n,
+                          std::span<float> left,
+                          std::span<float> right,
+                          PortBuffers* portMotion,
+                          const Listening& listening,
+                          const KnockBuffers* knockForces) noexcept
+{
+    n = std::min ({ n, maxBlock, left.size(), right.size() });
+    if (portMotion != nullptr)
+        for (std::size_t k = 0; k < portCount; ++k)
+            if (!listening[k])
+                std::fill_n ((*portMotion)[k].begin(), n, 0.0f);
+    if (selected == nullptr || selected->modeCount == 0)
+    {
+        // Without modes the port-to-port coupling is zero too: the ports stand still.
+        if (portMotion != nullptr)
+            for (auto& port : *portMotion)
+                std::fill_n (port.begin(), n, 0.0f);
+        return;
+    }
+
+    const auto& setup = *selected;
+    const std::size_t P = padded (setup.modeCount);
+    float* re = stateRe[(std::size_t)bank].data();
+    float* im = stateIm[(std::size_t)bank].data();
+
+    const ProcessView view { setup, P, re, im, gainLeftRe.data(), gainLeftIm.data(), gainRightRe.data(), gainRightIm.data(), portForces, n, left.data(), right.data(), portMotion, listening, knockForces };
+    if (currentKernelPath() == KernelPath::avx2)
+        processAvx2 (view);
+    else
+        processBaseline (view);
+}
+} // namespace nq::piano
