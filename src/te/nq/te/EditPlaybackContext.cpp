@@ -162,6 +162,7 @@ void EditPlaybackContext::process (juce::AudioBuffer<float>& output, int startSa
         {
             if (currentPlan != nullptr)
             {
+                plan->takeOverFrom (*currentPlan);
                 auto scope = retiredFifo.write (1);
                 scope.forEach ([&] (int index)
                                { retired[(size_t)index] = currentPlan; });

@@ -2,7 +2,15 @@
 
 namespace nq::te
 {
-PlaybackPlan::PlaybackPlan (double rate, int blockSize) : sampleRate (rate), maxBlockSize (juce::jmax (1, blockSize)) {}
+namespace
+{
+std::atomic<juce::uint32> planMarks { 0 };
+}
+
+PlaybackPlan::PlaybackPlan (double rate, int blockSize)
+    : sampleRate (rate), maxBlockSize (juce::jmax (1, blockSize)), planMark (++planMarks)
+{
+}
 
 void PlaybackPlan::allocateBuffers()
 {
@@ -59,7 +67,6 @@ void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuf
     rc.editTime = (double)timelineStart / sampleRate;
     rc.isPlaying = playing;
     rc.isContiguousWithPreviousBlock = contiguous;
-    midi.clear();
     for (auto* p : chain)
         p->applyToBuffer (rc);
 }
@@ -81,6 +88,8 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
             for (auto& c : t.clips)
                 addClip (c, t.buffer, numSamples, timelineStart);
 
+        midi.clear();
+        t.midi.render (midi, timelineStart, numSamples, playing, contiguous);
         runPlugins (t.plugins, t.buffer, numSamples, timelineStart, playing, contiguous);
 
         if (!t.audible)
@@ -105,9 +114,28 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
         }
     }
 
+    midi.clear();
     runPlugins (masterPlugins, masterBuffer, numSamples, timelineStart, playing, contiguous);
     for (int ch = 0; ch < juce::jmin (2, output.getNumChannels()); ++ch)
         output.addFrom (ch, startSample, masterBuffer, ch, 0, numSamples);
+}
+
+void PlaybackPlan::takeOverFrom (PlaybackPlan& previous) noexcept
+{
+    // a plug-in this plan no longer runs keeps no note sounding for when it comes back
+    for (auto* p : heldPlugins)
+        p->lastPlanMark = planMark;
+    for (auto* p : previous.heldPlugins)
+        if (p->lastPlanMark != planMark)
+            p->reset();
+
+    for (auto& t : tracks)
+        for (auto& old : previous.tracks)
+            if (old.trackID == t.trackID)
+            {
+                t.midi.takeOverSoundingNotes (old.midi);
+                break;
+            }
 }
 
 void PlaybackPlan::resetPlugins() noexcept

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ClipAudioCache.h"
+#include "PlannedMidi.h"
 #include "Plugin.h"
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 namespace nq::te
@@ -33,6 +35,7 @@ struct PlannedTrack
 
     EditItemID trackID;
     std::vector<PlannedClip> clips;
+    PlannedMidi midi;
     std::vector<Plugin*> plugins;
     Destination destination = Destination::master;
     /** Index of the destination in the plan's tracks (always later than this one). */
@@ -72,7 +75,12 @@ public:
     /** Drops sounding notes and tails in every plug-in. Audio thread. */
     void resetPlugins() noexcept;
 
+    /** Audio thread, when this plan replaces `previous`: each track keeps the notes it was
+        sounding, so the next block can end them. */
+    void takeOverFrom (PlaybackPlan& previous) noexcept;
+
 private:
+    const juce::uint32 planMark;
     juce::AudioBuffer<float> masterBuffer;
     juce::MidiBuffer midi;
 

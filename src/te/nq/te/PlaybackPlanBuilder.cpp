@@ -5,6 +5,7 @@
 #include "Edit.h"
 #include "Engine.h"
 #include "MasterTrack.h"
+#include "MidiClip.h"
 #include "OutputDevice.h"
 #include "PluginCache.h"
 #include "TrackUtilities.h"
@@ -100,6 +101,43 @@ void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCa
         planned.clips.push_back (c);
     }
 }
+/** The MIDI clips of the track as the engine behaviour's playback sequences, in timeline samples. */
+void addMidiClips (AudioTrack& track, PlannedTrack& planned, const PlanOptions& options)
+{
+    auto rate = options.sampleRate;
+    for (auto* clip : track.getClips())
+    {
+        auto* midiClip = dynamic_cast<MidiClip*> (clip);
+        if (midiClip == nullptr || clip->isMuted() || (options.clipFilter && !options.clipFilter (*clip)))
+            continue;
+        auto sequence = midiClip->getSequence().exportToPlaybackMidiSequence (*midiClip, MidiList::TimeBase::seconds, false);
+        sequence.updateMatchedPairs();
+
+        std::vector<PlannedMidiEvent> events;
+        std::vector<PlannedNote> notes;
+        auto clipStart = toSamples (clip->getStart(), rate), clipEnd = toSamples (clip->getEnd(), rate);
+        for (auto* e : sequence)
+        {
+            auto time = juce::jlimit (clipStart, clipEnd, toSamples (e->message.getTimeStamp(), rate));
+            if (e->message.isNoteOn())
+            {
+                // an unmatched note-on ends with the clip
+                auto end = e->noteOffObject != nullptr ? toSamples (e->noteOffObject->message.getTimeStamp(), rate) : clipEnd;
+                end = juce::jlimit (time, clipEnd, end);
+                if (end <= time)
+                    continue;
+                notes.push_back ({ time, end, e->message.getChannel(), e->message.getNoteNumber(), e->message.getVelocity() });
+                events.push_back ({ time, e->message });
+                events.push_back ({ end, juce::MidiMessage::noteOff (e->message.getChannel(), e->message.getNoteNumber()) });
+            }
+            else if (!e->message.isNoteOff() && time < clipEnd)
+            {
+                events.push_back ({ time, e->message });
+            }
+        }
+        planned.midi.add (std::move (events), std::move (notes));
+    }
+}
 } // namespace
 
 std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache, ClipAudioCache& audioCache,
@@ -162,6 +200,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         planned.audible = audible;
 
         addClips (*t, planned, audioCache, *plan, options);
+        addMidiClips (*t, planned, options);
         if (options.usePlugins)
             planned.plugins = buildChain (*t, cache, *plan, options);
 

@@ -64,6 +64,10 @@ public:
     /** Drops sounding notes and tails (after a stop or a jump). Audio thread. */
     virtual void reset() {}
 
+    /** The audio thread's mark of the last plan that ran this plug-in; used to find the
+        plug-ins a new plan drops, so that their notes and tails end. */
+    juce::uint32 lastPlanMark = 0;
+
     /** Writes state kept outside the tree (a hosted plug-in's chunk) into the node. */
     virtual void flushPluginStateToValueTree() {}
 
