@@ -345,6 +345,7 @@ ProjectItemID Edit::getProjectItemID() const { return ProjectItemID::fromString 
 //==============================================================================
 void Edit::flushState()
 {
+    pluginCache->flushPluginStates();
     for (auto& f : stateFlushers)
         f.second();
 }

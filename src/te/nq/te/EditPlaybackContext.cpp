@@ -129,7 +129,7 @@ void EditPlaybackContext::changed (const juce::ValueTree& v, const juce::Identif
     // the play cursor and fader moves need no new plan
     if (v.hasType (IDs::TRANSPORT))
         return;
-    if (property != nullptr && v.hasType (IDs::PLUGIN) && (*property == IDs::volume || *property == IDs::pan))
+    if (property != nullptr && v.hasType (IDs::PLUGIN) && (*property == IDs::volume || *property == IDs::pan || *property == IDs::state || *property == IDs::programNum))
         return;
     triggerAsyncUpdate();
 }

@@ -19,6 +19,13 @@ void PlaybackPlan::allocateBuffers()
         t.buffer.setSize (2, maxBlockSize);
         t.buffer.clear();
     }
+    auxBusPointers.clear();
+    for (auto& bus : auxBuses)
+    {
+        bus.setSize (2, maxBlockSize);
+        bus.clear();
+        auxBusPointers.push_back (&bus);
+    }
     masterBuffer.setSize (2, maxBlockSize);
     masterBuffer.clear();
     midi.ensureSize (4096);
@@ -57,7 +64,8 @@ void PlaybackPlan::addClip (const PlannedClip& clip, juce::AudioBuffer<float>& d
 }
 
 void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuffer<float>& buffer, int numSamples,
-                               juce::int64 timelineStart, bool playing, bool contiguous) noexcept
+                               juce::int64 timelineStart, bool playing, bool contiguous,
+                               juce::AudioBuffer<float>* const* sendTargets) noexcept
 {
     PluginRenderContext rc;
     rc.destBuffer = &buffer;
@@ -67,6 +75,9 @@ void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuf
     rc.editTime = (double)timelineStart / sampleRate;
     rc.isPlaying = playing;
     rc.isContiguousWithPreviousBlock = contiguous;
+    rc.auxBuses = auxBusPointers.data();
+    rc.sendTargets = sendTargets;
+    rc.numAuxBuses = (int)auxBusPointers.size();
     for (auto* p : chain)
         p->applyToBuffer (rc);
 }
@@ -81,6 +92,8 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
     for (auto& t : tracks)
         t.buffer.clear (0, numSamples);
     masterBuffer.clear (0, numSamples);
+    for (auto& bus : auxBuses)
+        bus.clear (0, numSamples);
 
     for (auto& t : tracks)
     {
@@ -90,7 +103,8 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
 
         midi.clear();
         t.midi.render (midi, timelineStart, numSamples, playing, contiguous);
-        runPlugins (t.plugins, t.buffer, numSamples, timelineStart, playing, contiguous);
+        runPlugins (t.plugins, t.buffer, numSamples, timelineStart, playing, contiguous,
+                    t.sendTargets.empty() ? nullptr : t.sendTargets.data());
 
         if (!t.audible)
             continue;
@@ -115,7 +129,7 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
     }
 
     midi.clear();
-    runPlugins (masterPlugins, masterBuffer, numSamples, timelineStart, playing, contiguous);
+    runPlugins (masterPlugins, masterBuffer, numSamples, timelineStart, playing, contiguous, nullptr);
     for (int ch = 0; ch < juce::jmin (2, output.getNumChannels()); ++ch)
         output.addFrom (ch, startSample, masterBuffer, ch, 0, numSamples);
 }

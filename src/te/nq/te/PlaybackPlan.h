@@ -44,6 +44,8 @@ struct PlannedTrack
     /** False when muted, or silenced by another track's solo. */
     bool audible = true;
     juce::AudioBuffer<float> buffer;
+    /** Per aux bus: where this track's sends to it go, or null (see PluginRenderContext). */
+    std::vector<juce::AudioBuffer<float>*> sendTargets;
 };
 
 /** A compiled, flat form of an edit's playback graph. Built on the message thread, then
@@ -59,6 +61,9 @@ public:
 
     std::vector<PlannedTrack> tracks;
     std::vector<Plugin*> masterPlugins;
+    /** One stereo buffer per aux bus, cleared every block; sends fill them, returns read them. */
+    std::vector<juce::AudioBuffer<float>> auxBuses;
+    std::vector<juce::AudioBuffer<float>*> auxBusPointers;
 
     /** What the plan's raw pointers point to; released with the plan, on the message thread. */
     juce::ReferenceCountedArray<Plugin> heldPlugins;
@@ -86,6 +91,6 @@ private:
 
     static void addClip (const PlannedClip&, juce::AudioBuffer<float>& dest, int numSamples, juce::int64 timelineStart) noexcept;
     void runPlugins (const std::vector<Plugin*>&, juce::AudioBuffer<float>&, int numSamples, juce::int64 timelineStart,
-                     bool playing, bool contiguous) noexcept;
+                     bool playing, bool contiguous, juce::AudioBuffer<float>* const* sendTargets) noexcept;
 };
 } // namespace nq::te

@@ -22,6 +22,12 @@ struct PluginRenderContext
     bool isPlaying = false;
     /** The block follows a jump (start, seek, loop wrap): effects may drop their state. */
     bool isContiguousWithPreviousBlock = true;
+    /** The edit's aux buses for this block, indexed by bus number (returns read them). */
+    juce::AudioBuffer<float>* const* auxBuses = nullptr;
+    /** The buses this track's sends may feed (null where a send would close a loop or the
+        track is silenced); same indexing. */
+    juce::AudioBuffer<float>* const* sendTargets = nullptr;
+    int numAuxBuses = 0;
 };
 
 /** A plug-in of the edit: a view over one PLUGIN node that also processes audio.

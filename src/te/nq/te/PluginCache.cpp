@@ -1,6 +1,8 @@
 #include "PluginCache.h"
 
+#include "AuxSendPlugin.h"
 #include "Edit.h"
+#include "ExternalPlugin.h"
 #include "LevelMeterPlugin.h"
 #include "ModelIDs.h"
 #include "VolumeAndPanPlugin.h"
@@ -62,6 +64,13 @@ void PluginCache::purgeUnused()
             ++it;
 }
 
+void PluginCache::flushPluginStates()
+{
+    for (auto& entry : plugins)
+        if (isInEdit (entry.second->state, edit.state))
+            entry.second->flushPluginStateToValueTree();
+}
+
 Plugin::Ptr PluginCache::createPlugin (const juce::ValueTree& v)
 {
     auto type = v[IDs::type].toString();
@@ -69,6 +78,12 @@ Plugin::Ptr PluginCache::createPlugin (const juce::ValueTree& v)
         return new VolumeAndPanPlugin (edit, v);
     if (type == LevelMeterPlugin::xmlTypeName)
         return new LevelMeterPlugin (edit, v);
+    if (type == AuxSendPlugin::xmlTypeName)
+        return new AuxSendPlugin (edit, v);
+    if (type == AuxReturnPlugin::xmlTypeName)
+        return new AuxReturnPlugin (edit, v);
+    if (type == ExternalPlugin::xmlTypeName)
+        return new ExternalPlugin (edit, v);
     if (externalFactory)
         if (auto p = externalFactory (edit, v))
             return p;

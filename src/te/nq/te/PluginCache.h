@@ -25,6 +25,9 @@ public:
     /** The existing object with this id, or null. */
     Plugin::Ptr findPluginFor (EditItemID) const;
 
+    /** Writes every plug-in's own state into its node (before the edit is saved). */
+    void flushPluginStates();
+
     /** Drops the objects whose node has left the edit (plans that run them keep them alive). */
     void purgeUnused();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Plugin.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace nq::te
@@ -24,6 +26,8 @@ public:
     int size() const;
     juce::ValueTree getPluginState (int index) const;
     juce::Array<juce::ValueTree> getPluginStates() const;
+    /** The plug-in objects of the entries, in chain order (made by the edit's plug-in cache). */
+    juce::ReferenceCountedArray<Plugin> getPlugins() const;
 
     /** Inserts a PLUGIN node at this chain index (-1 = the end); returns the node. */
     juce::ValueTree insertPlugin (const juce::ValueTree& pluginState, int index);
