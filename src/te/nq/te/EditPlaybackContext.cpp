@@ -102,6 +102,7 @@ void EditPlaybackContext::rebuildNow()
     PlanOptions options;
     options.sampleRate = sampleRate;
     options.blockSize = blockSize;
+    options.useClick = true;
     auto plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
     ++numRebuilds;
 

@@ -130,6 +130,8 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
 
     midi.clear();
     runPlugins (masterPlugins, masterBuffer, numSamples, timelineStart, playing, contiguous, nullptr);
+    if (playing)
+        click.render (masterBuffer, 0, numSamples, timelineStart);
     for (int ch = 0; ch < juce::jmin (2, output.getNumChannels()); ++ch)
         output.addFrom (ch, startSample, masterBuffer, ch, 0, numSamples);
 }

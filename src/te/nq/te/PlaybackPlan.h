@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClipAudioCache.h"
+#include "PlannedClick.h"
 #include "PlannedMidi.h"
 #include "Plugin.h"
 
@@ -61,6 +62,8 @@ public:
 
     std::vector<PlannedTrack> tracks;
     std::vector<Plugin*> masterPlugins;
+    /** Added to the master output after its plug-ins while playing. */
+    PlannedClick click;
     /** One stereo buffer per aux bus, cleared every block; sends fill them, returns read them. */
     std::vector<juce::AudioBuffer<float>> auxBuses;
     std::vector<juce::AudioBuffer<float>*> auxBusPointers;

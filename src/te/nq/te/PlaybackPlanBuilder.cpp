@@ -293,6 +293,8 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         if (auto* master = edit.getMasterTrack())
             plan->masterPlugins = buildChain (*master, cache, *plan, options);
 
+    if (options.useClick)
+        plan->click.build (edit, options.sampleRate);
     plan->auxBuses.resize ((size_t)numBuses);
     plan->allocateBuffers();
     // a silenced track feeds no bus; a send that would close a loop feeds nothing
