@@ -93,3 +93,35 @@ TEST_F (AuxSendTest, SendsFeedTheirReturnsAndLoopsStaySilent)
 }
 } // namespace
 } // namespace nq::te
+
+namespace nq::te
+{
+namespace
+{
+TEST_F (AuxSendTest, AReturnAndSendMadeByTheCacheCanBeNamedRemovedAndRestored)
+{
+    edit->ensureNumberOfAudioTracks (2);
+    auto tracks = getAudioTracks (*edit);
+    auto& cache = edit->getPluginCache();
+    auto made = cache.createNewPlugin (AuxReturnPlugin::xmlTypeName, {});
+    ASSERT_NE (dynamic_cast<AuxReturnPlugin*> (made.get()), nullptr);
+    ASSERT_EQ (tracks[1]->getPluginList().insertPlugin (made, 0), made);
+    EXPECT_EQ (tracks[1]->getPluginList().insertPlugin (made, 0), nullptr); // already in a chain
+    edit->setAuxBusName (0, "Reverb");
+    edit->setAuxBusName (0, "Hall");
+    EXPECT_EQ (edit->getAuxBusName (0), "Hall");
+    EXPECT_EQ (edit->getAuxBusName (1), "");
+
+    addClip (*tracks[0], constantWav (0.5f), 0.0, 1.0);
+    auto send = tracks[0]->getPluginList().insertPlugin (cache.createNewPlugin (AuxSendPlugin::xmlTypeName, {}), -1);
+    ASSERT_NE (send, nullptr);
+    EXPECT_NEAR (play (1024).getSample (0, 1000), 1.0f, 1.0e-3f);
+
+    edit->getUndoManager().beginNewTransaction();
+    send->deleteFromParent();
+    EXPECT_NEAR (play (1024).getSample (0, 1000), 0.5f, 1.0e-3f);
+    edit->getUndoManager().undo();
+    EXPECT_NEAR (play (1024).getSample (0, 1000), 1.0f, 1.0e-3f);
+}
+} // namespace
+} // namespace nq::te

@@ -52,6 +52,9 @@ public:
     juce::String getPluginType() const;
     virtual juce::String getName() const;
 
+    /** Takes the plug-in out of the chain it is in (an undoable edit). */
+    void deleteFromParent();
+
     /** A switched-off plug-in passes its input unchanged. */
     bool isEnabled() const;
     void setEnabled (bool);

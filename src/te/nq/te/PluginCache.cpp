@@ -64,6 +64,20 @@ void PluginCache::purgeUnused()
             ++it;
 }
 
+Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::PluginDescription& description)
+{
+    juce::ValueTree node;
+    if (type == ExternalPlugin::xmlTypeName)
+        node = ExternalPlugin::create (edit.engine, description);
+    else
+    {
+        node = juce::ValueTree (IDs::PLUGIN);
+        node.setProperty (IDs::type, type, nullptr);
+    }
+    edit.createNewItemID().writeID (node, nullptr);
+    return getPluginFor (node);
+}
+
 void PluginCache::flushPluginStates()
 {
     for (auto& entry : plugins)

@@ -80,6 +80,14 @@ juce::ValueTree PluginList::insertPlugin (const juce::ValueTree& pluginState, in
     return pluginState;
 }
 
+Plugin::Ptr PluginList::insertPlugin (const Plugin::Ptr& plugin, int index, SelectionManager*)
+{
+    if (plugin == nullptr || plugin->state.getParent().isValid())
+        return {};
+    insertPlugin (plugin->state, index);
+    return plugin;
+}
+
 void PluginList::removePlugin (const juce::ValueTree& pluginState)
 {
     if (pluginState.getParent() == owner)

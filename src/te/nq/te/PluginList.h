@@ -31,6 +31,8 @@ public:
 
     /** Inserts a PLUGIN node at this chain index (-1 = the end); returns the node. */
     juce::ValueTree insertPlugin (const juce::ValueTree& pluginState, int index);
+    /** Inserts a plug-in made by the cache; returns it, or null when it is already in a chain. */
+    Plugin::Ptr insertPlugin (const Plugin::Ptr& plugin, int index, class SelectionManager* = nullptr);
     void removePlugin (const juce::ValueTree& pluginState);
     /** Chain index of the first entry of that type, or -1. */
     int indexOfType (const juce::String& type) const;
