@@ -280,3 +280,33 @@ TEST (VolumeLaw, FaderPositionsAndDecibelsRoundTrip)
 }
 } // namespace
 } // namespace nq::te
+
+namespace nq::te
+{
+namespace
+{
+TEST_F (PlaybackGraphTest, TheClickSoundsOnEveryBeatWithTheBarAccented)
+{
+    // 120 bpm in 4/4 at 48 kHz: a beat every 24000 samples, bars at 0 and 96000
+    edit->setClickTrackEnabled (true);
+    auto out = play (100000);
+
+    std::vector<int> onsets;
+    std::vector<float> peaks;
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        if (out.getSample (0, i) != 0.0f && (i == 0 || out.getSample (0, i - 1) == 0.0f) && (onsets.empty() || i - onsets.back() > 4000))
+        {
+            onsets.push_back (i);
+            peaks.push_back (out.getMagnitude (0, i, 2000));
+        }
+    EXPECT_EQ (onsets, (std::vector<int> { 0, 24000, 48000, 72000, 96000 }));
+    ASSERT_EQ (peaks.size(), 5u);
+    EXPECT_GT (peaks[0], peaks[1] * 1.2f);
+    EXPECT_GT (peaks[4], peaks[3] * 1.2f);
+    EXPECT_EQ (peaks[1], peaks[2]);
+
+    edit->setClickTrackEnabled (false);
+    EXPECT_EQ (play (30000).getMagnitude (0, 0, 30000), 0.0f);
+}
+} // namespace
+} // namespace nq::te

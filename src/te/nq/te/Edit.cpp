@@ -293,6 +293,29 @@ SceneList& Edit::getSceneList() { return *sceneList; }
 juce::Array<InputDeviceInstance*> Edit::getAllInputDevices() const { return editInputDevices->getAllInputDevices(); }
 
 //==============================================================================
+juce::String Edit::getAuxBusName (int bus) const
+{
+    for (auto child : state.getChildWithName (IDs::AUXBUSNAMES))
+        if ((int)child[IDs::busNumber] == bus)
+            return child[IDs::name].toString();
+    return {};
+}
+
+void Edit::setAuxBusName (int bus, const juce::String& name)
+{
+    auto names = state.getOrCreateChildWithName (IDs::AUXBUSNAMES, getUndoManagerPtr());
+    for (auto child : names)
+        if ((int)child[IDs::busNumber] == bus)
+        {
+            child.setProperty (IDs::name, name, getUndoManagerPtr());
+            return;
+        }
+    juce::ValueTree entry (IDs::NAMES);
+    entry.setProperty (IDs::busNumber, bus, nullptr);
+    entry.setProperty (IDs::name, name, nullptr);
+    names.appendChild (entry, getUndoManagerPtr());
+}
+
 bool Edit::isClickTrackEnabled() const { return (bool)state.getChildWithName (IDs::CLICKTRACK)[IDs::active]; }
 
 void Edit::setClickTrackEnabled (bool enabled)
@@ -345,6 +368,7 @@ ProjectItemID Edit::getProjectItemID() const { return ProjectItemID::fromString 
 //==============================================================================
 void Edit::flushState()
 {
+    pluginCache->flushPluginStates();
     for (auto& f : stateFlushers)
         f.second();
 }

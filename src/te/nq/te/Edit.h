@@ -126,6 +126,9 @@ public:
     //==============================================================================
     bool isClickTrackEnabled() const;
     void setClickTrackEnabled (bool);
+    /** The name shown for an aux bus (empty when it has none). */
+    juce::String getAuxBusName (int bus) const;
+    void setAuxBusName (int bus, const juce::String& name);
     bool isPunchInOutEnabled() const;
     void setPunchInOutEnabled (bool);
     CountIn getCountInMode() const;

@@ -102,6 +102,7 @@ void EditPlaybackContext::rebuildNow()
     PlanOptions options;
     options.sampleRate = sampleRate;
     options.blockSize = blockSize;
+    options.useClick = true;
     auto plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
     ++numRebuilds;
 
@@ -129,7 +130,7 @@ void EditPlaybackContext::changed (const juce::ValueTree& v, const juce::Identif
     // the play cursor and fader moves need no new plan
     if (v.hasType (IDs::TRANSPORT))
         return;
-    if (property != nullptr && v.hasType (IDs::PLUGIN) && (*property == IDs::volume || *property == IDs::pan))
+    if (property != nullptr && v.hasType (IDs::PLUGIN) && (*property == IDs::volume || *property == IDs::pan || *property == IDs::state || *property == IDs::programNum))
         return;
     triggerAsyncUpdate();
 }
@@ -162,6 +163,7 @@ void EditPlaybackContext::process (juce::AudioBuffer<float>& output, int startSa
         {
             if (currentPlan != nullptr)
             {
+                plan->takeOverFrom (*currentPlan);
                 auto scope = retiredFifo.write (1);
                 scope.forEach ([&] (int index)
                                { retired[(size_t)index] = currentPlan; });

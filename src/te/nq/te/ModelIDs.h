@@ -111,6 +111,16 @@ NQ_TE_ID (pluginID)
 NQ_TE_ID (paramID)
 NQ_TE_ID (position)
 NQ_TE_ID (looping)
+NQ_TE_ID (manufacturer)
+NQ_TE_ID (identifier)
+NQ_TE_ID (uniqueId)
+NQ_TE_ID (format)
+NQ_TE_ID (state)
+NQ_TE_ID (programNum)
+NQ_TE_ID (busNumber)
+NQ_TE_ID (auxSendSliderPos)
+NQ_TE_ID (AUXBUSNAMES)
+NQ_TE_ID (NAMES)
 
 #undef NQ_TE_ID
 } // namespace nq::te::IDs

@@ -2,7 +2,15 @@
 
 namespace nq::te
 {
-PlaybackPlan::PlaybackPlan (double rate, int blockSize) : sampleRate (rate), maxBlockSize (juce::jmax (1, blockSize)) {}
+namespace
+{
+std::atomic<juce::uint32> planMarks { 0 };
+}
+
+PlaybackPlan::PlaybackPlan (double rate, int blockSize)
+    : sampleRate (rate), maxBlockSize (juce::jmax (1, blockSize)), planMark (++planMarks)
+{
+}
 
 void PlaybackPlan::allocateBuffers()
 {
@@ -10,6 +18,13 @@ void PlaybackPlan::allocateBuffers()
     {
         t.buffer.setSize (2, maxBlockSize);
         t.buffer.clear();
+    }
+    auxBusPointers.clear();
+    for (auto& bus : auxBuses)
+    {
+        bus.setSize (2, maxBlockSize);
+        bus.clear();
+        auxBusPointers.push_back (&bus);
     }
     masterBuffer.setSize (2, maxBlockSize);
     masterBuffer.clear();
@@ -49,7 +64,8 @@ void PlaybackPlan::addClip (const PlannedClip& clip, juce::AudioBuffer<float>& d
 }
 
 void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuffer<float>& buffer, int numSamples,
-                               juce::int64 timelineStart, bool playing, bool contiguous) noexcept
+                               juce::int64 timelineStart, bool playing, bool contiguous,
+                               juce::AudioBuffer<float>* const* sendTargets) noexcept
 {
     PluginRenderContext rc;
     rc.destBuffer = &buffer;
@@ -59,7 +75,9 @@ void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuf
     rc.editTime = (double)timelineStart / sampleRate;
     rc.isPlaying = playing;
     rc.isContiguousWithPreviousBlock = contiguous;
-    midi.clear();
+    rc.auxBuses = auxBusPointers.data();
+    rc.sendTargets = sendTargets;
+    rc.numAuxBuses = (int)auxBusPointers.size();
     for (auto* p : chain)
         p->applyToBuffer (rc);
 }
@@ -74,6 +92,8 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
     for (auto& t : tracks)
         t.buffer.clear (0, numSamples);
     masterBuffer.clear (0, numSamples);
+    for (auto& bus : auxBuses)
+        bus.clear (0, numSamples);
 
     for (auto& t : tracks)
     {
@@ -81,7 +101,10 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
             for (auto& c : t.clips)
                 addClip (c, t.buffer, numSamples, timelineStart);
 
-        runPlugins (t.plugins, t.buffer, numSamples, timelineStart, playing, contiguous);
+        midi.clear();
+        t.midi.render (midi, timelineStart, numSamples, playing, contiguous);
+        runPlugins (t.plugins, t.buffer, numSamples, timelineStart, playing, contiguous,
+                    t.sendTargets.empty() ? nullptr : t.sendTargets.data());
 
         if (!t.audible)
             continue;
@@ -105,9 +128,30 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
         }
     }
 
-    runPlugins (masterPlugins, masterBuffer, numSamples, timelineStart, playing, contiguous);
+    midi.clear();
+    runPlugins (masterPlugins, masterBuffer, numSamples, timelineStart, playing, contiguous, nullptr);
+    if (playing)
+        click.render (masterBuffer, 0, numSamples, timelineStart);
     for (int ch = 0; ch < juce::jmin (2, output.getNumChannels()); ++ch)
         output.addFrom (ch, startSample, masterBuffer, ch, 0, numSamples);
+}
+
+void PlaybackPlan::takeOverFrom (PlaybackPlan& previous) noexcept
+{
+    // a plug-in this plan no longer runs keeps no note sounding for when it comes back
+    for (auto* p : heldPlugins)
+        p->lastPlanMark = planMark;
+    for (auto* p : previous.heldPlugins)
+        if (p->lastPlanMark != planMark)
+            p->reset();
+
+    for (auto& t : tracks)
+        for (auto& old : previous.tracks)
+            if (old.trackID == t.trackID)
+            {
+                t.midi.takeOverSoundingNotes (old.midi);
+                break;
+            }
 }
 
 void PlaybackPlan::resetPlugins() noexcept

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ClipAudioCache.h"
+#include "PlannedClick.h"
+#include "PlannedMidi.h"
 #include "Plugin.h"
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 namespace nq::te
@@ -33,6 +36,7 @@ struct PlannedTrack
 
     EditItemID trackID;
     std::vector<PlannedClip> clips;
+    PlannedMidi midi;
     std::vector<Plugin*> plugins;
     Destination destination = Destination::master;
     /** Index of the destination in the plan's tracks (always later than this one). */
@@ -41,6 +45,8 @@ struct PlannedTrack
     /** False when muted, or silenced by another track's solo. */
     bool audible = true;
     juce::AudioBuffer<float> buffer;
+    /** Per aux bus: where this track's sends to it go, or null (see PluginRenderContext). */
+    std::vector<juce::AudioBuffer<float>*> sendTargets;
 };
 
 /** A compiled, flat form of an edit's playback graph. Built on the message thread, then
@@ -56,6 +62,11 @@ public:
 
     std::vector<PlannedTrack> tracks;
     std::vector<Plugin*> masterPlugins;
+    /** Added to the master output after its plug-ins while playing. */
+    PlannedClick click;
+    /** One stereo buffer per aux bus, cleared every block; sends fill them, returns read them. */
+    std::vector<juce::AudioBuffer<float>> auxBuses;
+    std::vector<juce::AudioBuffer<float>*> auxBusPointers;
 
     /** What the plan's raw pointers point to; released with the plan, on the message thread. */
     juce::ReferenceCountedArray<Plugin> heldPlugins;
@@ -72,12 +83,17 @@ public:
     /** Drops sounding notes and tails in every plug-in. Audio thread. */
     void resetPlugins() noexcept;
 
+    /** Audio thread, when this plan replaces `previous`: each track keeps the notes it was
+        sounding, so the next block can end them. */
+    void takeOverFrom (PlaybackPlan& previous) noexcept;
+
 private:
+    const juce::uint32 planMark;
     juce::AudioBuffer<float> masterBuffer;
     juce::MidiBuffer midi;
 
     static void addClip (const PlannedClip&, juce::AudioBuffer<float>& dest, int numSamples, juce::int64 timelineStart) noexcept;
     void runPlugins (const std::vector<Plugin*>&, juce::AudioBuffer<float>&, int numSamples, juce::int64 timelineStart,
-                     bool playing, bool contiguous) noexcept;
+                     bool playing, bool contiguous, juce::AudioBuffer<float>* const* sendTargets) noexcept;
 };
 } // namespace nq::te

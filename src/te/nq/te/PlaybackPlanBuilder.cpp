@@ -1,10 +1,13 @@
 #include "PlaybackPlanBuilder.h"
 
 #include "AudioTrack.h"
+#include "AuxSendPlugin.h"
 #include "DeviceManager.h"
 #include "Edit.h"
 #include "Engine.h"
 #include "MasterTrack.h"
+#include "MidiClip.h"
+#include "ModelIDs.h"
 #include "OutputDevice.h"
 #include "PluginCache.h"
 #include "TrackUtilities.h"
@@ -13,6 +16,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace nq::te
 {
@@ -47,12 +51,37 @@ std::map<AudioTrack*, AudioTrack*> acyclicDestinations (const juce::Array<AudioT
     return result;
 }
 
-bool reaches (AudioTrack* from, AudioTrack* to, const std::map<AudioTrack*, AudioTrack*>& dests)
+/** Which tracks each track's sound reaches directly: its destination and the tracks
+    that return the buses it sends to. */
+using Feeds = std::map<AudioTrack*, std::vector<AudioTrack*>>;
+
+bool reaches (AudioTrack* from, AudioTrack* to, const Feeds& feeds)
 {
-    for (auto it = dests.find (from); it != dests.end(); it = dests.find (it->second))
-        if (it->second == to)
-            return true;
+    std::vector<AudioTrack*> pending { from };
+    std::set<AudioTrack*> seen;
+    while (!pending.empty())
+    {
+        auto* t = pending.back();
+        pending.pop_back();
+        if (auto it = feeds.find (t); it != feeds.end())
+            for (auto* next : it->second)
+            {
+                if (next == to)
+                    return true;
+                if (seen.insert (next).second)
+                    pending.push_back (next);
+            }
+    }
     return false;
+}
+
+std::set<int> busesOf (const Track& track, const char* type)
+{
+    std::set<int> buses;
+    for (auto& v : track.getPluginList().getPluginStates())
+        if (v[IDs::type].toString() == type && (bool)v.getProperty (IDs::enabled, true))
+            buses.insert (juce::jlimit (0, 1023, (int)v.getProperty (IDs::busNumber, 0)));
+    return buses;
 }
 
 std::vector<Plugin*> buildChain (const Track& track, PluginCache& cache, PlaybackPlan& plan, const PlanOptions& options)
@@ -100,6 +129,43 @@ void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCa
         planned.clips.push_back (c);
     }
 }
+/** The MIDI clips of the track as the engine behaviour's playback sequences, in timeline samples. */
+void addMidiClips (AudioTrack& track, PlannedTrack& planned, const PlanOptions& options)
+{
+    auto rate = options.sampleRate;
+    for (auto* clip : track.getClips())
+    {
+        auto* midiClip = dynamic_cast<MidiClip*> (clip);
+        if (midiClip == nullptr || clip->isMuted() || (options.clipFilter && !options.clipFilter (*clip)))
+            continue;
+        auto sequence = midiClip->getSequence().exportToPlaybackMidiSequence (*midiClip, MidiList::TimeBase::seconds, false);
+        sequence.updateMatchedPairs();
+
+        std::vector<PlannedMidiEvent> events;
+        std::vector<PlannedNote> notes;
+        auto clipStart = toSamples (clip->getStart(), rate), clipEnd = toSamples (clip->getEnd(), rate);
+        for (auto* e : sequence)
+        {
+            auto time = juce::jlimit (clipStart, clipEnd, toSamples (e->message.getTimeStamp(), rate));
+            if (e->message.isNoteOn())
+            {
+                // an unmatched note-on ends with the clip
+                auto end = e->noteOffObject != nullptr ? toSamples (e->noteOffObject->message.getTimeStamp(), rate) : clipEnd;
+                end = juce::jlimit (time, clipEnd, end);
+                if (end <= time)
+                    continue;
+                notes.push_back ({ time, end, e->message.getChannel(), e->message.getNoteNumber(), e->message.getVelocity() });
+                events.push_back ({ time, e->message });
+                events.push_back ({ end, juce::MidiMessage::noteOff (e->message.getChannel(), e->message.getNoteNumber()) });
+            }
+            else if (!e->message.isNoteOff() && time < clipEnd)
+            {
+                events.push_back ({ time, e->message });
+            }
+        }
+        planned.midi.add (std::move (events), std::move (notes));
+    }
+}
 } // namespace
 
 std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache, ClipAudioCache& audioCache,
@@ -108,6 +174,35 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
     auto plan = std::make_unique<PlaybackPlan> (options.sampleRate, options.blockSize);
     auto tracks = getAudioTracks (edit);
     auto dests = acyclicDestinations (tracks);
+    Feeds feeds;
+    for (auto& [from, to] : dests)
+        feeds[from].push_back (to);
+
+    // sends: an edge to every track returning the bus, unless it closes a loop (that send is muted)
+    std::map<AudioTrack*, std::set<int>> sendBuses, returnBuses, blockedSends;
+    int numBuses = 0;
+    for (auto* t : tracks)
+    {
+        if (options.usePlugins)
+        {
+            sendBuses[t] = busesOf (*t, AuxSendPlugin::xmlTypeName);
+            returnBuses[t] = busesOf (*t, AuxReturnPlugin::xmlTypeName);
+        }
+        for (auto b : sendBuses[t])
+            numBuses = juce::jmax (numBuses, b + 1);
+        for (auto b : returnBuses[t])
+            numBuses = juce::jmax (numBuses, b + 1);
+    }
+    for (auto* t : tracks)
+        for (auto b : sendBuses[t])
+            for (auto* r : tracks)
+                if (returnBuses[r].count (b) > 0)
+                {
+                    if (r == t || reaches (r, t, feeds))
+                        blockedSends[t].insert (b);
+                    else
+                        feeds[t].push_back (r);
+                }
 
     // A track stays audible under a solo when it is soloed, feeds a soloed track or is fed by one.
     juce::Array<AudioTrack*> soloed;
@@ -123,7 +218,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
             return true;
         // a destination of a selected track carries its sound
         for (auto* other : tracks)
-            if (options.trackFilter (*other) && reaches (other, t, dests))
+            if (options.trackFilter (*other) && reaches (other, t, feeds))
                 return true;
         return false;
     };
@@ -137,7 +232,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
             return;
         indexOf[t] = -1; // visiting
         for (auto* source : tracks)
-            if (auto it = dests.find (source); it != dests.end() && it->second == t)
+            if (auto it = feeds.find (source); it != feeds.end() && std::find (it->second.begin(), it->second.end(), t) != it->second.end())
                 visit (source);
         indexOf[t] = (int)order.size();
         order.push_back (t);
@@ -156,12 +251,13 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         {
             bool related = false;
             for (auto* s : soloed)
-                related = related || reaches (t, s, dests) || reaches (s, t, dests);
+                related = related || reaches (t, s, feeds) || reaches (s, t, feeds);
             audible = related;
         }
         planned.audible = audible;
 
         addClips (*t, planned, audioCache, *plan, options);
+        addMidiClips (*t, planned, options);
         if (options.usePlugins)
             planned.plugins = buildChain (*t, cache, *plan, options);
 
@@ -197,7 +293,21 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         if (auto* master = edit.getMasterTrack())
             plan->masterPlugins = buildChain (*master, cache, *plan, options);
 
+    if (options.useClick)
+        plan->click.build (edit, options.sampleRate);
+    plan->auxBuses.resize ((size_t)numBuses);
     plan->allocateBuffers();
+    // a silenced track feeds no bus; a send that would close a loop feeds nothing
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        auto& planned = plan->tracks[i];
+        if (numBuses == 0 || sendBuses[order[i]].empty())
+            continue;
+        planned.sendTargets.assign ((size_t)numBuses, nullptr);
+        for (auto b : sendBuses[order[i]])
+            if (planned.audible && blockedSends[order[i]].count (b) == 0)
+                planned.sendTargets[(size_t)b] = &plan->auxBuses[(size_t)b];
+    }
     return plan;
 }
 } // namespace nq::te

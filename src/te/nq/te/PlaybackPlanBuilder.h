@@ -20,6 +20,8 @@ struct PlanOptions
     /** Off: each track's whole plug-in list is bypassed, fader and meter included. */
     bool usePlugins = true;
     bool useMasterPlugins = true;
+    /** The metronome plays while the edit's click track is on (renders leave it out). */
+    bool useClick = false;
     /** When set, only these tracks (and the tracks they play into) are heard. */
     std::function<bool (const AudioTrack&)> trackFilter;
     /** When set, only the clips it accepts play. */

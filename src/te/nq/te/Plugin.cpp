@@ -21,6 +21,13 @@ bool Plugin::isEnabled() const { return state.getProperty (IDs::enabled, true); 
 
 void Plugin::setEnabled (bool shouldBeEnabled) { state.setProperty (IDs::enabled, shouldBeEnabled, edit.getUndoManagerPtr()); }
 
+void Plugin::deleteFromParent()
+{
+    auto parent = state.getParent();
+    if (parent.isValid())
+        parent.removeChild (state, edit.getUndoManagerPtr());
+}
+
 void Plugin::initialiseFully (double newSampleRate, int maxBlockSize)
 {
     if (newSampleRate == sampleRate && maxBlockSize <= blockSize)

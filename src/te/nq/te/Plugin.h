@@ -22,6 +22,12 @@ struct PluginRenderContext
     bool isPlaying = false;
     /** The block follows a jump (start, seek, loop wrap): effects may drop their state. */
     bool isContiguousWithPreviousBlock = true;
+    /** The edit's aux buses for this block, indexed by bus number (returns read them). */
+    juce::AudioBuffer<float>* const* auxBuses = nullptr;
+    /** The buses this track's sends may feed (null where a send would close a loop or the
+        track is silenced); same indexing. */
+    juce::AudioBuffer<float>* const* sendTargets = nullptr;
+    int numAuxBuses = 0;
 };
 
 /** A plug-in of the edit: a view over one PLUGIN node that also processes audio.
@@ -46,6 +52,9 @@ public:
     juce::String getPluginType() const;
     virtual juce::String getName() const;
 
+    /** Takes the plug-in out of the chain it is in (an undoable edit). */
+    void deleteFromParent();
+
     /** A switched-off plug-in passes its input unchanged. */
     bool isEnabled() const;
     void setEnabled (bool);
@@ -63,6 +72,10 @@ public:
 
     /** Drops sounding notes and tails (after a stop or a jump). Audio thread. */
     virtual void reset() {}
+
+    /** The audio thread's mark of the last plan that ran this plug-in; used to find the
+        plug-ins a new plan drops, so that their notes and tails end. */
+    juce::uint32 lastPlanMark = 0;
 
     /** Writes state kept outside the tree (a hosted plug-in's chunk) into the node. */
     virtual void flushPluginStateToValueTree() {}

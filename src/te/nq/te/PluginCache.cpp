@@ -1,6 +1,8 @@
 #include "PluginCache.h"
 
+#include "AuxSendPlugin.h"
 #include "Edit.h"
+#include "ExternalPlugin.h"
 #include "LevelMeterPlugin.h"
 #include "ModelIDs.h"
 #include "VolumeAndPanPlugin.h"
@@ -62,6 +64,27 @@ void PluginCache::purgeUnused()
             ++it;
 }
 
+Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::PluginDescription& description)
+{
+    juce::ValueTree node;
+    if (type == ExternalPlugin::xmlTypeName)
+        node = ExternalPlugin::create (edit.engine, description);
+    else
+    {
+        node = juce::ValueTree (IDs::PLUGIN);
+        node.setProperty (IDs::type, type, nullptr);
+    }
+    edit.createNewItemID().writeID (node, nullptr);
+    return getPluginFor (node);
+}
+
+void PluginCache::flushPluginStates()
+{
+    for (auto& entry : plugins)
+        if (isInEdit (entry.second->state, edit.state))
+            entry.second->flushPluginStateToValueTree();
+}
+
 Plugin::Ptr PluginCache::createPlugin (const juce::ValueTree& v)
 {
     auto type = v[IDs::type].toString();
@@ -69,6 +92,12 @@ Plugin::Ptr PluginCache::createPlugin (const juce::ValueTree& v)
         return new VolumeAndPanPlugin (edit, v);
     if (type == LevelMeterPlugin::xmlTypeName)
         return new LevelMeterPlugin (edit, v);
+    if (type == AuxSendPlugin::xmlTypeName)
+        return new AuxSendPlugin (edit, v);
+    if (type == AuxReturnPlugin::xmlTypeName)
+        return new AuxReturnPlugin (edit, v);
+    if (type == ExternalPlugin::xmlTypeName)
+        return new ExternalPlugin (edit, v);
     if (externalFactory)
         if (auto p = externalFactory (edit, v))
             return p;

@@ -2,6 +2,8 @@
 
 #include "Plugin.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <functional>
 #include <map>
 
@@ -22,8 +24,15 @@ public:
 
     /** The object of this PLUGIN node, made when it has none yet. Never null for a valid node. */
     Plugin::Ptr getPluginFor (const juce::ValueTree& pluginState);
+    /** A new plug-in of the type, not yet in any chain (insert it with PluginList::insertPlugin);
+        a hosted one ("vst") is made from the description. */
+    Plugin::Ptr createNewPlugin (const juce::String& type, const juce::PluginDescription& description);
+
     /** The existing object with this id, or null. */
     Plugin::Ptr findPluginFor (EditItemID) const;
+
+    /** Writes every plug-in's own state into its node (before the edit is saved). */
+    void flushPluginStates();
 
     /** Drops the objects whose node has left the edit (plans that run them keep them alive). */
     void purgeUnused();

@@ -2,6 +2,7 @@
 
 #include "Edit.h"
 #include "ModelIDs.h"
+#include "PluginCache.h"
 
 namespace nq::te
 {
@@ -42,6 +43,15 @@ juce::Array<juce::ValueTree> PluginList::getPluginStates() const
     return result;
 }
 
+juce::ReferenceCountedArray<Plugin> PluginList::getPlugins() const
+{
+    juce::ReferenceCountedArray<Plugin> result;
+    for (auto& v : getPluginStates())
+        if (auto p = edit.getPluginCache().getPluginFor (v))
+            result.add (p);
+    return result;
+}
+
 int PluginList::childIndexForChainIndex (int chainIndex) const
 {
     int n = 0, lastPluginChild = -1;
@@ -60,9 +70,22 @@ int PluginList::childIndexForChainIndex (int chainIndex) const
 juce::ValueTree PluginList::insertPlugin (const juce::ValueTree& pluginState, int index)
 {
     jassert (pluginState.hasType (IDs::PLUGIN));
+    if (!pluginState.hasProperty (IDs::id))
+    {
+        juce::ValueTree node (pluginState); // shares the node
+        edit.createNewItemID().writeID (node, nullptr);
+    }
     auto childIndex = index < 0 ? childIndexForChainIndex (size()) : childIndexForChainIndex (index);
     owner.addChild (pluginState, childIndex, edit.getUndoManagerPtr());
     return pluginState;
+}
+
+Plugin::Ptr PluginList::insertPlugin (const Plugin::Ptr& plugin, int index, SelectionManager*)
+{
+    if (plugin == nullptr || plugin->state.getParent().isValid())
+        return {};
+    insertPlugin (plugin->state, index);
+    return plugin;
 }
 
 void PluginList::removePlugin (const juce::ValueTree& pluginState)

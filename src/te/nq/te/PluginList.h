@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Plugin.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace nq::te
@@ -24,9 +26,13 @@ public:
     int size() const;
     juce::ValueTree getPluginState (int index) const;
     juce::Array<juce::ValueTree> getPluginStates() const;
+    /** The plug-in objects of the entries, in chain order (made by the edit's plug-in cache). */
+    juce::ReferenceCountedArray<Plugin> getPlugins() const;
 
     /** Inserts a PLUGIN node at this chain index (-1 = the end); returns the node. */
     juce::ValueTree insertPlugin (const juce::ValueTree& pluginState, int index);
+    /** Inserts a plug-in made by the cache; returns it, or null when it is already in a chain. */
+    Plugin::Ptr insertPlugin (const Plugin::Ptr& plugin, int index, class SelectionManager* = nullptr);
     void removePlugin (const juce::ValueTree& pluginState);
     /** Chain index of the first entry of that type, or -1. */
     int indexOfType (const juce::String& type) const;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Plugin.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+namespace nq::te
+{
+class Engine;
+
+/** A hosted plug-in (VST3, LV2 or one of the program's built-in ones): node type "vst".
+
+    The node names the plug-in by its description's identifier, never by a path; the
+    instance comes from the plug-in manager's creation function for the matching entry of
+    the known plug-in list. A plug-in that is not known or cannot be created passes audio
+    and leaves its node exactly as it was, so a project moved to a machine without it
+    loses nothing. The plug-in's own state is kept in the node as base64 (`state`). */
+class ExternalPlugin : public Plugin
+    , private juce::ValueTree::Listener
+{
+public:
+    ExternalPlugin (Edit&, const juce::ValueTree&);
+    ~ExternalPlugin() override;
+
+    static inline const char* xmlTypeName = "vst";
+
+    /** The node of a new plug-in of this description (no id yet: the plug-in list gives one). */
+    static juce::ValueTree create (Engine&, const juce::PluginDescription&);
+
+    juce::String getName() const override;
+    bool isSynth() override;
+    int getLatencySamples() const override;
+
+    /** The hosted processor itself, or null when the plug-in could not be loaded. */
+    juce::AudioPluginInstance* getAudioPluginInstance() const noexcept { return instance.get(); }
+    /** The description it was created from (the node's fields when it is not loaded). */
+    const juce::PluginDescription& getPluginDescription() const noexcept { return description; }
+    /** Why the plug-in is not loaded; empty when it is. */
+    const juce::String& getLoadError() const noexcept { return loadError; }
+
+    /** Message thread: applies a bus layout (such as main output only) with processing
+        paused; false when the plug-in refuses it. */
+    bool setBusesLayout (const juce::AudioProcessor::BusesLayout&);
+
+    int getNumPrograms() const;
+    int getCurrentProgram() const;
+    void setCurrentProgram (int index, bool sendChangeMessage);
+
+    void applyToBuffer (const PluginRenderContext&) override;
+    void reset() override;
+    void flushPluginStateToValueTree() override;
+
+private:
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::String loadError;
+    juce::AudioBuffer<float> scratch;
+    int numChannels = 2, preparedBlockSize = 0;
+    juce::String lastStateWritten;
+    std::atomic<bool> paused { false }, inProcess { false };
+
+    void initialise (double sampleRate, int maxBlockSize) override;
+    void load (double sampleRate, int blockSize);
+    void prepare (double sampleRate, int blockSize);
+    void restoreStateFromNode();
+    void pauseProcessing();
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+
+    JUCE_DECLARE_NON_COPYABLE (ExternalPlugin)
+};
+} // namespace nq::te

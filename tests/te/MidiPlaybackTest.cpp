@@ -1,0 +1,179 @@
+#include "PlaybackTestSupport.h"
+
+#include <nq/te/MidiClip.h>
+#include <nq/te/TempoSequence.h>
+#include <nq/te/TrackUtilities.h>
+
+#include <nq/test/AllocationCounter.h>
+
+namespace nq::te
+{
+namespace
+{
+/** An instrument that counts its sounding notes and plays 0.25 per sounding note, from
+    the sample its note-on lands on. */
+class CountingSynth : public Plugin
+{
+public:
+    using Plugin::Plugin;
+    static inline const char* typeName = "countingsynth";
+
+    bool isSynth() override { return true; }
+
+    void applyToBuffer (const PluginRenderContext& rc) override
+    {
+        auto& buffer = *rc.destBuffer;
+        auto next = 0;
+        auto fillTo = [&] (int end)
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = next; i < end; ++i)
+                    buffer.setSample (ch, rc.bufferStartSample + i, 0.25f * (float)sounding);
+            next = end;
+        };
+        if (rc.bufferForMidiMessages != nullptr)
+            for (auto meta : *rc.bufferForMidiMessages)
+            {
+                fillTo (meta.samplePosition);
+                auto m = meta.getMessage();
+                if (m.isNoteOn())
+                {
+                    ++sounding;
+                    ++noteOns;
+                }
+                else if (m.isNoteOff())
+                    --sounding;
+            }
+        fillTo (rc.bufferNumSamples);
+    }
+
+    void reset() override { sounding = 0; }
+
+    std::atomic<int> sounding { 0 }, noteOns { 0 };
+
+private:
+    void initialise (double, int) override {}
+};
+
+class MidiPlaybackTest : public test::PlaybackTest
+{
+protected:
+    void SetUp() override
+    {
+        PlaybackTest::SetUp();
+        edit->getPluginCache().setExternalPluginFactory ([] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
+                                                         {
+                                                             if (v[IDs::type].toString() == CountingSynth::typeName)
+                                                                 return new CountingSynth (e, v);
+                                                             return {}; });
+        track = getAudioTracks (*edit).getFirst();
+        synthState = track->getPluginList().insertPlugin (PluginList::createPluginState (*edit, CountingSynth::typeName), 0);
+        synth = dynamic_cast<CountingSynth*> (edit->getPluginCache().getPluginFor (synthState).get());
+        clip = track->insertMIDIClip ("notes", { 0.0, 4.0 }, nullptr);
+    }
+
+    juce::int64 sampleOfBeat (double beat) const
+    {
+        return (juce::int64)std::llround (edit->getTempoSequence().toTime (beat) * rate);
+    }
+
+public: // the gestures of a table reach these
+    AudioTrack* track = nullptr;
+    juce::ValueTree synthState;
+    CountingSynth* synth = nullptr;
+    MidiClip* clip = nullptr;
+};
+
+TEST_F (MidiPlaybackTest, NotesStartAndEndOnTheirSample)
+{
+    clip->getSequence().addNote (60, 1.0, 1.0, 100, 0, nullptr);
+    clip->getSequence().addNote (64, 1.5, 0.25, 100, 0, nullptr);
+    auto samples = (int)sampleOfBeat (2.5);
+    auto out = play (samples);
+
+    auto first = sampleOfBeat (1.0), second = sampleOfBeat (1.5), secondEnd = sampleOfBeat (1.75), end = sampleOfBeat (2.0);
+    for (int i = 0; i < samples; ++i)
+    {
+        auto expected = 0.25f * (float)((i >= first && i < end) + (i >= second && i < secondEnd));
+        ASSERT_EQ (out.getSample (0, i), expected) << "at sample " << i;
+    }
+    EXPECT_EQ (synth->sounding.load(), 0);
+}
+
+TEST_F (MidiPlaybackTest, NoNoteIsLeftHanging)
+{
+    // The note sounds from beat 1 to beat 3; each row interrupts it after 0.9 s of play
+    // (from the start, or inside a loop from 0.25 s to 1 s).
+    struct Row
+    {
+        const char* name;
+        std::function<void (MidiPlaybackTest&, EditPlaybackContext&)> gesture;
+        int soundingAfter, noteOnsAfter;
+    };
+    const std::vector<Row> rows = {
+        { "stop", [] (auto&, auto& c)
+          { c.stop(); },
+          0, 1 },
+        { "seek past the note", [] (auto&, auto& c)
+          { c.setPosition (3.0); },
+          0, 1 },
+        { "seek into the note again", [] (auto&, auto& c)
+          { c.setPosition (0.75); },
+          1, 2 },
+        { "loop wrap to before the note", [] (auto&, auto& c)
+          {
+              c.setLoopRange (0.25, 1.0);
+              c.setLooping (true);
+          },
+          0, 1 },
+        { "clip removed", [] (auto& t, auto& c)
+          {
+              t.clip->removeFromParent();
+              c.rebuildNow();
+          },
+          0, 1 },
+        { "clip muted", [] (auto& t, auto& c)
+          {
+              t.clip->setMuted (true);
+              c.rebuildNow();
+          },
+          0, 1 },
+        { "instrument removed", [] (auto& t, auto& c)
+          {
+              t.track->getPluginList().removePlugin (t.synthState);
+              c.rebuildNow();
+          },
+          0, 1 },
+        { "new plan that still plays the note", [] (auto& t, auto& c)
+          {
+              t.track->setName ("Renamed");
+              c.rebuildNow();
+          },
+          1, 1 },
+    };
+
+    for (auto& row : rows)
+    {
+        TearDown();
+        SetUp();
+        SCOPED_TRACE (row.name);
+        clip->getSequence().addNote (60, 1.0, 2.0, 100, 0, nullptr);
+        EditPlaybackContext context (*edit, rate, blockSize);
+        context.play();
+        run (context, (int)(0.9 * rate));
+        ASSERT_EQ (synth->sounding.load(), 1);
+
+        row.gesture (*this, context);
+        juce::AudioBuffer<float> block (2, blockSize);
+        {
+            nq::test::AllocationCounter counter;
+            for (int i = 0; i < 60; ++i) // past the loop end where a row loops
+                context.process (block, 0, blockSize);
+            EXPECT_EQ (counter.count(), 0u);
+        }
+        EXPECT_EQ (synth->sounding.load(), row.soundingAfter);
+        EXPECT_EQ (synth->noteOns.load(), row.noteOnsAfter);
+    }
+}
+} // namespace
+} // namespace nq::te
