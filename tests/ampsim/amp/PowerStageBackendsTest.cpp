@@ -145,3 +145,41 @@ TEST (CoupledPowerBackend, DesignFromTheSpec)
     EXPECT_TRUE (design.antialiased);
     EXPECT_EQ (CoupledPowerBackend::rectifierFor (spec), RectifierType::silicon);
 }
+
+TEST (CoupledPowerBackend, CalibratedToTheClassicLevel)
+{
+    // Both stages scale to the same reference pentode pair, so a small signal comes out at a similar
+    // level (the transformer and speaker shape the coupled one a little), and a hard drive stays near
+    // full power.
+    for (const bool inverter : { false, true })
+        for (const double feedback : { 0.0, 6.0 })
+        {
+            PowerStageSpec spec;
+            spec.design.tubeModel = true;
+            spec.design.hasPhaseInverter = inverter;
+            spec.design.feedbackDb = feedback;
+            CoupledPowerBackend coupled;
+            LegacyPowerStage classic;
+            ASSERT_TRUE (coupled.prepare (96000.0, spec));
+            classic.prepare (96000.0, spec);
+            for (const float level : { 0.05f, 4.0f })
+            {
+                coupled.reset();
+                classic.reset();
+                float peakCoupled = 0.0f, peakClassic = 0.0f;
+                for (int i = 0; i < 19200; ++i)
+                {
+                    const float x = level * std::sin (2.0f * 3.14159265f * 440.0f * (float)i / 96000.0f);
+                    const float a = coupled.processSample (x), b = classic.processSample (x);
+                    if (i > 9600)
+                    {
+                        peakCoupled = std::max (peakCoupled, std::abs (a));
+                        peakClassic = std::max (peakClassic, std::abs (b));
+                    }
+                }
+                EXPECT_GT (peakCoupled, 0.7f * peakClassic) << inverter << " " << feedback << " " << level;
+                EXPECT_LT (peakCoupled, 1.3f * peakClassic) << inverter << " " << feedback << " " << level;
+            }
+            EXPECT_EQ (coupled.getStage().getUnconvergedSamples(), 0u);
+        }
+}
