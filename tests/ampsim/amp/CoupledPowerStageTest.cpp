@@ -55,6 +55,10 @@ TEST (CoupledPowerStage, RefusesWhatItCannotModel)
         CoupledPowerStage stage;
         EXPECT_FALSE (stage.prepare (c.rate, c.design, {}));
         EXPECT_EQ (stage.processSample (0.5f), 0.0f);
+        // A refused design also silences a stage that was prepared before.
+        auto before = prepared (tubeDesign());
+        EXPECT_FALSE (before.prepare (c.rate, c.design, {}));
+        EXPECT_EQ (before.processSample (0.5f), 0.0f);
     }
 }
 
@@ -161,6 +165,20 @@ TEST (CoupledPowerStage, SpeakerLoadsShapeTheNetworkButKeepTheLevel)
         const float x = 0.8f * std::sin (0.03f * (float)i);
         ASSERT_EQ (stage.processSample (x), twoOnly.processSample (x)) << i;
     }
+    // Two equal speakers of 8 ohms load the transformer as one speaker of 4 ohms with half the coil.
+    SpeakerLoad half = speaker;
+    half.nominalOhms = 4.0;
+    half.reOhms /= 2.0;
+    half.leHenry /= 2.0;
+    auto single = prepared (amp, coupled);
+    single.setLoads (std::vector<SpeakerLoad> { half });
+    twoOnly.reset();
+    for (int i = 0; i < 4000; ++i)
+    {
+        const float x = 0.8f * std::sin (0.03f * (float)i);
+        ASSERT_NEAR (single.processSample (x), twoOnly.processSample (x), 1e-4f) << i;
+    }
+
     // setLoads resets: the supply is back at idle.
     stage.setLoads (one);
     EXPECT_EQ (stage.getSagAmount(), 0.0f);

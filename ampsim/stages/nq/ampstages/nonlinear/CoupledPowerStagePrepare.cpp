@@ -53,7 +53,11 @@ bool CoupledPowerStage::prepare (double sampleRate, const PushPullDesign& ampDes
     fs = sampleRate;
     invFs = sampleRate > 0.0 ? 1.0 / sampleRate : 0.0;
     if (!amp.tubeModel || amp.powerStage.topology != 0 || !(sampleRate > 0.0))
+    {
+        // The old tables no longer match the stored records: stay silent until prepared again.
+        prepared = false;
         return false;
+    }
 
     auto& stage = amp.powerStage;
     stage.plateLoadOhms = std::max (stage.plateLoadOhms, 100.0);
