@@ -2,6 +2,7 @@
 // for the studio clean amp (model 6) and the long high-gain chain of model 19 at gain 5 and 10; and the
 // engine build time with a cold and a warm stage cache.
 #include <nq/ampsim/amp/AmpEngineBuilder.h>
+#include <nq/ampsim/power/CoupledPowerBackend.h>
 #include <nq/ampsim/power/PowerStageBackends.h>
 
 #include <benchmark/benchmark.h>
@@ -70,6 +71,15 @@ void wholeAmp (benchmark::State& state)
     }
     // Seconds of audio per second of computing: above 1 keeps up with real time on one core.
     state.counters["realtime"] = benchmark::Counter ((double)samples / request.sampleRate, benchmark::Counter::kIsRate);
+    // The coupled stage's own cost: substeps per inner sample, residual evaluations per substep and
+    // substeps whose solve did not converge.
+    if (const auto* coupled = dynamic_cast<const nq::ampsim::CoupledPowerBackend*> (engine->backend.get()))
+    {
+        const auto& stage = coupled->getStage();
+        state.counters["substeps"] = stage.getAverageSubsteps();
+        state.counters["evaluations"] = stage.getAverageEvaluations();
+        state.counters["unconverged"] = (double)stage.getUnconvergedSamples();
+    }
 }
 BENCHMARK (wholeAmp)
     ->ArgsProduct ({ { 5, 18 }, { 5, 10 }, { 0, 1, 2, 3 }, { 0, 1 }, { 44100, 48000, 96000 } })

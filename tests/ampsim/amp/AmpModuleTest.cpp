@@ -1,5 +1,6 @@
 #include "AmpTestHost.h"
 
+#include <nq/ampsim/power/CoupledPowerBackend.h>
 #include <nq/ampsim/power/PowerStageBackends.h>
 #include <nq/test/AllocationCounter.h>
 
@@ -267,6 +268,29 @@ TEST (AmpModule, SpeakerLoadsRebuildOnlyABackendThatModelsThem)
     EXPECT_FALSE (amp.modelsSpeakerLoad());
     EXPECT_EQ (amp.getActivePowerBackend(), "legacy");
     EXPECT_FALSE (amp.isPowerBackendFallback());
+}
+
+TEST (AmpModule, SpeakerLoadsReachTheCoupledBackend)
+{
+    AmpTestHost host;
+    auto& amp = host.amp();
+    host.raw ("amp.powerEngine") = 1.0f;
+    amp.prepare (48000.0, 128);
+    ASSERT_EQ (amp.getActivePowerBackend(), "coupled");
+    EXPECT_FALSE (amp.isPowerBackendFallback());
+    EXPECT_TRUE (amp.modelsSpeakerLoad());
+    auto statesOfActive = [&]
+    {
+        const auto* coupled = dynamic_cast<const nq::ampsim::CoupledPowerBackend*> (amp.getActiveEngine()->backend.get());
+        return coupled != nullptr ? coupled->getStage().getStateCount() : -1;
+    };
+    EXPECT_EQ (statesOfActive(), 6) << "no cabinet: one default speaker";
+
+    const int id = amp.getActiveEngine()->id;
+    amp.setSpeakerLoads ({ nq::ampsim::SpeakerLoadSpec {}, nq::ampsim::SpeakerLoadSpec { 3.2, 1e-4, 80.0, 5.0, 0.5, 4.0 } });
+    amp.updateOnMessageThread();
+    EXPECT_GT (amp.getActiveEngine()->id, id);
+    EXPECT_EQ (statesOfActive(), 9);
 }
 
 TEST (AmpModule, WithoutAnEngineTheBlockPassesUnchanged)

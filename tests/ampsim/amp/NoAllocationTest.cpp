@@ -1,4 +1,5 @@
 #include <nq/test/AllocationCounter.h>
+#include <nq/ampsim/power/CoupledPowerBackend.h>
 #include <nq/ampsim/power/LegacyPowerStage.h>
 #include <nq/ampstages/filters/PassiveNetwork.h>
 #include <nq/ampstages/filters/ToneStack.h>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace nq::dsp;
@@ -53,4 +55,33 @@ TEST (AmpStages, ProcessingAndControlChangesAllocateNothing)
         power->reset();
     }
     EXPECT_EQ (counter.count(), 0u);
+}
+
+TEST (AmpStages, CoupledPowerStageAllocatesNothingWhilePlaying)
+{
+    for (const bool highQuality : { false, true })
+    {
+        nq::ampsim::PowerStageSpec spec;
+        spec.design.tubeModel = true;
+        spec.design.hasPhaseInverter = true;
+        spec.design.feedbackDb = 6.0;
+        spec.design.powerStage.cathodeBias = highQuality;
+        spec.highQuality = highQuality;
+        nq::ampsim::CoupledPowerBackend prepared;
+        ASSERT_TRUE (prepared.prepare (96000.0, spec));
+        const auto power = prepared.clone();
+        nq::ampsim::PowerStageTelemetry telemetry;
+
+        nq::test::AllocationCounter counter;
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            power->setPresence (0.3f * pass);
+            power->setResonance (1.0f - 0.3f * pass);
+            for (int i = 0; i < 2000; ++i)
+                power->processSample (power->preampSupplyDrop() + 8.0f * std::sin (0.02f * i));
+            power->readTelemetry (telemetry);
+            power->reset();
+        }
+        EXPECT_EQ (counter.count(), 0u);
+    }
 }

@@ -1,5 +1,6 @@
 #include "nq/ampsim/power/PowerStageBackends.h"
 
+#include "nq/ampsim/power/CoupledPowerBackend.h"
 #include "nq/ampsim/power/LegacyPowerStage.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ std::deque<PowerStageBackendInfo>& registry()
     static std::deque<PowerStageBackendInfo> list {
         { "legacy", 1, "Classic", []
           { return std::unique_ptr<PowerStageBackend> (std::make_unique<LegacyPowerStage>()); } },
+        { "coupled", 1, "Coupled (experimental)", []
+          { return std::unique_ptr<PowerStageBackend> (std::make_unique<CoupledPowerBackend>()); } },
     };
     return list;
 }

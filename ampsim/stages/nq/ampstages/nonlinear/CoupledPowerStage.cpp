@@ -1,0 +1,503 @@
+// The coupled power stage at run time: substeps, the primary-voltage solve, supply and grid updates.
+#include "nq/ampstages/nonlinear/CoupledPowerStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::dsp::nonlinear
+{
+namespace
+{
+double flushed (double v) noexcept
+{
+    return std::abs (v) < 1e-25 ? 0.0 : v;
+}
+} // namespace
+
+void CoupledPowerStage::reset() noexcept
+{
+    if (!prepared)
+        return;
+    x.fill (0.0);
+    xFree.fill (0.0);
+    const double magnetising = (idlePlate[0] - idlePlate[1]) / 2.0;
+    x[1] = magnetising;
+    uPrev = magnetising;
+    vh1 = vh2 = vh3 = 0.0;
+    sameSetCount = 0;
+    screenGrid = idleScreenGrid;
+    reservoir = supplyVolts;
+    screenSupply = idleScreenSupply;
+    chokeAmps = (tapRatio * supplyVolts - screenSupply) / screenFeedOhms;
+    preamp1 = idlePreamp1;
+    preamp2 = idlePreamp2;
+    cathodeShift = 0.0;
+    lowPassPresence = lowPassResonance = previousScaled = 0.0;
+    coupling = { 0.0, 0.0 };
+    previousGridDrive = { -biasVolts, -biasVolts };
+    previousAntiderivative = { 0.0, 0.0 };
+    previousInverterDrive = { 0.0, 0.0 };
+    carry = previousInput = previousSubstep = highCutState = highCutInput = 0.0;
+    presenceShelf.z1 = presenceShelf.z2 = resonanceShelf.z1 = resonanceShelf.z2 = 0.0f;
+    useSet (0);
+    stored = {};
+    last = {};
+
+    telemetry = {};
+    telemetry.reservoirVolts = reservoir;
+    telemetry.screenSupplyVolts = screenSupply;
+    telemetry.preampSupplyVolts = preamp2;
+    telemetry.plateAmps = idlePlate;
+    telemetry.screenAmps = idleScreen;
+    telemetry.screenGridVolts = screenGrid;
+    telemetry.cathodeVolts = cathodeBias ? biasVolts : 0.0;
+    unconverged = evaluations = samples = substeps = 0;
+}
+
+void CoupledPowerStage::process (std::span<float> block) noexcept
+{
+    for (auto& s : block)
+        s = processSample (s);
+}
+
+float CoupledPowerStage::processSample (float input) noexcept
+{
+    if (!prepared)
+        return 0.0f;
+    const float a = input * inputScale;
+    const double l = (double)resonanceShelf.process (presenceShelf.process (a));
+
+    int level = 0;
+    if (highestLevel > 0)
+    {
+        double e[2], slopes[2];
+        inverterDrives (l, e, slopes);
+        const double dd = std::max (std::abs (e[0] - previousInverterDrive[0]), std::abs (e[1] - previousInverterDrive[1]));
+        const double dv = std::abs (vh1 - vh2);
+        previousInverterDrive = { e[0], e[1] };
+        level = highestLevel;
+        for (int k = 0; k < highestLevel; ++k)
+        {
+            const double allowance = (double)(1 << k);
+            if (dd <= driveStepLimit * allowance && dv <= primaryStepLimit * allowance)
+            {
+                level = k;
+                break;
+            }
+        }
+    }
+    useSet (level);
+    const int m = 1 << level;
+
+    double acc0 = 0.0, acc1 = 0.0, before = previousSubstep;
+    for (int j = 1; j <= m; ++j)
+    {
+        const double now = advance (previousInput + (l - previousInput) * j / m);
+        const double average = 0.5 * (now + before);
+        const double t = (j - 0.5) / m;
+        acc0 += (1.0 - t) * average;
+        acc1 += t * average;
+        before = now;
+    }
+    previousSubstep = before;
+    previousInput = l;
+    ++samples;
+    substeps += (std::uint64_t)m;
+
+    // First-order-hold decimation: each substep feeds this sample and the next.
+    const double out = acc0 / m + carry;
+    carry = acc1 / m;
+    if (highCutA > 0.0)
+    {
+        const double z = flushed (highCutA * (out + highCutInput) + highCutB * highCutState);
+        highCutInput = out;
+        highCutState = z;
+        return (float)z;
+    }
+    return (float)out;
+}
+
+double CoupledPowerStage::advance (double d) noexcept
+{
+    const auto& s = active;
+    const int n = stateCount;
+    drive = d;
+    for (int r = 0; r < n; ++r)
+    {
+        double sum = s.bd[(size_t)r] * uPrev;
+        for (int c = 0; c < n; ++c)
+            sum += s.ad[(size_t)(r * maxStates + c)] * x[(size_t)c];
+        xFree[(size_t)r] = sum;
+    }
+    yFree = 0.0;
+    for (int r = 0; r < n; ++r)
+        yFree += outputVector[(size_t)r] * xFree[(size_t)r];
+    vFree = xFree[0];
+
+    saturationAmps = 0.0;
+    if (saturationFlux > 0.0)
+    {
+        const double im = x[1];
+        const double q = std::min (std::abs (magnetisingHenries * im) / saturationFlux, 2.5);
+        saturationAmps = im * q * q * q * q;
+    }
+    feedbackPast = (1.0 - keepHigh) * (s.ap * previousScaled + s.bp * lowPassPresence) - (1.0 - keepLow) * (s.ar * previousScaled + s.br * lowPassResonance);
+
+    centreTap = reservoir - cathodeShift;
+    gridOffset = biasVolts + cathodeShift;
+    for (std::size_t side = 0; side < 2; ++side)
+    {
+        screenToCathode[side] = std::max (screenGrid[side] - cathodeShift, 1.0);
+        screenWeight[side] = screenPower.lookup (screenToCathode[side] / screenNominal);
+    }
+    if (design.antialiased)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            double value, slope, anti, grid;
+            tubeCurve (side, previousGridDrive[(size_t)side], screenToCathode[(size_t)side], true, value, slope, anti, grid);
+            previousAntiderivative[(size_t)side] = anti;
+        }
+    }
+
+    stored = {};
+    stored.slope = 1.0;
+    if (feedbackCoefficient == 0.0)
+    {
+        double e[2], slopes[2];
+        inverterDrives (d, e, slopes);
+        for (int side = 0; side < 2; ++side)
+            driveSide (side, e[side], stored);
+    }
+
+    int count = 0;
+    const double v = solvePrimary (count);
+    evaluations += (std::uint64_t)count;
+
+    const double uNew = (v - vFree) / s.bd0;
+    for (int r = 0; r < n; ++r)
+        x[(size_t)r] = flushed (xFree[(size_t)r] + s.bd[(size_t)r] * uNew);
+    vh3 = vh2;
+    vh2 = vh1;
+    vh1 = v;
+    uPrev = uNew;
+    sameSetCount = std::min (sameSetCount + 1, 2);
+
+    const double scaled = last.output * levelScale;
+    lowPassPresence = s.ap * (scaled + previousScaled) + s.bp * lowPassPresence;
+    lowPassResonance = s.ar * (scaled + previousScaled) + s.br * lowPassResonance;
+    previousScaled = flushed (scaled);
+
+    const double h = s.h;
+    double plateSum = 0.0, screenSum = 0.0;
+    for (std::size_t side = 0; side < 2; ++side)
+    {
+        const double is = screenWeight[side] * screenTables[side].lookup (last.ratio[side]) + last.factor[side] * kneeComplement.lookup (last.plateVolts[side]);
+        const double ig = std::max ((last.gridDrive[side] - last.gridVolts[side]) / sourceOhms[side], 0.0);
+        coupling[side] += h * (ig * invCoupling - dischargeRate[side] * coupling[side]);
+        auto& vsg = screenGrid[side];
+        vsg -= (screenSeriesOhms * is + vsg - screenSupply) / (screenSeriesOhms * ex * is / screenToCathode[side] + 1.0);
+        vsg = std::clamp (vsg, 0.05 * screenNominal, std::max (screenSupply, 0.05 * screenNominal));
+        plateSum += last.plateAmps[side];
+        screenSum += is;
+        telemetry.screenAmps[side] = is;
+        telemetry.gridAmps[side] = ig;
+    }
+
+    const auto& supply = design.supply;
+    if (supply.chokeHenries > 0.0)
+        chokeAmps += (h / supply.chokeHenries) * (tapRatio * reservoir - screenSupply - screenFeedOhms * chokeAmps);
+    else
+        chokeAmps = (tapRatio * reservoir - screenSupply) / screenFeedOhms;
+    const double i1 = (screenSupply - preamp1) / supply.dropOhms1;
+    const double i2 = (preamp1 - preamp2) / supply.dropOhms2;
+    const double charge = rectifierTable.lookup (reservoir);
+    reservoir = std::max (1.0, reservoir + (h / supply.reservoirFarads) * (charge - plateSum - tapRatio * chokeAmps));
+    screenSupply = std::max (1.0, screenSupply + (h / supply.screenFarads) * (chokeAmps - screenSum - i1));
+    const double p1 = preamp1;
+    preamp1 += (h / supply.nodeFarads1) * (i1 - preampLoad1 * p1 - i2);
+    preamp2 += (h / supply.nodeFarads2) * (i2 - preampLoad2 * preamp2);
+
+    if (cathodeBias)
+        cathodeShift += (h / std::max (design.cathodeBypassFarads, 1e-9)) * (plateSum + screenSum - (cathodeShift + biasVolts) / cathodeOhms);
+
+    previousGridDrive = last.gridDrive;
+    telemetry.reservoirVolts = reservoir;
+    telemetry.screenSupplyVolts = screenSupply;
+    telemetry.preampSupplyVolts = preamp2;
+    telemetry.plateAmps = last.plateAmps;
+    telemetry.screenGridVolts = screenGrid;
+    telemetry.couplingVolts = coupling;
+    telemetry.cathodeVolts = cathodeBias ? biasVolts + cathodeShift : 0.0;
+    telemetry.primaryVolts = vh1;
+    telemetry.outputVolts = last.output;
+    return scaled;
+}
+
+double CoupledPowerStage::solvePrimary (int& count) noexcept
+{
+    const double tol = 2e-5 * supplyVolts;
+    double v;
+    if (activeIndex != previousSet)
+    {
+        previousSet = activeIndex;
+        sameSetCount = 0;
+        v = 2.0 * vh1 - vh2;
+    }
+    else if (sameSetCount <= 1)
+    {
+        v = 2.0 * vh1 - vh2;
+    }
+    else
+    {
+        v = 3.0 * vh1 - 3.0 * vh2 + vh3;
+    }
+
+    Evaluation e = evaluate (v);
+    count = 1;
+    bool converged = std::abs (e.residual) <= tol;
+    double lo = -1e30, hi = 1e30, fLo = 0.0, fHi = 0.0, previousAbs = 1e300;
+    int side = 0;
+    double bestV = v, bestAbs = std::abs (e.residual);
+    Evaluation best = e;
+    while (!converged)
+    {
+        if (std::abs (e.residual) < 10.0 * tol * std::max (e.slope, 1.0))
+        {
+            converged = true;
+            break;
+        }
+        if (count >= 14)
+            break;
+        if (e.residual > 0.0)
+        {
+            if (side == 1)
+                fLo *= 0.5;
+            hi = v;
+            fHi = e.residual;
+            side = 1;
+        }
+        else
+        {
+            if (side == -1)
+                fHi *= 0.5;
+            lo = v;
+            fLo = e.residual;
+            side = -1;
+        }
+        const double newton = v - e.residual / std::max (e.slope, 0.05);
+        double next = newton;
+        if (lo > -1e29 && hi < 1e29)
+        {
+            if (!(newton > lo && newton < hi) || std::abs (e.residual) > 0.5 * previousAbs)
+            {
+                next = (lo * fHi - hi * fLo) / (fHi - fLo);
+                if (!(next > lo && next < hi))
+                    next = 0.5 * (lo + hi);
+            }
+        }
+        else if ((hi < 1e29 && newton >= hi) || (lo > -1e29 && newton <= lo))
+        {
+            next = v - e.residual;
+        }
+        previousAbs = std::abs (e.residual);
+        v = next;
+        e = evaluate (v);
+        ++count;
+        if (std::abs (e.residual) < bestAbs)
+        {
+            bestAbs = std::abs (e.residual);
+            bestV = v;
+            best = e;
+        }
+        converged = std::abs (e.residual) <= tol;
+    }
+    if (!converged)
+    {
+        ++unconverged;
+        if (bestV != v)
+        {
+            v = bestV;
+            e = evaluate (v);
+            ++count;
+        }
+    }
+
+    const double corrected = v - e.residual / std::max (e.slope, 1.0);
+    bool accepted = false;
+    double y = e.output;
+    if (std::abs (corrected - v) < 10.0 * tol)
+    {
+        v = corrected;
+        y = yFree + active.cbd * (v - vFree) / active.bd0;
+        accepted = true;
+    }
+    if (!std::isfinite (y) || (!accepted && !std::isfinite (v)))
+    {
+        ++unconverged;
+        v = std::isfinite (vh1) ? vh1 : 0.0;
+        e = evaluate (v);
+        ++count;
+        y = e.output;
+    }
+    last = e;
+    last.output = y;
+    return v;
+}
+
+CoupledPowerStage::Evaluation CoupledPowerStage::evaluate (double v) noexcept
+{
+    Evaluation e = stored;
+    const double transfer = active.cbd / active.bd0;
+    e.output = yFree + transfer * (v - vFree);
+    double slopeOfFactor[2] { 0.0, 0.0 };
+    if (feedbackCoefficient != 0.0)
+    {
+        const double in = drive - feedbackCoefficient * (active.k0 * levelScale * e.output + feedbackPast);
+        double drives[2], lambda[2];
+        inverterDrives (in, drives, lambda);
+        const double chain = -feedbackCoefficient * active.k0 * levelScale * transfer;
+        for (int side = 0; side < 2; ++side)
+            slopeOfFactor[side] = driveSide (side, drives[side], e) * lambda[side] * chain;
+    }
+    e.plateVolts[0] = centreTap - v / 2.0;
+    e.plateVolts[1] = centreTap + v / 2.0;
+    double byFactor[2], byPlate[2];
+    for (int side = 0; side < 2; ++side)
+        e.plateAmps[(size_t)side] = plateCurrent (side, e.factor[(size_t)side], e.plateVolts[(size_t)side], byFactor[side], byPlate[side]);
+    const double bd0 = active.bd0;
+    e.residual = v - vFree - bd0 * ((e.plateAmps[0] - e.plateAmps[1]) / 2.0 - saturationAmps);
+    e.slope = 1.0 - (bd0 / 2.0) * ((byFactor[0] * slopeOfFactor[0] - 0.5 * byPlate[0]) - (byFactor[1] * slopeOfFactor[1] + 0.5 * byPlate[1]));
+    return e;
+}
+
+double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
+{
+    const auto s = (std::size_t)side;
+    const double g = e - coupling[s] - gridOffset;
+    double value, slope, anti, grid;
+    tubeCurve (side, g, screenToCathode[s], design.antialiased, value, slope, anti, grid);
+    double factorSlope = 0.0;
+    if (design.antialiased)
+    {
+        const double delta = g - previousGridDrive[s];
+        if (std::abs (delta) > 1e-6)
+        {
+            // The curve's mean over the substep, from its antiderivative.
+            const double mean = (anti - previousAntiderivative[s]) / delta;
+            into.factor[s] = mean * screenWeight[s];
+            factorSlope = (value - mean) * screenWeight[s] / delta;
+        }
+        else
+        {
+            into.factor[s] = value * screenWeight[s];
+            factorSlope = 0.5 * slope * screenWeight[s];
+        }
+    }
+    else
+    {
+        into.factor[s] = value * screenWeight[s];
+        factorSlope = slope * screenWeight[s];
+    }
+    into.gridDrive[s] = g;
+    into.gridVolts[s] = grid;
+    into.ratio[s] = grid / screenToCathode[s];
+    return factorSlope;
+}
+
+double CoupledPowerStage::plateIntegral (int side, double at) const noexcept
+{
+    const auto& table = plateTables[(size_t)side];
+    const auto& integral = plateIntegrals[(size_t)side];
+    const double c = (at - table.origin) * table.scale;
+    if (!(c > 0.0))
+        return 0.0;
+    const auto lastIndex = table.values.size() - 1;
+    if (c >= (double)lastIndex)
+        return integral[lastIndex] + table.values[lastIndex] * (at - (table.origin + (double)lastIndex / table.scale));
+    const auto i = (std::size_t)c;
+    const double delta = (c - (double)i) / table.scale;
+    const double a = table.values[i], b = table.values[i + 1];
+    return integral[i] + a * delta + 0.5 * (b - a) * table.scale * delta * delta;
+}
+
+void CoupledPowerStage::tubeCurve (int side, double g, double vs, bool wantAntiderivative, double& value,
+                                   double& slope, double& antiderivative, double& gridVolts) const noexcept
+{
+    const auto s = (std::size_t)side;
+    antiderivative = 0.0;
+    if (g <= -1.5)
+    {
+        gridVolts = g;
+        double tableSlope = 0.0;
+        value = plateTables[s].lookup (g / vs, tableSlope);
+        slope = tableSlope / vs;
+        if (wantAntiderivative)
+            antiderivative = vs * plateIntegral (side, g / vs);
+        return;
+    }
+    const auto& table = gridTables[s];
+    const double t = std::sqrt (g + 1.5), c = t * table.scale;
+    const auto lastIndex = table.values.size() - 1;
+    double dvg = 0.0, linear = 0.0, square = 0.0;
+    if (c >= (double)lastIndex)
+    {
+        gridVolts = table.values[lastIndex];
+        const double tLast = (double)lastIndex / table.scale, hLast = tLast * tLast - 1.5;
+        linear = gridIntegral[s][lastIndex] + gridVolts * (g - hLast);
+        square = gridSquareIntegral[s][lastIndex] + gridVolts * gridVolts * (g - hLast);
+    }
+    else
+    {
+        const auto i = (std::size_t)c;
+        const double u = table.values[i], step = (double)table.values[i + 1] - u;
+        gridVolts = u + (c - (double)i) * step;
+        dvg = t <= 0.001 ? 1.0 : step * table.scale / (2.0 * t);
+        if (wantAntiderivative)
+        {
+            // The partial interval from the entry below, for the grid volts linear in t.
+            const double w = (double)i / table.scale, a = t - w, v = step * table.scale;
+            linear = gridIntegral[s][i] + 2.0 * (u * w * a + (u + v * w) * a * a / 2.0 + v * a * a * a / 3.0);
+            square = gridSquareIntegral[s][i] + 2.0 * (w * u * u * a + (u * u + 2.0 * u * v * w) * a * a / 2.0 + (w * v * v + 2.0 * u * v) * a * a * a / 3.0 + v * v * a * a * a * a / 4.0);
+        }
+    }
+    const double r = gridVolts / vs;
+    value = taylor0[s] + taylor1[s] * r + taylor2[s] * r * r;
+    slope = (taylor1[s] + 2.0 * taylor2[s] * r) / vs * dvg;
+    if (wantAntiderivative)
+        antiderivative = vs * plateIntegral (side, -1.5 / vs) + (g + 1.5) * taylor0[s] + (taylor1[s] / vs) * linear + (taylor2[s] / (vs * vs)) * square;
+}
+
+float CoupledPowerStage::driveFor (float level) const noexcept
+{
+    double drives[2], slopes[2];
+    inverterDrives ((double)(level * inputScale), drives, slopes);
+    const double feedback = std::pow (10.0, std::max (amp.feedbackDb, 0.0) / 20.0);
+    return (float)(std::abs (drives[0] - drives[1]) * 0.5 / (feedback * biasVolts));
+}
+
+float CoupledPowerStage::getSagAmount() const noexcept
+{
+    return (float)std::clamp (1.0 - reservoir / supplyVolts, 0.0, 1.0);
+}
+
+float CoupledPowerStage::preampSupplyRatio() const noexcept
+{
+    return idlePreamp2 > 0.0 ? (float)(preamp2 / idlePreamp2) : 1.0f;
+}
+
+float CoupledPowerStage::preampSupplyDrop() const noexcept
+{
+    return idlePreamp2 > 0.0 ? (float)std::clamp (1.0 - preamp2 / idlePreamp2, 0.0, 1.0) : 0.0f;
+}
+
+double CoupledPowerStage::getAverageSubsteps() const noexcept
+{
+    return samples == 0 ? 1.0 : (double)substeps / (double)samples;
+}
+
+double CoupledPowerStage::getAverageEvaluations() const noexcept
+{
+    return substeps == 0 ? 0.0 : (double)evaluations / (double)substeps;
+}
+} // namespace nq::dsp::nonlinear

@@ -1,0 +1,216 @@
+#pragma once
+
+#include "nq/ampstages/nonlinear/CoupledDesign.h"
+#include "nq/ampstages/nonlinear/PowerStageDesign.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace nq::dsp::nonlinear
+{
+/**
+    The whole push-pull power amplifier as one coupled circuit: phase inverter, coupling capacitors
+    with grid current, power pentodes with their screens and optional cathode bias, output
+    transformer with core saturation and its speaker load, negative feedback with presence and
+    resonance, and the power supply that sags under load. Each sample runs 1 to 64 substeps; each
+    substep solves the primary voltage with a safeguarded Newton iteration over tables built in
+    prepare. prepare and setLoads allocate; processing does not. One thread at a time.
+*/
+class CoupledPowerStage
+{
+public:
+    /** A tabulated function: linear interpolation, held at both ends. */
+    struct Table
+    {
+        std::vector<float> values;
+        double origin = 0.0;
+        double scale = 1.0; // entries per unit
+
+        double lookup (double x) const noexcept;
+        double lookup (double x, double& slope) const noexcept;
+    };
+
+    /** One trial of the primary voltage and what follows from it. */
+    struct Evaluation
+    {
+        double residual = 0.0, slope = 1.0;
+        std::array<double, 2> factor {}, plateAmps {}, plateVolts {}, gridVolts {}, gridDrive {}, ratio {};
+        double output = 0.0;
+    };
+
+    struct Telemetry
+    {
+        double reservoirVolts = 0.0, screenSupplyVolts = 0.0, preampSupplyVolts = 0.0;
+        std::array<double, 2> plateAmps {}, screenAmps {}, gridAmps {}, screenGridVolts {}, couplingVolts {};
+        double cathodeVolts = 0.0, primaryVolts = 0.0, outputVolts = 0.0;
+    };
+
+    /** Builds every table and the idle point, then resets. False, with nothing built, without a tube
+        model, for a single-ended stage or a rate of 0 or less. */
+    bool prepare (double sampleRate, const PushPullDesign& amp, const CoupledDesign& coupled);
+    /** Replaces the speaker loads, rebuilds the output network and resets; keeps the level. */
+    void setLoads (std::span<const SpeakerLoad> loads);
+    void setPresence (float position) noexcept;
+    void setResonance (float position) noexcept;
+
+    void reset() noexcept;
+    float processSample (float x) noexcept;
+    void process (std::span<float> samples) noexcept;
+
+    /** The grid drive an input level gives, relative to the bias and reduced by the feedback. */
+    float driveFor (float level) const noexcept;
+    float getSagAmount() const noexcept;
+    float preampSupplyRatio() const noexcept;
+    float preampSupplyDrop() const noexcept;
+    const Telemetry& getTelemetry() const noexcept { return telemetry; }
+    std::uint64_t getUnconvergedSamples() const noexcept { return unconverged; }
+    double getAverageSubsteps() const noexcept;
+    double getAverageEvaluations() const noexcept;
+
+    double getBiasVolts() const noexcept { return biasVolts; }
+    double getIdlePlateAmpsPerTube() const noexcept;
+    double getIdleScreenAmpsPerTube() const noexcept;
+    double getScreenFilterOhms() const noexcept { return screenFeedOhms; }
+    double getSecondaryPeakVolts() const noexcept { return secondaryPeak; }
+    double getLevelScale() const noexcept { return levelScale; }
+    double getFeedbackCoefficient() const noexcept { return feedbackCoefficient; }
+    double getInverterGain() const noexcept { return inverterGain; }
+    float getInputScale() const noexcept { return inputScale; }
+    int getStateCount() const noexcept { return stateCount; }
+    float getPresence() const noexcept { return presence; }
+    float getResonance() const noexcept { return resonance; }
+    /** The boosts inside the feedback loop and the shelf gains outside it, in dB. */
+    double getLoopPresenceDb() const noexcept { return loopPresenceDb; }
+    double getShelfPresenceDb() const noexcept { return shelfPresenceDb; }
+    bool hasHighCut() const noexcept { return highCutA > 0.0; }
+    bool hasSaturation() const noexcept { return saturationFlux > 0.0; }
+    /** The network's output for each state: the load voltage. */
+    const std::array<double, 9>& getOutputVector() const noexcept { return outputVector; }
+    /** The inverter's drive of each side for an input in grid volts, with the slopes. */
+    void inverterDrives (double x, double (&drive)[2], double (&slope)[2]) const noexcept;
+    /** The plate current of one side for a drive factor and plate volts, with both partial slopes. */
+    double plateCurrent (int side, double factor, double plateVolts, double& byFactor,
+                         double& byPlateVolts) const noexcept;
+    /** The speaker loads after the limits, referred to the primary (for tests and views). */
+    const std::vector<SpeakerLoad>& getLoads() const noexcept { return design.loads; }
+
+private:
+    static constexpr int maxStates = 9;
+    static constexpr int levels = 7;
+
+    /** One trapezoidal discretisation of the output network and its feedback filters. */
+    struct DiscreteSet
+    {
+        double h = 0.0;
+        std::array<double, maxStates * maxStates> ad {};
+        std::array<double, maxStates> bd {};
+        double bd0 = 0.0, cbd = 0.0;
+        double ap = 0.0, bp = 0.0, ar = 0.0, br = 0.0, k0 = 0.0;
+    };
+
+    struct Shelf
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float z1 = 0.0f, z2 = 0.0f;
+
+        float process (float q) noexcept
+        {
+            const float r = b0 * q + z1;
+            z1 = b1 * q - a1 * r + z2;
+            z2 = b2 * q - a2 * r;
+            return r;
+        }
+    };
+
+    // Preparation (CoupledPowerStagePrepare.cpp).
+    void buildTubeTables();
+    void buildInverter();
+    void buildGridTable();
+    void solveIdle();
+    void buildRectifier();
+    void idleCurrents (int side, double screenGridVolts, double& factor, double& plate, double& screen) const noexcept;
+    double averageRectifierAmps (double reservoirVolts, double peakVolts) const noexcept;
+    const TubeDeviation& deviation (int side, int tube) const noexcept;
+
+    // Output network, feedback and level (CoupledOutputNetwork.cpp).
+    void buildOutputNetwork();
+    void updateFeedbackFilter() noexcept;
+    void calibrateLevel();
+    double referenceCurrent (double drive, double referenceBias) const noexcept;
+    double staticVoltage (double drive) const noexcept;
+    void useSet (int level) noexcept;
+
+    // Solver (CoupledPowerStage.cpp).
+    double advance (double drive) noexcept;
+    Evaluation evaluate (double v) noexcept;
+    double driveSide (int side, double drive, Evaluation& e) const noexcept;
+    void tubeCurve (int side, double g, double vs, bool wantAntiderivative, double& value, double& slope,
+                    double& antiderivative, double& gridVolts) const noexcept;
+    double plateIntegral (int side, double x) const noexcept;
+    double solvePrimary (int& count) noexcept;
+
+    PushPullDesign amp;
+    CoupledDesign design;
+    double fs = 0.0, invFs = 0.0;
+    bool prepared = false;
+
+    // Constants of the preparation.
+    int tubesPerSide = 1;
+    bool cathodeBias = false, inverterPresent = false;
+    double mu = 1.0, ex = 1.0, kg1 = 1.0, kg2 = 1.0, kp = 1.0, kvb = 1.0;
+    double supplyVolts = 450.0, screenNominal = 400.0, plateLoad = 4000.0;
+    std::array<Table, 2> plateTables, screenTables;
+    std::array<std::vector<double>, 2> plateIntegrals;
+    std::array<double, 2> taylor0 {}, taylor1 {}, taylor2 {};
+    Table knee, kneeComplement, screenPower;
+    Table inverterA, inverterB;
+    double inverterGain = 1.0;
+    float inputScale = 1.0f;
+    std::array<double, 2> sourceOhms {}, dischargeRate {}, outputOhmsOfSide {};
+    double invCoupling = 1.0;
+    std::array<Table, 2> gridTables;
+    std::array<std::vector<double>, 2> gridIntegral, gridSquareIntegral;
+    double biasVolts = 1.0;
+    std::array<double, 2> idleFactor {}, idlePlate {}, idleScreen {}, idleScreenGrid {};
+    double plateSlope = 0.0;
+    double idleScreenSupply = 0.0, idlePreamp1 = 0.0, idlePreamp2 = 0.0, preampLoad1 = 0.0, preampLoad2 = 0.0;
+    double tapRatio = 1.0, screenFeedOhms = 1.0, screenSeriesOhms = 1.0, idleTotal = 0.0, cathodeOhms = 1.0;
+    double driveStepLimit = 1.0, primaryStepLimit = 1.0;
+    int highestLevel = 0;
+    double secondaryPeak = 0.0;
+    Table rectifierTable;
+
+    // Output network and feedback.
+    int stateCount = 3;
+    std::array<double, maxStates> outputVector {};
+    std::array<DiscreteSet, levels> sets;
+    DiscreteSet active;
+    int activeIndex = -1;
+    double magnetisingHenries = 1.0, saturationFlux = 0.0, loadOhms = 1.0, windingOhms = 0.0;
+    double highCutA = 0.0, highCutB = 0.0;
+    double keepHigh = 1.0, keepLow = 1.0;
+    double loopPresenceDb = 0.0, shelfPresenceDb = 0.0;
+    Shelf presenceShelf, resonanceShelf;
+    float presence = 0.5f, resonance = 0.5f;
+    double levelScale = 1.0, feedbackCoefficient = 0.0;
+
+    // Run state.
+    std::array<double, maxStates> x {}, xFree {};
+    double uPrev = 0.0, vh1 = 0.0, vh2 = 0.0, vh3 = 0.0;
+    int previousSet = -1, sameSetCount = 0;
+    double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;
+    double centreTap = 0.0, gridOffset = 0.0;
+    std::array<double, 2> screenToCathode {}, screenWeight {};
+    double reservoir = 0.0, screenSupply = 0.0, chokeAmps = 0.0, preamp1 = 0.0, preamp2 = 0.0;
+    std::array<double, 2> screenGrid {}, coupling {}, previousGridDrive {}, previousAntiderivative {},
+        previousInverterDrive {};
+    double cathodeShift = 0.0;
+    double lowPassPresence = 0.0, lowPassResonance = 0.0, previousScaled = 0.0;
+    double previousInput = 0.0, previousSubstep = 0.0, carry = 0.0, highCutState = 0.0, highCutInput = 0.0;
+    Evaluation stored, last;
+    Telemetry telemetry;
+    std::uint64_t unconverged = 0, evaluations = 0, samples = 0, substeps = 0;
+};
+} // namespace nq::dsp::nonlinear
