@@ -1,4 +1,5 @@
 #include <nq/test/OfflineAudio.h>
+#include <nq/test/BareProcessor.h>
 
 #include <gtest/gtest.h>
 
@@ -7,17 +8,16 @@
 namespace
 {
 // Delays its input by a fixed number of samples, across block boundaries.
-class FixedDelay : public juce::AudioProcessor
+class FixedDelay : public nq::test::BareProcessor<>
 {
 public:
     explicit FixedDelay (int samples)
-        : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::mono(), true).withOutput ("Out", juce::AudioChannelSet::mono(), true)),
+        : BareProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::mono(), true).withOutput ("Out", juce::AudioChannelSet::mono(), true)),
           line ((size_t)samples, 0.0f)
     {
     }
     const juce::String getName() const override { return "FixedDelay"; }
     void prepareToPlay (double, int) override { std::fill (line.begin(), line.end(), 0.0f); }
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
         for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -28,18 +28,6 @@ public:
             position = (position + 1) % line.size();
         }
     }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     std::vector<float> line;

@@ -6,6 +6,7 @@
 #include <nq/te/PluginManager.h>
 #include <nq/te/TrackUtilities.h>
 
+#include <nq/test/BareProcessor.h>
 #include <nq/test/Vst3Host.h>
 
 namespace nq::te
@@ -13,15 +14,15 @@ namespace nq::te
 namespace
 {
 /** A built-in processor of the program's own format: scales by its stored gain. */
-class ScalingProcessor : public juce::AudioPluginInstance
+class ScalingProcessor : public nq::test::BareProcessor<juce::AudioPluginInstance>
 {
 public:
     static constexpr int uniqueId = 0x4e715331;
 
     ScalingProcessor()
-        : juce::AudioPluginInstance (BusesProperties()
-                                         .withInput ("In", juce::AudioChannelSet::stereo())
-                                         .withOutput ("Out", juce::AudioChannelSet::stereo()))
+        : BareProcessor (BusesProperties()
+                             .withInput ("In", juce::AudioChannelSet::stereo())
+                             .withOutput ("Out", juce::AudioChannelSet::stereo()))
     {
     }
 
@@ -39,19 +40,7 @@ public:
 
     void fillInPluginDescription (juce::PluginDescription& d) const override { d = describe(); }
     const juce::String getName() const override { return "Scaler"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.applyGain (gain); }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& block) override { block.replaceAll (&gain, sizeof (gain)); }
     void setStateInformation (const void* data, int size) override
     {

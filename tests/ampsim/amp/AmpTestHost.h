@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nq/ampsim/amp/AmpModule.h>
+#include <nq/test/BareProcessor.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,10 +11,10 @@
 namespace nq::ampsim::test
 {
 /** A bare processor that owns the two amps and their parameter tree, as the rig does. */
-class AmpTestHost final : public juce::AudioProcessor
+class AmpTestHost final : public nq::test::BareProcessor<>
 {
 public:
-    AmpTestHost() : AudioProcessor (BusesProperties())
+    AmpTestHost() : BareProcessor (BusesProperties())
     {
         amps.push_back (std::make_unique<AmpModule> (0));
         amps.push_back (std::make_unique<AmpModule> (1));
@@ -41,21 +42,6 @@ public:
     juce::RangedAudioParameter* parameter (const juce::String& id) { return state->getParameter (id); }
 
     const juce::String getName() const override { return "amps"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     std::vector<std::unique_ptr<AmpModule>> amps;
