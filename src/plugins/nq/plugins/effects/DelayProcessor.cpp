@@ -136,22 +136,19 @@ float DelayProcessor::getDelaySeconds() const noexcept
 
 void DelayProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    delay.prepare (sampleRate);
-    const auto size = static_cast<std::size_t> (juce::jmax (1, maximumBlockSize));
-    wetLeft.assign (size, 0.0f);
-    wetRight.assign (size, 0.0f);
+    echo.prepare (sampleRate, maximumBlockSize);
 }
 
 void DelayProcessor::releaseResources()
 {
-    delay.reset();
+    echo.engine.reset();
 }
 
 void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (buffer.getNumChannels() < 2 || wetLeft.empty())
+    if (buffer.getNumChannels() < 2 || !echo.isPrepared())
         return;
 
     const auto seconds = computeDelaySeconds (hostTempoOr120 (*this));
@@ -167,25 +164,9 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     settings.modDepth = moddepth->load() * 0.01f;
     settings.modRateHz = modrate->load();
     settings.ducking = ducking->load() * 0.01f;
-    delay.setSettings (settings);
+    echo.engine.setSettings (settings);
 
-    const auto m = mix->load() * 0.01f;
-    const auto dry = 1.0f - m;
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
-    const auto total = static_cast<std::size_t> (buffer.getNumSamples());
-
-    for (std::size_t start = 0; start < total; start += wetLeft.size())
-    {
-        const auto n = juce::jmin (wetLeft.size(), total - start);
-        delay.process ({ left + start, n }, { right + start, n }, { wetLeft.data(), n }, { wetRight.data(), n });
-
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            left[start + i] = left[start + i] * dry + wetLeft[i] * m;
-            right[start + i] = right[start + i] * dry + wetRight[i] * m;
-        }
-    }
+    echo.process (buffer, mix->load());
 }
 
 double DelayProcessor::getTailLengthSeconds() const

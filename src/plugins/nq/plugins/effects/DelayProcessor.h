@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/plugins/InternalPlugin.h"
+#include "nq/plugins/effects/WetEcho.h"
 
 #include <nq/dsp/delay/StereoDelay.h>
 
@@ -61,8 +62,7 @@ private:
     std::atomic<float>* modrate = nullptr;
     std::atomic<float>* ducking = nullptr;
 
-    dsp::delay::StereoDelay delay;
-    std::vector<float> wetLeft, wetRight; // empty until prepared: blocks before then pass unchanged
+    WetEcho<dsp::delay::StereoDelay> echo; // blocks before it is prepared pass unchanged
 
     std::atomic<float> lastDelaySeconds { 0.0f }; // audio thread writes, the panel and the host's tail query read
 };

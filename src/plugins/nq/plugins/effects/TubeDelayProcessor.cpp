@@ -52,22 +52,19 @@ float TubeDelayProcessor::getDelaySeconds() const noexcept
 
 void TubeDelayProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    delay.prepare (sampleRate);
-    const auto size = static_cast<std::size_t> (juce::jmax (1, maximumBlockSize));
-    wetLeft.assign (size, 0.0f);
-    wetRight.assign (size, 0.0f);
+    echo.prepare (sampleRate, maximumBlockSize);
 }
 
 void TubeDelayProcessor::releaseResources()
 {
-    delay.reset();
+    echo.engine.reset();
 }
 
 void TubeDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (buffer.getNumChannels() < 2 || wetLeft.empty())
+    if (buffer.getNumChannels() < 2 || !echo.isPrepared())
         return;
 
     const auto seconds = computeDelaySeconds (hostTempoOr120 (*this));
@@ -79,25 +76,9 @@ void TubeDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     settings.driveDb = drive->load();
     settings.toneHz = tone->load();
     settings.wowFlutter = wowflutter->load() * 0.01f;
-    delay.setSettings (settings);
+    echo.engine.setSettings (settings);
 
-    const auto m = mix->load() * 0.01f;
-    const auto dry = 1.0f - m;
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
-    const auto total = static_cast<std::size_t> (buffer.getNumSamples());
-
-    for (std::size_t start = 0; start < total; start += wetLeft.size())
-    {
-        const auto n = juce::jmin (wetLeft.size(), total - start);
-        delay.process ({ left + start, n }, { right + start, n }, { wetLeft.data(), n }, { wetRight.data(), n });
-
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            left[start + i] = left[start + i] * dry + wetLeft[i] * m;
-            right[start + i] = right[start + i] * dry + wetRight[i] * m;
-        }
-    }
+    echo.process (buffer, mix->load());
 }
 
 double TubeDelayProcessor::getTailLengthSeconds() const

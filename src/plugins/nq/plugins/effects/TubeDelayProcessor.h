@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/plugins/InternalPlugin.h"
+#include "nq/plugins/effects/WetEcho.h"
 
 #include <nq/dsp/delay/TubeDelay.h>
 
@@ -42,8 +43,7 @@ private:
     std::atomic<float>* wowflutter = nullptr;
     std::atomic<float>* mix = nullptr;
 
-    dsp::delay::TubeDelay delay;
-    std::vector<float> wetLeft, wetRight; // empty until prepared: blocks before then pass unchanged
+    WetEcho<dsp::delay::TubeDelay> echo; // blocks before it is prepared pass unchanged
 
     std::atomic<float> lastDelaySeconds { 0.0f }; // audio thread writes, the panel and the host's tail query read
 };
