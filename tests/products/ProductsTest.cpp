@@ -4,6 +4,7 @@
 #include <nq/drums/DrumsProcessor.h>
 #include <nq/piano/PianoProcessor.h>
 #include <nq/products/ProductEditor.h>
+#include <nq/test/Fuzz.h>
 #include <nq/test/OfflineAudio.h>
 #include <nq/wave/WaveProcessor.h>
 
@@ -105,6 +106,27 @@ TEST_P (EachProduct, PassesAudioOrPlaysTheNote)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < input.getNumSamples(); ++i)
                 ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i)) << ch << " " << i;
+    }
+}
+
+TEST_P (EachProduct, DamagedStatesNeverMakeItPlayNonFiniteSamples)
+{
+    const auto& product = GetParam();
+    const auto processor = product.make();
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const std::string original (static_cast<const char*> (state.getData()), state.getSize());
+
+    nq::test::TextDamage damage (1234);
+    for (int i = 0; i < 200; ++i)
+    {
+        const auto damaged = damage.damage (original);
+        processor->setStateInformation (damaged.data(), (int)damaged.size());
+        const auto output = nq::test::renderBlocks (*processor, { 48000.0, 256, 2 }, nullptr,
+                                                    { { 0, juce::MidiMessage::noteOn (1, product.note, 0.9f) } });
+        for (int ch = 0; ch < output.getNumChannels(); ++ch)
+            for (int s = 0; s < output.getNumSamples(); ++s)
+                ASSERT_TRUE (std::isfinite (output.getSample (ch, s))) << "damage " << i;
     }
 }
 

@@ -26,7 +26,7 @@ struct CymbalSpec
     double decayFactor = 1.0;
 };
 
-/** The spec of a catalog row (pitch and decay factor 1), thickness scaled by the weight setting. */
+/** The physics of a catalogue row (pitch and decay factor 1), its thickness scaled by the weight setting. */
 CymbalSpec cymbalSpecFor (const CymbalModel& row, double weight) noexcept;
 
 struct BellModes
