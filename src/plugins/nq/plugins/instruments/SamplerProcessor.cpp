@@ -1,0 +1,210 @@
+#include "SamplerProcessor.h"
+
+#include "nq/plugins/effects/ParameterBuilders.h"
+#include "nq/plugins/i18n/Format.h"
+
+#include <array>
+#include <cmath>
+
+namespace nq::plugins
+{
+
+const juce::Identifier SamplerProcessor::sfzFileProperty { "file" };
+
+InternalPlugin::Info SamplerProcessor::info()
+{
+    return { "Plendra", "Instrument", 0x4E510102, true, false, 8, false };
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout SamplerProcessor::createLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (floatParameter ("volume", juce::translate ("Volume"), -36.0f, 12.0f, 0.1f, 1.0f, 0.0f, "dB"));
+    return layout;
+}
+
+SamplerProcessor::SamplerProcessor() : InternalPlugin (info(), createLayout()), volumeDb (parameter ("volume"))
+{
+    synth.setNumVoices (64);
+}
+
+SamplerProcessor::~SamplerProcessor() = default;
+
+void SamplerProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    const juce::ScopedLock lock (loadLock);
+    synth.setSampleRate ((float)sampleRate);
+    synth.setSamplesPerBlock (maximumBlockSize);
+    outputGain.prepare ({ sampleRate, (juce::uint32)juce::jmax (1, maximumBlockSize), 1 });
+    outputGain.setRampDurationSeconds (0.02);
+}
+
+void SamplerProcessor::sendMidi (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto meta : midi)
+    {
+        const auto m = meta.getMessage();
+        const auto at = meta.samplePosition;
+
+        if (m.isNoteOn (false))
+            synth.noteOn (at, m.getNoteNumber(), m.getVelocity());
+        else if (m.isNoteOff (true))
+            synth.noteOff (at, m.getNoteNumber(), m.isNoteOn (true) ? 0 : m.getVelocity());
+        else if (m.isController() && (m.getControllerNumber() == 123 || m.getControllerNumber() == 120))
+            synth.allSoundOff();
+        else if (m.isController())
+            synth.cc (at, m.getControllerNumber(), m.getControllerValue());
+        else if (m.isPitchWheel())
+            synth.pitchWheel (at, m.getPitchWheelValue() - 8192);
+        else if (m.isChannelPressure())
+            synth.channelAftertouch (at, m.getChannelPressureValue());
+        else if (m.isAftertouch())
+            synth.polyAftertouch (at, m.getNoteNumber(), m.getAfterTouchValue());
+    }
+}
+
+void SamplerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+
+    const juce::ScopedTryLock lock (loadLock);
+    if (!lock.isLocked())
+        return;
+
+    const auto pairs = std::min (buffer.getNumChannels() / 2, 8);
+    if (pairs < 1)
+        return;
+
+    // an export waits for streamed sample data instead of dropping it
+    synth.setFreewheeling (isNonRealtime());
+    sendMidi (midi);
+
+    std::array<float*, 16> outputs {};
+    for (int ch = 0; ch < 2 * pairs; ++ch)
+        outputs[(size_t)ch] = buffer.getWritePointer (ch);
+    synth.renderBlock (outputs.data(), (size_t)buffer.getNumSamples(), pairs);
+
+    const auto v = volumeDb->load();
+    outputGain.setGainLinear (v > -100.0f ? std::pow (10.0f, v * 0.05f) : 0.0f);
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const auto numChannels = buffer.getNumChannels();
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto gain = outputGain.processSample (1.0f);
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch][i] *= gain;
+    }
+}
+
+core::Result<void> SamplerProcessor::loadSfz (const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return core::fail (core::ErrorCode::notFound, i18n::format (juce::translate ("SFZ file not found: {file}"), { { "file", file.getFullPathName() } }).toStdString());
+
+    bool loaded;
+    {
+        const juce::ScopedLock lock (loadLock);
+        loaded = synth.loadSfzFile (file.getFullPathName().toStdString());
+        regionCount.store (loaded ? synth.getNumRegions() : 0);
+    }
+
+    if (!loaded)
+        return core::fail (core::ErrorCode::invalidRequest,
+                           i18n::format (juce::translate ("SFZ file contains no playable regions: {file}"), { { "file", file.getFileName() } }).toStdString());
+
+    getParameterState().state.setProperty (sfzFileProperty, file.getFullPathName(), nullptr);
+    return {};
+}
+
+void SamplerProcessor::unload()
+{
+    {
+        const juce::ScopedLock lock (loadLock);
+        synth.loadSfzString ({}, {});
+        regionCount.store (0);
+    }
+    getParameterState().state.removeProperty (sfzFileProperty, nullptr);
+}
+
+void SamplerProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    InternalPlugin::setStateInformation (data, sizeInBytes);
+
+    const auto path = getParameterState().state.getProperty (sfzFileProperty).toString();
+    if (path.isEmpty())
+    {
+        // A state without a file must not keep playing the old instrument, or the next save
+        // would store no file while the user still hears one.
+        if (regionCount.load() > 0)
+            unload();
+        return;
+    }
+
+    if (auto result = loadSfz (juce::File (path)); !result)
+        juce::Logger::writeToLog ("Plendra: " + juce::String::fromUTF8 (result.error().message.c_str()));
+}
+
+juce::File SamplerProcessor::getSfzFile() const
+{
+    // the base only hands out its tree non-const; this reads it
+    const auto path = const_cast<SamplerProcessor*> (this)->getParameterState().state.getProperty (sfzFileProperty).toString();
+    return path.isEmpty() || !juce::File::isAbsolutePath (path) ? juce::File() : juce::File (path);
+}
+
+juce::String SamplerProcessor::getStatusText() const
+{
+    const auto file = getSfzFile();
+    if (file == juce::File())
+        return juce::translate ("No SFZ file loaded. Load... chooses a file.");
+
+    return i18n::format (juce::translate ("{file}  |  {regions}  |  {voices}"),
+                         { { "file", file.getFileName() },
+                           { "regions", i18n::plural (getNumRegions(), "{count} region", "{count} regions") },
+                           { "voices", i18n::plural (getNumActiveVoices(), "{count} voice", "{count} voices") } });
+}
+
+void SamplerProcessor::chooseFile()
+{
+    const auto current = getSfzFile();
+    chooser = std::make_unique<juce::FileChooser> (juce::translate ("Choose SFZ instrument"), current == juce::File() ? juce::File() : current.getParentDirectory(), "*.sfz", true, false, nullptr);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [this] (const juce::FileChooser& dialog)
+                          {
+                              const auto picked = dialog.getResult();
+                              if (picked == juce::File())
+                                  return;
+                              if (auto result = loadSfz (picked); !result)
+                                  juce::Logger::writeToLog ("Plendra: " + juce::String::fromUTF8 (result.error().message.c_str()));
+                          });
+}
+
+ui::PanelDescription SamplerProcessor::describePanel()
+{
+    ui::Control load;
+    load.kind = ui::Control::button;
+    load.text = juce::translate ("Load...");
+    load.onClick = [this]
+    { chooseFile(); };
+
+    ui::Control status;
+    status.kind = ui::Control::status;
+    status.statusText = [this]
+    { return getStatusText(); };
+
+    ui::Section instrument;
+    instrument.title = juce::translate ("Instrument");
+    instrument.controls = { load, status };
+
+    ui::Section output;
+    output.title = juce::translate ("Output");
+    output.controls.push_back (ui::knob ("volume"));
+
+    ui::PanelDescription description;
+    description.title = info().name;
+    description.sections = { std::move (instrument), std::move (output) };
+    return description;
+}
+
+} // namespace nq::plugins
