@@ -193,6 +193,21 @@ TEST (GateProcessor, OpensAboveTheThresholdAndClosesOnlyBelowTheHysteresis)
     }
 }
 
+TEST (GateProcessor, TheKeyIsTheMeanOfBothChannels)
+{
+    // On the left only, 0.015 reaches the detector as 0.0075 (below 0.01) and 0.03 as 0.015.
+    for (const auto& [level, opens] : { std::pair { 0.015f, false }, { 0.03f, true } })
+    {
+        auto plugin = create (gateId);
+        auto& gate = as<GateProcessor> (*plugin);
+        prepare (gate, 48000.0, 512);
+        auto audio = constant (2, 24000, level);
+        audio.clear (1, 0, audio.getNumSamples());
+        runInBlocks (gate, audio, 512);
+        EXPECT_NEAR (gate.getGainReductionDb(), opens ? 0.0f : -80.0f, 1.0e-3f) << level;
+    }
+}
+
 TEST (GateProcessor, HoldKeepsItOpenForItsLengthAndReArms)
 {
     // The same signal with hold 0 and hold 50 ms: the hold alone delays the closing by 2400 samples at 48 kHz.
