@@ -92,6 +92,16 @@ std::vector<Case> cases()
             set (p, "band" + juce::String (i), i % 2 == 0 ? 3.0f : -3.0f);
     };
 
+    const Setup allEqBands = [] (juce::AudioProcessor& p)
+    {
+        for (const auto* prefix : { "band5", "low", "band6", "lowMid", "band7", "highMid", "band8", "high" })
+            set (p, juce::String (prefix) + "Gain", 4.0f);
+        set (p, "hpOn", 1.0f);
+        set (p, "hpSlope", 2.0f);
+        set (p, "lpOn", 1.0f);
+        set (p, "lpSlope", 2.0f);
+    };
+
     return {
         { "Gain", 0x4E510001, defaults },
         { "Trim", 0x4E5100F0, defaults },
@@ -107,6 +117,20 @@ std::vector<Case> cases()
         { "Tube Compressor", 0x4E51000A, defaults },
         { "Tube Compressor keyed", 0x4E51000A, [] (auto& p)
           { set (p, "sidechain", 1.0f); set (p, "schighpass", 100.0f); set (p, "mix", 50.0f); } },
+        { "EQ", 0x4E510002, defaults },
+        { "EQ all bands, both 48 dB cuts", 0x4E510002, allEqBands },
+        { "Multiband Compressor", 0x4E51000B, defaults },
+        { "Multiband Compressor keyed", 0x4E51000B, [] (auto& p)
+          { set (p, "sidechain", 1.0f); set (p, "lowThreshold", -40.0f); set (p, "highThreshold", -40.0f); } },
+        { "Limiter", 0x4E510004, defaults },
+        { "Limiter true peak, auto release", 0x4E510004, [] (auto& p)
+          { set (p, "truepeak", 1.0f); set (p, "autorelease", 1.0f); set (p, "input", 12.0f); } },
+        { "Dizo", 0x4E51000C, defaults },
+        { "Dizo 100 %", 0x4E51000C, [] (auto& p)
+          { set (p, "amount", 100.0f); } },
+        { "Gate", 0x4E510008, defaults },
+        { "Gate keyed", 0x4E510008, [] (auto& p)
+          { set (p, "sidechain", 1.0f); } },
         { "Reverb Hall", 0x4E510006, defaults },
         { "Reverb Classic", 0x4E510006, [] (auto& p)
           { set (p, "profile", 0.0f); } },

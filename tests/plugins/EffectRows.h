@@ -7,6 +7,10 @@
 #include "nq/plugins/effects/ExtraProcessors/ExpanderProcessor.h"
 #include "nq/plugins/effects/StereoEnhancerProcessor.h"
 #include "nq/plugins/effects/TubeCompressorProcessor.h"
+#include "nq/plugins/effects/dynamics/DizoProcessor.h"
+#include "nq/plugins/effects/dynamics/GateProcessor.h"
+#include "nq/plugins/effects/dynamics/LimiterProcessor.h"
+#include "nq/plugins/effects/dynamics/MultibandCompressorProcessor.h"
 
 #include <cmath>
 #include <functional>
@@ -49,6 +53,15 @@ inline const std::vector<EffectRow>& effectRows()
           { setPlain (p, "oversampling", 0.0f); setPlain (p, "softness", 0.0f); },
           43 },
         { 0x4E5100F0, "NQ Trim", "Kanal", false, 2, [] (auto&) {}, 0 },
+        { 0x4E510002, "NQ EQ", "EQ", false, 55, [] (auto&) {}, 0 },
+        { 0x4E51000B, "NQ Multiband Compressor", "Dynamik", true, 33, [] (auto&) {}, 0 }, // all-pass sum: its own test
+        { 0x4E510004, "NQ Limiter", "Dynamik", false, 5, [] (auto&) {}, 240 },
+        { 0x4E51000C, "NQ Dizo", "Dynamik", false, 2, [] (auto& p)
+          { setPlain (p, "amount", 0.0f); },
+          0 },
+        { 0x4E510008, "NQ Gate", "Dynamik", true, 7, [] (auto& p)
+          { setPlain (p, "range", 0.0f); },
+          0 },
         { 0x4E510007, "NQ Delay", "Raum", false, 12, [] (auto& p)
           { setPlain (p, "mix", 0.0f); },
           0 },
@@ -112,6 +125,14 @@ inline std::vector<float> metersOf (nq::plugins::InternalPlugin& plugin)
         return { e->getGainReductionDb() };
     if (auto* s = dynamic_cast<nq::plugins::StereoEnhancerProcessor*> (&plugin))
         return { s->getCorrelation() };
+    if (auto* m = dynamic_cast<nq::plugins::MultibandCompressorProcessor*> (&plugin))
+        return { m->getBandReductionDb (0), m->getBandReductionDb (1), m->getBandReductionDb (2), m->getBandReductionDb (3) };
+    if (auto* l = dynamic_cast<nq::plugins::LimiterProcessor*> (&plugin))
+        return { l->getGainReductionDb() };
+    if (auto* g = dynamic_cast<nq::plugins::GateProcessor*> (&plugin))
+        return { g->getGainReductionDb() };
+    if (auto* d = dynamic_cast<nq::plugins::DizoProcessor*> (&plugin))
+        return { d->getBoostDb() };
     return {};
 }
 
@@ -120,6 +141,8 @@ inline std::vector<float> reductionsOf (nq::plugins::InternalPlugin& plugin)
 {
     if (dynamic_cast<nq::plugins::StereoEnhancerProcessor*> (&plugin) != nullptr)
         return {}; // its one value is a correlation, -1 to +1
+    if (dynamic_cast<nq::plugins::DizoProcessor*> (&plugin) != nullptr)
+        return {}; // its one value is a boost, 0 or above
 
     auto meters = metersOf (plugin);
     if (meters.size() == 2)

@@ -129,6 +129,8 @@ TEST (EffectTable, NeutralSettingsGiveTheInputDelayedByTheReportedLatencyBitForB
 
             if (rate == 48000.0)
                 EXPECT_EQ (plugin->getLatencySamples(), row.latencyAt48k);
+            if (row.uniqueId == 0x4E51000B)
+                continue; // its crossovers sum to an all-pass: flat in level, not in phase
 
             const auto latency = plugin->getLatencySamples();
             const auto in = noise (plugin->getTotalNumInputChannels(), 8192, 0.5f, 7);
@@ -161,6 +163,7 @@ TEST (EffectTable, AnImpulseAtDefaultSettingsPeaksExactlyAtTheReportedLatency)
         { 0x4E51000A, "mix", 100.0f, 35 },
         { 0x4E510003, "lookahead", 5.0f, 240 },
         { 0x4E510003, "lookahead", 0.1f, 5 },
+        { 0x4E510004, "input", 0.0f, 240 },
     };
 
     for (const auto& c : cases)
@@ -225,7 +228,9 @@ TEST (EffectTable, StateRestoresEveryParameterByIdWhateverTheOrder)
 
             // A reverb state without a room type predates them and goes on as "Classic".
             const auto upgraded = row.uniqueId == 0x4E510006 && parameter->getParameterID() == "profile";
-            const auto expected = upgraded ? 0.0f : parameter->convertFrom0to1 (parameter->getDefaultValue());
+            // A limiter state without "truepeak" predates it and goes on without true-peak detection.
+            const auto olderLimiter = row.uniqueId == 0x4E510004 && parameter->getParameterID() == "truepeak";
+            const auto expected = upgraded || olderLimiter ? 0.0f : parameter->convertFrom0to1 (parameter->getDefaultValue());
             // Plain values: a switch stores any value under 0.5 as off.
             EXPECT_EQ (plain (*target, parameter->getParameterID()), expected) << parameter->getParameterID();
         }
@@ -419,6 +424,9 @@ TEST (EffectTable, InGermanEveryParameterAndPanelTextIsTranslated)
         for (size_t i = 0; i < englishParameters.size(); ++i)
         {
             const auto englishName = englishParameters[i]->getName (100);
+            // Names the EQs compose from translated parts ("Band 2 Gain", "Low Mid Threshold") are checked with their plug-ins.
+            if (row.uniqueId == 0x4E510002 || row.uniqueId == 0x4E51000B)
+                continue;
             // Graphic EQ bands are named by their frequency in every language.
             if (englishName.endsWith (" Hz"))
                 EXPECT_EQ (germanParameters[i]->getName (100), englishName);
@@ -437,7 +445,7 @@ TEST (EffectTable, InGermanEveryParameterAndPanelTextIsTranslated)
             {
                 if (englishControls[c].tooltip.isNotEmpty())
                     expectTranslated (englishControls[c].tooltip, germanControls[c].tooltip);
-                if (englishControls[c].kind == nq::plugins::ui::Control::button)
+                if (englishControls[c].kind == nq::plugins::ui::Control::button || (englishControls[c].kind == nq::plugins::ui::Control::parameter && englishControls[c].text.isNotEmpty()))
                     expectTranslated (englishControls[c].text, germanControls[c].text);
                 else
                     EXPECT_EQ (germanControls[c].text, englishControls[c].text); // "GR" and empty texts stay

@@ -2,6 +2,7 @@
 
 #include "nq/plugins/effects/BlockLevels.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
+#include "nq/plugins/ui/TransferView.h"
 
 #include <nq/dsp/core/Decibels.h>
 
@@ -129,6 +130,14 @@ void ClipperProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     gainReductionDb.exchange (juce::jmin (0.0f, ceilingDb - levels::peakDb (peak, -120.0f)));
 }
 
+float ClipperProcessor::clipCurve (float x) const noexcept
+{
+    dsp::nonlinear::Clipper clipper;
+    clipper.setCeilingDb (ceiling->load());
+    clipper.setSoftness (softness->load() * 0.01f);
+    return clipper.processSample (x * dsp::decibelsToGain (input->load()));
+}
+
 ui::PanelDescription ClipperProcessor::describePanel()
 {
     const auto meter = ui::reductionMeter ([this]
@@ -145,7 +154,20 @@ ui::PanelDescription ClipperProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (clip), std::move (out) };
+    ui::Section curve;
+    curve.title = juce::translate ("Curve");
+    curve.customViewHeight = 180;
+    curve.customView = [this]
+    {
+        return std::make_unique<ui::TransferView> (
+            [this] (float x)
+            { return clipCurve (x); },
+            ui::TransferView::Axis { -1.0f, 1.0f, juce::translate ("Input"), { -1.0f, 0.0f, 1.0f } },
+            ui::TransferView::Axis { -1.0f, 1.0f, juce::translate ("Output"), { -1.0f, 0.0f, 1.0f } },
+            nullptr);
+    };
+
+    description.sections = { std::move (curve), std::move (clip), std::move (out) };
     return description;
 }
 

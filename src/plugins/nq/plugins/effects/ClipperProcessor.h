@@ -31,6 +31,9 @@ public:
     /** How far the largest peak after the input gain went above the ceiling, 0 or below; message thread. */
     float getGainReductionDb() const noexcept { return gainReductionDb.load(); }
 
+    /** The panel's curve: x after the input gain through a clipper with the current ceiling and softness. */
+    float clipCurve (float x) const noexcept;
+
 private:
     static constexpr std::array<int, 4> factors { 1, 2, 4, 8 };
 

@@ -24,6 +24,11 @@
 #include "nq/plugins/effects/TrimProcessor.h"
 #include "nq/plugins/effects/TubeDelayProcessor.h"
 #include "nq/plugins/effects/TubeCompressorProcessor.h"
+#include "nq/plugins/effects/dynamics/DizoProcessor.h"
+#include "nq/plugins/effects/dynamics/EqProcessor.h"
+#include "nq/plugins/effects/dynamics/GateProcessor.h"
+#include "nq/plugins/effects/dynamics/LimiterProcessor.h"
+#include "nq/plugins/effects/dynamics/MultibandCompressorProcessor.h"
 
 namespace nq::plugins
 {
@@ -49,6 +54,11 @@ std::optional<PluginCatalog::Entry> effectEntryFor (juce::int32 uniqueId)
     switch (uniqueId)
     {
         case 0x4E510001: return entryOf<GainProcessor>();
+        case 0x4E510002: return entryOf<EqProcessor>();
+        case 0x4E510004: return entryOf<LimiterProcessor>();
+        case 0x4E51000B: return entryOf<MultibandCompressorProcessor>();
+        case 0x4E51000C: return entryOf<DizoProcessor>();
+        case 0x4E510008: return entryOf<GateProcessor>();
         case 0x4E51000D: return graphicEqEntry (10);
         case 0x4E51000E: return graphicEqEntry (30);
         case 0x4E510003: return entryOf<CompressorProcessor>();

@@ -2,6 +2,9 @@
 
 #include "nq/plugins/effects/BlockLevels.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
+#include "nq/plugins/ui/TransferView.h"
+
+#include <nq/dsp/dynamics/GainComputer.h>
 
 #include <cmath>
 
@@ -89,8 +92,36 @@ void TubeCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     gainReductionDb.exchange (compressor.getCurrentGainReductionDb());
 }
 
+float TubeCompressorProcessor::transferDb (float inputDb) const noexcept
+{
+    dsp::dynamics::GainComputer computer;
+    computer.setThresholdDb (threshold->load());
+    computer.setRatio (ratio->load());
+    computer.setKneeDb (12.0f);
+    return inputDb + computer.computeGainReductionDb (inputDb) + output->load();
+}
+
 ui::PanelDescription TubeCompressorProcessor::describePanel()
 {
+    ui::Section curve;
+    curve.title = juce::translate ("Curve");
+    curve.customViewHeight = 200;
+    curve.customView = [this]
+    {
+        return std::make_unique<ui::TransferView> (
+            [this] (float inputDb)
+            { return transferDb (inputDb); },
+            ui::TransferView::Axis { -60.0f, 0.0f, juce::translate ("Input dB"), { -48.0f, -36.0f, -24.0f, -12.0f } },
+            ui::TransferView::Axis { -60.0f, 12.0f, juce::translate ("Output dB"), { -48.0f, -36.0f, -24.0f, -12.0f, 0.0f } },
+            [this]() -> std::optional<juce::Point<float>>
+            {
+                const auto level = getDetectorLevelDb();
+                if (level < -59.0f)
+                    return std::nullopt;
+                return juce::Point<float> { level, transferDb (level) };
+            });
+    };
+
     const auto meter = ui::reductionMeter ([this]
                                            { return getGainReductionDb(); });
 
@@ -110,7 +141,7 @@ ui::PanelDescription TubeCompressorProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (dynamics), std::move (tube), std::move (side), std::move (out) };
+    description.sections = { std::move (curve), std::move (dynamics), std::move (tube), std::move (side), std::move (out) };
     return description;
 }
 

@@ -1,0 +1,101 @@
+#include "nq/plugins/effects/dynamics/DizoProcessor.h"
+
+#include "nq/plugins/effects/ParameterBuilders.h"
+#include "nq/plugins/ui/LevelHistoryScene.h"
+
+#include <nq/dsp/core/Decibels.h>
+
+#include <cmath>
+
+namespace nq::plugins
+{
+
+InternalPlugin::Info DizoProcessor::info()
+{
+    return { "NQ Dizo", "Dynamik", 0x4E51000C, false, false, 1, false };
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout DizoProcessor::createLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (floatParameter ("amount", juce::translate ("Dizo"), 0.0f, 100.0f, 1.0f, 1.0f, 30.0f, "%"),
+                floatParameter ("output", juce::translate ("Output"), -24.0f, 12.0f, 0.1f, 1.0f, 0.0f, "dB"));
+    return layout;
+}
+
+DizoProcessor::DizoProcessor()
+    : InternalPlugin (info(), createLayout()),
+      amount (parameter ("amount")),
+      output (parameter ("output"))
+{
+}
+
+void DizoProcessor::prepareToPlay (double sampleRate, int)
+{
+    stage.prepare (std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0);
+    prepared = true;
+}
+
+void DizoProcessor::releaseResources()
+{
+    stage.reset();
+}
+
+void DizoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    inputProbe.push (buffer);
+
+    // Unprepared, the stage's filters have no coefficients for the host's rate.
+    if (buffer.getNumChannels() < 2 || !prepared)
+        return;
+
+    stage.setAmount (amount->load() * 0.01f);
+
+    const auto n = static_cast<std::size_t> (buffer.getNumSamples());
+    stage.process ({ buffer.getWritePointer (0), n }, { buffer.getWritePointer (1), n });
+
+    if (const auto o = output->load(); o != 0.0f)
+        buffer.applyGain (dsp::decibelsToGain (o));
+}
+
+juce::String DizoProcessor::boostText (float boostDb)
+{
+    return "+" + juce::String (juce::jmax (0.0f, boostDb), 1) + " dB";
+}
+
+ui::PanelDescription DizoProcessor::describePanel()
+{
+    ui::Section display;
+    display.title = juce::translate ("Display");
+    display.customViewHeight = 150;
+    display.customView = [this]() -> std::unique_ptr<juce::Component>
+    {
+        ui::LevelHistoryOptions options;
+        options.levelDb = [this]
+        { return inputProbe.readDb(); };
+        options.gainChangeDb = [this]
+        { return getBoostDb(); };
+        options.amountId = "amount";
+        options.floorDb = -60.0f;
+        return ui::makeLevelHistoryScene (getParameterState(), std::move (options));
+    };
+
+    ui::Control boost;
+    boost.kind = ui::Control::status;
+    boost.statusText = [this]
+    { return boostText (getBoostDb()); };
+
+    ui::Section dizo {
+        juce::translate ("Dizo"),
+        { ui::knobWithTooltip ("amount", "Makes the sound denser and bigger: quiet details and tails come forward, lows and highs move closer to the mids, the bass narrows to the centre. Peaks stay where they are"),
+          ui::knob ("output"), boost }
+    };
+
+    ui::PanelDescription description;
+    description.title = info().name;
+    description.sections = { std::move (display), std::move (dizo) };
+    return description;
+}
+
+} // namespace nq::plugins
