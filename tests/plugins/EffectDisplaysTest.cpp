@@ -1,6 +1,7 @@
 #include "EffectRows.h"
 
 #include "nq/plugins/ui/ParamScene.h"
+#include "nq/test/XDisplaySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -96,4 +97,36 @@ TEST (EffectDisplays, TheExpanderCurveIsTheStaticLevelAtTheCurrentKnobs)
 
     setPlain (expander, "ratio", 1.0f);
     EXPECT_FLOAT_EQ (expander.staticOutputDb (-75.0f), -75.0f);
+}
+
+TEST (EffectDisplays, EveryEffectPanelOpensOnScreenWhileAudioRuns)
+{
+    if (!nq::test::hasXDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    for (const auto& row : effectRows())
+    {
+        SCOPED_TRACE (row.name);
+        auto plugin = create (row.uniqueId);
+        ASSERT_NE (plugin, nullptr);
+        prepare (*plugin, 48000.0, 512);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditor());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        EXPECT_TRUE (editor->isShowing());
+        EXPECT_GT (editor->getWidth(), 0);
+        EXPECT_GT (editor->getHeight(), 0);
+
+        auto audio = noise (plugin->getTotalNumInputChannels(), 4096, 0.5f, 81);
+        runInBlocks (*plugin, audio, 512);
+
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+
+        editor->removeFromDesktop();
+        editor.reset();
+    }
 }
