@@ -1,13 +1,16 @@
 // Nanoseconds per sample of each built-in effect, made through the catalogue as the engine makes it,
 // at 48 kHz in blocks of 64 and 512, with the worst block beside the average.
 #include "nq/plugins/PluginCatalog.h"
+#include "nq/plugins/effects/ExtraProcessors/ConvolutionReverbProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <chrono>
 #include <functional>
+#include <cstdio>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -21,6 +24,83 @@ void set (juce::AudioProcessor& plugin, const juce::String& id, float plainValue
     for (auto* parameter : plugin.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == id)
             ranged->setValueNotifyingHost (ranged->convertTo0to1 (plainValue));
+}
+
+/** A convolution switches to its response on the audio thread once the background loader is done. */
+void waitForResponse (juce::AudioProcessor& plugin, int block)
+{
+    auto* convolution = dynamic_cast<nq::plugins::ConvolutionReverbProcessor*> (&plugin);
+    if (convolution == nullptr || !convolution->isLoaded())
+        return;
+
+    juce::AudioBuffer<float> silence (2, block);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 1000000 && convolution->getPlayingResponseSamples() <= 1; ++i)
+    {
+        silence.clear();
+        plugin.processBlock (silence, midi);
+        std::this_thread::yield();
+    }
+}
+
+/** A three-second stereo response in a temporary file, written once. */
+juce::File threeSecondResponse()
+{
+    static const juce::TemporaryFile file (".wav");
+    static const bool written = [&]
+    {
+        juce::AudioBuffer<float> response (2, static_cast<int> (3 * sampleRate));
+        std::mt19937 random (2);
+        std::normal_distribution<float> gauss (0.0f, 0.3f);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < response.getNumSamples(); ++i)
+                response.setSample (c, i, gauss (random) * std::exp (-2.3f * static_cast<float> (i) / static_cast<float> (sampleRate)));
+        juce::WavAudioFormat wav;
+        auto stream = file.getFile().createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release();
+        return writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
+    }();
+    juce::ignoreUnused (written);
+    return file.getFile();
+}
+
+/** Peak the tube delay holds at 110 % feedback from 20 s to 30 s, fed half a second of noise (50 ms echo). */
+void printTubeDelaySettledLevels()
+{
+    for (const float drive : { 0.0f, 6.0f, 12.0f, 24.0f })
+    {
+        juce::PluginDescription description;
+        description.pluginFormatName = "NQ";
+        description.uniqueId = 0x4E51000F;
+        auto plugin = nq::plugins::PluginCatalog::createInstance (description);
+        set (*plugin, "feedback", 110.0f);
+        set (*plugin, "mix", 100.0f);
+        set (*plugin, "drive", drive);
+        set (*plugin, "sync", 0.0f);
+        set (*plugin, "time", 50.0f); // a short echo reaches its level well within 20 s
+        plugin->setRateAndBufferSizeDetails (sampleRate, 512);
+        plugin->prepareToPlay (sampleRate, 512);
+
+        std::mt19937 random (3);
+        std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        float peak = 0.0f;
+        for (int start = 0; start < 30 * 48000; start += 512)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    block.setSample (c, i, start < 24000 ? uniform (random) : 0.0f);
+            plugin->processBlock (block, midi);
+            if (start >= 20 * 48000)
+                peak = juce::jmax (peak, block.getMagnitude (0, 0, 512));
+        }
+        std::printf ("Tube Delay settled level at drive %2.0f dB, 110 %% feedback: %+.1f dBFS\n", drive,
+                     juce::Decibels::gainToDecibels (peak, -200.0f));
+    }
 }
 
 void measure (benchmark::State& state, juce::int32 uniqueId, const Setup& setup, int block)
@@ -38,6 +118,7 @@ void measure (benchmark::State& state, juce::int32 uniqueId, const Setup& setup,
     setup (*plugin);
     plugin->setRateAndBufferSizeDetails (sampleRate, block);
     plugin->prepareToPlay (sampleRate, block);
+    waitForResponse (*plugin, block);
 
     const auto channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
     juce::AudioBuffer<float> source (channels, 48000);
@@ -173,6 +254,18 @@ std::vector<Case> cases()
         { "Distortion", 0x4E510005, defaults },
         { "Distortion tube, half mixed", 0x4E510005, [] (auto& p)
           { set (p, "shape", 2.0f); set (p, "mix", 50.0f); set (p, "drive", 40.0f); } },
+        { "De-Esser", 0x4E510017, defaults },
+        { "Meter", 0x4E51001B, defaults },
+        { "Dynamic EQ", 0x4E51001D, defaults },
+        { "Dynamic EQ every band moving", 0x4E51001D, [] (auto& p)
+          { for (int b = 1; b <= 4; ++b) { set (p, "band" + juce::String (b) + "Range", -12.0f); set (p, "band" + juce::String (b) + "Threshold", -50.0f); } } },
+        { "Channel Strip", 0x4E510021, defaults },
+        { "Channel Strip every stage on", 0x4E510021, [] (auto& p)
+          { for (const auto* id : { "gateOn", "eqHpOn", "satOn", "limOn" }) set (p, id, 1.0f);
+            for (const auto* id : { "eqLowGain", "eqLowMidGain", "eqHighMidGain", "eqHighGain" }) set (p, id, 4.0f); } },
+        { "Convolution Reverb without response", 0x4E510022, defaults },
+        { "Convolution Reverb 3 s stereo response", 0x4E510022, [] (auto& p)
+          { if (auto* c = dynamic_cast<nq::plugins::ConvolutionReverbProcessor*> (&p)) c->loadImpulseResponse (threeSecondResponse()); } },
     };
 }
 
@@ -181,6 +274,7 @@ std::vector<Case> cases()
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    printTubeDelaySettledLevels();
 
     for (const auto& c : cases())
         for (const int block : { 64, 512 })

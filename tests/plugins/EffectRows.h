@@ -4,7 +4,11 @@
 
 #include "nq/plugins/effects/ClipperProcessor.h"
 #include "nq/plugins/effects/CompressorProcessor.h"
+#include "nq/plugins/effects/ExtraProcessors/ChannelStripProcessor.h"
+#include "nq/plugins/effects/ExtraProcessors/DynamicEqProcessor.h"
 #include "nq/plugins/effects/ExtraProcessors/ExpanderProcessor.h"
+#include "nq/plugins/effects/ToolProcessors/DeEsserProcessor.h"
+#include "nq/plugins/effects/ToolProcessors/MeterProcessor.h"
 #include "nq/plugins/effects/StereoEnhancerProcessor.h"
 #include "nq/plugins/effects/TubeCompressorProcessor.h"
 #include "nq/plugins/effects/dynamics/DizoProcessor.h"
@@ -108,6 +112,17 @@ inline const std::vector<EffectRow>& effectRows()
         { 0x4E51000F, "NQ Tube Delay", "Raum", false, 8, [] (auto& p)
           { setPlain (p, "mix", 0.0f); },
           0, 0, false, 0.0f, (1.0 + std::log (0.001) / std::log (0.4)) * 0.375 },
+        { 0x4E510017, "NQ De-Esser", "Dynamik", false, 4, [] (auto& p)
+          { setPlain (p, "range", 0.0f); },
+          0 },
+        { 0x4E51001B, "NQ Meter", "Utility", false, 0, [] (auto&) {}, 0 },
+        { 0x4E51001D, "NQ Dynamic EQ", "EQ", false, 24, [] (auto&) {}, 0, 0, false, 1.0e-6f },
+        { 0x4E510021, "NQ Channel Strip", "Dynamik", false, 25, [] (auto& p)
+          { setPlain (p, "compThreshold", 0.0f); },
+          240 },
+        { 0x4E510022, "NQ Convolution Reverb", "Raum", false, 4, [] (auto& p)
+          { setPlain (p, "mix", 0.0f); },
+          0 },
     };
     return rows;
 }
@@ -133,6 +148,14 @@ inline std::vector<float> metersOf (nq::plugins::InternalPlugin& plugin)
         return { g->getGainReductionDb() };
     if (auto* d = dynamic_cast<nq::plugins::DizoProcessor*> (&plugin))
         return { d->getBoostDb() };
+    if (auto* d = dynamic_cast<nq::plugins::DeEsserProcessor*> (&plugin))
+        return { d->getGainReductionDb() };
+    if (auto* m = dynamic_cast<nq::plugins::MeterProcessor*> (&plugin))
+        return { m->getMomentaryLufs(), m->getShortTermLufs(), m->getIntegratedLufs(), m->getTruePeakDb(), m->getCorrelation() };
+    if (auto* q = dynamic_cast<nq::plugins::DynamicEqProcessor*> (&plugin))
+        return { q->getDynamicGainDb (0), q->getDynamicGainDb (1), q->getDynamicGainDb (2), q->getDynamicGainDb (3) };
+    if (auto* c = dynamic_cast<nq::plugins::ChannelStripProcessor*> (&plugin))
+        return { c->getCompressorReductionDb(), c->getLimiterReductionDb() };
     return {};
 }
 
@@ -143,6 +166,10 @@ inline std::vector<float> reductionsOf (nq::plugins::InternalPlugin& plugin)
         return {}; // its one value is a correlation, -1 to +1
     if (dynamic_cast<nq::plugins::DizoProcessor*> (&plugin) != nullptr)
         return {}; // its one value is a boost, 0 or above
+    if (dynamic_cast<nq::plugins::MeterProcessor*> (&plugin) != nullptr || dynamic_cast<nq::plugins::DynamicEqProcessor*> (&plugin) != nullptr)
+        return {}; // loudness and dynamic gains, which may be boosts
+    if (auto* c = dynamic_cast<nq::plugins::ChannelStripProcessor*> (&plugin))
+        return metersOf (*c);
 
     auto meters = metersOf (plugin);
     if (meters.size() == 2)

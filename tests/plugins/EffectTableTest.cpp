@@ -124,6 +124,8 @@ TEST (EffectTable, NeutralSettingsGiveTheInputDelayedByTheReportedLatencyBitForB
             SCOPED_TRACE (juce::String (row.name) + " at " + juce::String (rate));
             auto plugin = createRow (row);
             ASSERT_NE (plugin, nullptr);
+            if (row.uniqueId == 0x4E510017)
+                continue; // its split sums to an all-pass: flat, not identical (tested with the de-esser)
             row.makeNeutral (*plugin);
             prepare (*plugin, rate, 256);
 
@@ -189,6 +191,8 @@ TEST (EffectTable, StateRestoresEveryParameterByIdWhateverTheOrder)
         SCOPED_TRACE (row.name);
         auto source = createRow (row);
         ASSERT_NE (source, nullptr);
+        if (row.parameterCount == 0)
+            continue; // nothing to restore
         setAllRandom (*source, random);
 
         juce::MemoryBlock state;
@@ -274,14 +278,17 @@ TEST (EffectTable, ProgramZeroResetsEverythingButTheSidechainSwitch)
         if (row.uniqueId == 0x4E510006)
             continue; // the reverb's own programs are tested with its other figures
 
-        if (row.uniqueId == 0x4E5100F0)
+        if (row.uniqueId == 0x4E5100F0 || row.uniqueId == 0x4E51001B)
         {
-            // The trim has no presets: one unnamed program that changes nothing.
-            const auto trim = plain (*plugin, "trim");
+            // The trim and the meter have no presets: one unnamed program that changes nothing.
             EXPECT_EQ (plugin->getNumPrograms(), 1);
             EXPECT_EQ (plugin->getProgramName (0), "");
-            plugin->setCurrentProgram (0);
-            EXPECT_EQ (plain (*plugin, "trim"), trim);
+            if (row.uniqueId == 0x4E5100F0)
+            {
+                const auto trim = plain (*plugin, "trim");
+                plugin->setCurrentProgram (0);
+                EXPECT_EQ (plain (*plugin, "trim"), trim);
+            }
             continue;
         }
 
@@ -430,6 +437,9 @@ TEST (EffectTable, InGermanEveryParameterAndPanelTextIsTranslated)
             // Graphic EQ bands are named by their frequency in every language.
             if (englishName.endsWith (" Hz"))
                 EXPECT_EQ (germanParameters[i]->getName (100), englishName);
+            // Dynamic EQ names are composed: "Band", the number and the translated word ("Q" stays).
+            else if (const auto words = juce::StringArray::fromTokens (englishName, " ", ""); words.size() == 3 && words[0] == "Band")
+                EXPECT_EQ (germanParameters[i]->getName (100), juce::translate ("Band") + " " + words[1] + " " + (words[2] == "Q" ? "Q" : juce::translate (words[2])));
             else
                 expectTranslated (englishName, germanParameters[i]->getName (100));
         }
@@ -437,7 +447,11 @@ TEST (EffectTable, InGermanEveryParameterAndPanelTextIsTranslated)
         ASSERT_EQ (englishPanel.sections.size(), germanPanel.sections.size());
         for (size_t s = 0; s < englishPanel.sections.size(); ++s)
         {
-            expectTranslated (englishPanel.sections[s].title, germanPanel.sections[s].title);
+            // Band sections are titled "Band" and their number.
+            if (const auto& title = englishPanel.sections[s].title; title.startsWith ("Band ") && title.getTrailingIntValue() > 0)
+                EXPECT_EQ (germanPanel.sections[s].title, juce::translate ("Band") + " " + juce::String (title.getTrailingIntValue()));
+            else
+                expectTranslated (title, germanPanel.sections[s].title);
             const auto& englishControls = englishPanel.sections[s].controls;
             const auto& germanControls = germanPanel.sections[s].controls;
             ASSERT_EQ (englishControls.size(), germanControls.size());
@@ -445,8 +459,9 @@ TEST (EffectTable, InGermanEveryParameterAndPanelTextIsTranslated)
             {
                 if (englishControls[c].tooltip.isNotEmpty())
                     expectTranslated (englishControls[c].tooltip, germanControls[c].tooltip);
-                if (englishControls[c].kind == nq::plugins::ui::Control::button || (englishControls[c].kind == nq::plugins::ui::Control::parameter && englishControls[c].text.isNotEmpty()))
-                    expectTranslated (englishControls[c].text, germanControls[c].text);
+                const auto& text = englishControls[c].text;
+                if (englishControls[c].kind == nq::plugins::ui::Control::button || (englishControls[c].kind == nq::plugins::ui::Control::parameter && text.isNotEmpty() && text != "Q"))
+                    expectTranslated (text, germanControls[c].text);
                 else
                     EXPECT_EQ (germanControls[c].text, englishControls[c].text); // "GR" and empty texts stay
             }

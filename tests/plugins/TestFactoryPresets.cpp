@@ -12,7 +12,7 @@ std::vector<FactoryPreset> testPresetsFor (const juce::String& pluginName)
     if (auto builtIn = presets::builtInPresetsFor (pluginName); !builtIn.empty())
         return builtIn;
 
-    if (pluginName.startsWith ("NQ ") && pluginName != "NQ Trim")
+    if (pluginName.startsWith ("NQ ") && pluginName != "NQ Trim" && pluginName != "NQ Meter")
         return { { "Test Preset", {} } };
 
     if (pluginName != "Test Plugin")

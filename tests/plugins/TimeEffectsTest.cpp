@@ -107,7 +107,7 @@ TEST (TimeEffects, DelayTimeFollowsTheHostTempoAndFreeTime)
 
         EXPECT_FLOAT_EQ (delay.getDelaySeconds(), c.seconds);
         const auto panel = plugin->describePanel();
-        const auto& status = panel.sections[0].controls.back();
+        const auto& status = panel.sections[1].controls.back(); // the time section, under the echo display
         ASSERT_EQ (status.kind, nq::plugins::ui::Control::status);
         EXPECT_EQ (status.statusText(), c.status);
         plugin->setPlayHead (nullptr);

@@ -1,6 +1,7 @@
 #include "nq/plugins/effects/DelayProcessor.h"
 
 #include "nq/plugins/effects/HostTempo.h"
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
 #include <array>
@@ -193,7 +194,11 @@ ui::PanelDescription DelayProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (timing), std::move (repeats), std::move (stereo), std::move (output) };
+    description.sections = { display::echo (
+                                 *this, [this]
+                                 { return getDelaySeconds(); },
+                                 true),
+                             std::move (timing), std::move (repeats), std::move (stereo), std::move (output) };
     return description;
 }
 

@@ -4,6 +4,9 @@
 #include "nq/plugins/effects/CompressorProcessor.h"
 #include "nq/plugins/effects/DelayProcessor.h"
 #include "nq/plugins/effects/DistortionProcessor.h"
+#include "nq/plugins/effects/ExtraProcessors/ChannelStripProcessor.h"
+#include "nq/plugins/effects/ExtraProcessors/ConvolutionReverbProcessor.h"
+#include "nq/plugins/effects/ExtraProcessors/DynamicEqProcessor.h"
 #include "nq/plugins/effects/ExtraProcessors/ExpanderProcessor.h"
 #include "nq/plugins/effects/ExtraProcessors/PitchShifterProcessor.h"
 #include "nq/plugins/effects/ExtraProcessors/RotaryProcessor.h"
@@ -18,6 +21,8 @@
 #include "nq/plugins/effects/ModulationProcessors/TremoloProcessor.h"
 #include "nq/plugins/effects/ReverbProcessor.h"
 #include "nq/plugins/effects/StereoEnhancerProcessor.h"
+#include "nq/plugins/effects/ToolProcessors/DeEsserProcessor.h"
+#include "nq/plugins/effects/ToolProcessors/MeterProcessor.h"
 #include "nq/plugins/effects/ToolProcessors/TapeProcessor.h"
 #include "nq/plugins/effects/ToolProcessors/TransientShaperProcessor.h"
 #include "nq/plugins/effects/ToolProcessors/TunerProcessor.h"
@@ -83,6 +88,11 @@ std::optional<PluginCatalog::Entry> effectEntryFor (juce::int32 uniqueId)
         case 0x4E510005: return entryOf<DistortionProcessor>();
         case 0x4E510006: return entryOf<ReverbProcessor>();
         case 0x4E51001A: return entryOf<TunerProcessor>();
+        case 0x4E510017: return entryOf<DeEsserProcessor>();
+        case 0x4E51001B: return entryOf<MeterProcessor>();
+        case 0x4E51001D: return entryOf<DynamicEqProcessor>();
+        case 0x4E510021: return entryOf<ChannelStripProcessor>();
+        case 0x4E510022: return entryOf<ConvolutionReverbProcessor>();
         default: return std::nullopt;
     }
 }

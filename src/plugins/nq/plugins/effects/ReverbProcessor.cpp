@@ -1,5 +1,6 @@
 #include "nq/plugins/effects/ReverbProcessor.h"
 
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
 #include <array>
@@ -253,7 +254,7 @@ ui::PanelDescription ReverbProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (roomSection), std::move (tone), std::move (character), std::move (output) };
+    description.sections = { display::decay (*this), std::move (roomSection), std::move (tone), std::move (character), std::move (output) };
     return description;
 }
 

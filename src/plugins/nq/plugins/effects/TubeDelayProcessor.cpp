@@ -2,6 +2,7 @@
 
 #include "nq/plugins/effects/DelayProcessor.h"
 #include "nq/plugins/effects/HostTempo.h"
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
 namespace nq::plugins
@@ -101,7 +102,11 @@ ui::PanelDescription TubeDelayProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (timing), std::move (tapeAndTube), std::move (output) };
+    description.sections = { display::echo (
+                                 *this, [this]
+                                 { return getDelaySeconds(); },
+                                 false),
+                             std::move (timing), std::move (tapeAndTube), std::move (output) };
     return description;
 }
 

@@ -1,6 +1,7 @@
 #include "nq/plugins/effects/ExtraProcessors/ExpanderProcessor.h"
 
 #include "nq/plugins/effects/ParameterBuilders.h"
+#include "nq/plugins/ui/TransferView.h"
 
 namespace nq::plugins
 {
@@ -69,8 +70,31 @@ void ExpanderProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     gainReductionDb.exchange (expander.getCurrentGainReductionDb());
 }
 
+float ExpanderProcessor::staticOutputDb (float inputDb) const
+{
+    // A fresh expander: the drawing never touches the one the audio thread uses.
+    dsp::dynamics::Expander curve;
+    curve.setThresholdDb (threshold->load());
+    curve.setRatio (ratio->load());
+    curve.setRangeDb (range->load());
+    return inputDb + curve.computeGainReductionDb (inputDb);
+}
+
 ui::PanelDescription ExpanderProcessor::describePanel()
 {
+    ui::Section curve;
+    curve.title = juce::translate ("Curve");
+    curve.customViewHeight = 180;
+    curve.customView = [this]() -> std::unique_ptr<juce::Component>
+    {
+        const std::vector<float> grid { -60.0f, -40.0f, -20.0f };
+        return std::make_unique<ui::TransferView> ([this] (float x)
+                                                   { return staticOutputDb (x); },
+                                                   ui::TransferView::Axis { -80.0f, 0.0f, juce::translate ("Input dB"), grid },
+                                                   ui::TransferView::Axis { -80.0f, 0.0f, juce::translate ("Output dB"), grid },
+                                                   ui::TransferView::LivePoint {});
+    };
+
     ui::Section main { juce::translate ("Expander"),
                        { ui::knobWithTooltip ("threshold", "Below this level the signal is pushed down"),
                          ui::knobWithTooltip ("ratio", "How strongly: 2 doubles every dB below the threshold, high values work like a gate"),
@@ -84,7 +108,7 @@ ui::PanelDescription ExpanderProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (main), std::move (time) };
+    description.sections = { std::move (curve), std::move (main), std::move (time) };
     return description;
 }
 

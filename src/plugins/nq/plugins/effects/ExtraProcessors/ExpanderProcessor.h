@@ -21,6 +21,9 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     ui::PanelDescription describePanel() override;
 
+    /** The output level of a steady input level at the current threshold, ratio and range, in dB; message thread. */
+    float staticOutputDb (float inputDb) const;
+
     /** The last block's gain reduction, 0 or below; message thread. */
     float getGainReductionDb() const noexcept { return gainReductionDb.load(); }
 

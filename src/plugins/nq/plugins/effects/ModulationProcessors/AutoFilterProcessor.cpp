@@ -2,6 +2,7 @@
 
 #include "nq/plugins/effects/DelayProcessor.h"
 #include "nq/plugins/effects/ModulationProcessors/SyncedRate.h"
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
 namespace nq::plugins
@@ -96,7 +97,7 @@ ui::PanelDescription AutoFilterProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (main), std::move (lfo), std::move (env), std::move (output) };
+    description.sections = { display::filter (*this), std::move (main), std::move (lfo), std::move (env), std::move (output) };
     return description;
 }
 

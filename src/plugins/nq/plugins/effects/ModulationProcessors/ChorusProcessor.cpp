@@ -23,11 +23,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout ChorusProcessor::createLayou
 
 ChorusProcessor::ChorusProcessor()
     : InternalPlugin (info(), createLayout()),
-      rate (parameter ("rate")),
-      depth (parameter ("depth")),
-      delay (parameter ("delay")),
-      width (parameter ("width")),
-      mix (parameter ("mix"))
+      controls (*this)
 {
 }
 
@@ -46,20 +42,12 @@ void ChorusProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const auto n = static_cast<std::size_t> (buffer.getNumSamples());
-    if (buffer.getNumChannels() < 2 || n == 0 || !prepared)
+    const auto pair = SweepControls::stereoPair (buffer, prepared);
+    if (!pair.has_value())
         return;
 
-    dsp::modulation::Chorus::Settings settings;
-    settings.delayMs = delay->load();
-    settings.depth = depth->load() * 0.01f;
-    settings.rateHz = rate->load();
-    settings.feedback = 0.0f;
-    settings.stereoPhase = width->load() * 0.0025f; // a quarter cycle at 100 %
-    settings.mix = mix->load() * 0.01f;
-    settings.voices = 3;
-    chorus.setSettings (settings);
-    chorus.process ({ buffer.getWritePointer (0), n }, { buffer.getWritePointer (1), n });
+    chorus.setSettings (controls.chorusSettings (0.25f, 3)); // a quarter cycle apart at full width, three voices
+    chorus.process (pair->first, pair->second);
 }
 
 ui::PanelDescription ChorusProcessor::describePanel()
@@ -68,14 +56,7 @@ ui::PanelDescription ChorusProcessor::describePanel()
                        { ui::knobWithTooltip ("rate", "Speed of the wavering"),
                          ui::knobWithTooltip ("depth", "How far the copies drift in pitch: low = subtle thickening, high = seasick"),
                          ui::knobWithTooltip ("delay", "Distance of the copies from the original: short = tight, long = roomy") } };
-    ui::Section output { juce::translate ("Output"),
-                         { ui::knobWithTooltip ("width", "Left and right waver out of step: wider"),
-                           ui::knobWithTooltip ("mix", "50 % gives the strongest effect") } };
-
-    ui::PanelDescription description;
-    description.title = info().name;
-    description.sections = { std::move (main), std::move (output) };
-    return description;
+    return controls.panel (*this, "Delay time", std::move (main), "Left and right waver out of step: wider");
 }
 
 } // namespace nq::plugins

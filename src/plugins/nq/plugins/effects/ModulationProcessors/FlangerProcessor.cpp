@@ -24,12 +24,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout FlangerProcessor::createLayo
 
 FlangerProcessor::FlangerProcessor()
     : InternalPlugin (info(), createLayout()),
-      rate (parameter ("rate")),
-      depth (parameter ("depth")),
-      delay (parameter ("delay")),
-      feedback (parameter ("feedback")),
-      width (parameter ("width")),
-      mix (parameter ("mix"))
+      controls (*this)
 {
 }
 
@@ -48,20 +43,12 @@ void FlangerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const auto n = static_cast<std::size_t> (buffer.getNumSamples());
-    if (buffer.getNumChannels() < 2 || n == 0 || !prepared)
+    const auto pair = SweepControls::stereoPair (buffer, prepared);
+    if (!pair.has_value())
         return;
 
-    dsp::modulation::Chorus::Settings settings;
-    settings.delayMs = delay->load();
-    settings.depth = depth->load() * 0.01f;
-    settings.rateHz = rate->load();
-    settings.feedback = feedback->load() * 0.01f;
-    settings.stereoPhase = width->load() * 0.005f; // half a cycle at 100 %
-    settings.mix = mix->load() * 0.01f;
-    settings.voices = 1;
-    chorus.setSettings (settings);
-    chorus.process ({ buffer.getWritePointer (0), n }, { buffer.getWritePointer (1), n });
+    chorus.setSettings (controls.chorusSettings (0.5f, 1)); // half a cycle apart at full width, one voice
+    chorus.process (pair->first, pair->second);
 }
 
 ui::PanelDescription FlangerProcessor::describePanel()
@@ -71,14 +58,7 @@ ui::PanelDescription FlangerProcessor::describePanel()
                          ui::knobWithTooltip ("depth", "How far the notches travel through the spectrum"),
                          ui::knobWithTooltip ("delay", "Position of the notches: short = bright and metallic, long = deep"),
                          ui::knobWithTooltip ("feedback", "Sharpens the notches into a jet sound. Negative values sound hollow") } };
-    ui::Section output { juce::translate ("Output"),
-                         { ui::knobWithTooltip ("width", "Left and right sweep out of step: wider"),
-                           ui::knobWithTooltip ("mix", "50 % gives the strongest effect") } };
-
-    ui::PanelDescription description;
-    description.title = info().name;
-    description.sections = { std::move (main), std::move (output) };
-    return description;
+    return controls.panel (*this, "Delay time", std::move (main), "Left and right sweep out of step: wider");
 }
 
 } // namespace nq::plugins

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/plugins/InternalPlugin.h"
+#include "nq/plugins/effects/ModulationProcessors/SweepControls.h"
 
 #include <nq/dsp/modulation/Chorus.h>
 
@@ -22,12 +23,7 @@ public:
     ui::PanelDescription describePanel() override;
 
 private:
-    std::atomic<float>* rate = nullptr;
-    std::atomic<float>* depth = nullptr;
-    std::atomic<float>* delay = nullptr;
-    std::atomic<float>* feedback = nullptr;
-    std::atomic<float>* width = nullptr;
-    std::atomic<float>* mix = nullptr;
+    SweepControls controls;
 
     dsp::modulation::Chorus chorus;
 

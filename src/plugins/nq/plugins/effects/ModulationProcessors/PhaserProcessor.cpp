@@ -28,12 +28,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout PhaserProcessor::createLayou
 PhaserProcessor::PhaserProcessor()
     : InternalPlugin (info(), createLayout()),
       stages (parameter ("stages")),
-      rate (parameter ("rate")),
-      depth (parameter ("depth")),
       centre (parameter ("centre")),
-      feedback (parameter ("feedback")),
-      width (parameter ("width")),
-      mix (parameter ("mix"))
+      controls (*this)
 {
 }
 
@@ -52,8 +48,8 @@ void PhaserProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const auto n = static_cast<std::size_t> (buffer.getNumSamples());
-    if (buffer.getNumChannels() < 2 || n == 0 || !prepared)
+    const auto pair = SweepControls::stereoPair (buffer, prepared);
+    if (!pair.has_value())
         return;
 
     static constexpr std::array<int, 4> stageCounts { 4, 6, 8, 12 };
@@ -62,13 +58,13 @@ void PhaserProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     dsp::modulation::Phaser::Settings settings;
     settings.stages = stageCounts[index];
     settings.centreHz = centre->load();
-    settings.depth = depth->load() * 0.01f;
-    settings.rateHz = rate->load();
-    settings.feedback = feedback->load() * 0.01f;
-    settings.stereoPhase = width->load() * 0.005f;
-    settings.mix = mix->load() * 0.01f;
+    settings.depth = controls.depth();
+    settings.rateHz = controls.rateHz();
+    settings.feedback = controls.feedback();
+    settings.stereoPhase = controls.width() * 0.5f;
+    settings.mix = controls.mix();
     phaser.setSettings (settings);
-    phaser.process ({ buffer.getWritePointer (0), n }, { buffer.getWritePointer (1), n });
+    phaser.process (pair->first, pair->second);
 }
 
 ui::PanelDescription PhaserProcessor::describePanel()
@@ -79,14 +75,7 @@ ui::PanelDescription PhaserProcessor::describePanel()
                          ui::knobWithTooltip ("depth", "How far the notches travel, up to two octaves up and down"),
                          ui::knobWithTooltip ("centre", "Frequency the notches move around"),
                          ui::knobWithTooltip ("feedback", "Sharpens the notches: from soft swirl to resonant whistle") } };
-    ui::Section output { juce::translate ("Output"),
-                         { ui::knobWithTooltip ("width", "Left and right sweep out of step: wider"),
-                           ui::knobWithTooltip ("mix", "50 % gives the strongest effect") } };
-
-    ui::PanelDescription description;
-    description.title = info().name;
-    description.sections = { std::move (main), std::move (output) };
-    return description;
+    return controls.panel (*this, "Notch frequency", std::move (main), "Left and right sweep out of step: wider");
 }
 
 } // namespace nq::plugins

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/plugins/InternalPlugin.h"
+#include "nq/plugins/effects/ModulationProcessors/SweepControls.h"
 
 #include <nq/dsp/modulation/Phaser.h>
 
@@ -23,12 +24,8 @@ public:
 
 private:
     std::atomic<float>* stages = nullptr;
-    std::atomic<float>* rate = nullptr;
-    std::atomic<float>* depth = nullptr;
     std::atomic<float>* centre = nullptr;
-    std::atomic<float>* feedback = nullptr;
-    std::atomic<float>* width = nullptr;
-    std::atomic<float>* mix = nullptr;
+    SweepControls controls;
 
     dsp::modulation::Phaser phaser;
 

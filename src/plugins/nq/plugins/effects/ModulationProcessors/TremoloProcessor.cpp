@@ -2,6 +2,7 @@
 
 #include "nq/plugins/effects/DelayProcessor.h"
 #include "nq/plugins/effects/ModulationProcessors/SyncedRate.h"
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
 namespace nq::plugins
@@ -80,7 +81,12 @@ ui::PanelDescription TremoloProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (time), std::move (main) };
+    description.sections = { display::lfo (
+                                 *this, [this]
+                                 { const auto effective = getEffectiveRateHz();
+                                             return effective > 0.0f ? effective : rate->load(); },
+                                 "Volume", "shape", "pan"),
+                             std::move (time), std::move (main) };
     return description;
 }
 

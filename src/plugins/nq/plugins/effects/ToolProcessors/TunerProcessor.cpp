@@ -1,6 +1,7 @@
 #include "nq/plugins/effects/ToolProcessors/TunerProcessor.h"
 
 #include "nq/plugins/effects/ParameterBuilders.h"
+#include "nq/plugins/effects/ToolProcessors/TunerView.h"
 
 #include <array>
 #include <cmath>
@@ -88,13 +89,19 @@ TunerProcessor::Reading TunerProcessor::getReading() const
 
 ui::PanelDescription TunerProcessor::describePanel()
 {
+    ui::Section display;
+    display.title = juce::translate ("Tuner");
+    display.customViewHeight = 170;
+    display.customView = [this]() -> std::unique_ptr<juce::Component>
+    { return std::make_unique<TunerView> (*this); };
+
     ui::Section settings { juce::translate ("Settings"),
                            { ui::knobWithTooltip ("reference", "Concert pitch: frequency of the A above middle C"),
                              ui::knobWithTooltip ("mute", "Silences the output while tuning") } };
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (settings) };
+    description.sections = { std::move (display), std::move (settings) };
     return description;
 }
 
