@@ -159,6 +159,10 @@ inline std::vector<float> metersOf (nq::plugins::InternalPlugin& plugin)
     return {};
 }
 
+/** Effects whose band split sums to an all-pass: flat in level, not identical to the input
+    (the de-esser and the multiband compressor; their own tests measure the flatness). */
+inline bool sumsToAllPass (juce::int32 uniqueId) { return uniqueId == 0x4E510017 || uniqueId == 0x4E51000B; }
+
 /** The reduction meters among metersOf, which must never read above 0 dB. */
 inline std::vector<float> reductionsOf (nq::plugins::InternalPlugin& plugin)
 {

@@ -72,7 +72,7 @@ TEST (EffectTableTempo, EveryEffectPlaysAtNinetyOneTwentyAndOneEightyBpmAndWitho
             const auto in = noise (neutral->getTotalNumInputChannels(), 4096, 0.5f, 71);
             auto out = in;
             runInBlocks (*neutral, out, 256);
-            if (row.uniqueId != 0x4E510017) // the de-esser's split sums to an all-pass
+            if (!sumsToAllPass (row.uniqueId))
             {
                 const auto latency = neutral->getLatencySamples();
                 auto worst = 0.0f;

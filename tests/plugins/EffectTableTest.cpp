@@ -124,15 +124,13 @@ TEST (EffectTable, NeutralSettingsGiveTheInputDelayedByTheReportedLatencyBitForB
             SCOPED_TRACE (juce::String (row.name) + " at " + juce::String (rate));
             auto plugin = createRow (row);
             ASSERT_NE (plugin, nullptr);
-            if (row.uniqueId == 0x4E510017)
-                continue; // its split sums to an all-pass: flat, not identical (tested with the de-esser)
             row.makeNeutral (*plugin);
             prepare (*plugin, rate, 256);
 
             if (rate == 48000.0)
                 EXPECT_EQ (plugin->getLatencySamples(), row.latencyAt48k);
-            if (row.uniqueId == 0x4E51000B)
-                continue; // its crossovers sum to an all-pass: flat in level, not in phase
+            if (sumsToAllPass (row.uniqueId))
+                continue;
 
             const auto latency = plugin->getLatencySamples();
             const auto in = noise (plugin->getTotalNumInputChannels(), 8192, 0.5f, 7);
