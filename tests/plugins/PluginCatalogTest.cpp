@@ -10,59 +10,61 @@ using nq::plugins::PluginCatalog;
 namespace
 {
 
+// What saved projects and users know each built-in plug-in by: its id and its name, in menu order.
+// An id or a name that changes orphans every project that uses it.
 struct Row
 {
     const char* name;
     int uniqueId;
-    const char* category;
-    bool instrument = false, sidechain = false;
-    int outputs = 1;
-    bool midiEffect = false;
 };
 
-// The table as users and saved projects know it: names, ids and kinds must never drift.
 const Row expectedRows[] = {
-    { "NQ Gain", 0x4E510001, "Utility" },
-    { "NQ EQ", 0x4E510002, "EQ" },
-    { "NQ Graphic EQ 10", 0x4E51000D, "EQ" },
-    { "NQ Graphic EQ 30", 0x4E51000E, "EQ" },
-    { "NQ Compressor", 0x4E510003, "Dynamik", false, true },
-    { "NQ Tube Compressor", 0x4E51000A, "Dynamik", false, true },
-    { "NQ Multiband Compressor", 0x4E51000B, "Dynamik", false, true },
-    { "NQ Limiter", 0x4E510004, "Dynamik" },
-    { "NQ Clipper", 0x4E510009, "Dynamik" },
-    { "NQ Dizo", 0x4E51000C, "Dynamik" },
-    { "NQ Distortion", 0x4E510005, "Verzerrung" },
-    { "NQ Gate", 0x4E510008, "Dynamik", false, true },
-    { "NQ Delay", 0x4E510007, "Raum" },
-    { "NQ Tube Delay", 0x4E51000F, "Raum" },
-    { "NQ Reverb", 0x4E510006, "Raum" },
-    { "NQ Chorus", 0x4E510011, "Modulation" },
-    { "NQ Flanger", 0x4E510012, "Modulation" },
-    { "NQ Phaser", 0x4E510013, "Modulation" },
-    { "NQ Tremolo", 0x4E510014, "Modulation" },
-    { "NQ Auto Filter", 0x4E510015, "Filter" },
-    { "NQ Bitcrusher", 0x4E510016, "Verzerrung" },
-    { "NQ De-Esser", 0x4E510017, "Dynamik" },
-    { "NQ Transient Shaper", 0x4E510018, "Dynamik" },
-    { "NQ Tape", 0x4E510019, "Verzerrung" },
-    { "NQ Tuner", 0x4E51001A, "Utility" },
-    { "NQ Meter", 0x4E51001B, "Utility" },
-    { "NQ Expander", 0x4E51001C, "Dynamik", false, true },
-    { "NQ Dynamic EQ", 0x4E51001D, "EQ" },
-    { "NQ Rotary", 0x4E51001E, "Modulation" },
-    { "NQ Pitch Shifter", 0x4E51001F, "Modulation" },
-    { "NQ Channel Strip", 0x4E510021, "Dynamik" },
-    { "NQ Convolution Reverb", 0x4E510022, "Raum" },
-    { "NQ Test Generator", 0x4E510020, "Utility" },
-    { "NQ Stereo Enhancer", 0x4E510010, "Utility" },
-    { "NQ Trim", 0x4E5100F0, "Kanal" },
-    { "NQ Synth", 0x4E510101, "Instrument", true },
-    { "Plendra", 0x4E510102, "Instrument", true, false, 8 },
-    { "NQ Transpose", 0x4E510201, "MIDI-Effekt", false, false, 1, true },
-    { "NQ Chord", 0x4E510202, "MIDI-Effekt", false, false, 1, true },
-    { "NQ Arpeggiator", 0x4E510203, "MIDI-Effekt", false, false, 1, true },
+    { "NQ Gain", 0x4E510001 },
+    { "NQ EQ", 0x4E510002 },
+    { "NQ Graphic EQ 10", 0x4E51000D },
+    { "NQ Graphic EQ 30", 0x4E51000E },
+    { "NQ Compressor", 0x4E510003 },
+    { "NQ Tube Compressor", 0x4E51000A },
+    { "NQ Multiband Compressor", 0x4E51000B },
+    { "NQ Limiter", 0x4E510004 },
+    { "NQ Clipper", 0x4E510009 },
+    { "NQ Dizo", 0x4E51000C },
+    { "NQ Distortion", 0x4E510005 },
+    { "NQ Gate", 0x4E510008 },
+    { "NQ Delay", 0x4E510007 },
+    { "NQ Tube Delay", 0x4E51000F },
+    { "NQ Reverb", 0x4E510006 },
+    { "NQ Chorus", 0x4E510011 },
+    { "NQ Flanger", 0x4E510012 },
+    { "NQ Phaser", 0x4E510013 },
+    { "NQ Tremolo", 0x4E510014 },
+    { "NQ Auto Filter", 0x4E510015 },
+    { "NQ Bitcrusher", 0x4E510016 },
+    { "NQ De-Esser", 0x4E510017 },
+    { "NQ Transient Shaper", 0x4E510018 },
+    { "NQ Tape", 0x4E510019 },
+    { "NQ Tuner", 0x4E51001A },
+    { "NQ Meter", 0x4E51001B },
+    { "NQ Expander", 0x4E51001C },
+    { "NQ Dynamic EQ", 0x4E51001D },
+    { "NQ Rotary", 0x4E51001E },
+    { "NQ Pitch Shifter", 0x4E51001F },
+    { "NQ Channel Strip", 0x4E510021 },
+    { "NQ Convolution Reverb", 0x4E510022 },
+    { "NQ Test Generator", 0x4E510020 },
+    { "NQ Stereo Enhancer", 0x4E510010 },
+    { "NQ Trim", 0x4E5100F0 },
+    { "NQ Synth", 0x4E510101 },
+    { "Plendra", 0x4E510102 },
+    { "NQ Transpose", 0x4E510201 },
+    { "NQ Chord", 0x4E510202 },
+    { "NQ Arpeggiator", 0x4E510203 },
 };
+
+bool sameInfo (const InternalPlugin::Info& a, const InternalPlugin::Info& b)
+{
+    return a.name == b.name && a.category == b.category && a.uniqueId == b.uniqueId && a.isInstrument == b.isInstrument && a.hasSidechain == b.hasSidechain && a.outputBusCount == b.outputBusCount && a.isMidiEffect == b.isMidiEffect;
+}
 
 juce::PluginDescription describe (const juce::String& format, int uniqueId, const juce::String& name = "Anything")
 {
@@ -75,33 +77,40 @@ juce::PluginDescription describe (const juce::String& format, int uniqueId, cons
 
 } // namespace
 
-TEST (PluginCatalog, FortyRowsWithTheirExactInfo)
+TEST (PluginCatalog, IdsAndNamesStayWhatSavedProjectsKnow)
 {
     const auto& entries = PluginCatalog::entries();
     ASSERT_EQ (entries.size(), std::size (expectedRows));
 
     std::set<int> ids;
     std::set<juce::String> names;
-
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        const auto& info = entries[i].info;
-        const auto& row = expectedRows[i];
-        SCOPED_TRACE (row.name);
-
-        EXPECT_EQ (info.name, row.name);
-        EXPECT_EQ (info.uniqueId, row.uniqueId);
-        EXPECT_EQ (info.category, row.category);
-        EXPECT_EQ (info.isInstrument, row.instrument);
-        EXPECT_EQ (info.hasSidechain, row.sidechain);
-        EXPECT_EQ (info.outputBusCount, row.outputs);
-        EXPECT_EQ (info.isMidiEffect, row.midiEffect);
-        ids.insert (info.uniqueId);
-        names.insert (info.name);
+        EXPECT_EQ (entries[i].info.name, expectedRows[i].name);
+        EXPECT_EQ (entries[i].info.uniqueId, expectedRows[i].uniqueId) << expectedRows[i].name;
+        ids.insert (entries[i].info.uniqueId);
+        names.insert (entries[i].info.name);
     }
+    EXPECT_EQ (ids.size(), entries.size());
+    EXPECT_EQ (names.size(), entries.size());
+}
 
-    EXPECT_EQ (ids.size(), 40u);
-    EXPECT_EQ (names.size(), 40u);
+TEST (PluginCatalog, EachRowIsTheInfoOfTheProcessorItCreatesAndItsKindFollowsItsCategory)
+{
+    for (const auto& entry : PluginCatalog::entries())
+    {
+        SCOPED_TRACE (entry.info.name);
+        const auto& info = entry.info;
+        EXPECT_EQ (info.isInstrument, info.category == "Instrument");
+        EXPECT_EQ (info.isMidiEffect, info.category == "MIDI-Effekt");
+        EXPECT_FALSE (info.isInstrument && info.hasSidechain);
+        EXPECT_GE (info.outputBusCount, 1);
+
+        auto instance = entry.factory();
+        auto* own = dynamic_cast<InternalPlugin*> (instance.get());
+        ASSERT_NE (own, nullptr);
+        EXPECT_TRUE (sameInfo (own->getInfo(), info)) << "the catalogue row and " << own->getInfo().name << "::info differ";
+    }
 }
 
 TEST (PluginCatalog, DescriptionsWithoutCreatingProcessors)
@@ -114,7 +123,7 @@ TEST (PluginCatalog, DescriptionsWithoutCreatingProcessors)
     for (int i = 0; i < descriptions.size(); ++i)
     {
         const auto& d = descriptions.getReference (i);
-        const auto& row = expectedRows[i];
+        const auto& row = PluginCatalog::entries()[static_cast<size_t> (i)].info;
         SCOPED_TRACE (row.name);
         EXPECT_EQ (d.pluginFormatName, "NQ");
         EXPECT_EQ (d.fileOrIdentifier, "nq:" + juce::String (row.uniqueId));
@@ -122,8 +131,8 @@ TEST (PluginCatalog, DescriptionsWithoutCreatingProcessors)
         EXPECT_EQ (d.version, "1.0");
         EXPECT_EQ (d.uniqueId, row.uniqueId);
         EXPECT_EQ (d.category, row.category);
-        EXPECT_EQ (d.isInstrument, row.instrument);
-        EXPECT_EQ (d.numInputChannels, row.instrument ? 0 : 2);
+        EXPECT_EQ (d.isInstrument, row.isInstrument);
+        EXPECT_EQ (d.numInputChannels, row.isInstrument ? 0 : 2);
         EXPECT_EQ (d.numOutputChannels, 2);
     }
 
