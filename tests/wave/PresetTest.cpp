@@ -43,6 +43,14 @@ TEST (FactoryPresets, GivenSoundsHoldTheirValues)
         EXPECT_EQ (valueOf (preset (c.preset), c.id), c.value) << c.preset << " " << c.id;
     EXPECT_TRUE (std::isnan (valueOf (preset ("Band Scream"), "power.tube")));
     EXPECT_EQ (preset ("Init").values.size(), 1u);
+
+    // Every group of a given preset is there, none added: the number of settings, each group counted in full.
+    const std::pair<const char*, std::size_t> sizes[] { { "Init Mono Lead", 35 }, { "Acid Line", 47 }, { "Wide Pad", 74 }, { "Band Scream", 66 }, { "Sub Drop", 56 }, { "Filter Sings", 49 } };
+    for (const auto& [name, size] : sizes)
+        EXPECT_EQ (preset (name).values.size(), size) << name;
+    EXPECT_EQ (preset ("Wide Pad").values[26].first, "osc3.semi");
+    EXPECT_EQ (preset ("Band Scream").values[23].first, "vcf1.type");
+    EXPECT_EQ (preset ("Sub Drop").values[49].first, "voice.pitch");
 }
 
 TEST (FactoryPresets, EverySettingIsKnownInRangeAndSetOnceEndingWithTheVolume)
