@@ -80,3 +80,19 @@ TEST (FilterResponse, MixWeightsAndMagnitudes)
     EXPECT_EQ (engine::filterMagnitude (engine::Lp12, -3.0f, loop), engine::filterMagnitude (engine::Lp12, 0.0f, loop));
 }
 } // namespace
+
+namespace
+{
+TEST (FilterBank, ANetlistOfOtherPartsIsAModelMismatch)
+{
+    const auto& classic = circuit::characterComponents (0);
+    const auto own = compileFilterBank (classic, 48000, circuit::buildTopology (classic));
+    ASSERT_TRUE (own.has_value());
+    for (int other : { 3, 4 })
+    {
+        const auto result = compileFilterBank (classic, 48000, circuit::buildTopology (circuit::characterComponents (other)));
+        ASSERT_FALSE (result.has_value()) << other;
+        EXPECT_EQ (result.error().kind, FilterBankErrorKind::ModelMismatch) << other;
+    }
+}
+} // namespace

@@ -5,8 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <vector>
+
+namespace nq::wave::engine
+{
+// Puts retired banks where only the audio thread puts them, as if the message thread had not collected yet.
+struct VoiceEngineTestAccess
+{
+    static void fillRetiredBanks (VoiceEngine& engine, const std::function<std::unique_ptr<FilterBank>()>& make)
+    {
+        for (auto& place : engine.retiredBanks)
+            place.store (make().release());
+    }
+};
+} // namespace nq::wave::engine
 
 namespace
 {
@@ -339,5 +354,32 @@ TEST (Handover, TheAudioSideOfASwapAllocatesAndFreesNothing)
         EXPECT_EQ (counter.count(), 0u);
     }
     EXPECT_EQ (e.engine->getSwapCount(), 2);
+}
+} // namespace
+
+namespace
+{
+TEST (Handover, FullRetiredPlacesKeepTheOutputSilentUntilCollected)
+{
+    Engine e;
+    auto& v = *e.engine;
+    v.noteOn (60, 1.0f);
+    e.render (4800);
+    engine::VoiceEngineTestAccess::fillRetiredBanks (v, []
+                                                     { return classicBank(); });
+    v.submit (classicBank()); // would collect first; the places are filled again below
+    engine::VoiceEngineTestAccess::fillRetiredBanks (v, []
+                                                     { return classicBank(); });
+    e.render (4800);
+    EXPECT_EQ (v.getSwapCount(), 0);
+    EXPECT_EQ (v.getHandoverGain(), 0.0f);
+    e.render (512);
+    EXPECT_EQ (v.getOutputPeak (0), 0.0f);
+    EXPECT_EQ (v.getOutputPeak (1), 0.0f);
+
+    v.collectGarbage(); // the message thread frees the places; the swap happens and the sound comes back
+    e.render (4800);
+    EXPECT_EQ (v.getSwapCount(), 1);
+    EXPECT_GT (v.getOutputPeak (0), 0.0f);
 }
 } // namespace

@@ -24,6 +24,8 @@ WaveProcessor::WaveProcessor()
     lookUpParameters();
     presetManager.setInstanceParameters ({ "master.voices" });
     registerFactoryPresets();
+    presetLibrary = std::make_unique<presets::PresetLibrary> (presetManager, getParameterState(),
+                                                              userPresetDirectory().getSiblingFile ("favourites.txt"));
     startTimer (200);
 }
 

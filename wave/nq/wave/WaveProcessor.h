@@ -4,6 +4,8 @@
 #include "nq/wave/engine/OutputStage.h"
 #include "nq/wave/engine/VoiceEngine.h"
 
+#include "nq/wave/presets/PresetLibrary.h"
+
 #include <nq/plugins/presets/PresetManager.h>
 #include <nq/products/ProductProcessor.h>
 
@@ -56,6 +58,8 @@ public:
 
     // Message-thread queries for the editor.
     plugins::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
+    /** The catalogue over the preset manager's presets, with favourites beside the user preset folder. */
+    presets::PresetLibrary& getPresetLibrary() noexcept { return *presetLibrary; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
     engine::VoiceEngine& getEngine() noexcept { return engine; }
     int getPlayedFilterCharacter() const noexcept { return playedFilterCharacter; }
@@ -114,6 +118,7 @@ private:
 
     juce::MidiKeyboardState keyboardState;
     plugins::presets::PresetManager presetManager;
+    std::unique_ptr<presets::PresetLibrary> presetLibrary;
     engine::VoiceEngine engine;
     engine::EngineSettings settings;
     int playedFilterCharacter = 0;

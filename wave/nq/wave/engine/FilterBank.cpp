@@ -46,6 +46,14 @@ bool wild (double y) noexcept
 std::expected<std::unique_ptr<FilterBank>, FilterBankError> compileFilterBank (const circuit::OtaCascadeComponents& components,
                                                                                double sampleRate)
 {
+    if (circuit::validate (components) >= 0)
+        return compileFilterBank (components, sampleRate, {});
+    return compileFilterBank (components, sampleRate, circuit::buildTopology (components));
+}
+
+std::expected<std::unique_ptr<FilterBank>, FilterBankError> compileFilterBank (const circuit::OtaCascadeComponents& components,
+                                                                               double sampleRate, const dsp::circuit::Topology& netlist)
+{
     if (const int bad = circuit::validate (components); bad >= 0)
         return std::unexpected (FilterBankError { FilterBankErrorKind::InvalidComponent, bad });
     if (!(sampleRate >= 8000.0 && sampleRate <= 768000.0))
@@ -56,7 +64,7 @@ std::expected<std::unique_ptr<FilterBank>, FilterBankError> compileFilterBank (c
     bank->sampleRate = sampleRate;
 
     auto simulator = std::make_unique<dsp::circuit::NonlinearCircuit>();
-    simulator->prepare (sampleRate, circuit::buildTopology (components));
+    simulator->prepare (sampleRate, netlist);
     if (!simulator->isValid())
         return std::unexpected (FilterBankError { FilterBankErrorKind::CircuitRejected, -1 });
 

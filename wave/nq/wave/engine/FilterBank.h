@@ -42,6 +42,11 @@ struct FilterBankError
 std::expected<std::unique_ptr<FilterBank>, FilterBankError> compileFilterBank (const circuit::OtaCascadeComponents& components,
                                                                                double sampleRate);
 
+/** The same, proving the model against a given netlist instead of the one built from the parts; a netlist
+    of other parts is refused as a model mismatch. */
+std::expected<std::unique_ptr<FilterBank>, FilterBankError> compileFilterBank (const circuit::OtaCascadeComponents& components,
+                                                                               double sampleRate, const dsp::circuit::Topology& netlist);
+
 /** Tap weights of the input node and the four stages for a filter type; unknown types get LP 24. */
 std::array<double, 5> filterMix (FilterType type) noexcept;
 

@@ -127,6 +127,8 @@ public:
     static float advance (Envelope& envelope, const EnvelopeRates& rates) noexcept;
 
 private:
+    friend struct VoiceEngineTestAccess; // lets a test fill the retired places without the message thread's collecting
+
     int chooseVoice (int note) const noexcept;
     void startVoice (std::size_t slot, int note, float velocity, bool retrigger) noexcept;
     void release (Voice& voice) noexcept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -28,6 +30,12 @@ struct Route
 
 /** The process-wide table, built once on first use (thread-safe). */
 const std::vector<FactoryPreset>& factoryPresets();
+
+/** The categories of the table in the order of their first use (built once, thread-safe). */
+const juce::StringArray& factoryCategories();
+
+/** Every tag of the table once (compared with case), in natural order (built once, thread-safe). */
+const juce::StringArray& factoryTags();
 
 /** Builds the table afresh; its one caller is factoryPresets. */
 std::vector<FactoryPreset> buildPresets();

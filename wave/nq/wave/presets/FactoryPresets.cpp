@@ -4,153 +4,170 @@ namespace nq::wave::presets
 {
 namespace
 {
-using namespace groups;
-
-// Source and target numbers of the modulation matrix, as the routes below use them.
-enum Source : std::int32_t
-{
-    envelope2 = 1,
-    lfo1 = 2,
-    lfo2 = 3,
-    velocity = 4,
-    modWheel = 5,
-    random = 7,
-    macro1 = 9,
-    macro2 = 10,
-    macro3 = 11,
-    macro4 = 12
-};
-
-enum Target : std::int32_t
-{
-    osc1Position = 1,
-    osc1Detune = 5,
-    osc2Position = 7,
-    osc2Level = 9,
-    noiseLevel = 20,
-    cutoff = 21,
-    resonance = 22,
-    drive = 23,
-    envelopeAmount = 24,
-    pitch = 25,
-    lfo1Rate = 27,
-    lfo2Rate = 28
-};
-
 struct Level
 {
     const char* name;
     float volumeDb;
 };
 
-// Measured loudness of each preset, set so the presets play at matching levels.
+// Master volume of each preset, set from its measured loudness so that the presets play at matching levels
+// (the phrase of the preset test, loudest 400 ms; tests/wave/tool prints the figures).
 constexpr Level levels[] {
     { "Init", -7.5f },
+    { "Init Saw Poly", -8.3f },
     { "Init Mono Lead", -5.0f },
+    { "Rasp", -14.2f },
+    { "Growl", -8.7f },
     { "Acid Line", -5.2f },
+    { "Acid Square", -5.8f },
+    { "Deep Sub", -7.9f },
+    { "Sub Glide", -8.6f },
+    { "Wobble Bass", -8.0f },
+    { "Rubber Bass", -11.4f },
+    { "FM Slap", -4.3f },
+    { "Neuro Talker", -14.0f },
+    { "Pedal Bass", -9.4f },
+    { "Pulse Pusher", -8.3f },
+    { "Dist Fifth", -24.4f },
+    { "Sync Bass", -6.1f },
+    { "Donk", -15.7f },
+    { "Tape Bass", -10.3f },
+    { "Sub Stab", -11.2f },
+    { "Vowel Bass", -5.6f },
+    { "Super Saw", -10.6f },
+    { "Sync Scream", -13.9f },
+    { "Vowel Voice", -6.0f },
+    { "Classic Square", -8.3f },
+    { "Whistle", -7.9f },
+    { "Fifth Stack", -8.6f },
+    { "Talkbox Lead", -12.2f },
+    { "Laser Harp", -11.8f },
+    { "Portamento Saw", -5.9f },
+    { "Screamer", -20.9f },
+    { "FM Solo", -9.6f },
+    { "Chip Tune", -13.0f },
+    { "Theremin", -11.4f },
+    { "Swarm", -13.9f },
+    { "Glass Lead", -10.7f },
+    { "Rave Stab", -9.5f },
     { "Wide Pad", -11.9f },
+    { "Analog Dream", -7.9f },
+    { "Choir of Glass", -11.2f },
+    { "Dark Matter", -10.6f },
+    { "Slow Sweep", -7.4f },
+    { "Halo", -15.6f },
+    { "Velvet Strings", -10.6f },
+    { "Cinema Strings", -12.6f },
+    { "Tremolo Strings", -8.0f },
+    { "Pizzicato", -13.1f },
+    { "Vox Humana", -11.5f },
+    { "Frozen Lake", -12.9f },
+    { "Saw Cathedral", -14.8f },
+    { "Soft Pulse", -9.7f },
+    { "Sunrise", -6.6f },
+    { "Drone Monk", -12.0f },
+    { "Chorus Clouds", -13.9f },
+    { "Whisper Pad", -6.6f },
+    { "Brass Section", -10.6f },
+    { "Synth Brass 84", -10.8f },
+    { "French Horn", -8.5f },
+    { "Fanfare Stab", -6.1f },
+    { "Tuba Growl", -11.5f },
+    { "Pluck Stack", -10.3f },
+    { "Trance Pluck", -11.3f },
+    { "Koto", -9.8f },
+    { "Harp Glass", -10.3f },
+    { "Marimba", -6.8f },
+    { "Snap Funk", -9.8f },
+    { "Vowel Pluck", -13.3f },
+    { "Sequencer Blip", -12.9f },
+    { "Nylon", -6.6f },
+    { "Metal Pluck", -13.9f },
+    { "Glass Keys", -12.4f },
+    { "FM E-Piano", -9.4f },
+    { "Reedy Bark", -22.5f },
+    { "Dream Keys", -13.1f },
+    { "Toy Piano", -10.3f },
+    { "Harpsichord", -9.8f },
+    { "Vibraphone", -10.9f },
+    { "Analog Keys", -9.4f },
+    { "Cathedral Tutti", -27.9f },
+    { "Hell Organ", -38.2f },
+    { "Principal Chorus", -22.1f },
+    { "Gedackt Flute", -21.8f },
+    { "Reed Trumpets", -28.5f },
+    { "Drawbar Organ", -17.5f },
+    { "Rock Organ", -30.0f },
+    { "Harmonium", -9.4f },
+    { "Positive Organ", -18.6f },
+    { "Organ Pedal 32", -10.3f },
+    { "Church Bell", -13.2f },
+    { "FM Bell", -14.0f },
+    { "Music Box", -13.1f },
+    { "Tubular", -19.4f },
+    { "Gamelan", -7.0f },
+    { "Crystal Rain", -11.2f },
+    { "Kalimba", -7.9f },
+    { "Deep Space", -6.5f },
+    { "Wind Tunnel", -8.0f },
+    { "Ocean Floor", -7.3f },
+    { "Aurora", -10.7f },
+    { "Tibetan Bowls", -17.2f },
+    { "Ghost Choir", -10.7f },
+    { "Rain on Tin", -17.9f },
+    { "Event Horizon", -10.6f },
+    { "Morning Mist", -12.4f },
+    { "Machine Room", -12.3f },
+    { "Cathedral Air", -13.3f },
+    { "Signal Lost", -13.3f },
+    { "Noise Sweep", -8.1f },
+    { "Riser", -12.7f },
+    { "Downlifter", -9.2f },
+    { "Laser Zap", -8.4f },
+    { "Siren", -14.8f },
+    { "Sci-Fi Computer", -9.5f },
     { "Sub Drop", -17.7f },
+    { "Alarm", -8.2f },
+    { "UFO", -9.7f },
+    { "Thunder", -17.6f },
+    { "Punch Kick", -5.7f },
+    { "Snare Noise", -11.5f },
+    { "Hat Metal", -15.8f },
+    { "Tom Synth", -4.3f },
+    { "Clap Burst", -12.5f },
+    { "Zap Perc", -12.8f },
+    { "Spread Poles", -9.6f },
+    { "Hot Loop", -20.0f },
+    { "Two Pole Pad", -7.0f },
+    { "Fat Caps", -11.9f },
+    { "Starved Input", -12.9f },
     { "Filter Sings", -17.6f },
+    { "Random Walk", -12.0f },
+    { "Mismatched Stages", -9.5f },
+    { "Dizo Rasp", -17.3f },
+    { "Tube Sub", -16.7f },
+    { "Germanium Acid", -17.0f },
+    { "Hyper Stack", -10.0f },
     { "Band Scream", -21.7f },
+    { "Vintage Drift Lead", -12.9f },
+    { "Wall of Dizo", -16.4f },
+    { "Glass Notch", -11.0f },
+    { "High Pass Pluck", -13.2f },
+    { "Power Brass", -18.5f },
+    { "Silicon Stab", -9.8f },
+    { "Rising Dizo", -19.4f },
 };
 
 std::vector<FactoryPreset> table()
 {
     std::vector<FactoryPreset> list;
-    list.push_back (make ("Init", "Basic", { "Clean" }, { "", "", "", "" }, {}));
-
-    list.push_back (make ("Init Mono Lead", "Basic", { "Clean", "Mono", "Glide" }, { "Bright", "Pulse width", "", "" },
-                          { osc (0, 1, 0.3f, 0.8f, 1, 0.2f, 0.5f, 0, 0, 0),
-                            filter (3600, 0.2f, 1.5f, 12, 0.5f),
-                            amp (3, 600, 0.85f, 200),
-                            mono (50, true),
-                            mods ({ { macro1, cutoff, 0.25f }, { macro2, osc1Position, 0.5f }, { modWheel, lfo1Rate, 0.05f }, { lfo1, pitch, 0.004f } }),
-                            lfo (0, 0, 5.2f) }));
-
-    list.push_back (make ("Acid Line", "Bass", { "Vintage", "Mono", "Glide", "Velocity" }, { "Bright", "Resonance", "Bite", "Grit" },
-                          { osc (0, 0, 0.4f, 0.85f, 1, 0, 0, -1, 0, 0),
-                            filter (260, 0.82f, 3.6f, 12, 0.4f),
-                            amp (2, 400, 0.6f, 120),
-                            env2 (1, 220, 0.05f, 150),
-                            mods ({ { velocity, cutoff, 0.15f },
-                                    { velocity, envelopeAmount, 0.25f },
-                                    { macro1, cutoff, 0.3f },
-                                    { macro2, resonance, 0.15f },
-                                    { macro3, envelopeAmount, 0.4f },
-                                    { macro4, drive, 0.33f } }),
-                            mono (55, true),
-                            delay (0.2f, 250, 0.45f, true) }));
-
-    list.push_back (make ("Wide Pad", "Pad", { "Warm", "Wide", "Soft", "Evolving" }, { "Bright", "Motion", "Detune", "Air" },
-                          { osc (0, 0, 0.4f, 0.6f, 6, 0.26f, 1, 0, 0, 0),
-                            osc (1, 3, 0.3f, 0.4f, 4, 0.2f, 0.9f, 0, 0, 0),
-                            osc (2, 0, 0.15f, 0.3f, 2, 0.1f, 0.5f, 1, 0, 0),
-                            filter (950, 0.14f, 1.6f, 0, 0.5f),
-                            amp (700, 2000, 0.85f, 2200),
-                            env2 (1400, 2500, 0.6f, 2000),
-                            lfo (1, 0, 0.13f),
-                            mods ({ { lfo2, osc2Position, 0.4f },
-                                    { lfo2, cutoff, 0.04f },
-                                    { macro1, cutoff, 0.25f },
-                                    { macro2, lfo2Rate, 0.3f },
-                                    { macro3, osc1Detune, 0.3f },
-                                    { macro4, noiseLevel, 0.15f },
-                                    { modWheel, cutoff, 0.2f } }),
-                            chorus (0.5f, 0.6f, 0.5f),
-                            delay (0.28f, 480, 0.4f, true),
-                            reverb (0.35f, 0.7f, 0.4f) }));
-
-    list.push_back (make ("Sub Drop", "FX", { "Sub", "Cinematic", "Huge", "Long" }, { "Dive", "Grit", "Bright", "Noise" },
-                          { osc (0, 0, 0, 0.9f, 1, 0.2f, 0.5f, 0, 0, 0),
-                            osc (1, 0, 0.2f, 0.3f, 1, 0.2f, 0.5f, 0, 0, 0),
-                            filter (2000, 0.1f, 0, 6, 0),
-                            amp (1, 5000, 0, 2500),
-                            env2 (1, 3500, 0, 2500),
-                            mods ({ { envelope2, pitch, 1.0f },
-                                    { macro1, pitch, -0.3f },
-                                    { macro2, drive, 0.5f },
-                                    { macro3, osc2Level, 0.5f },
-                                    { macro4, noiseLevel, 0.3f },
-                                    { envelope2, noiseLevel, 0.1f } }),
-                            Group { { "voice.pitch", -12.0f } },
-                            mono (0, false),
-                            reverb (0.3f, 0.8f, 0.6f) }));
-
-    list.push_back (make ("Filter Sings", "Experimental", { "Clean", "Soft", "Evolving", "Space" }, { "Air", "Motion", "Tone", "" },
-                          { osc (0, 0, 0, 0, 1, 0.2f, 0.5f, 0, 0, 0),
-                            noise (0.05f),
-                            filter (261.6f, 0.96f, 0, 0, 1),
-                            amp (300, 1500, 0.9f, 2000),
-                            lfo (0, 0, 4.6f),
-                            lfo (1, 0, 0.15f),
-                            mods ({ { lfo1, cutoff, 0.0012f },
-                                    { lfo2, noiseLevel, 0.03f },
-                                    { macro1, noiseLevel, 0.4f },
-                                    { macro2, lfo1Rate, 0.15f },
-                                    { macro3, resonance, -0.15f },
-                                    { random, cutoff, 0.0006f } }),
-                            delay (0.3f, 500, 0.5f, true),
-                            reverb (0.5f, 0.85f, 0.3f) }));
-
-    list.push_back (make ("Band Scream", "Lead", { "Aggressive", "Dirty", "Mono", "Vocal" }, { "Bright", "Growl", "Resonance", "Speed" },
-                          { osc (0, 7, 0.35f, 0.85f, 2, 0.14f, 0.5f, 0, 0, 0),
-                            osc (1, 4, 0.4f, 0.45f, 1, 0.2f, 0.5f, 0, 0, 0),
-                            filter (900, 0.55f, 2.6f, 14, 0.5f),
-                            filterType (3),
-                            amp (3, 600, 0.85f, 200),
-                            env2 (2, 420, 0.3f, 250),
-                            lfo (0, 0, 5.5f),
-                            mods ({ { macro1, cutoff, 0.3f },
-                                    { macro2, osc1Position, 0.5f },
-                                    { macro3, resonance, 0.3f },
-                                    { macro4, lfo1Rate, 0.2f },
-                                    { lfo1, cutoff, 0.03f },
-                                    { modWheel, cutoff, 0.2f },
-                                    { velocity, envelopeAmount, 0.25f } }),
-                            mono (50, true),
-                            power (1, 2, 20),
-                            dizo (0.45f),
-                            delay (0.2f, 310, 0.4f, true) }));
+    addBasicAndBass (list);
+    addLeads (list);
+    addPadsStringsAndBrass (list);
+    addPlucksAndKeys (list);
+    addOrgansAndBells (list);
+    addAmbienceAndFx (list);
+    addPercussionAndStages (list);
     return list;
 }
 } // namespace
@@ -169,5 +186,30 @@ const std::vector<FactoryPreset>& factoryPresets()
 {
     static const std::vector<FactoryPreset> list = buildPresets();
     return list;
+}
+const juce::StringArray& factoryCategories()
+{
+    static const juce::StringArray categories = []
+    {
+        juce::StringArray list;
+        for (const auto& preset : factoryPresets())
+            list.addIfNotAlreadyThere (juce::String::fromUTF8 (preset.category.c_str()));
+        return list;
+    }();
+    return categories;
+}
+
+const juce::StringArray& factoryTags()
+{
+    static const juce::StringArray tags = []
+    {
+        juce::StringArray list;
+        for (const auto& preset : factoryPresets())
+            for (const auto& tag : preset.tags)
+                list.addIfNotAlreadyThere (juce::String::fromUTF8 (tag.c_str()));
+        list.sortNatural();
+        return list;
+    }();
+    return tags;
 }
 } // namespace nq::wave::presets
