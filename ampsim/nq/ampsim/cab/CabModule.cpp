@@ -275,7 +275,8 @@ juce::String CabModule::getUserImpulseResponseName (int mic) const
     if (tree == nullptr)
         return {};
     const auto path = tree->state.getProperty (irFileProperty (mic)).toString();
-    return path.isEmpty() ? juce::String() : juce::File (path).getFileName();
+    // The path comes from a saved state and need not be absolute; take its last part as the name.
+    return path.fromLastOccurrenceOf ("/", false, false);
 }
 
 void CabModule::chooseImpulseResponse (int mic)

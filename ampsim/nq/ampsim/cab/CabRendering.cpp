@@ -93,9 +93,11 @@ void CabModule::updateOnMessageThread()
 
 bool CabModule::loadUserResponse (ResponseMailbox& mailbox, const juce::String& path)
 {
-    const juce::File file (path);
     // Only regular files: a pipe or device named in a project would block the renderer in open.
-    if (!juce::File::isAbsolutePath (path) || !isRegularFile (file))
+    if (!juce::File::isAbsolutePath (path))
+        return false;
+    const juce::File file (path);
+    if (!isRegularFile (file))
         return false;
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0 || !(reader->sampleRate > 0.0))
