@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace nq::ampsim;
 using namespace nq::ampsim::test;
 
@@ -42,4 +44,21 @@ TEST (ModuleAllocations, ProcessBypassAndResetAllocateNothing)
         }
         EXPECT_EQ (counter.count(), 0u);
     }
+}
+
+TEST (ModuleAllocations, HandingARenderedResponseToTheEnginesAllocatesNothing)
+{
+    ModuleTestHost host (makeModules (std::make_unique<CabModule> (0)));
+    auto& cab = host.module<CabModule>();
+    host.raw ("cab.room") = 1.0f;
+    cab.prepare (48000.0, 256);
+    // The renderer posts its responses; the audio thread takes them over in its next block.
+    while (!cab.isReady())
+        std::this_thread::yield();
+
+    std::vector<float> left (256, 0.25f), right (256);
+    nq::test::AllocationCounter counter;
+    run (cab, left, &right);
+    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_EQ (counter.releases(), 0u);
 }
