@@ -1,0 +1,148 @@
+// The cabinet's audio path: convolution, stereo mix and the two cut filters.
+#include "nq/ampsim/cab/CabModule.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace nq::ampsim
+{
+void CabModule::updateFilters() noexcept
+{
+    const double low = valueOf (lowCutValue, 60.0f);
+    const double high = valueOf (highCutValue, 12000.0f);
+    const auto design = [this] (double f, bool highPass)
+    {
+        const double w0 = 2.0 * std::numbers::pi * f / sampleRate;
+        const double cosine = std::cos (w0);
+        const double alpha = std::sin (w0) / 1.414;
+        const double a0 = 1.0 + alpha;
+        Biquad c;
+        c.a1 = (float)(-2.0 * cosine / a0);
+        c.a2 = (float)((1.0 - alpha) / a0);
+        if (highPass)
+        {
+            c.b0 = c.b2 = (float)((1.0 + cosine) / 2.0 / a0);
+            c.b1 = (float)(-(1.0 + cosine) / a0);
+        }
+        else
+        {
+            c.b0 = c.b2 = (float)((1.0 - cosine) / 2.0 / a0);
+            c.b1 = (float)((1.0 - cosine) / a0);
+        }
+        return c;
+    };
+    if (low != lastLowCut)
+    {
+        lastLowCut = low;
+        lowCut = design (low, true);
+    }
+    if (high != lastHighCut)
+    {
+        lastHighCut = high;
+        highCut = design (std::min (0.45 * sampleRate, high), false);
+    }
+}
+
+void CabModule::runBiquad (const Biquad& c, float* state, float* samples, int count) noexcept
+{
+    // Locals let the compiler keep the state in registers across the loop.
+    float s1 = state[0], s2 = state[1];
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = samples[i];
+        const float y = c.b0 * x + s1;
+        s1 = c.b1 * x - c.a1 * y + s2;
+        s2 = c.b2 * x - c.a2 * y;
+        samples[i] = y;
+    }
+    state[0] = s1;
+    state[1] = s2;
+}
+
+void CabModule::process (juce::dsp::AudioBlock<float> block)
+{
+    if (block.getNumChannels() < 2)
+        return;
+    const int n = (int)std::min<size_t> (block.getNumSamples(), (size_t)micBuffer.getNumSamples());
+
+    audioInside.store (true);
+    if (!ready.load() || holdAudio.load() || n <= 0)
+    {
+        audioInside.store (false);
+        block.clear();
+        return;
+    }
+
+    deliverResponses();
+    const float* input = block.getChannelPointer (0);
+    for (int ch = 0; ch < 2; ++ch)
+        micBuffer.copyFrom (ch, 0, input, n);
+    {
+        auto mics = juce::dsp::AudioBlock<float> (micBuffer).getSubBlock (0, (size_t)n);
+        auto first = mics.getSingleChannelBlock (0);
+        auto second = mics.getSingleChannelBlock (1);
+        mic1Engine.process (juce::dsp::ProcessContextReplacing<float> (first));
+        mic2Engine.process (juce::dsp::ProcessContextReplacing<float> (second));
+    }
+
+    const float roomLevel = valueOf (roomMixValue, 0.0f);
+    const bool roomRuns = roomLoaded.load() && roomMixValue != nullptr && roomLevel > 0.0f;
+    if (roomRuns)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            roomBuffer.copyFrom (ch, 0, input, n);
+        auto rooms = juce::dsp::AudioBlock<float> (roomBuffer).getSubBlock (0, (size_t)n);
+        auto left = rooms.getSingleChannelBlock (0);
+        auto right = rooms.getSingleChannelBlock (1);
+        roomLeftEngine.process (juce::dsp::ProcessContextReplacing<float> (left));
+        roomRightEngine.process (juce::dsp::ProcessContextReplacing<float> (right));
+    }
+    audioInside.store (false);
+
+    const float m = valueOf (mixValue, 30.0f) / 100.0f;
+    const float w = valueOf (widthValue, 50.0f) / 100.0f;
+    const float s = phaseValue != nullptr && valueOf (phaseValue, 0.0f) > 0.5f ? -m : m;
+    const float r = roomRuns ? roomLevel / 100.0f : 0.0f;
+    const float* mic1 = micBuffer.getReadPointer (0);
+    const float* mic2 = micBuffer.getReadPointer (1);
+    const float* roomLeft = roomBuffer.getReadPointer (0);
+    const float* roomRight = roomBuffer.getReadPointer (1);
+    float* left = block.getChannelPointer (0);
+    float* right = block.getChannelPointer (1);
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = (1.0f - m) * mic1[i] + (1.0f - w) * s * mic2[i] + (roomRuns ? r * roomLeft[i] : 0.0f);
+        const float rr = (1.0f - w) * (1.0f - m) * mic1[i] + s * mic2[i] + (roomRuns ? r * roomRight[i] : 0.0f);
+        left[i] = l;
+        right[i] = rr;
+    }
+    if ((size_t)n < block.getNumSamples())
+        block.getSubBlock ((size_t)n).clear();
+
+    updateFilters();
+    float* outputs[] { left, right };
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        runBiquad (lowCut, lowCutState[ch].data(), outputs[ch], n);
+        runBiquad (highCut, highCutState[ch].data(), outputs[ch], n);
+    }
+}
+
+void CabModule::processBypassed (juce::dsp::AudioBlock<float> block)
+{
+    if (block.getNumChannels() >= 2)
+        block.getSingleChannelBlock (1).copyFrom (block.getSingleChannelBlock (0));
+}
+
+void CabModule::reset()
+{
+    audioInside.store (true);
+    if (!holdAudio.load())
+        for (auto* engine : { &mic1Engine, &mic2Engine, &roomLeftEngine, &roomRightEngine })
+            engine->reset();
+    audioInside.store (false);
+    lowCutState = {};
+    highCutState = {};
+}
+} // namespace nq::ampsim

@@ -1,0 +1,294 @@
+// The cabinet's identity, parameters, request and speaker load.
+#include "nq/ampsim/cab/CabModule.h"
+
+#include "nq/ampsim/acoustics/CabinetAcoustics.h"
+#include "nq/ampsim/amp/AmpModule.h"
+#include "nq/ampsim/cab/CabRenderer.h"
+
+#include <nq/plugins/i18n/Format.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::ampsim
+{
+namespace
+{
+std::unique_ptr<juce::AudioParameterChoice> choiceParameter (const juce::String& moduleId, const juce::String& name,
+                                                             const juce::String& displayName,
+                                                             const juce::StringArray& choices, int defaultIndex)
+{
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { parameterId (moduleId, name), 1 },
+                                                         displayName, choices, defaultIndex);
+}
+
+int clampedIndex (std::atomic<float>* value, int count)
+{
+    if (value == nullptr || count <= 0)
+        return 0;
+    const float v = value->load();
+    if (!std::isfinite (v))
+        return 0;
+    return std::clamp ((int)std::clamp (v, -1.0e6f, 1.0e6f), 0, count - 1);
+}
+
+juce::String numbered (const char* text, int number)
+{
+    return plugins::i18n::format (juce::translate (text), { { "number", juce::String (number) } });
+}
+} // namespace
+
+CabModule::CabModule (int index)
+    : moduleId (index < 1 ? juce::String ("cab") : "cab" + juce::String (index + 1)),
+      info (ModuleInfo::forCopy (
+          "cab", index, "Cab",
+          "Speaker cabinet with two microphones and room microphones, calculated from cabinet, speaker, microphone and room",
+          ModuleInfo::Type::cab, false))
+{
+    cabs = CabModel::loadBundled();
+    speakers = SpeakerModel::loadBundled();
+    mics = MicModel::loadBundled();
+    if (cabs.empty())
+    {
+        CabModel fallback;
+        fallback.id = "default";
+        fallback.name = juce::translate ("Default");
+        cabs.push_back (fallback);
+    }
+    if (speakers.empty())
+    {
+        SpeakerModel fallback;
+        fallback.id = "default";
+        fallback.name = juce::translate ("Default");
+        speakers.push_back (fallback);
+    }
+    if (mics.empty())
+    {
+        MicModel fallback;
+        fallback.id = "default";
+        fallback.name = juce::translate ("Default");
+        mics.push_back (fallback);
+    }
+    formats.registerBasicFormats();
+    renderer = std::make_unique<Renderer> (*this);
+    renderer->startThread (juce::Thread::Priority::low);
+}
+
+CabModule::~CabModule()
+{
+    renderer.reset();
+    chooser.reset();
+}
+
+juce::String CabModule::micName (int mic, const juce::String& suffix)
+{
+    return "mic" + juce::String (mic + 1) + suffix.substring (0, 1).toUpperCase() + suffix.substring (1);
+}
+
+void CabModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    juce::StringArray cabNames, speakerNames, micNames, roomNames;
+    for (const auto& cab : cabs)
+        cabNames.add (cab.name);
+    speakerNames.add (juce::translate ("As built"));
+    for (const auto& speaker : speakers)
+        speakerNames.add (speaker.name);
+    for (const auto& mic : mics)
+        micNames.add (juce::translate (mic.name));
+    for (const auto& room : RoomModel::all())
+        roomNames.add (juce::translate (room.name));
+
+    layout.add (choiceParameter (moduleId, "model", juce::translate ("Cab"), cabNames, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { idOf ("speaker"), 1 },
+                                                              juce::translate ("Speaker"), speakerNames, 0));
+    const float axisDefaults[] { 0.2f, -0.6f };
+    const float distanceDefaults[] { 3.0f, 20.0f };
+    for (int mic = 0; mic < 2; ++mic)
+    {
+        const int number = mic + 1;
+        const int typeDefault = mic == 0 ? 0 : std::min (2, (int)mics.size() - 1);
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { idOf (micName (mic, "type")), 1 },
+                                                                  numbered ("Mic {number}", number), micNames,
+                                                                  typeDefault));
+        layout.add (floatParameter (moduleId, micName (mic, "axis"), numbered ("Mic {number} axis", number),
+                                    { -1.0f, 1.0f, 0.01f }, axisDefaults[mic], {}));
+        layout.add (floatParameter (moduleId, micName (mic, "distance"), numbered ("Mic {number} distance", number),
+                                    { 0.0f, 60.0f, 0.5f }, distanceDefaults[mic], "cm"));
+        layout.add (floatParameter (moduleId, micName (mic, "angle"), numbered ("Mic {number} angle", number),
+                                    { 0.0f, 60.0f, 1.0f }, 0.0f, juce::String::fromUTF8 ("\xc2\xb0")));
+    }
+    layout.add (floatParameter (moduleId, "mix", juce::translate ("Mix"), { 0.0f, 100.0f, 1.0f }, 30.0f, "%"));
+    layout.add (floatParameter (moduleId, "width", juce::translate ("Width"), { 0.0f, 100.0f, 1.0f }, 50.0f, "%"));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { idOf ("phase"), 1 },
+                                                            juce::translate ("Phase"), false));
+    layout.add (floatParameter (moduleId, "lowCut", juce::translate ("Low cut"), { 20.0f, 400.0f, 1.0f, 0.5f }, 60.0f,
+                                "Hz"));
+    layout.add (floatParameter (moduleId, "highCut", juce::translate ("High cut"), { 2000.0f, 20000.0f, 1.0f, 0.5f },
+                                12000.0f, "Hz"));
+    layout.add (choiceParameter (moduleId, "room", juce::translate ("Room"), roomNames, 0));
+    layout.add (floatParameter (moduleId, "roomMix", juce::translate ("Room level"), { 0.0f, 100.0f, 1.0f }, 25.0f,
+                                "%"));
+    layout.add (floatParameter (moduleId, "roomDistance", juce::translate ("Room mic distance"),
+                                { 0.5f, 6.0f, 0.1f }, 2.0f, "m"));
+}
+
+void CabModule::attach (juce::AudioProcessorValueTreeState& state)
+{
+    tree = &state;
+    const auto raw = [&] (const juce::String& name)
+    { return state.getRawParameterValue (idOf (name)); };
+    modelValue = raw ("model");
+    speakerValue = raw ("speaker");
+    for (int mic = 0; mic < 2; ++mic)
+    {
+        micValues[(size_t)mic][0] = raw (micName (mic, "type"));
+        micValues[(size_t)mic][1] = raw (micName (mic, "axis"));
+        micValues[(size_t)mic][2] = raw (micName (mic, "distance"));
+        micValues[(size_t)mic][3] = raw (micName (mic, "angle"));
+    }
+    mixValue = raw ("mix");
+    widthValue = raw ("width");
+    phaseValue = raw ("phase");
+    lowCutValue = raw ("lowCut");
+    highCutValue = raw ("highCut");
+    roomValue = raw ("room");
+    roomMixValue = raw ("roomMix");
+    roomDistanceValue = raw ("roomDistance");
+    qualityValue = state.getRawParameterValue (AmpModule::qualityParameterId());
+}
+
+float CabModule::valueOf (std::atomic<float>* value, float fallback) const noexcept
+{
+    if (value == nullptr)
+        return fallback;
+    const float v = value->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : fallback;
+}
+
+int CabModule::speakerIndexFor (int cabIndex) const
+{
+    const float raw = valueOf (speakerValue, 0.0f);
+    const int s = (int)std::clamp (raw, -1.0f, 1.0e6f);
+    if (s >= 1 && s <= (int)speakers.size())
+        return s - 1;
+    if (cabIndex >= 0 && cabIndex < (int)cabs.size())
+        for (size_t i = 0; i < speakers.size(); ++i)
+            if (speakers[i].id == cabs[(size_t)cabIndex].defaultSpeaker)
+                return (int)i;
+    return 0;
+}
+
+juce::Identifier CabModule::irFileProperty (int mic) const
+{
+    return moduleId + ".irFile" + juce::String (mic + 1);
+}
+
+CabModule::Request CabModule::currentRequest() const
+{
+    Request request;
+    request.cab = clampedIndex (modelValue, (int)cabs.size());
+    request.speaker = speakerIndexFor (request.cab);
+    request.room = clampedIndex (roomValue, (int)RoomModel::all().size());
+    if (nonRealtime.load())
+        request.quality = 3;
+    else
+        request.quality = qualityValue == nullptr ? 1 : std::clamp ((int)std::clamp (valueOf (qualityValue, 1.0f), -1.0f, 3.0f), 0, 2);
+    if (sourceImpedanceFunction)
+    {
+        const double ratio = sourceImpedanceFunction();
+        request.sourceImpedance = std::isfinite (ratio)
+                                      ? (float)std::round (std::clamp ((float)ratio, -1.0e6f, 1.0e6f) * 20.0f) / 20.0f
+                                      : 0.0f;
+    }
+    request.roomDistance = valueOf (roomDistanceValue, 2.0f);
+    request.sampleRate = sampleRate;
+    for (int mic = 0; mic < 2; ++mic)
+    {
+        auto& m = request.mics[(size_t)mic];
+        const auto& values = micValues[(size_t)mic];
+        m.type = clampedIndex (values[0], (int)mics.size());
+        m.axis = valueOf (values[1], 0.0f);
+        m.distance = valueOf (values[2], 3.0f);
+        m.angle = valueOf (values[3], 0.0f);
+        if (tree != nullptr)
+            m.irFile = tree->state.getProperty (irFileProperty (mic)).toString();
+    }
+    return request;
+}
+
+SpeakerLoadSpec CabModule::getSpeakerLoad() const
+{
+    const auto request = currentRequest();
+    const dsp::acoustics::CabinetAcoustics acoustics (toSpec (speakers[(size_t)request.speaker]),
+                                                      toSpec (cabs[(size_t)request.cab]),
+                                                      RoomModel::all()[(size_t)request.room].room);
+    return acoustics.electricalLoad();
+}
+
+void CabModule::setSourceImpedance (std::function<double()> function)
+{
+    sourceImpedanceFunction = std::move (function);
+}
+
+juce::AudioBuffer<float> CabModule::toBuffer (const std::vector<float>& samples)
+{
+    juce::AudioBuffer<float> buffer (1, (int)samples.size());
+    if (!samples.empty())
+        std::copy (samples.begin(), samples.end(), buffer.getWritePointer (0));
+    return buffer;
+}
+
+CabModule::RenderCounts CabModule::getRenderCounts() const noexcept
+{
+    return { mic1Renders.load(), mic2Renders.load(), roomRenders.load(), renders.load() };
+}
+
+std::expected<void, core::Error> CabModule::setUserImpulseResponse (int mic, const juce::File& file)
+{
+    if (tree == nullptr)
+        return std::unexpected (core::Error { core::ErrorCode::invalidRequest,
+                                              juce::translate ("Module not connected").toStdString() });
+    if (file != juce::File())
+    {
+        if (!file.existsAsFile())
+            return std::unexpected (core::Error {
+                core::ErrorCode::notFound,
+                plugins::i18n::format (juce::translate ("File not found: {file}"), { { "file", file.getFullPathName() } })
+                    .toStdString() });
+        // Only a regular file is opened: a pipe or device would block the reader for ever.
+        std::unique_ptr<juce::AudioFormatReader> reader (isRegularFile (file) ? formats.createReaderFor (file) : nullptr);
+        if (reader == nullptr)
+            return std::unexpected (core::Error {
+                core::ErrorCode::unsupportedContent,
+                plugins::i18n::format (juce::translate ("Unreadable audio format: {file}"), { { "file", file.getFileName() } })
+                    .toStdString() });
+    }
+    tree->state.setProperty (irFileProperty (mic), file == juce::File() ? juce::String() : file.getFullPathName(),
+                             nullptr);
+    return {};
+}
+
+juce::String CabModule::getUserImpulseResponseName (int mic) const
+{
+    if (tree == nullptr)
+        return {};
+    const auto path = tree->state.getProperty (irFileProperty (mic)).toString();
+    // The path comes from a saved state and need not be absolute; take its last part as the name.
+    return path.fromLastOccurrenceOf ("/", false, false);
+}
+
+void CabModule::chooseImpulseResponse (int mic)
+{
+    chooser = std::make_unique<juce::FileChooser> (juce::translate ("Load impulse response (WAV)"), juce::File(),
+                                                   "*.wav;*.aif;*.aiff;*.flac", true);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [this, mic] (const juce::FileChooser& c)
+                          {
+                              const auto result = c.getResult();
+                              if (result != juce::File())
+                                  (void)setUserImpulseResponse (mic, result);
+                          });
+}
+} // namespace nq::ampsim

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "nq/ampsim/Module.h"
+#include "nq/ampsim/cab/CabRecords.h"
+#include "nq/ampsim/cab/ResponseMailbox.h"
+#include "nq/ampsim/power/PowerStageSpec.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace nq::ampsim
+{
+/**
+    The speaker cabinet of the rig: channel 0 of its input through two close microphones and an
+    optional room pair, mixed to stereo. The responses are rendered from the chosen cabinet,
+    speaker, microphones, room and the amp in front on the module's own low-priority thread and
+    handed to the framework's convolution engines; the audio thread takes no lock. Offline, the
+    cabinet renders inside prepare at the highest quality.
+*/
+class CabModule final : public Module
+{
+public:
+    /** Everything a set of responses depends on; compared field by field. */
+    struct Request
+    {
+        struct Mic
+        {
+            int type = 0;
+            float axis = 0.0f; // -1 to 1 across the speaker
+            float distance = 3.0f; // cm from the grille
+            float angle = 0.0f; // degrees
+            juce::String irFile; // user response; empty plays the recipe
+
+            bool operator== (const Mic&) const = default;
+        };
+
+        int cab = 0;
+        int speaker = 0;
+        int room = 0;
+        int quality = 1;
+        float roomDistance = 2.0f;
+        float sourceImpedance = 0.0f; // in steps of 0.05
+        double sampleRate = 48000.0;
+        std::array<Mic, 2> mics;
+
+        bool operator== (const Request&) const = default;
+    };
+
+    /** How many responses were rendered or loaded, per engine; a test hook. */
+    struct RenderCounts
+    {
+        int mic1 = 0, mic2 = 0, room = 0, renders = 0;
+    };
+
+    explicit CabModule (int index);
+    ~CabModule() override;
+
+    const ModuleInfo& getInfo() const override { return info; }
+    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
+    void attach (juce::AudioProcessorValueTreeState& state) override;
+    void prepare (double sampleRate, int maximumBlockSize) override;
+    void reset() override;
+    void process (juce::dsp::AudioBlock<float> block) override;
+    void processBypassed (juce::dsp::AudioBlock<float> block) override;
+    plugins::ui::PanelDescription describe() override;
+    void updateOnMessageThread() override;
+    void setNonRealtime (bool isNonRealtime) override { nonRealtime.store (isNonRealtime); }
+
+    const std::vector<CabModel>& getModels() const noexcept { return cabs; }
+    const std::vector<SpeakerModel>& getSpeakers() const noexcept { return speakers; }
+    const std::vector<MicModel>& getMics() const noexcept { return mics; }
+
+    /** The request the parameters describe now; message thread. */
+    Request currentRequest() const;
+    /** The speaker the speaker choice gives in that cabinet; "As built" is its default speaker, else the first. */
+    int speakerIndexFor (int cabIndex) const;
+
+    /** Renders and installs responses; the renderer thread, or prepare when offline. */
+    void render (const Request& request);
+    /** Makes the responses loaded last current at once; message thread. */
+    void installLoadedResponses();
+    /** Sends the current request and waits until it is rendered and current; false on time-out. */
+    bool waitUntilRendered (int timeoutMs);
+    juce::String getRenderStatus() const;
+
+    /** Remembers a user response for microphone 0 or 1; the empty file returns to the recipe. */
+    std::expected<void, core::Error> setUserImpulseResponse (int mic, const juce::File& file);
+    void chooseImpulseResponse (int mic);
+    juce::String getUserImpulseResponseName (int mic) const;
+    /** The state property that holds microphone mic's user response. */
+    juce::Identifier irFileProperty (int mic) const;
+
+    /** The electrical load of the chosen speaker in its cabinet; follows the parameters at once. */
+    SpeakerLoadSpec getSpeakerLoad() const;
+    /** The source of the output impedance ratio of the amp in front; message thread. */
+    void setSourceImpedance (std::function<double()> function);
+
+    static juce::AudioBuffer<float> toBuffer (const std::vector<float>& samples);
+    static juce::String micName (int mic, const juce::String& suffix);
+    /** The parameter id of one of this cabinet's parameters. */
+    juce::String idOf (const juce::String& name) const { return parameterId (moduleId, name); }
+
+    RenderCounts getRenderCounts() const noexcept;
+    bool isReady() const noexcept { return ready.load(); }
+    bool isRoomLoaded() const noexcept { return roomLoaded.load(); }
+    /** The low-pass corner in use after the last block, limited to 0.45 × the rate; a test hook. */
+    double getHighCutInUse() const noexcept { return std::min (lastHighCut, 0.45 * sampleRate); }
+    /** The lock a render holds throughout; tests hold it to keep the renderer busy. */
+    juce::CriticalSection& getRenderLockForTesting() noexcept { return renderLock; }
+
+private:
+    class Renderer;
+    struct Biquad
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+
+    void sendRequest (const Request& request);
+    void prepareEngines();
+    /** Re-prepares the engines while the audio thread is kept out of them. */
+    void prepareEnginesExcludingAudio();
+    bool loadUserResponse (ResponseMailbox& mailbox, const juce::String& path);
+    /** Loads waiting responses into the engines; the audio thread, or the message thread while it is kept out. */
+    void deliverResponses() noexcept;
+    void updateFilters() noexcept;
+    static void runBiquad (const Biquad& c, float* state, float* samples, int count) noexcept;
+    float valueOf (std::atomic<float>* value, float fallback) const noexcept;
+
+    std::unique_ptr<Renderer> renderer; // declared first of the owned parts, destroyed explicitly first
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    juce::String moduleId;
+    ModuleInfo info;
+    std::vector<CabModel> cabs;
+    std::vector<SpeakerModel> speakers;
+    std::vector<MicModel> mics;
+
+    juce::AudioProcessorValueTreeState* tree = nullptr;
+    std::atomic<float>* modelValue = nullptr;
+    std::atomic<float>* speakerValue = nullptr;
+    std::array<std::array<std::atomic<float>*, 4>, 2> micValues {}; // type, axis, distance, angle
+    std::atomic<float>* mixValue = nullptr;
+    std::atomic<float>* widthValue = nullptr;
+    std::atomic<float>* phaseValue = nullptr;
+    std::atomic<float>* lowCutValue = nullptr;
+    std::atomic<float>* highCutValue = nullptr;
+    std::atomic<float>* roomValue = nullptr;
+    std::atomic<float>* roomMixValue = nullptr;
+    std::atomic<float>* roomDistanceValue = nullptr;
+    std::atomic<float>* qualityValue = nullptr;
+
+    // close microphone 1, close microphone 2, room left, room right
+    juce::dsp::Convolution mic1Engine, mic2Engine;
+    juce::dsp::Convolution roomLeftEngine { juce::dsp::Convolution::NonUniform { 256 } };
+    juce::dsp::Convolution roomRightEngine { juce::dsp::Convolution::NonUniform { 256 } };
+    juce::AudioBuffer<float> micBuffer, roomBuffer;
+    std::array<ResponseMailbox, 4> mailboxes; // in the order of the engines
+
+    Biquad lowCut, highCut; // coefficients shared by both output channels
+    std::array<std::array<float, 2>, 2> lowCutState {}, highCutState {};
+    double lastLowCut = -1.0, lastHighCut = -1.0; // audio thread
+
+    juce::CriticalSection renderLock;
+    Request installed; // renderer thread, under renderLock
+    bool hasInstalled = false;
+    std::atomic<bool> ready { false }; // responses installed: the module may sound
+    std::atomic<bool> roomLoaded { false }; // the room engines hold a pair
+    Request requested; // message thread
+    std::atomic<int> requestedGeneration { 0 };
+    std::atomic<int> completedGeneration { 0 };
+
+    // While the message thread re-prepares the engines the audio thread stays out of them: it marks
+    // itself inside, and a block that finds a re-prepare asked for plays silence instead.
+    std::atomic<bool> audioInside { false };
+    std::atomic<bool> holdAudio { false };
+
+    std::atomic<int> mic1Renders { 0 }, mic2Renders { 0 }, roomRenders { 0 }, renders { 0 };
+
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    std::atomic<bool> nonRealtime { false };
+    std::function<double()> sourceImpedanceFunction;
+    juce::AudioFormatManager formats;
+};
+} // namespace nq::ampsim

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "nq/ampsim/cab/CabModule.h"
+
+namespace nq::ampsim
+{
+/** The cabinet's background thread: renders the newest request only. */
+class CabModule::Renderer final : public juce::Thread
+{
+public:
+    explicit Renderer (CabModule& module) : juce::Thread ("Brasko cab renderer"), owner (module) {}
+    ~Renderer() override { stopThread (10000); }
+
+    /** Replaces the pending request and wakes the thread; any thread. */
+    void post (const Request& request, int generation);
+    void run() override;
+
+private:
+    CabModule& owner;
+    juce::CriticalSection lock; // guards the three below, held only for the copy
+    Request pending;
+    int pendingGeneration = 0;
+    bool hasWork = false;
+};
+
+/** Whether the path names a regular file (after links): pipes and devices are not. */
+bool isRegularFile (const juce::File& file);
+} // namespace nq::ampsim
