@@ -35,6 +35,8 @@ constexpr double frameBarDepth = 0.05;
 constexpr double airDensity = 1.2;
 constexpr double soundSpeed = 343.0;
 
+#include "nq/piano/BoardLevels.inc"
+
 // Free-free beam eigenvalues beta_n L.
 constexpr double beamRoots[] { 4.730040745, 7.853204624, 10.99560784, 14.13716549, 17.27875966 };
 
@@ -516,7 +518,6 @@ std::string generateBoardJson (ModelKind model)
     std::vector<double> notes;
     for (int n = 21; n <= 108; ++n)
         notes.push_back (n);
-    const std::vector<double> zeros (88, 0.0);
     w.key ("calibration");
     w.raw ("{\n    ");
     w.key ("bridgeCoupling");
@@ -539,17 +540,18 @@ std::string generateBoardJson (ModelKind model)
     w.key ("fundamental");
     w.list (c.couplingFundamental, 17);
     w.raw ("},\n    ");
-    // No law gives these two: neutral rows, 0 dB for every note and partial.
+    // No law gives these two. The partials stay neutral (0 dB); the key levels are the equalisation measured
+    // on our own render (BoardLevels.inc, written by sostavo_level_probe), so every key plays equally loud.
     w.key ("keyLevel");
     w.raw ("{");
     w.key ("notes");
     w.list (notes);
     w.raw (", ");
     w.key ("modalDb");
-    w.list (zeros);
+    w.list (measuredModalDb[(std::size_t)model], 17);
     w.raw (", ");
     w.key ("zoneDb");
-    w.list (zeros);
+    w.list (measuredZoneDb[(std::size_t)model], 17);
     w.raw ("},\n    ");
     w.key ("partials");
     w.raw ("{");

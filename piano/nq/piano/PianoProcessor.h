@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/piano/InstrumentBody.h"
 #include "nq/piano/OutputStage.h"
 #include "nq/piano/PianoEngine.h"
 
@@ -15,6 +16,7 @@ namespace nq::piano
 /** Sostavo's processor: drives the piano engine from its parameters and MIDI, and passes the sound
     through the output stage. */
 class PianoProcessor : public products::ProductProcessor
+    , private juce::Timer
 {
 public:
     PianoProcessor();
@@ -37,6 +39,9 @@ public:
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
     plugins::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
     const OutputStage& getOutputStage() const noexcept { return outputStage; }
+    const InstrumentBody& getBody() const noexcept { return body; }
+    /** Rebuilds the body and room responses whose settings changed (message thread; the timer calls it). */
+    void updateResponses();
     /** The model the "model" parameter selects. */
     ModelKind getEffectiveModel() const noexcept;
 
@@ -47,6 +52,7 @@ private:
     void registerFactoryPresets();
     void applyParameters() noexcept;
     void renderSection (juce::AudioBuffer<float>& buffer, int start, int count) noexcept;
+    void timerCallback() override { updateResponses(); }
 
     struct EngineDeleter
     {
@@ -59,6 +65,8 @@ private:
     plugins::presets::PresetManager presetManager;
     juce::MidiBuffer blockEvents;
     std::unique_ptr<PianoEngine, EngineDeleter> engine;
+    InstrumentBody body;
+    Perspective perspective;
     OutputStage outputStage;
     OutputStage::Settings outputSettings;
     int maximumSection = 256;
