@@ -114,6 +114,7 @@ ModelKind PianoProcessor::getEffectiveModel() const noexcept
 void PianoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     engine->prepare (sampleRate);
+    player.prepare (sampleRate);
     body.prepare (sampleRate, std::max (maximumBlockSize, 64), getEffectiveModel(), values[warmth]->load(), values[roomSize]->load());
     outputStage.prepare (sampleRate);
     blockEvents.ensureSize (16384);
@@ -122,6 +123,16 @@ void PianoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 }
 
 void PianoProcessor::releaseResources() {}
+
+core::Result<void> PianoProcessor::loadMidiSong (const juce::File& file)
+{
+    auto song = plugins::player::loadMidiSong (file);
+    if (!song)
+        return std::unexpected (song.error());
+    player.stop();
+    player.setSong (std::move (*song));
+    return {};
+}
 
 void PianoProcessor::updateResponses()
 {
@@ -221,6 +232,7 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     blockEvents.clear();
     blockEvents.addEvents (midi, 0, -1, 0);
+    player.process (blockEvents, length);
 
     if (buffer.getNumChannels() < 2)
     {
@@ -244,6 +256,8 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         renderSection (buffer, position, length - position);
 
     outputStage.process (buffer, length, outputSettings);
+    // The clicks come after the output stage: tone, compressor and volume leave them alone.
+    player.renderMetronome (buffer, length);
 
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, length);

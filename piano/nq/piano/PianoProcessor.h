@@ -4,6 +4,7 @@
 #include "nq/piano/OutputStage.h"
 #include "nq/piano/PianoEngine.h"
 
+#include <nq/plugins/player/MidiPlayer.h>
 #include <nq/plugins/presets/PresetManager.h>
 #include <nq/products/ProductProcessor.h>
 
@@ -40,6 +41,10 @@ public:
     plugins::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
     const OutputStage& getOutputStage() const noexcept { return outputStage; }
     const InstrumentBody& getBody() const noexcept { return body; }
+    /** The song player whose notes join the host's MIDI every block, transposed like played notes. */
+    plugins::player::MidiPlayer& getMidiPlayer() noexcept { return player; }
+    /** Reads a song and, when it reads, stops the player and hands it over (message thread). */
+    core::Result<void> loadMidiSong (const juce::File& file);
     /** Rebuilds the body and room responses whose settings changed (message thread; the timer calls it). */
     void updateResponses();
     /** The model the "model" parameter selects. */
@@ -64,6 +69,7 @@ private:
     std::array<int, 128> soundingNotes {};
     plugins::presets::PresetManager presetManager;
     juce::MidiBuffer blockEvents;
+    plugins::player::MidiPlayer player;
     std::unique_ptr<PianoEngine, EngineDeleter> engine;
     InstrumentBody body;
     Perspective perspective;
