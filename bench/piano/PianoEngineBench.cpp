@@ -1,3 +1,5 @@
+#include <nq/piano/BodyResponse.h>
+#include <nq/piano/BoardFile.h>
 #include <nq/piano/ChorusKernels.h>
 #include <nq/piano/PianoEngine.h>
 
@@ -72,8 +74,19 @@ void prepare (benchmark::State& state)
     for (auto _ : state)
         engine->prepare (sampleRate);
 }
+/** The body and room responses rebuilt for a warmth or room-size change (message thread). */
+void responseRebuild (benchmark::State& state)
+{
+    const auto& board = boardData (static_cast<ModelKind> (state.range (0)));
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (synthesisePlate (board, 0.6, sampleRate, 1931));
+        benchmark::DoNotOptimize (synthesiseRoom (roomShapeFor (0.4), sampleRate, 2718));
+    }
+}
 } // namespace
 
+BENCHMARK (responseRebuild)->Arg (0)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (heldKeys)
     ->ArgNames ({ "model", "keys", "block", "avx2" })
     ->ArgsProduct ({ { 0, 1, 2 }, { 1, 4, 8, 16 }, { 64, 256 }, { 0, 1 } })

@@ -109,7 +109,25 @@ TEST (PianoEngine, RenderRunsInSectionsAndPublishesEveryTwentyMilliseconds)
     std::vector<float> left (1000), right (1000);
     engine->render (left, right);
     EXPECT_GT (peakOf (left), 0.0f);
-    EXPECT_EQ (left, right); // the stand-alone mix of the zones is the same on both sides
+
+    // The same as sections of 256, 256, 256 and 232 samples mixed by hand: board plus the summed zones.
+    auto bySections = preparedEngine();
+    bySections->noteOn (60, 0.8f);
+    std::vector<float> expectedLeft, expectedRight;
+    const float z = bySections->zoneDirectGain();
+    for (const std::size_t n : { 256u, 256u, 256u, 232u })
+    {
+        const auto s = bySections->renderSection (n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const float zones = s.zones[0][i] + s.zones[1][i] + s.zones[2][i] + s.zones[3][i];
+            expectedLeft.push_back (s.boardLeft[i] + z * zones);
+            expectedRight.push_back (s.boardRight[i] + z * zones);
+        }
+    }
+    EXPECT_EQ (left, expectedLeft);
+    EXPECT_EQ (right, expectedRight);
+    EXPECT_NE (left, right); // the board radiates differently into the two microphones
 
     // At 48 kHz with 256-sample sections, the activity is published after every fourth section.
     auto fresh = preparedEngine();

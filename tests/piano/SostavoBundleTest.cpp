@@ -61,6 +61,13 @@ TEST (SostavoBundle, PlaysAPhraseAtThreeRatesAndARestoredStatePlaysItAlike)
     auto second = host.instantiate (*description, 48000.0, 256);
     ASSERT_TRUE (second.has_value()) << second.error();
     nq::test::Vst3Host::restoreState (**second, state);
+    // The body responses of the new model are loaded on their own thread; preparing again puts them in
+    // place before the first sample in both instances.
+    for (auto* instance : { first->get(), second->get() })
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (48000.0, 256);
+    }
 
     const nq::test::RenderSettings settings { 48000.0, 256, 120 };
     const auto a = nq::test::renderBlocks (**first, settings, nullptr, phrase (48000.0));

@@ -36,6 +36,18 @@ struct BoardData
         float fraction = 0.0f; ///< 0 = at lowerPort
     };
 
+    struct ViewPoint
+    {
+        float x = 0.0f, y = 0.0f;
+    };
+
+    /** The two microphones of a pair. */
+    enum Side
+    {
+        left = 0,
+        right = 1
+    };
+
     /** Complex radiation of every mode into one microphone. */
     struct Radiation
     {
@@ -75,6 +87,10 @@ struct BoardData
     double sympathetic = 0.5;
     double longitudinalCoupling = 0.05;
     bool upright = false;
+    std::vector<ViewPoint> outline; ///< case outline in the plan drawing, m
+    std::array<ViewPoint, boardKeyCount> keyStart {}, keyPosition {}; ///< string start and bridge point, m
+    std::vector<std::int32_t> bridgeFirstKey, bridgeLastKey; ///< MIDI note range of each bridge
+    std::vector<float> frameBarMeters;
     std::vector<double> dynamicsNotes, dynamicsVelocities;
     std::vector<std::vector<double>> dynamicsDb;
     double knock = 1.0;

@@ -1,5 +1,7 @@
 #include "nq/piano/PianoEngine.h"
 
+#include "nq/piano/BoardFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -18,7 +20,7 @@ PianoEngine::PianoEngine() : activity (std::make_unique<Activity>())
     activity->unaCorda = activity->sostenuto = false;
 
     for (int m = 0; m < 3; ++m)
-        boards[(std::size_t)m] = calibratedBoard (static_cast<ModelKind> (m));
+        boards[(std::size_t)m] = boardData (static_cast<ModelKind> (m));
     damperEngagement.fill (1.0);
     damperRate.fill (50.0);
     damperScale.fill (1.0f);
@@ -46,10 +48,13 @@ void PianoEngine::prepare (double sampleRate)
     setRegisterLevels (bassDb, trebleDb);
     for (auto& key : keys)
         key.prepare (sampleRate);
+    sympathetic.prepare (sampleRate);
     soundboard.prepare (sampleRate, boards);
     frameModes.prepare (sampleRate, 16);
     pulses.prepare (sampleRate);
     knockEnergyDecay = (float)std::exp (-256.0 * samplePeriod / 0.02);
+    zoneNoiseDecay = (float)std::exp (-samplePeriod / 0.004);
+    pedalSwellDecay = (float)std::exp (-samplePeriod / 0.08);
 
     const double k = std::tan (std::numbers::pi * std::min (0.49 * sampleRate, 20.0) / sampleRate);
     for (auto& filter : directFilter)
@@ -71,6 +76,11 @@ void PianoEngine::reset() noexcept
     for (auto& filter : directFilter)
         filter.reset();
     soundboard.reset();
+    sympathetic.reset();
+    highSplitLow.fill (0.0f);
+    highSplitPrevious.fill (0.0f);
+    zoneNoise.fill (0.0f);
+    pedalSwell = 0.0f;
     keyHighPassLow.fill (0.0f);
     keyHighPassSecond.fill (0.0f);
     crossover.state = {};
@@ -137,10 +147,37 @@ void PianoEngine::setModel (ModelKind newModel) noexcept
     damperRate.fill (50.0);
     damperScale.fill (1.0f);
     damperContactEnergy.fill (0.0f);
+    highSplitCoefficient = (float)(1.0 - std::exp (-2.0 * std::numbers::pi * board.crossoverHz * samplePeriod));
+    highSplitLow.fill (0.0f);
+    highSplitPrevious.fill (0.0f);
+    updateSympatheticNotes();
     updatePanning();
 }
 
-void PianoEngine::setVoicing (const Voicing& v) noexcept { voicing = v; }
+void PianoEngine::updateSympatheticNotes() noexcept
+{
+    const auto& design = scaleDesign (model);
+    const auto& board = getBoard();
+    std::array<NoteParameters, keyCount> notes;
+    for (std::size_t i = 0; i < (std::size_t)keyCount; ++i)
+    {
+        notes[i] = computeNote (design, (int)i + 21, 440.0);
+        sympathetic.setNote ((int)i, notes[i], voicing, board, soundboard.bridgeCoupling ((int)i));
+        sympathetic.setStruck ((int)i, false);
+        sympathetic.setDamperEngagement ((int)i, damperEngagement[i]);
+    }
+    sympathetic.setDuplex (notes, board);
+    sympathetic.setCoupling ((float)board.sympathetic);
+}
+
+void PianoEngine::setVoicing (const Voicing& v) noexcept
+{
+    // Only the string losses and stiffness change what the free strings ring at.
+    const bool rebuild = v.inharmonicity != voicing.inharmonicity || v.sustain != voicing.sustain || v.trebleDamping != voicing.trebleDamping;
+    voicing = v;
+    if (rebuild)
+        updateSympatheticNotes();
+}
 
 void PianoEngine::setDynamics (float value) noexcept { dynamics = std::clamp (value, 0.25f, 4.0f); }
 
@@ -198,6 +235,13 @@ void PianoEngine::noteOn (int note, float velocity) noexcept
     damperContactEnergy[i] = 0.0f;
     damperScale[i] = 1.0f;
     keys[i].setDamperEngagement (0.0);
+    sympathetic.setDamperEngagement ((int)i, 0.0);
+    sympathetic.setStruck ((int)i, true);
+
+    // The hammer's felt and shank rustle, spread over the zones around the key.
+    const auto w = board.zoneWeights ((int)i);
+    for (std::size_t z = 0; z < 4; ++z)
+        zoneNoise[z] += (float)(actionNoise * inverseBoardGain * w[z] * board.hammerNoise * 0.006 * speed);
 }
 
 const PianoKey& PianoEngine::getKey (int note) const noexcept { return keys[(std::size_t) (std::clamp (note, 21, 108) - 21)]; }

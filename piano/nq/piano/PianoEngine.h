@@ -5,6 +5,7 @@
 #include "nq/piano/PulseRings.h"
 #include "nq/piano/ScaleDesign.h"
 #include "nq/piano/Soundboard.h"
+#include "nq/piano/SympatheticResonance.h"
 
 #include <nq/dsp/filters/OnePole.h>
 #include <nq/dsp/modal/ModalBank.h>
@@ -123,6 +124,7 @@ public:
     int countSoundingKeys() const noexcept;
     const BoardData& getBoard() const noexcept { return boards[(std::size_t)model]; }
     const Soundboard& getSoundboard() const noexcept { return soundboard; }
+    const SympatheticResonance& getSympathetic() const noexcept { return sympathetic; }
     float getPanLeft (int key) const noexcept { return panLeft[(std::size_t)key]; }
     float getPanRight (int key) const noexcept { return panRight[(std::size_t)key]; }
     float getRegisterGain (int key) const noexcept { return registerGain[(std::size_t)key]; }
@@ -134,6 +136,9 @@ private:
     void addToPorts (std::size_t key, std::size_t n) noexcept;
     void renderBoard (std::size_t n, bool pulsesRead) noexcept;
     void holdActivity() noexcept;
+    void updateSympatheticNotes() noexcept;
+    void renderHighBand (std::size_t n) noexcept;
+    void addNoiseBursts (std::size_t n) noexcept;
     float random() noexcept;
 
     void finishRelease (std::size_t key, float releaseVelocity) noexcept;
@@ -179,7 +184,12 @@ private:
 
     std::array<BoardData, 3> boards;
     Soundboard soundboard;
-    Soundboard::PortBuffers ports {}, lowPorts {}, portMotion {};
+    Soundboard::PortBuffers ports {}, lowPorts {}, portMotion {}, highMotion {}, sympatheticPorts {};
+    SympatheticResonance sympathetic;
+    std::array<float, Soundboard::portCount> highSplitLow {}, highSplitPrevious {};
+    float highSplitCoefficient = 0.0f;
+    std::array<float, 4> zoneNoise {};
+    float zoneNoiseDecay = 0.0f, pedalSwell = 0.0f, pedalSwellDecay = 0.0f;
     std::array<float, keyCount> modalLevel {};
     std::array<float, keyCount> keyHighPassLow {}, keyHighPassSecond {}, keyHighPassCoefficient {};
 

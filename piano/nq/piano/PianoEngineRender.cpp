@@ -51,12 +51,16 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
                 zones[z][s] += gz * keyScratch[s];
         }
         key.releaseIfSilent();
+        if (!key.isSounding())
+            sympathetic.setStruck ((int)i, false);
         activityHold = (std::int32_t) (1.5 / samplePeriod);
     }
 
     const bool pulsesRead = pulses.read (n, knockZones, ports, frameInput);
     if (pulsesRead)
         holdActivity();
+
+    addNoiseBursts (n);
 
     std::fill_n (boardLeft.begin(), n, 0.0f);
     std::fill_n (boardRight.begin(), n, 0.0f);
@@ -129,8 +133,16 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
         if (std::abs (s2) < 1e-20f)
             s2 = 0.0f;
     }
-    const Soundboard::Listening listening {};
-    soundboard.process (Soundboard::Bank::keys, lowPorts, n, std::span (boardLeft.data(), n), std::span (boardRight.data(), n), &portMotion, listening, pulsesRead ? &knockZones : nullptr);
+    const auto listening = sympathetic.listeningPorts();
+    const std::span left (boardLeft.data(), n), right (boardRight.data(), n);
+    soundboard.process (Soundboard::Bank::keys, lowPorts, n, left, right, &portMotion, listening, pulsesRead ? &knockZones : nullptr);
+
+    renderHighBand (n);
+    if (sympathetic.render (true, portMotion, highMotion, n, sympatheticPorts, zones))
+    {
+        soundboard.process (Soundboard::Bank::sympathetic, sympatheticPorts, n, left, right, nullptr, Soundboard::Listening {}, nullptr);
+        activityHold = std::max (activityHold, (std::int32_t)n + 1);
+    }
 
     const float g = outputGain * 0.07f * boardGain;
     for (std::size_t s = 0; s < n; ++s)
@@ -145,6 +157,51 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
         boardRight[s] = (y + boardRight[s]) * g;
     }
     activityHold -= (std::int32_t)n;
+}
+
+void PianoEngine::renderHighBand (std::size_t n) noexcept
+{
+    // Above the crossover the board is a plain mobility: the differentiated high band of each port's force
+    // becomes a bridge velocity the free strings hear.
+    const auto& board = getBoard();
+    const float c = highSplitCoefficient;
+    for (std::size_t j = 0; j < Soundboard::portCount; ++j)
+    {
+        const auto scale = (float)(soundboard.portMobilityHigh (j) / samplePeriod * board.shimmer);
+        float low = highSplitLow[j], previous = highSplitPrevious[j];
+        for (std::size_t s = 0; s < n; ++s)
+        {
+            low += (ports[j][s] - low) * c;
+            const float h = ports[j][s] - low;
+            highMotion[j][s] = (h - previous) * scale;
+            previous = h;
+        }
+        highSplitLow[j] = low;
+        highSplitPrevious[j] = previous;
+    }
+
+    // Pressing the pedal lets the whole string set swell up for a moment.
+    if (pedalSwell > 1e-6f)
+        for (std::size_t s = 0; s < n; ++s)
+        {
+            for (auto& port : highMotion)
+                port[s] += pedalSwell * random();
+            pedalSwell *= pedalSwellDecay;
+        }
+}
+
+void PianoEngine::addNoiseBursts (std::size_t n) noexcept
+{
+    for (std::size_t z = 0; z < 4; ++z)
+    {
+        if (zoneNoise[z] < 1e-6f)
+            continue;
+        for (std::size_t s = 0; s < n; ++s)
+        {
+            zones[z][s] += zoneNoise[z] * random();
+            zoneNoise[z] *= zoneNoiseDecay;
+        }
+    }
 }
 
 void PianoEngine::render (std::span<float> left, std::span<float> right) noexcept
@@ -229,6 +286,7 @@ void PianoEngine::publishActivity (std::size_t n) noexcept
     {
         activity->keyLevel[i] = keys[i].isSounding() ? keyPeak[i] : 0.0f;
         activity->damperLift[i] = (float)(1.0 - damperEngagement[i]);
+        activity->sympatheticLevel[i] = SympatheticResonance::energyOf (sympathetic.key (i));
         keyPeak[i] = 0.0f;
     }
     activity->sustain = sustain;

@@ -37,6 +37,7 @@ void PianoEngine::applyDamper (std::size_t i, double e) noexcept
     else
         applied = damperScale[i] * e;
     keys[i].setDamperEngagement (applied);
+    sympathetic.setDamperEngagement ((int)i, e);
 }
 
 void PianoEngine::noteOff (int note, float releaseVelocity) noexcept
@@ -82,6 +83,16 @@ void PianoEngine::finishRelease (std::size_t i, float v) noexcept
         const std::size_t quarter = 4 * i / (std::size_t)keyCount;
         for (std::size_t z = 0; z < PulseRings::knockPointCount; ++z)
             pulses.schedule (PulseRings::Target::knock, z, 0.008, (float)(h * (z == quarter ? 0.4 : 0.2)), PulseRings::longestDelay);
+        holdActivity();
+    }
+
+    // A damper landing on a sounding string thumps the bridge.
+    const double x = (0.62 - sustain) / 0.47;
+    const bool lands = keys[i].getNote().hasDamper && isFree (i) && x >= 0.0 && (x > 1.0 || x * x * x > 0.5);
+    if (lands && keys[i].isSounding())
+    {
+        const auto port = (std::size_t)std::clamp (getBoard().keyPorts[i].lowerPort, 0, 11);
+        pulses.schedule (PulseRings::Target::port, port, 0.0, (float)(actionNoise * inverseBoardGain * getBoard().damperNoise * 0.0015 * (v + 0.3)), 0.006);
         holdActivity();
     }
 }
@@ -142,6 +153,23 @@ void PianoEngine::setSustainPedal (float value) noexcept
 {
     const float old = sustain;
     sustain = std::clamp (value, 0.0f, 1.0f);
+
+    // The pedal knocks at the middle of the board; pressing it also lets the strings swell. The gap between
+    // 0.5 and 0.3 keeps small movements around one threshold quiet.
+    const float b = (float)(getBoard().pedalNoise * actionNoise * inverseBoardGain);
+    if (old < 0.5f && sustain >= 0.5f)
+    {
+        pedalSwell += 3.6f * b;
+        pulses.schedule (PulseRings::Target::knock, 1, 0.008, 2.8f * 0.004f * b, 0.0);
+        pulses.schedule (PulseRings::Target::knock, 2, 0.008, 1.7f * 0.004f * b, 0.0);
+        holdActivity();
+    }
+    else if (old >= 0.3f && sustain < 0.3f)
+    {
+        pulses.schedule (PulseRings::Target::knock, 1, 0.008, 0.004f * b, 0.0);
+        pulses.schedule (PulseRings::Target::knock, 2, 0.008, 0.6f * 0.004f * b, 0.0);
+        holdActivity();
+    }
     // Lifting the pedal drops the dampers in 0.12 s, pressing it lifts them in 0.03 s.
     const double rate = sustain < old ? 8.333333333333334 : 33.333333333333336;
     for (std::size_t i = 0; i < (std::size_t)keyCount; ++i)

@@ -86,9 +86,10 @@ PianoProcessor::PianoProcessor()
         jassert (values[i] != nullptr);
     }
     registerFactoryPresets();
+    startTimerHz (10);
 }
 
-PianoProcessor::~PianoProcessor() = default;
+PianoProcessor::~PianoProcessor() { stopTimer(); }
 
 PianoProcessor::Info PianoProcessor::info()
 {
@@ -113,13 +114,30 @@ ModelKind PianoProcessor::getEffectiveModel() const noexcept
 void PianoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     engine->prepare (sampleRate);
+    player.prepare (sampleRate);
+    body.prepare (sampleRate, std::max (maximumBlockSize, 64), getEffectiveModel(), values[warmth]->load(), values[roomSize]->load());
     outputStage.prepare (sampleRate);
     blockEvents.ensureSize (16384);
-    maximumSection = juce::jlimit (1, (int)PianoEngine::maxSection, std::max (maximumBlockSize, 64));
+    maximumSection = juce::jlimit (1, (int)PianoEngine::maxSection, body.getMaximumBlockSize());
     applyParameters();
 }
 
 void PianoProcessor::releaseResources() {}
+
+core::Result<void> PianoProcessor::loadMidiSong (const juce::File& file)
+{
+    auto song = plugins::player::loadMidiSong (file);
+    if (!song)
+        return std::unexpected (song.error());
+    player.stop();
+    player.setSong (std::move (*song));
+    return {};
+}
+
+void PianoProcessor::updateResponses()
+{
+    body.updateResponses (getEffectiveModel(), values[warmth]->load(), values[roomSize]->load());
+}
 
 void PianoProcessor::applyParameters() noexcept
 {
@@ -135,6 +153,10 @@ void PianoProcessor::applyParameters() noexcept
     engine->setStereoImage (value (width), value (micPosition));
     engine->setPerspective (value (micDistance), value (warmth));
     engine->setOutputGain (1.0f);
+
+    // The lid's three positions: closed, half open, open.
+    constexpr float lidOpenings[] { 0.0f, 0.6f, 1.0f };
+    perspective = { value (soundboard), value (micDistance), value (width), value (roomAmount), lidOpenings[juce::jlimit (0, 2, (int)value (lid))] };
 
     outputSettings.eqLow = value (eqLow);
     outputSettings.eqMid = value (eqMid);
@@ -191,23 +213,11 @@ void PianoProcessor::handleMidi (const juce::MidiMessage& message) noexcept
 
 void PianoProcessor::renderSection (juce::AudioBuffer<float>& buffer, int start, int count) noexcept
 {
-    // Until the instrument body places the board and zone signals with their arrival gains, they are
-    // mixed as the engine's stand-alone mix, trimmed by 26 dB so that a forte chord stays below full scale,
-    // beside the direct sound.
-    constexpr float standAloneTrim = 0.05f;
-    const float zoneGain = standAloneTrim * engine->zoneDirectGain();
     while (count > 0)
     {
         const int n = std::min (count, maximumSection);
         const auto section = engine->renderSection ((std::size_t)n);
-        float* left = buffer.getWritePointer (0, start);
-        float* right = buffer.getWritePointer (1, start);
-        for (std::size_t s = 0; s < (std::size_t)n; ++s)
-        {
-            const float zones = section.zones[0][s] + section.zones[1][s] + section.zones[2][s] + section.zones[3][s];
-            left[s] = standAloneTrim * section.boardLeft[s] + zoneGain * zones + section.directLeft[s];
-            right[s] = standAloneTrim * section.boardRight[s] + zoneGain * zones + section.directRight[s];
-        }
+        body.process (buffer, start, n, section, engine->getBoard(), perspective);
         start += n;
         count -= n;
     }
@@ -222,6 +232,7 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     blockEvents.clear();
     blockEvents.addEvents (midi, 0, -1, 0);
+    player.process (blockEvents, length);
 
     if (buffer.getNumChannels() < 2)
     {
@@ -245,6 +256,8 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         renderSection (buffer, position, length - position);
 
     outputStage.process (buffer, length, outputSettings);
+    // The clicks come after the output stage: tone, compressor and volume leave them alone.
+    player.renderMetronome (buffer, length);
 
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, length);

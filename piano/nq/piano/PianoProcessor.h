@@ -1,8 +1,10 @@
 #pragma once
 
+#include "nq/piano/InstrumentBody.h"
 #include "nq/piano/OutputStage.h"
 #include "nq/piano/PianoEngine.h"
 
+#include <nq/plugins/player/MidiPlayer.h>
 #include <nq/plugins/presets/PresetManager.h>
 #include <nq/products/ProductProcessor.h>
 
@@ -15,6 +17,7 @@ namespace nq::piano
 /** Sostavo's processor: drives the piano engine from its parameters and MIDI, and passes the sound
     through the output stage. */
 class PianoProcessor : public products::ProductProcessor
+    , private juce::Timer
 {
 public:
     PianoProcessor();
@@ -37,6 +40,13 @@ public:
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
     plugins::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
     const OutputStage& getOutputStage() const noexcept { return outputStage; }
+    const InstrumentBody& getBody() const noexcept { return body; }
+    /** The song player whose notes join the host's MIDI every block, transposed like played notes. */
+    plugins::player::MidiPlayer& getMidiPlayer() noexcept { return player; }
+    /** Reads a song and, when it reads, stops the player and hands it over (message thread). */
+    core::Result<void> loadMidiSong (const juce::File& file);
+    /** Rebuilds the body and room responses whose settings changed (message thread; the timer calls it). */
+    void updateResponses();
     /** The model the "model" parameter selects. */
     ModelKind getEffectiveModel() const noexcept;
 
@@ -47,6 +57,7 @@ private:
     void registerFactoryPresets();
     void applyParameters() noexcept;
     void renderSection (juce::AudioBuffer<float>& buffer, int start, int count) noexcept;
+    void timerCallback() override { updateResponses(); }
 
     struct EngineDeleter
     {
@@ -58,7 +69,10 @@ private:
     std::array<int, 128> soundingNotes {};
     plugins::presets::PresetManager presetManager;
     juce::MidiBuffer blockEvents;
+    plugins::player::MidiPlayer player;
     std::unique_ptr<PianoEngine, EngineDeleter> engine;
+    InstrumentBody body;
+    Perspective perspective;
     OutputStage outputStage;
     OutputStage::Settings outputSettings;
     int maximumSection = 256;

@@ -1,0 +1,301 @@
+#include "nq/piano/InstrumentBody.h"
+
+#include "nq/piano/BoardFile.h"
+#include "nq/piano/BodyResponse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace nq::piano
+{
+namespace
+{
+constexpr double soundSpeed = 343.0;
+constexpr double pi = std::numbers::pi;
+
+float onePoleCoefficient (double cutoff, double sampleRate)
+{
+    const double t = std::tan (pi * cutoff / sampleRate);
+    return (float)(t / (1.0 + t));
+}
+} // namespace
+
+ZoneArrival zoneArrivals (const BoardData& board, std::size_t zone, BoardData::Side side, double micDistance, double fs)
+{
+    const double d = std::clamp (micDistance, 0.0, 1.0);
+    const double weights[2] { 1.0 - d, d * board.farLevelCompensation() };
+    const double m = 2.0 * pi * board.surfaceDizo;
+    const int longest = (int)(0.02 * fs) - 1;
+    const auto& z = board.zones[std::min<std::size_t> (zone, 3)];
+
+    ZoneArrival a;
+    for (std::size_t perspective = 0; perspective < 2; ++perspective)
+    {
+        // The earliest path of the pair arrives without delay.
+        double nearest = 1.0e9;
+        for (const auto& other : board.zones)
+            for (const auto& path : other.paths[perspective])
+                nearest = std::min (nearest, (double)path.distance);
+        const auto delayOf = [&] (double length)
+        {
+            const double samples = (length - nearest) / soundSpeed * fs;
+            return samples > 0.0 ? std::min (longest, (int)std::floor (samples + 0.5)) : 0;
+        };
+        const auto& path = z.paths[perspective][(std::size_t)side];
+        const double D = path.distance, L = path.lidDistance;
+        const int directDelay = delayOf (D);
+        const auto directGain = D > 0.0 ? (float)(weights[perspective] * 1.2 / (m * D)) : 0.0f;
+        const int lidDelay = L > 0.0 ? delayOf (L) : 0;
+        const auto lidGain = L > 0.0 ? (float)(path.lidReflection * weights[perspective] * 1.2 / (L * m)) : 0.0f;
+        if (perspective == 0)
+            a = { directDelay, directGain, lidDelay, lidGain, a.farDirectDelay, a.farDirectGain, a.farLidDelay, a.farLidGain };
+        else
+        {
+            a.farDirectDelay = directDelay;
+            a.farDirectGain = directGain;
+            a.farLidDelay = lidDelay;
+            a.farLidGain = lidGain;
+        }
+    }
+    return a;
+}
+
+InstrumentBody::InstrumentBody() = default;
+
+void InstrumentBody::load (juce::dsp::Convolution& convolution, const std::vector<float>& left, const std::vector<float>& right, double rate)
+{
+    juce::AudioBuffer<float> response (2, (int)left.size());
+    std::copy (left.begin(), left.end(), response.getWritePointer (0));
+    std::copy (right.begin(), right.end(), response.getWritePointer (1));
+    convolution.loadImpulseResponse (std::move (response), rate, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+}
+
+void InstrumentBody::prepare (double rate, int maximumBlock, ModelKind model, double warmth, double roomSize)
+{
+    sampleRate = rate;
+    maximumBlockSize = std::min (maximumBlock, 256);
+    updateResponses (model, warmth, roomSize);
+
+    const juce::dsp::ProcessSpec spec { rate, (juce::uint32)maximumBlockSize, 2 };
+    plate.prepare (spec);
+    room.prepare (spec);
+    work1.setSize (2, 2 * maximumBlockSize);
+    work2.setSize (2, 2 * maximumBlockSize);
+    settle (plate, plateLength);
+    settle (room, roomLength);
+
+    for (auto& line : delayLines)
+        line.assign ((std::size_t) (0.02 * rate) + 1, 0.0f);
+    writeIndex = 0;
+    arrivalBoard = nullptr;
+
+    for (auto& filter : distanceFilter)
+    {
+        filter.sampleRate = rate;
+        filter.s = 0.0f;
+        filter.g = onePoleCoefficient (std::min (0.49 * rate, 12000.0), rate);
+    }
+}
+
+void InstrumentBody::settle (juce::dsp::Convolution& convolution, int expectedSize)
+{
+    // The convolution usually takes a response loaded before its preparation at once, but its loading
+    // thread may be building the same response at that moment and hand it over a little later, faded in.
+    // Playback starts only once the response is in place and any such hand-over has faded through, so
+    // every prepared instance plays alike from its first sample.
+    const auto run = [&]
+    {
+        work2.clear();
+        juce::dsp::AudioBlock<float> block (work2.getArrayOfWritePointers(), 2, 0, (std::size_t)maximumBlockSize);
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    };
+    for (int attempt = 0; attempt < 4000 && convolution.getCurrentIRSize() != expectedSize; ++attempt)
+    {
+        run();
+        if (convolution.getCurrentIRSize() != expectedSize)
+            juce::Thread::sleep (1);
+    }
+    const int fadeBlocks = (int)std::ceil (0.06 * sampleRate / maximumBlockSize);
+    for (int block = 0; block < std::max (fadeBlocks, 30); ++block)
+    {
+        run();
+        if (block < 30)
+            juce::Thread::sleep (1);
+    }
+    convolution.reset();
+}
+
+void InstrumentBody::updateResponses (ModelKind model, double warmth, double roomSize)
+{
+    if (sampleRate <= 0.0)
+        return;
+    const bool newRate = sampleRate != builtSampleRate;
+    constexpr double step = 0.01 + 1e-9; // a change of exactly 0.01 (as the slider writes it) is not one
+    if (newRate || (int)model != builtModel || std::abs (warmth - builtWarmth) > step)
+    {
+        const auto response = synthesisePlate (boardData (model), warmth, sampleRate, 1931);
+        load (plate, response.left, response.right, sampleRate);
+        plateLength = (int)response.left.size();
+        builtModel = (int)model;
+        builtWarmth = warmth;
+        ++plateBuilds;
+    }
+    if (newRate || std::abs (roomSize - builtRoomSize) > step)
+    {
+        const auto response = synthesiseRoom (roomShapeFor (roomSize), sampleRate, 2718);
+        load (room, response.left, response.right, sampleRate);
+        roomLength = (int)response.left.size();
+        builtRoomSize = roomSize;
+        ++roomBuilds;
+    }
+    builtSampleRate = sampleRate;
+}
+
+void InstrumentBody::updateArrivals (const BoardData& board, float micDistance) noexcept
+{
+    if (&board == arrivalBoard && std::abs (micDistance - arrivalDistance) < 0.002f)
+        return;
+    for (std::size_t z = 0; z < 4; ++z)
+        for (std::size_t side = 0; side < 2; ++side)
+            arrivals[z][side] = zoneArrivals (board, z, (BoardData::Side)side, micDistance, sampleRate);
+    arrivalBoard = &board;
+    arrivalDistance = micDistance;
+}
+
+void InstrumentBody::updateLid (float target, int n) noexcept
+{
+    const auto step = (float)(n / (0.3 * sampleRate));
+    lid = lid < target ? std::min (target, lid + step) : std::max (target, lid - step);
+    if (std::abs (lid - lastLid) < 0.004f)
+        return;
+    lastLid = lid;
+    const double c = 1.0 - lid;
+
+    const auto shelf = [this] (double f, double q, double gainDb)
+    {
+        const double A = std::pow (10.0, gainDb / 40.0), w0 = 2.0 * pi * f / sampleRate, cw = std::cos (w0), alpha = std::sin (w0) / q;
+        const double root = 2.0 * std::sqrt (A) * alpha;
+        const double a0 = (A + 1.0) - (A - 1.0) * cw + root;
+        return Biquad { (float)(A * ((A + 1.0) + (A - 1.0) * cw + root) / a0),
+                        (float)(-2.0 * A * ((A - 1.0) + (A + 1.0) * cw) / a0),
+                        (float)(A * ((A + 1.0) + (A - 1.0) * cw - root) / a0),
+                        (float)(2.0 * ((A - 1.0) - (A + 1.0) * cw) / a0),
+                        (float)(((A + 1.0) - (A - 1.0) * cw - root) / a0) };
+    };
+    const auto peak = [this] (double f, double q, double gainDb)
+    {
+        const double A = std::pow (10.0, gainDb / 40.0), w0 = 2.0 * pi * f / sampleRate, cw = std::cos (w0), alpha = std::sin (w0) / q;
+        const double a0 = 1.0 + alpha / A;
+        return Biquad { (float)((1.0 + alpha * A) / a0), (float)(-2.0 * cw / a0), (float)((1.0 - alpha * A) / a0), (float)(-2.0 * cw / a0), (float)((1.0 - alpha / A) / a0) };
+    };
+    // A closed lid darkens above 1.6 and 5 kHz, boxes up 280 Hz and is quieter and narrower.
+    const Biquad designs[3] { shelf (1600.0, 1.2, -7.0 * c), shelf (5000.0, 1.4, -5.0 * c), peak (280.0, 2.2, 4.5 * c) };
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t side = 0; side < 2; ++side)
+        {
+            auto& f = lidFilter[2 * i + side];
+            const float s1 = f.s1, s2 = f.s2;
+            f = designs[i];
+            f.s1 = s1;
+            f.s2 = s2;
+        }
+    lidGain = (float)std::pow (10.0, -3.0 * c / 20.0);
+    lidWidth = (float)(1.0 - 0.3 * c);
+}
+
+void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n, const PianoEngine::Section& section, const BoardData& board, const Perspective& p) noexcept
+{
+    n = std::min (n, maximumBlockSize);
+    if (n <= 0 || delayLines[0].empty())
+        return;
+    updateArrivals (board, p.micDistance);
+
+    // The zones reach the microphones along their paths.
+    const std::size_t length = delayLines[0].size();
+    float* w1[2] { work1.getWritePointer (0), work1.getWritePointer (1) };
+    for (int j = 0; j < n; ++j)
+    {
+        float out[2] {};
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            auto& line = delayLines[k];
+            line[writeIndex] = section.zones[k][(std::size_t)j];
+            for (std::size_t side = 0; side < 2; ++side)
+            {
+                const auto& a = arrivals[k][side];
+                const auto at = [&] (std::int32_t delay)
+                { return line[(writeIndex + length - (std::size_t)delay) % length]; };
+                out[side] += a.closeDirectGain * at (a.closeDirectDelay) + a.closeLidGain * at (a.closeLidDelay) + a.farDirectGain * at (a.farDirectDelay) + a.farLidGain * at (a.farLidDelay);
+            }
+        }
+        w1[0][j] = out[0];
+        w1[1][j] = out[1];
+        writeIndex = (writeIndex + 1) % length;
+    }
+    {
+        juce::dsp::AudioBlock<float> block (work1.getArrayOfWritePointers(), 2, 0, (std::size_t)n);
+        plate.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    float* out[2] { buffer.getWritePointer (0, start), buffer.getWritePointer (1, start) };
+    for (int j = 0; j < n; ++j)
+    {
+        out[0][j] = section.boardLeft[(std::size_t)j] + w1[0][j];
+        out[1][j] = section.boardRight[(std::size_t)j] + w1[1][j];
+    }
+
+    updateLid (std::clamp (p.lid, 0.0f, 1.0f), n);
+    const double cutoff = std::min (std::max (18000.0 * std::pow (0.5, (double)p.micDistance), 1.0), 0.49 * sampleRate);
+    for (auto& filter : distanceFilter)
+        filter.g = onePoleCoefficient (cutoff, sampleRate);
+
+    const bool lidOpen = lid >= 0.998f;
+    const float sideScale = p.width / 0.7f * lidWidth;
+    const float direct = 0.35f * (1.0f - p.soundboard);
+    for (int j = 0; j < n; ++j)
+    {
+        float v[2] { p.soundboard * out[0][j] + direct * section.directLeft[(std::size_t)j], p.soundboard * out[1][j] + direct * section.directRight[(std::size_t)j] };
+        for (std::size_t side = 0; side < 2; ++side)
+        {
+            if (!lidOpen)
+                v[side] = lidFilter[4 + side].process (lidFilter[2 + side].process (lidFilter[side].process (v[side]))) * lidGain;
+            auto& f = distanceFilter[side];
+            const float y = f.s + f.g * (v[side] - f.s);
+            f.s = y + f.g * (v[side] - f.s);
+            v[side] = y;
+        }
+        const float mid = (v[0] + v[1]) * 0.5f, side = (v[0] - v[1]) * 0.5f * sideScale;
+        out[0][j] = mid + side;
+        out[1][j] = mid - side;
+    }
+
+    // The room, more of it the farther the microphones.
+    for (int c = 0; c < 2; ++c)
+        work2.copyFrom (c, 0, buffer, c, start, n);
+    {
+        juce::dsp::AudioBlock<float> block (work2.getArrayOfWritePointers(), 2, 0, (std::size_t)n);
+        room.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+    const float dry = 1.0f - 0.6f * p.micDistance * p.roomAmount;
+    const float wet = p.roomAmount * (0.3f + 0.7f * p.micDistance);
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* r = work2.getReadPointer (c);
+        for (int j = 0; j < n; ++j)
+            out[c][j] = out[c][j] * dry + r[j] * wet;
+    }
+}
+
+void InstrumentBody::reset() noexcept
+{
+    for (auto& f : lidFilter)
+        f.s1 = f.s2 = 0.0f;
+    plate.reset();
+    room.reset();
+    for (auto& line : delayLines)
+        std::fill (line.begin(), line.end(), 0.0f);
+    for (auto& f : distanceFilter)
+        f.s = 0.0f;
+}
+} // namespace nq::piano

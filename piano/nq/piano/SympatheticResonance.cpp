@@ -1,0 +1,366 @@
+#include "nq/piano/SympatheticResonance.h"
+
+#include "nq/piano/ChorusKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace nq::piano
+{
+namespace
+{
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes = float __attribute__ ((vector_size (32)));
+
+[[gnu::always_inline]] inline Lanes load (const float* p) noexcept
+{
+    Lanes v;
+    __builtin_memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+[[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+
+/** One key's input and outputs for a block. */
+struct KeyBlock
+{
+    SympatheticResonance::Key* key;
+    const float* lowerMotion;
+    const float* upperMotion;
+    const float* lowerHigh;
+    const float* upperHigh;
+    float a, b; ///< input gains of the upper and the lower port
+    float* portAccumulator;
+    float* zoneAccumulator;
+};
+
+/** Both groups of eight modes, compiled once per build below so the AVX2 build fuses its multiply-adds. */
+[[gnu::always_inline]] inline void renderKeyBody (const KeyBlock& block, std::size_t n) noexcept
+{
+    auto& k = *block.key;
+    Lanes rr[2], ri[2], re[2], im[2], lw[2], hw[2], pw[2], zw[2];
+    for (std::size_t g = 0; g < 2; ++g)
+    {
+        rr[g] = load (k.rotationRe.data() + 8 * g);
+        ri[g] = load (k.rotationIm.data() + 8 * g);
+        re[g] = load (k.stateRe.data() + 8 * g);
+        im[g] = load (k.stateIm.data() + 8 * g);
+        lw[g] = load (k.lowInputWeight.data() + 8 * g);
+        hw[g] = load (k.highInputWeight.data() + 8 * g);
+        pw[g] = load (k.portWeight.data() + 8 * g);
+        zw[g] = load (k.zoneWeight.data() + 8 * g);
+    }
+    for (std::size_t s = 0; s < n; ++s)
+    {
+        const float x = block.b * block.lowerMotion[s] + block.a * block.upperMotion[s];
+        const float y = block.b * block.lowerHigh[s] + block.a * block.upperHigh[s];
+        Lanes port = load (block.portAccumulator + s * 8);
+        Lanes zone = load (block.zoneAccumulator + s * 8);
+        for (std::size_t g = 0; g < 2; ++g)
+        {
+            const Lanes nextRe = rr[g] * re[g] - ri[g] * im[g] + x * lw[g] + y * hw[g];
+            const Lanes nextIm = ri[g] * re[g] + rr[g] * im[g];
+            re[g] = nextRe;
+            im[g] = nextIm;
+            port += pw[g] * nextIm;
+            zone += zw[g] * nextIm;
+        }
+        store (block.portAccumulator + s * 8, port);
+        store (block.zoneAccumulator + s * 8, zone);
+    }
+    for (std::size_t g = 0; g < 2; ++g)
+    {
+        store (k.stateRe.data() + 8 * g, re[g]);
+        store (k.stateIm.data() + 8 * g, im[g]);
+    }
+}
+
+void renderKeyBaseline (const KeyBlock& block, std::size_t n) noexcept { renderKeyBody (block, n); }
+
+[[gnu::target ("avx2,fma")]] void renderKeyAvx2 (const KeyBlock& block, std::size_t n) noexcept { renderKeyBody (block, n); }
+
+// Decay rates of the four harmonics of a duplex segment: 13.82 / 3 times the root of the harmonic.
+constexpr double duplexDecay[4] { 4.6066666666666665, 6.514810477332058, 7.978980720200627, 9.213333333333333 };
+
+std::size_t clampKey (int key) noexcept { return (std::size_t)std::clamp (key, 0, (int)SympatheticResonance::keyCount - 1); }
+} // namespace
+
+void SympatheticResonance::prepare (double sampleRate)
+{
+    samplePeriod = 1.0 / sampleRate;
+    accumulators.assign ((portCount + zoneCount) * maxBlock * 8, 0.0f);
+    reset();
+}
+
+void SympatheticResonance::reset() noexcept
+{
+    for (auto& k : keys)
+    {
+        k.stateRe.fill (0.0f);
+        k.stateIm.fill (0.0f);
+        k.active = false;
+    }
+}
+
+void SympatheticResonance::assignOutputs (Key& k, int boardKey, const BoardData& board) noexcept
+{
+    const auto& port = board.keyPorts[clampKey (boardKey)];
+    k.lowerPort = std::clamp (port.lowerPort, 0, (int)portCount - 1);
+    k.upperPort = std::clamp (port.upperPort, 0, (int)portCount - 1);
+    k.fraction = port.fraction;
+    k.nearestPort = (std::size_t) (k.fraction < 0.5f ? k.lowerPort : k.upperPort);
+    const auto w = board.zoneWeights (boardKey);
+    k.zone = (std::size_t)std::distance (w.begin(), std::max_element (w.begin(), w.end()));
+}
+
+void SympatheticResonance::applyDecay (Key& k) noexcept
+{
+    const double e = k.hasDamper ? k.damperEngagement : 0.0;
+    for (std::size_t j = 0; j < modeCount; ++j)
+    {
+        const double r = std::exp ((-e * k.damperRate * k.damperWeight[j] - k.decay[j]) * samplePeriod);
+        k.rotationRe[j] = (float)(r * std::cos (k.angle[j]));
+        k.rotationIm[j] = (float)(r * std::sin (k.angle[j]));
+    }
+}
+
+void SympatheticResonance::setNote (int keyIndex,
+                                    const NoteParameters& note,
+                                    const Voicing& voicing,
+                                    const BoardData& board,
+                                    std::span<const std::complex<float>> bridgeCoupling) noexcept
+{
+    auto& k = keys[clampKey (keyIndex)];
+    const double T = samplePeriod;
+    const double f1 = note.frequency;
+    const double B = note.inharmonicity * voicing.inharmonicity;
+    const int limit = std::min (std::max (note.partials, 0), (int)modeCount);
+    k.lowInputWeight.fill (0.0f);
+    k.highInputWeight.fill (0.0f);
+    k.zoneWeight.fill (0.0f);
+    k.portWeight.fill (0.0f);
+
+    for (std::size_t j = 0; j < modeCount; ++j)
+    {
+        const double n = (double)j + 1.0;
+        const double fn = n * f1 * std::sqrt ((1.0 + B * n * n) / (1.0 + B));
+        const double omega = 2.0 * std::numbers::pi * fn;
+        k.angle[j] = omega * T;
+        k.damperWeight[j] = (float)damperEfficiency (note, (int)j + 1);
+        if ((int)j >= limit || k.angle[j] >= 0.98 * std::numbers::pi)
+        {
+            k.decay[j] = 1.0;
+            continue;
+        }
+        // The string's own loss law, plus what it gives to the bridge.
+        k.decay[j] = note.fundamentalDecay / voicing.sustain + note.highDamping * voicing.trebleDamping * (fn * fn - f1 * f1);
+        if (j < bridgeCoupling.size())
+            k.decay[j] += (double)bridgeCoupling[j].real();
+        const auto output = (float)(n * note.tension * std::numbers::pi / note.length);
+        const auto input = (float)(-2.0 * T / (n * std::numbers::pi) / omega);
+        if (fn < board.crossoverHz)
+        {
+            k.lowInputWeight[j] = input;
+            k.portWeight[j] = output;
+        }
+        else
+            k.highInputWeight[j] = input;
+        k.zoneWeight[j] = output;
+    }
+
+    assignOutputs (k, keyIndex, board);
+    k.stateRe.fill (0.0f);
+    k.stateIm.fill (0.0f);
+    k.hasDamper = note.hasDamper;
+    k.damperRate = note.damperDecay;
+    k.active = false;
+    applyDecay (k);
+}
+
+void SympatheticResonance::setDuplex (std::span<const NoteParameters> notes, const BoardData& board) noexcept
+{
+    const double T = samplePeriod;
+    for (std::size_t i = 0; i < duplexCount; ++i)
+    {
+        auto& k = keys[keyCount + i];
+        k = Key {};
+        const int first = 51 + 4 * (int)i;
+        assignOutputs (k, i == duplexCount - 1 ? 87 : 52 + 4 * (int)i, board);
+        for (int q = 0; q < 4; ++q)
+        {
+            const int h = first + q;
+            if (h > 87 || (std::size_t)h >= notes.size())
+                break;
+            const auto& note = notes[(std::size_t)h];
+            // A short segment beyond the bridge, tuned to 2, 3 or 4 times its note, a few cents off.
+            const double ratio = (double)(h % 3) + 2.0;
+            const double detune = std::pow (2.0, (double)((37 * h) % 25 - 12) / 1200.0);
+            for (int m = 1; m <= 4; ++m)
+            {
+                const auto j = (std::size_t) (4 * q + m - 1);
+                const double f = m * ratio * note.frequency * detune;
+                const double omega = 2.0 * std::numbers::pi * f;
+                k.angle[j] = omega * T;
+                if (k.angle[j] >= 0.9 * std::numbers::pi)
+                {
+                    k.decay[j] = 1.0;
+                    continue;
+                }
+                k.decay[j] = duplexDecay[m - 1];
+                const auto output = (float)(note.strings * note.tension * m * std::numbers::pi / (note.length / ratio));
+                const auto input = (float)(-2.0 * T / (m * std::numbers::pi) / omega);
+                k.zoneWeight[j] = output;
+                if (f < board.crossoverHz)
+                {
+                    k.lowInputWeight[j] = input;
+                    k.portWeight[j] = output;
+                }
+                else
+                    k.highInputWeight[j] = input;
+            }
+        }
+        applyDecay (k);
+    }
+}
+
+void SympatheticResonance::setDamperEngagement (int keyIndex, double engagement) noexcept
+{
+    auto& k = keys[clampKey (keyIndex)];
+    if (std::abs (engagement - k.damperEngagement) < 0.005)
+        return;
+    k.damperEngagement = engagement;
+    applyDecay (k);
+}
+
+void SympatheticResonance::setStruck (int keyIndex, bool struck) noexcept { keys[clampKey (keyIndex)].struck = struck; }
+
+void SympatheticResonance::setCoupling (float value) noexcept { coupling = value > 0.0f ? value : 0.0f; }
+
+bool SympatheticResonance::listens (const Key& k) const noexcept
+{
+    return (!k.hasDamper || k.damperEngagement < 0.999) && !k.struck;
+}
+
+void SympatheticResonance::renderKey (Key& k, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion, std::size_t n) noexcept
+{
+    const auto lower = (std::size_t)k.lowerPort, upper = (std::size_t)k.upperPort;
+    KeyBlock block { &k,
+                     motion[lower].data(),
+                     motion[upper].data(),
+                     highMotion[lower].data(),
+                     highMotion[upper].data(),
+                     withInput ? coupling * k.fraction : 0.0f,
+                     withInput ? coupling * (1.0f - k.fraction) : 0.0f,
+                     portAccumulator (k.nearestPort),
+                     zoneAccumulator (k.zone) };
+    if (currentKernelPath() == KernelPath::avx2)
+        renderKeyAvx2 (block, n);
+    else
+        renderKeyBaseline (block, n);
+    portUsed[k.nearestPort] = true;
+    zoneUsed[k.zone] = true;
+
+    k.active = energyOf (k) > 1e-12f;
+    if (!k.active)
+    {
+        k.stateRe.fill (0.0f);
+        k.stateIm.fill (0.0f);
+    }
+}
+
+bool SympatheticResonance::render (bool takeInput,
+                                   const PortBuffers& motion,
+                                   const PortBuffers& highMotion,
+                                   std::size_t n,
+                                   PortBuffers& portOut,
+                                   ZoneBuffers& zoneOut) noexcept
+{
+    if (coupling <= 0.0f || accumulators.empty())
+        return false;
+    n = std::min (n, maxBlock);
+
+    bool rendered = false;
+    const auto begin = [&]
+    {
+        if (rendered)
+            return;
+        rendered = true;
+        portUsed.fill (false);
+        zoneUsed.fill (false);
+        for (std::size_t a = 0; a < portCount + zoneCount; ++a)
+            std::fill_n (accumulators.begin() + (std::ptrdiff_t) (a * maxBlock * 8), n * 8, 0.0f);
+    };
+
+    for (std::size_t i = 0; i < keyCount; ++i)
+    {
+        auto& k = keys[i];
+        const bool withInput = takeInput && listens (k);
+        if (!withInput && !k.active)
+            continue;
+        begin();
+        renderKey (k, withInput, motion, highMotion, n);
+    }
+    for (std::size_t i = keyCount; i < keys.size(); ++i)
+    {
+        auto& k = keys[i];
+        if (!takeInput && !k.active)
+            continue;
+        begin();
+        renderKey (k, takeInput, motion, highMotion, n);
+    }
+    if (!rendered)
+        return false;
+
+    const auto fold = [] (const float* lanes)
+    { return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])); };
+    for (std::size_t p = 0; p < portCount; ++p)
+    {
+        if (!portUsed[p])
+        {
+            std::fill_n (portOut[p].begin(), n, 0.0f);
+            continue;
+        }
+        const float* acc = portAccumulator (p);
+        for (std::size_t s = 0; s < n; ++s)
+            portOut[p][s] = coupling * fold (acc + s * 8);
+    }
+    for (std::size_t z = 0; z < zoneCount; ++z)
+    {
+        if (!zoneUsed[z])
+            continue;
+        const float* acc = zoneAccumulator (z);
+        for (std::size_t s = 0; s < n; ++s)
+            zoneOut[z][s] += coupling * fold (acc + s * 8);
+    }
+    return true;
+}
+
+SympatheticResonance::Listening SympatheticResonance::listeningPorts() const noexcept
+{
+    Listening ports {};
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+        const auto& k = keys[i];
+        if (i < keyCount && !listens (k))
+            continue;
+        ports[(std::size_t)k.lowerPort] = true;
+        ports[(std::size_t)k.upperPort] = true;
+    }
+    return ports;
+}
+
+float SympatheticResonance::energyOf (const Key& k) noexcept
+{
+    float energy = 0.0f;
+    for (std::size_t j = 0; j < modeCount; ++j)
+        energy += (k.stateRe[j] * k.stateRe[j] + k.stateIm[j] * k.stateIm[j]) * k.zoneWeight[j] * k.zoneWeight[j];
+    return energy;
+}
+
+std::size_t SympatheticResonance::countActiveKeys() const noexcept
+{
+    return (std::size_t)std::count_if (keys.begin(), keys.begin() + (std::ptrdiff_t)keyCount, [] (const Key& k)
+                                       { return k.active; });
+}
+} // namespace nq::piano

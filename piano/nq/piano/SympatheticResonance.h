@@ -1,0 +1,110 @@
+#pragma once
+
+#include "nq/piano/BoardData.h"
+#include "nq/piano/ScaleDesign.h"
+#include "nq/piano/Soundboard.h"
+
+#include <array>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace nq::piano
+{
+/**
+    The strings that are not being played, ringing along with the instrument: the strings of all 88 keys
+    (each listens while its damper is lifted far enough and the key is not sounding by itself) and the ten
+    undamped duplex sections of the treble. Each of the 98 resonating keys has 16 modes, driven by the
+    bridge motion at its two ports; they push back at their nearest port and radiate into one zone.
+
+    prepare allocates; everything else, set-up included, runs on the audio thread without allocating.
+*/
+class SympatheticResonance
+{
+public:
+    static constexpr std::size_t keyCount = 88;
+    static constexpr std::size_t duplexCount = 10;
+    static constexpr std::size_t modeCount = 16;
+    static constexpr std::size_t portCount = Soundboard::portCount;
+    static constexpr std::size_t zoneCount = 4;
+    static constexpr std::size_t maxBlock = Soundboard::maxBlock;
+
+    using PortBuffers = Soundboard::PortBuffers;
+    using ZoneBuffers = std::array<std::array<float, maxBlock>, zoneCount>;
+    using Listening = Soundboard::Listening;
+
+    struct Key
+    {
+        alignas (32) std::array<float, modeCount> rotationRe {}, rotationIm {};
+        alignas (32) std::array<float, modeCount> stateRe {}, stateIm {};
+        alignas (32) std::array<float, modeCount> lowInputWeight {}, highInputWeight {};
+        alignas (32) std::array<float, modeCount> zoneWeight {}, portWeight {};
+        std::array<double, modeCount> decay {}, angle {};
+        std::array<float, modeCount> damperWeight {};
+        std::int32_t lowerPort = 0, upperPort = 0;
+        float fraction = 0.0f;
+        std::size_t nearestPort = 0;
+        std::size_t zone = 0;
+        double damperRate = 0.0;
+        double damperEngagement = 0.0;
+        bool hasDamper = false;
+        bool struck = false;
+        bool active = false;
+    };
+
+    void prepare (double sampleRate);
+    /** All keys silent and inactive. */
+    void reset() noexcept;
+
+    /** Builds key 0..87's modes from its note; bridgeCoupling holds the admittance of each partial. */
+    void setNote (int key,
+                  const NoteParameters& note,
+                  const Voicing& voicing,
+                  const BoardData& board,
+                  std::span<const std::complex<float>> bridgeCoupling) noexcept;
+    /** Builds the ten duplex sections from the 88 notes. */
+    void setDuplex (std::span<const NoteParameters> notes, const BoardData& board) noexcept;
+    /** Changes below 0.005 are ignored. */
+    void setDamperEngagement (int key, double engagement) noexcept;
+    /** A played key stops listening. */
+    void setStruck (int key, bool struck) noexcept;
+    /** 0 or less (and not-a-number) switches the whole resonance off. */
+    void setCoupling (float coupling) noexcept;
+    float getCoupling() const noexcept { return coupling; }
+
+    /** Runs n <= 256 samples. The ports fed by no rendered key are cleared; zones are added to. Returns
+        whether any key was rendered; when none was (or the coupling is 0) the outputs are untouched. */
+    bool render (bool takeInput,
+                 const PortBuffers& motion,
+                 const PortBuffers& highMotion,
+                 std::size_t n,
+                 PortBuffers& portOut,
+                 ZoneBuffers& zoneOut) noexcept;
+
+    /** The ports some key listens to. */
+    Listening listeningPorts() const noexcept;
+    /** Mode energy weighted by the zone weights. */
+    static float energyOf (const Key& key) noexcept;
+    /** Active keys among the 88 (the duplex sections are not counted). */
+    std::size_t countActiveKeys() const noexcept;
+    /** Keys 0..87, then the duplex sections 88..97. */
+    const Key& key (std::size_t index) const noexcept { return keys[index]; }
+
+private:
+    void applyDecay (Key& key) noexcept;
+    void assignOutputs (Key& key, int boardKey, const BoardData& board) noexcept;
+    bool listens (const Key& key) const noexcept;
+    void renderKey (Key& key, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion, std::size_t n) noexcept;
+    float* portAccumulator (std::size_t port) noexcept { return accumulators.data() + port * maxBlock * 8; }
+    float* zoneAccumulator (std::size_t zone) noexcept { return accumulators.data() + (portCount + zone) * maxBlock * 8; }
+
+    std::array<Key, keyCount + duplexCount> keys {};
+    std::vector<float> accumulators; ///< 12 ports then 4 zones, each 256 samples x 8 lanes
+    std::array<bool, portCount> portUsed {};
+    std::array<bool, zoneCount> zoneUsed {};
+    double samplePeriod = 1.0 / 48000.0;
+    float coupling = 0.0f;
+};
+} // namespace nq::piano

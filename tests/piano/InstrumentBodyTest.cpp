@@ -1,0 +1,160 @@
+#include <nq/piano/BodyResponse.h>
+#include <nq/piano/BoardFile.h>
+#include <nq/piano/InstrumentBody.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace nq::piano;
+
+TEST (BodyResponse, RoomShapesFollowTheSizeAndHoldAtTheEnds)
+{
+    const struct
+    {
+        double size, decay, predelay, length;
+    } cases[] { { 0.5, 2.0, 0.0175, 2.4175 }, { 1.0, 3.5, 0.03, 4.23 }, { 0.0, 0.5, 0.005, 0.605 }, { -1.0, 0.5, 0.005, 0.605 }, { 2.0, 3.5, 0.03, 4.23 } };
+    for (const auto& c : cases)
+    {
+        const auto r = roomShapeFor (c.size);
+        EXPECT_NEAR (r.decaySeconds, c.decay, 1e-12) << c.size;
+        EXPECT_NEAR (r.predelaySeconds, c.predelay, 1e-12) << c.size;
+        EXPECT_NEAR (r.lengthSeconds, c.length, 1e-12) << c.size;
+    }
+}
+
+TEST (BodyResponse, ResponsesAreRepeatableAndTheChannelsDifferOnlyByTheirSeeds)
+{
+    const auto& board = boardData (ModelKind::SmallGrand);
+    const auto a = synthesisePlate (board, 0.5, 48000.0, 1931);
+    const auto b = synthesisePlate (board, 0.5, 48000.0, 1931);
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_EQ (a.right, b.right);
+    EXPECT_EQ (a.left.size(), (std::size_t) (0.12 * 48000.0));
+    EXPECT_NE (a.left, a.right);
+    EXPECT_EQ (synthesisePlate (board, 0.5, 48000.0, 1932).left, a.right);
+
+    const auto room = synthesiseRoom (roomShapeFor (0.3), 48000.0, 2718);
+    EXPECT_EQ (room.left, synthesiseRoom (roomShapeFor (0.3), 48000.0, 2718).left);
+    EXPECT_EQ (synthesiseRoom (roomShapeFor (0.3), 48000.0, 2725).left, room.right);
+    double energy = 0.0;
+    for (float v : room.left)
+    {
+        ASSERT_TRUE (std::isfinite (v));
+        energy += (double)v * v;
+    }
+    EXPECT_NEAR (energy, 1.0, 1e-4); // normalised to unit energy
+
+    // Without a noise band between 0.7 x the crossover and 16 kHz, only the shaped direct impulse is left:
+    // the seed no longer matters.
+    auto bandless = board;
+    bandless.crossoverHz = 23000.0;
+    const auto direct = synthesisePlate (bandless, 0.5, 96000.0, 1).left;
+    EXPECT_EQ (direct, synthesisePlate (bandless, 0.5, 96000.0, 99).left);
+    EXPECT_TRUE (std::all_of (direct.begin(), direct.end(), [] (float v)
+                              { return std::isfinite (v); }));
+
+    // A crossover above half the rate still gives a finite response.
+    const auto high = synthesisePlate (bandless, 0.5, 44100.0, 1).left;
+    EXPECT_TRUE (std::all_of (high.begin(), high.end(), [] (float v)
+                              { return std::isfinite (v); }));
+    for (float v : a.left)
+        ASSERT_TRUE (std::isfinite (v));
+}
+
+TEST (InstrumentBody, ZoneArrivalsTakeTheirPathsAndHoldAtTheLongestDelay)
+{
+    const double rate = 48000.0;
+    const auto& upright = boardData (ModelKind::Upright);
+    for (std::size_t z = 0; z < 4; ++z)
+        for (const auto side : { BoardData::left, BoardData::right })
+        {
+            const auto a = zoneArrivals (upright, z, side, 0.5, rate);
+            EXPECT_EQ (a.closeLidDelay, 0);
+            EXPECT_EQ (a.closeLidGain, 0.0f);
+            EXPECT_EQ (a.farLidGain, 0.0f);
+        }
+
+    const auto& grand = boardData (ModelKind::SmallGrand);
+    // Close right of zone 2 (0.3368 m) is the nearest close path: no delay; close only at distance 0.
+    const auto near = zoneArrivals (grand, 2, BoardData::right, 0.0, rate);
+    EXPECT_EQ (near.closeDirectDelay, 0);
+    EXPECT_NEAR (near.closeDirectGain, 1.2 / (2.0 * M_PI * 3.5 * 0.3368), 1e-6);
+    EXPECT_EQ (near.farDirectGain, 0.0f);
+    const auto lid = zoneArrivals (grand, 2, BoardData::right, 0.0, rate);
+    EXPECT_EQ (lid.closeLidDelay, (int)std::floor ((1.2767 - 0.3368) / 343.0 * rate + 0.5));
+    EXPECT_NEAR (lid.closeLidGain, 0.85 * 1.2 / (1.2767 * 2.0 * M_PI * 3.5), 1e-6);
+    const auto far = zoneArrivals (grand, 2, BoardData::right, 1.0, rate);
+    EXPECT_EQ (far.closeDirectGain, 0.0f);
+    EXPECT_NEAR (far.farDirectGain, grand.farLevelCompensation() * 1.2 / (2.0 * M_PI * 3.5 * 2.2957), 1e-5);
+
+    auto distant = grand;
+    distant.zones[0].paths[0][0].distance = 30.0f;
+    EXPECT_EQ (zoneArrivals (distant, 0, BoardData::left, 0.0, rate).closeDirectDelay, (int)(0.02 * rate) - 1);
+}
+
+TEST (InstrumentBody, ResponsesAreRebuiltOnlyWhenTheirSettingsChange)
+{
+    InstrumentBody body;
+    body.prepare (48000.0, 256, ModelKind::SmallGrand, 0.5, 0.4);
+    EXPECT_EQ (body.getPlateBuilds(), 1);
+    EXPECT_EQ (body.getRoomBuilds(), 1);
+    EXPECT_EQ (body.getPlateSize(), (int)(0.12 * 48000.0));
+    EXPECT_GT (body.getRoomSize(), 0);
+
+    body.updateResponses (ModelKind::SmallGrand, 0.5, 0.4);
+    body.updateResponses (ModelKind::SmallGrand, 0.51, 0.41);
+    EXPECT_EQ (body.getPlateBuilds(), 1);
+    EXPECT_EQ (body.getRoomBuilds(), 1);
+    body.updateResponses (ModelKind::SmallGrand, 0.511, 0.4);
+    EXPECT_EQ (body.getPlateBuilds(), 2);
+    EXPECT_EQ (body.getRoomBuilds(), 1);
+    body.updateResponses (ModelKind::Upright, 0.511, 0.4);
+    EXPECT_EQ (body.getPlateBuilds(), 3);
+    body.updateResponses (ModelKind::Upright, 0.511, 0.42);
+    EXPECT_EQ (body.getRoomBuilds(), 2);
+
+    body.prepare (96000.0, 256, ModelKind::Upright, 0.511, 0.42);
+    EXPECT_EQ (body.getPlateBuilds(), 4);
+    EXPECT_EQ (body.getRoomBuilds(), 3);
+}
+
+TEST (InstrumentBody, TheDirectSoundBlendsAgainstTheBoardAndTheLidTakesItsTime)
+{
+    const double rate = 48000.0;
+    const std::array<float, 256> silence {}, one = []
+    {
+        std::array<float, 256> a {};
+        a.fill (1.0f);
+        return a;
+    }();
+    PianoEngine::Section section;
+    section.boardLeft = section.boardRight = silence;
+    for (auto& zone : section.zones)
+        zone = silence;
+    section.directLeft = section.directRight = one;
+
+    for (const float soundboard : { 0.0f, 1.0f, 0.5f })
+    {
+        InstrumentBody body;
+        body.prepare (rate, 256, ModelKind::SmallGrand, 0.5, 0.4);
+        Perspective p { soundboard, 0.0f, 0.7f, 0.0f, 1.0f };
+        juce::AudioBuffer<float> out (2, 256);
+        for (int block = 0; block < 20; ++block)
+            body.process (out, 0, 256, section, boardData (ModelKind::SmallGrand), p);
+        // Open lid, close microphones, no room: a steady direct sound comes out at 0.35 x (1 - soundboard).
+        EXPECT_NEAR (out.getSample (0, 255), 0.35f * (1.0f - soundboard), 1e-4f) << soundboard;
+        EXPECT_NEAR (out.getSample (1, 255), 0.35f * (1.0f - soundboard), 1e-4f) << soundboard;
+    }
+
+    InstrumentBody body;
+    body.prepare (rate, 256, ModelKind::SmallGrand, 0.5, 0.4);
+    int samples = 0;
+    while (body.getLid() > 0.0f && samples < (int)rate)
+    {
+        body.updateLid (0.0f, 64);
+        samples += 64;
+    }
+    EXPECT_NEAR (samples, 0.3 * rate, 64);
+}
