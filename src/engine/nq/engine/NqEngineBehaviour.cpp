@@ -1,5 +1,7 @@
 #include "nq/engine/NqEngineBehaviour.h"
 
+#include "nq/engine/ExpressionMap.h"
+
 #include <nq/te/AudioTrack.h>
 #include <nq/te/Edit.h>
 
@@ -73,6 +75,12 @@ juce::File NqEngineBehaviour::newRecordingFile (const juce::File& folder, const 
     for (int number = 2; file.exists(); ++number)
         file = folder.getChildFile (baseName + " (" + juce::String (number) + ")" + suffix);
     return file;
+}
+
+juce::MidiMessageSequence NqEngineBehaviour::createPlaybackMidiSequence (const te::MidiList& list, te::MidiClip& clip,
+                                                                         te::MidiList::TimeBase timeBase, bool generateMPE)
+{
+    return createSequenceWithArticulations (list, clip, timeBase, generateMPE);
 }
 
 juce::File NqEngineBehaviour::getFileForNewAudioRecording (te::AudioTrack& track, const juce::String& fileExtension)

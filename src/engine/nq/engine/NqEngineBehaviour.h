@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nq/te/EngineBehaviour.h>
+#include <nq/te/MidiList.h>
 
 namespace nq::engine
 {
@@ -17,6 +18,9 @@ public:
                               juce::AudioIODevice& device, bool isInput) override;
     int getNumberOfCPUsToUseForAudio() override;
     juce::File getFileForNewAudioRecording (te::AudioTrack& track, const juce::String& fileExtension) override;
+    /** Plays the articulations of the clip's track's expression map. */
+    juce::MidiMessageSequence createPlaybackMidiSequence (const te::MidiList& list, te::MidiClip& clip,
+                                                          te::MidiList::TimeBase timeBase, bool generateMPE) override;
 
     /** The cores the audio engine uses on a system with that many: all of them up to 4
         below 6 cores, else all but two. */

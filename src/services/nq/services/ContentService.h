@@ -1,7 +1,10 @@
 #pragma once
 
+#include <nq/core/Error.h>
+
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 namespace nq::services
@@ -17,9 +20,20 @@ struct ContentPackage
     juce::int64 sizeBytes = 0; // unpacked, approximate
 };
 
-/** The downloadable sample libraries and the user's own SFZ folders. So far only the
-    catalogue and where packages live; downloading and listing instruments come later.
-    Touches no disk when it is created. */
+/** One SFZ instrument found in a package or a user folder. */
+struct ContentInstrument
+{
+    juce::String name; // file name without extension
+    juce::String group; // folder relative to the library root, "/" separated; empty in the root
+    juce::String libraryId; // package id, or "user:" + the folder's full path
+    juce::File file;
+    juce::String libraryName;
+};
+
+/** The downloadable sample libraries (downloaded as ZIP archives, unpacked into the content
+    folder, removed again) and the user's own SFZ folders, and the SFZ instruments found in
+    both. Keeps nothing but its folder and catalogue: every call reads the disk. install runs
+    on one worker thread at a time; the rest on the message thread. */
 class ContentService
 {
 public:
@@ -39,7 +53,33 @@ public:
 
     const juce::File& getContentFolder() const noexcept { return folder; }
 
+    /** Downloads and unpacks a package; the marker is written last. Any failure or cancel
+        leaves neither the download nor the package folder. Blocks; worker thread. */
+    core::Result<void> install (const juce::String& id, const std::function<void (float)>& onProgress,
+                                const std::function<bool()>& shouldCancel);
+    core::Result<void> remove (const juce::String& id);
+
+    std::vector<juce::File> getUserFolders() const;
+    core::Result<void> storeUserFolders (const std::vector<juce::File>& folders);
+    core::Result<void> addUserFolder (const juce::File&);
+    core::Result<void> removeUserFolder (const juce::File&);
+
+    /** SFZ files in the folder and below (each found once, even through link loops). */
+    int getNumInstruments (const juce::File& root) const;
+    /** Installed packages by id, then user folders in list order. */
+    std::vector<ContentInstrument> getInstruments() const;
+    static bool isUserLibrary (const juce::String& libraryId) { return libraryId.startsWith ("user:"); }
+
+    /** Free bytes left aside on the volume beyond what an archive may unpack to. */
+    static constexpr juce::int64 reservedFreeBytes = 256 * 1024 * 1024;
+
+    /** Test hook: the marker's file name inside the package folder. */
+    static constexpr const char* markerName = "nq-package.json";
+
 private:
+    juce::File userListFile() const { return folder.getChildFile ("user-libraries.json"); }
+    juce::File downloadFileFor (const juce::String& id) const { return folder.getChildFile (id + ".download.zip"); }
+
     juce::File folder;
 
 public:

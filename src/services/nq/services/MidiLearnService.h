@@ -1,30 +1,70 @@
 #pragma once
 
+#include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
 
+#include <nq/core/Error.h>
 #include <nq/te/MidiLearnState.h>
+
+#include <vector>
+
+namespace nq::te
+{
+class ParameterControlMappings;
+}
 
 namespace nq::services
 {
-/** MIDI learn: binds controllers to plug-in parameters. So far only what the program's start
-    needs: it follows the engine's learn state and the open project. Message thread only. */
+/** One binding of a hardware control to a parameter, as the mapping list shows it. */
+struct MidiMapping
+{
+    int row = 0; // in the edit's mapping table; the key for removal
+    juce::String parameterName;
+    juce::String controller; // describeController of the binding
+};
+
+/** MIDI learn: switches the engine's learn mode, gives the hint to show while learning, saves
+    the edit's bindings whenever the engine changes them, lists and removes them. Learn mode
+    goes off whenever a project opens or closes. Message thread only. */
 class MidiLearnService : public ProjectService::Listener
     , private te::MidiLearnState::Listener
 {
 public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void midiLearnChanged() = 0;
+    };
+
     MidiLearnService (engine::EngineContext& engineContext, ProjectService& projectService);
     ~MidiLearnService() override;
 
     MidiLearnService (const MidiLearnService&) = delete;
     MidiLearnService& operator= (const MidiLearnService&) = delete;
 
-    void projectChanged() override {}
+    void setLearnActive (bool);
+    bool isLearnActive() const;
+    /** Empty while learn mode is off. */
+    juce::String getLearnHint() const;
+    te::ParameterControlMappings* getMappingsOfEdit() const;
+    std::vector<MidiMapping> getMappings() const;
+    static juce::String describeController (int controllerId, int channel);
+    core::Result<void> removeMapping (int row);
+    void removeAllMappings();
+
+    void addListener (Listener& l) { listeners.add (l); }
+    void removeListener (Listener& l) { listeners.remove (l); }
+
+    void projectChanged() override;
 
 private:
-    void midiLearnStatusChanged (bool) override {}
-    void midiLearnAssignmentChanged (te::MidiLearnState::ChangeType) override {}
+    void midiLearnStatusChanged (bool) override;
+    void midiLearnAssignmentChanged (te::MidiLearnState::ChangeType) override;
+    void notify();
 
     te::MidiLearnState& learnState;
     ProjectService& project;
+    ListenerSet<Listener> listeners;
 };
 } // namespace nq::services

@@ -1,6 +1,15 @@
 #pragma once
 
+#include <nq/core/Error.h>
+
 #include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace nq::te
+{
+class AudioTrack;
+}
 
 namespace nq::services
 {
@@ -8,19 +17,51 @@ class PluginService;
 class ProjectService;
 class TrackService;
 
-/** Sampler tracks and the SFZ files they play.
-    So far only what the program's start needs: it is created with the services it
-    works with. Message thread only. */
+/** A sample a sampler track plays: one-shot on its note, or chromatic around it as root. */
+struct SamplerRegion
+{
+    juce::File file; // absolute, normally inside the project's "Audio" folder
+    int note = 60;
+    bool chromatic = false;
+};
+
+/** Sampler tracks: the regions a track keeps, the SFZ file written from them into the
+    project's "Sampler" folder, and the samples copied into the project first. Message
+    thread only. */
 class SamplerService
 {
 public:
-    SamplerService (ProjectService& projectToUse, TrackService& tracksToUse, PluginService& pluginsToUse) : project (projectToUse), tracks (tracksToUse), plugins (pluginsToUse) {}
+    SamplerService (ProjectService& projectToUse, TrackService& tracksToUse, PluginService& pluginsToUse)
+        : project (projectToUse), tracks (tracksToUse), plugins (pluginsToUse)
+    {
+    }
 
     SamplerService (const SamplerService&) = delete;
     SamplerService& operator= (const SamplerService&) = delete;
 
+    /** The track keeps a region list (even an empty one). */
+    bool isSamplerTrack (const te::AudioTrack&) const;
+    std::vector<SamplerRegion> getRegions (const te::AudioTrack&) const;
+    /** Into whatever undo step is open. */
+    void storeRegions (te::AudioTrack&, const std::vector<SamplerRegion>&);
+
+    /** The SFZ text of the regions, sample paths relative to the folder ("\n" line ends). */
+    static juce::String createSfz (const std::vector<SamplerRegion>&, const juce::File& sfzFolder);
+    /** The SFZ file of a sampler track: "Sampler/<track name>-<track id>.sfz" in the project. */
+    juce::File getSfzFile (const te::AudioTrack&) const;
+    /** Writes the track's SFZ file from the regions (CRLF, UTF-8 without byte-order mark). */
+    core::Result<juce::File> writeSfz (const te::AudioTrack&, const std::vector<SamplerRegion>&) const;
+
+    /** The sample itself when it lies in the project's "Audio" folder and its path reads back
+        safely from an SFZ line; else a copy there under a free name. */
+    core::Result<juce::File> copyIntoProject (const juce::File& sample) const;
+
+    /** Characters a sample path may not hold in an SFZ line: they would read back as other
+        opcodes, a header, another file or a comment. */
+    static bool isSafeInSfz (const juce::String& path);
+
 private:
-    [[maybe_unused]] ProjectService& project;
+    ProjectService& project;
     [[maybe_unused]] TrackService& tracks;
     [[maybe_unused]] PluginService& plugins;
 };

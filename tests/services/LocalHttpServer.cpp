@@ -1,0 +1,84 @@
+#include "LocalHttpServer.h"
+
+#include <cerrno>
+
+namespace nq::test
+{
+LocalHttpServer::LocalHttpServer() : juce::Thread ("Test HTTP")
+{
+    if (listener.createListener (0, "127.0.0.1"))
+        port = listener.getBoundPort();
+    startThread();
+}
+
+LocalHttpServer::~LocalHttpServer()
+{
+    signalThreadShouldExit();
+    listener.close();
+    stopThread (10000);
+}
+
+void LocalHttpServer::serve (const juce::String& path, Response response)
+{
+    const juce::ScopedLock sl (lock);
+    responses[path] = std::move (response);
+}
+
+void LocalHttpServer::run()
+{
+    while (!threadShouldExit())
+    {
+        std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+        if (client == nullptr || threadShouldExit())
+            return;
+        answer (*client);
+    }
+}
+
+void LocalHttpServer::answer (juce::StreamingSocket& client)
+{
+    juce::MemoryBlock request;
+    char buffer[4096];
+    while (!request.toString().contains ("\r\n\r\n"))
+    {
+        if (client.waitUntilReady (true, 10000) != 1)
+            return;
+        const int read = client.read (buffer, sizeof (buffer), false);
+        if (read <= 0)
+            return;
+        request.append (buffer, (size_t)read);
+    }
+    ++requests;
+
+    const auto path = request.toString().fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
+    Response response;
+    {
+        const juce::ScopedLock sl (lock);
+        auto found = responses.find (path);
+        response = found != responses.end() ? found->second : Response { 404, juce::MemoryBlock ("Not found", 9), true };
+    }
+
+    juce::String header = "HTTP/1.1 " + juce::String (response.status) + (response.status < 400 ? " OK" : " Error") + "\r\n";
+    if (response.sendLength)
+        header << "Content-Length: " << (juce::int64)response.body.getSize() << "\r\n";
+    header << "Connection: close\r\n\r\n";
+    if (client.write (header.toRawUTF8(), (int)header.getNumBytesAsUTF8()) < 0)
+        return;
+    size_t sent = 0;
+    while (sent < response.body.getSize() && !threadShouldExit())
+    {
+        const auto chunk = (int)std::min<size_t> (65536, response.body.getSize() - sent);
+        const int written = client.write (static_cast<const char*> (response.body.getData()) + sent, chunk);
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            // reading the request left the socket non-blocking: wait until the client takes more
+            if (client.waitUntilReady (false, 10000) != 1)
+                return;
+            continue;
+        }
+        if (written <= 0)
+            return;
+        sent += (size_t)written;
+    }
+}
+} // namespace nq::test

@@ -1,0 +1,140 @@
+#include "ServicesFixture.h"
+
+#include <nq/services/MidiClipService.h>
+#include <nq/services/MidiService.h>
+#include <nq/services/StepInputService.h>
+#include <nq/services/TrackService.h>
+#include <nq/te/DeviceManager.h>
+#include <nq/te/MidiInputDevice.h>
+
+using nq::services::MidiService;
+
+namespace
+{
+struct DeviceListener : MidiService::Listener
+{
+    void midiDevicesChanged() override { ++calls; }
+    int calls = 0;
+};
+
+/** Records what reaches an engine input. */
+struct Recorder : nq::te::MidiInputDevice::Listener
+{
+    void handleIncomingMidiMessage (nq::te::MidiInputDevice&, const juce::MidiMessage& m, juce::uint32) override { messages.add (m); }
+    juce::Array<juce::MidiMessage> messages;
+};
+} // namespace
+
+class MidiDevicesTest : public nq::test::ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        midi = std::make_unique<MidiService> (*context);
+        midi->ensureVirtualKeyboardExists();
+    }
+    void TearDown() override
+    {
+        midi.reset();
+        ServicesTest::TearDown();
+    }
+
+    nq::te::MidiInputDevice* keyboard() const
+    {
+        for (auto* d : context->getDeviceManager().getMidiInDevices())
+            if (d->getName() == MidiService::virtualKeyboardName)
+                return d;
+        return nullptr;
+    }
+
+    std::unique_ptr<MidiService> midi;
+};
+
+TEST_F (MidiDevicesTest, TheKeyboardAndTheMergedInputAreListed)
+{
+    midi->ensureVirtualKeyboardExists();
+    int keyboards = 0;
+    bool merged = false;
+    for (auto& info : midi->getInputDevices())
+    {
+        if (info.name == "Bildschirm-Keyboard")
+        {
+            ++keyboards;
+            EXPECT_TRUE (info.isVirtual);
+        }
+        if (info.id == MidiService::getAllInputsId())
+        {
+            merged = true;
+            EXPECT_EQ (info.name, "All MIDI inputs");
+        }
+    }
+    EXPECT_EQ (keyboards, 1) << "a second call makes no second keyboard";
+    EXPECT_TRUE (merged);
+}
+
+TEST_F (MidiDevicesTest, NotesReachTheKeyboardInputEvenWhenItWasOff)
+{
+    auto* device = keyboard();
+    ASSERT_NE (device, nullptr);
+    Recorder recorder;
+    device->addListener (recorder);
+
+    DeviceListener listener;
+    midi->addListener (listener);
+    midi->addListener (listener);
+    midi->setInputDeviceEnabled (device->getDeviceID(), false);
+    EXPECT_EQ (listener.calls, 1);
+    midi->setInputDeviceEnabled (device->getDeviceID(), false);
+    midi->setInputDeviceEnabled ("no such device", true);
+    EXPECT_EQ (listener.calls, 1) << "nothing changed, nobody told";
+
+    midi->sendNoteOn (64, 1.0f);
+    midi->sendNoteOff (64);
+    EXPECT_TRUE (device->isEnabled());
+    ASSERT_EQ (recorder.messages.size(), 2);
+    EXPECT_TRUE (recorder.messages[0].isNoteOn());
+    EXPECT_EQ (recorder.messages[0].getChannel(), 1);
+    EXPECT_EQ (recorder.messages[0].getVelocity(), 127);
+    EXPECT_TRUE (recorder.messages[1].isNoteOff());
+    device->removeListener (recorder);
+    midi->removeListener (listener);
+}
+
+TEST_F (MidiDevicesTest, KeyboardNotesBecomeStepInputOnTheTrackTheyFeed)
+{
+    nq::services::TrackService tracks (*projectService);
+    nq::services::MidiClipService clips (*projectService);
+    nq::services::StepInputService steps (*projectService, clips);
+    auto& track = addTrack ("Keys");
+    auto& other = addTrack ("Other");
+    ASSERT_NE (keyboard(), nullptr);
+    ASSERT_TRUE (tracks.setAudioInput (track, keyboard()->getDeviceID()));
+    auto clip = clips.createEmptyClip (track, 0.0, 2.0);
+    auto otherClip = clips.createEmptyClip (other, 0.0, 2.0);
+    ASSERT_TRUE (clip && otherClip);
+    ASSERT_TRUE (steps.start (*clip, 0.0, 0.5));
+
+    for (int note : { 60, 64 })
+        midi->sendNoteOn (note, 0.8f);
+    nq::test::deliverPendingMessages();
+    for (int note : { 60, 64 })
+        midi->sendNoteOff (note);
+    nq::test::deliverPendingMessages();
+    midi->sendNoteOn (67, 0.8f);
+    midi->sendNoteOff (67);
+    nq::test::deliverPendingMessages();
+
+    std::vector<std::pair<int, double>> entered;
+    const auto info = clips.getClip (*clip);
+    for (auto& n : info->notes)
+        entered.emplace_back (n.pitch, n.startBeats);
+    std::sort (entered.begin(), entered.end());
+    EXPECT_EQ (entered, (std::vector<std::pair<int, double>> { { 60, 0.0 }, { 64, 0.0 }, { 67, 0.5 } }));
+    EXPECT_EQ (steps.getPositionBeats(), 1.0);
+
+    ASSERT_TRUE (steps.start (*otherClip, 0.0, 0.5));
+    midi->sendNoteOn (72, 0.8f);
+    nq::test::deliverPendingMessages();
+    EXPECT_TRUE (clips.getClip (*otherClip)->notes.empty()) << "the keyboard feeds another track";
+}

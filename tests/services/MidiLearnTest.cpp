@@ -1,0 +1,123 @@
+#include "ServicesFixture.h"
+
+#include <nq/services/MidiLearnService.h>
+#include <nq/te/Engine.h>
+#include <nq/te/MidiLearnState.h>
+#include <nq/te/ModelIDs.h>
+#include <nq/te/ParameterControlMappings.h>
+#include <nq/te/PluginList.h>
+
+using nq::services::MidiLearnService;
+
+namespace
+{
+struct LearnListener : MidiLearnService::Listener
+{
+    void midiLearnChanged() override { ++calls; }
+    int calls = 0;
+};
+} // namespace
+
+class MidiLearnTest : public nq::test::ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        learn = std::make_unique<MidiLearnService> (*context, *projectService);
+    }
+    void TearDown() override
+    {
+        learn.reset();
+        ServicesTest::TearDown();
+    }
+
+    /** A plug-in entry on a new track and a binding of controller 7 on channel 2 to it. */
+    juce::String bindController (int controllerId, const juce::String& parameter)
+    {
+        auto& track = addTrack ("Synth");
+        auto state = nq::te::PluginList::createPluginState (edit(), "vst");
+        state.setProperty (nq::te::IDs::name, "Lead", nullptr);
+        track.getPluginList().insertPlugin (state, -1);
+        const auto pluginId = state[nq::te::IDs::id].toString();
+        edit().getParameterControlMappings().addMapping ({ controllerId, 2, pluginId, parameter });
+        context->getEngine().getMidiLearnState().assignmentChanged (nq::te::MidiLearnState::ChangeType::added);
+        return pluginId;
+    }
+
+    std::unique_ptr<MidiLearnService> learn;
+};
+
+TEST_F (MidiLearnTest, ControllersAreDescribedByKind)
+{
+    const std::pair<int, const char*> cases[] {
+        { 0x40000, "Aftertouch (channel 3)" },
+        { 0x30000 | 0x1234, "RPN 4660 (channel 3)" },
+        { 0x20000 | 0x8005, "NRPN 5 (channel 3)" },
+        { 0x10000 | 3, "CC 3 (channel 3)" },
+        { 42, "Controller 42 (channel 3)" },
+    };
+    for (auto [id, text] : cases)
+        EXPECT_EQ (MidiLearnService::describeController (id, 3), text) << id;
+    EXPECT_EQ (MidiLearnService::describeController (0x10000 | 7, 1),
+               juce::String ("CC 7 ") + juce::MidiMessage::getControllerName (7) + " (channel 1)");
+}
+
+TEST_F (MidiLearnTest, LearnModeGoesOffWithTheProjectAndShowsAHint)
+{
+    LearnListener listener;
+    learn->addListener (listener);
+    EXPECT_EQ (learn->getLearnHint(), "");
+    learn->setLearnActive (true);
+    EXPECT_TRUE (learn->isLearnActive());
+    EXPECT_EQ (learn->getLearnHint(), "Touch a control in the DAW (plugin or mixer)");
+    EXPECT_GE (listener.calls, 1);
+
+    closeProject();
+    EXPECT_FALSE (learn->isLearnActive());
+    EXPECT_TRUE (learn->getMappings().empty());
+    EXPECT_EQ (learn->getMappingsOfEdit(), nullptr);
+    EXPECT_EQ (nq::test::messageOf (learn->removeMapping (0)), "No project is open.");
+    learn->removeListener (listener);
+}
+
+TEST_F (MidiLearnTest, NewBindingsAreSavedAndRemovalIsSavedWithTheEdit)
+{
+    bindController (0x10000 | 74, "cutoff");
+    bindController (0x10000 | 1, "vibrato");
+    auto saved = edit().state.getChildWithName (nq::te::IDs::CONTROLLERMAPPINGS);
+    ASSERT_TRUE (saved.isValid()) << "a new binding is stored with the project";
+    EXPECT_EQ (saved.getNumChildren(), 2);
+
+    auto mappings = learn->getMappings();
+    ASSERT_EQ (mappings.size(), 2u);
+    EXPECT_EQ (mappings[0].parameterName, "Lead > cutoff");
+    EXPECT_EQ (mappings[1].controller, juce::String ("CC 1 ") + juce::MidiMessage::getControllerName (1) + " (channel 2)");
+
+    const auto steps = undoNames();
+    for (int bad : { -1, 2 })
+        EXPECT_EQ (nq::test::messageOf (learn->removeMapping (bad)), "Mapping not found.");
+    EXPECT_EQ (undoNames(), steps);
+
+    LearnListener listener;
+    learn->addListener (listener);
+    ASSERT_TRUE (learn->removeMapping (0));
+    EXPECT_EQ (listener.calls, 1);
+    EXPECT_EQ (undoNames()[undoNames().size() - 1], "Remove MIDI mapping");
+    saved = edit().state.getChildWithName (nq::te::IDs::CONTROLLERMAPPINGS);
+    ASSERT_EQ (saved.getNumChildren(), 1);
+    EXPECT_EQ (saved.getChild (0)[nq::te::IDs::paramID].toString(), "vibrato");
+
+    ASSERT_TRUE (projectService->saveProject());
+    const auto editFile = projectService->getEditFile();
+    closeProject();
+    ASSERT_TRUE (projectService->openProject (editFile));
+    auto reopened = learn->getMappings();
+    ASSERT_EQ (reopened.size(), 1u) << "the removal was saved with the edit";
+    EXPECT_EQ (reopened[0].parameterName, "Lead > vibrato");
+
+    learn->removeAllMappings();
+    EXPECT_TRUE (learn->getMappings().empty());
+    EXPECT_EQ (undoNames()[undoNames().size() - 1], "Remove all MIDI mappings");
+    learn->removeListener (listener);
+}
