@@ -3,6 +3,7 @@
 #include "nq/drums/engine/KitSettings.h"
 #include "nq/drums/kit/KitInstrument.h"
 #include "nq/drums/mixer/CloseMic.h"
+#include "nq/drums/model/SampledCymbal.h"
 #include "nq/drums/mixer/MicRouting.h"
 #include "nq/drums/mixer/Mixer.h"
 #include "nq/drums/room/RoomStage.h"
@@ -51,7 +52,9 @@ public:
     KitInstrument& getInstrument (Piece piece) noexcept { return *models[index (piece)]; }
     bool hasMeasurement (Piece) const noexcept { return false; }
     bool hasBodyFor (Piece) const noexcept { return false; }
-    bool hasSamplesFor (Piece) const noexcept { return false; }
+    bool hasSamplesFor (Piece piece) const noexcept { return sampled[index (piece)] != nullptr; }
+    /** The credit of the piece's recorded samples; empty when it plays none. */
+    juce::String samplesSource (Piece piece) const { return hasSamplesFor (piece) ? sampled[index (piece)]->bodySource() : juce::String(); }
     juce::String measurementSource (Piece) const { return {}; }
     juce::String bodySource (Piece piece) const { return models[index (piece)]->bodySource(); }
     /** The largest velocity struck since the last reading; clears it. Any thread. */
@@ -68,7 +71,7 @@ public:
 private:
     struct Calibration
     {
-        float gain = 1.0f, farFactor = 1.0f, roomFactor = 1.0f;
+        float gain = 1.0f, farFactor = 1.0f, roomFactor = 1.0f, sampledFarFactor = 1.0f;
     };
 
     static std::size_t index (Piece piece) noexcept { return static_cast<std::size_t> (piece); }
@@ -80,6 +83,7 @@ private:
     void readPaths (int n) noexcept;
 
     std::array<std::unique_ptr<KitInstrument>, pieceCount> models;
+    std::array<std::unique_ptr<SampledCymbal>, pieceCount> sampled; ///< cymbals with recorded samples, else null
     std::array<Calibration, pieceCount> calibration {};
     std::array<int, pieceCount> silence {};
     std::array<std::atomic<float>, pieceCount> hits {};
@@ -94,7 +98,7 @@ private:
     double sampleRate = 48000.0;
     int maximumBlockSize = 64;
 
-    juce::AudioBuffer<float> pieceBuffers, microphones, sympathy, overheadFeed, roomFeed;
+    juce::AudioBuffer<float> pieceBuffers, microphones, sympathy, overheadFeed, roomFeed, sampledScratch, sampledOverheads;
     std::vector<float> rings;
     int ringLength = 0;
     int ringMask = 0;
