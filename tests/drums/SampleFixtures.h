@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace nq::drums::test
 {
@@ -56,6 +58,17 @@ public:
 private:
     juce::File folder;
 };
+
+/** A ZIP archive in memory holding the given text entries. */
+inline juce::MemoryBlock zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries)
+{
+    juce::ZipFile::Builder builder;
+    for (const auto& [name, text] : entries)
+        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, name, juce::Time());
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    return out.getMemoryBlock();
+}
 
 /** The value a fixture recording holds at one frame of one channel. */
 inline float fixtureSample (int channel, int frame) noexcept

@@ -308,20 +308,10 @@ TEST_F (SampleFolder, AKitPlaysInstalledCymbalSamplesAndModelsForTheRest)
     EXPECT_GT (peak, 1.0e-4f);
 }
 
-juce::MemoryBlock zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries)
-{
-    juce::ZipFile::Builder builder;
-    for (const auto& [name, text] : entries)
-        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, name, juce::Time());
-    juce::MemoryOutputStream out;
-    builder.writeToStream (out, nullptr);
-    return out.getMemoryBlock();
-}
-
 TEST (ContentArchive, FindsEntriesByExactPathAndServesThreadsAtOnce)
 {
     const auto big = juce::String::repeatedString ("{\"mode\": 123.5}, ", 40000);
-    const auto zip = zipOf ({ { "bodies/", {} }, { "bodies/body_kick.json", big }, { "measured/measured_kick.json", "{\"a\": 1}" } });
+    const auto zip = nq::drums::test::zipOf ({ { "bodies/", {} }, { "bodies/body_kick.json", big }, { "measured/measured_kick.json", "{\"a\": 1}" } });
     const ContentArchive archive (zip.getData(), zip.getSize());
 
     EXPECT_EQ (archive.paths(), juce::StringArray ({ "bodies/body_kick.json", "measured/measured_kick.json" }));

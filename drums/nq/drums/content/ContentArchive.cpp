@@ -52,16 +52,13 @@ juce::StringArray ContentArchive::paths() const
     return result;
 }
 
-namespace
+const ContentArchive& EmbeddedContent::archive()
 {
-const ContentArchive& embedded()
-{
-    static const ContentArchive archive (KettavoContent::content_zip, static_cast<std::size_t> (KettavoContent::content_zipSize));
-    return archive;
+    static const ContentArchive embedded (KettavoContent::content_zip, static_cast<std::size_t> (KettavoContent::content_zipSize));
+    return embedded;
 }
-} // namespace
 
-juce::String EmbeddedContent::loadText (const juce::String& path) { return embedded().loadText (path); }
-bool EmbeddedContent::contains (const juce::String& path) { return embedded().contains (path); }
-juce::StringArray EmbeddedContent::paths() { return embedded().paths(); }
+juce::String EmbeddedContent::loadText (const juce::String& path) { return archive().loadText (path); }
+bool EmbeddedContent::contains (const juce::String& path) { return archive().contains (path); }
+juce::StringArray EmbeddedContent::paths() { return archive().paths(); }
 } // namespace nq::drums

@@ -40,5 +40,7 @@ struct EmbeddedContent
     static juce::String loadText (const juce::String& path);
     static bool contains (const juce::String& path);
     static juce::StringArray paths();
+    /** The archive itself, for readers that take any archive. */
+    static const ContentArchive& archive();
 };
 } // namespace nq::drums

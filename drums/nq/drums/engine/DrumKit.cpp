@@ -1,5 +1,6 @@
 #include "nq/drums/engine/DrumKit.h"
 
+#include "nq/drums/content/MeasurementLibrary.h"
 #include "nq/drums/content/SampleLibrary.h"
 #include "nq/drums/model/Cymbal.h"
 #include "nq/drums/model/MembraneDrum.h"
@@ -33,6 +34,15 @@ DrumKit::DrumKit()
     for (const Piece piece : { Piece::hihat, Piece::crash1, Piece::crash2, Piece::ride })
         if (auto samples = SampleLibrary::load (piece))
             sampled[index (piece)] = std::make_unique<SampledCymbal> (piece, pieceInfo (piece).family, std::move (samples));
+
+    for (const Piece piece : allPieces)
+    {
+        const auto p = index (piece);
+        measuredData[p] = MeasurementLibrary::load (piece);
+        if (measuredData[p] != nullptr)
+            measured[p] = std::make_unique<MeasuredInstrument> (piece, *measuredData[p]);
+        current[p] = measured[p] != nullptr ? static_cast<KitInstrument*> (measured[p].get()) : models[p].get();
+    }
 }
 
 DrumKit::~DrumKit() = default;
@@ -44,6 +54,9 @@ void DrumKit::prepare (double newSampleRate, int blockSize)
     for (auto& model : models)
         model->prepare (sampleRate);
     for (auto& instrument : sampled)
+        if (instrument != nullptr)
+            instrument->prepare (sampleRate);
+    for (auto& instrument : measured)
         if (instrument != nullptr)
             instrument->prepare (sampleRate);
     for (auto& mic : closeMics)
@@ -91,6 +104,11 @@ void DrumKit::setSettings (const KitSettings& next) noexcept
     settings = next;
     for (std::size_t p = 0; p < pieceCount; ++p)
     {
+        // The recording plays when the user prefers it and there is one; every instrument stays configured.
+        const bool recording = measured[p] != nullptr && settings.pieces[p].preferMeasured;
+        current[p] = recording ? static_cast<KitInstrument*> (measured[p].get()) : models[p].get();
+        if (measured[p] != nullptr)
+            measured[p]->configure (settings.pieces[p]);
         models[p]->setReference (settings.references[p]);
         models[p]->configure (settings.pieces[p]);
         if (sampled[p] != nullptr)
@@ -143,11 +161,15 @@ void DrumKit::strikeZone (const Zone& zone, float v) noexcept
     strike.position = zone.position;
     strike.openness = zone.openness;
     strike.note = zone.note;
-    // A piece with recorded samples plays every stroke through them.
-    if (auto& recorded = sampled[index (zone.piece)])
-        recorded->strike (strike);
+    // Samples take every stroke of their piece; a recording takes the notes it has, the model the rest.
+    const auto p = index (zone.piece);
+    const bool recorded = measured[p] != nullptr && current[p] == measured[p].get() && measuredData[p]->zoneFor (zone.note) != nullptr;
+    if (sampled[p] != nullptr)
+        sampled[p]->strike (strike);
+    else if (recorded)
+        measured[p]->strike (strike);
     else
-        models[index (zone.piece)]->strike (strike);
+        models[p]->strike (strike);
     silence[index (zone.piece)] = 0;
     auto& hit = hits[index (zone.piece)];
     float stored = hit.load();
@@ -159,6 +181,8 @@ void DrumKit::strikeZone (const Zone& zone, float v) noexcept
 void DrumKit::chokePiece (Piece piece) noexcept
 {
     models[index (piece)]->choke();
+    if (auto& recorded = measured[index (piece)])
+        recorded->choke();
     if (auto& recorded = sampled[index (piece)])
         recorded->choke();
 }
@@ -169,6 +193,8 @@ void DrumKit::controller (int number, int value) noexcept
         return;
     const float position = static_cast<float> (value) / 127.0f;
     models[index (Piece::hihat)]->setPedal (position);
+    if (auto& recorded = measured[index (Piece::hihat)])
+        recorded->setPedal (position);
     if (auto& recorded = sampled[index (Piece::hihat)])
         recorded->setPedal (position);
 }
@@ -192,6 +218,9 @@ void DrumKit::reset() noexcept
     for (auto& model : models)
         model->reset();
     for (auto& instrument : sampled)
+        if (instrument != nullptr)
+            instrument->reset();
+    for (auto& instrument : measured)
         if (instrument != nullptr)
             instrument->reset();
     for (auto& mic : closeMics)

@@ -80,6 +80,11 @@ void DrumKit::renderPieces (int n) noexcept
             model.render (buffers, n);
             sounded = model.isActive();
         }
+        if (auto& recording = measured[p]; recording != nullptr && recording->isActive())
+        {
+            recording->render (buffers, n);
+            sounded = true;
+        }
 
         const Calibration& cal = calibration[p];
         if (sounded && (cal.gain != 1.0f || cal.farFactor != 1.0f))
