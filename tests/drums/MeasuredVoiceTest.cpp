@@ -142,6 +142,39 @@ TEST (MeasuredVoice, ModesRingAtTheirPitchAndDecayAndOverlapFourHits)
         EXPECT_EQ (voice.getSlotHit (slotOf (k)), &hits[static_cast<std::size_t> (k)]);
 }
 
+TEST (MeasuredVoice, VectorAndBaselineBandLoopsAgreeWithinRounding)
+{
+    using nq::dsp::modal::KernelPath;
+    if (!nq::dsp::modal::detail::isAvailable (KernelPath::avx2Fma))
+        GTEST_SKIP() << "this processor has no AVX2 with FMA";
+
+    std::vector<float> centres;
+    for (int b = 0; b < 25; ++b)
+        centres.push_back (62.5f * std::pow (2.0f, static_cast<float> (b) / 3.0f));
+    auto hit = noiseHit (centres, -25.0f, 0.6f);
+    hit.close.modes = { { 180.0f, 0.4f, 0.3f }, { 410.0f, 0.2f, 0.2f } };
+    std::array<std::vector<float>, 2> outputs;
+    for (const auto path : { KernelPath::baseline, KernelPath::avx2Fma })
+    {
+        MeasuredVoice voice;
+        voice.prepare (48000.0);
+        voice.setKernelPath (path);
+        voice.play (hit, 0.8f, 1.0f);
+        auto& out = outputs[path == KernelPath::baseline ? 0 : 1];
+        out.assign (24000, 0.0f);
+        voice.render (out.data(), nullptr, nullptr, 24000);
+    }
+    float peak = 0.0f, difference = 0.0f;
+    for (std::size_t k = 0; k < outputs[0].size(); ++k)
+    {
+        peak = std::max (peak, std::abs (outputs[0][k]));
+        difference = std::max (difference, std::abs (outputs[0][k] - outputs[1][k]));
+    }
+    ASSERT_GT (peak, 0.01f);
+    // Fused multiply-adds round differently: the two agree to 1e-4 of the peak.
+    EXPECT_LT (difference, 1.0e-4f * peak);
+}
+
 MeasuredPiece pieceWith (std::vector<float> velocities, Piece piece = Piece::snare)
 {
     MeasuredPiece data;

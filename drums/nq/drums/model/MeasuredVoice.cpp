@@ -205,6 +205,7 @@ void MeasuredVoice::render (float* close, float* second, float* far, int numSamp
         return;
 
     alignas (32) Lanes noiseValues {};
+    const BandFilters filters { b0.data(), b2.data(), a1.data(), a2.data(), gain.data() };
     for (int k = 0; k < numSamples; ++k)
     {
         if (--updateCounter <= 0)
@@ -218,23 +219,57 @@ void MeasuredVoice::render (float* close, float* second, float* far, int numSamp
         {
             if (outputs[m] == nullptr)
                 continue;
-            auto& mic = microphones[m];
-            float sum = 0.0f;
-            for (std::size_t b = 0; b < static_cast<std::size_t> (maxBands); ++b)
-            {
-                const float x = noiseValues[b] * mic.current[b];
-                const float y = b0[b] * x + mic.s1[b];
-                mic.s1[b] = mic.s2[b] - a1[b] * y;
-                mic.s2[b] = b2[b] * x - a2[b] * y;
-                const float z = b0[b] * y + mic.s3[b];
-                mic.s3[b] = mic.s4[b] - a1[b] * z;
-                mic.s4[b] = b2[b] * y - a2[b] * z;
-                mic.current[b] += mic.step[b];
-                sum += z * gain[b];
-            }
+            const float sum = bandKernel (filters, microphones[m], noiseValues.data());
             outputs[m][k] += sum;
         }
     }
+}
+
+// The 32 bands are compiled twice: for any x86-64 processor and for AVX2 with FMA, four groups of
+// eight lanes. Summing the bands last, in band order, keeps the paths apart by rounding only.
+__attribute__ ((always_inline)) inline float MeasuredVoice::runBands (const BandFilters& f, Microphone& mic, const float* noiseValues) noexcept
+{
+    alignas (32) Lanes z {};
+    // The coefficients and the states never overlap.
+#pragma GCC ivdep
+    for (std::size_t b = 0; b < static_cast<std::size_t> (maxBands); ++b)
+    {
+        const float x = noiseValues[b] * mic.current[b];
+        const float y = f.b0[b] * x + mic.s1[b];
+        mic.s1[b] = mic.s2[b] - f.a1[b] * y;
+        mic.s2[b] = f.b2[b] * x - f.a2[b] * y;
+        const float w = f.b0[b] * y + mic.s3[b];
+        mic.s3[b] = mic.s4[b] - f.a1[b] * w;
+        mic.s4[b] = f.b2[b] * y - f.a2[b] * w;
+        mic.current[b] += mic.step[b];
+        z[b] = w * f.gain[b];
+    }
+    float sum = 0.0f;
+    for (const float value : z)
+        sum += value;
+    return sum;
+}
+
+float MeasuredVoice::bandsBaseline (const BandFilters& f, Microphone& mic, const float* noiseValues) noexcept { return runBands (f, mic, noiseValues); }
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__ ((target ("avx2,fma"))) float MeasuredVoice::bandsAvx2Fma (const BandFilters& f, Microphone& mic, const float* noiseValues) noexcept
+{
+    return runBands (f, mic, noiseValues);
+}
+#else
+float MeasuredVoice::bandsAvx2Fma (const BandFilters& f, Microphone& mic, const float* noiseValues) noexcept
+{
+    return runBands (f, mic, noiseValues);
+}
+#endif
+
+void MeasuredVoice::setKernelPath (dsp::modal::KernelPath path) noexcept
+{
+    const bool vector = path == dsp::modal::KernelPath::avx2Fma && dsp::modal::detail::isAvailable (path);
+    bandKernel = vector ? bandsAvx2Fma : bandsBaseline;
+    for (auto& bank : banks)
+        bank.setKernelPath (path);
 }
 
 bool MeasuredVoice::isActive() const noexcept

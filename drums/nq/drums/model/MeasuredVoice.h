@@ -3,6 +3,7 @@
 #include "nq/drums/content/MeasuredPiece.h"
 
 #include <nq/dsp/modal/ModalBank.h>
+#include <nq/dsp/modal/ModalKernels.h>
 
 #include <array>
 #include <cstdint>
@@ -38,6 +39,10 @@ public:
     void render (float* close, float* second, float* far, int numSamples) noexcept;
     bool isActive() const noexcept;
 
+    /** Chooses the compiled band-noise loop for this voice and its banks; an unavailable path
+        falls back to baseline. The default is the fastest this processor runs. */
+    void setKernelPath (dsp::modal::KernelPath path) noexcept;
+
     /** What tests read. */
     int getBandCount() const noexcept { return bandCount; }
     float getBandCentre (int band) const noexcept { return centre[static_cast<std::size_t> (band)]; }
@@ -64,6 +69,15 @@ private:
         alignas (32) Lanes current {}, target {}, step {};
     };
 
+    struct BandFilters
+    {
+        const float *b0, *b2, *a1, *a2, *gain;
+    };
+    using BandKernel = float (*) (const BandFilters&, Microphone&, const float* noise) noexcept;
+    static float bandsBaseline (const BandFilters&, Microphone&, const float* noise) noexcept;
+    static float bandsAvx2Fma (const BandFilters&, Microphone&, const float* noise) noexcept;
+    static float runBands (const BandFilters&, Microphone&, const float* noise) noexcept;
+
     void configureBands (const MeasuredSignal& signal) noexcept;
     void updateEnvelopes() noexcept;
     float noise() noexcept;
@@ -81,5 +95,6 @@ private:
     int updateCounter = 0;
     float silenceTime = 1.0e9f;
     std::uint32_t noiseState = 0x7F4A7C15u;
+    BandKernel bandKernel = dsp::modal::detail::bestAvailablePath() == dsp::modal::KernelPath::avx2Fma ? bandsAvx2Fma : bandsBaseline;
 };
 } // namespace nq::drums
