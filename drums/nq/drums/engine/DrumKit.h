@@ -52,7 +52,7 @@ public:
     Mixer& getMixer() noexcept { return mixer; }
     RoomStage& getRoomStage() noexcept { return roomStage; }
     /** The instrument strokes normally go to: the model, or the measured recording the piece plays. */
-    KitInstrument& getInstrument (Piece piece) noexcept { return *current[index (piece)]; }
+    KitInstrument& getInstrument (Piece piece) noexcept { return *current[index (piece)].load (std::memory_order_relaxed); }
     bool hasMeasurement (Piece piece) const noexcept { return measuredData[index (piece)] != nullptr; }
     bool hasBodyFor (Piece) const noexcept { return false; }
     bool hasSamplesFor (Piece piece) const noexcept { return sampled[index (piece)] != nullptr; }
@@ -89,7 +89,7 @@ private:
     std::array<std::unique_ptr<SampledCymbal>, pieceCount> sampled; ///< cymbals with recorded samples, else null
     std::array<std::shared_ptr<const MeasuredPiece>, pieceCount> measuredData; ///< null when the piece has none
     std::array<std::unique_ptr<MeasuredInstrument>, pieceCount> measured; ///< present with measured data
-    std::array<KitInstrument*, pieceCount> current {}; ///< the model or the measured instrument
+    std::array<std::atomic<KitInstrument*>, pieceCount> current {}; ///< the model or the measured instrument; the editor reads it
     std::array<Calibration, pieceCount> calibration {};
     std::array<int, pieceCount> silence {};
     std::array<std::atomic<float>, pieceCount> hits {};
