@@ -1,10 +1,15 @@
 #include "SampleFixtures.h"
 
 #include "nq/drums/content/MeasurementLibrary.h"
+#include "nq/drums/model/MeasuredInstrument.h"
+
+#include <nq/test/Fuzz.h>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cmath>
 
 namespace
 {
@@ -168,5 +173,48 @@ TEST (MeasurementLibrary, FindsItsFolderAndSharesLivePieces)
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (again->source, "second");
     EXPECT_EQ (MeasurementLibrary::load (Piece::kick), nullptr) << "the shipped archive is empty";
+}
+TEST (MeasuredPieceFile, DamagedFilesAreRejectedOrPlayFinitely)
+{
+    const auto valid = ("{\"source\": \"Fixture\", \"tune\": -1, \"zones\": [{\"note\": 38, \"hits\": [" + hit (0.2, signal (3, 4, 4, 5, 5)) + ", " + hit (0.9, signal (2, 4, 4, 5, 5)) + "]}, {\"note\": 40, \"hits\": [" + hit (0.5, signal (4, 0, 0, 0, 0)) + "]}]}")
+                           .toStdString();
+    ASSERT_TRUE (parseMeasuredPiece (valid).has_value());
+    nq::test::TextDamage damage (24);
+    int accepted = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        const auto text = damage.damage (valid);
+        const auto piece = parseMeasuredPiece (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+        if (!piece)
+            continue;
+        ++accepted;
+        ASSERT_FALSE (piece->zones.empty());
+        for (const auto& zone : piece->zones)
+        {
+            ASSERT_FALSE (zone.hits.empty());
+            for (const auto& h : zone.hits)
+            {
+                ASSERT_TRUE (!h.close.modes.empty() || !h.close.bands.empty());
+                ASSERT_TRUE (h.close.bands.empty() || h.close.bands.size() == h.close.bandCentres.size());
+                for (const auto& row : h.close.bands)
+                    ASSERT_EQ (row.size(), h.close.times.size());
+            }
+        }
+        MeasuredInstrument instrument (Piece::snare, *piece);
+        instrument.prepare (48000.0);
+        instrument.configure ({});
+        std::vector<float> close (2048), far (2048);
+        for (const auto& zone : piece->zones)
+        {
+            Strike s;
+            s.note = zone.note;
+            s.level = 0.8f;
+            instrument.strike (s);
+        }
+        instrument.render ({ close.data(), nullptr, far.data(), nullptr, nullptr, nullptr }, 2048);
+        for (float x : close)
+            ASSERT_TRUE (std::isfinite (x)) << text;
+    }
+    EXPECT_GT (accepted, 0) << "some damage leaves a playable file";
 }
 } // namespace
