@@ -36,7 +36,7 @@ juce::StringArray DrumsProcessor::getCredits() const
 void DrumsProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     kit.prepare (sampleRate, std::max (maximumBlockSize, 64));
-    player.prepare (sampleRate);
+    playback.player.prepare (sampleRate);
     // Room for the host's events of a dense block besides the song player's worst block.
     blockMidi.ensureSize (4096 + 2048 * 3 * 4 + 48 * 3 * 4);
     kit.setSettings (settingsReader.read());
@@ -106,7 +106,7 @@ void DrumsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     blockMidi.clear();
     blockMidi.addEvents (midi, 0, n, 0);
-    player.process (blockMidi, n);
+    playback.player.process (blockMidi, n);
 
     int rendered = 0;
     for (const auto metadata : blockMidi)
@@ -120,7 +120,7 @@ void DrumsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         handleMidi (juce::MidiMessage (metadata.data, metadata.numBytes, metadata.samplePosition));
     }
     renderSection (buffer, rendered, n - rendered);
-    player.renderMetronome (buffer, n);
+    playback.player.renderMetronome (buffer, n);
 
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, n);

@@ -3,7 +3,7 @@
 #include "nq/drums/engine/DrumKit.h"
 #include "nq/drums/processor/SettingsReader.h"
 
-#include <nq/plugins/player/MidiPlayer.h>
+#include <nq/plugins/player/MidiPlayback.h>
 #include <nq/plugins/presets/PresetManager.h>
 #include <nq/products/ProductProcessor.h>
 
@@ -44,7 +44,9 @@ public:
     const juce::ValueTree& getDefaultState() const noexcept { return defaultState; }
 
     /** The song player whose events join the host's MIDI every block. */
-    plugins::player::MidiPlayer& getMidiPlayer() noexcept { return player; }
+    plugins::player::MidiPlayer& getMidiPlayer() noexcept { return playback.player; }
+    /** The song library and player the player panel drives. */
+    plugins::player::MidiPlayback& getMidiPlayback() noexcept { return playback; }
 
     /** Message thread: queues one hit for the next block; note clamped to 0..127, velocity to 0.05..1. */
     void audition (int note, float velocity) noexcept;
@@ -59,7 +61,7 @@ private:
     SettingsReader settingsReader;
     DrumKit kit;
     std::array<std::atomic<float>, 128> auditionSlots {};
-    plugins::player::MidiPlayer player;
+    plugins::player::MidiPlayback playback { plugins::player::MidiLibrary (plugins::player::MidiLibrary::defaultSettingsFile ("Kettavo")), {} };
     juce::MidiBuffer blockMidi;
     juce::ValueTree defaultState;
     plugins::presets::PresetManager presetManager;

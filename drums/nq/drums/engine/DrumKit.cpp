@@ -1,5 +1,7 @@
 #include "nq/drums/engine/DrumKit.h"
 
+#include "nq/drums/content/MeasurementLibrary.h"
+#include "nq/drums/content/SampleLibrary.h"
 #include "nq/drums/model/Cymbal.h"
 #include "nq/drums/model/MembraneDrum.h"
 #include "nq/drums/model/Percussion.h"
@@ -27,6 +29,20 @@ DrumKit::DrumKit()
     auto perc = std::make_unique<Percussion>();
     perc->seed (0x51ED270Bu);
     models[index (Piece::perc)] = std::move (perc);
+
+    // Recorded samples, when the user installed them, play the hi-hat and the crashes and ride.
+    for (const Piece piece : { Piece::hihat, Piece::crash1, Piece::crash2, Piece::ride })
+        if (auto samples = SampleLibrary::load (piece))
+            sampled[index (piece)] = std::make_unique<SampledCymbal> (piece, pieceInfo (piece).family, std::move (samples));
+
+    for (const Piece piece : allPieces)
+    {
+        const auto p = index (piece);
+        measuredData[p] = MeasurementLibrary::load (piece);
+        if (measuredData[p] != nullptr)
+            measured[p] = std::make_unique<MeasuredInstrument> (piece, *measuredData[p]);
+        current[p].store (measured[p] != nullptr ? static_cast<KitInstrument*> (measured[p].get()) : models[p].get(), std::memory_order_relaxed);
+    }
 }
 
 DrumKit::~DrumKit() = default;
@@ -37,6 +53,12 @@ void DrumKit::prepare (double newSampleRate, int blockSize)
     maximumBlockSize = std::max (64, blockSize);
     for (auto& model : models)
         model->prepare (sampleRate);
+    for (auto& instrument : sampled)
+        if (instrument != nullptr)
+            instrument->prepare (sampleRate);
+    for (auto& instrument : measured)
+        if (instrument != nullptr)
+            instrument->prepare (sampleRate);
     for (auto& mic : closeMics)
         mic.prepare (sampleRate);
 
@@ -45,7 +67,9 @@ void DrumKit::prepare (double newSampleRate, int blockSize)
     sympathy.setSize (1, maximumBlockSize);
     overheadFeed.setSize (1, maximumBlockSize);
     roomFeed.setSize (1, maximumBlockSize);
-    for (auto* buffer : { &pieceBuffers, &microphones, &sympathy, &overheadFeed, &roomFeed })
+    sampledScratch.setSize (4, maximumBlockSize);
+    sampledOverheads.setSize (2, maximumBlockSize);
+    for (auto* buffer : { &pieceBuffers, &microphones, &sympathy, &overheadFeed, &roomFeed, &sampledScratch, &sampledOverheads })
         buffer->clear();
 
     const int needed = maximumBlockSize + static_cast<int> (0.05 * sampleRate);
@@ -67,7 +91,12 @@ void DrumKit::calibrateFar() noexcept
 {
     // Only the percussion carries a level calibration while no measured bodies are loaded.
     calibration.fill ({});
-    calibration[index (Piece::perc)] = { std::pow (10.0f, -0.25f), 1.0f, std::pow (10.0f, -8.0f / 20.0f) };
+    calibration[index (Piece::perc)] = { std::pow (10.0f, -0.25f), 1.0f, std::pow (10.0f, -8.0f / 20.0f), 1.0f };
+    // Recordings reach the distant microphones quieter than the models do.
+    calibration[index (Piece::hihat)].sampledFarFactor = 1.678804f;
+    calibration[index (Piece::ride)].sampledFarFactor = 1.678804f;
+    calibration[index (Piece::crash1)].sampledFarFactor = 1.2589254f;
+    calibration[index (Piece::crash2)].sampledFarFactor = 1.1885022f;
 }
 
 void DrumKit::setSettings (const KitSettings& next) noexcept
@@ -75,8 +104,18 @@ void DrumKit::setSettings (const KitSettings& next) noexcept
     settings = next;
     for (std::size_t p = 0; p < pieceCount; ++p)
     {
+        // The recording plays when the user prefers it and there is one; every instrument stays configured.
+        const bool recording = measured[p] != nullptr && settings.pieces[p].preferMeasured;
+        current[p].store (recording ? static_cast<KitInstrument*> (measured[p].get()) : models[p].get(), std::memory_order_relaxed);
+        if (measured[p] != nullptr)
+            measured[p]->configure (settings.pieces[p]);
         models[p]->setReference (settings.references[p]);
         models[p]->configure (settings.pieces[p]);
+        if (sampled[p] != nullptr)
+        {
+            sampled[p]->setReference (settings.references[p]);
+            sampled[p]->configure (settings.pieces[p]);
+        }
     }
     for (int c = 0; c < closeChannelCount; ++c)
     {
@@ -122,7 +161,15 @@ void DrumKit::strikeZone (const Zone& zone, float v) noexcept
     strike.position = zone.position;
     strike.openness = zone.openness;
     strike.note = zone.note;
-    models[index (zone.piece)]->strike (strike);
+    // Samples take every stroke of their piece; a recording takes the notes it has, the model the rest.
+    const auto p = index (zone.piece);
+    const bool recorded = measured[p] != nullptr && current[p].load (std::memory_order_relaxed) == measured[p].get() && measuredData[p]->zoneFor (zone.note) != nullptr;
+    if (sampled[p] != nullptr)
+        sampled[p]->strike (strike);
+    else if (recorded)
+        measured[p]->strike (strike);
+    else
+        models[p]->strike (strike);
     silence[index (zone.piece)] = 0;
     auto& hit = hits[index (zone.piece)];
     float stored = hit.load();
@@ -131,12 +178,25 @@ void DrumKit::strikeZone (const Zone& zone, float v) noexcept
     }
 }
 
-void DrumKit::chokePiece (Piece piece) noexcept { models[index (piece)]->choke(); }
+void DrumKit::chokePiece (Piece piece) noexcept
+{
+    models[index (piece)]->choke();
+    if (auto& recorded = measured[index (piece)])
+        recorded->choke();
+    if (auto& recorded = sampled[index (piece)])
+        recorded->choke();
+}
 
 void DrumKit::controller (int number, int value) noexcept
 {
-    if (number == 4)
-        models[index (Piece::hihat)]->setPedal (static_cast<float> (value) / 127.0f);
+    if (number != 4)
+        return;
+    const float position = static_cast<float> (value) / 127.0f;
+    models[index (Piece::hihat)]->setPedal (position);
+    if (auto& recorded = measured[index (Piece::hihat)])
+        recorded->setPedal (position);
+    if (auto& recorded = sampled[index (Piece::hihat)])
+        recorded->setPedal (position);
 }
 
 void DrumKit::aftertouch (int note, int value) noexcept
@@ -157,6 +217,12 @@ void DrumKit::reset() noexcept
 {
     for (auto& model : models)
         model->reset();
+    for (auto& instrument : sampled)
+        if (instrument != nullptr)
+            instrument->reset();
+    for (auto& instrument : measured)
+        if (instrument != nullptr)
+            instrument->reset();
     for (auto& mic : closeMics)
         mic.reset();
     roomStage.reset();

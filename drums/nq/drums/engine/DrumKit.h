@@ -3,6 +3,9 @@
 #include "nq/drums/engine/KitSettings.h"
 #include "nq/drums/kit/KitInstrument.h"
 #include "nq/drums/mixer/CloseMic.h"
+#include "nq/drums/content/MeasuredPiece.h"
+#include "nq/drums/model/MeasuredInstrument.h"
+#include "nq/drums/model/SampledCymbal.h"
 #include "nq/drums/mixer/MicRouting.h"
 #include "nq/drums/mixer/Mixer.h"
 #include "nq/drums/room/RoomStage.h"
@@ -48,11 +51,14 @@ public:
     int getRingLength() const noexcept { return ringLength; }
     Mixer& getMixer() noexcept { return mixer; }
     RoomStage& getRoomStage() noexcept { return roomStage; }
-    KitInstrument& getInstrument (Piece piece) noexcept { return *models[index (piece)]; }
-    bool hasMeasurement (Piece) const noexcept { return false; }
+    /** The instrument strokes normally go to: the model, or the measured recording the piece plays. */
+    KitInstrument& getInstrument (Piece piece) noexcept { return *current[index (piece)].load (std::memory_order_relaxed); }
+    bool hasMeasurement (Piece piece) const noexcept { return measuredData[index (piece)] != nullptr; }
     bool hasBodyFor (Piece) const noexcept { return false; }
-    bool hasSamplesFor (Piece) const noexcept { return false; }
-    juce::String measurementSource (Piece) const { return {}; }
+    bool hasSamplesFor (Piece piece) const noexcept { return sampled[index (piece)] != nullptr; }
+    /** The credit of the piece's recorded samples; empty when it plays none. */
+    juce::String samplesSource (Piece piece) const { return hasSamplesFor (piece) ? sampled[index (piece)]->bodySource() : juce::String(); }
+    juce::String measurementSource (Piece piece) const { return hasMeasurement (piece) ? measuredData[index (piece)]->source : juce::String(); }
     juce::String bodySource (Piece piece) const { return models[index (piece)]->bodySource(); }
     /** The largest velocity struck since the last reading; clears it. Any thread. */
     float readHit (Piece piece) noexcept { return hits[index (piece)].exchange (0.0f); }
@@ -68,7 +74,7 @@ public:
 private:
     struct Calibration
     {
-        float gain = 1.0f, farFactor = 1.0f, roomFactor = 1.0f;
+        float gain = 1.0f, farFactor = 1.0f, roomFactor = 1.0f, sampledFarFactor = 1.0f;
     };
 
     static std::size_t index (Piece piece) noexcept { return static_cast<std::size_t> (piece); }
@@ -80,6 +86,10 @@ private:
     void readPaths (int n) noexcept;
 
     std::array<std::unique_ptr<KitInstrument>, pieceCount> models;
+    std::array<std::unique_ptr<SampledCymbal>, pieceCount> sampled; ///< cymbals with recorded samples, else null
+    std::array<std::shared_ptr<const MeasuredPiece>, pieceCount> measuredData; ///< null when the piece has none
+    std::array<std::unique_ptr<MeasuredInstrument>, pieceCount> measured; ///< present with measured data
+    std::array<std::atomic<KitInstrument*>, pieceCount> current {}; ///< the model or the measured instrument; the editor reads it
     std::array<Calibration, pieceCount> calibration {};
     std::array<int, pieceCount> silence {};
     std::array<std::atomic<float>, pieceCount> hits {};
@@ -94,7 +104,7 @@ private:
     double sampleRate = 48000.0;
     int maximumBlockSize = 64;
 
-    juce::AudioBuffer<float> pieceBuffers, microphones, sympathy, overheadFeed, roomFeed;
+    juce::AudioBuffer<float> pieceBuffers, microphones, sympathy, overheadFeed, roomFeed, sampledScratch, sampledOverheads;
     std::vector<float> rings;
     int ringLength = 0;
     int ringMask = 0;

@@ -50,6 +50,7 @@ void DrumKit::renderPieces (int n) noexcept
     sympathy.clear (0, n);
     overheadFeed.clear (0, n);
     roomFeed.clear (0, n);
+    sampledOverheads.clear (0, n);
     bool sympathyWritten = false;
 
     for (const Piece piece : renderOrder)
@@ -79,6 +80,11 @@ void DrumKit::renderPieces (int n) noexcept
             model.render (buffers, n);
             sounded = model.isActive();
         }
+        if (auto& recording = measured[p]; recording != nullptr && recording->isActive())
+        {
+            recording->render (buffers, n);
+            sounded = true;
+        }
 
         const Calibration& cal = calibration[p];
         if (sounded && (cal.gain != 1.0f || cal.farFactor != 1.0f))
@@ -87,6 +93,19 @@ void DrumKit::renderPieces (int n) noexcept
             if (second != nullptr)
                 juce::FloatVectorOperations::multiply (second, cal.gain, n);
             juce::FloatVectorOperations::multiply (far, cal.gain * cal.farFactor, n);
+        }
+
+        if (auto& recorded = sampled[p]; recorded != nullptr && recorded->isActive())
+        {
+            sampledScratch.clear (0, n);
+            recorded->render ({ sampledScratch.getWritePointer (0), nullptr, sampledScratch.getWritePointer (1), nullptr, sampledScratch.getWritePointer (2),
+                                sampledScratch.getWritePointer (3) },
+                              n);
+            juce::FloatVectorOperations::add (close, sampledScratch.getReadPointer (0), n);
+            juce::FloatVectorOperations::addWithMultiply (far, sampledScratch.getReadPointer (1), cal.sampledFarFactor, n);
+            for (int side = 0; side < 2; ++side)
+                juce::FloatVectorOperations::add (sampledOverheads.getWritePointer (side), sampledScratch.getReadPointer (2 + side), n);
+            sounded = true;
         }
 
         if (piece == Piece::kick || (piece >= Piece::tom1 && piece <= Piece::tom4))
@@ -117,11 +136,11 @@ void DrumKit::readPaths (int n) noexcept
 {
     auto readInto = [this, n] (float* out, const MicPaths& paths, bool skipSampled)
     {
-        juce::ignoreUnused (skipSampled);
         for (std::size_t p = 0; p < pieceCount; ++p)
         {
             const float gain = paths.gains[p];
-            if (silence[p] >= ringLength || gain == 0.0f)
+            // A sampled cymbal's overheads are its own stereo recording.
+            if (silence[p] >= ringLength || gain == 0.0f || (skipSampled && sampled[p] != nullptr))
                 continue;
             const float* ring = rings.data() + p * static_cast<std::size_t> (ringLength);
             const int start = writePosition - paths.delays[p];
@@ -134,6 +153,7 @@ void DrumKit::readPaths (int n) noexcept
     for (int side = 0; side < 2; ++side)
     {
         readInto (microphones.getWritePointer (14 + side), routing.overheads[static_cast<std::size_t> (side)], true);
+        juce::FloatVectorOperations::add (microphones.getWritePointer (14 + side), sampledOverheads.getReadPointer (side), n);
         readInto (microphones.getWritePointer (16 + side), routing.roomMics[static_cast<std::size_t> (side)], false);
     }
 }

@@ -177,37 +177,61 @@ DenseOutput DenseResonator::process (float input, float damping) noexcept
         wanderCountdown = 32;
     }
 
-    const unsigned mask = lineLength - 1;
+    const float feedback = damping < 0.0f ? 1.0f : (damping > 0.5f ? 0.5f : 1.0f - damping);
+    return kernel (*this, input, feedback);
+}
+
+void DenseResonator::setKernelPath (dsp::modal::KernelPath path) noexcept
+{
+    const bool vector = path == dsp::modal::KernelPath::avx2Fma && dsp::modal::detail::isAvailable (path);
+    kernelPath = vector ? path : dsp::modal::KernelPath::baseline;
+    kernel = vector ? runAvx2Fma : runBaseline;
+}
+
+// The line loop is compiled twice: for any x86-64 processor and for AVX2 with FMA, where the 16
+// lines run as two 8-wide vectors. The processor is asked once which one to run.
+__attribute__ ((always_inline)) inline DenseOutput DenseResonator::runLines (DenseResonator& r, float input, float feedback) noexcept
+{
+    const unsigned mask = r.lineLength - 1;
+    // Reading the lines is a gather; the filters after it run lane by lane without dependencies
+    // between lines, so the compiler turns them into vectors; the sums come last, in line order.
+    Lanes x {};
+    for (std::size_t j = 0; j < lines; ++j)
+        x[j] = r.memory[j * r.lineLength + ((r.writePosition + r.lineLength - r.delays[j]) & mask)];
+
     Lanes out {};
+    for (std::size_t j = 0; j < lines; ++j)
+    {
+        const float y = r.shelfPole * r.shelfOutput[j] + r.shelfB0[j] * x[j] + r.shelfB1[j] * r.shelfInput[j];
+        r.shelfInput[j] = x[j];
+        r.shelfOutput[j] = y;
+        r.lowpassState[j] += (1.0f - r.lowpassCoefficients[j]) * (y - r.lowpassState[j]);
+        const float l = r.lowpassState[j];
+        r.followerState[j] += r.followerCoefficient * (l - r.followerState[j]);
+        float k = r.nonlinearity * r.followerState[j];
+        k = k / (1.0f + std::abs (k) * r.saturationInverse) + r.wander[j];
+        k = std::min (std::max (k, -0.9f), 0.9f);
+        const float denominator = 1.0f + k * k;
+        const float c = (1.0f - k * k) / denominator;
+        const float s = 2.0f * k / denominator;
+        const float o = c * l + s * r.allpassState[j];
+        r.allpassState[j] = s * l - c * r.allpassState[j];
+        out[j] = o;
+    }
+
     DenseOutput result;
     float energySum = 0.0f;
     for (std::size_t j = 0; j < lines; ++j)
     {
-        const float x = memory[j * lineLength + ((writePosition + lineLength - delays[j]) & mask)];
-        const float y = shelfPole * shelfOutput[j] + shelfB0[j] * x + shelfB1[j] * shelfInput[j];
-        shelfInput[j] = x;
-        shelfOutput[j] = y;
-        lowpassState[j] += (1.0f - lowpassCoefficients[j]) * (y - lowpassState[j]);
-        const float l = lowpassState[j];
-        followerState[j] += followerCoefficient * (l - followerState[j]);
-        float k = nonlinearity * followerState[j];
-        k = k / (1.0f + std::abs (k) * saturationInverse) + wander[j];
-        k = std::clamp (k, -0.9f, 0.9f);
-        const float denominator = 1.0f + k * k;
-        const float c = (1.0f - k * k) / denominator;
-        const float s = 2.0f * k / denominator;
-        const float o = c * l + s * allpassState[j];
-        allpassState[j] = s * l - c * allpassState[j];
-        out[j] = o;
-        result.tapA += tapGainsA[j] * o;
-        result.tapB += tapGainsB[j] * o;
-        result.sum += o;
-        energySum += o * o;
+        result.tapA += r.tapGainsA[j] * out[j];
+        result.tapB += r.tapGainsB[j] * out[j];
+        result.sum += out[j];
+        energySum += out[j] * out[j];
     }
     result.tapA *= 0.25f;
     result.tapB *= 0.25f;
     result.sum *= 0.25f;
-    smoothedEnergy = 0.999f * smoothedEnergy + 0.001f * energySum;
+    r.smoothedEnergy = 0.999f * r.smoothedEnergy + 0.001f * energySum;
 
     for (std::size_t span = 1; span < lines; span <<= 1)
         for (std::size_t i = 0; i < lines; i += 2 * span)
@@ -219,10 +243,24 @@ DenseOutput DenseResonator::process (float input, float damping) noexcept
                 out[k + span] = a - b;
             }
 
-    const float feedback = damping < 0.0f ? 1.0f : (damping > 0.5f ? 0.5f : 1.0f - damping);
     for (std::size_t j = 0; j < lines; ++j)
-        memory[j * lineLength + writePosition] = feedback * 0.25f * out[j] + input * inputGains[j];
-    writePosition = (writePosition + 1) & mask;
+        r.memory[j * r.lineLength + r.writePosition] = feedback * 0.25f * out[j] + input * r.inputGains[j];
+    r.writePosition = (r.writePosition + 1) & mask;
     return result;
 }
+
+DenseOutput DenseResonator::runBaseline (DenseResonator& r, float input, float feedback) noexcept { return runLines (r, input, feedback); }
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__ ((target ("avx2,fma"))) DenseOutput DenseResonator::runAvx2Fma (DenseResonator& r, float input, float feedback) noexcept
+{
+    return runLines (r, input, feedback);
+}
+#else
+DenseOutput DenseResonator::runAvx2Fma (DenseResonator& r, float input, float feedback) noexcept
+{
+    return runLines (r, input, feedback);
+}
+#endif
+
 } // namespace nq::drums

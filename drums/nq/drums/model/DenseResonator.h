@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nq/dsp/modal/ModalKernels.h>
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -48,10 +50,20 @@ public:
     DenseOutput process (float input, float damping) noexcept;
     float energy() const noexcept { return smoothedEnergy; }
 
+    /** Chooses the compiled line loop; an unavailable path falls back to baseline. The default is
+        the fastest this processor runs. The paths differ only by rounding. */
+    void setKernelPath (dsp::modal::KernelPath path) noexcept;
+    dsp::modal::KernelPath getKernelPath() const noexcept { return kernelPath; }
+
     unsigned delayOf (int line) const noexcept { return delays[static_cast<std::size_t> (line)]; }
     float inputGainOf (int line) const noexcept { return inputGains[static_cast<std::size_t> (line)]; }
 
 private:
+    using Kernel = DenseOutput (*) (DenseResonator&, float input, float feedback) noexcept;
+    static DenseOutput runBaseline (DenseResonator&, float input, float feedback) noexcept;
+    static DenseOutput runAvx2Fma (DenseResonator&, float input, float feedback) noexcept;
+    static DenseOutput runLines (DenseResonator&, float input, float feedback) noexcept;
+
     void designLossFilters() noexcept;
     void wanderStep() noexcept;
     float random() noexcept;
@@ -80,5 +92,10 @@ private:
     float smoothedEnergy = 0.0f;
     std::uint32_t seed = 1;
     std::uint32_t randomState = 0x2545F491u;
+    dsp::modal::KernelPath kernelPath = dsp::modal::KernelPath::baseline;
+    Kernel kernel = runBaseline;
+
+public:
+    DenseResonator() noexcept { setKernelPath (dsp::modal::detail::bestAvailablePath()); }
 };
 } // namespace nq::drums

@@ -1,0 +1,61 @@
+#include "nq/drums/content/MeasurementLibrary.h"
+
+#include <nq/core/GuardedRead.h>
+
+#include <array>
+#include <mutex>
+
+namespace nq::drums
+{
+namespace
+{
+std::array<std::weak_ptr<const MeasuredPiece>, pieceCount> cache;
+std::mutex cacheLock;
+} // namespace
+
+juce::File MeasurementLibrary::folder()
+{
+    juce::Array<juce::File> candidates;
+    if (const auto content = juce::SystemStats::getEnvironmentVariable ("KETTAVO_CONTENT", {}); content.isNotEmpty())
+        candidates.add (juce::File::getCurrentWorkingDirectory().getChildFile (content));
+    candidates.add (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tolvane/Content/Kettavo/measured"));
+    for (const auto& candidate : candidates)
+        if (candidate.isDirectory() && !candidate.findChildFiles (juce::File::findFiles, false, "measured_*.json").isEmpty())
+            return candidate;
+    return {};
+}
+
+std::shared_ptr<const MeasuredPiece> MeasurementLibrary::read (const juce::File& where, Piece piece, const ContentArchive& archive)
+{
+    const juce::String name = juce::String ("measured_") + pieceInfo (piece).id + ".json";
+    juce::String text;
+    if (const auto file = where.getChildFile (name); where != juce::File() && file.existsAsFile())
+    {
+        // A FIFO or an oversized file in the folder reads as an empty one, not as the archive's.
+        if (const auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxFileBytes, "Measured piece"))
+            text = juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size()));
+    }
+    else
+    {
+        text = archive.loadText ("measured/" + name);
+    }
+    if (text.isEmpty())
+        return nullptr;
+    auto parsed = parseMeasuredPiece (text);
+    if (!parsed)
+        return nullptr;
+    return std::make_shared<const MeasuredPiece> (std::move (*parsed));
+}
+
+std::shared_ptr<const MeasuredPiece> MeasurementLibrary::load (Piece piece)
+{
+    const std::scoped_lock lock (cacheLock);
+    auto& entry = cache[static_cast<std::size_t> (piece)];
+    if (auto live = entry.lock())
+        return live;
+    auto result = read (folder(), piece, EmbeddedContent::archive());
+    if (result != nullptr)
+        entry = result;
+    return result;
+}
+} // namespace nq::drums

@@ -1,0 +1,65 @@
+#include "nq/drums/model/DenseResonator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace nq::drums;
+using nq::dsp::modal::KernelPath;
+
+std::vector<float> ring (KernelPath path, double nonlinearity)
+{
+    DenseResonator resonator;
+    resonator.setKernelPath (path);
+    EXPECT_EQ (resonator.getKernelPath(), path);
+    resonator.prepare (48000.0, 0.2);
+    DenseSpec spec;
+    spec.totalDelay = 0.08;
+    spec.nonlinearity = nonlinearity;
+    spec.allpassSpread = 0.3;
+    spec.wanderDepth = 0.05;
+    spec.seed = 7;
+    resonator.configure (spec);
+    resonator.randomiseInput (0.5f);
+    std::vector<float> out;
+    std::uint32_t noise = 1;
+    for (int k = 0; k < 48000; ++k)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        const float input = k < 480 ? static_cast<float> (noise) * 0x1.0p-32f - 0.5f : 0.0f;
+        const auto o = resonator.process (input, k > 40000 ? 0.2f : 0.0f);
+        out.push_back (o.sum + 0.5f * o.tapA - 0.25f * o.tapB);
+    }
+    return out;
+}
+
+TEST (DenseResonator, VectorAndBaselineLoopsRingAlikeWithinRounding)
+{
+    if (!nq::dsp::modal::detail::isAvailable (KernelPath::avx2Fma))
+        GTEST_SKIP() << "this processor has no AVX2 with FMA";
+
+    for (const double nonlinearity : { 0.0, 0.8 })
+    {
+        const auto baseline = ring (KernelPath::baseline, nonlinearity);
+        const auto vector = ring (KernelPath::avx2Fma, nonlinearity);
+        float peak = 0.0f, difference = 0.0f;
+        double energyA = 0.0, energyB = 0.0;
+        for (std::size_t k = 0; k < baseline.size(); ++k)
+        {
+            ASSERT_TRUE (std::isfinite (vector[k]));
+            peak = std::max (peak, std::abs (baseline[k]));
+            if (k < 9600)
+                difference = std::max (difference, std::abs (baseline[k] - vector[k]));
+            energyA += static_cast<double> (baseline[k]) * baseline[k];
+            energyB += static_cast<double> (vector[k]) * vector[k];
+        }
+        ASSERT_GT (peak, 1.0e-3f);
+        // Fused multiply-adds round differently; the first 0.2 s agree to 1e-4 of the peak, the whole ring in energy to 1 %.
+        EXPECT_LT (difference, 1.0e-4f * peak) << nonlinearity;
+        EXPECT_NEAR (energyB / energyA, 1.0, 0.01) << nonlinearity;
+    }
+}
+} // namespace
