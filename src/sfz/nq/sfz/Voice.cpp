@@ -268,13 +268,12 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
             out[k] = head[first + k];
         if (k < ringUntil)
         {
-            auto r = (first + k - headUse) % slot.ringFrames;
-            for (; k < ringUntil; ++k)
-            {
-                out[k] = ring[r];
-                if (++r == slot.ringFrames)
-                    r = 0;
-            }
+            // Two runs at most: up to the ring's end, then from its start.
+            const auto r = (first + k - headUse) % slot.ringFrames;
+            const auto firstRun = static_cast<int> (std::min<std::int64_t> (ringUntil - k, slot.ringFrames - r));
+            std::copy_n (ring + r, firstRun, out + k);
+            std::copy_n (ring, ringUntil - k - firstRun, out + k + firstRun);
+            k = ringUntil;
         }
         const float last = k > 0 ? out[k - 1] : 0.0f;
         for (; k < heldUntil; ++k)
