@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -30,6 +31,13 @@ long residentKiB()
         if (line.rfind ("VmRSS:", 0) == 0)
             return std::stol (line.substr (6));
     return -1;
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1e-9;
 }
 
 std::string sampleName (int key, int layer, int robin)
@@ -99,6 +107,7 @@ void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel
     double worst = 0.0;
     int note = 0;
     const auto start = Clock::now();
+    const double cpuStart = threadCpuSeconds();
     for (int b = 0; b < blocks; ++b)
     {
         // Keep `voices` notes sounding: retrigger one note per block once they are all started.
@@ -110,8 +119,10 @@ void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel
         worst = std::max (worst, std::chrono::duration<double> (Clock::now() - t0).count());
     }
     const double elapsed = std::chrono::duration<double> (Clock::now() - start).count();
-    std::printf ("  %2d voices, blocks of %3d%s: %6.1fx real time, worst block %.3f ms (%.1f %% of its time), underruns %lld\n", voices, block,
-                 freewheel ? " freewheeling" : "", seconds / elapsed, worst * 1000.0, worst / (block / rate) * 100.0,
+    const double cpu = threadCpuSeconds() - cpuStart;
+    // On a loaded machine the render thread waits for a core: its own CPU time tells the cost apart from that wait.
+    std::printf ("  %2d voices, blocks of %3d%s: %6.1fx real time (%6.1fx of the render thread's CPU time), worst block %.3f ms (%.1f %% of its time), underruns %lld\n",
+                 voices, block, freewheel ? " freewheeling" : "", seconds / elapsed, seconds / cpu, worst * 1000.0, worst / (block / rate) * 100.0,
                  static_cast<long long> (player.getNumUnderruns() - underrunsBefore));
     player.allSoundOff();
     player.renderBlock (outputs, static_cast<std::size_t> (block), 1);

@@ -24,7 +24,7 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all (root, ec);
 }
 
-void writeAudio (const std::filesystem::path& file, const Channels& channels, double sampleRate, WavLoop loop)
+void writeAudio (const std::filesystem::path& file, const Channels& channels, double sampleRate, WavLoop loop, int wavBits)
 {
     std::filesystem::create_directories (file.parent_path());
     std::filesystem::remove (file);
@@ -46,7 +46,7 @@ void writeAudio (const std::filesystem::path& file, const Channels& channels, do
     auto stream = std::make_unique<juce::FileOutputStream> (juce::File (file.string()));
     ASSERT_TRUE (stream->openedOk());
     std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-        stream.get(), sampleRate, static_cast<unsigned> (channels.size()), flac ? 24 : 32, meta, 0));
+        stream.get(), sampleRate, static_cast<unsigned> (channels.size()), flac ? 24 : wavBits, meta, 0));
     ASSERT_NE (writer, nullptr);
     stream.release();
     juce::AudioBuffer<float> buffer (static_cast<int> (channels.size()), static_cast<int> (channels.front().size()));

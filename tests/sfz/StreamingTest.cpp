@@ -1,6 +1,8 @@
 #include "SfzTestSupport.h"
 
 #include <nq/sfz/SampleData.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <nq/test/AllocationCounter.h>
 
 #include <gtest/gtest.h>
@@ -86,6 +88,57 @@ TEST_F (Streaming, FreewheelingPlaysLongSamplesExactlyAcrossSeamsAndLoopWraps)
             }
         }
         EXPECT_EQ (player.getNumUnderruns(), 0);
+    }
+}
+
+TEST_F (Streaming, PlainPcmFilesStreamExactlyAsJuceReadsThem)
+{
+    struct Format
+    {
+        int bits, channels;
+    };
+    const std::string loops[] = { "", "loop_mode=loop_continuous loop_start=1001 loop_end=30001", "offset=4097 loop_mode=loop_continuous loop_start=7 loop_end=35000" };
+    player.setFreewheeling (true);
+    for (const auto format : { Format { 24, 2 }, Format { 16, 1 }, Format { 16, 2 }, Format { 24, 1 } })
+    {
+        const auto name = "pcm" + std::to_string (format.bits) + "_" + std::to_string (format.channels) + ".wav";
+        Channels written { left };
+        if (format.channels == 2)
+            written.push_back (right);
+        writeAudio (folder / name, written, 48000.0, {}, format.bits);
+        Channels file (2, std::vector<float> (static_cast<std::size_t> (longFrames)));
+        {
+            std::string error;
+            auto reader = openAudioFile (folder / name, error);
+            ASSERT_NE (reader, nullptr) << error;
+            float* to[] = { file[0].data(), file[1].data() };
+            ASSERT_TRUE (reader->read (to, format.channels, 0, longFrames));
+            if (format.channels == 1)
+                file[1] = file[0];
+        }
+        for (const auto& opcodes : loops)
+        {
+            SCOPED_TRACE (name + " " + opcodes);
+            ASSERT_TRUE (load ("<region> sample=" + name + " amp_veltrack=0 " + opcodes));
+            const auto loopStart = opcodes.empty() ? -1 : std::stoll (opcodes.substr (opcodes.find ("loop_start=") + 11));
+            const auto loopEnd = opcodes.empty() ? -1 : std::stoll (opcodes.substr (opcodes.find ("loop_end=") + 9));
+            long long frame = opcodes.rfind ("offset=", 0) == 0 ? 4097 : 0;
+            player.noteOn (0, 60, 127);
+            for (int done = 0; done < 3 * longFrames; done += 997)
+            {
+                const auto out = render (player, 997);
+                for (int i = 0; i < 997; ++i, ++frame)
+                {
+                    if (loopStart >= 0 && frame > loopEnd)
+                        frame = loopStart;
+                    const bool playing = frame < longFrames;
+                    for (std::size_t c = 0; c < 2; ++c)
+                        ASSERT_EQ (out[c][static_cast<std::size_t> (i)], playing ? file[c][static_cast<std::size_t> (frame)] : 0.0f)
+                            << "channel " << c << ", frame " << done + i;
+                }
+            }
+            EXPECT_EQ (player.getNumUnderruns(), 0);
+        }
     }
 }
 

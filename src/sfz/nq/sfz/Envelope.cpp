@@ -155,4 +155,19 @@ float Envelope::next() noexcept
     }
     return 0.0f;
 }
+int Envelope::render (float* out, int n) noexcept
+{
+    // Sustain is where voices spend most of their time: a fill, not a call per sample.
+    int i = 0;
+    for (; i < n && stage != Stage::done; ++i)
+    {
+        if (stage == Stage::sustain)
+        {
+            std::fill (out + i, out + n, level);
+            return n;
+        }
+        out[i] = next();
+    }
+    return i;
+}
 } // namespace nq::sfz

@@ -21,6 +21,9 @@ public:
     /** The level for the next sample. */
     float next() noexcept;
 
+    /** Writes up to n levels, stopping where the envelope ends; returns how many. */
+    int render (float* out, int n) noexcept;
+
     bool isDone() const noexcept { return stage == Stage::done; }
     bool isReleasing() const noexcept { return stage == Stage::release || stage == Stage::fast || stage == Stage::done; }
     bool isFastReleasing() const noexcept { return stage == Stage::fast; }

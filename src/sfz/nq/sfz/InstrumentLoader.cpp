@@ -1,5 +1,6 @@
 #include "Instrument.h"
 
+#include "HeadLoader.h"
 #include "Numbers.h"
 #include "SamplePaths.h"
 #include "SfzText.h"
@@ -12,47 +13,6 @@ namespace nq::sfz
 {
 namespace
 {
-/** Loads each distinct (file, offset) once; a file held whole serves every offset. */
-class SampleCache
-{
-public:
-    explicit SampleCache (Instrument& target, LoadLog& logToUse) : instrument (target), log (logToUse) {}
-
-    const SampleData* get (const std::filesystem::path& file, std::int64_t offset)
-    {
-        const auto key = file.string();
-        if (failed.count (key) > 0)
-            return nullptr;
-        if (const auto it = wholeFiles.find (key); it != wholeFiles.end())
-            return it->second;
-        if (const auto it = heads.find ({ key, offset }); it != heads.end())
-            return it->second;
-
-        std::string error;
-        auto data = SampleData::load (file, offset, error);
-        if (data == nullptr)
-        {
-            failed.insert (key);
-            log.write ("SFZ: cannot load sample " + key + ": " + error);
-            return nullptr;
-        }
-        const auto* result = data.get();
-        if (data->whole)
-            wholeFiles[key] = result;
-        else
-            heads[{ key, offset }] = result;
-        instrument.samples.push_back (std::move (data));
-        return result;
-    }
-
-private:
-    Instrument& instrument;
-    LoadLog& log;
-    std::map<std::string, const SampleData*> wholeFiles;
-    std::map<std::pair<std::string, std::int64_t>, const SampleData*> heads;
-    std::set<std::string> failed;
-};
-
 /** Puts end, offset and loop inside the sample and picks the default loop mode. */
 void fitToSample (Region& r, const SampleData& s)
 {
@@ -89,7 +49,7 @@ class Builder
 {
 public:
     Builder (Instrument& target, const std::filesystem::path& sfzFile, LoadLog& logToUse)
-        : instrument (target), log (logToUse), paths (sfzFile.parent_path()), samples (target, logToUse)
+        : instrument (target), log (*this), finalLog (logToUse), paths (sfzFile.parent_path())
     {
     }
 
@@ -97,7 +57,36 @@ public:
     {
         for (const auto& section : sections)
             take (section);
+        heads.loadAll();
+        // The log keeps the order of the text: sample errors among the opcode lines.
+        for (auto& entry : entries)
+        {
+            if (entry.region == nullptr)
+            {
+                if (entry.opcode)
+                    finalLog.unsupportedOpcode (entry.text);
+                else
+                    finalLog.write (entry.text);
+                continue;
+            }
+            const auto result = heads.take (entry.ticket);
+            if (result.error != nullptr)
+                finalLog.write ("SFZ: cannot load sample " + entry.text + ": " + *result.error);
+            if (result.data == nullptr)
+                continue;
+            auto& region = *entry.region;
+            fitToSample (region, *result.data);
+            region.data = result.data;
+            if (region.swDefault >= 0 && instrument.defaultKeyswitch < 0)
+                instrument.defaultKeyswitch = region.swDefault;
+            instrument.regions.push_back (std::move (region));
+        }
+        heads.keepUsed (instrument.samples);
     }
+
+    // Log lines wait until the samples are loaded.
+    void unsupportedOpcode (const std::string& name) { entries.push_back ({ name, true, nullptr, 0 }); }
+    void write (const std::string& line) { entries.push_back ({ line, false, nullptr, 0 }); }
 
 private:
     void take (const Section& section)
@@ -172,20 +161,26 @@ private:
             return;
         }
         const auto file = paths.resolve (control.defaultPath, region.sample);
-        const auto* data = samples.get (file, region.offset);
-        if (data == nullptr)
-            return;
-        fitToSample (region, *data);
-        region.data = data;
-        if (region.swDefault >= 0 && instrument.defaultKeyswitch < 0)
-            instrument.defaultKeyswitch = region.swDefault;
-        instrument.regions.push_back (std::move (region));
+        const auto ticket = heads.request (file, region.offset);
+        pending.push_back (std::make_unique<Region> (std::move (region)));
+        entries.push_back ({ file.string(), false, pending.back().get(), ticket });
     }
 
+    struct Entry
+    {
+        std::string text; // a log line, an opcode name, or the sample's path
+        bool opcode = false;
+        Region* region = nullptr; // set for a region waiting for its sample
+        std::size_t ticket = 0;
+    };
+
     Instrument& instrument;
-    LoadLog& log;
+    Builder& log;
+    LoadLog& finalLog;
     SamplePaths paths;
-    SampleCache samples;
+    HeadLoader heads;
+    std::vector<std::unique_ptr<Region>> pending;
+    std::vector<Entry> entries;
     ControlState control;
     std::vector<Opcode> global, master, group;
 };

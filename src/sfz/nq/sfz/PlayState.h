@@ -34,5 +34,6 @@ struct RenderScratch
 
     std::array<std::array<float, gatherFrames>, 2> gathered {};
     std::array<std::array<float, chunkFrames>, 2> voiceOut {};
+    std::array<float, chunkFrames> levels {};
 };
 } // namespace nq::sfz

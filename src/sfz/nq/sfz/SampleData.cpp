@@ -126,6 +126,10 @@ std::unique_ptr<SampleData> SampleData::load (const std::filesystem::path& file,
         }
     }
 
+    // The direct path is taken only where it sees the file exactly as JUCE does.
+    if (auto layout = findPcmLayout (file); layout && !reader->usesFloatingPointData && layout->frames == reader->lengthInSamples && layout->fileChannels == static_cast<int> (reader->numChannels) && layout->bytesPerSample * 8 == static_cast<int> (reader->bitsPerSample))
+        data->pcm = layout;
+
     for (int c = 0; c < data->channels; ++c)
         data->head[static_cast<std::size_t> (c)].assign (static_cast<std::size_t> (data->headLength), 0.0f);
     SampleStatistics::headBytes += bytesHeld (*data);

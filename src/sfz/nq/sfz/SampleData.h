@@ -14,6 +14,8 @@ namespace juce
 class AudioFormatReader;
 }
 
+#include "PcmWav.h"
+
 namespace nq::sfz
 {
 /** Frames read at load time from each (file, offset); voices stream the rest. */
@@ -39,6 +41,7 @@ struct SampleData
     bool whole = false; // the head holds every frame of the file
     std::array<std::vector<float>, 2> head;
     std::int64_t fileLoopStart = -1, fileLoopEnd = -1; // the file's own loop (smpl), inclusive
+    std::optional<PcmLayout> pcm; // set for plain PCM WAV files, which the stream workers read directly
 
     /** Reads the format and the head from offset (the whole file when it is
         short); nothing, with a reason, when the file is not a readable audio file. */

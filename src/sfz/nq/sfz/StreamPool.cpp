@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace nq::sfz
 {
@@ -51,7 +55,9 @@ std::shared_ptr<StreamPool> StreamPool::get()
     return pool;
 }
 
-StreamPool::StreamPool()
+int StreamPool::workersFor (unsigned cores) noexcept { return std::clamp (static_cast<int> (cores / 2), 2, 6); }
+
+StreamPool::StreamPool() : numWorkers (workersFor (std::thread::hardware_concurrency()))
 {
     sem_init (&wakeUp, 0, 0);
     for (int i = 0; i < numWorkers; ++i)
@@ -105,7 +111,7 @@ void StreamPool::stopAndWait (const std::vector<std::unique_ptr<StreamSlot>>& to
 void StreamPool::closeFiles()
 {
     std::lock_guard guard (readerLock);
-    readers.clear();
+    openFiles.clear();
 }
 
 void StreamPool::wake() noexcept { sem_post (&wakeUp); }
@@ -131,8 +137,8 @@ StreamSlot* StreamPool::claimWork()
 
 void StreamPool::run()
 {
-    std::array<std::vector<float>, 2> scratch;
-    for (auto& channel : scratch)
+    Scratch scratch;
+    for (auto& channel : scratch.channels)
         channel.resize (static_cast<std::size_t> (chunkFrames));
 
     while (!quit.load())
@@ -158,7 +164,7 @@ void StreamPool::run()
     }
 }
 
-void StreamPool::serve (StreamSlot& slot, std::array<std::vector<float>, 2>& scratch)
+void StreamPool::serve (StreamSlot& slot, Scratch& scratch)
 {
     const auto gen = slot.requestGen.load (std::memory_order_acquire);
     const auto* sample = slot.sample.load (std::memory_order_relaxed);
@@ -204,7 +210,7 @@ void StreamPool::serve (StreamSlot& slot, std::array<std::vector<float>, 2>& scr
     for (int c = 0; c < sample->channels; ++c)
     {
         auto& ring = slot.ring[static_cast<std::size_t> (c)];
-        const auto& from = scratch[static_cast<std::size_t> (c)];
+        const auto& from = scratch.channels[static_cast<std::size_t> (c)];
         std::copy_n (from.begin(), firstPart, ring.begin() + ringStart);
         std::copy_n (from.begin() + firstPart, frames - firstPart, ring.begin());
     }
@@ -224,51 +230,95 @@ void StreamPool::serve (StreamSlot& slot, std::array<std::vector<float>, 2>& scr
     slot.written.store (written + frames, std::memory_order_release);
 }
 
-bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, int frames, std::array<std::vector<float>, 2>& scratch)
+bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, int frames, Scratch& scratch)
 {
-    const auto path = sample.file.string();
-    auto reader = takeReader (path);
-    if (reader == nullptr)
+    auto file = take (sample);
+    if (!file.isOpen())
         return false;
-    float* channels[2] = { scratch[0].data(), scratch[1].data() };
-    const bool ok = reader->read (channels, sample.channels, start, frames);
-    giveBack (path, std::move (reader));
-    for (int c = 0; c < sample.channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            if (!std::isfinite (scratch[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)]))
-                scratch[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] = 0.0f;
+    float* left = scratch.channels[0].data();
+    float* right = sample.channels > 1 ? scratch.channels[1].data() : nullptr;
+    bool ok = false;
+    if (file.fd >= 0)
+    {
+        // Plain PCM: one read of the whole run, converted straight from the bytes.
+        scratch.bytes.resize (static_cast<std::size_t> (chunkFrames * sample.pcm->bytesPerFrame()));
+        ok = readPcm (file.fd, *sample.pcm, start, frames, scratch.bytes.data(), left, right);
+    }
+    else
+    {
+        float* channels[2] = { left, right };
+        ok = file.reader->read (channels, sample.channels, start, frames);
+        for (int c = 0; c < sample.channels; ++c)
+            for (auto& x : scratch.channels[static_cast<std::size_t> (c)])
+                if (!std::isfinite (x))
+                    x = 0.0f;
+    }
+    giveBack (std::move (file));
     return ok;
 }
 
-std::unique_ptr<juce::AudioFormatReader> StreamPool::takeReader (const std::string& path)
+StreamPool::OpenFile::OpenFile (OpenFile&& other) noexcept
+    : path (std::move (other.path)), fd (std::exchange (other.fd, -1)), reader (std::move (other.reader))
+{
+}
+
+StreamPool::OpenFile::~OpenFile()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+StreamPool::OpenFile StreamPool::take (const SampleData& sample)
 {
     {
         std::lock_guard guard (readerLock);
-        for (auto it = readers.begin(); it != readers.end(); ++it)
-            if (it->first == path)
+        for (auto it = openFiles.begin(); it != openFiles.end(); ++it)
+            if (it->path == sample.file.native())
             {
-                auto reader = std::move (it->second);
-                readers.erase (it);
-                return reader;
+                auto file = std::move (*it);
+                openFiles.erase (it);
+                // Another player may hold the same path through the other reading path.
+                if ((file.fd >= 0) == sample.pcm.has_value())
+                    return file;
+                break;
             }
     }
+    OpenFile file;
+    file.path = sample.file.native();
     std::string error;
-    return openAudioFile (path, error);
+    if (sample.pcm)
+    {
+        // Only regular files: a FIFO put in the file's place would block the worker.
+        file.fd = ::open (sample.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat info
+        {
+        };
+        if (file.fd >= 0 && (::fstat (file.fd, &info) != 0 || !S_ISREG (info.st_mode)))
+        {
+            ::close (file.fd);
+            file.fd = -1;
+        }
+    }
+    else
+    {
+        file.reader = openAudioFile (sample.file, error);
+    }
+    return file;
 }
 
-void StreamPool::giveBack (const std::string& path, std::unique_ptr<juce::AudioFormatReader> reader)
+void StreamPool::giveBack (OpenFile file)
 {
     std::lock_guard guard (readerLock);
-    readers.emplace_front (path, std::move (reader));
+    openFiles.push_front (std::move (file));
     // Libraries hold thousands of files and a process may open about a thousand.
     // Voices read their files in turn, which makes least-recently-used eviction
     // miss every time once there are more streams than files; a random victim
     // keeps most of them open.
-    while (readers.size() > maxOpenFiles - numWorkers)
+    while (openFiles.size() > maxOpenFiles - static_cast<std::size_t> (numWorkers))
     {
         evictionState = evictionState * 1664525u + 1013904223u;
-        auto victim = std::next (readers.begin(), static_cast<long> (1 + (evictionState >> 8) % (readers.size() - 1)));
-        readers.erase (victim);
+        auto victim = std::next (openFiles.begin(), static_cast<long> (1 + (evictionState >> 8) % (openFiles.size() - 1)));
+        openFiles.erase (victim);
     }
 }
 } // namespace nq::sfz

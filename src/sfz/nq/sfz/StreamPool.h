@@ -60,9 +60,13 @@ struct StreamSlot
 class StreamPool
 {
 public:
-    static constexpr int numWorkers = 3;
     static constexpr std::size_t maxOpenFiles = 64;
-    static constexpr std::int64_t chunkFrames = 4096;
+    /** Frames one read fetches at most: large runs keep the calls per second low. */
+    static constexpr std::int64_t chunkFrames = 8192;
+
+    /** Workers: half the cores (the audio thread and the rest of the program
+        need the others), at least two, at most six. */
+    static int workersFor (unsigned cores) noexcept;
 
     /** The pool; created by the first player, stopped when the last one goes. Message thread. */
     static std::shared_ptr<StreamPool> get();
@@ -87,22 +91,42 @@ public:
 private:
     void run();
     StreamSlot* claimWork();
-    void serve (StreamSlot& slot, std::array<std::vector<float>, 2>& scratch);
-    bool readFrames (const SampleData& sample, std::int64_t start, int frames, std::array<std::vector<float>, 2>& scratch);
+    struct Scratch
+    {
+        std::array<std::vector<float>, 2> channels;
+        std::vector<unsigned char> bytes; // file bytes of plain PCM files before conversion
+    };
 
-    std::unique_ptr<juce::AudioFormatReader> takeReader (const std::string& path);
-    void giveBack (const std::string& path, std::unique_ptr<juce::AudioFormatReader> reader);
+    /** A file the workers keep open: a descriptor for plain PCM WAV files, a JUCE reader for the rest. */
+    struct OpenFile
+    {
+        OpenFile() = default;
+        OpenFile (OpenFile&& other) noexcept;
+        OpenFile& operator= (OpenFile&&) = delete;
+        ~OpenFile();
+        std::string path;
+        int fd = -1;
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        bool isOpen() const noexcept { return fd >= 0 || reader != nullptr; }
+    };
+
+    void serve (StreamSlot& slot, Scratch& scratch);
+    bool readFrames (const SampleData& sample, std::int64_t start, int frames, Scratch& scratch);
+
+    OpenFile take (const SampleData& sample);
+    void giveBack (OpenFile file);
 
     std::mutex registryLock; // workers and the message thread only
     std::vector<StreamSlot*> slots;
     std::size_t nextSlot = 0;
 
     std::mutex readerLock;
-    std::list<std::pair<std::string, std::unique_ptr<juce::AudioFormatReader>>> readers; // most recent first
+    std::list<OpenFile> openFiles; // most recent first
     std::uint32_t evictionState = 1;
 
     sem_t wakeUp;
     std::atomic<bool> quit { false };
+    const int numWorkers;
     std::vector<std::thread> workers;
 };
 } // namespace nq::sfz

@@ -268,13 +268,12 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
             out[k] = head[first + k];
         if (k < ringUntil)
         {
-            auto r = (first + k - headUse) % slot.ringFrames;
-            for (; k < ringUntil; ++k)
-            {
-                out[k] = ring[r];
-                if (++r == slot.ringFrames)
-                    r = 0;
-            }
+            // Two runs at most: up to the ring's end, then from its start.
+            const auto r = (first + k - headUse) % slot.ringFrames;
+            const auto firstRun = static_cast<int> (std::min<std::int64_t> (ringUntil - k, slot.ringFrames - r));
+            std::copy_n (ring + r, firstRun, out + k);
+            std::copy_n (ring, ringUntil - k - firstRun, out + k + firstRun);
+            k = ringUntil;
         }
         const float last = k > 0 ? out[k - 1] : 0.0f;
         for (; k < heldUntil; ++k)
@@ -355,6 +354,32 @@ void Voice::updateFilter (const PlayState& state) noexcept
     }
 }
 
+template <int channels>
+int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double ratio, RenderScratch& scratch) noexcept
+{
+    int produced = 0;
+    for (; produced < live; ++produced)
+    {
+        if (static_cast<std::int64_t> (position) >= end)
+            break;
+        const double p = position - static_cast<double> (first);
+        const auto idx = static_cast<std::size_t> (p);
+        const auto frac = static_cast<float> (p - static_cast<double> (idx));
+        const float level = scratch.levels[static_cast<std::size_t> (produced)];
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto& g = scratch.gathered[static_cast<std::size_t> (c)];
+            const float y0 = g[idx - 1], y1 = g[idx], y2 = g[idx + 1], y3 = g[idx + 2];
+            const float c1 = 0.5f * (y2 - y0);
+            const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+            const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+            scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (produced)] = (((c3 * frac + c2) * frac + c1) * frac + y1) * level;
+        }
+        position += ratio;
+    }
+    return produced;
+}
+
 void Voice::render (float* left, float* right, int frames, PlayState& state, RenderScratch& scratch) noexcept
 {
     int done = 0;
@@ -384,26 +409,9 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
         gather (first, static_cast<int> (last - first + 1), state, scratch);
         const auto end = sequenceEnd();
 
-        int produced = 0;
-        for (; produced < n; ++produced)
-        {
-            if (static_cast<std::int64_t> (position) >= end || envelope.isDone())
-                break;
-            const double p = position - static_cast<double> (first);
-            const auto idx = static_cast<std::size_t> (p);
-            const auto frac = static_cast<float> (p - static_cast<double> (idx));
-            const float level = envelope.next();
-            for (int c = 0; c < channels; ++c)
-            {
-                const auto& g = scratch.gathered[static_cast<std::size_t> (c)];
-                const float y0 = g[idx - 1], y1 = g[idx], y2 = g[idx + 1], y3 = g[idx + 2];
-                const float c1 = 0.5f * (y2 - y0);
-                const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-                const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-                scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (produced)] = (((c3 * frac + c2) * frac + c1) * frac + y1) * level;
-            }
-            position += ratio;
-        }
+        // The envelope runs a chunk at a time; a voice that ends inside the chunk is finished below anyway.
+        const int live = envelope.render (scratch.levels.data(), n);
+        const int produced = channels > 1 ? interpolate<2> (live, first, end, ratio, scratch) : interpolate<1> (live, first, end, ratio, scratch);
 
         if (r.cutoff >= 0.0f)
             for (int c = 0; c < channels; ++c)

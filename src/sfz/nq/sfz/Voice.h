@@ -50,6 +50,9 @@ private:
     std::int64_t fileIndex (std::int64_t i) const noexcept;
     std::int64_t sequenceEnd() const noexcept;
     bool gather (std::int64_t first, int count, PlayState& state, RenderScratch& scratch) noexcept;
+    /** 4-point interpolation of the gathered frames times the envelope levels; returns the frames made. */
+    template <int channels>
+    int interpolate (int live, std::int64_t first, std::int64_t end, double ratio, RenderScratch& scratch) noexcept;
     void updateModulation (const PlayState& state, float& gain, float& panLeft, float& panRight) noexcept;
     void updateFilter (const PlayState& state) noexcept;
     void finish() noexcept;

@@ -1,0 +1,120 @@
+#include "SfzTestSupport.h"
+
+#include <nq/sfz/PcmWav.h>
+#include <nq/sfz/SampleData.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace nq::sfz::test
+{
+namespace
+{
+Channels noiseChannels (int channels, int frames, std::uint32_t seed)
+{
+    Channels out (static_cast<std::size_t> (channels), std::vector<float> (static_cast<std::size_t> (frames)));
+    for (auto& channel : out)
+        for (auto& x : channel)
+            x = static_cast<float> ((seed = seed * 1664525u + 1013904223u) >> 8) / 8388608.0f - 1.0f;
+    // Full scale both ways, where rounding and sign extension go wrong first.
+    out[0][0] = 1.0f;
+    out[0][1] = -1.0f;
+    return out;
+}
+
+/** Frames [start, start + frames) of the file's first two channels as JUCE's reader gives them. */
+Channels readWithJuce (const std::filesystem::path& file, std::int64_t start, int frames)
+{
+    std::string error;
+    auto reader = openAudioFile (file, error);
+    EXPECT_NE (reader, nullptr) << error;
+    Channels out (2, std::vector<float> (static_cast<std::size_t> (frames), 99.0f));
+    if (reader == nullptr)
+        return out;
+    const int channels = std::min (2, static_cast<int> (reader->numChannels));
+    float* to[2] = { out[0].data(), out[1].data() };
+    EXPECT_TRUE (reader->read (to, channels, start, frames));
+    if (channels == 1)
+        out[1] = out[0];
+    return out;
+}
+
+Channels readDirect (const std::filesystem::path& file, const PcmLayout& layout, std::int64_t start, int frames)
+{
+    Channels out (2, std::vector<float> (static_cast<std::size_t> (frames), 99.0f));
+    std::vector<unsigned char> bytes (static_cast<std::size_t> (frames * layout.bytesPerFrame()));
+    const int fd = ::open (file.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE (fd, 0);
+    EXPECT_TRUE (readPcm (fd, layout, start, frames, bytes.data(), out[0].data(), out[1].data()));
+    ::close (fd);
+    return out;
+}
+} // namespace
+
+TEST (PcmWav, ReadsPlainPcmExactlyAsJuceDoesAtAnyOffset)
+{
+    TempFolder folder;
+    constexpr int frames = 20011;
+    for (int bits : { 16, 24 })
+        for (int channels : { 1, 2, 3 })
+        {
+            SCOPED_TRACE (std::to_string (bits) + " bit, " + std::to_string (channels) + " channels");
+            const auto file = folder / ("pcm" + std::to_string (bits) + "_" + std::to_string (channels) + ".wav");
+            writeAudio (file, noiseChannels (channels, frames, static_cast<std::uint32_t> (bits * 10 + channels)), 48000.0, {}, bits);
+            const auto layout = findPcmLayout (file);
+            ASSERT_TRUE (layout.has_value());
+            EXPECT_EQ (layout->frames, frames);
+            EXPECT_EQ (layout->fileChannels, channels);
+            EXPECT_EQ (layout->bytesPerSample, bits / 8);
+
+            const std::pair<std::int64_t, int> runs[] = { { 0, 8192 }, { 1, 4095 }, { 12345, 7 }, { 4097, 8191 }, { frames - 3, 3 }, { frames - 100, 100 } };
+            for (const auto& [start, count] : runs)
+            {
+                SCOPED_TRACE ("from " + std::to_string (start));
+                const auto expected = readWithJuce (file, start, count);
+                const auto direct = readDirect (file, *layout, start, count);
+                EXPECT_EQ (direct[0], expected[0]);
+                EXPECT_EQ (direct[1], expected[1]);
+            }
+            EXPECT_LT (readDirect (file, *layout, 0, 2)[0][1], -0.99f);
+            EXPECT_GT (readDirect (file, *layout, 0, 2)[0][0], 0.99f);
+        }
+}
+
+TEST (PcmWav, ACutShortDataChunkReadsAsZeroPastTheEndLikeJuce)
+{
+    TempFolder folder;
+    const auto file = folder / "cut.wav";
+    writeAudio (file, noiseChannels (2, 1000, 7), 48000.0, {}, 24);
+    // Cut inside the last frames, through the middle of a sample.
+    std::filesystem::resize_file (file, std::filesystem::file_size (file) - 6 * 10 - 4);
+    const auto layout = findPcmLayout (file);
+    ASSERT_TRUE (layout.has_value());
+    EXPECT_EQ (layout->frames, 1000);
+    const auto expected = readWithJuce (file, 980, 20);
+    const auto direct = readDirect (file, *layout, 980, 20);
+    EXPECT_EQ (direct[0], expected[0]);
+    EXPECT_EQ (direct[1], expected[1]);
+    EXPECT_EQ (direct[0][19], 0.0f);
+    EXPECT_NE (direct[0][5], 0.0f);
+}
+
+TEST (PcmWav, OtherFormatsAndDamagedHeadersAreLeftToJuce)
+{
+    TempFolder folder;
+    const auto samples = noiseChannels (2, 100, 3);
+    writeAudio (folder / "float.wav", samples); // 32-bit float
+    writeAudio (folder / "eight.wav", samples, 48000.0, {}, 8);
+    writeAudio (folder / "flac.flac", samples);
+    writeText (folder / "text.wav", "RIFF....WAVEjunk");
+    writeText (folder / "empty.wav", "");
+    // A data chunk before its format chunk.
+    writeText (folder / "order.wav", std::string ("RIFF\x24\0\0\0WAVEdata\x04\0\0\0\0\0\0\0", 24));
+    for (const char* name : { "float.wav", "eight.wav", "flac.flac", "text.wav", "empty.wav", "order.wav", "missing.wav" })
+        EXPECT_FALSE (findPcmLayout (folder / name).has_value()) << name;
+}
+} // namespace nq::sfz::test
