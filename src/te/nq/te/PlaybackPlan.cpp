@@ -18,6 +18,8 @@ void PlaybackPlan::allocateBuffers()
     {
         t.buffer.setSize (2, maxBlockSize);
         t.buffer.clear();
+        t.delayLine.setSize (2, juce::jmax (1, t.outputDelay));
+        t.delayLine.clear();
     }
     auxBusPointers.clear();
     for (auto& bus : auxBuses)
@@ -82,6 +84,22 @@ void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuf
         p->applyToBuffer (rc);
 }
 
+void PlaybackPlan::applyAutomation (juce::int64 timelineStart, int numSamples, bool playing) noexcept
+{
+    // values at the block's end: a fader ramps over the block from the last block's value to this
+    // one, so it follows the curve sample by sample
+    auto end = timelineStart + (playing ? numSamples : 0);
+    auto reading = readAutomation == nullptr || readAutomation->load (std::memory_order_relaxed);
+    for (auto& a : automation)
+    {
+        auto time = (double)(end + a.timeOffset) / sampleRate;
+        if (reading && !a.points.empty() && !a.param->beingWritten.load (std::memory_order_relaxed))
+            a.param->setAutomationValue (getAutomationValueAt (a.points.data(), a.points.size(), time, 0.0f));
+        else
+            a.param->clearAutomationValue();
+    }
+}
+
 void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, int numSamples,
                             juce::int64 timelineStart, bool playing, bool contiguous) noexcept
 {
@@ -94,17 +112,21 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
     masterBuffer.clear (0, numSamples);
     for (auto& bus : auxBuses)
         bus.clear (0, numSamples);
+    applyAutomation (timelineStart, numSamples, playing);
 
     for (auto& t : tracks)
     {
+        auto trackTime = timelineStart + t.readAhead;
         if (playing)
             for (auto& c : t.clips)
-                addClip (c, t.buffer, numSamples, timelineStart);
+                addClip (c, t.buffer, numSamples, trackTime);
 
         midi.clear();
-        t.midi.render (midi, timelineStart, numSamples, playing, contiguous);
-        runPlugins (t.plugins, t.buffer, numSamples, timelineStart, playing, contiguous,
+        t.midi.render (midi, trackTime, numSamples, playing, contiguous);
+        runPlugins (t.plugins, t.buffer, numSamples, trackTime, playing, contiguous,
                     t.sendTargets.empty() ? nullptr : t.sendTargets.data());
+        if (t.outputDelay > 0)
+            delayOutput (t, numSamples);
 
         if (!t.audible)
             continue;
@@ -129,11 +151,30 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
     }
 
     midi.clear();
-    runPlugins (masterPlugins, masterBuffer, numSamples, timelineStart, playing, contiguous, nullptr);
+    runPlugins (masterPlugins, masterBuffer, numSamples, timelineStart + masterReadAhead, playing, contiguous, nullptr);
     if (playing)
         click.render (masterBuffer, 0, numSamples, timelineStart);
     for (int ch = 0; ch < juce::jmin (2, output.getNumChannels()); ++ch)
         output.addFrom (ch, startSample, masterBuffer, ch, 0, numSamples);
+}
+
+void PlaybackPlan::delayOutput (PlannedTrack& t, int numSamples) noexcept
+{
+    auto length = t.outputDelay;
+    auto position = t.delayPosition;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto* line = t.delayLine.getWritePointer (ch);
+        auto* data = t.buffer.getWritePointer (ch);
+        position = t.delayPosition;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::swap (line[position], data[i]);
+            if (++position == length)
+                position = 0;
+        }
+    }
+    t.delayPosition = position;
 }
 
 void PlaybackPlan::takeOverFrom (PlaybackPlan& previous) noexcept
@@ -150,6 +191,13 @@ void PlaybackPlan::takeOverFrom (PlaybackPlan& previous) noexcept
             if (old.trackID == t.trackID)
             {
                 t.midi.takeOverSoundingNotes (old.midi);
+                // a held-back output keeps what it holds, so a rebuild does not cut it
+                if (t.outputDelay > 0 && t.outputDelay == old.outputDelay)
+                {
+                    for (int ch = 0; ch < 2; ++ch)
+                        t.delayLine.copyFrom (ch, 0, old.delayLine, ch, 0, t.outputDelay);
+                    t.delayPosition = old.delayPosition;
+                }
                 break;
             }
 }

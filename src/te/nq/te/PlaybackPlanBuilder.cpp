@@ -1,6 +1,7 @@
 #include "PlaybackPlanBuilder.h"
 
 #include "AudioTrack.h"
+#include "AutomationRecordManager.h"
 #include "AuxSendPlugin.h"
 #include "DeviceManager.h"
 #include "Edit.h"
@@ -166,6 +167,66 @@ void addMidiClips (AudioTrack& track, PlannedTrack& planned, const PlanOptions& 
         planned.midi.add (std::move (events), std::move (notes));
     }
 }
+int latencyOf (const Plugin* p) { return juce::jmax (0, p->getLatencySamples()); }
+
+/** Sets how far ahead each track reads so that signals meet in time at the master, at
+    every track they play into and at every aux bus, and which outputs wait. A track's
+    read-ahead is the latency of its chain plus that of what follows its output, or, where a
+    send needs more, what the send's bus needs plus the latency ahead of the send. Returns
+    how far ahead of the play head each plug-in hears (for reading its automation). */
+std::map<const Plugin*, juce::int64> compensateLatency (PlaybackPlan& plan)
+{
+    std::map<const Plugin*, juce::int64> offsets;
+    auto setOffsets = [&] (const std::vector<Plugin*>& chain, juce::int64 readAhead)
+    {
+        for (auto* p : chain)
+        {
+            offsets[p] = readAhead;
+            readAhead -= latencyOf (p);
+        }
+    };
+
+    juce::int64 masterInput = 0;
+    for (auto* p : plan.masterPlugins)
+        masterInput += latencyOf (p);
+    plan.masterReadAhead = masterInput;
+    setOffsets (plan.masterPlugins, masterInput);
+
+    // destinations and returns come after their sources: walk back
+    std::map<int, juce::int64> busTimes;
+    for (auto i = (int)plan.tracks.size(); --i >= 0;)
+    {
+        auto& t = plan.tracks[(size_t)i];
+        juce::int64 after = 0;
+        if (t.destination == PlannedTrack::Destination::master)
+            after = masterInput;
+        else if (t.destination == PlannedTrack::Destination::track)
+            after = plan.tracks[(size_t)t.destinationTrack].readAhead;
+
+        juce::int64 chain = 0, needed = 0;
+        for (auto* p : t.plugins)
+        {
+            if (auto* send = dynamic_cast<AuxSendPlugin*> (p))
+            {
+                auto bus = send->getBusNumber();
+                if (juce::isPositiveAndBelow (bus, (int)t.sendTargets.size()) && t.sendTargets[(size_t)bus] != nullptr)
+                    if (auto it = busTimes.find (bus); it != busTimes.end())
+                        needed = juce::jmax (needed, it->second + chain);
+            }
+            chain += latencyOf (p);
+        }
+        t.readAhead = juce::jmax (needed, after + chain);
+        t.outputDelay = (int)(t.readAhead - chain - after);
+        t.delayLine.setSize (2, juce::jmax (1, t.outputDelay));
+        t.delayLine.clear();
+        setOffsets (t.plugins, t.readAhead);
+
+        for (auto* p : t.plugins)
+            if (auto* ret = dynamic_cast<AuxReturnPlugin*> (p))
+                busTimes[ret->getBusNumber()] = juce::jmax (busTimes[ret->getBusNumber()], offsets[p]);
+    }
+    return offsets;
+}
 } // namespace
 
 std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache, ClipAudioCache& audioCache,
@@ -297,6 +358,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         plan->click.build (edit, options.sampleRate);
     plan->auxBuses.resize ((size_t)numBuses);
     plan->allocateBuffers();
+
     // a silenced track feeds no bus; a send that would close a loop feeds nothing
     for (size_t i = 0; i < order.size(); ++i)
     {
@@ -308,6 +370,12 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
             if (planned.audible && blockedSends[order[i]].count (b) == 0)
                 planned.sendTargets[(size_t)b] = &plan->auxBuses[(size_t)b];
     }
+
+    auto offsets = compensateLatency (*plan);
+    plan->readAutomation = &edit.getAutomationRecordManager().getReadingFlag();
+    for (auto* plugin : plan->heldPlugins)
+        for (auto* param : plugin->getAutomatableParameters())
+            plan->automation.push_back ({ param, param->getCurve().getPoints(), offsets[plugin] });
     return plan;
 }
 } // namespace nq::te

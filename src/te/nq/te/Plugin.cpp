@@ -1,5 +1,6 @@
 #include "Plugin.h"
 
+#include "AutomatableParameter.h"
 #include "Edit.h"
 #include "ModelIDs.h"
 
@@ -35,5 +36,27 @@ void Plugin::initialiseFully (double newSampleRate, int maxBlockSize)
     sampleRate = newSampleRate;
     blockSize = maxBlockSize;
     initialise (newSampleRate, maxBlockSize);
+}
+
+juce::Array<AutomatableParameter*> Plugin::getAutomatableParameters() const
+{
+    juce::Array<AutomatableParameter*> result;
+    for (auto& p : parameters)
+        result.add (p.get());
+    return result;
+}
+
+AutomatableParameter* Plugin::getAutomatableParameterByID (const juce::String& paramID) const
+{
+    for (auto& p : parameters)
+        if (p->paramID == paramID)
+            return p.get();
+    return nullptr;
+}
+
+AutomatableParameter& Plugin::addAutomatableParameter (std::unique_ptr<AutomatableParameter> param)
+{
+    parameters.push_back (std::move (param));
+    return *parameters.back();
 }
 } // namespace nq::te

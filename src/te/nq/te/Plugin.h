@@ -5,8 +5,12 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+#include <vector>
+
 namespace nq::te
 {
+class AutomatableParameter;
 class Edit;
 
 /** What a plug-in processes in one call on the audio thread. */
@@ -80,10 +84,16 @@ public:
     /** Writes state kept outside the tree (a hosted plug-in's chunk) into the node. */
     virtual void flushPluginStateToValueTree() {}
 
+    /** The parameters automation can move, in the plug-in's order. */
+    juce::Array<AutomatableParameter*> getAutomatableParameters() const;
+    AutomatableParameter* getAutomatableParameterByID (const juce::String& paramID) const;
+
 protected:
+    AutomatableParameter& addAutomatableParameter (std::unique_ptr<AutomatableParameter>);
     virtual void initialise (double newSampleRate, int maxBlockSize) = 0;
 
 private:
+    std::vector<std::unique_ptr<AutomatableParameter>> parameters;
     double sampleRate = 0.0;
     int blockSize = 0;
 
