@@ -1,4 +1,4 @@
-#include "PlaybackTestSupport.h"
+#include "TestPlugins.h"
 
 #include <nq/te/AuxSendPlugin.h>
 #include <nq/te/MasterTrack.h>
@@ -11,70 +11,8 @@ namespace nq::te
 {
 namespace
 {
-/** Delays what passes through it by 100 samples and says so. */
-class DelayingPlugin : public Plugin
-{
-public:
-    using Plugin::Plugin;
-    static constexpr int delay = 100;
-    static inline const char* xmlTypeName = "testdelay";
-
-    int getLatencySamples() const override { return delay; }
-
-    void applyToBuffer (const PluginRenderContext& rc) override
-    {
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto* data = rc.destBuffer->getWritePointer (ch, rc.bufferStartSample);
-            for (int i = 0; i < rc.bufferNumSamples; ++i)
-            {
-                std::swap (line[(size_t)ch][(size_t)position[(size_t)ch]], data[i]);
-                position[(size_t)ch] = (position[(size_t)ch] + 1) % delay;
-            }
-        }
-    }
-
-private:
-    std::array<std::array<float, delay>, 2> line {};
-    std::array<int, 2> position {};
-    void initialise (double, int) override {}
-};
-
-class LatencyCompensationTest : public test::PlaybackTest
-{
-protected:
-    void SetUp() override
-    {
-        PlaybackTest::SetUp();
-        edit->getPluginCache().setExternalPluginFactory ([] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
-                                                         {
-            if (v[IDs::type].toString() == DelayingPlugin::xmlTypeName)
-                return new DelayingPlugin (e, v);
-            return {}; });
-    }
-
-    static void addDelay (Track& track, int index = 0)
-    {
-        track.getPluginList().insertPlugin (PluginList::createPluginState (track.edit, DelayingPlugin::xmlTypeName), index);
-    }
-
-    /** A single full-scale sample at `sample`. */
-    void addImpulse (AudioTrack& track, int sample)
-    {
-        auto file = writeWav ("impulse.wav", 16, [] (int i)
-                              { return i == 0 ? 1.0f : 0.0f; });
-        addClip (track, file, sample / rate, (sample + 16) / rate);
-    }
-
-    static std::vector<int> impulsesIn (const juce::AudioBuffer<float>& out, int channel = 0)
-    {
-        std::vector<int> at;
-        for (int i = 0; i < out.getNumSamples(); ++i)
-            if (std::abs (out.getSample (channel, i)) > 1.0e-3f)
-                at.push_back (i);
-        return at;
-    }
-};
+using LatencyCompensationTest = test::PluginGraphTest;
+using test::DelayingPlugin;
 
 TEST_F (LatencyCompensationTest, ALatentPluginStaysInTimeWithAPlainTrackWhereverItsSoundMeetsOthers)
 {

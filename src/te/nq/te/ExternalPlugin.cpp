@@ -106,6 +106,13 @@ juce::String ExternalPlugin::getName() const
 
 bool ExternalPlugin::isSynth() { return description.isInstrument; }
 
+bool ExternalPlugin::canSidechain() { return instance != nullptr && instance->getBusCount (true) > 1; }
+
+int ExternalPlugin::getFirstSidechainChannel() const
+{
+    return instance != nullptr ? instance->getMainBusNumInputChannels() : 2;
+}
+
 int ExternalPlugin::getLatencySamples() const { return instance != nullptr ? instance->getLatencySamples() : 0; }
 
 void ExternalPlugin::load (double sampleRate, int blockSize)
@@ -204,6 +211,14 @@ void ExternalPlugin::applyToBuffer (const PluginRenderContext& rc)
             else
                 scratch.clear (ch, 0, n);
         }
+        // the side-chain's wires feed the inputs after the main bus
+        if (rc.sidechainBuffer != nullptr)
+            for (int w = 0; w < rc.numSidechainWires; ++w)
+            {
+                auto& wire = rc.sidechainWires[w];
+                if (wire.destChannel >= instance->getMainBusNumInputChannels() && wire.destChannel < juce::jmin (inputs, numChannels) && wire.sourceChannel < rc.sidechainBuffer->getNumChannels())
+                    scratch.addFrom (wire.destChannel, 0, *rc.sidechainBuffer, wire.sourceChannel, 0, n);
+            }
         juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), numChannels, n); // refers, no allocation
         juce::MidiBuffer none;
         instance->processBlock (view, rc.bufferForMidiMessages != nullptr ? *rc.bufferForMidiMessages : none);

@@ -20,6 +20,8 @@ void PlaybackPlan::allocateBuffers()
         t.buffer.clear();
         t.delayLine.setSize (2, juce::jmax (1, t.outputDelay));
         t.delayLine.clear();
+        t.sidechainTap.setSize (2, t.feedsSidechain ? maxBlockSize : 1);
+        t.sidechainTap.clear();
     }
     auxBusPointers.clear();
     for (auto& bus : auxBuses)
@@ -67,7 +69,8 @@ void PlaybackPlan::addClip (const PlannedClip& clip, juce::AudioBuffer<float>& d
 
 void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuffer<float>& buffer, int numSamples,
                                juce::int64 timelineStart, bool playing, bool contiguous,
-                               juce::AudioBuffer<float>* const* sendTargets) noexcept
+                               juce::AudioBuffer<float>* const* sendTargets,
+                               const std::vector<PlannedSidechain>* sidechains) noexcept
 {
     PluginRenderContext rc;
     rc.destBuffer = &buffer;
@@ -80,8 +83,20 @@ void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuf
     rc.auxBuses = auxBusPointers.data();
     rc.sendTargets = sendTargets;
     rc.numAuxBuses = (int)auxBusPointers.size();
-    for (auto* p : chain)
-        p->applyToBuffer (rc);
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        rc.sidechainBuffer = nullptr;
+        rc.numSidechainWires = 0;
+        if (sidechains != nullptr && i < sidechains->size())
+            if (auto& sc = (*sidechains)[i]; sc.sourceTrack >= 0)
+            {
+                auto& source = tracks[(size_t)sc.sourceTrack];
+                rc.sidechainBuffer = source.feedsSidechain && source.outputDelay > 0 ? &source.sidechainTap : &source.buffer;
+                rc.sidechainWires = sc.wires.data();
+                rc.numSidechainWires = (int)sc.wires.size();
+            }
+        chain[i]->applyToBuffer (rc);
+    }
 }
 
 void PlaybackPlan::applyAutomation (juce::int64 timelineStart, int numSamples, bool playing) noexcept
@@ -124,9 +139,14 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
         midi.clear();
         t.midi.render (midi, trackTime, numSamples, playing, contiguous);
         runPlugins (t.plugins, t.buffer, numSamples, trackTime, playing, contiguous,
-                    t.sendTargets.empty() ? nullptr : t.sendTargets.data());
+                    t.sendTargets.empty() ? nullptr : t.sendTargets.data(), &t.sidechains);
         if (t.outputDelay > 0)
+        {
+            if (t.feedsSidechain)
+                for (int ch = 0; ch < 2; ++ch)
+                    t.sidechainTap.copyFrom (ch, 0, t.buffer, ch, 0, numSamples);
             delayOutput (t, numSamples);
+        }
 
         if (!t.audible)
             continue;

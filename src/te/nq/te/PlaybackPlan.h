@@ -33,6 +33,14 @@ struct PlannedAutomation
     juce::int64 timeOffset = 0;
 };
 
+/** The side-chain feed of one plug-in of a track's chain. */
+struct PlannedSidechain
+{
+    /** Index of the source in the plan's tracks (always earlier), or -1 for none. */
+    int sourceTrack = -1;
+    std::vector<SidechainWire> wires;
+};
+
 /** One track of a plan: its clips, its plug-in chain (fader and meter among them) and
     where its signal goes. */
 struct PlannedTrack
@@ -68,6 +76,12 @@ struct PlannedTrack
     int outputDelay = 0;
     juce::AudioBuffer<float> delayLine;
     int delayPosition = 0;
+
+    /** Per plug-in of the chain (empty when none of them has a side-chain source). */
+    std::vector<PlannedSidechain> sidechains;
+    /** Set when a side-chain listens to this track: what it played before any output delay. */
+    bool feedsSidechain = false;
+    juce::AudioBuffer<float> sidechainTap;
 };
 
 /** A compiled, flat form of an edit's playback graph. Built on the message thread, then
@@ -123,6 +137,7 @@ private:
     static void delayOutput (PlannedTrack&, int numSamples) noexcept;
     static void addClip (const PlannedClip&, juce::AudioBuffer<float>& dest, int numSamples, juce::int64 timelineStart) noexcept;
     void runPlugins (const std::vector<Plugin*>&, juce::AudioBuffer<float>&, int numSamples, juce::int64 timelineStart,
-                     bool playing, bool contiguous, juce::AudioBuffer<float>* const* sendTargets) noexcept;
+                     bool playing, bool contiguous, juce::AudioBuffer<float>* const* sendTargets,
+                     const std::vector<PlannedSidechain>* sidechains = nullptr) noexcept;
 };
 } // namespace nq::te

@@ -192,7 +192,14 @@ std::map<const Plugin*, juce::int64> compensateLatency (PlaybackPlan& plan)
     plan.masterReadAhead = masterInput;
     setOffsets (plan.masterPlugins, masterInput);
 
-    // destinations and returns come after their sources: walk back
+    // what each side-chain source must line up with: the plug-ins listening to it
+    std::map<int, std::vector<const Plugin*>> listeners;
+    for (auto& t : plan.tracks)
+        for (size_t k = 0; k < t.sidechains.size(); ++k)
+            if (t.sidechains[k].sourceTrack >= 0)
+                listeners[t.sidechains[k].sourceTrack].push_back (t.plugins[k]);
+
+    // destinations, returns and side-chain listeners come after their sources: walk back
     std::map<int, juce::int64> busTimes;
     for (auto i = (int)plan.tracks.size(); --i >= 0;)
     {
@@ -215,6 +222,8 @@ std::map<const Plugin*, juce::int64> compensateLatency (PlaybackPlan& plan)
             }
             chain += latencyOf (p);
         }
+        for (auto* listener : listeners[i])
+            needed = juce::jmax (needed, offsets[listener] + chain);
         t.readAhead = juce::jmax (needed, after + chain);
         t.outputDelay = (int)(t.readAhead - chain - after);
         t.delayLine.setSize (2, juce::jmax (1, t.outputDelay));
@@ -265,6 +274,24 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
                         feeds[t].push_back (r);
                 }
 
+    // side-chains: the source plays first; one that would close a loop is left out (silence)
+    Feeds orderFeeds = feeds;
+    std::map<EditItemID, AudioTrack*> sidechainSources;
+    if (options.usePlugins)
+        for (auto* t : tracks)
+            for (auto& v : t->getPluginList().getPluginStates())
+            {
+                auto sourceID = EditItemID::fromVar (v[IDs::sidechainSourceID]);
+                if (sourceID.isInvalid() || !(bool)v.getProperty (IDs::enabled, true))
+                    continue;
+                auto* source = findAudioTrackForID (edit, sourceID);
+                auto plugin = cache.getPluginFor (v);
+                if (source == nullptr || source == t || plugin == nullptr || !plugin->canSidechain() || reaches (t, source, orderFeeds))
+                    continue;
+                orderFeeds[source].push_back (t);
+                sidechainSources[plugin->getItemID()] = source;
+            }
+
     // A track stays audible under a solo when it is soloed, feeds a soloed track or is fed by one.
     juce::Array<AudioTrack*> soloed;
     for (auto* t : tracks)
@@ -293,7 +320,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
             return;
         indexOf[t] = -1; // visiting
         for (auto* source : tracks)
-            if (auto it = feeds.find (source); it != feeds.end() && std::find (it->second.begin(), it->second.end(), t) != it->second.end())
+            if (auto it = orderFeeds.find (source); it != orderFeeds.end() && std::find (it->second.begin(), it->second.end(), t) != it->second.end())
                 visit (source);
         indexOf[t] = (int)order.size();
         order.push_back (t);
@@ -321,6 +348,19 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         addMidiClips (*t, planned, options);
         if (options.usePlugins)
             planned.plugins = buildChain (*t, cache, *plan, options);
+        if (!sidechainSources.empty())
+            for (auto* p : planned.plugins)
+            {
+                PlannedSidechain sidechain;
+                if (auto it = sidechainSources.find (p->getItemID()); it != sidechainSources.end())
+                {
+                    sidechain.sourceTrack = indexOf[it->second];
+                    for (auto& wire : p->getWires())
+                        sidechain.wires.push_back (wire);
+                    plan->tracks[(size_t)sidechain.sourceTrack].feedsSidechain = true;
+                }
+                planned.sidechains.push_back (std::move (sidechain));
+            }
 
         if (auto it = dests.find (t); it != dests.end())
         {

@@ -38,6 +38,34 @@ void Plugin::initialiseFully (double newSampleRate, int maxBlockSize)
     initialise (newSampleRate, maxBlockSize);
 }
 
+EditItemID Plugin::getSidechainSourceID() const { return EditItemID::fromVar (state[IDs::sidechainSourceID]); }
+
+void Plugin::setSidechainSourceID (EditItemID source)
+{
+    state.setProperty (IDs::sidechainSourceID, source.toVar(), edit.getUndoManagerPtr());
+}
+
+juce::Array<Plugin::Wire> Plugin::getWires() const
+{
+    juce::Array<Wire> wires;
+    for (auto child : state)
+        if (child.hasType (IDs::SIDECHAINCONNECTION))
+            wires.add ({ juce::jlimit (0, 63, (int)child[IDs::srcChan]), juce::jlimit (0, 63, (int)child[IDs::dstChan]) });
+    return wires;
+}
+
+void Plugin::guessSidechainRouting()
+{
+    auto first = getFirstSidechainChannel();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        juce::ValueTree wire (IDs::SIDECHAINCONNECTION);
+        wire.setProperty (IDs::srcChan, ch, nullptr);
+        wire.setProperty (IDs::dstChan, first + ch, nullptr);
+        state.appendChild (wire, edit.getUndoManagerPtr());
+    }
+}
+
 juce::Array<AutomatableParameter*> Plugin::getAutomatableParameters() const
 {
     juce::Array<AutomatableParameter*> result;
