@@ -235,6 +235,39 @@ TEST_F (AutomationPassTest, WhileWritingTheControlWinsOverTheCurve)
     edit->getTransport().stop (false, false);
 }
 
+TEST_F (AutomationPassTest, ALoopWrapWritesEachTurnAndTheLaterTurnWins)
+{
+    auto& transport = edit->getTransport();
+    transport.setLoopRange ({ 0.0, 2.0 });
+    transport.setLooping (true);
+    track->setAutomationMode (AutomationMode::latch);
+    edit->getAutomationRecordManager().setWritingAutomation (true);
+    transport.setPosition (0.0);
+    transport.play (false);
+
+    playUntil (0.5);
+    param->parameterChangeGestureBegin();
+    param->setParameter (0.9f, juce::sendNotification);
+    // on through the loop's end into the second turn
+    auto* context = transport.getCurrentPlaybackContext();
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (auto last = transport.getPosition(); transport.getPosition() >= last;)
+    {
+        last = transport.getPosition();
+        context->process (block, 0, blockSize);
+    }
+    playUntil (1.0);
+    param->setParameter (0.6f, juce::sendNotification);
+    playUntil (1.5);
+    param->parameterChangeGestureEnd();
+    transport.stop (false, false);
+
+    EXPECT_NEAR (at (0.25), 0.9f, 1.0e-6f) << "the second turn latched the held value from the loop start";
+    EXPECT_NEAR (at (1.25), 0.6f, 1.0e-6f);
+    EXPECT_NEAR (at (1.75), 0.9f, 1.0e-6f) << "the first turn, up to the loop's end";
+    EXPECT_NEAR (at (5.0), 0.3f, 1.0e-6f) << "past the loop the curve is as it was";
+}
+
 TEST_F (AutomationTest, ReadingCurvesAllocatesNothingOnTheAudioThread)
 {
     auto* track = getAudioTracks (*edit).getFirst();

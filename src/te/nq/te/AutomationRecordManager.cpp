@@ -2,6 +2,7 @@
 
 #include "AutomatableParameter.h"
 #include "Edit.h"
+#include "EditPlaybackContext.h"
 #include "ModelIDs.h"
 #include "MasterTrack.h"
 #include "PluginCache.h"
@@ -61,6 +62,12 @@ void AutomationRecordManager::setWritingAutomation (bool shouldWrite)
 
 double AutomationRecordManager::now() const { return edit.getTransport().getPosition(); }
 
+juce::uint32 AutomationRecordManager::loopWrapsNow() const
+{
+    auto* context = edit.getTransport().getCurrentPlaybackContext();
+    return context != nullptr ? context->getNumLoopWraps() : 0;
+}
+
 AutomationMode AutomationRecordManager::modeOf (const AutomatableParameter& param) const
 {
     // the plug-in's node lies in its track's node, which holds the mode
@@ -94,6 +101,7 @@ void AutomationRecordManager::openRange (AutomatableParameter& param, Automation
     r.param = &param;
     r.mode = mode;
     r.start = r.end = time;
+    r.loopWraps = loopWrapsNow();
     r.points.push_back ({ time, value, 0.0f });
     ranges.push_back (std::move (r));
 }
@@ -125,10 +133,38 @@ void AutomationRecordManager::playStopping()
     playing = false;
 }
 
+void AutomationRecordManager::followLoopWrap()
+{
+    auto time = now();
+    auto wraps = loopWrapsNow();
+    auto loop = edit.getTransport().getLoopRange();
+    std::vector<Range> reopened;
+    for (auto& r : ranges)
+    {
+        if (!r.open || r.loopWraps == wraps)
+            continue;
+        // this turn ends at the loop's end; the next goes on from the loop's start
+        auto value = r.points.back().value;
+        closeRange (r, juce::jmax (r.points.back().time, loop.getEnd()));
+        Range next;
+        next.plugin = r.plugin;
+        next.param = r.param;
+        next.mode = r.mode;
+        next.loopWraps = wraps;
+        next.start = next.end = juce::jmin (time, loop.getStart());
+        next.points.push_back ({ next.start, value, 0.0f });
+        r.param->beingWritten.store (true);
+        reopened.push_back (std::move (next));
+    }
+    for (auto& r : reopened)
+        ranges.push_back (std::move (r));
+}
+
 void AutomationRecordManager::parameterChanged (AutomatableParameter& param, float value)
 {
     if (!passRunning())
         return;
+    followLoopWrap();
     auto* r = openRangeOf (param);
     if (r == nullptr)
     {
@@ -161,12 +197,14 @@ void AutomationRecordManager::gestureBegan (AutomatableParameter& param)
 
 void AutomationRecordManager::gestureEnded (AutomatableParameter& param)
 {
+    followLoopWrap();
     if (auto* r = openRangeOf (param); r != nullptr && r->mode == AutomationMode::touch)
         closeRange (*r, now());
 }
 
 void AutomationRecordManager::closeAll()
 {
+    followLoopWrap();
     auto time = now();
     for (auto& r : ranges)
         if (r.open)

@@ -17,7 +17,8 @@ class Track;
     and the automation pass in progress. A pass gathers the moves in memory while playing;
     when playback stops it replaces the written ranges of each curve, all in one undoable
     transaction. Each written range ends by returning, within 50 ms, to the curve as it was
-    (a curve that was empty keeps the last written value).
+    (a curve that was empty keeps the last written value). A loop wrap ends the ranges at
+    the loop's end and goes on writing from its start, so a later turn overwrites an earlier one.
     Message thread only, apart from the reading flag. */
 class AutomationRecordManager
 {
@@ -69,6 +70,7 @@ private:
         AutomationMode mode = AutomationMode::read;
         double start = 0.0, end = 0.0;
         bool open = true;
+        juce::uint32 loopWraps = 0; // the play head's wrap count when the range started
         std::vector<AutomationCurvePoint> points;
     };
 
@@ -78,12 +80,14 @@ private:
     juce::ListenerList<Listener> listeners;
 
     double now() const;
+    juce::uint32 loopWrapsNow() const;
     bool passRunning() const { return writing && playing; }
     AutomationMode modeOf (const AutomatableParameter&) const;
     Range* openRangeOf (const AutomatableParameter&);
     void openRange (AutomatableParameter&, AutomationMode);
     void closeRange (Range&, double time);
     void closeAll();
+    void followLoopWrap();
     void commit();
     void apply (Range&);
 
