@@ -1,6 +1,7 @@
 #include "Edit.h"
 
 #include "AudioTrack.h"
+#include "AutomationRecordManager.h"
 #include "ClipAudioCache.h"
 #include "EditInputDevices.h"
 #include "FolderTrack.h"
@@ -78,6 +79,7 @@ Edit::Edit (Engine& e, juce::ValueTree editState, EditRole r, const juce::File& 
     objectInTransit = std::make_unique<ObjectInTransit>();
     pluginCache = std::make_unique<PluginCache> (*this);
     clipAudioCache = std::make_unique<ClipAudioCache> (engine);
+    automationRecordManager = std::make_unique<AutomationRecordManager> (*this);
     nextID = highestID (state) + 1;
     normaliseState();
 

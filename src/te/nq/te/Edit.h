@@ -22,6 +22,7 @@ class TrackList;
 class TrackInsertPoint;
 class TempoSequence;
 class PitchSequence;
+class AutomationRecordManager;
 class MarkerManager;
 class ParameterControlMappings;
 class SceneList;
@@ -122,6 +123,8 @@ public:
     /** The plug-in objects over the edit's PLUGIN nodes, and the decoded clip sources. */
     PluginCache& getPluginCache() const noexcept { return *pluginCache; }
     ClipAudioCache& getClipAudioCache() const noexcept { return *clipAudioCache; }
+    /** The automation reading and writing switches and the pass in progress. */
+    AutomationRecordManager& getAutomationRecordManager() const noexcept { return *automationRecordManager; }
 
     //==============================================================================
     bool isClickTrackEnabled() const;
@@ -181,6 +184,7 @@ private:
     // destroyed first: plug-ins listen to the tree
     std::unique_ptr<ClipAudioCache> clipAudioCache;
     std::unique_ptr<PluginCache> pluginCache;
+    std::unique_ptr<AutomationRecordManager> automationRecordManager;
 
     std::vector<std::pair<int, std::function<void()>>> stateFlushers;
     int nextFlusherHandle = 1;

@@ -203,6 +203,7 @@ void EditPlaybackContext::process (juce::AudioBuffer<float>& output, int startSa
         {
             position = start;
             contiguous = false;
+            loopWraps.fetch_add (1);
         }
     }
     playhead.store (position);

@@ -54,6 +54,8 @@ public:
     void setPosition (double seconds) noexcept;
     double getPosition() const noexcept;
     juce::int64 getPositionSamples() const noexcept { return playhead.load(); }
+    /** How often the play head has wrapped from the loop's end to its start. */
+    juce::uint32 getNumLoopWraps() const noexcept { return loopWraps.load(); }
 
     void setLoopRange (double startSeconds, double endSeconds) noexcept;
     void setLooping (bool shouldLoop) noexcept { looping.store (shouldLoop); }
@@ -86,6 +88,7 @@ private:
 
     std::atomic<bool> playing { false }, looping { false };
     std::atomic<juce::int64> playhead { 0 }, requestedPosition { -1 };
+    std::atomic<juce::uint32> loopWraps { 0 };
     std::atomic<double> loopStart { 0.0 }, loopEnd { 0.0 };
     bool contiguous = false;
 

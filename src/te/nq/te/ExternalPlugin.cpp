@@ -1,5 +1,6 @@
 #include "ExternalPlugin.h"
 
+#include "AutomatableParameter.h"
 #include "Edit.h"
 #include "Engine.h"
 #include "ModelIDs.h"
@@ -26,6 +27,41 @@ std::unique_ptr<juce::PluginDescription> findKnownDescription (juce::KnownPlugin
             return std::make_unique<juce::PluginDescription> (type);
     return {};
 }
+
+/** A parameter of the hosted processor, normalised 0..1. */
+class HostedParameter : public AutomatableParameter
+{
+public:
+    HostedParameter (Plugin& owner, juce::AudioProcessorParameter& p, const juce::String& id)
+        : AutomatableParameter (owner, id, p.getName (256), juce::NormalisableRange<float> (0.0f, 1.0f)), hosted (p)
+    {
+        defaultValue = p.getDefaultValue();
+    }
+
+    juce::String valueToString (float value) const override
+    {
+        auto text = hosted.getText (value, 64);
+        auto label = hosted.getLabel();
+        return label.isNotEmpty() ? text + " " + label : text;
+    }
+
+protected:
+    float getBaseValue() const noexcept override { return hosted.getValue(); }
+    void setBaseValue (float value) override { hosted.setValueNotifyingHost (value); }
+    void automationValueChanged (float value) noexcept override { hosted.setValue (value); }
+
+private:
+    juce::AudioProcessorParameter& hosted;
+};
+
+juce::String idOfParameter (juce::AudioProcessorParameter& p)
+{
+    if (auto* h = dynamic_cast<juce::HostedAudioProcessorParameter*> (&p))
+        return h->getParameterID();
+    if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (&p))
+        return withID->paramID;
+    return juce::String (p.getParameterIndex());
+}
 } // namespace
 
 ExternalPlugin::ExternalPlugin (Edit& e, const juce::ValueTree& v) : Plugin (e, v)
@@ -37,6 +73,10 @@ ExternalPlugin::ExternalPlugin (Edit& e, const juce::ValueTree& v) : Plugin (e, 
     lastStateWritten = v[IDs::state].toString();
     // loaded here so that callers can reach the processor before it first plays
     load (48000.0, 512);
+    if (instance != nullptr)
+        for (auto* p : instance->getParameters())
+            if (p->isAutomatable())
+                addAutomatableParameter (std::make_unique<HostedParameter> (*this, *p, idOfParameter (*p)));
     state.addListener (this);
 }
 
@@ -65,6 +105,13 @@ juce::String ExternalPlugin::getName() const
 }
 
 bool ExternalPlugin::isSynth() { return description.isInstrument; }
+
+bool ExternalPlugin::canSidechain() { return instance != nullptr && instance->getBusCount (true) > 1; }
+
+int ExternalPlugin::getFirstSidechainChannel() const
+{
+    return instance != nullptr ? instance->getMainBusNumInputChannels() : 2;
+}
 
 int ExternalPlugin::getLatencySamples() const { return instance != nullptr ? instance->getLatencySamples() : 0; }
 
@@ -164,6 +211,14 @@ void ExternalPlugin::applyToBuffer (const PluginRenderContext& rc)
             else
                 scratch.clear (ch, 0, n);
         }
+        // the side-chain's wires feed the inputs after the main bus
+        if (rc.sidechainBuffer != nullptr)
+            for (int w = 0; w < rc.numSidechainWires; ++w)
+            {
+                auto& wire = rc.sidechainWires[w];
+                if (wire.destChannel >= instance->getMainBusNumInputChannels() && wire.destChannel < juce::jmin (inputs, numChannels) && wire.sourceChannel < rc.sidechainBuffer->getNumChannels())
+                    scratch.addFrom (wire.destChannel, 0, *rc.sidechainBuffer, wire.sourceChannel, 0, n);
+            }
         juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), numChannels, n); // refers, no allocation
         juce::MidiBuffer none;
         instance->processBlock (view, rc.bufferForMidiMessages != nullptr ? *rc.bufferForMidiMessages : none);

@@ -32,6 +32,9 @@ public:
 
     juce::String getName() const override;
     bool isSynth() override;
+    /** True when the processor has a second input bus. */
+    bool canSidechain() override;
+    int getFirstSidechainChannel() const override;
     int getLatencySamples() const override;
 
     /** The hosted processor itself, or null when the plug-in could not be loaded. */

@@ -18,6 +18,10 @@ void PlaybackPlan::allocateBuffers()
     {
         t.buffer.setSize (2, maxBlockSize);
         t.buffer.clear();
+        t.delayLine.setSize (2, juce::jmax (1, t.outputDelay));
+        t.delayLine.clear();
+        t.sidechainTap.setSize (2, t.feedsSidechain ? maxBlockSize : 1);
+        t.sidechainTap.clear();
     }
     auxBusPointers.clear();
     for (auto& bus : auxBuses)
@@ -65,7 +69,8 @@ void PlaybackPlan::addClip (const PlannedClip& clip, juce::AudioBuffer<float>& d
 
 void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuffer<float>& buffer, int numSamples,
                                juce::int64 timelineStart, bool playing, bool contiguous,
-                               juce::AudioBuffer<float>* const* sendTargets) noexcept
+                               juce::AudioBuffer<float>* const* sendTargets,
+                               const std::vector<PlannedSidechain>* sidechains) noexcept
 {
     PluginRenderContext rc;
     rc.destBuffer = &buffer;
@@ -78,8 +83,36 @@ void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuf
     rc.auxBuses = auxBusPointers.data();
     rc.sendTargets = sendTargets;
     rc.numAuxBuses = (int)auxBusPointers.size();
-    for (auto* p : chain)
-        p->applyToBuffer (rc);
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        rc.sidechainBuffer = nullptr;
+        rc.numSidechainWires = 0;
+        if (sidechains != nullptr && i < sidechains->size())
+            if (auto& sc = (*sidechains)[i]; sc.sourceTrack >= 0)
+            {
+                auto& source = tracks[(size_t)sc.sourceTrack];
+                rc.sidechainBuffer = source.feedsSidechain && source.outputDelay > 0 ? &source.sidechainTap : &source.buffer;
+                rc.sidechainWires = sc.wires.data();
+                rc.numSidechainWires = (int)sc.wires.size();
+            }
+        chain[i]->applyToBuffer (rc);
+    }
+}
+
+void PlaybackPlan::applyAutomation (juce::int64 timelineStart, int numSamples, bool playing) noexcept
+{
+    // values at the block's end: a fader ramps over the block from the last block's value to this
+    // one, so it follows the curve sample by sample
+    auto end = timelineStart + (playing ? numSamples : 0);
+    auto reading = readAutomation == nullptr || readAutomation->load (std::memory_order_relaxed);
+    for (auto& a : automation)
+    {
+        auto time = (double)(end + a.timeOffset) / sampleRate;
+        if (reading && !a.points.empty() && !a.param->beingWritten.load (std::memory_order_relaxed))
+            a.param->setAutomationValue (getAutomationValueAt (a.points.data(), a.points.size(), time, 0.0f));
+        else
+            a.param->clearAutomationValue();
+    }
 }
 
 void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, int numSamples,
@@ -94,17 +127,26 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
     masterBuffer.clear (0, numSamples);
     for (auto& bus : auxBuses)
         bus.clear (0, numSamples);
+    applyAutomation (timelineStart, numSamples, playing);
 
     for (auto& t : tracks)
     {
+        auto trackTime = timelineStart + t.readAhead;
         if (playing)
             for (auto& c : t.clips)
-                addClip (c, t.buffer, numSamples, timelineStart);
+                addClip (c, t.buffer, numSamples, trackTime);
 
         midi.clear();
-        t.midi.render (midi, timelineStart, numSamples, playing, contiguous);
-        runPlugins (t.plugins, t.buffer, numSamples, timelineStart, playing, contiguous,
-                    t.sendTargets.empty() ? nullptr : t.sendTargets.data());
+        t.midi.render (midi, trackTime, numSamples, playing, contiguous);
+        runPlugins (t.plugins, t.buffer, numSamples, trackTime, playing, contiguous,
+                    t.sendTargets.empty() ? nullptr : t.sendTargets.data(), &t.sidechains);
+        if (t.outputDelay > 0)
+        {
+            if (t.feedsSidechain)
+                for (int ch = 0; ch < 2; ++ch)
+                    t.sidechainTap.copyFrom (ch, 0, t.buffer, ch, 0, numSamples);
+            delayOutput (t, numSamples);
+        }
 
         if (!t.audible)
             continue;
@@ -129,11 +171,30 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
     }
 
     midi.clear();
-    runPlugins (masterPlugins, masterBuffer, numSamples, timelineStart, playing, contiguous, nullptr);
+    runPlugins (masterPlugins, masterBuffer, numSamples, timelineStart + masterReadAhead, playing, contiguous, nullptr);
     if (playing)
         click.render (masterBuffer, 0, numSamples, timelineStart);
     for (int ch = 0; ch < juce::jmin (2, output.getNumChannels()); ++ch)
         output.addFrom (ch, startSample, masterBuffer, ch, 0, numSamples);
+}
+
+void PlaybackPlan::delayOutput (PlannedTrack& t, int numSamples) noexcept
+{
+    auto length = t.outputDelay;
+    auto position = t.delayPosition;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto* line = t.delayLine.getWritePointer (ch);
+        auto* data = t.buffer.getWritePointer (ch);
+        position = t.delayPosition;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::swap (line[position], data[i]);
+            if (++position == length)
+                position = 0;
+        }
+    }
+    t.delayPosition = position;
 }
 
 void PlaybackPlan::takeOverFrom (PlaybackPlan& previous) noexcept
@@ -150,6 +211,13 @@ void PlaybackPlan::takeOverFrom (PlaybackPlan& previous) noexcept
             if (old.trackID == t.trackID)
             {
                 t.midi.takeOverSoundingNotes (old.midi);
+                // a held-back output keeps what it holds, so a rebuild does not cut it
+                if (t.outputDelay > 0 && t.outputDelay == old.outputDelay)
+                {
+                    for (int ch = 0; ch < 2; ++ch)
+                        t.delayLine.copyFrom (ch, 0, old.delayLine, ch, 0, t.outputDelay);
+                    t.delayPosition = old.delayPosition;
+                }
                 break;
             }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutomatableParameter.h"
 #include "ClipAudioCache.h"
 #include "PlannedClick.h"
 #include "PlannedMidi.h"
@@ -20,6 +21,24 @@ struct PlannedClip
     juce::int64 sourceStart = 0;
     float gain = 1.0f;
     juce::int64 fadeIn = 0, fadeOut = 0;
+};
+
+/** A parameter the plan sets from its curve every block (a copy of the curve's points;
+    none when the curve is empty, which hands the parameter back to its own value). */
+struct PlannedAutomation
+{
+    AutomatableParameter* param = nullptr;
+    std::vector<AutomationCurvePoint> points;
+    /** Samples ahead of the play head that the parameter's plug-in hears (latency compensation). */
+    juce::int64 timeOffset = 0;
+};
+
+/** The side-chain feed of one plug-in of a track's chain. */
+struct PlannedSidechain
+{
+    /** Index of the source in the plan's tracks (always earlier), or -1 for none. */
+    int sourceTrack = -1;
+    std::vector<SidechainWire> wires;
 };
 
 /** One track of a plan: its clips, its plug-in chain (fader and meter among them) and
@@ -47,6 +66,22 @@ struct PlannedTrack
     juce::AudioBuffer<float> buffer;
     /** Per aux bus: where this track's sends to it go, or null (see PluginRenderContext). */
     std::vector<juce::AudioBuffer<float>*> sendTargets;
+
+    /** Latency compensation: the track reads its clips and MIDI this many samples ahead of
+        the play head, so that after the latency of its own plug-ins and of everything after
+        it, its sound meets the others in time at every summing point. */
+    juce::int64 readAhead = 0;
+    /** Samples its output waits before joining its destination: when a send needs more read-ahead
+        than its main path, the main path is held back by the difference. */
+    int outputDelay = 0;
+    juce::AudioBuffer<float> delayLine;
+    int delayPosition = 0;
+
+    /** Per plug-in of the chain (empty when none of them has a side-chain source). */
+    std::vector<PlannedSidechain> sidechains;
+    /** Set when a side-chain listens to this track: what it played before any output delay. */
+    bool feedsSidechain = false;
+    juce::AudioBuffer<float> sidechainTap;
 };
 
 /** A compiled, flat form of an edit's playback graph. Built on the message thread, then
@@ -62,8 +97,14 @@ public:
 
     std::vector<PlannedTrack> tracks;
     std::vector<Plugin*> masterPlugins;
+    /** The latency of the master plug-ins: the master hears this far ahead of the play head. */
+    juce::int64 masterReadAhead = 0;
     /** Added to the master output after its plug-ins while playing. */
     PlannedClick click;
+    /** Every parameter of the plan's plug-ins, set before the block runs. */
+    std::vector<PlannedAutomation> automation;
+    /** The edit's automation reading switch; null reads always. */
+    const std::atomic<bool>* readAutomation = nullptr;
     /** One stereo buffer per aux bus, cleared every block; sends fill them, returns read them. */
     std::vector<juce::AudioBuffer<float>> auxBuses;
     std::vector<juce::AudioBuffer<float>*> auxBusPointers;
@@ -92,8 +133,11 @@ private:
     juce::AudioBuffer<float> masterBuffer;
     juce::MidiBuffer midi;
 
+    void applyAutomation (juce::int64 timelineStart, int numSamples, bool playing) noexcept;
+    static void delayOutput (PlannedTrack&, int numSamples) noexcept;
     static void addClip (const PlannedClip&, juce::AudioBuffer<float>& dest, int numSamples, juce::int64 timelineStart) noexcept;
     void runPlugins (const std::vector<Plugin*>&, juce::AudioBuffer<float>&, int numSamples, juce::int64 timelineStart,
-                     bool playing, bool contiguous, juce::AudioBuffer<float>* const* sendTargets) noexcept;
+                     bool playing, bool contiguous, juce::AudioBuffer<float>* const* sendTargets,
+                     const std::vector<PlannedSidechain>* sidechains = nullptr) noexcept;
 };
 } // namespace nq::te

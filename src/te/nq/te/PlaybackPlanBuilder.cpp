@@ -1,6 +1,7 @@
 #include "PlaybackPlanBuilder.h"
 
 #include "AudioTrack.h"
+#include "AutomationRecordManager.h"
 #include "AuxSendPlugin.h"
 #include "DeviceManager.h"
 #include "Edit.h"
@@ -166,6 +167,75 @@ void addMidiClips (AudioTrack& track, PlannedTrack& planned, const PlanOptions& 
         planned.midi.add (std::move (events), std::move (notes));
     }
 }
+int latencyOf (const Plugin* p) { return juce::jmax (0, p->getLatencySamples()); }
+
+/** Sets how far ahead each track reads so that signals meet in time at the master, at
+    every track they play into and at every aux bus, and which outputs wait. A track's
+    read-ahead is the latency of its chain plus that of what follows its output, or, where a
+    send needs more, what the send's bus needs plus the latency ahead of the send. Returns
+    how far ahead of the play head each plug-in hears (for reading its automation). */
+std::map<const Plugin*, juce::int64> compensateLatency (PlaybackPlan& plan)
+{
+    std::map<const Plugin*, juce::int64> offsets;
+    auto setOffsets = [&] (const std::vector<Plugin*>& chain, juce::int64 readAhead)
+    {
+        for (auto* p : chain)
+        {
+            offsets[p] = readAhead;
+            readAhead -= latencyOf (p);
+        }
+    };
+
+    juce::int64 masterInput = 0;
+    for (auto* p : plan.masterPlugins)
+        masterInput += latencyOf (p);
+    plan.masterReadAhead = masterInput;
+    setOffsets (plan.masterPlugins, masterInput);
+
+    // what each side-chain source must line up with: the plug-ins listening to it
+    std::map<int, std::vector<const Plugin*>> listeners;
+    for (auto& t : plan.tracks)
+        for (size_t k = 0; k < t.sidechains.size(); ++k)
+            if (t.sidechains[k].sourceTrack >= 0)
+                listeners[t.sidechains[k].sourceTrack].push_back (t.plugins[k]);
+
+    // destinations, returns and side-chain listeners come after their sources: walk back
+    std::map<int, juce::int64> busTimes;
+    for (auto i = (int)plan.tracks.size(); --i >= 0;)
+    {
+        auto& t = plan.tracks[(size_t)i];
+        juce::int64 after = 0;
+        if (t.destination == PlannedTrack::Destination::master)
+            after = masterInput;
+        else if (t.destination == PlannedTrack::Destination::track)
+            after = plan.tracks[(size_t)t.destinationTrack].readAhead;
+
+        juce::int64 chain = 0, needed = 0;
+        for (auto* p : t.plugins)
+        {
+            if (auto* send = dynamic_cast<AuxSendPlugin*> (p))
+            {
+                auto bus = send->getBusNumber();
+                if (juce::isPositiveAndBelow (bus, (int)t.sendTargets.size()) && t.sendTargets[(size_t)bus] != nullptr)
+                    if (auto it = busTimes.find (bus); it != busTimes.end())
+                        needed = juce::jmax (needed, it->second + chain);
+            }
+            chain += latencyOf (p);
+        }
+        for (auto* listener : listeners[i])
+            needed = juce::jmax (needed, offsets[listener] + chain);
+        t.readAhead = juce::jmax (needed, after + chain);
+        t.outputDelay = (int)(t.readAhead - chain - after);
+        t.delayLine.setSize (2, juce::jmax (1, t.outputDelay));
+        t.delayLine.clear();
+        setOffsets (t.plugins, t.readAhead);
+
+        for (auto* p : t.plugins)
+            if (auto* ret = dynamic_cast<AuxReturnPlugin*> (p))
+                busTimes[ret->getBusNumber()] = juce::jmax (busTimes[ret->getBusNumber()], offsets[p]);
+    }
+    return offsets;
+}
 } // namespace
 
 std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache, ClipAudioCache& audioCache,
@@ -204,6 +274,24 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
                         feeds[t].push_back (r);
                 }
 
+    // side-chains: the source plays first; one that would close a loop is left out (silence)
+    Feeds orderFeeds = feeds;
+    std::map<EditItemID, AudioTrack*> sidechainSources;
+    if (options.usePlugins)
+        for (auto* t : tracks)
+            for (auto& v : t->getPluginList().getPluginStates())
+            {
+                auto sourceID = EditItemID::fromVar (v[IDs::sidechainSourceID]);
+                if (sourceID.isInvalid() || !(bool)v.getProperty (IDs::enabled, true))
+                    continue;
+                auto* source = findAudioTrackForID (edit, sourceID);
+                auto plugin = cache.getPluginFor (v);
+                if (source == nullptr || source == t || plugin == nullptr || !plugin->canSidechain() || reaches (t, source, orderFeeds))
+                    continue;
+                orderFeeds[source].push_back (t);
+                sidechainSources[plugin->getItemID()] = source;
+            }
+
     // A track stays audible under a solo when it is soloed, feeds a soloed track or is fed by one.
     juce::Array<AudioTrack*> soloed;
     for (auto* t : tracks)
@@ -232,7 +320,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
             return;
         indexOf[t] = -1; // visiting
         for (auto* source : tracks)
-            if (auto it = feeds.find (source); it != feeds.end() && std::find (it->second.begin(), it->second.end(), t) != it->second.end())
+            if (auto it = orderFeeds.find (source); it != orderFeeds.end() && std::find (it->second.begin(), it->second.end(), t) != it->second.end())
                 visit (source);
         indexOf[t] = (int)order.size();
         order.push_back (t);
@@ -260,6 +348,19 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         addMidiClips (*t, planned, options);
         if (options.usePlugins)
             planned.plugins = buildChain (*t, cache, *plan, options);
+        if (!sidechainSources.empty())
+            for (auto* p : planned.plugins)
+            {
+                PlannedSidechain sidechain;
+                if (auto it = sidechainSources.find (p->getItemID()); it != sidechainSources.end())
+                {
+                    sidechain.sourceTrack = indexOf[it->second];
+                    for (auto& wire : p->getWires())
+                        sidechain.wires.push_back (wire);
+                    plan->tracks[(size_t)sidechain.sourceTrack].feedsSidechain = true;
+                }
+                planned.sidechains.push_back (std::move (sidechain));
+            }
 
         if (auto it = dests.find (t); it != dests.end())
         {
@@ -297,6 +398,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         plan->click.build (edit, options.sampleRate);
     plan->auxBuses.resize ((size_t)numBuses);
     plan->allocateBuffers();
+
     // a silenced track feeds no bus; a send that would close a loop feeds nothing
     for (size_t i = 0; i < order.size(); ++i)
     {
@@ -308,6 +410,12 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
             if (planned.audible && blockedSends[order[i]].count (b) == 0)
                 planned.sendTargets[(size_t)b] = &plan->auxBuses[(size_t)b];
     }
+
+    auto offsets = compensateLatency (*plan);
+    plan->readAutomation = &edit.getAutomationRecordManager().getReadingFlag();
+    for (auto* plugin : plan->heldPlugins)
+        for (auto* param : plugin->getAutomatableParameters())
+            plan->automation.push_back ({ param, param->getCurve().getPoints(), offsets[plugin] });
     return plan;
 }
 } // namespace nq::te

@@ -1,5 +1,6 @@
 #include "Plugin.h"
 
+#include "AutomatableParameter.h"
 #include "Edit.h"
 #include "ModelIDs.h"
 
@@ -35,5 +36,55 @@ void Plugin::initialiseFully (double newSampleRate, int maxBlockSize)
     sampleRate = newSampleRate;
     blockSize = maxBlockSize;
     initialise (newSampleRate, maxBlockSize);
+}
+
+EditItemID Plugin::getSidechainSourceID() const { return EditItemID::fromVar (state[IDs::sidechainSourceID]); }
+
+void Plugin::setSidechainSourceID (EditItemID source)
+{
+    state.setProperty (IDs::sidechainSourceID, source.toVar(), edit.getUndoManagerPtr());
+}
+
+juce::Array<Plugin::Wire> Plugin::getWires() const
+{
+    juce::Array<Wire> wires;
+    for (auto child : state)
+        if (child.hasType (IDs::SIDECHAINCONNECTION))
+            wires.add ({ juce::jlimit (0, 63, (int)child[IDs::srcChan]), juce::jlimit (0, 63, (int)child[IDs::dstChan]) });
+    return wires;
+}
+
+void Plugin::guessSidechainRouting()
+{
+    auto first = getFirstSidechainChannel();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        juce::ValueTree wire (IDs::SIDECHAINCONNECTION);
+        wire.setProperty (IDs::srcChan, ch, nullptr);
+        wire.setProperty (IDs::dstChan, first + ch, nullptr);
+        state.appendChild (wire, edit.getUndoManagerPtr());
+    }
+}
+
+juce::Array<AutomatableParameter*> Plugin::getAutomatableParameters() const
+{
+    juce::Array<AutomatableParameter*> result;
+    for (auto& p : parameters)
+        result.add (p.get());
+    return result;
+}
+
+AutomatableParameter* Plugin::getAutomatableParameterByID (const juce::String& paramID) const
+{
+    for (auto& p : parameters)
+        if (p->paramID == paramID)
+            return p.get();
+    return nullptr;
+}
+
+AutomatableParameter& Plugin::addAutomatableParameter (std::unique_ptr<AutomatableParameter> param)
+{
+    parameters.push_back (std::move (param));
+    return *parameters.back();
 }
 } // namespace nq::te

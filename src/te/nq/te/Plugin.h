@@ -5,9 +5,19 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+#include <vector>
+
 namespace nq::te
 {
+class AutomatableParameter;
 class Edit;
+
+/** A side-chain wire: a channel of the source track to an input channel of the plug-in. */
+struct SidechainWire
+{
+    int sourceChannel = 0, destChannel = 0;
+};
 
 /** What a plug-in processes in one call on the audio thread. */
 struct PluginRenderContext
@@ -28,6 +38,11 @@ struct PluginRenderContext
         track is silenced); same indexing. */
     juce::AudioBuffer<float>* const* sendTargets = nullptr;
     int numAuxBuses = 0;
+    /** What the plug-in's side-chain source track played this block (its wires pick the
+        channels), or null without a source or where the source would close a loop. */
+    const juce::AudioBuffer<float>* sidechainBuffer = nullptr;
+    const SidechainWire* sidechainWires = nullptr;
+    int numSidechainWires = 0;
 };
 
 /** A plug-in of the edit: a view over one PLUGIN node that also processes audio.
@@ -60,6 +75,21 @@ public:
     void setEnabled (bool);
 
     virtual bool isSynth() { return false; }
+    /** True when the plug-in has a side-chain input. */
+    virtual bool canSidechain() { return false; }
+    /** The track whose output feeds the side-chain (`sidechainSourceID`); invalid for none. */
+    EditItemID getSidechainSourceID() const;
+    void setSidechainSourceID (EditItemID);
+
+    using Wire = SidechainWire;
+    /** The wires (SIDECHAINCONNECTION children). */
+    juce::Array<Wire> getWires() const;
+    int getNumWires() const { return getWires().size(); }
+    /** Wires the source's left and right to the first two inputs after the main input. */
+    void guessSidechainRouting();
+    /** The first input channel after the main input. */
+    virtual int getFirstSidechainChannel() const { return 2; }
+
     /** Samples of delay the plug-in adds to what passes through it. */
     virtual int getLatencySamples() const { return 0; }
 
@@ -80,10 +110,16 @@ public:
     /** Writes state kept outside the tree (a hosted plug-in's chunk) into the node. */
     virtual void flushPluginStateToValueTree() {}
 
+    /** The parameters automation can move, in the plug-in's order. */
+    juce::Array<AutomatableParameter*> getAutomatableParameters() const;
+    AutomatableParameter* getAutomatableParameterByID (const juce::String& paramID) const;
+
 protected:
+    AutomatableParameter& addAutomatableParameter (std::unique_ptr<AutomatableParameter>);
     virtual void initialise (double newSampleRate, int maxBlockSize) = 0;
 
 private:
+    std::vector<std::unique_ptr<AutomatableParameter>> parameters;
     double sampleRate = 0.0;
     int blockSize = 0;
 

@@ -1,5 +1,6 @@
 #include "Track.h"
 
+#include "AutomatableParameter.h"
 #include "Edit.h"
 #include "FolderTrack.h"
 #include "ModelIDs.h"
@@ -76,4 +77,19 @@ bool Track::isAChildOf (const Track& possibleParent) const
 }
 
 juce::Array<Track*> Track::getAllSubTracks (bool) const { return {}; }
+
+juce::Array<AutomatableParameter*> Track::getAllAutomatableParams() const
+{
+    juce::Array<AutomatableParameter*> result;
+    for (auto* plugin : pluginList.getPlugins())
+        result.addArray (plugin->getAutomatableParameters());
+    return result;
+}
+
+AutomationMode Track::getAutomationMode() const { return automationModeFromString (state[IDs::automationMode].toString()); }
+
+void Track::setAutomationMode (AutomationMode mode)
+{
+    state.setProperty (IDs::automationMode, automationModeToString (mode), edit.getUndoManagerPtr());
+}
 } // namespace nq::te

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutomationMode.h"
 #include "EditItemID.h"
 #include "PluginList.h"
 
@@ -8,6 +9,7 @@
 
 namespace nq::te
 {
+class AutomatableParameter;
 class Edit;
 class FolderTrack;
 class TrackList;
@@ -58,6 +60,12 @@ public:
     /** The PLUGIN entries of this track in chain order. */
     PluginList& getPluginList() noexcept { return pluginList; }
     const PluginList& getPluginList() const noexcept { return pluginList; }
+
+    /** The automatable parameters of the track's plug-ins, in chain order. */
+    juce::Array<AutomatableParameter*> getAllAutomatableParams() const;
+    AutomationMode getAutomationMode() const;
+    /** Stored through the edit's undo manager. */
+    void setAutomationMode (AutomationMode);
 
 private:
     PluginList pluginList;

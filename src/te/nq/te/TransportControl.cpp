@@ -1,5 +1,6 @@
 #include "nq/te/TransportControl.h"
 
+#include "nq/te/AutomationRecordManager.h"
 #include "nq/te/DeviceManager.h"
 #include "nq/te/Edit.h"
 #include "nq/te/EditPlaybackContext.h"
@@ -50,6 +51,7 @@ void TransportControl::play (bool justSendMMCIfEnabled)
         playbackContext->setPosition (getPosition());
         playbackContext->play();
     }
+    edit.getAutomationRecordManager().playStarted();
     sendChangeMessage();
 }
 
@@ -57,6 +59,8 @@ void TransportControl::stop (bool, bool, bool)
 {
     if (!playing && !recording)
         return;
+    // the pass ends where playback stops
+    edit.getAutomationRecordManager().playStopping();
     if (playbackContext != nullptr)
     {
         playbackContext->stop();

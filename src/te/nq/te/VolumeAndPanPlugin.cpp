@@ -17,11 +17,60 @@ float readFinite (const juce::var& v, float fallback)
     auto f = static_cast<float> (static_cast<double> (v));
     return std::isfinite (f) ? f : fallback;
 }
+
+/** A parameter kept in a property of the plug-in's node. */
+class PropertyParameter : public AutomatableParameter
+{
+public:
+    PropertyParameter (Plugin& owner, const juce::String& id, const juce::String& displayName,
+                       juce::NormalisableRange<float> range, const std::atomic<float>& baseValue,
+                       std::function<void (float)> store, std::function<juce::String (float)> text)
+        : AutomatableParameter (owner, id, displayName, range), base (baseValue), storeValue (std::move (store)),
+          toText (std::move (text))
+    {
+    }
+
+    juce::String valueToString (float value) const override { return toText (value); }
+
+protected:
+    float getBaseValue() const noexcept override { return base.load (std::memory_order_relaxed); }
+    void setBaseValue (float value) override { storeValue (value); }
+
+private:
+    const std::atomic<float>& base;
+    std::function<void (float)> storeValue;
+    std::function<juce::String (float)> toText;
+};
+
+juce::String dbText (float sliderPos)
+{
+    auto dB = volumeFaderPositionToDB (sliderPos);
+    if (dB <= minimumDb)
+        return "-inf dB";
+    return juce::String (dB, 1) + " dB";
+}
+
+juce::String panText (float pan)
+{
+    auto percent = juce::roundToInt (std::abs (pan) * 100.0f);
+    if (percent == 0)
+        return "C";
+    return juce::String (percent) + (pan < 0.0f ? "L" : "R");
+}
 } // namespace
 
 VolumeAndPanPlugin::VolumeAndPanPlugin (Edit& e, const juce::ValueTree& v) : Plugin (e, v)
 {
     updateTargets();
+    volParam = &addAutomatableParameter (std::make_unique<PropertyParameter> (
+        *this, "volume", "Volume", juce::NormalisableRange<float> (0.0f, 1.0f), baseSliderPos,
+        [this] (float pos)
+        { setSliderPos (pos); },
+        dbText));
+    panParam = &addAutomatableParameter (std::make_unique<PropertyParameter> (
+        *this, "pan", "Pan", juce::NormalisableRange<float> (-1.0f, 1.0f), basePan, [this] (float pan)
+        { setPan (pan); },
+        panText));
     state.addListener (this);
 }
 
@@ -38,7 +87,7 @@ void VolumeAndPanPlugin::setSliderPos (float position)
         state.setProperty (IDs::volume, juce::jlimit (0.0f, 1.0f, position), edit.getUndoManagerPtr());
 }
 
-float VolumeAndPanPlugin::getVolumeDb() const { return volumeFaderPositionToDB (getSliderPos()); }
+float VolumeAndPanPlugin::getVolumeDb() const { return volumeFaderPositionToDB (volParam->getCurrentValue()); }
 
 void VolumeAndPanPlugin::setVolumeDb (float dB)
 {
@@ -46,7 +95,7 @@ void VolumeAndPanPlugin::setVolumeDb (float dB)
         setSliderPos (decibelsToVolumeFaderPosition (dB));
 }
 
-float VolumeAndPanPlugin::getPan() const { return juce::jlimit (-1.0f, 1.0f, readFinite (state[IDs::pan], 0.0f)); }
+float VolumeAndPanPlugin::getPan() const { return panParam->getCurrentValue(); }
 
 void VolumeAndPanPlugin::setPan (float pan)
 {
@@ -56,8 +105,8 @@ void VolumeAndPanPlugin::setPan (float pan)
 
 void VolumeAndPanPlugin::updateTargets()
 {
-    targetGain.store (dbToGain (getVolumeDb()));
-    targetPan.store (getPan());
+    baseSliderPos.store (getSliderPos());
+    basePan.store (juce::jlimit (-1.0f, 1.0f, readFinite (state[IDs::pan], 0.0f)));
 }
 
 void VolumeAndPanPlugin::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
@@ -69,8 +118,8 @@ void VolumeAndPanPlugin::valueTreePropertyChanged (juce::ValueTree& tree, const 
 void VolumeAndPanPlugin::initialise (double, int)
 {
     // start at the target, so the first block does not fade in
-    auto gain = targetGain.load();
-    auto pan = getPanGains (targetPan.load());
+    auto gain = dbToGain (volumeFaderPositionToDB (volParam->getCurrentValue()));
+    auto pan = getPanGains (panParam->getCurrentValue());
     lastLeft = gain * pan.left;
     lastRight = gain * pan.right;
 }
@@ -80,8 +129,9 @@ void VolumeAndPanPlugin::applyToBuffer (const PluginRenderContext& rc)
     if (rc.destBuffer == nullptr || rc.bufferNumSamples <= 0)
         return;
     auto& buffer = *rc.destBuffer;
-    auto gain = targetGain.load (std::memory_order_relaxed);
-    auto pan = getPanGains (targetPan.load (std::memory_order_relaxed));
+    // the parameters follow automation
+    auto gain = dbToGain (volumeFaderPositionToDB (volParam->getCurrentValue()));
+    auto pan = getPanGains (panParam->getCurrentValue());
     auto left = gain * pan.left, right = gain * pan.right;
 
     if (buffer.getNumChannels() == 1)

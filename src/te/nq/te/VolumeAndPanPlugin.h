@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutomatableParameter.h"
 #include "Plugin.h"
 
 #include <atomic>
@@ -8,7 +9,8 @@ namespace nq::te
 {
 /** The fader and pan of a track (or of the master): node type "volume". The node keeps
     the fader position (`volume`, see VolumeLaw.h) and the pan (`pan`, -1..1). Changes
-    ramp over one block so that a moving fader does not click. */
+    ramp over one block so that a moving fader does not click. Both are automatable
+    parameters: "volume" (the fader position, 0..1) and "pan". */
 class VolumeAndPanPlugin : public Plugin
     , private juce::ValueTree::Listener
 {
@@ -20,6 +22,7 @@ public:
 
     juce::String getName() const override { return "Volume & Pan"; }
 
+    /** The stored fader position; getVolumeDb and getPan give what plays now (automation included). */
     float getSliderPos() const;
     void setSliderPos (float position);
     float getVolumeDb() const;
@@ -29,8 +32,11 @@ public:
 
     void applyToBuffer (const PluginRenderContext&) override;
 
+    AutomatableParameter* volParam = nullptr;
+    AutomatableParameter* panParam = nullptr;
+
 private:
-    std::atomic<float> targetGain { 1.0f }, targetPan { 0.0f };
+    std::atomic<float> baseSliderPos { 0.0f }, basePan { 0.0f };
     float lastLeft = 1.0f, lastRight = 1.0f;
 
     void initialise (double, int) override;

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "PlaybackTestSupport.h"
+
+#include <nq/te/Plugin.h>
+#include <nq/te/PluginList.h>
+
+#include <array>
+
+namespace nq::te::test
+{
+/** Delays what passes through it by 100 samples and says so. */
+class DelayingPlugin : public Plugin
+{
+public:
+    using Plugin::Plugin;
+    static constexpr int delay = 100;
+    static inline const char* xmlTypeName = "testdelay";
+
+    int getLatencySamples() const override { return delay; }
+
+    void applyToBuffer (const PluginRenderContext& rc) override
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* data = rc.destBuffer->getWritePointer (ch, rc.bufferStartSample);
+            for (int i = 0; i < rc.bufferNumSamples; ++i)
+            {
+                std::swap (line[(size_t)ch][(size_t)position[(size_t)ch]], data[i]);
+                position[(size_t)ch] = (position[(size_t)ch] + 1) % delay;
+            }
+        }
+    }
+
+private:
+    std::array<std::array<float, delay>, 2> line {};
+    std::array<int, 2> position {};
+    void initialise (double, int) override {}
+};
+
+/** Plays what its side-chain wires bring in place of its main input. */
+class SidechainListeningPlugin : public Plugin
+{
+public:
+    using Plugin::Plugin;
+    static inline const char* xmlTypeName = "testsidechain";
+
+    bool canSidechain() override { return true; }
+
+    void applyToBuffer (const PluginRenderContext& rc) override
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            rc.destBuffer->clear (ch, rc.bufferStartSample, rc.bufferNumSamples);
+        if (rc.sidechainBuffer == nullptr)
+            return;
+        for (int w = 0; w < rc.numSidechainWires; ++w)
+        {
+            auto& wire = rc.sidechainWires[w];
+            auto out = wire.destChannel - getFirstSidechainChannel();
+            if (out >= 0 && out < 2)
+                rc.destBuffer->addFrom (out, rc.bufferStartSample, *rc.sidechainBuffer, wire.sourceChannel, 0, rc.bufferNumSamples);
+        }
+    }
+
+private:
+    void initialise (double, int) override {}
+};
+
+/** Makes the test plug-ins above for the edit's plug-in cache. */
+inline Plugin::Ptr createTestPlugin (Edit& e, const juce::ValueTree& v)
+{
+    auto type = v.getProperty ("type").toString();
+    if (type == DelayingPlugin::xmlTypeName)
+        return new DelayingPlugin (e, v);
+    if (type == SidechainListeningPlugin::xmlTypeName)
+        return new SidechainListeningPlugin (e, v);
+    return {};
+}
+/** Playback tests with the test plug-ins available. */
+class PluginGraphTest : public PlaybackTest
+{
+protected:
+    void SetUp() override
+    {
+        PlaybackTest::SetUp();
+        edit->getPluginCache().setExternalPluginFactory (createTestPlugin);
+    }
+
+    static Plugin& addTestPlugin (Track& track, const char* type, int index)
+    {
+        auto node = track.getPluginList().insertPlugin (PluginList::createPluginState (track.edit, type), index);
+        return *track.edit.getPluginCache().getPluginFor (node);
+    }
+    static void addDelay (Track& track, int index = 0) { addTestPlugin (track, DelayingPlugin::xmlTypeName, index); }
+
+    /** A single full-scale sample at `sample`. */
+    void addImpulse (AudioTrack& track, int sample)
+    {
+        auto file = writeWav ("impulse.wav", 16, [] (int i)
+                              { return i == 0 ? 1.0f : 0.0f; });
+        addClip (track, file, sample / rate, (sample + 16) / rate);
+    }
+
+    static std::vector<int> impulsesIn (const juce::AudioBuffer<float>& out, int channel = 0)
+    {
+        std::vector<int> at;
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            if (std::abs (out.getSample (channel, i)) > 1.0e-3f)
+                at.push_back (i);
+        return at;
+    }
+};
+
+} // namespace nq::te::test
