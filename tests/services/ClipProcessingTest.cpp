@@ -299,3 +299,24 @@ TEST_F (ClipProcessingTest, NormaliseSetsTheGainThatBringsThePeakToTheTarget)
         EXPECT_EQ (nq::test::messageOf (clips->normalizeClips (ids, 0.0f)), "No audible audio clips in the selection.");
     EXPECT_EQ (undoNames(), before);
 }
+
+TEST_F (ClipProcessingTest, AnAudioFolderThatCannotBeMadeIsReported)
+{
+    const auto projectFolder = projectService->getProjectFolder();
+    const auto source = projectFolder.getChildFile ("Takes/Voice.wav");
+    nq::test::writeWav (source, 1.0, rate, 1, [] (int, int i)
+                        { return 0.3f * (float)std::sin (i * 2.0 * juce::MathConstants<double>::pi * 220.0 / rate); });
+    auto id = clips->importAudioFile (*track, source, 0.0);
+    ASSERT_TRUE (id) << nq::test::messageOf (id);
+    ASSERT_TRUE (projectFolder.getChildFile ("Audio").deleteRecursively());
+    ASSERT_TRUE (projectFolder.getChildFile ("Audio").replaceWithText ("a file where the folder belongs"));
+    const auto before = undoNames();
+
+    EXPECT_EQ (nq::test::messageOf (clips->processAudio ({ *id }, Process::silence, std::nullopt, 0.0f)), "The Audio/ folder is missing.");
+    AudioEditService audioEdits (*projectService);
+    nq::dsp::pitch::NoteEdit up;
+    up.shiftSemitones = 1.0f;
+    EXPECT_EQ (nq::test::messageOf (audioEdits.applyPitchEdits (*id, { up })), "The Audio/ folder is missing.");
+    EXPECT_EQ (undoNames(), before);
+    EXPECT_EQ (audioEdits.getOriginalFile (*id), source);
+}
