@@ -141,9 +141,18 @@ TEST_F (StartCardOnScreen, TheProductWindowShowsItsCardUntilItFades)
     EXPECT_EQ (card.getBounds(), editor.getLocalBounds());
     EXPECT_EQ (editor.getChildren().getLast(), &card);
 
-    // 2.4 s of countdown and the fade, at 30 Hz.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (3500);
+    // The card counts timer ticks (30 Hz): 72 of countdown, then 11 of fading. Driving the ticks
+    // here keeps the test independent of how busy the machine is.
+    int ticks = 0;
+    while (card.isOpen() && ticks < 1000)
+    {
+        card.timerCallback();
+        ++ticks;
+        if (ticks == 71)
+            EXPECT_TRUE (card.isOpen() && !card.isFading()) << "still counting down";
+    }
     EXPECT_FALSE (card.isOpen());
+    EXPECT_EQ (ticks, 72 + 11);
 }
 
 TEST_F (StartCardOnScreen, TheAboutButtonOpensTheAboutPanelBesideIt)

@@ -18,7 +18,6 @@ namespace nq::services
 {
 namespace
 {
-const juce::Identifier pitchSourceProperty { "nqPitchSource" };
 constexpr double longestRecording = 1200.0; // seconds decoded into memory at most
 constexpr double quantizeMaximumShift = 0.25; // seconds
 

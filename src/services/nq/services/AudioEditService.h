@@ -1,10 +1,15 @@
 #pragma once
 
 #include <nq/core/Error.h>
+#include <nq/dsp/pitch/CorrectionCurve.h>
+#include <nq/dsp/pitch/NoteSegmentation.h>
+#include <nq/dsp/pitch/PitchCurve.h>
 #include <nq/dsp/warp/WarpMap.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace nq::te
@@ -17,7 +22,15 @@ namespace nq::services
 {
 class ProjectService;
 
-/** Warp markers and audio quantise of the audio clip editor, on one wave clip at a time,
+/** The pitch curve and notes of one audio file; shared and never changed once built. */
+struct PitchAnalysis
+{
+    dsp::pitch::PitchCurve curve;
+    std::vector<dsp::pitch::Note> notes;
+    double durationSeconds = 0.0;
+};
+
+/** Warp markers, audio quantise and pitch edits of the audio clip editor, on one wave clip at a time,
     named by its item id and looked up again for every call. What it writes lives in the
     edit (markers, warp flag, stretch mode). Message thread only. */
 class AudioEditService
@@ -29,6 +42,11 @@ public:
     AudioEditService& operator= (const AudioEditService&) = delete;
 
     te::WaveAudioClip* findAudioClip (const juce::String& id) const;
+    /** The clip's file before pitch editing, relative to the project folder. */
+    static inline const juce::Identifier pitchSourceProperty { "nqPitchSource" };
+    /** The clip's note edits as text, ten numbers per note. */
+    static inline const juce::Identifier pitchEditsProperty { "nqPitchEdits" };
+
     /** The clip's audio before pitch editing. */
     juce::File originalFileOf (te::WaveAudioClip&) const;
     juce::File getOriginalFile (const juce::String& id) const;
@@ -56,7 +74,21 @@ public:
     /** The channels averaged into one. */
     static std::vector<float> monoOf (const juce::AudioBuffer<float>&);
 
+    //==============================================================================
+    // Pitch edits. The analysis of a file version is computed once and kept while the service lives.
+    core::Result<std::shared_ptr<const PitchAnalysis>> analysePitch (const juce::String& id) const;
+    /** One edit per note of the analysis, read from the clip; zero where it holds none. */
+    core::Result<std::vector<dsp::pitch::NoteEdit>> getPitchEdits (const juce::String& id) const;
+    /** Renders the edits into a new file and plays it; edits that change nothing remove pitch editing. */
+    core::Result<void> applyPitchEdits (const juce::String& id, const std::vector<dsp::pitch::NoteEdit>& edits);
+
+    /** The text form of note edits stored with a clip. */
+    static juce::String pitchEditsToText (const std::vector<dsp::pitch::NoteEdit>&);
+
 private:
+    core::Result<void> removePitchEditing (te::WaveAudioClip&, const juce::File& original);
+
     ProjectService& project;
+    mutable std::map<juce::String, std::shared_ptr<const PitchAnalysis>> pitchAnalyses;
 };
 } // namespace nq::services

@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
+
 namespace nq::te
 {
 class AudioTrack;
@@ -115,6 +117,31 @@ public:
     core::Result<double> detectTempo (const juce::String& id) const;
     /** Follows the project tempo (bpm 0 or less: detect each clip's) or plays at the original tempo. */
     core::Result<void> setFollowsTempo (const Ids& ids, bool follow, double bpm);
+
+    //==============================================================================
+    // Destructive processing and normalising.
+    enum class AudioProcess
+    {
+        silence = 0,
+        invertPhase = 1,
+        reverse = 2,
+        normalizeSection = 3,
+        amplify = 4,
+        fadeIn = 5,
+        fadeOut = 6
+    };
+    /** A section in seconds from the clip's start on the timeline. */
+    struct ClipRange
+    {
+        double start = 0.0;
+        double end = 0.0;
+    };
+    /** Rewrites each audio clip's audio (or a section of it) into a new file in the project's
+        "Audio" folder and points the clip at it; gainDb is used by amplify only. */
+    core::Result<void> processAudio (const Ids& ids, AudioProcess process, std::optional<ClipRange> section, float gainDb);
+    core::Result<void> invertPhase (const Ids& ids);
+    /** Sets each clip's gain so that the peak of its audio meets the target level. */
+    core::Result<void> normalizeClips (const Ids& ids, float targetDb);
 
 private:
     ProjectService& project;
