@@ -51,6 +51,7 @@ void PianoEngine::prepare (double sampleRate)
     sympathetic.prepare (sampleRate);
     soundboard.prepare (sampleRate, boards);
     frameModes.prepare (sampleRate, 16);
+    action.prepare (sampleRate);
     pulses.prepare (sampleRate);
     knockEnergyDecay = (float)std::exp (-256.0 * samplePeriod / 0.02);
     zoneNoiseDecay = (float)std::exp (-samplePeriod / 0.004);
@@ -87,6 +88,7 @@ void PianoEngine::reset() noexcept
     activityHold = 0;
     pulses.reset();
     frameModes.reset();
+    action.reset();
     knockEnergy = 0.0f;
     keyStates.fill (KeyState {});
     damperEngagement.fill (1.0);
@@ -225,6 +227,7 @@ void PianoEngine::noteOn (int note, float velocity) noexcept
     for (std::size_t z = 0; z < PulseRings::knockPointCount; ++z)
         pulses.schedule (PulseRings::Target::knock, z, 0.005, P * (z == quarter ? 0.4f : 0.2f), 0.004);
     pulses.schedule (PulseRings::Target::frame, 0, 0.0012, (float)wood * P, 0.004);
+    action.keyDown (i, (float)speed, (float)(contactScale * actionNoise * inverseBoardGain * board.knock) * (A > 0.0f ? P / A : 0.0f));
     holdActivity();
 
     activity->keyVelocity[i] = e;

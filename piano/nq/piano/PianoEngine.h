@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/piano/BoardData.h"
+#include "nq/piano/PianoAction.h"
 #include "nq/piano/PianoKey.h"
 #include "nq/piano/PulseRings.h"
 #include "nq/piano/ScaleDesign.h"
@@ -125,6 +126,8 @@ public:
     const BoardData& getBoard() const noexcept { return boards[(std::size_t)model]; }
     const Soundboard& getSoundboard() const noexcept { return soundboard; }
     const SympatheticResonance& getSympathetic() const noexcept { return sympathetic; }
+    const PianoAction& getAction() const noexcept { return action; }
+    PianoAction& getAction() noexcept { return action; }
     float getPanLeft (int key) const noexcept { return panLeft[(std::size_t)key]; }
     float getPanRight (int key) const noexcept { return panRight[(std::size_t)key]; }
     float getRegisterGain (int key) const noexcept { return registerGain[(std::size_t)key]; }
@@ -139,6 +142,7 @@ private:
     void updateSympatheticNotes() noexcept;
     void renderHighBand (std::size_t n) noexcept;
     void addNoiseBursts (std::size_t n) noexcept;
+    void addActionNoise (std::size_t n, bool pulsesRead) noexcept;
     float random() noexcept;
 
     void finishRelease (std::size_t key, float releaseVelocity) noexcept;
@@ -207,5 +211,9 @@ private:
     float knockEnergy = 0.0f, knockEnergyDecay = 1.0f;
     nq::dsp::modal::ModalBank frameModes;
     float frameLevel = 0.0f, framePeak = 0.0f, inverseBoardGain = 1.0f;
+
+    PianoAction action;
+    std::array<float, maxSection> actionLeft {}, actionRight {};
+    bool actionSounded = false;
 };
 } // namespace nq::piano

@@ -60,6 +60,7 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     if (pulsesRead)
         holdActivity();
 
+    addActionNoise (n, pulsesRead);
     addNoiseBursts (n);
 
     std::fill_n (boardLeft.begin(), n, 0.0f);
@@ -115,6 +116,33 @@ void PianoEngine::addToPorts (std::size_t i, std::size_t n) noexcept
     keyHighPassSecond[i] = hi;
 }
 
+void PianoEngine::addActionNoise (std::size_t n, bool pulsesRead) noexcept
+{
+    std::fill_n (actionLeft.begin(), n, 0.0f);
+    std::fill_n (actionRight.begin(), n, 0.0f);
+    actionSounded = action.isActive();
+    if (!actionSounded)
+        return;
+    action.process (std::span (actionLeft.data(), n), std::span (actionRight.data(), n));
+    holdActivity();
+    if (!pulsesRead)
+        for (auto& zone : knockZones)
+            std::fill_n (zone.begin(), n, 0.0f);
+
+    // The action knocks the board along its front edge and is heard a little in every zone.
+    for (std::size_t s = 0; s < n; ++s)
+    {
+        const float a = 0.0025f * actionLeft[s], b = 0.0025f * actionRight[s];
+        knockZones[0][s] += 0.6f * a;
+        knockZones[1][s] += 0.4f * a + 0.1f * b;
+        knockZones[2][s] += 0.1f * a + 0.4f * b;
+        knockZones[3][s] += 0.6f * b;
+        const float spread = 0.25f * 0.025f * (actionLeft[s] + actionRight[s]);
+        for (auto& zone : zones)
+            zone[s] += spread;
+    }
+}
+
 void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
 {
     for (std::size_t j = 0; j < Soundboard::portCount; ++j)
@@ -135,7 +163,8 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
     }
     const auto listening = sympathetic.listeningPorts();
     const std::span left (boardLeft.data(), n), right (boardRight.data(), n);
-    soundboard.process (Soundboard::Bank::keys, lowPorts, n, left, right, &portMotion, listening, pulsesRead ? &knockZones : nullptr);
+    const bool knocked = pulsesRead || actionSounded;
+    soundboard.process (Soundboard::Bank::keys, lowPorts, n, left, right, &portMotion, listening, knocked ? &knockZones : nullptr);
 
     renderHighBand (n);
     if (sympathetic.render (true, portMotion, highMotion, n, sympatheticPorts, zones))
@@ -153,8 +182,8 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
         x = x * inverseBoardGain + (pulsesRead ? frameInput[s] : 0.0f);
         const float y = frameModes.processSample (x) * frameLevel;
         framePeak = std::max (framePeak, std::abs (y));
-        boardLeft[s] = (y + boardLeft[s]) * g;
-        boardRight[s] = (y + boardRight[s]) * g;
+        boardLeft[s] = (y + boardLeft[s] + 0.3f * actionLeft[s]) * g;
+        boardRight[s] = (y + boardRight[s] + 0.3f * actionRight[s]) * g;
     }
     activityHold -= (std::int32_t)n;
 }

@@ -76,8 +76,13 @@ void PianoEngine::finishRelease (std::size_t i, float v) noexcept
     // A fast release (v = 1) drops the damper in 8 ms, a slow one (v = 0) in 45 ms.
     damperRate[i] = 1.0 / (0.008 + 0.037 * (1.0 - v));
 
+    // Whether the damper will land on a free string decides the release's damper knock and thump.
+    const double x = (0.62 - sustain) / 0.47;
+    const bool lands = keys[i].getNote().hasDamper && isFree (i) && x >= 0.0 && (x > 1.0 || x * x * x > 0.5);
+
     if (actionNoise > 0.0f)
     {
+        action.keyUp (i, v, (float)(actionNoise * inverseBoardGain * getBoard().damperNoise), lands);
         // The key's return knocks on the key bed.
         const double h = getBoard().damperNoise * actionNoise * 8e-5 * (1.2 * v + 0.4);
         const std::size_t quarter = 4 * i / (std::size_t)keyCount;
@@ -87,8 +92,6 @@ void PianoEngine::finishRelease (std::size_t i, float v) noexcept
     }
 
     // A damper landing on a sounding string thumps the bridge.
-    const double x = (0.62 - sustain) / 0.47;
-    const bool lands = keys[i].getNote().hasDamper && isFree (i) && x >= 0.0 && (x > 1.0 || x * x * x > 0.5);
     if (lands && keys[i].isSounding())
     {
         const auto port = (std::size_t)std::clamp (getBoard().keyPorts[i].lowerPort, 0, 11);
@@ -160,6 +163,7 @@ void PianoEngine::setSustainPedal (float value) noexcept
     if (old < 0.5f && sustain >= 0.5f)
     {
         pedalSwell += 3.6f * b;
+        action.pedalDown (b);
         pulses.schedule (PulseRings::Target::knock, 1, 0.008, 2.8f * 0.004f * b, 0.0);
         pulses.schedule (PulseRings::Target::knock, 2, 0.008, 1.7f * 0.004f * b, 0.0);
         holdActivity();
@@ -168,6 +172,7 @@ void PianoEngine::setSustainPedal (float value) noexcept
     {
         pulses.schedule (PulseRings::Target::knock, 1, 0.008, 0.004f * b, 0.0);
         pulses.schedule (PulseRings::Target::knock, 2, 0.008, 0.6f * 0.004f * b, 0.0);
+        action.pedalUp (b);
         holdActivity();
     }
     // Lifting the pedal drops the dampers in 0.12 s, pressing it lifts them in 0.03 s.
