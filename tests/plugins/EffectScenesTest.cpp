@@ -105,7 +105,7 @@ TEST (StereoScene, WidthIsHeldToTwiceAndTheFanNeverVanishes)
 TEST (StereoScene, TheCorrelationBarRunsFromTheMiddleInItsColour)
 {
     SceneHost host;
-    // 400 px wide: bar from 48 to 352, middle 200; the hint box stays right of 280.
+    // 400 px wide: bar from 48 to 352, middle 200; the hint box covers its right end from about 280.
     const auto barColourAt = [&host] (float correlation, int px)
     {
         auto scene = makeStereoScene (host.getParameterState(), "width", [correlation]
@@ -123,8 +123,8 @@ TEST (StereoScene, TheCorrelationBarRunsFromTheMiddleInItsColour)
     EXPECT_TRUE (isClip (barColourAt (-0.5f, 150)));
     EXPECT_FALSE (isClip (barColourAt (-0.5f, 110))) << "beyond a quarter of the bar";
     EXPECT_FALSE (isClip (barColourAt (-0.5f, 250)));
-    // +1.7 is drawn as +1: green up to the right end
-    EXPECT_TRUE (isLow (barColourAt (1.7f, 340)));
+    // +1.7 is drawn as +1: green right of the middle (the hint box hides the far end)
+    EXPECT_TRUE (isLow (barColourAt (1.7f, 260)));
     EXPECT_FALSE (isLow (barColourAt (1.7f, 150)));
 }
 
