@@ -44,6 +44,12 @@ TEST (EffectDisplays, ThePanelsOpenWithTheirSceneOrCurve)
         { 0x4E510014, "Display", 150, true }, // tremolo: LFO
         { 0x4E510015, "Display", 170, true }, // auto filter: response
         { 0x4E510017, "Display", 150, true }, // de-esser: level history
+        { 0x4E510010, "Display", 170, true }, // stereo enhancer: width fan
+        { 0x4E510016, "Display", 150, true }, // bitcrusher: held sine
+        { 0x4E510018, "Display", 150, true }, // transient shaper: hit envelope
+        { 0x4E51001F, "Display", 120, true }, // pitch shifter: semitone scale
+        { 0x4E510020, "Display", 130, true }, // test generator: signal
+        { 0x4E51001E, "Display", 150, true }, // rotary: rotors
         { 0x4E51001C, "Curve", 180, false }, // expander: transfer curve
         { 0x4E51001A, "Tuner", 170, false },
         { 0x4E51001B, "Spectrum", 220, false },

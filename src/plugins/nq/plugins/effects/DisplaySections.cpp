@@ -1,5 +1,6 @@
 #include "nq/plugins/effects/DisplaySections.h"
 
+#include "nq/plugins/ui/EffectScenes.h"
 #include "nq/plugins/ui/FilterScene.h"
 #include "nq/plugins/ui/TimeScenes.h"
 
@@ -43,6 +44,42 @@ ui::Section filter (InternalPlugin& plugin)
 {
     return sceneSection (170, [&plugin]() -> std::unique_ptr<juce::Component>
                          { return ui::makeFilterScene (plugin.getParameterState(), { "type", "cutoff", "resonance", "lfodepth" }); });
+}
+
+ui::Section stereo (InternalPlugin& plugin, std::function<float()> correlation)
+{
+    return sceneSection (170, [&plugin, correlation]() -> std::unique_ptr<juce::Component>
+                         { return ui::makeStereoScene (plugin.getParameterState(), "width", correlation); });
+}
+
+ui::Section crush (InternalPlugin& plugin)
+{
+    return sceneSection (150, [&plugin]() -> std::unique_ptr<juce::Component>
+                         { return ui::makeCrushScene (plugin.getParameterState(), "bits", "rate"); });
+}
+
+ui::Section transient (InternalPlugin& plugin)
+{
+    return sceneSection (150, [&plugin]() -> std::unique_ptr<juce::Component>
+                         { return ui::makeTransientScene (plugin.getParameterState(), "attack", "sustain"); });
+}
+
+ui::Section pitch (InternalPlugin& plugin)
+{
+    return sceneSection (120, [&plugin]() -> std::unique_ptr<juce::Component>
+                         { return ui::makePitchScene (plugin.getParameterState(), "semitones", "cents"); });
+}
+
+ui::Section signal (InternalPlugin& plugin)
+{
+    return sceneSection (130, [&plugin]() -> std::unique_ptr<juce::Component>
+                         { return ui::makeSignalScene (plugin.getParameterState(), "type", "frequency", "level", "on"); });
+}
+
+ui::Section rotor (std::function<float()> hornRateHz)
+{
+    return sceneSection (150, [hornRateHz]() -> std::unique_ptr<juce::Component>
+                         { return ui::makeRotorScene (hornRateHz); });
 }
 
 } // namespace nq::plugins::display

@@ -20,4 +20,22 @@ ui::Section lfo (InternalPlugin& plugin, std::function<float()> rateHz, const ch
 /** The auto filter's response with the band its cutoff sweeps. */
 ui::Section filter (InternalPlugin& plugin);
 
+/** The stereo enhancer's fan over "width" and its output correlation. */
+ui::Section stereo (InternalPlugin& plugin, std::function<float()> correlation);
+
+/** The bitcrusher's held sine over "bits" and "rate". */
+ui::Section crush (InternalPlugin& plugin);
+
+/** The transient shaper's hit envelope over "attack" and "sustain". */
+ui::Section transient (InternalPlugin& plugin);
+
+/** The pitch shifter's semitone scale over "semitones" and "cents". */
+ui::Section pitch (InternalPlugin& plugin);
+
+/** The test generator's signal over "type", "frequency", "level" and "on". */
+ui::Section signal (InternalPlugin& plugin);
+
+/** The rotary's turning horn and drum at the horn rate the function reports. */
+ui::Section rotor (std::function<float()> hornRateHz);
+
 } // namespace nq::plugins::display

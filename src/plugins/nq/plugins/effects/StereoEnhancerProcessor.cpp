@@ -1,5 +1,6 @@
 #include "nq/plugins/effects/StereoEnhancerProcessor.h"
 
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
 #include <nq/dsp/core/Decibels.h>
@@ -86,7 +87,9 @@ ui::PanelDescription StereoEnhancerProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (stereo), std::move (out) };
+    description.sections = { display::stereo (*this, [this]
+                                              { return getCorrelation(); }),
+                             std::move (stereo), std::move (out) };
     return description;
 }
 

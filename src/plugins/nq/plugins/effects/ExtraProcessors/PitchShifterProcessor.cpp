@@ -1,5 +1,6 @@
 #include "nq/plugins/effects/ExtraProcessors/PitchShifterProcessor.h"
 
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
 namespace nq::plugins
@@ -70,7 +71,7 @@ ui::PanelDescription PitchShifterProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (pitch), std::move (output) };
+    description.sections = { display::pitch (*this), std::move (pitch), std::move (output) };
     return description;
 }
 

@@ -1,5 +1,6 @@
 #include "nq/plugins/effects/ExtraProcessors/RotaryProcessor.h"
 
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
 namespace nq::plugins
@@ -90,7 +91,9 @@ ui::PanelDescription RotaryProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (rotor), std::move (cabinet) };
+    description.sections = { display::rotor ([this]
+                                             { return getHornRateHz(); }),
+                             std::move (rotor), std::move (cabinet) };
     return description;
 }
 

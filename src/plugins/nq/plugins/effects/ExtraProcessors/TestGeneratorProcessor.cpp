@@ -1,5 +1,6 @@
 #include "nq/plugins/effects/ExtraProcessors/TestGeneratorProcessor.h"
 
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
 #include <cmath>
@@ -76,7 +77,7 @@ ui::PanelDescription TestGeneratorProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (main) };
+    description.sections = { display::signal (*this), std::move (main) };
     return description;
 }
 

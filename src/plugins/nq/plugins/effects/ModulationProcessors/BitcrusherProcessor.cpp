@@ -1,5 +1,6 @@
 #include "nq/plugins/effects/ModulationProcessors/BitcrusherProcessor.h"
 
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
 namespace nq::plugins
@@ -61,7 +62,7 @@ ui::PanelDescription BitcrusherProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (main) };
+    description.sections = { display::crush (*this), std::move (main) };
     return description;
 }
 

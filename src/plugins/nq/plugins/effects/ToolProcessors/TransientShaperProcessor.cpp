@@ -1,5 +1,6 @@
 #include "nq/plugins/effects/ToolProcessors/TransientShaperProcessor.h"
 
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
 namespace nq::plugins
@@ -62,7 +63,7 @@ ui::PanelDescription TransientShaperProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (main) };
+    description.sections = { display::transient (*this), std::move (main) };
     return description;
 }
 
