@@ -6,6 +6,11 @@
 
 #include <vector>
 
+namespace nq::te
+{
+class AudioTrack;
+}
+
 namespace nq::services
 {
 class ContentService;
@@ -60,6 +65,8 @@ public:
     core::Result<void> addTag (const juce::String& id, const juce::String& tag);
     /** Only the user's own tags can go. */
     core::Result<void> removeTag (const juce::String& id, const juce::String& tag);
+    /** A new track playing the entry: its instrument plug-in, or its SFZ file through Plendra. */
+    core::Result<te::AudioTrack*> createTrack (const juce::String& id);
 
 private:
     juce::var loadSettings() const;
@@ -68,8 +75,8 @@ private:
 
     PluginService& plugins;
     ContentService& content;
-    [[maybe_unused]] SamplerService& sampler;
-    [[maybe_unused]] TrackService& tracks;
+    SamplerService& sampler;
+    TrackService& tracks;
     juce::File file;
 };
 } // namespace nq::services

@@ -4,11 +4,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 namespace nq::te
 {
 class AudioTrack;
+class ExternalPlugin;
+} // namespace nq::te
+
+namespace nq::plugins
+{
+class SamplerProcessor;
 }
 
 namespace nq::services
@@ -60,9 +67,33 @@ public:
         opcodes, a header, another file or a comment. */
     static bool isSafeInSfz (const juce::String& path);
 
+    /** Stores the regions, then writes the SFZ and loads it into the track's Plendra (an
+        empty list unloads it instead). */
+    core::Result<void> writeAndLoad (te::AudioTrack&, const std::vector<SamplerRegion>&);
+    /** An instrument track whose Plendra plays this SFZ file as it is; an empty name takes the file's. */
+    core::Result<te::AudioTrack*> createTrackFromSfz (const juce::File& sfz, const juce::String& trackName);
+    /** A sampler track playing the sample chromatically from note 60, or with no sample an
+        empty drum kit. */
+    core::Result<te::AudioTrack*> createSamplerTrack (const juce::File& sample);
+    /** Puts the sample on the note as a one-shot, replacing what the note and any chromatic
+        sample had; one undo step. */
+    core::Result<void> assignSample (te::AudioTrack&, const juce::File& sample, int note);
+    core::Result<void> removeSample (te::AudioTrack&, int note);
+
 private:
+    struct Sampler
+    {
+        te::ExternalPlugin* plugin = nullptr;
+        plugins::SamplerProcessor* processor = nullptr;
+    };
+
+    /** The first Plendra in the track's chain. */
+    static std::optional<Sampler> findSampler (te::AudioTrack&);
+    /** The identifier of the catalogue's Plendra (the last when several match). */
+    std::optional<juce::String> findSamplerIdentifier() const;
+
     ProjectService& project;
-    [[maybe_unused]] TrackService& tracks;
-    [[maybe_unused]] PluginService& plugins;
+    TrackService& tracks;
+    PluginService& plugins;
 };
 } // namespace nq::services

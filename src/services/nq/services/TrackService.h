@@ -69,6 +69,9 @@ public:
     core::Result<te::AudioTrack*> appendAudioTrack (const juce::String& name, int channels);
     core::Result<te::AudioTrack*> createAudioTrack (const juce::String& name, int channels);
     core::Result<te::AudioTrack*> createGroupTrack (const juce::String& name);
+    /** A stereo track with the known instrument of this identifier at the head of its chain,
+        trimmed to its main output and listening to all MIDI inputs. */
+    core::Result<te::AudioTrack*> createInstrumentTrack (const juce::String& name, const juce::String& identifier);
     core::Result<te::FolderTrack*> createFolderTrack (const juce::String& name);
     core::Result<te::AudioTrack*> duplicateTrack (te::AudioTrack&);
     void deleteTrack (te::AudioTrack&);
