@@ -33,6 +33,8 @@ protected:
         ServicesTest::SetUp();
         midi = std::make_unique<MidiService> (*context);
         midi->ensureVirtualKeyboardExists();
+        // the edit lists a new device once the device manager's change message arrives
+        nq::test::deliverPendingMessages();
     }
     void TearDown() override
     {
