@@ -1,6 +1,8 @@
 // Reading an amp record from its JSON text.
 #include "nq/ampsim/amp/AmpModel.h"
 
+#include <nq/core/GuardedRead.h>
+
 #include <nq/ampstages/nonlinear/TriodeStage.h>
 #include <nq/ampstages/nonlinear/TubeSet.h>
 #include <nq/plugins/i18n/Format.h>
@@ -21,31 +23,7 @@ constexpr int maximumNesting = 32;
 
 bool nestingWithin (const juce::String& text, int limit)
 {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '{' || c == '[')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if (c == '}' || c == ']')
-            --depth;
-    }
-    return true;
+    return core::checkJsonNesting (text.toStdString(), limit, "record").has_value();
 }
 
 // The framework's isObject also holds for arrays; a record's objects must be real objects.

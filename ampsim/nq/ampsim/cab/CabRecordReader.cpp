@@ -2,6 +2,8 @@
 #include "nq/ampsim/BundledContent.h"
 #include "nq/ampsim/cab/CabRecords.h"
 
+#include <nq/core/GuardedRead.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,28 +17,7 @@ constexpr int maximumNesting = 8;
 
 bool nestingWithin (const juce::String& text, int limit)
 {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if ((c == '{' || c == '[') && ++depth > limit)
-            return false;
-        else if (c == '}' || c == ']')
-            --depth;
-    }
-    return true;
+    return core::checkJsonNesting (text.toStdString(), limit, "record").has_value();
 }
 
 bool isNumber (const juce::var& value)

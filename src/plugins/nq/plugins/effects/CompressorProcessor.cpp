@@ -1,8 +1,8 @@
 #include "nq/plugins/effects/CompressorProcessor.h"
 
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/BlockLevels.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
-#include "nq/plugins/ui/TransferView.h"
 
 #include <nq/dsp/dynamics/GainComputer.h>
 
@@ -160,24 +160,10 @@ ui::PanelDescription CompressorProcessor::describePanel()
                            ui::knobWithTooltip ("automakeup", "Makes up for the level the compression takes away, depending on threshold and ratio"),
                            ui::knobWithTooltip ("mix", "Blends the uncompressed signal back in (parallel compression): dense but still lively") } };
 
-    ui::Section curve;
-    curve.title = juce::translate ("Curve");
-    curve.customViewHeight = 200;
-    curve.customView = [this]
-    {
-        return std::make_unique<ui::TransferView> (
-            [this] (float inputDb)
-            { return transferDb (inputDb); },
-            ui::TransferView::Axis { -60.0f, 0.0f, juce::translate ("Input dB"), { -48.0f, -36.0f, -24.0f, -12.0f } },
-            ui::TransferView::Axis { -60.0f, 12.0f, juce::translate ("Output dB"), { -48.0f, -36.0f, -24.0f, -12.0f, 0.0f } },
-            [this]() -> std::optional<juce::Point<float>>
-            {
-                const auto level = getInputLevelDb();
-                if (level < -59.0f)
-                    return std::nullopt;
-                return juce::Point<float> { level, transferDb (level) };
-            });
-    };
+    auto curve = display::compressorCurve ([this] (float inputDb)
+                                           { return transferDb (inputDb); },
+                                           [this]
+                                           { return getInputLevelDb(); });
 
     description.sections = { std::move (curve), std::move (dynamics), std::move (time), std::move (side), std::move (output) };
     return description;

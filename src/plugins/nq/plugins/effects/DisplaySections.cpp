@@ -1,6 +1,7 @@
 #include "nq/plugins/effects/DisplaySections.h"
 
 #include "nq/plugins/ui/EffectScenes.h"
+#include "nq/plugins/ui/TransferView.h"
 #include "nq/plugins/ui/FilterScene.h"
 #include "nq/plugins/ui/TimeScenes.h"
 
@@ -80,6 +81,28 @@ ui::Section rotor (std::function<float()> hornRateHz)
 {
     return sceneSection (150, [hornRateHz]() -> std::unique_ptr<juce::Component>
                          { return ui::makeRotorScene (hornRateHz); });
+}
+
+ui::Section compressorCurve (std::function<float (float)> transferDb, std::function<float()> levelDb)
+{
+    ui::Section curve;
+    curve.title = juce::translate ("Curve");
+    curve.customViewHeight = 200;
+    curve.customView = [transferDb, levelDb]
+    {
+        return std::make_unique<ui::TransferView> (
+            transferDb,
+            ui::TransferView::Axis { -60.0f, 0.0f, juce::translate ("Input dB"), { -48.0f, -36.0f, -24.0f, -12.0f } },
+            ui::TransferView::Axis { -60.0f, 12.0f, juce::translate ("Output dB"), { -48.0f, -36.0f, -24.0f, -12.0f, 0.0f } },
+            [transferDb, levelDb]() -> std::optional<juce::Point<float>>
+            {
+                const auto level = levelDb();
+                if (level < -59.0f)
+                    return std::nullopt;
+                return juce::Point<float> { level, transferDb (level) };
+            });
+    };
+    return curve;
 }
 
 } // namespace nq::plugins::display

@@ -38,4 +38,8 @@ ui::Section signal (InternalPlugin& plugin);
 /** The rotary's turning horn and drum at the horn rate the function reports. */
 ui::Section rotor (std::function<float()> hornRateHz);
 
+/** "Curve": a compressor's transfer curve, -60 to 0 dB in and -60 to +12 dB out, with the level its
+    detector reads as a dot (none below -59 dB). */
+ui::Section compressorCurve (std::function<float (float)> transferDb, std::function<float()> levelDb);
+
 } // namespace nq::plugins::display
