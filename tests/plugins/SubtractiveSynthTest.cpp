@@ -226,3 +226,18 @@ TEST (SubtractiveSynth, BlocksAllocateNothingWhilePlaying)
     synth->processBlock (audio, none);
     EXPECT_EQ (counter.allocations(), 0u);
 }
+
+TEST (SubtractiveSynth, PrepareAtTheSameRateKeepsNotesAndANewRateSilencesThem)
+{
+    auto synth = pureSine (48000.0);
+    render (*synth, messages ({ { 0, juce::MidiMessage::noteOn (1, 69, (juce::uint8)100) } }), 512);
+    ASSERT_EQ (synth->countActiveVoices(), 1);
+
+    prepare (*synth, 48000.0, 512);
+    EXPECT_EQ (synth->countActiveVoices(), 1);
+    EXPECT_GT (render (*synth, {}, 512).getMagnitude (0, 0, 512), 0.1f);
+
+    prepare (*synth, 44100.0, 512);
+    EXPECT_EQ (synth->countActiveVoices(), 0);
+    EXPECT_EQ (render (*synth, {}, 512).getMagnitude (0, 0, 512), 0.0f);
+}
