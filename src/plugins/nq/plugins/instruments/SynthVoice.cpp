@@ -123,11 +123,12 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSam
         for (int j = 0; j < chunkLength; ++j)
         {
             const auto x = osc1.nextSample() * (1.0f - mix) + osc2.nextSample() * mix;
-            const auto factor = std::exp2 (amount * filterEnvelope.nextValue());
+            // the envelope moves every sample, but the cutoff follows it only once per control step
+            const auto envelope = filterEnvelope.nextValue();
 
             if (j == 0)
             {
-                filter.setCutoff ((double)(cutoffHz * factor), resonance);
+                filter.setCutoff ((double)(cutoffHz * std::exp2 (amount * envelope)), resonance);
                 vibratoPhase += controlInterval * vibratoHz / rate;
                 vibratoPhase -= std::floor (vibratoPhase);
                 const auto ratio = std::pow (2.0, (0.5 * modDepth * std::sin (juce::MathConstants<double>::twoPi * vibratoPhase) + bendSemitones) / 12.0);
