@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 using nq::plugins::SamplerProcessor;
 
 namespace
@@ -266,4 +268,32 @@ TEST (Sampler, BlocksWithNotesAllocateNothing)
         allocations += counter.count();
     }
     EXPECT_EQ (allocations, 0u);
+}
+
+TEST (Sampler, RestoredPathsToPipesDevicesAndDamagedFilesFailWithoutHanging)
+{
+    Kit kit;
+    const auto pipe = kit.folder.getChildFile ("pipe.sfz");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = kit.folder.getChildFile ("zero.sfz");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const auto deep = kit.folder.getChildFile ("deep.sfz");
+    deep.replaceWithText (juce::String::repeatedString ("#include \"deep.sfz\"\n", 3) + "<region> sample=missing.wav\n");
+    const auto cut = kit.folder.getChildFile ("cut.sfz");
+    cut.replaceWithText ("<region> sample=to");
+
+    for (const auto& file : { pipe, zero, deep, cut })
+    {
+        auto sampler = prepared();
+        ASSERT_TRUE (sampler->loadSfz (kit.sfz).has_value());
+        sampler->getParameterState().state.setProperty (SamplerProcessor::sfzFileProperty, file.getFullPathName(), nullptr);
+        juce::MemoryBlock state;
+        sampler->getStateInformation (state);
+
+        auto restored = prepared();
+        restored->setStateInformation (state.getData(), (int)state.getSize());
+        EXPECT_EQ (restored->getNumRegions(), 0) << file.getFileName();
+        EXPECT_EQ (restored->getSfzFile(), file) << "the path stays in the state";
+        EXPECT_EQ (peak (render (*restored, note()), 0), 0.0f) << file.getFileName();
+    }
 }

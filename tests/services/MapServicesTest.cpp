@@ -8,6 +8,8 @@
 #include <nq/te/PluginList.h>
 #include <nq/te/PluginManager.h>
 
+#include <sys/stat.h>
+
 using nq::services::DrumMapService;
 using nq::services::ExpressionMapService;
 
@@ -248,4 +250,26 @@ TEST_F (MapServicesTest, DeletingADrumMapStaysInsideItsFolder)
     ASSERT_TRUE ((folder / "DrumMaps/dir.json").createDirectory());
     EXPECT_EQ (nq::test::messageOf (drumMaps->deleteMap ("user:dir")), "Drum map not found.");
     EXPECT_TRUE ((folder / "DrumMaps/dir.json").isDirectory());
+}
+
+TEST_F (MapServicesTest, HostileUserMapFilesAreSkippedAndImportsRefusedWithoutHanging)
+{
+    const juce::String valid = R"({"name":"Rock","entries":[{"note":36,"name":"Kick","group":"Kick"}]})";
+    for (const auto* kind : { "ExpressionMaps", "DrumMaps" })
+    {
+        const juce::String dir (kind);
+        write (dir + "/deep.json", juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000));
+        write (dir + "/cut.json", valid.substring (0, valid.length() / 2));
+        write (dir + "/huge.json", "{\"name\":\"" + juce::String::repeatedString ("x", 5 * 1024 * 1024) + "\"}");
+        ASSERT_EQ (::mkfifo ((folder / (dir + "/pipe.json")).getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder / (dir + "/zero.json"), true));
+    }
+
+    EXPECT_EQ (idsOf (expressionMaps->getMaps()), juce::StringArray ("corvella-strings", "keyswitch-c0"));
+    EXPECT_EQ (idsOf (drumMaps->getMaps()), juce::StringArray ("gm", "kettavo"));
+    for (const auto* name : { "deep.json", "cut.json", "huge.json", "pipe.json", "zero.json" })
+    {
+        EXPECT_FALSE (drumMaps->importMap (folder / ("DrumMaps/" + juce::String (name)))) << name;
+        EXPECT_FALSE (expressionMaps->importMap (folder / ("ExpressionMaps/" + juce::String (name)))) << name;
+    }
 }
