@@ -1,11 +1,15 @@
 #include "LocalHttpServer.h"
 
 #include <cerrno>
+#include <csignal>
 
 namespace nq::test
 {
 LocalHttpServer::LocalHttpServer() : juce::Thread ("Test HTTP")
 {
+    // A client that hangs up while the server still answers (the failed-download cases do) must end
+    // that answer with an error, not end the test program with SIGPIPE.
+    std::signal (SIGPIPE, SIG_IGN);
     if (listener.createListener (0, "127.0.0.1"))
         port = listener.getBoundPort();
     startThread();
