@@ -221,6 +221,8 @@ TEST_F (Sound, OutputsGoToTheirPairOrToTheFirst)
 
 TEST_F (Sound, FilterShapesTheSpectrum)
 {
+    // the noise is long enough to stream: freewheeling waits for it, so no block depends on the workers' timing
+    player.setFreewheeling (true);
     std::vector<float> noise (48000);
     std::uint32_t x = 1;
     for (auto& v : noise)
