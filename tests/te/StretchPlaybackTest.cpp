@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace nq::te
 {
 namespace
@@ -299,6 +301,31 @@ TEST_F (StretchPlaybackTest, PlayingStretchedClipsAllocatesNothing)
         EXPECT_EQ (counter.count(), 0u);
     }
     EXPECT_GT (block.getRMSLevel (0, 0, blockSize), 0.05f);
+}
+
+TEST_F (StretchPlaybackTest, UnreadableOrUnreachedSourcesPlaySilence)
+{
+    auto text = folder.getChildFile ("notes.wav");
+    text.replaceWithText ("not audio");
+    auto fifo = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    auto sine = sineWav (1.0);
+    struct Row
+    {
+        const char* name;
+        juce::File file;
+        double offset;
+    };
+    const Row rows[] = { { "not audio", text, 0.0 }, { "a pipe", fifo, 0.0 }, { "missing", folder.getChildFile ("gone.wav"), 0.0 }, { "offset past the end", sine, 1.5 } };
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        edit = createEmptyEdit (*engine, folder.getChildFile ("Song.tracktionedit"));
+        auto* clip = stretchedClip (row.file, 0.0, 1.0);
+        clip->setOffset (row.offset);
+        clip->setPitchChange (3.0f);
+        EXPECT_EQ (play ((int)rate).getMagnitude (0, (int)rate), 0.0f);
+    }
 }
 
 TEST_F (StretchPlaybackTest, AnUnchangedMapIsStretchedOnce)
