@@ -59,6 +59,7 @@ public:
     void setLoopInfo (const LoopInfo&);
 
     WarpTimeManager& getWarpTimeManager() noexcept { return warpTimeManager; }
+    const WarpTimeManager& getWarpTimeManager() const noexcept { return warpTimeManager; }
 
 private:
     SourceFileReference sourceFile;

@@ -6,6 +6,7 @@
 #include <samplerate.h>
 
 #include <cmath>
+#include <limits>
 
 namespace nq::te
 {
@@ -24,8 +25,32 @@ ClipAudio ClipAudioCache::get (const juce::File& file, double outputRate, double
     return decoded;
 }
 
+ClipAudio ClipAudioCache::getStretched (const juce::File& file, double outputRate, bool reversed, const StretchMap& map)
+{
+    if (map.isEmpty() || !file.existsAsFile() || !(outputRate > 0.0))
+        return {};
+    StretchKey key { { file.getFullPathName(), file.getLastModificationTime().toMilliseconds(), outputRate, 1.0, reversed }, map };
+    if (auto found = stretched.find (key); found != stretched.end())
+        return found->second;
+
+    auto source = get (file, outputRate, 1.0, reversed);
+    if (source == nullptr || map.sourceStart + map.sourceLength > source->getNumSamples()
+        || map.sourceLength > std::numeric_limits<int>::max() || map.outputLength > maxSourceSamples)
+        return {};
+    auto result = std::make_shared<const juce::AudioBuffer<float>> (
+        TimeStretcher::stretch (*source, (int)map.sourceStart, (int)map.sourceLength, (int)map.outputLength,
+                                map.keyFrames, map.pitchSemitones, outputRate));
+    stretched[key] = result;
+    return result;
+}
+
 void ClipAudioCache::purgeUnused()
 {
+    for (auto it = stretched.begin(); it != stretched.end();)
+        if (it->second.use_count() == 1)
+            it = stretched.erase (it);
+        else
+            ++it;
     for (auto it = sources.begin(); it != sources.end();)
         if (it->second.use_count() == 1)
             it = sources.erase (it);
@@ -48,9 +73,18 @@ ClipAudio ClipAudioCache::decode (const juce::File& file, double outputRate, dou
     auto ratio = outputRate / (reader->sampleRate * speedRatio);
     auto result = std::make_shared<juce::AudioBuffer<float>> (std::abs (ratio - 1.0) < 1.0e-12 ? std::move (raw)
                                                                                                : resampleBuffer (raw, ratio));
+    jassert (result->getNumSamples() == decodedLength (length, reader->sampleRate, outputRate, speedRatio));
     if (reversed)
         result->reverse (0, result->getNumSamples());
     return result;
+}
+
+juce::int64 ClipAudioCache::decodedLength (juce::int64 fileSamples, double fileRate, double outputRate, double speedRatio)
+{
+    auto ratio = outputRate / (fileRate * speedRatio);
+    if (!std::isfinite (ratio) || ratio <= 0.0 || fileSamples <= 0)
+        return 0;
+    return std::abs (ratio - 1.0) < 1.0e-12 ? fileSamples : juce::jmax<juce::int64> (1, (juce::int64)std::ceil ((double)fileSamples * ratio));
 }
 
 juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& input, double ratio)

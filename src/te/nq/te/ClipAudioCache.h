@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StretchMap.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <map>
@@ -25,8 +27,16 @@ public:
     /** The decoded source, or null when the file cannot be read. */
     ClipAudio get (const juce::File& file, double outputRate, double speedRatio, bool reversed);
 
+    /** The source (decoded at the output rate, reversed when asked) stretched as the map says;
+        null when the file cannot be read or the map is empty. Stretching takes a while: it is
+        done once per map and kept like the decoded sources. */
+    ClipAudio getStretched (const juce::File& file, double outputRate, bool reversed, const StretchMap& map);
+
     /** Forgets the sources that nothing outside the cache holds. */
     void purgeUnused();
+
+    /** Samples per channel of a file's decoded source, known before decoding it. */
+    static juce::int64 decodedLength (juce::int64 fileSamples, double fileRate, double outputRate, double speedRatio);
 
     /** Longest source decoded, in samples per channel (longer files play as silence). */
     static constexpr juce::int64 maxSourceSamples = (juce::int64)1 << 30;
@@ -42,8 +52,16 @@ private:
         bool operator<(const Key& other) const { return tie() < other.tie(); }
     };
 
+    struct StretchKey
+    {
+        Key source;
+        StretchMap map;
+        bool operator<(const StretchKey& other) const { return std::tie (source, map) < std::tie (other.source, other.map); }
+    };
+
     Engine& engine;
     std::map<Key, ClipAudio> sources;
+    std::map<StretchKey, ClipAudio> stretched;
 
     ClipAudio decode (const juce::File&, double outputRate, double speedRatio, bool reversed);
 };

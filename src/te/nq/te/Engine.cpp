@@ -10,6 +10,8 @@
 #include "nq/te/TemporaryFileManager.h"
 #include "nq/te/UIBehaviour.h"
 
+#include <juce_audio_utils/juce_audio_utils.h>
+
 namespace nq::te
 {
 Engine::Engine (juce::String name, std::unique_ptr<UIBehaviour> ui, std::unique_ptr<EngineBehaviour> behaviour)
@@ -30,6 +32,7 @@ Engine::Engine (juce::String name, std::unique_ptr<UIBehaviour> ui, std::unique_
     pluginManager->initialise();
 
     projectManager = std::make_unique<ProjectManager> (*this);
+    thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (1000); // overviews kept in memory
 }
 
 Engine::Engine (juce::String name) : Engine (std::move (name), nullptr, nullptr)
@@ -38,6 +41,7 @@ Engine::Engine (juce::String name) : Engine (std::move (name), nullptr, nullptr)
 
 Engine::~Engine()
 {
+    thumbnailCache.reset();
     projectManager.reset();
     pluginManager.reset();
     deviceManager.reset();

@@ -7,6 +7,11 @@
 
 #include <memory>
 
+namespace juce
+{
+class AudioThumbnailCache;
+}
+
 namespace nq::te
 {
 class AudioFileFormatManager;
@@ -48,6 +53,9 @@ public:
     PluginManager& getPluginManager() const noexcept { return *pluginManager; }
     MidiLearnState& getMidiLearnState() const noexcept { return *midiLearnState; }
     ProjectManager& getProjectManager() const noexcept { return *projectManager; }
+    /** Waveform overviews shared by every thumbnail, with the thread that builds them.
+        Thumbnails are deleted before the engine. */
+    juce::AudioThumbnailCache& getThumbnailCache() const noexcept { return *thumbnailCache; }
 
 private:
     juce::String applicationName;
@@ -60,5 +68,6 @@ private:
     std::unique_ptr<PluginManager> pluginManager;
     std::unique_ptr<MidiLearnState> midiLearnState;
     std::unique_ptr<ProjectManager> projectManager;
+    std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
 };
 } // namespace nq::te

@@ -11,6 +11,7 @@
 #include "ModelIDs.h"
 #include "OutputDevice.h"
 #include "PluginCache.h"
+#include "StretchedClipAudio.h"
 #include "TrackUtilities.h"
 #include "VolumeLaw.h"
 #include "WaveAudioClip.h"
@@ -110,16 +111,26 @@ void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCa
         if (audioClip == nullptr || clip->isMuted() || (options.clipFilter && !options.clipFilter (*clip)))
             continue;
         auto speed = audioClip->getSpeedRatio();
-        auto audio = audioCache.get (audioClip->getOriginalFile(), rate, speed > 0.0 ? speed : 1.0, audioClip->getIsReversed());
+        ClipAudio audio;
+        PlannedClip c;
+        if (TimeStretcher::isStretching (audioClip->getTimeStretchMode()))
+        {
+            auto stretched = prepareStretchedClip (*audioClip, audioCache, rate);
+            audio = std::move (stretched.audio);
+            c.sourceStart = stretched.sourceStart;
+        }
+        else
+        {
+            audio = audioCache.get (audioClip->getOriginalFile(), rate, speed > 0.0 ? speed : 1.0, audioClip->getIsReversed());
+            // the offset is source time; the decoded source already runs at the clip's speed
+            c.sourceStart = toSamples (clip->getOffset() / (speed > 0.0 ? speed : 1.0), rate);
+        }
         if (audio == nullptr)
             continue;
 
-        PlannedClip c;
         c.audio = audio.get();
         c.start = toSamples (clip->getStart(), rate);
         c.end = toSamples (clip->getEnd(), rate);
-        // the offset is source time; the decoded source already runs at the clip's speed
-        c.sourceStart = toSamples (clip->getOffset() / (speed > 0.0 ? speed : 1.0), rate);
         c.gain = dbToGain (audioClip->getGainDB());
         auto length = c.end - c.start;
         c.fadeIn = juce::jlimit<juce::int64> (0, length, toSamples (audioClip->getFadeIn(), rate));
