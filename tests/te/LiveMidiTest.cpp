@@ -191,6 +191,7 @@ TEST_F (LiveMidi, PlayingLiveMidiMonitoringAndRecordingAllocateNothingOnTheAudio
     device->runBlocks (4); // the plan is picked up
 
     int block = 0;
+    auto& instrumentTrack = track (1); // looked up here: the lookup itself allocates
     auto traffic = nq::test::heapTrafficOf ([&] (int)
                                             {
                                                 // messages arrive as the keyboard and a note preview send them
@@ -198,7 +199,7 @@ TEST_F (LiveMidi, PlayingLiveMidiMonitoringAndRecordingAllocateNothingOnTheAudio
                                                 auto m = on ? juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, 60);
                                                 keyboard->getLiveQueue().push (m, 1);
                                                 allInputs->getLiveQueue().push (m, 1);
-                                                track (1).getLiveMidiQueue().push (m, 2);
+                                                instrumentTrack.getLiveMidiQueue().push (m, 2);
                                                 device->runBlocks (1); },
                                             200);
     EXPECT_EQ (traffic, 0u);

@@ -26,14 +26,16 @@ protected:
                                     { return ramp (n); });
     }
 
-    static bool isRampEndingAt (const juce::AudioBuffer<float>& audio, juce::int64 lastSample)
+    /** The buffer holds the ramp's samples up to `lastSample` (within a 24-bit file's step). */
+    static bool isRampEndingAt (const juce::AudioBuffer<float>& audio, juce::int64 lastSample, float tolerance = 0.0f)
     {
         auto count = audio.getNumSamples();
         for (int i = 0; i < count; ++i)
-            if (audio.getSample (0, i) != ramp (lastSample - (count - 1 - i)))
+            if (std::abs (audio.getSample (0, i) - ramp (lastSample - (count - 1 - i))) > tolerance)
                 return false;
         return true;
     }
+    static constexpr float fileStep = 2.0f / (float) (1 << 23);
 };
 } // namespace
 
@@ -69,7 +71,7 @@ TEST_F (RetrospectiveRecord, WhatWasHeardWhilePlayingLandsWhereItPlayed)
     auto audio = readFile (dynamic_cast<WaveAudioClip*> (clips[0])->getOriginalFile());
     int found = -1;
     for (int i = 0; i < audio.getNumSamples(); ++i)
-        if (audio.getSample (0, i) == 1.0f)
+        if (audio.getSample (0, i) > 0.5f)
             found = i;
     ASSERT_GE (found, 0);
     // heard at the play head 2 s + 20000 samples; the device's round trip moves it back
@@ -93,7 +95,7 @@ TEST_F (RetrospectiveRecord, WhatWasHeardWhileStoppedEndsAtThePlayCursor)
     EXPECT_NEAR (clips[0]->getStart(), 4.0, 1.0e-9);
     EXPECT_NEAR (clips[0]->getEnd(), 5.0, 1.0e-9);
     auto audio = readFile (dynamic_cast<WaveAudioClip*> (clips[0])->getOriginalFile());
-    EXPECT_TRUE (isRampEndingAt (audio, device->getSamplesRun() - 1));
+    EXPECT_TRUE (isRampEndingAt (audio, device->getSamplesRun() - 1, fileStep));
 }
 
 TEST_F (RetrospectiveRecord, NothingArmedGivesNoClips)
@@ -111,6 +113,7 @@ TEST_F (RetrospectiveRecord, TwoCapturesOnTracksOfOneNameGetTwoFiles)
     input->updateRetrospectiveBufferLength (1.0);
     track (1).setName ("Bass");
     armAudio (track (1));
+    edit->getTransport().setPosition (3.0);
     runRamp (200);
     ASSERT_TRUE (edit->getTransport().applyRetrospectiveRecord (true).wasOk());
     ASSERT_TRUE (edit->getTransport().applyRetrospectiveRecord (true).wasOk());

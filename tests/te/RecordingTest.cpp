@@ -184,6 +184,7 @@ TEST_F (Recording, ThreeLoopedPassesGiveOneClipOfThreeTakesTheLastCurrent)
 TEST_F (Recording, CountInOfOneBarClicksFourTimesAndRecordsFromTheCursorTwoSecondsLater)
 {
     addPatternClip (0.0);
+    auto expected = play ((int) (0.5 * rate));
     armAudio (track (1));
     edit->setClickTrackEnabled (false);
     edit->setCountInMode (Edit::CountIn::oneBar);
@@ -216,7 +217,6 @@ TEST_F (Recording, CountInOfOneBarClicksFourTimesAndRecordsFromTheCursorTwoSecon
     ASSERT_EQ (clips.size(), 1);
     EXPECT_DOUBLE_EQ (clips[0]->getStart(), 0.0);
     auto recorded = readFile (dynamic_cast<WaveAudioClip*> (clips[0])->getOriginalFile());
-    auto expected = play ((int) (0.5 * rate));
     int wrong = 0;
     for (int i = 0; i < (int) (0.5 * rate); ++i)
         wrong += std::abs (recorded.getSample (0, i) - expected.getSample (0, i)) > 1.0e-6f ? 1 : 0;

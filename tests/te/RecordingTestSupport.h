@@ -11,7 +11,9 @@
 #include <nq/te/TrackUtilities.h>
 #include <nq/te/TransportControl.h>
 
-#include <deque>
+#include <nq/te/RecordingCapture.h>
+
+#include <thread>
 
 namespace nq::te::test
 {
@@ -196,8 +198,28 @@ protected:
         inst.setRecordingEnabled (t.getItemID(), true);
     }
 
-    /** Runs the device for that many seconds (whole blocks, rounded up). */
-    void runSeconds (double seconds) { device->runBlocks ((int) std::ceil (seconds * rate / LoopbackDevice::block)); }
+    /** Runs the device for that many seconds (whole blocks, rounded up). Faster than a real
+        device: every second the writer is given the chance to catch up, as it has in real time. */
+    void runSeconds (double seconds)
+    {
+        auto blocks = (int) std::ceil (seconds * rate / LoopbackDevice::block);
+        for (int done = 0; done < blocks;)
+        {
+            auto n = std::min (blocks - done, (int) (rate / LoopbackDevice::block));
+            device->runBlocks (n);
+            done += n;
+            waitForWriter();
+        }
+    }
+
+    /** Waits until the writer has taken everything recorded so far (bounded: a safety net). */
+    void waitForWriter()
+    {
+        if (auto* capture = edit->getTransport().getRecordingCapture())
+            for (auto giveUp = juce::Time::getMillisecondCounter() + 30000;
+                 capture->getNumWaiting() > 0 && juce::Time::getMillisecondCounter() < giveUp;)
+                std::this_thread::yield();
+    }
 
     juce::AudioBuffer<float> readFile (const juce::File& file)
     {

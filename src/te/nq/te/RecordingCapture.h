@@ -98,6 +98,15 @@ public:
     void capture (const juce::AudioBuffer<float>* input, int inputStart, int numSamples, juce::int64 playhead,
                   bool playing, bool firstChunkOfBlock, const std::vector<LiveMidiSource>& live) noexcept;
 
+    /** Samples waiting in the fullest FIFO for the writer. Any thread. */
+    int getNumWaiting() const noexcept
+    {
+        int most = 0;
+        for (auto& a : audio)
+            most = juce::jmax (most, a->audioFifo.getNumReady());
+        return most;
+    }
+
     /** Writer thread (and `finish`): writes whatever the FIFOs hold. */
     void drain();
 

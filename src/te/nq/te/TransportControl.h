@@ -42,6 +42,9 @@ public:
         signature at the cursor) and recording starts at the cursor after them. */
     void record (bool justSendMMCIfEnabled, bool allowRecordingIfNoInputsArmed = false);
 
+    /** The recording in progress (its FIFOs show whether the disk keeps up), or null. */
+    RecordingCapture* getRecordingCapture() const noexcept { return capture.get(); }
+
     /** The clips the last recording left in the edit (empty until one stopped). */
     const juce::Array<Clip*>& getLastRecordedClips() const noexcept { return lastRecordedClips; }
 
