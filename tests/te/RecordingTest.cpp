@@ -4,6 +4,7 @@
 #include <nq/te/MidiClip.h>
 #include <nq/te/MidiEvents.h>
 #include <nq/te/MidiInputDevice.h>
+#include <nq/te/RecordingCapture.h>
 
 #include <set>
 
@@ -389,4 +390,29 @@ TEST_F (Recording, AFailedWriteEndsTheRecordingAndKeepsWhatReachedTheFile)
     auto audio = readFile (a.file);
     EXPECT_EQ (audio.getNumSamples(), 10 * 256);
     EXPECT_EQ (audio.getSample (0, 9 * 256), 0.5f);
+}
+
+TEST (RecordingCapture, AWriterFallingBehindEndsThatInputsRecordingWithoutAGap)
+{
+    RecordingCapture capture;
+    auto a = std::make_unique<AudioCapture>();
+    a->channels = { 0, 0 };
+    a->audioFifo.setTotalSize (1024); // room for three blocks
+    a->audioRing.setSize (1, 1024);
+    auto& input = *a;
+    capture.audio.push_back (std::move (a));
+
+    juce::AudioBuffer<float> block (1, 256);
+    block.clear();
+    for (int b = 0; b < 4; ++b)
+        capture.capture (&block, 0, 256, (juce::int64) b * 256, true, true, {});
+    EXPECT_TRUE (input.overflowed.load());
+    capture.drain();
+    // the writer caught up, yet later input is not taken: a gap would make a second take
+    capture.capture (&block, 0, 256, 4 * 256, true, true, {});
+    capture.drain();
+    ASSERT_EQ (input.takes.size(), 1u);
+    EXPECT_EQ (input.takes[0].timelineStart, 0);
+    EXPECT_EQ (input.takes[0].numSamples, 3 * 256);
+    EXPECT_EQ (input.fullest.load(), 3 * 256);
 }

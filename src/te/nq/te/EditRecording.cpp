@@ -176,6 +176,8 @@ juce::Array<juce::File> splitTakes (Edit& edit, AudioCapture& a, AudioTrack& tra
 juce::Array<Clip*> commitAudio (Edit& edit, AudioCapture& a, double rate)
 {
     juce::Array<Clip*> clips;
+    if (a.overflowed.load())
+        juce::Logger::writeToLog (juce::String::fromUTF8 ("Aufnahme abgebrochen, der Datenträger kam nicht nach: ") + a.file.getFullPathName());
     if (a.takes.empty() || a.samplesWritten == 0)
     {
         a.file.deleteFile();

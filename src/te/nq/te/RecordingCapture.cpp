@@ -87,6 +87,9 @@ void RecordingCapture::drain()
 void RecordingCapture::pushAudio (AudioCapture& a, const juce::AudioBuffer<float>& input, int inputStart, int numSamples,
                                   juce::int64 timelineStart) noexcept
 {
+    // a writer that fell behind ends this input's recording: a gap would cut it into takes
+    if (a.overflowed.load (std::memory_order_relaxed))
+        return;
     if (a.audioFifo.getFreeSpace() < numSamples || a.segmentFifo.getFreeSpace() < 1)
     {
         a.overflowed.store (true);

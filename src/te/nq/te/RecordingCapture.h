@@ -42,7 +42,7 @@ struct AudioCapture
     juce::AbstractFifo segmentFifo { 4096 };
     std::vector<RecordedSegment> segmentRing = std::vector<RecordedSegment> (4096);
     std::atomic<int> fullest { 0 }; // most samples the FIFO ever held
-    std::atomic<bool> overflowed { false };
+    std::atomic<bool> overflowed { false }; // the writer fell behind: nothing more is taken
 
     // writer thread only, read by the message thread after the writer ended
     std::vector<RecordedSegment> takes; // each contiguous pass, samples written in order
