@@ -43,4 +43,8 @@ juce::ValueTree AudioTrack::createState (Edit& edit, const juce::String& name)
     v.appendChild (PluginList::createPluginState (edit, PluginList::levelMeterType), nullptr);
     return v;
 }
+void AudioTrack::injectLiveMidiMessage (const juce::MidiMessage& message, juce::uint32 sourceID)
+{
+    liveMidi->push (message, sourceID);
+}
 } // namespace nq::te

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClipTrack.h"
+#include "InputDeviceMidiQueue.h"
 #include "TrackOutput.h"
 
 namespace nq::te
@@ -29,10 +30,18 @@ public:
     VolumeAndPanPlugin* getVolumePlugin() const;
     LevelMeterPlugin* getLevelMeterPlugin() const;
 
+    /** Plays the message on the track's instrument in the next block, as if it came from an
+        input, whether the transport runs or not; nothing records it and no key listener hears
+        it. Any thread but the audio thread; the message's time stamp is not used. */
+    void injectLiveMidiMessage (const juce::MidiMessage& message, juce::uint32 sourceID);
+    /** The queue the playing edit reads injected messages from. */
+    InputDeviceMidiQueue& getLiveMidiQueue() noexcept { return *liveMidi; }
+
     /** A new TRACK node with a fresh id, the given name and the two standard plug-in entries. */
     static juce::ValueTree createState (Edit&, const juce::String& name);
 
 private:
     TrackOutput output;
+    InputDeviceMidiQueue::Ptr liveMidi { new InputDeviceMidiQueue() };
 };
 } // namespace nq::te

@@ -2,6 +2,7 @@
 
 #include "AutomationRecordManager.h"
 #include "Edit.h"
+#include "ParameterChangeHandler.h"
 #include "Plugin.h"
 
 #include <cmath>
@@ -47,6 +48,7 @@ void AutomatableParameter::parameterChangeGestureBegin()
 {
     if (std::exchange (gestureActive, true))
         return;
+    plugin.edit.getParameterChangeHandler().parameterChanged (*this); // a touch while learning
     plugin.edit.getAutomationRecordManager().gestureBegan (*this);
 }
 

@@ -3,6 +3,8 @@
 #include "nq/te/Engine.h"
 #include "nq/te/EngineBehaviour.h"
 
+#include <thread>
+
 namespace nq::te
 {
 namespace
@@ -43,6 +45,7 @@ DeviceManager::DeviceManager (Engine& e) : engine (e), settings (e.getPropertySt
 DeviceManager::~DeviceManager()
 {
     closeDevices();
+    delete inputTaps.exchange (nullptr); // the device is closed: no callback reads them
     retiredDevices.clear();
 }
 
@@ -330,7 +333,21 @@ void DeviceManager::rescanWaveDeviceList()
     }
     retire (oldInputs);
     retire (oldOutputs);
+    for (auto& d : waveInputs)
+        d->refreshRetrospectiveBuffer();
+    updateInputTaps();
     sendChangeMessage();
+}
+
+void DeviceManager::updateInputTaps()
+{
+    auto* taps = new InputTaps();
+    for (auto& d : waveInputs)
+        taps->inputs.push_back (d.get());
+    auto* old = inputTaps.exchange (taps);
+    while (tapsInUse.load())
+        std::this_thread::yield();
+    delete old;
 }
 
 void DeviceManager::saveDeviceState (const IODevice& device)
@@ -360,7 +377,7 @@ void DeviceManager::changeListenerCallback (juce::ChangeBroadcaster*)
     rescanWaveDeviceList();
 }
 
-void DeviceManager::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                                                       int numSamples, const juce::AudioIODeviceCallbackContext&)
 {
     // Playback adds itself as a further callback; the device manager sums all outputs.
@@ -369,6 +386,16 @@ void DeviceManager::audioDeviceIOCallbackWithContext (const float* const*, int, 
             juce::FloatVectorOperations::clear (outputs[i], numSamples);
 
     samplesStreamed += numSamples;
+    samplesStreamedShared.store (samplesStreamed, std::memory_order_release);
+
+    // every enabled input keeps its last seconds, whether or not anything records
+    tapsInUse.store (true);
+    if (auto* taps = inputTaps.load())
+        for (auto* input : taps->inputs)
+            if (input->isEnabled())
+                input->getRetrospectiveBuffer().write (inputs, numInputs, input->getChannels().data(), input->getNumChannels(),
+                                                       numSamples, samplesStreamed);
+    tapsInUse.store (false);
     if (callbackSampleRate > 0.0)
         streamTime.store (static_cast<double> (samplesStreamed) / callbackSampleRate, std::memory_order_relaxed);
 }
@@ -378,6 +405,7 @@ void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
     // Runs before the device calls back, so nothing reads the count meanwhile.
     callbackSampleRate = device != nullptr ? device->getCurrentSampleRate() : 0.0;
     samplesStreamed = 0;
+    samplesStreamedShared.store (0);
     streamTime.store (0.0, std::memory_order_relaxed);
 }
 

@@ -47,6 +47,8 @@ public:
     double getCpuUsage() const { return audioDeviceManager.getCpuUsage(); }
     /** Seconds of audio the device has run since it last started (opened again or at a new rate). */
     double getCurrentStreamTime() const noexcept { return streamTime.load (std::memory_order_relaxed); }
+    /** Samples the device has run since it last started; the audio thread counts them. */
+    juce::int64 getSamplesStreamed() const noexcept { return samplesStreamedShared.load (std::memory_order_acquire); }
     /** Dropouts the device has reported since it was opened. */
     int getXRunCount() const { return audioDeviceManager.getXRunCount(); }
 
@@ -109,7 +111,17 @@ private:
     // Read on the MIDI thread; the device it points to is never freed before the manager.
     std::atomic<MidiInputDevice*> allMidiInputs { nullptr };
 
+    /** The wave inputs as the audio thread sees them: swapped in whole by the message thread. */
+    struct InputTaps
+    {
+        std::vector<WaveInputDevice*> inputs;
+    };
+    std::atomic<InputTaps*> inputTaps { nullptr };
+    std::atomic<bool> tapsInUse { false }; // set by the audio thread while it reads the taps
+    void updateInputTaps();
+
     std::atomic<double> streamTime { 0.0 };
+    std::atomic<juce::int64> samplesStreamedShared { 0 };
     double callbackSampleRate = 0.0; // set before the device starts, read on the audio thread
     juce::int64 samplesStreamed = 0; // audio thread only
 

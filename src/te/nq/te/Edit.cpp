@@ -9,6 +9,7 @@
 #include "MarkerTrack.h"
 #include "MasterTrack.h"
 #include "ObjectInTransit.h"
+#include "ParameterChangeHandler.h"
 #include "ParameterControlMappings.h"
 #include "PitchSequence.h"
 #include "PluginCache.h"
@@ -89,6 +90,7 @@ Edit::Edit (Engine& e, juce::ValueTree editState, EditRole r, const juce::File& 
     pitchSequence = std::make_unique<PitchSequence> (*this, state.getChildWithName (IDs::PITCHSEQUENCE));
     trackList = std::make_unique<TrackList> (*this, state);
     markerManager = std::make_unique<MarkerManager> (*this);
+    parameterChangeHandler = std::make_unique<ParameterChangeHandler> (*this);
     parameterControlMappings = std::make_unique<ParameterControlMappings> (*this);
     sceneList = std::make_unique<SceneList> (state.getChildWithName (IDs::SCENES));
     editInputDevices = std::make_unique<EditInputDevices> (*this, state);
@@ -105,6 +107,7 @@ Edit::~Edit()
     editInputDevices.reset();
     sceneList.reset();
     parameterControlMappings.reset();
+    parameterChangeHandler.reset(); // lets go of a waiting plug-in while the caches still stand
     markerManager.reset();
     trackList.reset();
     pitchSequence.reset();

@@ -25,6 +25,7 @@ class PitchSequence;
 class AutomationRecordManager;
 class MarkerManager;
 class ParameterControlMappings;
+class ParameterChangeHandler;
 class SceneList;
 class SelectionManager;
 class Clip;
@@ -111,6 +112,8 @@ public:
     PitchSequence& getPitchSequence() const noexcept { return *pitchSequence; }
     MarkerManager& getMarkerManager() const noexcept { return *markerManager; }
     ParameterControlMappings& getParameterControlMappings() const noexcept { return *parameterControlMappings; }
+    /** The control touched last while MIDI learn is on. */
+    ParameterChangeHandler& getParameterChangeHandler() const noexcept { return *parameterChangeHandler; }
     /** The scene list (its node is made when the edit is opened). */
     SceneList& getSceneList();
 
@@ -176,6 +179,7 @@ private:
     std::unique_ptr<PitchSequence> pitchSequence;
     std::unique_ptr<TrackList> trackList;
     std::unique_ptr<MarkerManager> markerManager;
+    std::unique_ptr<ParameterChangeHandler> parameterChangeHandler;
     std::unique_ptr<ParameterControlMappings> parameterControlMappings;
     std::unique_ptr<SceneList> sceneList;
     std::unique_ptr<EditInputDevices> editInputDevices;

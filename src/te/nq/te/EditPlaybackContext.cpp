@@ -1,8 +1,14 @@
 #include "EditPlaybackContext.h"
 
+#include "DeviceManager.h"
 #include "Edit.h"
+#include "Engine.h"
 #include "ModelIDs.h"
 #include "PluginCache.h"
+#include "RecordingCapture.h"
+
+#include <cmath>
+#include <thread>
 
 #include <utility>
 
@@ -14,18 +20,34 @@ class EditPlaybackContext::DeviceCallback : public juce::AudioIODeviceCallback
 public:
     explicit DeviceCallback (EditPlaybackContext& c) : context (c) {}
 
-    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                                            int numSamples, const juce::AudioIODeviceCallbackContext&) override
     {
-        // refers to the device's memory; up to 32 channels need no allocation
+        // refer to the device's memory; up to 32 channels need no allocation
         juce::AudioBuffer<float> buffer (outputs, numOutputs, numSamples);
-        context.process (buffer, 0, numSamples);
+        if (numInputs > 0 && inputs != nullptr)
+        {
+            // only read: the framework's buffer wants writable pointers
+            juce::AudioBuffer<float> in (const_cast<float* const*> (inputs), numInputs, numSamples);
+            context.process (&in, buffer, 0, numSamples);
+        }
+        else
+        {
+            context.process (nullptr, buffer, 0, numSamples);
+        }
+        // the device manager's own callback ran first in this cycle and counted this block
+        context.syncVersion.fetch_add (1);
+        context.syncStream.store (context.edit.engine.getDeviceManager().getSamplesStreamed());
+        context.syncPlayhead.store (context.playhead.load());
+        context.syncPlaying.store (context.playing.load());
+        context.syncVersion.fetch_add (1);
     }
 
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override
     {
         context.deviceRate.store (device->getCurrentSampleRate());
         context.deviceBlockSize.store (device->getCurrentBufferSizeSamples());
+        context.setDeviceLatencySamples (device->getInputLatencyInSamples() + device->getOutputLatencyInSamples());
         context.triggerAsyncUpdate(); // the plan is rebuilt for the device on the message thread
     }
 
@@ -37,6 +59,17 @@ private:
 
 EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size) : edit (e), sampleRate (rate), blockSize (size)
 {
+    // count-in clicks: short decaying sines, the bar's first beat higher and louder
+    auto makeClick = [rate] (double hz, float gain)
+    {
+        std::vector<float> sound ((size_t) juce::jmax (1, (int) (rate * 0.03)));
+        for (size_t i = 0; i < sound.size(); ++i)
+            sound[i] = gain * (float) (std::cos (juce::MathConstants<double>::twoPi * hz * (double) i / rate)
+                                       * std::exp (-(double) i / (rate * 0.006)));
+        return sound;
+    };
+    clickSound = makeClick (1000.0, 0.5f);
+    accentSound = makeClick (1500.0, 0.8f);
     rebuildNow();
     edit.state.addListener (this);
 }
@@ -70,6 +103,7 @@ void EditPlaybackContext::attachToDevice (juce::AudioDeviceManager& manager)
     {
         deviceRate.store (device->getCurrentSampleRate());
         deviceBlockSize.store (device->getCurrentBufferSizeSamples());
+        setDeviceLatencySamples (device->getInputLatencyInSamples() + device->getOutputLatencyInSamples());
     }
     deviceCallback = std::make_unique<DeviceCallback> (*this);
     attachedDevice = &manager;
@@ -103,6 +137,7 @@ void EditPlaybackContext::rebuildNow()
     options.sampleRate = sampleRate;
     options.blockSize = blockSize;
     options.useClick = true;
+    options.useLiveInputs = true;
     auto plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
     ++numRebuilds;
 
@@ -143,7 +178,7 @@ void EditPlaybackContext::setPosition (double seconds) noexcept
 double EditPlaybackContext::getPosition() const noexcept
 {
     auto requested = requestedPosition.load();
-    return (double)(requested >= 0 ? requested : playhead.load()) / sampleRate;
+    return (double)(requested != noRequest ? requested : playhead.load()) / sampleRate;
 }
 
 void EditPlaybackContext::setLoopRange (double startSeconds, double endSeconds) noexcept
@@ -152,7 +187,56 @@ void EditPlaybackContext::setLoopRange (double startSeconds, double endSeconds) 
     loopEnd.store (juce::jmax (0.0, endSeconds));
 }
 
-void EditPlaybackContext::process (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+bool EditPlaybackContext::getStreamSync (juce::int64& streamSample, juce::int64& playheadSample, bool& wasPlaying) const noexcept
+{
+    for (;;)
+    {
+        auto before = syncVersion.load();
+        streamSample = syncStream.load();
+        playheadSample = syncPlayhead.load();
+        wasPlaying = syncPlaying.load();
+        if (before % 2 == 0 && syncVersion.load() == before)
+            return streamSample >= 0;
+    }
+}
+
+void EditPlaybackContext::setRecordingCapture (RecordingCapture* capture) noexcept
+{
+    recordingCapture.store (capture);
+    // the audio thread marks its use before it loads the pointer
+    while (captureInUse.load())
+        std::this_thread::yield();
+}
+
+void EditPlaybackContext::setCountIn (juce::int64 start, double beatSamples, int numBeats, int beatsPerBar) noexcept
+{
+    countInStart.store (start);
+    countInBeat.store (beatSamples);
+    countInBar.store (juce::jmax (1, beatsPerBar));
+    countInBeats.store (beatSamples > 0.0 ? juce::jmax (0, numBeats) : 0);
+}
+
+void EditPlaybackContext::renderCountIn (juce::AudioBuffer<float>& out, int startSample, int numSamples,
+                                         juce::int64 position) const noexcept
+{
+    auto beats = countInBeats.load();
+    auto start = countInStart.load();
+    auto beat = countInBeat.load();
+    auto bar = countInBar.load();
+    for (int k = 0; k < beats; ++k)
+    {
+        auto& sound = k % bar == 0 ? accentSound : clickSound;
+        auto clickTime = start + (juce::int64) std::llround (k * beat);
+        auto from = juce::jmax (position, clickTime);
+        auto to = juce::jmin (position + numSamples, clickTime + (juce::int64) sound.size());
+        for (auto t = from; t < to; ++t)
+            for (int ch = 0; ch < juce::jmin (2, out.getNumChannels()); ++ch)
+                out.addSample (ch, startSample + (int) (t - position), sound[(size_t) (t - clickTime)]);
+    }
+}
+
+void EditPlaybackContext::process (const juce::AudioBuffer<float>* input, juce::AudioBuffer<float>& output,
+                                   int startSample, int numSamples) noexcept
 {
     for (int ch = 0; ch < output.getNumChannels(); ++ch)
         output.clear (ch, startSample, numSamples);
@@ -161,6 +245,8 @@ void EditPlaybackContext::process (juce::AudioBuffer<float>& output, int startSa
     {
         if (auto* plan = nextPlan.exchange (nullptr))
         {
+            if (currentPlan == nullptr)
+                plan->discardWaitingLiveMidi(); // what arrived while nothing played is stale
             if (currentPlan != nullptr)
             {
                 plan->takeOverFrom (*currentPlan);
@@ -174,7 +260,7 @@ void EditPlaybackContext::process (juce::AudioBuffer<float>& output, int startSa
     if (currentPlan == nullptr)
         return;
 
-    if (auto requested = requestedPosition.exchange (-1); requested >= 0)
+    if (auto requested = requestedPosition.exchange (noRequest); requested != noRequest)
     {
         playhead.store (requested);
         contiguous = false;
@@ -187,13 +273,22 @@ void EditPlaybackContext::process (juce::AudioBuffer<float>& output, int startSa
     auto end = (juce::int64)std::llround (loopEnd.load() * rate);
     auto loops = isPlaying && looping.load() && end > start;
 
+    currentPlan->collectLiveMidi();
+    captureInUse.store (true);
+    auto* capture = recordingCapture.load();
+    bool firstChunk = true;
     while (numSamples > 0)
     {
         auto chunk = juce::jmin (numSamples, currentPlan->maxBlockSize);
         if (loops && position < end)
             chunk = (int)juce::jmin<juce::int64> (chunk, end - position);
 
-        currentPlan->process (output, startSample, chunk, position, isPlaying, contiguous);
+        currentPlan->process (output, startSample, chunk, position, isPlaying, contiguous, input, startSample, firstChunk);
+        if (isPlaying && countInBeats.load (std::memory_order_relaxed) > 0)
+            renderCountIn (output, startSample, chunk, position);
+        if (capture != nullptr)
+            capture->capture (input, startSample, chunk, position, isPlaying, firstChunk, currentPlan->liveSources);
+        firstChunk = false;
         contiguous = true;
         startSample += chunk;
         numSamples -= chunk;
@@ -206,6 +301,7 @@ void EditPlaybackContext::process (juce::AudioBuffer<float>& output, int startSa
             loopWraps.fetch_add (1);
         }
     }
+    captureInUse.store (false);
     playhead.store (position);
 }
 } // namespace nq::te

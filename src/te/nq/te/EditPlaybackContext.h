@@ -9,12 +9,15 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
+#include <vector>
 #include <memory>
 
 namespace nq::te
 {
 class Edit;
 class PluginCache;
+class RecordingCapture;
 
 /** Plays one edit: keeps a compiled plan for the audio thread and a play head.
 
@@ -50,8 +53,10 @@ public:
     void stop() noexcept { playing.store (false); }
     bool isPlaying() const noexcept { return playing.load(); }
 
-    /** Moves the play head at the start of the next block. */
+    /** Moves the play head at the start of the next block (negative counts as 0). */
     void setPosition (double seconds) noexcept;
+    /** Moves the play head to a sample that may lie before the edit's start (a count-in). */
+    void setPositionSamples (juce::int64 sample) noexcept { requestedPosition.store (sample); }
     double getPosition() const noexcept;
     juce::int64 getPositionSamples() const noexcept { return playhead.load(); }
     /** How often the play head has wrapped from the loop's end to its start. */
@@ -62,7 +67,30 @@ public:
 
     //==============================================================================
     /** Audio thread: replaces the region of the output with the edit's sound. */
-    void process (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
+    void process (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+    {
+        process (nullptr, output, startSample, numSamples);
+    }
+    /** Audio thread: the same, hearing the device's inputs (channel i is device input i;
+        the region starts at the same sample as the output's). */
+    void process (const juce::AudioBuffer<float>* input, juce::AudioBuffer<float>& output, int startSample,
+                  int numSamples) noexcept;
+
+    /** The device's input plus output latency in samples, which recordings are moved back by. */
+    void setDeviceLatencySamples (int samples) noexcept { deviceLatency.store (juce::jmax (0, samples)); }
+    int getDeviceLatencySamples() const noexcept { return deviceLatency.load(); }
+
+    /** Where the play head was when the device had streamed a given number of samples (the
+        end of the last device block); false before the device ran. Any thread. */
+    bool getStreamSync (juce::int64& streamSample, juce::int64& playheadSample, bool& wasPlaying) const noexcept;
+
+    /** Message thread: hands a recording to the audio thread (null takes it away). Returns
+        once the audio thread no longer uses the one it had. */
+    void setRecordingCapture (RecordingCapture* capture) noexcept;
+
+    /** Clicks `numBeats` beats of `beatSamples` from timeline sample `start` (a count-in),
+        the first of each `beatsPerBar` accented; 0 beats switch it off. */
+    void setCountIn (juce::int64 start, double beatSamples, int numBeats, int beatsPerBar) noexcept;
 
     /** Plays into the device's outputs, following its rate and block size, until detached
         (at the latest when the context goes). */
@@ -87,8 +115,20 @@ private:
     std::array<PlaybackPlan*, retiredCapacity> retired {};
 
     std::atomic<bool> playing { false }, looping { false };
-    std::atomic<juce::int64> playhead { 0 }, requestedPosition { -1 };
+    std::atomic<juce::int64> playhead { 0 }, requestedPosition { std::numeric_limits<juce::int64>::min() };
     std::atomic<juce::uint32> loopWraps { 0 };
+    static constexpr juce::int64 noRequest = std::numeric_limits<juce::int64>::min();
+    std::atomic<int> deviceLatency { 0 };
+    std::atomic<juce::uint32> syncVersion { 0 }; // odd while the audio thread writes the pair
+    std::atomic<juce::int64> syncStream { -1 }, syncPlayhead { 0 };
+    std::atomic<bool> syncPlaying { false };
+    std::atomic<RecordingCapture*> recordingCapture { nullptr };
+    std::atomic<bool> captureInUse { false }; // set by the audio thread while it uses the capture
+    std::atomic<juce::int64> countInStart { 0 };
+    std::atomic<double> countInBeat { 0.0 };
+    std::atomic<int> countInBeats { 0 }, countInBar { 4 };
+    std::vector<float> clickSound, accentSound;
+    void renderCountIn (juce::AudioBuffer<float>&, int startSample, int numSamples, juce::int64 position) const noexcept;
     std::atomic<double> loopStart { 0.0 }, loopEnd { 0.0 };
     bool contiguous = false;
 

@@ -2,6 +2,8 @@
 
 #include "nq/te/DeviceManager.h"
 
+#include <cmath>
+
 namespace nq::te
 {
 InputDevice::InputDevice (DeviceManager& o, juce::String id, juce::String n, DeviceType t)
@@ -11,7 +13,7 @@ InputDevice::InputDevice (DeviceManager& o, juce::String id, juce::String n, Dev
 
 void InputDevice::setMonitorMode (MonitorMode newMode)
 {
-    if (monitorMode == newMode)
+    if (monitorMode.load() == newMode)
         return;
     monitorMode = newMode;
     owner.saveDeviceState (*this);
@@ -20,7 +22,8 @@ void InputDevice::setMonitorMode (MonitorMode newMode)
 
 void InputDevice::updateRetrospectiveBufferLength (double seconds)
 {
-    retrospectiveSeconds = std::max (0.0, seconds);
+    retrospectiveSeconds = std::isfinite (seconds) ? std::max (0.0, seconds) : 0.0;
+    refreshRetrospectiveBuffer();
 }
 
 void InputDevice::restoreState (const juce::ValueTree& state)
@@ -33,13 +36,18 @@ void InputDevice::restoreState (const juce::ValueTree& state)
 juce::ValueTree InputDevice::saveState() const
 {
     auto state = IODevice::saveState();
-    state.setProperty ("monitorMode", static_cast<int> (monitorMode), nullptr);
+    state.setProperty ("monitorMode", static_cast<int> (monitorMode.load()), nullptr);
     return state;
 }
 
 WaveInputDevice::WaveInputDevice (DeviceManager& o, juce::String id, juce::String n, std::vector<int> ch)
     : InputDevice (o, std::move (id), std::move (n), waveDevice), channels (std::move (ch))
 {
+}
+
+void WaveInputDevice::refreshRetrospectiveBuffer()
+{
+    retrospective.setLength (getRetrospectiveBufferLength(), juce::jmax (1, getNumChannels()), owner.getSampleRate());
 }
 
 void WaveInputDevice::setOutputFormat (const juce::String& formatName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/te/IODevice.h"
+#include "nq/te/RetrospectiveRecordBuffer.h"
 
 #include <atomic>
 #include <vector>
@@ -31,24 +32,34 @@ public:
 
     InputDevice (DeviceManager& owner, juce::String deviceID, juce::String name, DeviceType type);
 
+    /** Whether a track hears this input: always when on, while armed when automatic. */
+    static bool isHeard (MonitorMode mode, bool armed) noexcept
+    {
+        return mode == MonitorMode::on || (mode == MonitorMode::automatic && armed);
+    }
+
     DeviceType getDeviceType() const noexcept { return type; }
     bool isMidi() const override { return type != waveDevice && type != trackWaveDevice; }
 
-    MonitorMode getMonitorMode() const noexcept { return monitorMode; }
+    /** Safe to ask from the audio thread. */
+    MonitorMode getMonitorMode() const noexcept { return monitorMode.load (std::memory_order_relaxed); }
     /** Sets the mode and stores it with the device settings. */
     void setMonitorMode (MonitorMode newMode);
 
     /** Seconds of input kept for capturing what was played before recording began. */
     double getRetrospectiveBufferLength() const noexcept { return retrospectiveSeconds.load(); }
-    /** Resizes the retrospective buffer (negative counts as 0). */
+    /** Resizes the retrospective buffer (negative counts as 0). Message thread: the new
+        buffer is made here and swapped in while input runs. */
     void updateRetrospectiveBufferLength (double seconds);
+    /** Message thread: sizes the buffer again for the device's present rate. */
+    virtual void refreshRetrospectiveBuffer() {}
 
     void restoreState (const juce::ValueTree& state) override;
     juce::ValueTree saveState() const override;
 
 private:
     DeviceType type;
-    MonitorMode monitorMode = MonitorMode::automatic;
+    std::atomic<MonitorMode> monitorMode { MonitorMode::automatic }; // read by the audio thread
     std::atomic<double> retrospectiveSeconds { 0.0 };
 };
 
@@ -85,8 +96,13 @@ public:
     void restoreState (const juce::ValueTree& state) override;
     juce::ValueTree saveState() const override;
 
+    /** What the input heard last, `getRetrospectiveBufferLength` seconds of it. */
+    RetrospectiveRecordBuffer& getRetrospectiveBuffer() noexcept { return retrospective; }
+    void refreshRetrospectiveBuffer() override;
+
 private:
     std::vector<int> channels;
+    RetrospectiveRecordBuffer retrospective;
     juce::String outputFormat { "WAV file" };
     int bitDepth = 24;
     MergeMode mergeMode = MergeMode::overlay;

@@ -43,9 +43,11 @@ void MidiInputDevice::handleIncomingMidiMessage (const juce::MidiMessage& messag
 {
     if (!isEnabled())
         return;
+    liveQueue->push (message, sourceID);
     listeners.call ([&] (Listener& l)
                     { l.handleIncomingMidiMessage (*this, message, sourceID); });
-    if (getDeviceType() == physicalMidiDevice)
+    // the merged input hears every port and every virtual input but itself
+    if (getDeviceID() != DeviceManager::allMidiInsID)
         owner.forwardToAllMidiInputs (message, sourceID);
 }
 

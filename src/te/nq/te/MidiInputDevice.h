@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/te/InputDevice.h"
+#include "nq/te/InputDeviceMidiQueue.h"
 #include "nq/te/MidiKeyChangeDispatcher.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -36,7 +37,8 @@ public:
 
     bool isVirtual() const noexcept { return getDeviceType() == virtualMidiDevice; }
 
-    /** Delivers a message as input of this device. A disabled device drops it. */
+    /** Delivers a message as input of this device, from any thread: listeners hear it at
+        once, the tracks it feeds play it in the next block. A disabled device drops it. */
     void handleIncomingMidiMessage (const juce::MidiMessage& message, juce::uint32 sourceID);
 
     /** A new recording is merged into the clip already there (overdub). */
@@ -48,6 +50,9 @@ public:
 
     void restoreState (const juce::ValueTree& state) override;
     juce::ValueTree saveState() const override;
+
+    /** What the audio thread plays from this device (one reader: the playing edit). */
+    InputDeviceMidiQueue& getLiveQueue() noexcept { return *liveQueue; }
 
     void addListener (Listener& listener) { listeners.add (&listener); }
     void removeListener (Listener& listener) { listeners.remove (&listener); }
@@ -66,6 +71,7 @@ private:
     juce::String portIdentifier;
     bool mergeRecordings = false, replaceExistingClips = false;
     std::unique_ptr<PortCallback> portCallback;
+    InputDeviceMidiQueue::Ptr liveQueue { new InputDeviceMidiQueue() };
     std::unique_ptr<juce::MidiInput> port;
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
 };

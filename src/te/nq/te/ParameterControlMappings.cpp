@@ -1,15 +1,56 @@
 #include "ParameterControlMappings.h"
 
+#include "AutomatableParameter.h"
+#include "DeviceManager.h"
 #include "Edit.h"
+#include "Engine.h"
+#include "MidiLearnState.h"
 #include "ModelIDs.h"
+#include "ParameterChangeHandler.h"
+#include "PluginCache.h"
 
 namespace nq::te
 {
-ParameterControlMappings::ParameterControlMappings (Edit& e) : edit (e) { loadFromEdit(); }
+ParameterControlMappings::ParameterControlMappings (Edit& e) : edit (e)
+{
+    loadFromEdit();
+    edit.engine.getDeviceManager().addChangeListener (this);
+    attachToMergedInput();
+}
+
+ParameterControlMappings::~ParameterControlMappings()
+{
+    edit.engine.getDeviceManager().removeChangeListener (this);
+    if (listenedDevice != nullptr)
+        listenedDevice->removeListener (*this);
+    cancelPendingUpdate();
+}
+
+void ParameterControlMappings::attachToMergedInput()
+{
+    auto* merged = dynamic_cast<MidiInputDevice*> (edit.engine.getDeviceManager().findInputDeviceForID (DeviceManager::allMidiInsID));
+    if (merged == listenedDevice)
+        return;
+    if (listenedDevice != nullptr)
+        listenedDevice->removeListener (*this);
+    listenedDevice = merged;
+    if (listenedDevice != nullptr)
+        listenedDevice->addListener (*this);
+}
 
 ParameterControlMappings::Mapping ParameterControlMappings::getMappingForRow (int row) const
 {
     return row >= 0 && row < getNumMappings() ? mappings[(size_t)row] : Mapping();
+}
+
+AutomatableParameter* ParameterControlMappings::getParameterForRow (int row) const
+{
+    auto m = getMappingForRow (row);
+    if (auto plugin = edit.getPluginCache().findPluginFor (EditItemID::fromString (m.pluginID)))
+        for (auto* p : plugin->getAutomatableParameters())
+            if (p->paramID == m.parameterID)
+                return p;
+    return nullptr;
 }
 
 void ParameterControlMappings::addMapping (const Mapping& m) { mappings.push_back (m); }
@@ -49,5 +90,77 @@ void ParameterControlMappings::loadFromEdit()
         if (row.hasType (IDs::MAP))
             mappings.push_back ({ (int)row[IDs::controllerID], juce::jlimit (1, 16, (int)row[IDs::channel]),
                                   row[IDs::pluginID].toString(), row[IDs::paramID].toString() });
+}
+
+void ParameterControlMappings::handleIncomingMidiMessage (MidiInputDevice&, const juce::MidiMessage& m, juce::uint32)
+{
+    if (!m.isController() && !m.isAftertouch() && !m.isChannelPressure())
+        return;
+    {
+        const juce::ScopedLock sl (pendingLock);
+        pending.push_back (m);
+    }
+    triggerAsyncUpdate();
+}
+
+void ParameterControlMappings::handleAsyncUpdate()
+{
+    std::vector<juce::MidiMessage> messages;
+    {
+        const juce::ScopedLock sl (pendingLock);
+        messages.swap (pending);
+    }
+    for (auto& m : messages)
+        handleMidiMessage (m);
+}
+
+void ParameterControlMappings::handleMidiMessage (const juce::MidiMessage& m)
+{
+    auto channel = m.getChannel();
+    if (m.isController())
+    {
+        auto number = m.getControllerNumber();
+        juce::MidiRPNMessage rpn {};
+        if (rpnDetector.parseControllerMessage (channel, number, m.getControllerValue(), rpn))
+        {
+            auto top = rpn.is14BitValue ? 16383.0f : 127.0f;
+            controllerMoved ((rpn.isNRPN ? nrpnBase : rpnBase) + rpn.parameterNumber, channel,
+                             juce::jlimit (0.0f, 1.0f, (float) rpn.value / top));
+            return;
+        }
+        // the parameter-number and data-entry controllers belong to (N)RPN messages
+        if (number == 6 || number == 38 || (number >= 98 && number <= 101))
+            return;
+        controllerMoved (ccBase + number, channel, (float) m.getControllerValue() / 127.0f);
+    }
+    else if (m.isChannelPressure())
+    {
+        controllerMoved (aftertouchID, channel, (float) m.getChannelPressureValue() / 127.0f);
+    }
+    else if (m.isAftertouch())
+    {
+        controllerMoved (aftertouchID, channel, (float) m.getAfterTouchValue() / 127.0f);
+    }
+}
+
+void ParameterControlMappings::controllerMoved (int controllerID, int channel, float value)
+{
+    auto& learn = edit.engine.getMidiLearnState();
+    if (learn.isActive())
+        if (auto* param = edit.getParameterChangeHandler().getPendingParam (true))
+        {
+            // one control per controller: a new binding replaces the old one
+            std::erase_if (mappings, [&] (const Mapping& m)
+                           { return m.controllerID == controllerID && m.channel == channel; });
+            mappings.push_back ({ controllerID, channel, param->getOwnerID().toString(), param->paramID });
+            saveToEdit();
+            learn.assignmentChanged (MidiLearnState::ChangeType::added);
+            return;
+        }
+
+    for (int row = 0; row < getNumMappings(); ++row)
+        if (mappings[(size_t) row].controllerID == controllerID && mappings[(size_t) row].channel == channel)
+            if (auto* param = getParameterForRow (row))
+                param->setNormalisedParameter (value, juce::sendNotification);
 }
 } // namespace nq::te

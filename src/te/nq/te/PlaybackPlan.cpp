@@ -116,7 +116,8 @@ void PlaybackPlan::applyAutomation (juce::int64 timelineStart, int numSamples, b
 }
 
 void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, int numSamples,
-                            juce::int64 timelineStart, bool playing, bool contiguous) noexcept
+                            juce::int64 timelineStart, bool playing, bool contiguous,
+                            const juce::AudioBuffer<float>* input, int inputStart, bool withLiveMidi) noexcept
 {
     numSamples = juce::jmin (numSamples, maxBlockSize);
     if (numSamples <= 0)
@@ -129,8 +130,9 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
         bus.clear (0, numSamples);
     applyAutomation (timelineStart, numSamples, playing);
 
-    for (auto& t : tracks)
+    for (size_t ti = 0; ti < tracks.size(); ++ti)
     {
+        auto& t = tracks[ti];
         auto trackTime = timelineStart + t.readAhead;
         if (playing)
             for (auto& c : t.clips)
@@ -138,6 +140,8 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
 
         midi.clear();
         t.midi.render (midi, trackTime, numSamples, playing, contiguous);
+        if (ti < trackInputs.size())
+            addMonitoredInputs (trackInputs[ti], liveSources, input, inputStart, t.buffer, midi, numSamples, withLiveMidi);
         runPlugins (t.plugins, t.buffer, numSamples, trackTime, playing, contiguous,
                     t.sendTargets.empty() ? nullptr : t.sendTargets.data(), &t.sidechains);
         if (t.outputDelay > 0)

@@ -2,6 +2,7 @@
 
 #include "AutomatableParameter.h"
 #include "ClipAudioCache.h"
+#include "InputDevicePlan.h"
 #include "PlannedClick.h"
 #include "PlannedMidi.h"
 #include "Plugin.h"
@@ -109,6 +110,10 @@ public:
     std::vector<juce::AudioBuffer<float>> auxBuses;
     std::vector<juce::AudioBuffer<float>*> auxBusPointers;
 
+    /** Per track, in track order: the inputs it hears; and the live MIDI sources they read. */
+    std::vector<PlannedTrackInputs> trackInputs;
+    std::vector<LiveMidiSource> liveSources;
+
     /** What the plan's raw pointers point to; released with the plan, on the message thread. */
     juce::ReferenceCountedArray<Plugin> heldPlugins;
     std::vector<ClipAudio> heldSources;
@@ -119,10 +124,21 @@ public:
     /** Audio thread: adds the edit's output for the timeline samples starting at `timelineStart`
         to the output's region (master on channels 0 and 1). numSamples is at most maxBlockSize. */
     void process (juce::AudioBuffer<float>& output, int startSample, int numSamples, juce::int64 timelineStart,
-                  bool playing, bool contiguous) noexcept;
+                  bool playing, bool contiguous, const juce::AudioBuffer<float>* input = nullptr, int inputStart = 0,
+                  bool withLiveMidi = false) noexcept;
 
     /** Drops sounding notes and tails in every plug-in. Audio thread. */
     void resetPlugins() noexcept;
+
+    /** Audio thread: takes the live MIDI that arrived since the last block (once per device block). */
+    void collectLiveMidi() noexcept { nq::te::collectLiveMidi (liveSources); }
+    /** Audio thread: drops the live MIDI waiting (the first plan of a context plays none of it). */
+    void discardWaitingLiveMidi() noexcept
+    {
+        nq::te::collectLiveMidi (liveSources);
+        for (auto& s : liveSources)
+            s.numInBlock = 0;
+    }
 
     /** Audio thread, when this plan replaces `previous`: each track keeps the notes it was
         sounding, so the next block can end them. */

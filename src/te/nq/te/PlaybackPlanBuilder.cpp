@@ -422,6 +422,14 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
                 planned.sendTargets[(size_t)b] = &plan->auxBuses[(size_t)b];
     }
 
+    if (options.useLiveInputs)
+    {
+        std::vector<EditItemID> trackOrder;
+        for (auto& t : plan->tracks)
+            trackOrder.push_back (t.trackID);
+        planTrackInputs (edit, trackOrder, plan->trackInputs, plan->liveSources);
+    }
+
     auto offsets = compensateLatency (*plan);
     plan->readAutomation = &edit.getAutomationRecordManager().getReadingFlag();
     for (auto* plugin : plan->heldPlugins)

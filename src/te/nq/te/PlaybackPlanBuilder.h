@@ -22,6 +22,8 @@ struct PlanOptions
     bool useMasterPlugins = true;
     /** The metronome plays while the edit's click track is on (renders leave it out). */
     bool useClick = false;
+    /** The inputs feeding tracks are heard and live MIDI plays (renders leave them out). */
+    bool useLiveInputs = false;
     /** When set, only these tracks (and the tracks they play into) are heard. */
     std::function<bool (const AudioTrack&)> trackFilter;
     /** When set, only the clips it accepts play. */

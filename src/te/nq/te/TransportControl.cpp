@@ -4,7 +4,14 @@
 #include "nq/te/DeviceManager.h"
 #include "nq/te/Edit.h"
 #include "nq/te/EditPlaybackContext.h"
+#include "nq/te/EditRecording.h"
 #include "nq/te/Engine.h"
+#include "nq/te/RecordingCapture.h"
+#include "nq/te/RetrospectiveRecord.h"
+#include "nq/te/TempoSequence.h"
+#include "nq/te/TempoSetting.h"
+
+#include <cmath>
 
 namespace nq::te
 {
@@ -36,6 +43,7 @@ TransportControl::~TransportControl()
 {
     liveTransports().removeFirstMatchingValue (this);
     state.removeListener (this);
+    finishRecording (true);
     playbackContext.reset();
 }
 
@@ -55,7 +63,7 @@ void TransportControl::play (bool justSendMMCIfEnabled)
     sendChangeMessage();
 }
 
-void TransportControl::stop (bool, bool, bool)
+void TransportControl::stop (bool discardRecordings, bool, bool)
 {
     if (!playing && !recording)
         return;
@@ -64,11 +72,36 @@ void TransportControl::stop (bool, bool, bool)
     if (playbackContext != nullptr)
     {
         playbackContext->stop();
-        state.setProperty (positionProperty, playbackContext->getPosition(), nullptr);
+        playbackContext->setCountIn (0, 0.0, 0, 4);
+        state.setProperty (positionProperty, juce::jmax (0.0, playbackContext->getPosition()), nullptr);
     }
+    finishRecording (discardRecordings);
     playing = false;
     recording = false;
     sendChangeMessage();
+}
+
+void TransportControl::finishRecording (bool discard)
+{
+    if (capture == nullptr)
+        return;
+    juce::int64 stopSample = 0;
+    if (playbackContext != nullptr)
+    {
+        playbackContext->setRecordingCapture (nullptr);
+        stopSample = playbackContext->getPositionSamples();
+    }
+    capture->finish();
+    if (discard)
+    {
+        for (auto& a : capture->audio)
+            a->file.deleteFile();
+    }
+    else
+    {
+        lastRecordedClips = EditRecording::commit (edit, *capture, stopSample);
+    }
+    capture.reset();
 }
 
 void TransportControl::record (bool justSendMMCIfEnabled, bool)
@@ -76,9 +109,70 @@ void TransportControl::record (bool justSendMMCIfEnabled, bool)
     if (justSendMMCIfEnabled || recording)
         return;
     ensureContextAllocated();
+    if (playbackContext == nullptr)
+        return;
+
+    auto rate = playbackContext->getSampleRate();
+    auto toSamples = [rate] (double seconds) { return (juce::int64) std::llround (seconds * rate); };
+    auto alreadyPlaying = playing;
+    auto startSeconds = getPosition();
+    auto loop = getLoopRange();
+
+    EditRecording::Settings settings;
+    settings.sampleRate = rate;
+    settings.latency = playbackContext->getDeviceLatencySamples();
+    settings.rangeStart = toSamples (startSeconds);
+    if (edit.isPunchInOutEnabled() && loop.getLength() > 0.0)
+    {
+        settings.rangeStart = toSamples (loop.getStart());
+        settings.rangeEnd = toSamples (loop.getEnd());
+    }
+    else if (isLooping() && loop.getLength() > 0.0)
+    {
+        settings.looping = true;
+        settings.rangeStart = toSamples (loop.getStart());
+        settings.rangeEnd = toSamples (loop.getEnd());
+        settings.loopStart = settings.rangeStart;
+        settings.loopEnd = settings.rangeEnd;
+    }
+    lastRecordedClips.clear();
+    capture = EditRecording::prepare (edit, settings);
+
+    // count-in: one or two bars of click before the cursor, at the tempo and signature there
+    auto mode = edit.getCountInMode();
+    auto bars = alreadyPlaying ? 0 : mode == Edit::CountIn::oneBar ? 1 : mode == Edit::CountIn::twoBar ? 2 : 0;
+    auto startSample = toSamples (startSeconds);
+    playbackContext->setCountIn (0, 0.0, 0, 4);
+    updateContextLoop();
+    if (bars > 0)
+    {
+        auto& tempo = edit.getTempoSequence();
+        auto& sig = tempo.getTimeSigAt (startSeconds);
+        auto beatSeconds = 60.0 / tempo.getTempoAt (startSeconds).getBpm() * 4.0 / sig.getDenominator();
+        auto beats = bars * sig.getNumerator();
+        auto beatSamples = beatSeconds * rate;
+        auto countInStart = startSample - (juce::int64) std::llround (beats * beatSamples);
+        playbackContext->setCountIn (countInStart, beatSamples, beats, sig.getNumerator());
+        playbackContext->setPositionSamples (countInStart);
+    }
+    else if (!alreadyPlaying)
+    {
+        playbackContext->setPosition (startSeconds);
+    }
+    if (capture != nullptr)
+        playbackContext->setRecordingCapture (capture.get());
+    playbackContext->play();
+    if (!playing)
+        edit.getAutomationRecordManager().playStarted();
     playing = true;
     recording = true;
     sendChangeMessage();
+}
+
+juce::Result TransportControl::applyRetrospectiveRecord (bool armedOnly)
+{
+    ensureContextAllocated();
+    return RetrospectiveRecord::apply (edit, playbackContext.get(), armedOnly);
 }
 
 double TransportControl::getPosition() const

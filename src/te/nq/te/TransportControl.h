@@ -12,6 +12,8 @@ namespace nq::te
 class Edit;
 class Engine;
 class EditPlaybackContext;
+class RecordingCapture;
+class Clip;
 
 /** The play state of one edit: play cursor, loop range and looping (kept in the edit's
     TRANSPORT node, so they are saved with it), and the playing and recording flags.
@@ -34,8 +36,22 @@ public:
     void play (bool justSendMMCIfEnabled);
     /** Stops playback and any recording. */
     void stop (bool discardRecordings, bool clearDevices, bool canSendMMCStop = true);
-    /** Starts recording (and playback). */
+    /** Starts recording every armed input into its tracks, and playback. With the edit's
+        punch on only the loop range records; with looping on each pass becomes a take.
+        With a count-in of one or two bars, that many bars of click play first (tempo and
+        signature at the cursor) and recording starts at the cursor after them. */
     void record (bool justSendMMCIfEnabled, bool allowRecordingIfNoInputsArmed = false);
+
+    /** The recording in progress (its FIFOs show whether the disk keeps up), or null. */
+    RecordingCapture* getRecordingCapture() const noexcept { return capture.get(); }
+
+    /** The clips the last recording left in the edit (empty until one stopped). */
+    const juce::Array<Clip*>& getLastRecordedClips() const noexcept { return lastRecordedClips; }
+
+    /** Turns what the inputs heard last into clips on their target tracks (only armed
+        inputs when asked): heard while playing, it lands where it played; heard while
+        stopped, it ends at the play cursor. */
+    juce::Result applyRetrospectiveRecord (bool armedOnly);
 
     bool isPlaying() const noexcept { return playing; }
     bool isRecording() const noexcept { return recording; }
@@ -71,6 +87,9 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     bool playing = false, recording = false, contextAllocated = false;
+    std::unique_ptr<RecordingCapture> capture;
+    juce::Array<Clip*> lastRecordedClips;
+    void finishRecording (bool discard);
     std::unique_ptr<EditPlaybackContext> playbackContext;
 
     void updateContextLoop();

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace nq::te
+{
+class Edit;
+class EditPlaybackContext;
+
+/** Turning what the inputs heard last into clips. Message thread. */
+namespace RetrospectiveRecord
+{
+/** For every wave input of the edit that feeds tracks (armed for one of them, when asked),
+    writes its retrospective buffer into a new file and puts a clip of it on each target
+    (each armed target, when asked). Heard while the transport played, the audio lands where
+    it played; heard while stopped, it ends at the play cursor. Opens no undo transaction of
+    its own. Fails only when a file cannot be written. */
+juce::Result apply (Edit&, EditPlaybackContext*, bool armedOnly);
+} // namespace RetrospectiveRecord
+} // namespace nq::te
