@@ -1,0 +1,14 @@
+#pragma once
+
+#include "nq/ampsim/Module.h"
+
+#include <memory>
+
+namespace nq::ampsim
+{
+/** Builds the pool's module with that id: "input", "output", "custom-pedal", a device kind for its
+    first copy ("gate", "amp", "vintage-phaser", "mix", "pan" ...) or the kind followed by the copy
+    number ("gate2", "mix3", "pan4"). Copies go as far as the pool has them: two of each device,
+    three mixers, four pans. Null for any other id. Message thread. */
+std::unique_ptr<Module> createModule (const juce::String& id);
+} // namespace nq::ampsim
