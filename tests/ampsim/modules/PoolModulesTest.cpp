@@ -159,10 +159,11 @@ TEST (PoolModules, CircuitPedalsPassAudioAndKeepTheirEdits)
         EXPECT_EQ (second.getModelParameterId(), juce::String (pool[4 + i].id) + "2.model");
     }
 
-    CircuitPedalModule pedal (CircuitPedalModule::fuzzSetup(), 0);
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    pedal.addParameters (layout);
-    EXPECT_EQ (layout.getParameters (false).size(), 0u); // no model to choose, so no model parameter
+    ModuleTestHost host (makeModules (std::make_unique<CircuitPedalModule> (CircuitPedalModule::fuzzSetup(), 0)));
+    auto& pedal = host.module<CircuitPedalModule>();
+    // No model to choose, so no model parameter: the tree holds only the host's own quality switch.
+    EXPECT_EQ (host.parameter (pedal.getModelParameterId()), nullptr);
+    EXPECT_EQ (host.getParameters().size(), 1);
     EXPECT_TRUE (pedal.getFaceAssetId().isEmpty());
     EXPECT_EQ (pedal.getLatencySamples(), 0);
     EXPECT_TRUE (pedal.describeCircuit().parts.empty());
