@@ -104,6 +104,14 @@ float peakOf (const std::vector<float>& v, size_t from = 0)
     return peak;
 }
 
+float rmsOf (const std::vector<float>& v, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < v.size(); ++i)
+        sum += (double)v[i] * v[i];
+    return (float)std::sqrt (sum / (double)(v.size() - from));
+}
+
 /** Sets a parameter through its normalised value, as a preset does, and reads the plain value back. */
 float storeAndRead (ModuleTestHost& host, const juce::String& id, float value)
 {
@@ -284,9 +292,11 @@ TEST (PoolModules, EqBandBoostsItsOctave)
     eq.prepare (48000.0, 4800);
     host.raw ("eq.band6") = 12.0f; // 1 kHz
     auto left = tone (48000, 1000.0f, 0.1f), right = tone (48000, 8000.0f, 0.1f);
+    const auto input = left;
+    const auto other = right;
     run (eq, left, &right);
-    EXPECT_NEAR (20.0f * std::log10 (peakOf (left, 24000) / 0.1f), 12.0f, 0.5f);
-    EXPECT_NEAR (20.0f * std::log10 (peakOf (right, 24000) / 0.1f), 0.0f, 0.5f);
+    EXPECT_NEAR (20.0f * std::log10 (rmsOf (left, 24000) / rmsOf (input, 24000)), 12.0f, 0.5f);
+    EXPECT_NEAR (20.0f * std::log10 (rmsOf (right, 24000) / rmsOf (other, 24000)), 0.0f, 0.5f);
 }
 
 TEST (PoolModules, StudioEffectsAllocateNothingWhileProcessing)
@@ -298,11 +308,13 @@ TEST (PoolModules, StudioEffectsAllocateNothingWhileProcessing)
     for (size_t i = 0; i < 6; ++i)
         host.module<Module> (i).prepare (48000.0, 512);
     auto left = tone (1500, 220.0f, 0.3f), right = left;
+    auto& reverbMode = host.raw ("reverb.mode");
+    auto& eqBand = host.raw ("eq.band3");
     nq::test::AllocationCounter counter;
     for (int pass = 0; pass < 4; ++pass)
     {
-        host.raw ("reverb.mode") = (float)(pass % 2);
-        host.raw ("eq.band3") = (float)pass;
+        reverbMode = (float)(pass % 2);
+        eqBand = (float)pass;
         for (size_t i = 0; i < 6; ++i)
         {
             run (host.module<Module> (i), left, &right);

@@ -309,10 +309,10 @@ TEST (TapeRecorder, ProcessAllocatesNothing)
     recorder.prepare (rate);
     recordTake (recorder, 0, 2, 0.5f);
     recorder.record (1, 100);
-    nq::test::AllocationCounter counter;
     juce::HeapBlock<float> left (512, true), right (512, true);
     float* channels[] = { left.get(), right.get() };
     juce::AudioBuffer<float> buffer (channels, 2, 512);
+    nq::test::AllocationCounter counter;
     for (int b = 0; b < 10; ++b)
         recorder.process (buffer);
     recorder.play();

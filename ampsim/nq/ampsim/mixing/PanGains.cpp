@@ -36,6 +36,6 @@ void PanRamp::begin (const PanGains& target, int numSamples) noexcept
     from = started ? to : target;
     to = target;
     started = true;
-    step = 1.0f / static_cast<float> (std::max (numSamples, 1));
+    count = static_cast<float> (std::max (numSamples, 1));
 }
 } // namespace nq::ampsim

@@ -36,7 +36,7 @@ public:
     /** The gains of sample `k` of the block begun last. */
     PanGains at (int k) const noexcept
     {
-        const float t = static_cast<float> (k + 1) * step;
+        const float t = static_cast<float> (k + 1) / count;
         return { from.leftToLeft + t * (to.leftToLeft - from.leftToLeft),
                  from.leftToRight + t * (to.leftToRight - from.leftToRight),
                  from.rightToLeft + t * (to.rightToLeft - from.rightToLeft),
@@ -49,7 +49,7 @@ public:
 private:
     PanGains from;
     PanGains to;
-    float step = 1.0f;
+    float count = 1.0f; // samples in the block; dividing by it makes the last sample land on the target
     bool started = false;
 };
 } // namespace nq::ampsim
