@@ -105,4 +105,14 @@ std::unique_ptr<Module> createModule (const juce::String& id)
     }
     return nullptr;
 }
+
+std::unique_ptr<Module> createModule (const juce::String& kind, int index)
+{
+    if (kind == "input" || kind == "output" || kind == "custom-pedal")
+        return index == 0 ? createModule (kind) : nullptr;
+    for (const auto& device : devices())
+        if (kind == device.kind)
+            return index >= 0 && index < device.copies ? device.make (index) : nullptr;
+    return nullptr;
+}
 } // namespace nq::ampsim

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <tuple>
 
 using namespace nq::ampsim;
 using namespace nq::ampsim::test;
@@ -149,6 +150,19 @@ TEST (PoolModules, FactoryRefusesIdsOutsideThePool)
     for (const char* id : { "", "gate3", "gate1", "gate02", "gate2x", "mix4", "pan5", "input2", "custom-pedal2",
                             "output2", "phaser-vintage", "vintage", "amp 2", "Gate" })
         EXPECT_EQ (createModule (id), nullptr) << id;
+
+    // By kind and copy index, as the chain's pool order names them.
+    const std::tuple<const char*, int, const char*> kinds[] { { "gate", 1, "gate2" },       { "mix", 2, "mix3" },
+                                                              { "pan", 3, "pan4" },         { "custom-pedal", 0, "custom-pedal" },
+                                                              { "input", 0, "input" },      { "vintage-vibe", 1, "vintage-vibe2" },
+                                                              { "gate", 2, nullptr },       { "custom-pedal", 1, nullptr },
+                                                              { "output", 1, nullptr },     { "mix", -1, nullptr },
+                                                              { "gate2", 0, nullptr } };
+    for (const auto& [kind, index, id] : kinds)
+    {
+        const auto module = createModule (juce::String (kind), index);
+        EXPECT_EQ (module != nullptr ? module->getInfo().id : juce::String(), juce::String (id)) << kind << " " << index;
+    }
 }
 
 TEST (PoolModules, CircuitPedalsPassAudioAndKeepTheirEdits)
