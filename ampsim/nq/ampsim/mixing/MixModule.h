@@ -1,0 +1,52 @@
+#pragma once
+
+#include "nq/ampsim/Module.h"
+#include "nq/ampsim/mixing/PanGains.h"
+
+#include <array>
+#include <atomic>
+
+namespace nq::ampsim
+{
+/** A mixer node of the routing: sums two paths into one stereo path with level, pan and mute per
+    input. The plan calls `mix` with the buses' buffers; `process` does nothing. */
+class MixModule final : public Module
+{
+public:
+    /** One input: the left (or mono) samples, null when unconnected; the right samples, null for mono. */
+    struct Source
+    {
+        const float* left = nullptr;
+        const float* right = nullptr;
+    };
+
+    explicit MixModule (int index);
+
+    const ModuleInfo& getInfo() const override { return info; }
+    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
+    void attach (juce::AudioProcessorValueTreeState& state) override;
+    /** Re-arms the ramps only; the mixer holds no buffers. */
+    void prepare (double sampleRate, int maximumBlockSize) override;
+    void reset() override;
+    void process (juce::dsp::AudioBlock<float>) override {}
+    plugins::ui::PanelDescription describe() override;
+
+    /** Writes the sum of both inputs over the outputs, which may be the buffers of either input.
+        Audio thread; allocates nothing. */
+    void mix (Source a, Source b, float* outLeft, float* outRight, int numSamples) noexcept;
+
+private:
+    struct Input
+    {
+        std::atomic<float>* level = nullptr;
+        std::atomic<float>* pan = nullptr;
+        std::atomic<float>* mute = nullptr;
+        PanRamp ramp;
+    };
+
+    static constexpr int pieceSize = 256; // the accumulators on the stack let outputs alias inputs
+
+    ModuleInfo info;
+    std::array<Input, 2> inputs;
+};
+} // namespace nq::ampsim

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "nq/ampsim/Module.h"
+#include "nq/ampsim/mixing/PanGains.h"
+
+#include <atomic>
+
+namespace nq::ampsim
+{
+/** A pan node of the routing: places one path in the stereo image with a level. The plan calls
+    `pan` with the bus's buffers; `process` does nothing. */
+class PanModule final : public Module
+{
+public:
+    explicit PanModule (int index);
+
+    const ModuleInfo& getInfo() const override { return info; }
+    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
+    void attach (juce::AudioProcessorValueTreeState& state) override;
+    /** Re-arms the ramp only. */
+    void prepare (double sampleRate, int maximumBlockSize) override;
+    void reset() override;
+    void process (juce::dsp::AudioBlock<float>) override {}
+    plugins::ui::PanelDescription describe() override;
+
+    /** Rewrites both buffers in place. Without `stereo` the left buffer holds the mono input and
+        the right buffer is only written. Audio thread; allocates nothing. */
+    void pan (float* left, float* right, bool stereo, int numSamples) noexcept;
+
+private:
+    ModuleInfo info;
+    std::atomic<float>* panValue = nullptr;
+    std::atomic<float>* levelValue = nullptr;
+    PanRamp ramp;
+};
+} // namespace nq::ampsim

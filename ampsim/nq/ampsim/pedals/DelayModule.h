@@ -1,0 +1,39 @@
+#pragma once
+
+#include "nq/ampsim/Module.h"
+
+#include <nq/dsp/delay/StereoDelay.h>
+
+#include <atomic>
+#include <vector>
+
+namespace nq::ampsim
+{
+/** The rig's echo: time, feedback, a digital or darker analog voice and ping-pong, the echoes
+    added to the dry signal. Stereo; a mono block gets the two sides' sum. */
+class DelayModule final : public Module
+{
+public:
+    explicit DelayModule (int index);
+
+    const ModuleInfo& getInfo() const override { return info; }
+    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
+    void attach (juce::AudioProcessorValueTreeState& state) override;
+    void prepare (double sampleRate, int maximumBlockSize) override;
+    void reset() override;
+    void process (juce::dsp::AudioBlock<float> block) override;
+    plugins::ui::PanelDescription describe() override;
+
+    /** The engine's settings for the controls; a test hook. */
+    static dsp::delay::StereoDelay::Settings settingsFor (float timeMs, float feedbackPercent, int mode, bool pingPong) noexcept;
+
+private:
+    ModuleInfo info;
+    std::atomic<float>* timeValue = nullptr;
+    std::atomic<float>* feedbackValue = nullptr;
+    std::atomic<float>* modeValue = nullptr;
+    std::atomic<float>* pingPongValue = nullptr;
+    dsp::delay::StereoDelay delay;
+    std::vector<float> wetLeft, wetRight; // one piece of the block at a time
+};
+} // namespace nq::ampsim

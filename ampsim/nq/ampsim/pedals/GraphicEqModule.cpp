@@ -1,0 +1,74 @@
+#include "nq/ampsim/pedals/GraphicEqModule.h"
+
+#include <span>
+
+namespace nq::ampsim
+{
+namespace
+{
+juce::String bandName (size_t band)
+{
+    return "band" + juce::String ((int)band + 1);
+}
+
+juce::String bandLabel (size_t band)
+{
+    const float hz = dsp::filters::GraphicEq::centreFrequency (GraphicEqModule::bandCount, band);
+    return hz >= 1000.0f ? juce::String (juce::roundToInt (hz / 1000.0f)) + " kHz" : juce::String (juce::roundToInt (hz)) + " Hz";
+}
+} // namespace
+
+GraphicEqModule::GraphicEqModule (int index)
+    : info (ModuleInfo::forCopy ("eq", index, "EQ", "Graphic equaliser: ten octave bands", ModuleInfo::Type::effect, true))
+{
+}
+
+void GraphicEqModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    for (size_t band = 0; band < bandCount; ++band)
+        layout.add (floatParameter (info.id, bandName (band), bandLabel (band), { -12.0f, 12.0f, 0.1f }, 0.0f, "dB"));
+}
+
+void GraphicEqModule::attach (juce::AudioProcessorValueTreeState& state)
+{
+    for (size_t band = 0; band < bandCount; ++band)
+        bandValues[band] = state.getRawParameterValue (parameterId (info.id, bandName (band)));
+}
+
+void GraphicEqModule::prepare (double sampleRate, int)
+{
+    eq.prepare (sampleRate, bandCount);
+}
+
+void GraphicEqModule::reset()
+{
+    eq.reset();
+}
+
+void GraphicEqModule::process (juce::dsp::AudioBlock<float> block)
+{
+    const auto channels = block.getNumChannels();
+    if (channels == 0)
+        return;
+    for (size_t band = 0; band < bandCount; ++band)
+        if (bandValues[band] != nullptr)
+            eq.setGainDb (band, bandValues[band]->load (std::memory_order_relaxed));
+
+    const auto n = block.getNumSamples();
+    const std::span<float> left (block.getChannelPointer (0), n);
+    const std::span<float> right = channels > 1 ? std::span<float> (block.getChannelPointer (1), n) : std::span<float>();
+    eq.process (left, right);
+}
+
+plugins::ui::PanelDescription GraphicEqModule::describe()
+{
+    plugins::ui::PanelDescription panel;
+    panel.title = info.name;
+    plugins::ui::Section section;
+    section.title = info.name;
+    for (size_t band = 0; band < bandCount; ++band)
+        section.controls.push_back (plugins::ui::knob (parameterId (info.id, bandName (band))));
+    panel.sections.push_back (std::move (section));
+    return panel;
+}
+} // namespace nq::ampsim

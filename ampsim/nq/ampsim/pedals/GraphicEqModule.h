@@ -1,0 +1,33 @@
+#pragma once
+
+#include "nq/ampsim/Module.h"
+
+#include <nq/dsp/filters/GraphicEq.h>
+
+#include <array>
+#include <atomic>
+
+namespace nq::ampsim
+{
+/** The rig's ten-band graphic equaliser, one octave per band, ±12 dB. Stereo. */
+class GraphicEqModule final : public Module
+{
+public:
+    static constexpr size_t bandCount = 10;
+
+    explicit GraphicEqModule (int index);
+
+    const ModuleInfo& getInfo() const override { return info; }
+    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
+    void attach (juce::AudioProcessorValueTreeState& state) override;
+    void prepare (double sampleRate, int maximumBlockSize) override;
+    void reset() override;
+    void process (juce::dsp::AudioBlock<float> block) override;
+    plugins::ui::PanelDescription describe() override;
+
+private:
+    ModuleInfo info;
+    std::array<std::atomic<float>*, bandCount> bandValues {};
+    dsp::filters::GraphicEq eq;
+};
+} // namespace nq::ampsim

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "nq/ampsim/Module.h"
+
+#include <nq/dsp/dynamics/NoiseGate.h>
+
+#include <atomic>
+
+namespace nq::ampsim
+{
+/** The rig's noise gate on channel 0, keyed by its own input: threshold and release. */
+class NoiseGateModule final : public Module
+{
+public:
+    explicit NoiseGateModule (int index);
+
+    const ModuleInfo& getInfo() const override { return info; }
+    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
+    void attach (juce::AudioProcessorValueTreeState& state) override;
+    void prepare (double sampleRate, int maximumBlockSize) override;
+    void reset() override;
+    void process (juce::dsp::AudioBlock<float> block) override;
+    plugins::ui::PanelDescription describe() override;
+
+private:
+    ModuleInfo info;
+    std::atomic<float>* thresholdValue = nullptr;
+    std::atomic<float>* releaseValue = nullptr;
+    dsp::dynamics::NoiseGate gate;
+};
+} // namespace nq::ampsim
