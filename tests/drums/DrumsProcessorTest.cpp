@@ -244,3 +244,225 @@ TEST (FactoryKits, SkipsBrokenEntriesAndUnknownIdsAndMapsDashes)
     EXPECT_EQ (processor.getParameterState().getRawParameterValue ("snare.tune")->load(), 2.0f);
 }
 } // namespace
+
+namespace
+{
+/** A song holding every note of every channel down with all three pedals, then a groove. */
+nq::plugins::player::SongPointer heldEverywhereSong()
+{
+    juce::MidiMessageSequence track;
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        for (int note = 0; note < 128; ++note)
+            track.addEvent (juce::MidiMessage::noteOn (channel, note, 0.5f), 0.0);
+        for (int pedal : { 64, 66, 67 })
+            track.addEvent (juce::MidiMessage::controllerEvent (channel, pedal, 127), 0.0);
+    }
+    for (int sixteenth = 0; sixteenth < 64; ++sixteenth)
+    {
+        const double tick = 120.0 * sixteenth;
+        track.addEvent (juce::MidiMessage::noteOn (10, 42, 0.7f), tick);
+        if (sixteenth % 8 == 0)
+            track.addEvent (juce::MidiMessage::noteOn (10, 36, 1.0f), tick);
+        if (sixteenth % 8 == 4)
+            track.addEvent (juce::MidiMessage::noteOn (10, 38, 0.9f), tick);
+    }
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0 * 64);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (track);
+    auto song = nq::plugins::player::makeMidiSong (file, juce::File ("/songs/held.mid"));
+    EXPECT_TRUE (song.has_value());
+    return song.value_or (nullptr);
+}
+
+TEST_F (DrumsProcessorTest, SongPlaybackAndItsFullReleaseAllocateNothing)
+{
+    DrumsProcessor processor;
+    const auto song = heldEverywhereSong();
+    ASSERT_NE (song, nullptr);
+    auto& player = processor.getMidiPlayer();
+    for (const int block : { 64, 256 })
+    {
+        processor.prepareToPlay (48000.0, block);
+        player.setSong (song);
+        player.setMetronome (true);
+        player.play();
+        juce::AudioBuffer<float> buffer (2, block);
+        // The host's own MIDI in the same blocks: a full buffer of notes.
+        juce::MidiBuffer host;
+        for (int i = 0; i < 400; ++i)
+            host.addEvent (juce::MidiMessage::noteOn (1 + i % 16, 36 + i % 12, 0.6f), i % block);
+
+        std::size_t traffic = 0;
+        {
+            nq::test::AllocationCounter counter;
+            for (int round = 0; round < 60; ++round)
+                processor.processBlock (buffer, host);
+            traffic = counter.count();
+        }
+        EXPECT_EQ (traffic, 0u) << block << " samples: playing";
+
+        // Stopping releases 2,048 held notes and 48 pedals in one block.
+        player.stop();
+        {
+            nq::test::AllocationCounter counter;
+            processor.processBlock (buffer, host);
+            traffic = counter.count();
+        }
+        EXPECT_EQ (traffic, 0u) << block << " samples: the release";
+        for (int i = 0; i < block; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+    }
+}
+} // namespace
+
+namespace
+{
+using nq::plugins::ui::Control;
+using nq::plugins::ui::PanelDescription;
+
+std::vector<int> sectionSizes (const PanelDescription& panel)
+{
+    std::vector<int> sizes;
+    for (const auto& section : panel.sections)
+        sizes.push_back (static_cast<int> (section.controls.size()));
+    return sizes;
+}
+
+std::vector<std::string> parameterIdsOf (const PanelDescription& panel, std::size_t section)
+{
+    std::vector<std::string> ids;
+    for (const auto& control : panel.sections[section].controls)
+        if (control.kind == Control::parameter)
+            ids.push_back (control.parameterId.toStdString());
+    return ids;
+}
+
+void expectEveryIdExists (DrumsProcessor& processor, const PanelDescription& panel)
+{
+    for (const auto& section : panel.sections)
+        for (const auto& control : section.controls)
+            if (control.kind == Control::parameter)
+            {
+                EXPECT_NE (processor.getParameterState().getParameter (control.parameterId), nullptr) << control.parameterId;
+            }
+}
+
+TEST_F (DrumsProcessorTest, MainPanelAndEffectsPanels)
+{
+    DrumsProcessor processor;
+    const auto main = processor.describePanel();
+    EXPECT_EQ (main.title, "Kettavo");
+    EXPECT_EQ (sectionSizes (main), (std::vector<int> { 3, 4, 3, 3 }));
+    EXPECT_EQ (main.sections[1].title, "Overheads");
+    EXPECT_EQ (parameterIdsOf (main, 1).back(), "room.ohAmbience");
+    EXPECT_EQ (parameterIdsOf (main, 2).back(), "mics.bleed");
+    EXPECT_EQ (main.sections[3].controls[2].tooltip, "Volume of the master");
+    expectEveryIdExists (processor, main);
+
+    struct Case
+    {
+        std::size_t strip;
+        const char* title;
+        const char* firstId;
+    };
+    for (const auto& c : { Case { 0, "Kick In", "mix.kickIn.fx.gate" }, Case { 16, "Master", "master.fx.gate" }, Case { 40, "Master", "master.fx.gate" } })
+    {
+        const auto effects = processor.describeEffects (c.strip);
+        EXPECT_EQ (effects.title, c.title) << c.strip;
+        EXPECT_EQ (sectionSizes (effects), (std::vector<int> { 3, 3, 2, 7 })) << c.strip;
+        EXPECT_EQ (effects.sections[0].controls[0].parameterId, c.firstId);
+        EXPECT_TRUE (effects.sections[0].controls[0].text.isEmpty()) << "switches show their own name";
+        EXPECT_EQ (effects.sections[0].controls[1].text, "Threshold");
+        const auto& meter = effects.sections[3].controls.back();
+        EXPECT_EQ (meter.kind, Control::reductionMeter);
+        EXPECT_EQ (meter.text, "GR");
+        ASSERT_TRUE (meter.meterValue != nullptr);
+        EXPECT_LE (meter.meterValue(), 0.0f);
+        expectEveryIdExists (processor, effects);
+    }
+
+    // Only the equaliser on still counts; strips above 16 ask the master's switches.
+    auto& state = processor.getParameterState();
+    for (std::size_t strip : { 3u, 16u, 40u })
+        EXPECT_FALSE (processor.hasActiveEffects (strip)) << strip;
+    state.getParameter ("mix.snareTop.fx.eq")->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (processor.hasActiveEffects (2));
+    EXPECT_FALSE (processor.hasActiveEffects (3));
+    state.getParameter ("master.fx.sat")->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (processor.hasActiveEffects (16));
+    EXPECT_TRUE (processor.hasActiveEffects (40));
+}
+
+TEST_F (DrumsProcessorTest, PiecePanelsFollowTheFamily)
+{
+    DrumsProcessor processor;
+    struct Case
+    {
+        Piece piece;
+        std::vector<const char*> titles;
+        std::vector<int> sizes;
+        std::vector<std::string> zones;
+    };
+    const Case cases[] {
+        { Piece::perc, { "Model", "Tuning", "Sound", "Strike", "Microphone", "Strike zones (MIDI note)" }, { 3, 1, 1, 1, 2, 2 }, { "56 Open", "54 Muted" } },
+        { Piece::kick, { "Model", "Tuning", "Head", "Strike", "Resonant Head", "Microphone", "Strike zones (MIDI note)" }, { 3, 2, 4, 2, 2, 3, 3 }, { "36 Hit", "35 Hit (2)", "34 Beater stays on head" } },
+        { Piece::snare, { "Model", "Tuning", "Head", "Strike", "Snare Wires", "Microphone", "Strike zones (MIDI note)" }, { 3, 2, 4, 2, 3, 3, -1 }, {} },
+        { Piece::tom3, { "Model", "Tuning", "Head", "Strike", "Microphone", "Strike zones (MIDI note)" }, { 3, 2, 4, 2, 3, -1 }, {} },
+        { Piece::hihat, { "Model", "Tuning", "Sound", "Strike", "Cymbal", "Microphone", "Strike zones (MIDI note)" }, { 3, 1, 1, 2, 3, 2, -1 }, {} },
+        { Piece::ride, { "Model", "Tuning", "Sound", "Strike", "Cymbal", "Microphone", "Strike zones (MIDI note)" }, { 3, 1, 1, 2, 2, 2, -1 }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        const auto panel = processor.describePiece (c.piece);
+        EXPECT_EQ (panel.title, pieceInfo (c.piece).name);
+        ASSERT_EQ (panel.sections.size(), c.titles.size()) << pieceInfo (c.piece).id;
+        for (std::size_t s = 0; s < c.titles.size(); ++s)
+        {
+            EXPECT_EQ (panel.sections[s].title, c.titles[s]) << pieceInfo (c.piece).id;
+            if (c.sizes[s] >= 0)
+            {
+                EXPECT_EQ (static_cast<int> (panel.sections[s].controls.size()), c.sizes[s]) << pieceInfo (c.piece).id << " " << c.titles[s];
+            }
+        }
+        if (!c.zones.empty())
+        {
+            std::vector<std::string> texts;
+            for (const auto& control : panel.sections.back().controls)
+                texts.push_back (control.text.toStdString());
+            EXPECT_EQ (texts, c.zones);
+        }
+        EXPECT_EQ (panel.sections[0].controls[2].kind, Control::status);
+        expectEveryIdExists (processor, panel);
+    }
+    const auto tom = processor.describePiece (Piece::tom1);
+    EXPECT_EQ (tom.sections[3].controls[1].tooltip, "Where the stick hits: center full and short, rim rich in overtones");
+    const auto crash = processor.describePiece (Piece::crash1);
+    EXPECT_EQ (crash.sections[3].controls[1].tooltip, "Where the stick hits: bell, bow, edge");
+}
+
+TEST_F (DrumsProcessorTest, ModelTextsDescribeWhatPlays)
+{
+    DrumsProcessor processor;
+    auto& state = processor.getParameterState();
+    const auto set = [&state] (const char* id, float plain)
+    {
+        auto* parameter = state.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+    set ("kick.model", 0.0f);
+    set ("kick.tune", 0.0f);
+    EXPECT_EQ (processor.describeModel (Piece::kick), "22x14.0\" Maple, head 55 Hz");
+    set ("crash1.model", 0.0f);
+    set ("crash1.weight", 1.0f);
+    EXPECT_EQ (processor.describeModel (Piece::crash1), "B20, 0.85 mm");
+    set ("perc.model", 0.0f);
+    set ("perc.tune", 0.0f);
+    EXPECT_EQ (processor.describeModel (Piece::perc), "545 Hz");
+    set ("perc.tune", 12.0f);
+    EXPECT_EQ (processor.describeModel (Piece::perc), "1090 Hz");
+    // The status line of the panel reads the same text.
+    EXPECT_EQ (processor.describePiece (Piece::perc).sections[0].controls[2].statusText(), "1090 Hz");
+}
+} // namespace

@@ -56,15 +56,16 @@ Render renderKit (int kit)
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
 
-    // The room responses load on a thread of their own; start once they are in and their fade is over.
+    // The room responses load on a thread of their own (the engines start with a one-sample impulse);
+    // start once they are in and their fade is over.
     auto& room = processor.getKit().getRoomStage();
-    for (int wait = 0; wait < 200000 && (room.currentResponseSize() == 0 || room.currentRoomResponseSize() == 0); ++wait)
+    for (int wait = 0; wait < 200000 && (room.currentResponseSize() <= 1 || room.currentRoomResponseSize() <= 1); ++wait)
     {
         buffer.clear();
         processor.processBlock (buffer, midi);
         std::this_thread::yield();
     }
-    EXPECT_GT (room.currentRoomResponseSize(), 0) << "kit " << kit;
+    EXPECT_GT (room.currentRoomResponseSize(), 1) << "kit " << kit;
     for (int k = 0; k < 20; ++k)
     {
         buffer.clear();

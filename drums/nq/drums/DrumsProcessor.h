@@ -48,6 +48,17 @@ public:
     /** The song library and player the player panel drives. */
     plugins::player::MidiPlayback& getMidiPlayback() noexcept { return playback; }
 
+    /** The global controls: room, overheads, room microphones, playing and master. Message thread. */
+    plugins::ui::PanelDescription describePanel() override;
+    /** A piece's inspector: its parameters by what they shape, the model's description and its notes. */
+    plugins::ui::PanelDescription describePiece (Piece piece);
+    /** One line on what the piece plays now: the recording, or the model's size, material and pitch. */
+    juce::String describeModel (Piece piece) const;
+    /** A strip's gate, transients, saturation and compressor with its reduction meter; 16 and up the master. */
+    plugins::ui::PanelDescription describeEffects (std::size_t strip);
+    /** Whether any of the strip's five effects is switched on. */
+    bool hasActiveEffects (std::size_t strip);
+
     /** Message thread: queues one hit for the next block; note clamped to 0..127, velocity to 0.05..1. */
     void audition (int note, float velocity) noexcept;
     /** Audio thread: one MIDI message to the kit. */

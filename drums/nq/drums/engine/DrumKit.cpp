@@ -1,5 +1,6 @@
 #include "nq/drums/engine/DrumKit.h"
 
+#include "nq/drums/content/BodyLibrary.h"
 #include "nq/drums/content/MeasurementLibrary.h"
 #include "nq/drums/content/SampleLibrary.h"
 #include "nq/drums/model/Cymbal.h"
@@ -38,14 +39,35 @@ DrumKit::DrumKit()
     for (const Piece piece : allPieces)
     {
         const auto p = index (piece);
+        bodyFlags[p] = BodyLibrary::load (piece) != nullptr;
         measuredData[p] = MeasurementLibrary::load (piece);
         if (measuredData[p] != nullptr)
             measured[p] = std::make_unique<MeasuredInstrument> (piece, *measuredData[p]);
-        current[p].store (measured[p] != nullptr ? static_cast<KitInstrument*> (measured[p].get()) : models[p].get(), std::memory_order_relaxed);
+        current[p].store (measured[p] != nullptr && !bodyFlags[p] ? static_cast<KitInstrument*> (measured[p].get()) : models[p].get(), std::memory_order_relaxed);
     }
 }
 
 DrumKit::~DrumKit() = default;
+
+void DrumKit::setKernelPath (dsp::modal::KernelPath path) noexcept
+{
+    for (auto& model : models)
+        model->setKernelPath (path);
+    for (auto& instrument : measured)
+        if (instrument != nullptr)
+            instrument->setKernelPath (path);
+    for (auto& instrument : sampled)
+        if (instrument != nullptr)
+            instrument->setKernelPath (path);
+}
+
+juce::String DrumKit::bodySource (Piece piece) const
+{
+    if (auto source = models[index (piece)]->bodySource(); source.isNotEmpty())
+        return source;
+    const auto data = BodyLibrary::load (piece);
+    return data != nullptr ? data->source : juce::String();
+}
 
 void DrumKit::prepare (double newSampleRate, int blockSize)
 {
@@ -105,7 +127,7 @@ void DrumKit::setSettings (const KitSettings& next) noexcept
     for (std::size_t p = 0; p < pieceCount; ++p)
     {
         // The recording plays when the user prefers it and there is one; every instrument stays configured.
-        const bool recording = measured[p] != nullptr && settings.pieces[p].preferMeasured;
+        const bool recording = measured[p] != nullptr && settings.pieces[p].preferMeasured && !bodyFlags[p];
         current[p].store (recording ? static_cast<KitInstrument*> (measured[p].get()) : models[p].get(), std::memory_order_relaxed);
         if (measured[p] != nullptr)
             measured[p]->configure (settings.pieces[p]);

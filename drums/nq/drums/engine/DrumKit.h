@@ -42,6 +42,8 @@ public:
     /** Chokes the cymbals; drums ring out. */
     void allNotesOff() noexcept;
     void reset() noexcept;
+    /** Pins every instrument's resonator loops to one compiled path; references and benchmarks use it. */
+    void setKernelPath (dsp::modal::KernelPath path) noexcept;
     /** Message thread: rebuilds the room responses when room or microphones changed. */
     void updateRoom (const RoomShape& room, const MicSetup& setup);
     /** Renders one chunk of at most the maximum block size into left and right (overwritten). */
@@ -54,12 +56,12 @@ public:
     /** The instrument strokes normally go to: the model, or the measured recording the piece plays. */
     KitInstrument& getInstrument (Piece piece) noexcept { return *current[index (piece)].load (std::memory_order_relaxed); }
     bool hasMeasurement (Piece piece) const noexcept { return measuredData[index (piece)] != nullptr; }
-    bool hasBodyFor (Piece) const noexcept { return false; }
+    bool hasBodyFor (Piece piece) const noexcept { return bodyFlags[index (piece)]; }
     bool hasSamplesFor (Piece piece) const noexcept { return sampled[index (piece)] != nullptr; }
     /** The credit of the piece's recorded samples; empty when it plays none. */
     juce::String samplesSource (Piece piece) const { return hasSamplesFor (piece) ? sampled[index (piece)]->bodySource() : juce::String(); }
     juce::String measurementSource (Piece piece) const { return hasMeasurement (piece) ? measuredData[index (piece)]->source : juce::String(); }
-    juce::String bodySource (Piece piece) const { return models[index (piece)]->bodySource(); }
+    juce::String bodySource (Piece piece) const;
     /** The largest velocity struck since the last reading; clears it. Any thread. */
     float readHit (Piece piece) noexcept { return hits[index (piece)].exchange (0.0f); }
     /** Samples since the piece last sounded, capped at the ring length. */
@@ -89,6 +91,7 @@ private:
     std::array<std::unique_ptr<SampledCymbal>, pieceCount> sampled; ///< cymbals with recorded samples, else null
     std::array<std::shared_ptr<const MeasuredPiece>, pieceCount> measuredData; ///< null when the piece has none
     std::array<std::unique_ptr<MeasuredInstrument>, pieceCount> measured; ///< present with measured data
+    std::array<bool, pieceCount> bodyFlags {}; ///< a measured body file exists: the model plays, never the recording
     std::array<std::atomic<KitInstrument*>, pieceCount> current {}; ///< the model or the measured instrument; the editor reads it
     std::array<Calibration, pieceCount> calibration {};
     std::array<int, pieceCount> silence {};

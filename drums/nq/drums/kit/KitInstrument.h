@@ -3,6 +3,8 @@
 #include "nq/drums/kit/NoteZones.h"
 #include "nq/drums/kit/PieceSettings.h"
 
+#include <nq/dsp/modal/ModalKernels.h>
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -71,6 +73,9 @@ public:
 
     /** Credit text of the measured body or samples played; empty when none. Message thread. */
     virtual juce::String bodySource() const { return {}; }
+
+    /** Chooses the compiled loops of every resonator it holds; tests and benchmarks pin one path. */
+    virtual void setKernelPath (dsp::modal::KernelPath) noexcept {}
 
     /** Whether it still sounds; only active instruments are rendered. */
     virtual bool isActive() const = 0;

@@ -15,7 +15,6 @@ bool highCutRuns (const EffectSettings& s) noexcept { return s.eqHighCut < 19900
 
 float coefficientFor (double seconds, double sampleRate) noexcept { return static_cast<float> (std::exp (-1.0 / (seconds * sampleRate))); }
 
-float decibels (float e) noexcept { return 20.0f * std::log10 (std::max (e, 1e-5f)); }
 } // namespace
 
 void ChannelEffects::prepare (double newSampleRate, int blockSize)
@@ -222,6 +221,8 @@ void ChannelEffects::processTransient (float* left, float* right, int numSamples
 {
     const float a = 2.0f * settings.transAttack;
     const float s = 2.0f * settings.transSustain;
+    const bool shaping = a != 0.0f || s != 0.0f;
+    constexpr float maxOctaves = 18.0f / 6.0205999f; // 18 dB
     auto follow = [] (float& e, float v, float rising, float falling)
     { e = v + (e - v) * (e < v ? rising : falling); };
     for (int k = 0; k < numSamples; ++k)
@@ -232,9 +233,15 @@ void ChannelEffects::processTransient (float* left, float* right, int numSamples
         follow (fast, v, coefficient1ms, coefficient400ms);
         follow (slowAttack, v, coefficient20ms, coefficient400ms);
         follow (shortRelease, v, coefficient1ms, coefficient40ms);
-        const float lf = decibels (fast);
-        const float db = std::clamp (a * (lf - decibels (slowAttack)) + s * (lf - decibels (shortRelease)), -18.0f, 18.0f);
-        const float target = std::pow (10.0f, db / 20.0f);
+        // The gain in octaves of amplitude: two logarithms of level ratios and one power of two
+        // instead of three decibel readings and a power of ten. At zero amounts the target is 1.
+        float target = 1.0f;
+        if (shaping)
+        {
+            const float f = std::max (fast, 1e-5f);
+            const float octaves = a * std::log2 (f / std::max (slowAttack, 1e-5f)) + s * std::log2 (f / std::max (shortRelease, 1e-5f));
+            target = std::exp2 (std::clamp (octaves, -maxOctaves, maxOctaves));
+        }
         transientGain = target + (transientGain - target) * coefficient2ms;
         left[k] *= transientGain;
         if (right != nullptr)

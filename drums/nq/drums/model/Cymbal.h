@@ -21,6 +21,11 @@ public:
 
     void prepare (double sampleRate) override;
     void reset() override;
+    void setKernelPath (dsp::modal::KernelPath path) noexcept override
+    {
+        dense.setKernelPath (path);
+        bellBank.setKernelPath (path);
+    }
     void configure (const PieceSettings& settings) override;
     void setReference (const PieceSettings& reference) override;
     void strike (const Strike& strike) override;

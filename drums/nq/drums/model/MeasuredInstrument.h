@@ -18,6 +18,7 @@ public:
 
     void prepare (double sampleRate) override { voice.prepare (sampleRate); }
     void reset() override { voice.reset(); }
+    void setKernelPath (dsp::modal::KernelPath path) noexcept override { voice.setKernelPath (path); }
     void configure (const PieceSettings& settings) override;
     void strike (const Strike& strike) override;
     void render (const PieceBuffers& buffers, int numSamples) override;

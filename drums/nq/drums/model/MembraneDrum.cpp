@@ -1,5 +1,8 @@
 #include "nq/drums/model/MembraneDrum.h"
 
+#include "nq/drums/content/BodyLibrary.h"
+#include "nq/drums/model/MembraneSetup.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,6 +29,10 @@ bool isMetal (ShellMaterial material) noexcept
 MembraneDrum::MembraneDrum (Family f, int index) : family (f), tomIndex (f == Family::tom ? std::clamp (index, 0, 3) : 0)
 {
     model = modelFor (0);
+    const Piece piece = family == Family::kick ? Piece::kick : (family == Family::snare ? Piece::snare : static_cast<Piece> (static_cast<int> (Piece::tom1) + tomIndex));
+    bodyData = BodyLibrary::load (piece);
+    if (family == Family::kick)
+        secondBodyData = BodyLibrary::load (piece, "mirvale");
 }
 
 DrumModel MembraneDrum::modelFor (int index) const noexcept
@@ -44,6 +51,7 @@ DrumModel MembraneDrum::modelFor (int index) const noexcept
 void MembraneDrum::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    prepareBodies();
     prepareBesselTable();
     membraneBank.prepare (sampleRate, maxMembraneModes);
     shellBank.prepare (sampleRate, 12);
@@ -73,42 +81,9 @@ void MembraneDrum::configure (const PieceSettings& newSettings)
     settings = newSettings;
     configured = true;
     model = modelFor (settings.model);
+    configureBodies();
 
-    const HeadData& batter = headData (settings.head < 0 ? model.batterHead : selectableHeads()[static_cast<std::size_t> (std::min (settings.head, 4))]);
-    const HeadData& resonant = headData (model.resonantHead);
-
-    spec.radius = 0.5 * model.diameter * 0.0254;
-    spec.depth = model.depth * 0.0254;
-    const double batterHz = model.tuning * std::exp2 (settings.tune / 12.0);
-    const double resonantHz = model.tuning * model.resonantRatio * std::exp2 ((settings.tune + settings.resoTune) / 12.0);
-    // The head's thickness in mm stands in for its surface density.
-    spec.batterDensity = batter.thickness;
-    spec.batterTension = tensionForFundamental (batterHz, spec.radius, spec.batterDensity);
-    spec.batterLoss = batter.damping;
-    spec.batterHighLoss = batter.highDamping * (1.4 - 0.8 * model.brightness);
-    spec.resonantDensity = resonant.thickness;
-    spec.resonantTension = tensionForFundamental (resonantHz, spec.radius, spec.resonantDensity);
-    spec.resonantLoss = resonant.damping;
-    spec.resonantHighLoss = resonant.highDamping;
-    spec.damping = std::clamp (static_cast<double> (settings.muffling) + model.muffling, 0.0, 1.5);
-    spec.decay = settings.decay;
-    spec.wireDamping = family == Family::snare && settings.wires ? 6.0 + 10.0 * settings.wireTension : 0.0;
-    spec.portRadius = family == Family::kick && settings.port ? 0.005 * settings.portSize : 0.0;
-    spec.strikePosition = 0.05 + 0.85 * settings.strike;
-    if (family == Family::kick)
-    {
-        spec.batterMicPosition = 0.1 + 0.4 * settings.micPosition;
-        spec.resonantMicPosition = 0.45;
-        spec.batterMicDistance = 0.08 + 0.01 * settings.micDistance;
-        spec.resonantMicDistance = 0.2;
-    }
-    else
-    {
-        spec.batterMicPosition = 0.1 + 0.8 * settings.micPosition;
-        spec.resonantMicPosition = 0.35;
-        spec.batterMicDistance = 0.01 * settings.micDistance;
-        spec.resonantMicDistance = 0.06;
-    }
+    spec = membraneSpecFor (family, model, settings, false);
 
     modes = computeMembraneModes (spec);
     appliedPitchOffset = 0.0;
@@ -222,6 +197,11 @@ float MembraneDrum::random() noexcept
 
 void MembraneDrum::strike (const Strike& stroke)
 {
+    if (bodyData != nullptr)
+    {
+        strikeBody (stroke);
+        return;
+    }
     const double spread = 0.2 + 0.8 * settings.variation;
     angleOffset = positionOffset = 0.0;
     if (family != Family::kick)
@@ -316,6 +296,8 @@ void MembraneDrum::applyGlide() noexcept
 
 void MembraneDrum::reset()
 {
+    body.reset();
+    secondBody.reset();
     membraneBank.reset();
     shellBank.reset();
     headContact.reset();
@@ -337,10 +319,22 @@ void MembraneDrum::render (const PieceBuffers& buffers, int numSamples)
     const float secondWeight = family == Family::kick ? 6.0f : 1.0f;
     const bool withWires = family == Family::snare && settings.wires;
 
+    if (body.isActive())
+        body.render (buffers.close, buffers.second, buffers.far, numSamples);
+    if (secondBody.isActive())
+        secondBody.render (buffers.close, buffers.second, buffers.far, numSamples);
+    const bool bodiesActive = body.isActive() || secondBody.isActive();
+    const bool modelQuiet = !headContact.isActive() && !rimContact.isActive() && !(withWires && wires.isActive()) && dense.energy() <= 1e-9f && membraneBank.outputEnergy() + shellBank.outputEnergy() <= 1e-12f;
+    if (bodyData != nullptr && !driven && modelQuiet)
+    {
+        active = bodiesActive;
+        return;
+    }
+
     for (int offset = 0; offset < numSamples; offset += 32)
         renderModel (buffers, offset, std::min (32, numSamples - offset), driveGain, secondWeight, withWires, driven);
 
-    active = membraneBank.outputEnergy() + shellBank.outputEnergy() > 1e-12f || headContact.isActive() || rimContact.isActive() || (withWires && wires.isActive()) || dense.energy() > 1e-9f;
+    active = membraneBank.outputEnergy() + shellBank.outputEnergy() > 1e-12f || headContact.isActive() || rimContact.isActive() || (withWires && wires.isActive()) || dense.energy() > 1e-9f || body.isActive() || secondBody.isActive();
 }
 
 void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, float driveGain, float secondWeight, bool withWires, bool driven) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/drums/body/ModalBody.h"
 #include "nq/drums/kit/Catalogs.h"
 #include "nq/drums/kit/KitInstrument.h"
 #include "nq/drums/model/DenseResonator.h"
@@ -8,6 +9,9 @@
 #include "nq/drums/model/StickContact.h"
 
 #include <nq/dsp/modal/ModalBank.h>
+
+#include <memory>
+#include <vector>
 
 namespace nq::drums
 {
@@ -27,6 +31,18 @@ public:
     void strike (const Strike& strike) override;
     void render (const PieceBuffers& buffers, int numSamples) override;
     bool isActive() const override { return active; }
+    void setKernelPath (dsp::modal::KernelPath path) noexcept override;
+    int bodyVariant() const override { return variant; }
+    juce::String bodySource() const override;
+
+    /** Whether a measured body was found for the drum; strokes then play it. */
+    bool hasBody() const noexcept { return bodyData != nullptr; }
+    const ModalBody& playingBody() const noexcept { return variant == 1 ? secondBody : body; }
+    /** Strike positions coloured on the body: the base, then up to three slots (-1 when empty). */
+    float getBasePosition() const noexcept { return basePosition; }
+    float getSlotPosition (int slot) const noexcept { return colourSlots[static_cast<std::size_t> (slot)].position; }
+    /** How often the body morph ran; what tests count. */
+    int getMorphCount() const noexcept { return morphCount; }
 
     const DrumModel& getModel() const noexcept { return model; }
     const MembraneModes& getModes() const noexcept { return modes; }
@@ -43,6 +59,13 @@ public:
 
 private:
     void rebuildShell (double strength) noexcept;
+    void configureBodies() noexcept;
+    void applyMorph() noexcept;
+    void prepareBodies();
+    void strikeBody (const Strike& strike) noexcept;
+    int variantFor (int modelIndex) const noexcept;
+    ModalBody& playing() noexcept { return variant == 1 ? secondBody : body; }
+    const BodyData* playingData() const noexcept { return variant == 1 ? secondBodyData.get() : bodyData.get(); }
     void applyGlide() noexcept;
     void applyPress() noexcept;
     float random() noexcept;
@@ -56,6 +79,24 @@ private:
     PieceSettings settings;
     PieceSettings reference;
     bool hasReference = false;
+
+    // The measured body: its morph, computed only when a setting that shapes it changes, and the
+    // colours of the strike positions the note map offers besides the base one.
+    struct ColourSlot
+    {
+        float position = -1.0f;
+        float gain = 1.0f;
+        std::vector<float> levels;
+    };
+    std::shared_ptr<const BodyData> bodyData, secondBodyData;
+    ModalBody body, secondBody;
+    int variant = 0;
+    PieceSettings morphedSettings, morphedReference;
+    bool morphValid = false;
+    int morphCount = 0;
+    std::vector<float> pitchRatios, decayRatios, levelRatios, scratchPitch, scratchDecay;
+    std::array<ColourSlot, 3> colourSlots {};
+    float basePosition = -1.0f;
 
     DrumModel model {};
     MembraneSpec spec {};

@@ -16,6 +16,7 @@ class Percussion final : public KitInstrument
 public:
     void prepare (double sampleRate) override;
     void reset() override;
+    void setKernelPath (dsp::modal::KernelPath path) noexcept override { bank.setKernelPath (path); }
     void configure (const PieceSettings& settings) override;
     void strike (const Strike& strike) override;
     void render (const PieceBuffers& buffers, int numSamples) override;

@@ -70,6 +70,7 @@ public:
     /** Adds the free ring to the output. */
     void renderBlock (float* output, int numSamples) noexcept;
     void reset() noexcept { bank.reset(); }
+    void setKernelPath (dsp::modal::KernelPath path) noexcept { bank.setKernelPath (path); }
 
 private:
     void rebuild (double detune, double damping) noexcept;
