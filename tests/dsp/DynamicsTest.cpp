@@ -309,3 +309,31 @@ TEST (Compressor, DetectorFrequencyAboveTheLimitIsHeldAtItsMaximum)
     EXPECT_EQ (l1, l2);
 }
 } // namespace
+
+TEST (EnvelopeFollower, BlockGivesExactlyTheSampleBySampleValues)
+{
+    // Rising and falling inputs in turn (noise), instantaneous sides included.
+    const double times[][2] = { { 10.0, 100.0 }, { 0.0, 50.0 }, { 1.0, 0.0 }, { 0.0, 0.0 } };
+    for (const auto& t : times)
+    {
+        EnvelopeFollower perSample, inBlocks;
+        for (auto* f : { &perSample, &inBlocks })
+        {
+            f->prepare (48000.0);
+            f->setAttackMs (t[0]);
+            f->setReleaseMs (t[1]);
+        }
+        for (const std::size_t n : { 64u, 1u, 0u, 500u })
+        {
+            auto values = sig::noise (n, 1.0f, static_cast<std::uint32_t> (n + 3));
+            for (auto& v : values)
+                v = std::abs (v);
+            auto expected = values;
+            for (auto& v : expected)
+                v = perSample.processSample (v);
+            inBlocks.process (values);
+            ASSERT_EQ (values, expected) << t[0] << "/" << t[1] << " ms, " << n << " samples";
+            ASSERT_EQ (inBlocks.getCurrentValue(), perSample.getCurrentValue());
+        }
+    }
+}

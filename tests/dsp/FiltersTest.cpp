@@ -229,3 +229,36 @@ TEST (AutoFilter, OppositeStereoPhaseMovesTheCutoffsApart)
     EXPECT_GT (secondHalf (r), 1.5f * secondHalf (l));
 }
 } // namespace
+
+TEST (StateVariableFilter, FourSideBySideGiveExactlyTheirOwnLowPass)
+{
+    // Four different filters (one in band-pass mode: the lanes give low-pass
+    // all the same), lengths with and without a remainder of four, and the
+    // states carried from one call to the next.
+    const double cutoffs[] = { 80.0, 1000.0, 5000.0, 19000.0 };
+    const float resonances[] = { 0.0f, 0.5f, 0.9f, 1.0f };
+    StateVariableFilter together[4], alone[4];
+    for (int k = 0; k < 4; ++k)
+        for (auto* f : { &together[k], &alone[k] })
+        {
+            f->prepare (48000.0);
+            f->setCutoff (cutoffs[k], resonances[k]);
+        }
+    together[2].setMode (StateVariableFilter::Mode::bandPass);
+    std::uint32_t seed = 1;
+    for (const std::size_t n : { 32u, 7u, 1u, 0u, 33u, 64u })
+    {
+        std::vector<float> x[4], expected[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            x[k] = sig::noise (n, 1.0f, seed++);
+            expected[k] = x[k];
+            for (auto& v : expected[k])
+                v = alone[k].processSample (v);
+        }
+        StateVariableFilter::processLowPassFour ({ &together[0], &together[1], &together[2], &together[3] },
+                                                 { x[0].data(), x[1].data(), x[2].data(), x[3].data() }, n);
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ (x[k], expected[k]) << "filter " << k << ", " << n << " samples";
+    }
+}

@@ -191,3 +191,70 @@ TEST (Adsr, NoteOnDuringReleaseRestartsFromTheCurrentValue)
     EXPECT_NEAR (env.nextValue(), 0.5f, 1.0e-5f);
     EXPECT_EQ (env.getStage(), Adsr::Attack);
 }
+
+TEST (Oscillator, BlocksGiveExactlyTheSampleBySampleValues)
+{
+    // Every waveform (and an unknown one) in uneven blocks, with a frequency
+    // change between blocks: the block path must not drift from nextSample.
+    const std::size_t blocks[] = { 1, 31, 7, 64, 1, 200, 3 };
+    for (const int w : { 0, 1, 2, 3, 7 })
+    {
+        Oscillator perSample, inBlocks;
+        for (auto* o : { &perSample, &inBlocks })
+        {
+            o->prepare (48000.0);
+            o->setWaveform (static_cast<Waveform> (w));
+            o->setFrequency (1234.5);
+        }
+        double hz = 1234.5;
+        for (const auto n : blocks)
+        {
+            std::vector<float> block (n);
+            inBlocks.process (block);
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ (block[i], perSample.nextSample()) << "waveform " << w << ", block " << n << ", sample " << i;
+            hz *= 1.37;
+            perSample.setFrequency (hz);
+            inBlocks.setFrequency (hz);
+        }
+    }
+}
+
+TEST (Adsr, BlocksGiveExactlyTheSampleBySampleValues)
+{
+    // Blocks that straddle every stage change: attack into decay, decay into
+    // sustain, a note-off into the release and the release into idle.
+    struct Case
+    {
+        double attackMs, decayMs, releaseMs;
+        float sustain;
+    };
+    const Case cases[] = { { 1.0, 2.0, 3.0, 0.5f }, { 0.0, 0.0, 0.0, 0.0f }, { 0.7, 5.0, 0.4, 1.0f }, { 2.0, 1.0, 2.0, 0.0f } };
+    for (const auto& c : cases)
+    {
+        Adsr perSample, inBlocks;
+        for (auto* e : { &perSample, &inBlocks })
+        {
+            e->prepare (48000.0);
+            e->setAttackMs (c.attackMs);
+            e->setDecayMs (c.decayMs);
+            e->setReleaseMs (c.releaseMs);
+            e->setSustainLevel (c.sustain);
+            e->noteOn();
+        }
+        for (const std::size_t n : { 13u, 50u, 1u, 120u, 77u, 300u, 9u, 64u })
+        {
+            if (n == 300u)
+            {
+                perSample.noteOff();
+                inBlocks.noteOff();
+            }
+            std::vector<float> block (n, -1.0f);
+            inBlocks.process (block);
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ (block[i], perSample.nextValue()) << c.attackMs << " ms attack, block " << n << ", sample " << i;
+            ASSERT_EQ (inBlocks.getStage(), perSample.getStage());
+        }
+        EXPECT_EQ (inBlocks.getStage(), Adsr::Idle);
+    }
+}

@@ -1,11 +1,16 @@
 #include "EffectTesting.h"
 
 #include "nq/plugins/instruments/SubtractiveSynthProcessor.h"
+#include "nq/plugins/instruments/SynthEngine.h"
 #include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace nq::test::effects;
 using nq::plugins::SubtractiveSynthProcessor;
@@ -240,4 +245,178 @@ TEST (SubtractiveSynth, PrepareAtTheSameRateKeepsNotesAndANewRateSilencesThem)
     prepare (*synth, 44100.0, 512);
     EXPECT_EQ (synth->countActiveVoices(), 0);
     EXPECT_EQ (render (*synth, {}, 512).getMagnitude (0, 0, 512), 0.0f);
+}
+
+namespace
+{
+/** The voice written the plain way, one sample at a time, with every control value worked out
+    afresh at each control step: the rendered voice must match it to the bit. */
+struct PlainVoice
+{
+    nq::dsp::generators::Oscillator osc1, osc2;
+    nq::dsp::filters::StateVariableFilter filter;
+    nq::dsp::envelopes::Adsr amp, filterEnv;
+    double rate = 48000.0, noteHz = 440.0, bend = 0.0, modDepth = 0.0, vibratoPhase = 0.0;
+    float velocity = 1.0f;
+
+    void prepare (double newRate)
+    {
+        rate = newRate;
+        osc1.prepare (rate);
+        osc2.prepare (rate);
+        filter.prepare (rate);
+        amp.prepare (rate);
+        filterEnv.prepare (rate);
+    }
+
+    void apply (const nq::plugins::SynthParameters& p)
+    {
+        osc1.setWaveform ((nq::dsp::generators::Waveform)(int)p.osc1Wave->load());
+        osc2.setWaveform ((nq::dsp::generators::Waveform)(int)p.osc2Wave->load());
+        osc1.setFrequency (noteHz);
+        osc2.setFrequency (noteHz * std::pow (2.0, (double)p.osc2Detune->load() / 1200.0));
+        amp.setAttackMs (p.ampAttack->load());
+        amp.setDecayMs (p.ampDecay->load());
+        amp.setSustainLevel (p.ampSustain->load());
+        amp.setReleaseMs (p.ampRelease->load());
+        filterEnv.setAttackMs (p.filterAttack->load());
+        filterEnv.setDecayMs (p.filterDecay->load());
+        filterEnv.setSustainLevel (p.filterSustain->load());
+        filterEnv.setReleaseMs (p.filterRelease->load());
+    }
+
+    void render (const nq::plugins::SynthParameters& p, float* out, int n)
+    {
+        if (!amp.isActive())
+            return;
+        apply (p);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = osc1.nextSample() * (1.0f - p.oscMix->load()) + osc2.nextSample() * p.oscMix->load();
+            const auto e = filterEnv.nextValue();
+            if (i % 32 == 0)
+            {
+                filter.setCutoff ((double)(p.cutoff->load() * std::exp2 (p.filterEnvAmount->load() * e)), p.resonance->load());
+                vibratoPhase += 32 * 5.5 / rate;
+                vibratoPhase -= std::floor (vibratoPhase);
+                const auto ratio = std::pow (2.0, (0.5 * modDepth * std::sin (2.0 * juce::MathConstants<double>::pi * vibratoPhase) + bend) / 12.0);
+                osc1.setFrequency (ratio * noteHz);
+                osc2.setFrequency (std::pow (2.0, (double)p.osc2Detune->load() / 1200.0) * ratio * noteHz);
+            }
+            out[i] += amp.nextValue() * filter.processSample (x) * velocity;
+        }
+    }
+};
+} // namespace
+
+TEST (SubtractiveSynth, VoiceRendersExactlyThePlainPerSampleVoice)
+{
+    // Settings held, then changed between blocks (cutoff, detune, resonance, wheels, waveforms),
+    // blocks of odd lengths, a new sample rate with the same cutoff, and a release to the end.
+    std::array<std::atomic<float>, 16> values;
+    const float defaults[] = { 1, 1, 7, 0.5f, 2000, 0.2f, 2, 5, 100, 0.8f, 200, 5, 300, 0.3f, 300, -9 };
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = defaults[i];
+    nq::plugins::SynthParameters p { &values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6], &values[7],
+                                     &values[8], &values[9], &values[10], &values[11], &values[12], &values[13], &values[14], &values[15] };
+
+    nq::plugins::SynthVoice voice (p);
+    nq::plugins::SynthSound sound;
+    PlainVoice plain;
+    const auto prepareBoth = [&] (double rate)
+    {
+        voice.setCurrentPlaybackSampleRate (rate);
+        plain.prepare (rate);
+    };
+    prepareBoth (48000.0);
+    voice.startNote (57, 0.8f, &sound, 8192);
+    plain.noteHz = 440.0 * std::pow (2.0, -12 / 12.0);
+    plain.velocity = 0.8f;
+    plain.apply (p);
+    plain.amp.noteOn();
+    plain.filterEnv.noteOn();
+
+    struct Step
+    {
+        int samples;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps {
+        { 256, {} },
+        { 37, {} },
+        { 1, [&] { values[4] = 800.0f; } },
+        { 300, [&] { values[2] = -30.0f; values[5] = 0.9f; } },
+        { 64, [&] { voice.pitchWheelMoved (12000); plain.bend = (12000 - 8192) / 8192.0 * 2.0; } },
+        { 5000, [&] { voice.controllerMoved (1, 90); plain.modDepth = 90 / 127.0; } },
+        { 700, [&] { voice.controllerMoved (1, 0); plain.modDepth = 0.0; values[0] = 2; values[1] = 3; } },
+        { 480, [&] { voice.pitchWheelMoved (8192); plain.bend = 0.0; values[0] = 0; values[6] = 0.0f; } },
+        // without the envelope the cutoff stays the same at the new rate: the filter must still be set anew
+        { 333, [&] { prepareBoth (44100.0); voice.startNote (57, 0.8f, &sound, 8192); plain.amp.noteOn(); plain.filterEnv.noteOn(); } },
+        { 20000, [&] { voice.stopNote (0.0f, true); plain.amp.noteOff(); plain.filterEnv.noteOff(); } },
+    };
+    for (const auto& step : steps)
+    {
+        if (step.change)
+            step.change();
+        juce::AudioBuffer<float> rendered (2, step.samples);
+        rendered.clear();
+        std::vector<float> expected ((size_t)step.samples, 0.0f);
+        voice.renderNextBlock (rendered, 0, step.samples);
+        plain.render (p, expected.data(), step.samples);
+        for (int i = 0; i < step.samples; ++i)
+        {
+            ASSERT_EQ (rendered.getSample (0, i), expected[(size_t)i]) << "block of " << step.samples << ", sample " << i;
+            ASSERT_EQ (rendered.getSample (1, i), expected[(size_t)i]);
+        }
+    }
+    EXPECT_FALSE (plain.amp.isActive());
+    EXPECT_EQ (voice.getCurrentlyPlayingNote(), -1);
+}
+
+TEST (SubtractiveSynth, EngineRunsVoicesSideBySideExactlyAsVoiceAfterVoice)
+{
+    // 1, 2, 5 and 9 voices: one lone filter, a group of four with empty lanes, a full group
+    // and remainders; the sum in the framework's voice order, in blocks of odd lengths.
+    std::array<std::atomic<float>, 16> values;
+    const float defaults[] = { 1, 2, 13, 0.4f, 900, 0.7f, 1.5f, 3, 40, 0.6f, 30, 2, 80, 0.2f, 50, 0 };
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = defaults[i];
+    nq::plugins::SynthParameters p { &values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6], &values[7],
+                                     &values[8], &values[9], &values[10], &values[11], &values[12], &values[13], &values[14], &values[15] };
+
+    for (const int voices : { 1, 2, 5, 9 })
+    {
+        nq::plugins::SynthEngine engine;
+        for (int i = 0; i < voices; ++i)
+            engine.addVoice (new nq::plugins::SynthVoice (p));
+        engine.addSound (new nq::plugins::SynthSound());
+        engine.setCurrentPlaybackSampleRate (44100.0);
+
+        std::vector<PlainVoice> plain ((size_t)voices);
+        juce::MidiBuffer notes;
+        for (int i = 0; i < voices; ++i)
+        {
+            const auto note = 40 + 5 * i;
+            notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)(60 + i)), 0);
+            auto& v = plain[(size_t)i];
+            v.prepare (44100.0);
+            v.noteHz = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+            v.velocity = juce::MidiMessage::noteOn (1, note, (juce::uint8)(60 + i)).getFloatVelocity();
+            v.apply (p);
+            v.amp.noteOn();
+            v.filterEnv.noteOn();
+        }
+        for (const int n : { 100, 64, 3, 257 })
+        {
+            juce::AudioBuffer<float> rendered (1, n);
+            rendered.clear();
+            engine.renderNextBlock (rendered, notes, 0, n);
+            notes.clear();
+            std::vector<float> expected ((size_t)n, 0.0f);
+            for (auto& v : plain)
+                v.render (p, expected.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (rendered.getSample (0, i), expected[(size_t)i]) << voices << " voices, block of " << n << ", sample " << i;
+        }
+    }
 }

@@ -12,7 +12,7 @@ namespace nq::dsp::analysis
 class Fft
 {
 public:
-    /** Builds the bit-reversal table and the size / 2 twiddle factors. A size
+    /** Builds the bit-reversal table and the twiddle factors of every pass. A size
         that is not a power of two (or below 2) is raised to the next one. */
     explicit Fft (std::size_t size);
 
@@ -27,6 +27,6 @@ private:
 
     std::size_t n;
     std::vector<std::size_t> bitReversed;
-    std::vector<std::complex<double>> twiddles;
+    std::vector<std::complex<double>> stageTwiddles; // each pass's twiddles in the order it reads them
 };
 } // namespace nq::dsp::analysis

@@ -2,6 +2,7 @@
 #include "nq/dsp/core/Preconditions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace nq::dsp::dynamics
@@ -60,43 +61,76 @@ void Compressor::process (std::span<float> left, std::span<float> right,
     // the margin covers the rounding of the level in dB.
     const float kneeStartDb = computer.getThresholdDb() - 0.5f * computer.getKneeDb();
     const float quietBelow = kneeStartDb > -99.0f ? std::pow (10.0f, 0.05f * kneeStartDb) * 0.999f : 0.0f;
-    const std::size_t length = ringLeft.size();
     const std::size_t n = left.size();
     NQ_DSP_EXPECTS (right.size() >= n && keyLeft.size() >= n && keyRight.size() >= n);
 
-    for (std::size_t j = 0; j < n; ++j)
+    // A chunk at a time, in passes: the reductions the key asks for, the
+    // follower over them, the gains, then the audio. Only the follower
+    // carries from sample to sample, so the logarithms and powers of one
+    // pass do not wait on each other.
+    // Local copies: the library calls in the loops could (for all the compiler
+    // knows) change the members, which would redo 1 / ratio on every sample.
+    const GainComputer curve = computer;
+    const float wetMix = mix;
+    std::array<float, chunkLength> work;
+    for (std::size_t start = 0; start < n; start += chunkLength)
     {
-        float kL = keyLeft[j];
-        float kR = keyRight[j];
-        if (filtered)
-            detector.processSample (kL, kR);
-        const float p = std::max (std::abs (kL), std::abs (kR));
-        float reduction = -0.0f; // what the computer gives below the knee
-        if (!(p < quietBelow))
+        const std::size_t m = std::min (chunkLength, n - start);
+        for (std::size_t j = 0; j < m; ++j)
         {
-            const float levelDb = p > 0.0f ? std::max (20.0f * std::log10 (p), -100.0f) : -100.0f;
-            reduction = -computer.computeGainReductionDb (levelDb);
+            float kL = keyLeft[start + j];
+            float kR = keyRight[start + j];
+            if (filtered)
+                detector.processSample (kL, kR);
+            const float p = std::max (std::abs (kL), std::abs (kR));
+            float reduction = -0.0f; // what the computer gives below the knee
+            if (!(p < quietBelow))
+            {
+                const float levelDb = p > 0.0f ? std::max (20.0f * std::log10 (p), -100.0f) : -100.0f;
+                reduction = -curve.computeGainReductionDb (levelDb);
+            }
+            work[j] = reduction;
         }
-        const float e = follower.processSample (reduction);
+        follower.process (std::span (work.data(), m));
+        for (std::size_t j = 0; j < m; ++j)
+        {
+            const float e = work[j];
+            // pow(10, -0) is exactly 1: no reduction needs no pow.
+            const float wet = e == 0.0f ? makeup : e < 100.0f ? std::pow (10.0f, -0.05f * e) * makeup
+                                                              : 0.0f;
+            // At full mix the wet gain is used as it is, so the result is bit-exact
+            // with a compressor that has no mix control.
+            work[j] = wetMix >= 1.0f ? wet : (wet - 1.0f) * wetMix + 1.0f;
+        }
+        applyGains (left.subspan (start, m), right.subspan (start, m), std::span (work.data(), m));
+    }
+    currentReductionDb = -follower.getCurrentValue();
+}
 
+void Compressor::applyGains (std::span<float> left, std::span<float> right, std::span<const float> gains) noexcept
+{
+    const std::size_t m = gains.size();
+    if (maxLookahead == 0)
+    {
+        // A one-sample ring is written and read at the same place: no delay.
+        for (std::size_t j = 0; j < m; ++j)
+        {
+            left[j] *= gains[j];
+            right[j] *= gains[j];
+        }
+        return;
+    }
+    const std::size_t length = ringLeft.size();
+    for (std::size_t j = 0; j < m; ++j)
+    {
         ringLeft[writePosition] = left[j];
         ringRight[writePosition] = right[j];
         const std::size_t readPosition =
             writePosition >= lookahead ? writePosition - lookahead : writePosition + length - lookahead;
-        const float delayedLeft = ringLeft[readPosition];
-        const float delayedRight = ringRight[readPosition];
+        left[j] = ringLeft[readPosition] * gains[j];
+        right[j] = ringRight[readPosition] * gains[j];
         writePosition = writePosition + 1 == length ? 0 : writePosition + 1;
-
-        // pow(10, -0) is exactly 1: no reduction needs no pow.
-        const float wet = e == 0.0f ? makeup : e < 100.0f ? std::pow (10.0f, -0.05f * e) * makeup
-                                                          : 0.0f;
-        // At full mix the wet gain is used as it is, so the result is bit-exact
-        // with a compressor that has no mix control.
-        const float g = mix >= 1.0f ? wet : (wet - 1.0f) * mix + 1.0f;
-        left[j] = delayedLeft * g;
-        right[j] = delayedRight * g;
     }
-    currentReductionDb = -follower.getCurrentValue();
 }
 
 void Compressor::process (std::span<float> left, std::span<float> right) noexcept

@@ -61,6 +61,11 @@ public:
     void process (std::span<float> left, std::span<float> right) noexcept;
 
 private:
+    static constexpr std::size_t chunkLength = 64;
+
+    /** The audio through the look-ahead ring, times one gain per sample. */
+    void applyGains (std::span<float> left, std::span<float> right, std::span<const float> gains) noexcept;
+
     GainComputer computer;
     EnvelopeFollower follower;
     DetectorHighPass detector;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 namespace nq::dsp::dynamics
 {
 /** One-pole smoother with separate coefficients for a rising and a falling
@@ -26,6 +28,10 @@ public:
         value = (1.0f - c) * x + c * value;
         return value;
     }
+
+    /** processSample over the values in place, without a branch per sample
+        (a noisy input switches between rising and falling unpredictably). */
+    void process (std::span<float> values) noexcept;
 
     float getCurrentValue() const noexcept { return value; }
     double getSampleRate() const noexcept { return sampleRate; }

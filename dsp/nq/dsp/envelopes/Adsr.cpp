@@ -74,4 +74,80 @@ float Adsr::nextValue() noexcept
         default: return value;
     }
 }
+
+void Adsr::process (std::span<float> out) noexcept
+{
+    // Stage by stage, each segment's step worked out once rather than per sample.
+    std::size_t i = 0;
+    const std::size_t n = out.size();
+    while (i < n)
+    {
+        switch (stage)
+        {
+            case Attack:
+            {
+                const float rate = rateForMs (attackMs);
+                for (; i < n; ++i)
+                {
+                    const float v = value + rate;
+                    if (v >= 1.0f)
+                    {
+                        value = 1.0f;
+                        stage = Decay;
+                        out[i++] = 1.0f;
+                        break;
+                    }
+                    value = v;
+                    out[i] = v;
+                }
+                break;
+            }
+            case Decay:
+            {
+                const float step = (1.0f - sustain) * rateForMs (decayMs);
+                for (; i < n; ++i)
+                {
+                    const float v = value - step;
+                    if (sustain + 0.00001f >= v)
+                    {
+                        value = sustain;
+                        stage = Sustain;
+                        out[i++] = value;
+                        break;
+                    }
+                    value = v;
+                    out[i] = v;
+                }
+                break;
+            }
+            case Sustain:
+                value = sustain;
+                std::fill (out.begin() + static_cast<std::ptrdiff_t> (i), out.end(), value);
+                return;
+            case Release:
+            {
+                const float rate = rateForMs (releaseMs);
+                for (; i < n; ++i)
+                {
+                    const float v = value - rate;
+                    if (v <= 0.0f)
+                    {
+                        reset();
+                        out[i++] = 0.0f;
+                        break;
+                    }
+                    value = v;
+                    out[i] = v;
+                }
+                break;
+            }
+            case Idle:
+                std::fill (out.begin() + static_cast<std::ptrdiff_t> (i), out.end(), 0.0f);
+                return;
+            default:
+                std::fill (out.begin() + static_cast<std::ptrdiff_t> (i), out.end(), value);
+                return;
+        }
+    }
+}
 } // namespace nq::dsp::envelopes

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 namespace nq::dsp::envelopes
 {
 /** Linear attack-decay-sustain-release envelope of the synthesizer voices. */
@@ -33,6 +35,8 @@ public:
     /** Per-sample step of a segment lasting ms (one sample at the least). */
     float rateForMs (double ms) const noexcept;
     float nextValue() noexcept;
+    /** The next out.size() values, the same as that many nextValue() calls. */
+    void process (std::span<float> out) noexcept;
 
 private:
     double sampleRate = 44100.0;

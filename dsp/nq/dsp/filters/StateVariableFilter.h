@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -46,6 +48,14 @@ public:
     }
 
     void process (std::span<float> samples) noexcept;
+
+    /** Four filters side by side, one per vector lane, each in place over its
+        own n samples: the low-pass output, whatever their mode, exactly as
+        processSample gives it. Voices that each run a filter are cheaper this
+        way, as one filter's samples depend on each other while four filters'
+        do not. The pointers must differ. */
+    static void processLowPassFour (const std::array<StateVariableFilter*, 4>& filters,
+                                    const std::array<float*, 4>& samples, std::size_t n) noexcept;
 
 private:
     double sampleRate = 44100.0;

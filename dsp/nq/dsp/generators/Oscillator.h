@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 namespace nq::dsp::generators
 {
 enum class Waveform
@@ -25,8 +27,13 @@ public:
     /** The polyBLEP residue at phase t for the current increment. */
     float polyBlep (double t) const noexcept;
     float nextSample() noexcept;
+    /** The next out.size() samples, the same values as that many nextSample() calls. */
+    void process (std::span<float> out) noexcept;
 
 private:
+    template <Waveform W>
+    float step() noexcept;
+
     double sampleRate = 44100.0;
     double phase = 0.0;
     double increment = 0.0;

@@ -87,12 +87,18 @@ void SubtractiveSynthProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     const auto dB = parameters.masterGain->load();
     master.setGainLinear (dB > -100.0f ? juce::Decibels::decibelsToGain (dB, -1000.0f) : 0.0f);
 
-    if (!master.isSmoothing() && master.getGainLinear() == 1.0f)
-        return;
-
-    // one smoothed gain per sample, shared by all channels
     const auto numChannels = buffer.getNumChannels();
     auto* const* channels = buffer.getArrayOfWritePointers();
+    if (!master.isSmoothing())
+    {
+        // a settled gain is the same factor on every sample
+        if (const auto gain = master.getGainLinear(); gain != 1.0f)
+            for (int ch = 0; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::multiply (channels[ch], gain, buffer.getNumSamples());
+        return;
+    }
+
+    // one smoothed gain per sample, shared by all channels
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const auto gain = master.processSample (1.0f);

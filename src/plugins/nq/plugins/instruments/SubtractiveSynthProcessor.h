@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/plugins/InternalPlugin.h"
-#include "nq/plugins/instruments/QuietStealingSynthesiser.h"
+#include "nq/plugins/instruments/SynthEngine.h"
 #include "nq/plugins/instruments/SynthVoice.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -37,7 +37,7 @@ public:
 
 private:
     SynthParameters parameters;
-    QuietStealingSynthesiser synth;
+    SynthEngine synth;
     juce::dsp::Gain<float> master;
 };
 

@@ -35,7 +35,7 @@ void SynthVoice::applyParameters() noexcept
     osc1.setWaveform (waveformOf (params.osc1Wave->load()));
     osc2.setWaveform (waveformOf (params.osc2Wave->load()));
     osc1.setFrequency (noteHz);
-    osc2.setFrequency (noteHz * detuneRatio (params.osc2Detune->load()));
+    osc2.setFrequency (noteHz * detuneFor (params.osc2Detune->load()));
 
     ampEnvelope.setAttackMs (params.ampAttack->load());
     ampEnvelope.setDecayMs (params.ampDecay->load());
@@ -45,6 +45,25 @@ void SynthVoice::applyParameters() noexcept
     filterEnvelope.setDecayMs (params.filterDecay->load());
     filterEnvelope.setSustainLevel (params.filterSustain->load());
     filterEnvelope.setReleaseMs (params.filterRelease->load());
+}
+
+double SynthVoice::detuneFor (float cents) noexcept
+{
+    if (cents != detuneCents)
+    {
+        detuneCents = cents;
+        detune = detuneRatio (cents);
+    }
+    return detune;
+}
+
+void SynthVoice::setFilter (float cutoffHz, float resonance) noexcept
+{
+    if (cutoffHz == filterCutoffHz && resonance == filterResonance)
+        return;
+    filterCutoffHz = cutoffHz;
+    filterResonance = resonance;
+    filter.setCutoff ((double)cutoffHz, resonance);
 }
 
 void SynthVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition)
@@ -95,57 +114,85 @@ void SynthVoice::setCurrentPlaybackSampleRate (double newRate)
     osc1.prepare (newRate);
     osc2.prepare (newRate);
     filter.prepare (newRate);
+    filterCutoffHz = -1.0f;
     ampEnvelope.prepare (newRate);
     filterEnvelope.prepare (newRate);
 }
 
-void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+bool SynthVoice::beginBlock() noexcept
 {
     if (!ampEnvelope.isActive())
-        return;
-
+        return false;
     applyParameters();
-    const auto mix = params.oscMix->load();
-    const auto cutoffHz = params.cutoff->load();
-    const auto amount = params.filterEnvAmount->load();
-    const auto resonance = params.resonance->load();
-    const auto rate = getSampleRate();
-    const auto numChannels = buffer.getNumChannels();
+    mix = params.oscMix->load();
+    cutoffHz = params.cutoff->load();
+    envelopeAmount = params.filterEnvAmount->load();
+    resonance = params.resonance->load();
+    return true;
+}
 
-    // One control step at a time: cutoff and pitch at its first sample, then the samples into a
-    // small scratch that is added to every channel at once.
-    std::array<float, controlInterval> scratch;
+void SynthVoice::renderSource (int length) noexcept
+{
+    // Cutoff and pitch change after the step's first sample.
+    const auto n = (size_t)length;
+    std::array<float, controlInterval> second, filterEnv;
+    osc1.process (std::span (source.data(), 1));
+    osc2.process (std::span (second.data(), 1));
+    // the envelope moves every sample, but the cutoff follows it only once per control step
+    filterEnvelope.process (std::span (filterEnv.data(), n));
+    setFilter (cutoffHz * std::exp2 (envelopeAmount * filterEnv[0]), resonance);
 
-    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += controlInterval)
+    vibratoPhase += controlInterval * vibratoHz / getSampleRate();
+    vibratoPhase -= std::floor (vibratoPhase);
+    double ratio = 0.0;
+    if (modDepth == 0.0)
     {
-        const auto chunkLength = std::min (controlInterval, numSamples - chunkStart);
-
-        for (int j = 0; j < chunkLength; ++j)
+        // 0 * sin(...) + bend is the bend itself
+        if (bendSemitones != bendForRatio)
         {
-            const auto x = osc1.nextSample() * (1.0f - mix) + osc2.nextSample() * mix;
-            // the envelope moves every sample, but the cutoff follows it only once per control step
-            const auto envelope = filterEnvelope.nextValue();
-
-            if (j == 0)
-            {
-                filter.setCutoff ((double)(cutoffHz * std::exp2 (amount * envelope)), resonance);
-                vibratoPhase += controlInterval * vibratoHz / rate;
-                vibratoPhase -= std::floor (vibratoPhase);
-                const auto ratio = std::pow (2.0, (0.5 * modDepth * std::sin (juce::MathConstants<double>::twoPi * vibratoPhase) + bendSemitones) / 12.0);
-                osc1.setFrequency (ratio * noteHz);
-                osc2.setFrequency (detuneRatio (params.osc2Detune->load()) * ratio * noteHz);
-            }
-
-            const auto y = filter.processSample (x);
-            scratch[(size_t)j] = ampEnvelope.nextValue() * y * velocityGain;
+            bendForRatio = bendSemitones;
+            bendRatio = std::pow (2.0, bendSemitones / 12.0);
         }
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            juce::FloatVectorOperations::add (buffer.getWritePointer (ch, startSample + chunkStart), scratch.data(), chunkLength);
+        ratio = bendRatio;
     }
+    else
+        ratio = std::pow (2.0, (0.5 * modDepth * std::sin (juce::MathConstants<double>::twoPi * vibratoPhase) + bendSemitones) / 12.0);
+    osc1.setFrequency (ratio * noteHz);
+    osc2.setFrequency (detuneFor (params.osc2Detune->load()) * ratio * noteHz);
 
+    osc1.process (std::span (source.data() + 1, n - 1));
+    osc2.process (std::span (second.data() + 1, n - 1));
+    ampEnvelope.process (std::span (amplitude.data(), n));
+    for (size_t j = 0; j < n; ++j)
+        source[j] = source[j] * (1.0f - mix) + second[j] * mix;
+}
+
+void SynthVoice::addFiltered (juce::AudioBuffer<float>& buffer, int startSample, int length) noexcept
+{
+    for (size_t j = 0; j < (size_t)length; ++j)
+        source[j] = amplitude[j] * source[j] * velocityGain;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::add (buffer.getWritePointer (ch, startSample), source.data(), length);
+}
+
+void SynthVoice::endBlock() noexcept
+{
     if (!ampEnvelope.isActive())
         clearCurrentNote();
+}
+
+void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (!beginBlock())
+        return;
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += controlInterval)
+    {
+        const auto length = std::min (controlInterval, numSamples - chunkStart);
+        renderSource (length);
+        filter.process (std::span (source.data(), (size_t)length));
+        addFiltered (buffer, startSample + chunkStart, length);
+    }
+    endBlock();
 }
 
 } // namespace nq::plugins

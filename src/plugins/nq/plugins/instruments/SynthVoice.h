@@ -5,6 +5,7 @@
 #include <nq/dsp/filters/StateVariableFilter.h>
 #include <nq/dsp/generators/Oscillator.h>
 
+#include <array>
 #include <atomic>
 
 namespace nq::plugins
@@ -58,6 +59,21 @@ public:
     /** Reads waveforms, base frequencies and envelope settings from the live parameters. */
     void applyParameters() noexcept;
 
+    // A block in pieces, so that the synthesiser can run several voices' filters at once:
+    // beginBlock, then per control step renderSource, the filter over getSource() and
+    // addFiltered, then endBlock. renderNextBlock is the same sequence for one voice.
+
+    /** Reads the parameters for a block; false (and nothing to do) when the voice is silent. */
+    bool beginBlock() noexcept;
+    /** The next control step of `length` samples (at most controlInterval) up to the filter. */
+    void renderSource (int length) noexcept;
+    float* getSource() noexcept { return source.data(); }
+    dsp::filters::StateVariableFilter& getFilter() noexcept { return filter; }
+    /** The filtered step times the amplitude envelope and velocity, added to every channel. */
+    void addFiltered (juce::AudioBuffer<float>&, int startSample, int length) noexcept;
+    /** Frees the voice once its amplitude envelope has ended. */
+    void endBlock() noexcept;
+
     double getNoteFrequency() const noexcept { return noteHz; }
     double getPitchBend() const noexcept { return bendSemitones; }
     double getModulationDepth() const noexcept { return modDepth; }
@@ -66,6 +82,11 @@ public:
     static constexpr double vibratoHz = 5.5;
 
 private:
+    /** detuneRatio of the cents, worked out again only when they change. */
+    double detuneFor (float cents) noexcept;
+    /** Sets the filter unless it already has this cutoff and resonance at the current rate. */
+    void setFilter (float cutoffHz, float resonance) noexcept;
+
     const SynthParameters& params;
     dsp::generators::Oscillator osc1, osc2;
     dsp::filters::StateVariableFilter filter;
@@ -75,6 +96,25 @@ private:
     double bendSemitones = 0.0;
     double modDepth = 0.0;
     double vibratoPhase = 0.0;
+
+    // read once per block
+    float mix = 0.5f;
+    float cutoffHz = 2000.0f;
+    float envelopeAmount = 0.0f;
+    float resonance = 0.0f;
+
+    // the current control step
+    std::array<float, controlInterval> source {};
+    std::array<float, controlInterval> amplitude {};
+
+    // What the last control step worked out, so that a held setting (a sustained note without
+    // vibrato) costs no transcendental functions; each cache gives exactly the value it stands for.
+    float detuneCents = 0.0f;
+    double detune = 1.0;
+    float filterCutoffHz = -1.0f; // none set at this rate yet
+    float filterResonance = 0.0f;
+    double bendForRatio = 0.0;
+    double bendRatio = 1.0;
 };
 
 } // namespace nq::plugins
