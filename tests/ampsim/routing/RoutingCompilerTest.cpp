@@ -431,15 +431,18 @@ INSTANTIATE_TEST_SUITE_P (Graphs, RoutingCompile, ::testing::ValuesIn (compileCa
 TEST (RoutingCompile, ALineOfTenThousandNodesCompilesWithoutRecursion)
 {
     Graph graph;
-    juce::String json = R"({"schema":"brasko-routing","version":1,"nextId":1,"nodes":[{"id":"n0","type":"input"})";
+    // Built as one std::string: appending to a juce::String copies it each time.
+    std::string json = R"({"schema":"brasko-routing","version":1,"nextId":1,"nodes":[{"id":"n0","type":"input"})";
     constexpr int count = 10000;
     for (int i = 1; i < count; ++i)
-        json << ",{\"id\":\"n" << i << "\",\"type\":\"split\"}";
-    json << ",{\"id\":\"n" << count << "\",\"type\":\"output\"}],\"edges\":[{\"from\":\"n0\",\"fromPort\":\"out\",\"to\":\"n1\",\"toPort\":\"in\"}";
+        json += ",{\"id\":\"n" + std::to_string (i) + "\",\"type\":\"split\"}";
+    json += ",{\"id\":\"n" + std::to_string (count) + "\",\"type\":\"output\"}],\"edges\":[";
+    json += R"({"from":"n0","fromPort":"out","to":"n1","toPort":"in"})";
     for (int i = 1; i < count; ++i)
-        json << ",{\"from\":\"n" << i << "\",\"fromPort\":\"a\",\"to\":\"n" << (i + 1) << "\",\"toPort\":\"in\"}";
-    json << "]}";
-    ASSERT_TRUE (graph.document.loadJson (json));
+        json += ",{\"from\":\"n" + std::to_string (i) + "\",\"fromPort\":\"a\",\"to\":\"n" + std::to_string (i + 1)
+                + "\",\"toPort\":\"in\"}";
+    json += "]}";
+    ASSERT_TRUE (graph.document.loadJson (juce::String (json)));
 
     const auto result = compile (graph.document, graph.access);
     ASSERT_EQ (result.issues.size(), 1u);
