@@ -366,3 +366,28 @@ TEST (RigChainLookups, CabinetsAmpsNodesAndBypass)
     EXPECT_EQ (rig.bypassFor (*rig.findModule ("output")), nullptr);
     EXPECT_EQ (rig.findModule ("mix3")->getInfo().name, "Mixer C");
 }
+
+TEST (RigPool, FiftyFourDevicesInPoolOrderWithUniqueIds)
+{
+    RigHost host;
+    juce::StringArray ids;
+    for (auto& module : host.rig().getModules())
+        ids.add (module->getInfo().id);
+    EXPECT_EQ (ids.size(), 54);
+    const juce::String firsts = "gate compressor wah overdrive distortion fuzz muff vintage-phaser tremolo vintage-comp "
+                                "vintage-chorus vintage-flanger vintage-delay vintage-octave vintage-vibe eq";
+    EXPECT_EQ (ids.joinIntoString (" "),
+               "input " + firsts + " custom-pedal chorus phaser delay reverb amp cab output "
+                   + juce::StringArray::fromTokens (firsts, false).joinIntoString ("2 ") + "2 chorus2 phaser2 delay2 "
+                   "reverb2 amp2 cab2 mix mix2 mix3 pan pan2 pan3 pan4");
+    auto unique = ids;
+    unique.removeDuplicates (false);
+    EXPECT_EQ (unique.size(), ids.size());
+
+    // Every device but input, output, mixers and pans has exactly one bypass switch.
+    int bypasses = 0;
+    for (auto* parameter : host.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            bypasses += ranged->getParameterID().endsWith (".bypass") ? 1 : 0;
+    EXPECT_EQ (bypasses, 54 - 1 - 1 - 3 - 4);
+}
