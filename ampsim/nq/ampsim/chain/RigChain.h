@@ -1,0 +1,176 @@
+#pragma once
+
+#include "nq/ampsim/Module.h"
+#include "nq/ampsim/routing/PlanExecutor.h"
+#include "nq/ampsim/routing/RoutingCompiler.h"
+
+#include <nq/graph/GraphDocument.h>
+#include <nq/plugins/ui/ChainModel.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace nq::ampsim
+{
+/**
+    The rig's signal processing: owns the module pool, adds its parameters and bypass switches, keeps
+    the user's routing graph with its own undo history, stores it with the simple-chain lists in the
+    plug-in state, compiles it into the plan the audio thread runs, and serves the device row.
+    The routing graph is the authority; the "stomps" and "post" lists mirror it while it is a simple
+    chain. Message thread, except process (audio thread) and the wake calls (any thread).
+*/
+class RigChain : public plugins::ui::ChainModel,
+                 private juce::ValueTree::Listener,
+                 private juce::AudioProcessorParameter::Listener
+{
+public:
+    /** Called when the selected module changes. */
+    std::function<void()> onSelectionChanged;
+    /** Called after every plan rebuild. */
+    std::function<void()> onRoutingChanged;
+    /** Draws a module's thumbnail for the row; set by the editor. */
+    std::function<void (const juce::String&, juce::Graphics&, juce::Rectangle<float>)> paintModuleIcon;
+
+    /** Defers storing and rebuilding to the end of the outermost batch; batches nest. */
+    class Batch
+    {
+    public:
+        explicit Batch (RigChain& chain);
+        ~Batch();
+        Batch (const Batch&) = delete;
+        Batch& operator= (const Batch&) = delete;
+
+    private:
+        RigChain& chain;
+    };
+
+    /** "gate", "overdrive", "delay", "reverb": seeds a state without stomps and the reset to the simple chain. */
+    static const juce::StringArray& defaultStomps();
+
+    explicit RigChain (std::vector<std::unique_ptr<Module>> pool);
+    ~RigChain() override;
+
+    // Construction and attachment
+    /** The modules' parameters and bypass switches in pool order; once, before the tree exists. */
+    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout);
+    /** Attaches the modules, loads the routing from the state (or the default chain) and compiles. */
+    void attach (juce::AudioProcessorValueTreeState& state);
+
+    // Lookups
+    Module* findModule (const juce::String& id) const;
+    const std::vector<std::unique_ptr<Module>>& getModules() const noexcept { return modules; }
+    std::atomic<float>* bypassFor (const Module& module) const;
+    const routing::ModuleAccess& moduleAccess() const noexcept { return access; }
+    juce::RangedAudioParameter* getBypassParameter (const juce::String& id) const;
+    Module* getAmpFor (const Module& cab) const;
+    std::vector<Module*> getCabsFor (const Module& amp) const;
+    juce::String nodeForModule (const juce::String& moduleId) const;
+    Module* moduleForNode (const juce::String& nodeId) const;
+    routing::EdgeDescription describeEdge (const plugins::graph::Edge& edge) const;
+    bool isSimpleChain() const;
+    plugins::graph::GraphDocument& getRoutingDocument() noexcept { return document; }
+    juce::UndoManager& getRoutingUndo() noexcept { return undo; }
+    const std::vector<plugins::graph::Issue>& getRoutingIssues() const noexcept { return issues; }
+    const juce::StringArray& getIdleNodes() const noexcept { return idleNodes; }
+    bool hasRoutingCycle() const noexcept { return cycle; }
+    const juce::String& getSelectedModuleId() const noexcept { return selectedId; }
+
+    // Simple-chain lists
+    /** A state property split at ",", blank entries removed; empty while not attached. */
+    juce::StringArray readGroup (const juce::String& propertyName) const;
+    /** Keeps pool ids of first copies that fit the list (effects as stomps, stereo ones as post), once
+        each, up to 8 stomps or 4 post effects, in order. */
+    juce::StringArray sanitised (const juce::StringArray& list, bool isPost) const;
+    /** Whether a device may stand in the stomp or the post list. */
+    static bool fitsList (const ModuleInfo& info, bool isPost);
+    juce::StringArray getStomps() const;
+    juce::StringArray getPost() const;
+    /** Rebuild the simple chain with a new list; nothing while the routing is free. */
+    void setStomps (const juce::StringArray& list);
+    void setPost (const juce::StringArray& list);
+
+    // The device row
+    std::vector<plugins::ui::ChainItem> getChainItems() const override;
+    std::vector<plugins::ui::ChainOption> getChainOptions (const juce::String& slotId) const override;
+    void addChainItem (const juce::String& slotId, const juce::String& moduleId) override;
+    void removeChainItem (const juce::String& moduleId) override;
+    void moveChainItem (const juce::String& moduleId, int index) override;
+    void selectChainItem (const juce::String& moduleId) override;
+    /** The modules of the row: the simple chain's order, else the live plan's. */
+    std::vector<Module*> orderedModules() const;
+
+    // Routing document upkeep
+    void storeRouting();
+    void loadFromState();
+    void undoRouting();
+    void redoRouting();
+
+    // Processing
+    /** Host not processing: buses for the block size; a rate not above 0 counts as 48000. */
+    void prepare (double sampleRate, int blockSize);
+    void prepareModule (Module& module);
+    /** Host not processing: resets the prepared modules and the delay rings. */
+    void reset();
+    /** Audio thread. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept { executor.process (buffer); }
+    void rebuildPlan();
+    /** 10 Hz upkeep: module upkeep, retired plans freed, rebuild when a latency changed. */
+    void updateOnMessageThread();
+    void setNonRealtime (bool nonRealtime);
+    /** The live plan's latency, 0 without one. */
+    int getLatencySamples() const noexcept;
+    bool isPausedForSilence() const noexcept { return executor.isPausedForSilence(); }
+    void setSilencePauseEnabled (bool enabled) noexcept { executor.setSilencePauseEnabled (enabled); }
+    void wakeFromSilence() noexcept { executor.wake(); }
+    const routing::RoutingPlan* getLivePlan() const noexcept { return executor.getLivePlan(); }
+    size_t getRetiredPlanCount() const noexcept { return executor.getRetiredPlanCount(); }
+
+    // Routing edits
+    /** Adds a node for the lowest free copy of the type's device, named after it; "" when none is free. */
+    juce::String addRoutingNode (const juce::String& type, juce::Point<float> position);
+    /** Adds the next free copy 130 units lower and copies the source device's parameters to it. */
+    juce::String duplicateRoutingNode (const juce::String& nodeId);
+    /** The default simple chain, in one batch, with the routing undo history cleared. */
+    void resetRoutingToSimpleChain();
+
+private:
+    std::vector<std::unique_ptr<Module>> modules;
+    juce::AudioProcessorValueTreeState* parameters = nullptr;
+    std::vector<std::atomic<float>*> bypassHandles; // parallel to modules
+    plugins::graph::NodeCatalog catalog;
+    juce::UndoManager undo { 30000, 30 };
+    plugins::graph::GraphDocument document;
+    juce::ValueTree documentState; // listeners live on a tree object, not on the shared state
+    routing::ModuleAccess access;
+    std::vector<plugins::graph::Issue> issues;
+    juce::StringArray idleNodes;
+    bool cycle = false;
+    std::vector<std::pair<Module*, Module*>> cabinetPairs;
+    std::vector<std::pair<Module*, int>> latencySnapshot;
+    int batchDepth = 0;
+    bool dirty = false;
+    bool storing = false;
+    routing::PlanExecutor executor;
+    std::set<const Module*> prepared;
+    double sampleRate = 0.0;
+    int blockSize = 0;
+    juce::String selectedId { "amp" };
+    std::atomic<bool> nonRealtime { false };
+
+    void documentChanged();
+    void writeGuarded (const juce::Identifier& property, const juce::var& value);
+    void rebuildSimpleChainFromState();
+    int poolIndexOf (const Module& module) const;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    JUCE_DECLARE_NON_COPYABLE (RigChain)
+};
+} // namespace nq::ampsim

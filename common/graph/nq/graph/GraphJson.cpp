@@ -1,0 +1,156 @@
+#include "nq/graph/GraphDocument.h"
+
+#include <nq/core/GuardedRead.h>
+#include <nq/plugins/i18n/Format.h>
+
+#include <cmath>
+
+namespace nq::plugins::graph
+{
+namespace
+{
+// Documents are a few hundred nodes at most; anything far larger is not one of ours.
+constexpr int maxJsonBytes = 16 * 1024 * 1024;
+
+double finiteOrZero (const juce::var& value)
+{
+    const auto number = static_cast<double> (value);
+    return std::isfinite (number) ? number : 0.0;
+}
+
+/** The number after an id's first character ("n12" gives 12); anything else counts 0. */
+juce::int64 idNumber (const juce::String& id)
+{
+    const auto digits = id.substring (1);
+    if (digits.isEmpty() || !digits.containsOnly ("0123456789") || digits.length() > 15)
+        return 0;
+    return digits.getLargeIntValue();
+}
+} // namespace
+
+juce::String GraphDocument::toJson() const
+{
+    auto* root = new juce::DynamicObject();
+    juce::var rootVar (root);
+    root->setProperty ("schema", schema);
+    root->setProperty ("version", 1);
+    root->setProperty ("id", getId());
+    root->setProperty ("name", getName());
+    root->setProperty ("nextId", tree["nextId"]);
+
+    juce::Array<juce::var> nodeArray;
+    for (const auto& node : nodes())
+    {
+        auto* object = new juce::DynamicObject();
+        juce::var objectVar (object);
+        for (const char* key : { "id", "type", "name", "x", "y" })
+            object->setProperty (key, node[key]);
+        auto* parameters = new juce::DynamicObject();
+        juce::var parametersVar (parameters);
+        const auto parameterTree = node.getChildWithName ("Parameters");
+        for (int i = 0; i < parameterTree.getNumProperties(); ++i)
+        {
+            const auto name = parameterTree.getPropertyName (i);
+            parameters->setProperty (name, parameterTree[name]);
+        }
+        object->setProperty ("parameters", parametersVar);
+        nodeArray.add (objectVar);
+    }
+    root->setProperty ("nodes", nodeArray);
+
+    juce::Array<juce::var> edgeArray;
+    for (const auto& edge : edges())
+    {
+        auto* object = new juce::DynamicObject();
+        juce::var objectVar (object);
+        for (const char* key : { "from", "fromPort", "to", "toPort" })
+            object->setProperty (key, edge[key]);
+        edgeArray.add (objectVar);
+    }
+    root->setProperty ("edges", edgeArray);
+    return juce::JSON::toString (rootVar, false, 15);
+}
+
+core::Result<void> GraphDocument::loadJson (const juce::String& json)
+{
+    const auto noObject = [] {
+        return core::fail (core::ErrorCode::invalidRequest,
+                           juce::translate ("The file is not a valid circuit (no JSON object)").toStdString());
+    };
+    // The framework's parser recurses per level: bound size and nesting before it runs.
+    const auto utf8 = json.toStdString();
+    if (utf8.size() > (size_t)maxJsonBytes || !core::checkJsonNesting (utf8, core::maxStoredNesting, "Graph"))
+        return noObject();
+
+    juce::var parsed;
+    // An array counts as an object to the framework's var; only a real JSON object will do.
+    if (juce::JSON::parse (json, parsed).failed() || parsed.isArray() || parsed.getDynamicObject() == nullptr)
+        return noObject();
+
+    const auto foundSchema = parsed["schema"].toString();
+    if (foundSchema != schema)
+        return core::fail (core::ErrorCode::invalidRequest,
+                           i18n::format (juce::translate ("The file is a {found}, expected {expected}"),
+                                         { { "found", foundSchema }, { "expected", schema } })
+                               .toStdString());
+    if (static_cast<juce::int64> (parsed["version"]) > 1)
+        return core::fail (
+            core::ErrorCode::invalidRequest,
+            juce::translate ("The circuit was saved by a newer version of the program; please update").toStdString());
+
+    juce::ValueTree fresh ("Graph");
+    fresh.setProperty ("schema", schema, nullptr);
+    fresh.setProperty ("version", 1, nullptr);
+    const auto fileId = parsed["id"].toString();
+    fresh.setProperty ("id", fileId.isNotEmpty() ? fileId : juce::Uuid().toDashedString(), nullptr);
+    fresh.setProperty ("name", parsed["name"].toString(), nullptr);
+    fresh.setProperty ("nextId", 1, nullptr);
+
+    juce::ValueTree nodeList ("Nodes");
+    juce::int64 largestId = 0;
+    if (const auto* array = parsed["nodes"].getArray())
+        for (const auto& element : *array)
+        {
+            juce::ValueTree node ("Node");
+            const auto id = element["id"].toString();
+            node.setProperty ("id", id, nullptr);
+            node.setProperty ("type", element["type"].toString(), nullptr);
+            node.setProperty ("name", element["name"].toString(), nullptr);
+            node.setProperty ("x", finiteOrZero (element["x"]), nullptr);
+            node.setProperty ("y", finiteOrZero (element["y"]), nullptr);
+            largestId = std::max (largestId, idNumber (id));
+
+            juce::ValueTree parameters ("Parameters");
+            if (auto* object = element["parameters"].getDynamicObject())
+                for (const auto& property : object->getProperties())
+                    if (const auto number = static_cast<double> (property.value); std::isfinite (number))
+                        parameters.setProperty (property.name, number, nullptr);
+            if (const auto* type = catalog.find (element["type"].toString()))
+                for (auto& spec : type->parameters)
+                    if (!parameters.hasProperty (spec.id))
+                        parameters.setProperty (spec.id, spec.defaultValue, nullptr);
+            node.appendChild (parameters, nullptr);
+            nodeList.appendChild (node, nullptr);
+        }
+
+    juce::ValueTree edgeList ("Edges");
+    if (const auto* array = parsed["edges"].getArray())
+        for (const auto& element : *array)
+        {
+            juce::ValueTree edge ("Edge");
+            for (const char* key : { "from", "fromPort", "to", "toPort" })
+                edge.setProperty (key, element[key].toString(), nullptr);
+            edgeList.appendChild (edge, nullptr);
+        }
+
+    const auto storedNext = static_cast<juce::int64> (parsed["nextId"]);
+    fresh.setProperty ("nextId", std::max<juce::int64> (largestId + 1, storedNext), nullptr);
+    fresh.appendChild (nodeList, nullptr);
+    fresh.appendChild (edgeList, nullptr);
+
+    tree.copyPropertiesAndChildrenFrom (fresh, nullptr);
+    if (undoManager != nullptr)
+        undoManager->clearUndoHistory();
+    return {};
+}
+} // namespace nq::plugins::graph
