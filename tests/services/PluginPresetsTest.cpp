@@ -16,15 +16,17 @@ protected:
     {
         ServicesTest::SetUp();
         context->registerInternalPlugins();
+        testPlugin = std::make_unique<nq::test::HostedTestPluginRegistration> (*context); // after the built-ins' hook
         presetsRoot().deleteRecursively();
         plugins = std::make_unique<PluginService> (*context, *projectService);
         track = &addTrack ("Bus");
         compressor = *plugins->insertPlugin (*track, identifierOf ("NQ Compressor"));
-        hosted = *plugins->insertPlugin (*track, testPlugin.identifier());
+        hosted = *plugins->insertPlugin (*track, testPlugin->identifier());
     }
     void TearDown() override
     {
         plugins.reset();
+        testPlugin.reset();
         presetsRoot().deleteRecursively();
         ServicesTest::TearDown();
     }
@@ -44,7 +46,7 @@ protected:
 
     juce::AudioParameterFloat& level() { return *dynamic_cast<nq::test::HostedTestPlugin*> (plugins->findInsert (hosted)->getAudioPluginInstance())->level; }
 
-    nq::test::HostedTestPluginRegistration testPlugin { *context };
+    std::unique_ptr<nq::test::HostedTestPluginRegistration> testPlugin;
     std::unique_ptr<PluginService> plugins;
     nq::te::AudioTrack* track = nullptr;
     juce::String compressor, hosted;
@@ -91,7 +93,7 @@ TEST_F (PluginPresetsTest, SavingTwiceKeepsOneFileWithTheSecondState)
     const auto xml = juce::parseXML (file);
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("NQPRESET"));
-    EXPECT_EQ (xml->getStringAttribute ("plugin"), testPlugin.identifier());
+    EXPECT_EQ (xml->getStringAttribute ("plugin"), testPlugin->identifier());
     EXPECT_EQ (xml->getStringAttribute ("name"), "Same");
     EXPECT_EQ (file.getParentDirectory().getFileName(), "Test Maker - Test Plugin");
 }
@@ -111,7 +113,7 @@ TEST_F (PluginPresetsTest, RefusalsLeaveThePluginUntouched)
     const auto write = [&] (const juce::String& name, const juce::String& text)
     { hostedFolder.getChildFile (name + ".nqpreset").replaceWithText (text); };
     const auto wrapped = [&] (const juce::String& body)
-    { return "<NQPRESET plugin=\"" + testPlugin.identifier() + "\" name=\"x\">" + body + "</NQPRESET>"; };
+    { return "<NQPRESET plugin=\"" + testPlugin->identifier() + "\" name=\"x\">" + body + "</NQPRESET>"; };
     write ("Empty", wrapped (""));
     write ("NotEncoded", wrapped ("not-a-memory-block"));
     write ("Garbage", "this is no xml");
@@ -159,7 +161,7 @@ TEST_F (PluginPresetsTest, ListsAreNaturallySortedAndTheWholeListKeepsHiddenPlug
     for (const auto& entry : plugins->getAllUserPresets (false))
     {
         compressorEntries += entry.pluginName == "NQ Compressor" && entry.presetName == "Glue";
-        testEntries += entry.pluginIdentifier == testPlugin.identifier();
+        testEntries += entry.pluginIdentifier == testPlugin->identifier();
     }
     EXPECT_EQ (compressorEntries, 1);
     EXPECT_EQ (testEntries, 3);

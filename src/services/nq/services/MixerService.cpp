@@ -44,6 +44,15 @@ te::VolumeAndPanPlugin* masterVolumeOf (te::Edit* edit)
 }
 
 float dbOf (const te::DbTimePair& level) { return level.dB; }
+
+// The track's meter, found without building a list: meters are polled 30 times a second.
+te::Plugin::Ptr levelMeterOf (te::AudioTrack& track)
+{
+    for (const auto& child : track.state)
+        if (child.hasType (te::IDs::PLUGIN) && child[te::IDs::type].toString() == te::LevelMeterPlugin::xmlTypeName)
+            return track.edit.getPluginCache().getPluginFor (child);
+    return nullptr;
+}
 } // namespace
 
 MixerService::MeterClient::MeterClient (te::Plugin::Ptr ownerToKeep, te::LevelMeasurer& measurerToRead)
@@ -245,7 +254,8 @@ MixerService::Levels MixerService::readLevels (MeterClient& meter)
 
 MixerService::Levels MixerService::getLevels (te::AudioTrack& track)
 {
-    if (auto* client = meterClientFor (track.getItemID().getRawID(), track.getLevelMeterPlugin()))
+    const auto meter = levelMeterOf (track);
+    if (auto* client = meterClientFor (track.getItemID().getRawID(), meter.get()))
         return readLevels (*client);
     return {};
 }
