@@ -159,6 +159,7 @@ TEST_F (MixerServiceTest, ATrackDeletedAndRestoredIsReadThroughItsNewMeter)
 {
     auto& track = addTrack ("Gone");
     const auto id = track.getItemID();
+    EXPECT_EQ (mixer->getLevels (track).left, -100.0f); // registers the reader
     feed (track.getLevelMeterPlugin()->measurer, 2, 0.5f);
     EXPECT_GT (mixer->getLevels (track).left, -100.0f);
 
