@@ -60,16 +60,18 @@ TEST_F (PluginPresetsTest, SaveLoadAndDeleteByTheNameAsTyped)
         const char* stored;
     };
     const Case cases[] { { "Warm", "Warm" }, { "  Padded  ", "Padded" }, { "A/B: <mix>?", "AB mix" } };
+    float saved = 0.1f;
     for (const auto& c : cases)
     {
-        level() = 0.25f;
+        saved += 0.1f; // each case stores another state, so each load changes the project
+        level() = saved;
         ASSERT_TRUE (plugins->saveUserPreset (hosted, c.typed)) << c.typed;
         EXPECT_TRUE (plugins->getUserPresets (hosted).contains (juce::File::createLegalFileName (juce::String (c.stored).trim()))) << c.typed;
         level() = 0.75f;
         const int steps = undoNames().size();
         auto loaded = plugins->loadUserPreset (hosted, c.typed);
         ASSERT_TRUE (loaded) << nq::test::messageOf (loaded);
-        EXPECT_FLOAT_EQ (level().get(), 0.25f) << c.typed;
+        EXPECT_FLOAT_EQ (level().get(), saved) << c.typed;
         EXPECT_EQ (undoNames().size(), steps + 1);
         EXPECT_EQ (undoNames().strings.getLast(), "Load preset");
         ASSERT_TRUE (plugins->deleteUserPreset (hosted, c.typed)) << c.typed;
