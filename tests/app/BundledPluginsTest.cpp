@@ -111,6 +111,51 @@ TEST_F (BundledPluginsTest, ATargetThatCannotBeCreatedIsAnError)
     EXPECT_TRUE (juce::String (failed.error().message).startsWith ("Could not install the plugin to " + target.getFullPathName()));
 }
 
+TEST_F (BundledPluginsTest, ACopyFailingHalfWayLeavesNoMarkerlessBundleAndTheNextStartInstalls)
+{
+    const auto destination = target.getChildFile ("Brasko.vst3");
+    for (const bool hadOldCopy : { false, true })
+    {
+        if (hadOldCopy)
+            ASSERT_TRUE (installer ("old", { "Brasko.vst3" }).install());
+
+        auto broken = installer ("new", { "Brasko.vst3" });
+        broken.setCopyFunction ([] (const juce::File& from, const juce::File& to)
+                                {
+                                    // Half a bundle, then the disk is full.
+                                    to.getChildFile ("Contents").createDirectory();
+                                    return from.getChildFile ("Contents").exists() && false;
+                                });
+        auto failed = broken.install();
+        ASSERT_FALSE (failed);
+        EXPECT_EQ (juce::String (failed.error().message), "Could not install the plugin to " + destination.getFullPathName());
+        EXPECT_FALSE (BundledPlugins::stagingFolderFor (destination).exists());
+        // Either nothing or the old, marked copy: never a bundle that looks like the user's own.
+        EXPECT_EQ (destination.exists(), hadOldCopy);
+        if (hadOldCopy)
+            EXPECT_EQ (destination.getChildFile (".nq-bundled").loadFileAsString().trim(), "old");
+
+        auto next = installer ("new", { "Brasko.vst3" }).install();
+        ASSERT_TRUE (next);
+        EXPECT_EQ (destination.getChildFile (".nq-bundled").loadFileAsString().trim(), "new");
+        EXPECT_EQ (libraryOf (destination), "brasko 1");
+        destination.deleteRecursively();
+    }
+}
+
+TEST_F (BundledPluginsTest, ALeftoverFromAKilledRunIsClearedBeforeCopying)
+{
+    const auto destination = target.getChildFile ("Ondrel.vst3");
+    const auto staging = BundledPlugins::stagingFolderFor (destination);
+    EXPECT_FALSE (staging.getFileName().endsWith (".vst3"));
+    staging.getChildFile ("Contents/stale.so").create();
+
+    ASSERT_TRUE (installer ("t", { "Ondrel.vst3" }).install());
+    EXPECT_FALSE (staging.exists());
+    EXPECT_FALSE (destination.getChildFile ("Contents/stale.so").exists());
+    EXPECT_EQ (libraryOf (destination), "ondrel 1");
+}
+
 TEST (BundledPluginsFolders, AppDirDecidesWhereTheShippedBundlesAre)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);

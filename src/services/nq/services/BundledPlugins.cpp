@@ -2,6 +2,8 @@
 
 #include "nq/services/ServiceError.h"
 
+#include <nq/core/FolderCopy.h>
+
 namespace nq::services
 {
 BundledPlugins::Folders BundledPlugins::defaultFolders()
@@ -21,8 +23,16 @@ BundledPlugins::Folders BundledPlugins::defaultFolders()
 }
 
 BundledPlugins::BundledPlugins (Folders foldersToUse, juce::String tag)
-    : folders (std::move (foldersToUse)), versionTag (std::move (tag))
+    : folders (std::move (foldersToUse)), versionTag (std::move (tag)),
+      copyFolder ([] (const juce::File& from, const juce::File& to)
+                  { return core::copyFolderWithoutLinks (from.getFullPathName().toStdString(), to.getFullPathName().toStdString()).has_value(); })
 {
+}
+
+juce::File BundledPlugins::stagingFolderFor (const juce::File& destination)
+{
+    // Hidden and not ending in ".vst3", so no host scans a half-made copy.
+    return destination.getSiblingFile ("." + destination.getFileName() + ".nq-installing");
 }
 
 core::Result<juce::Array<juce::File>> BundledPlugins::install() const
@@ -60,12 +70,28 @@ core::Result<juce::Array<juce::File>> BundledPlugins::install() const
             continue;
         }
 
-        if (destination.exists() && !destination.deleteRecursively (false))
-            return serviceError (core::ErrorCode::fileAccess, "Could not replace the old plugin: {path}", { { "path", path } });
-
-        const bool installed = folders.target.createDirectory().wasOk() && bundle.copyDirectoryTo (destination) && marker.replaceWithText (versionTag, false, false, "\r\n");
-        if (!installed)
+        // The new copy is assembled with its marker beside the destination and only then moved
+        // into place: a copy that fails half-way must never look like the user's own bundle.
+        const auto staging = stagingFolderFor (destination);
+        const auto failed = [&]
+        {
+            staging.deleteRecursively (false);
             return serviceError (core::ErrorCode::fileAccess, "Could not install the plugin to {path}", { { "path", path } });
+        };
+        if (!folders.target.createDirectory().wasOk())
+            return failed();
+        if (staging.exists() && !staging.deleteRecursively (false))
+            return failed();
+        if (!copyFolder (bundle, staging) || !staging.getChildFile (markerName).replaceWithText (versionTag, false, false, "\r\n"))
+            return failed();
+
+        if (destination.exists() && !destination.deleteRecursively (false))
+        {
+            staging.deleteRecursively (false);
+            return serviceError (core::ErrorCode::fileAccess, "Could not replace the old plugin: {path}", { { "path", path } });
+        }
+        if (!staging.moveFileTo (destination))
+            return failed();
 
         result.add (destination);
     }

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace nq::services
 {
 /** Installs the plug-in bundles shipped with the program into the user's VST3 folder, where
@@ -29,8 +31,17 @@ public:
 
     static constexpr const char* markerName = ".nq-bundled";
 
+    /** Copies a bundle folder into a new folder; true on success. Replaceable so that tests can
+        make a copy fail half-way. */
+    using CopyFunction = std::function<bool (const juce::File& source, const juce::File& destination)>;
+    void setCopyFunction (CopyFunction f) { copyFolder = std::move (f); }
+
+    /** The hidden folder beside a destination in which a new copy is assembled. */
+    static juce::File stagingFolderFor (const juce::File& destination);
+
 private:
     Folders folders;
     juce::String versionTag;
+    CopyFunction copyFolder;
 };
 } // namespace nq::services

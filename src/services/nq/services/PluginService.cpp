@@ -1,9 +1,13 @@
 #include "nq/services/PluginService.h"
 
 #include "nq/services/PluginGroups.h"
+#include "nq/services/ServiceError.h"
 
 #include <nq/engine/EngineContext.h>
-#include <nq/plugins/PluginCatalog.h>
+#include <nq/plugins/effects/TrimProcessor.h>
+#include <nq/te/Edit.h>
+#include <nq/te/Engine.h>
+#include <nq/te/ModelIDs.h>
 #include <nq/te/PluginManager.h>
 #include <nq/te/PropertyStorage.h>
 #include <nq/te/TemporaryFileManager.h>
@@ -14,17 +18,6 @@ namespace nq::services
 {
 namespace
 {
-// The channel trim is built into every track; offering it as an insert would double it.
-bool isBuiltInTrim (const juce::PluginDescription& description)
-{
-    if (description.pluginFormatName != "NQ")
-        return false;
-    for (const auto& entry : plugins::PluginCatalog::entries())
-        if (entry.info.name == "NQ Trim")
-            return description.uniqueId == entry.info.uniqueId;
-    return false;
-}
-
 bool comesBefore (const PluginInfo& a, const PluginInfo& b)
 {
     const bool aBuiltIn = a.format == "NQ", bBuiltIn = b.format == "NQ";
@@ -40,20 +33,72 @@ PluginService::PluginService (engine::EngineContext& context, ProjectService& pr
     : engineContext (context), project (projectService)
 {
     project.addListener (this);
+    projectChanged();
 }
 
 PluginService::~PluginService()
 {
+    cancelPendingUpdate();
+    watched.removeListener (this);
     project.removeListener (this);
 }
 
 void PluginService::projectChanged()
 {
+    watched.removeListener (this);
+    auto* edit = project.getEdit();
+    watched = edit != nullptr ? edit->state : juce::ValueTree();
+    watched.addListener (this);
+    cancelPendingUpdate();
+    handleAsyncUpdate();
+}
+
+void PluginService::handleAsyncUpdate()
+{
+    listeners.call ([] (Listener& l)
+                    { l.insertsChanged(); });
+}
+
+void PluginService::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    if (child.hasType (te::IDs::PLUGIN))
+        triggerAsyncUpdate();
+}
+
+void PluginService::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    if (child.hasType (te::IDs::PLUGIN))
+        triggerAsyncUpdate();
+}
+
+void PluginService::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property == te::IDs::enabled && tree.hasType (te::IDs::PLUGIN))
+        triggerAsyncUpdate();
+}
+
+void PluginService::valueTreeChildOrderChanged (juce::ValueTree& parent, int, int)
+{
+    if (parent.hasType (te::IDs::TRACK))
+        triggerAsyncUpdate();
+}
+
+bool PluginService::isTrim (const juce::PluginDescription& description)
+{
+    return description.pluginFormatName == "NQ" && description.uniqueId == plugins::TrimProcessor::info().uniqueId;
 }
 
 const juce::StringArray& PluginService::getGroupNames()
 {
     return pluginGroups::keys();
+}
+
+juce::String PluginService::getGroupDisplayName (const juce::String& group)
+{
+    static const char* const displayTexts[] = { "MIDI effects", "Dynamics", "EQ", "Filter", "Reverb and delay",
+                                                "Modulation", "Distortion", "Tools", "Other", "Instrument" };
+    const int index = getGroupNames().indexOf (group);
+    return index >= 0 ? juce::translate (displayTexts[index]) : group;
 }
 
 juce::AudioPluginFormatManager& PluginService::getFormatManager() const
@@ -78,6 +123,41 @@ juce::var PluginService::loadPluginPrefs() const
     return parsed.isObject() ? parsed : juce::var (new juce::DynamicObject());
 }
 
+core::Result<void> PluginService::changePluginPref (const juce::String& identifier, const juce::Identifier& member, const juce::var& value)
+{
+    if (getKnownPluginList().getTypeForIdentifierString (identifier) == nullptr)
+        return serviceError (core::ErrorCode::notFound, "Plugin not found.");
+
+    auto prefs = loadPluginPrefs();
+    auto entry = prefs[juce::Identifier (identifier)];
+    if (!entry.isObject())
+        entry = juce::var (new juce::DynamicObject());
+    entry.getDynamicObject()->setProperty (member, value);
+    prefs.getDynamicObject()->setProperty (juce::Identifier (identifier), entry);
+
+    auto& storage = engineContext.getEngine().getPropertyStorage();
+    storage.setPropertyItem (te::SettingID::invalid, "nqPluginPrefs", juce::JSON::toString (prefs, true, 15));
+    storage.flushSettingsToDisk();
+    return {};
+}
+
+core::Result<void> PluginService::setFavourite (const juce::String& identifier, bool favourite)
+{
+    return changePluginPref (identifier, "favourite", favourite);
+}
+
+core::Result<void> PluginService::setHidden (const juce::String& identifier, bool hidden)
+{
+    return changePluginPref (identifier, "hidden", hidden);
+}
+
+core::Result<void> PluginService::setGroup (const juce::String& identifier, const juce::String& group)
+{
+    if (group.isNotEmpty() && !getGroupNames().contains (group))
+        return serviceError (core::ErrorCode::invalidRequest, "Unknown category: {group}", { { "group", group } });
+    return changePluginPref (identifier, "group", group);
+}
+
 juce::Array<PluginInfo> PluginService::collectPlugins (std::optional<bool> instrumentFilter, bool includeHidden) const
 {
     const auto prefs = loadPluginPrefs();
@@ -85,7 +165,7 @@ juce::Array<PluginInfo> PluginService::collectPlugins (std::optional<bool> instr
 
     for (const auto& description : getKnownPluginList().getTypes())
     {
-        if ((instrumentFilter && description.isInstrument != *instrumentFilter) || isBuiltInTrim (description))
+        if ((instrumentFilter && description.isInstrument != *instrumentFilter) || isTrim (description))
             continue;
 
         PluginInfo info;
@@ -108,7 +188,8 @@ juce::Array<PluginInfo> PluginService::collectPlugins (std::optional<bool> instr
             result.add (info);
     }
 
-    std::sort (result.begin(), result.end(), comesBefore);
+    // Stable, so that two calls over the same list give the same order.
+    std::stable_sort (result.begin(), result.end(), comesBefore);
     return result;
 }
 
