@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClipTrack.h"
+#include "TrackFreeze.h"
 #include "TrackOutput.h"
 
 namespace nq::te
@@ -28,6 +29,22 @@ public:
     /** The plug-in objects of those entries (null when missing). */
     VolumeAndPanPlugin* getVolumePlugin() const;
     LevelMeterPlugin* getLevelMeterPlugin() const;
+
+    /** Puts the track's freeze point right after this plug-in of its list (moving one
+        that is there already). */
+    void insertFreezePointAfterPlugin (const Plugin::Ptr&);
+    void removeFreezePoint();
+    /** Freezing renders the chain up to the freeze point (with every track routed into
+        this one) into the track's freeze file, through the UI behaviour's
+        runTaskWithProgressBar; while frozen the file plays instead. A failed or stopped
+        render fails and leaves the track unfrozen with no freeze file. Unfreezing clears
+        the flag and keeps the file. Message thread. */
+    juce::Result setFrozen (bool shouldBeFrozen, FreezeType);
+    bool isFrozen (FreezeType type) const { return nq::te::isFrozen (*this, type); }
+    void unfreeze (FreezeType type) { setFrozen (false, type); }
+    /** Marks the plug-ins ahead of the freeze point frozen while the track is frozen, and
+        clears the mark on the others. */
+    void updateFrozenPlugins();
 
     /** A new TRACK node with a fresh id, the given name and the two standard plug-in entries. */
     static juce::ValueTree createState (Edit&, const juce::String& name);

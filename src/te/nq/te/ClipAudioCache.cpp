@@ -73,4 +73,10 @@ juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& input, 
     }
     return output;
 }
+void ClipAudioCache::forget (const juce::File& file)
+{
+    auto path = file.getFullPathName();
+    for (auto it = sources.begin(); it != sources.end();)
+        it = it->first.path == path ? sources.erase (it) : std::next (it);
+}
 } // namespace nq::te

@@ -25,6 +25,10 @@ public:
     /** The decoded source, or null when the file cannot be read. */
     ClipAudio get (const juce::File& file, double outputRate, double speedRatio, bool reversed);
 
+    /** Forgets every source decoded from this file (it was written anew); whoever holds
+        one keeps it. */
+    void forget (const juce::File&);
+
     /** Forgets the sources that nothing outside the cache holds. */
     void purgeUnused();
 

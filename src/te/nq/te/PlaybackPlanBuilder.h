@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditItemID.h"
 #include "PlaybackPlan.h"
 
 #include <functional>
@@ -22,8 +23,13 @@ struct PlanOptions
     bool useMasterPlugins = true;
     /** The metronome plays while the edit's click track is on (renders leave it out). */
     bool useClick = false;
-    /** When set, only these tracks (and the tracks they play into) are heard. */
+    /** When set, only these tracks are heard; the tracks they play into carry their sound
+        (without clips of their own). */
     std::function<bool (const AudioTrack&)> trackFilter;
+    /** Freeze render: this track's output is its chain's first freezeChainLength entries,
+        straight to the output, and its frozen state is ignored. */
+    EditItemID freezeTrack;
+    int freezeChainLength = 0;
     /** When set, only the clips it accepts play. */
     std::function<bool (const Clip&)> clipFilter;
 };
