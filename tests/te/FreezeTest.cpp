@@ -1,5 +1,6 @@
 #include "TestPlugins.h"
 
+#include <nq/te/AudioFileFormatManager.h>
 #include <nq/te/FreezePointPlugin.h>
 #include <nq/te/Renderer.h>
 #include <nq/te/TemporaryFileManager.h>

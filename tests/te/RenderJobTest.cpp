@@ -148,8 +148,8 @@ TEST_F (RenderJobTest, PeakAndLoudnessNormalisation)
     auto* track = getAudioTracks (*edit).getFirst();
     // steady: the loudness target decides; bursts: the true-peak ceiling decides
     auto steady = sineWav ("steady.wav", 0.05f, 6.0);
-    auto bursts = sineWav ("bursts.wav", 0.5f, 6.0, 1000.0, [] (int i)
-                           { return (i % 48000) < 960 ? 1.0f : 0.01f; });
+    auto bursts = sineWav ("bursts.wav", 0.9f, 6.0, 1000.0, [] (int i)
+                           { return (i % 48000) < 480 ? 1.0f : 0.001f; });
     struct Row
     {
         const char* name;

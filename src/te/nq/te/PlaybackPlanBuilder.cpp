@@ -388,7 +388,10 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         planned.audible = audible;
 
         auto frozen = frozenTracks.count (t) > 0 && addFreezeFile (*t, planned, audioCache, *plan);
-        if (!frozen && isChosen (t))
+        // a track heard only as the destination of a chosen one carries its sound, not its own clips;
+        // one not heard at all still plays (silently), as a side-chain source may need it
+        auto carrierOnly = !isChosen (t) && audible;
+        if (!frozen && !carrierOnly)
         {
             addClips (*t, planned, audioCache, *plan, options);
             addMidiClips (*t, planned, options);

@@ -18,6 +18,7 @@ constexpr double tailSilenceSeconds = 0.5, maxTailSeconds = 10.0;
 const float tailFloor = juce::Decibels::decibelsToGain (-90.0f);
 // below this the integrated loudness is not measured (the gate's absolute floor)
 constexpr float quietestMeasurableLufs = -70.0f;
+constexpr float truePeakMargin = 0.02f;
 
 PlanOptions optionsFor (const Renderer::Parameters& p)
 {
@@ -68,7 +69,9 @@ struct Renderer::RenderTask::Measure
         if (!(integrated > quietestMeasurableLufs))
             return 1.0f; // silence, or too quiet to measure: leave it as it is
         auto toTarget = p.normaliseLevel - integrated;
-        auto toCeiling = p.truePeakCeilingDb - loudness.getTruePeakDb();
+        // a hair below the ceiling: other meters interpolate a little differently, and the
+        // written format rounds each sample
+        auto toCeiling = p.truePeakCeilingDb - truePeakMargin - loudness.getTruePeakDb();
         return juce::Decibels::decibelsToGain (juce::jmin (toTarget, toCeiling), -1000.0f);
     }
 };
