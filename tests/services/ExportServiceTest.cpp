@@ -127,7 +127,7 @@ TEST_F (ExportServiceTest, FormatsTheirExtensionsAndQualities)
 
 TEST_F (ExportServiceTest, RefusalsBeforeAnythingIsWritten)
 {
-    auto target = folder / "Export" / "song.wav";
+    auto target = (folder / "Export").getChildFile ("song.wav");
     struct Row
     {
         const char* name;
@@ -170,13 +170,13 @@ TEST_F (ExportServiceTest, MixdownWritesTheFormatsFileAndLeavesNoDitherAt32Bit)
     auto& track = addTrack ("A");
     addConstant (track, 0.5f, 1.0);
 
-    auto o = optionsFor (folder / "Export" / "song.wav");
+    auto o = optionsFor ((folder / "Export").getChildFile ("song.wav"));
     o.format = ExportFormat::mp3;
     std::vector<float> progress;
     auto mp3 = exporter->exportMixdown (o, [&] (float p)
                                         { progress.push_back (p); });
     ASSERT_TRUE (mp3) << messageOf (mp3);
-    EXPECT_EQ (*mp3, folder / "Export" / "song.mp3");
+    EXPECT_EQ (*mp3, (folder / "Export").getChildFile ("song.mp3"));
     EXPECT_TRUE (mp3->existsAsFile());
     ASSERT_FALSE (progress.empty());
     EXPECT_EQ (progress.back(), 1.0f);
@@ -208,7 +208,7 @@ TEST_F (ExportServiceTest, StemsWithAGroupAndASecondStemFailing)
     addConstant (b, 0.2f, 1.0);
     a.getOutput().setOutputToTrack (&group);
     b.getOutput().setOutputToTrack (&group);
-    auto stems = folder / "Export" / "Stems";
+    auto stems = (folder / "Export").getChildFile ("Stems");
     std::vector<juce::String> ids { group.getItemID().toString(), a.getItemID().toString(), b.getItemID().toString() };
 
     std::vector<float> progress;
@@ -233,12 +233,12 @@ TEST_F (ExportServiceTest, StemsWithAGroupAndASecondStemFailing)
     // a folder where the second stem must go: the first is written, the error is passed on
     for (auto& f : *written)
         f.deleteFile();
-    ASSERT_TRUE ((stems / "A.wav").getChildFile ("keep").create().wasOk());
+    ASSERT_TRUE ((stems.getChildFile ("A.wav")).getChildFile ("keep").create().wasOk());
     auto failed = exporter->exportStems (optionsFor (stems), ids, {});
     EXPECT_EQ (codeOf (failed), ErrorCode::fileAccess);
     EXPECT_TRUE (messageOf (failed).startsWith ("Export failed: "));
-    EXPECT_TRUE ((stems / "Group.wav").existsAsFile());
-    EXPECT_TRUE ((stems / "A.wav").getChildFile ("keep").existsAsFile());
+    EXPECT_TRUE ((stems.getChildFile ("Group.wav")).existsAsFile());
+    EXPECT_TRUE ((stems.getChildFile ("A.wav")).getChildFile ("keep").existsAsFile());
 
     EXPECT_EQ (messageOf (exporter->exportStems (optionsFor (stems), {}, {})), "No tracks selected.");
     EXPECT_EQ (messageOf (exporter->exportStems (optionsFor ({}), ids, {})), "No target folder specified.");
@@ -275,7 +275,7 @@ TEST_F (ExportServiceTest, AnEarlierFileSurvivesAFailedACancelledAndAnUnwritable
 {
     auto& track = addTrack ("A");
     addConstant (track, 0.25f, 120.0);
-    auto target = folder / "Export" / "song.wav";
+    auto target = (folder / "Export").getChildFile ("song.wav");
     ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (target.replaceWithText ("earlier export"));
     auto untouched = [&]
@@ -304,8 +304,8 @@ TEST_F (ExportServiceTest, AnEarlierFileSurvivesAFailedACancelledAndAnUnwritable
     EXPECT_TRUE (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*").isEmpty()) << "no temporary file left";
 
     // unwritable: the stems folder holds a folder where a stem must go; the file inside stays
-    auto stems = folder / "Export" / "Stems";
-    auto earlier = stems / "A.wav" / "earlier.wav";
+    auto stems = (folder / "Export").getChildFile ("Stems");
+    auto earlier = stems.getChildFile ("A.wav").getChildFile ("earlier.wav");
     ASSERT_TRUE (earlier.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (earlier.replaceWithText ("earlier stem"));
     auto blocked = exporter->exportStems (optionsFor (stems), { track.getItemID().toString() }, {});
@@ -339,10 +339,10 @@ TEST_F (ExportServiceTest, MidiFileHoldsTempoAndTracksAtTheirSeconds)
     auto* played = bass.insertMIDIClip ("b", { 2.0, 4.0 }, nullptr);
     played->getSequence().addNote (36, 0.0, 1.0, 100, 0, nullptr);
 
-    auto target = folder / "New" / "song.wav";
+    auto target = (folder / "New").getChildFile ("song.wav");
     auto written = exporter->exportMidi (target);
     ASSERT_TRUE (written) << messageOf (written);
-    EXPECT_EQ (*written, folder / "New" / "song.mid");
+    EXPECT_EQ (*written, (folder / "New").getChildFile ("song.mid"));
 
     juce::MidiFile file;
     juce::FileInputStream in (*written);
