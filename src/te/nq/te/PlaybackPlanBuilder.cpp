@@ -350,6 +350,10 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
     for (auto* t : tracks)
         visit (t);
 
+    std::set<AudioTrack*> sidechainSourceTracks;
+    for (auto& [pluginID, source] : sidechainSources)
+        sidechainSourceTracks.insert (source);
+
     // frozen tracks play their freeze file; what plays into them is in it already
     std::set<AudioTrack*> frozenTracks, frozenAway;
     for (auto* t : tracks)
@@ -388,10 +392,10 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         planned.audible = audible;
 
         auto frozen = frozenTracks.count (t) > 0 && addFreezeFile (*t, planned, audioCache, *plan);
-        // a track heard only as the destination of a chosen one carries its sound, not its own clips;
-        // one not heard at all still plays (silently), as a side-chain source may need it
-        auto carrierOnly = !isChosen (t) && audible;
-        if (!frozen && !carrierOnly)
+        // A track heard only as the destination of a chosen one carries its sound, not its own
+        // clips; one not chosen plays its clips only when a side-chain listens to it (silently).
+        auto playsClips = isChosen (t) || (!audible && sidechainSourceTracks.count (t) > 0);
+        if (!frozen && playsClips)
         {
             addClips (*t, planned, audioCache, *plan, options);
             addMidiClips (*t, planned, options);
