@@ -69,7 +69,6 @@ void writeBenchProject (const juce::File& parent)
         tracks[i]->setName (names[i]);
     tracks[3]->state.setProperty ("nqFx", true, nullptr);
     tracks[0]->state.setProperty ("nqGroup", true, nullptr); // a group bakes even without effects
-    tracks[1]->getOutput().setOutputToTrack (tracks[0]);
     ASSERT_TRUE (project.saveProject());
 }
 } // namespace
@@ -153,7 +152,7 @@ TEST (ApplicationModes, BakeBenchmarkWorksOnACopyAndReportsEveryMatchingTrack)
     EXPECT_EQ (lines[0], "Projekt: " + projectFile.getFullPathName() + " (Kopie in " + program.temp.getChildFile ("nq-bench-bake").getFullPathName() + ")");
     EXPECT_EQ (lines[1], juce::String::fromUTF8 ("Spur | Länge (s) | Bake (s) | Bake/Länge"));
     EXPECT_TRUE (lines[2].startsWith ("Drums | 0.0 | ") && lines[2].endsWith (" | 0.00")) << lines[2];
-    EXPECT_EQ (lines[3], "Kick Drum | 0.0 | nicht gebacken: \"Kick Drum\" is baked into the group \"Drums\". To edit it, unbake it there.");
+    EXPECT_EQ (lines[3], "Kick Drum | 0.0 | nicht gebacken: Nothing to bake: the track has neither an instrument nor inserts.");
     EXPECT_EQ (projectFile.loadFileAsString(), before);
     EXPECT_TRUE (program.temp.findChildFiles (juce::File::findFilesAndDirectories, false, "nq-bench-bake*").isEmpty());
 

@@ -56,6 +56,7 @@ protected:
         ServicesTest::SetUp();
         tracks = std::make_unique<nq::services::TrackService> (*projectService);
         bakes = std::make_unique<nq::services::BakeService> (*projectService, *tracks);
+        edit().setTempDirectory (folder / "temp"); // freeze files stay in the test's folder
         auto& e = context->getEngine();
         synth = std::make_unique<KnownPlugin> (e, "BakeSynth", true);
         fxA = std::make_unique<KnownPlugin> (e, "BakeFxA", false);
