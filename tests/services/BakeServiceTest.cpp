@@ -192,7 +192,7 @@ TEST_F (BakeServiceTest, GroupBakeLocksItsMembers)
     EXPECT_EQ (member.mode, BakeMode::None);
     auto locked = nq::services::bakeLock::checkClipsUnlocked (snare);
     EXPECT_EQ (messageOf (locked), "\"Snare\" is baked into the group \"Drums\". To edit it, unbake it there.");
-    auto refused = bakes->bakeInserts (kick, -1);
+    auto refused = bakes->bakeUpTo (kick, -1, BakeMode::Inserts);
     EXPECT_EQ (messageOf (refused), "\"Kick\" is baked into the group \"Drums\". To edit it, unbake it there.");
 }
 

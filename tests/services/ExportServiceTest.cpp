@@ -274,7 +274,10 @@ public:
 TEST_F (ExportServiceTest, AnEarlierFileSurvivesAFailedACancelledAndAnUnwritableExport)
 {
     auto& track = addTrack ("A");
-    addConstant (track, 0.25f, 120.0);
+    // a second of sound after ten minutes of silence: the render takes many steps
+    nq::test::writeWav (folder / "late.wav", 1.0, 48000.0, 1, [] (int, int)
+                        { return 0.25f; });
+    track.insertWaveClip ("late", folder / "late.wav", nq::te::ClipPosition { { 600.0, 601.0 }, 0.0 }, false);
     auto target = (folder / "Export").getChildFile ("song.wav");
     ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (target.replaceWithText ("earlier export"));

@@ -1,6 +1,7 @@
 #include "nq/services/BakeService.h"
 
 #include "nq/services/BakeLock.h"
+#include "nq/services/PluginStates.h"
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 #include "nq/services/TrackInfo.h"
@@ -25,15 +26,15 @@ namespace
 /** Hosted and built-in effects; the engine's own entries (fader, meter, sends, freeze point) are not. */
 bool isInsertEffect (te::Plugin& p)
 {
-    auto* external = dynamic_cast<te::ExternalPlugin*> (&p);
-    return external != nullptr && !external->isSynth();
+    // the catalogue's description decides, so a plug-in that did not load still counts
+    return dynamic_cast<te::ExternalPlugin*> (&p) != nullptr && !isSynthPlugin (p.edit.engine, p.state);
 }
 
 int indexOfInstrument (const te::AudioTrack& track)
 {
     auto plugins = track.getPluginList().getPlugins();
     for (int i = 0; i < plugins.size(); ++i)
-        if (auto* external = dynamic_cast<te::ExternalPlugin*> (plugins[i].get()); external != nullptr && external->isSynth())
+        if (dynamic_cast<te::ExternalPlugin*> (plugins[i].get()) != nullptr && isSynthPlugin (track.edit.engine, plugins[i]->state))
             return i;
     return -1;
 }
@@ -88,14 +89,16 @@ core::Result<void> BakeService::bakeUpTo (te::AudioTrack& track, int pluginIndex
     if (track.state[trackProperties::rack].toString().isNotEmpty())
         return serviceError (core::ErrorCode::unsupportedContent,
                              "Tracks of a rack instrument cannot be baked. Export the outputs as stems instead.");
+    // the index counts the old freeze point: hold the plug-in itself while that point goes
+    auto& list = track.getPluginList();
+    te::Plugin::Ptr target = pluginIndex >= 0 ? list.getPlugins()[pluginIndex] : nullptr;
     if (bakeLock::isBaked (track))
         unbake (track);
 
-    auto& list = track.getPluginList();
     if (pluginIndex < 0)
         list.insertPlugin (te::FreezePointPlugin::create(), 0);
     else
-        track.insertFreezePointAfterPlugin (list.getPlugins()[pluginIndex]);
+        track.insertFreezePointAfterPlugin (target);
 
     // the render plays the track to the default device while it runs
     auto device = track.state.getChildWithName (te::IDs::OUTPUTDEVICES).getChildWithName (te::IDs::DEVICE);
