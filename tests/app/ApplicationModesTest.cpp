@@ -68,6 +68,7 @@ void writeBenchProject (const juce::File& parent)
     for (int i = 0; i < 4; ++i)
         tracks[i]->setName (names[i]);
     tracks[3]->state.setProperty ("nqFx", true, nullptr);
+    tracks[0]->state.setProperty ("nqGroup", true, nullptr); // a group bakes even without effects
     ASSERT_TRUE (project.saveProject());
 }
 } // namespace
@@ -147,13 +148,11 @@ TEST (ApplicationModes, BakeBenchmarkWorksOnACopyAndReportsEveryMatchingTrack)
 
     const auto [status, lines] = program.run ({ "--bench-bake", projectFile.getFullPathName(), "DRUM" });
     EXPECT_EQ (status, 0);
-    const juce::StringArray expected {
-        "Projekt: " + projectFile.getFullPathName() + " (Kopie in " + program.temp.getChildFile ("nq-bench-bake").getFullPathName() + ")",
-        juce::String::fromUTF8 ("Spur | Länge (s) | Bake (s) | Bake/Länge"),
-        "Drums | 0.0 | nicht gebacken: Baking is not available in this version.",
-        "Kick Drum | 0.0 | nicht gebacken: Baking is not available in this version.",
-    };
-    EXPECT_EQ (lines, expected);
+    ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[0], "Projekt: " + projectFile.getFullPathName() + " (Kopie in " + program.temp.getChildFile ("nq-bench-bake").getFullPathName() + ")");
+    EXPECT_EQ (lines[1], juce::String::fromUTF8 ("Spur | Länge (s) | Bake (s) | Bake/Länge"));
+    EXPECT_TRUE (lines[2].startsWith ("Drums | 0.0 | ") && lines[2].endsWith (" | 0.00")) << lines[2];
+    EXPECT_EQ (lines[3], "Kick Drum | 0.0 | nicht gebacken: Nothing to bake: the track has neither an instrument nor inserts.");
     EXPECT_EQ (projectFile.loadFileAsString(), before);
     EXPECT_TRUE (program.temp.findChildFiles (juce::File::findFilesAndDirectories, false, "nq-bench-bake*").isEmpty());
 

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <utility>
 
 namespace nq::engine
 {
@@ -69,8 +70,16 @@ void NqUIBehaviour::runTaskWithProgressBar (te::ThreadPoolJobWithProgress& job)
         return;
     }
 
-    while (job.runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)
+    const int stopAfter = std::exchange (cancelAfterSteps, -1);
+    for (int steps = 0;; ++steps)
     {
+        if (steps == stopAfter)
+        {
+            lastTaskCancelled = true;
+            return;
+        }
+        if (job.runJob() != juce::ThreadPoolJob::jobNeedsRunningAgain)
+            return;
     }
 }
 } // namespace nq::engine

@@ -29,7 +29,12 @@ public:
         quote of its name ("\"{name}\" is being baked..."), else "Rendering...", translated. */
     static juce::String progressTitleForJob (const juce::String& jobName);
 
+    /** Test hook: the next job run without a window stops after this many steps as if the
+        user had cancelled it (negative: off). */
+    void cancelNextTaskAfterSteps (int steps) noexcept { cancelAfterSteps = steps; }
+
 private:
+    int cancelAfterSteps = -1;
     te::Edit* focusedEdit = nullptr;
     bool progressWindowsEnabled = false;
     bool lastTaskCancelled = false;

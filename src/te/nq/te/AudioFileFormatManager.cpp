@@ -23,11 +23,22 @@ std::unique_ptr<juce::AudioFormatReader> AudioFileFormatManager::createReaderFor
     // A FIFO or a device would block the reader or never end.
     if (!core::isRegularFile (file.getFullPathName().toStdString()))
         return nullptr;
+    // a freeze file is WAV under its own extension
+    if (file.hasFileExtension (".freeze"))
+        if (auto stream = file.createInputStream())
+            return std::unique_ptr<juce::AudioFormatReader> (getWavFormat()->createReaderFor (stream.release(), true));
     return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
 }
 
 juce::AudioFormat* AudioFileFormatManager::getFormatFromFileName (const juce::File& file) const
 {
     return formats.findFormatForFileExtension (file.getFileExtension());
+}
+void AudioFileFormatManager::setLameFormat (std::function<std::unique_ptr<juce::AudioFormat>()> create, bool available)
+{
+    std::lock_guard lock (lameLock);
+    if (available && lameFormat == nullptr)
+        lameFormat = create();
+    lameAvailable.store (available && lameFormat != nullptr);
 }
 } // namespace nq::te

@@ -2,7 +2,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace nq::te
 {
@@ -34,8 +37,16 @@ public:
     juce::AudioFormat* getOggFormat() const noexcept { return formats.getKnownFormat (3); }
     juce::AudioFormat* getMp3Format() const noexcept { return formats.getKnownFormat (4); }
 
+    /** The MP3 writer, or null while LAME is not available (see LAMEManager). */
+    juce::AudioFormat* getLameFormat() const noexcept { return lameAvailable.load() ? lameFormat.get() : nullptr; }
+    /** Installs the writer once (it is kept, so a job holding it stays safe) and switches it on or off. */
+    void setLameFormat (std::function<std::unique_ptr<juce::AudioFormat>()> create, bool available);
+
 private:
     juce::AudioFormatManager formats, writableFormats;
+    std::unique_ptr<juce::AudioFormat> lameFormat;
+    std::atomic<bool> lameAvailable { false };
+    std::mutex lameLock;
 
     JUCE_DECLARE_NON_COPYABLE (AudioFileFormatManager)
 };

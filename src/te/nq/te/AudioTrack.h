@@ -2,6 +2,7 @@
 
 #include "ClipTrack.h"
 #include "InputDeviceMidiQueue.h"
+#include "TrackFreeze.h"
 #include "TrackOutput.h"
 
 namespace nq::te
@@ -36,6 +37,21 @@ public:
     void injectLiveMidiMessage (const juce::MidiMessage& message, juce::uint32 sourceID);
     /** The queue the playing edit reads injected messages from. */
     InputDeviceMidiQueue& getLiveMidiQueue() noexcept { return *liveMidi; }
+    /** Puts the track's freeze point right after this plug-in of its list (moving one
+        that is there already). */
+    void insertFreezePointAfterPlugin (const Plugin::Ptr&);
+    void removeFreezePoint();
+    /** Freezing renders the chain up to the freeze point (with every track routed into
+        this one) into the track's freeze file, through the UI behaviour's
+        runTaskWithProgressBar; while frozen the file plays instead. A failed or stopped
+        render fails and leaves the track unfrozen with no freeze file. Unfreezing clears
+        the flag and keeps the file. Message thread. */
+    juce::Result setFrozen (bool shouldBeFrozen, FreezeType);
+    bool isFrozen (FreezeType type) const { return nq::te::isFrozen (*this, type); }
+    void unfreeze (FreezeType type) { setFrozen (false, type); }
+    /** Marks the plug-ins ahead of the freeze point frozen while the track is frozen, and
+        clears the mark on the others. */
+    void updateFrozenPlugins();
 
     /** A new TRACK node with a fresh id, the given name and the two standard plug-in entries. */
     static juce::ValueTree createState (Edit&, const juce::String& name);

@@ -107,4 +107,12 @@ juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& input, 
     }
     return output;
 }
+void ClipAudioCache::forget (const juce::File& file)
+{
+    auto path = file.getFullPathName();
+    for (auto it = sources.begin(); it != sources.end();)
+        it = it->first.path == path ? sources.erase (it) : std::next (it);
+    for (auto it = stretched.begin(); it != stretched.end();)
+        it = it->first.source.path == path ? stretched.erase (it) : std::next (it);
+}
 } // namespace nq::te

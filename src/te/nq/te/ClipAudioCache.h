@@ -31,6 +31,9 @@ public:
         null when the file cannot be read or the map is empty. Stretching takes a while: it is
         done once per map and kept like the decoded sources. */
     ClipAudio getStretched (const juce::File& file, double outputRate, bool reversed, const StretchMap& map);
+    /** Forgets every source decoded from this file (it was written anew); whoever holds
+        one keeps it. */
+    void forget (const juce::File&);
 
     /** Forgets the sources that nothing outside the cache holds. */
     void purgeUnused();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "EditItemID.h"
 #include "ModelIDs.h"
 #include "ProjectItemID.h"
@@ -147,6 +149,23 @@ public:
     /** End of the last clip on any track, in seconds. */
     double getLength() const;
 
+    /** Marks the edit as rendering while it lives. Live playback lets go of the edit's
+        plug-ins meanwhile (its context is freed), so that the render alone runs them; when
+        the last mark ends, a context that was there is made again (when asked). May live
+        on any thread; the context work happens on the message thread. */
+    class ScopedRenderStatus
+    {
+    public:
+        ScopedRenderStatus (Edit&, bool reallocateOnDestruction);
+        ~ScopedRenderStatus();
+
+    private:
+        Edit& edit;
+        const bool reallocate;
+        JUCE_DECLARE_NON_COPYABLE (ScopedRenderStatus)
+    };
+    bool isRendering() const noexcept { return renderCount.load() > 0; }
+
     void setProjectItemRef (ProjectItemID);
     ProjectItemID getProjectItemID() const;
 
@@ -172,6 +191,8 @@ private:
     juce::File editFile;
     juce::File tempDirectory;
     std::uint64_t nextID = 1;
+    std::atomic<int> renderCount { 0 };
+    bool contextBeforeRender = false;
     std::uint64_t changeCount = 0, savedChangeCount = 0;
 
     std::unique_ptr<ObjectInTransit> objectInTransit;

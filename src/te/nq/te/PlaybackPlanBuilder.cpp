@@ -3,6 +3,9 @@
 #include "AudioTrack.h"
 #include "AutomationRecordManager.h"
 #include "AuxSendPlugin.h"
+#include "FreezePointPlugin.h"
+#include "TemporaryFileManager.h"
+#include "TrackFreeze.h"
 #include "DeviceManager.h"
 #include "Edit.h"
 #include "Engine.h"
@@ -17,6 +20,7 @@
 #include "WaveAudioClip.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -86,11 +90,15 @@ std::set<int> busesOf (const Track& track, const char* type)
     return buses;
 }
 
-std::vector<Plugin*> buildChain (const Track& track, PluginCache& cache, PlaybackPlan& plan, const PlanOptions& options)
+/** The plug-ins of the track's list from chain index `from` up to (not including) `to`. */
+std::vector<Plugin*> buildChain (const Track& track, PluginCache& cache, PlaybackPlan& plan, const PlanOptions& options,
+                                 int from = 0, int to = std::numeric_limits<int>::max())
 {
     std::vector<Plugin*> chain;
-    for (auto& pluginState : track.getPluginList().getPluginStates())
+    auto states = track.getPluginList().getPluginStates();
+    for (int i = juce::jmax (0, from); i < juce::jmin (to, states.size()); ++i)
     {
+        auto& pluginState = states.getReference (i);
         auto plugin = cache.getPluginFor (pluginState);
         if (plugin == nullptr || !plugin->isEnabled())
             continue;
@@ -99,6 +107,20 @@ std::vector<Plugin*> buildChain (const Track& track, PluginCache& cache, Playbac
         chain.push_back (plugin.get());
     }
     return chain;
+}
+
+/** The track's freeze file as one clip from the timeline's start; false when it cannot be read. */
+bool addFreezeFile (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCache, PlaybackPlan& plan)
+{
+    auto audio = audioCache.get (TemporaryFileManager::getFreezeFileForTrack (track), plan.sampleRate, 1.0, false);
+    if (audio == nullptr)
+        return false;
+    PlannedClip c;
+    c.audio = audio.get();
+    c.end = audio->getNumSamples();
+    plan.heldSources.push_back (std::move (audio));
+    planned.clips.push_back (c);
+    return true;
 }
 
 void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCache, PlaybackPlan& plan,
@@ -309,11 +331,11 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         if (t->isSolo (true))
             soloed.add (t);
 
+    auto isChosen = [&] (AudioTrack* t)
+    { return !options.trackFilter || options.trackFilter (*t); };
     auto isSelected = [&] (AudioTrack* t)
     {
-        if (!options.trackFilter)
-            return true;
-        if (options.trackFilter (*t))
+        if (isChosen (t))
             return true;
         // a destination of a selected track carries its sound
         for (auto* other : tracks)
@@ -339,11 +361,36 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
     for (auto* t : tracks)
         visit (t);
 
+    std::set<AudioTrack*> sidechainSourceTracks;
+    for (auto& [pluginID, source] : sidechainSources)
+        sidechainSourceTracks.insert (source);
+
+    // frozen tracks play their freeze file; what plays into them is in it already
+    std::set<AudioTrack*> frozenTracks, frozenAway;
+    for (auto* t : tracks)
+        t->updateFrozenPlugins(); // after a load or an undo the flags follow the tree
+    for (auto* t : tracks)
+        if (t->getItemID() != options.freezeTrack && t->isFrozen (FreezeType::individualFreeze)
+            && TemporaryFileManager::getFreezeFileForTrack (*t).existsAsFile())
+        {
+            frozenTracks.insert (t);
+            for (auto* feeder : getTracksFeeding (*t))
+                frozenAway.insert (feeder);
+        }
+
     auto& deviceManager = edit.engine.getDeviceManager();
     for (auto* t : order)
     {
         PlannedTrack planned;
         planned.trackID = t->getItemID();
+        auto isFreezeSource = t->getItemID() == options.freezeTrack;
+        if (frozenAway.count (t) > 0)
+        {
+            planned.audible = false;
+            planned.destination = PlannedTrack::Destination::none;
+            plan->tracks.push_back (std::move (planned));
+            continue;
+        }
 
         bool audible = !t->isMuted (true) && isSelected (t);
         if (audible && !soloed.isEmpty() && !soloed.contains (t))
@@ -355,9 +402,20 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         }
         planned.audible = audible;
 
-        addClips (*t, planned, audioCache, *plan, options);
-        addMidiClips (*t, planned, options);
-        if (options.usePlugins)
+        auto frozen = frozenTracks.count (t) > 0 && addFreezeFile (*t, planned, audioCache, *plan);
+        // A track heard only as the destination of a chosen one carries its sound, not its own
+        // clips; one not chosen plays its clips only when a side-chain listens to it (silently).
+        auto playsClips = isChosen (t) || (!audible && sidechainSourceTracks.count (t) > 0);
+        if (!frozen && playsClips)
+        {
+            addClips (*t, planned, audioCache, *plan, options);
+            addMidiClips (*t, planned, options);
+        }
+        if (isFreezeSource)
+            planned.plugins = buildChain (*t, cache, *plan, options, 0, options.freezeChainLength);
+        else if (frozen)
+            planned.plugins = buildChain (*t, cache, *plan, options, getFreezePointIndex (*t) + 1);
+        else if (options.usePlugins)
             planned.plugins = buildChain (*t, cache, *plan, options);
         if (!sidechainSources.empty())
             for (auto* p : planned.plugins)
@@ -373,7 +431,11 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
                 planned.sidechains.push_back (std::move (sidechain));
             }
 
-        if (auto it = dests.find (t); it != dests.end())
+        if (isFreezeSource)
+        {
+            planned.destination = PlannedTrack::Destination::master;
+        }
+        else if (auto it = dests.find (t); it != dests.end())
         {
             planned.destination = PlannedTrack::Destination::track;
             planned.destinationTrack = indexOf[it->second];

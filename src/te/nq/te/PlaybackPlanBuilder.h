@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditItemID.h"
 #include "PlaybackPlan.h"
 
 #include <functional>
@@ -24,8 +25,13 @@ struct PlanOptions
     bool useClick = false;
     /** The inputs feeding tracks are heard and live MIDI plays (renders leave them out). */
     bool useLiveInputs = false;
-    /** When set, only these tracks (and the tracks they play into) are heard. */
+    /** When set, only these tracks are heard; the tracks they play into carry their sound
+        (without clips of their own). */
     std::function<bool (const AudioTrack&)> trackFilter;
+    /** Freeze render: this track's output is its chain's first freezeChainLength entries,
+        straight to the output, and its frozen state is ignored. */
+    EditItemID freezeTrack;
+    int freezeChainLength = 0;
     /** When set, only the clips it accepts play. */
     std::function<bool (const Clip&)> clipFilter;
 };

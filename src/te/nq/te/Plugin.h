@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "EditItemID.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -75,6 +77,11 @@ public:
     void setEnabled (bool);
 
     virtual bool isSynth() { return false; }
+
+    /** Set while the plug-in sits ahead of its track's freeze point on a frozen track: its
+        sound is in the freeze file and playback leaves it out. */
+    bool isFrozen() const noexcept { return frozen.load(); }
+    void setFrozen (bool shouldBeFrozen) noexcept { frozen.store (shouldBeFrozen); }
     /** True when the plug-in has a side-chain input. */
     virtual bool canSidechain() { return false; }
     /** The track whose output feeds the side-chain (`sidechainSourceID`); invalid for none. */
@@ -120,6 +127,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<AutomatableParameter>> parameters;
+    std::atomic<bool> frozen { false };
     double sampleRate = 0.0;
     int blockSize = 0;
 

@@ -1,5 +1,7 @@
 #include "PluginCache.h"
 
+#include "FreezePointPlugin.h"
+
 #include "AuxSendPlugin.h"
 #include "Edit.h"
 #include "ExternalPlugin.h"
@@ -98,6 +100,8 @@ Plugin::Ptr PluginCache::createPlugin (const juce::ValueTree& v)
         return new AuxReturnPlugin (edit, v);
     if (type == ExternalPlugin::xmlTypeName)
         return new ExternalPlugin (edit, v);
+    if (type == FreezePointPlugin::xmlTypeName)
+        return new FreezePointPlugin (edit, v);
     if (externalFactory)
         if (auto p = externalFactory (edit, v))
             return p;

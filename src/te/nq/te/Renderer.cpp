@@ -2,11 +2,12 @@
 
 #include "AudioTrack.h"
 #include "Edit.h"
+#include "MessageThreadCall.h"
 #include "PlaybackPlanBuilder.h"
 #include "PluginCache.h"
 #include "TrackUtilities.h"
 
-#include <future>
+#include <nq/dsp/analysis/LoudnessMeter.h>
 
 namespace nq::te
 {
@@ -15,26 +16,9 @@ namespace
 constexpr double stepMilliseconds = 50.0;
 constexpr double tailSilenceSeconds = 0.5, maxTailSeconds = 10.0;
 const float tailFloor = juce::Decibels::decibelsToGain (-90.0f);
-
-/** Runs fn on the message thread and waits for it; false when it could not be posted. */
-bool callOnMessageThread (std::function<void()> fn)
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr || mm->isThisTheMessageThread())
-    {
-        fn();
-        return true;
-    }
-    auto done = std::make_shared<std::promise<void>>();
-    auto future = done->get_future();
-    if (!juce::MessageManager::callAsync ([fn = std::move (fn), done]
-                                          {
-                                               fn();
-                                               done->set_value(); }))
-        return false;
-    future.wait();
-    return true;
-}
+// below this the integrated loudness is not measured (the gate's absolute floor)
+constexpr float quietestMeasurableLufs = -70.0f;
+constexpr float truePeakMargin = 0.02f;
 
 PlanOptions optionsFor (const Renderer::Parameters& p)
 {
@@ -42,7 +26,9 @@ PlanOptions optionsFor (const Renderer::Parameters& p)
     o.sampleRate = p.sampleRateForAudio;
     o.blockSize = p.blockSizeForAudio;
     o.usePlugins = p.usePlugins;
-    o.useMasterPlugins = p.useMasterPlugins;
+    o.useMasterPlugins = p.useMasterPlugins && p.freezeTrack.isInvalid();
+    o.freezeTrack = p.freezeTrack;
+    o.freezeChainLength = p.freezeChainLength;
     if (!p.tracksToDo.isZero())
     {
         auto all = getAllTracks (*p.edit);
@@ -63,22 +49,53 @@ PlanOptions optionsFor (const Renderer::Parameters& p)
 }
 } // namespace
 
+/** What the first pass of a normalising render learns about the mix. */
+struct Renderer::RenderTask::Measure
+{
+    dsp::analysis::LoudnessMeter loudness;
+    float samplePeak = 0.0f;
+
+    void add (const juce::AudioBuffer<float>& b, int numSamples)
+    {
+        samplePeak = juce::jmax (samplePeak, b.getMagnitude (0, numSamples));
+        loudness.process ({ b.getReadPointer (0), (size_t)numSamples }, { b.getReadPointer (1), (size_t)numSamples });
+    }
+
+    float gainFor (const Parameters& p) const
+    {
+        if (p.normalisePeak)
+            return samplePeak > 0.0f ? juce::Decibels::decibelsToGain (p.normaliseLevel, -1000.0f) / samplePeak : 1.0f;
+        auto integrated = loudness.getIntegratedLufs();
+        if (!(integrated > quietestMeasurableLufs))
+            return 1.0f; // silence, or too quiet to measure: leave it as it is
+        auto toTarget = p.normaliseLevel - integrated;
+        // a hair below the ceiling: other meters interpolate a little differently, and the
+        // written format rounds each sample
+        auto toCeiling = p.truePeakCeilingDb - truePeakMargin - loudness.getTruePeakDb();
+        return juce::Decibels::decibelsToGain (juce::jmin (toTarget, toCeiling), -1000.0f);
+    }
+};
+
 Renderer::RenderTask::RenderTask (const juce::String& jobName, const Parameters& p, std::atomic<float>* progressToUpdate)
     : ThreadPoolJobWithProgress (jobName), params (p), externalProgress (progressToUpdate)
 {
     auto options = optionsFor (params);
     if (!callOnMessageThread ([this, &options]
                               {
-                                   auto& edit = *params.edit;
-                                   plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options); }))
+                                  auto& edit = *params.edit;
+                                  plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
+                              }))
         errorMessage = "The render could not be prepared.";
 }
 
 Renderer::RenderTask::~RenderTask()
 {
     writer.reset();
+    measured.reset();
     if (tempFile != juce::File())
         tempFile.deleteFile();
+    if (measureFile != juce::File())
+        measureFile.deleteFile();
     if (plan != nullptr)
     {
         // the plan holds the edit's plug-ins: let them go where they were made
@@ -93,9 +110,39 @@ void Renderer::RenderTask::fail (const juce::String& message)
 {
     errorMessage = message;
     writer.reset();
+    measured.reset();
     tempFile.deleteFile();
     tempFile = juce::File();
+    measureFile.deleteFile();
+    measureFile = juce::File();
     finished = true;
+}
+
+void Renderer::RenderTask::setProgress (float value)
+{
+    progress.store (value);
+    if (externalProgress != nullptr)
+        externalProgress->store (value);
+}
+
+bool Renderer::RenderTask::openWriter (const juce::File& file, juce::AudioFormat& format, int bitDepth)
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    if (!stream->openedOk())
+    {
+        fail ("Could not write the file: " + file.getFullPathName());
+        return false;
+    }
+    auto options = format.getQualityOptions();
+    writer.reset (format.createWriterFor (stream.get(), params.sampleRateForAudio, 2, bitDepth, {},
+                                          juce::jlimit (0, juce::jmax (0, options.size() - 1), params.quality)));
+    if (writer == nullptr)
+    {
+        fail ("The format cannot write " + juce::String (bitDepth) + " bit at " + juce::String (params.sampleRateForAudio) + " Hz.");
+        return false;
+    }
+    stream.release(); // the writer owns it now
+    return true;
 }
 
 bool Renderer::RenderTask::prepare()
@@ -109,34 +156,30 @@ bool Renderer::RenderTask::prepare()
     auto rate = params.sampleRateForAudio;
     position = (juce::int64)std::llround (params.time.getStart() * rate);
     endSample = (juce::int64)std::llround (params.time.getEnd() * rate);
-    tailLimit = endSample + (params.renderTail ? (juce::int64) (maxTailSeconds * rate) : 0);
+    tailLimit = endSample + (params.renderTail ? (juce::int64)(maxTailSeconds * rate) : 0);
     block.setSize (2, plan->maxBlockSize);
 
     params.destFile.getParentDirectory().createDirectory();
     // hidden, beside the destination, so that the move into place stays on one file system
-    tempFile = params.destFile.getSiblingFile ("." + params.destFile.getFileNameWithoutExtension() + "-rendering" + params.destFile.getFileExtension())
-                   .getNonexistentSibling (false);
-    auto stream = std::make_unique<juce::FileOutputStream> (tempFile);
-    if (!stream->openedOk())
+    auto hiddenSibling = [this] (const juce::String& what, const juce::String& extension)
     {
-        fail ("Could not write the file: " + tempFile.getFullPathName());
-        return false;
-    }
-    auto options = params.audioFormat->getQualityOptions();
-    writer.reset (params.audioFormat->createWriterFor (stream.get(), rate, 2, params.bitDepth, {},
-                                                       juce::jlimit (0, juce::jmax (0, options.size() - 1), params.quality)));
-    if (writer == nullptr)
-    {
-        fail ("The format cannot write " + juce::String (params.bitDepth) + " bit at " + juce::String (rate) + " Hz.");
-        return false;
-    }
-    stream.release(); // the writer owns it now
-    return true;
+        return params.destFile.getSiblingFile ("." + params.destFile.getFileNameWithoutExtension() + what + extension)
+            .getNonexistentSibling (false);
+    };
+    tempFile = hiddenSibling ("-rendering", params.destFile.getFileExtension());
+    if (!normalising())
+        return openWriter (tempFile, *params.audioFormat, params.bitDepth);
+
+    measure = std::make_unique<Measure>();
+    measure->loudness.prepare (rate);
+    measureFile = hiddenSibling ("-measuring", ".wav");
+    juce::WavAudioFormat wav;
+    return openWriter (measureFile, wav, 32);
 }
 
 bool Renderer::RenderTask::writeBlock (int numSamples)
 {
-    if (params.ditheringEnabled && params.bitDepth < 32)
+    if (params.ditheringEnabled && params.bitDepth < 32 && writer.get() != nullptr && !(measure != nullptr && measured == nullptr))
     {
         // TPDF: the sum of two uniform values of one step each
         auto step = 1.0f / (float)(1 << (params.bitDepth - 1));
@@ -154,6 +197,17 @@ bool Renderer::RenderTask::finish()
 {
     finished = true;
     writer.reset(); // finishes the file (not every format's flush reports success)
+    measured.reset();
+    if (measureFile != juce::File())
+    {
+        measureFile.deleteFile();
+        measureFile = juce::File();
+    }
+    if (tempFile.getSize() <= 0)
+    {
+        fail ("The encoder wrote no data.");
+        return false;
+    }
     if (!tempFile.moveFileTo (params.destFile))
     {
         fail ("Could not write the file: " + params.destFile.getFullPathName());
@@ -163,16 +217,57 @@ bool Renderer::RenderTask::finish()
     return true;
 }
 
-juce::ThreadPoolJob::JobStatus Renderer::RenderTask::runJob()
+bool Renderer::RenderTask::startCopy()
 {
-    if (finished)
-        return jobHasFinished;
-    if (!started && !prepare())
-        return jobHasFinished;
+    writer.reset(); // completes the measured file
+    normaliseGain = measure->gainFor (params);
+    juce::WavAudioFormat wav;
+    measured.reset (wav.createReaderFor (measureFile.createInputStream().release(), true));
+    if (measured == nullptr)
+    {
+        fail ("Could not read the file: " + measureFile.getFullPathName());
+        return false;
+    }
+    copyPosition = 0;
+    return openWriter (tempFile, *params.audioFormat, params.bitDepth);
+}
 
+juce::ThreadPoolJob::JobStatus Renderer::RenderTask::copyStep()
+{
+    auto startTime = juce::Time::getMillisecondCounterHiRes();
+    auto total = measured->lengthInSamples;
+    while (juce::Time::getMillisecondCounterHiRes() - startTime < stepMilliseconds)
+    {
+        if (shouldExit())
+        {
+            fail ("The render was stopped.");
+            return jobHasFinished;
+        }
+        auto n = (int)juce::jmin<juce::int64> (block.getNumSamples(), total - copyPosition);
+        if (n <= 0)
+        {
+            if (finish())
+                setProgress (1.0f);
+            return jobHasFinished;
+        }
+        measured->read (&block, 0, n, copyPosition, true, true);
+        block.applyGain (0, n, normaliseGain);
+        if (!writeBlock (n))
+        {
+            fail ("Could not write the file: " + tempFile.getFullPathName());
+            return jobHasFinished;
+        }
+        copyPosition += n;
+    }
+    setProgress (0.5f + 0.49f * (float)copyPosition / (float)juce::jmax<juce::int64> (1, total));
+    return jobNeedsRunningAgain;
+}
+
+juce::ThreadPoolJob::JobStatus Renderer::RenderTask::renderStep()
+{
     auto startTime = juce::Time::getMillisecondCounterHiRes();
     auto rangeLength = (double)juce::jmax<juce::int64> (1, endSample - (juce::int64)std::llround (params.time.getStart() * params.sampleRateForAudio));
-    auto tailSamples = (juce::int64) (tailSilenceSeconds * params.sampleRateForAudio);
+    auto tailSamples = (juce::int64)(tailSilenceSeconds * params.sampleRateForAudio);
 
     while (juce::Time::getMillisecondCounterHiRes() - startTime < stepMilliseconds)
     {
@@ -186,10 +281,18 @@ juce::ThreadPoolJob::JobStatus Renderer::RenderTask::runJob()
         auto n = (int)juce::jmin<juce::int64> (plan->maxBlockSize, limit - position);
         if (n <= 0 || (!inRange && quietSamples >= tailSamples))
         {
-            finish();
-            progress.store (1.0f);
-            if (externalProgress != nullptr)
-                externalProgress->store (1.0f);
+            if (measure != nullptr)
+            {
+                // second pass: the rest of the work is the copy with the gain
+                if (startCopy())
+                {
+                    setProgress (0.5f);
+                    return jobNeedsRunningAgain;
+                }
+                return jobHasFinished;
+            }
+            if (finish())
+                setProgress (1.0f);
             return jobHasFinished;
         }
 
@@ -197,19 +300,28 @@ juce::ThreadPoolJob::JobStatus Renderer::RenderTask::runJob()
         plan->process (block, 0, n, position, true, position != 0);
         if (!inRange)
             quietSamples = block.getMagnitude (0, n) < tailFloor ? quietSamples + n : 0;
+        if (measure != nullptr)
+            measure->add (block, n);
         if (!writeBlock (n))
         {
-            fail ("Could not write the file: " + tempFile.getFullPathName());
+            fail ("Could not write the file: " + (measure != nullptr ? measureFile : tempFile).getFullPathName());
             return jobHasFinished;
         }
         position += n;
     }
 
     auto done = (float)juce::jlimit (0.0, 0.99, 1.0 - (double)juce::jmax<juce::int64> (0, endSample - position) / rangeLength);
-    progress.store (done);
-    if (externalProgress != nullptr)
-        externalProgress->store (done);
+    setProgress (measure != nullptr ? done * 0.5f : done);
     return jobNeedsRunningAgain;
+}
+
+juce::ThreadPoolJob::JobStatus Renderer::RenderTask::runJob()
+{
+    if (finished)
+        return jobHasFinished;
+    if (!started && !prepare())
+        return jobHasFinished;
+    return measured != nullptr ? copyStep() : renderStep();
 }
 
 std::unique_ptr<Renderer::RenderTask> render_utils::createRenderTask (const Renderer::Parameters& params,

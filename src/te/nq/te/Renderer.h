@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ThreadPoolJobWithProgress.h"
+#include "EditItemID.h"
 #include "TimeRange.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -43,6 +44,17 @@ public:
         int quality = 0;
         /** Renders past the range's end until 0.5 s stay below -90 dBFS, 10 s at most. */
         bool renderTail = false;
+        /** Peak: the loudest sample goes to normaliseLevel dBFS. Loudness: the integrated
+            loudness (BS.1770) goes to normaliseLevel LUFS, unless that would put the true
+            peak above truePeakCeilingDb; then the peak sits at the ceiling. Both render the
+            mix once to measure it, then write it with the gain. */
+        bool normalisePeak = false, normaliseLoudness = false;
+        float normaliseLevel = 0.0f;
+        float truePeakCeilingDb = -1.0f;
+        /** Freeze: renders only this track (with what plays into it) as it sounds at the
+            freeze point, which comes after this many entries of its plug-in list. */
+        EditItemID freezeTrack;
+        int freezeChainLength = 0;
     };
 
     /** The job that renders: each runJob step renders about 50 ms of work; a stop
@@ -62,6 +74,8 @@ public:
 
         /** Empty after a successful render. */
         const juce::String& getErrorMessage() const noexcept { return errorMessage; }
+        /** True once the file is in place. */
+        bool hasSucceeded() const noexcept { return finished && errorMessage.isEmpty(); }
 
     private:
         Parameters params;
@@ -71,14 +85,27 @@ public:
 
         std::unique_ptr<PlaybackPlan> plan;
         std::unique_ptr<juce::AudioFormatWriter> writer;
-        juce::File tempFile;
+        juce::File tempFile, measureFile;
         juce::AudioBuffer<float> block;
         juce::int64 position = 0, endSample = 0, tailLimit = 0, quietSamples = 0;
         bool started = false, finished = false;
         juce::Random random { 0x5eed };
 
+        // normalising: the first pass renders to measureFile and measures, the second copies with the gain
+        struct Measure;
+        std::unique_ptr<Measure> measure;
+        std::unique_ptr<juce::AudioFormatReader> measured;
+        juce::int64 copyPosition = 0;
+        float normaliseGain = 1.0f;
+
+        bool normalising() const noexcept { return params.normalisePeak || params.normaliseLoudness; }
         bool prepare();
+        bool openWriter (const juce::File&, juce::AudioFormat&, int bitDepth);
         bool writeBlock (int numSamples);
+        JobStatus renderStep();
+        JobStatus copyStep();
+        bool startCopy();
+        void setProgress (float);
         void fail (const juce::String& message);
         bool finish();
     };

@@ -5,6 +5,7 @@
 namespace nq::te
 {
 class Track;
+class AudioTrack;
 
 /** How a track is frozen: together with the tracks routed into it, or on its own. */
 enum class FreezeType
@@ -17,4 +18,7 @@ enum class FreezeType
     so it is saved and undone with the edit. */
 bool isFrozen (const Track&, FreezeType);
 void setFrozen (Track&, bool shouldBeFrozen, FreezeType, juce::UndoManager*);
+
+/** The audio tracks whose output reaches this one, directly or through other tracks. */
+juce::Array<AudioTrack*> getTracksFeeding (const AudioTrack&);
 } // namespace nq::te

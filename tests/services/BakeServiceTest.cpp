@@ -1,0 +1,231 @@
+#include "ServicesFixture.h"
+
+#include <nq/engine/NqUIBehaviour.h>
+#include <nq/services/BakeLock.h>
+#include <nq/services/BakeService.h>
+#include <nq/services/TrackProperties.h>
+#include <nq/services/TrackService.h>
+#include <nq/te/Engine.h>
+#include <nq/te/ExternalPlugin.h>
+#include <nq/te/FreezePointPlugin.h>
+#include <nq/te/ModelIDs.h>
+#include <nq/te/PluginManager.h>
+#include <nq/te/TemporaryFileManager.h>
+#include <nq/te/TrackOutput.h>
+#include <nq/te/TrackUtilities.h>
+#include <nq/te/WaveAudioClip.h>
+
+using nq::core::ErrorCode;
+using nq::services::BakeMode;
+using nq::test::messageOf;
+namespace trackProperties = nq::services::trackProperties;
+
+namespace
+{
+template <typename T>
+ErrorCode codeOf (const nq::core::Result<T>& r) { return r ? ErrorCode::failed : r.error().code; }
+
+/** A plug-in the catalogue knows but nobody can load: it passes audio, which is all a bake needs. */
+struct KnownPlugin
+{
+    KnownPlugin (nq::te::Engine& e, const juce::String& name, bool instrument) : engine (e)
+    {
+        description.name = name;
+        description.pluginFormatName = "VST3";
+        description.fileOrIdentifier = "/nonexistent/" + name + ".vst3";
+        description.uniqueId = description.deprecatedUid = name.hashCode();
+        description.isInstrument = instrument;
+        engine.getPluginManager().knownPluginList.addType (description);
+    }
+    ~KnownPlugin() { engine.getPluginManager().knownPluginList.removeType (description); }
+
+    void insertInto (nq::te::AudioTrack& track, int index)
+    {
+        track.getPluginList().insertPlugin (nq::te::ExternalPlugin::create (engine, description), index);
+    }
+
+    nq::te::Engine& engine;
+    juce::PluginDescription description;
+};
+
+class BakeServiceTest : public nq::test::ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        tracks = std::make_unique<nq::services::TrackService> (*projectService);
+        bakes = std::make_unique<nq::services::BakeService> (*projectService, *tracks);
+        edit().setTempDirectory (folder / "temp"); // freeze files stay in the test's folder
+        auto& e = context->getEngine();
+        synth = std::make_unique<KnownPlugin> (e, "BakeSynth", true);
+        fxA = std::make_unique<KnownPlugin> (e, "BakeFxA", false);
+        fxB = std::make_unique<KnownPlugin> (e, "BakeFxB", false);
+    }
+    void TearDown() override
+    {
+        bakes.reset();
+        tracks.reset();
+        ServicesTest::TearDown();
+        synth.reset();
+        fxA.reset();
+        fxB.reset();
+    }
+
+    void addClip (nq::te::AudioTrack& track)
+    {
+        auto file = folder / "clip.wav";
+        if (!file.existsAsFile())
+            nq::test::writeWav (file, 0.5, 48000.0, 1, [] (int, int i)
+                                { return (float)std::sin (i * 0.05) * 0.5f; });
+        track.insertWaveClip ("c", file, nq::te::ClipPosition { { 0.0, 0.5 }, 0.0 }, false);
+    }
+
+    /** An instrument track: synth, effect A, effect B (then fader and meter). */
+    nq::te::AudioTrack& instrumentTrack (const juce::String& name)
+    {
+        auto& t = addTrack (name);
+        addClip (t);
+        synth->insertInto (t, 0);
+        fxA->insertInto (t, 1);
+        fxB->insertInto (t, 2);
+        return t;
+    }
+
+    nq::engine::NqUIBehaviour& ui() { return dynamic_cast<nq::engine::NqUIBehaviour&> (context->getEngine().getUIBehaviour()); }
+
+    std::unique_ptr<nq::services::TrackService> tracks;
+    std::unique_ptr<nq::services::BakeService> bakes;
+    std::unique_ptr<KnownPlugin> synth, fxA, fxB;
+};
+
+TEST_F (BakeServiceTest, ModesWriteTheirPropertyAndPlaceThePoint)
+{
+    auto& track = instrumentTrack ("Keys");
+    struct Row
+    {
+        const char* name;
+        std::function<nq::core::Result<void>()> bake;
+        const char* property;
+        int freezePoint;
+        int frozenInserts;
+    };
+    const Row rows[] = {
+        { "inserts, count 0", [&] { return bakes->bakeInserts (track, 0); }, "inserts", 1, 0 },
+        { "inserts, count 1", [&] { return bakes->bakeInserts (track, 1); }, "inserts", 2, 1 },
+        { "inserts, all", [&] { return bakes->bakeInserts (track, -1); }, "inserts", 3, 2 },
+        { "inserts, beyond", [&] { return bakes->bakeInserts (track, 7); }, "inserts", 3, 2 },
+        { "track", [&] { return bakes->bakeTrack (track); }, "track", 1, 0 },
+    };
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto r = row.bake();
+        ASSERT_TRUE (r) << messageOf (r);
+        EXPECT_EQ (track.state[trackProperties::bake].toString(), row.property);
+        EXPECT_EQ (nq::te::getFreezePointIndex (track), row.freezePoint);
+        EXPECT_EQ (track.getPluginList().indexOfType (nq::te::FreezePointPlugin::xmlTypeName), row.freezePoint) << "one point only";
+        auto state = bakes->getBakeState (track);
+        EXPECT_EQ (state.mode, juce::String (row.property) == "track" ? BakeMode::Track : BakeMode::Inserts);
+        EXPECT_EQ (state.frozenInsertCount, row.frozenInserts);
+        EXPECT_TRUE (state.isInstrumentTrack);
+        EXPECT_TRUE (nq::te::TemporaryFileManager::getFreezeFileForTrack (track).existsAsFile());
+    }
+
+    // a missing property reads as inserts
+    track.state.removeProperty (trackProperties::bake, nullptr);
+    EXPECT_EQ (bakes->getBakeState (track).mode, BakeMode::Inserts);
+
+    ASSERT_TRUE (bakes->unbake (track));
+    EXPECT_EQ (bakes->getBakeState (track).mode, BakeMode::None);
+    EXPECT_EQ (nq::te::getFreezePointIndex (track), -1);
+    EXPECT_FALSE (nq::te::TemporaryFileManager::getFreezeFileForTrack (track).exists());
+
+    // unbaking what is not baked changes nothing
+    auto before = track.state.createCopy();
+    EXPECT_TRUE (bakes->unbake (track));
+    EXPECT_TRUE (track.state.isEquivalentTo (before));
+}
+
+TEST_F (BakeServiceTest, RefusalsLeaveTheTrackAsItWas)
+{
+    auto& audio = addTrack ("Voice");
+    addClip (audio);
+    auto bakeTrack = bakes->bakeTrack (audio);
+    EXPECT_EQ (messageOf (bakeTrack), "Bake Track is only available on instrument tracks. On audio tracks, use Bake Inserts.");
+    auto nothing = bakes->bakeInserts (audio, -1);
+    EXPECT_EQ (messageOf (nothing), "Nothing to bake: the track has neither an instrument nor inserts.");
+
+    auto& rackTrack = instrumentTrack ("Rack out");
+    rackTrack.state.setProperty (trackProperties::rack, "rack1", nullptr);
+    auto before = rackTrack.state.createCopy();
+    auto rack = bakes->bakeInserts (rackTrack, -1);
+    EXPECT_EQ (codeOf (rack), ErrorCode::unsupportedContent);
+    EXPECT_EQ (messageOf (rack), "Tracks of a rack instrument cannot be baked. Export the outputs as stems instead.");
+    EXPECT_TRUE (rackTrack.state.isEquivalentTo (before));
+
+    auto& fx = addTrack ("Reverb");
+    fx.state.setProperty (trackProperties::fx, true, nullptr);
+    EXPECT_FALSE (bakes->getBakeState (fx).canBake);
+}
+
+TEST_F (BakeServiceTest, GroupBakeLocksItsMembers)
+{
+    auto group = tracks->createGroupTrack ("Drums");
+    ASSERT_TRUE (group) << messageOf (group);
+    auto& kick = addTrack ("Kick");
+    auto& snare = addTrack ("Snare");
+    addClip (kick);
+    addClip (snare);
+    kick.getOutput().setOutputToTrack (*group);
+    snare.getOutput().setOutputToTrack (*group);
+
+    auto r = bakes->bakeInserts (**group, -1);
+    ASSERT_TRUE (r) << messageOf (r);
+    EXPECT_EQ ((*group)->state[trackProperties::bake].toString(), "group");
+    EXPECT_EQ (nq::te::getFreezePointIndex (**group), 0) << "ahead of everything: the input sum";
+    EXPECT_EQ (bakes->getBakeState (**group).mode, BakeMode::Group);
+
+    auto member = bakes->getBakeState (kick);
+    EXPECT_TRUE (member.bakedIntoGroup);
+    EXPECT_EQ (member.groupName, "Drums");
+    EXPECT_EQ (member.mode, BakeMode::None);
+    auto locked = nq::services::bakeLock::checkClipsUnlocked (snare);
+    EXPECT_EQ (messageOf (locked), "\"Snare\" is baked into the group \"Drums\". To edit it, unbake it there.");
+    auto refused = bakes->bakeUpTo (kick, -1, BakeMode::Inserts);
+    EXPECT_EQ (messageOf (refused), "\"Kick\" is baked into the group \"Drums\". To edit it, unbake it there.");
+}
+
+TEST_F (BakeServiceTest, CancelAndFailureLeaveNoPointAndRestoreTheOutputName)
+{
+    auto& track = instrumentTrack ("Lead");
+    auto& bus = addTrack ("Bus");
+    track.getOutput().setOutputToTrack (&bus);
+    auto device = track.state.getChildWithName (nq::te::IDs::OUTPUTDEVICES).getChildWithName (nq::te::IDs::DEVICE);
+    ASSERT_TRUE (device.isValid());
+    auto routed = device[nq::te::IDs::name];
+
+    // an earlier bake is lost when the next one is cancelled
+    ASSERT_TRUE (bakes->bakeInserts (track, 1));
+    EXPECT_EQ (device[nq::te::IDs::name], routed) << "after success";
+    ui().cancelNextTaskAfterSteps (0);
+    auto cancelled = bakes->bakeInserts (track, -1);
+    EXPECT_EQ (codeOf (cancelled), ErrorCode::cancelled);
+    EXPECT_EQ (messageOf (cancelled), "Bake cancelled.");
+    EXPECT_EQ (nq::te::getFreezePointIndex (track), -1);
+    EXPECT_EQ (bakes->getBakeState (track).mode, BakeMode::None);
+    EXPECT_FALSE (track.state.hasProperty (trackProperties::bake));
+    EXPECT_FALSE (nq::te::TemporaryFileManager::getFreezeFileForTrack (track).exists());
+    EXPECT_EQ (device[nq::te::IDs::name], routed) << "after a cancel";
+
+    // a file where the temporary folder must be: the render cannot write
+    auto blocker = folder / "not a folder";
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    edit().setTempDirectory (blocker.getChildFile ("temp"));
+    auto failed = bakes->bakeInserts (track, -1);
+    EXPECT_EQ (codeOf (failed), ErrorCode::fileAccess);
+    EXPECT_TRUE (messageOf (failed).startsWith ("Bake failed: "));
+    EXPECT_EQ (nq::te::getFreezePointIndex (track), -1);
+    EXPECT_EQ (device[nq::te::IDs::name], routed) << "after a failure";
+}
+} // namespace
