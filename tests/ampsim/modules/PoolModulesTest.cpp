@@ -1,6 +1,8 @@
 #include "../cab/ModuleTestHost.h"
 
 #include <nq/ampsim/ModuleFactory.h>
+#include <nq/ampsim/chain/ModulePool.h>
+#include <nq/ampsim/routing/RoutingNodes.h>
 #include <nq/ampsim/pedals/CircuitPedalModule.h>
 #include <nq/ampsim/pedals/CustomPedalModule.h>
 #include <nq/ampsim/pedals/DelayModule.h>
@@ -143,6 +145,22 @@ TEST (PoolModules, FactoryBuildsTheWholePoolWithItsIdentities)
     EXPECT_EQ (createModule ("delay2")->getInfo().index, 1);
     EXPECT_EQ (createModule ("pan4")->getInfo().index, 3);
     EXPECT_EQ (bypassParameter (createModule ("delay2")->getInfo())->getName (100), "Delay B bypass");
+}
+
+TEST (PoolModules, TheChainsPoolOrderIsMadeWholeAndItsMixersAndPansAreWhatThePlanCalls)
+{
+    const auto modules = buildModulePool ([] (const juce::String& kind, int index) { return createModule (kind, index); });
+    ASSERT_EQ (modules.size(), rigPoolOrder().size());
+    for (size_t i = 0; i < modules.size(); ++i)
+    {
+        const auto& entry = rigPoolOrder()[i];
+        const auto& info = modules[i]->getInfo();
+        SCOPED_TRACE (info.id);
+        EXPECT_EQ (info.index, entry.index);
+        const auto kind = juce::String (entry.kind);
+        EXPECT_EQ (dynamic_cast<routing::MixingModule*> (modules[i].get()) != nullptr, kind == "mix");
+        EXPECT_EQ (dynamic_cast<routing::PanningModule*> (modules[i].get()) != nullptr, kind == "pan");
+    }
 }
 
 TEST (PoolModules, FactoryRefusesIdsOutsideThePool)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nq/ampsim/Module.h"
 #include "nq/ampsim/mixing/PanGains.h"
+#include "nq/ampsim/routing/RoutingNodes.h"
 
 #include <array>
 #include <atomic>
@@ -10,15 +10,10 @@ namespace nq::ampsim
 {
 /** A mixer node of the routing: sums two paths into one stereo path with level, pan and mute per
     input. The plan calls `mix` with the buses' buffers; `process` does nothing. */
-class MixModule final : public Module
+class MixModule final : public routing::MixingModule
 {
 public:
-    /** One input: the left (or mono) samples, null when unconnected; the right samples, null for mono. */
-    struct Source
-    {
-        const float* left = nullptr;
-        const float* right = nullptr;
-    };
+    using Source = routing::MixSource;
 
     explicit MixModule (int index);
 
@@ -33,7 +28,7 @@ public:
 
     /** Writes the sum of both inputs over the outputs, which may be the buffers of either input.
         Audio thread; allocates nothing. */
-    void mix (Source a, Source b, float* outLeft, float* outRight, int numSamples) noexcept;
+    void mix (Source a, Source b, float* outLeft, float* outRight, int numSamples) noexcept override;
 
 private:
     struct Input

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nq/ampsim/Module.h"
 #include "nq/ampsim/mixing/PanGains.h"
+#include "nq/ampsim/routing/RoutingNodes.h"
 
 #include <atomic>
 
@@ -9,7 +9,7 @@ namespace nq::ampsim
 {
 /** A pan node of the routing: places one path in the stereo image with a level. The plan calls
     `pan` with the bus's buffers; `process` does nothing. */
-class PanModule final : public Module
+class PanModule final : public routing::PanningModule
 {
 public:
     explicit PanModule (int index);
@@ -25,7 +25,7 @@ public:
 
     /** Rewrites both buffers in place. Without `stereo` the left buffer holds the mono input and
         the right buffer is only written. Audio thread; allocates nothing. */
-    void pan (float* left, float* right, bool stereo, int numSamples) noexcept;
+    void pan (float* left, float* right, bool stereo, int numSamples) noexcept override;
 
 private:
     ModuleInfo info;
