@@ -37,7 +37,7 @@ AutomationService::~AutomationService()
     cancelPendingUpdate();
     if (recordManager != nullptr)
         recordManager->removeListener (this);
-    watched.removeListener (this);
+    editTree.detach();
     project.removeListener (this);
 }
 
@@ -45,10 +45,8 @@ void AutomationService::projectChanged()
 {
     if (recordManager != nullptr)
         recordManager->removeListener (this);
-    watched.removeListener (this);
     auto* edit = project.getEdit();
-    watched = edit != nullptr ? edit->state : juce::ValueTree();
-    watched.addListener (this);
+    editTree.follow (edit);
     recordManager = edit != nullptr ? &edit->getAutomationRecordManager() : nullptr;
     if (recordManager != nullptr)
         recordManager->addListener (this);

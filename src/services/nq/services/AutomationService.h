@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/services/EditTreeWatch.h"
 #include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
 
@@ -123,7 +124,7 @@ private:
     void automationModeChanged() override;
 
     ProjectService& project;
-    juce::ValueTree watched;
+    EditTreeWatch editTree { *this };
     te::AutomationRecordManager* recordManager = nullptr;
     ListenerSet<Listener> listeners;
 };

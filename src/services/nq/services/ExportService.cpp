@@ -114,6 +114,16 @@ core::Result<te::TimeRange> ExportService::rangeFor (te::Edit& edit, ExportRange
     return te::TimeRange (0.0, length);
 }
 
+core::Result<te::TimeRange> ExportService::checkedRange (te::Edit& edit, const ExportOptions& options,
+                                                         const char* noTargetText) const
+{
+    if (options.file == juce::File())
+        return serviceError (core::ErrorCode::invalidRequest, noTargetText);
+    if (!isFormatAvailable (options.format))
+        return serviceError (core::ErrorCode::unsupportedContent, "MP3 needs the LAME library (package libmp3lame0), which is not installed.");
+    return rangeFor (edit, options.range);
+}
+
 core::Result<juce::File> ExportService::render (te::PlannedRenderJob job, const Progress& progress)
 {
     auto report = [&progress] (float value)
@@ -183,11 +193,7 @@ core::Result<juce::File> ExportService::exportMixdown (const ExportOptions& opti
     auto* edit = project.getEdit();
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
-    if (options.file == juce::File())
-        return serviceError (core::ErrorCode::invalidRequest, "No target file specified.");
-    if (!isFormatAvailable (options.format))
-        return serviceError (core::ErrorCode::unsupportedContent, "MP3 needs the LAME library (package libmp3lame0), which is not installed.");
-    auto range = rangeFor (*edit, options.range);
+    auto range = checkedRange (*edit, options, "No target file specified.");
     if (!range)
         return std::unexpected (range.error());
 
@@ -211,11 +217,7 @@ core::Result<std::vector<juce::File>> ExportService::exportStems (const ExportOp
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
     if (trackIds.empty())
         return serviceError (core::ErrorCode::invalidRequest, "No tracks selected.");
-    if (options.file == juce::File())
-        return serviceError (core::ErrorCode::invalidRequest, "No target folder specified.");
-    if (!isFormatAvailable (options.format))
-        return serviceError (core::ErrorCode::unsupportedContent, "MP3 needs the LAME library (package libmp3lame0), which is not installed.");
-    auto range = rangeFor (*edit, options.range);
+    auto range = checkedRange (*edit, options, "No target folder specified.");
     if (!range)
         return std::unexpected (range.error());
 

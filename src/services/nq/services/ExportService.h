@@ -93,6 +93,9 @@ public:
     core::Result<juce::File> render (te::PlannedRenderJob, const Progress&);
 
 private:
+    /** The export's range after the checks both exports share: a target, an available format. */
+    core::Result<te::TimeRange> checkedRange (te::Edit&, const ExportOptions&, const char* noTargetText) const;
+
     ProjectService& project;
 };
 } // namespace nq::services

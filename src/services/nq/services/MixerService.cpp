@@ -73,17 +73,15 @@ MixerService::~MixerService()
 {
     cancelPendingUpdate();
     meterClients.clear();
-    watched.removeListener (this);
+    editTree.detach();
     project.removeListener (this);
 }
 
 void MixerService::projectChanged()
 {
     meterClients.clear();
-    watched.removeListener (this);
     auto* edit = project.getEdit();
-    watched = edit != nullptr ? edit->state : juce::ValueTree();
-    watched.addListener (this);
+    editTree.follow (edit);
     cancelPendingUpdate();
     handleAsyncUpdate();
 }

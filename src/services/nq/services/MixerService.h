@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/services/EditTreeWatch.h"
 #include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
 
@@ -110,7 +111,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     ProjectService& project;
-    juce::ValueTree watched;
+    EditTreeWatch editTree { *this };
     std::map<std::uint64_t, std::unique_ptr<MeterClient>> meterClients;
     ListenerSet<Listener> listeners;
 };

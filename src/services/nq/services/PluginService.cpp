@@ -39,16 +39,14 @@ PluginService::PluginService (engine::EngineContext& context, ProjectService& pr
 PluginService::~PluginService()
 {
     cancelPendingUpdate();
-    watched.removeListener (this);
+    editTree.detach();
     project.removeListener (this);
 }
 
 void PluginService::projectChanged()
 {
-    watched.removeListener (this);
     auto* edit = project.getEdit();
-    watched = edit != nullptr ? edit->state : juce::ValueTree();
-    watched.addListener (this);
+    editTree.follow (edit);
     cancelPendingUpdate();
     handleAsyncUpdate();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/services/EditTreeWatch.h"
 #include "nq/services/ListenerSet.h"
 #include "nq/services/PluginInfo.h"
 #include "nq/services/ProjectService.h"
@@ -184,7 +185,7 @@ private:
 
     engine::EngineContext& engineContext;
     ProjectService& project;
-    juce::ValueTree watched;
+    EditTreeWatch editTree { *this };
     ListenerSet<Listener> listeners;
 };
 } // namespace nq::services

@@ -31,16 +31,14 @@ SendService::SendService (ProjectService& projectService, TrackService& trackSer
 SendService::~SendService()
 {
     cancelPendingUpdate();
-    watched.removeListener (this);
+    editTree.detach();
     project.removeListener (this);
 }
 
 void SendService::projectChanged()
 {
-    watched.removeListener (this);
     auto* edit = project.getEdit();
-    watched = edit != nullptr ? edit->state : juce::ValueTree();
-    watched.addListener (this);
+    editTree.follow (edit);
     cancelPendingUpdate();
     handleAsyncUpdate();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/services/EditTreeWatch.h"
 #include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
 
@@ -88,7 +89,7 @@ private:
 
     ProjectService& project;
     TrackService& tracks;
-    juce::ValueTree watched;
+    EditTreeWatch editTree { *this };
     ListenerSet<Listener> listeners;
 };
 } // namespace nq::services
