@@ -266,6 +266,12 @@ TEST_F (PluginInsertsTest, EditorsAreThePluginsOwnOrTheGenericOne)
     ASSERT_TRUE (own);
     EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (own->get()), nullptr);
 
+    // One window per plug-in: a second owner of the same editor would delete it twice.
+    EXPECT_EQ (nq::test::messageOf (plugins->createEditor (gain)), "Could not create the plugin window.");
+    own->reset();
+    own = plugins->createEditor (gain);
+    ASSERT_TRUE (own) << nq::test::messageOf (own);
+
     // The plug-in outlives its window even when it leaves the project first.
     ASSERT_TRUE (plugins->removeInsert (gain));
     edit().getPluginCache().purgeUnused();
