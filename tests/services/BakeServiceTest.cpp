@@ -147,6 +147,22 @@ TEST_F (BakeServiceTest, ModesWriteTheirPropertyAndPlaceThePoint)
     EXPECT_TRUE (track.state.isEquivalentTo (before));
 }
 
+TEST_F (BakeServiceTest, ABakedTrackKeepsTheProjectFromBecomingATemplateUntilUnbaked)
+{
+    auto& track = instrumentTrack ("Keys");
+    ASSERT_TRUE (bakes->bakeTrack (track));
+    nq::test::ScratchFolder templates;
+    const auto file = templates / "Band.tracktionedit";
+
+    auto refused = projectService->writeTemplate (file);
+    EXPECT_EQ (messageOf (refused), "Track \"Keys\" is baked. Unbake it first, then save as a template.");
+    EXPECT_FALSE (file.exists());
+
+    ASSERT_TRUE (bakes->unbake (track));
+    EXPECT_TRUE (projectService->writeTemplate (file));
+    EXPECT_TRUE (file.existsAsFile());
+}
+
 TEST_F (BakeServiceTest, RefusalsLeaveTheTrackAsItWas)
 {
     auto& audio = addTrack ("Voice");

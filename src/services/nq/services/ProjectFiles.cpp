@@ -2,6 +2,7 @@
 // write or read whole project folders.
 #include "nq/services/ProjectService.h"
 
+#include "nq/services/BakeLock.h"
 #include "nq/services/EditState.h"
 #include "nq/services/ServiceError.h"
 
@@ -181,6 +182,12 @@ core::Result<void> ProjectService::writeTemplate (const juce::File& templateFile
 {
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
+    // A template keeps no audio, so a baked track's frozen chain could not be played from it.
+    for (auto* track : te::getAudioTracks (*edit))
+        if (bakeLock::isBaked (*track))
+            return serviceError (core::ErrorCode::invalidRequest,
+                                 "Track \"{name}\" is baked. Unbake it first, then save as a template.",
+                                 { { "name", track->getName() } });
 
     const auto folder = templateFile.getParentDirectory();
     if (!folder.createDirectory())
