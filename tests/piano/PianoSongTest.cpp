@@ -107,3 +107,27 @@ TEST (PianoSong, AnUnreadableSongLeavesThePlayerAsItWas)
     EXPECT_FALSE (result.error().message.empty());
     EXPECT_EQ (player.getSong(), song);
 }
+
+TEST (PianoSong, ALibraryFileReplacesTheSongLibrary)
+{
+    const auto home = juce::File (nq::test::useTemporaryHome().string());
+    const auto songs = home.getNonexistentChildFile ("library", "");
+    ASSERT_TRUE (songs.createDirectory());
+    ASSERT_TRUE (songs.getChildFile ("b.mid").replaceWithText ("MThd"));
+    ASSERT_TRUE (songs.getChildFile ("a.MID").replaceWithText ("MThd"));
+    ASSERT_TRUE (songs.getChildFile ("notes.txt").replaceWithText ("not a song"));
+    const auto settings = home.getNonexistentChildFile ("library", ".json");
+    ASSERT_TRUE (settings.replaceWithText ("{\"folders\": [" + juce::JSON::toString (songs.getFullPathName()) + "], \"files\": []}"));
+
+    Fixture f;
+    EXPECT_TRUE (f.processor.getMidiLibrary().getSongs().empty());
+    f.processor.useMidiLibraryFile (settings);
+    const auto& list = f.processor.getMidiLibrary().getSongs();
+    ASSERT_EQ (list.size(), 2u);
+    EXPECT_EQ (list[0].getFileName(), "a.MID");
+    EXPECT_EQ (list[1].getFileName(), "b.mid");
+
+    // Changes go to the file it was built over.
+    ASSERT_TRUE (f.processor.getMidiLibrary().removeFolder (songs));
+    EXPECT_FALSE (settings.loadFileAsString().contains (songs.getFileName()));
+}

@@ -4,6 +4,7 @@
 #include "nq/piano/OutputStage.h"
 #include "nq/piano/PianoEngine.h"
 
+#include <nq/plugins/player/MidiLibrary.h>
 #include <nq/plugins/player/MidiPlayer.h>
 #include <nq/plugins/presets/PresetManager.h>
 #include <nq/products/ProductProcessor.h>
@@ -45,6 +46,10 @@ public:
     plugins::player::MidiPlayer& getMidiPlayer() noexcept { return player; }
     /** Reads a song and, when it reads, stops the player and hands it over (message thread). */
     core::Result<void> loadMidiSong (const juce::File& file);
+    /** The user's song folders and files (message thread). */
+    plugins::player::MidiLibrary& getMidiLibrary() noexcept { return library; }
+    /** Replaces the song library by one read from that settings file (message thread). */
+    void useMidiLibraryFile (const juce::File& settingsFile) { library = plugins::player::MidiLibrary (settingsFile); }
     /** Rebuilds the body and room responses whose settings changed (message thread; the timer calls it). */
     void updateResponses();
     /** The model the "model" parameter selects. */
@@ -70,6 +75,7 @@ private:
     plugins::presets::PresetManager presetManager;
     juce::MidiBuffer blockEvents;
     plugins::player::MidiPlayer player;
+    plugins::player::MidiLibrary library { plugins::player::MidiLibrary::defaultSettingsFile ("Sostavo") };
     std::unique_ptr<PianoEngine, EngineDeleter> engine;
     InstrumentBody body;
     Perspective perspective;
