@@ -284,7 +284,7 @@ TEST_F (ExportServiceTest, AnEarlierFileSurvivesAFailedACancelledAndAnUnwritable
     auto untouched = [&]
     { return target.loadFileAsString() == "earlier export"; };
 
-    // failed: the engine refuses the specification
+    // failed: the engine refuses the render settings
     auto o = optionsFor (target);
     o.format = ExportFormat::mp3;
     o.sampleRate = 96000.0;

@@ -68,13 +68,13 @@ struct PlannedRenderJob
 /** The writer for the format, or null when there is none (MP3 without the LAME encoder). */
 juce::AudioFormat* getRenderFormat (Engine&, RenderFormat);
 
-/** Fails with the reason (English) when the specification cannot be rendered. */
+/** Fails with the reason (English) when these render settings cannot be rendered. */
 juce::Result validateRenderSpecification (Edit&, const RenderSpecification&);
 
-/** The job for a valid specification; null when it is not valid. */
+/** The job for valid render settings; null when they are not valid. */
 std::unique_ptr<PlannedRenderJob> createRenderJob (Edit&, const RenderSpecification&);
 
-/** One specification per listed track, each writing the track's name (made a legal file
+/** Render settings for each listed track, each writing the track's name (made a legal file
     name, numbered from 2 when an earlier stem took it) with the format's extension into
     the folder. */
 std::vector<RenderSpecification> createPerTrackSpecifications (Edit&, const RenderSpecification&, const juce::File& folder);
