@@ -8,6 +8,7 @@
 #include <nq/ampsim/effects/ModulationModule.h>
 #include <nq/ampsim/effects/PhaserModule.h>
 #include <nq/ampsim/effects/WahModule.h>
+#include <nq/test/BareProcessor.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -61,7 +62,7 @@ void roomPair (benchmark::State& state)
 BENCHMARK (roomPair)->ArgsProduct ({ { 0, 1, 2, 3 }, { 44100, 48000, 96000 }, { 1, 2, 3, 4 } })->Unit (benchmark::kMillisecond);
 
 /** Owns modules and their parameter tree, as the rig does. */
-class Host final : public juce::AudioProcessor
+class Host final : public nq::test::BareProcessor<>
 {
 public:
     explicit Host (std::unique_ptr<Module> owned) : module (std::move (owned))
@@ -74,21 +75,6 @@ public:
         module->attach (*tree);
     }
     const juce::String getName() const override { return "bench"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     std::unique_ptr<Module> module;
     std::unique_ptr<juce::AudioProcessorValueTreeState> tree;
