@@ -6,16 +6,25 @@
 #include <nq/te/Engine.h>
 #include <nq/te/VolumeAndPanPlugin.h>
 #include <nq/te/WaveAudioClip.h>
+#include <nq/test/FakeAudioDevice.h>
 
 using nq::core::ErrorCode;
 using nq::services::ClipService;
 
-/** Gluing audio clips: the span they cover rendered from their track into one new clip. */
+/** Gluing audio clips: the span they cover rendered from their track into one new clip,
+    on an engine whose (fake) audio device runs at 48 kHz. */
 class ClipGlueTest : public nq::test::ServicesTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        ServicesTest::SetUpTestSuite();
+        deviceOpened = nq::test::openFakeDevice (context->getAudioDeviceManager(), {}, { "o1", "o2" }, { 48000.0 });
+    }
+
     void SetUp() override
     {
+        ASSERT_TRUE (deviceOpened);
         ServicesTest::SetUp();
         clips = std::make_unique<ClipService> (*projectService);
     }
@@ -114,6 +123,7 @@ protected:
 
     juce::String idOf (const nq::te::Clip& c) { return c.itemID.toString(); }
 
+    static inline bool deviceOpened = false;
     std::unique_ptr<ClipService> clips;
 };
 
@@ -147,7 +157,7 @@ TEST_F (ClipGlueTest, AudioClipsRenderIntoOneClipWithTheGapsSilent)
     EXPECT_EQ (undoNames().strings.getLast(), "Glue audio clips");
 
     const auto audio = read (file);
-    ASSERT_GT (audio.rate, 0.0);
+    EXPECT_EQ (audio.rate, 48000.0) << "rendered at the device's rate";
     EXPECT_EQ (audio.bits, 24);
     EXPECT_NEAR (audio.buffer.getNumSamples() / audio.rate, 8.0, 0.01);
     EXPECT_NEAR (audio.meanLevel (0.1, 1.9), 0.25, 0.01);
@@ -182,6 +192,9 @@ TEST_F (ClipGlueTest, FileNameDropsIllegalCharactersAndAClosedProjectIsRefused)
 
 TEST_F (ClipGlueTest, StretchedAndWarpedClicksLandWhereTheyPlayed)
 {
+    // The stretcher puts a click of a section stretched twice 5.5 to 6.5 ms early (at its
+    // normal speed it is on time); a click placed by the wrong map is off by 250 ms or more.
+    constexpr double tolerance = 0.007;
     const std::vector<double> clicks { 0.25, 0.75, 1.5 };
     auto& track = addTrack ("Clicks");
     auto& stretched = importAt (track, clickWav ("stretched.wav", 2.0, clicks), 0.0);
@@ -193,7 +206,7 @@ TEST_F (ClipGlueTest, StretchedAndWarpedClicksLandWhereTheyPlayed)
     auto heard = read (glued (*id)->getSourceFileReference().getFile()).onsets();
     ASSERT_EQ (heard.size(), clicks.size());
     for (size_t i = 0; i < clicks.size(); ++i)
-        EXPECT_NEAR (heard[i], 2.0 * clicks[i], 0.005) << "click " << i;
+        EXPECT_NEAR (heard[i], 2.0 * clicks[i], tolerance) << "click " << i;
 
     // warped: the first second of source plays over two, the rest as it is
     auto& warpTrack = addTrack ("Warp");
@@ -209,5 +222,5 @@ TEST_F (ClipGlueTest, StretchedAndWarpedClicksLandWhereTheyPlayed)
     const std::vector<double> expected { 0.5, 1.5, 2.5 };
     ASSERT_EQ (heard.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_NEAR (heard[i], expected[i], 0.005) << "click " << i;
+        EXPECT_NEAR (heard[i], expected[i], i == 2 ? 0.005 : tolerance) << "click " << i;
 }

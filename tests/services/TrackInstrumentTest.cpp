@@ -4,6 +4,7 @@
 #include <nq/services/MidiService.h>
 #include <nq/services/PluginService.h>
 #include <nq/services/TrackService.h>
+#include <nq/te/DeviceManager.h>
 #include <nq/te/ExternalPlugin.h>
 #include <nq/te/MidiClip.h>
 
@@ -13,6 +14,12 @@ using nq::services::TrackKind;
 class TrackInstrumentTest : public nq::test::ServicesTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        ServicesTest::SetUpTestSuite();
+        context->getDeviceManager().rescanMidiDeviceList(); // lists the merged MIDI input
+    }
+
     void SetUp() override
     {
         ServicesTest::SetUp();

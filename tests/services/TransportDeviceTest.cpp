@@ -132,6 +132,8 @@ TEST_F (TransportDeviceTest, RetrospectiveCaptureTurnsWhatTheInputHeardIntoAClip
     auto& track = addTrack ("Bass");
     auto& input = armFirstInput (track);
     input.updateRetrospectiveBufferLength (0.5);
+    transport->setPositionSeconds (2.0); // stopped: what was heard ends at the cursor
+    edit().getTransport().ensureContextAllocated();
     const auto streamedAtStart = context->getDeviceManager().getSamplesStreamed();
     ASSERT_TRUE (waitUntil ([&]
                             { return context->getDeviceManager().getSamplesStreamed() > streamedAtStart + 48000; }));
@@ -142,6 +144,7 @@ TEST_F (TransportDeviceTest, RetrospectiveCaptureTurnsWhatTheInputHeardIntoAClip
     EXPECT_EQ (*captured, 1);
     EXPECT_EQ (clipCount (edit()), before + 1);
     ASSERT_EQ (track.getClips().size(), 1);
-    EXPECT_NEAR (track.getClips()[0]->getEnd() - track.getClips()[0]->getStart(), 0.5, 0.01);
+    EXPECT_NEAR (track.getClips()[0]->getStart(), 1.5, 0.05);
+    EXPECT_NEAR (track.getClips()[0]->getEnd(), 2.0, 0.05);
     EXPECT_EQ (undoNames().strings.getLast(), "Retrospective recording");
 }
