@@ -102,6 +102,8 @@ bool JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
     if (!running)
         return false;
     manager.setCurrentAudioDeviceType ("JACK", true);
+    if (manager.getCurrentAudioDeviceType() != "JACK")
+        return false;
     auto setup = manager.getAudioDeviceSetup();
     setup.sampleRate = 48000.0;
     setup.bufferSize = 256;

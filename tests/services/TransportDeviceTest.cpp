@@ -1,5 +1,4 @@
-#include "JackDummyServer.h"
-#include "ServicesFixture.h"
+#include "JackServicesTest.h"
 
 #include <nq/services/TransportService.h>
 #include <nq/te/DeviceManager.h>
@@ -12,35 +11,15 @@
 
 using nq::services::TransportService;
 
-/** The transport on an audio device that runs in real time: a JACK server on its dummy backend. */
-class TransportDeviceTest : public nq::test::ServicesTest
+/** The transport on an audio device that runs in real time. */
+class TransportDeviceTest : public nq::test::JackServicesTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<nq::test::JackDummyServer>();
-        ServicesTest::SetUpTestSuite();
-        auto& devices = context->getDeviceManager();
-        devices.initialise();
-        deviceOpened = server->openIn (devices.getAudioDeviceManager());
-        devices.rescanWaveDeviceList();
-        context->enableAllAudioInputs();
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (context != nullptr)
-            context->getDeviceManager().closeDevices();
-        ServicesTest::TearDownTestSuite();
-        server.reset();
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE (server->isRunning()) << "jackd (Debian jackd2) did not start";
-        ASSERT_TRUE (deviceOpened) << "the JACK device did not open";
-        ServicesTest::SetUp();
-        transport = std::make_unique<TransportService> (*projectService);
+        JackServicesTest::SetUp();
+        if (!HasFatalFailure())
+            transport = std::make_unique<TransportService> (*projectService);
     }
 
     void TearDown() override
@@ -50,7 +29,7 @@ protected:
         for (auto* input : context->getDeviceManager().getWaveInputDevices())
             input->updateRetrospectiveBufferLength (0.0);
         transport.reset();
-        ServicesTest::TearDown();
+        JackServicesTest::TearDown();
     }
 
     /** Runs the message loop until the condition holds; the bound is only a safety net. */
@@ -88,8 +67,6 @@ protected:
         return count;
     }
 
-    static inline std::unique_ptr<nq::test::JackDummyServer> server;
-    static inline bool deviceOpened = false;
     std::unique_ptr<TransportService> transport;
 };
 
