@@ -508,5 +508,5 @@ TEST_F (ClipServiceTest, AudioGlueWithoutAnAudioDeviceRendersAt44100)
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (clip->getSourceFileReference().getFile().createInputStream().release(), true));
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->sampleRate, 44100.0);
-    EXPECT_EQ (reader->lengthInSamples, (juce::int64)(2.5 * 44100.0));
+    EXPECT_EQ (reader->lengthInSamples, (juce::int64) (2.5 * 44100.0));
 }
