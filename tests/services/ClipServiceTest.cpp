@@ -494,3 +494,19 @@ TEST_F (ClipServiceTest, MidiClipsOfOneTrackAreGluedIntoOne)
     EXPECT_EQ (track.getClips().size(), 2) << "the glued clip and the audio clip";
     EXPECT_EQ (undoNames().strings.getLast(), "Glue MIDI clips");
 }
+
+TEST_F (ClipServiceTest, AudioGlueWithoutAnAudioDeviceRendersAt44100)
+{
+    auto& track = addTrack ("Drums");
+    auto& a = importAt (track, 0.0, 1.0, "a.wav");
+    auto& b = importAt (track, 1.5, 1.0, "b.wav");
+    auto glued = clips->mergeClips ({ idOf (a), idOf (b) });
+    ASSERT_TRUE (glued) << nq::test::messageOf (glued);
+    auto* clip = dynamic_cast<nq::te::WaveAudioClip*> (clips->findClip (*glued));
+    ASSERT_NE (clip, nullptr);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (clip->getSourceFileReference().getFile().createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->lengthInSamples, (juce::int64) (2.5 * 44100.0));
+}

@@ -110,7 +110,7 @@ TEST_F (TransportServiceTest, PunchRecordingStartsWithThePreRollAndStopsAfterThe
     EXPECT_DOUBLE_EQ (transport->getRecordStartSeconds(), 10.0);
     EXPECT_TRUE (transport->isRecording());
 
-    // The engine cannot move the cursor yet: move it by hand past the stop time.
+    // Without an audio device the cursor stands still: move it by hand past the stop time.
     transport->setPositionSeconds (20.9);
     nq::test::deliverPendingMessages();
     EXPECT_TRUE (transport->isPlaying());

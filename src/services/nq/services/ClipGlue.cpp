@@ -1,17 +1,91 @@
 // Gluing clips of one track into one clip.
 #include "nq/services/ClipService.h"
 
+#include "nq/services/ProcessedAudioFiles.h"
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
+#include <nq/te/AudioFileFormatManager.h>
 #include <nq/te/AudioTrack.h>
+#include <nq/te/DeviceManager.h>
 #include <nq/te/Edit.h>
+#include <nq/te/Engine.h>
 #include <nq/te/MidiClip.h>
+#include <nq/te/Renderer.h>
+#include <nq/te/TrackUtilities.h>
+#include <nq/te/TransportControl.h>
+#include <nq/te/WaveAudioClip.h>
 
 #include <set>
 
 namespace nq::services
 {
+namespace
+{
+/** Renders the clips (sorted by start) from their track, plug-ins off, into one file in the
+    project's Audio folder, and replaces them by one clip playing it. */
+core::Result<juce::String> glueAudioClips (ProjectService& project, te::AudioTrack& track, const juce::Array<te::Clip*>& clips)
+{
+    auto folder = audioFolderOf (project.getProjectFolder());
+    if (!folder)
+        return std::unexpected (folder.error());
+    auto* first = clips.getFirst();
+    const auto target = freeFileFor (*folder, juce::File::createLegalFileName (first->getName()) + " geklebt.wav");
+
+    auto& edit = track.edit;
+    auto& engine = edit.engine;
+    auto* format = engine.getAudioFileFormatManager().getFormatFromFileName (target);
+    if (format == nullptr)
+        return serviceError (core::ErrorCode::unsupportedContent, "WAV format not available.");
+
+    te::TimeRange range { first->getStart(), first->getEnd() };
+    for (auto* clip : clips)
+        range.end = std::max (range.end, clip->getEnd());
+
+    te::Renderer::Parameters params (edit);
+    params.tracksToDo.setBit (te::getAllTracks (edit).indexOf (&track));
+    params.allowedClips = clips;
+    params.destFile = target;
+    params.audioFormat = format;
+    params.bitDepth = 24;
+    // Without an audio device the renderer's own rate and block size stand.
+    if (const auto rate = engine.getDeviceManager().getSampleRate(); rate > 0.0)
+        params.sampleRateForAudio = rate;
+    if (const auto block = engine.getDeviceManager().getBlockSize(); block > 0)
+        params.blockSizeForAudio = block;
+    params.time = range;
+    params.usePlugins = false;
+    params.useMasterPlugins = false;
+
+    te::TransportControl::stopAllTransports (engine, false, true);
+    juce::String error;
+    {
+        te::Edit::ScopedRenderStatus rendering (edit, true);
+        auto task = te::render_utils::createRenderTask (params, "Kleben", nullptr, nullptr);
+        if (task == nullptr)
+            return serviceError (core::ErrorCode::failed, "Could not create the render task.");
+        while (task->runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)
+        {
+        }
+        error = task->getErrorMessage();
+    }
+    if (error.isNotEmpty())
+        return serviceError (core::ErrorCode::fileAccess, "Gluing failed: {error}", { { "error", error } });
+    if (!target.existsAsFile())
+        return serviceError (core::ErrorCode::fileAccess, "Gluing did not produce a file.");
+
+    project.registerProjectFile (target);
+    project.beginUndoStep (TRANS ("Glue audio clips"));
+    const auto name = first->getName();
+    for (auto* clip : clips)
+        clip->removeFromParent();
+    auto* glued = track.insertWaveClip (name, target, { range, 0.0 }, false);
+    if (glued == nullptr)
+        return serviceError (core::ErrorCode::failed, "Could not create the glued clip.");
+    return glued->itemID.toString();
+}
+} // namespace
+
 core::Result<juce::String> ClipService::mergeClips (const Ids& ids)
 {
     if (auto unlocked = checkUnlocked (ids); !unlocked)
@@ -44,8 +118,7 @@ core::Result<juce::String> ClipService::mergeClips (const Ids& ids)
     {
         if (project.getProjectFolder() == juce::File())
             return serviceError (core::ErrorCode::invalidRequest, "Gluing needs a saved project.");
-        // Rendering the clips into one file needs the engine's offline renderer.
-        return serviceError (core::ErrorCode::notAvailable, "Gluing audio clips is not available in this version.");
+        return glueAudioClips (project, *track, found);
     }
 
     project.beginUndoStep (TRANS ("Glue MIDI clips"));

@@ -7,6 +7,7 @@
 #include <nq/te/Edit.h>
 #include <nq/te/Engine.h>
 #include <nq/te/InputDeviceInstance.h>
+#include <nq/te/TrackUtilities.h>
 #include <nq/te/TransportControl.h>
 
 #include <algorithm>
@@ -242,9 +243,17 @@ core::Result<int> TransportService::captureRetrospective()
                       { return i->isRecordingActive(); }))
         return 0;
 
-    // Turning the retrospective buffers into clips needs the engine's recording, which this
-    // version of the engine does not have yet; refuse before anything is changed.
-    return serviceError (core::ErrorCode::failed, "Retrospective recording: {error}",
-                         { { "error", TRANS ("The engine cannot record yet.") } });
+    const auto countClips = [edit]
+    {
+        int count = 0;
+        for (auto* track : te::getAudioTracks (*edit))
+            count += track->getClips().size();
+        return count;
+    };
+    const int before = countClips();
+    project.beginUndoStep (TRANS ("Retrospective recording"));
+    if (auto applied = edit->getTransport().applyRetrospectiveRecord (true); applied.failed())
+        return serviceError (core::ErrorCode::failed, "Retrospective recording: {error}", { { "error", applied.getErrorMessage() } });
+    return countClips() - before;
 }
 } // namespace nq::services

@@ -1,0 +1,119 @@
+// A JACK server of the tests' own, so that devices run in real time on any machine.
+#include "JackDummyServer.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace nq::test
+{
+namespace
+{
+constexpr double startupLimitSeconds = 30.0;
+
+/** The framework's JACK device type, made apart from any device manager. */
+std::unique_ptr<juce::AudioIODeviceType> makeJackType()
+{
+    juce::OwnedArray<juce::AudioIODeviceType> types;
+    juce::AudioDeviceManager scratch;
+    scratch.createAudioDeviceTypes (types);
+    for (int i = 0; i < types.size(); ++i)
+        if (types[i]->getTypeName() == "JACK")
+            return std::unique_ptr<juce::AudioIODeviceType> (types.removeAndReturn (i));
+    return {};
+}
+} // namespace
+
+JackDummyServer::JackDummyServer()
+{
+    static int count = 0;
+    name = "nqtest" + juce::String ((int)getpid()) + "-" + juce::String (++count);
+    setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+    setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+
+    const juce::StringArray args { "jackd", "--no-realtime", "-n", name, "-d", "dummy",
+                                   "-C", "4", "-P", "4", "-r", "48000", "-p", "256" };
+    std::vector<std::string> storage;
+    for (auto& a : args)
+        storage.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& s : storage)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+
+    const pid_t parent = getpid();
+    pid = fork();
+    if (pid == 0)
+    {
+        // the server goes with the test program, however that ends
+        prctl (PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit (1);
+        if (const int quiet = open ("/dev/null", O_WRONLY); quiet >= 0)
+        {
+            dup2 (quiet, STDOUT_FILENO);
+            dup2 (quiet, STDERR_FILENO);
+        }
+        execvp ("jackd", argv.data());
+        _exit (127);
+    }
+    if (pid < 0)
+        return;
+
+    // Waits for the server to answer, or to have ended; the bound is only a safety net.
+    auto jack = makeJackType();
+    if (jack == nullptr)
+        return;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + startupLimitSeconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        int status = 0;
+        if (waitpid (pid, &status, WNOHANG) == pid)
+        {
+            pid = -1;
+            return;
+        }
+        jack->scanForDevices();
+        if (!jack->getDeviceNames (false).isEmpty())
+        {
+            running = true;
+            return;
+        }
+        juce::Thread::yield();
+    }
+}
+
+JackDummyServer::~JackDummyServer()
+{
+    if (pid > 0)
+    {
+        kill (pid, SIGTERM);
+        int status = 0;
+        waitpid (pid, &status, 0);
+    }
+    unsetenv ("JACK_DEFAULT_SERVER");
+}
+
+bool JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
+{
+    if (!running)
+        return false;
+    manager.setCurrentAudioDeviceType ("JACK", true);
+    if (manager.getCurrentAudioDeviceType() != "JACK")
+        return false;
+    auto setup = manager.getAudioDeviceSetup();
+    setup.sampleRate = 48000.0;
+    setup.bufferSize = 256;
+    setup.useDefaultInputChannels = false;
+    setup.useDefaultOutputChannels = false;
+    setup.inputChannels.setRange (0, 4, true);
+    setup.outputChannels.setRange (0, 4, true);
+    if (manager.setAudioDeviceSetup (setup, true).isNotEmpty())
+        return false;
+    auto* device = manager.getCurrentAudioDevice();
+    return device != nullptr && device->isPlaying();
+}
+} // namespace nq::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "JackDummyServer.h"
+#include "ServicesFixture.h"
+
+#include <nq/te/DeviceManager.h>
+
+namespace nq::test
+{
+/** Services on an engine whose audio device is a private JACK server's dummy backend:
+    four inputs, four outputs, running in real time. One server for each suite. */
+class JackServicesTest : public ServicesTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<JackDummyServer>();
+        ServicesTest::SetUpTestSuite();
+        auto& devices = context->getDeviceManager();
+        devices.initialise();
+        deviceOpened = server->openIn (devices.getAudioDeviceManager());
+        devices.rescanWaveDeviceList();
+        context->enableAllAudioInputs();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (context != nullptr)
+            context->getDeviceManager().closeDevices();
+        ServicesTest::TearDownTestSuite();
+        server.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (server->isRunning()) << "jackd (Debian jackd2) did not start";
+        ASSERT_TRUE (deviceOpened) << "the JACK device did not open";
+        ServicesTest::SetUp();
+    }
+
+    static inline std::unique_ptr<JackDummyServer> server;
+    static inline bool deviceOpened = false;
+};
+} // namespace nq::test
