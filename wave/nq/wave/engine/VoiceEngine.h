@@ -198,7 +198,7 @@ private:
     std::array<std::atomic<float>, 5> otaActivity {};
     std::array<float, 5> otaActivityPeak {};
     std::array<std::atomic<float>, 29> modulatedValues {};
-    std::array<float, 29> modulatedScratch {};
+    std::array<float, 29> modulatedScratch {}; // the last rendered voice's modulation amounts
     bool modulatedReady = false;
 };
 } // namespace nq::wave::engine

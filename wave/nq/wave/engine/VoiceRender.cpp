@@ -170,8 +170,13 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
     }
     if (modulatedReady)
     {
-        for (std::size_t t = 0; t < modulatedValues.size(); ++t)
-            modulatedValues[t].exchange (modulatedScratch[t]);
+        // The last voice rendered shows its modulated values; they are worked out once per block, here.
+        modulatedValues[0].exchange (0.0f);
+        for (std::size_t t = 1; t < modulatedValues.size(); ++t)
+        {
+            const auto target = static_cast<ModTarget> (t);
+            modulatedValues[t].exchange (modulated (target, baseValue (target), modulatedScratch[t]));
+        }
         modulatedReady = false;
     }
     outputPeak[0].exchange (peaks[0]);
@@ -216,8 +221,7 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     { return mod[static_cast<std::size_t> (t)]; };
     const auto value = [&] (int t)
     { return modulated (static_cast<ModTarget> (t), baseValue (static_cast<ModTarget> (t)), modOf (t)); };
-    for (int t = 1; t <= 28; ++t)
-        modulatedScratch[static_cast<std::size_t> (t)] = value (t);
+    modulatedScratch = mod;
     modulatedReady = true;
 
     if (settings.glide > 0.0f)
