@@ -33,6 +33,21 @@ NQ_LANE_INLINE V select (M mask, V yes, V no) noexcept
     return mask ? yes : no;
 }
 
+/** a where a > b, else b; for a NaN in a, b, like std::max (b, a). Written with masks: the compiler would
+    split a conditional minimum or maximum into single lanes. */
+NQ_LANE_INLINE V greater (V a, V b) noexcept
+{
+    const M m = a > b;
+    return (V) (((M) a & m) | ((M) b & ~m));
+}
+
+/** a where a < b, else b. */
+NQ_LANE_INLINE V lesser (V a, V b) noexcept
+{
+    const M m = a < b;
+    return (V) (((M) a & m) | ((M) b & ~m));
+}
+
 NQ_LANE_INLINE bool any (M mask) noexcept
 {
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
@@ -76,8 +91,7 @@ NQ_LANE_INLINE void saturate (const V (&u)[n], Tanh (&out)[n]) noexcept
     V e[n], a[n], prefix[n];
     for (int i = 0; i < n; ++i)
     {
-        const V high = u[i] < splat (20.0) ? u[i] : splat (20.0);
-        e[i] = exponential (splat (2.0) * (high > splat (-20.0) ? high : splat (-20.0)));
+        e[i] = exponential (splat (2.0) * greater (lesser (u[i], splat (20.0)), splat (-20.0)));
         a[i] = e[i] + splat (1.0);
         prefix[i] = i == 0 ? a[0] : prefix[i - 1] * a[i];
     }
@@ -142,7 +156,7 @@ NQ_LANE_INLINE void evaluate (const Coefficients& k, const State& s, const V v[4
         out.saturation[j] = absolute (d.value);
         // Ordered like std::max (m, |f|): a NaN residual leaves the largest so far.
         const V a = absolute (f);
-        maxResidual = a > maxResidual ? a : maxResidual;
+        maxResidual = greater (a, maxResidual);
     }
     out.saturation[4] = absolute (res.value);
     out.maxResidual = maxResidual;
@@ -203,7 +217,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         {
             nan |= delta[j] != delta[j];
             const V a = absolute (delta[j]);
-            m = select (a > m, a, m);
+            m = greater (a, m);
         }
         const M small = ~nan & (m <= splat (1.0e-6));
         const M finishing = active & (nan | small);
@@ -310,7 +324,7 @@ void runLanes (FilterLanes& lanes) noexcept
         std::memcpy (lanes.output[n], &y, sizeof (V));
         if ((n & 7) == 0)
             for (int j = 0; j < 5; ++j)
-                activity[j] = saturation[j] > activity[j] ? saturation[j] : activity[j];
+                activity[j] = greater (saturation[j], activity[j]);
     }
     for (int j = 0; j < 5; ++j)
         std::memcpy (lanes.activity[j], &activity[j], sizeof (V));
