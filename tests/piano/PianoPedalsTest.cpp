@@ -137,3 +137,42 @@ TEST (Dampers, TheDamperShortensTheNoteAndThePedalKeepsItRinging)
     const float ringing = tailPeak (1.0f);
     EXPECT_LT (damped, 0.01f * ringing);
 }
+
+TEST (Dampers, ALandingDamperThumpsItsPortAtOnceForSixMilliseconds)
+{
+    const struct
+    {
+        int note;
+        float pedal;
+        bool thump;
+    } cases[] { { 50, 0.0f, true }, { 88, 0.0f, true }, { 50, 1.0f, false }, { 89, 0.0f, false } }; // note 89 has no damper
+    for (const auto& c : cases)
+    {
+        auto engine = preparedEngine (rate);
+        engine->setSustainPedal (c.pedal);
+        engine->noteOn (c.note, 0.8f);
+        hold (*engine, 0.3); // long enough for the release to take effect at once
+        engine->noteOff (c.note, 1.0f);
+
+        const auto& pulses = engine->getPulses();
+        const auto port = (std::size_t)engine->getBoard().keyPorts[(std::size_t) (c.note - 21)].lowerPort;
+        const auto width = (std::size_t) (0.006 * rate);
+        double sum = 0.0;
+        for (std::size_t s = 0; s < 2 * width; ++s)
+        {
+            const float x = pulses.pending (PulseRings::Target::port, port, s);
+            if (!c.thump || s >= width)
+                ASSERT_EQ (x, 0.0f) << c.note << " sample " << s;
+            else
+                ASSERT_GT (x, 0.0f) << c.note << " sample " << s;
+            sum += x;
+        }
+        if (c.thump)
+        {
+            EXPECT_GT (sum, 0.0) << c.note;
+            // A raised cosine: symmetric, largest in the middle.
+            EXPECT_NEAR (pulses.pending (PulseRings::Target::port, port, 0), pulses.pending (PulseRings::Target::port, port, width - 1), 1e-9f);
+            EXPECT_NEAR (pulses.pending (PulseRings::Target::port, port, width / 2), 2.0 * sum / (double)width, 1e-3 * sum / (double)width);
+        }
+    }
+}

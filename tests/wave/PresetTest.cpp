@@ -212,6 +212,13 @@ TEST (FactoryPresets, TheTableKeepsItsFixedCounts)
     EXPECT_EQ (namedMacros, (std::map<std::string, int> { { "0", 1 }, { "2", 3 }, { "3", 33 }, { "4", 106 } }));
     EXPECT_EQ (brightFirst, 59);
     EXPECT_EQ (captions.size(), 34u);
+    std::set<std::string> captionNames;
+    for (const auto& entry : captions)
+        captionNames.insert (entry.first);
+    EXPECT_EQ (captionNames, (std::set<std::string> { "Bright", "Grit", "Detune", "Speed", "Bite", "Air", "Sub", "Resonance", "Motion",
+                                                     "Pulse width", "Shimmer", "Dive", "Body", "Octave", "Vibrato", "Vowel", "Noise",
+                                                     "Morph", "Tone", "Tremolo", "FM depth", "Fifth", "Chaos", "Wobble", "Pedal", "Growl",
+                                                     "Sync", "Reeds", "Mixture", "Chiff", "Bend", "Hell", "Drawbars", "Layer" }));
     EXPECT_EQ (routeCount (preset ("Cathedral Tutti")), 12);
     EXPECT_EQ (routeCount (preset ("Hell Organ")), 12);
 

@@ -383,3 +383,20 @@ TEST (Handover, FullRetiredPlacesKeepTheOutputSilentUntilCollected)
     EXPECT_GT (v.getOutputPeak (0), 0.0f);
 }
 } // namespace
+
+namespace
+{
+TEST (VoiceRendering, TheLastRenderedVoiceShowsItsModulatedValues)
+{
+    EngineSettings s;
+    s.modulations[0] = { engine::ModSource::Velocity, engine::ModTarget::Cutoff, 0.5f };
+    s.modulations[1] = { engine::ModSource::Key, engine::ModTarget::Osc1Level, -0.25f };
+    Engine e (s);
+    e.engine->noteOn (48, 1.0f);
+    e.engine->noteOn (84, 0.5f); // the higher slot renders last
+    e.render (256);
+    EXPECT_FLOAT_EQ (e.engine->getModulatedValue (engine::ModTarget::Cutoff), engine::modulated (engine::ModTarget::Cutoff, s.cutoff, 0.25f));
+    EXPECT_FLOAT_EQ (e.engine->getModulatedValue (engine::ModTarget::Osc1Level), engine::modulated (engine::ModTarget::Osc1Level, s.oscillators[0].level, -0.25f));
+    EXPECT_FLOAT_EQ (e.engine->getModulatedValue (engine::ModTarget::Resonance), s.resonance);
+}
+} // namespace

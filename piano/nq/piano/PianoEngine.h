@@ -127,6 +127,7 @@ public:
     const Soundboard& getSoundboard() const noexcept { return soundboard; }
     const SympatheticResonance& getSympathetic() const noexcept { return sympathetic; }
     const PianoAction& getAction() const noexcept { return action; }
+    const PulseRings& getPulses() const noexcept { return pulses; }
     PianoAction& getAction() noexcept { return action; }
     float getPanLeft (int key) const noexcept { return panLeft[(std::size_t)key]; }
     float getPanRight (int key) const noexcept { return panRight[(std::size_t)key]; }

@@ -91,11 +91,11 @@ void PianoEngine::finishRelease (std::size_t i, float v) noexcept
         holdActivity();
     }
 
-    // A damper landing on a sounding string thumps the bridge.
+    // A damper landing on a sounding string thumps the bridge at once: a 6 ms pulse.
     if (lands && keys[i].isSounding())
     {
         const auto port = (std::size_t)std::clamp (getBoard().keyPorts[i].lowerPort, 0, 11);
-        pulses.schedule (PulseRings::Target::port, port, 0.0, (float)(actionNoise * inverseBoardGain * getBoard().damperNoise * 0.0015 * (v + 0.3)), 0.006);
+        pulses.schedule (PulseRings::Target::port, port, 0.006, (float)(actionNoise * inverseBoardGain * getBoard().damperNoise * 0.0015 * (v + 0.3)), 0.0);
         holdActivity();
     }
 }

@@ -48,6 +48,12 @@ std::vector<float>& PulseRings::ringFor (Target target, std::size_t index) noexc
     return frameRing;
 }
 
+float PulseRings::pending (Target target, std::size_t index, std::size_t ahead) const noexcept
+{
+    const auto& ring = const_cast<PulseRings&> (*this).ringFor (target, index);
+    return ring.size() == ringLength ? ring[(ringPosition + ahead) & (ringLength - 1)] : 0.0f;
+}
+
 void PulseRings::schedule (Target target, std::size_t index, double width, float amplitude, double delay) noexcept
 {
     auto& ring = ringFor (target, index);

@@ -48,6 +48,9 @@ public:
         ring (over the sample period) written to frameInput; returns whether it read. */
     bool read (std::size_t n, SectionBuffers4& knockZones, SectionBuffers12& ports, std::array<float, maxSection>& frameInput) noexcept;
 
+    /** The sample that will be read ahead samples after the current read position (0 when not prepared). */
+    float pending (Target target, std::size_t index, std::size_t ahead) const noexcept;
+
     std::size_t length() const noexcept { return ringLength; }
     std::int32_t countdown() const noexcept { return pulseCountdown; }
 

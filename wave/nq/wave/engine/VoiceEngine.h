@@ -2,6 +2,7 @@
 
 #include "nq/wave/engine/EngineSettings.h"
 #include "nq/wave/engine/FilterBank.h"
+#include "nq/wave/engine/FilterKernel.h"
 #include "nq/wave/engine/OutputStage.h"
 #include "nq/wave/engine/Wavetable.h"
 
@@ -134,8 +135,11 @@ private:
     void release (Voice& voice) noexcept;
     bool takePending() noexcept;
     float lfoValue (Voice& voice, int lfo, double seconds, float rateHz) noexcept;
-    void renderVoice (std::size_t slot, std::span<float> left, std::span<float> right, std::span<const float> cutoffs,
-                      std::span<const float> resonances) noexcept;
+    /** A voice's chunk runs in three steps: its sources, envelopes and bias currents; then the filters of all
+        voices side by side; then the fault check and its share of the mix. */
+    void prepareVoice (std::size_t slot, std::size_t length, std::span<const float> cutoffs, std::span<const float> resonances) noexcept;
+    void runFilters (std::size_t length) noexcept;
+    void finishVoice (std::size_t slot, std::span<float> left, std::span<float> right) noexcept;
     void renderEffects (std::span<float> left, std::span<float> right) noexcept;
     void crossfadeFilterType() noexcept;
     void masterSection (std::span<float> left, std::span<float> right, float target, float peaks[2]) noexcept;
@@ -145,6 +149,15 @@ private:
     EngineSettings settings;
     std::span<const Wavetable> wavetables;
     std::array<Voice, voiceSlots> voiceSlots_ {};
+
+    struct VoiceChunk
+    {
+        std::array<double, maxChunk> inputLeft, inputRight, cutoffBias, resonanceBias, outputLeft, outputRight;
+        std::array<float, maxChunk> amplitude;
+        bool stereo = false;
+    };
+    std::array<VoiceChunk, voiceSlots> voiceChunks {};
+    FilterLanes filterLanes;
     std::unique_ptr<FilterBank> filterBank;
     std::atomic<FilterBank*> pendingBank { nullptr };
     std::array<std::atomic<FilterBank*>, retiredPlaces> retiredBanks {};
@@ -185,7 +198,7 @@ private:
     std::array<std::atomic<float>, 5> otaActivity {};
     std::array<float, 5> otaActivityPeak {};
     std::array<std::atomic<float>, 29> modulatedValues {};
-    std::array<float, 29> modulatedScratch {};
+    std::array<float, 29> modulatedScratch {}; // the last rendered voice's modulation amounts
     bool modulatedReady = false;
 };
 } // namespace nq::wave::engine

@@ -147,8 +147,11 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
         std::fill (chunkRight.begin(), chunkRight.end(), 0.0f);
         for (std::size_t slot = 0; slot < voiceSlots_.size(); ++slot)
             if (voiceSlots_[slot].note != -1)
-                renderVoice (slot, chunkLeft, chunkRight, std::span<const float> (cutoffs.data(), c),
-                             std::span<const float> (resonances.data(), c));
+                prepareVoice (slot, c, std::span<const float> (cutoffs.data(), c), std::span<const float> (resonances.data(), c));
+        runFilters (c);
+        for (std::size_t slot = 0; slot < voiceSlots_.size(); ++slot)
+            if (voiceSlots_[slot].note != -1)
+                finishVoice (slot, chunkLeft, chunkRight);
 
         outputStage->process (chunkLeft, chunkRight);
         dizo.process (chunkLeft, chunkRight);
@@ -167,19 +170,22 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
     }
     if (modulatedReady)
     {
-        for (std::size_t t = 0; t < modulatedValues.size(); ++t)
-            modulatedValues[t].exchange (modulatedScratch[t]);
+        // The last voice rendered shows its modulated values; they are worked out once per block, here.
+        modulatedValues[0].exchange (0.0f);
+        for (std::size_t t = 1; t < modulatedValues.size(); ++t)
+        {
+            const auto target = static_cast<ModTarget> (t);
+            modulatedValues[t].exchange (modulated (target, baseValue (target), modulatedScratch[t]));
+        }
         modulatedReady = false;
     }
     outputPeak[0].exchange (peaks[0]);
     outputPeak[1].exchange (peaks[1]);
 }
 
-void VoiceEngine::renderVoice (std::size_t slot, std::span<float> left, std::span<float> right, std::span<const float> cutoffs,
-                               std::span<const float> resonances) noexcept
+void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const float> cutoffs, std::span<const float> resonances) noexcept
 {
     auto& v = voiceSlots_[slot];
-    const std::size_t c = left.size();
     const auto cf = static_cast<float> (c);
     const double dt = static_cast<double> (c) / sampleRate;
     auto& mod = v.modulation;
@@ -215,8 +221,7 @@ void VoiceEngine::renderVoice (std::size_t slot, std::span<float> left, std::spa
     { return mod[static_cast<std::size_t> (t)]; };
     const auto value = [&] (int t)
     { return modulated (static_cast<ModTarget> (t), baseValue (static_cast<ModTarget> (t)), modOf (t)); };
-    for (int t = 1; t <= 28; ++t)
-        modulatedScratch[static_cast<std::size_t> (t)] = value (t);
+    modulatedScratch = mod;
     modulatedReady = true;
 
     if (settings.glide > 0.0f)
@@ -358,6 +363,8 @@ void VoiceEngine::renderVoice (std::size_t slot, std::span<float> left, std::spa
     modelLeft.mix = modelRight.mix = mixWeights;
     modelLeft.plainLowpass = modelRight.plainLowpass = plain;
 
+    auto& chunk = voiceChunks[slot];
+    chunk.stereo = stereo;
     for (std::size_t j = 0; j < c; ++j)
     {
         const float level1 = advance (v.envelope1, rates1);
@@ -368,18 +375,72 @@ void VoiceEngine::renderVoice (std::size_t slot, std::span<float> left, std::spa
         v.driveGain += driveStep;
 
         const float cutoff = cutoffs[j] * std::exp2 (v.cutoffOctaves + keyOffset + level2 * envelopeAmount);
-        const double cutoffBias = std::max (0.0, OtaCascadeCalibration::biasForCutoff (cutoff));
-        const double resonanceBias = std::max (0.0, OtaCascadeCalibration::biasForResonance (resonances[j] + v.resonanceOffset));
-        modelLeft.cutoffBiasAmps = cutoffBias;
-        modelLeft.resonanceBiasAmps = resonanceBias;
-        const double yL = modelLeft.processSample (voiceLeft[j] * v.driveGain * 5.0f);
-        double yR = yL;
-        if (stereo)
+        chunk.cutoffBias[j] = std::max (0.0, OtaCascadeCalibration::biasForCutoff (cutoff));
+        chunk.resonanceBias[j] = std::max (0.0, OtaCascadeCalibration::biasForResonance (resonances[j] + v.resonanceOffset));
+        chunk.inputLeft[j] = voiceLeft[j] * v.driveGain * 5.0f;
+        chunk.inputRight[j] = voiceRight[j] * v.driveGain * 5.0f;
+        chunk.amplitude[j] = level1 * velocityFactor * v.gain;
+    }
+}
+
+void VoiceEngine::runFilters (std::size_t c) noexcept
+{
+    // Every sounding voice's left model, and its right one when the voice is stereo, four to a vector.
+    std::size_t lane = 0;
+    std::array<std::pair<std::size_t, int>, FilterLanes::width> sources {};
+    const auto flush = [&]
+    {
+        for (std::size_t l = lane; l < FilterLanes::width; ++l)
+            filterLanes.models[l] = nullptr;
+        filterLanes.length = static_cast<std::int32_t> (c);
+        processFilterLanes (filterLanes);
+        for (std::size_t l = 0; l < lane; ++l)
         {
-            modelRight.cutoffBiasAmps = cutoffBias;
-            modelRight.resonanceBiasAmps = resonanceBias;
-            yR = modelRight.processSample (voiceRight[j] * v.driveGain * 5.0f);
+            auto& chunk = voiceChunks[sources[l].first];
+            auto& out = sources[l].second == 0 ? chunk.outputLeft : chunk.outputRight;
+            for (std::size_t j = 0; j < c; ++j)
+                out[j] = filterLanes.output[j][l];
+            if (sources[l].second == 0)
+                for (std::size_t m = 0; m < 5; ++m)
+                    otaActivityPeak[m] = std::max (otaActivityPeak[m], static_cast<float> (filterLanes.activity[m][l]));
         }
+        lane = 0;
+    };
+    for (std::size_t slot = 0; slot < voiceSlots_.size(); ++slot)
+    {
+        if (voiceSlots_[slot].note == -1)
+            continue;
+        const auto& chunk = voiceChunks[slot];
+        for (int side = 0; side < (chunk.stereo ? 2 : 1); ++side)
+        {
+            filterLanes.models[lane] = &filterBank->models[2 * slot + static_cast<std::size_t> (side)];
+            const auto& input = side == 0 ? chunk.inputLeft : chunk.inputRight;
+            for (std::size_t j = 0; j < c; ++j)
+            {
+                filterLanes.input[j][lane] = input[j];
+                filterLanes.cutoffBias[j][lane] = chunk.cutoffBias[j];
+                filterLanes.resonanceBias[j][lane] = chunk.resonanceBias[j];
+            }
+            sources[lane] = { slot, side };
+            if (++lane == FilterLanes::width)
+                flush();
+        }
+    }
+    if (lane > 0)
+        flush();
+}
+
+void VoiceEngine::finishVoice (std::size_t slot, std::span<float> left, std::span<float> right) noexcept
+{
+    auto& v = voiceSlots_[slot];
+    const auto& chunk = voiceChunks[slot];
+    const bool stereo = chunk.stereo;
+    auto& modelLeft = filterBank->models[2 * slot];
+    auto& modelRight = filterBank->models[2 * slot + 1];
+    for (std::size_t j = 0; j < left.size(); ++j)
+    {
+        const double yL = chunk.outputLeft[j];
+        const double yR = stereo ? chunk.outputRight[j] : yL;
         if (!std::isfinite (stereo ? yL + yR : 2.0 * yL) || std::abs (yL) > 250.0 || std::abs (yR) > 250.0)
         {
             modelLeft.reset();
@@ -388,10 +449,7 @@ void VoiceEngine::renderVoice (std::size_t slot, std::span<float> left, std::spa
             faultCount.fetch_add (1);
             return;
         }
-        if ((j & 7u) == 0)
-            for (std::size_t m = 0; m < 5; ++m)
-                otaActivityPeak[m] = std::max (otaActivityPeak[m], static_cast<float> (modelLeft.saturation[m]));
-        const float amplitude = level1 * velocityFactor * v.gain;
+        const float amplitude = chunk.amplitude[j];
         left[j] += static_cast<float> (yL) * amplitude;
         right[j] += static_cast<float> (yR) * amplitude;
     }

@@ -1,0 +1,14 @@
+#include "nq/wave/engine/FilterKernel.h"
+
+#include "nq/wave/engine/UnisonKernel.h"
+
+namespace nq::wave::engine
+{
+void processFilterLanes (FilterLanes& lanes) noexcept
+{
+    if (activeKernelPath() == KernelPath::avx2)
+        kernels::processFilterLanesAvx2 (lanes);
+    else
+        kernels::processFilterLanesBaseline (lanes);
+}
+} // namespace nq::wave::engine

@@ -1,0 +1,350 @@
+// The filter lanes' one source, compiled once per instruction set (see FilterKernelBaseline.cpp and
+// FilterKernelAvx2.cpp). Four models share each vector; every step below is the model's own per-sample
+// Newton solve (OtaCascadeModel::processSample), written lane-wise, with a lane's results kept only while
+// that lane is still iterating. Everything here has internal linkage so the two builds never mix.
+#include "nq/wave/engine/FilterKernel.h"
+
+#include <cstring>
+
+namespace
+{
+using nq::wave::engine::FilterLanes;
+using nq::wave::circuit::OtaCascadeModel;
+
+#define NQ_LANE_INLINE inline __attribute__ ((always_inline))
+
+typedef double V __attribute__ ((vector_size (32)));
+typedef long M __attribute__ ((vector_size (32)));
+
+constexpr double inputScale = 19.34086337614111; // 1 / (2 VT), as in the model
+
+NQ_LANE_INLINE V splat (double x) noexcept
+{
+    return V { x, x, x, x };
+}
+
+NQ_LANE_INLINE V absolute (V x) noexcept
+{
+    return (V) ((M) x & ~(M) splat (-0.0));
+}
+
+NQ_LANE_INLINE V select (M mask, V yes, V no) noexcept
+{
+    return mask ? yes : no;
+}
+
+/** a where a > b, else b; for a NaN in a, b, like std::max (b, a). Written with masks: the compiler would
+    split a conditional minimum or maximum into single lanes. */
+NQ_LANE_INLINE V greater (V a, V b) noexcept
+{
+    const M m = a > b;
+    return (V) (((M) a & m) | ((M) b & ~m));
+}
+
+/** a where a < b, else b. */
+NQ_LANE_INLINE V lesser (V a, V b) noexcept
+{
+    const M m = a < b;
+    return (V) (((M) a & m) | ((M) b & ~m));
+}
+
+NQ_LANE_INLINE bool any (M mask) noexcept
+{
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
+
+/** e^x for |x| <= 40 within a few ulps: 2^k times a Taylor series of the remainder (|r| <= ln 2 / 2). */
+NQ_LANE_INLINE V exponential (V x) noexcept
+{
+    const V magic = splat (0x1.8p52);
+    const V t = x * splat (1.4426950408889634) + magic;
+    const V k = t - magic;
+    V r = x - k * splat (0.6931471803691238);
+    r = r - k * splat (1.9082149292705877e-10);
+    V p = splat (1.0 / 39916800.0);
+    p = p * r + splat (1.0 / 3628800.0);
+    p = p * r + splat (1.0 / 362880.0);
+    p = p * r + splat (1.0 / 40320.0);
+    p = p * r + splat (1.0 / 5040.0);
+    p = p * r + splat (1.0 / 720.0);
+    p = p * r + splat (1.0 / 120.0);
+    p = p * r + splat (1.0 / 24.0);
+    p = p * r + splat (1.0 / 6.0);
+    p = p * r + splat (0.5);
+    p = p * r + splat (1.0);
+    p = p * r + splat (1.0);
+    const M exponent = ((M) t - (M) magic + 1023) << 52;
+    return p * (V) exponent;
+}
+
+struct Tanh
+{
+    V value, slope;
+};
+
+/** tanh of n arguments with its slope, as the model computes it ((e^2u - 1) / (e^2u + 1)), sharing one
+    division among the n by inverting their product. Beyond |u| = 20 the quotient rounds to +-1 as the
+    model's exact limits do, within an ulp. */
+template <int n>
+NQ_LANE_INLINE void saturate (const V (&u)[n], Tanh (&out)[n]) noexcept
+{
+    V e[n], a[n], prefix[n];
+    for (int i = 0; i < n; ++i)
+    {
+        e[i] = exponential (splat (2.0) * greater (lesser (u[i], splat (20.0)), splat (-20.0)));
+        a[i] = e[i] + splat (1.0);
+        prefix[i] = i == 0 ? a[0] : prefix[i - 1] * a[i];
+    }
+    V inverse = splat (1.0) / prefix[n - 1];
+    for (int i = n - 1; i >= 0; --i)
+    {
+        const V reciprocal = i == 0 ? inverse : inverse * prefix[i - 1];
+        inverse = inverse * a[i];
+        const V t = (e[i] - splat (1.0)) * reciprocal;
+        out[i].value = t;
+        out[i].slope = splat (1.0) - t * t;
+    }
+}
+
+NQ_LANE_INLINE Tanh saturate (V u) noexcept
+{
+    const V args[1] = { u };
+    Tanh out[1];
+    saturate (args, out);
+    return out[0];
+}
+
+struct Coefficients
+{
+    V stageStep[4], divider[4], leak, inputAttenuation, inputResistance, resonanceRatio, mix[5];
+    M plain;
+};
+
+struct State
+{
+    V voltages[4], previous[4], currents[4];
+    M converged;
+};
+
+struct Evaluation
+{
+    V residual[4], diagonal[4], coupling[4], maxResidual, saturation[5];
+};
+
+NQ_LANE_INLINE void evaluate (const Coefficients& k, const State& s, const V v[4], V x, V ic, V ir, Evaluation& out) noexcept
+{
+    // The resonance OTA and stages 2 to 4 depend on the voltages only; stage 1 also on the resonance feedback.
+    const V later[4] = { k.resonanceRatio * v[3] * splat (inputScale), (k.divider[0] * v[0] - k.divider[1] * v[1]) * splat (inputScale),
+                         (k.divider[1] * v[1] - k.divider[2] * v[2]) * splat (inputScale),
+                         (k.divider[2] * v[2] - k.divider[3] * v[3]) * splat (inputScale) };
+    Tanh t[4];
+    saturate (later, t);
+    const auto& res = t[0];
+    const V vin = k.inputAttenuation * x - k.inputResistance * ir * res.value;
+    const Tanh first = saturate ((vin - k.divider[0] * v[0]) * splat (inputScale));
+    V maxResidual = splat (0.0);
+    for (int j = 0; j < 4; ++j)
+    {
+        const auto& d = j == 0 ? first : t[j];
+        const V current = ic * d.value - k.leak * v[j];
+        const V f = (v[j] - s.voltages[j]) - k.stageStep[j] * (current + s.currents[j]);
+        const V g = ic * d.slope * splat (inputScale);
+        out.residual[j] = f;
+        out.diagonal[j] = splat (1.0) + k.stageStep[j] * (g * k.divider[j] + k.leak);
+        out.coupling[j] = j == 0 ? k.stageStep[0] * g * (-k.inputResistance * ir * res.slope * k.resonanceRatio * splat (inputScale))
+                                 : k.stageStep[j] * g * k.divider[j - 1];
+        out.saturation[j] = absolute (d.value);
+        // Ordered like std::max (m, |f|): a NaN residual leaves the largest so far.
+        const V a = absolute (f);
+        maxResidual = greater (a, maxResidual);
+    }
+    out.saturation[4] = absolute (res.value);
+    out.maxResidual = maxResidual;
+}
+
+NQ_LANE_INLINE void take (M mask, const Evaluation& from, Evaluation& to) noexcept
+{
+    for (int j = 0; j < 4; ++j)
+    {
+        to.residual[j] = select (mask, from.residual[j], to.residual[j]);
+        to.diagonal[j] = select (mask, from.diagonal[j], to.diagonal[j]);
+        to.coupling[j] = select (mask, from.coupling[j], to.coupling[j]);
+    }
+    for (int j = 0; j < 5; ++j)
+        to.saturation[j] = select (mask, from.saturation[j], to.saturation[j]);
+    to.maxResidual = select (mask, from.maxResidual, to.maxResidual);
+}
+
+/** One sample of every lane; returns the output and adds each lane's evaluations and unconverged sample. */
+NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V ic, V ir, V (&saturation)[5], M& unconverged,
+                        M& evaluations) noexcept
+{
+    V v[4];
+    for (int j = 0; j < 4; ++j)
+        v[j] = select (s.converged, splat (2.0) * s.voltages[j] - s.previous[j], s.voltages[j]);
+
+    Evaluation current, trial;
+    evaluate (k, s, v, x, ic, ir, current);
+    for (int j = 0; j < 5; ++j)
+        saturation[j] = used ? current.saturation[j] : saturation[j];
+    evaluations -= used;
+    M active = used;
+    M done = M {};
+    for (int step = 0; step < 60 && any (active); ++step)
+    {
+        const auto& F = current.residual;
+        const auto& D = current.diagonal;
+        const auto& C = current.coupling;
+        // The model's closed-form solve, with one division for the three diagonal reciprocals.
+        const V d01 = D[0] * D[1];
+        const V inverse = splat (1.0) / (d01 * D[2]);
+        const V r2 = inverse * d01;
+        const V r1 = inverse * D[2] * D[0];
+        const V r0 = inverse * D[2] * D[1];
+        const V d1z = -F[0] * r0;
+        const V d2z = (-F[1] + C[1] * d1z) * r1;
+        const V d3z = (-F[2] + C[2] * d2z) * r2;
+        const V d4 = (C[3] * d3z - F[3]) / (D[3] - C[3] * C[2] * (C[1] * r1) * (C[0] * r0) * r2);
+        V delta[4];
+        delta[0] = (-F[0] + C[0] * d4) * r0;
+        delta[1] = (-F[1] + C[1] * delta[0]) * r1;
+        delta[2] = (-F[2] + C[2] * delta[1]) * r2;
+        delta[3] = d4;
+
+        M nan = M {};
+        V m = splat (0.0);
+        for (int j = 0; j < 4; ++j)
+        {
+            nan |= delta[j] != delta[j];
+            const V a = absolute (delta[j]);
+            m = greater (a, m);
+        }
+        const M small = ~nan & (m <= splat (1.0e-6));
+        const M finishing = active & (nan | small);
+        for (int j = 0; j < 4; ++j)
+            v[j] = select (finishing, v[j] + delta[j], v[j]);
+        done |= active & small;
+        active &= ~finishing;
+        if (!any (active))
+            break;
+
+        // Lanes that accept the full step (nearly always all of them) take the first candidate whole.
+        V lambda = splat (1.0);
+        V point[4];
+        for (int j = 0; j < 4; ++j)
+            point[j] = v[j] + delta[j];
+        evaluate (k, s, point, x, ic, ir, trial);
+        evaluations -= active;
+        for (int j = 0; j < 5; ++j)
+            saturation[j] = active ? trial.saturation[j] : saturation[j];
+        M searching = active & ~(trial.maxResidual <= current.maxResidual);
+        for (int attempt = 1; attempt < 11 && any (searching); ++attempt)
+        {
+            lambda = lambda * splat (0.5);
+            for (int j = 0; j < 4; ++j)
+                point[j] = searching ? v[j] + lambda * delta[j] : point[j];
+            Evaluation candidate;
+            evaluate (k, s, point, x, ic, ir, candidate);
+            evaluations -= searching;
+            take (searching, candidate, trial);
+            for (int j = 0; j < 5; ++j)
+                saturation[j] = searching ? candidate.saturation[j] : saturation[j];
+            searching &= ~(candidate.maxResidual <= current.maxResidual);
+        }
+        // Lanes that have stopped keep their point: it was set to v, and only searching lanes move it.
+        for (int j = 0; j < 4; ++j)
+            v[j] = active ? point[j] : v[j];
+        current = trial;
+    }
+
+    unconverged -= used & ~done;
+    for (int j = 0; j < 4; ++j)
+    {
+        s.currents[j] = select (used, (v[j] - s.voltages[j]) / k.stageStep[j] - s.currents[j], s.currents[j]);
+        s.previous[j] = select (used, s.voltages[j], s.previous[j]);
+        s.voltages[j] = select (used, v[j], s.voltages[j]);
+    }
+    s.converged = (used & done) | (~used & s.converged);
+
+    const V tr = saturate (k.resonanceRatio * v[3] * splat (inputScale)).value;
+    V y = k.mix[0] * (k.inputAttenuation * x - k.inputResistance * ir * tr);
+    for (int j = 0; j < 4; ++j)
+        y += k.mix[j + 1] * k.divider[j] * v[j];
+    return select (k.plain, v[3], y / k.divider[3]);
+}
+
+template <typename T>
+V gather (const FilterLanes& lanes, T get) noexcept
+{
+    V out = splat (0.0);
+    for (int lane = 0; lane < FilterLanes::width; ++lane)
+        if (const auto* m = lanes.models[static_cast<std::size_t> (lane)])
+            out[lane] = get (*m);
+    return out;
+}
+
+void runLanes (FilterLanes& lanes) noexcept
+{
+    M used = M {};
+    for (int lane = 0; lane < FilterLanes::width; ++lane)
+        used[lane] = lanes.models[static_cast<std::size_t> (lane)] != nullptr ? -1 : 0;
+    if (!any (used))
+        return;
+
+    Coefficients k;
+    State s;
+    for (int j = 0; j < 4; ++j)
+    {
+        // Idle lanes get harmless coefficients; they never iterate.
+        k.stageStep[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m) { return m.stageStep[static_cast<std::size_t> (j)]; }), splat (1.0));
+        k.divider[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m) { return m.dividerRatios[static_cast<std::size_t> (j)]; }), splat (1.0));
+        s.voltages[j] = gather (lanes, [j] (const OtaCascadeModel& m) { return m.voltages[static_cast<std::size_t> (j)]; });
+        s.previous[j] = gather (lanes, [j] (const OtaCascadeModel& m) { return m.previousVoltages[static_cast<std::size_t> (j)]; });
+        s.currents[j] = gather (lanes, [j] (const OtaCascadeModel& m) { return m.currents[static_cast<std::size_t> (j)]; });
+    }
+    k.leak = gather (lanes, [] (const OtaCascadeModel& m) { return m.leakConductance; });
+    k.inputAttenuation = gather (lanes, [] (const OtaCascadeModel& m) { return m.inputAttenuation; });
+    k.inputResistance = gather (lanes, [] (const OtaCascadeModel& m) { return m.inputResistance; });
+    k.resonanceRatio = gather (lanes, [] (const OtaCascadeModel& m) { return m.resonanceRatio; });
+    for (int j = 0; j < 5; ++j)
+        k.mix[j] = gather (lanes, [j] (const OtaCascadeModel& m) { return m.mix[static_cast<std::size_t> (j)]; });
+    k.plain = gather (lanes, [] (const OtaCascadeModel& m) { return m.plainLowpass ? 1.0 : 0.0; }) != splat (0.0);
+    s.converged = used & (gather (lanes, [] (const OtaCascadeModel& m) { return m.converged ? 1.0 : 0.0; }) != splat (0.0));
+
+    M unconverged = M {}, evaluations = M {};
+    V saturation[5] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
+    V activity[5] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
+    for (int n = 0; n < lanes.length && n < FilterLanes::maxLength; ++n)
+    {
+        V x, ic, ir;
+        std::memcpy (&x, lanes.input[n], sizeof (V));
+        std::memcpy (&ic, lanes.cutoffBias[n], sizeof (V));
+        std::memcpy (&ir, lanes.resonanceBias[n], sizeof (V));
+        const V y = processSample (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
+        std::memcpy (lanes.output[n], &y, sizeof (V));
+        if ((n & 7) == 0)
+            for (int j = 0; j < 5; ++j)
+                activity[j] = greater (saturation[j], activity[j]);
+    }
+    for (int j = 0; j < 5; ++j)
+        std::memcpy (lanes.activity[j], &activity[j], sizeof (V));
+
+    for (int lane = 0; lane < FilterLanes::width; ++lane)
+    {
+        auto* m = lanes.models[static_cast<std::size_t> (lane)];
+        if (m == nullptr)
+            continue;
+        for (std::size_t j = 0; j < 4; ++j)
+        {
+            m->voltages[j] = s.voltages[j][lane];
+            m->previousVoltages[j] = s.previous[j][lane];
+            m->currents[j] = s.currents[j][lane];
+        }
+        for (std::size_t j = 0; j < 5; ++j)
+            m->saturation[j] = saturation[j][lane];
+        m->converged = s.converged[lane] != 0;
+        m->unconvergedSamples += static_cast<std::int32_t> (unconverged[lane]);
+        m->evaluations += evaluations[lane];
+    }
+}
+} // namespace
