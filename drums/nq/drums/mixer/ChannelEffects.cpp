@@ -56,8 +56,7 @@ void ChannelEffects::reset() noexcept
 void ChannelEffects::clearFilters() noexcept
 {
     for (auto& chain : equaliser)
-        for (auto& section : chain)
-            section.reset();
+        chain.reset();
 }
 
 void ChannelEffects::resetTransient() noexcept
@@ -104,8 +103,8 @@ void ChannelEffects::configure (const EffectSettings& next) noexcept
     }
     const EqualizerCurve curve = makeEqualizerCurve (settings, sampleRate);
     for (auto& chain : equaliser)
-        for (std::size_t i = 0; i < chain.size(); ++i)
-            chain[i].setCoefficients (curve[i]);
+        for (std::size_t i = 0; i < curve.size(); ++i)
+            chain.setCoefficients (i, curve[i]);
     compressor.setThresholdDb (settings.compThreshold);
     compressor.setRatio (std::max (settings.compRatio, 1.0f));
     compressor.setAttackMs (settings.compAttack);
@@ -181,12 +180,10 @@ void ChannelEffects::process (float* left, float* right, int numSamples) noexcep
         {
             const std::size_t first = lowCutRuns (settings) ? 0 : 1;
             const std::size_t last = highCutRuns (settings) ? 5 : 4;
-            for (std::size_t i = first; i <= last; ++i)
-            {
-                equaliser[0][i].process (l);
-                if (right != nullptr)
-                    equaliser[1][i].process (r);
-            }
+            static constexpr std::array<std::size_t, 6> sections { 0, 1, 2, 3, 4, 5 };
+            equaliser[0].process (sections.data() + first, last - first + 1, l.data(), static_cast<int> (n));
+            if (right != nullptr)
+                equaliser[1].process (sections.data() + first, last - first + 1, r.data(), static_cast<int> (n));
         }
         if (settings.comp)
         {

@@ -6,6 +6,8 @@
 #include <nq/dsp/dynamics/NoiseGate.h>
 #include <nq/dsp/filters/Biquad.h>
 
+#include "nq/drums/mixer/SectionChain.h"
+
 #include <array>
 #include <atomic>
 #include <vector>
@@ -44,7 +46,7 @@ private:
     EffectSettings settings;
     bool configured = false;
     std::array<dsp::dynamics::NoiseGate, 2> gates;
-    std::array<std::array<dsp::filters::Biquad<float>, 6>, 2> equaliser;
+    std::array<SectionChain<6>, 2> equaliser;
     dsp::dynamics::Compressor compressor;
     std::vector<float> scratch;
     float fast = 0.0f, slowAttack = 0.0f, shortRelease = 0.0f, transientGain = 1.0f;
