@@ -156,61 +156,87 @@ void ChannelEffects::process (float* left, float* right, int numSamples) noexcep
     const int chunk = static_cast<int> (scratch.size());
     for (int offset = 0; offset < numSamples; offset += chunk)
     {
-        const auto n = static_cast<std::size_t> (std::min (chunk, numSamples - offset));
-        const std::span<float> l (left + offset, n);
-        const std::span<float> r = right != nullptr ? std::span<float> (right + offset, n) : std::span<float>();
-        const std::span<float> key (scratch.data(), n);
+        const int n = std::min (chunk, numSamples - offset);
+        float* const l = left + offset;
+        float* const r = right != nullptr ? right + offset : nullptr;
+        processFront (l, r, n);
+        std::array<ChainJob<6>, 2> jobs;
+        const std::size_t count = equaliserJobs (l, r, jobs.data());
+        for (std::size_t j = 0; j < count; ++j)
+            jobs[j].chain->process (jobs[j].indices, jobs[j].count, jobs[j].samples, n);
+        processBack (l, r, n);
+    }
+}
 
-        if (settings.gate)
+void ChannelEffects::processFront (float* left, float* right, int numSamples) noexcept
+{
+    if (!settings.gate || left == nullptr || numSamples < 1 || numSamples > chunkLength())
+        return;
+    const auto n = static_cast<std::size_t> (numSamples);
+    const std::span<float> l (left, n);
+    const std::span<float> key (scratch.data(), n);
+    if (right != nullptr)
+    {
+        const std::span<float> r (right, n);
+        for (std::size_t k = 0; k < n; ++k)
+            key[k] = std::abs (l[k]) < std::abs (r[k]) ? r[k] : l[k];
+        gates[0].process (l, key);
+        gates[1].process (r, key);
+    }
+    else
+    {
+        std::copy (l.begin(), l.end(), key.begin());
+        gates[0].process (l, key);
+    }
+}
+
+std::size_t ChannelEffects::equaliserJobs (float* left, float* right, ChainJob<6>* jobs) noexcept
+{
+    if (!settings.eq || left == nullptr)
+        return 0;
+    static constexpr std::array<std::size_t, 6> sections { 0, 1, 2, 3, 4, 5 };
+    const std::size_t first = lowCutRuns (settings) ? 0 : 1;
+    const std::size_t last = highCutRuns (settings) ? 5 : 4;
+    jobs[0] = { &equaliser[0], sections.data() + first, last - first + 1, left };
+    if (right == nullptr)
+        return 1;
+    jobs[1] = { &equaliser[1], sections.data() + first, last - first + 1, right };
+    return 2;
+}
+
+void ChannelEffects::processBack (float* left, float* right, int numSamples) noexcept
+{
+    if (left == nullptr || numSamples < 1 || numSamples > chunkLength())
+        return;
+    const auto n = static_cast<std::size_t> (numSamples);
+    const std::span<float> l (left, n);
+    const std::span<float> r = right != nullptr ? std::span<float> (right, n) : std::span<float>();
+    const std::span<float> key (scratch.data(), n);
+    if (settings.comp)
+    {
+        if (right != nullptr)
         {
-            if (right != nullptr)
-            {
-                for (std::size_t k = 0; k < n; ++k)
-                    key[k] = std::abs (l[k]) < std::abs (r[k]) ? r[k] : l[k];
-                gates[0].process (l, key);
-                gates[1].process (r, key);
-            }
-            else
-            {
-                std::copy (l.begin(), l.end(), key.begin());
-                gates[0].process (l, key);
-            }
+            compressor.process (l, r);
         }
-        if (settings.eq)
+        else
         {
-            const std::size_t first = lowCutRuns (settings) ? 0 : 1;
-            const std::size_t last = highCutRuns (settings) ? 5 : 4;
-            static constexpr std::array<std::size_t, 6> sections { 0, 1, 2, 3, 4, 5 };
-            equaliser[0].process (sections.data() + first, last - first + 1, l.data(), static_cast<int> (n));
-            if (right != nullptr)
-                equaliser[1].process (sections.data() + first, last - first + 1, r.data(), static_cast<int> (n));
+            std::copy (l.begin(), l.end(), key.begin());
+            compressor.process (l, key);
         }
-        if (settings.comp)
+        const float reduction = compressor.getCurrentGainReductionDb();
+        float stored = gainReduction.load();
+        while (reduction < stored && !gainReduction.compare_exchange_weak (stored, reduction))
         {
-            if (right != nullptr)
-            {
-                compressor.process (l, r);
-            }
-            else
-            {
-                std::copy (l.begin(), l.end(), key.begin());
-                compressor.process (l, key);
-            }
-            const float reduction = compressor.getCurrentGainReductionDb();
-            float stored = gainReduction.load();
-            while (reduction < stored && !gainReduction.compare_exchange_weak (stored, reduction))
-            {
-            }
         }
-        if (settings.trans)
-            processTransient (l.data(), right != nullptr ? r.data() : nullptr, static_cast<int> (n));
-        if (settings.sat)
-        {
-            for (auto& x : l)
-                x = std::tanh (satDrive * x) * satOutput;
-            for (auto& x : r)
-                x = std::tanh (satDrive * x) * satOutput;
-        }
+    }
+    if (settings.trans)
+        processTransient (left, right, numSamples);
+    if (settings.sat)
+    {
+        for (auto& x : l)
+            x = std::tanh (satDrive * x) * satOutput;
+        for (auto& x : r)
+            x = std::tanh (satDrive * x) * satOutput;
     }
 }
 

@@ -29,6 +29,13 @@ public:
     void configure (const EffectSettings& settings) noexcept;
     /** A null right pointer means mono. */
     void process (float* left, float* right, int numSamples) noexcept;
+    /** process() in three steps for a chunk no longer than chunkLength(), so that many strips'
+        equalisers can run side by side: the gate, the equaliser's jobs (none, one or two; see
+        runChains), then compressor, transient shaper and saturation. */
+    void processFront (float* left, float* right, int numSamples) noexcept;
+    std::size_t equaliserJobs (float* left, float* right, ChainJob<6>* jobs) noexcept;
+    void processBack (float* left, float* right, int numSamples) noexcept;
+    int chunkLength() const noexcept { return static_cast<int> (scratch.size()); }
     /** The deepest gain reduction (dB, <= 0) since the last reading; clears it. Any thread. */
     float readGainReductionDb() noexcept { return gainReduction.exchange (0.0f); }
     bool isActive() const noexcept { return settings.gate || settings.eq || settings.comp || settings.trans || settings.sat; }

@@ -113,6 +113,11 @@ void CloseMic::process (float* samples, int numSamples) noexcept
     if (numSamples <= 0)
         return;
     sections.process (running.data(), runningCount, samples, numSamples);
+    applyGain (samples, numSamples);
+}
+
+void CloseMic::applyGain (float* samples, int numSamples) const noexcept
+{
     if (gain != 1.0f)
         for (int k = 0; k < numSamples; ++k)
             samples[k] *= gain;

@@ -44,6 +44,10 @@ public:
     void configure (MicType type, double distance, double referenceDistance) noexcept;
     void configureRecorded (MicType type, double distance, double referenceDistance, MicType recorded) noexcept;
     void process (float* samples, int numSamples) noexcept;
+    /** process() in two steps, so that many microphones' filters can run side by side: the
+        filters (see runChains), then the distance gain. */
+    ChainJob<7> filterJob (float* samples) noexcept { return { &sections, running.data(), runningCount, samples }; }
+    void applyGain (float* samples, int numSamples) const noexcept;
 
     const dsp::filters::BiquadCoefficients<float>& section (int index) const noexcept { return sections.getCoefficients (static_cast<std::size_t> (index)); }
     float getGain() const noexcept { return gain; }
