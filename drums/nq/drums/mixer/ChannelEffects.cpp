@@ -1,6 +1,7 @@
 #include "nq/drums/mixer/ChannelEffects.h"
 
 #include "nq/drums/mixer/Cookbook.h"
+#include "nq/drums/mixer/Saturation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,10 +234,9 @@ void ChannelEffects::processBack (float* left, float* right, int numSamples) noe
         processTransient (left, right, numSamples);
     if (settings.sat)
     {
-        for (auto& x : l)
-            x = std::tanh (satDrive * x) * satOutput;
-        for (auto& x : r)
-            x = std::tanh (satDrive * x) * satOutput;
+        saturate (left, numSamples, satDrive, satOutput);
+        if (right != nullptr)
+            saturate (right, numSamples, satDrive, satOutput);
     }
 }
 
