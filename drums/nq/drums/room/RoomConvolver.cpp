@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <emmintrin.h>
+
 namespace nq::drums
 {
 namespace
@@ -23,6 +25,8 @@ struct RoomConvolver::Level
           fft (static_cast<std::size_t> (2 * partitionSize))
     {
         const auto n = static_cast<std::size_t> (2 * size);
+        work.assign (n, {});
+        sum.assign (2 * n, 0.0);
         for (int s = 0; s < 2; ++s)
         {
             const StereoImpulse& response = s == 0 ? a : b;
@@ -38,13 +42,27 @@ struct RoomConvolver::Level
                     spectrum[static_cast<std::size_t> (k)] = { tap (response.left, i), tap (response.right, i) };
                 }
                 fft.forward (spectrum);
+                toSplit (spectrum);
             }
             inputs[static_cast<std::size_t> (s)].assign (n * static_cast<std::size_t> (frameCount), {});
             frames[static_cast<std::size_t> (s)].assign (n, 0.0f);
         }
-        work.assign (n, {});
+
         for (auto& o : outputs)
             o.assign (static_cast<std::size_t> (size), 0.0f);
+    }
+
+    /** Spectra are kept split, all real parts before all imaginary ones, so the products run as vectors. */
+    void toSplit (std::span<Complex> spectrum) noexcept
+    {
+        const std::size_t n = spectrum.size();
+        std::copy (spectrum.begin(), spectrum.end(), work.begin());
+        auto* split = reinterpret_cast<double*> (spectrum.data());
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            split[k] = work[k].real();
+            split[n + k] = work[k].imag();
+        }
     }
 
     void reset() noexcept
@@ -85,33 +103,40 @@ struct RoomConvolver::Level
         for (std::size_t k = 0; k < n; ++k)
             work[k] = { frames[0][k], frames[1][k] };
         fft.forward (work);
-        Complex* spectrumA = inputs[0].data() + n * static_cast<std::size_t> (newest);
-        Complex* spectrumB = inputs[1].data() + n * static_cast<std::size_t> (newest);
+        auto* spectrumA = reinterpret_cast<double*> (inputs[0].data() + n * static_cast<std::size_t> (newest));
+        auto* spectrumB = reinterpret_cast<double*> (inputs[1].data() + n * static_cast<std::size_t> (newest));
         for (std::size_t k = 0; k < n; ++k)
         {
             const Complex z = work[k], mirrored = work[(n - k) & (n - 1)];
             // A = (z + conj m) / 2, B = (z − conj m) / 2i
-            spectrumA[k] = { 0.5 * (z.real() + mirrored.real()), 0.5 * (z.imag() - mirrored.imag()) };
-            spectrumB[k] = { 0.5 * (z.imag() + mirrored.imag()), -0.5 * (z.real() - mirrored.real()) };
+            spectrumA[k] = 0.5 * (z.real() + mirrored.real());
+            spectrumA[n + k] = 0.5 * (z.imag() - mirrored.imag());
+            spectrumB[k] = 0.5 * (z.imag() + mirrored.imag());
+            spectrumB[n + k] = -0.5 * (z.real() - mirrored.real());
         }
         for (std::size_t s = 0; s < 2; ++s)
         {
-            std::fill (work.begin(), work.end(), Complex());
+            std::fill (sum.begin(), sum.end(), 0.0);
+            double* const sumRe = sum.data();
+            double* const sumIm = sum.data() + n;
             // A level starting later than one partition reads correspondingly older frames.
             int slot = (newest + frameCount - skipped) % frameCount;
-            // Plain products: std::complex's operator* checks every result for infinities.
-            auto* sum = reinterpret_cast<double*> (work.data());
             for (int p = 0; p < partitions; ++p)
             {
                 const auto* x = reinterpret_cast<const double*> (inputs[s].data() + n * static_cast<std::size_t> (slot));
                 const auto* h = reinterpret_cast<const double*> (responses[s].data() + n * static_cast<std::size_t> (p));
-                for (std::size_t k = 0; k < 2 * n; k += 2)
+                const double* xIm = x + n;
+                const double* hIm = h + n;
+                for (std::size_t k = 0; k < n; k += 2)
                 {
-                    sum[k] += x[k] * h[k] - x[k + 1] * h[k + 1];
-                    sum[k + 1] += x[k] * h[k + 1] + x[k + 1] * h[k];
+                    const __m128d xr = _mm_loadu_pd (x + k), xi = _mm_loadu_pd (xIm + k), hr = _mm_loadu_pd (h + k), hi = _mm_loadu_pd (hIm + k);
+                    _mm_storeu_pd (sumRe + k, _mm_add_pd (_mm_loadu_pd (sumRe + k), _mm_sub_pd (_mm_mul_pd (xr, hr), _mm_mul_pd (xi, hi))));
+                    _mm_storeu_pd (sumIm + k, _mm_add_pd (_mm_loadu_pd (sumIm + k), _mm_add_pd (_mm_mul_pd (xr, hi), _mm_mul_pd (xi, hr))));
                 }
                 slot = slot == 0 ? frameCount - 1 : slot - 1;
             }
+            for (std::size_t k = 0; k < n; ++k)
+                work[k] = { sumRe[k], sumIm[k] };
             fft.inverse (work);
             float* left = outputs[2 * s].data();
             float* right = outputs[2 * s + 1].data();
@@ -137,6 +162,7 @@ struct RoomConvolver::Level
     std::array<std::vector<float>, 2> frames; ///< per feed, the previous and the current partition
     std::array<std::vector<float>, 4> outputs; ///< due during the current partition
     std::vector<Complex> work;
+    std::vector<double> sum; ///< real parts, then imaginary parts
     int position = 0;
     int newest = 0;
 };
