@@ -10,7 +10,7 @@ namespace
 {
 using Complex = std::complex<double>;
 
-constexpr int largestPartition = 8192; // one transform of twice this stays well inside a block's time
+constexpr int largestPartition = 2048; // larger ones cost more in transforms than they save in products
 
 float tap (const std::vector<float>& response, std::size_t i) noexcept { return i < response.size() ? response[i] : 0.0f; }
 } // namespace
