@@ -35,6 +35,16 @@ public:
     void processFront (float* left, float* right, int numSamples) noexcept;
     std::size_t equaliserJobs (float* left, float* right, ChainJob<6>* jobs) noexcept;
     void processBack (float* left, float* right, int numSamples) noexcept;
+    /** processBack() in three steps, for running many strips' transient shapers side by side. */
+    void processCompressor (float* left, float* right, int numSamples) noexcept;
+    void processTransientStage (float* left, float* right, int numSamples) noexcept;
+    void processSaturation (float* left, float* right, int numSamples) noexcept;
+    /** The transient shaper runs, and with both amounts at zero: it only follows the levels. */
+    bool isPlainTransient() const noexcept { return settings.trans && settings.transAttack == 0.0f && settings.transSustain == 0.0f; }
+    /** Four plain transient shapers (see isPlainTransient) side by side, each exactly as alone;
+        a null right pointer means mono. */
+    static void processPlainTransientFour (const std::array<ChannelEffects*, 4>& strips, const std::array<float*, 4>& left,
+                                           const std::array<float*, 4>& right, int numSamples) noexcept;
     int chunkLength() const noexcept { return static_cast<int> (scratch.size()); }
     /** The deepest gain reduction (dB, <= 0) since the last reading; clears it. Any thread. */
     float readGainReductionDb() noexcept { return gainReduction.exchange (0.0f); }

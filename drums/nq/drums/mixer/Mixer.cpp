@@ -92,6 +92,34 @@ void Mixer::mix (const Inputs& inputs, float* left, float* right, int n) noexcep
                 jobCount += strips[c].equaliserJobs (l, r, jobs.data() + jobCount);
             }
         runChains (jobs.data(), jobCount, n);
+
+        for (std::size_t c = 0; c < channelCount; ++c)
+            if (auto [l, r] = sources[c]; l != nullptr && strips[c].isActive())
+                strips[c].processCompressor (l, r, n);
+        // Plain transient shapers go four at a time, the rest one by one.
+        std::array<std::size_t, 4> group {};
+        std::size_t filled = 0;
+        for (std::size_t c = 0; c < channelCount; ++c)
+        {
+            auto [l, r] = sources[c];
+            if (l == nullptr || !strips[c].isActive())
+                continue;
+            if (!strips[c].isPlainTransient())
+            {
+                strips[c].processTransientStage (l, r, n);
+                continue;
+            }
+            group[filled++] = c;
+            if (filled == 4)
+            {
+                ChannelEffects::processPlainTransientFour ({ &strips[group[0]], &strips[group[1]], &strips[group[2]], &strips[group[3]] },
+                                                           { sources[group[0]].first, sources[group[1]].first, sources[group[2]].first, sources[group[3]].first },
+                                                           { sources[group[0]].second, sources[group[1]].second, sources[group[2]].second, sources[group[3]].second }, n);
+                filled = 0;
+            }
+        }
+        for (std::size_t g = 0; g < filled; ++g)
+            strips[group[g]].processTransientStage (sources[group[g]].first, sources[group[g]].second, n);
     }
 
     for (std::size_t c = 0; c < channelCount; ++c)
@@ -106,7 +134,7 @@ void Mixer::mix (const Inputs& inputs, float* left, float* right, int n) noexcep
         if (!staged)
             strips[c].process (sourceLeft, sourceRight, n);
         else if (strips[c].isActive())
-            strips[c].processBack (sourceLeft, sourceRight, n);
+            strips[c].processSaturation (sourceLeft, sourceRight, n);
         const float* readRight = sourceRight != nullptr ? sourceRight : sourceLeft;
         float peak = 0.0f;
         for (int k = 0; k < n; ++k)
