@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -126,7 +127,13 @@ TEST (RoomStage, NewResponsesArriveWithoutAllocationAndFadeIn)
     EXPECT_EQ (stage.currentResponseSize(), 0);
 
     stage.updateResponses (RoomShape(), MicSetup());
-    const double fadingIn = run();
+    // The responses are built on another thread: they arrive with some later block.
+    double fadingIn = 0.0;
+    for (int wait = 0; wait < 1000000 && stage.currentResponseSize() == 0; ++wait)
+    {
+        fadingIn = run();
+        std::this_thread::yield();
+    }
     EXPECT_GT (stage.currentResponseSize(), 1);
     for (int b = 0; b < 3; ++b)
         run();

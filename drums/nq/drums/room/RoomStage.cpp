@@ -16,7 +16,17 @@ float lowPassG (double corner, double sampleRate) noexcept
 }
 } // namespace
 
-RoomStage::~RoomStage() { dropConvolvers(); }
+RoomStage::~RoomStage()
+{
+    finishBuilding();
+    dropConvolvers();
+}
+
+void RoomStage::finishBuilding()
+{
+    if (builder.joinable())
+        builder.join();
+}
 
 void RoomStage::dropConvolvers() noexcept
 {
@@ -32,6 +42,7 @@ void RoomStage::dropConvolvers() noexcept
 
 void RoomStage::prepare (double newSampleRate, int newBlockSize)
 {
+    finishBuilding();
     dropConvolvers();
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
@@ -69,12 +80,17 @@ void RoomStage::updateResponses (const RoomShape& room, const MicSetup& setup)
     const juce::String key = juce::String (room.name) + "|" + juce::String (room.size, 2) + "|" + juce::String (room.damping, 2) + "|" + juce::String (setup.pattern) + "|" + juce::String (setup.overheadHeight, 2) + "|" + juce::String (setup.overheadSpacing, 2) + "|" + juce::String (setup.roomDistance, 1) + "|" + juce::String (juce::roundToInt (sampleRate));
     if (key == responseKey)
         return;
-    const MicRouting routing = computeRouting (setup, sampleRate);
-    const Position source = kitCentre();
-    const StereoImpulse overhead = synthesiseRoomResponse (room, source, routing.overheadPositions[0], routing.overheadPositions[1], setup.pattern != 0, sampleRate, 4711);
-    const StereoImpulse roomPair = synthesiseRoomResponse (room, source, routing.roomPositions[0], routing.roomPositions[1], false, sampleRate, 1848);
-    // A response built before the audio thread took the last one replaces it.
-    delete pending.exchange (new RoomConvolver (overhead, roomPair));
+    // The responses are synthesised and transformed on a thread of their own (long rooms take a
+    // good part of a second); one build at a time, the newest wins.
+    finishBuilding();
+    builder = std::thread ([this, room, routing = computeRouting (setup, sampleRate), directional = setup.pattern != 0, rate = sampleRate]
+                           {
+                               const Position source = kitCentre();
+                               const StereoImpulse overhead = synthesiseRoomResponse (room, source, routing.overheadPositions[0], routing.overheadPositions[1], directional, rate, 4711);
+                               const StereoImpulse roomPair = synthesiseRoomResponse (room, source, routing.roomPositions[0], routing.roomPositions[1], false, rate, 1848);
+                               // A response built before the audio thread took the last one replaces it.
+                               delete pending.exchange (new RoomConvolver (overhead, roomPair));
+                           });
     responseKey = key;
     ++rebuilds;
 }

@@ -10,13 +10,15 @@
 
 #include <array>
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace nq::drums
 {
 /** Adds the room to the overhead and room channels: two stereo convolutions with synthesised
     responses (rebuilt on the message thread when the room or microphones change; the convolution
-    convolvers are handed to the audio thread through a mailbox and cross-fade over 50 ms), a
+    convolvers are built on a thread of their own, handed to the audio thread through a mailbox
+    and cross-fade over 50 ms), a
     distance low-pass and an optional compressor on the room pair. */
 class RoomStage
 {
@@ -37,8 +39,8 @@ public:
     /** Allocates; drops the responses and forgets their key so the next update rebuilds. Not while processing. */
     void prepare (double sampleRate, int blockSize);
     void reset() noexcept;
-    /** Message thread: rebuilds both responses when the key of room, setup and rate changed; frees
-        the convolvers the audio thread has let go of. */
+    /** Message thread: starts rebuilding both responses when the key of room, setup and rate
+        changed (they arrive some blocks later); frees the convolvers the audio thread has let go of. */
     void updateResponses (const RoomShape& room, const MicSetup& setup);
     /** Adds the ambience into the four outputs, then filters and compresses the room pair. Audio thread. */
     void process (const float* overheadFeed, const float* roomFeed, float* overheadLeft, float* overheadRight, float* roomLeft, float* roomRight,
@@ -66,12 +68,14 @@ private:
     void takeNewResponses() noexcept;
     void convolve (const float* overheadFeed, const float* roomFeed, int numSamples) noexcept;
     void dropConvolvers() noexcept;
+    void finishBuilding();
 
     RoomConvolver* active = nullptr; ///< audio thread
     RoomConvolver* fading = nullptr; ///< audio thread: the one fading out, or null when fading in from silence
     std::atomic<RoomConvolver*> pending { nullptr }; ///< built, not yet taken by the audio thread
     std::atomic<RoomConvolver*> retired { nullptr }; ///< faded out, for the message thread to free
     std::atomic<int> playedLength { 0 };
+    std::thread builder; ///< message thread: the build of the newest responses
     int fadeLength = 1, fadeRemaining = 0;
     std::array<std::vector<float>, 4> wet, fadingWet; ///< overheads left/right, room left/right
     DistanceFilter distanceFilters[2];
