@@ -52,9 +52,9 @@ std::vector<float> render (bool strips)
     kit.setSettings (settings);
     kit.updateRoom (RoomShape(), settings.mics);
     std::vector<float> left (block), right (block);
-    // The room responses load on a thread of their own (the engines start with a one-sample
-    // impulse); start once they are in and their fade is over, from a reset, so the partitions of
-    // the convolutions line up alike however long the loading took.
+    // The room responses reach the audio thread with a block after they were built and fade in
+    // over 50 ms; start once they are in and their fade is over, from a reset, so the partitions
+    // of the convolution line up alike however many blocks went before.
     auto& room = kit.getRoomStage();
     for (int wait = 0; wait < 200000 && (room.currentResponseSize() <= 1 || room.currentRoomResponseSize() <= 1); ++wait)
     {

@@ -56,8 +56,8 @@ Render renderKit (int kit)
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
 
-    // The room responses load on a thread of their own (the engines start with a one-sample impulse);
-    // start once they are in and their fade is over.
+    // The room responses reach the audio thread with a block after they were built and fade in
+    // over 50 ms; start once they are in and their fade is over.
     auto& room = processor.getKit().getRoomStage();
     for (int wait = 0; wait < 200000 && (room.currentResponseSize() <= 1 || room.currentRoomResponseSize() <= 1); ++wait)
     {

@@ -169,3 +169,48 @@ TEST (MembraneBody, TheKitReportsBodiesAndPlaysThem)
     EXPECT_EQ (kit.bodySource (Piece::perc), "");
 }
 } // namespace
+
+namespace
+{
+bool isIdentity (const nq::dsp::filters::BiquadCoefficients<float>& c)
+{
+    return c.b0 == 1.0f && c.b1 == 0.0f && c.b2 == 0.0f && c.a1 == 0.0f && c.a2 == 0.0f;
+}
+
+bool isTransparent (const CloseMic& mic)
+{
+    for (int s = 0; s < 7; ++s)
+        if (!isIdentity (mic.section (s)))
+            return false;
+    return mic.getGain() == 1.0f;
+}
+
+TEST (MembraneBody, CloseMicrophonesOfBodiesCompensateTheRecordingMicrophone)
+{
+    BodyContent content;
+    DrumKit kit;
+    kit.prepare (48000.0, 256);
+    KitSettings settings;
+    for (int c = 0; c < closeChannelCount; ++c)
+    {
+        const auto i = static_cast<std::size_t> (c);
+        settings.closeMicTypes[i] = settings.referenceMicTypes[i] = 2;
+        settings.mics.closeDistances[i] = settings.referenceMicDistances[i] = 0.1;
+    }
+    kit.setSettings (settings);
+    // The recording's own microphone at its own distance adds nothing; a model still gets the colouring.
+    for (const auto channel : { Channel::snareTop, Channel::snareBottom, Channel::tom1, Channel::kickIn, Channel::kickOut })
+        EXPECT_TRUE (isTransparent (kit.getCloseMic (static_cast<int> (channel)))) << static_cast<int> (channel);
+    for (const auto channel : { Channel::tom2, Channel::hihat, Channel::perc })
+        EXPECT_FALSE (isTransparent (kit.getCloseMic (static_cast<int> (channel)))) << static_cast<int> (channel);
+
+    // Another microphone on a body: the recording's presence is taken out (sections 5), the new one's put in.
+    settings.closeMicTypes[static_cast<std::size_t> (Channel::snareTop)] = 4;
+    kit.setSettings (settings);
+    const CloseMic& snare = kit.getCloseMic (static_cast<int> (Channel::snareTop));
+    EXPECT_FALSE (isIdentity (snare.section (2)));
+    EXPECT_FALSE (isIdentity (snare.section (5)));
+    EXPECT_FALSE (isIdentity (kit.getCloseMic (static_cast<int> (Channel::tom2)).section (2)));
+    EXPECT_TRUE (isIdentity (kit.getCloseMic (static_cast<int> (Channel::tom2)).section (5)));
+}
+} // namespace

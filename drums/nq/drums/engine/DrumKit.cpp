@@ -142,8 +142,13 @@ void DrumKit::setSettings (const KitSettings& next) noexcept
     for (int c = 0; c < closeChannelCount; ++c)
     {
         const auto i = static_cast<std::size_t> (c);
-        closeMics[i].configure (static_cast<MicType> (std::clamp (settings.closeMicTypes[i], 0, 4)), settings.mics.closeDistances[i],
-                                settings.referenceMicDistances[i]);
+        const auto type = static_cast<MicType> (std::clamp (settings.closeMicTypes[i], 0, 4));
+        // A body was recorded through a microphone of its own: only the difference to it colours the channel.
+        if (bodyFlags[index (*pieceForChannel (static_cast<Channel> (c)))])
+            closeMics[i].configureRecorded (type, settings.mics.closeDistances[i], settings.referenceMicDistances[i],
+                                            static_cast<MicType> (std::clamp (settings.referenceMicTypes[i], 0, 4)));
+        else
+            closeMics[i].configure (type, settings.mics.closeDistances[i], settings.referenceMicDistances[i]);
     }
     if (!routingValid || !(settings.mics == routedSetup))
     {

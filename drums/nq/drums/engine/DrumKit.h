@@ -67,6 +67,7 @@ public:
     /** Samples since the piece last sounded, capped at the ring length. */
     int silenceCounter (Piece piece) const noexcept { return silence[index (piece)]; }
     const MicRouting& getRouting() const noexcept { return routing; }
+    const CloseMic& getCloseMic (int channel) const noexcept { return closeMics[static_cast<std::size_t> (channel)]; }
 
     /** The close, second or far signal of a piece in the last chunk. */
     const float* pieceBuffer (Piece piece, int which) const noexcept { return pieceBuffers.getReadPointer (3 * static_cast<int> (index (piece)) + which); }

@@ -31,8 +31,12 @@ void DrumKit::render (float* left, float* right, int n) noexcept
     readPaths (n);
     writePosition = (writePosition + n) & ringMask;
 
+    std::array<ChainJob<7>, closeChannelCount> filters;
     for (int c = 0; c < closeChannelCount; ++c)
-        closeMics[static_cast<std::size_t> (c)].process (microphones.getWritePointer (c), n);
+        filters[static_cast<std::size_t> (c)] = closeMics[static_cast<std::size_t> (c)].filterJob (microphones.getWritePointer (c));
+    runChains (filters.data(), filters.size(), n);
+    for (int c = 0; c < closeChannelCount; ++c)
+        closeMics[static_cast<std::size_t> (c)].applyGain (microphones.getWritePointer (c), n);
 
     const RoomStage::Mix mix { settings.ohAmbience, settings.roomCompression, settings.roomDistance };
     roomStage.process (overheadFeed.getReadPointer (0), roomFeed.getReadPointer (0), microphones.getWritePointer (14), microphones.getWritePointer (15),
@@ -143,9 +147,13 @@ void DrumKit::readPaths (int n) noexcept
             if (silence[p] >= ringLength || gain == 0.0f || (skipSampled && sampled[p] != nullptr))
                 continue;
             const float* ring = rings.data() + p * static_cast<std::size_t> (ringLength);
-            const int start = writePosition - paths.delays[p];
-            for (int k = 0; k < n; ++k)
-                out[k] += gain * ring[(start + k) & ringMask];
+            // At most two stretches without a wrap, so the loops run as vectors.
+            const int start = (writePosition - paths.delays[p]) & ringMask;
+            const int first = std::min (n, ringLength - start);
+            for (int k = 0; k < first; ++k)
+                out[k] += gain * ring[start + k];
+            for (int k = first; k < n; ++k)
+                out[k] += gain * ring[k - first];
         }
     };
     for (int c = 0; c < closeChannelCount; ++c)

@@ -1,10 +1,13 @@
 #include "nq/drums/mixer/ChannelEffects.h"
 
 #include "nq/drums/mixer/Cookbook.h"
+#include "nq/drums/mixer/Saturation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+
+#include <xmmintrin.h>
 
 namespace nq::drums
 {
@@ -56,8 +59,7 @@ void ChannelEffects::reset() noexcept
 void ChannelEffects::clearFilters() noexcept
 {
     for (auto& chain : equaliser)
-        for (auto& section : chain)
-            section.reset();
+        chain.reset();
 }
 
 void ChannelEffects::resetTransient() noexcept
@@ -104,8 +106,8 @@ void ChannelEffects::configure (const EffectSettings& next) noexcept
     }
     const EqualizerCurve curve = makeEqualizerCurve (settings, sampleRate);
     for (auto& chain : equaliser)
-        for (std::size_t i = 0; i < chain.size(); ++i)
-            chain[i].setCoefficients (curve[i]);
+        for (std::size_t i = 0; i < curve.size(); ++i)
+            chain.setCoefficients (i, curve[i]);
     compressor.setThresholdDb (settings.compThreshold);
     compressor.setRatio (std::max (settings.compRatio, 1.0f));
     compressor.setAttackMs (settings.compAttack);
@@ -157,63 +159,153 @@ void ChannelEffects::process (float* left, float* right, int numSamples) noexcep
     const int chunk = static_cast<int> (scratch.size());
     for (int offset = 0; offset < numSamples; offset += chunk)
     {
-        const auto n = static_cast<std::size_t> (std::min (chunk, numSamples - offset));
-        const std::span<float> l (left + offset, n);
-        const std::span<float> r = right != nullptr ? std::span<float> (right + offset, n) : std::span<float>();
-        const std::span<float> key (scratch.data(), n);
+        const int n = std::min (chunk, numSamples - offset);
+        float* const l = left + offset;
+        float* const r = right != nullptr ? right + offset : nullptr;
+        processFront (l, r, n);
+        std::array<ChainJob<6>, 2> jobs;
+        const std::size_t count = equaliserJobs (l, r, jobs.data());
+        for (std::size_t j = 0; j < count; ++j)
+            jobs[j].chain->process (jobs[j].indices, jobs[j].count, jobs[j].samples, n);
+        processBack (l, r, n);
+    }
+}
 
-        if (settings.gate)
+void ChannelEffects::processFront (float* left, float* right, int numSamples) noexcept
+{
+    if (!settings.gate || left == nullptr || numSamples < 1 || numSamples > chunkLength())
+        return;
+    const auto n = static_cast<std::size_t> (numSamples);
+    const std::span<float> l (left, n);
+    const std::span<float> key (scratch.data(), n);
+    if (right != nullptr)
+    {
+        const std::span<float> r (right, n);
+        for (std::size_t k = 0; k < n; ++k)
+            key[k] = std::abs (l[k]) < std::abs (r[k]) ? r[k] : l[k];
+        gates[0].process (l, key);
+        gates[1].process (r, key);
+    }
+    else
+    {
+        std::copy (l.begin(), l.end(), key.begin());
+        gates[0].process (l, key);
+    }
+}
+
+std::size_t ChannelEffects::equaliserJobs (float* left, float* right, ChainJob<6>* jobs) noexcept
+{
+    if (!settings.eq || left == nullptr)
+        return 0;
+    static constexpr std::array<std::size_t, 6> sections { 0, 1, 2, 3, 4, 5 };
+    const std::size_t first = lowCutRuns (settings) ? 0 : 1;
+    const std::size_t last = highCutRuns (settings) ? 5 : 4;
+    jobs[0] = { &equaliser[0], sections.data() + first, last - first + 1, left };
+    if (right == nullptr)
+        return 1;
+    jobs[1] = { &equaliser[1], sections.data() + first, last - first + 1, right };
+    return 2;
+}
+
+void ChannelEffects::processBack (float* left, float* right, int numSamples) noexcept
+{
+    processCompressor (left, right, numSamples);
+    processTransientStage (left, right, numSamples);
+    processSaturation (left, right, numSamples);
+}
+
+void ChannelEffects::processCompressor (float* left, float* right, int numSamples) noexcept
+{
+    if (!settings.comp || left == nullptr || numSamples < 1 || numSamples > chunkLength())
+        return;
+    const auto n = static_cast<std::size_t> (numSamples);
+    const std::span<float> l (left, n);
+    if (right != nullptr)
+    {
+        compressor.process (l, std::span<float> (right, n));
+    }
+    else
+    {
+        const std::span<float> key (scratch.data(), n);
+        std::copy (l.begin(), l.end(), key.begin());
+        compressor.process (l, key);
+    }
+    const float reduction = compressor.getCurrentGainReductionDb();
+    float stored = gainReduction.load();
+    while (reduction < stored && !gainReduction.compare_exchange_weak (stored, reduction))
+    {
+    }
+}
+
+void ChannelEffects::processTransientStage (float* left, float* right, int numSamples) noexcept
+{
+    if (settings.trans && left != nullptr && numSamples > 0)
+        processTransient (left, right, numSamples);
+}
+
+void ChannelEffects::processSaturation (float* left, float* right, int numSamples) noexcept
+{
+    if (!settings.sat || left == nullptr || numSamples < 1)
+        return;
+    saturate (left, numSamples, satDrive, satOutput);
+    if (right != nullptr)
+        saturate (right, numSamples, satDrive, satOutput);
+}
+
+void ChannelEffects::processPlainTransientFour (const std::array<ChannelEffects*, 4>& strips, const std::array<float*, 4>& left,
+                                                const std::array<float*, 4>& right, int numSamples) noexcept
+{
+    auto lanes = [&strips] (auto field)
+    { return _mm_setr_ps (field (*strips[0]), field (*strips[1]), field (*strips[2]), field (*strips[3])); };
+    __m128 fast = lanes ([] (const ChannelEffects& e) { return e.fast; });
+    __m128 slowAttack = lanes ([] (const ChannelEffects& e) { return e.slowAttack; });
+    __m128 shortRelease = lanes ([] (const ChannelEffects& e) { return e.shortRelease; });
+    __m128 gain = lanes ([] (const ChannelEffects& e) { return e.transientGain; });
+    const __m128 c1 = lanes ([] (const ChannelEffects& e) { return e.coefficient1ms; });
+    const __m128 c20 = lanes ([] (const ChannelEffects& e) { return e.coefficient20ms; });
+    const __m128 c40 = lanes ([] (const ChannelEffects& e) { return e.coefficient40ms; });
+    const __m128 c400 = lanes ([] (const ChannelEffects& e) { return e.coefficient400ms; });
+    const __m128 c2 = lanes ([] (const ChannelEffects& e) { return e.coefficient2ms; });
+    const __m128 one = _mm_set1_ps (1.0f), sign = _mm_set1_ps (-0.0f);
+    // A mono lane reads its one channel twice: the larger of two equal levels is that level.
+    std::array<float*, 4> second;
+    for (std::size_t i = 0; i < 4; ++i)
+        second[i] = right[i] != nullptr ? right[i] : left[i];
+    auto select = [] (__m128 mask, __m128 whenTrue, __m128 whenFalse)
+    { return _mm_or_ps (_mm_and_ps (mask, whenTrue), _mm_andnot_ps (mask, whenFalse)); };
+    auto follow = [&select] (__m128& e, __m128 v, __m128 rising, __m128 falling)
+    { e = _mm_add_ps (v, _mm_mul_ps (_mm_sub_ps (e, v), select (_mm_cmplt_ps (e, v), rising, falling))); };
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const __m128 l = _mm_setr_ps (left[0][k], left[1][k], left[2][k], left[3][k]);
+        const __m128 r = _mm_setr_ps (second[0][k], second[1][k], second[2][k], second[3][k]);
+        const __m128 levelLeft = _mm_andnot_ps (sign, l), levelRight = _mm_andnot_ps (sign, r);
+        const __m128 v = select (_mm_cmplt_ps (levelLeft, levelRight), levelRight, levelLeft);
+        follow (fast, v, c1, c400);
+        follow (slowAttack, v, c20, c400);
+        follow (shortRelease, v, c1, c40);
+        gain = _mm_add_ps (one, _mm_mul_ps (_mm_sub_ps (gain, one), c2));
+        alignas (16) float outLeft[4], outRight[4];
+        _mm_store_ps (outLeft, _mm_mul_ps (l, gain));
+        _mm_store_ps (outRight, _mm_mul_ps (r, gain));
+        for (std::size_t i = 0; i < 4; ++i)
         {
-            if (right != nullptr)
-            {
-                for (std::size_t k = 0; k < n; ++k)
-                    key[k] = std::abs (l[k]) < std::abs (r[k]) ? r[k] : l[k];
-                gates[0].process (l, key);
-                gates[1].process (r, key);
-            }
-            else
-            {
-                std::copy (l.begin(), l.end(), key.begin());
-                gates[0].process (l, key);
-            }
+            left[i][k] = outLeft[i];
+            if (right[i] != nullptr)
+                right[i][k] = outRight[i];
         }
-        if (settings.eq)
-        {
-            const std::size_t first = lowCutRuns (settings) ? 0 : 1;
-            const std::size_t last = highCutRuns (settings) ? 5 : 4;
-            for (std::size_t i = first; i <= last; ++i)
-            {
-                equaliser[0][i].process (l);
-                if (right != nullptr)
-                    equaliser[1][i].process (r);
-            }
-        }
-        if (settings.comp)
-        {
-            if (right != nullptr)
-            {
-                compressor.process (l, r);
-            }
-            else
-            {
-                std::copy (l.begin(), l.end(), key.begin());
-                compressor.process (l, key);
-            }
-            const float reduction = compressor.getCurrentGainReductionDb();
-            float stored = gainReduction.load();
-            while (reduction < stored && !gainReduction.compare_exchange_weak (stored, reduction))
-            {
-            }
-        }
-        if (settings.trans)
-            processTransient (l.data(), right != nullptr ? r.data() : nullptr, static_cast<int> (n));
-        if (settings.sat)
-        {
-            for (auto& x : l)
-                x = std::tanh (satDrive * x) * satOutput;
-            for (auto& x : r)
-                x = std::tanh (satDrive * x) * satOutput;
-        }
+    }
+    alignas (16) float f[4], s[4], h[4], g[4];
+    _mm_store_ps (f, fast);
+    _mm_store_ps (s, slowAttack);
+    _mm_store_ps (h, shortRelease);
+    _mm_store_ps (g, gain);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        strips[i]->fast = f[i];
+        strips[i]->slowAttack = s[i];
+        strips[i]->shortRelease = h[i];
+        strips[i]->transientGain = g[i];
     }
 }
 

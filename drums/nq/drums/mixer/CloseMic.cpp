@@ -41,8 +41,7 @@ void CloseMic::prepare (double newSampleRate) noexcept
 
 void CloseMic::reset() noexcept
 {
-    for (auto& s : sections)
-        s.reset();
+    sections.reset();
 }
 
 void CloseMic::configure (MicType type, double d, double reference) noexcept { apply (type, d, reference, -1); }
@@ -95,8 +94,17 @@ void CloseMic::apply (MicType micType, double distanceIn, double referenceDistan
                 design[6] = cookbook::peaking (w (recorded.dipHz), -recorded.dipDb, std::sin (w (recorded.dipHz)) / 1.6);
         }
     }
-    for (std::size_t i = 0; i < sections.size(); ++i)
-        sections[i].setCoefficients (design[i]);
+    // A pass-through section leaves every sample as it is: only the others run.
+    runningCount = 0;
+    for (std::size_t i = 0; i < design.size(); ++i)
+    {
+        const dsp::filters::BiquadCoefficients<float> c = design[i];
+        sections.setCoefficients (i, c);
+        if (c == dsp::filters::BiquadCoefficients<float>())
+            sections.resetSection (i);
+        else
+            running[runningCount++] = i;
+    }
     gain = static_cast<float> (referenceDistance / d);
 }
 
@@ -104,10 +112,14 @@ void CloseMic::process (float* samples, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
-    const std::span<float> block (samples, static_cast<std::size_t> (numSamples));
-    for (auto& s : sections)
-        s.process (block);
-    for (auto& x : block)
-        x *= gain;
+    sections.process (running.data(), runningCount, samples, numSamples);
+    applyGain (samples, numSamples);
+}
+
+void CloseMic::applyGain (float* samples, int numSamples) const noexcept
+{
+    if (gain != 1.0f)
+        for (int k = 0; k < numSamples; ++k)
+            samples[k] *= gain;
 }
 } // namespace nq::drums

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/dsp/filters/Biquad.h>
+#include "nq/drums/mixer/SectionChain.h"
 
 #include <array>
 #include <cstdint>
@@ -44,14 +44,20 @@ public:
     void configure (MicType type, double distance, double referenceDistance) noexcept;
     void configureRecorded (MicType type, double distance, double referenceDistance, MicType recorded) noexcept;
     void process (float* samples, int numSamples) noexcept;
+    /** process() in two steps, so that many microphones' filters can run side by side: the
+        filters (see runChains), then the distance gain. */
+    ChainJob<7> filterJob (float* samples) noexcept { return { &sections, running.data(), runningCount, samples }; }
+    void applyGain (float* samples, int numSamples) const noexcept;
 
-    const dsp::filters::BiquadCoefficients<float>& section (int index) const noexcept { return sections[static_cast<std::size_t> (index)].getCoefficients(); }
+    const dsp::filters::BiquadCoefficients<float>& section (int index) const noexcept { return sections.getCoefficients (static_cast<std::size_t> (index)); }
     float getGain() const noexcept { return gain; }
 
 private:
     void apply (MicType type, double distance, double referenceDistance, int referenceType) noexcept;
 
-    std::array<dsp::filters::Biquad<float>, 7> sections;
+    SectionChain<7> sections;
+    std::array<std::size_t, 7> running {}; ///< the sections that are not pass-throughs, in order
+    std::size_t runningCount = 0;
     double sampleRate = 48000.0;
     float gain = 1.0f;
     int lastType = -1;

@@ -67,28 +67,74 @@ void Mixer::mix (const Inputs& inputs, float* left, float* right, int n) noexcep
                                       { return c.solo; });
     const float step = n < 1 ? 1.0f : 1.0f / static_cast<float> (n);
 
+    // The channels' sources: close channels are mono, overheads and room stereo pairs.
+    std::array<std::pair<float*, float*>, channelCount> sources {};
+    for (std::size_t c = 0; c < channelCount; ++c)
+    {
+        if (c < 14)
+            sources[c] = { inputs.buffers[c], nullptr };
+        else if (inputs.buffers[c == 14 ? 15 : 17] != nullptr)
+            sources[c] = { inputs.buffers[c == 14 ? 14 : 16], inputs.buffers[c == 14 ? 15 : 17] };
+    }
+
+    // The strips run stage by stage across the channels, so the equalisers can go side by side;
+    // each channel still meets its stages in order.
+    const bool staged = std::all_of (strips.begin(), strips.end(), [n] (const ChannelEffects& s)
+                                     { return n <= s.chunkLength(); });
+    if (staged)
+    {
+        std::array<ChainJob<6>, 2 * channelCount> jobs;
+        std::size_t jobCount = 0;
+        for (std::size_t c = 0; c < channelCount; ++c)
+            if (auto [l, r] = sources[c]; l != nullptr && strips[c].isActive())
+            {
+                strips[c].processFront (l, r, n);
+                jobCount += strips[c].equaliserJobs (l, r, jobs.data() + jobCount);
+            }
+        runChains (jobs.data(), jobCount, n);
+
+        for (std::size_t c = 0; c < channelCount; ++c)
+            if (auto [l, r] = sources[c]; l != nullptr && strips[c].isActive())
+                strips[c].processCompressor (l, r, n);
+        // Plain transient shapers go four at a time, the rest one by one.
+        std::array<std::size_t, 4> group {};
+        std::size_t filled = 0;
+        for (std::size_t c = 0; c < channelCount; ++c)
+        {
+            auto [l, r] = sources[c];
+            if (l == nullptr || !strips[c].isActive())
+                continue;
+            if (!strips[c].isPlainTransient())
+            {
+                strips[c].processTransientStage (l, r, n);
+                continue;
+            }
+            group[filled++] = c;
+            if (filled == 4)
+            {
+                ChannelEffects::processPlainTransientFour ({ &strips[group[0]], &strips[group[1]], &strips[group[2]], &strips[group[3]] },
+                                                           { sources[group[0]].first, sources[group[1]].first, sources[group[2]].first, sources[group[3]].first },
+                                                           { sources[group[0]].second, sources[group[1]].second, sources[group[2]].second, sources[group[3]].second }, n);
+                filled = 0;
+            }
+        }
+        for (std::size_t g = 0; g < filled; ++g)
+            strips[group[g]].processTransientStage (sources[group[g]].first, sources[group[g]].second, n);
+    }
+
     for (std::size_t c = 0; c < channelCount; ++c)
     {
         const auto [tl, tr] = targetGains (c, anySolo);
         const auto [pl, pr] = previousGains[c];
         previousGains[c] = { tl, tr };
 
-        float* sourceLeft = nullptr;
-        float* sourceRight = nullptr;
-        if (c < 14)
-        {
-            sourceLeft = inputs.buffers[c];
-        }
-        else
-        {
-            sourceLeft = inputs.buffers[c == 14 ? 14 : 16];
-            sourceRight = inputs.buffers[c == 14 ? 15 : 17];
-            if (sourceRight == nullptr)
-                continue;
-        }
+        const auto [sourceLeft, sourceRight] = sources[c];
         if (sourceLeft == nullptr)
             continue;
-        strips[c].process (sourceLeft, sourceRight, n);
+        if (!staged)
+            strips[c].process (sourceLeft, sourceRight, n);
+        else if (strips[c].isActive())
+            strips[c].processSaturation (sourceLeft, sourceRight, n);
         const float* readRight = sourceRight != nullptr ? sourceRight : sourceLeft;
         float peak = 0.0f;
         for (int k = 0; k < n; ++k)

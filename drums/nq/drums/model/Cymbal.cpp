@@ -266,13 +266,31 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
         return;
     const float threshold = 0.02f + 0.6f * settings.gap * (1.0f - getEffectiveClosedness());
     float clashDamping = 0.0f;
+    // Only the hi-hat's clash feeds the ring back into its own damping; the other cymbals run
+    // the dense ring a chunk at a time.
+    const bool clashing = family == Family::hihat;
+    constexpr int chunk = 32;
+    float forces[chunk], sticks[chunk], denseInputs[chunk];
+    DenseOutput rings[chunk];
     for (int i = 0; i < numSamples; ++i)
     {
-        const float f = contacts.step();
-        const float k = stickResonance.process (f);
-        const DenseOutput d = dense.process (f * denseInputGain, clashDamping);
+        const int j = i % chunk;
+        if (!clashing && j == 0)
+        {
+            const int m = std::min (chunk, numSamples - i);
+            for (int c = 0; c < m; ++c)
+            {
+                forces[c] = contacts.step();
+                sticks[c] = stickResonance.process (forces[c]);
+                denseInputs[c] = forces[c] * denseInputGain;
+            }
+            dense.processBlock (denseInputs, clashDamping, rings, m);
+        }
+        const float f = clashing ? contacts.step() : forces[j];
+        const float k = clashing ? stickResonance.process (f) : sticks[j];
+        const DenseOutput d = clashing ? dense.process (f * denseInputGain, clashDamping) : rings[j];
         const float b = bellBank.processSample (f * bellInputGain);
-        if (family == Family::hihat)
+        if (clashing)
         {
             clashFollower = clashFollower * clashCoefficient + d.sum;
             const float over = std::abs (clashFollower * clashGain) - threshold;

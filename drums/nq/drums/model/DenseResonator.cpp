@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace nq::drums
 {
@@ -169,16 +170,32 @@ void DenseResonator::wanderStep() noexcept
 
 DenseOutput DenseResonator::process (float input, float damping) noexcept
 {
-    if (memory.empty())
-        return {};
-    if (--wanderCountdown <= 0)
-    {
-        wanderStep();
-        wanderCountdown = 32;
-    }
+    DenseOutput result;
+    processBlock (&input, damping, &result, 1);
+    return result;
+}
 
-    const float feedback = damping < 0.0f ? 1.0f : (damping > 0.5f ? 0.5f : 1.0f - damping);
-    return kernel (*this, input, feedback);
+void DenseResonator::processBlock (const float* input, float damping, DenseOutput* output, int n) noexcept
+{
+    if (memory.empty())
+    {
+        std::fill (output, output + std::max (n, 0), DenseOutput {});
+        return;
+    }
+    const float feedback = feedbackFor (damping);
+    for (int done = 0; done < n;)
+    {
+        // The wander moves every 32 samples, before the sample it is due on.
+        if (--wanderCountdown <= 0)
+        {
+            wanderStep();
+            wanderCountdown = 32;
+        }
+        const int m = std::min (n - done, wanderCountdown);
+        kernel (*this, input + done, feedback, output + done, m);
+        wanderCountdown -= m - 1;
+        done += m;
+    }
 }
 
 void DenseResonator::setKernelPath (dsp::modal::KernelPath path) noexcept
@@ -190,76 +207,157 @@ void DenseResonator::setKernelPath (dsp::modal::KernelPath path) noexcept
 
 // The line loop is compiled twice: for any x86-64 processor and for AVX2 with FMA, where the 16
 // lines run as two 8-wide vectors. The processor is asked once which one to run.
-__attribute__ ((always_inline)) inline DenseOutput DenseResonator::runLines (DenseResonator& r, float input, float feedback) noexcept
+// The helpers below are always inlined, so the note that 32-byte vectors pass differently
+// without AVX concerns no real call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace
+{
+// Eight lines per vector; in the baseline build the compiler splits each into two SSE halves.
+// Element-wise +, −, ×, ÷ and comparisons round exactly as the scalar operations do.
+typedef float Eight __attribute__ ((vector_size (32)));
+typedef int EightMask __attribute__ ((vector_size (32)));
+
+__attribute__ ((always_inline)) inline Eight splat (float v) noexcept { return Eight { v, v, v, v, v, v, v, v }; }
+
+template <std::size_t lines>
+__attribute__ ((always_inline)) inline void load (const std::array<float, lines>& from, Eight (&to)[2]) noexcept
+{
+    std::memcpy (&to[0], from.data(), sizeof (Eight));
+    std::memcpy (&to[1], from.data() + 8, sizeof (Eight));
+}
+
+template <std::size_t lines>
+__attribute__ ((always_inline)) inline void store (const Eight (&from)[2], std::array<float, lines>& to) noexcept
+{
+    std::memcpy (to.data(), &from[0], sizeof (Eight));
+    std::memcpy (to.data() + 8, &from[1], sizeof (Eight));
+}
+
+/** One butterfly pass of span 1, 2 or 4 inside a vector: a + b at the lower place, a − b at the upper. */
+__attribute__ ((always_inline)) inline Eight butterflies (Eight v, EightMask swap, EightMask upper) noexcept
+{
+    const Eight swapped = __builtin_shuffle (v, swap);
+    return upper ? swapped - v : v + swapped;
+}
+} // namespace
+
+__attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseResonator& r, const float* input, float feedback, DenseOutput* output, int n) noexcept
 {
     const unsigned mask = r.lineLength - 1;
-    // Reading the lines is a gather; the filters after it run lane by lane without dependencies
-    // between lines, so the compiler turns them into vectors; the sums come last, in line order.
-    Lanes x {};
-    for (std::size_t j = 0; j < lines; ++j)
-        x[j] = r.memory[j * r.lineLength + ((r.writePosition + r.lineLength - r.delays[j]) & mask)];
-
-    Lanes out {};
-    for (std::size_t j = 0; j < lines; ++j)
+    // The states live in locals for the chunk: the delay memory is float too, so the compiler
+    // would otherwise reload every member after each write to it.
+    Eight shelfInput[2], shelfOutput[2], lowpassState[2], followerState[2], allpassState[2];
+    Eight shelfB0[2], shelfB1[2], lowpassKeep[2], wander[2], inputGains[2];
+    load (r.shelfInput, shelfInput);
+    load (r.shelfOutput, shelfOutput);
+    load (r.lowpassState, lowpassState);
+    load (r.followerState, followerState);
+    load (r.allpassState, allpassState);
+    load (r.shelfB0, shelfB0);
+    load (r.shelfB1, shelfB1);
+    load (r.wander, wander);
+    load (r.inputGains, inputGains);
     {
-        const float y = r.shelfPole * r.shelfOutput[j] + r.shelfB0[j] * x[j] + r.shelfB1[j] * r.shelfInput[j];
-        r.shelfInput[j] = x[j];
-        r.shelfOutput[j] = y;
-        r.lowpassState[j] += (1.0f - r.lowpassCoefficients[j]) * (y - r.lowpassState[j]);
-        const float l = r.lowpassState[j];
-        r.followerState[j] += r.followerCoefficient * (l - r.followerState[j]);
-        float k = r.nonlinearity * r.followerState[j];
-        k = k / (1.0f + std::abs (k) * r.saturationInverse) + r.wander[j];
-        k = std::min (std::max (k, -0.9f), 0.9f);
-        const float denominator = 1.0f + k * k;
-        const float c = (1.0f - k * k) / denominator;
-        const float s = 2.0f * k / denominator;
-        const float o = c * l + s * r.allpassState[j];
-        r.allpassState[j] = s * l - c * r.allpassState[j];
-        out[j] = o;
+        Lanes keep {};
+        for (std::size_t j = 0; j < lines; ++j)
+            keep[j] = 1.0f - r.lowpassCoefficients[j];
+        load (keep, lowpassKeep);
+    }
+    const Lanes tapGainsA = r.tapGainsA, tapGainsB = r.tapGainsB;
+    const std::array<unsigned, lines> delays = r.delays;
+    const Eight shelfPole = splat (r.shelfPole), followerCoefficient = splat (r.followerCoefficient), nonlinearity = splat (r.nonlinearity),
+                saturationInverse = splat (r.saturationInverse), one = splat (1.0f), two = splat (2.0f), limit = splat (0.9f), zero = splat (0.0f);
+    const Eight writeGain = splat (feedback * 0.25f);
+    const EightMask swap1 { 1, 0, 3, 2, 5, 4, 7, 6 }, swap2 { 2, 3, 0, 1, 6, 7, 4, 5 }, swap4 { 4, 5, 6, 7, 0, 1, 2, 3 };
+    const EightMask upper1 { 0, -1, 0, -1, 0, -1, 0, -1 }, upper2 { 0, 0, -1, -1, 0, 0, -1, -1 }, upper4 { 0, 0, 0, 0, -1, -1, -1, -1 };
+    float smoothedEnergy = r.smoothedEnergy;
+    unsigned writePosition = r.writePosition;
+    float* const memory = r.memory.data();
+    const unsigned lineLength = r.lineLength;
+
+    for (int i = 0; i < n; ++i)
+    {
+        // Reading the lines is a gather; the filters after it run eight lines to a vector; the
+        // sums come last, in line order.
+        Lanes read;
+        for (std::size_t j = 0; j < lines; ++j)
+            read[j] = memory[j * lineLength + ((writePosition + lineLength - delays[j]) & mask)];
+        Eight x[2], out[2];
+        load (read, x);
+        for (int h = 0; h < 2; ++h)
+        {
+            const Eight y = shelfPole * shelfOutput[h] + shelfB0[h] * x[h] + shelfB1[h] * shelfInput[h];
+            shelfInput[h] = x[h];
+            shelfOutput[h] = y;
+            lowpassState[h] += lowpassKeep[h] * (y - lowpassState[h]);
+            const Eight l = lowpassState[h];
+            followerState[h] += followerCoefficient * (l - followerState[h]);
+            Eight k = nonlinearity * followerState[h];
+            const Eight magnitude = k < zero ? -k : k;
+            k = k / (one + magnitude * saturationInverse) + wander[h];
+            k = k < -limit ? -limit : k;
+            k = limit < k ? limit : k;
+            const Eight denominator = one + k * k;
+            const Eight c = (one - k * k) / denominator;
+            const Eight s = two * k / denominator;
+            const Eight o = c * l + s * allpassState[h];
+            allpassState[h] = s * l - c * allpassState[h];
+            out[h] = o;
+        }
+
+        Lanes ring;
+        store (out, ring);
+        DenseOutput result;
+        float energySum = 0.0f;
+        for (std::size_t j = 0; j < lines; ++j)
+        {
+            result.tapA += tapGainsA[j] * ring[j];
+            result.tapB += tapGainsB[j] * ring[j];
+            result.sum += ring[j];
+            energySum += ring[j] * ring[j];
+        }
+        result.tapA *= 0.25f;
+        result.tapB *= 0.25f;
+        result.sum *= 0.25f;
+        smoothedEnergy = 0.999f * smoothedEnergy + 0.001f * energySum;
+        output[i] = result;
+
+        // The Hadamard mix: passes of span 1, 2 and 4 inside each vector, then 8 between them.
+        for (int h = 0; h < 2; ++h)
+            out[h] = butterflies (butterflies (butterflies (out[h], swap1, upper1), swap2, upper2), swap4, upper4);
+        const Eight low = out[0] + out[1];
+        const Eight high = out[0] - out[1];
+
+        const Eight in = splat (input[i]);
+        Eight written[2] { writeGain * low + in * inputGains[0], writeGain * high + in * inputGains[1] };
+        Lanes write;
+        store (written, write);
+        for (std::size_t j = 0; j < lines; ++j)
+            memory[j * lineLength + writePosition] = write[j];
+        writePosition = (writePosition + 1) & mask;
     }
 
-    DenseOutput result;
-    float energySum = 0.0f;
-    for (std::size_t j = 0; j < lines; ++j)
-    {
-        result.tapA += r.tapGainsA[j] * out[j];
-        result.tapB += r.tapGainsB[j] * out[j];
-        result.sum += out[j];
-        energySum += out[j] * out[j];
-    }
-    result.tapA *= 0.25f;
-    result.tapB *= 0.25f;
-    result.sum *= 0.25f;
-    r.smoothedEnergy = 0.999f * r.smoothedEnergy + 0.001f * energySum;
-
-    for (std::size_t span = 1; span < lines; span <<= 1)
-        for (std::size_t i = 0; i < lines; i += 2 * span)
-            for (std::size_t k = i; k < i + span; ++k)
-            {
-                const float a = out[k];
-                const float b = out[k + span];
-                out[k] = a + b;
-                out[k + span] = a - b;
-            }
-
-    for (std::size_t j = 0; j < lines; ++j)
-        r.memory[j * r.lineLength + r.writePosition] = feedback * 0.25f * out[j] + input * r.inputGains[j];
-    r.writePosition = (r.writePosition + 1) & mask;
-    return result;
+    store (shelfInput, r.shelfInput);
+    store (shelfOutput, r.shelfOutput);
+    store (lowpassState, r.lowpassState);
+    store (followerState, r.followerState);
+    store (allpassState, r.allpassState);
+    r.smoothedEnergy = smoothedEnergy;
+    r.writePosition = writePosition;
 }
 
-DenseOutput DenseResonator::runBaseline (DenseResonator& r, float input, float feedback) noexcept { return runLines (r, input, feedback); }
+void DenseResonator::runBaseline (DenseResonator& r, const float* input, float feedback, DenseOutput* output, int n) noexcept { runLines (r, input, feedback, output, n); }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__ ((target ("avx2,fma"))) DenseOutput DenseResonator::runAvx2Fma (DenseResonator& r, float input, float feedback) noexcept
+__attribute__ ((target ("avx2,fma"))) void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseOutput* output, int n) noexcept
 {
-    return runLines (r, input, feedback);
+    runLines (r, input, feedback, output, n);
 }
 #else
-DenseOutput DenseResonator::runAvx2Fma (DenseResonator& r, float input, float feedback) noexcept
+void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseOutput* output, int n) noexcept
 {
-    return runLines (r, input, feedback);
+    runLines (r, input, feedback, output, n);
 }
 #endif
 

@@ -48,6 +48,8 @@ public:
     void randomiseInput (float spread) noexcept;
     /** One sample; damping above 0 lowers the feedback (0.5 at most), below 0 keeps it whole. */
     DenseOutput process (float input, float damping) noexcept;
+    /** n samples at one damping, equal to n calls of process; the states stay in registers. */
+    void processBlock (const float* input, float damping, DenseOutput* output, int n) noexcept;
     float energy() const noexcept { return smoothedEnergy; }
 
     /** Chooses the compiled line loop; an unavailable path falls back to baseline. The default is
@@ -59,10 +61,11 @@ public:
     float inputGainOf (int line) const noexcept { return inputGains[static_cast<std::size_t> (line)]; }
 
 private:
-    using Kernel = DenseOutput (*) (DenseResonator&, float input, float feedback) noexcept;
-    static DenseOutput runBaseline (DenseResonator&, float input, float feedback) noexcept;
-    static DenseOutput runAvx2Fma (DenseResonator&, float input, float feedback) noexcept;
-    static DenseOutput runLines (DenseResonator&, float input, float feedback) noexcept;
+    using Kernel = void (*) (DenseResonator&, const float* input, float feedback, DenseOutput* output, int n) noexcept;
+    static void runBaseline (DenseResonator&, const float* input, float feedback, DenseOutput* output, int n) noexcept;
+    static void runAvx2Fma (DenseResonator&, const float* input, float feedback, DenseOutput* output, int n) noexcept;
+    static void runLines (DenseResonator&, const float* input, float feedback, DenseOutput* output, int n) noexcept;
+    static float feedbackFor (float damping) noexcept { return damping < 0.0f ? 1.0f : (damping > 0.5f ? 0.5f : 1.0f - damping); }
 
     void designLossFilters() noexcept;
     void wanderStep() noexcept;

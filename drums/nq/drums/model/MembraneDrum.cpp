@@ -378,11 +378,16 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
         stickResonance.renderBlock (k, n);
     }
 
+    float x[32];
+    for (int j = 0; j < n; ++j)
+        x[j] = (f1[j] + 0.3f * f3[j]) * driveScale;
+    DenseOutput rings[32];
+    dense.processBlock (x, 0.0f, rings, n);
+
     const float g = outputGain;
     for (int j = 0; j < n; ++j)
     {
-        const float x = (f1[j] + 0.3f * f3[j]) * driveScale;
-        const float d = dense.process (x, 0.0f).tapA;
+        const float d = rings[j].tapA;
         const float y = b0 * d + z1;
         z1 = b1 * d - a1 * y + z2;
         z2 = b2 * d - a2 * y;

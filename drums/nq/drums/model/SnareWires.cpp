@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <xmmintrin.h>
+
 namespace nq::drums
 {
 void SnareWires::prepare (double newSampleRate) noexcept
@@ -71,16 +73,36 @@ float SnareWires::process (float input) noexcept
     integrator2 = leak * integrator2 + integrator1 / rate;
     const float drive = integrator2 * driveGain;
 
-    std::array<float, 16> force {};
-    for (int sub = 0; sub < 4; ++sub)
+    // The twelve wires as three vectors of four; each operation rounds as its scalar form does.
+    static_assert (wires % 4 == 0);
+    constexpr std::size_t groups = wires / 4;
+    __m128 p[groups], v[groups], k[groups], d[groups], o[groups], f[groups];
+    for (std::size_t g = 0; g < groups; ++g)
     {
-        for (std::size_t j = 0; j < wires; ++j)
+        p[g] = _mm_loadu_ps (position.data() + 4 * g);
+        v[g] = _mm_loadu_ps (velocity.data() + 4 * g);
+        k[g] = _mm_loadu_ps (spring.data() + 4 * g);
+        d[g] = _mm_loadu_ps (damping.data() + 4 * g);
+        o[g] = _mm_loadu_ps (offset.data() + 4 * g);
+    }
+    const __m128 driven = _mm_set1_ps (drive), stiffness = _mm_set1_ps (contactStiffness), h = _mm_set1_ps (step), zero = _mm_setzero_ps();
+    for (int sub = 0; sub < 4; ++sub)
+        for (std::size_t g = 0; g < groups; ++g)
         {
-            const float penetration = std::max (drive - position[j], 0.0f);
-            force[j] = contactStiffness * penetration * std::sqrt (penetration);
-            velocity[j] += step * (force[j] - spring[j] * (position[j] + offset[j]) - damping[j] * velocity[j]);
-            position[j] += step * velocity[j];
+            const __m128 difference = _mm_sub_ps (driven, p[g]);
+            // max (difference, 0) as std::max picks: 0 only where difference < 0.
+            const __m128 penetration = _mm_andnot_ps (_mm_cmplt_ps (difference, zero), difference);
+            f[g] = _mm_mul_ps (_mm_mul_ps (stiffness, penetration), _mm_sqrt_ps (penetration));
+            const __m128 restoring = _mm_mul_ps (k[g], _mm_add_ps (p[g], o[g]));
+            v[g] = _mm_add_ps (v[g], _mm_mul_ps (h, _mm_sub_ps (_mm_sub_ps (f[g], restoring), _mm_mul_ps (d[g], v[g]))));
+            p[g] = _mm_add_ps (p[g], _mm_mul_ps (h, v[g]));
         }
+    std::array<float, 16> force {};
+    for (std::size_t g = 0; g < groups; ++g)
+    {
+        _mm_storeu_ps (position.data() + 4 * g, p[g]);
+        _mm_storeu_ps (velocity.data() + 4 * g, v[g]);
+        _mm_storeu_ps (force.data() + 4 * g, f[g]);
     }
 
     float output = 0.0f;

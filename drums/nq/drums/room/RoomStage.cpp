@@ -14,30 +14,43 @@ float lowPassG (double corner, double sampleRate) noexcept
     const double t = std::tan (juce::MathConstants<double>::pi * std::min (corner, 0.49 * sampleRate) / sampleRate);
     return static_cast<float> (t / (1.0 + t));
 }
-
-juce::AudioBuffer<float> toBuffer (const StereoImpulse& impulse)
-{
-    juce::AudioBuffer<float> buffer (2, static_cast<int> (impulse.left.size()));
-    buffer.copyFrom (0, 0, impulse.left.data(), buffer.getNumSamples());
-    buffer.copyFrom (1, 0, impulse.right.data(), buffer.getNumSamples());
-    return buffer;
-}
 } // namespace
 
-RoomStage::RoomStage()
-    : overheadConvolution (juce::dsp::Convolution::NonUniform { 512 }), roomConvolution (juce::dsp::Convolution::NonUniform { 512 })
+RoomStage::~RoomStage()
 {
+    finishBuilding();
+    dropConvolvers();
+}
+
+void RoomStage::finishBuilding()
+{
+    if (builder.joinable())
+        builder.join();
+}
+
+void RoomStage::dropConvolvers() noexcept
+{
+    delete pending.exchange (nullptr);
+    delete retired.exchange (nullptr);
+    if (fading != active)
+        delete fading;
+    delete active;
+    fading = active = nullptr;
+    fadeRemaining = 0;
+    playedLength.store (0);
 }
 
 void RoomStage::prepare (double newSampleRate, int newBlockSize)
 {
+    finishBuilding();
+    dropConvolvers();
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (blockSize), 2 };
-    overheadConvolution.prepare (spec);
-    roomConvolution.prepare (spec);
-    overheadWork.setSize (2, blockSize, false, false, true);
-    roomWork.setSize (2, blockSize, false, false, true);
+    fadeLength = std::max (1, static_cast<int> (0.05 * sampleRate));
+    for (auto& buffer : wet)
+        buffer.assign (static_cast<std::size_t> (std::max (blockSize, 1)), 0.0f);
+    for (auto& buffer : fadingWet)
+        buffer.assign (static_cast<std::size_t> (std::max (blockSize, 1)), 0.0f);
     compressor.prepare (sampleRate);
     compressor.setAttackMs (4.0);
     compressor.setReleaseMs (160.0);
@@ -50,8 +63,10 @@ void RoomStage::prepare (double newSampleRate, int newBlockSize)
 
 void RoomStage::reset() noexcept
 {
-    overheadConvolution.reset();
-    roomConvolution.reset();
+    if (active != nullptr)
+        active->reset();
+    if (fading != nullptr)
+        fading->reset();
     compressor.reset();
     for (auto& filter : distanceFilters)
         filter.state = 0.0f;
@@ -59,21 +74,65 @@ void RoomStage::reset() noexcept
 
 void RoomStage::updateResponses (const RoomShape& room, const MicSetup& setup)
 {
+    delete retired.exchange (nullptr);
     if (sampleRate <= 0.0)
         return;
     const juce::String key = juce::String (room.name) + "|" + juce::String (room.size, 2) + "|" + juce::String (room.damping, 2) + "|" + juce::String (setup.pattern) + "|" + juce::String (setup.overheadHeight, 2) + "|" + juce::String (setup.overheadSpacing, 2) + "|" + juce::String (setup.roomDistance, 1) + "|" + juce::String (juce::roundToInt (sampleRate));
     if (key == responseKey)
         return;
-    const MicRouting routing = computeRouting (setup, sampleRate);
-    const Position source = kitCentre();
-    const StereoImpulse overhead = synthesiseRoomResponse (room, source, routing.overheadPositions[0], routing.overheadPositions[1], setup.pattern != 0, sampleRate, 4711);
-    const StereoImpulse roomPair = synthesiseRoomResponse (room, source, routing.roomPositions[0], routing.roomPositions[1], false, sampleRate, 1848);
-    overheadConvolution.loadImpulseResponse (toBuffer (overhead), sampleRate, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no,
-                                             juce::dsp::Convolution::Normalise::no);
-    roomConvolution.loadImpulseResponse (toBuffer (roomPair), sampleRate, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no,
-                                         juce::dsp::Convolution::Normalise::no);
+    // The responses are synthesised and transformed on a thread of their own (long rooms take a
+    // good part of a second); one build at a time, the newest wins.
+    finishBuilding();
+    builder = std::thread ([this, room, routing = computeRouting (setup, sampleRate), directional = setup.pattern != 0, rate = sampleRate]
+                           {
+                               const Position source = kitCentre();
+                               const StereoImpulse overhead = synthesiseRoomResponse (room, source, routing.overheadPositions[0], routing.overheadPositions[1], directional, rate, 4711);
+                               const StereoImpulse roomPair = synthesiseRoomResponse (room, source, routing.roomPositions[0], routing.roomPositions[1], false, rate, 1848);
+                               // A response built before the audio thread took the last one replaces it.
+                               delete pending.exchange (new RoomConvolver (overhead, roomPair));
+                           });
     responseKey = key;
     ++rebuilds;
+}
+
+void RoomStage::takeNewResponses() noexcept
+{
+    // One hand-over at a time: the last fade must be over and its convolver collected.
+    if (fadeRemaining > 0 || retired.load() != nullptr || pending.load() == nullptr)
+        return;
+    RoomConvolver* next = pending.exchange (nullptr);
+    if (next == nullptr)
+        return;
+    next->reset();
+    fading = active;
+    active = next;
+    fadeRemaining = fadeLength;
+    playedLength.store (next->responseLength());
+}
+
+void RoomStage::convolve (const float* overheadFeed, const float* roomFeed, int n) noexcept
+{
+    active->process (overheadFeed, roomFeed, { wet[0].data(), wet[1].data(), wet[2].data(), wet[3].data() }, n);
+    if (fadeRemaining <= 0)
+        return;
+    if (fading != nullptr)
+        fading->process (overheadFeed, roomFeed, { fadingWet[0].data(), fadingWet[1].data(), fadingWet[2].data(), fadingWet[3].data() }, n);
+    const float step = 1.0f / static_cast<float> (fadeLength);
+    const int done = fadeLength - fadeRemaining;
+    const int m = std::min (n, fadeRemaining);
+    for (std::size_t c = 0; c < 4; ++c)
+        for (int k = 0; k < n; ++k)
+        {
+            const float g = k < m ? static_cast<float> (done + k) * step : 1.0f;
+            const float old = fading != nullptr ? fadingWet[c][static_cast<std::size_t> (k)] : 0.0f;
+            wet[c][static_cast<std::size_t> (k)] = old + (wet[c][static_cast<std::size_t> (k)] - old) * g;
+        }
+    fadeRemaining -= m;
+    if (fadeRemaining == 0 && fading != nullptr)
+    {
+        retired.store (fading);
+        fading = nullptr;
+    }
 }
 
 void RoomStage::process (const float* overheadFeed, const float* roomFeed, float* overheadLeft, float* overheadRight, float* roomLeft, float* roomRight,
@@ -81,25 +140,17 @@ void RoomStage::process (const float* overheadFeed, const float* roomFeed, float
 {
     if (n <= 0 || n > blockSize)
         return;
-    for (int c = 0; c < 2; ++c)
-    {
-        overheadWork.copyFrom (c, 0, overheadFeed, n);
-        roomWork.copyFrom (c, 0, roomFeed, n);
-    }
-    {
-        juce::dsp::AudioBlock<float> block (overheadWork.getArrayOfWritePointers(), 2, static_cast<std::size_t> (n));
-        overheadConvolution.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
-    {
-        juce::dsp::AudioBlock<float> block (roomWork.getArrayOfWritePointers(), 2, static_cast<std::size_t> (n));
-        roomConvolution.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
+    takeNewResponses();
     float* overheadOut[2] = { overheadLeft, overheadRight };
     float* roomOut[2] = { roomLeft, roomRight };
-    for (int c = 0; c < 2; ++c)
+    if (active != nullptr)
     {
-        juce::FloatVectorOperations::addWithMultiply (overheadOut[c], overheadWork.getReadPointer (c), mix.ohAmbience, n);
-        juce::FloatVectorOperations::add (roomOut[c], roomWork.getReadPointer (c), n);
+        convolve (overheadFeed, roomFeed, n);
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            juce::FloatVectorOperations::addWithMultiply (overheadOut[c], wet[c].data(), mix.ohAmbience, n);
+            juce::FloatVectorOperations::add (roomOut[c], wet[2 + c].data(), n);
+        }
     }
 
     if (std::abs (mix.roomDistance - lastDistance) > 0.01f)
