@@ -1,4 +1,6 @@
 #include "ServicesFixture.h"
+#include "LoggingInstrument.h"
+#include "TestAudioDevice.h"
 
 #include <nq/services/MidiClipService.h>
 #include <nq/services/MidiService.h>
@@ -6,6 +8,8 @@
 #include <nq/services/StepInputService.h>
 #include <nq/services/TrackService.h>
 #include <nq/te/DeviceManager.h>
+#include <nq/te/EditPlaybackContext.h>
+#include <nq/te/TransportControl.h>
 #include <nq/te/MidiInputDevice.h>
 
 using nq::services::MidiService;
@@ -184,4 +188,50 @@ TEST_F (MidiDevicesTest, StepInputOnAllMidiInputsTakesTheKeyboardButNotPreviews)
     }
     std::sort (entered.begin(), entered.end());
     EXPECT_EQ (entered, (std::vector<std::pair<int, double>> { { 60, 1.0 }, { 64, 1.0 }, { 67, 1.25 } }));
+}
+
+/** The engine plays on a recording device, so that what reaches an instrument can be seen. */
+class KeyboardPlaybackTest : public MidiDevicesTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        MidiDevicesTest::SetUpTestSuite();
+        device = nq::test::useRecordingAudioDevice (*context, 48000.0);
+    }
+    void SetUp() override
+    {
+        MidiDevicesTest::SetUp();
+        ASSERT_NE (device, nullptr);
+        nq::test::LoggingInstrument::log.clear();
+    }
+    void TearDown() override
+    {
+        if (projectService->hasProject())
+            edit().getTransport().freePlaybackContext();
+        MidiDevicesTest::TearDown();
+    }
+
+    static inline nq::test::RecordingAudioDevice* device = nullptr;
+};
+
+TEST_F (KeyboardPlaybackTest, AKeyboardNoteReachesTheInstrumentOfATrackOnAllMidiInputs)
+{
+    nq::services::TrackService tracks (*projectService);
+    auto& track = addTrack ("Keys");
+    auto& quiet = addTrack ("Quiet");
+    nq::test::LoggingInstrument::addTo (edit(), track, "Keys");
+    nq::test::LoggingInstrument::addTo (edit(), quiet, "Quiet");
+    ASSERT_TRUE (tracks.setAudioInput (track, MidiService::getAllInputsId()));
+    auto& transport = edit().getTransport();
+    transport.ensureContextAllocated();
+    transport.getCurrentPlaybackContext()->rebuildNow();
+    device->runBlocks (2);
+
+    midi->sendNoteOn (64, 1.0f);
+    device->runBlocks (1);
+    midi->sendNoteOff (64);
+    device->runBlocks (1);
+    EXPECT_EQ (nq::test::LoggingInstrument::log, (std::vector<juce::String> { "Keys on 64 127 ch1", "Keys off 64 0 ch1" }))
+        << "heard while stopped, and only on the track the input feeds";
 }

@@ -1,45 +1,15 @@
 #include "ServicesFixture.h"
+#include "LoggingInstrument.h"
 #include "TestAudioDevice.h"
 
 #include <nq/services/NotePreviewService.h>
 #include <nq/te/EditPlaybackContext.h>
 #include <nq/te/MidiClip.h>
-#include <nq/te/Plugin.h>
-#include <nq/te/PluginCache.h>
-#include <nq/te/PluginList.h>
 #include <nq/te/TransportControl.h>
 
 using nq::services::NotePreviewService;
 
-namespace
-{
-/** An instrument that writes every note it is played into one log, as
-    "<track> on|off <note> <velocity> ch<channel>". Runs on the thread that drives the device. */
-class NoteLoggingInstrument : public nq::te::Plugin
-{
-public:
-    static inline const char* xmlTypeName = "testnotelog";
-    static inline std::vector<juce::String> log;
-
-    NoteLoggingInstrument (nq::te::Edit& e, const juce::ValueTree& v) : Plugin (e, v), label (v["label"].toString()) {}
-
-    void applyToBuffer (const nq::te::PluginRenderContext& rc) override
-    {
-        if (rc.bufferForMidiMessages == nullptr)
-            return;
-        for (const auto meta : *rc.bufferForMidiMessages)
-        {
-            const auto m = meta.getMessage();
-            if (m.isNoteOnOrOff())
-                log.push_back (label + (m.isNoteOn() ? " on " : " off ") + juce::String (m.getNoteNumber()) + " " + juce::String (m.getVelocity()) + " ch" + juce::String (m.getChannel()));
-        }
-    }
-
-private:
-    void initialise (double, int) override {}
-    const juce::String label;
-};
-} // namespace
+using nq::test::LoggingInstrument;
 
 class NotePreviewTest : public nq::test::ServicesTest
 {
@@ -56,7 +26,7 @@ protected:
         ASSERT_NE (device, nullptr);
         preview = std::make_unique<NotePreviewService> (*projectService);
         prepareEdit();
-        NoteLoggingInstrument::log.clear();
+        LoggingInstrument::log.clear();
     }
 
     void TearDown() override
@@ -70,17 +40,10 @@ protected:
     /** Two instrument tracks with a clip each, playing while the transport stands. */
     void prepareEdit()
     {
-        edit().getPluginCache().setExternalPluginFactory ([] (nq::te::Edit& e, const juce::ValueTree& v) -> nq::te::Plugin::Ptr
-                                                          {
-                                                              if (v["type"].toString() == NoteLoggingInstrument::xmlTypeName)
-                                                                  return new NoteLoggingInstrument (e, v);
-                                                              return {}; });
         for (auto name : { "Piano", "Bass" })
         {
             auto& track = addTrack (name);
-            auto state = nq::te::PluginList::createPluginState (edit(), NoteLoggingInstrument::xmlTypeName);
-            state.setProperty ("label", name, nullptr);
-            track.getPluginList().insertPlugin (state, 0);
+            LoggingInstrument::addTo (edit(), track, name);
             clipIds.add (track.insertMIDIClip ("M", { 0.0, 2.0 }, nullptr)->itemID.toString());
         }
         auto& transport = edit().getTransport();
@@ -93,7 +56,7 @@ protected:
     std::vector<juce::String> played()
     {
         device->runBlocks (1);
-        return std::exchange (NoteLoggingInstrument::log, {});
+        return std::exchange (LoggingInstrument::log, {});
     }
 
     static inline nq::test::RecordingAudioDevice* device = nullptr;
@@ -161,7 +124,7 @@ TEST_F (NotePreviewTest, ADeletedTrackIsSkippedAndAProjectChangeForgetsWithoutNo
     EXPECT_TRUE (preview->getSounding().empty()) << "the old project's notes are forgotten";
     EXPECT_EQ (preview->findTrackForClip (clipIds[1]), nullptr);
     preview->stopAll();
-    EXPECT_TRUE (NoteLoggingInstrument::log.empty()) << "no note-off went anywhere";
+    EXPECT_TRUE (LoggingInstrument::log.empty()) << "no note-off went anywhere";
 
     closeProject();
     preview->startNote (clipIds[1], 64, 100);
