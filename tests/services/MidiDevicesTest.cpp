@@ -181,7 +181,9 @@ TEST_F (MidiDevicesTest, StepInputOnAllMidiInputsTakesTheKeyboardButNotPreviews)
     EXPECT_EQ (steps.getPositionBeats(), 1.5);
 
     std::vector<std::pair<int, double>> entered;
-    for (auto& n : clips.getClip (*clip)->notes)
+    const auto info = clips.getClip (*clip);
+    ASSERT_TRUE (info);
+    for (auto& n : info->notes)
     {
         entered.emplace_back (n.pitch, n.startBeats);
         EXPECT_EQ (n.lengthBeats, 0.25);

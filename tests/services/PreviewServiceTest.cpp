@@ -147,11 +147,14 @@ TEST_F (PreviewOnDeviceTest, AFileOfAnotherRateKeepsItsPitchAndPlaysInTime)
     nq::test::writeWav (sine, 2.0, 48000.0, 1, [] (int, int i)
                         { return 0.5f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0 + 0.3); });
     ASSERT_TRUE (preview->play (sine, 0.0));
-    const int blocksInHalfASecond = (int)(0.5 * 44100.0 / nq::test::RecordingAudioDevice::block);
-    device->runBlocks (blocksInHalfASecond);
+    // Faster than real time, a device may only take what the read-ahead filled before the
+    // start (a quarter second of the file): a fifth of a second stays inside it.
+    const int blocks = (int)(0.2 * 44100.0 / nq::test::RecordingAudioDevice::block);
+    device->runBlocks (blocks);
 
     EXPECT_NEAR (measuredFrequency (device->getRecording(), 44100.0), 1000.0, 2.0) << "resampled to the device's rate";
-    EXPECT_NEAR (preview->getPositionSeconds(), 0.5, 0.02) << "the position follows the device";
+    EXPECT_NEAR (preview->getPositionSeconds(), blocks * nq::test::RecordingAudioDevice::block / 44100.0, 0.002)
+        << "the position follows the device";
 
     preview->stop();
     device->clearRecording();
