@@ -123,13 +123,13 @@ void benchSearch (nq::engine::EngineContext& context, nq::services::ProjectServi
             }
 }
 
-/** The process's peak resident memory in MiB since the last reset. */
-double peakResidentMiB()
+/** A line of the process's status in MiB: "VmHWM:" the peak since the last reset, "VmRSS:" now. */
+double residentMiB (const std::string& key)
 {
     std::ifstream status ("/proc/self/status");
     for (std::string line; std::getline (status, line);)
-        if (line.rfind ("VmHWM:", 0) == 0)
-            return std::stod (line.substr (6)) / 1024.0;
+        if (line.rfind (key, 0) == 0)
+            return std::stod (line.substr (key.size())) / 1024.0;
     return 0.0;
 }
 
@@ -142,16 +142,18 @@ void benchInstall (const juce::File& folder)
 {
     constexpr int entries = 64;
     constexpr size_t entrySize = 4 * 1024 * 1024; // 64 x 4 MiB = 256 MiB
-    juce::ZipFile::Builder builder;
-    juce::Random random (42);
-    for (int e = 0; e < entries; ++e)
-    {
-        juce::MemoryBlock data (entrySize);
-        random.fillBitsRandomly (data.getData(), data.getSize());
-        builder.addEntry (new juce::MemoryInputStream (std::move (data)), 0, "Lib/Samples/s" + juce::String (e) + ".wav", juce::Time());
-    }
     juce::MemoryOutputStream zip;
-    builder.writeToStream (zip, nullptr);
+    {
+        juce::ZipFile::Builder builder;
+        juce::Random random (42);
+        for (int e = 0; e < entries; ++e)
+        {
+            juce::MemoryBlock data (entrySize);
+            random.fillBitsRandomly (data.getData(), data.getSize());
+            builder.addEntry (new juce::MemoryInputStream (std::move (data)), 0, "Lib/Samples/s" + juce::String (e) + ".wav", juce::Time());
+        }
+        builder.writeToStream (zip, nullptr);
+    }
 
     nq::test::LocalHttpServer server;
     const auto archiveBytes = (double)zip.getDataSize();
@@ -160,8 +162,8 @@ void benchInstall (const juce::File& folder)
     nq::services::ContentService content (folder.getChildFile ("Content"),
                                           { { "big", "Big", "d", server.urlFor ("/big.zip"), "CC0", (juce::int64)entries * (juce::int64)entrySize } });
 
-    const auto before = peakResidentMiB();
     resetPeakResident();
+    const auto before = residentMiB ("VmRSS:");
     const auto start = Clock::now();
     auto installed = content.install ("big", {}, {});
     const auto seconds = millisecondsSince (start) / 1000.0;
@@ -170,8 +172,9 @@ void benchInstall (const juce::File& folder)
         std::printf ("install fehlgeschlagen: %s\n", installed.error().message.c_str());
         return;
     }
-    std::printf ("install 256 MiB (lokaler Server): %.2f s, %.1f MB/s, Spitzen-RSS %.0f MiB (davor %.0f MiB, davon %.0f MiB Archiv im Server)\n",
-                 seconds, archiveBytes / 1.0e6 / seconds, peakResidentMiB(), before, archiveBytes / (1024.0 * 1024.0));
+    // The test server holds the archive and copies it for each request: both copies are in the figures.
+    std::printf ("install 256 MiB (lokaler Server): %.2f s, %.1f MB/s, Spitzen-RSS %.0f MiB (davor %.0f MiB, Archiv %.0f MiB im Server und je Anfrage kopiert)\n",
+                 seconds, archiveBytes / 1.0e6 / seconds, residentMiB ("VmHWM:"), before, archiveBytes / (1024.0 * 1024.0));
     content.remove ("big");
 }
 
