@@ -1,7 +1,11 @@
 #include "ServicesFixture.h"
+#include "LoggingInstrument.h"
+#include "TestAudioDevice.h"
 
 #include <nq/engine/ExpressionMap.h>
+#include <nq/te/EditPlaybackContext.h>
 #include <nq/te/MidiClip.h>
+#include <nq/te/TransportControl.h>
 
 using nq::engine::ArticulationOutput;
 using nq::engine::ExpressionMap;
@@ -171,4 +175,49 @@ TEST_F (ArticulationPlaybackTest, ChannelsGroupNotesAndTheFirstGroupTakesControl
     clip->getSequence().getNotes()[3]->state.setProperty (nq::engine::noteArticulationProperty, "pizz", nullptr);
     auto lines = played();
     EXPECT_EQ (lines.front(), "0.2500 2 cc 64 127") << "channel 2 is now the first group";
+}
+
+/** The clip played by the engine on a recording device into an instrument that logs its notes. */
+class ArticulationThroughTheEngineTest : public ArticulationPlaybackTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ArticulationPlaybackTest::SetUpTestSuite();
+        device = nq::test::useRecordingAudioDevice (*context, 48000.0);
+    }
+    void TearDown() override
+    {
+        edit().getTransport().stop (false, true);
+        edit().getTransport().freePlaybackContext();
+        ArticulationPlaybackTest::TearDown();
+    }
+
+    static inline nq::test::RecordingAudioDevice* device = nullptr;
+};
+
+TEST_F (ArticulationThroughTheEngineTest, TheInstrumentHearsTheArticulatedChannelsAndKeyswitchesInOrder)
+{
+    ASSERT_NE (device, nullptr);
+    nq::test::LoggingInstrument::addTo (edit(), *track, "S");
+    assign (mapOf ({ { "legato", { 5, -1, -1, 0 } }, { "pizz", { 2, 24, -1, 0 } } }));
+    note (60, 1.0, "legato");
+    note (62, 2.0, "pizz");
+    note (64, 3.0);
+
+    std::vector<juce::String> expected;
+    for (auto* e : clip->getSequence().exportToPlaybackMidiSequence (*clip, MidiList::TimeBase::seconds, false))
+        if (e->message.isNoteOnOrOff())
+            expected.push_back (juce::String ("S ") + (e->message.isNoteOn() ? "on " : "off ") + juce::String (e->message.getNoteNumber()) + " " + juce::String (e->message.getVelocity()) + " ch" + juce::String (e->message.getChannel()));
+    ASSERT_EQ (expected.size(), 8u) << "three notes and one keyswitch, each on and off";
+    EXPECT_EQ (expected[0], "S on 60 100 ch5");
+
+    nq::test::LoggingInstrument::log.clear();
+    auto& transport = edit().getTransport();
+    transport.ensureContextAllocated();
+    transport.getCurrentPlaybackContext()->rebuildNow();
+    transport.setPosition (0.0);
+    transport.play (false);
+    device->runBlocks ((int)(3.0 * 48000.0 / nq::test::RecordingAudioDevice::block)); // the notes end at 2 s
+    EXPECT_EQ (nq::test::LoggingInstrument::log, expected);
 }

@@ -4,6 +4,8 @@
 #include <nq/services/TrackProperties.h>
 #include <nq/services/TrackService.h>
 #include <nq/services/TransportService.h>
+#include <nq/te/DeviceManager.h>
+#include <nq/te/OutputDevice.h>
 
 using nq::services::ExternalMidiService;
 using nq::services::ExternalMidiSettings;
@@ -18,6 +20,21 @@ juce::StringArray describe (const std::vector<juce::MidiMessage>& messages)
                                     : "program " + juce::String (m.getProgramChangeNumber()) + " ch" + juce::String (m.getChannel()));
     return lines;
 }
+
+/** A MIDI output of our own that keeps what it is sent. */
+class RecordingMidiOutput : public nq::te::MidiOutputDevice
+{
+public:
+    explicit RecordingMidiOutput (nq::te::DeviceManager& owner) : MidiOutputDevice (owner, "midiout:test", "Test Out") {}
+
+    /** What was sent since the last call. */
+    juce::StringArray take() { return describe (std::exchange (sent, {})); }
+
+private:
+    void sendNow (const juce::MidiMessage& m) override { sent.push_back (m); }
+    void enabledChanged() override {} // no port to open
+    std::vector<juce::MidiMessage> sent;
+};
 } // namespace
 
 class ExternalMidiTest : public nq::test::ServicesTest
@@ -26,6 +43,11 @@ protected:
     void SetUp() override
     {
         ServicesTest::SetUp();
+        if (output == nullptr)
+            output = static_cast<RecordingMidiOutput*> (
+                &context->getDeviceManager().addMidiOutputDevice (std::make_unique<RecordingMidiOutput> (context->getDeviceManager())));
+        output->setEnabled (true);
+        output->take();
         tracks = std::make_unique<nq::services::TrackService> (*projectService);
         transport = std::make_unique<nq::services::TransportService> (*projectService);
         external = std::make_unique<ExternalMidiService> (*projectService, *tracks, *transport);
@@ -41,6 +63,14 @@ protected:
     std::unique_ptr<nq::services::TrackService> tracks;
     std::unique_ptr<nq::services::TransportService> transport;
     std::unique_ptr<ExternalMidiService> external;
+    // one per engine: the suite's engine keeps it
+    static inline RecordingMidiOutput* output = nullptr;
+
+    static void TearDownTestSuite()
+    {
+        output = nullptr;
+        ServicesTest::TearDownTestSuite();
+    }
 };
 
 TEST_F (ExternalMidiTest, ProgramSelectionMessages)
@@ -99,4 +129,58 @@ TEST_F (ExternalMidiTest, TracksAreCreatedAndTheirProgramAndChannelChecked)
 
     closeProject();
     EXPECT_EQ (nq::test::messageOf (external->createMidiTrack ("x")), "No project is open.");
+}
+
+TEST_F (ExternalMidiTest, ProgramsGoToTheOutputOnChangesAndOncePerPlayStart)
+{
+    auto created = external->createMidiTrack ("MIDI 1");
+    ASSERT_TRUE (created) << nq::test::messageOf (created);
+    auto& track = **created;
+    EXPECT_EQ (track.getOutput().getOutputDevice (false), output) << "the first MIDI output becomes the track's";
+
+    ASSERT_TRUE (external->setChannel (track, 3));
+    EXPECT_TRUE (output->take().isEmpty()) << "no program chosen yet";
+    ASSERT_TRUE (external->setProgram (track, 5, -1));
+    EXPECT_EQ (output->take(), (juce::StringArray { "program 5 ch3" }));
+    ASSERT_TRUE (external->setProgram (track, 0, 130));
+    EXPECT_EQ (output->take(), (juce::StringArray { "cc 0=1 ch3", "cc 32=2 ch3", "program 0 ch3" }));
+    ASSERT_TRUE (external->setChannel (track, 16));
+    EXPECT_EQ (output->take(), (juce::StringArray { "cc 0=1 ch16", "cc 32=2 ch16", "program 0 ch16" }));
+    ASSERT_TRUE (external->setProgram (track, -1, 130));
+    EXPECT_TRUE (output->take().isEmpty()) << "no program, nothing sent";
+    ASSERT_TRUE (external->setProgram (track, 7, -1));
+    output->take();
+
+    addTrack ("Audio"); // an ordinary track sends nothing
+    transport->play();
+    nq::test::deliverPendingMessages();
+    EXPECT_EQ (output->take(), (juce::StringArray { "program 7 ch16" })) << "playback started";
+    transport->play();
+    nq::test::deliverPendingMessages();
+    EXPECT_TRUE (output->take().isEmpty()) << "still playing: not again";
+    transport->stop();
+    nq::test::deliverPendingMessages();
+    EXPECT_TRUE (output->take().isEmpty()) << "stopping sends nothing";
+    transport->play();
+    nq::test::deliverPendingMessages();
+    EXPECT_EQ (output->take(), (juce::StringArray { "program 7 ch16" })) << "started again";
+    transport->stop();
+    nq::test::deliverPendingMessages();
+
+    output->setEnabled (false);
+    ASSERT_TRUE (external->setProgram (track, 9, -1)) << "a disabled output is no failure";
+    EXPECT_TRUE (output->take().isEmpty());
+    EXPECT_EQ (external->getSettings (track)->program, 9);
+}
+
+TEST_F (ExternalMidiTest, WithoutAnEnabledOutputTheTrackKeepsItsOutputAndStoresTheProgram)
+{
+    output->setEnabled (false);
+    auto created = external->createMidiTrack ("MIDI 1");
+    ASSERT_TRUE (created);
+    EXPECT_NE ((*created)->getOutput().getOutputDevice (false), output);
+    ASSERT_TRUE (external->setProgram (**created, 4, 2));
+    EXPECT_EQ (external->getSettings (**created)->program, 4);
+    output->setEnabled (true);
+    EXPECT_TRUE (output->take().isEmpty());
 }

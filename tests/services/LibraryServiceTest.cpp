@@ -5,6 +5,7 @@
 #include <nq/services/PluginService.h>
 #include <nq/services/SamplerService.h>
 #include <nq/services/TrackService.h>
+#include <nq/te/TrackUtilities.h>
 
 using nq::services::LibraryItem;
 using nq::services::LibraryService;
@@ -139,4 +140,55 @@ TEST_F (LibraryServiceTest, AFailedWriteOfTheLibraryFileIsReported)
     EXPECT_EQ (nq::test::messageOf (library->addTag (organ, "warm")), expected);
     EXPECT_EQ (nq::test::messageOf (library->setFavourite (organ, true)), expected);
     EXPECT_FALSE (library->getAllTags().contains ("warm"));
+}
+
+TEST_F (LibraryServiceTest, UserPresetsAreEntriesThatStartTheirPluginWithThePreset)
+{
+    context->registerInternalPlugins();
+    juce::String synthId;
+    for (auto& info : plugins->getAllPlugins())
+        if (info.name == "NQ Synth")
+            synthId = info.identifier;
+    ASSERT_TRUE (synthId.isNotEmpty());
+    auto source = tracks->createInstrumentTrack ("Source", synthId);
+    ASSERT_TRUE (source) << nq::test::messageOf (source);
+    const auto insert = plugins->getInstrument (**source)->id;
+    ASSERT_TRUE (plugins->saveUserPreset (insert, "Warm Pad"));
+
+    const auto presetId = "preset:" + synthId + "|Warm Pad";
+    const LibraryItem* found = nullptr;
+    const auto items = library->getItems();
+    for (auto& item : items)
+        if (item.id == presetId)
+            found = &item;
+    ASSERT_NE (found, nullptr);
+    EXPECT_EQ (found->kind, LibraryItem::preset);
+    EXPECT_EQ (found->name, "Warm Pad");
+    EXPECT_EQ (found->detail, "NQ Synth");
+    EXPECT_EQ (found->tags, juce::StringArray ("Preset", "NQ Synth"));
+    EXPECT_FALSE (found->favourite);
+
+    ASSERT_TRUE (library->setFavourite (presetId, true));
+    EXPECT_EQ (library->search ("", "", true).front().id, presetId) << "a preset's favourite lives in the library file";
+
+    const auto before = (folder / "data/Bibliothek.json").loadFileAsString();
+    ASSERT_TRUE (library->setFavourite ("plugin:" + synthId, true));
+    EXPECT_EQ ((folder / "data/Bibliothek.json").loadFileAsString(), before) << "a plug-in's favourite is the catalogue's";
+    bool marked = false;
+    for (auto& info : plugins->getAllPlugins())
+        marked = marked || (info.identifier == synthId && info.favourite);
+    EXPECT_TRUE (marked);
+
+    auto track = library->createTrack (presetId);
+    ASSERT_TRUE (track) << nq::test::messageOf (track);
+    EXPECT_EQ ((*track)->getName(), "Warm Pad");
+    ASSERT_TRUE (plugins->getInstrument (**track));
+
+    const int count = nq::te::getAudioTracks (edit()).size();
+    EXPECT_TRUE (nq::test::messageOf (library->createTrack ("preset:" + synthId + "|Gone")).startsWith ("Could not read the preset: "));
+    EXPECT_EQ (nq::te::getAudioTracks (edit()).size(), count + 1) << "the track of a failed preset stays";
+    EXPECT_EQ (nq::test::messageOf (library->createTrack ("other:x")), "Unknown entry.");
+
+    ASSERT_TRUE (plugins->deleteUserPreset (insert, "Warm Pad"));
+    ASSERT_TRUE (plugins->setFavourite (synthId, false));
 }

@@ -1,10 +1,15 @@
 #include "ServicesFixture.h"
+#include "LoggingInstrument.h"
+#include "TestAudioDevice.h"
 
 #include <nq/services/MidiClipService.h>
 #include <nq/services/MidiService.h>
+#include <nq/services/NotePreviewService.h>
 #include <nq/services/StepInputService.h>
 #include <nq/services/TrackService.h>
 #include <nq/te/DeviceManager.h>
+#include <nq/te/EditPlaybackContext.h>
+#include <nq/te/TransportControl.h>
 #include <nq/te/MidiInputDevice.h>
 
 using nq::services::MidiService;
@@ -139,4 +144,96 @@ TEST_F (MidiDevicesTest, KeyboardNotesBecomeStepInputOnTheTrackTheyFeed)
     midi->sendNoteOn (72, 0.8f);
     nq::test::deliverPendingMessages();
     EXPECT_TRUE (clips.getClip (*otherClip)->notes.empty()) << "the keyboard feeds another track";
+}
+
+TEST_F (MidiDevicesTest, StepInputOnAllMidiInputsTakesTheKeyboardButNotPreviews)
+{
+    nq::services::TrackService tracks (*projectService);
+    nq::services::MidiClipService clips (*projectService);
+    nq::services::StepInputService steps (*projectService, clips);
+    nq::services::NotePreviewService preview (*projectService);
+    auto& track = addTrack ("Keys");
+    auto& other = addTrack ("Other");
+    // both hear every input: only the clip's own track may enter notes, and only once
+    ASSERT_TRUE (tracks.setAudioInput (track, MidiService::getAllInputsId()));
+    ASSERT_TRUE (tracks.setAudioInput (other, MidiService::getAllInputsId()));
+    auto clip = clips.createEmptyClip (track, 0.0, 2.0);
+    ASSERT_TRUE (clip);
+    ASSERT_TRUE (steps.start (*clip, 1.0, 0.25));
+
+    auto press = [&] (std::initializer_list<int> on, std::initializer_list<int> off)
+    {
+        for (int note : on)
+            midi->sendNoteOn (note, 0.8f);
+        for (int note : off)
+            midi->sendNoteOff (note);
+        nq::test::deliverPendingMessages();
+    };
+    press ({ 60 }, {});
+    EXPECT_EQ (steps.getPositionBeats(), 1.25);
+    press ({ 64 }, {});
+    EXPECT_EQ (steps.getPositionBeats(), 1.25) << "E joins the held C";
+    press ({}, { 60, 64 });
+    preview.startNote (*clip, 72, 100);
+    preview.stopAll();
+    nq::test::deliverPendingMessages();
+    press ({ 67 }, {});
+    EXPECT_EQ (steps.getPositionBeats(), 1.5);
+
+    std::vector<std::pair<int, double>> entered;
+    const auto info = clips.getClip (*clip);
+    ASSERT_TRUE (info);
+    for (auto& n : info->notes)
+    {
+        entered.emplace_back (n.pitch, n.startBeats);
+        EXPECT_EQ (n.lengthBeats, 0.25);
+    }
+    std::sort (entered.begin(), entered.end());
+    EXPECT_EQ (entered, (std::vector<std::pair<int, double>> { { 60, 1.0 }, { 64, 1.0 }, { 67, 1.25 } }));
+}
+
+/** The engine plays on a recording device, so that what reaches an instrument can be seen. */
+class KeyboardPlaybackTest : public MidiDevicesTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        MidiDevicesTest::SetUpTestSuite();
+        device = nq::test::useRecordingAudioDevice (*context, 48000.0);
+    }
+    void SetUp() override
+    {
+        MidiDevicesTest::SetUp();
+        ASSERT_NE (device, nullptr);
+        nq::test::LoggingInstrument::log.clear();
+    }
+    void TearDown() override
+    {
+        if (projectService->hasProject())
+            edit().getTransport().freePlaybackContext();
+        MidiDevicesTest::TearDown();
+    }
+
+    static inline nq::test::RecordingAudioDevice* device = nullptr;
+};
+
+TEST_F (KeyboardPlaybackTest, AKeyboardNoteReachesTheInstrumentOfATrackOnAllMidiInputs)
+{
+    nq::services::TrackService tracks (*projectService);
+    auto& track = addTrack ("Keys");
+    auto& quiet = addTrack ("Quiet");
+    nq::test::LoggingInstrument::addTo (edit(), track, "Keys");
+    nq::test::LoggingInstrument::addTo (edit(), quiet, "Quiet");
+    ASSERT_TRUE (tracks.setAudioInput (track, MidiService::getAllInputsId()));
+    auto& transport = edit().getTransport();
+    transport.ensureContextAllocated();
+    transport.getCurrentPlaybackContext()->rebuildNow();
+    device->runBlocks (2);
+
+    midi->sendNoteOn (64, 1.0f);
+    device->runBlocks (1);
+    midi->sendNoteOff (64);
+    device->runBlocks (1);
+    EXPECT_EQ (nq::test::LoggingInstrument::log, (std::vector<juce::String> { "Keys on 64 127 ch1", "Keys off 64 0 ch1" }))
+        << "heard while stopped, and only on the track the input feeds";
 }

@@ -4,7 +4,10 @@
 #include <nq/te/Engine.h>
 #include <nq/te/MidiLearnState.h>
 #include <nq/te/ModelIDs.h>
+#include <nq/te/AutomatableParameter.h>
+#include <nq/te/ParameterChangeHandler.h>
 #include <nq/te/ParameterControlMappings.h>
+#include <nq/te/VolumeAndPanPlugin.h>
 #include <nq/te/PluginList.h>
 
 using nq::services::MidiLearnService;
@@ -119,5 +122,38 @@ TEST_F (MidiLearnTest, NewBindingsAreSavedAndRemovalIsSavedWithTheEdit)
     learn->removeAllMappings();
     EXPECT_TRUE (learn->getMappings().empty());
     EXPECT_EQ (undoNames()[undoNames().size() - 1], "Remove all MIDI mappings");
+    learn->removeListener (listener);
+}
+
+TEST_F (MidiLearnTest, TouchingAControlChangesTheHintAndBindingsShowTheParametersName)
+{
+    auto& track = addTrack ("Vocals");
+    auto* volume = track.getVolumePlugin();
+    ASSERT_NE (volume, nullptr);
+    auto* parameter = volume->getAutomatableParameterByID ("volume");
+    ASSERT_NE (parameter, nullptr);
+
+    LearnListener listener;
+    learn->addListener (listener);
+    learn->setLearnActive (true);
+    const int before = listener.calls;
+    edit().getParameterChangeHandler().parameterChanged (*parameter);
+    nq::test::deliverPendingMessages();
+    EXPECT_GT (listener.calls, before) << "the hint is redrawn";
+    EXPECT_EQ (learn->getLearnHint(), "Now move the hardware knob or pad");
+
+    edit().getParameterControlMappings().addMapping ({ 0x10000 | 7, 1, volume->itemID.toString(), "volume" });
+    context->getEngine().getMidiLearnState().assignmentChanged (nq::te::MidiLearnState::ChangeType::added);
+    const auto mappings = learn->getMappings();
+    ASSERT_EQ (mappings.size(), 1u);
+    EXPECT_EQ (mappings[0].parameterName, parameter->getFullName());
+    EXPECT_TRUE (mappings[0].parameterName.contains ("Volume"));
+
+    // another project: learn mode off, listeners told, the old edit's touches no longer heard
+    const int beforeChange = listener.calls;
+    ASSERT_TRUE (projectService->createProject (folder.get(), "Other"));
+    EXPECT_FALSE (learn->isLearnActive());
+    EXPECT_GT (listener.calls, beforeChange);
+    EXPECT_EQ (learn->getLearnHint(), "");
     learn->removeListener (listener);
 }

@@ -83,6 +83,14 @@ std::vector<LibraryItem> LibraryService::getItems() const
         items.push_back (std::move (item));
     }
 
+    for (auto& preset : plugins.getAllUserPresets (true))
+    {
+        LibraryItem item { "preset:" + preset.pluginIdentifier + "|" + preset.presetName, LibraryItem::preset, preset.presetName, preset.pluginName, {}, false };
+        item.tags.add (TRANS ("Preset"));
+        item.tags.add (preset.pluginName);
+        items.push_back (std::move (item));
+    }
+
     for (auto& item : items)
     {
         const auto& stored = settings[juce::Identifier (item.id)];
@@ -140,8 +148,9 @@ bool LibraryService::exists (const juce::String& id) const
 
 core::Result<void> LibraryService::setFavourite (const juce::String& id, bool favourite)
 {
+    // A plug-in's favourite mark lives in the catalogue, where the plug-in menus see it too.
     if (id.startsWith ("plugin:"))
-        return serviceError (core::ErrorCode::notAvailable, "Plug-in favourites are kept in the plug-in catalogue.");
+        return plugins.setFavourite (id.fromFirstOccurrenceOf ("plugin:", false, false), favourite);
     if (!exists (id))
         return serviceError (core::ErrorCode::notFound, "Entry not found.");
     auto settings = loadSettings();

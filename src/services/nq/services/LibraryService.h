@@ -65,7 +65,8 @@ public:
     core::Result<void> addTag (const juce::String& id, const juce::String& tag);
     /** Only the user's own tags can go. */
     core::Result<void> removeTag (const juce::String& id, const juce::String& tag);
-    /** A new track playing the entry: its instrument plug-in, or its SFZ file through Plendra. */
+    /** A new track playing the entry: its instrument plug-in, its SFZ file through Plendra, or a
+        plug-in with a user preset (a preset that fails to load leaves the track). */
     core::Result<te::AudioTrack*> createTrack (const juce::String& id);
 
 private:

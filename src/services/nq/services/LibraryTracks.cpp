@@ -26,6 +26,21 @@ core::Result<te::AudioTrack*> LibraryService::createTrack (const juce::String& i
         return sampler.createTrackFromSfz (sfz, sfz.getFileNameWithoutExtension());
     }
 
+    if (id.startsWith ("preset:"))
+    {
+        const auto rest = id.fromFirstOccurrenceOf ("preset:", false, false);
+        const auto identifier = rest.upToLastOccurrenceOf ("|", false, false);
+        const auto presetName = rest.fromLastOccurrenceOf ("|", false, false);
+        auto track = tracks.createInstrumentTrack (presetName, identifier);
+        if (!track)
+            return track;
+        // A preset that fails to load leaves the track with the plug-in's own sound.
+        if (const auto instrument = plugins.getInstrument (**track))
+            if (auto loaded = plugins.loadUserPreset (instrument->id, presetName); !loaded)
+                return std::unexpected (loaded.error());
+        return track;
+    }
+
     return serviceError (core::ErrorCode::invalidRequest, "Unknown entry.");
 }
 } // namespace nq::services

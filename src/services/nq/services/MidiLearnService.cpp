@@ -6,7 +6,9 @@
 #include <nq/engine/EngineContext.h>
 #include <nq/te/Edit.h>
 #include <nq/te/Engine.h>
+#include <nq/te/AutomatableParameter.h>
 #include <nq/te/ModelIDs.h>
+#include <nq/te/ParameterChangeHandler.h>
 #include <nq/te/ParameterControlMappings.h>
 
 namespace nq::services
@@ -34,6 +36,7 @@ MidiLearnService::MidiLearnService (engine::EngineContext& context, ProjectServi
 
 MidiLearnService::~MidiLearnService()
 {
+    watchHandlerOf (nullptr);
     learnState.removeListener (*this);
     setLearnActive (false);
     project.removeListener (this);
@@ -51,7 +54,8 @@ juce::String MidiLearnService::getLearnHint() const
 {
     if (!isLearnActive())
         return {};
-    // The engine layer does not yet say when a touched parameter waits for its controller.
+    if (const auto* edit = project.getEdit(); edit != nullptr && edit->getParameterChangeHandler().isParameterPending())
+        return TRANS ("Now move the hardware knob or pad");
     return TRANS ("Touch a control in the DAW (plugin or mixer)");
 }
 
@@ -73,11 +77,16 @@ std::vector<MidiMapping> MidiLearnService::getMappings() const
         const auto mapping = mappings->getMappingForRow (row);
         if (mapping.controllerID <= 0 || mapping.parameterID.isEmpty())
             continue;
-        const auto plugin = findPluginState (edit->state, mapping.pluginID);
-        if (!plugin.isValid())
+        const auto controller = describeController (mapping.controllerID, mapping.channel);
+        if (const auto* parameter = mappings->getParameterForRow (row))
+        {
+            result.push_back ({ row, parameter->getFullName(), controller });
             continue;
-        result.push_back ({ row, pluginName (edit->engine, plugin) + " > " + mapping.parameterID,
-                            describeController (mapping.controllerID, mapping.channel) });
+        }
+        // A hosted plug-in that did not load has no parameters, yet its binding must stay removable.
+        const auto plugin = findPluginState (edit->state, mapping.pluginID);
+        if (plugin.isValid())
+            result.push_back ({ row, pluginName (edit->engine, plugin) + " > " + mapping.parameterID, controller });
     }
     return result;
 }
@@ -131,8 +140,20 @@ void MidiLearnService::removeAllMappings()
 void MidiLearnService::projectChanged()
 {
     setLearnActive (false);
+    watchHandlerOf (project.getEdit());
     notify();
 }
+
+void MidiLearnService::watchHandlerOf (te::Edit* edit)
+{
+    if (watchedHandler != nullptr)
+        watchedHandler->removeChangeListener (this);
+    watchedHandler = edit != nullptr ? &edit->getParameterChangeHandler() : nullptr;
+    if (watchedHandler != nullptr)
+        watchedHandler->addChangeListener (this);
+}
+
+void MidiLearnService::changeListenerCallback (juce::ChangeBroadcaster*) { notify(); }
 
 void MidiLearnService::midiLearnStatusChanged (bool) { notify(); }
 

@@ -10,6 +10,8 @@
 
 namespace nq::te
 {
+class Edit;
+class ParameterChangeHandler;
 class ParameterControlMappings;
 }
 
@@ -28,6 +30,7 @@ struct MidiMapping
     goes off whenever a project opens or closes. Message thread only. */
 class MidiLearnService : public ProjectService::Listener
     , private te::MidiLearnState::Listener
+    , private juce::ChangeListener
 {
 public:
     class Listener
@@ -61,10 +64,16 @@ public:
 private:
     void midiLearnStatusChanged (bool) override;
     void midiLearnAssignmentChanged (te::MidiLearnState::ChangeType) override;
+    /** A control was touched in the open edit: the hint may change. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void notify();
+    void watchHandlerOf (te::Edit*);
 
     te::MidiLearnState& learnState;
     ProjectService& project;
     ListenerSet<Listener> listeners;
+    // The open edit's parameter-change handler. The project tells of a change before the
+    // old edit goes, so the watch always moves while the handler still exists.
+    te::ParameterChangeHandler* watchedHandler = nullptr;
 };
 } // namespace nq::services

@@ -1,14 +1,18 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <nq/te/SmartThumbnail.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 namespace nq::services
 {
 class ProjectService;
 
-/** Waveform summaries of the audio clips for drawing.
-    So far only what the program's start needs: it is created with the services it
-    works with. Message thread only. */
+/** Waveform overviews of audio files for the browsers, the sample editor and the clips:
+    the engine builds them in the background and repaints the component once ready.
+    Message thread only. */
 class WaveformService
 {
 public:
@@ -17,7 +21,11 @@ public:
     WaveformService (const WaveformService&) = delete;
     WaveformService& operator= (const WaveformService&) = delete;
 
+    /** The caller's overview of the file, drawn into the component; null without a project
+        (nothing is drawn then). */
+    std::unique_ptr<te::SmartThumbnail> createThumbnail (const juce::File& file, juce::Component& component);
+
 private:
-    [[maybe_unused]] ProjectService& project;
+    ProjectService& project;
 };
 } // namespace nq::services

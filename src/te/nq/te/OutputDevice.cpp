@@ -12,11 +12,22 @@ MidiOutputDevice::MidiOutputDevice (DeviceManager& o, const juce::MidiDeviceInfo
 {
 }
 
+MidiOutputDevice::MidiOutputDevice (DeviceManager& o, juce::String id, juce::String n)
+    : OutputDevice (o, std::move (id), std::move (n))
+{
+}
+
 MidiOutputDevice::~MidiOutputDevice() = default;
 
 void MidiOutputDevice::fireMessage (const juce::MidiMessage& message)
 {
-    if (isEnabled() && port != nullptr)
+    if (isEnabled())
+        sendNow (message);
+}
+
+void MidiOutputDevice::sendNow (const juce::MidiMessage& message)
+{
+    if (port != nullptr)
         port->sendMessageNow (message);
 }
 

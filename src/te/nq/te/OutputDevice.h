@@ -50,7 +50,11 @@ public:
     void closePort() { port.reset(); }
 
 protected:
+    /** A device with no system port behind it (for a device of the program's own). */
+    MidiOutputDevice (DeviceManager& owner, juce::String deviceID, juce::String name);
     void enabledChanged() override;
+    /** Where an enabled device's messages go: the port, when open. */
+    virtual void sendNow (const juce::MidiMessage&);
 
 private:
     juce::String portIdentifier;

@@ -187,7 +187,16 @@ void addMidiClips (AudioTrack& track, PlannedTrack& planned, const PlanOptions& 
                 auto end = e->noteOffObject != nullptr ? toSamples (e->noteOffObject->message.getTimeStamp(), rate) : clipEnd;
                 end = juce::jlimit (time, clipEnd, end);
                 if (end <= time)
+                {
+                    // A note without length (an articulation's keyswitch) still reaches the
+                    // instrument: its note-off one sample later, as offs sort before ons.
+                    if (e->noteOffObject != nullptr && time < clipEnd)
+                    {
+                        events.push_back ({ time, e->message });
+                        events.push_back ({ time + 1, juce::MidiMessage::noteOff (e->message.getChannel(), e->message.getNoteNumber()) });
+                    }
                     continue;
+                }
                 notes.push_back ({ time, end, e->message.getChannel(), e->message.getNoteNumber(), e->message.getVelocity() });
                 events.push_back ({ time, e->message });
                 events.push_back ({ end, juce::MidiMessage::noteOff (e->message.getChannel(), e->message.getNoteNumber()) });
