@@ -357,25 +357,54 @@ void Voice::updateFilter (const PlayState& state) noexcept
 template <int channels>
 int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double ratio, RenderScratch& scratch) noexcept
 {
+    if (ratio == 1.0 && position == static_cast<double> (static_cast<std::int64_t> (position)))
+    {
+        // At the sample's own pitch every point falls on a frame, where the
+        // interpolation gives that frame itself: copy it, a block at a time.
+        const auto at = static_cast<std::int64_t> (position);
+        const int produced = static_cast<int> (std::clamp<std::int64_t> (end - at, 0, live));
+        const auto base = static_cast<std::size_t> (at - first);
+        const float* levels = scratch.levels.data();
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* in = scratch.gathered[static_cast<std::size_t> (c)].data() + base;
+            float* out = scratch.voiceOut[static_cast<std::size_t> (c)].data();
+            for (int i = 0; i < produced; ++i)
+                out[i] = in[i] * levels[i];
+        }
+        position += produced;
+        return produced;
+    }
+    // The position is a chain from frame to frame; the interpolation is not: work out
+    // every frame's place first, then interpolate each channel in a loop of its own.
     int produced = 0;
+    auto* index = scratch.index.data();
+    auto* fraction = scratch.fraction.data();
     for (; produced < live; ++produced)
     {
         if (static_cast<std::int64_t> (position) >= end)
             break;
         const double p = position - static_cast<double> (first);
         const auto idx = static_cast<std::size_t> (p);
-        const auto frac = static_cast<float> (p - static_cast<double> (idx));
-        const float level = scratch.levels[static_cast<std::size_t> (produced)];
-        for (int c = 0; c < channels; ++c)
+        index[produced] = static_cast<std::int32_t> (idx);
+        fraction[produced] = static_cast<float> (p - static_cast<double> (idx));
+        position += ratio;
+    }
+    const float* levels = scratch.levels.data();
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* g = scratch.gathered[static_cast<std::size_t> (c)].data();
+        float* out = scratch.voiceOut[static_cast<std::size_t> (c)].data();
+        for (int i = 0; i < produced; ++i)
         {
-            const auto& g = scratch.gathered[static_cast<std::size_t> (c)];
-            const float y0 = g[idx - 1], y1 = g[idx], y2 = g[idx + 1], y3 = g[idx + 2];
+            const float* y = g + index[i];
+            const float frac = fraction[i];
+            const float y0 = y[-1], y1 = y[0], y2 = y[1], y3 = y[2];
             const float c1 = 0.5f * (y2 - y0);
             const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
             const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-            scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (produced)] = (((c3 * frac + c2) * frac + c1) * frac + y1) * level;
+            out[i] = (((c3 * frac + c2) * frac + c1) * frac + y1) * levels[i];
         }
-        position += ratio;
     }
     return produced;
 }
@@ -426,17 +455,30 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
 
         const float* inLeft = scratch.voiceOut[0].data();
         const float* inRight = channels > 1 ? scratch.voiceOut[1].data() : inLeft;
-        const float step = 1.0f / static_cast<float> (n);
-        for (int i = 0; i < produced; ++i)
+        if (gain == lastGain && panLeft == lastPanLeft && panRight == lastPanRight)
         {
-            const float t = static_cast<float> (i + 1) * step;
-            const float g = lastGain + (gain - lastGain) * t;
-            const float pl = lastPanLeft + (panLeft - lastPanLeft) * t;
-            const float pr = lastPanRight + (panRight - lastPanRight) * t;
+            // Steady gain and pan, the usual case: a plain multiply-add the compiler runs four at a time.
             if (left != nullptr)
-                left[done + i] += inLeft[i] * g * pl;
+                for (int i = 0; i < produced; ++i)
+                    left[done + i] += inLeft[i] * gain * panLeft;
             if (right != nullptr)
-                right[done + i] += inRight[i] * g * pr;
+                for (int i = 0; i < produced; ++i)
+                    right[done + i] += inRight[i] * gain * panRight;
+        }
+        else
+        {
+            const float step = 1.0f / static_cast<float> (n);
+            for (int i = 0; i < produced; ++i)
+            {
+                const float t = static_cast<float> (i + 1) * step;
+                const float g = lastGain + (gain - lastGain) * t;
+                const float pl = lastPanLeft + (panLeft - lastPanLeft) * t;
+                const float pr = lastPanRight + (panRight - lastPanRight) * t;
+                if (left != nullptr)
+                    left[done + i] += inLeft[i] * g * pl;
+                if (right != nullptr)
+                    right[done + i] += inRight[i] * g * pr;
+            }
         }
         lastGain = gain;
         lastPanLeft = panLeft;
