@@ -62,6 +62,51 @@ float fadeOut (float x, float lo, float hi, CrossfadeCurve curve) noexcept
 }
 
 float decibelsToGain (float db) noexcept { return db <= -144.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
+
+/** Gain and pan from the last chunk's values to this one's, reached at the chunk's end. */
+struct Ramp
+{
+    float fromGain, toGain, fromLeft, toLeft, fromRight, toRight;
+    int frames;
+};
+
+/** Adds a voice's frames, times gain and pan, to the outputs (either may be null);
+    with `scaled`, each frame is first multiplied by its envelope level, as the
+    interpolation does. */
+template <bool scaled>
+void mix (const float* inLeft, const float* inRight, const float* levels, float* left, float* right, int produced, const Ramp& ramp) noexcept
+{
+    const auto frame = [levels] (const float* in, int i) noexcept
+    {
+        if constexpr (scaled)
+            return in[i] * levels[i];
+        else
+            return in[i];
+    };
+    if (ramp.fromGain == ramp.toGain && ramp.fromLeft == ramp.toLeft && ramp.fromRight == ramp.toRight)
+    {
+        // Steady gain and pan, the usual case: a plain multiply-add the compiler runs four at a time.
+        if (left != nullptr)
+            for (int i = 0; i < produced; ++i)
+                left[i] += frame (inLeft, i) * ramp.toGain * ramp.toLeft;
+        if (right != nullptr)
+            for (int i = 0; i < produced; ++i)
+                right[i] += frame (inRight, i) * ramp.toGain * ramp.toRight;
+        return;
+    }
+    const float step = 1.0f / static_cast<float> (ramp.frames);
+    for (int i = 0; i < produced; ++i)
+    {
+        const float t = static_cast<float> (i + 1) * step;
+        const float g = ramp.fromGain + (ramp.toGain - ramp.fromGain) * t;
+        const float pl = ramp.fromLeft + (ramp.toLeft - ramp.fromLeft) * t;
+        const float pr = ramp.fromRight + (ramp.toRight - ramp.fromRight) * t;
+        if (left != nullptr)
+            left[i] += frame (inLeft, i) * g * pl;
+        if (right != nullptr)
+            right[i] += frame (inRight, i) * g * pr;
+    }
+}
 } // namespace
 
 void Voice::start (const Region& r, int index, int noteNumber, int vel, float gain, std::int64_t startAge, const PlayState& state) noexcept
@@ -440,46 +485,41 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
 
         // The envelope runs a chunk at a time; a voice that ends inside the chunk is finished below anyway.
         const int live = envelope.render (scratch.levels.data(), n);
-        const int produced = channels > 1 ? interpolate<2> (live, first, end, ratio, scratch) : interpolate<1> (live, first, end, ratio, scratch);
-
-        if (r.cutoff >= 0.0f)
-            for (int c = 0; c < channels; ++c)
-            {
-                auto* x = scratch.voiceOut[static_cast<std::size_t> (c)].data();
-                if (r.filter == FilterKind::lowPass1 || r.filter == FilterKind::highPass1)
-                    for (int i = 0; i < produced; ++i)
-                        x[i] = onePoles[c].processSample (x[i]);
-                else
-                    biquads[c].process (std::span<float> (x, static_cast<std::size_t> (produced)));
-            }
-
+        // Unfiltered at the sample's own pitch, the frames need no interpolation and no
+        // pass of their own: they are scaled by the envelope while they are mixed.
+        const bool direct = r.cutoff < 0.0f && ratio == 1.0 && position == static_cast<double> (static_cast<std::int64_t> (position));
+        int produced = 0;
         const float* inLeft = scratch.voiceOut[0].data();
         const float* inRight = channels > 1 ? scratch.voiceOut[1].data() : inLeft;
-        if (gain == lastGain && panLeft == lastPanLeft && panRight == lastPanRight)
+        if (direct)
         {
-            // Steady gain and pan, the usual case: a plain multiply-add the compiler runs four at a time.
-            if (left != nullptr)
-                for (int i = 0; i < produced; ++i)
-                    left[done + i] += inLeft[i] * gain * panLeft;
-            if (right != nullptr)
-                for (int i = 0; i < produced; ++i)
-                    right[done + i] += inRight[i] * gain * panRight;
+            const auto at = static_cast<std::int64_t> (position);
+            produced = static_cast<int> (std::clamp<std::int64_t> (end - at, 0, live));
+            const auto base = static_cast<std::size_t> (at - first);
+            inLeft = scratch.gathered[0].data() + base;
+            inRight = channels > 1 ? scratch.gathered[1].data() + base : inLeft;
+            position += produced;
         }
         else
         {
-            const float step = 1.0f / static_cast<float> (n);
-            for (int i = 0; i < produced; ++i)
-            {
-                const float t = static_cast<float> (i + 1) * step;
-                const float g = lastGain + (gain - lastGain) * t;
-                const float pl = lastPanLeft + (panLeft - lastPanLeft) * t;
-                const float pr = lastPanRight + (panRight - lastPanRight) * t;
-                if (left != nullptr)
-                    left[done + i] += inLeft[i] * g * pl;
-                if (right != nullptr)
-                    right[done + i] += inRight[i] * g * pr;
-            }
+            produced = channels > 1 ? interpolate<2> (live, first, end, ratio, scratch) : interpolate<1> (live, first, end, ratio, scratch);
+            if (r.cutoff >= 0.0f)
+                for (int c = 0; c < channels; ++c)
+                {
+                    auto* x = scratch.voiceOut[static_cast<std::size_t> (c)].data();
+                    if (r.filter == FilterKind::lowPass1 || r.filter == FilterKind::highPass1)
+                        for (int i = 0; i < produced; ++i)
+                            x[i] = onePoles[c].processSample (x[i]);
+                    else
+                        biquads[c].process (std::span<float> (x, static_cast<std::size_t> (produced)));
+                }
         }
+
+        const Ramp ramp { lastGain, gain, lastPanLeft, panLeft, lastPanRight, panRight, n };
+        if (direct)
+            mix<true> (inLeft, inRight, scratch.levels.data(), left + (left != nullptr ? done : 0), right + (right != nullptr ? done : 0), produced, ramp);
+        else
+            mix<false> (inLeft, inRight, nullptr, left + (left != nullptr ? done : 0), right + (right != nullptr ? done : 0), produced, ramp);
         lastGain = gain;
         lastPanLeft = panLeft;
         lastPanRight = panRight;
