@@ -327,7 +327,8 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
             out[k] = 0.0f;
     }
     slot.consumed.store (std::max<std::int64_t> (0, first - headUse), std::memory_order_release);
-    if (available - (first - headUse) < slot.ringFrames / 2)
+    // Ask as soon as a whole read fits: a worker that a busy machine wakes late still finds frames to spare.
+    if (available - (first - headUse) < slot.ringFrames - StreamPool::chunkFrames)
         state.workersWanted = true;
     return !late;
 }
