@@ -1,6 +1,7 @@
 #include "Voice.h"
 
 #include "Curves.h"
+#include "GatherRuns.h"
 #include "SampleData.h"
 #include "StreamPool.h"
 
@@ -295,12 +296,8 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
     }
 
     // Runs of frames from the head, then the ring, then (late) the last value held, and silence outside the sample.
-    const auto clampIndex = [first, count] (std::int64_t i)
-    { return static_cast<int> (std::clamp<std::int64_t> (i - first, 0, count)); };
-    const int silentUntil = clampIndex (0);
-    const int headUntil = std::max (silentUntil, clampIndex (std::min (headUse, end)));
-    const int ringUntil = std::max (headUntil, clampIndex (std::min (end, headUse + available)));
-    const int heldUntil = std::max (ringUntil, clampIndex (end));
+    const auto runs = GatherRuns::find (first, count, headUse, available, end);
+    const int silentUntil = runs.silentUntil, headUntil = runs.headUntil, ringUntil = runs.ringUntil, heldUntil = runs.heldUntil;
     for (int c = 0; c < channels; ++c)
     {
         const float* head = data.head[static_cast<std::size_t> (c)].data();
