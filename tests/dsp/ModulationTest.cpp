@@ -1,3 +1,5 @@
+#include "nq/dsp/delay/FractionalDelayLine.h"
+#include "nq/dsp/generators/QuadratureOscillator.h"
 #include "nq/dsp/modulation/Chorus.h"
 #include "nq/dsp/modulation/Phaser.h"
 #include "nq/dsp/modulation/RotarySpeaker.h"
@@ -23,6 +25,63 @@ std::vector<float> sine (std::size_t n, double hz, double rate = 48000.0, float 
         x[i] = amplitude * static_cast<float> (std::sin (2.0 * std::numbers::pi * hz * static_cast<double> (i) / rate));
     return x;
 }
+
+/** The chorus one sample at a time, as plainly as it can be written: the
+    block form must give the same samples. */
+class PlainChorus
+{
+public:
+    PlainChorus (double rate, const Chorus::Settings& s) : sampleRate (rate), settings (s)
+    {
+        for (auto& line : lines)
+            line.prepare (static_cast<std::size_t> (0.08 * rate) + 8);
+        smoothing = static_cast<float> (1.0 - std::exp (-1.0 / (0.05 * rate)));
+        smoothed = 0.001f * settings.delayMs * static_cast<float> (rate);
+        lfo.setFrequency (settings.rateHz, rate);
+        lfo.setPhase (0.0);
+    }
+
+    void setSettings (const Chorus::Settings& s)
+    {
+        settings = s;
+        lfo.setFrequency (settings.rateHz, sampleRate);
+    }
+
+    void process (std::vector<float>& left, std::vector<float>& right)
+    {
+        const float target = 0.001f * settings.delayMs * static_cast<float> (sampleRate);
+        for (std::size_t i = 0; i < left.size(); ++i)
+        {
+            smoothed += (target - smoothed) * smoothing;
+            const float swing = smoothed * settings.depth;
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                auto& x = c == 0 ? left[i] : right[i];
+                float sum = 0.0f;
+                for (int k = 0; k < settings.voices; ++k)
+                {
+                    const double p = k / 3.0 + (c == 1 ? static_cast<double> (settings.stereoPhase) : 0.0);
+                    const double angle = 2.0 * std::numbers::pi * (p - std::floor (p));
+                    const double value = lfo.sine() * std::cos (angle) + lfo.cosine() * std::sin (angle);
+                    sum += lines[c].read (std::max (static_cast<float> (value) * swing + smoothed, 1.0f));
+                }
+                const float wet = sum * (1.0f / static_cast<float> (settings.voices));
+                lines[c].push (settings.feedback * lastWet[c] + x);
+                lastWet[c] = wet;
+                x = (1.0f - settings.mix) * x + settings.mix * wet;
+            }
+            lfo.advance();
+        }
+    }
+
+private:
+    double sampleRate;
+    Chorus::Settings settings;
+    nq::dsp::delay::FractionalDelayLine lines[2];
+    nq::dsp::generators::QuadratureOscillator lfo;
+    float lastWet[2] = { 0.0f, 0.0f };
+    float smoothed = 0.0f, smoothing = 0.0f;
+};
 } // namespace
 
 TEST (Chorus, MixZeroPassesTheInputAndSettingsAreClamped)
@@ -65,6 +124,61 @@ TEST (Chorus, DepthZeroIsAFixedDelayAndNegativeFeedbackAlternatesSign)
     EXPECT_NEAR (left[963], -0.95f, 1.0e-4f);
     EXPECT_NEAR (left[1445], 0.9025f, 1.0e-4f);
     EXPECT_EQ (right[481], 0.0f);
+}
+
+TEST (Chorus, BlockFormGivesTheSamplesOfThePlainForm)
+{
+    struct Case
+    {
+        Chorus::Settings settings, later;
+    };
+    Chorus::Settings wide;
+    wide.delayMs = 40.0f;
+    wide.depth = 1.0f;
+    wide.rateHz = 3.0f;
+    Chorus::Settings shortDelay;
+    shortDelay.delayMs = 0.1f;
+    shortDelay.depth = 1.0f;
+    shortDelay.voices = 2;
+    Chorus::Settings flanger;
+    flanger.voices = 1;
+    flanger.feedback = 0.7f;
+    flanger.delayMs = 2.0f;
+    flanger.depth = 0.9f;
+    Chorus::Settings slowerWithFeedback = wide;
+    slowerWithFeedback.delayMs = 5.0f;
+    slowerWithFeedback.rateHz = 0.2f;
+    slowerWithFeedback.feedback = -0.5f;
+    const Case cases[] = { { {}, {} }, { wide, slowerWithFeedback }, { shortDelay, wide }, { flanger, {} } };
+    for (double rate : { 48000.0, 44100.0 })
+        for (const auto& c : cases)
+        {
+            Chorus chorus;
+            chorus.setSettings (c.settings);
+            chorus.prepare (rate);
+            PlainChorus plain (rate, chorus.getSettings());
+            auto left = sine (30000, 220.0, rate), right = sine (30000, 330.0, rate, 0.3f);
+            auto expectedLeft = left, expectedRight = right;
+            std::size_t at = 0, index = 0;
+            for (std::size_t block : { 1u, 37u, 64u, 100u, 513u, 7u, 2000u, 3000u, 64u, 9000u, 15214u })
+            {
+                if (++index == 9)
+                {
+                    // A change glides the delay and keeps the oscillator's phase.
+                    chorus.setSettings (c.later);
+                    plain.setSettings (chorus.getSettings());
+                }
+                std::vector<float> l (left.begin() + static_cast<long> (at), left.begin() + static_cast<long> (at + block));
+                std::vector<float> r (right.begin() + static_cast<long> (at), right.begin() + static_cast<long> (at + block));
+                std::vector<float> el = l, er = r;
+                chorus.process (l, r);
+                plain.process (el, er);
+                ASSERT_EQ (l, el) << "block at " << at << ", rate " << rate;
+                ASSERT_EQ (r, er) << "block at " << at << ", rate " << rate;
+                at += block;
+            }
+            ASSERT_EQ (at, left.size());
+        }
 }
 
 TEST (Phaser, CoefficientHoldsForSixteenSamplesAndStaysAtCentreWithoutDepth)

@@ -1,5 +1,6 @@
 #include "SfzTestSupport.h"
 
+#include <nq/sfz/GatherRuns.h>
 #include <nq/sfz/SampleData.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -205,5 +206,34 @@ TEST_F (Streaming, TheRenderThreadNeitherAllocatesNorReadsFiles)
     }
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (readCallsOfThisThread() - readsBeforeRender, readsOfAProbe);
+}
+
+TEST (GatherRuns, ALateLoopingStreamHoldsItsLastValueFromTheFirstChunk)
+{
+    constexpr auto endless = INT64_MAX;
+    struct Case
+    {
+        std::int64_t first;
+        int count;
+        std::int64_t headUse, available, end;
+        GatherRuns expected;
+    };
+    const Case cases[] = {
+        // A looping voice's first chunk starts one frame before the sample; its end is endless.
+        { -1, 259, 101, 0, endless, { 1, 102, 102, 259 } },
+        { -1, 259, 101, 50, endless, { 1, 102, 152, 259 } },
+        { -1, 259, 4096, 0, endless, { 1, 259, 259, 259 } },
+        { 1000, 259, 101, 100000, endless, { 0, 0, 259, 259 } },
+        // A sample that ends inside the chunk: silence after it.
+        { 190, 20, 101, 100, 200, { 0, 0, 10, 10 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto runs = GatherRuns::find (c.first, c.count, c.headUse, c.available, c.end);
+        EXPECT_EQ (runs.silentUntil, c.expected.silentUntil) << c.first << " " << c.available;
+        EXPECT_EQ (runs.headUntil, c.expected.headUntil) << c.first << " " << c.available;
+        EXPECT_EQ (runs.ringUntil, c.expected.ringUntil) << c.first << " " << c.available;
+        EXPECT_EQ (runs.heldUntil, c.expected.heldUntil) << c.first << " " << c.available;
+    }
 }
 } // namespace nq::sfz::test

@@ -3,6 +3,7 @@
 #include "nq/dsp/delay/FractionalDelayLine.h"
 #include "nq/dsp/generators/QuadratureOscillator.h"
 
+#include <cstdint>
 #include <span>
 
 namespace nq::dsp::modulation
@@ -23,7 +24,7 @@ public:
         int voices = 3; // 1..3, a third of a cycle apart
     };
 
-    /** Sizes both lines for 80 ms. Allocates. */
+    /** Sizes both lines for 80 ms (plus a block of pushes ahead). Allocates. */
     void prepare (double sampleRate);
     /** Clears phase, lines and feedback; the glided delay keeps its value. */
     void reset() noexcept;
@@ -32,6 +33,18 @@ public:
     void process (std::span<float> left, std::span<float> right) noexcept;
 
 private:
+    /** Samples whose delays and interpolation weights are worked out in one pass. */
+    static constexpr std::size_t blockSamples = 64;
+
+    struct Taps
+    {
+        alignas (16) std::int32_t whole[blockSamples];
+        alignas (16) float w0[blockSamples], w1[blockSamples], w2[blockSamples], w3[blockSamples];
+    };
+
+    void computeTaps (std::size_t channel, std::size_t voice, std::size_t count, Taps& taps) const noexcept;
+    void processBlock (float* left, float* right, std::size_t count) noexcept;
+
     double sampleRate = 48000.0;
     Settings settings;
     double lfoRate = 48000.0;
@@ -41,6 +54,13 @@ private:
     double offsetCos[2][3] {};
     double offsetSin[2][3] {};
     delay::FractionalDelayLine lines[2];
+    float longestDelay = 1.0f; // reads clamp here, not at the lines' larger capacity
+    // Per-sample control values of the current block (members: the stack stays small).
+    alignas (16) float centre[blockSamples] {};
+    alignas (16) float swing[blockSamples] {};
+    alignas (16) double lfoSine[blockSamples] {};
+    alignas (16) double lfoCosine[blockSamples] {};
+    Taps taps[3] {};
     float lastWet[2] = { 0.0f, 0.0f };
     float smoothedDelay = 0.0f;
     float delaySmoothing = 0.0f;

@@ -35,5 +35,7 @@ struct RenderScratch
     std::array<std::array<float, gatherFrames>, 2> gathered {};
     std::array<std::array<float, chunkFrames>, 2> voiceOut {};
     std::array<float, chunkFrames> levels {};
+    std::array<std::int32_t, chunkFrames> index {}; // gathered frame under each output frame
+    std::array<float, chunkFrames> fraction {};
 };
 } // namespace nq::sfz

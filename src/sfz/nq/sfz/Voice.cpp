@@ -1,6 +1,7 @@
 #include "Voice.h"
 
 #include "Curves.h"
+#include "GatherRuns.h"
 #include "SampleData.h"
 #include "StreamPool.h"
 
@@ -62,6 +63,51 @@ float fadeOut (float x, float lo, float hi, CrossfadeCurve curve) noexcept
 }
 
 float decibelsToGain (float db) noexcept { return db <= -144.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
+
+/** Gain and pan from the last chunk's values to this one's, reached at the chunk's end. */
+struct Ramp
+{
+    float fromGain, toGain, fromLeft, toLeft, fromRight, toRight;
+    int frames;
+};
+
+/** Adds a voice's frames, times gain and pan, to the outputs (either may be null);
+    with `scaled`, each frame is first multiplied by its envelope level, as the
+    interpolation does. */
+template <bool scaled>
+void mix (const float* inLeft, const float* inRight, const float* levels, float* left, float* right, int produced, const Ramp& ramp) noexcept
+{
+    const auto frame = [levels] (const float* in, int i) noexcept
+    {
+        if constexpr (scaled)
+            return in[i] * levels[i];
+        else
+            return in[i];
+    };
+    if (ramp.fromGain == ramp.toGain && ramp.fromLeft == ramp.toLeft && ramp.fromRight == ramp.toRight)
+    {
+        // Steady gain and pan, the usual case: a plain multiply-add the compiler runs four at a time.
+        if (left != nullptr)
+            for (int i = 0; i < produced; ++i)
+                left[i] += frame (inLeft, i) * ramp.toGain * ramp.toLeft;
+        if (right != nullptr)
+            for (int i = 0; i < produced; ++i)
+                right[i] += frame (inRight, i) * ramp.toGain * ramp.toRight;
+        return;
+    }
+    const float step = 1.0f / static_cast<float> (ramp.frames);
+    for (int i = 0; i < produced; ++i)
+    {
+        const float t = static_cast<float> (i + 1) * step;
+        const float g = ramp.fromGain + (ramp.toGain - ramp.fromGain) * t;
+        const float pl = ramp.fromLeft + (ramp.toLeft - ramp.fromLeft) * t;
+        const float pr = ramp.fromRight + (ramp.toRight - ramp.fromRight) * t;
+        if (left != nullptr)
+            left[i] += frame (inLeft, i) * g * pl;
+        if (right != nullptr)
+            right[i] += frame (inRight, i) * g * pr;
+    }
+}
 } // namespace
 
 void Voice::start (const Region& r, int index, int noteNumber, int vel, float gain, std::int64_t startAge, const PlayState& state) noexcept
@@ -250,12 +296,8 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
     }
 
     // Runs of frames from the head, then the ring, then (late) the last value held, and silence outside the sample.
-    const auto clampIndex = [first, count] (std::int64_t i)
-    { return static_cast<int> (std::clamp<std::int64_t> (i - first, 0, count)); };
-    const int silentUntil = clampIndex (0);
-    const int headUntil = std::max (silentUntil, clampIndex (std::min (headUse, end)));
-    const int ringUntil = std::max (headUntil, clampIndex (std::min (end, headUse + available)));
-    const int heldUntil = std::max (ringUntil, clampIndex (end));
+    const auto runs = GatherRuns::find (first, count, headUse, available, end);
+    const int silentUntil = runs.silentUntil, headUntil = runs.headUntil, ringUntil = runs.ringUntil, heldUntil = runs.heldUntil;
     for (int c = 0; c < channels; ++c)
     {
         const float* head = data.head[static_cast<std::size_t> (c)].data();
@@ -282,7 +324,8 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
             out[k] = 0.0f;
     }
     slot.consumed.store (std::max<std::int64_t> (0, first - headUse), std::memory_order_release);
-    if (available - (first - headUse) < slot.ringFrames / 2)
+    // Ask as soon as a whole read fits: a worker that a busy machine wakes late still finds frames to spare.
+    if (available - (first - headUse) < slot.ringFrames - StreamPool::chunkFrames)
         state.workersWanted = true;
     return !late;
 }
@@ -357,25 +400,54 @@ void Voice::updateFilter (const PlayState& state) noexcept
 template <int channels>
 int Voice::interpolate (int live, std::int64_t first, std::int64_t end, double ratio, RenderScratch& scratch) noexcept
 {
+    if (ratio == 1.0 && position == static_cast<double> (static_cast<std::int64_t> (position)))
+    {
+        // At the sample's own pitch every point falls on a frame, where the
+        // interpolation gives that frame itself: copy it, a block at a time.
+        const auto at = static_cast<std::int64_t> (position);
+        const int produced = static_cast<int> (std::clamp<std::int64_t> (end - at, 0, live));
+        const auto base = static_cast<std::size_t> (at - first);
+        const float* levels = scratch.levels.data();
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* in = scratch.gathered[static_cast<std::size_t> (c)].data() + base;
+            float* out = scratch.voiceOut[static_cast<std::size_t> (c)].data();
+            for (int i = 0; i < produced; ++i)
+                out[i] = in[i] * levels[i];
+        }
+        position += produced;
+        return produced;
+    }
+    // The position is a chain from frame to frame; the interpolation is not: work out
+    // every frame's place first, then interpolate each channel in a loop of its own.
     int produced = 0;
+    auto* index = scratch.index.data();
+    auto* fraction = scratch.fraction.data();
     for (; produced < live; ++produced)
     {
         if (static_cast<std::int64_t> (position) >= end)
             break;
         const double p = position - static_cast<double> (first);
         const auto idx = static_cast<std::size_t> (p);
-        const auto frac = static_cast<float> (p - static_cast<double> (idx));
-        const float level = scratch.levels[static_cast<std::size_t> (produced)];
-        for (int c = 0; c < channels; ++c)
+        index[produced] = static_cast<std::int32_t> (idx);
+        fraction[produced] = static_cast<float> (p - static_cast<double> (idx));
+        position += ratio;
+    }
+    const float* levels = scratch.levels.data();
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* g = scratch.gathered[static_cast<std::size_t> (c)].data();
+        float* out = scratch.voiceOut[static_cast<std::size_t> (c)].data();
+        for (int i = 0; i < produced; ++i)
         {
-            const auto& g = scratch.gathered[static_cast<std::size_t> (c)];
-            const float y0 = g[idx - 1], y1 = g[idx], y2 = g[idx + 1], y3 = g[idx + 2];
+            const float* y = g + index[i];
+            const float frac = fraction[i];
+            const float y0 = y[-1], y1 = y[0], y2 = y[1], y3 = y[2];
             const float c1 = 0.5f * (y2 - y0);
             const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
             const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-            scratch.voiceOut[static_cast<std::size_t> (c)][static_cast<std::size_t> (produced)] = (((c3 * frac + c2) * frac + c1) * frac + y1) * level;
+            out[i] = (((c3 * frac + c2) * frac + c1) * frac + y1) * levels[i];
         }
-        position += ratio;
     }
     return produced;
 }
@@ -411,33 +483,41 @@ void Voice::render (float* left, float* right, int frames, PlayState& state, Ren
 
         // The envelope runs a chunk at a time; a voice that ends inside the chunk is finished below anyway.
         const int live = envelope.render (scratch.levels.data(), n);
-        const int produced = channels > 1 ? interpolate<2> (live, first, end, ratio, scratch) : interpolate<1> (live, first, end, ratio, scratch);
-
-        if (r.cutoff >= 0.0f)
-            for (int c = 0; c < channels; ++c)
-            {
-                auto* x = scratch.voiceOut[static_cast<std::size_t> (c)].data();
-                if (r.filter == FilterKind::lowPass1 || r.filter == FilterKind::highPass1)
-                    for (int i = 0; i < produced; ++i)
-                        x[i] = onePoles[c].processSample (x[i]);
-                else
-                    biquads[c].process (std::span<float> (x, static_cast<std::size_t> (produced)));
-            }
-
+        // Unfiltered at the sample's own pitch, the frames need no interpolation and no
+        // pass of their own: they are scaled by the envelope while they are mixed.
+        const bool direct = r.cutoff < 0.0f && ratio == 1.0 && position == static_cast<double> (static_cast<std::int64_t> (position));
+        int produced = 0;
         const float* inLeft = scratch.voiceOut[0].data();
         const float* inRight = channels > 1 ? scratch.voiceOut[1].data() : inLeft;
-        const float step = 1.0f / static_cast<float> (n);
-        for (int i = 0; i < produced; ++i)
+        if (direct)
         {
-            const float t = static_cast<float> (i + 1) * step;
-            const float g = lastGain + (gain - lastGain) * t;
-            const float pl = lastPanLeft + (panLeft - lastPanLeft) * t;
-            const float pr = lastPanRight + (panRight - lastPanRight) * t;
-            if (left != nullptr)
-                left[done + i] += inLeft[i] * g * pl;
-            if (right != nullptr)
-                right[done + i] += inRight[i] * g * pr;
+            const auto at = static_cast<std::int64_t> (position);
+            produced = static_cast<int> (std::clamp<std::int64_t> (end - at, 0, live));
+            const auto base = static_cast<std::size_t> (at - first);
+            inLeft = scratch.gathered[0].data() + base;
+            inRight = channels > 1 ? scratch.gathered[1].data() + base : inLeft;
+            position += produced;
         }
+        else
+        {
+            produced = channels > 1 ? interpolate<2> (live, first, end, ratio, scratch) : interpolate<1> (live, first, end, ratio, scratch);
+            if (r.cutoff >= 0.0f)
+                for (int c = 0; c < channels; ++c)
+                {
+                    auto* x = scratch.voiceOut[static_cast<std::size_t> (c)].data();
+                    if (r.filter == FilterKind::lowPass1 || r.filter == FilterKind::highPass1)
+                        for (int i = 0; i < produced; ++i)
+                            x[i] = onePoles[c].processSample (x[i]);
+                    else
+                        biquads[c].process (std::span<float> (x, static_cast<std::size_t> (produced)));
+                }
+        }
+
+        const Ramp ramp { lastGain, gain, lastPanLeft, panLeft, lastPanRight, panRight, n };
+        if (direct)
+            mix<true> (inLeft, inRight, scratch.levels.data(), left + (left != nullptr ? done : 0), right + (right != nullptr ? done : 0), produced, ramp);
+        else
+            mix<false> (inLeft, inRight, nullptr, left + (left != nullptr ? done : 0), right + (right != nullptr ? done : 0), produced, ramp);
         lastGain = gain;
         lastPanLeft = panLeft;
         lastPanRight = panRight;
