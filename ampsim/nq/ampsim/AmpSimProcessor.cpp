@@ -4,6 +4,7 @@
 #include "nq/ampsim/amp/AmpModule.h"
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/chain/ModulePool.h"
+#include "nq/ampsim/editor/AmpSimEditor.h"
 #include "nq/ampsim/io/InputModule.h"
 #include "nq/ampsim/io/OutputModule.h"
 #include "nq/ampsim/pedals/CircuitCatalogs.h"
@@ -187,6 +188,6 @@ void AmpSimProcessor::timerCallback()
 
 juce::AudioProcessorEditor* AmpSimProcessor::createProductEditor()
 {
-    return ProductProcessor::createProductEditor();
+    return new AmpSimEditor (*this);
 }
 } // namespace nq::ampsim
