@@ -57,15 +57,15 @@ AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain)
         circuit::buildFromModel (ampCircuitDocument, amp->getModels().front(), 0);
     pedal::buildTemplate (pedalCircuitDocument, 0);
 
-    listenedState = parameters.state;
-    listenedState.addListener (this);
+    // On the tree object the host's restores redirect, not on a copy that would keep the old tree.
+    parameters.state.addListener (this);
     startTimerHz (10);
 }
 
 AmpSimProcessor::~AmpSimProcessor()
 {
     stopTimer();
-    listenedState.removeListener (this);
+    getParameterState().state.removeListener (this);
 }
 
 AmpSimProcessor::Info AmpSimProcessor::info()

@@ -113,7 +113,6 @@ private:
     plugins::graph::GraphDocument pedalCircuitDocument;
     juce::String lastPedalCircuitJson;
     juce::String lastCircuitEditsJson;
-    juce::ValueTree listenedState; // the state tree the listener sits on
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpSimProcessor)
 };

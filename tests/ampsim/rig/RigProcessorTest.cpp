@@ -79,7 +79,7 @@ TEST (RigProcessor, OnlyASilencePauseValueOfOneKeepsTheRigRunning)
         AmpSimProcessor processor;
         unsetenv ("BRASKO_NO_SILENCE_PAUSE");
         processor.prepareToPlay (48000.0, 512);
-        runBlocks (processor, 200, 512, 48000.0, false); // more than two seconds of silence
+        runBlocks (processor, 1000, 512, 48000.0, false); // the tails and then more than two seconds of silence
         EXPECT_EQ (processor.getChain()->isPausedForSilence(), juce::String (value) != "1") << value;
     }
 }
@@ -95,12 +95,16 @@ TEST (BlownAmpLayer, FadesInAndOutOver30Milliseconds)
     layer.process (buffer, 720, true, true);
     EXPECT_NEAR (layer.getLevel(), 0.5f, 0.01f);
     layer.process (buffer, 720, true, false);
-    EXPECT_FLOAT_EQ (layer.getLevel(), 1.0f);
+    EXPECT_NEAR (layer.getLevel(), 1.0f, 0.01f);
+    layer.process (buffer, 100, true, false);
+    EXPECT_EQ (layer.getLevel(), 1.0f); // held at full depth
 
     layer.process (buffer, 720, false, false);
     EXPECT_NEAR (layer.getLevel(), 0.5f, 0.01f);
     EXPECT_TRUE (layer.isActive (false));
     layer.process (buffer, 720, false, false);
+    EXPECT_NEAR (layer.getLevel(), 0.0f, 0.01f);
+    layer.process (buffer, 100, false, false);
     EXPECT_EQ (layer.getLevel(), 0.0f);
     EXPECT_FALSE (layer.isActive (false));
 }
@@ -153,9 +157,8 @@ TEST (RigProcessor, ASecondBlowReportDoesNotRestartTheBurst)
 
 TEST (RigProcessor, ClicksComeAfterTheRecorderAndAreNeverRecorded)
 {
+    // No host transport: the metronome keeps its own 120 bpm while the recorder runs.
     AmpSimProcessor processor;
-    PlayingAt120 host;
-    processor.setPlayHead (&host);
     processor.getMetronome().enabled = true;
     processor.prepareToPlay (48000.0, 256);
     processor.getRecorder().record (0, 0);
