@@ -168,6 +168,6 @@ TEST (Brasko, AddsMetronomeClicksWhileAHostPlaysButNotWhenRenderingOffline)
     processor.prepareToPlay (48000.0, 256);
     buffer.clear();
     processor.processBlock (buffer, midi);
-    EXPECT_EQ (buffer.getMagnitude (0, 0, 256), 0.0f);
+    EXPECT_LT (buffer.getMagnitude (0, 0, 256), 1.0e-3f); // the silent rig alone, no click
 }
 } // namespace

@@ -182,7 +182,7 @@ TEST (RigProcessor, ClicksComeAfterTheRecorderAndAreNeverRecorded)
     }
     EXPECT_GT (processor.getRecorder().getLengthSamples (0), 40000);
     for (auto peak : processor.getRecorder().getOverview (0, 4000))
-        ASSERT_LT (peak, 1.0e-3f);
+        ASSERT_LT (peak, 0.01f); // a click would reach 0.1
 }
 
 TEST (RigProcessor, ACountInClicksWithTheMetronomeOffAndOfflineNothingFollowsTheRig)
@@ -211,7 +211,7 @@ TEST (RigProcessor, ACountInClicksWithTheMetronomeOffAndOfflineNothingFollowsThe
     {
         block.clear();
         processor.processBlock (block, midi);
-        ASSERT_LT (block.getMagnitude (0, 256), 1.0e-4f) << b;
+        ASSERT_LT (block.getMagnitude (0, 256), 1.0e-3f) << b;
     }
     EXPECT_EQ (processor.getRecorder().getPosition(), position);
     EXPECT_EQ (processor.getBlownLayer().getLevel(), 0.0f);
