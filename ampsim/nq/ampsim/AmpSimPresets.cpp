@@ -1,7 +1,7 @@
 // The factory presets: compiled-in records, each laid over the default state.
 #include "nq/ampsim/AmpSimProcessor.h"
 
-#include <BraskoContent.h>
+#include "nq/ampsim/BundledContent.h"
 
 namespace nq::ampsim
 {
@@ -9,11 +9,8 @@ namespace
 {
 juce::var parsedResource (const juce::String& name)
 {
-    int size = 0;
-    const char* data = BraskoContent::getNamedResource (name.toRawUTF8(), size);
-    if (data == nullptr)
-        return {};
-    return juce::JSON::parse (juce::String::fromUTF8 (data, size));
+    const auto text = bundledText (name);
+    return text ? juce::JSON::parse (*text) : juce::var();
 }
 } // namespace
 

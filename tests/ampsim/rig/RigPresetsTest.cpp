@@ -1,8 +1,7 @@
 #include "RigProcessorSupport.h"
 
+#include <nq/ampsim/BundledContent.h>
 #include <nq/ampsim/routing/RoutingPlan.h>
-
-#include <BraskoContent.h>
 
 #include <gtest/gtest.h>
 
@@ -59,10 +58,8 @@ const PresetRow factory[] = {
 
 juce::var record (const juce::String& id)
 {
-    int size = 0;
-    const auto name = "presets_" + id.replaceCharacter ('-', '_') + "_json";
-    const char* data = BraskoContent::getNamedResource (name.toRawUTF8(), size);
-    return data == nullptr ? juce::var() : juce::JSON::parse (juce::String::fromUTF8 (data, size));
+    const auto text = bundledText ("presets_" + id.replaceCharacter ('-', '_') + "_json");
+    return text ? juce::JSON::parse (*text) : juce::var();
 }
 
 TEST (RigPresets, ThirtyFourInIndexOrderWithTheirNamesAndCategories)
