@@ -78,8 +78,9 @@ TEST (RigProcessor, OnlyASilencePauseValueOfOneKeepsTheRigRunning)
         setenv ("BRASKO_NO_SILENCE_PAUSE", value, 1);
         AmpSimProcessor processor;
         unsetenv ("BRASKO_NO_SILENCE_PAUSE");
+        processor.getChain()->setStomps ({}); // no delay or reverb tail to wait for
         processor.prepareToPlay (48000.0, 512);
-        runBlocks (processor, 1000, 512, 48000.0, false); // the tails and then more than two seconds of silence
+        runBlocks (processor, 400, 512, 48000.0, false); // more than two seconds of silence after the cabinet's tail
         EXPECT_EQ (processor.getChain()->isPausedForSilence(), juce::String (value) != "1") << value;
     }
 }
