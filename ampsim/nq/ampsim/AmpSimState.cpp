@@ -7,6 +7,7 @@
 #include "nq/ampsim/pedals/CircuitBuilders.h"
 #include "nq/ampsim/pedals/CustomPedalModule.h"
 
+#include <nq/core/GuardedRead.h>
 #include <nq/plugins/StoredState.h>
 
 namespace nq::ampsim
@@ -109,8 +110,9 @@ void AmpSimProcessor::loadCircuitEditsFromState()
         return;
     lastCircuitEditsJson = text;
 
+    // A host's state may carry anything here: the framework's parser recurses, so nesting is bounded first.
     juce::var devices;
-    if (text.isNotEmpty())
+    if (text.isNotEmpty() && core::checkJsonNesting (text.toStdString(), core::maxStoredNesting, "Circuit edits"))
     {
         const auto parsed = juce::JSON::parse (text);
         if (parsed.getProperty ("schema", {}).toString() == editsSchema && parsed.hasProperty ("version")

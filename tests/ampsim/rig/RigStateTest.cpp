@@ -188,14 +188,18 @@ TEST (RigCircuits, PartEditsAreStoredInPoolOrderAndEveryRestoreSetsExactlyItsOwn
     EXPECT_TRUE (overdrive2->getCircuitEdits().isEmpty());
     EXPECT_TRUE (fuzz->getCircuitEdits().isEmpty());
 
-    // A foreign schema or a newer version counts as no edits.
-    for (const char* foreign : { R"({"schema":"other","version":1,"devices":{"fuzz":{"classic":[{"id":"r1","value":1}]}}})",
-                                 R"({"schema":"brasko-circuit-edits","version":2,"devices":{"fuzz":{"classic":[{"id":"r1","value":1}]}}})" })
+    // A foreign schema, a newer version or a hostile nesting counts as no edits.
+    const juce::String foreignTexts[] = {
+        R"({"schema":"other","version":1,"devices":{"fuzz":{"classic":[{"id":"r1","value":1}]}}})",
+        R"({"schema":"brasko-circuit-edits","version":2,"devices":{"fuzz":{"classic":[{"id":"r1","value":1}]}}})",
+        R"({"schema":"brasko-circuit-edits","version":1,"devices":)" + juce::String::repeatedString ("[", 100000),
+    };
+    for (const auto& foreign : foreignTexts)
     {
         restore (processor, withEdits);
         processor.getParameterState().state.setProperty ("circuitEdits", foreign, nullptr);
-        EXPECT_TRUE (fuzz->getCircuitEdits().isEmpty()) << foreign;
-        EXPECT_TRUE (overdrive2->getCircuitEdits().isEmpty()) << foreign;
+        EXPECT_TRUE (fuzz->getCircuitEdits().isEmpty()) << foreign.substring (0, 80);
+        EXPECT_TRUE (overdrive2->getCircuitEdits().isEmpty()) << foreign.substring (0, 80);
     }
 }
 } // namespace
