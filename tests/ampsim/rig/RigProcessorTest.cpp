@@ -164,10 +164,10 @@ TEST (RigProcessor, ClicksComeAfterTheRecorderAndAreNeverRecorded)
     processor.prepareToPlay (48000.0, 256);
     processor.getRecorder().record (0, 0);
 
-    juce::AudioBuffer<float> output (2, 256 * 200);
+    juce::AudioBuffer<float> output (2, 256 * 240);
     juce::AudioBuffer<float> block (2, 256);
     juce::MidiBuffer midi;
-    for (int b = 0; b < 200; ++b)
+    for (int b = 0; b < 240; ++b)
     {
         block.clear();
         processor.processBlock (block, midi);
