@@ -80,7 +80,7 @@ BENCHMARK (wholeRig)
     ->UseRealTime();
 
 /** A rig that has paused after silence: what a block still costs. */
-void pausedRig (benchmark::State& state)
+void pausedWholeRig (benchmark::State& state)
 {
     nq::ampsim::AmpSimProcessor processor;
     processor.prepareToPlay (rate, 256);
@@ -106,5 +106,5 @@ void pausedRig (benchmark::State& state)
     state.counters["xRealTime"] = benchmark::Counter ((double)samples / rate, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK (pausedRig)->Unit (benchmark::kMicrosecond);
+BENCHMARK (pausedWholeRig)->Unit (benchmark::kMicrosecond);
 } // namespace
