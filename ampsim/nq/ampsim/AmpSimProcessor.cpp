@@ -65,6 +65,7 @@ AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain)
 AmpSimProcessor::~AmpSimProcessor()
 {
     stopTimer();
+    const std::scoped_lock lock (upkeepMutex); // lets an upkeep that already runs finish
     getParameterState().state.removeListener (this);
 }
 
@@ -135,6 +136,7 @@ void AmpSimProcessor::updateSpeakerLoads()
 
 void AmpSimProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    const std::scoped_lock lock (upkeepMutex);
     updateSpeakerLoads();
     chain->prepare (sampleRate, maximumBlockSize);
     chain->reset();
@@ -146,6 +148,7 @@ void AmpSimProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void AmpSimProcessor::releaseResources()
 {
+    const std::scoped_lock lock (upkeepMutex);
     chain->reset();
 }
 
@@ -179,6 +182,10 @@ void AmpSimProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 void AmpSimProcessor::timerCallback()
 {
+    // Skipped while the host prepares or restores; the next tick catches up.
+    std::unique_lock lock (upkeepMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
     updateSpeakerLoads();
     chain->updateOnMessageThread();
     const auto latency = chain->getLatencySamples();

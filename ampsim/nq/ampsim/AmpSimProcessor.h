@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace nq::ampsim
 {
@@ -113,6 +114,9 @@ private:
     plugins::graph::GraphDocument pedalCircuitDocument;
     juce::String lastPedalCircuitJson;
     juce::String lastCircuitEditsJson;
+    // A plug-in's timer runs on its own message thread while the host prepares, releases and restores
+    // from another: the upkeep and those calls take turns. The audio thread never takes it.
+    std::mutex upkeepMutex;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpSimProcessor)
 };

@@ -29,6 +29,7 @@ void AmpSimProcessor::setStateInformation (const void* data, int sizeInBytes)
         || !plugins::isStateOf (parameters, juce::ValueTree::fromXml (*xml)))
         return;
 
+    const std::scoped_lock lock (upkeepMutex);
     ProductProcessor::setStateInformation (data, sizeInBytes);
 
     // A state from before the power-stage choice plays the classic stage it was made with.
