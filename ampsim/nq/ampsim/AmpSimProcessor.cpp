@@ -12,6 +12,12 @@
 
 namespace nq::ampsim
 {
+namespace
+{
+// Far above a render's usual tens of milliseconds; a host is never held up longer than this.
+constexpr int cabinetRenderTimeoutMs = 5000;
+} // namespace
+
 AmpSimProcessor::AmpSimProcessor() : AmpSimProcessor (createChain()) {}
 
 AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain)
@@ -140,6 +146,12 @@ void AmpSimProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     updateSpeakerLoads();
     chain->prepare (sampleRate, maximumBlockSize);
     chain->reset();
+    // The cabinets play silence until their responses are rendered: the host's first block should
+    // already sound, so the cabinets in the signal path are given their responses here.
+    if (const auto* plan = chain->getLivePlan())
+        for (int i = 0; i < plan->moduleCount; ++i)
+            if (auto* cabinet = dynamic_cast<CabModule*> (plan->modules[(size_t)i]))
+                cabinet->waitUntilRendered (cabinetRenderTimeoutMs);
     blownLayer.prepare (sampleRate);
     recorder.prepare (sampleRate);
     metronome.prepare (blownLayer.getSampleRate());

@@ -60,6 +60,22 @@ TEST (RigProcessor, ReportsTheAmpsOversamplerAndTheLimiterAsLatency)
     EXPECT_EQ (changed, processor.getChain()->getLatencySamples());
 }
 
+TEST (RigProcessor, TheFirstBlockAfterPrepareAlreadySoundsThroughTheCabinets)
+{
+    for (const int preset : { -1, 0 }) // the default rig and two cabinets in parallel
+    {
+        AmpSimProcessor processor;
+        if (preset >= 0)
+            ASSERT_TRUE (processor.getPresetManager()->load (preset).has_value());
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        fillTone (buffer, 0, 48000.0, 0.3f);
+        processor.processBlock (buffer, midi);
+        EXPECT_GT (buffer.getMagnitude (0, 512), 1.0e-4f) << preset;
+    }
+}
+
 TEST (RigProcessor, ARateOfZeroPlaysFiniteAudioAt48kHz)
 {
     AmpSimProcessor processor;
