@@ -1,17 +1,96 @@
 #include "nq/ampsim/AmpSimProcessor.h"
 
+#include "nq/ampsim/ModuleFactory.h"
+#include "nq/ampsim/amp/AmpModule.h"
+#include "nq/ampsim/cab/CabModule.h"
+#include "nq/ampsim/chain/ModulePool.h"
+#include "nq/ampsim/editor/AmpSimEditor.h"
+#include "nq/ampsim/io/InputModule.h"
+#include "nq/ampsim/io/OutputModule.h"
+#include "nq/ampsim/pedals/CircuitCatalogs.h"
+#include "nq/ampsim/pedals/CustomPedalModule.h"
+
 namespace nq::ampsim
 {
-AmpSimProcessor::AmpSimProcessor()
-    : ProductProcessor (info(), "brasko", {}), presetManager (getParameterState(), userPresetDirectory())
+namespace
 {
+// Far above a render's usual tens of milliseconds; a host is never held up longer than this.
+constexpr int cabinetRenderTimeoutMs = 5000;
+} // namespace
+
+AmpSimProcessor::AmpSimProcessor() : AmpSimProcessor (createChain()) {}
+
+AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain)
+    : ProductProcessor (info(), "brasko", layoutFor (*ownedChain)),
+      chain (std::move (ownedChain)),
+      presetManager (getParameterState(), userPresetDirectory()),
+      ampCircuitDocument ("nq.amp-circuit", circuit::catalog(), &ampCircuitUndo),
+      pedalCircuitDocument ("nq.pedal-circuit", pedal::catalog(), &pedalCircuitUndo)
+{
+    auto& parameters = getParameterState();
+    defaultState = parameters.copyState();
+    chain->attach (parameters);
+
+    if (juce::SystemStats::getEnvironmentVariable ("BRASKO_NO_SILENCE_PAUSE", "0") == "1")
+        chain->setSilencePauseEnabled (false);
+
+    input = dynamic_cast<InputModule*> (chain->findModule ("input"));
+    output = dynamic_cast<OutputModule*> (chain->findModule ("output"));
+    amp = dynamic_cast<AmpModule*> (chain->findModule ("amp"));
+    cab = dynamic_cast<CabModule*> (chain->findModule ("cab"));
+
+    for (const auto& module : chain->getModules())
+        if (auto* cabinet = dynamic_cast<CabModule*> (module.get()))
+            cabinet->setSourceImpedance (
+                [this, cabinet]
+                {
+                    auto* feeder = dynamic_cast<AmpModule*> (chain->getAmpFor (*cabinet));
+                    if (feeder == nullptr)
+                        return 0.0;
+                    const auto* bypass
+                        = getParameterState().getRawParameterValue (parameterId (feeder->getInfo().id, "bypass"));
+                    if (bypass != nullptr && bypass->load() > 0.5f)
+                        return 0.0;
+                    return feeder->getOutputImpedanceRatio();
+                });
+
+    customPedal = dynamic_cast<CustomPedalModule*> (chain->findModule ("custom-pedal"));
+
+    presetManager.setInstanceParameters ({ AmpModule::qualityParameterId() });
+    registerFactoryPresets();
+
+    if (amp != nullptr && !amp->getModels().empty())
+        circuit::buildFromModel (ampCircuitDocument, amp->getModels().front(), 0);
+    pedal::buildTemplate (pedalCircuitDocument, 0);
+
+    // On the tree object the host's restores redirect, not on a copy that would keep the old tree.
+    parameters.state.addListener (this);
+    startTimerHz (10);
 }
 
-AmpSimProcessor::~AmpSimProcessor() = default;
+AmpSimProcessor::~AmpSimProcessor()
+{
+    stopTimer();
+    const std::scoped_lock lock (upkeepMutex); // lets an upkeep that already runs finish
+    getParameterState().state.removeListener (this);
+}
 
 AmpSimProcessor::Info AmpSimProcessor::info()
 {
     return { "Brasko", "Gitarre", 0x4E511001, false, false, 1, false };
+}
+
+std::unique_ptr<RigChain> AmpSimProcessor::createChain()
+{
+    return std::make_unique<RigChain> (
+        buildModulePool ([] (const juce::String& kind, int index) { return createModule (kind, index); }));
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout AmpSimProcessor::layoutFor (RigChain& rig)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    rig.addParameters (layout);
+    return layout;
 }
 
 juce::File AmpSimProcessor::userPresetDirectory()
@@ -19,23 +98,115 @@ juce::File AmpSimProcessor::userPresetDirectory()
     return plugins::presets::PresetManager::userFolderFor ("Brasko");
 }
 
-void AmpSimProcessor::prepareToPlay (double sampleRate, int)
+juce::File AmpSimProcessor::userAmpDirectory()
 {
-    metronome.prepare (sampleRate);
+    return userPresetDirectory().getSiblingFile ("amps");
 }
 
-void AmpSimProcessor::releaseResources() {}
+juce::File AmpSimProcessor::userPedalDirectory()
+{
+    return userPresetDirectory().getSiblingFile ("pedals");
+}
+
+EditableCircuit* AmpSimProcessor::getEditableCircuit (const juce::String& moduleId) const
+{
+    return dynamic_cast<EditableCircuit*> (chain->findModule (moduleId));
+}
+
+void AmpSimProcessor::setAmpsBlown (bool blown) noexcept
+{
+    if (blown)
+    {
+        if (!ampsBlown.load())
+            blowPending.store (true);
+        ampsBlown.store (true);
+    }
+    else
+    {
+        ampsBlown.store (false);
+    }
+}
+
+void AmpSimProcessor::updateSpeakerLoads()
+{
+    for (const auto& module : chain->getModules())
+        if (auto* amplifier = dynamic_cast<AmpModule*> (module.get()))
+        {
+            std::vector<SpeakerLoadSpec> loads;
+            for (auto* fed : chain->getCabsFor (*amplifier))
+                if (auto* cabinet = dynamic_cast<CabModule*> (fed))
+                    loads.push_back (cabinet->getSpeakerLoad());
+            amplifier->setSpeakerLoads (std::move (loads));
+        }
+}
+
+void AmpSimProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    const std::scoped_lock lock (upkeepMutex);
+    updateSpeakerLoads();
+    chain->prepare (sampleRate, maximumBlockSize);
+    chain->reset();
+    // The cabinets play silence until their responses are rendered: the host's first block should
+    // already sound, so the cabinets in the signal path are given their responses here.
+    if (const auto* plan = chain->getLivePlan())
+        for (int i = 0; i < plan->moduleCount; ++i)
+            if (auto* cabinet = dynamic_cast<CabModule*> (plan->modules[(size_t)i]))
+                cabinet->waitUntilRendered (cabinetRenderTimeoutMs);
+    blownLayer.prepare (sampleRate);
+    recorder.prepare (sampleRate);
+    metronome.prepare (blownLayer.getSampleRate());
+    setLatencySamples (chain->getLatencySamples());
+}
+
+void AmpSimProcessor::releaseResources()
+{
+    const std::scoped_lock lock (upkeepMutex);
+    chain->reset();
+}
+
+void AmpSimProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    ProductProcessor::setNonRealtime (isNonRealtime);
+    chain->setNonRealtime (isNonRealtime);
+}
 
 void AmpSimProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    // Offline renders carry no clicks.
+    chain->process (buffer);
+
+    // Offline renders carry the rig alone.
     if (isNonRealtime())
         return;
 
-    // No tape recorder yet, so the own transport never runs: clicks follow only a playing host.
-    metronome.process (buffer, buffer.getNumSamples(), plugins::player::Metronome::fromPlayHead (getPlayHead()), false,
-                       false);
+    const auto blown = ampsBlown.load();
+    if (blownLayer.isActive (blown))
+        blownLayer.process (buffer, buffer.getNumSamples(), blown, blowPending.exchange (false));
+
+    recorder.process (buffer);
+
+    // Clicks come last, so the recorder never takes them.
+    const auto state = recorder.getState();
+    metronome.process (buffer, buffer.getNumSamples(), plugins::player::Metronome::fromPlayHead (getPlayHead()),
+                       state != TapeRecorder::stopped, state == TapeRecorder::countingIn);
+}
+
+void AmpSimProcessor::timerCallback()
+{
+    // Skipped while the host prepares or restores; the next tick catches up.
+    std::unique_lock lock (upkeepMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    updateSpeakerLoads();
+    chain->updateOnMessageThread();
+    const auto latency = chain->getLatencySamples();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+juce::AudioProcessorEditor* AmpSimProcessor::createProductEditor()
+{
+    return new AmpSimEditor (*this);
 }
 } // namespace nq::ampsim

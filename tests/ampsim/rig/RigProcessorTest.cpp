@@ -1,0 +1,262 @@
+#include "RigProcessorSupport.h"
+
+#include <nq/ampsim/amp/AmpModule.h>
+#include <nq/ampsim/io/InputModule.h>
+#include <nq/ampsim/io/OutputModule.h>
+#include <nq/test/AllocationCounter.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+using namespace nq::ampsim;
+using namespace nq::ampsim::test;
+
+/** Processes and runs the upkeep until the reported latency changes; the new plan needs a block to go live. */
+int latencyAfterUpkeep (AmpSimProcessor& processor, int before, double rate)
+{
+    for (int round = 0; round < 50 && processor.getLatencySamples() == before; ++round)
+    {
+        runBlocks (processor, 1, 256, rate);
+        static_cast<juce::Timer&> (processor).timerCallback();
+    }
+    return processor.getLatencySamples();
+}
+
+TEST (RigProcessor, HoldsThePoolAndItsDevices)
+{
+    AmpSimProcessor processor;
+    ASSERT_NE (processor.getChain(), nullptr);
+    EXPECT_EQ (processor.getChain()->getModules().size(), 54u);
+    EXPECT_EQ (processor.getInput(), processor.getChain()->findModule ("input"));
+    EXPECT_EQ (processor.getOutput(), processor.getChain()->findModule ("output"));
+    EXPECT_NE (processor.getEditableCircuit ("amp2"), nullptr);
+    EXPECT_NE (processor.getEditableCircuit ("vintage-vibe2"), nullptr);
+    EXPECT_EQ (processor.getEditableCircuit ("gate"), nullptr);
+    EXPECT_EQ (processor.getEditableCircuit ("nothing"), nullptr);
+    EXPECT_EQ (processor.getAmpCircuit()->getSchema(), "nq.amp-circuit");
+    EXPECT_EQ (processor.getPedalCircuit()->getSchema(), "nq.pedal-circuit");
+    EXPECT_EQ (AmpSimProcessor::userAmpDirectory(), AmpSimProcessor::userPresetDirectory().getSiblingFile ("amps"));
+    EXPECT_EQ (AmpSimProcessor::userPedalDirectory().getFileName(), "pedals");
+}
+
+TEST (RigProcessor, ReportsTheAmpsOversamplerAndTheLimiterAsLatency)
+{
+    const std::pair<double, int> cases[] = { { 44100.0, 119 }, { 48000.0, 126 }, { 96000.0, 192 } };
+    for (const auto& [rate, expected] : cases)
+    {
+        AmpSimProcessor processor;
+        processor.prepareToPlay (rate, 256);
+        EXPECT_EQ (processor.getLatencySamples(), expected) << rate;
+    }
+
+    AmpSimProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    setPlain (processor, AmpModule::qualityParameterId(), 3.0f);
+    const auto changed = latencyAfterUpkeep (processor, 126, 48000.0);
+    EXPECT_NE (changed, 126);
+    EXPECT_EQ (changed, processor.getChain()->getLatencySamples());
+}
+
+TEST (RigProcessor, TheFirstBlockAfterPrepareAlreadySoundsThroughTheCabinets)
+{
+    for (const int preset : { -1, 0 }) // the default rig and two cabinets in parallel
+    {
+        AmpSimProcessor processor;
+        if (preset >= 0)
+            ASSERT_TRUE (processor.getPresetManager()->load (preset).has_value());
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        fillTone (buffer, 0, 48000.0, 0.3f);
+        processor.processBlock (buffer, midi);
+        EXPECT_GT (buffer.getMagnitude (0, 512), 1.0e-4f) << preset;
+    }
+}
+
+TEST (RigProcessor, ARateOfZeroPlaysFiniteAudioAt48kHz)
+{
+    AmpSimProcessor processor;
+    processor.prepareToPlay (0.0, 256);
+    EXPECT_EQ (processor.getBlownLayer().getSampleRate(), 48000.0);
+    EXPECT_EQ (processor.getRecorder().getSampleRate(), 48000.0);
+    EXPECT_EQ (processor.getLatencySamples(), 126);
+    processor.setAmpsBlown (true);
+    EXPECT_TRUE (runBlocks (processor, 20, 256, 48000.0));
+}
+
+TEST (RigProcessor, OnlyASilencePauseValueOfOneKeepsTheRigRunning)
+{
+    for (const char* value : { "1", "true", "0" })
+    {
+        setenv ("BRASKO_NO_SILENCE_PAUSE", value, 1);
+        AmpSimProcessor processor;
+        unsetenv ("BRASKO_NO_SILENCE_PAUSE");
+        processor.getChain()->setStomps ({}); // no delay or reverb tail to wait for
+        processor.prepareToPlay (48000.0, 512);
+        runBlocks (processor, 400, 512, 48000.0, false); // more than two seconds of silence after the cabinet's tail
+        EXPECT_EQ (processor.getChain()->isPausedForSilence(), juce::String (value) != "1") << value;
+    }
+}
+
+TEST (BlownAmpLayer, FadesInAndOutOver30Milliseconds)
+{
+    BlownAmpLayer layer;
+    layer.prepare (48000.0);
+    juce::AudioBuffer<float> buffer (2, 720);
+    buffer.clear();
+    EXPECT_FALSE (layer.isActive (false));
+
+    layer.process (buffer, 720, true, true);
+    EXPECT_NEAR (layer.getLevel(), 0.5f, 0.01f);
+    layer.process (buffer, 720, true, false);
+    EXPECT_NEAR (layer.getLevel(), 1.0f, 0.01f);
+    layer.process (buffer, 100, true, false);
+    EXPECT_EQ (layer.getLevel(), 1.0f); // held at full depth
+
+    layer.process (buffer, 720, false, false);
+    EXPECT_NEAR (layer.getLevel(), 0.5f, 0.01f);
+    EXPECT_TRUE (layer.isActive (false));
+    layer.process (buffer, 720, false, false);
+    EXPECT_NEAR (layer.getLevel(), 0.0f, 0.01f);
+    layer.process (buffer, 100, false, false);
+    EXPECT_EQ (layer.getLevel(), 0.0f);
+    EXPECT_FALSE (layer.isActive (false));
+}
+
+TEST (BlownAmpLayer, SilenceWhileBlownYieldsHumCracklesAndTheBurst)
+{
+    BlownAmpLayer layer;
+    layer.prepare (48000.0);
+    juce::AudioBuffer<float> buffer (2, 4800);
+    buffer.clear();
+    layer.process (buffer, 4800, true, true);
+
+    EXPECT_GT (buffer.getMagnitude (0, 0, 4800), 0.05f); // the burst starts at 0.6
+    EXPECT_LT (buffer.getMagnitude (0, 0, 4800), 1.0f);
+    EXPECT_LT (layer.getBurstLevel(), 0.6f * 0.4f); // 100 ms of a 90 ms decay
+    for (int i = 0; i < 4800; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)); // one set of values per sample
+
+    // Without a burst only hum and crackles remain: small.
+    const auto before = layer.getBurstLevel();
+    for (int round = 0; round < 10; ++round)
+        layer.process (buffer, 4800, true, false);
+    EXPECT_LT (layer.getBurstLevel(), before);
+    buffer.clear();
+    layer.process (buffer, 4800, true, false);
+    EXPECT_GT (buffer.getMagnitude (0, 0, 4800), 0.005f);
+    EXPECT_LT (buffer.getMagnitude (0, 0, 4800), 0.3f);
+}
+
+TEST (RigProcessor, ASecondBlowReportDoesNotRestartTheBurst)
+{
+    AmpSimProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    processor.setAmpsBlown (true);
+    EXPECT_TRUE (processor.blowPending.load());
+    runBlocks (processor, 40, 256, 48000.0, false);
+    EXPECT_FALSE (processor.blowPending.load());
+    const auto decayed = processor.getBlownLayer().getBurstLevel();
+    EXPECT_LT (decayed, 0.6f);
+
+    processor.setAmpsBlown (true);
+    EXPECT_FALSE (processor.blowPending.load());
+    runBlocks (processor, 1, 256, 48000.0, false);
+    EXPECT_LT (processor.getBlownLayer().getBurstLevel(), decayed);
+
+    processor.setAmpsBlown (false);
+    runBlocks (processor, 10, 256, 48000.0, false);
+    EXPECT_EQ (processor.getBlownLayer().getLevel(), 0.0f);
+}
+
+TEST (RigProcessor, ClicksComeAfterTheRecorderAndAreNeverRecorded)
+{
+    // No host transport: the metronome keeps its own 120 bpm while the recorder runs.
+    AmpSimProcessor processor;
+    processor.getMetronome().enabled = true;
+    processor.prepareToPlay (48000.0, 256);
+    processor.getRecorder().record (0, 0);
+
+    juce::AudioBuffer<float> output (2, 256 * 240);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 240; ++b)
+    {
+        block.clear();
+        processor.processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, b * 256, block, ch, 0, 256);
+    }
+
+    // Clicks at every beat, 24000 samples apart; the silent rig itself adds nothing near them.
+    for (int beat : { 0, 24000, 48000 })
+    {
+        EXPECT_GT (output.getMagnitude (0, beat, 400), 0.01f) << beat;
+        EXPECT_LT (output.getMagnitude (0, beat + 4000, 4000), 0.01f) << beat;
+    }
+    EXPECT_GT (processor.getRecorder().getLengthSamples (0), 40000);
+    for (auto peak : processor.getRecorder().getOverview (0, 4000))
+        ASSERT_LT (peak, 0.01f); // a click would reach 0.1
+}
+
+TEST (RigProcessor, ACountInClicksWithTheMetronomeOffAndOfflineNothingFollowsTheRig)
+{
+    AmpSimProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    processor.getRecorder().record (0, 48000);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    float loudest = 0.0f;
+    for (int b = 0; b < 20; ++b)
+    {
+        block.clear();
+        processor.processBlock (block, midi);
+        loudest = std::max (loudest, block.getMagnitude (0, 256));
+    }
+    EXPECT_EQ (processor.getRecorder().getState(), TapeRecorder::countingIn);
+    EXPECT_GT (loudest, 0.01f);
+
+    // Offline: no blown layer, no recorder, no clicks.
+    processor.setNonRealtime (true);
+    processor.getMetronome().enabled = true;
+    processor.setAmpsBlown (true);
+    const auto position = processor.getRecorder().getPosition();
+    for (int b = 0; b < 20; ++b)
+    {
+        block.clear();
+        processor.processBlock (block, midi);
+        ASSERT_LT (block.getMagnitude (0, 256), 1.0e-3f) << b;
+    }
+    EXPECT_EQ (processor.getRecorder().getPosition(), position);
+    EXPECT_EQ (processor.getBlownLayer().getLevel(), 0.0f);
+}
+
+TEST (RigProcessor, ProcessingBlownAndRecordingAllocatesNothing)
+{
+    AmpSimProcessor processor;
+    PlayingAt120 host;
+    processor.setPlayHead (&host);
+    processor.getMetronome().enabled = true;
+    processor.prepareToPlay (48000.0, 256);
+    processor.getRecorder().record (1, 0);
+    runBlocks (processor, 2, 256, 48000.0);
+    processor.setAmpsBlown (true);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    std::size_t traffic = 0;
+    {
+        nq::test::AllocationCounter counter;
+        for (int b = 0; b < 100; ++b)
+        {
+            fillTone (buffer, b * 256, 48000.0);
+            processor.processBlock (buffer, midi);
+        }
+        traffic = counter.count();
+    }
+    EXPECT_EQ (traffic, 0u);
+}
+} // namespace
