@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nq/plugins/player/Metronome.h>
-#include <nq/plugins/presets/PresetManager.h>
+#include <nq/products/player/Metronome.h>
+#include <nq/products/presets/PresetManager.h>
 #include <nq/products/ProductProcessor.h>
 
 namespace nq::ampsim
