@@ -133,7 +133,7 @@ TEST (UIBehaviour, OnTheMessageThreadThePresenterRunsTheJobAndReportsACancel)
     CountingJob job (4);
     ui.runTaskWithProgressBar (job);
     EXPECT_EQ (job.ran.load(), 0);
-    EXPECT_EQ (presenter.titles, juce::StringArray ("Rendering..."));
+    EXPECT_EQ (presenter.titles.joinIntoString ("|"), "\"Bass\" is being baked...");
     EXPECT_TRUE (ui.wasLastTaskCancelled());
 }
 
