@@ -1,24 +1,39 @@
-# Compiles the JUCE modules exactly once, into one static library that every
-# deliverable, every test and every benchmark links. Only the VST3 wrapper is
-# compiled per plug-in (see NqVst3.cmake): it needs each plug-in's own macros.
+# Compiles the JUCE modules twice, once per configuration: the program's copy
+# (hosting, JACK, modal loops), which the program, the tests and the benchmarks
+# link, and the plug-ins' copy without them, shared by the four bundles. Our own
+# libraries are compiled once and link "nq_juce", which picks the copy for the
+# target being linked. Only the VST3 wrapper is compiled per plug-in (see
+# NqVst3.cmake): it needs each plug-in's own macros.
 
 set(NQ_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
     juce_gui_extra juce_audio_basics juce_audio_formats juce_audio_processors
     juce_audio_devices juce_audio_utils juce_dsp juce_opengl juce_cryptography)
 
-# Identical for every consumer, so the one compiled copy fits them all.
+# A target marked NQ_PLUGIN_BUNDLE (a bundle, and the plug-ins' copy of JUCE) gets the
+# plug-ins' settings: no hosting, JACK or modal loops. Outside JUCE these add declarations
+# only (no class changes layout), so one compile of our libraries serves both copies; a
+# bundle that calls a hosting or modal function fails to link.
+set(nq_is_bundle "$<BOOL:$<TARGET_PROPERTY:NQ_PLUGIN_BUNDLE>>")
+function(_nq_program_only out setting)
+    set(${out} "$<IF:${nq_is_bundle},${setting}=0,${setting}=1>" PARENT_SCOPE)
+endfunction()
+_nq_program_only(nq_host_vst3 JUCE_PLUGINHOST_VST3)
+_nq_program_only(nq_host_lv2 JUCE_PLUGINHOST_LV2)
+_nq_program_only(nq_jack JUCE_JACK)
+_nq_program_only(nq_modal_loops JUCE_MODAL_LOOPS_PERMITTED)
+
 set(NQ_JUCE_CONFIG
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=1
     # libcurl is opened at run time, so plug-ins carry no link to it.
     JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_LV2=1
+    ${nq_host_vst3}
+    ${nq_host_lv2}
     JUCE_USE_MP3AUDIOFORMAT=1
-    JUCE_JACK=1
-    JUCE_MODAL_LOOPS_PERMITTED=1
+    ${nq_jack}
+    ${nq_modal_loops}
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_USE_DARK_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
@@ -47,19 +62,31 @@ pkg_check_modules(NQ_FONTS REQUIRED IMPORTED_TARGET freetype2 fontconfig)
 set(nq_juce_module_targets ${NQ_JUCE_MODULES})
 list(TRANSFORM nq_juce_module_targets PREPEND juce::)
 
-add_library(nq_juce STATIC)
-target_link_libraries(nq_juce
-    PRIVATE
-        ${nq_juce_module_targets}
-    PUBLIC
-        PkgConfig::NQ_CODECS
-        PkgConfig::NQ_FONTS
-        GL dl rt pthread)
-target_include_directories(nq_juce PRIVATE $<TARGET_PROPERTY:PkgConfig::NQ_JACK,INTERFACE_INCLUDE_DIRECTORIES>)
-target_compile_definitions(nq_juce PUBLIC ${NQ_JUCE_CONFIG})
-target_include_directories(nq_juce SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
-# Warnings inside JUCE are not ours to fix.
-target_compile_options(nq_juce PRIVATE -w)
+function(_nq_add_juce_copy target)
+    add_library(${target} STATIC)
+    target_link_libraries(${target}
+        PRIVATE
+            ${nq_juce_module_targets}
+        PUBLIC
+            PkgConfig::NQ_CODECS
+            PkgConfig::NQ_FONTS
+            GL dl rt pthread)
+    target_compile_definitions(${target} PRIVATE ${NQ_JUCE_CONFIG})
+    target_include_directories(${target} SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
+    # Warnings inside JUCE are not ours to fix.
+    target_compile_options(${target} PRIVATE -w)
+endfunction()
+
+_nq_add_juce_copy(nq_juce_program)
+target_include_directories(nq_juce_program PRIVATE $<TARGET_PROPERTY:PkgConfig::NQ_JACK,INTERFACE_INCLUDE_DIRECTORIES>)
+_nq_add_juce_copy(nq_juce_plugin)
+set_target_properties(nq_juce_plugin PROPERTIES NQ_PLUGIN_BUNDLE ON)
+
+# What our code links: the copy that fits the target being linked.
+add_library(nq_juce INTERFACE)
+target_compile_definitions(nq_juce INTERFACE ${NQ_JUCE_CONFIG})
+target_include_directories(nq_juce SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
+target_link_libraries(nq_juce INTERFACE "$<IF:${nq_is_bundle},nq_juce_plugin,nq_juce_program>")
 add_library(nq::juce ALIAS nq_juce)
 
 # The VST3 SDK headers, for the plug-in wrapper and for code that reads a

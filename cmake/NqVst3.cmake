@@ -48,6 +48,8 @@ function(nq_add_vst3 name)
     add_library(${target} MODULE
         "${CMAKE_SOURCE_DIR}/cmake/vst3_wrapper.cpp"
         "${CMAKE_SOURCE_DIR}/cmake/vst3_wrapper_utils.cpp")
+    # JUCE's plug-in copy: no hosting, JACK or modal loops (see NqJuce.cmake).
+    set_target_properties(${target} PROPERTIES NQ_PLUGIN_BUNDLE ON)
     target_link_libraries(${target} PRIVATE
         ${ARG_LIBRARY} nq_juce nq_vst3_sdk)
     # The guarded wrapper copy, and JUCE's wrapper folder so that its relative includes resolve.

@@ -63,6 +63,8 @@ TEST (ApplicationStart, NormalStartCreatesEverythingInOrderAndShutsDownCleanly)
     const auto logFile = logger->getLogFile();
     EXPECT_TRUE (logFile.loadFileAsString().contains ("Sprache: "));
     EXPECT_NE (dynamic_cast<nq::ui::NqLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    // The program's look is the plug-ins' look.
+    EXPECT_NE (dynamic_cast<nq::plugins::ui::PluginLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 
     juce::ResizableWindow* window = nullptr;
     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)

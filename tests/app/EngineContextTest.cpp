@@ -9,6 +9,7 @@
 #include <nq/te/InputDeviceInstance.h>
 #include <nq/te/PluginManager.h>
 #include <nq/te/PropertyStorage.h>
+#include <nq/ui/TaskProgressWindow.h>
 
 #include "TemporaryFolder.h"
 
@@ -35,6 +36,17 @@ std::vector<std::vector<int>> channelsOf (const std::vector<nq::te::WaveDeviceDe
     }
     return result;
 }
+
+// Stands in for the user interface: counts the jobs handed to it and runs none.
+struct RecordingPresenter : nq::engine::TaskProgressPresenter
+{
+    bool runWithProgress (nq::te::ThreadPoolJobWithProgress&, const juce::String& title) override
+    {
+        titles.add (title);
+        return true;
+    }
+    juce::StringArray titles;
+};
 
 // A job of a few steps that counts how often it ran.
 struct CountingJob : nq::te::ThreadPoolJobWithProgress
@@ -102,13 +114,27 @@ TEST (UIBehaviour, JobsRunDirectlyWithoutWindowsOrOffTheMessageThread)
     EXPECT_EQ (direct.ran.load(), 5);
     EXPECT_FALSE (ui.wasLastTaskCancelled());
 
-    ui.setProgressWindowsEnabled (true);
+    RecordingPresenter presenter;
+    ui.setProgressPresenter (&presenter);
     CountingJob fromWorker (3);
     std::thread worker ([&]
                         { ui.runTaskWithProgressBar (fromWorker); });
     worker.join();
     EXPECT_EQ (fromWorker.ran.load(), 3);
     EXPECT_FALSE (ui.wasLastTaskCancelled());
+    EXPECT_TRUE (presenter.titles.isEmpty());
+}
+
+TEST (UIBehaviour, OnTheMessageThreadThePresenterRunsTheJobAndReportsACancel)
+{
+    NqUIBehaviour ui;
+    RecordingPresenter presenter;
+    ui.setProgressPresenter (&presenter);
+    CountingJob job (4);
+    ui.runTaskWithProgressBar (job);
+    EXPECT_EQ (job.ran.load(), 0);
+    EXPECT_EQ (presenter.titles.joinIntoString ("|"), "\"Bass\" is being baked...");
+    EXPECT_TRUE (ui.wasLastTaskCancelled());
 }
 
 TEST (UIBehaviour, ProgressWindowOnTheMessageThreadRunsTheJobToItsEnd)
@@ -117,7 +143,8 @@ TEST (UIBehaviour, ProgressWindowOnTheMessageThreadRunsTheJobToItsEnd)
         GTEST_SKIP() << "needs an X display";
 
     NqUIBehaviour ui;
-    ui.setProgressWindowsEnabled (true);
+    nq::ui::TaskProgressWindow window;
+    ui.setProgressPresenter (&window);
     CountingJob job (20);
     job.pauseMs = 5;
     ui.runTaskWithProgressBar (job);

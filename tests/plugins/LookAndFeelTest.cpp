@@ -1,6 +1,5 @@
 #include "nq/plugins/ui/PluginLookAndFeel.h"
 #include "nq/plugins/ui/Theme.h"
-#include "nq/ui/NqLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +103,7 @@ TEST (PluginLookAndFeel, ThemeColoursOnTheFrameworkIds)
 
 TEST (PluginLookAndFeel, LabelsAlwaysDrawTwelveHigh)
 {
-    nq::ui::NqLookAndFeel look; // the program's look is the same look
+    PluginLookAndFeel look;
     juce::Label label;
     label.setFont (juce::Font (20.0f));
     EXPECT_FLOAT_EQ (look.getLabelFont (label).getHeight(), 12.0f);

@@ -1,7 +1,7 @@
 #include "LanguageFixture.h"
 #include "TestProduct.h"
 
-#include <nq/plugins/ui/PresetBar.h>
+#include <nq/products/ui/PresetBar.h>
 #include <nq/plugins/ui/Theme.h>
 
 #include <gtest/gtest.h>

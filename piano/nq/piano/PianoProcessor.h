@@ -4,9 +4,9 @@
 #include "nq/piano/OutputStage.h"
 #include "nq/piano/PianoEngine.h"
 
-#include <nq/plugins/player/MidiLibrary.h>
-#include <nq/plugins/player/MidiPlayer.h>
-#include <nq/plugins/presets/PresetManager.h>
+#include <nq/products/player/MidiLibrary.h>
+#include <nq/products/player/MidiPlayer.h>
+#include <nq/products/presets/PresetManager.h>
 #include <nq/products/ProductProcessor.h>
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "nq/ampsim/routing/RoutingCompiler.h"
 
 #include <nq/graph/GraphDocument.h>
-#include <nq/plugins/ui/ChainModel.h>
+#include <nq/products/ui/ChainModel.h>
 
 #include <functional>
 #include <memory>

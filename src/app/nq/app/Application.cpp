@@ -18,6 +18,7 @@
 #include <nq/te/DeviceManager.h>
 #include <nq/ui/NqLookAndFeel.h>
 #include <nq/ui/ProjectWindow.h>
+#include <nq/ui/TaskProgressWindow.h>
 
 namespace nq::app
 {
@@ -115,7 +116,8 @@ void Application::startNormally()
     createEngineContext();
     auto& context = *engineContext;
     context.enableAllAudioInputs();
-    context.setProgressWindowsEnabled (true);
+    taskProgress = std::make_unique<ui::TaskProgressWindow>();
+    context.setProgressPresenter (taskProgress.get());
 
     HangWatchdog::AudioProbe probe;
     probe.cpuLoad = [&context]
@@ -213,6 +215,9 @@ void Application::releaseAll()
     autosaveService.reset();
     projectService.reset();
 
+    if (engineContext != nullptr)
+        engineContext->setProgressPresenter (nullptr);
+    taskProgress.reset();
     engineContext.reset();
 
     if (lookAndFeel != nullptr)

@@ -14,6 +14,7 @@ namespace nq::ui
 {
 class NqLookAndFeel;
 class ProjectWindow;
+class TaskProgressWindow;
 } // namespace nq::ui
 
 namespace nq::app
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<juce::FileLogger> logger;
     std::unique_ptr<ui::NqLookAndFeel> lookAndFeel;
     std::unique_ptr<engine::EngineContext> engineContext;
+    std::unique_ptr<ui::TaskProgressWindow> taskProgress; // how the engine shows long jobs
     std::unique_ptr<HangWatchdog> hangWatchdog;
 
     std::unique_ptr<services::ProjectService> projectService;

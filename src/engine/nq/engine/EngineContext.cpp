@@ -80,10 +80,10 @@ void EngineContext::setFocusedEdit (te::Edit* edit)
         ui->setFocusedEdit (edit);
 }
 
-void EngineContext::setProgressWindowsEnabled (bool enabled)
+void EngineContext::setProgressPresenter (TaskProgressPresenter* presenter)
 {
     if (auto* ui = dynamic_cast<NqUIBehaviour*> (&engine.getUIBehaviour()))
-        ui->setProgressWindowsEnabled (enabled);
+        ui->setProgressPresenter (presenter);
 }
 
 bool EngineContext::handlePluginScanWorkerStartup (const juce::String& commandLine)

@@ -12,6 +12,8 @@ class Edit;
 
 namespace nq::engine
 {
+class TaskProgressPresenter;
+
 /** Owns the program's one engine, built with the program's engine and UI behaviours.
     Makes the built-in plug-ins known and creatable through the engine, switches the audio
     inputs on and sizes their retrospective record buffers. Every service that needs the
@@ -42,7 +44,7 @@ public:
 
     /** Forwarded to the program's UI behaviour; nothing happens with another one. */
     void setFocusedEdit (te::Edit* edit);
-    void setProgressWindowsEnabled (bool enabled);
+    void setProgressPresenter (TaskProgressPresenter* presenter);
 
     /** True when this process was started as the engine's plug-in scan worker (and has done its scan). */
     static bool handlePluginScanWorkerStartup (const juce::String& commandLine);

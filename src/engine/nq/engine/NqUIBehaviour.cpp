@@ -4,41 +4,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <utility>
 
 namespace nq::engine
 {
-namespace
-{
-// Runs the job step by step on its own thread while the message thread shows the window;
-// cancelling asks the thread to exit, which ends the job between two steps.
-class TaskProgressWindow : public juce::ThreadWithProgressWindow
-{
-public:
-    TaskProgressWindow (const juce::String& title, te::ThreadPoolJobWithProgress& jobToRun)
-        : juce::ThreadWithProgressWindow (title, true, true, 10000, {}, nullptr), job (jobToRun)
-    {
-    }
-
-    void run() override
-    {
-        while (!threadShouldExit())
-        {
-            if (job.runJob() != juce::ThreadPoolJob::jobNeedsRunningAgain)
-                return;
-            setProgress (job.getCurrentTaskProgress());
-        }
-        cancelled = true;
-    }
-
-    std::atomic<bool> cancelled { false };
-
-private:
-    te::ThreadPoolJobWithProgress& job;
-};
-} // namespace
-
 juce::Array<te::Edit*> NqUIBehaviour::getAllOpenEdits()
 {
     juce::Array<te::Edit*> edits;
@@ -62,11 +31,9 @@ void NqUIBehaviour::runTaskWithProgressBar (te::ThreadPoolJobWithProgress& job)
 {
     lastTaskCancelled = false;
 
-    if (progressWindowsEnabled && juce::MessageManager::existsAndIsCurrentThread())
+    if (progressPresenter != nullptr && juce::MessageManager::existsAndIsCurrentThread())
     {
-        TaskProgressWindow window (progressTitleForJob (job.getJobName()), job);
-        window.runThread();
-        lastTaskCancelled = window.cancelled.load();
+        lastTaskCancelled = progressPresenter->runWithProgress (job, progressTitleForJob (job.getJobName()));
         return;
     }
 

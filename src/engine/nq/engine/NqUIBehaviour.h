@@ -1,12 +1,14 @@
 #pragma once
 
+#include "nq/engine/TaskProgressPresenter.h"
+
 #include <nq/te/UIBehaviour.h>
 
 namespace nq::engine
 {
 /** The program's side of the engine's user interface: names the one open edit as the
-    focused one and runs long engine jobs (renders, bakes) under a modal progress window
-    with a cancel button once the program's window exists. Message thread only, except
+    focused one and runs long engine jobs (renders, bakes) through the user interface's
+    progress presenter once the program's window exists. Message thread only, except
     `runTaskWithProgressBar`, which the engine may call from any thread. */
 class NqUIBehaviour : public te::UIBehaviour
 {
@@ -15,12 +17,13 @@ public:
     te::Edit* getLastFocusedEdit() override { return focusedEdit; }
     juce::Array<te::Edit*> getAllOpenEdits() override;
 
-    /** On the message thread with progress windows on: a modal window that the user may
+    /** On the message thread with a presenter: the presenter runs it and the user may
         cancel; otherwise the job runs to its end on the calling thread. */
     void runTaskWithProgressBar (te::ThreadPoolJobWithProgress& job) override;
 
     void setFocusedEdit (te::Edit* edit) noexcept { focusedEdit = edit; }
-    void setProgressWindowsEnabled (bool enabled) noexcept { progressWindowsEnabled = enabled; }
+    /** The user interface's presenter, or nullptr for none; it must outlive its use here. */
+    void setProgressPresenter (TaskProgressPresenter* presenter) noexcept { progressPresenter = presenter; }
 
     /** True when the user cancelled the most recent job run through `runTaskWithProgressBar`. */
     bool wasLastTaskCancelled() const noexcept { return lastTaskCancelled; }
@@ -36,7 +39,7 @@ public:
 private:
     int cancelAfterSteps = -1;
     te::Edit* focusedEdit = nullptr;
-    bool progressWindowsEnabled = false;
+    TaskProgressPresenter* progressPresenter = nullptr;
     bool lastTaskCancelled = false;
 };
 } // namespace nq::engine

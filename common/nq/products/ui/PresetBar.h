@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nq/plugins/presets/PresetManager.h"
-#include "nq/plugins/ui/IconButton.h"
+#include "nq/products/presets/PresetManager.h"
+#include "nq/products/ui/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

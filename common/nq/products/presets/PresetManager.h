@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/plugins/presets/PresetInfo.h"
+#include "nq/products/presets/PresetInfo.h"
 
 #include <nq/core/Error.h>
 

@@ -1,4 +1,4 @@
-#include "nq/plugins/player/Metronome.h"
+#include "nq/products/player/Metronome.h"
 
 #include <algorithm>
 #include <cmath>

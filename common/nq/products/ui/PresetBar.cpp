@@ -1,6 +1,6 @@
-#include "nq/plugins/ui/PresetBar.h"
+#include "nq/products/ui/PresetBar.h"
 
-#include "nq/plugins/ui/FolderOpener.h"
+#include "nq/products/ui/FolderOpener.h"
 
 #include <nq/plugins/ui/Theme.h>
 

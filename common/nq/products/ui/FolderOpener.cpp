@@ -1,4 +1,4 @@
-#include "nq/plugins/ui/FolderOpener.h"
+#include "nq/products/ui/FolderOpener.h"
 
 #include <nq/plugins/ui/DesktopOpener.h>
 

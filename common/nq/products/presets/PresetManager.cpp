@@ -1,4 +1,4 @@
-#include "nq/plugins/presets/PresetManager.h"
+#include "nq/products/presets/PresetManager.h"
 
 #include <nq/core/GuardedRead.h>
 #include <nq/plugins/StoredState.h>

@@ -1,4 +1,4 @@
-#include "nq/plugins/player/MidiPlayer.h"
+#include "nq/products/player/MidiPlayer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "nq/plugins/player/MidiSong.h"
+#include "nq/products/player/MidiSong.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nq/plugins/player/MidiLibrary.h"
-#include "nq/plugins/player/MidiPlayer.h"
+#include "nq/products/player/MidiLibrary.h"
+#include "nq/products/player/MidiPlayer.h"
 
 namespace nq::plugins::player
 {

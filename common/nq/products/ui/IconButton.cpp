@@ -1,4 +1,4 @@
-#include "nq/plugins/ui/IconButton.h"
+#include "nq/products/ui/IconButton.h"
 
 #include <nq/plugins/ui/Theme.h>
 

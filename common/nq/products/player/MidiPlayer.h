@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/plugins/player/MidiSong.h"
+#include "nq/products/player/MidiSong.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,4 +1,4 @@
-#include "nq/plugins/player/MidiLibrary.h"
+#include "nq/products/player/MidiLibrary.h"
 
 #include <nq/core/GuardedRead.h>
 
