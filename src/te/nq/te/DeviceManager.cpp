@@ -220,6 +220,15 @@ juce::Result DeviceManager::createVirtualMidiDevice (const juce::String& name)
     return juce::Result::ok();
 }
 
+MidiOutputDevice& DeviceManager::addMidiOutputDevice (std::unique_ptr<MidiOutputDevice> device)
+{
+    auto& added = *device;
+    midiOutputs.push_back (std::move (device));
+    added.setEnabled (true);
+    sendChangeMessage();
+    return added;
+}
+
 void DeviceManager::deleteVirtualMidiDevice (const juce::String& name)
 {
     auto it = std::find_if (midiInputs.begin(), midiInputs.end(), [&] (auto& d)

@@ -76,6 +76,9 @@ public:
         device of that name exists or the name is blank. */
     juce::Result createVirtualMidiDevice (const juce::String& name);
     void deleteVirtualMidiDevice (const juce::String& name);
+    /** Adds a MIDI output of the program's own (no system port behind it), enabled; it stays
+        until the next rescan. */
+    MidiOutputDevice& addMidiOutputDevice (std::unique_ptr<MidiOutputDevice>);
 
     void rescanMidiDeviceList();
     void rescanWaveDeviceList();

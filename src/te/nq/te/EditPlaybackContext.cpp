@@ -70,13 +70,16 @@ EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size) : edit
     };
     clickSound = makeClick (1000.0, 0.5f);
     accentSound = makeClick (1500.0, 0.8f);
+    playInStop.store ((bool) edit.state[IDs::endToEnd]);
     rebuildNow();
     edit.state.addListener (this);
+    edit.getClipAudioCache().addListener (this);
 }
 
 EditPlaybackContext::~EditPlaybackContext()
 {
     detachFromDevice();
+    edit.getClipAudioCache().removeListener (this);
     edit.state.removeListener (this);
     cancelPendingUpdate();
     // the audio thread no longer calls process() when the context goes
@@ -138,11 +141,21 @@ void EditPlaybackContext::rebuildNow()
     options.blockSize = blockSize;
     options.useClick = true;
     options.useLiveInputs = true;
+    options.stretchInBackground = true;
     auto plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
     ++numRebuilds;
 
     // a plan handed over but never picked up is still ours to free
     delete nextPlan.exchange (plan.release());
+}
+
+bool EditPlaybackContext::waitForStretchedClips (int timeoutMs)
+{
+    auto& cache = edit.getClipAudioCache();
+    auto finished = cache.waitForStretching (timeoutMs);
+    cache.deliverFinishedStretches();
+    rebuildIfNeeded();
+    return finished;
 }
 
 void EditPlaybackContext::releaseRetiredPlans()
@@ -165,6 +178,11 @@ void EditPlaybackContext::changed (const juce::ValueTree& v, const juce::Identif
     // the play cursor and fader moves need no new plan
     if (v.hasType (IDs::TRANSPORT))
         return;
+    if (property != nullptr && *property == IDs::endToEnd && v == edit.state)
+    {
+        playInStop.store ((bool) v[IDs::endToEnd]);
+        return;
+    }
     if (property != nullptr && v.hasType (IDs::PLUGIN) && (*property == IDs::volume || *property == IDs::pan || *property == IDs::state || *property == IDs::programNum))
         return;
     triggerAsyncUpdate();
@@ -274,6 +292,10 @@ void EditPlaybackContext::process (const juce::AudioBuffer<float>* input, juce::
     auto loops = isPlaying && looping.load() && end > start;
 
     currentPlan->collectLiveMidi();
+    auto runsGraph = isPlaying || playInStop.load() || graphRanLastBlock;
+    if (runsGraph && !graphRanLastBlock)
+        currentPlan->resetPlugins(); // no tail from before the pause
+    graphRanLastBlock = isPlaying || playInStop.load();
     captureInUse.store (true);
     auto* capture = recordingCapture.load();
     bool firstChunk = true;
@@ -283,7 +305,8 @@ void EditPlaybackContext::process (const juce::AudioBuffer<float>* input, juce::
         if (loops && position < end)
             chunk = (int)juce::jmin<juce::int64> (chunk, end - position);
 
-        currentPlan->process (output, startSample, chunk, position, isPlaying, contiguous, input, startSample, firstChunk);
+        if (runsGraph)
+            currentPlan->process (output, startSample, chunk, position, isPlaying, contiguous, input, startSample, firstChunk);
         if (isPlaying && countInBeats.load (std::memory_order_relaxed) > 0)
             renderCountIn (output, startSample, chunk, position);
         if (capture != nullptr)

@@ -28,6 +28,7 @@ class RecordingCapture;
     The play head is the audio thread's; the message thread asks for moves. */
 class EditPlaybackContext : private juce::ValueTree::Listener
     , private juce::AsyncUpdater
+    , private ClipAudioCache::Listener
 {
 public:
     EditPlaybackContext (Edit&, double sampleRate, int blockSize);
@@ -45,6 +46,10 @@ public:
     void rebuildIfNeeded() { handleUpdateNowIfNeeded(); }
     /** Frees the plans the audio thread has given back. Message thread. */
     void releaseRetiredPlans();
+    /** Waits for the stretched clips being made in the background and rebuilds with them, for
+        callers that must hear every clip at once (a measurement, a test); false when the time ran
+        out first. Message thread. */
+    bool waitForStretchedClips (int timeoutMs);
     /** Plans built so far (a test sees edits gathered into one). */
     int getNumRebuilds() const noexcept { return numRebuilds; }
 
@@ -115,6 +120,10 @@ private:
     std::array<PlaybackPlan*, retiredCapacity> retired {};
 
     std::atomic<bool> playing { false }, looping { false };
+    /** The edit's play-in-stop switch: the graph keeps running while stopped (live input,
+        instruments played by hand, tails). Off, it runs one block after stop to end notes. */
+    std::atomic<bool> playInStop { false };
+    bool graphRanLastBlock = false; // the audio thread's
     std::atomic<juce::int64> playhead { 0 }, requestedPosition { std::numeric_limits<juce::int64>::min() };
     std::atomic<juce::uint32> loopWraps { 0 };
     static constexpr juce::int64 noRequest = std::numeric_limits<juce::int64>::min();
@@ -133,6 +142,7 @@ private:
     bool contiguous = false;
 
     void handleAsyncUpdate() override { rebuildNow(); }
+    void stretchedAudioReady() override { triggerAsyncUpdate(); }
     void changed (const juce::ValueTree&, const juce::Identifier*);
     void valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id) override { changed (v, &id); }
     void valueTreeChildAdded (juce::ValueTree& v, juce::ValueTree&) override { changed (v, nullptr); }

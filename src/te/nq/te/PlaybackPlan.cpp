@@ -1,5 +1,7 @@
 #include "PlaybackPlan.h"
 
+#include "OutputDevice.h"
+
 namespace nq::te
 {
 namespace
@@ -83,6 +85,7 @@ void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuf
     rc.auxBuses = auxBusPointers.data();
     rc.sendTargets = sendTargets;
     rc.numAuxBuses = (int)auxBusPointers.size();
+    rc.tempoMap = &tempoMap;
     for (size_t i = 0; i < chain.size(); ++i)
     {
         rc.sidechainBuffer = nullptr;
@@ -144,6 +147,11 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
             addMonitoredInputs (trackInputs[ti], liveSources, input, inputStart, t.buffer, midi, numSamples, withLiveMidi);
         runPlugins (t.plugins, t.buffer, numSamples, trackTime, playing, contiguous,
                     t.sendTargets.empty() ? nullptr : t.sendTargets.data(), &t.sidechains);
+        // a silenced track still ends its notes, so nothing hangs on the instrument outside
+        if (t.midiOutput != nullptr)
+            for (const auto meta : midi)
+                if (t.audible || (meta.numBytes == 3 && ((meta.data[0] & 0xf0) == 0x80 || ((meta.data[0] & 0xf0) == 0x90 && meta.data[2] == 0))))
+                    t.midiOutput->sendFromAudioThread (meta.data, meta.numBytes, (double)(timelineStart + meta.samplePosition) / sampleRate);
         if (t.outputDelay > 0)
         {
             if (t.feedsSidechain)

@@ -6,6 +6,7 @@
 #include "PlannedClick.h"
 #include "PlannedMidi.h"
 #include "Plugin.h"
+#include "TempoMap.h"
 
 #include <array>
 #include <atomic>
@@ -13,6 +14,8 @@
 
 namespace nq::te
 {
+class MidiOutputDevice;
+
 /** One audio clip as the audio thread plays it; times are samples of the timeline. */
 struct PlannedClip
 {
@@ -62,6 +65,8 @@ struct PlannedTrack
     /** Index of the destination in the plan's tracks (always later than this one). */
     int destinationTrack = -1;
     std::array<int, 2> deviceChannels { -1, -1 };
+    /** Set when the track plays to a MIDI output: the MIDI leaving its plug-in list goes there. */
+    MidiOutputDevice* midiOutput = nullptr;
     /** False when muted, or silenced by another track's solo. */
     bool audible = true;
     juce::AudioBuffer<float> buffer;
@@ -100,6 +105,8 @@ public:
     std::vector<Plugin*> masterPlugins;
     /** The latency of the master plug-ins: the master hears this far ahead of the play head. */
     juce::int64 masterReadAhead = 0;
+    /** The edit's tempo map as it was when the plan was built (plug-ins read it). */
+    TempoMap tempoMap;
     /** Added to the master output after its plug-ins while playing. */
     PlannedClick click;
     /** Every parameter of the plan's plug-ins, set before the block runs. */
