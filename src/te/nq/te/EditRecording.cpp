@@ -259,15 +259,34 @@ std::vector<RecordedNote> notesOf (const MidiCapture& m, juce::int64 stopSample)
     return notes;
 }
 
+struct RecordedController
+{
+    int type, value, metadata;
+    juce::int64 time;
+};
+
+/** Controllers, pitch wheel, pressure, aftertouch and program changes, kept in the clip with the notes. */
+std::vector<RecordedController> controllersOf (const MidiCapture& m)
+{
+    std::vector<RecordedController> events;
+    for (auto& e : m.collected)
+        if (int type = 0, value = 0, metadata = 0; MidiControllerEvent::describe (e.message.toMidiMessage(), type, value, metadata))
+            events.push_back ({ type, value, metadata, e.time });
+    return events;
+}
+
 juce::Array<Clip*> commitMidi (Edit& edit, MidiCapture& m, juce::int64 rangeStart, juce::int64 stopSample, double rate)
 {
     juce::Array<Clip*> clips;
     auto notes = notesOf (m, stopSample);
-    if (notes.empty())
+    auto controllers = controllersOf (m);
+    if (notes.empty() && controllers.empty())
         return clips;
     auto end = stopSample;
     for (auto& n : notes)
         end = juce::jmax (end, n.end);
+    for (auto& c : controllers)
+        end = juce::jmax (end, c.time + 1);
     TimeRange range { toSeconds (rangeStart, rate), toSeconds (end, rate) };
     auto* um = edit.getUndoManagerPtr();
     auto& tempo = edit.getTempoSequence();
@@ -304,6 +323,8 @@ juce::Array<Clip*> commitMidi (Edit& edit, MidiCapture& m, juce::int64 rangeStar
             auto endBeat = tempo.toBeats (toSeconds (n.end, rate)) - contentStart;
             list.addNote (n.note, startBeat, juce::jmax (1.0e-3, endBeat - startBeat), n.velocity, 0, um);
         }
+        for (auto& c : controllers)
+            list.addControllerEvent (tempo.toBeats (toSeconds (c.time, rate)) - contentStart, c.type, c.value, c.metadata, um);
         clips.addIfNotAlreadyThere (clip);
     }
     return clips;
