@@ -338,6 +338,23 @@ TEST_F (Recording, MidiThroughTheVirtualInputMakesANewClipOverdubsOrReplaces)
     }
 }
 
+TEST_F (Recording, PlaybackWritesTheCursorBackWithoutMarkingTheEditChanged)
+{
+    auto& transport = edit->getTransport();
+    transport.setPosition (1.0);
+    transport.play (false);
+    device->runBlocks (375); // 2 s
+    edit->resetChangedStatus();
+    transport.writeBackPosition();
+    EXPECT_NEAR ((double) transport.state.getProperty ("position"), 3.0, 1.0e-9);
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+
+    transport.stop (false, false);
+    device->runBlocks (10);
+    transport.writeBackPosition(); // stopped: the cursor stays where stop put it
+    EXPECT_NEAR ((double) transport.state.getProperty ("position"), 3.0, 1.0e-9);
+}
+
 TEST_F (Recording, ControllersPitchBendAndAftertouchAreKeptInTheRecordedClip)
 {
     auto& devices = engine->getDeviceManager();
