@@ -212,7 +212,7 @@ TEST_F (MidiPlaybackTest, ATrackPlayingToAMidiOutputSendsItsNotesOnTheirSamplesA
 
     EditPlaybackContext context (*edit, rate, blockSize);
     context.play();
-    juce::AudioBuffer<float> out (2, (int)sampleOfBeat (3.0)), block (2, blockSize);
+    juce::AudioBuffer<float> out (1, (int)sampleOfBeat (3.0)), block (2, blockSize);
     {
         nq::test::AllocationCounter counter;
         for (int pos = 0; pos < out.getNumSamples(); pos += blockSize)
@@ -222,7 +222,7 @@ TEST_F (MidiPlaybackTest, ATrackPlayingToAMidiOutputSendsItsNotesOnTheirSamplesA
         }
         EXPECT_EQ (counter.count(), 0u) << "sending from the audio thread";
     }
-    EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f) << "the track's audio goes nowhere";
+    EXPECT_EQ (out.getMagnitude (0, 0, out.getNumSamples()), 0.0f) << "the track's audio goes nowhere";
 
     // stopped inside the second note: its note-off still goes out
     context.stop();
