@@ -3,6 +3,7 @@
 #include "DeviceManager.h"
 #include "Edit.h"
 #include "Engine.h"
+#include "EngineBehaviour.h"
 #include "ModelIDs.h"
 #include "PluginCache.h"
 #include "RecordingCapture.h"
@@ -59,6 +60,7 @@ private:
 
 EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size) : edit (e), sampleRate (rate), blockSize (size)
 {
+    workers = std::make_unique<PlanWorkers> (juce::jlimit (1, 64, edit.engine.getEngineBehaviour().getNumberOfCPUsToUseForAudio()));
     // count-in clicks: short decaying sines, the bar's first beat higher and louder
     auto makeClick = [rate] (double hz, float gain)
     {
@@ -97,6 +99,19 @@ void EditPlaybackContext::setSampleRateAndBlockSize (double rate, int size)
     blockSize = size;
     rebuildNow();
     setPosition (position);
+}
+
+void EditPlaybackContext::setNumThreads (int numThreads)
+{
+    numThreads = juce::jlimit (1, 64, numThreads);
+    if (numThreads == workers->getNumThreads())
+        return;
+    // the plans point at the workers: none may run while they change
+    releaseRetiredPlans();
+    delete nextPlan.exchange (nullptr);
+    delete std::exchange (currentPlan, nullptr);
+    workers = std::make_unique<PlanWorkers> (numThreads);
+    rebuildNow();
 }
 
 void EditPlaybackContext::attachToDevice (juce::AudioDeviceManager& manager)
@@ -143,6 +158,7 @@ void EditPlaybackContext::rebuildNow()
     options.useLiveInputs = true;
     options.stretchInBackground = true;
     auto plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
+    plan->setWorkers (workers.get());
     ++numRebuilds;
 
     // a plan handed over but never picked up is still ours to free

@@ -3,6 +3,7 @@
 #include "ClipAudioCache.h"
 #include "PlaybackPlan.h"
 #include "PlaybackPlanBuilder.h"
+#include "PlanWorkers.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
@@ -38,6 +39,10 @@ public:
 
     /** Builds for a new device rate or block size. Call with the audio stopped. */
     void setSampleRateAndBlockSize (double sampleRate, int blockSize);
+    /** Spreads each block over this many threads (the engine behaviour's number of audio cores
+        at first); the output is the same for any number. Call with the audio stopped. */
+    void setNumThreads (int numThreads);
+    int getNumThreads() const noexcept { return workers->getNumThreads(); }
     double getSampleRate() const noexcept { return sampleRate; }
 
     /** Compiles the edit now and hands the plan over. Message thread. */
@@ -108,6 +113,7 @@ private:
     std::atomic<double> deviceRate { 0.0 };
     std::atomic<int> deviceBlockSize { 0 };
 
+    std::unique_ptr<PlanWorkers> workers;
     class DeviceCallback;
     std::unique_ptr<DeviceCallback> deviceCallback;
     juce::AudioDeviceManager* attachedDevice = nullptr;

@@ -507,6 +507,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
     for (auto* plugin : plan->heldPlugins)
         for (auto* param : plugin->getAutomatableParameters())
             plan->automation.push_back ({ param, param->getCurve().getPoints(), offsets[plugin] });
+    plan->prepareSchedule();
     return plan;
 }
 } // namespace nq::te
