@@ -1,5 +1,5 @@
 // The playback graph's cost: the CPU of one audio block for 100 tracks (a clip, the fader, the
-// meter and a send to one of two returns each; 48 kHz, blocks of 256), and how long a rebuild
+// meter and a send to one of two returns each; 48 kHz, blocks of 256) on 1, 2 and 4 threads, and how long a rebuild
 // takes after an insert, a clip move and a re-route for 10, 100 and 500 tracks, with the worst
 // audio block a thread playing at the device's pace saw meanwhile.
 
@@ -73,10 +73,11 @@ std::unique_ptr<nq::te::Edit> makeEdit (nq::te::Engine& engine, const juce::File
     return edit;
 }
 
-void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::File& source)
+void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::File& source, int threads)
 {
     auto edit = makeEdit (engine, folder, source, 100);
     nq::te::EditPlaybackContext context (*edit, rate, block);
+    context.setNumThreads (threads);
     context.play();
     juce::AudioBuffer<float> out (2, block);
     for (int i = 0; i < 100; ++i)
@@ -93,8 +94,8 @@ void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
         worst = std::max (worst, took);
     }
     auto mean = sum / blocks;
-    std::printf ("graph, 100 tracks, 1 thread: mean %.1f us (%.1f %% of real time), worst %.1f us (%.1f %%)\n",
-                 mean * 1e6, 100.0 * mean / blockSeconds, worst * 1e6, 100.0 * worst / blockSeconds);
+    std::printf ("graph, 100 tracks, %d thread(s): mean %.1f us (%.1f %% of real time), worst %.1f us (%.1f %%)\n",
+                 threads, mean * 1e6, 100.0 * mean / blockSeconds, worst * 1e6, 100.0 * worst / blockSeconds);
 }
 
 /** Plays the context at the device's pace on its own thread, keeping the worst block. */
@@ -182,7 +183,8 @@ int main()
     {
         nq::te::Engine engine ("NqGraphBench", nullptr, std::make_unique<NoDevices>());
         auto source = writeSource (folder);
-        graphCpu (engine, folder, source);
+        for (int threads : { 1, 2, 4 })
+            graphCpu (engine, folder, source, threads);
         for (int n : { 10, 100, 500 })
             rebuilds (engine, folder, source, n);
     }
