@@ -117,7 +117,7 @@ TEST (ApplicationModes, SwitchesAreFoundInsideArgumentsAndTheScanComesFirst)
     EXPECT_EQ (bake, juce::StringArray { "Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]" });
 }
 
-TEST (ApplicationModes, PlaybackBenchmarkNeedsAProjectAndReportsTheMissingPlayback)
+TEST (ApplicationModes, PlaybackBenchmarkNeedsAProjectThenPlaysAndReportsTheLoad)
 {
     ProgramHome program;
     const auto [usageStatus, usage] = program.run ({ "--bench-playback" });
@@ -130,13 +130,20 @@ TEST (ApplicationModes, PlaybackBenchmarkNeedsAProjectAndReportsTheMissingPlayba
 
     writeBenchProject (program.root.get());
     const auto projectFile = program.root / "Bench/Bench.tracktionedit";
-    const auto [status, lines] = program.run ({ "--bench-playback", projectFile.getFullPathName(), "5" });
+    // the shortest measurement: 3 s of warm-up, then 1 s
+    const auto [status, lines] = program.run ({ "--bench-playback", projectFile.getFullPathName(), "0.5" });
     EXPECT_EQ (status, 0);
-    ASSERT_EQ (lines.size(), 3) << lines.joinIntoString ("\n");
+    ASSERT_GE (lines.size(), 5) << lines.joinIntoString ("\n");
     EXPECT_EQ (lines[0], "Projekt: " + projectFile.getFullPathName());
     EXPECT_TRUE (lines[1].startsWith ("Audio: ")) << lines[1];
     EXPECT_TRUE (lines[1].contains (", Kerne im System: " + juce::String (juce::SystemStats::getNumCpus()))) << lines[1];
-    EXPECT_EQ (lines[2], juce::String::fromUTF8 ("Wiedergabe nicht verfügbar: Engine ohne Audiowiedergabe."));
+    EXPECT_EQ (lines[2], "Gemessen: 1 s Wiedergabe");
+    EXPECT_TRUE (lines[3].startsWith ("DSP-Last (Audio-Callback): Mittel ") && lines[3].endsWith (" %")) << lines[3];
+    EXPECT_TRUE (lines[4].startsWith ("Aussetzer (Xruns): ")) << lines[4];
+    if (lines.size() > 5)
+    {
+        EXPECT_TRUE (lines[5].startsWith ("Last je Thread (% eines Kerns), gesamt ")) << lines[5];
+    }
 }
 
 TEST (ApplicationModes, BakeBenchmarkWorksOnACopyAndReportsEveryMatchingTrack)

@@ -1,6 +1,8 @@
 #include "PlaybackTestSupport.h"
 
+#include <nq/te/DeviceManager.h>
 #include <nq/te/MidiClip.h>
+#include <nq/te/OutputDevice.h>
 #include <nq/te/TempoSequence.h>
 #include <nq/te/TrackUtilities.h>
 
@@ -53,6 +55,30 @@ public:
 
 private:
     void initialise (double, int) override {}
+};
+
+/** A MIDI output of our own that keeps what it is sent. */
+class RecordingMidiOutput : public MidiOutputDevice
+{
+public:
+    RecordingMidiOutput (DeviceManager& m, const juce::String& name) : MidiOutputDevice (m, "midiout:" + name, name) {}
+
+    std::vector<juce::MidiMessage> take()
+    {
+        std::lock_guard guard (lock);
+        return std::exchange (received, {});
+    }
+
+protected:
+    void sendNow (const juce::MidiMessage& m) override
+    {
+        std::lock_guard guard (lock);
+        received.push_back (m);
+    }
+
+private:
+    std::mutex lock;
+    std::vector<juce::MidiMessage> received;
 };
 
 class MidiPlaybackTest : public test::PlaybackTest
@@ -174,6 +200,47 @@ TEST_F (MidiPlaybackTest, NoNoteIsLeftHanging)
         EXPECT_EQ (synth->sounding.load(), row.soundingAfter);
         EXPECT_EQ (synth->noteOns.load(), row.noteOnsAfter);
     }
+}
+
+TEST_F (MidiPlaybackTest, ATrackPlayingToAMidiOutputSendsItsNotesOnTheirSamplesAndEndsThemOnStop)
+{
+    auto& output = dynamic_cast<RecordingMidiOutput&> (engine->getDeviceManager().addMidiOutputDevice (
+        std::make_unique<RecordingMidiOutput> (engine->getDeviceManager(), "Recorder")));
+    ASSERT_TRUE (track->getOutput().setOutputToDeviceID ("midiout:Recorder"));
+    clip->getSequence().addNote (60, 1.0, 1.0, 100, 0, nullptr);
+    clip->getSequence().addNote (64, 2.5, 1.0, 90, 0, nullptr);
+
+    EditPlaybackContext context (*edit, rate, blockSize);
+    context.play();
+    juce::AudioBuffer<float> out (1, (int)sampleOfBeat (3.0)), block (2, blockSize);
+    {
+        nq::test::AllocationCounter counter;
+        for (int pos = 0; pos < out.getNumSamples(); pos += blockSize)
+        {
+            context.process (block, 0, blockSize);
+            out.copyFrom (0, pos, block, 0, 0, juce::jmin (blockSize, out.getNumSamples() - pos));
+        }
+        EXPECT_EQ (counter.count(), 0u) << "sending from the audio thread";
+    }
+    EXPECT_EQ (out.getMagnitude (0, 0, out.getNumSamples()), 0.0f) << "the track's audio goes nowhere";
+
+    // stopped inside the second note: its note-off still goes out
+    context.stop();
+    for (int i = 0; i < 4; ++i)
+        context.process (block, 0, blockSize);
+    output.dispatchPendingMessages();
+    auto sent = output.take();
+
+    ASSERT_EQ (sent.size(), 4u);
+    auto sampleOf = [] (const juce::MidiMessage& m) { return (juce::int64)std::llround (m.getTimeStamp() * rate); };
+    EXPECT_TRUE (sent[0].isNoteOn() && sent[0].getNoteNumber() == 60 && sent[0].getVelocity() == 100);
+    EXPECT_EQ (sampleOf (sent[0]), sampleOfBeat (1.0));
+    EXPECT_TRUE (sent[1].isNoteOff() && sent[1].getNoteNumber() == 60);
+    EXPECT_EQ (sampleOf (sent[1]), sampleOfBeat (2.0));
+    EXPECT_TRUE (sent[2].isNoteOn() && sent[2].getNoteNumber() == 64);
+    EXPECT_EQ (sampleOf (sent[2]), sampleOfBeat (2.5));
+    EXPECT_TRUE (sent[3].isNoteOff() && sent[3].getNoteNumber() == 64);
+    EXPECT_EQ (output.getNumDroppedMessages(), 0);
 }
 } // namespace
 } // namespace nq::te

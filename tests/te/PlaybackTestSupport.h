@@ -60,6 +60,8 @@ protected:
     juce::AudioBuffer<float> play (int samples, double from = 0.0, int channels = 2)
     {
         EditPlaybackContext context (*edit, rate, blockSize);
+        // stretched clips are made in the background: the generous bound is only a safety net
+        EXPECT_TRUE (context.waitForStretchedClips (120000));
         context.setPosition (from);
         context.play();
         return run (context, samples, channels);

@@ -1,6 +1,10 @@
 #include "RecordingTestSupport.h"
 
 #include <nq/te/EditPlaybackContext.h>
+#include <nq/te/MidiClip.h>
+#include <nq/te/MidiInputDevice.h>
+#include <nq/te/RetrospectiveMidiBuffer.h>
+#include <nq/te/RetrospectiveRecord.h>
 
 #include <thread>
 
@@ -145,4 +149,60 @@ TEST_F (RetrospectiveRecord, ResizingWhileInputRunsKeepsTheRingWhole)
     snapshot = input->getRetrospectiveBuffer().snapshot();
     EXPECT_EQ (snapshot.audio.getNumSamples(), (int) rate);
     EXPECT_TRUE (isRampEndingAt (snapshot.audio, device->getSamplesRun() - 1));
+}
+
+TEST_F (RetrospectiveRecord, AMidiInputsLastSecondsBecomeAClipEndingAtTheCursor)
+{
+    auto& devices = engine->getDeviceManager();
+    [[maybe_unused]] auto created = devices.createVirtualMidiDevice ("Bildschirm-Keyboard");
+    edit->getEditInputDevices().refresh();
+    auto* keyboard = dynamic_cast<MidiInputDevice*> (devices.findInputDeviceForID ("vmidiin:Bildschirm-Keyboard"));
+    ASSERT_NE (keyboard, nullptr);
+    keyboard->updateRetrospectiveBufferLength (10.0);
+    auto& inst = instanceOf (*keyboard);
+    inst.setTarget (track (1).getItemID(), false, nullptr);
+    inst.setRecordingEnabled (track (1).getItemID(), true);
+
+    // stamped by hand, so where each lands is exact: "now" is 1000 s
+    auto& buffer = keyboard->getRetrospectiveMidi();
+    buffer.add (juce::MidiMessage::noteOn (1, 50, (juce::uint8) 80), 985.0); // older than 10 s: gone
+    buffer.add (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 997.0);
+    buffer.add (juce::MidiMessage::controllerEvent (1, 1, 64), 997.5);
+    buffer.add (juce::MidiMessage::noteOff (1, 60), 998.0);
+    buffer.add (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 70), 999.0); // still held
+
+    edit->getTransport().setPosition (5.0);
+    ASSERT_TRUE (nq::te::RetrospectiveRecord::apply (*edit, nullptr, true, 1000.0).wasOk());
+    auto clips = track (1).getClips();
+    ASSERT_EQ (clips.size(), 1);
+    auto* clip = dynamic_cast<MidiClip*> (clips[0]);
+    ASSERT_NE (clip, nullptr);
+    EXPECT_NEAR (clip->getStart(), 2.0, 1.0e-6);
+    EXPECT_NEAR (clip->getEnd(), 5.0, 1.0e-6);
+
+    auto notes = clip->getSequence().getNotes();
+    ASSERT_EQ (notes.size(), 2);
+    EXPECT_EQ (notes[0]->getNoteNumber(), 60);
+    EXPECT_NEAR (clip->getTimeOfContentBeat (notes[0]->getStartBeat()), 2.0, 1.0e-6);
+    EXPECT_NEAR (clip->getTimeOfContentBeat (notes[0]->getEndBeat()), 3.0, 1.0e-6);
+    EXPECT_EQ (notes[1]->getNoteNumber(), 62);
+    EXPECT_NEAR (clip->getTimeOfContentBeat (notes[1]->getEndBeat()), 5.0, 1.0e-6) << "a held note ends at the cursor";
+    auto controllers = clip->getSequence().getControllerEvents();
+    ASSERT_EQ (controllers.size(), 1);
+    EXPECT_NEAR (clip->getTimeOfContentBeat (controllers[0]->getBeatPosition()), 2.5, 1.0e-6);
+
+    keyboard->updateRetrospectiveBufferLength (0.0);
+    EXPECT_TRUE (buffer.snapshot (1000.0).empty()) << "no length keeps nothing";
+}
+
+TEST_F (RetrospectiveRecord, AMidiFloodKeepsABoundedBuffer)
+{
+    RetrospectiveMidiBuffer buffer;
+    buffer.setLength (30.0);
+    for (size_t i = 0; i < RetrospectiveMidiBuffer::maxEvents + 10; ++i)
+        buffer.add (juce::MidiMessage::controllerEvent (1, 1, (int) (i % 128)), 1.0 + (double) i * 1.0e-6);
+    buffer.add (juce::MidiMessage::createSysExMessage ("\x01\x02\x03\x04", 4), 2.0); // not kept
+    auto kept = buffer.snapshot (2.0);
+    EXPECT_EQ (kept.size(), RetrospectiveMidiBuffer::maxEvents);
+    EXPECT_EQ (kept.back().message.bytes[2], (juce::uint8) ((RetrospectiveMidiBuffer::maxEvents + 9) % 128));
 }

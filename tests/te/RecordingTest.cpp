@@ -338,6 +338,79 @@ TEST_F (Recording, MidiThroughTheVirtualInputMakesANewClipOverdubsOrReplaces)
     }
 }
 
+TEST_F (Recording, PlaybackWritesTheCursorBackWithoutMarkingTheEditChanged)
+{
+    auto& transport = edit->getTransport();
+    transport.setPosition (1.0);
+    transport.play (false);
+    device->runBlocks (375); // 2 s
+    edit->resetChangedStatus();
+    transport.writeBackPosition();
+    EXPECT_NEAR ((double) transport.state.getProperty ("position"), 3.0, 1.0e-9);
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+
+    transport.stop (false, false);
+    device->runBlocks (10);
+    transport.writeBackPosition(); // stopped: the cursor stays where stop put it
+    EXPECT_NEAR ((double) transport.state.getProperty ("position"), 3.0, 1.0e-9);
+}
+
+TEST_F (Recording, ControllersPitchBendAndAftertouchAreKeptInTheRecordedClip)
+{
+    auto& devices = engine->getDeviceManager();
+    [[maybe_unused]] auto created = devices.createVirtualMidiDevice ("Bildschirm-Keyboard");
+    edit->getEditInputDevices().refresh();
+    auto* keyboard = dynamic_cast<MidiInputDevice*> (devices.findInputDeviceForID ("vmidiin:Bildschirm-Keyboard"));
+    ASSERT_NE (keyboard, nullptr);
+    keyboard->setMonitorMode (InputDevice::MonitorMode::off);
+    keyboard->setMergeRecordings (false);
+    keyboard->setReplaceExistingClips (false);
+    auto& inst = instanceOf (*keyboard);
+    inst.setTarget (track (1).getItemID(), false, nullptr);
+    inst.setRecordingEnabled (track (1).getItemID(), true);
+
+    struct Sent
+    {
+        int block;
+        juce::MidiMessage message;
+        int type, value, metadata;
+    };
+    const Sent sent[] = {
+        { 20, juce::MidiMessage::controllerEvent (1, 7, 100), 7, 100, 0 },
+        { 40, juce::MidiMessage::pitchWheel (1, 12000), MidiControllerEvent::pitchWheelType, 12000, 0 },
+        { 60, juce::MidiMessage::channelPressureChange (1, 55), MidiControllerEvent::channelPressureType, 55, 0 },
+        { 80, juce::MidiMessage::aftertouchChange (1, 64, 33), MidiControllerEvent::polyAftertouchType, 33, 64 },
+        { 100, juce::MidiMessage::programChange (1, 5), MidiControllerEvent::programChangeType, 5, 0 },
+    };
+    auto& transport = edit->getTransport();
+    transport.setPosition (0.0);
+    transport.record (false);
+    int block = 0;
+    for (auto& s : sent)
+    {
+        device->runBlocks (s.block - block);
+        block = s.block;
+        keyboard->handleIncomingMidiMessage (s.message, 1);
+    }
+    device->runBlocks (20);
+    transport.stop (false, false);
+
+    auto clips = clipsOn (track (1));
+    ASSERT_EQ (clips.size(), 1) << "controllers alone make a clip";
+    auto* clip = dynamic_cast<MidiClip*> (clips.getFirst());
+    ASSERT_NE (clip, nullptr);
+    auto events = clip->getSequence().getControllerEvents();
+    ASSERT_EQ (events.size(), (int)std::size (sent));
+    for (int i = 0; i < events.size(); ++i)
+    {
+        SCOPED_TRACE (sent[i].message.getDescription());
+        EXPECT_EQ (events[i]->getType(), sent[i].type);
+        EXPECT_EQ (events[i]->getControllerValue(), sent[i].value);
+        EXPECT_EQ (events[i]->getMetadata(), sent[i].metadata);
+        EXPECT_NEAR (clip->getTimeOfContentBeat (events[i]->getBeatPosition()), sent[i].block * 256 / rate, 1.0e-6);
+    }
+}
+
 namespace
 {
 /** Writes through to a real writer until the disk is "full". */

@@ -165,6 +165,7 @@ protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
+        edit->playInStopEnabled = true; // as every project has it: inputs are heard while stopped
         edit->setTempDirectory (folder.getChildFile ("Audio"));
         device = loopbackType->lastCreated;
         ASSERT_NE (device, nullptr);

@@ -1,8 +1,12 @@
 #include "TestPlugins.h"
 
+#include <nq/te/AuxSendPlugin.h>
 #include <nq/te/ModelIDs.h>
 #include <nq/te/TrackOutput.h>
 #include <nq/te/TrackUtilities.h>
+#include <nq/test/AllocationCounter.h>
+
+#include <cmath>
 
 namespace nq::te
 {
@@ -94,6 +98,70 @@ TEST_F (SidechainTest, ASourceTrackFeedsTheListeningPluginInTimeAndLoopsHearSile
         EXPECT_NEAR (out.getSample (0, 1000), row.expectedPeak, 1.0e-4f);
         EXPECT_EQ (edit->state.toXmlString(), before) << "playing changes nothing in the edit";
     }
+}
+} // namespace
+} // namespace nq::te
+
+namespace nq::te
+{
+namespace
+{
+using ThreadedGraphTest = test::PluginGraphTest;
+
+TEST_F (ThreadedGraphTest, OneAndFourThreadsGiveTheSameSamplesWithoutAllocating)
+{
+    // twelve tracks: sines of their own, three into a group, sends to two returns (one through a
+    // latent plug-in), a side-chain listener, a track on another output pair
+    edit->ensureNumberOfAudioTracks (12);
+    auto tracks = getAudioTracks (*edit);
+    for (int i = 0; i < 12; ++i)
+    {
+        auto hz = 97.0 + 31.0 * i;
+        auto file = writeWav ("sine" + juce::String (i) + ".wav", (int) rate, [hz] (int n)
+                              { return 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * n / rate); });
+        addClip (*tracks[i], file, 0.01 * i, 1.0);
+        volumeOf (*tracks[i]).setVolumeDb (-1.5f * (float) i);
+    }
+    for (int i = 0; i < 3; ++i)
+        tracks[i]->getOutput().setOutputToTrack (tracks[3]);
+    for (int bus = 0; bus < 2; ++bus)
+    {
+        auto node = tracks[10 + bus]->getPluginList().insertPlugin (AuxReturnPlugin::create(), 0);
+        dynamic_cast<AuxReturnPlugin&> (*edit->getPluginCache().getPluginFor (node)).setBusNumber (bus);
+    }
+    addDelay (*tracks[11], 1);
+    for (int i = 4; i < 9; ++i)
+    {
+        auto node = tracks[i]->getPluginList().insertPlugin (AuxSendPlugin::create(), -1);
+        dynamic_cast<AuxSendPlugin&> (*edit->getPluginCache().getPluginFor (node)).setBusNumber (i % 2);
+    }
+    auto& listener = addTestPlugin (*tracks[9], SidechainListeningPlugin::xmlTypeName, 0);
+    listener.setSidechainSourceID (tracks[5]->getItemID());
+    listener.guessSidechainRouting();
+    addDelay (*tracks[6]);
+
+    auto render = [&] (int threads)
+    {
+        EditPlaybackContext context (*edit, rate, blockSize);
+        context.setNumThreads (threads);
+        EXPECT_EQ (context.getNumThreads(), threads);
+        context.play();
+        juce::AudioBuffer<float> out (2, (int) rate), block (2, blockSize);
+        nq::test::AllocationCounter counter;
+        for (int pos = 0; pos < out.getNumSamples(); pos += blockSize)
+        {
+            context.process (block, 0, blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, pos, block, ch, 0, juce::jmin (blockSize, out.getNumSamples() - pos));
+        }
+        EXPECT_EQ (counter.count(), 0u) << threads << " threads";
+        return out;
+    };
+    auto one = render (1), four = render (4);
+    EXPECT_GT (one.getRMSLevel (0, 0, one.getNumSamples()), 0.05f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < one.getNumSamples(); ++i)
+            ASSERT_EQ (one.getSample (ch, i), four.getSample (ch, i)) << "channel " << ch << ", sample " << i;
 }
 } // namespace
 } // namespace nq::te

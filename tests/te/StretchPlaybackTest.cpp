@@ -263,6 +263,7 @@ TEST_F (StretchPlaybackTest, RenderEqualsPlaybackAtTheSameBlockSize)
     reader->read (&rendered, 0, rendered.getNumSamples(), 0, true, true);
 
     EditPlaybackContext context (*edit, rate, renderBlock);
+    ASSERT_TRUE (context.waitForStretchedClips (120000));
     context.play();
     juce::AudioBuffer<float> block (2, renderBlock);
     ASSERT_EQ (rendered.getNumSamples(), (int)(3.5 * rate));
@@ -287,6 +288,7 @@ TEST_F (StretchPlaybackTest, PlayingStretchedClipsAllocatesNothing)
     other->setWarpTime (true);
 
     EditPlaybackContext context (*edit, rate, blockSize);
+    ASSERT_TRUE (context.waitForStretchedClips (120000));
     context.setPosition (0.9);
     context.play();
     juce::AudioBuffer<float> block (2, blockSize);
@@ -301,6 +303,34 @@ TEST_F (StretchPlaybackTest, PlayingStretchedClipsAllocatesNothing)
         EXPECT_EQ (counter.count(), 0u);
     }
     EXPECT_GT (block.getRMSLevel (0, 0, blockSize), 0.05f);
+}
+
+TEST_F (StretchPlaybackTest, AChangedClipPlaysWhatItPlayedBeforeUntilItsNewStretchIsReady)
+{
+    auto* clip = stretchedClip (sineWav (2.0), 0.0, 2.0);
+    EditPlaybackContext context (*edit, rate, blockSize);
+    auto playFromStart = [&]
+    {
+        context.setPosition (0.0);
+        context.play();
+        return run (context, (int)rate);
+    };
+    EXPECT_LT (playFromStart().getMagnitude (0, (int)rate), 1.0e-6f) << "nothing is ready yet: silence";
+
+    ASSERT_TRUE (context.waitForStretchedClips (120000));
+    EXPECT_NEAR (frequency (playFromStart(), 0.2, 0.8), 440.0, 1.0);
+
+    // the rebuild after the change returns without stretching: the clip keeps its old sound
+    clip->setPitchChange (12.0f);
+    auto rebuilds = context.getNumRebuilds();
+    context.rebuildIfNeeded();
+    EXPECT_EQ (context.getNumRebuilds(), rebuilds + 1);
+    EXPECT_NEAR (frequency (playFromStart(), 0.2, 0.8), 440.0, 1.0);
+
+    // once the worker is done the context rebuilds by itself (the cache tells it)
+    ASSERT_TRUE (context.waitForStretchedClips (120000));
+    EXPECT_EQ (context.getNumRebuilds(), rebuilds + 2);
+    EXPECT_NEAR (frequency (playFromStart(), 0.2, 0.8), 880.0, 2.0);
 }
 
 TEST_F (StretchPlaybackTest, UnreadableOrUnreachedSourcesPlaySilence)

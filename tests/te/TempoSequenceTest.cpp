@@ -92,6 +92,50 @@ TEST_F (TempoSequenceTest, ConversionsBetweenTimeBeatsAndBarsAndBeats)
     }
 }
 
+TEST_F (TempoSequenceTest, TheAudioThreadsCopyReadsAsTheMapDoesAndTellsPlugInsTheBar)
+{
+    struct Row
+    {
+        const char* map;
+        MapSetup setup;
+        double seconds;
+        int numerator, denominator;
+        double barStartBeat;
+        juce::int64 bar;
+    };
+    const Row rows[] = {
+        { "4/4 at 120", constant120, 2.25, 4, 4, 4.0, 1 },
+        { "ramp 60 to 120", rampFrom60To120, 2.0, 4, 4, 0.0, 0 },
+        { "ramp 60 to 120, past it", rampFrom60To120, 7.0, 4, 4, 12.0, 3 },
+        { "120 then 60", holdThenDrop, 5.0, 4, 4, 4.0, 1 },
+        { "6/8 from bar 3", sixEightFromBar3, 5.0, 6, 8, 8.0, 2 },
+        { "3/4 in bar 2", threeFourMidBar2, 4.0, 3, 4, 6.0, 2 },
+    };
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.map) + " at " + juce::String (row.seconds));
+        edit = createEmptyEdit (*engine, folder.getChildFile ("Song.tracktionedit"));
+        auto& sequence = edit->getTempoSequence();
+        row.setup (sequence);
+        auto map = sequence.getTempoMap();
+        for (double t = 0.0; t < 12.0; t += 0.37)
+        {
+            EXPECT_NEAR (map.toBeats (t), sequence.toBeats (t), 1.0e-9);
+            EXPECT_NEAR (map.getBpmAt (t), sequence.getBpmAt (t), 1.0e-9);
+        }
+
+        auto info = map.getPositionInfo (row.seconds, 48000.0, true);
+        EXPECT_NEAR (*info.getPpqPosition(), sequence.toBeats (row.seconds), 1.0e-9);
+        EXPECT_NEAR (*info.getBpm(), sequence.getBpmAt (row.seconds), 1.0e-9);
+        EXPECT_EQ (info.getTimeSignature()->numerator, row.numerator);
+        EXPECT_EQ (info.getTimeSignature()->denominator, row.denominator);
+        EXPECT_NEAR (*info.getPpqPositionOfLastBarStart(), row.barStartBeat, 1.0e-9);
+        EXPECT_EQ (*info.getBarCount(), row.bar);
+        EXPECT_EQ (*info.getTimeInSamples(), (juce::int64)std::llround (row.seconds * 48000.0));
+        EXPECT_TRUE (info.getIsPlaying());
+    }
+}
+
 TEST_F (TempoSequenceTest, RampedTempoAndSettingInForce)
 {
     auto& tempo = edit->getTempoSequence();

@@ -6,7 +6,10 @@
 #include <nq/services/ProjectService.h>
 #include <nq/te/DeviceManager.h>
 
+#include <nq/services/TransportService.h>
+
 #include <algorithm>
+#include <cmath>
 #include <unistd.h>
 
 namespace nq::app
@@ -115,7 +118,55 @@ bool PlaybackBenchmark::start()
     auto& devices = engineContext.getDeviceManager();
     printLine ("Audio: " + juce::String (devices.getSampleRate()) + " Hz, Block " + juce::String (devices.getBlockSize()) + ", Kerne im System: " + juce::String (juce::SystemStats::getNumCpus()) + juce::String::fromUTF8 (", Kerne für Audio: ") + juce::String (engineContext.getEngine().getEngineBehaviour().getNumberOfCPUsToUseForAudio()));
 
-    printLine (juce::String::fromUTF8 ("Wiedergabe nicht verfügbar: Engine ohne Audiowiedergabe."));
-    return false;
+    transport.setPositionSeconds (startSeconds);
+    transport.play();
+
+    warmupTicks = 12;
+    startTimer (250);
+    return true;
+}
+
+void PlaybackBenchmark::timerCallback()
+{
+    ++ticks;
+    auto& devices = engineContext.getDeviceManager();
+    if (!measuring)
+    {
+        if (ticks >= warmupTicks)
+        {
+            measuring = true;
+            ticks = 0;
+            xrunsAtStart = devices.getXRunCount();
+            threadSecondsAtStart = readThreadSeconds();
+        }
+        return;
+    }
+
+    const auto load = static_cast<float> (devices.getCpuUsage());
+    loadSum += load;
+    loadPeak = std::max (loadPeak, load);
+    ++loadSamples;
+    if (static_cast<juce::int64> (ticks) * 250 >= static_cast<juce::int64> (std::llround (measureSeconds * 1000.0)))
+    {
+        stopTimer();
+        report();
+        transport.stop();
+        if (onFinished)
+            onFinished();
+    }
+}
+
+void PlaybackBenchmark::report()
+{
+    const double measured = ticks * 250 / 1000.0;
+    // a plain number: 20 s prints "20", 2.25 s "2.25"
+    auto plain = juce::String (measured, 2);
+    plain = plain.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    printLine ("Gemessen: " + plain + " s Wiedergabe");
+    printLine ("DSP-Last (Audio-Callback): Mittel " + juce::String (juce::roundToInt (100.0f * loadSum / static_cast<float> (std::max (1, loadSamples))))
+               + " %, Spitze " + juce::String (juce::roundToInt (100.0f * loadPeak)) + " %");
+    printLine ("Aussetzer (Xruns): " + juce::String (engineContext.getDeviceManager().getXRunCount() - xrunsAtStart));
+    for (const auto& line : threadTable (threadSecondsAtStart, readThreadSeconds(), measured, describeThread))
+        printLine (line);
 }
 } // namespace nq::app

@@ -18,9 +18,9 @@ class TransportService;
 
 namespace nq::app
 {
-/** "--bench-playback <Projekt.tracktionedit> [Sekunden] [Startsekunde]": opens the project and
-    reports the audio set-up. The engine cannot play audio yet, so the measurement itself says
-    so and ends the benchmark. */
+/** "--bench-playback <Projekt.tracktionedit> [Sekunden] [Startsekunde]": opens the project, plays
+    it for 3 s of warm-up and the measuring time, and reports the audio callback's load, the
+    dropouts and the CPU time of every thread. */
 class PlaybackBenchmark : private juce::Timer
 {
 public:
@@ -28,9 +28,12 @@ public:
                        services::TransportService& transportService, std::function<void()> onFinished);
     ~PlaybackBenchmark() override;
 
-    /** Reads the arguments from the command line's parameters, opens the project and prints
-        what it found; true when playback began (never, for now). */
+    /** Reads the arguments from the command line's parameters, opens the project, prints what
+        it found and starts playback; true when playback began. */
     bool start();
+
+    /** Prints the measurement: time, load, dropouts, the thread table. */
+    void report();
 
     /** The measuring time an argument asks for: at least 1 s, 20 s without one. */
     static double measureSecondsFromArgument (const juce::String* argument);
@@ -47,13 +50,19 @@ public:
                                           double measuredSeconds, const std::function<juce::String (int)>& describe);
 
 private:
-    void timerCallback() override {}
+    void timerCallback() override;
 
     engine::EngineContext& engineContext;
     services::ProjectService& project;
-    [[maybe_unused]] services::TransportService& transport;
+    services::TransportService& transport;
     std::function<void()> onFinished;
+    std::map<int, double> threadSecondsAtStart;
     double measureSeconds = 20.0;
     double startSeconds = 0.0;
+    int ticks = 0, warmupTicks = 12;
+    float loadSum = 0.0f, loadPeak = 0.0f;
+    int loadSamples = 0;
+    int xrunsAtStart = 0;
+    bool measuring = false;
 };
 } // namespace nq::app

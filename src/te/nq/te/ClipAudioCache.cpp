@@ -12,6 +12,12 @@ namespace nq::te
 {
 ClipAudioCache::ClipAudioCache (Engine& e) : engine (e) {}
 
+ClipAudioCache::~ClipAudioCache()
+{
+    worker.reset(); // joins its thread before anything it calls goes
+    cancelPendingUpdate();
+}
+
 ClipAudio ClipAudioCache::get (const juce::File& file, double outputRate, double speedRatio, bool reversed)
 {
     if (!file.existsAsFile() || !(outputRate > 0.0) || !std::isfinite (speedRatio) || speedRatio <= 0.0)
@@ -34,18 +40,85 @@ ClipAudio ClipAudioCache::getStretched (const juce::File& file, double outputRat
         return found->second;
 
     auto source = get (file, outputRate, 1.0, reversed);
-    if (source == nullptr || map.sourceStart + map.sourceLength > source->getNumSamples()
-        || map.sourceLength > std::numeric_limits<int>::max() || map.outputLength > maxSourceSamples)
-        return {};
-    auto result = std::make_shared<const juce::AudioBuffer<float>> (
-        TimeStretcher::stretch (*source, (int)map.sourceStart, (int)map.sourceLength, (int)map.outputLength,
-                                map.keyFrames, map.pitchSemitones, outputRate));
-    stretched[key] = result;
+    auto result = source != nullptr ? StretchWorker::stretch (map, *source, outputRate) : ClipAudio();
+    if (result != nullptr)
+        stretched[key] = result;
     return result;
+}
+
+ClipAudio ClipAudioCache::getStretchedInBackground (const juce::String& clip, const juce::File& file, double outputRate,
+                                                    bool reversed, const StretchMap& map)
+{
+    if (map.isEmpty() || !file.existsAsFile() || !(outputRate > 0.0))
+        return {};
+    Key sourceKey { file.getFullPathName(), file.getLastModificationTime().toMilliseconds(), outputRate, 1.0, reversed };
+    StretchKey key { sourceKey, map };
+    delivered.erase (clip);
+    if (auto found = stretched.find (key); found != stretched.end())
+        return found->second;
+    if (auto asked = requested.find (clip); asked != requested.end() && !(asked->second < key) && !(key < asked->second))
+        return {};
+
+    if (worker == nullptr)
+    {
+        worker = std::make_unique<StretchWorker> ([this] (const juce::File& f, double rate, bool backwards)
+                                                  { return decode (f, rate, 1.0, backwards); });
+        worker->setOnFinished ([this] { triggerAsyncUpdate(); });
+    }
+    requested[clip] = key;
+    auto decoded = sources.find (sourceKey);
+    worker->add ({ clip, file, sourceKey.modified, outputRate, reversed, map,
+                   decoded != sources.end() ? decoded->second : ClipAudio() });
+    return {};
+}
+
+void ClipAudioCache::deliverFinishedStretches()
+{
+    cancelPendingUpdate();
+    if (worker == nullptr)
+        return;
+    auto results = worker->takeFinished();
+    bool anyReady = false;
+    for (auto& result : results)
+    {
+        auto& job = result.job;
+        Key sourceKey { job.file.getFullPathName(), job.fileModified, job.outputRate, 1.0, job.reversed };
+        StretchKey key { sourceKey, job.map };
+        if (auto asked = requested.find (job.clip); asked != requested.end() && !(asked->second < key) && !(key < asked->second))
+            requested.erase (asked);
+        // a file written anew while its job ran gave audio nobody should hear
+        if (result.stretched == nullptr || job.file.getLastModificationTime().toMilliseconds() != job.fileModified)
+            continue;
+        if (result.decoded != nullptr && sources.find (sourceKey) == sources.end())
+            sources[sourceKey] = result.decoded;
+        stretched[key] = result.stretched;
+        delivered[job.clip] = result.stretched;
+        anyReady = true;
+    }
+    if (anyReady)
+        listeners.call ([] (Listener& l) { l.stretchedAudioReady(); });
+}
+
+bool ClipAudioCache::waitForStretching (int timeoutMs)
+{
+    return worker == nullptr || worker->waitUntilIdle (timeoutMs);
+}
+
+ClipAudioCache::LastStretched ClipAudioCache::getLastStretched (const juce::String& clip) const
+{
+    if (auto found = lastStretched.find (clip); found != lastStretched.end())
+        return { found->second.audio.lock(), found->second.sourceStart };
+    return {};
+}
+
+void ClipAudioCache::setLastStretched (const juce::String& clip, const ClipAudio& audio, juce::int64 sourceStart)
+{
+    lastStretched[clip] = { audio, sourceStart };
 }
 
 void ClipAudioCache::purgeUnused()
 {
+    std::erase_if (lastStretched, [] (const auto& entry) { return entry.second.audio.expired(); });
     for (auto it = stretched.begin(); it != stretched.end();)
         if (it->second.use_count() == 1)
             it = stretched.erase (it);

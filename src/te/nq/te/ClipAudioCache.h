@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StretchMap.h"
+#include "StretchWorker.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -18,11 +19,22 @@ using ClipAudio = std::shared_ptr<const juce::AudioBuffer<float>>;
 
 /** Decodes clip sources on the message thread, before a plan that plays them is handed
     to the audio thread, so that the audio thread never reads a file. Sources are shared
-    by every clip that plays them the same way, and dropped once no plan uses them. */
-class ClipAudioCache
+    by every clip that plays them the same way, and dropped once no plan uses them.
+    Stretching for playback runs on a worker thread instead (see getStretchedInBackground). */
+class ClipAudioCache : private juce::AsyncUpdater
 {
 public:
     explicit ClipAudioCache (Engine&);
+    ~ClipAudioCache() override;
+
+    /** Told on the message thread when stretched audio asked for in the background is ready. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void stretchedAudioReady() = 0;
+    };
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
 
     /** The decoded source, or null when the file cannot be read. */
     ClipAudio get (const juce::File& file, double outputRate, double speedRatio, bool reversed);
@@ -31,6 +43,30 @@ public:
         null when the file cannot be read or the map is empty. Stretching takes a while: it is
         done once per map and kept like the decoded sources. */
     ClipAudio getStretched (const juce::File& file, double outputRate, bool reversed, const StretchMap& map);
+    /** As getStretched when the audio is ready; otherwise the worker is asked to make it (decoding
+        the file too when needed) and null comes back at once. `clip` names who asks: a newer map of
+        the same clip replaces its request still waiting. Listeners hear when audio is ready. */
+    ClipAudio getStretchedInBackground (const juce::String& clip, const juce::File& file, double outputRate,
+                                        bool reversed, const StretchMap& map);
+
+    /** The stretched audio a clip was last given and the sample of it heard at the clip's start,
+        while a plan still plays it; a clip whose new audio is not ready plays this meanwhile. */
+    struct LastStretched
+    {
+        ClipAudio audio;
+        juce::int64 sourceStart = 0;
+    };
+    LastStretched getLastStretched (const juce::String& clip) const;
+    void setLastStretched (const juce::String& clip, const ClipAudio&, juce::int64 sourceStart);
+
+    /** Moves the worker's finished audio in and tells the listeners. Runs by itself on the
+        message thread after each job; call it directly where no message loop runs. */
+    void deliverFinishedStretches();
+    /** Waits until the worker has nothing to do; false when the time ran out first. Any thread. */
+    bool waitForStretching (int timeoutMs);
+    /** True while stretched audio is being made in the background. */
+    bool isStretching() const { return worker != nullptr && worker->isBusy(); }
+
     /** Forgets every source decoded from this file (it was written anew); whoever holds
         one keeps it. */
     void forget (const juce::File&);
@@ -65,6 +101,18 @@ private:
     Engine& engine;
     std::map<Key, ClipAudio> sources;
     std::map<StretchKey, ClipAudio> stretched;
+    struct Remembered
+    {
+        std::weak_ptr<const juce::AudioBuffer<float>> audio; // kept alive by the plans only
+        juce::int64 sourceStart = 0;
+    };
+    std::map<juce::String, Remembered> lastStretched;
+    std::map<juce::String, StretchKey> requested; // by clip: the map last handed to the worker
+    std::map<juce::String, ClipAudio> delivered;  // by clip: kept from purging until the clip asks again
+    std::unique_ptr<StretchWorker> worker;        // made when first needed
+    juce::ListenerList<Listener> listeners;
+
+    void handleAsyncUpdate() override { deliverFinishedStretches(); }
 
     ClipAudio decode (const juce::File&, double outputRate, double speedRatio, bool reversed);
 };

@@ -3,6 +3,7 @@
 #include "DeviceManager.h"
 #include "Edit.h"
 #include "Engine.h"
+#include "EngineBehaviour.h"
 #include "ModelIDs.h"
 #include "PluginCache.h"
 #include "RecordingCapture.h"
@@ -59,6 +60,7 @@ private:
 
 EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size) : edit (e), sampleRate (rate), blockSize (size)
 {
+    workers = std::make_unique<PlanWorkers> (juce::jlimit (1, 64, edit.engine.getEngineBehaviour().getNumberOfCPUsToUseForAudio()));
     // count-in clicks: short decaying sines, the bar's first beat higher and louder
     auto makeClick = [rate] (double hz, float gain)
     {
@@ -70,13 +72,16 @@ EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size) : edit
     };
     clickSound = makeClick (1000.0, 0.5f);
     accentSound = makeClick (1500.0, 0.8f);
+    playInStop.store ((bool) edit.state[IDs::endToEnd]);
     rebuildNow();
     edit.state.addListener (this);
+    edit.getClipAudioCache().addListener (this);
 }
 
 EditPlaybackContext::~EditPlaybackContext()
 {
     detachFromDevice();
+    edit.getClipAudioCache().removeListener (this);
     edit.state.removeListener (this);
     cancelPendingUpdate();
     // the audio thread no longer calls process() when the context goes
@@ -94,6 +99,19 @@ void EditPlaybackContext::setSampleRateAndBlockSize (double rate, int size)
     blockSize = size;
     rebuildNow();
     setPosition (position);
+}
+
+void EditPlaybackContext::setNumThreads (int numThreads)
+{
+    numThreads = juce::jlimit (1, 64, numThreads);
+    if (numThreads == workers->getNumThreads())
+        return;
+    // the plans point at the workers: none may run while they change
+    releaseRetiredPlans();
+    delete nextPlan.exchange (nullptr);
+    delete std::exchange (currentPlan, nullptr);
+    workers = std::make_unique<PlanWorkers> (numThreads);
+    rebuildNow();
 }
 
 void EditPlaybackContext::attachToDevice (juce::AudioDeviceManager& manager)
@@ -138,11 +156,22 @@ void EditPlaybackContext::rebuildNow()
     options.blockSize = blockSize;
     options.useClick = true;
     options.useLiveInputs = true;
+    options.stretchInBackground = true;
     auto plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
+    plan->setWorkers (workers.get());
     ++numRebuilds;
 
     // a plan handed over but never picked up is still ours to free
     delete nextPlan.exchange (plan.release());
+}
+
+bool EditPlaybackContext::waitForStretchedClips (int timeoutMs)
+{
+    auto& cache = edit.getClipAudioCache();
+    auto finished = cache.waitForStretching (timeoutMs);
+    cache.deliverFinishedStretches();
+    rebuildIfNeeded();
+    return finished;
 }
 
 void EditPlaybackContext::releaseRetiredPlans()
@@ -165,6 +194,11 @@ void EditPlaybackContext::changed (const juce::ValueTree& v, const juce::Identif
     // the play cursor and fader moves need no new plan
     if (v.hasType (IDs::TRANSPORT))
         return;
+    if (property != nullptr && *property == IDs::endToEnd && v == edit.state)
+    {
+        playInStop.store ((bool) v[IDs::endToEnd]);
+        return;
+    }
     if (property != nullptr && v.hasType (IDs::PLUGIN) && (*property == IDs::volume || *property == IDs::pan || *property == IDs::state || *property == IDs::programNum))
         return;
     triggerAsyncUpdate();
@@ -274,6 +308,10 @@ void EditPlaybackContext::process (const juce::AudioBuffer<float>* input, juce::
     auto loops = isPlaying && looping.load() && end > start;
 
     currentPlan->collectLiveMidi();
+    auto runsGraph = isPlaying || playInStop.load() || graphRanLastBlock;
+    if (runsGraph && !graphRanLastBlock)
+        currentPlan->resetPlugins(); // no tail from before the pause
+    graphRanLastBlock = isPlaying || playInStop.load();
     captureInUse.store (true);
     auto* capture = recordingCapture.load();
     bool firstChunk = true;
@@ -283,7 +321,8 @@ void EditPlaybackContext::process (const juce::AudioBuffer<float>* input, juce::
         if (loops && position < end)
             chunk = (int)juce::jmin<juce::int64> (chunk, end - position);
 
-        currentPlan->process (output, startSample, chunk, position, isPlaying, contiguous, input, startSample, firstChunk);
+        if (runsGraph)
+            currentPlan->process (output, startSample, chunk, position, isPlaying, contiguous, input, startSample, firstChunk);
         if (isPlaying && countInBeats.load (std::memory_order_relaxed) > 0)
             renderCountIn (output, startSample, chunk, position);
         if (capture != nullptr)

@@ -3,6 +3,7 @@
 #include "ClipAudioCache.h"
 #include "PlaybackPlan.h"
 #include "PlaybackPlanBuilder.h"
+#include "PlanWorkers.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
@@ -28,6 +29,7 @@ class RecordingCapture;
     The play head is the audio thread's; the message thread asks for moves. */
 class EditPlaybackContext : private juce::ValueTree::Listener
     , private juce::AsyncUpdater
+    , private ClipAudioCache::Listener
 {
 public:
     EditPlaybackContext (Edit&, double sampleRate, int blockSize);
@@ -37,6 +39,10 @@ public:
 
     /** Builds for a new device rate or block size. Call with the audio stopped. */
     void setSampleRateAndBlockSize (double sampleRate, int blockSize);
+    /** Spreads each block over this many threads (the engine behaviour's number of audio cores
+        at first); the output is the same for any number. Call with the audio stopped. */
+    void setNumThreads (int numThreads);
+    int getNumThreads() const noexcept { return workers->getNumThreads(); }
     double getSampleRate() const noexcept { return sampleRate; }
 
     /** Compiles the edit now and hands the plan over. Message thread. */
@@ -45,6 +51,10 @@ public:
     void rebuildIfNeeded() { handleUpdateNowIfNeeded(); }
     /** Frees the plans the audio thread has given back. Message thread. */
     void releaseRetiredPlans();
+    /** Waits for the stretched clips being made in the background and rebuilds with them, for
+        callers that must hear every clip at once (a measurement, a test); false when the time ran
+        out first. Message thread. */
+    bool waitForStretchedClips (int timeoutMs);
     /** Plans built so far (a test sees edits gathered into one). */
     int getNumRebuilds() const noexcept { return numRebuilds; }
 
@@ -103,6 +113,7 @@ private:
     std::atomic<double> deviceRate { 0.0 };
     std::atomic<int> deviceBlockSize { 0 };
 
+    std::unique_ptr<PlanWorkers> workers;
     class DeviceCallback;
     std::unique_ptr<DeviceCallback> deviceCallback;
     juce::AudioDeviceManager* attachedDevice = nullptr;
@@ -115,6 +126,10 @@ private:
     std::array<PlaybackPlan*, retiredCapacity> retired {};
 
     std::atomic<bool> playing { false }, looping { false };
+    /** The edit's play-in-stop switch: the graph keeps running while stopped (live input,
+        instruments played by hand, tails). Off, it runs one block after stop to end notes. */
+    std::atomic<bool> playInStop { false };
+    bool graphRanLastBlock = false; // the audio thread's
     std::atomic<juce::int64> playhead { 0 }, requestedPosition { std::numeric_limits<juce::int64>::min() };
     std::atomic<juce::uint32> loopWraps { 0 };
     static constexpr juce::int64 noRequest = std::numeric_limits<juce::int64>::min();
@@ -133,6 +148,7 @@ private:
     bool contiguous = false;
 
     void handleAsyncUpdate() override { rebuildNow(); }
+    void stretchedAudioReady() override { triggerAsyncUpdate(); }
     void changed (const juce::ValueTree&, const juce::Identifier*);
     void valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id) override { changed (v, &id); }
     void valueTreeChildAdded (juce::ValueTree& v, juce::ValueTree&) override { changed (v, nullptr); }

@@ -233,11 +233,11 @@ struct RecordedNote
     juce::int64 start, end;
 };
 
-std::vector<RecordedNote> notesOf (const MidiCapture& m, juce::int64 stopSample)
+std::vector<RecordedNote> notesOf (const std::vector<RecordedMidiEvent>& recorded, juce::int64 stopSample)
 {
     std::vector<RecordedNote> notes;
     std::map<int, size_t> open; // channel * 128 + note -> index
-    for (auto& e : m.collected)
+    for (auto& e : recorded)
     {
         auto msg = e.message.toMidiMessage();
         if (!msg.isNoteOnOrOff())
@@ -259,18 +259,31 @@ std::vector<RecordedNote> notesOf (const MidiCapture& m, juce::int64 stopSample)
     return notes;
 }
 
+struct RecordedController
+{
+    int type, value, metadata;
+    juce::int64 time;
+};
+
+/** Controllers, pitch wheel, pressure, aftertouch and program changes, kept in the clip with the notes. */
+std::vector<RecordedController> controllersOf (const std::vector<RecordedMidiEvent>& recorded)
+{
+    std::vector<RecordedController> events;
+    for (auto& e : recorded)
+        if (int type = 0, value = 0, metadata = 0; MidiControllerEvent::describe (e.message.toMidiMessage(), type, value, metadata))
+            events.push_back ({ type, value, metadata, e.time });
+    return events;
+}
+
 juce::Array<Clip*> commitMidi (Edit& edit, MidiCapture& m, juce::int64 rangeStart, juce::int64 stopSample, double rate)
 {
     juce::Array<Clip*> clips;
-    auto notes = notesOf (m, stopSample);
-    if (notes.empty())
-        return clips;
-    auto end = stopSample;
-    for (auto& n : notes)
-        end = juce::jmax (end, n.end);
+    auto lastEvent = getRecordedMidiEnd (m.collected, stopSample);
+    if (lastEvent == std::numeric_limits<juce::int64>::min())
+        return clips; // nothing a clip keeps
+    auto end = juce::jmax (stopSample, lastEvent);
     TimeRange range { toSeconds (rangeStart, rate), toSeconds (end, rate) };
     auto* um = edit.getUndoManagerPtr();
-    auto& tempo = edit.getTempoSequence();
 
     for (auto id : m.targets)
     {
@@ -296,19 +309,38 @@ juce::Array<Clip*> commitMidi (Edit& edit, MidiCapture& m, juce::int64 rangeStar
             clip = track->insertMIDIClip (track->getName(), range, nullptr);
         if (clip == nullptr)
             continue;
-        auto contentStart = clip->getContentStartBeat();
-        auto& list = clip->getSequence();
-        for (auto& n : notes)
-        {
-            auto startBeat = tempo.toBeats (toSeconds (n.start, rate)) - contentStart;
-            auto endBeat = tempo.toBeats (toSeconds (n.end, rate)) - contentStart;
-            list.addNote (n.note, startBeat, juce::jmax (1.0e-3, endBeat - startBeat), n.velocity, 0, um);
-        }
+        addRecordedMidi (*clip, m.collected, stopSample, rate, um);
         clips.addIfNotAlreadyThere (clip);
     }
     return clips;
 }
 } // namespace
+
+juce::int64 getRecordedMidiEnd (const std::vector<RecordedMidiEvent>& recorded, juce::int64 stopSample)
+{
+    juce::int64 end = std::numeric_limits<juce::int64>::min();
+    for (auto& n : notesOf (recorded, stopSample))
+        end = juce::jmax (end, n.end);
+    for (auto& c : controllersOf (recorded))
+        end = juce::jmax (end, c.time + 1);
+    return end;
+}
+
+void addRecordedMidi (MidiClip& clip, const std::vector<RecordedMidiEvent>& recorded, juce::int64 stopSample, double rate,
+                      juce::UndoManager* um)
+{
+    auto& tempo = clip.edit.getTempoSequence();
+    auto contentStart = clip.getContentStartBeat();
+    auto& list = clip.getSequence();
+    for (auto& n : notesOf (recorded, stopSample))
+    {
+        auto startBeat = tempo.toBeats (toSeconds (n.start, rate)) - contentStart;
+        auto endBeat = tempo.toBeats (toSeconds (n.end, rate)) - contentStart;
+        list.addNote (n.note, startBeat, juce::jmax (1.0e-3, endBeat - startBeat), n.velocity, 0, um);
+    }
+    for (auto& c : controllersOf (recorded))
+        list.addControllerEvent (tempo.toBeats (toSeconds (c.time, rate)) - contentStart, c.type, c.value, c.metadata, um);
+}
 
 juce::Array<Clip*> commit (Edit& edit, RecordingCapture& capture, juce::int64 stopSample)
 {

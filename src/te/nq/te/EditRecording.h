@@ -11,6 +11,7 @@ namespace nq::te
 class Edit;
 class AudioTrack;
 class Clip;
+class MidiClip;
 class WaveInputDevice;
 
 /** The message thread's part of recording: what the armed inputs of an edit record into,
@@ -41,6 +42,13 @@ juce::File createFileForNewRecording (Edit&, AudioTrack&, const juce::String& fi
 std::unique_ptr<juce::AudioFormatWriter> createWriter (Edit&, const WaveInputDevice&, const juce::File&, double sampleRate,
                                                        int numChannels);
 juce::String getFileExtension (Edit&, const WaveInputDevice&);
+
+/** Adds recorded MIDI to the clip: notes paired by channel and key (one still held ends at
+    `stopSample`), and controllers, pitch wheel, pressure, aftertouch and program changes. */
+void addRecordedMidi (MidiClip&, const std::vector<RecordedMidiEvent>&, juce::int64 stopSample, double rate, juce::UndoManager*);
+/** The timeline sample just after the last note end or event of the recorded MIDI (the
+    lowest number when there is nothing). */
+juce::int64 getRecordedMidiEnd (const std::vector<RecordedMidiEvent>&, juce::int64 stopSample);
 
 /** Puts what the finished capture recorded into the edit as one undoable transaction;
     MIDI notes still held end at `stopSample`. Returns the new clips. */

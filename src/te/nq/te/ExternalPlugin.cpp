@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "ModelIDs.h"
 #include "PluginManager.h"
+#include "TempoMap.h"
 
 #include <thread>
 
@@ -142,6 +143,7 @@ void ExternalPlugin::load (double sampleRate, int blockSize)
 void ExternalPlugin::prepare (double sampleRate, int blockSize)
 {
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance->setPlayHead (&playHead);
     instance->prepareToPlay (sampleRate, blockSize);
     numChannels = juce::jmax (2, instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
     scratch.setSize (numChannels, blockSize);
@@ -221,6 +223,8 @@ void ExternalPlugin::applyToBuffer (const PluginRenderContext& rc)
             }
         juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), numChannels, n); // refers, no allocation
         juce::MidiBuffer none;
+        if (rc.tempoMap != nullptr)
+            playHead.info = rc.tempoMap->getPositionInfo (rc.editTime, instance->getSampleRate(), rc.isPlaying);
         instance->processBlock (view, rc.bufferForMidiMessages != nullptr ? *rc.bufferForMidiMessages : none);
 
         auto outputs = juce::jmax (1, instance->getMainBusNumOutputChannels());

@@ -65,6 +65,15 @@ private:
     juce::String lastStateWritten;
     std::atomic<bool> paused { false }, inProcess { false };
 
+    /** The edit's tempo, signature and position as the hosted plug-in asks for them; the audio
+        thread fills it before each block from the plan's tempo map. */
+    struct EditPlayHead : juce::AudioPlayHead
+    {
+        PositionInfo info;
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+    };
+    EditPlayHead playHead;
+
     void initialise (double sampleRate, int maxBlockSize) override;
     void load (double sampleRate, int blockSize);
     void prepare (double sampleRate, int blockSize);

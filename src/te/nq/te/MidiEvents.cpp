@@ -87,6 +87,24 @@ juce::MidiMessage MidiControllerEvent::createMessage (int channel) const
     return juce::MidiMessage::controllerEvent (channel, juce::jlimit (0, 127, getType()), value);
 }
 
+bool MidiControllerEvent::describe (const juce::MidiMessage& m, int& type, int& value, int& metadata)
+{
+    metadata = 0;
+    if (m.isController())
+        type = m.getControllerNumber(), value = m.getControllerValue();
+    else if (m.isPitchWheel())
+        type = pitchWheelType, value = m.getPitchWheelValue();
+    else if (m.isChannelPressure())
+        type = channelPressureType, value = m.getChannelPressureValue();
+    else if (m.isAftertouch())
+        type = polyAftertouchType, value = m.getAfterTouchValue(), metadata = m.getNoteNumber();
+    else if (m.isProgramChange())
+        type = programChangeType, value = m.getProgramChangeNumber();
+    else
+        return false;
+    return true;
+}
+
 juce::ValueTree MidiControllerEvent::createState (double beat, int type, int value, int metadata)
 {
     juce::ValueTree v (IDs::CONTROL);

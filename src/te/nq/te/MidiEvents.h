@@ -58,6 +58,10 @@ public:
     juce::MidiMessage createMessage (int channel) const;
 
     static juce::ValueTree createState (double beat, int type, int value, int metadata = 0);
+
+    /** The type, value and metadata an event of this message has; false for a message that is
+        not a controller, pitch wheel, pressure, aftertouch or program change. */
+    static bool describe (const juce::MidiMessage&, int& type, int& value, int& metadata);
 };
 
 /** A system-exclusive message (node SYSEX: b beat, data as hex). */

@@ -27,16 +27,8 @@ void addTrackEvents (const juce::MidiMessageSequence& track, double ticksPerQuar
             auto endTick = holder->noteOffObject != nullptr ? holder->noteOffObject->message.getTimeStamp() : m.getTimeStamp() + ticksPerQuarter;
             list.addNote (m.getNoteNumber(), beat, (endTick - m.getTimeStamp()) / ticksPerQuarter, m.getVelocity(), 0, nullptr);
         }
-        else if (m.isController())
-            list.addControllerEvent (beat, m.getControllerNumber(), m.getControllerValue(), nullptr);
-        else if (m.isPitchWheel())
-            list.addControllerEvent (beat, MidiControllerEvent::pitchWheelType, m.getPitchWheelValue(), nullptr);
-        else if (m.isChannelPressure())
-            list.addControllerEvent (beat, MidiControllerEvent::channelPressureType, m.getChannelPressureValue(), nullptr);
-        else if (m.isAftertouch())
-            list.addControllerEvent (beat, MidiControllerEvent::polyAftertouchType, m.getAfterTouchValue(), m.getNoteNumber(), nullptr);
-        else if (m.isProgramChange())
-            list.addControllerEvent (beat, MidiControllerEvent::programChangeType, m.getProgramChangeNumber(), nullptr);
+        else if (int type = 0, value = 0, metadata = 0; MidiControllerEvent::describe (m, type, value, metadata))
+            list.addControllerEvent (beat, type, value, metadata, nullptr);
         else if (m.isSysEx())
             list.addSysExEvent (m, beat, nullptr);
     }

@@ -44,6 +44,7 @@ void MidiInputDevice::handleIncomingMidiMessage (const juce::MidiMessage& messag
     if (!isEnabled())
         return;
     liveQueue->push (message, sourceID);
+    retrospectiveMidi.add (message, juce::Time::getMillisecondCounterHiRes() * 0.001);
     listeners.call ([&] (Listener& l)
                     { l.handleIncomingMidiMessage (*this, message, sourceID); });
     // the merged input hears every port and every virtual input but itself

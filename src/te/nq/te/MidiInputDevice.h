@@ -3,6 +3,7 @@
 #include "nq/te/InputDevice.h"
 #include "nq/te/InputDeviceMidiQueue.h"
 #include "nq/te/MidiKeyChangeDispatcher.h"
+#include "nq/te/RetrospectiveMidiBuffer.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -57,6 +58,10 @@ public:
     void addListener (Listener& listener) { listeners.add (&listener); }
     void removeListener (Listener& listener) { listeners.remove (&listener); }
 
+    /** What the input received last, `getRetrospectiveBufferLength` seconds of it. */
+    RetrospectiveMidiBuffer& getRetrospectiveMidi() noexcept { return retrospectiveMidi; }
+    void refreshRetrospectiveBuffer() override { retrospectiveMidi.setLength (getRetrospectiveBufferLength()); }
+
     /** Opens the system port when enabled (no effect on virtual devices). */
     void openPortIfEnabled();
     /** Closes the system port (the enabled flag stays as it is). */
@@ -73,6 +78,7 @@ private:
     std::unique_ptr<PortCallback> portCallback;
     InputDeviceMidiQueue::Ptr liveQueue { new InputDeviceMidiQueue() };
     std::unique_ptr<juce::MidiInput> port;
+    RetrospectiveMidiBuffer retrospectiveMidi;
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
 };
 } // namespace nq::te

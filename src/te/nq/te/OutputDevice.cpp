@@ -17,7 +17,7 @@ MidiOutputDevice::MidiOutputDevice (DeviceManager& o, juce::String id, juce::Str
 {
 }
 
-MidiOutputDevice::~MidiOutputDevice() = default;
+MidiOutputDevice::~MidiOutputDevice() { stopTimer(); }
 
 void MidiOutputDevice::fireMessage (const juce::MidiMessage& message)
 {
@@ -31,9 +31,37 @@ void MidiOutputDevice::sendNow (const juce::MidiMessage& message)
         port->sendMessageNow (message);
 }
 
+void MidiOutputDevice::sendFromAudioThread (const juce::uint8* data, int numBytes, double editTime) noexcept
+{
+    if (numBytes <= 0 || numBytes > 3)
+        return;
+    if (fifo.getFreeSpace() == 0)
+    {
+        dropped.fetch_add (1);
+        return;
+    }
+    fifo.write (1).forEach ([&] (int index)
+                            {
+                                auto& q = queue[(size_t) index];
+                                std::copy (data, data + numBytes, q.data);
+                                q.size = numBytes;
+                                q.time = editTime; });
+}
+
+void MidiOutputDevice::dispatchPendingMessages()
+{
+    std::lock_guard guard (dispatchLock);
+    fifo.read (fifo.getNumReady()).forEach ([&] (int index)
+                                            {
+                                                auto& q = queue[(size_t) index];
+                                                fireMessage (juce::MidiMessage (q.data, q.size, q.time)); });
+}
+
 void MidiOutputDevice::openPortIfEnabled()
 {
-    if (!isEnabled() || port != nullptr)
+    if (isEnabled() && !isTimerRunning())
+        startTimer (1);
+    if (!isEnabled() || port != nullptr || portIdentifier.isEmpty())
         return;
     port = juce::MidiOutput::openDevice (portIdentifier);
     if (port == nullptr)
@@ -43,8 +71,13 @@ void MidiOutputDevice::openPortIfEnabled()
 void MidiOutputDevice::enabledChanged()
 {
     if (isEnabled())
+    {
         openPortIfEnabled();
+    }
     else
+    {
+        stopTimer();
         port.reset();
+    }
 }
 } // namespace nq::te

@@ -4,7 +4,10 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace nq::te
@@ -32,8 +35,12 @@ private:
     std::vector<int> channels;
 };
 
-/** A system MIDI output port, opened while the device is enabled. */
+/** A system MIDI output port, opened while the device is enabled.
+
+    Tracks playing to it send from the audio thread into a lock-free queue; a timer thread
+    sends what waits every millisecond, so the audio thread never waits on the port. */
 class MidiOutputDevice : public OutputDevice
+    , private juce::HighResolutionTimer
 {
 public:
     MidiOutputDevice (DeviceManager& owner, const juce::MidiDeviceInfo& port);
@@ -43,6 +50,14 @@ public:
 
     /** Sends the message now; nothing happens while the device is disabled or not open. */
     void fireMessage (const juce::MidiMessage& message);
+
+    /** Audio thread: queues a short message (up to 3 bytes; longer ones are dropped) stamped with
+        the edit time it plays at. Dropped, and counted, when the queue is full. */
+    void sendFromAudioThread (const juce::uint8* data, int numBytes, double editTime) noexcept;
+    /** Sends what the audio thread queued, oldest first (the timer does it; tests call it). */
+    void dispatchPendingMessages();
+    /** Messages lost to a full queue since the device was made. */
+    int getNumDroppedMessages() const noexcept { return dropped.load(); }
 
     /** Opens the port when enabled. */
     void openPortIfEnabled();
@@ -59,5 +74,19 @@ protected:
 private:
     juce::String portIdentifier;
     std::unique_ptr<juce::MidiOutput> port;
+
+    struct Queued
+    {
+        juce::uint8 data[3] {};
+        int size = 0;
+        double time = 0.0;
+    };
+    static constexpr int queueSize = 4096;
+    juce::AbstractFifo fifo { queueSize };
+    std::array<Queued, queueSize> queue {};
+    std::mutex dispatchLock; // one reader at a time: the timer or a caller
+    std::atomic<int> dropped { 0 };
+
+    void hiResTimerCallback() override { dispatchPendingMessages(); }
 };
 } // namespace nq::te

@@ -1,5 +1,8 @@
 #include "PlaybackPlan.h"
 
+#include "OutputDevice.h"
+#include "PlanWorkers.h"
+
 namespace nq::te
 {
 namespace
@@ -67,8 +70,8 @@ void PlaybackPlan::addClip (const PlannedClip& clip, juce::AudioBuffer<float>& d
     }
 }
 
-void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuffer<float>& buffer, int numSamples,
-                               juce::int64 timelineStart, bool playing, bool contiguous,
+void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& blockMidi,
+                               int numSamples, juce::int64 timelineStart, bool playing, bool contiguous,
                                juce::AudioBuffer<float>* const* sendTargets,
                                const std::vector<PlannedSidechain>* sidechains) noexcept
 {
@@ -76,13 +79,14 @@ void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuf
     rc.destBuffer = &buffer;
     rc.bufferStartSample = 0;
     rc.bufferNumSamples = numSamples;
-    rc.bufferForMidiMessages = &midi;
+    rc.bufferForMidiMessages = &blockMidi;
     rc.editTime = (double)timelineStart / sampleRate;
     rc.isPlaying = playing;
     rc.isContiguousWithPreviousBlock = contiguous;
     rc.auxBuses = auxBusPointers.data();
     rc.sendTargets = sendTargets;
     rc.numAuxBuses = (int)auxBusPointers.size();
+    rc.tempoMap = &tempoMap;
     for (size_t i = 0; i < chain.size(); ++i)
     {
         rc.sidechainBuffer = nullptr;
@@ -130,28 +134,27 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
         bus.clear (0, numSamples);
     applyAutomation (timelineStart, numSamples, playing);
 
-    for (size_t ti = 0; ti < tracks.size(); ++ti)
+    block = { timelineStart, numSamples, playing, contiguous, withLiveMidi, input, inputStart };
+    for (size_t level = 0; level < levels.size(); ++level)
     {
-        auto& t = tracks[ti];
-        auto trackTime = timelineStart + t.readAhead;
-        if (playing)
-            for (auto& c : t.clips)
-                addClip (c, t.buffer, numSamples, trackTime);
+        for (auto bus : busesBeforeLevel[level])
+            sumBus (bus, numSamples);
+        runningLevel = &levels[level];
+        if (workers != nullptr)
+            workers->run ((int) levels[level].size(), runTrackJob, this);
+        else
+            for (auto index : levels[level])
+                processTrack (index);
+    }
 
-        midi.clear();
-        t.midi.render (midi, trackTime, numSamples, playing, contiguous);
-        if (ti < trackInputs.size())
-            addMonitoredInputs (trackInputs[ti], liveSources, input, inputStart, t.buffer, midi, numSamples, withLiveMidi);
-        runPlugins (t.plugins, t.buffer, numSamples, trackTime, playing, contiguous,
-                    t.sendTargets.empty() ? nullptr : t.sendTargets.data(), &t.sidechains);
-        if (t.outputDelay > 0)
-        {
-            if (t.feedsSidechain)
-                for (int ch = 0; ch < 2; ++ch)
-                    t.sidechainTap.copyFrom (ch, 0, t.buffer, ch, 0, numSamples);
-            delayOutput (t, numSamples);
-        }
-
+    // what leaves the tracks, in track order
+    for (auto& t : tracks)
+    {
+        // a silenced track still ends its notes, so nothing hangs on the instrument outside
+        if (t.midiOutput != nullptr)
+            for (const auto meta : t.midiBuffer)
+                if (t.audible || (meta.numBytes == 3 && ((meta.data[0] & 0xf0) == 0x80 || ((meta.data[0] & 0xf0) == 0x90 && meta.data[2] == 0))))
+                    t.midiOutput->sendFromAudioThread (meta.data, meta.numBytes, (double)(timelineStart + meta.samplePosition) / sampleRate);
         if (!t.audible)
             continue;
         switch (t.destination)
@@ -160,22 +163,19 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
                 for (int ch = 0; ch < 2; ++ch)
                     masterBuffer.addFrom (ch, 0, t.buffer, ch, 0, numSamples);
                 break;
-            case PlannedTrack::Destination::track:
-                for (int ch = 0; ch < 2; ++ch)
-                    tracks[(size_t)t.destinationTrack].buffer.addFrom (ch, 0, t.buffer, ch, 0, numSamples);
-                break;
             case PlannedTrack::Destination::deviceChannels:
                 for (int ch = 0; ch < 2; ++ch)
                     if (juce::isPositiveAndBelow (t.deviceChannels[(size_t)ch], output.getNumChannels()))
                         output.addFrom (t.deviceChannels[(size_t)ch], startSample, t.buffer, ch, 0, numSamples);
                 break;
+            case PlannedTrack::Destination::track: // its destination summed it
             case PlannedTrack::Destination::none:
                 break;
         }
     }
 
     midi.clear();
-    runPlugins (masterPlugins, masterBuffer, numSamples, timelineStart + masterReadAhead, playing, contiguous, nullptr);
+    runPlugins (masterPlugins, masterBuffer, midi, numSamples, timelineStart + masterReadAhead, playing, contiguous, nullptr);
     if (playing)
         click.render (masterBuffer, 0, numSamples, timelineStart);
     for (int ch = 0; ch < juce::jmin (2, output.getNumChannels()); ++ch)

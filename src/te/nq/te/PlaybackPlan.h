@@ -6,6 +6,7 @@
 #include "PlannedClick.h"
 #include "PlannedMidi.h"
 #include "Plugin.h"
+#include "TempoMap.h"
 
 #include <array>
 #include <atomic>
@@ -13,6 +14,9 @@
 
 namespace nq::te
 {
+class MidiOutputDevice;
+class PlanWorkers;
+
 /** One audio clip as the audio thread plays it; times are samples of the timeline. */
 struct PlannedClip
 {
@@ -62,6 +66,8 @@ struct PlannedTrack
     /** Index of the destination in the plan's tracks (always later than this one). */
     int destinationTrack = -1;
     std::array<int, 2> deviceChannels { -1, -1 };
+    /** Set when the track plays to a MIDI output: the MIDI leaving its plug-in list goes there. */
+    MidiOutputDevice* midiOutput = nullptr;
     /** False when muted, or silenced by another track's solo. */
     bool audible = true;
     juce::AudioBuffer<float> buffer;
@@ -83,6 +89,13 @@ struct PlannedTrack
     /** Set when a side-chain listens to this track: what it played before any output delay. */
     bool feedsSidechain = false;
     juce::AudioBuffer<float> sidechainTap;
+
+    /** Filled by prepareSchedule: the tracks playing into this one (in track order), this
+        track's MIDI of the block, and the buses its sends feed through buffers of its own. */
+    std::vector<int> sources;
+    juce::MidiBuffer midiBuffer;
+    std::vector<int> sendBuses;
+    std::vector<juce::AudioBuffer<float>> sendScratch;
 };
 
 /** A compiled, flat form of an edit's playback graph. Built on the message thread, then
@@ -100,6 +113,8 @@ public:
     std::vector<Plugin*> masterPlugins;
     /** The latency of the master plug-ins: the master hears this far ahead of the play head. */
     juce::int64 masterReadAhead = 0;
+    /** The edit's tempo map as it was when the plan was built (plug-ins read it). */
+    TempoMap tempoMap;
     /** Added to the master output after its plug-ins while playing. */
     PlannedClick click;
     /** Every parameter of the plan's plug-ins, set before the block runs. */
@@ -120,6 +135,14 @@ public:
 
     /** Sizes the work buffers: call once the tracks are in place, before the audio thread sees the plan. */
     void allocateBuffers();
+    /** Groups the tracks into levels that may run at once (each track after every track it
+        hears: what plays into it, its side-chain sources, the senders of the buses it returns)
+        and gives each sender buffers of its own. Sums are made in track order whatever thread
+        ran a track, so the output is the same for any number of threads. Call last. */
+    void prepareSchedule();
+    /** Message thread, before the audio thread sees the plan: the threads that share its
+        work (null: the audio thread alone). */
+    void setWorkers (PlanWorkers* w) noexcept { workers = w; }
 
     /** Audio thread: adds the edit's output for the timeline samples starting at `timelineStart`
         to the output's region (master on channels 0 and 1). numSamples is at most maxBlockSize. */
@@ -149,11 +172,29 @@ private:
     juce::AudioBuffer<float> masterBuffer;
     juce::MidiBuffer midi;
 
+    std::vector<std::vector<int>> levels;
+    std::vector<std::vector<int>> busesBeforeLevel; // buses summed before each level runs
+    std::vector<std::vector<int>> busSenders;       // per bus, in track order
+    PlanWorkers* workers = nullptr;
+    struct Block
+    {
+        juce::int64 timelineStart = 0;
+        int numSamples = 0;
+        bool playing = false, contiguous = false, withLiveMidi = false;
+        const juce::AudioBuffer<float>* input = nullptr;
+        int inputStart = 0;
+    } block;
+    const std::vector<int>* runningLevel = nullptr;
+
+    void processTrack (int index) noexcept;
+    void sumBus (int bus, int numSamples) noexcept;
+    static void runTrackJob (void* plan, int index) noexcept;
+
     void applyAutomation (juce::int64 timelineStart, int numSamples, bool playing) noexcept;
     static void delayOutput (PlannedTrack&, int numSamples) noexcept;
     static void addClip (const PlannedClip&, juce::AudioBuffer<float>& dest, int numSamples, juce::int64 timelineStart) noexcept;
-    void runPlugins (const std::vector<Plugin*>&, juce::AudioBuffer<float>&, int numSamples, juce::int64 timelineStart,
-                     bool playing, bool contiguous, juce::AudioBuffer<float>* const* sendTargets,
+    void runPlugins (const std::vector<Plugin*>&, juce::AudioBuffer<float>&, juce::MidiBuffer&, int numSamples,
+                     juce::int64 timelineStart, bool playing, bool contiguous, juce::AudioBuffer<float>* const* sendTargets,
                      const std::vector<PlannedSidechain>* sidechains = nullptr) noexcept;
 };
 } // namespace nq::te

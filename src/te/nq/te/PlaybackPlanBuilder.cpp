@@ -14,7 +14,9 @@
 #include "ModelIDs.h"
 #include "OutputDevice.h"
 #include "PluginCache.h"
+#include "AutoCrossfade.h"
 #include "StretchedClipAudio.h"
+#include "TempoSequence.h"
 #include "TrackUtilities.h"
 #include "VolumeLaw.h"
 #include "WaveAudioClip.h"
@@ -127,6 +129,8 @@ void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCa
                const PlanOptions& options)
 {
     auto rate = options.sampleRate;
+    std::vector<PlannedClip> clips;
+    std::vector<bool> crossfades;
     for (auto* clip : track.getClips())
     {
         auto* audioClip = dynamic_cast<AudioClipBase*> (clip);
@@ -137,7 +141,7 @@ void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCa
         PlannedClip c;
         if (TimeStretcher::isStretching (audioClip->getTimeStretchMode()))
         {
-            auto stretched = prepareStretchedClip (*audioClip, audioCache, rate);
+            auto stretched = prepareStretchedClip (*audioClip, audioCache, rate, options.stretchInBackground);
             audio = std::move (stretched.audio);
             c.sourceStart = stretched.sourceStart;
         }
@@ -160,8 +164,11 @@ void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCa
         if (c.end <= c.start)
             continue;
         plan.heldSources.push_back (std::move (audio));
-        planned.clips.push_back (c);
+        clips.push_back (c);
+        crossfades.push_back (audioClip->getAutoCrossfade());
     }
+    applyAutoCrossfades (clips, crossfades);
+    planned.clips.insert (planned.clips.end(), clips.begin(), clips.end());
 }
 /** The MIDI clips of the track as the engine behaviour's playback sequences, in timeline samples. */
 void addMidiClips (AudioTrack& track, PlannedTrack& planned, const PlanOptions& options)
@@ -284,6 +291,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
                                                  const PlanOptions& options)
 {
     auto plan = std::make_unique<PlaybackPlan> (options.sampleRate, options.blockSize);
+    plan->tempoMap = edit.getTempoSequence().getTempoMap();
     auto tracks = getAudioTracks (edit);
     auto dests = acyclicDestinations (tracks);
     Feeds feeds;
@@ -467,6 +475,8 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
             else if (device == nullptr && t->getOutput().getOutputDevice (false) != nullptr)
             {
                 planned.destination = PlannedTrack::Destination::none; // a MIDI output carries no audio
+                if (options.useLiveInputs) // live playback only: a render sends nothing out
+                    planned.midiOutput = dynamic_cast<MidiOutputDevice*> (t->getOutput().getOutputDevice (false));
             }
         }
         plan->tracks.push_back (std::move (planned));
@@ -506,6 +516,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
     for (auto* plugin : plan->heldPlugins)
         for (auto* param : plugin->getAutomatableParameters())
             plan->automation.push_back ({ param, param->getCurve().getPoints(), offsets[plugin] });
+    plan->prepareSchedule();
     return plan;
 }
 } // namespace nq::te

@@ -32,6 +32,9 @@ struct PlanOptions
         straight to the output, and its frozen state is ignored. */
     EditItemID freezeTrack;
     int freezeChainLength = 0;
+    /** Stretched clips are made on a worker (live playback): a plan built meanwhile plays what
+        the clip played before. Off, the build waits for them (renders). */
+    bool stretchInBackground = false;
     /** When set, only the clips it accepts play. */
     std::function<bool (const Clip&)> clipFilter;
 };

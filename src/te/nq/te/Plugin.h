@@ -14,6 +14,7 @@ namespace nq::te
 {
 class AutomatableParameter;
 class Edit;
+struct TempoMap;
 
 /** A side-chain wire: a channel of the source track to an input channel of the plug-in. */
 struct SidechainWire
@@ -45,6 +46,8 @@ struct PluginRenderContext
     const juce::AudioBuffer<float>* sidechainBuffer = nullptr;
     const SidechainWire* sidechainWires = nullptr;
     int numSidechainWires = 0;
+    /** The edit's tempo map, to tell hosted plug-ins tempo, signature and position; may be null. */
+    const TempoMap* tempoMap = nullptr;
 };
 
 /** A plug-in of the edit: a view over one PLUGIN node that also processes audio.

@@ -5,18 +5,50 @@
 #include "nq/te/EditPlaybackContext.h"
 #include "nq/te/EditRecording.h"
 #include "nq/te/InputDeviceInstance.h"
+#include "nq/te/MidiClip.h"
+#include "nq/te/MidiInputDevice.h"
 #include "nq/te/TrackUtilities.h"
 #include "nq/te/TransportControl.h"
 #include "nq/te/WaveAudioClip.h"
 
 namespace nq::te::RetrospectiveRecord
 {
+namespace
+{
+/** The MIDI heard in the last seconds as a clip on each target, its last moment at the play
+    cursor (while playing the cursor moves on with what is heard, so this is where it played). */
+void applyMidi (Edit& edit, MidiInputDevice& device, const juce::Array<AudioTrack*>& targets, double now)
+{
+    auto events = device.getRetrospectiveMidi().snapshot (now);
+    if (events.empty())
+        return;
+    constexpr double rate = 48000.0; // timeline samples for the recorded events; the clip keeps beats
+    auto end = (juce::int64) std::llround (edit.getTransport().getPosition() * rate);
+    std::vector<RecordedMidiEvent> recorded;
+    for (auto& e : events)
+        if (auto time = end - (juce::int64) std::llround ((now - e.time) * rate); time >= 0)
+            recorded.push_back ({ time, e.message });
+    auto last = EditRecording::getRecordedMidiEnd (recorded, end);
+    if (recorded.empty() || last == std::numeric_limits<juce::int64>::min())
+        return;
+    TimeRange range { (double) recorded.front().time / rate, (double) juce::jmax (end, last) / rate };
+    for (auto* track : targets)
+        if (auto* clip = track->insertMIDIClip (track->getName(), range, nullptr))
+            EditRecording::addRecordedMidi (*clip, recorded, end, rate, nullptr);
+}
+} // namespace
+
 juce::Result apply (Edit& edit, EditPlaybackContext* context, bool armedOnly)
+{
+    return apply (edit, context, armedOnly, juce::Time::getMillisecondCounterHiRes() * 0.001);
+}
+
+juce::Result apply (Edit& edit, EditPlaybackContext* context, bool armedOnly, double now)
 {
     for (auto* instance : edit.getAllInputDevices())
     {
-        auto* device = dynamic_cast<WaveInputDevice*> (&instance->getInputDevice());
-        if (device == nullptr || !device->isEnabled() || (armedOnly && !instance->isRecordingActive()))
+        auto& inputDevice = instance->getInputDevice();
+        if (!inputDevice.isEnabled() || (armedOnly && !instance->isRecordingActive()))
             continue;
         juce::Array<AudioTrack*> targets;
         for (auto id : instance->getTargets())
@@ -24,6 +56,14 @@ juce::Result apply (Edit& edit, EditPlaybackContext* context, bool armedOnly)
                 if (auto* track = findAudioTrackForID (edit, id))
                     targets.add (track);
         if (targets.isEmpty())
+            continue;
+        if (auto* midi = dynamic_cast<MidiInputDevice*> (&inputDevice))
+        {
+            applyMidi (edit, *midi, targets, now);
+            continue;
+        }
+        auto* device = dynamic_cast<WaveInputDevice*> (&inputDevice);
+        if (device == nullptr)
             continue;
 
         auto snapshot = device->getRetrospectiveBuffer().snapshot();

@@ -141,7 +141,12 @@ void TempoSequence::rebuild() const
     for (size_t i = 0; i < sortedSigs.size(); ++i)
     {
         auto* t = sortedSigs[i];
-        SigSection s { i == 0 ? 0.0 : t->getStartBeat(), bar, t->getNumerator(), t->getDenominator(), t };
+        SigSection s;
+        s.startBeat = i == 0 ? 0.0 : t->getStartBeat();
+        s.startBar = bar;
+        s.numerator = t->getNumerator();
+        s.denominator = t->getDenominator();
+        s.setting = t;
         sections.push_back (s);
         if (i + 1 < sortedSigs.size())
         {
@@ -181,35 +186,17 @@ const TempoSequence::SigSection& TempoSequence::sectionForBeat (double beat) con
     return sections.front();
 }
 
-double TempoSequence::toBeats (double time) const
+double TempoSequence::toBeats (double time) const { return TempoMap::beatsAt (segmentForTime (time), time); }
+double TempoSequence::toTime (double beat) const { return TempoMap::timeAt (segmentForBeat (beat), beat); }
+double TempoSequence::getBpmAt (double time) const { return TempoMap::bpmAt (segmentForTime (time), time); }
+
+TempoMap TempoSequence::getTempoMap() const
 {
-    auto& s = segmentForTime (time);
-    auto dt = time - s.startTime;
-    if (dt <= 0.0 || !s.ramp || std::abs (s.endBpm - s.bpm) < epsilon)
-        return s.startBeat + dt * s.bpm / 60.0;
-
-    auto k = (s.endBpm - s.bpm) / (s.endBeat - s.startBeat); // bpm change per beat
-    return s.startBeat + s.bpm * (std::exp (k * dt / 60.0) - 1.0) / k;
-}
-
-double TempoSequence::toTime (double beat) const
-{
-    auto& s = segmentForBeat (beat);
-    auto db = beat - s.startBeat;
-    if (db <= 0.0 || !s.ramp || std::abs (s.endBpm - s.bpm) < epsilon)
-        return s.startTime + db * 60.0 / s.bpm;
-
-    auto k = (s.endBpm - s.bpm) / (s.endBeat - s.startBeat);
-    return s.startTime + 60.0 / k * std::log ((s.bpm + k * db) / s.bpm);
-}
-
-double TempoSequence::getBpmAt (double time) const
-{
-    auto& s = segmentForTime (time);
-    if (!s.ramp)
-        return s.bpm;
-    auto db = juce::jlimit (0.0, s.endBeat - s.startBeat, toBeats (time) - s.startBeat);
-    return s.bpm + (s.endBpm - s.bpm) * db / (s.endBeat - s.startBeat);
+    rebuild();
+    TempoMap map;
+    map.segments.assign (segments.begin(), segments.end());
+    map.sections.assign (sections.begin(), sections.end());
+    return map;
 }
 
 TempoSetting& TempoSequence::getTempoAt (double time) const { return *segmentForTime (time).setting; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TempoMap.h"
 #include "TempoSetting.h"
 #include "ValueTreeObjectList.h"
 
@@ -60,6 +61,8 @@ public:
     TimeSigSetting& getTimeSigAtBeat (double beat) const;
 
     double toBeats (double time) const;
+    /** A copy of the map for another thread (the audio thread's plans). */
+    TempoMap getTempoMap() const;
     double toTime (double beat) const;
     BarsAndBeats toBarsAndBeats (double time) const;
     double toTime (BarsAndBeats) const;
@@ -93,18 +96,13 @@ private:
     std::unique_ptr<TempoSetting> defaultTempo;
     std::unique_ptr<TimeSigSetting> defaultTimeSig;
 
-    struct Segment
+    struct Segment : TempoMap::Segment
     {
-        double startBeat, startTime, bpm, endBpm, endBeat;
-        bool ramp;
-        TempoSetting* setting;
+        TempoSetting* setting = nullptr;
     };
-    struct SigSection
+    struct SigSection : TempoMap::SigSection
     {
-        double startBeat;
-        int startBar;
-        int numerator, denominator;
-        TimeSigSetting* setting;
+        TimeSigSetting* setting = nullptr;
     };
     mutable std::vector<Segment> segments;
     mutable std::vector<SigSection> sections;

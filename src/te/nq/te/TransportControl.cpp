@@ -41,6 +41,7 @@ TransportControl::TransportControl (Edit& e, const juce::ValueTree& transportSta
 
 TransportControl::~TransportControl()
 {
+    stopTimer();
     liveTransports().removeFirstMatchingValue (this);
     state.removeListener (this);
     finishRecording (true);
@@ -53,6 +54,7 @@ void TransportControl::play (bool justSendMMCIfEnabled)
         return;
     ensureContextAllocated();
     playing = true;
+    startTimerHz (10);
     if (playbackContext != nullptr)
     {
         updateContextLoop();
@@ -78,6 +80,7 @@ void TransportControl::stop (bool discardRecordings, bool, bool)
     finishRecording (discardRecordings);
     playing = false;
     recording = false;
+    stopTimer();
     sendChangeMessage();
 }
 
@@ -165,6 +168,7 @@ void TransportControl::record (bool justSendMMCIfEnabled, bool)
     if (!playing)
         edit.getAutomationRecordManager().playStarted();
     playing = true;
+    startTimerHz (10);
     recording = true;
     sendChangeMessage();
 }
@@ -173,6 +177,12 @@ juce::Result TransportControl::applyRetrospectiveRecord (bool armedOnly)
 {
     ensureContextAllocated();
     return RetrospectiveRecord::apply (edit, playbackContext.get(), armedOnly);
+}
+
+void TransportControl::writeBackPosition()
+{
+    if (playing && playbackContext != nullptr)
+        state.setProperty (positionProperty, juce::jmax (0.0, playbackContext->getPosition()), nullptr);
 }
 
 double TransportControl::getPosition() const

@@ -20,6 +20,7 @@ class Clip;
     Broadcasts a change whenever any of them changes. Message thread only. */
 class TransportControl : public juce::ChangeBroadcaster
     , private juce::ValueTree::Listener
+    , private juce::Timer
 {
 public:
     /** Views the edit's TRANSPORT node; loop and cursor are toggles, written without undo. */
@@ -61,6 +62,9 @@ public:
     double getPosition() const;
     /** Moves the play cursor (negative counts as 0). */
     void setPosition (double seconds);
+    /** Writes where the play head is into the TRANSPORT node, so that what reads the node (a
+        save, a view) follows playback; a timer does it ten times a second while playing. */
+    void writeBackPosition();
 
     TimeRange getLoopRange() const;
     /** Sets the loop range (ends put in order, not below 0). */
@@ -84,6 +88,7 @@ public:
     static juce::Array<TransportControl*> getAllActiveTransports (Engine& engine);
 
 private:
+    void timerCallback() override { writeBackPosition(); }
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     bool playing = false, recording = false, contextAllocated = false;

@@ -1,0 +1,193 @@
+// The playback graph's cost: the CPU of one audio block for 100 tracks (a clip, the fader, the
+// meter and a send to one of two returns each; 48 kHz, blocks of 256) on 1, 2 and 4 threads, and how long a rebuild
+// takes after an insert, a clip move and a re-route for 10, 100 and 500 tracks, with the worst
+// audio block a thread playing at the device's pace saw meanwhile.
+
+#include <nq/te/AudioTrack.h>
+#include <nq/te/AuxSendPlugin.h>
+#include <nq/te/Edit.h>
+#include <nq/te/EditPlaybackContext.h>
+#include <nq/te/Engine.h>
+#include <nq/te/EngineBehaviour.h>
+#include <nq/te/PluginCache.h>
+#include <nq/te/PluginList.h>
+#include <nq/te/TrackInsertPoint.h>
+#include <nq/te/TrackUtilities.h>
+#include <nq/te/WaveAudioClip.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+constexpr double blockSeconds = block / rate;
+
+struct NoDevices : nq::te::EngineBehaviour
+{
+    bool autoInitialiseDeviceManager() override { return false; }
+};
+
+using Clock = std::chrono::steady_clock;
+double secondsSince (Clock::time_point t) { return std::chrono::duration<double> (Clock::now() - t).count(); }
+
+juce::File writeSource (const juce::File& folder)
+{
+    auto file = folder.getChildFile ("source.wav");
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+    juce::AudioBuffer<float> buffer (2, (int) (20 * rate));
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, 0.01f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate));
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
+}
+
+/** An edit of `numTracks` tracks, each a 20 s clip and a send to one of two returns. */
+std::unique_ptr<nq::te::Edit> makeEdit (nq::te::Engine& engine, const juce::File& folder, const juce::File& source, int numTracks)
+{
+    using namespace nq::te;
+    auto edit = createEmptyEdit (engine, folder.getChildFile ("Bench" + juce::String (numTracks) + ".tracktionedit"));
+    edit->ensureNumberOfAudioTracks (numTracks + 2);
+    auto tracks = getAudioTracks (*edit);
+    for (int bus = 0; bus < 2; ++bus)
+    {
+        auto& ret = *tracks[numTracks + bus];
+        auto node = ret.getPluginList().insertPlugin (AuxReturnPlugin::create(), 0);
+        dynamic_cast<AuxReturnPlugin&> (*edit->getPluginCache().getPluginFor (node)).setBusNumber (bus);
+    }
+    for (int i = 0; i < numTracks; ++i)
+    {
+        auto& t = *tracks[i];
+        t.insertWaveClip ("clip", source, ClipPosition { { 0.0, 20.0 }, 0.0 }, false);
+        auto node = t.getPluginList().insertPlugin (AuxSendPlugin::create(), -1);
+        dynamic_cast<AuxSendPlugin&> (*edit->getPluginCache().getPluginFor (node)).setBusNumber (i % 2);
+    }
+    return edit;
+}
+
+void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::File& source, int threads)
+{
+    auto edit = makeEdit (engine, folder, source, 100);
+    nq::te::EditPlaybackContext context (*edit, rate, block);
+    context.setNumThreads (threads);
+    context.play();
+    juce::AudioBuffer<float> out (2, block);
+    for (int i = 0; i < 100; ++i)
+        context.process (out, 0, block);
+
+    const int blocks = (int) (10.0 / blockSeconds);
+    double sum = 0.0, worst = 0.0;
+    for (int i = 0; i < blocks; ++i)
+    {
+        auto start = Clock::now();
+        context.process (out, 0, block);
+        auto took = secondsSince (start);
+        sum += took;
+        worst = std::max (worst, took);
+    }
+    auto mean = sum / blocks;
+    std::printf ("graph, 100 tracks, %d thread(s): mean %.1f us (%.1f %% of real time), worst %.1f us (%.1f %%)\n",
+                 threads, mean * 1e6, 100.0 * mean / blockSeconds, worst * 1e6, 100.0 * worst / blockSeconds);
+}
+
+/** Plays the context at the device's pace on its own thread, keeping the worst block. */
+class PacedPlayer
+{
+public:
+    explicit PacedPlayer (nq::te::EditPlaybackContext& c) : context (c)
+    {
+        thread = std::thread ([this] {
+            juce::AudioBuffer<float> out (2, block);
+            auto next = Clock::now();
+            while (!quit.load())
+            {
+                auto start = Clock::now();
+                context.process (out, 0, block);
+                auto took = secondsSince (start);
+                if (took > worst.load())
+                    worst.store (took);
+                if (start > next + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds)))
+                    late.fetch_add (1); // the block began after its deadline
+                next += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
+                std::this_thread::sleep_until (next);
+            }
+        });
+    }
+    ~PacedPlayer()
+    {
+        quit.store (true);
+        thread.join();
+    }
+    std::atomic<double> worst { 0.0 };
+    std::atomic<int> late { 0 };
+
+private:
+    nq::te::EditPlaybackContext& context;
+    std::atomic<bool> quit { false };
+    std::thread thread;
+};
+
+void rebuilds (nq::te::Engine& engine, const juce::File& folder, const juce::File& source, int numTracks)
+{
+    using namespace nq::te;
+    auto edit = makeEdit (engine, folder, source, numTracks);
+    EditPlaybackContext context (*edit, rate, block);
+    context.play();
+    auto tracks = getAudioTracks (*edit);
+
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        { "insert", [&] { tracks[0]->getPluginList().insertPlugin (AuxSendPlugin::create(), 0); } },
+        { "clip move", [&] { tracks[1]->getClips().getFirst()->setStart (1.0, false, true); } },
+        { "re-route", [&] { tracks[2]->getOutput().setOutputToTrack (tracks[numTracks]); } },
+    };
+    for (auto& change : changes)
+    {
+        double worstRebuild = 0.0;
+        PacedPlayer player (context);
+        for (int round = 0; round < 5; ++round)
+        {
+            edit->getUndoManager().beginNewTransaction();
+            change.apply();
+            auto start = Clock::now();
+            context.rebuildNow();
+            worstRebuild = std::max (worstRebuild, secondsSince (start));
+            edit->getUndoManager().beginNewTransaction();
+            edit->getUndoManager().undo();
+            context.rebuildNow();
+            context.releaseRetiredPlans();
+        }
+        std::printf ("rebuild, %3d tracks, %-9s: worst %6.2f ms; worst audio block meanwhile %6.1f us, late blocks %d\n",
+                     numTracks, change.name, worstRebuild * 1e3, player.worst.load() * 1e6, player.late.load());
+    }
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto folder = juce::File::createTempFile ("nq_graph_bench");
+    folder.createDirectory();
+    {
+        nq::te::Engine engine ("NqGraphBench", nullptr, std::make_unique<NoDevices>());
+        auto source = writeSource (folder);
+        for (int threads : { 1, 2, 4 })
+            graphCpu (engine, folder, source, threads);
+        for (int n : { 10, 100, 500 })
+            rebuilds (engine, folder, source, n);
+    }
+    folder.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <semaphore.h>
+
+namespace nq::te
+{
+/** Helper threads that share the audio thread's work in a block: the audio thread hands out
+    a number of jobs and takes part itself; it returns once every job is done. Handing out takes
+    no lock and allocates nothing (a semaphore wakes the helpers). With one thread the audio
+    thread runs every job itself. */
+class PlanWorkers
+{
+public:
+    /** `numThreads` counts the audio thread: 1 makes no helper. */
+    explicit PlanWorkers (int numThreads);
+    ~PlanWorkers();
+
+    int getNumThreads() const noexcept { return (int) helpers.size() + 1; }
+
+    using Job = void (*) (void* context, int index);
+    /** Audio thread: runs job (context, i) for every i below count, spread over the threads. */
+    void run (int count, Job job, void* context) noexcept;
+
+private:
+    std::vector<std::thread> helpers;
+    sem_t wake;
+    std::atomic<Job> job { nullptr };
+    std::atomic<void*> context { nullptr };
+    std::atomic<int> count { 0 }, done { 0 };
+    std::atomic<int> next { idle };
+    std::atomic<bool> quit { false };
+    static constexpr int idle = std::numeric_limits<int>::max() / 2; // no job handed out
+
+    /** Takes jobs until none is left; true when it ran any. */
+    void work() noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (PlanWorkers)
+};
+} // namespace nq::te
