@@ -106,6 +106,18 @@ juce::String ExternalPlugin::getName() const
 
 bool ExternalPlugin::isSynth() { return description.isInstrument; }
 
+juce::StringArray ExternalPlugin::getOutputChannelNames() const
+{
+    juce::StringArray names;
+    if (instance == nullptr)
+        return names;
+    for (int b = 0; b < instance->getBusCount (false); ++b)
+        if (auto* bus = instance->getBus (false, b); bus != nullptr && bus->isEnabled())
+            for (int ch = 0; ch < bus->getNumberOfChannels(); ++ch)
+                names.add (bus->getName() + " " + juce::AudioChannelSet::getAbbreviatedChannelTypeName (bus->getCurrentLayout().getTypeOfChannel (ch)));
+    return names;
+}
+
 bool ExternalPlugin::canSidechain() { return instance != nullptr && instance->getBusCount (true) > 1; }
 
 int ExternalPlugin::getFirstSidechainChannel() const
@@ -201,7 +213,8 @@ void ExternalPlugin::applyToBuffer (const PluginRenderContext& rc)
     if (!paused.load() && n > 0)
     {
         auto& dest = *rc.destBuffer;
-        auto destChannels = juce::jmin (2, dest.getNumChannels());
+        // a track carries two channels; inside a rack a buffer carries all of the plug-in's
+        auto destChannels = dest.getNumChannels() > 2 ? juce::jmin (dest.getNumChannels(), numChannels) : juce::jmin (2, dest.getNumChannels());
         auto inputs = instance->getTotalNumInputChannels();
         for (int ch = 0; ch < numChannels; ++ch)
         {
@@ -223,9 +236,21 @@ void ExternalPlugin::applyToBuffer (const PluginRenderContext& rc)
         juce::MidiBuffer none;
         instance->processBlock (view, rc.bufferForMidiMessages != nullptr ? *rc.bufferForMidiMessages : none);
 
-        auto outputs = juce::jmax (1, instance->getMainBusNumOutputChannels());
-        for (int ch = 0; ch < destChannels; ++ch)
-            dest.copyFrom (ch, rc.bufferStartSample, scratch, juce::jmin (ch, outputs - 1), 0, n);
+        if (dest.getNumChannels() > 2)
+        {
+            auto outputs = instance->getTotalNumOutputChannels();
+            for (int ch = 0; ch < destChannels; ++ch)
+                if (ch < outputs)
+                    dest.copyFrom (ch, rc.bufferStartSample, scratch, ch, 0, n);
+                else
+                    dest.clear (ch, rc.bufferStartSample, n);
+        }
+        else
+        {
+            auto outputs = juce::jmax (1, instance->getMainBusNumOutputChannels());
+            for (int ch = 0; ch < destChannels; ++ch)
+                dest.copyFrom (ch, rc.bufferStartSample, scratch, juce::jmin (ch, outputs - 1), 0, n);
+        }
     }
     inProcess.store (false);
 }

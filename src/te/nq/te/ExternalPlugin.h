@@ -32,6 +32,8 @@ public:
 
     juce::String getName() const override;
     bool isSynth() override;
+    /** One name per output channel of the enabled output buses, in channel order. */
+    juce::StringArray getOutputChannelNames() const;
     /** True when the processor has a second input bus. */
     bool canSidechain() override;
     int getFirstSidechainChannel() const override;
