@@ -54,14 +54,13 @@ public:
         auto fillTo = [&] (int end)
         {
             for (int i = done; i < end; ++i)
-                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                {
-                    auto value = latency > 0 ? (impulseIn == 0 ? 1.0f : 0.0f) : (sounding > 0 ? 0.1f * (float)(ch + 1) : 0.0f);
-                    buffer.setSample (ch, i, value);
-                }
-            for (int i = done; i < end; ++i)
+            {
+                auto impulse = impulseIn == 0 ? 1.0f : 0.0f;
                 if (impulseIn >= 0)
                     --impulseIn;
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    buffer.setSample (ch, i, latency > 0 ? impulse : (sounding > 0 ? 0.1f * (float)(ch + 1) : 0.0f));
+            }
             done = end;
         };
         for (const auto meta : midi)
@@ -231,7 +230,7 @@ TEST_F (RackTest, EachOutputTrackHearsItsPairOnly)
     auto all = play (duringNote + 1);
     EXPECT_NEAR (all.getSample (0, duringNote), 0.1f + 0.3f + 0.5f, 1.0e-5f);
     EXPECT_NEAR (all.getSample (1, duringNote), 0.2f + 0.4f + 0.6f, 1.0e-5f);
-    EXPECT_EQ (processor().noteOns.load(), 4) << "one run of the rack per block, whatever reads it";
+    EXPECT_EQ (processor().noteOns.load(), 4) << "each play sends the note to the rack once, however many tracks read it";
 }
 
 TEST_F (RackTest, ThePatchBayRemapsTheChannelsTheRackHears)
