@@ -257,7 +257,7 @@ TEST_F (RackTest, ThePatchBayRemapsTheChannelsTheRackHears)
         map[(size_t)row.source] = row.to;
         bay->setMappings (map);
         processor().lastChannel = 0;
-        auto out = play (duringNote + 1);
+        auto out = play (afterNote); // past the note's end, so no note is left sounding for the next row
         EXPECT_EQ (processor().lastChannel.load(), row.expectedChannel) << row.name;
         EXPECT_NEAR (out.getSample (0, duringNote), row.expectedChannel != 0 ? 0.1f : 0.0f, 1.0e-5f) << row.name;
     }
@@ -332,7 +332,7 @@ TEST_F (RackTest, BrokenRackWiringPlaysWithoutLoopsOrCrashes)
     for (auto& row : rows)
     {
         row.change();
-        auto out = play (duringNote + 1);
+        auto out = play (afterNote);
         EXPECT_NEAR (out.getSample (0, duringNote), row.expectedLeft, 1.0e-5f) << row.name;
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (out.getSample (0, i))) << row.name;
