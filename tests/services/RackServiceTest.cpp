@@ -388,6 +388,26 @@ TEST_F (RackServiceTest, EdgeCasesOfChannelsAndOutputs)
     EXPECT_NE (racks->findOutputTrack (rackId, 0), nullptr);
 }
 
+TEST_F (RackServiceTest, AnEffectOnAnOutputTrackHearsTheRack)
+{
+    setAllInputsOffered (false);
+    auto* midiTrack = create (6);
+    auto* output = racks->findOutputTrack (racks->getRacks()[0].id, 0);
+    nq::test::HostedTestPluginRegistration effect (*context);
+    nq::services::PluginService plugins (*context, *projectService);
+
+    auto onOutput = plugins.insertPlugin (*output, effect.identifier());
+    ASSERT_TRUE (onOutput) << nq::test::messageOf (onOutput);
+    auto chain = output->getPluginList().getPlugins();
+    EXPECT_NE (dynamic_cast<nq::te::RackInstance*> (chain[0].get()), nullptr);
+    EXPECT_EQ (chain[1]->getItemID().toString(), *onOutput) << "behind the rack it processes";
+
+    // on the MIDI track the rack instance only feeds the rack: nothing to play behind
+    auto onMidi = plugins.insertPlugin (*midiTrack, effect.identifier());
+    ASSERT_TRUE (onMidi);
+    EXPECT_EQ (midiTrack->getPluginList().getPlugins()[0]->getItemID().toString(), *onMidi);
+}
+
 TEST_F (RackServiceTest, CreationRefusalsAndAFailedLoadKeepsNothingButItsStep)
 {
     auto steps = undoNames();

@@ -174,12 +174,17 @@ core::Result<juce::String> PluginService::insertPlugin (te::AudioTrack& track, c
     project.beginUndoStep (TRANS ("Insert plugin"));
 
     // Behind the last hosted plug-in or return, so volume and meter stay at the end and
-    // the instrument and trim in front.
+    // the instrument and trim in front. A rack instance playing the rack's outputs is the
+    // sound of its track: an effect ahead of it would be replaced by the rack's output.
     const auto plugins = track.getPluginList().getPlugins();
     int position = 0;
     for (int i = 0; i < plugins.size(); ++i)
-        if (dynamic_cast<te::ExternalPlugin*> (plugins[i].get()) != nullptr || dynamic_cast<te::AuxReturnPlugin*> (plugins[i].get()) != nullptr)
+    {
+        auto* rackInstance = dynamic_cast<te::RackInstance*> (plugins[i].get());
+        if (dynamic_cast<te::ExternalPlugin*> (plugins[i].get()) != nullptr || dynamic_cast<te::AuxReturnPlugin*> (plugins[i].get()) != nullptr
+            || (rackInstance != nullptr && rackInstance->readsRackOutputs()))
             position = i + 1;
+    }
 
     if (description->category.containsIgnoreCase ("MIDI"))
         for (int i = 0; i < plugins.size(); ++i)
