@@ -86,6 +86,48 @@ public:
     std::atomic<int> noteOns { 0 }, lastChannel { 0 }, lastNote { 0 };
 };
 
+/** An instrument with a main stereo output and a second stereo bus that is off until a host
+    switches it on; while a note sounds each output channel c plays 0.1 x (c + 1). */
+class AuxBusInstrument : public nq::test::BareProcessor<juce::AudioPluginInstance>
+{
+public:
+    static constexpr int uniqueId = 0x4e715241;
+
+    AuxBusInstrument()
+        : BareProcessor (BusesProperties()
+                             .withOutput ("Main", juce::AudioChannelSet::stereo(), true)
+                             .withOutput ("Aux", juce::AudioChannelSet::stereo(), false))
+    {
+    }
+
+    static juce::PluginDescription describe()
+    {
+        auto d = SixOutputInstrument::describe();
+        d.name = "Aux Bus";
+        d.fileOrIdentifier = "nq:" + juce::String (uniqueId);
+        d.uniqueId = d.deprecatedUid = uniqueId;
+        d.numOutputChannels = 2;
+        return d;
+    }
+
+    void fillInPluginDescription (juce::PluginDescription& d) const override { d = describe(); }
+    const juce::String getName() const override { return "Aux Bus"; }
+    bool acceptsMidi() const override { return true; }
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        for (const auto meta : midi)
+            if (meta.getMessage().isNoteOn())
+                ++sounding;
+            else if (meta.getMessage().isNoteOff())
+                sounding = juce::jmax (0, sounding - 1);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), sounding > 0 ? 0.1f * (float)(ch + 1) : 0.0f, buffer.getNumSamples());
+    }
+
+    int sounding = 0;
+};
+
 /** Moves every note up an octave (a MIDI effect). */
 class OctaveUp : public Plugin
 {
@@ -125,9 +167,12 @@ protected:
         {
             if (d.pluginFormatName == "NQ" && d.uniqueId == SixOutputInstrument::uniqueId)
                 return std::make_unique<SixOutputInstrument> (instrumentLatency);
+            if (d.pluginFormatName == "NQ" && d.uniqueId == AuxBusInstrument::uniqueId)
+                return std::make_unique<AuxBusInstrument>();
             return previous (d, r, b, error);
         };
         manager.knownPluginList.addType (SixOutputInstrument::describe());
+        manager.knownPluginList.addType (AuxBusInstrument::describe());
         edit->getPluginCache().setExternalPluginFactory ([] (Edit& e, const juce::ValueTree& v) -> Plugin::Ptr
                                                          {
                                                              if (v[IDs::type].toString() == OctaveUp::xmlTypeName)
@@ -359,6 +404,36 @@ TEST_F (RackTest, RacksSurviveSaveLoadAndUndo)
     ASSERT_EQ (edit->getRackList().size(), 1);
     auto out = play (duringNote + 1);
     EXPECT_NEAR (out.getSample (0, duringNote), 0.9f, 1.0e-5f);
+}
+
+TEST_F (RackTest, AnInstrumentInARackPlaysEveryOutputBusAlsoAfterLoading)
+{
+    rack = edit->getRackList().addNewRack();
+    auto plugin = edit->getPluginCache().createNewPlugin (ExternalPlugin::xmlTypeName, AuxBusInstrument::describe());
+    auto& external = dynamic_cast<ExternalPlugin&> (*plugin);
+    EXPECT_EQ (external.getOutputChannelNames().size(), 2) << "on its own, the main bus only";
+    ASSERT_TRUE (rack->addPlugin (plugin, { 0.5f, 0.5f }, false));
+    EXPECT_EQ (external.getOutputChannelNames().size(), 4);
+    rack->addConnection ({}, 0, external.getItemID(), 0);
+    rack->addConnection (external.getItemID(), 3, {}, 1); // the aux bus's left channel
+
+    auto* track = getAudioTracks (*edit)[0];
+    auto& reader = dynamic_cast<RackInstance&> (*edit->getPluginCache().getPluginFor (
+        track->getPluginList().insertPlugin (RackInstance::create (*rack), 0)));
+    reader.setOutputMapping (1, 0);
+    track->insertMIDIClip ("notes", { 0.0, 4.0 }, nullptr)->getSequence().addNote (60, 1.0, 2.0, 100, 0, nullptr);
+
+    auto file = folder.getChildFile ("Aux.tracktionedit");
+    ASSERT_TRUE (EditFileOperations (*edit).saveAs (file));
+    for (auto* e : { edit.get(), loadEditFromFile (*engine, file).release() })
+    {
+        std::unique_ptr<Edit> owned (e != edit.get() ? e : nullptr);
+        EditPlaybackContext context (*e, rate, blockSize);
+        context.play();
+        auto out = run (context, duringNote + 1);
+        EXPECT_NEAR (out.getSample (0, duringNote), 0.3f, 1.0e-5f) << (owned != nullptr ? "loaded" : "as made");
+        EXPECT_EQ (out.getSample (1, duringNote), 0.0f);
+    }
 }
 
 TEST_F (RackTest, RemovingAPinMovesTheWiresOfLaterPins)

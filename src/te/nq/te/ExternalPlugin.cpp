@@ -149,6 +149,8 @@ void ExternalPlugin::load (double sampleRate, int blockSize)
     if (auto program = state.getProperty (IDs::programNum); !program.isVoid() && !state.hasProperty (IDs::state))
         instance->setCurrentProgram ((int)program);
     prepare (sampleRate, blockSize);
+    if (state.getParent().hasType (IDs::PLUGININSTANCE))
+        useAllOutputs();
 }
 
 void ExternalPlugin::prepare (double sampleRate, int blockSize)
@@ -188,6 +190,21 @@ bool ExternalPlugin::setBusesLayout (const juce::AudioProcessor::BusesLayout& la
     prepare (getSampleRate() > 0.0 ? getSampleRate() : instance->getSampleRate(), juce::jmax (1, preparedBlockSize));
     paused.store (false);
     return ok;
+}
+
+bool ExternalPlugin::useAllOutputs()
+{
+    if (instance == nullptr)
+        return false;
+    auto layout = instance->getBusesLayout();
+    bool changed = false;
+    for (int b = 0; b < layout.outputBuses.size(); ++b)
+        if (auto* bus = instance->getBus (false, b); bus != nullptr && layout.outputBuses[b].isDisabled())
+        {
+            layout.outputBuses.getReference (b) = bus->getDefaultLayout();
+            changed = true;
+        }
+    return !changed || (instance->checkBusesLayoutSupported (layout) && setBusesLayout (layout));
 }
 
 int ExternalPlugin::getNumPrograms() const { return instance != nullptr ? instance->getNumPrograms() : 0; }

@@ -1,6 +1,7 @@
 #include "RackType.h"
 
 #include "Edit.h"
+#include "ExternalPlugin.h"
 #include "ModelIDs.h"
 #include "PluginCache.h"
 
@@ -120,6 +121,8 @@ bool RackType::addPlugin (const Plugin::Ptr& plugin, juce::Point<float> position
     instance.setProperty (IDs::y, juce::jlimit (0.0f, 1.0f, position.y), nullptr);
     instance.appendChild (plugin->state, nullptr);
     state.appendChild (instance, um);
+    if (auto* external = dynamic_cast<ExternalPlugin*> (plugin.get()))
+        external->useAllOutputs();
     if (autoConnect)
     {
         auto id = plugin->getItemID();
