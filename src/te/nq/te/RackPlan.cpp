@@ -13,6 +13,8 @@ void RackPlan::beginBlock() noexcept
 {
     for (auto& [instance, binding] : bindings)
         instance->binding = binding.get();
+    for (auto& rack : racks)
+        rack->beginBlock();
 }
 
 void RackPlan::endBlock (int numSamples) noexcept
@@ -74,8 +76,12 @@ std::unique_ptr<RackPlan> buildRackPlan (Edit& edit, PluginCache& cache, Playbac
 {
     auto result = std::make_unique<RackPlan>();
     std::map<EditItemID, RackRenderer*> byID;
+    std::vector<const std::vector<Plugin*>*> chains;
     for (auto& t : plan.tracks)
-        for (auto* p : t.plugins)
+        chains.push_back (&t.plugins);
+    chains.push_back (&plan.masterPlugins);
+    for (auto* chain : chains)
+        for (auto* p : *chain)
         {
             auto* instance = dynamic_cast<RackInstance*> (p);
             if (instance == nullptr)

@@ -43,6 +43,6 @@ private:
     before the second. */
 std::vector<std::pair<AudioTrack*, AudioTrack*>> findRackFeeds (const juce::Array<AudioTrack*>&);
 
-/** Compiles the racks the plan's track chains use. Call once the tracks are in place. */
+/** Compiles the racks the plan's track and master chains use. Call once they are in place. */
 std::unique_ptr<RackPlan> buildRackPlan (Edit&, PluginCache&, PlaybackPlan&);
 } // namespace nq::te

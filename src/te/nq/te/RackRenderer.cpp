@@ -192,7 +192,7 @@ void RackRenderer::endBlock (int numSamples) noexcept
 {
     if (!ranThisBlock)
         run (numSamples, lastEditTime, lastPlaying, true);
-    ranThisBlock = false;
+    ranThisBlock = true;
 }
 
 const float* RackRenderer::getOutput (int pin) const noexcept

@@ -33,7 +33,10 @@ public:
     void runOnce (int numSamples, double editTime, bool playing, bool contiguous) noexcept;
     /** Audio thread: the samples of output pin `pin` (1..) of this block, or null. */
     const float* getOutput (int pin) const noexcept;
-    /** Audio thread: runs the rack if nothing did in this block, and readies the next block. */
+    /** Audio thread, before anything feeds or plays the rack in a block. */
+    void beginBlock() noexcept { ranThisBlock = false; }
+    /** Audio thread, once the tracks ran: runs the rack if nothing did in this block (instances
+        on the master then play what this run made). */
     void endBlock (int numSamples) noexcept;
     /** Audio thread: drops sounding notes, tails and waiting input. */
     void reset() noexcept;
