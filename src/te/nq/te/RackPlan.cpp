@@ -105,6 +105,8 @@ std::unique_ptr<RackPlan> buildRackPlan (Edit& edit, PluginCache& cache, Playbac
             instance->rackLatency.store (binding->rack != nullptr ? binding->rack->getLatencySamples() : 0);
             result->bindings.emplace_back (instance, std::move (binding));
         }
+    if (result->bindings.empty())
+        return nullptr; // nothing for the audio thread to do
     return result;
 }
 } // namespace nq::te

@@ -43,6 +43,7 @@ private:
     before the second. */
 std::vector<std::pair<AudioTrack*, AudioTrack*>> findRackFeeds (const juce::Array<AudioTrack*>&);
 
-/** Compiles the racks the plan's track and master chains use. Call once they are in place. */
+/** Compiles the racks the plan's track and master chains use (null when they use none).
+    Call once the chains are in place. */
 std::unique_ptr<RackPlan> buildRackPlan (Edit&, PluginCache&, PlaybackPlan&);
 } // namespace nq::te
