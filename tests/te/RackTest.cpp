@@ -343,6 +343,29 @@ TEST_F (RackTest, ALatentInstrumentStaysInTimeWithAPlainTrack)
     EXPECT_NEAR (out.getSample (0, 24000), 1.5f, 1.0e-5f);
 }
 
+TEST_F (RackTest, APathBesideALatentInstrumentWaitsForIt)
+{
+    instrumentLatency = 100;
+    buildRack (1);
+    // the output track's own audio reaches output 1 straight through the rack
+    rack->addInput (-1, "in 1");
+    rack->addConnection ({}, 1, {}, 1);
+    auto* reader = outputs[0];
+    dynamic_cast<RackInstance&> (*reader->getPluginList().getPlugins()[0]).setInputMapping (0, 1);
+    auto impulse = writeWav ("impulse.wav", 16, [] (int i)
+                             { return i == 0 ? 0.5f : 0.0f; });
+    addClip (*reader, impulse, 0.5, 0.5 + 16 / rate);
+
+    auto out = play (afterNote);
+    std::vector<int> heard;
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        if (std::abs (out.getSample (0, i)) > 1.0e-3f)
+            heard.push_back (i);
+    ASSERT_EQ (heard, std::vector<int> { 24000 });
+    EXPECT_NEAR (out.getSample (0, 24000), 1.5f, 1.0e-5f);
+    EXPECT_NEAR (out.getSample (1, 24000), 1.0f, 1.0e-5f);
+}
+
 TEST_F (RackTest, BrokenRackWiringPlaysWithoutLoopsOrCrashes)
 {
     buildRack (1);
