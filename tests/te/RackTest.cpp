@@ -309,6 +309,34 @@ TEST_F (RackTest, ThePatchBayRemapsTheChannelsTheRackHears)
     EXPECT_EQ (bay->getMappings()[0], 0);
 }
 
+TEST_F (RackTest, ARackHearsEveryFeedingTrackOnTimeWhereverItSits)
+{
+    buildRack (1);
+    // a second MIDI track on channel 2, below the output track in the track list
+    edit->ensureNumberOfAudioTracks (3);
+    auto* second = getAudioTracks (*edit)[2];
+    insert<MidiPatchBayPlugin> (*second, PluginList::createPluginState (*edit, MidiPatchBayPlugin::xmlTypeName), 0).setAllSourcesTo (2);
+    auto& feeder = insert<RackInstance> (*second, RackInstance::create (*rack), 1);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        feeder.setInputMapping (ch, 0);
+        feeder.setOutputMapping (ch, 0);
+    }
+    // beat 4.1 at 120 bpm: sample 98400, inside a block
+    second->insertMIDIClip ("more", { 0.0, 4.0 }, nullptr)->getSequence().addNote (64, 4.1, 0.5, 100, 0, nullptr);
+
+    auto out = play (130000);
+    int firstAfterFirstNote = -1;
+    for (int i = afterNote; i < out.getNumSamples() && firstAfterFirstNote < 0; ++i)
+        if (out.getSample (0, i) != 0.0f)
+            firstAfterFirstNote = i;
+    EXPECT_EQ (firstAfterFirstNote, 98400);
+    EXPECT_NEAR (out.getSample (0, duringNote), 0.1f, 1.0e-5f) << "the first track's note still plays";
+    EXPECT_EQ (processor().noteOns.load(), 2);
+    EXPECT_EQ (processor().lastChannel.load(), 2);
+    EXPECT_EQ (processor().lastNote.load(), 64);
+}
+
 TEST_F (RackTest, AMidiEffectAheadOfTheInstrumentChangesWhatItPlays)
 {
     buildRack (1);
