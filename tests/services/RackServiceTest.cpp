@@ -1,6 +1,7 @@
 #include "HostedTestPlugin.h"
 #include "ServicesFixture.h"
 
+#include <nq/services/BakeService.h>
 #include <nq/services/MidiService.h>
 #include <nq/services/PluginService.h>
 #include <nq/services/RackService.h>
@@ -426,4 +427,38 @@ TEST_F (RackServiceTest, CreationRefusalsAndAFailedLoadKeepsNothingButItsStep)
     EXPECT_EQ (nq::test::messageOf (racks->createRackInstrument (instrumentId (6), "X")), "No project is open.");
     EXPECT_TRUE (racks->getRacks().isEmpty());
     EXPECT_EQ (racks->findRack ("1"), nullptr);
+}
+
+TEST_F (RackServiceTest, TheTracksOfARackKeepTheirInstrumentAndAreNotBaked)
+{
+    setAllInputsOffered (false);
+    auto* midiTrack = create (6);
+    ASSERT_NE (midiTrack, nullptr);
+    auto* output = racks->findOutputTrack (racks->getRacks()[0].id, 0);
+    nq::test::HostedTestPluginRegistration effect (*context);
+    nq::services::PluginService plugins (*context, *projectService);
+    nq::services::BakeService bakes (*projectService, *tracks);
+    // an effect on the output track gives its inserts something to bake
+    ASSERT_TRUE (plugins.insertPlugin (*output, effect.identifier()));
+
+    for (auto* track : { midiTrack, output })
+    {
+        auto steps = undoNames();
+        auto before = track->state.createCopy();
+        auto replaced = plugins.setInstrument (*track, instrumentId (2));
+        ASSERT_FALSE (replaced);
+        EXPECT_EQ (replaced.error().code, nq::core::ErrorCode::unsupportedContent);
+        EXPECT_EQ (nq::test::messageOf (replaced), "The track plays a rack instrument; the instrument belongs to the rack, not the track.");
+        EXPECT_EQ (undoNames(), steps);
+        EXPECT_TRUE (track->state.isEquivalentTo (before));
+    }
+
+    auto steps = undoNames();
+    auto before = output->state.createCopy();
+    auto baked = bakes.bakeInserts (*output, -1);
+    ASSERT_FALSE (baked);
+    EXPECT_EQ (baked.error().code, nq::core::ErrorCode::unsupportedContent);
+    EXPECT_EQ (nq::test::messageOf (baked), "Tracks of a rack instrument cannot be baked. Export the outputs as stems instead.");
+    EXPECT_EQ (undoNames(), steps);
+    EXPECT_TRUE (output->state.isEquivalentTo (before));
 }
