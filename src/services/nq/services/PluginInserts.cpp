@@ -15,6 +15,8 @@
 #include <nq/te/ModelIDs.h>
 #include <nq/te/PluginCache.h>
 #include <nq/te/PluginManager.h>
+#include <nq/te/RackInstance.h>
+#include <nq/te/RackTypeList.h>
 #include <nq/te/TrackUtilities.h>
 
 namespace nq::services
@@ -107,11 +109,14 @@ te::ExternalPlugin* PluginService::findInsert (const juce::String& insertId) con
     const auto* edit = project.getEdit();
     if (edit == nullptr || insertId.isEmpty())
         return nullptr;
-    // The engine holds no racks yet, so tracks are the only place to look.
     for (auto* track : te::getAudioTracks (*edit))
         for (auto* plugin : getExternalPlugins (*track))
             if (plugin->getItemID().toString() == insertId)
                 return plugin;
+    for (auto* rack : edit->getRackList().getTypes())
+        for (auto* plugin : rack->getPlugins())
+            if (auto* external = dynamic_cast<te::ExternalPlugin*> (plugin); external != nullptr && plugin->getItemID().toString() == insertId)
+                return external;
     return nullptr;
 }
 
@@ -145,6 +150,13 @@ std::optional<InsertInfo> PluginService::getInstrument (te::AudioTrack& track) c
     for (auto* plugin : getExternalPlugins (track))
         if (plugin->isSynth())
             return infoFor (*plugin);
+    // a rack instrument: the first instrument inside the racks the track plays
+    for (auto* plugin : track.getPluginList().getPlugins())
+        if (auto* instance = dynamic_cast<te::RackInstance*> (plugin))
+            if (auto rack = instance->getRackType())
+                for (auto* inner : rack->getPlugins())
+                    if (auto* external = dynamic_cast<te::ExternalPlugin*> (inner); external != nullptr && external->isSynth())
+                        return infoFor (*external);
     return std::nullopt;
 }
 
@@ -162,12 +174,17 @@ core::Result<juce::String> PluginService::insertPlugin (te::AudioTrack& track, c
     project.beginUndoStep (TRANS ("Insert plugin"));
 
     // Behind the last hosted plug-in or return, so volume and meter stay at the end and
-    // the instrument and trim in front.
+    // the instrument and trim in front. A rack instance playing the rack's outputs is the
+    // sound of its track: an effect ahead of it would be replaced by the rack's output.
     const auto plugins = track.getPluginList().getPlugins();
     int position = 0;
     for (int i = 0; i < plugins.size(); ++i)
-        if (dynamic_cast<te::ExternalPlugin*> (plugins[i].get()) != nullptr || dynamic_cast<te::AuxReturnPlugin*> (plugins[i].get()) != nullptr)
+    {
+        auto* rackInstance = dynamic_cast<te::RackInstance*> (plugins[i].get());
+        if (dynamic_cast<te::ExternalPlugin*> (plugins[i].get()) != nullptr || dynamic_cast<te::AuxReturnPlugin*> (plugins[i].get()) != nullptr
+            || (rackInstance != nullptr && rackInstance->readsRackOutputs()))
             position = i + 1;
+    }
 
     if (description->category.containsIgnoreCase ("MIDI"))
         for (int i = 0; i < plugins.size(); ++i)

@@ -17,6 +17,7 @@
 #include "TempoSequence.h"
 #include "TrackInsertPoint.h"
 #include "TrackList.h"
+#include "RackTypeList.h"
 #include "TrackUtilities.h"
 #include "TransportControl.h"
 
@@ -95,6 +96,7 @@ Edit::Edit (Engine& e, juce::ValueTree editState, EditRole r, const juce::File& 
     sceneList = std::make_unique<SceneList> (state.getChildWithName (IDs::SCENES));
     editInputDevices = std::make_unique<EditInputDevices> (*this, state);
     transportControl = std::make_unique<TransportControl> (*this, state.getChildWithName (IDs::TRANSPORT));
+    rackTypes = std::make_unique<RackTypeList> (*this);
 
     undoManager.clearUndoHistory();
     state.addListener (this);
@@ -103,6 +105,7 @@ Edit::Edit (Engine& e, juce::ValueTree editState, EditRole r, const juce::File& 
 Edit::~Edit()
 {
     state.removeListener (this);
+    rackTypes.reset();
     transportControl.reset();
     editInputDevices.reset();
     sceneList.reset();

@@ -36,6 +36,7 @@ class EditInputDevices;
 class InputDeviceInstance;
 class PluginCache;
 class ClipAudioCache;
+class RackTypeList;
 
 /** One project's arrangement: a juce::ValueTree that is the whole truth, and the
     objects that view it. Every object (track, clip, tempo point...) is created and
@@ -130,6 +131,8 @@ public:
     ClipAudioCache& getClipAudioCache() const noexcept { return *clipAudioCache; }
     /** The automation reading and writing switches and the pass in progress. */
     AutomationRecordManager& getAutomationRecordManager() const noexcept { return *automationRecordManager; }
+    /** The racks kept in the edit. */
+    RackTypeList& getRackList() const noexcept { return *rackTypes; }
 
     //==============================================================================
     bool isClickTrackEnabled() const;
@@ -205,6 +208,7 @@ private:
     std::unique_ptr<SceneList> sceneList;
     std::unique_ptr<EditInputDevices> editInputDevices;
     std::unique_ptr<TransportControl> transportControl;
+    std::unique_ptr<RackTypeList> rackTypes;
 
     // destroyed first: plug-ins listen to the tree
     std::unique_ptr<ClipAudioCache> clipAudioCache;

@@ -107,6 +107,18 @@ juce::String ExternalPlugin::getName() const
 
 bool ExternalPlugin::isSynth() { return description.isInstrument; }
 
+juce::StringArray ExternalPlugin::getOutputChannelNames() const
+{
+    juce::StringArray names;
+    if (instance == nullptr)
+        return names;
+    for (int b = 0; b < instance->getBusCount (false); ++b)
+        if (auto* bus = instance->getBus (false, b); bus != nullptr && bus->isEnabled())
+            for (int ch = 0; ch < bus->getNumberOfChannels(); ++ch)
+                names.add (bus->getName() + " " + juce::AudioChannelSet::getAbbreviatedChannelTypeName (bus->getCurrentLayout().getTypeOfChannel (ch)));
+    return names;
+}
+
 bool ExternalPlugin::canSidechain() { return instance != nullptr && instance->getBusCount (true) > 1; }
 
 int ExternalPlugin::getFirstSidechainChannel() const
@@ -138,6 +150,8 @@ void ExternalPlugin::load (double sampleRate, int blockSize)
     if (auto program = state.getProperty (IDs::programNum); !program.isVoid() && !state.hasProperty (IDs::state))
         instance->setCurrentProgram ((int)program);
     prepare (sampleRate, blockSize);
+    if (state.getParent().hasType (IDs::PLUGININSTANCE))
+        useAllOutputs();
 }
 
 void ExternalPlugin::prepare (double sampleRate, int blockSize)
@@ -180,6 +194,21 @@ bool ExternalPlugin::setBusesLayout (const juce::AudioProcessor::BusesLayout& la
     return ok;
 }
 
+bool ExternalPlugin::useAllOutputs()
+{
+    if (instance == nullptr)
+        return false;
+    auto layout = instance->getBusesLayout();
+    bool changed = false;
+    for (int b = 0; b < layout.outputBuses.size(); ++b)
+        if (auto* bus = instance->getBus (false, b); bus != nullptr && layout.outputBuses[b].isDisabled())
+        {
+            layout.outputBuses.getReference (b) = bus->getDefaultLayout();
+            changed = true;
+        }
+    return !changed || (instance->checkBusesLayoutSupported (layout) && setBusesLayout (layout));
+}
+
 int ExternalPlugin::getNumPrograms() const { return instance != nullptr ? instance->getNumPrograms() : 0; }
 
 int ExternalPlugin::getCurrentProgram() const { return instance != nullptr ? instance->getCurrentProgram() : 0; }
@@ -203,7 +232,8 @@ void ExternalPlugin::applyToBuffer (const PluginRenderContext& rc)
     if (!paused.load() && n > 0)
     {
         auto& dest = *rc.destBuffer;
-        auto destChannels = juce::jmin (2, dest.getNumChannels());
+        // a track carries two channels; inside a rack a buffer carries all of the plug-in's
+        auto destChannels = dest.getNumChannels() > 2 ? juce::jmin (dest.getNumChannels(), numChannels) : juce::jmin (2, dest.getNumChannels());
         auto inputs = instance->getTotalNumInputChannels();
         for (int ch = 0; ch < numChannels; ++ch)
         {
@@ -227,9 +257,21 @@ void ExternalPlugin::applyToBuffer (const PluginRenderContext& rc)
             playHead.info = rc.tempoMap->getPositionInfo (rc.editTime, instance->getSampleRate(), rc.isPlaying);
         instance->processBlock (view, rc.bufferForMidiMessages != nullptr ? *rc.bufferForMidiMessages : none);
 
-        auto outputs = juce::jmax (1, instance->getMainBusNumOutputChannels());
-        for (int ch = 0; ch < destChannels; ++ch)
-            dest.copyFrom (ch, rc.bufferStartSample, scratch, juce::jmin (ch, outputs - 1), 0, n);
+        if (dest.getNumChannels() > 2)
+        {
+            auto outputs = instance->getTotalNumOutputChannels();
+            for (int ch = 0; ch < destChannels; ++ch)
+                if (ch < outputs)
+                    dest.copyFrom (ch, rc.bufferStartSample, scratch, ch, 0, n);
+                else
+                    dest.clear (ch, rc.bufferStartSample, n);
+        }
+        else
+        {
+            auto outputs = juce::jmax (1, instance->getMainBusNumOutputChannels());
+            for (int ch = 0; ch < destChannels; ++ch)
+                dest.copyFrom (ch, rc.bufferStartSample, scratch, juce::jmin (ch, outputs - 1), 0, n);
+        }
     }
     inProcess.store (false);
 }

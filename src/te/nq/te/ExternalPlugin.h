@@ -32,6 +32,8 @@ public:
 
     juce::String getName() const override;
     bool isSynth() override;
+    /** One name per output channel of the enabled output buses, in channel order. */
+    juce::StringArray getOutputChannelNames() const;
     /** True when the processor has a second input bus. */
     bool canSidechain() override;
     int getFirstSidechainChannel() const override;
@@ -47,6 +49,9 @@ public:
     /** Message thread: applies a bus layout (such as main output only) with processing
         paused; false when the plug-in refuses it. */
     bool setBusesLayout (const juce::AudioProcessor::BusesLayout&);
+    /** Message thread: switches on every output bus the plug-in has (a rack hears them all);
+        false when the plug-in refuses. A plug-in inside a rack does so when it loads. */
+    bool useAllOutputs();
 
     int getNumPrograms() const;
     int getCurrentProgram() const;

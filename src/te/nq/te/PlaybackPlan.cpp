@@ -133,6 +133,8 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
     for (auto& bus : auxBuses)
         bus.clear (0, numSamples);
     applyAutomation (timelineStart, numSamples, playing);
+    if (racks != nullptr)
+        racks->beginBlock();
 
     block = { timelineStart, numSamples, playing, contiguous, withLiveMidi, input, inputStart };
     for (size_t level = 0; level < levels.size(); ++level)
@@ -174,6 +176,8 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
         }
     }
 
+    if (racks != nullptr)
+        racks->endBlock (numSamples);
     midi.clear();
     runPlugins (masterPlugins, masterBuffer, midi, numSamples, timelineStart + masterReadAhead, playing, contiguous, nullptr);
     if (playing)
@@ -230,5 +234,7 @@ void PlaybackPlan::resetPlugins() noexcept
 {
     for (auto* p : heldPlugins)
         p->reset();
+    if (racks != nullptr)
+        racks->reset();
 }
 } // namespace nq::te

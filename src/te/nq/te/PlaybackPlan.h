@@ -7,6 +7,7 @@
 #include "PlannedMidi.h"
 #include "Plugin.h"
 #include "TempoMap.h"
+#include "RackPlan.h"
 
 #include <array>
 #include <atomic>
@@ -128,6 +129,8 @@ public:
     /** Per track, in track order: the inputs it hears; and the live MIDI sources they read. */
     std::vector<PlannedTrackInputs> trackInputs;
     std::vector<LiveMidiSource> liveSources;
+    /** The racks the tracks' rack instances play, or null when there are none. */
+    std::unique_ptr<RackPlan> racks;
 
     /** What the plan's raw pointers point to; released with the plan, on the message thread. */
     juce::ReferenceCountedArray<Plugin> heldPlugins;

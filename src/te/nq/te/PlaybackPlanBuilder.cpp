@@ -15,6 +15,7 @@
 #include "OutputDevice.h"
 #include "PluginCache.h"
 #include "AutoCrossfade.h"
+#include "RackPlan.h"
 #include "StretchedClipAudio.h"
 #include "TempoSequence.h"
 #include "TrackUtilities.h"
@@ -269,6 +270,8 @@ std::map<const Plugin*, juce::int64> compensateLatency (PlaybackPlan& plan)
                     if (auto it = busTimes.find (bus); it != busTimes.end())
                         needed = juce::jmax (needed, it->second + chain);
             }
+            if (plan.racks != nullptr)
+                needed = juce::jmax (needed, plan.racks->readAheadToFeed (p, chain));
             chain += latencyOf (p);
         }
         for (auto* listener : listeners[i])
@@ -278,6 +281,8 @@ std::map<const Plugin*, juce::int64> compensateLatency (PlaybackPlan& plan)
         t.delayLine.setSize (2, juce::jmax (1, t.outputDelay));
         t.delayLine.clear();
         setOffsets (t.plugins, t.readAhead);
+        if (plan.racks != nullptr)
+            plan.racks->noteReaders (t.plugins, offsets);
 
         for (auto* p : t.plugins)
             if (auto* ret = dynamic_cast<AuxReturnPlugin*> (p))
@@ -323,6 +328,12 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
                     else
                         feeds[t].push_back (r);
                 }
+
+    // a rack's feeding tracks play before the tracks that play its outputs
+    if (options.usePlugins)
+        for (auto& [feeder, reader] : findRackFeeds (tracks))
+            if (!reaches (reader, feeder, feeds))
+                feeds[feeder].push_back (reader);
 
     // side-chains: the source plays first; one that would close a loop is left out (silence)
     Feeds orderFeeds = feeds;
@@ -378,6 +389,16 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
     for (auto* t : tracks)
         visit (t);
 
+    // a track that plays a rack chosen for a render is heard through that rack's outputs
+    auto rackFeeds = options.usePlugins ? findRackFeeds (tracks) : std::vector<std::pair<AudioTrack*, AudioTrack*>>();
+    auto feedsChosenRack = [&] (AudioTrack* t)
+    {
+        for (auto& [feeder, reader] : rackFeeds)
+            if (feeder == t && isChosen (reader))
+                return true;
+        return false;
+    };
+
     std::set<AudioTrack*> sidechainSourceTracks;
     for (auto& [pluginID, source] : sidechainSources)
         sidechainSourceTracks.insert (source);
@@ -422,7 +443,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         auto frozen = frozenTracks.count (t) > 0 && addFreezeFile (*t, planned, audioCache, *plan);
         // A track heard only as the destination of a chosen one carries its sound, not its own
         // clips; one not chosen plays its clips only when a side-chain listens to it (silently).
-        auto playsClips = isChosen (t) || (!audible && sidechainSourceTracks.count (t) > 0);
+        auto playsClips = isChosen (t) || (!audible && sidechainSourceTracks.count (t) > 0) || feedsChosenRack (t);
         if (!frozen && playsClips)
         {
             addClips (*t, planned, audioCache, *plan, options);
@@ -490,6 +511,8 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         plan->click.build (edit, options.sampleRate);
     plan->auxBuses.resize ((size_t)numBuses);
     plan->allocateBuffers();
+    if (options.usePlugins)
+        plan->racks = buildRackPlan (edit, cache, *plan);
 
     // a silenced track feeds no bus; a send that would close a loop feeds nothing
     for (size_t i = 0; i < order.size(); ++i)

@@ -51,6 +51,12 @@ void PlaybackPlan::prepareSchedule()
             for (auto s : busSenders[b])
                 heard[(size_t) r].insert (s);
 
+    // A rack runs inside the first track that plays one of its outputs, after the tracks
+    // feeding it (the builder orders them so): with racks the tracks run one after another.
+    if (racks != nullptr)
+        for (int i = 1; i < numTracks; ++i)
+            heard[(size_t) i].insert (i - 1);
+
     // tracks come in an order where everything a track hears lies before it
     std::vector<int> level ((size_t) numTracks, 0);
     int numLevels = numTracks > 0 ? 1 : 0;

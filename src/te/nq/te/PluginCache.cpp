@@ -6,7 +6,9 @@
 #include "Edit.h"
 #include "ExternalPlugin.h"
 #include "LevelMeterPlugin.h"
+#include "MidiPatchBayPlugin.h"
 #include "ModelIDs.h"
+#include "RackInstance.h"
 #include "VolumeAndPanPlugin.h"
 
 namespace nq::te
@@ -102,6 +104,10 @@ Plugin::Ptr PluginCache::createPlugin (const juce::ValueTree& v)
         return new ExternalPlugin (edit, v);
     if (type == FreezePointPlugin::xmlTypeName)
         return new FreezePointPlugin (edit, v);
+    if (type == RackInstance::xmlTypeName)
+        return new RackInstance (edit, v);
+    if (type == MidiPatchBayPlugin::xmlTypeName)
+        return new MidiPatchBayPlugin (edit, v);
     if (externalFactory)
         if (auto p = externalFactory (edit, v))
             return p;
