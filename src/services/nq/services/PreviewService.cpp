@@ -49,6 +49,7 @@ core::Result<void> PreviewService::play (const juce::File& file, double startSec
     transport.setSource (readerSource.get(), 32768, &readAhead, rate, 2);
     transport.setPosition (startSeconds > 0.0 ? startSeconds : 0.0);
     transport.start();
+    stoppedByUser = false;
     currentFile = file;
     return {};
 }
@@ -57,10 +58,11 @@ void PreviewService::stop()
 {
     transport.stop();
     transport.setPosition (0.0);
+    stoppedByUser = true;
 }
 
 bool PreviewService::isPlaying() const { return transport.isPlaying(); }
-double PreviewService::getPositionSeconds() const { return transport.getCurrentPosition(); }
+double PreviewService::getPositionSeconds() const { return stoppedByUser ? 0.0 : transport.getCurrentPosition(); }
 double PreviewService::getLengthSeconds() const { return transport.getLengthInSeconds(); }
 
 double PreviewService::getFileLengthSeconds (const juce::File& file) const

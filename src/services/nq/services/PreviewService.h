@@ -47,5 +47,8 @@ private:
     juce::AudioTransportSource transport;
     juce::AudioSourcePlayer player;
     juce::File currentFile;
+    // After stop the transport still plays one fading block from where it was set; a stopped
+    // preview reads 0 whatever that block did.
+    bool stoppedByUser = false;
 };
 } // namespace nq::services
