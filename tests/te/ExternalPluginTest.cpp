@@ -183,5 +183,42 @@ TEST_F (ExternalPluginTest, AVst3PluginPlaysAndKeepsItsParametersThroughSaveAndL
     ASSERT_NE (copy->getAudioPluginInstance(), nullptr);
     EXPECT_NEAR (copy->getAudioPluginInstance()->getParameters()[0]->getValue(), moved, 1.0e-3f);
 }
+
+TEST_F (ExternalPluginTest, AVst3PluginToldThatPlaybackStoppedTakesLaterValuesStraightIntoItsState)
+{
+    auto bundle = folder.getChildFile ("vst3").getChildFile ("Brasko.vst3");
+    ASSERT_TRUE (nq::test::vst3BundleInBuildTree ("Brasko").copyDirectoryTo (bundle));
+    auto& manager = engine->getPluginManager();
+    juce::OwnedArray<juce::PluginDescription> found;
+    for (auto* format : manager.pluginFormatManager.getFormats())
+        if (format->getName() == "VST3")
+            manager.knownPluginList.scanAndAddFile (bundle.getFullPathName(), true, found, *format);
+    ASSERT_EQ (found.size(), 1);
+    auto* plugin = insert (*found[0], *edit, *track);
+    ASSERT_NE (plugin, nullptr);
+    auto* processor = plugin->getAudioPluginInstance();
+    ASSERT_NE (processor, nullptr) << plugin->getLoadError();
+    ASSERT_GE (processor->getParameters().size(), 2);
+
+    // playback ends with the transport running: the first save hands the value over and tells the
+    // plug-in that it stopped, so a value set after it needs no further block to reach the state
+    play (2048);
+    auto moveToAnEnd = [] (juce::AudioProcessorParameter& p)
+    {
+        auto end = p.getValue() < 0.5f ? 1.0f : 0.0f;
+        p.setValueNotifyingHost (end);
+        return end;
+    };
+    auto first = moveToAnEnd (*processor->getParameters()[0]);
+    plugin->flushPluginStateToValueTree();
+    auto second = moveToAnEnd (*processor->getParameters()[1]);
+
+    auto loaded = saveAndLoad();
+    auto* copy = dynamic_cast<ExternalPlugin*> (getAudioTracks (*loaded).getFirst()->getPluginList().getPlugins().getFirst().get());
+    ASSERT_NE (copy, nullptr);
+    ASSERT_NE (copy->getAudioPluginInstance(), nullptr);
+    EXPECT_NEAR (copy->getAudioPluginInstance()->getParameters()[0]->getValue(), first, 1.0e-3f);
+    EXPECT_NEAR (copy->getAudioPluginInstance()->getParameters()[1]->getValue(), second, 1.0e-3f);
+}
 } // namespace
 } // namespace nq::te

@@ -255,6 +255,7 @@ void ExternalPlugin::applyToBuffer (const PluginRenderContext& rc)
         juce::MidiBuffer none;
         if (rc.tempoMap != nullptr)
             playHead.info = rc.tempoMap->getPositionInfo (rc.editTime, instance->getSampleRate(), rc.isPlaying);
+        toldPlaying.store (rc.tempoMap != nullptr && rc.isPlaying);
         instance->processBlock (view, rc.bufferForMidiMessages != nullptr ? *rc.bufferForMidiMessages : none);
 
         if (dest.getNumChannels() > 2)
@@ -296,6 +297,7 @@ void ExternalPlugin::flushPluginStateToValueTree()
 {
     if (instance == nullptr)
         return; // a plug-in that is not loaded keeps its node as it came
+    handOverPendingParameters();
     juce::MemoryBlock block;
     instance->getStateInformation (block);
     auto text = block.toBase64Encoding();
@@ -303,6 +305,24 @@ void ExternalPlugin::flushPluginStateToValueTree()
         return;
     lastStateWritten = text;
     state.setProperty (IDs::state, text, edit.getUndoManagerPtr());
+}
+
+void ExternalPlugin::handOverPendingParameters()
+{
+    // A VST3 plug-in's processor hears the values its host sets only in a process call, and one built
+    // with JUCE ignores its controller's values while it believes the transport runs. The engine stops
+    // calling a plug-in when playback stops, so after a last block that said "playing" a value set since
+    // would never reach the state read next. A block of no samples with the transport stopped (the
+    // format's parameter flush) hands the values over and tells the plug-in that it stopped.
+    if (description.pluginFormatName != "VST3" || !toldPlaying.load())
+        return;
+    pauseProcessing();
+    playHead.info.setIsPlaying (false);
+    juce::AudioBuffer<float> none (scratch.getArrayOfWritePointers(), numChannels, 0);
+    juce::MidiBuffer noMidi;
+    instance->processBlock (none, noMidi);
+    toldPlaying.store (false);
+    paused.store (false);
 }
 
 void ExternalPlugin::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)

@@ -69,6 +69,7 @@ private:
     int numChannels = 2, preparedBlockSize = 0;
     juce::String lastStateWritten;
     std::atomic<bool> paused { false }, inProcess { false };
+    std::atomic<bool> toldPlaying { false }; // the last block the plug-in played said the transport runs
 
     /** The edit's tempo, signature and position as the hosted plug-in asks for them; the audio
         thread fills it before each block from the plan's tempo map. */
@@ -83,6 +84,7 @@ private:
     void load (double sampleRate, int blockSize);
     void prepare (double sampleRate, int blockSize);
     void restoreStateFromNode();
+    void handOverPendingParameters();
     void pauseProcessing();
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
