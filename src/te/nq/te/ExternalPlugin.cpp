@@ -2,6 +2,7 @@
 
 #include "AutomatableParameter.h"
 #include "Edit.h"
+#include "TransportControl.h"
 #include "Engine.h"
 #include "ModelIDs.h"
 #include "PluginManager.h"
@@ -314,7 +315,9 @@ void ExternalPlugin::handOverPendingParameters()
     // calling a plug-in when playback stops, so after a last block that said "playing" a value set since
     // would never reach the state read next. A block of no samples with the transport stopped (the
     // format's parameter flush) hands the values over and tells the plug-in that it stopped.
-    if (description.pluginFormatName != "VST3" || !toldPlaying.load())
+    // While the transport plays, the next block hands the values over; pausing then would let
+    // a block pass unprocessed, which the user would hear.
+    if (description.pluginFormatName != "VST3" || !toldPlaying.load() || edit.getTransport().isPlaying())
         return;
     pauseProcessing();
     playHead.info.setIsPlaying (false);
