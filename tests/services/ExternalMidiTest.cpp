@@ -260,3 +260,24 @@ TEST_F (ExternalMidiTest, ChannelFailsWithoutThePatchBayAndChangesNothing)
     ASSERT_TRUE (external->setProgram (track, 6, -1)) << "the program needs no patch bay";
     EXPECT_EQ (output->take(), (juce::StringArray { "program 6 ch4" }));
 }
+
+TEST_F (ExternalMidiTest, TheChannelAssignmentIsSavedWithTheProject)
+{
+    auto created = external->createMidiTrack ("Synth");
+    ASSERT_TRUE (created) << nq::test::messageOf (created);
+    ASSERT_TRUE (external->setChannel (**created, 5));
+    ASSERT_TRUE (projectService->saveProject());
+    const auto editFile = projectService->getEditFile();
+    closeProject();
+    ASSERT_TRUE (projectService->openProject (editFile));
+
+    nq::te::AudioTrack* track = nullptr;
+    for (auto* t : tracks->getAudioTracks())
+        if (t->getName() == "Synth")
+            track = t;
+    ASSERT_NE (track, nullptr);
+    EXPECT_EQ (external->getSettings (*track)->channel, 5);
+    EXPECT_EQ (patchBayMap (*track), allTo (5));
+    ASSERT_TRUE (external->setChannel (*track, 6)) << nq::test::messageOf (external->setChannel (*track, 6));
+    EXPECT_EQ (patchBayMap (*track), allTo (6));
+}
