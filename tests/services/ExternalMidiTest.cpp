@@ -5,6 +5,7 @@
 #include <nq/services/TrackService.h>
 #include <nq/services/TransportService.h>
 #include <nq/te/DeviceManager.h>
+#include <nq/te/MidiPatchBayPlugin.h>
 #include <nq/te/OutputDevice.h>
 
 using nq::services::ExternalMidiService;
@@ -19,6 +20,24 @@ juce::StringArray describe (const std::vector<juce::MidiMessage>& messages)
         lines.add (m.isController() ? "cc " + juce::String (m.getControllerNumber()) + "=" + juce::String (m.getControllerValue()) + " ch" + juce::String (m.getChannel())
                                     : "program " + juce::String (m.getProgramChangeNumber()) + " ch" + juce::String (m.getChannel()));
     return lines;
+}
+
+/** The map of the track's first patch bay, or empty without one. */
+std::optional<nq::te::MidiPatchBayPlugin::Mappings> patchBayMap (nq::te::AudioTrack& track)
+{
+    for (auto* plugin : track.getPluginList().getPlugins())
+        if (auto* bay = dynamic_cast<nq::te::MidiPatchBayPlugin*> (plugin))
+            return bay->getMappings();
+    return std::nullopt;
+}
+
+/** Every source channel 1..16 goes to `channel`. */
+nq::te::MidiPatchBayPlugin::Mappings allTo (int channel)
+{
+    nq::te::MidiPatchBayPlugin::Mappings m {};
+    for (int c = 1; c <= 16; ++c)
+        m[(size_t)c] = channel;
+    return m;
 }
 
 /** A MIDI output of our own that keeps what it is sent. */
@@ -107,6 +126,9 @@ TEST_F (ExternalMidiTest, TracksAreCreatedAndTheirProgramAndChannelChecked)
     EXPECT_EQ (settings->channel, 1);
     EXPECT_EQ (settings->program, -1);
     EXPECT_EQ (settings->bank, -1);
+    ASSERT_GT (track.getPluginList().size(), 0);
+    EXPECT_NE (dynamic_cast<nq::te::MidiPatchBayPlugin*> (track.getPluginList().getPlugins()[0].get()), nullptr) << "the patch bay comes first";
+    EXPECT_EQ (patchBayMap (track), allTo (1));
 
     const auto steps = undoNames();
     for (auto [program, bank] : { std::pair { 128, -1 }, std::pair { 0, 16384 }, std::pair { -2, 0 } })
@@ -121,6 +143,7 @@ TEST_F (ExternalMidiTest, TracksAreCreatedAndTheirProgramAndChannelChecked)
     EXPECT_EQ (settings->channel, 16);
     EXPECT_EQ (settings->program, 5);
     EXPECT_EQ (settings->bank, 130);
+    EXPECT_EQ (patchBayMap (track), allTo (16)) << "the channel is assigned through the patch bay";
     EXPECT_EQ (undoNames()[undoNames().size() - 2], "Program change");
     EXPECT_EQ (undoNames()[undoNames().size() - 1], "MIDI channel");
 
@@ -183,4 +206,78 @@ TEST_F (ExternalMidiTest, WithoutAnEnabledOutputTheTrackKeepsItsOutputAndStoresT
     EXPECT_EQ (external->getSettings (**created)->program, 4);
     output->setEnabled (true);
     EXPECT_TRUE (output->take().isEmpty());
+}
+
+TEST_F (ExternalMidiTest, CreationLeavesUpToThreeUndoStepsAndUndoesWhole)
+{
+    const auto before = undoNames();
+    const auto tracksBefore = tracks->getAudioTracks().size();
+    auto created = external->createMidiTrack ("MIDI 1");
+    ASSERT_TRUE (created) << nq::test::messageOf (created);
+    auto added = undoNames();
+    added.removeRange (0, before.size());
+    ASSERT_GE (added.size(), 1);
+    EXPECT_LE (added.size(), 3);
+    EXPECT_EQ (added[0], "Add MIDI track") << "the patch bay lands in the track's own step";
+    EXPECT_TRUE (added.contains ("Assign output")) << "an enabled MIDI output is there";
+
+    for (int i = 0; i < added.size(); ++i)
+        ASSERT_TRUE (projectService->undo());
+    EXPECT_EQ (tracks->getAudioTracks().size(), tracksBefore) << "track and patch bay go together";
+    for (int i = 0; i < added.size(); ++i)
+        ASSERT_TRUE (projectService->redo());
+    ASSERT_EQ (tracks->getAudioTracks().size(), tracksBefore + 1);
+    auto& track = *tracks->getAudioTracks().getLast();
+    EXPECT_EQ (patchBayMap (track), allTo (1));
+    ASSERT_TRUE (external->setChannel (track, 9));
+    EXPECT_EQ (patchBayMap (track), allTo (9));
+}
+
+TEST_F (ExternalMidiTest, ChannelFailsWithoutThePatchBayAndChangesNothing)
+{
+    auto created = external->createMidiTrack ("MIDI 1");
+    ASSERT_TRUE (created) << nq::test::messageOf (created);
+    auto& track = **created;
+    ASSERT_TRUE (external->setProgram (track, 5, -1));
+    ASSERT_TRUE (external->setChannel (track, 4));
+    output->take();
+
+    auto& list = track.getPluginList();
+    list.removePlugin (list.getPluginState (list.indexOfType (nq::te::MidiPatchBayPlugin::xmlTypeName)));
+    ASSERT_FALSE (patchBayMap (track));
+    const auto steps = undoNames();
+
+    auto result = external->setChannel (track, 7);
+    ASSERT_FALSE (result);
+    EXPECT_EQ (result.error().code, nq::core::ErrorCode::failed);
+    EXPECT_EQ (nq::test::messageOf (result), "The MIDI track no longer has a channel assignment.");
+    EXPECT_EQ (external->getSettings (track)->channel, 4);
+    EXPECT_EQ (undoNames(), steps);
+    EXPECT_TRUE (output->take().isEmpty());
+
+    // argument errors come before the missing assignment
+    EXPECT_EQ (nq::test::messageOf (external->setChannel (track, 0)), "The MIDI channel must be between 1 and 16.");
+    ASSERT_TRUE (external->setProgram (track, 6, -1)) << "the program needs no patch bay";
+    EXPECT_EQ (output->take(), (juce::StringArray { "program 6 ch4" }));
+}
+
+TEST_F (ExternalMidiTest, TheChannelAssignmentIsSavedWithTheProject)
+{
+    auto created = external->createMidiTrack ("Synth");
+    ASSERT_TRUE (created) << nq::test::messageOf (created);
+    ASSERT_TRUE (external->setChannel (**created, 5));
+    ASSERT_TRUE (projectService->saveProject());
+    const auto editFile = projectService->getEditFile();
+    closeProject();
+    ASSERT_TRUE (projectService->openProject (editFile));
+
+    nq::te::AudioTrack* track = nullptr;
+    for (auto* t : tracks->getAudioTracks())
+        if (t->getName() == "Synth")
+            track = t;
+    ASSERT_NE (track, nullptr);
+    EXPECT_EQ (external->getSettings (*track)->channel, 5);
+    EXPECT_EQ (patchBayMap (*track), allTo (5));
+    ASSERT_TRUE (external->setChannel (*track, 6)) << nq::test::messageOf (external->setChannel (*track, 6));
+    EXPECT_EQ (patchBayMap (*track), allTo (6));
 }

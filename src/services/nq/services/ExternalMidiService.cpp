@@ -8,11 +8,25 @@
 
 #include <nq/te/AudioTrack.h>
 #include <nq/te/Edit.h>
+#include <nq/te/MidiPatchBayPlugin.h>
 #include <nq/te/OutputDevice.h>
+#include <nq/te/PluginCache.h>
 #include <nq/te/TrackOutput.h>
 
 namespace nq::services
 {
+namespace
+{
+/** The plug-in that carries the track's channel assignment: the first patch bay in the chain. */
+te::MidiPatchBayPlugin* firstPatchBay (te::AudioTrack& track)
+{
+    for (auto* plugin : track.getPluginList().getPlugins())
+        if (auto* bay = dynamic_cast<te::MidiPatchBayPlugin*> (plugin))
+            return bay;
+    return nullptr;
+}
+} // namespace
+
 ExternalMidiService::ExternalMidiService (ProjectService& projectService, TrackService& trackService, TransportService& transportService)
     : project (projectService), tracks (trackService), transport (transportService)
 {
@@ -44,6 +58,11 @@ core::Result<te::AudioTrack*> ExternalMidiService::createMidiTrack (const juce::
     (*track)->state.setProperty (trackProperties::externalMidi, true, um);
     (*track)->state.setProperty (trackProperties::rackChannel, 1, um);
 
+    // Whatever channel the keyboard or controller plays on, the device hears the track's channel.
+    auto bay = edit->getPluginCache().createNewPlugin (te::MidiPatchBayPlugin::xmlTypeName, {});
+    if (auto* inserted = dynamic_cast<te::MidiPatchBayPlugin*> ((*track)->getPluginList().insertPlugin (bay, 0).get()))
+        inserted->setAllSourcesTo (1);
+
     for (auto& output : tracks.getAvailableOutputs (**track))
         if (output.id.startsWith ("device:"))
         {
@@ -64,7 +83,11 @@ core::Result<void> ExternalMidiService::setChannel (te::AudioTrack& track, int c
         return serviceError (core::ErrorCode::invalidRequest, "The track is not a MIDI track on a device.");
     if (channel < 1 || channel > 16)
         return serviceError (core::ErrorCode::invalidRequest, "The MIDI channel must be between 1 and 16.");
+    auto* bay = firstPatchBay (track);
+    if (bay == nullptr)
+        return serviceError (core::ErrorCode::failed, "The MIDI track no longer has a channel assignment.");
     project.beginUndoStep (TRANS ("MIDI channel"));
+    bay->setAllSourcesTo (channel);
     track.state.setProperty (trackProperties::rackChannel, channel, track.edit.getUndoManagerPtr());
     sendProgram (track);
     return {};
