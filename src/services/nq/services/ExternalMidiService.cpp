@@ -15,18 +15,6 @@
 
 namespace nq::services
 {
-namespace
-{
-/** The plug-in that carries the track's channel assignment: the first patch bay in the chain. */
-te::MidiPatchBayPlugin* firstPatchBay (te::AudioTrack& track)
-{
-    for (auto* plugin : track.getPluginList().getPlugins())
-        if (auto* bay = dynamic_cast<te::MidiPatchBayPlugin*> (plugin))
-            return bay;
-    return nullptr;
-}
-} // namespace
-
 ExternalMidiService::ExternalMidiService (ProjectService& projectService, TrackService& trackService, TransportService& transportService)
     : project (projectService), tracks (trackService), transport (transportService)
 {
@@ -83,7 +71,7 @@ core::Result<void> ExternalMidiService::setChannel (te::AudioTrack& track, int c
         return serviceError (core::ErrorCode::invalidRequest, "The track is not a MIDI track on a device.");
     if (channel < 1 || channel > 16)
         return serviceError (core::ErrorCode::invalidRequest, "The MIDI channel must be between 1 and 16.");
-    auto* bay = firstPatchBay (track);
+    auto* bay = te::MidiPatchBayPlugin::findFirstOn (track);
     if (bay == nullptr)
         return serviceError (core::ErrorCode::failed, "The MIDI track no longer has a channel assignment.");
     project.beginUndoStep (TRANS ("MIDI channel"));

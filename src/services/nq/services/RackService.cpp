@@ -29,23 +29,6 @@ void setTrackProperty (te::AudioTrack& track, const juce::Identifier& id, const 
 {
     track.state.setProperty (id, value, track.edit.getUndoManagerPtr());
 }
-
-te::MidiPatchBayPlugin* firstPatchBay (te::AudioTrack& track)
-{
-    for (auto* plugin : track.getPluginList().getPlugins())
-        if (auto* bay = dynamic_cast<te::MidiPatchBayPlugin*> (plugin))
-            return bay;
-    return nullptr;
-}
-
-/** Every source channel 1..16 to `channel`; entry 0 stays 0. */
-void sendAllChannelsTo (te::MidiPatchBayPlugin& bay, int channel)
-{
-    te::MidiPatchBayPlugin::Mappings map {};
-    for (int c = 1; c <= 16; ++c)
-        map[(size_t)c] = channel;
-    bay.setMappings (map);
-}
 } // namespace
 
 RackService::RackService (ProjectService& projectService, TrackService& trackService)
@@ -111,7 +94,7 @@ core::Result<te::AudioTrack*> RackService::appendMidiTrack (te::RackType& rack, 
 
     auto bay = insertAt (track, te::PluginList::createPluginState (track.edit, te::MidiPatchBayPlugin::xmlTypeName), 0);
     if (auto* patchBay = dynamic_cast<te::MidiPatchBayPlugin*> (bay.get()))
-        sendAllChannelsTo (*patchBay, channel);
+        patchBay->setAllSourcesTo (channel);
     auto instance = insertAt (track, te::RackInstance::create (rack), 1);
     if (auto* rackInstance = dynamic_cast<te::RackInstance*> (instance.get()))
         for (int ch = 0; ch < juce::jmax (rackInstance->getNumInputChannels(), rackInstance->getNumOutputChannels()); ++ch)
@@ -246,11 +229,11 @@ core::Result<void> RackService::setMidiChannel (te::AudioTrack& track, int chann
         return serviceError (core::ErrorCode::invalidRequest, "The track is not a MIDI track on a rack.");
     if (!isChannel (channel))
         return serviceError (core::ErrorCode::invalidRequest, "The MIDI channel must be between 1 and 16.");
-    auto* bay = firstPatchBay (track);
+    auto* bay = te::MidiPatchBayPlugin::findFirstOn (track);
     if (bay == nullptr)
         return serviceError (core::ErrorCode::failed, "The MIDI track no longer has a channel assignment.");
     project.beginUndoStep (TRANS ("MIDI channel"));
-    sendAllChannelsTo (*bay, channel);
+    bay->setAllSourcesTo (channel);
     setTrackProperty (track, trackProperties::rackChannel, channel);
     return {};
 }

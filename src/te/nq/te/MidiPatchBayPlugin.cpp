@@ -2,6 +2,7 @@
 
 #include "Edit.h"
 #include "ModelIDs.h"
+#include "Track.h"
 
 namespace nq::te
 {
@@ -51,6 +52,14 @@ void MidiPatchBayPlugin::setAllSourcesTo (int channel)
     for (int c = 1; c <= 16; ++c)
         m[(size_t)c] = channel;
     setMappings (m);
+}
+
+MidiPatchBayPlugin* MidiPatchBayPlugin::findFirstOn (Track& track)
+{
+    for (auto* plugin : track.getPluginList().getPlugins())
+        if (auto* bay = dynamic_cast<MidiPatchBayPlugin*> (plugin))
+            return bay;
+    return nullptr;
 }
 
 void MidiPatchBayPlugin::readMappings()

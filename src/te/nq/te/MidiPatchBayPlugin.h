@@ -7,6 +7,8 @@
 
 namespace nq::te
 {
+class Track;
+
 /** Moves the MIDI passing through it from one channel to another (node type "midiPatchBay"):
     entry c of its map is the channel that source channel c goes to; 0 drops that channel.
     Messages without a channel and the audio pass unchanged. New ones pass every channel
@@ -29,6 +31,9 @@ public:
     void setMappings (const Mappings&);
     /** Sends every source channel 1..16 to `channel`. */
     void setAllSourcesTo (int channel);
+
+    /** The first patch bay in the track's plug-in list, or nullptr. */
+    static MidiPatchBayPlugin* findFirstOn (Track&);
 
     void applyToBuffer (const PluginRenderContext&) override;
 
