@@ -221,3 +221,43 @@ TEST_F (PlayerPanel, UnreadableSongShowsItsErrorAndKeepsTheLoadedSong)
     EXPECT_EQ (panel->getTitleText(), "other");
 }
 } // namespace
+
+namespace
+{
+/** Runs the player in blocks until it reports the song's end; false when it never does. */
+bool playToTheEnd (nq::plugins::player::MidiPlayer& player, int maxBlocks)
+{
+    juce::MidiBuffer buffer;
+    for (int block = 0; block < maxBlocks; ++block)
+    {
+        buffer.clear();
+        player.process (buffer, 512);
+        if (!player.isPlaying())
+            return true;
+    }
+    return false;
+}
+
+TEST_F (PlayerPanel, FinishedPieceOpensTheNextUntilTheLast)
+{
+    const auto a = writeSong (file ("set/a.mid"), 2.0);
+    const auto b = writeSong (file ("set/b.mid"), 2.0);
+    ASSERT_TRUE (playback.library.addFolder (file ("set")));
+    panel->refreshLibrary();
+    playback.player.prepare (48000.0);
+
+    click (*panel, "Play the MIDI file");
+    ASSERT_EQ (playback.player.getSong()->file, a);
+    ASSERT_TRUE (playToTheEnd (playback.player, 1000));
+    panel->timerCallback();
+    EXPECT_EQ (playback.player.getSong()->file, b);
+    EXPECT_TRUE (playback.player.isPlaying());
+    EXPECT_EQ (panel->getSongList().getSelectedRow(), 1);
+
+    // After the last piece the library stops instead of wrapping round.
+    ASSERT_TRUE (playToTheEnd (playback.player, 1000));
+    panel->timerCallback();
+    EXPECT_EQ (playback.player.getSong()->file, b);
+    EXPECT_FALSE (playback.player.isPlaying());
+}
+} // namespace
