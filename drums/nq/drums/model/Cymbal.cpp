@@ -1,5 +1,7 @@
 #include "nq/drums/model/Cymbal.h"
 
+#include "nq/drums/content/BodyLibrary.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +17,7 @@ bool sameCymbalSettings (const PieceSettings& a, const PieceSettings& b) noexcep
 }
 } // namespace
 
-Cymbal::Cymbal (Piece p, Family f) : piece (p), family (f), model (&modelFor (0)) {}
+Cymbal::Cymbal (Piece p, Family f) : piece (p), family (f), model (&modelFor (0)), body (BodyLibrary::load (p)) {}
 
 const CymbalModel& Cymbal::modelFor (int index) const noexcept
 {
@@ -43,6 +45,7 @@ float Cymbal::getEffectiveClosedness() const noexcept
 void Cymbal::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    prepareBody();
     dense.prepare (sampleRate, 0.6);
     bellBank.prepare (sampleRate, 10);
     contacts.prepare (sampleRate);
@@ -68,7 +71,7 @@ void Cymbal::configure (const PieceSettings& newSettings)
     settings = newSettings;
     configured = true;
     model = &modelFor (settings.model);
-    spec = cymbalSpecFor (*model, settings.weight);
+    spec = buildFor (settings);
     spec.pitch = std::exp2 (settings.tune / 12.0);
     spec.decayFactor = settings.decay;
 
@@ -98,6 +101,9 @@ void Cymbal::configure (const PieceSettings& newSettings)
     const Stick chosen = handSticks()[clampIndex (settings.stick, handSticks().size())];
     stick = stickData (chosen);
     stickResonance.setStick (chosen);
+
+    if (body != nullptr)
+        applyBodyRule();
 
     const double fs = sampleRate;
     {
@@ -161,6 +167,8 @@ void Cymbal::applyDamping() noexcept
     appliedLow = low;
     appliedMid = mid;
     dense.setDecay (low, mid);
+    if (body != nullptr)
+        modalBody.setExtraDamping (choked ? 30.0f : 20.0f * std::max (0.0f, static_cast<float> (f) - recordedClosedness * recordedClosedness));
 
     bellModes = computeBellModes (spec);
     bellBank.setModes (std::span<const dsp::modal::Mode> (bellModes.modes.data(), bellModes.count));
@@ -188,6 +196,11 @@ void Cymbal::setPedal (float position)
 void Cymbal::strike (const Strike& stroke)
 {
     choked = false;
+    if (body != nullptr)
+    {
+        strikeBody (stroke);
+        return;
+    }
     const float s = 0.2f + 0.8f * settings.variation;
     const float centre = stroke.position >= 0.0f ? stroke.position : 0.35f + 0.55f * settings.strike;
     float t = centre + 0.08f * s * (random() - 0.5f);
@@ -264,6 +277,13 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
 {
     if (!active)
         return;
+    if (body != nullptr)
+    {
+        if (modalBody.isActive())
+            modalBody.render (buffers.close, buffers.far, numSamples);
+        active = modalBody.isActive();
+        return;
+    }
     const float threshold = 0.02f + 0.6f * settings.gap * (1.0f - getEffectiveClosedness());
     float clashDamping = 0.0f;
     // Only the hi-hat's clash feeds the ring back into its own damping; the other cymbals run
@@ -323,6 +343,7 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
 
 void Cymbal::reset()
 {
+    modalBody.reset();
     dense.reset();
     bellBank.reset();
     contacts.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/drums/body/ModalBody.h"
 #include "nq/drums/kit/Catalogs.h"
 #include "nq/drums/kit/KitInstrument.h"
 #include "nq/drums/model/CymbalPhysics.h"
@@ -8,11 +9,15 @@
 
 #include <nq/dsp/modal/ModalBank.h>
 
+#include <memory>
+#include <vector>
+
 namespace nq::drums
 {
 /** The hi-hat, crashes, effect cymbal and ride as a physical model: stick contacts drive a dense
     resonator, the bell modes and the stick's ring; the sum is differentiated, filtered and swayed.
-    The hi-hat's closedness (pedal and articulation) sets the decay times, and its two plates clash
+    A piece with a measured body plays that body instead, morphed from the default model toward
+    the chosen one. The hi-hat's closedness (pedal and articulation) sets the decay times, and its two plates clash
     when the ring outgrows the clutch gap. */
 class Cymbal final : public KitInstrument
 {
@@ -25,6 +30,7 @@ public:
     {
         dense.setKernelPath (path);
         bellBank.setKernelPath (path);
+        modalBody.setKernelPath (path);
     }
     void configure (const PieceSettings& settings) override;
     void setReference (const PieceSettings& reference) override;
@@ -37,6 +43,10 @@ public:
     const CymbalModel& modelFor (int index) const noexcept;
     const CymbalModel& getModel() const noexcept { return *model; }
     const CymbalSpec& getSpec() const noexcept { return spec; }
+    bool hasBody() const noexcept { return body != nullptr; }
+    const ModalBody& getBody() const noexcept { return modalBody; }
+    /** The physics of the settings with pitch and decay factor 1, as the body morph compares them. */
+    CymbalSpec buildFor (const PieceSettings& settings) const noexcept;
     float getEffectiveClosedness() const noexcept;
     /** The decay times last given to the dense resonator. */
     double currentLowT60() const noexcept { return appliedLow; }
@@ -57,6 +67,9 @@ private:
     };
 
     void applyDamping() noexcept;
+    void applyBodyRule() noexcept;
+    void prepareBody();
+    void strikeBody (const Strike& strike) noexcept;
     float random() noexcept;
 
     Piece piece;
@@ -70,6 +83,10 @@ private:
     CymbalSpec spec {};
     double lowT60 = 1.0, midT60 = 1.0, appliedLow = 1.0, appliedMid = 1.0;
 
+    std::vector<float> frequencyFactors, decayFactors, gainFactors;
+    std::shared_ptr<const BodyData> body;
+    ModalBody modalBody;
+    float recordedClosedness = 0.0f;
     DenseResonator dense;
     dsp::modal::ModalBank bellBank;
     BellModes bellModes {};
