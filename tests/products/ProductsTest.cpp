@@ -8,6 +8,8 @@
 #include <nq/test/OfflineAudio.h>
 #include <nq/wave/WaveProcessor.h>
 
+#include <nq/test/RealTimeHarness.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,21 +140,8 @@ INSTANTIATE_TEST_SUITE_P (AllProducts, EachProduct, testing::ValuesIn (products)
 
 TEST (Brasko, AddsMetronomeClicksWhileAHostPlaysButNotWhenRenderingOffline)
 {
-    struct PlayingHost : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setIsPlaying (true);
-            info.setPpqPosition (0.0);
-            info.setPpqPositionOfLastBarStart (0.0);
-            return info;
-        }
-    };
-
     nq::ampsim::AmpSimProcessor processor;
-    PlayingHost host;
+    nq::test::PlayingHost host (48000.0);
     processor.setPlayHead (&host);
     processor.getMetronome().enabled = true;
     processor.prepareToPlay (48000.0, 256);

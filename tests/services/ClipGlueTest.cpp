@@ -1,5 +1,6 @@
 #include "ServicesFixture.h"
 
+#include <nq/test/BurstOnsets.h>
 #include <nq/services/AudioEditService.h>
 #include <nq/services/ClipService.h>
 #include <nq/te/AudioFileFormatManager.h>
@@ -83,26 +84,7 @@ protected:
             return sum / n;
         }
 
-        /** Seconds at which bursts begin: the first sample above the threshold after 50 ms of quiet. */
-        std::vector<double> onsets (float threshold = 0.1f) const
-        {
-            std::vector<double> result;
-            int quiet = (int)rate;
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                if (std::abs (buffer.getSample (0, i)) > threshold)
-                {
-                    if (quiet > (int)(0.05 * rate))
-                        result.push_back (i / rate);
-                    quiet = 0;
-                }
-                else
-                {
-                    ++quiet;
-                }
-            }
-            return result;
-        }
+        std::vector<double> onsets() const { return nq::test::burstOnsets (buffer, rate); }
     };
 
     Audio read (const juce::File& file)

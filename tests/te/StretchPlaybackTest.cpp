@@ -1,5 +1,6 @@
 #include "PlaybackTestSupport.h"
 
+#include <nq/test/BurstOnsets.h>
 #include <nq/te/AudioFileFormatManager.h>
 #include <nq/te/ClipAudioCache.h>
 #include <nq/te/Renderer.h>
@@ -69,27 +70,7 @@ protected:
         return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
     }
 
-    /** Seconds at which bursts begin: the first sample above the threshold after 50 ms of quiet. */
-    static std::vector<double> onsets (const juce::AudioBuffer<float>& b, float threshold = 0.1f)
-    {
-        std::vector<double> result;
-        auto* x = b.getReadPointer (0);
-        int quiet = (int)rate;
-        for (int i = 0; i < b.getNumSamples(); ++i)
-        {
-            if (std::abs (x[i]) > threshold)
-            {
-                if (quiet > (int)(0.05 * rate))
-                    result.push_back (i / rate);
-                quiet = 0;
-            }
-            else
-            {
-                ++quiet;
-            }
-        }
-        return result;
-    }
+    std::vector<double> onsets (const juce::AudioBuffer<float>& b) const { return nq::test::burstOnsets (b, rate); }
 };
 
 TEST_F (StretchPlaybackTest, SpeedAndPitchChangeLengthAndPitchByMode)

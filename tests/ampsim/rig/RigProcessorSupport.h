@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nq/ampsim/AmpSimProcessor.h>
+#include <nq/test/RealTimeHarness.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,17 +14,9 @@ extern int ampCompiles;
 extern int pedalCompiles;
 
 /** A host transport playing from the start at 120 bpm. */
-struct PlayingAt120 : juce::AudioPlayHead
+struct PlayingAt120 : nq::test::PlayingHost
 {
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setIsPlaying (true);
-        info.setPpqPosition (0.0);
-        info.setPpqPositionOfLastBarStart (0.0);
-        return info;
-    }
+    PlayingAt120() : PlayingHost (48000.0) {}
 };
 
 /** A quiet 220 Hz tone in both channels, phase continuing from `start`. */
