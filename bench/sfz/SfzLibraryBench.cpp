@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -94,7 +95,8 @@ void dropFromPageCache (const std::filesystem::path& folder)
         }
 }
 
-void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel)
+/** pace: the speed to hold in x real time (as a host rendering that fast would), 0 for as fast as the player goes. */
+void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel, double pace = 0.0)
 {
     player.setFreewheeling (freewheel);
     player.allSoundOff();
@@ -117,12 +119,17 @@ void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel
         const auto t0 = Clock::now();
         player.renderBlock (outputs, static_cast<std::size_t> (block), 1);
         worst = std::max (worst, std::chrono::duration<double> (Clock::now() - t0).count());
+        if (pace > 0.0)
+            std::this_thread::sleep_until (start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> ((b + 1) * block / rate / pace)));
     }
     const double elapsed = std::chrono::duration<double> (Clock::now() - start).count();
     const double cpu = threadCpuSeconds() - cpuStart;
+    char held[32] = "";
+    if (pace > 0.0)
+        std::snprintf (held, sizeof (held), " held at %.0fx", pace);
     // On a loaded machine the render thread waits for a core: its own CPU time tells the cost apart from that wait.
-    std::printf ("  %2d voices, blocks of %3d%s: %6.1fx real time (%6.1fx of the render thread's CPU time), worst block %.3f ms (%.1f %% of its time), underruns %lld\n",
-                 voices, block, freewheel ? " freewheeling" : "", seconds / elapsed, seconds / cpu, worst * 1000.0, worst / (block / rate) * 100.0,
+    std::printf ("  %2d voices, blocks of %3d%s%s: %6.1fx real time (%6.1fx of the render thread's CPU time), worst block %.3f ms (%.1f %% of its time), underruns %lld\n",
+                 voices, block, freewheel ? " freewheeling" : "", held, seconds / elapsed, seconds / cpu, worst * 1000.0, worst / (block / rate) * 100.0,
                  static_cast<long long> (player.getNumUnderruns() - underrunsBefore));
     player.allSoundOff();
     player.renderBlock (outputs, static_cast<std::size_t> (block), 1);
@@ -178,6 +185,7 @@ int main (int argc, char** argv)
                 renderVoices (player, voices, block, false);
         for (int voices : { 16, 64 })
             renderVoices (player, voices, 256, true);
+        renderVoices (player, 64, 256, false, 50.0);
         std::printf ("Target: 64 voices at 50x real time or more, blocks of 256, no underrun; load under 3 s.\n");
     }
     if (ownFolder)

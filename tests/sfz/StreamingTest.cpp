@@ -2,6 +2,7 @@
 
 #include <nq/sfz/GatherRuns.h>
 #include <nq/sfz/SampleData.h>
+#include <nq/sfz/StreamPool.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <nq/test/AllocationCounter.h>
@@ -235,5 +236,49 @@ TEST (GatherRuns, ALateLoopingStreamHoldsItsLastValueFromTheFirstChunk)
         EXPECT_EQ (runs.ringUntil, c.expected.ringUntil) << c.first << " " << c.available;
         EXPECT_EQ (runs.heldUntil, c.expected.heldUntil) << c.first << " " << c.available;
     }
+}
+TEST (StreamPool, ServesTheStreamClosestToRunningDryFirst)
+{
+    SampleData sample;
+    constexpr auto ring = 4 * StreamPool::chunkFrames;
+    /** A running stream with `ahead` frames ready beyond its voice. */
+    const auto running = [&] (std::int64_t ahead)
+    {
+        auto slot = std::make_unique<StreamSlot> (static_cast<int> (ring));
+        slot->sample = &sample;
+        slot->requestGen = 1;
+        slot->servedGen = 1;
+        slot->consumed = 50000;
+        slot->written = 50000 + ahead;
+        return slot;
+    };
+    auto comfortable = running (ring / 2);
+    auto low = running (1000);
+    auto lower = running (500);
+    auto full = running (ring - 8); // no room for a read
+    auto ended = running (0);
+    ended->ended = true;
+    auto started = running (ring / 2);
+    started->requestGen = 2; // a voice has just started: no worker has taken it up yet
+    auto idle = std::make_unique<StreamSlot> (static_cast<int> (ring)); // no voice
+
+    std::vector<StreamSlot*> slots { comfortable.get(), full.get(), low.get(), ended.get(), lower.get(), started.get(), idle.get() };
+    auto choice = StreamPool::mostUrgent (slots);
+    EXPECT_EQ (choice.slot, started.get());
+    EXPECT_EQ (choice.waiting, 4);
+
+    // A stream a worker holds is left to it; then the one with the fewest frames ahead goes first.
+    started->busy = true;
+    choice = StreamPool::mostUrgent (slots);
+    EXPECT_EQ (choice.slot, lower.get());
+    EXPECT_EQ (choice.waiting, 3);
+    lower->busy = true;
+    EXPECT_EQ (StreamPool::mostUrgent (slots).slot, low.get());
+
+    for (auto* slot : slots)
+        slot->busy = true;
+    choice = StreamPool::mostUrgent (slots);
+    EXPECT_EQ (choice.slot, nullptr);
+    EXPECT_EQ (choice.waiting, 0);
 }
 } // namespace nq::sfz::test

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -32,6 +34,26 @@ bool needsWork (const StreamSlot& slot) noexcept
     if (slot.sample.load (std::memory_order_relaxed) == nullptr || slot.ended.load (std::memory_order_relaxed))
         return false;
     return freeSpace (slot) >= StreamPool::chunkFrames / 4;
+}
+
+/** Frames a stream holds ready beyond what its voice has played; a voice that
+    has just started holds none, so it is served before every running one. */
+std::int64_t framesAhead (const StreamSlot& slot) noexcept
+{
+    if (slot.servedGen.load (std::memory_order_relaxed) != slot.requestGen.load (std::memory_order_acquire))
+        return -1;
+    return slot.written.load (std::memory_order_relaxed) - slot.consumed.load (std::memory_order_acquire);
+}
+/** A new voice's head lasts a few milliseconds when rendering runs far faster
+    than real time, and a worker queued behind ordinary threads on a busy
+    machine wakes later than that. Where the system allows it the workers take
+    the lowest real-time priority: above every ordinary thread, below any
+    audio thread. Elsewhere they stay as they are. */
+void raiseWorkerPriority() noexcept
+{
+    sched_param param {};
+    param.sched_priority = sched_get_priority_min (SCHED_FIFO);
+    pthread_setschedparam (pthread_self(), SCHED_FIFO, &param);
 }
 } // namespace
 
@@ -88,7 +110,6 @@ void StreamPool::removeSlots (const std::vector<std::unique_ptr<StreamSlot>>& to
         std::lock_guard guard (registryLock);
         for (const auto& slot : toRemove)
             slots.erase (std::remove (slots.begin(), slots.end(), slot.get()), slots.end());
-        nextSlot = 0;
     }
     // Claims happen under the registry lock, so only streams already claimed can still run.
     for (const auto& slot : toRemove)
@@ -116,27 +137,41 @@ void StreamPool::closeFiles()
 
 void StreamPool::wake() noexcept { sem_post (&wakeUp); }
 
+StreamPool::Choice StreamPool::mostUrgent (const std::vector<StreamSlot*>& candidates) noexcept
+{
+    Choice choice;
+    std::int64_t chosenLead = INT64_MAX;
+    for (auto* slot : candidates)
+    {
+        if (slot->busy.load (std::memory_order_relaxed) || !needsWork (*slot))
+            continue;
+        ++choice.waiting;
+        const auto lead = framesAhead (*slot);
+        if (lead < chosenLead)
+        {
+            choice.slot = slot;
+            chosenLead = lead;
+        }
+    }
+    return choice;
+}
+
 StreamSlot* StreamPool::claimWork()
 {
     std::lock_guard guard (registryLock);
-    const auto count = slots.size();
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        auto* slot = slots[(nextSlot + i) % count];
-        if (!needsWork (*slot))
-            continue;
-        bool expected = false;
-        if (slot->busy.compare_exchange_strong (expected, true, std::memory_order_acquire))
-        {
-            nextSlot = (nextSlot + i + 1) % count;
-            return slot;
-        }
-    }
-    return nullptr;
+    const auto choice = mostUrgent (slots);
+    bool expected = false;
+    if (choice.slot == nullptr || !choice.slot->busy.compare_exchange_strong (expected, true, std::memory_order_acquire))
+        return nullptr;
+    // More streams wait: bring another worker in rather than leave them to this one's next round.
+    if (choice.waiting > 1)
+        sem_post (&wakeUp);
+    return choice.slot;
 }
 
 void StreamPool::run()
 {
+    raiseWorkerPriority();
     Scratch scratch;
     for (auto& channel : scratch.channels)
         channel.resize (static_cast<std::size_t> (chunkFrames));

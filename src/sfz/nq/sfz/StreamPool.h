@@ -88,6 +88,17 @@ public:
 
     StreamPool();
 
+    struct Choice
+    {
+        StreamSlot* slot = nullptr; // the stream to serve next, or none
+        int waiting = 0; // streams that want a read, the chosen one included
+    };
+
+    /** The stream closest to running dry among those that want a read and no
+        worker holds: a voice just started first (it has only its head), then
+        the one with the fewest frames ready ahead of its voice. */
+    static Choice mostUrgent (const std::vector<StreamSlot*>& candidates) noexcept;
+
 private:
     void run();
     StreamSlot* claimWork();
@@ -118,7 +129,6 @@ private:
 
     std::mutex registryLock; // workers and the message thread only
     std::vector<StreamSlot*> slots;
-    std::size_t nextSlot = 0;
 
     std::mutex readerLock;
     std::list<OpenFile> openFiles; // most recent first
