@@ -1,5 +1,5 @@
-// The playback graph's cost: the CPU of one audio block for 100 tracks (a clip, the fader, the
-// meter and a send to one of two returns each; 48 kHz, blocks of 256) on 1, 2 and 4 threads, and how long a rebuild
+// The playback graph's cost: the CPU of one audio block for 100 tracks (a clip, three built-in
+// effects, the fader, the meter and a send to one of two returns each; 48 kHz, blocks of 256) on 1, 2 and 4 threads, and how long a rebuild
 // takes after an insert, a clip move and a re-route for 10, 100 and 500 tracks, with the worst
 // audio block a thread playing at the device's pace saw meanwhile.
 
@@ -9,11 +9,15 @@
 #include <nq/te/EditPlaybackContext.h>
 #include <nq/te/Engine.h>
 #include <nq/te/EngineBehaviour.h>
+#include <nq/te/ExternalPlugin.h>
+#include <nq/te/PluginManager.h>
 #include <nq/te/PluginCache.h>
 #include <nq/te/PluginList.h>
 #include <nq/te/TrackInsertPoint.h>
 #include <nq/te/TrackUtilities.h>
 #include <nq/te/WaveAudioClip.h>
+
+#include <nq/plugins/PluginCatalog.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,8 +54,34 @@ juce::File writeSource (const juce::File& folder)
     return file;
 }
 
-/** An edit of `numTracks` tracks, each a 20 s clip and a send to one of two returns. */
-std::unique_ptr<nq::te::Edit> makeEdit (nq::te::Engine& engine, const juce::File& folder, const juce::File& source, int numTracks)
+/** Lets the engine make the catalogue's built-in effects and returns three of them for every track. */
+std::vector<juce::PluginDescription> useBuiltInEffects (nq::te::Engine& engine)
+{
+    auto& manager = engine.getPluginManager();
+    manager.createPluginInstance = [] (const juce::PluginDescription& d, double, int, juce::String& error)
+    {
+        auto instance = nq::plugins::PluginCatalog::createInstance (d);
+        if (instance == nullptr)
+            error = "not a built-in: " + d.name;
+        return instance;
+    };
+    std::vector<juce::PluginDescription> chosen;
+    for (auto& d : nq::plugins::PluginCatalog::getDescriptions())
+    {
+        manager.knownPluginList.addType (d);
+        for (auto* wanted : { "EQ", "Compressor", "Reverb" })
+            if (d.name.containsIgnoreCase (wanted) && !d.isInstrument && chosen.size() < 3
+                && std::none_of (chosen.begin(), chosen.end(), [&] (auto& c) { return c.name.containsIgnoreCase (wanted); }))
+                chosen.push_back (d);
+    }
+    for (auto& d : chosen)
+        std::printf ("built-in effect on every track: %s\n", d.name.toRawUTF8());
+    return chosen;
+}
+
+/** An edit of `numTracks` tracks, each a 20 s clip and a send to one of two returns, and the given effects ahead of the fader. */
+std::unique_ptr<nq::te::Edit> makeEdit (nq::te::Engine& engine, const juce::File& folder, const juce::File& source, int numTracks,
+                                        const std::vector<juce::PluginDescription>& effects = {})
 {
     using namespace nq::te;
     auto edit = createEmptyEdit (engine, folder.getChildFile ("Bench" + juce::String (numTracks) + ".tracktionedit"));
@@ -67,15 +97,18 @@ std::unique_ptr<nq::te::Edit> makeEdit (nq::te::Engine& engine, const juce::File
     {
         auto& t = *tracks[i];
         t.insertWaveClip ("clip", source, ClipPosition { { 0.0, 20.0 }, 0.0 }, false);
+        for (size_t k = 0; k < effects.size(); ++k)
+            t.getPluginList().insertPlugin (ExternalPlugin::create (engine, effects[k]), (int) k);
         auto node = t.getPluginList().insertPlugin (AuxSendPlugin::create(), -1);
         dynamic_cast<AuxSendPlugin&> (*edit->getPluginCache().getPluginFor (node)).setBusNumber (i % 2);
     }
     return edit;
 }
 
-void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::File& source, int threads)
+void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::File& source, int threads,
+               const std::vector<juce::PluginDescription>& effects)
 {
-    auto edit = makeEdit (engine, folder, source, 100);
+    auto edit = makeEdit (engine, folder, source, 100, effects);
     nq::te::EditPlaybackContext context (*edit, rate, block);
     context.setNumThreads (threads);
     context.play();
@@ -183,8 +216,9 @@ int main()
     {
         nq::te::Engine engine ("NqGraphBench", nullptr, std::make_unique<NoDevices>());
         auto source = writeSource (folder);
+        auto effects = useBuiltInEffects (engine);
         for (int threads : { 1, 2, 4 })
-            graphCpu (engine, folder, source, threads);
+            graphCpu (engine, folder, source, threads, effects);
         for (int n : { 10, 100, 500 })
             rebuilds (engine, folder, source, n);
     }

@@ -6,6 +6,8 @@
 #include "nq/te/MidiInputDevice.h"
 #include "nq/te/TrackUtilities.h"
 
+#include <map>
+
 namespace nq::te
 {
 namespace
@@ -20,19 +22,22 @@ int sourceIndexFor (std::vector<LiveMidiSource>& sources, InputDeviceMidiQueue& 
     LiveMidiSource source;
     source.queue = &queue;
     source.device = device;
-    source.block.resize (maxMessagesPerBlock);
     sources.push_back (std::move (source));
     return (int) sources.size() - 1;
 }
 } // namespace
 
 void planTrackInputs (Edit& edit, const std::vector<EditItemID>& trackOrder, std::vector<PlannedTrackInputs>& inputs,
-                      std::vector<LiveMidiSource>& sources)
+                      std::vector<LiveMidiSource>& sources, std::vector<InputDeviceMidiQueue::Message>& blockStorage)
 {
     inputs.assign (trackOrder.size(), {});
+    // one walk over the tracks, not one per planned track
+    std::map<EditItemID, AudioTrack*> byID;
+    for (auto* track : getAudioTracks (edit))
+        byID[track->getItemID()] = track;
     for (size_t i = 0; i < trackOrder.size(); ++i)
-        if (auto* track = findAudioTrackForID (edit, trackOrder[i]))
-            inputs[i].injected = sourceIndexFor (sources, track->getLiveMidiQueue(), nullptr);
+        if (auto found = byID.find (trackOrder[i]); found != byID.end())
+            inputs[i].injected = sourceIndexFor (sources, found->second->getLiveMidiQueue(), nullptr);
 
     for (auto* instance : edit.getAllInputDevices())
     {
@@ -60,6 +65,13 @@ void planTrackInputs (Edit& edit, const std::vector<EditItemID>& trackOrder, std
             }
         }
     }
+
+    blockStorage.assign (sources.size() * (size_t) maxMessagesPerBlock, {});
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        sources[i].block = blockStorage.data() + i * (size_t) maxMessagesPerBlock;
+        sources[i].capacity = maxMessagesPerBlock;
+    }
 }
 
 void collectLiveMidi (std::vector<LiveMidiSource>& sources) noexcept
@@ -69,7 +81,7 @@ void collectLiveMidi (std::vector<LiveMidiSource>& sources) noexcept
         s.numInBlock = 0;
         s.queue->popAll ([&s] (const InputDeviceMidiQueue::Message& m)
                          {
-                             if (s.numInBlock < (int) s.block.size())
+                             if (s.numInBlock < s.capacity)
                                  s.block[(size_t) s.numInBlock++] = m; });
     }
 }

@@ -22,12 +22,14 @@ struct PlannedAudioInput
 };
 
 /** A source of live MIDI drained once per device block: a MIDI input or a track's own
-    injection queue. `block` holds what arrived for the block being played. */
+    injection queue. `block` holds what arrived for the block being played; it points into
+    storage the plan owns, one allocation for every source. */
 struct LiveMidiSource
 {
     InputDeviceMidiQueue::Ptr queue;
     MidiInputDevice* device = nullptr; // null for a track's injection queue
-    std::vector<InputDeviceMidiQueue::Message> block;
+    InputDeviceMidiQueue::Message* block = nullptr;
+    int capacity = 0;
     int numInBlock = 0;
 };
 
@@ -47,9 +49,10 @@ struct PlannedTrackInputs
 };
 
 /** Message thread: the inputs feeding each track of the edit, in the plan's track order,
-    and the live sources they read (appended to `sources`, their buffers reserved). */
+    and the live sources they read (appended to `sources`, their blocks made in `blockStorage`,
+    which must outlive them and not change). */
 void planTrackInputs (Edit&, const std::vector<EditItemID>& trackOrder, std::vector<PlannedTrackInputs>& inputs,
-                      std::vector<LiveMidiSource>& sources);
+                      std::vector<LiveMidiSource>& sources, std::vector<InputDeviceMidiQueue::Message>& blockStorage);
 
 /** Audio thread: moves every waiting message of the sources into their blocks. */
 void collectLiveMidi (std::vector<LiveMidiSource>& sources) noexcept;

@@ -129,6 +129,7 @@ public:
     /** Per track, in track order: the inputs it hears; and the live MIDI sources they read. */
     std::vector<PlannedTrackInputs> trackInputs;
     std::vector<LiveMidiSource> liveSources;
+    std::vector<InputDeviceMidiQueue::Message> liveMidiBlocks; // the sources' blocks
     /** The racks the tracks' rack instances play, or null when there are none. */
     std::unique_ptr<RackPlan> racks;
 

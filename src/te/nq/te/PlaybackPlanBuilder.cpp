@@ -318,10 +318,15 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         for (auto b : returnBuses[t])
             numBuses = juce::jmax (numBuses, b + 1);
     }
+    // the tracks returning each bus, in track order
+    std::map<int, std::vector<AudioTrack*>> returnersOf;
+    for (auto* t : tracks)
+        for (auto b : returnBuses[t])
+            returnersOf[b].push_back (t);
     for (auto* t : tracks)
         for (auto b : sendBuses[t])
-            for (auto* r : tracks)
-                if (returnBuses[r].count (b) > 0)
+            if (auto returners = returnersOf.find (b); returners != returnersOf.end())
+                for (auto* r : returners->second)
                 {
                     if (r == t || reaches (r, t, feeds))
                         blockedSends[t].insert (b);
@@ -375,13 +380,20 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
     // order: every track before its destination (depth-first on the accepted routes)
     std::vector<AudioTrack*> order;
     std::map<AudioTrack*, int> indexOf;
+    // who plays into each track, in track order, so the walk costs the edges rather than tracks squared
+    std::map<AudioTrack*, std::vector<AudioTrack*>> feedersOf;
+    for (auto* source : tracks)
+        if (auto it = orderFeeds.find (source); it != orderFeeds.end())
+            for (auto* dest : it->second)
+                if (auto& feeders = feedersOf[dest]; feeders.empty() || feeders.back() != source)
+                    feeders.push_back (source);
     std::function<void (AudioTrack*)> visit = [&] (AudioTrack* t)
     {
         if (indexOf.count (t) > 0)
             return;
         indexOf[t] = -1; // visiting
-        for (auto* source : tracks)
-            if (auto it = orderFeeds.find (source); it != orderFeeds.end() && std::find (it->second.begin(), it->second.end(), t) != it->second.end())
+        if (auto feeders = feedersOf.find (t); feeders != feedersOf.end())
+            for (auto* source : feeders->second)
                 visit (source);
         indexOf[t] = (int)order.size();
         order.push_back (t);
@@ -417,6 +429,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         }
 
     auto& deviceManager = edit.engine.getDeviceManager();
+    plan->tracks.reserve (order.size());
     for (auto* t : order)
     {
         PlannedTrack planned;
@@ -531,7 +544,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         std::vector<EditItemID> trackOrder;
         for (auto& t : plan->tracks)
             trackOrder.push_back (t.trackID);
-        planTrackInputs (edit, trackOrder, plan->trackInputs, plan->liveSources);
+        planTrackInputs (edit, trackOrder, plan->trackInputs, plan->liveSources, plan->liveMidiBlocks);
     }
 
     auto offsets = compensateLatency (*plan);

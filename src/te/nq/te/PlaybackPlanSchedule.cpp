@@ -21,9 +21,10 @@ void PlaybackPlan::prepareSchedule()
             if (t.sendTargets[b] != nullptr)
                 t.sendBuses.push_back ((int) b);
         // each sender writes into buffers of its own, summed into the bus in track order
-        t.sendScratch.assign (t.sendBuses.size(), juce::AudioBuffer<float> (2, maxBlockSize));
+        t.sendScratch.resize (t.sendBuses.size());
         for (size_t k = 0; k < t.sendBuses.size(); ++k)
         {
+            t.sendScratch[k].setSize (2, maxBlockSize);
             t.sendScratch[k].clear();
             t.sendTargets[(size_t) t.sendBuses[k]] = &t.sendScratch[k];
             busSenders[(size_t) t.sendBuses[k]].push_back (i);
