@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JackDummyServer.h"
+#include <nq/test/JackDummyServer.h>
 #include "ServicesFixture.h"
 
 #include <nq/te/DeviceManager.h>

@@ -1,5 +1,5 @@
 // A JACK server of the tests' own, so that devices run in real time on any machine.
-#include "JackDummyServer.h"
+#include "nq/test/JackDummyServer.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -27,7 +27,7 @@ std::unique_ptr<juce::AudioIODeviceType> makeJackType()
 }
 } // namespace
 
-JackDummyServer::JackDummyServer()
+JackDummyServer::JackDummyServer (int inputs, int outputs) : numInputs (inputs), numOutputs (outputs)
 {
     static int count = 0;
     name = "nqtest" + juce::String ((int)getpid()) + "-" + juce::String (++count);
@@ -35,7 +35,7 @@ JackDummyServer::JackDummyServer()
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
     const juce::StringArray args { "jackd", "--no-realtime", "-n", name, "-d", "dummy",
-                                   "-C", "4", "-P", "4", "-r", "48000", "-p", "256" };
+                                   "-C", juce::String (inputs), "-P", juce::String (outputs), "-r", "48000", "-p", "256" };
     std::vector<std::string> storage;
     for (auto& a : args)
         storage.push_back (a.toStdString());
@@ -109,8 +109,8 @@ bool JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
     setup.bufferSize = 256;
     setup.useDefaultInputChannels = false;
     setup.useDefaultOutputChannels = false;
-    setup.inputChannels.setRange (0, 4, true);
-    setup.outputChannels.setRange (0, 4, true);
+    setup.inputChannels.setRange (0, numInputs, true);
+    setup.outputChannels.setRange (0, numOutputs, true);
     if (manager.setAudioDeviceSetup (setup, true).isNotEmpty())
         return false;
     auto* device = manager.getCurrentAudioDevice();

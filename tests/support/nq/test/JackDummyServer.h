@@ -6,13 +6,13 @@
 
 namespace nq::test
 {
-/** A private JACK server on the dummy backend (4 inputs, 4 outputs, 48 kHz, 256 frames)
-    that runs in real time without any sound hardware. JACK clients of this process find
+/** A private JACK server on the dummy backend (by default 4 inputs, 4 outputs; 48 kHz,
+    256 frames) that runs in real time without any sound hardware. JACK clients of this process find
     it through JACK_DEFAULT_SERVER; the server is stopped by its pid when this goes. */
 class JackDummyServer
 {
 public:
-    JackDummyServer();
+    explicit JackDummyServer (int inputs = 4, int outputs = 4);
     ~JackDummyServer();
     JackDummyServer (const JackDummyServer&) = delete;
     JackDummyServer& operator= (const JackDummyServer&) = delete;
@@ -20,12 +20,16 @@ public:
     /** True once the server answers; false when it could not start. */
     bool isRunning() const noexcept { return running; }
 
+    /** The server's name, as JACK clients ask for it. */
+    const juce::String& getName() const noexcept { return name; }
+
     /** Makes the server's system ports the manager's device: JACK type, all channels on. */
     bool openIn (juce::AudioDeviceManager&) const;
 
 private:
     pid_t pid = -1;
     juce::String name;
+    int numInputs, numOutputs;
     bool running = false;
 };
 } // namespace nq::test
