@@ -1,82 +1,18 @@
 // The engine on a real-time JACK device: a private server on the dummy backend.
-#include "PlaybackTestSupport.h"
+#include "JackEngineTest.h"
 
-#include <nq/te/DeviceManager.h>
 #include <nq/te/OutputDevice.h>
 #include <nq/te/TrackInsertPoint.h>
 #include <nq/te/TrackOutput.h>
 #include <nq/te/TrackUtilities.h>
-#include <nq/te/TransportControl.h>
-#include <nq/test/JackDummyServer.h>
-#include <nq/test/JackProbe.h>
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 using namespace nq::te;
 
 namespace
 {
-/** An engine whose audio device is a private JACK server's dummy backend (two inputs, four outputs). */
-class JackPlayback : public test::PlaybackTest
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<nq::test::JackDummyServer> (2, 4);
-        PlaybackTest::SetUpTestSuite();
-        auto& devices = engine->getDeviceManager();
-        devices.initialise();
-        deviceOpened = server->openIn (devices.getAudioDeviceManager());
-        devices.rescanWaveDeviceList();
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (engine != nullptr)
-            engine->getDeviceManager().closeDevices();
-        PlaybackTest::TearDownTestSuite();
-        server.reset();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE (server->isRunning()) << "jackd (Debian jackd2) did not start a dummy server";
-        ASSERT_TRUE (deviceOpened) << "the engine could not open the \"JACK\" device type";
-        PlaybackTest::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (edit != nullptr)
-            edit->getTransport().stop (false, true);
-        PlaybackTest::TearDown();
-    }
-
-    /** Runs the message loop until the condition holds; the bound is only a safety net. */
-    template <typename Condition>
-    static bool waitUntil (Condition condition)
-    {
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
-        while (!condition())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
-    }
-
-    juce::File sineWav (float amplitude, double seconds)
-    {
-        return writeWav ("sine" + juce::String (amplitude) + ".wav", (int)(seconds * rate), [amplitude] (int i)
-                         { return amplitude * (float)std::sin (juce::MathConstants<double>::twoPi * 500.0 * i / rate); });
-    }
-
-    static inline std::unique_ptr<nq::test::JackDummyServer> server;
-    static inline bool deviceOpened = false;
-};
+using JackPlayback = test::JackEngineTest;
 
 TEST_F (JackPlayback, TwentyTracksPlayInRealTimeWithMetersAndASecondOutputPair)
 {
