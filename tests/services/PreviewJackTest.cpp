@@ -29,13 +29,22 @@ TEST_F (PreviewJackTest, ThePositionAdvancesInRealTime)
     };
     ASSERT_TRUE (waitUntil ([&]
                             { return preview.getPositionSeconds() > 1.0; }));
-    const double startPosition = preview.getPositionSeconds();
-    const auto startSamples = devices.getSamplesStreamed();
+    // the position is read between two blocks, so that a busy machine cannot skew it
+    const auto read = [&]
+    {
+        for (;;)
+        {
+            const auto samples = devices.getSamplesStreamed();
+            const double position = preview.getPositionSeconds();
+            if (devices.getSamplesStreamed() == samples)
+                return std::pair { samples, position };
+        }
+    };
+    const auto [startSamples, startPosition] = read();
     ASSERT_TRUE (waitUntil ([&]
                             { return devices.getSamplesStreamed() - startSamples >= 2 * 48000; }));
-    const double streamed = (double)(devices.getSamplesStreamed() - startSamples) / 48000.0;
-    const double advanced = preview.getPositionSeconds() - startPosition;
-    EXPECT_NEAR (advanced, streamed, 0.1);
+    const auto [endSamples, endPosition] = read();
+    EXPECT_NEAR (endPosition - startPosition, (double)(endSamples - startSamples) / 48000.0, 0.1);
     EXPECT_TRUE (preview.isPlaying());
     preview.stop();
 }

@@ -97,13 +97,13 @@ JackDummyServer::~JackDummyServer()
     unsetenv ("JACK_DEFAULT_SERVER");
 }
 
-bool JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
+juce::String JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
 {
     if (!running)
-        return false;
+        return "jackd (Debian jackd2) did not start a dummy server";
     manager.setCurrentAudioDeviceType ("JACK", true);
     if (manager.getCurrentAudioDeviceType() != "JACK")
-        return false;
+        return "the \"JACK\" device type is not available";
     auto setup = manager.getAudioDeviceSetup();
     setup.sampleRate = 48000.0;
     setup.bufferSize = 256;
@@ -111,9 +111,11 @@ bool JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
     setup.useDefaultOutputChannels = false;
     setup.inputChannels.setRange (0, numInputs, true);
     setup.outputChannels.setRange (0, numOutputs, true);
-    if (manager.setAudioDeviceSetup (setup, true).isNotEmpty())
-        return false;
+    if (auto error = manager.setAudioDeviceSetup (setup, true); error.isNotEmpty())
+        return "the JACK device did not open: " + error;
     auto* device = manager.getCurrentAudioDevice();
-    return device != nullptr && device->isPlaying();
+    if (device == nullptr || !device->isPlaying())
+        return "the JACK device does not run";
+    return {};
 }
 } // namespace nq::test

@@ -59,7 +59,6 @@ int JackProbe::processCallback (unsigned int frames, void* self)
             peak = std::max (peak, std::abs (data[n]));
         probe.peaks[(size_t)i].store (peak, std::memory_order_relaxed);
     }
-    probe.cycles.fetch_add (1, std::memory_order_release);
     return 0;
 }
 
@@ -109,18 +108,5 @@ void JackProbe::resetPeaks() noexcept
 {
     for (auto& p : peaks)
         p.store (0.0f);
-}
-
-bool JackProbe::waitForCycles (juce::int64 count, double limitSeconds) const
-{
-    const auto target = cycles.load() + count;
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + limitSeconds * 1000.0;
-    while (cycles.load (std::memory_order_acquire) < target)
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-        juce::Thread::yield();
-    }
-    return true;
 }
 } // namespace nq::test

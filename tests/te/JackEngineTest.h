@@ -22,7 +22,7 @@ protected:
         engine = new Engine ("NqTeJackTests", nullptr, std::make_unique<RecordingBehaviour>());
         auto& devices = engine->getDeviceManager();
         devices.initialise();
-        deviceOpened = server->openIn (devices.getAudioDeviceManager());
+        openError = server->openIn (devices.getAudioDeviceManager());
         devices.rescanWaveDeviceList();
     }
 
@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (server->isRunning()) << "jackd (Debian jackd2) did not start a dummy server";
-        ASSERT_TRUE (deviceOpened) << "the engine could not open the \"JACK\" device type";
+        ASSERT_TRUE (openError.isEmpty()) << openError;
         PlaybackTest::SetUp();
         edit->setTempDirectory (folder.getChildFile ("Audio"));
     }
@@ -83,7 +83,7 @@ protected:
     }
 
     static inline std::unique_ptr<nq::test::JackDummyServer> server;
-    static inline bool deviceOpened = false;
+    static inline juce::String openError;
 };
 
 } // namespace nq::te::test

@@ -59,20 +59,35 @@ TEST_F (JackPlayback, TwentyTracksPlayInRealTimeWithMetersAndASecondOutputPair)
     // measured from the first block that moved the position, so that building the first plan is not counted
     ASSERT_TRUE (waitUntil ([&]
                             { return transport.getPosition() > 0.0; }));
-    const double startPosition = transport.getPosition();
-    const double startStream = devices.getCurrentStreamTime();
-    const auto startSamples = devices.getSamplesStreamed();
+    // position and stream time are read between two blocks, so that a busy machine cannot skew them
+    struct Reading
+    {
+        juce::int64 samples;
+        double position, streamTime;
+    };
+    const auto read = [&]
+    {
+        for (;;)
+        {
+            const auto samples = devices.getSamplesStreamed();
+            Reading r { samples, transport.getPosition(), devices.getCurrentStreamTime() };
+            if (devices.getSamplesStreamed() == samples)
+                return r;
+        }
+    };
+    const auto start = read();
     probe.resetPeaks();
     for (auto& m : meters)
         m->reset();
 
     ASSERT_TRUE (waitUntil ([&]
-                            { return devices.getSamplesStreamed() - startSamples >= (juce::int64)(3.0 * rate); }));
-    const double advanced = transport.getPosition() - startPosition;
-    const double streamed = devices.getCurrentStreamTime() - startStream;
+                            { return devices.getSamplesStreamed() - start.samples >= (juce::int64)(3.0 * rate); }));
+    const auto end = read();
+    const double deviceSeconds = (double)(end.samples - start.samples) / rate;
     const double load = devices.getCpuUsage();
-    EXPECT_NEAR (advanced, 3.0, 0.1);
-    EXPECT_NEAR (streamed, 3.0, 0.1);
+    EXPECT_GE (deviceSeconds, 3.0);
+    EXPECT_NEAR (end.position - start.position, deviceSeconds, 0.1);
+    EXPECT_NEAR (end.streamTime - start.streamTime, deviceSeconds, 0.1);
     EXPECT_GT (load, 0.0);
     EXPECT_LT (load, 1.0);
 

@@ -23,8 +23,9 @@ public:
     /** The server's name, as JACK clients ask for it. */
     const juce::String& getName() const noexcept { return name; }
 
-    /** Makes the server's system ports the manager's device: JACK type, all channels on. */
-    bool openIn (juce::AudioDeviceManager&) const;
+    /** Makes the server's system ports the manager's device: JACK type, all channels on.
+        Returns why that failed, or an empty string. */
+    juce::String openIn (juce::AudioDeviceManager&) const;
 
 private:
     pid_t pid = -1;

@@ -35,10 +35,6 @@ public:
     /** The highest magnitude heard on a port since the last reset. */
     float getPeak (int index) const noexcept { return peaks[(size_t)index].load(); }
     void resetPeaks() noexcept;
-    /** Process cycles run so far: a clock to wait on. */
-    juce::int64 getCycles() const noexcept { return cycles.load(); }
-    /** Waits until `count` more cycles have run; false when the bound passes first. */
-    bool waitForCycles (juce::int64 count, double limitSeconds = 60.0) const;
 
 private:
     static int processCallback (unsigned int frames, void* self);
@@ -48,6 +44,5 @@ private:
     int numPorts = 0;
     std::array<void*, maxPorts> ports {};
     std::array<std::atomic<float>, maxPorts> peaks {};
-    std::atomic<juce::int64> cycles { 0 };
 };
 } // namespace nq::test
