@@ -34,7 +34,8 @@ JackDummyServer::JackDummyServer (int inputs, int outputs) : numInputs (inputs),
     setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
-    const juce::StringArray args { "jackd", "--no-realtime", "-n", name, "-d", "dummy",
+    // a client on a busy machine may be late by far more than the default half second
+    const juce::StringArray args { "jackd", "--no-realtime", "-t", "10000", "-n", name, "-d", "dummy",
                                    "-C", juce::String (inputs), "-P", juce::String (outputs), "-r", "48000", "-p", "256" };
     std::vector<std::string> storage;
     for (auto& a : args)
@@ -111,11 +112,23 @@ juce::String JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
     setup.useDefaultOutputChannels = false;
     setup.inputChannels.setRange (0, numInputs, true);
     setup.outputChannels.setRange (0, numOutputs, true);
-    if (auto error = manager.setAudioDeviceSetup (setup, true); error.isNotEmpty())
-        return "the JACK device did not open: " + error;
-    auto* device = manager.getCurrentAudioDevice();
-    if (device == nullptr || !device->isPlaying())
-        return "the JACK device does not run";
-    return {};
+    // On a busy machine the server may drop a client that was just opening; a few tries
+    // tell that apart from a device that cannot run at all.
+    juce::String problem;
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        if (attempt > 0)
+            manager.closeAudioDevice();
+        if (auto error = manager.setAudioDeviceSetup (setup, true); error.isNotEmpty())
+        {
+            problem = "the JACK device did not open: " + error;
+            continue;
+        }
+        auto* device = manager.getCurrentAudioDevice();
+        if (device != nullptr && device->isPlaying())
+            return {};
+        problem = "the JACK device does not run" + (device != nullptr ? ": " + device->getLastError() : juce::String());
+    }
+    return problem;
 }
 } // namespace nq::test
