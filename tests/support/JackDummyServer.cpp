@@ -112,13 +112,20 @@ juce::String JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
     setup.useDefaultOutputChannels = false;
     setup.inputChannels.setRange (0, numInputs, true);
     setup.outputChannels.setRange (0, numOutputs, true);
-    // On a busy machine the server may drop a client that was just opening; a few tries
-    // tell that apart from a device that cannot run at all.
+    // On a busy machine the server may be slow to answer a client; a few tries tell that
+    // apart from a device that cannot run at all.
     juce::String problem;
     for (int attempt = 0; attempt < 5; ++attempt)
     {
         if (attempt > 0)
             manager.closeAudioDevice();
+        // the framework's scan of the server can come back empty while a busy server is slow to answer
+        if (auto* type = manager.getCurrentDeviceTypeObject())
+        {
+            type->scanForDevices();
+            setup.outputDeviceName = type->getDeviceNames (false)[0];
+            setup.inputDeviceName = type->getDeviceNames (true)[0];
+        }
         if (auto error = manager.setAudioDeviceSetup (setup, true); error.isNotEmpty())
         {
             problem = "the JACK device did not open: " + error;
@@ -127,7 +134,9 @@ juce::String JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
         auto* device = manager.getCurrentAudioDevice();
         if (device != nullptr && device->isPlaying())
             return {};
-        problem = "the JACK device does not run" + (device != nullptr ? ": " + device->getLastError() : juce::String());
+        problem = device == nullptr ? juce::String ("no JACK device was made")
+                                    : "the JACK device \"" + device->getName() + "\" does not run ("
+                                          + (device->isOpen() ? "open" : "closed") + ") " + device->getLastError();
     }
     return problem;
 }
