@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JackDummyServer.h"
+#include <nq/test/JackDummyServer.h>
 #include "ServicesFixture.h"
 
 #include <nq/te/DeviceManager.h>
@@ -18,7 +18,7 @@ protected:
         ServicesTest::SetUpTestSuite();
         auto& devices = context->getDeviceManager();
         devices.initialise();
-        deviceOpened = server->openIn (devices.getAudioDeviceManager());
+        openError = server->openIn (devices.getAudioDeviceManager());
         devices.rescanWaveDeviceList();
         context->enableAllAudioInputs();
     }
@@ -34,11 +34,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (server->isRunning()) << "jackd (Debian jackd2) did not start";
-        ASSERT_TRUE (deviceOpened) << "the JACK device did not open";
+        ASSERT_TRUE (openError.isEmpty()) << openError;
         ServicesTest::SetUp();
     }
 
     static inline std::unique_ptr<JackDummyServer> server;
-    static inline bool deviceOpened = false;
+    static inline juce::String openError;
 };
 } // namespace nq::test

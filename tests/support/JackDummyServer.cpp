@@ -1,5 +1,5 @@
 // A JACK server of the tests' own, so that devices run in real time on any machine.
-#include "JackDummyServer.h"
+#include "nq/test/JackDummyServer.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -27,15 +27,16 @@ std::unique_ptr<juce::AudioIODeviceType> makeJackType()
 }
 } // namespace
 
-JackDummyServer::JackDummyServer()
+JackDummyServer::JackDummyServer (int inputs, int outputs) : numInputs (inputs), numOutputs (outputs)
 {
     static int count = 0;
     name = "nqtest" + juce::String ((int)getpid()) + "-" + juce::String (++count);
     setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
-    const juce::StringArray args { "jackd", "--no-realtime", "-n", name, "-d", "dummy",
-                                   "-C", "4", "-P", "4", "-r", "48000", "-p", "256" };
+    // a client on a busy machine may be late by far more than the default half second
+    const juce::StringArray args { "jackd", "--no-realtime", "-t", "10000", "-n", name, "-d", "dummy",
+                                   "-C", juce::String (inputs), "-P", juce::String (outputs), "-r", "48000", "-p", "256" };
     std::vector<std::string> storage;
     for (auto& a : args)
         storage.push_back (a.toStdString());
@@ -97,23 +98,46 @@ JackDummyServer::~JackDummyServer()
     unsetenv ("JACK_DEFAULT_SERVER");
 }
 
-bool JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
+juce::String JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
 {
     if (!running)
-        return false;
+        return "jackd (Debian jackd2) did not start a dummy server";
     manager.setCurrentAudioDeviceType ("JACK", true);
     if (manager.getCurrentAudioDeviceType() != "JACK")
-        return false;
+        return "the \"JACK\" device type is not available";
     auto setup = manager.getAudioDeviceSetup();
     setup.sampleRate = 48000.0;
     setup.bufferSize = 256;
     setup.useDefaultInputChannels = false;
     setup.useDefaultOutputChannels = false;
-    setup.inputChannels.setRange (0, 4, true);
-    setup.outputChannels.setRange (0, 4, true);
-    if (manager.setAudioDeviceSetup (setup, true).isNotEmpty())
-        return false;
-    auto* device = manager.getCurrentAudioDevice();
-    return device != nullptr && device->isPlaying();
+    setup.inputChannels.setRange (0, numInputs, true);
+    setup.outputChannels.setRange (0, numOutputs, true);
+    // On a busy machine the server may be slow to answer a client; a few tries tell that
+    // apart from a device that cannot run at all.
+    juce::String problem;
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        if (attempt > 0)
+            manager.closeAudioDevice();
+        // the framework's scan of the server can come back empty while a busy server is slow to answer
+        if (auto* type = manager.getCurrentDeviceTypeObject())
+        {
+            type->scanForDevices();
+            setup.outputDeviceName = type->getDeviceNames (false)[0];
+            setup.inputDeviceName = type->getDeviceNames (true)[0];
+        }
+        if (auto error = manager.setAudioDeviceSetup (setup, true); error.isNotEmpty())
+        {
+            problem = "the JACK device did not open: " + error;
+            continue;
+        }
+        auto* device = manager.getCurrentAudioDevice();
+        if (device != nullptr && device->isPlaying())
+            return {};
+        problem = device == nullptr ? juce::String ("no JACK device was made")
+                                    : "the JACK device \"" + device->getName() + "\" does not run ("
+                                          + (device->isOpen() ? "open" : "closed") + ") " + device->getLastError();
+    }
+    return problem;
 }
 } // namespace nq::test

@@ -1,0 +1,50 @@
+#include "JackServicesTest.h"
+
+#include <nq/services/PreviewService.h>
+
+using nq::services::PreviewService;
+
+/** The file preview on an audio device that runs in real time. */
+using PreviewJackTest = nq::test::JackServicesTest;
+
+TEST_F (PreviewJackTest, ThePositionAdvancesInRealTime)
+{
+    PreviewService preview (*context);
+    const auto file = folder / "long.wav";
+    nq::test::writeWav (file, 10.0, 48000.0);
+    ASSERT_TRUE (preview.play (file, 1.0));
+
+    // Measured against the samples the device has run since the read-ahead first moved the position.
+    auto& devices = context->getDeviceManager();
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0; // a safety net only
+    auto waitUntil = [&] (auto condition)
+    {
+        while (!condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > deadline)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        return true;
+    };
+    ASSERT_TRUE (waitUntil ([&]
+                            { return preview.getPositionSeconds() > 1.0; }));
+    // the position is read between two blocks, so that a busy machine cannot skew it
+    const auto read = [&]
+    {
+        for (;;)
+        {
+            const auto samples = devices.getSamplesStreamed();
+            const double position = preview.getPositionSeconds();
+            if (devices.getSamplesStreamed() == samples)
+                return std::pair { samples, position };
+        }
+    };
+    const auto [startSamples, startPosition] = read();
+    ASSERT_TRUE (waitUntil ([&]
+                            { return devices.getSamplesStreamed() - startSamples >= 2 * 48000; }));
+    const auto [endSamples, endPosition] = read();
+    EXPECT_NEAR (endPosition - startPosition, (double)(endSamples - startSamples) / 48000.0, 0.1);
+    EXPECT_TRUE (preview.isPlaying());
+    preview.stop();
+}
