@@ -1,6 +1,7 @@
 #include "JackServicesTest.h"
 
 #include <nq/services/PreviewService.h>
+#include <nq/test/WaitUntil.h>
 
 using nq::services::PreviewService;
 
@@ -16,17 +17,7 @@ TEST_F (PreviewJackTest, ThePositionAdvancesInRealTime)
 
     // Measured against the samples the device has run since the read-ahead first moved the position.
     auto& devices = context->getDeviceManager();
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0; // a safety net only
-    auto waitUntil = [&] (auto condition)
-    {
-        while (!condition())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
-    };
+    using nq::test::waitUntil;
     ASSERT_TRUE (waitUntil ([&]
                             { return preview.getPositionSeconds() > 1.0; }));
     // the position is read between two blocks, so that a busy machine cannot skew it

@@ -8,6 +8,7 @@
 #include <nq/te/InputDeviceInstance.h>
 #include <nq/te/TrackUtilities.h>
 #include <nq/te/TransportControl.h>
+#include <nq/test/WaitUntil.h>
 
 using nq::services::TransportService;
 
@@ -32,19 +33,8 @@ protected:
         JackServicesTest::TearDown();
     }
 
-    /** Runs the message loop until the condition holds; the bound is only a safety net. */
     template <typename Condition>
-    static bool waitUntil (Condition condition)
-    {
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
-        while (!condition())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
-    }
+    static bool waitUntil (Condition condition) { return nq::test::waitUntil (condition); }
 
     /** Feeds the track from the device's first input and arms it. */
     nq::te::WaveInputDevice& armFirstInput (nq::te::AudioTrack& track)

@@ -6,6 +6,7 @@
 #include <nq/te/TransportControl.h>
 #include <nq/test/JackDummyServer.h>
 #include <nq/test/JackProbe.h>
+#include <nq/test/WaitUntil.h>
 
 #include <cmath>
 
@@ -52,19 +53,8 @@ protected:
         PlaybackTest::TearDown();
     }
 
-    /** Runs the message loop until the condition holds; the bound is only a safety net. */
     template <typename Condition>
-    static bool waitUntil (Condition condition)
-    {
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
-        while (!condition())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
-    }
+    static bool waitUntil (Condition condition) { return nq::test::waitUntil (condition); }
 
     juce::File sineWav (float amplitude, double seconds)
     {
