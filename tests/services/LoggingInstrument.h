@@ -6,6 +6,7 @@
 #include <nq/te/PluginCache.h>
 #include <nq/te/PluginList.h>
 
+#include <mutex>
 #include <vector>
 
 namespace nq::test
@@ -17,6 +18,8 @@ class LoggingInstrument : public te::Plugin
 public:
     static inline const char* xmlTypeName = "testnotelog";
     static inline std::vector<juce::String> log;
+    // tracks may run on several audio threads at once
+    static inline std::mutex logLock;
 
     LoggingInstrument (te::Edit& e, const juce::ValueTree& v) : Plugin (e, v), label (v["label"].toString()) {}
 
@@ -28,7 +31,10 @@ public:
         {
             const auto m = meta.getMessage();
             if (m.isNoteOnOrOff())
+            {
+                const std::scoped_lock lock (logLock);
                 log.push_back (label + (m.isNoteOn() ? " on " : " off ") + juce::String (m.getNoteNumber()) + " " + juce::String (m.getVelocity()) + " ch" + juce::String (m.getChannel()));
+            }
         }
     }
 

@@ -7,6 +7,8 @@
 #include <nq/te/MidiClip.h>
 #include <nq/te/TransportControl.h>
 
+#include <algorithm>
+
 using nq::services::NotePreviewService;
 
 using nq::test::LoggingInstrument;
@@ -52,11 +54,15 @@ protected:
         device->runBlocks (2);
     }
 
-    /** What the instruments played in the next block, then forgotten. */
+    /** What the instruments played in the next block, then forgotten; grouped by track in
+        name order (tracks may run on several threads), in playing order within a track. */
     std::vector<juce::String> played()
     {
         device->runBlocks (1);
-        return std::exchange (LoggingInstrument::log, {});
+        auto lines = std::exchange (LoggingInstrument::log, {});
+        std::stable_sort (lines.begin(), lines.end(), [] (const juce::String& a, const juce::String& b)
+                          { return a.upToFirstOccurrenceOf (" ", false, false) < b.upToFirstOccurrenceOf (" ", false, false); });
+        return lines;
     }
 
     static inline nq::test::RecordingAudioDevice* device = nullptr;
@@ -95,11 +101,11 @@ TEST_F (NotePreviewTest, TwoTracksEachGetTheirOwnNoteOff)
 {
     preview->startNote (clipIds[0], 60, 100);
     preview->startNote (clipIds[1], 60, 100);
-    EXPECT_EQ (played(), (Lines { "Piano on 60 100 ch1", "Bass on 60 100 ch1" }));
+    EXPECT_EQ (played(), (Lines { "Bass on 60 100 ch1", "Piano on 60 100 ch1" }));
     EXPECT_EQ (preview->getSounding().size(), 2u);
 
     preview->stopAll();
-    EXPECT_EQ (played(), (Lines { "Piano off 60 0 ch1", "Bass off 60 0 ch1" }));
+    EXPECT_EQ (played(), (Lines { "Bass off 60 0 ch1", "Piano off 60 0 ch1" }));
 }
 
 TEST_F (NotePreviewTest, ADeletedTrackIsSkippedAndAProjectChangeForgetsWithoutNoteOffs)
