@@ -3,6 +3,7 @@
 #include <nq/sfz/GatherRuns.h>
 #include <nq/sfz/SampleData.h>
 #include <nq/sfz/StreamPool.h>
+#include <nq/sfz/StreamTrace.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <nq/test/AllocationCounter.h>
@@ -89,6 +90,32 @@ TEST_F (Streaming, FreewheelingPlaysLongSamplesExactlyAcrossSeamsAndLoopWraps)
                 ASSERT_EQ (out[1][static_cast<std::size_t> (i)], playing ? right[static_cast<std::size_t> (frame)] : 0.0f) << "frame " << done + i;
             }
         }
+        EXPECT_EQ (player.getNumUnderruns(), 0);
+    }
+}
+
+TEST_F (Streaming, ANewStreamBeginsWithAShortReadAndPlaysOnExactly)
+{
+    // Plain PCM and a format JUCE decodes take the same first read.
+    writeAudio (folder / "long.flac", { left, right });
+    for (const std::string file : { "long.wav", "long.flac" })
+    {
+        SCOPED_TRACE (file);
+        ASSERT_TRUE (load ("<region> sample=" + file + " amp_veltrack=0"));
+        player.setFreewheeling (true);
+        StreamTrace::clear();
+        StreamTrace::enabled = true;
+        player.noteOn (0, 60, 127);
+        const int frames = static_cast<int> (headFrames + 4 * StreamPool::chunkFrames);
+        const auto out = render (player, frames);
+        StreamTrace::enabled = false;
+        player.allSoundOff();
+        render (player, 64);
+        const float tolerance = file == "long.wav" ? 0.0f : 1.0f / 4194304.0f; // FLAC holds 24 bits
+        for (int i = 0; i < frames; ++i)
+            ASSERT_NEAR (out[0][static_cast<std::size_t> (i)], left[static_cast<std::size_t> (i)], tolerance) << "frame " << i;
+        ASSERT_EQ (StreamTrace::count.load(), 1u);
+        EXPECT_EQ (StreamTrace::records[0].frames, StreamPool::firstReadFrames);
         EXPECT_EQ (player.getNumUnderruns(), 0);
     }
 }
@@ -237,6 +264,26 @@ TEST (GatherRuns, ALateLoopingStreamHoldsItsLastValueFromTheFirstChunk)
         EXPECT_EQ (runs.heldUntil, c.expected.heldUntil) << c.first << " " << c.available;
     }
 }
+TEST (StreamPool, ReadsAreShortForNewStreamsAndBoundedByRingAndSegment)
+{
+    constexpr auto first = StreamPool::firstReadFrames, chunk = StreamPool::chunkFrames;
+    struct Case
+    {
+        std::int64_t written, freeFrames, toSegmentEnd, expected;
+    };
+    const Case cases[] = {
+        { 0, 100000, 100000, first }, // nothing in the ring yet
+        { 0, 100000, 300, 300 }, // a short loop or the sample's end
+        { 0, 1000, 100000, 1000 },
+        { first, 100000, 100000, chunk }, // once started, full reads
+        { 50000, 5000, 100000, 5000 },
+        { 50000, 100000, 10, 10 },
+    };
+    static_assert (first < chunk);
+    for (const auto& c : cases)
+        EXPECT_EQ (StreamPool::readSize (c.written, c.freeFrames, c.toSegmentEnd), c.expected) << c.written << " " << c.freeFrames << " " << c.toSegmentEnd;
+}
+
 TEST (StreamPool, ServesTheStreamClosestToRunningDryFirst)
 {
     SampleData sample;

@@ -1,6 +1,7 @@
 #include "StreamPool.h"
 
 #include "SampleData.h"
+#include "StreamTrace.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -18,6 +19,8 @@ namespace nq::sfz
 {
 namespace
 {
+thread_local int workerIndex = 0;
+
 /** Frames the worker leaves behind the voice's read position: interpolation looks back. */
 constexpr std::int64_t historyFrames = 8;
 
@@ -77,14 +80,21 @@ std::shared_ptr<StreamPool> StreamPool::get()
     return pool;
 }
 
+std::int64_t StreamPool::readSize (std::int64_t written, std::int64_t freeFrames, std::int64_t framesToSegmentEnd) noexcept
+{
+    return std::min ({ freeFrames, written == 0 ? firstReadFrames : chunkFrames, framesToSegmentEnd });
+}
+
 int StreamPool::workersFor (unsigned cores) noexcept { return std::clamp (static_cast<int> (cores / 2), 2, 6); }
 
 StreamPool::StreamPool() : numWorkers (workersFor (std::thread::hardware_concurrency()))
 {
     sem_init (&wakeUp, 0, 0);
     for (int i = 0; i < numWorkers; ++i)
-        workers.emplace_back ([this]
-                              { run(); });
+        workers.emplace_back ([this, i]
+                              {
+                                  workerIndex = i;
+                                  run(); });
 }
 
 StreamPool::~StreamPool()
@@ -180,7 +190,7 @@ void StreamPool::run()
     {
         if (auto* slot = claimWork())
         {
-            serve (*slot, scratch);
+            serve (*slot, scratch, StreamTrace::enabled.load (std::memory_order_relaxed) ? StreamTrace::now() : 0);
             slot->busy.store (false, std::memory_order_release);
             continue;
         }
@@ -199,7 +209,7 @@ void StreamPool::run()
     }
 }
 
-void StreamPool::serve (StreamSlot& slot, Scratch& scratch)
+void StreamPool::serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimedNs)
 {
     const auto gen = slot.requestGen.load (std::memory_order_acquire);
     const auto* sample = slot.sample.load (std::memory_order_relaxed);
@@ -211,7 +221,8 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch)
     if (slot.requestGen.load (std::memory_order_acquire) != gen)
         return;
 
-    if (slot.servedGen.load (std::memory_order_relaxed) != gen)
+    const bool firstRead = slot.servedGen.load (std::memory_order_relaxed) != gen;
+    if (firstRead)
     {
         slot.filePosition = start;
         slot.ended.store (sample == nullptr || start > endFrame, std::memory_order_relaxed);
@@ -225,11 +236,19 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch)
     const auto written = slot.written.load (std::memory_order_relaxed);
     const bool looping = slot.looping.load (std::memory_order_acquire);
     const auto segmentEnd = (looping && slot.filePosition <= loopEnd) ? loopEnd + 1 : endFrame + 1;
-    const auto frames = static_cast<int> (std::min ({ freeSpace (slot), chunkFrames, segmentEnd - slot.filePosition }));
+    const auto frames = static_cast<int> (readSize (written, freeSpace (slot), segmentEnd - slot.filePosition));
     if (frames <= 0)
         return;
 
-    if (!readFrames (*sample, slot.filePosition, frames, scratch))
+    StreamTrace::FirstRead trace { claimedNs, 0, 0, frames, workerIndex };
+    const bool tracing = firstRead && claimedNs != 0;
+    const bool ok = readFrames (*sample, slot.filePosition, frames, scratch, tracing ? &trace : nullptr);
+    if (tracing)
+    {
+        trace.readNs = StreamTrace::now() - claimedNs - trace.openNs;
+        StreamTrace::add (trace);
+    }
+    if (!ok)
     {
         // A file that fails mid-stream ends the voice where its data ends.
         slot.ended.store (true, std::memory_order_relaxed);
@@ -265,9 +284,13 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch)
     slot.written.store (written + frames, std::memory_order_release);
 }
 
-bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, int frames, Scratch& scratch)
+bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, int frames, Scratch& scratch, StreamTrace::FirstRead* trace)
 {
-    auto file = take (sample);
+    const auto openStart = trace != nullptr ? StreamTrace::now() : 0;
+    bool opened = false;
+    auto file = take (sample, opened);
+    if (trace != nullptr && opened)
+        trace->openNs = StreamTrace::now() - openStart;
     if (!file.isOpen())
         return false;
     float* left = scratch.channels[0].data();
@@ -303,7 +326,7 @@ StreamPool::OpenFile::~OpenFile()
         ::close (fd);
 }
 
-StreamPool::OpenFile StreamPool::take (const SampleData& sample)
+StreamPool::OpenFile StreamPool::take (const SampleData& sample, bool& opened)
 {
     {
         std::lock_guard guard (readerLock);
@@ -318,6 +341,7 @@ StreamPool::OpenFile StreamPool::take (const SampleData& sample)
                 break;
             }
     }
+    opened = true;
     OpenFile file;
     file.path = sample.file.native();
     std::string error;
