@@ -42,6 +42,23 @@ long residentKiB()
     return -1;
 }
 
+/** CPU time of every thread of the process but the calling one (the stream workers), in seconds. */
+double otherThreadsCpuSeconds()
+{
+    const auto self = std::to_string (::gettid());
+    double total = 0.0;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        if (task.path().filename() == self)
+            continue;
+        std::ifstream stat (task.path() / "schedstat");
+        long long ns = 0;
+        if (stat >> ns)
+            total += static_cast<double> (ns) * 1e-9;
+    }
+    return total;
+}
+
 double threadCpuSeconds()
 {
     timespec t {};
@@ -246,8 +263,9 @@ void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel
     noteOnBlocks.reserve (static_cast<std::size_t> (blocks));
     nq::sfz::StreamTrace::clear();
     nq::sfz::StreamTrace::enabled = pace > 0.0;
+    std::int64_t underrunsBehind = 0; // in blocks begun later than a block after their time
     const auto start = Clock::now();
-    const double cpuStart = threadCpuSeconds();
+    const double cpuStart = threadCpuSeconds(), workersCpuStart = otherThreadsCpuSeconds();
     for (int b = 0; b < blocks; ++b)
     {
         // Keep `voices` notes sounding: retrigger one note per block once they are all started.
@@ -258,14 +276,17 @@ void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel
             noteOnBlocks.push_back (nq::sfz::StreamTrace::now());
         }
         const auto t0 = Clock::now();
+        const auto underrunsHere = player.getNumUnderruns();
         player.renderBlock (outputs, static_cast<std::size_t> (block), 1);
         worst = std::max (worst, std::chrono::duration<double> (Clock::now() - t0).count());
+        if (pace > 0.0 && std::chrono::duration<double> (t0 - start).count() > (b + 1) * block / rate / pace)
+            underrunsBehind += player.getNumUnderruns() - underrunsHere;
         if (pace > 0.0)
             std::this_thread::sleep_until (start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> ((b + 1) * block / rate / pace)));
     }
     const double elapsed = std::chrono::duration<double> (Clock::now() - start).count();
     nq::sfz::StreamTrace::enabled = false;
-    const double cpu = threadCpuSeconds() - cpuStart;
+    const double cpu = threadCpuSeconds() - cpuStart, workersCpu = otherThreadsCpuSeconds() - workersCpuStart;
     char held[32] = "";
     if (pace > 0.0)
         std::snprintf (held, sizeof (held), " held at %.0fx", pace);
@@ -274,7 +295,11 @@ void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel
                  voices, block, freewheel ? " freewheeling" : "", held, seconds / elapsed, seconds / cpu, worst * 1000.0, worst / (block / rate) * 100.0,
                  static_cast<long long> (player.getNumUnderruns() - underrunsBefore));
     if (pace > 0.0)
+    {
+        // Once the render thread has waited for a core it renders the missed blocks back to back, far above the pace.
+        std::printf ("    underruns in blocks begun behind their time: %lld; stream workers used %.2f cores\n", static_cast<long long> (underrunsBehind), workersCpu / elapsed);
         printFirstReads (noteOnBlocks, static_cast<double> (nq::sfz::headFrames) / rate / pace * 1000.0);
+    }
     player.allSoundOff();
     player.renderBlock (outputs, static_cast<std::size_t> (block), 1);
 }

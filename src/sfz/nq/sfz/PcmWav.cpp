@@ -30,12 +30,40 @@ void convert (const unsigned char* bytes, int frames, int stride, float* left, f
             v = (static_cast<std::uint32_t> (p[0]) << 8) | (static_cast<std::uint32_t> (p[1]) << 16) | (static_cast<std::uint32_t> (p[2]) << 24);
         return static_cast<float> (static_cast<std::int32_t> (v)) * scale;
     };
-    for (int i = 0; i < frames; ++i, bytes += stride)
-        left[i] = sample (bytes);
-    if (right != nullptr)
+    // One load per sample: a 24-bit sample is read as four bytes whose top byte
+    // (the next sample's first) the shift drops. That reads one byte past a
+    // sample, so the last frame takes the byte-wise path.
+    const auto wide = [] (const unsigned char* p) noexcept
     {
-        bytes -= static_cast<std::ptrdiff_t> (frames) * stride;
-        for (int i = 0; i < frames; ++i, bytes += stride)
+        if constexpr (bytesPerSample == 2)
+        {
+            std::uint16_t v = 0;
+            std::memcpy (&v, p, 2);
+            return static_cast<float> (static_cast<std::int32_t> (static_cast<std::uint32_t> (v) << 16)) * scale;
+        }
+        else
+        {
+            std::uint32_t v = 0;
+            std::memcpy (&v, p, 4);
+            return static_cast<float> (static_cast<std::int32_t> (v << 8)) * scale;
+        }
+    };
+    const int fast = bytesPerSample == 2 ? frames : frames - 1;
+    int i = 0;
+    // One pass over the bytes for both channels: the stream workers convert every frame they read.
+    if (right != nullptr)
+        for (; i < fast; ++i, bytes += stride)
+        {
+            left[i] = wide (bytes);
+            right[i] = wide (bytes + rightOffset);
+        }
+    else
+        for (; i < fast; ++i, bytes += stride)
+            left[i] = wide (bytes);
+    for (; i < frames; ++i, bytes += stride)
+    {
+        left[i] = sample (bytes);
+        if (right != nullptr)
             right[i] = sample (bytes + rightOffset);
     }
 }
