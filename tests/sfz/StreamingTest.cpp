@@ -1,6 +1,7 @@
 #include "SfzTestSupport.h"
 
 #include <nq/sfz/GatherRuns.h>
+#include <nq/sfz/PcmWav.h>
 #include <nq/sfz/SampleData.h>
 #include <nq/sfz/StreamPool.h>
 #include <nq/sfz/StreamTrace.h>
@@ -117,6 +118,40 @@ TEST_F (Streaming, ANewStreamBeginsWithAShortReadAndPlaysOnExactly)
         ASSERT_EQ (StreamTrace::count.load(), 1u);
         EXPECT_EQ (StreamTrace::records[0].frames, StreamPool::firstReadFrames);
         EXPECT_EQ (player.getNumUnderruns(), 0);
+    }
+}
+
+TEST_F (Streaming, LoadsAskForTheBytesAfterEachHeadOfPlainPcmFiles)
+{
+    writeAudio (folder / "pcm24.wav", { left, right }, 48000.0, {}, 24);
+    writeAudio (folder / "short.wav", { constant (2 * static_cast<int> (headFrames), 0.5f) }, 48000.0, {}, 16);
+    const auto layout = findPcmLayout (folder / "pcm24.wav");
+    ASSERT_TRUE (layout.has_value());
+    const auto at = [&] (std::int64_t frame)
+    { return layout->dataOffset + frame * 6; };
+    struct Case
+    {
+        std::string file;
+        std::int64_t offset, expectedOffset, expectedLength; // length 0: nothing asked for
+    };
+    const Case cases[] = {
+        { "pcm24.wav", 0, at (headFrames), SampleData::prefetchFrames * 6 },
+        { "pcm24.wav", 5000, at (5000 + headFrames), SampleData::prefetchFrames * 6 },
+        { "pcm24.wav", longFrames - 5000, at (longFrames - 5000 + headFrames), (5000 - headFrames) * 6 }, // up to the file's end
+        { "pcm24.wav", longFrames - 100, 0, 0 }, // the head reaches the end
+        { "long.wav", 0, 0, 0 }, // float samples: JUCE reads them
+        { "short.wav", 0, 0, 0 }, // held whole
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file + " from " + std::to_string (c.offset));
+        std::string error;
+        const auto data = SampleData::load (folder / c.file, c.offset, error);
+        ASSERT_NE (data, nullptr) << error;
+        const auto range = data->bytesAfterHead();
+        EXPECT_EQ (range.length, c.expectedLength);
+        if (c.expectedLength > 0)
+            EXPECT_EQ (range.offset, c.expectedOffset);
     }
 }
 
