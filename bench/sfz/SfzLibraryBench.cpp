@@ -6,6 +6,7 @@
 // A third argument N renders only the 50x row, N times.
 #include <nq/sfz/SampleData.h>
 #include <nq/sfz/Sfizz.h>
+#include <nq/sfz/StreamPool.h>
 #include <nq/sfz/StreamTrace.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -19,6 +20,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <sys/mman.h>
 #include <string>
@@ -174,8 +177,11 @@ std::string spread (const std::vector<double>& ms)
 void printFirstReads (const std::vector<std::int64_t>& noteOnBlocks, double deadlineMs)
 {
     using nq::sfz::StreamTrace;
-    std::vector<StreamTrace::FirstRead> reads (StreamTrace::records.begin(),
-                                               StreamTrace::records.begin() + static_cast<long> (std::min (StreamTrace::count.load(), StreamTrace::capacity)));
+    const std::vector<StreamTrace::Read> all (StreamTrace::records.begin(),
+                                              StreamTrace::records.begin() + static_cast<long> (std::min (StreamTrace::count.load(), StreamTrace::capacity)));
+    std::vector<StreamTrace::Read> reads;
+    std::copy_if (all.begin(), all.end(), std::back_inserter (reads), [] (const auto& r)
+                  { return r.index == 0; });
     std::sort (reads.begin(), reads.end(), [] (const auto& a, const auto& b)
                { return a.claimedNs < b.claimedNs; });
     std::vector<double> wakeUp, wait, open, read, total, frames, parallel;
@@ -196,6 +202,7 @@ void printFirstReads (const std::vector<std::int64_t>& noteOnBlocks, double dead
     };
     int late = 0, lateWaiting = 0, lateOpening = 0, lateReading = 0;
     std::size_t lastBlock = SIZE_MAX;
+    std::map<std::int64_t, double> startWaitMs; // first read's start -> its wait since the note-on
     for (const auto& r : reads)
     {
         auto block = std::upper_bound (noteOnBlocks.begin(), noteOnBlocks.end(), r.claimedNs);
@@ -204,6 +211,7 @@ void printFirstReads (const std::vector<std::int64_t>& noteOnBlocks, double dead
         --block;
         const auto index = static_cast<std::size_t> (block - noteOnBlocks.begin());
         const double waited = static_cast<double> (r.claimedNs - *block) * 1e-6;
+        startWaitMs[r.claimedNs] = waited;
         if (index != lastBlock)
         {
             if (lastBlock != SIZE_MAX)
@@ -241,6 +249,28 @@ void printFirstReads (const std::vector<std::int64_t>& noteOnBlocks, double dead
     std::printf ("      files opened: %lld; open: %s\n", static_cast<long long> (opened), spread (open).c_str());
     std::printf ("      read and convert:                                    %s\n", spread (read).c_str());
     std::printf ("      note-on to data ready:                               %s\n", spread (total).c_str());
+    // The later reads of each stream: each must be done before the frames read so far have played.
+    for (int index = 1; index < StreamTrace::readsPerStream; ++index)
+    {
+        std::vector<double> doneMs;
+        std::int64_t before = 0;
+        int lateReads = 0;
+        for (const auto& r : all)
+        {
+            if (r.index != index)
+                continue;
+            const auto firstStart = r.claimedNs + r.openNs + r.readNs - r.sinceFirstNs;
+            const auto wait = startWaitMs.find (firstStart);
+            if (wait == startWaitMs.end())
+                continue;
+            const double ms = wait->second + static_cast<double> (r.sinceFirstNs) * 1e-6;
+            doneMs.push_back (ms);
+            before = nq::sfz::StreamPool::firstReadFrames + (index - 1) * nq::sfz::StreamPool::chunkFrames;
+            lateReads += ms > deadlineMs * static_cast<double> (nq::sfz::headFrames + before) / static_cast<double> (nq::sfz::headFrames);
+        }
+        std::printf ("      read %d, note-on to data ready: %s; due at %.3f ms: %d late\n", index + 1, spread (doneMs).c_str(),
+                     deadlineMs * static_cast<double> (nq::sfz::headFrames + before) / static_cast<double> (nq::sfz::headFrames), lateReads);
+    }
     std::printf ("      workers busy at once from note-on to the last first read (mean over bursts): %.2f\n",
                  parallel.empty() ? 0.0 : std::accumulate (parallel.begin(), parallel.end(), 0.0) / static_cast<double> (parallel.size()));
     std::printf ("      done after the head ended: %d (mostly waiting %d, opening %d, reading %d)\n", late, lateWaiting, lateOpening, lateReading);

@@ -115,8 +115,13 @@ TEST_F (Streaming, ANewStreamBeginsWithAShortReadAndPlaysOnExactly)
         const float tolerance = file == "long.wav" ? 0.0f : 1.0f / 4194304.0f; // FLAC holds 24 bits
         for (int i = 0; i < frames; ++i)
             ASSERT_NEAR (out[0][static_cast<std::size_t> (i)], left[static_cast<std::size_t> (i)], tolerance) << "frame " << i;
-        ASSERT_EQ (StreamTrace::count.load(), 1u);
-        EXPECT_EQ (StreamTrace::records[0].frames, StreamPool::firstReadFrames);
+        // The stream's reads in turn: a short one, then full ones.
+        ASSERT_EQ (StreamTrace::count.load(), static_cast<std::size_t> (StreamTrace::readsPerStream));
+        for (int i = 0; i < StreamTrace::readsPerStream; ++i)
+        {
+            EXPECT_EQ (StreamTrace::records[static_cast<std::size_t> (i)].index, i);
+            EXPECT_EQ (StreamTrace::records[static_cast<std::size_t> (i)].frames, i == 0 ? StreamPool::firstReadFrames : StreamPool::chunkFrames);
+        }
         EXPECT_EQ (player.getNumUnderruns(), 0);
     }
 }

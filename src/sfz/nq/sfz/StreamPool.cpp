@@ -221,10 +221,11 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimed
     if (slot.requestGen.load (std::memory_order_acquire) != gen)
         return;
 
-    const bool firstRead = slot.servedGen.load (std::memory_order_relaxed) != gen;
-    if (firstRead)
+    if (slot.servedGen.load (std::memory_order_relaxed) != gen)
     {
         slot.filePosition = start;
+        slot.readsDone = 0;
+        slot.firstReadNs = claimedNs;
         slot.ended.store (sample == nullptr || start > endFrame, std::memory_order_relaxed);
         slot.endCount.store (slot.ended.load() ? 0 : INT64_MAX, std::memory_order_relaxed);
         slot.written.store (0, std::memory_order_relaxed);
@@ -240,12 +241,14 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimed
     if (frames <= 0)
         return;
 
-    StreamTrace::FirstRead trace { claimedNs, 0, 0, frames, workerIndex };
-    const bool tracing = firstRead && claimedNs != 0;
+    StreamTrace::Read trace { claimedNs, 0, 0, frames, workerIndex, slot.readsDone++, 0 };
+    const bool tracing = trace.index < StreamTrace::readsPerStream && claimedNs != 0 && slot.firstReadNs != 0;
     const bool ok = readFrames (*sample, slot.filePosition, frames, scratch, tracing ? &trace : nullptr);
     if (tracing)
     {
-        trace.readNs = StreamTrace::now() - claimedNs - trace.openNs;
+        const auto done = StreamTrace::now();
+        trace.readNs = done - claimedNs - trace.openNs;
+        trace.sinceFirstNs = done - slot.firstReadNs;
         StreamTrace::add (trace);
     }
     if (!ok)
@@ -284,7 +287,7 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimed
     slot.written.store (written + frames, std::memory_order_release);
 }
 
-bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, int frames, Scratch& scratch, StreamTrace::FirstRead* trace)
+bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, int frames, Scratch& scratch, StreamTrace::Read* trace)
 {
     const auto openStart = trace != nullptr ? StreamTrace::now() : 0;
     bool opened = false;

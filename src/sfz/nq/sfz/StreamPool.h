@@ -54,6 +54,8 @@ struct StreamSlot
     }
 
     std::int64_t filePosition = 0; // worker only
+    int readsDone = 0; // worker only: reads of this generation, for StreamTrace
+    std::int64_t firstReadNs = 0; // worker only: when the first of them began
 };
 
 /** The stream workers, shared by every player of the process: a few threads
@@ -135,7 +137,7 @@ private:
 
     /** claimedNs: when the worker took the stream up, 0 unless StreamTrace is on. */
     void serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimedNs);
-    bool readFrames (const SampleData& sample, std::int64_t start, int frames, Scratch& scratch, StreamTrace::FirstRead* trace);
+    bool readFrames (const SampleData& sample, std::int64_t start, int frames, Scratch& scratch, StreamTrace::Read* trace);
 
     /** The file from those kept open, or newly opened (then opened is set). */
     OpenFile take (const SampleData& sample, bool& opened);
