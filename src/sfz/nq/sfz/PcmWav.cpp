@@ -127,7 +127,7 @@ void convertPcm (const unsigned char* bytes, int frames, const PcmLayout& layout
         convert<3> (bytes, frames, stride, left, right, rightOffset);
 }
 
-bool readPcm (int fd, const PcmLayout& layout, std::int64_t start, int frames, unsigned char* bytes, float* left, float* right) noexcept
+bool readPcmBytes (int fd, const PcmLayout& layout, std::int64_t start, int frames, unsigned char* bytes) noexcept
 {
     const auto wanted = static_cast<std::size_t> (frames) * static_cast<std::size_t> (layout.bytesPerFrame());
     std::size_t got = 0;
@@ -144,6 +144,13 @@ bool readPcm (int fd, const PcmLayout& layout, std::int64_t start, int frames, u
     }
     // Bytes past a cut-short file's end read as zero, as JUCE reads them.
     std::fill (bytes + got, bytes + wanted, static_cast<unsigned char> (0));
+    return true;
+}
+
+bool readPcm (int fd, const PcmLayout& layout, std::int64_t start, int frames, unsigned char* bytes, float* left, float* right) noexcept
+{
+    if (!readPcmBytes (fd, layout, start, frames, bytes))
+        return false;
     convertPcm (bytes, frames, layout, left, right);
     return true;
 }

@@ -183,8 +183,6 @@ void StreamPool::run()
 {
     raiseWorkerPriority();
     Scratch scratch;
-    for (auto& channel : scratch.channels)
-        channel.resize (static_cast<std::size_t> (chunkFrames));
 
     while (!quit.load())
     {
@@ -243,7 +241,16 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimed
 
     StreamTrace::Read trace { claimedNs, 0, 0, frames, workerIndex, slot.readsDone++, 0 };
     const bool tracing = trace.index < StreamTrace::readsPerStream && claimedNs != 0 && slot.firstReadNs != 0;
-    const bool ok = readFrames (*sample, slot.filePosition, frames, scratch, tracing ? &trace : nullptr);
+    const auto ringStart = written % slot.ringFrames;
+    RingSpans spans;
+    spans.firstFrames = static_cast<int> (std::min<std::int64_t> (frames, slot.ringFrames - ringStart));
+    spans.secondFrames = frames - spans.firstFrames;
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        spans.first[c] = slot.ring[c].data() + ringStart;
+        spans.second[c] = slot.ring[c].data();
+    }
+    const bool ok = readFrames (*sample, slot.filePosition, spans, scratch, tracing ? &trace : nullptr);
     if (tracing)
     {
         const auto done = StreamTrace::now();
@@ -262,15 +269,6 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimed
     if (slot.requestGen.load (std::memory_order_acquire) != gen)
         return;
 
-    const auto ringStart = written % slot.ringFrames;
-    const auto firstPart = std::min<std::int64_t> (frames, slot.ringFrames - ringStart);
-    for (int c = 0; c < sample->channels; ++c)
-    {
-        auto& ring = slot.ring[static_cast<std::size_t> (c)];
-        const auto& from = scratch.channels[static_cast<std::size_t> (c)];
-        std::copy_n (from.begin(), firstPart, ring.begin() + ringStart);
-        std::copy_n (from.begin() + firstPart, frames - firstPart, ring.begin());
-    }
 
     slot.filePosition += frames;
     if (slot.filePosition == segmentEnd)
@@ -287,7 +285,7 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimed
     slot.written.store (written + frames, std::memory_order_release);
 }
 
-bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, int frames, Scratch& scratch, StreamTrace::Read* trace)
+bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, const RingSpans& to, Scratch& scratch, StreamTrace::Read* trace)
 {
     const auto openStart = trace != nullptr ? StreamTrace::now() : 0;
     bool opened = false;
@@ -296,23 +294,36 @@ bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, int f
         trace->openNs = StreamTrace::now() - openStart;
     if (!file.isOpen())
         return false;
-    float* left = scratch.channels[0].data();
-    float* right = sample.channels > 1 ? scratch.channels[1].data() : nullptr;
+    const bool stereo = sample.channels > 1;
     bool ok = false;
     if (file.fd >= 0)
     {
         // Plain PCM: one read of the whole run, converted straight from the bytes.
-        scratch.bytes.resize (static_cast<std::size_t> (chunkFrames * sample.pcm->bytesPerFrame()));
-        ok = readPcm (file.fd, *sample.pcm, start, frames, scratch.bytes.data(), left, right);
+        const auto& layout = *sample.pcm;
+        scratch.bytes.resize (static_cast<std::size_t> (chunkFrames * layout.bytesPerFrame()));
+        ok = readPcmBytes (file.fd, layout, start, to.firstFrames + to.secondFrames, scratch.bytes.data());
+        if (ok)
+        {
+            convertPcm (scratch.bytes.data(), to.firstFrames, layout, to.first[0], stereo ? to.first[1] : nullptr);
+            convertPcm (scratch.bytes.data() + static_cast<std::ptrdiff_t> (to.firstFrames) * layout.bytesPerFrame(), to.secondFrames, layout, to.second[0],
+                        stereo ? to.second[1] : nullptr);
+        }
     }
     else
     {
-        float* channels[2] = { left, right };
-        ok = file.reader->read (channels, sample.channels, start, frames);
+        float* first[2] = { to.first[0], stereo ? to.first[1] : nullptr };
+        float* second[2] = { to.second[0], stereo ? to.second[1] : nullptr };
+        ok = file.reader->read (first, sample.channels, start, to.firstFrames)
+             && (to.secondFrames == 0 || file.reader->read (second, sample.channels, start + to.firstFrames, to.secondFrames));
         for (int c = 0; c < sample.channels; ++c)
-            for (auto& x : scratch.channels[static_cast<std::size_t> (c)])
-                if (!std::isfinite (x))
-                    x = 0.0f;
+        {
+            for (float* x = first[c]; x != first[c] + to.firstFrames; ++x)
+                if (!std::isfinite (*x))
+                    *x = 0.0f;
+            for (float* x = second[c]; x != second[c] + to.secondFrames; ++x)
+                if (!std::isfinite (*x))
+                    *x = 0.0f;
+        }
     }
     giveBack (std::move (file));
     return ok;

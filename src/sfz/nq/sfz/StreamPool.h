@@ -118,8 +118,14 @@ private:
     StreamSlot* claimWork();
     struct Scratch
     {
-        std::array<std::vector<float>, 2> channels;
         std::vector<unsigned char> bytes; // file bytes of plain PCM files before conversion
+    };
+
+    /** Where a read lands: up to the ring's end, then from its start. */
+    struct RingSpans
+    {
+        std::array<float*, 2> first {}, second {};
+        int firstFrames = 0, secondFrames = 0;
     };
 
     /** A file the workers keep open: a descriptor for plain PCM WAV files, a JUCE reader for the rest. */
@@ -137,7 +143,8 @@ private:
 
     /** claimedNs: when the worker took the stream up, 0 unless StreamTrace is on. */
     void serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimedNs);
-    bool readFrames (const SampleData& sample, std::int64_t start, int frames, Scratch& scratch, StreamTrace::Read* trace);
+    /** Reads straight into the ring: the frames lie beyond what the voice may read until written is published. */
+    bool readFrames (const SampleData& sample, std::int64_t start, const RingSpans& to, Scratch& scratch, StreamTrace::Read* trace);
 
     /** The file from those kept open, or newly opened (then opened is set). */
     OpenFile take (const SampleData& sample, bool& opened);
