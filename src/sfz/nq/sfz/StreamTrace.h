@@ -13,7 +13,7 @@ struct StreamTrace
 {
     struct Read
     {
-        std::int64_t claimedNs = 0; // steady clock when a worker took the new stream up
+        std::int64_t claimedNs = 0; // steady clock when a worker took the stream up for this read
         std::int64_t openNs = 0; // spent opening the file; 0 when it was among those kept open
         std::int64_t readNs = 0; // spent reading and converting
         std::int64_t frames = 0; // size of the read
@@ -27,7 +27,8 @@ struct StreamTrace
     static constexpr int readsPerStream = 4;
 
     static std::atomic<bool> enabled;
-    /** Records taken since the last clear; those past capacity are dropped. */
+    /** Records taken since the last clear; those past capacity are dropped.
+        Read them once the streams traced have ended or been waited for. */
     static std::atomic<std::size_t> count;
     static std::array<Read, capacity> records;
 
