@@ -1,8 +1,10 @@
 #include "SfzTestSupport.h"
 
 #include <nq/sfz/GatherRuns.h>
+#include <nq/sfz/PcmWav.h>
 #include <nq/sfz/SampleData.h>
 #include <nq/sfz/StreamPool.h>
+#include <nq/sfz/StreamTrace.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <nq/test/AllocationCounter.h>
@@ -90,6 +92,71 @@ TEST_F (Streaming, FreewheelingPlaysLongSamplesExactlyAcrossSeamsAndLoopWraps)
             }
         }
         EXPECT_EQ (player.getNumUnderruns(), 0);
+    }
+}
+
+TEST_F (Streaming, ANewStreamBeginsWithAShortReadAndPlaysOnExactly)
+{
+    // Plain PCM and a format JUCE decodes take the same first read.
+    writeAudio (folder / "long.flac", { left, right });
+    for (const std::string file : { "long.wav", "long.flac" })
+    {
+        SCOPED_TRACE (file);
+        ASSERT_TRUE (load ("<region> sample=" + file + " amp_veltrack=0"));
+        player.setFreewheeling (true);
+        StreamTrace::clear();
+        StreamTrace::enabled = true;
+        player.noteOn (0, 60, 127);
+        const int frames = static_cast<int> (headFrames + 4 * StreamPool::chunkFrames);
+        const auto out = render (player, frames);
+        StreamTrace::enabled = false;
+        player.allSoundOff();
+        render (player, 64);
+        const float tolerance = file == "long.wav" ? 0.0f : 1.0f / 4194304.0f; // FLAC holds 24 bits
+        for (int i = 0; i < frames; ++i)
+            ASSERT_NEAR (out[0][static_cast<std::size_t> (i)], left[static_cast<std::size_t> (i)], tolerance) << "frame " << i;
+        // The stream's reads in turn: a short one, then full ones.
+        ASSERT_EQ (StreamTrace::count.load(), static_cast<std::size_t> (StreamTrace::readsPerStream));
+        for (int i = 0; i < StreamTrace::readsPerStream; ++i)
+        {
+            EXPECT_EQ (StreamTrace::records[static_cast<std::size_t> (i)].index, i);
+            EXPECT_EQ (StreamTrace::records[static_cast<std::size_t> (i)].frames, i == 0 ? StreamPool::firstReadFrames : StreamPool::chunkFrames);
+        }
+        EXPECT_EQ (player.getNumUnderruns(), 0);
+    }
+}
+
+TEST_F (Streaming, LoadsAskForTheBytesAfterEachHeadOfPlainPcmFiles)
+{
+    writeAudio (folder / "pcm24.wav", { left, right }, 48000.0, {}, 24);
+    writeAudio (folder / "short.wav", { constant (2 * static_cast<int> (headFrames), 0.5f) }, 48000.0, {}, 16);
+    const auto layout = findPcmLayout (folder / "pcm24.wav");
+    ASSERT_TRUE (layout.has_value());
+    const auto at = [&] (std::int64_t frame)
+    { return layout->dataOffset + frame * 6; };
+    struct Case
+    {
+        std::string file;
+        std::int64_t offset, expectedOffset, expectedLength; // length 0: nothing asked for
+    };
+    const Case cases[] = {
+        { "pcm24.wav", 0, at (headFrames), SampleData::prefetchFrames * 6 },
+        { "pcm24.wav", 5000, at (5000 + headFrames), SampleData::prefetchFrames * 6 },
+        { "pcm24.wav", longFrames - 5000, at (longFrames - 5000 + headFrames), (5000 - headFrames) * 6 }, // up to the file's end
+        { "pcm24.wav", longFrames - 100, 0, 0 }, // the head reaches the end
+        { "long.wav", 0, 0, 0 }, // float samples: JUCE reads them
+        { "short.wav", 0, 0, 0 }, // held whole
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file + " from " + std::to_string (c.offset));
+        std::string error;
+        const auto data = SampleData::load (folder / c.file, c.offset, error);
+        ASSERT_NE (data, nullptr) << error;
+        const auto range = data->bytesAfterHead();
+        EXPECT_EQ (range.length, c.expectedLength);
+        if (c.expectedLength > 0)
+            EXPECT_EQ (range.offset, c.expectedOffset);
     }
 }
 
@@ -237,6 +304,26 @@ TEST (GatherRuns, ALateLoopingStreamHoldsItsLastValueFromTheFirstChunk)
         EXPECT_EQ (runs.heldUntil, c.expected.heldUntil) << c.first << " " << c.available;
     }
 }
+TEST (StreamPool, ReadsAreShortForNewStreamsAndBoundedByRingAndSegment)
+{
+    constexpr auto first = StreamPool::firstReadFrames, chunk = StreamPool::chunkFrames;
+    struct Case
+    {
+        std::int64_t written, freeFrames, toSegmentEnd, expected;
+    };
+    const Case cases[] = {
+        { 0, 100000, 100000, first }, // nothing in the ring yet
+        { 0, 100000, 300, 300 }, // a short loop or the sample's end
+        { 0, 1000, 100000, 1000 },
+        { first, 100000, 100000, chunk }, // once started, full reads
+        { 50000, 5000, 100000, 5000 },
+        { 50000, 100000, 10, 10 },
+    };
+    static_assert (first < chunk);
+    for (const auto& c : cases)
+        EXPECT_EQ (StreamPool::readSize (c.written, c.freeFrames, c.toSegmentEnd), c.expected) << c.written << " " << c.freeFrames << " " << c.toSegmentEnd;
+}
+
 TEST (StreamPool, ServesTheStreamClosestToRunningDryFirst)
 {
     SampleData sample;

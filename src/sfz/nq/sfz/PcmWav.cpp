@@ -30,12 +30,40 @@ void convert (const unsigned char* bytes, int frames, int stride, float* left, f
             v = (static_cast<std::uint32_t> (p[0]) << 8) | (static_cast<std::uint32_t> (p[1]) << 16) | (static_cast<std::uint32_t> (p[2]) << 24);
         return static_cast<float> (static_cast<std::int32_t> (v)) * scale;
     };
-    for (int i = 0; i < frames; ++i, bytes += stride)
-        left[i] = sample (bytes);
-    if (right != nullptr)
+    // One load per sample: a 24-bit sample is read as four bytes whose top byte
+    // (the next sample's first) the shift drops. That reads one byte past a
+    // sample, so the last frame takes the byte-wise path.
+    const auto wide = [] (const unsigned char* p) noexcept
     {
-        bytes -= static_cast<std::ptrdiff_t> (frames) * stride;
-        for (int i = 0; i < frames; ++i, bytes += stride)
+        if constexpr (bytesPerSample == 2)
+        {
+            std::uint16_t v = 0;
+            std::memcpy (&v, p, 2);
+            return static_cast<float> (static_cast<std::int32_t> (static_cast<std::uint32_t> (v) << 16)) * scale;
+        }
+        else
+        {
+            std::uint32_t v = 0;
+            std::memcpy (&v, p, 4);
+            return static_cast<float> (static_cast<std::int32_t> (v << 8)) * scale;
+        }
+    };
+    const int fast = bytesPerSample == 2 ? frames : frames - 1;
+    int i = 0;
+    // One pass over the bytes for both channels: the stream workers convert every frame they read.
+    if (right != nullptr)
+        for (; i < fast; ++i, bytes += stride)
+        {
+            left[i] = wide (bytes);
+            right[i] = wide (bytes + rightOffset);
+        }
+    else
+        for (; i < fast; ++i, bytes += stride)
+            left[i] = wide (bytes);
+    for (; i < frames; ++i, bytes += stride)
+    {
+        left[i] = sample (bytes);
+        if (right != nullptr)
             right[i] = sample (bytes + rightOffset);
     }
 }
@@ -99,7 +127,7 @@ void convertPcm (const unsigned char* bytes, int frames, const PcmLayout& layout
         convert<3> (bytes, frames, stride, left, right, rightOffset);
 }
 
-bool readPcm (int fd, const PcmLayout& layout, std::int64_t start, int frames, unsigned char* bytes, float* left, float* right) noexcept
+bool readPcmBytes (int fd, const PcmLayout& layout, std::int64_t start, int frames, unsigned char* bytes) noexcept
 {
     const auto wanted = static_cast<std::size_t> (frames) * static_cast<std::size_t> (layout.bytesPerFrame());
     std::size_t got = 0;
@@ -116,6 +144,13 @@ bool readPcm (int fd, const PcmLayout& layout, std::int64_t start, int frames, u
     }
     // Bytes past a cut-short file's end read as zero, as JUCE reads them.
     std::fill (bytes + got, bytes + wanted, static_cast<unsigned char> (0));
+    return true;
+}
+
+bool readPcm (int fd, const PcmLayout& layout, std::int64_t start, int frames, unsigned char* bytes, float* left, float* right) noexcept
+{
+    if (!readPcmBytes (fd, layout, start, frames, bytes))
+        return false;
     convertPcm (bytes, frames, layout, left, right);
     return true;
 }

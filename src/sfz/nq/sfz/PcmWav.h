@@ -28,6 +28,11 @@ std::optional<PcmLayout> findPcmLayout (const std::filesystem::path& file);
     second (or the first again for a mono file) to right. */
 void convertPcm (const unsigned char* bytes, int frames, const PcmLayout& layout, float* left, float* right) noexcept;
 
+/** Reads the bytes of frames [start, start + frames) of the file at fd; bytes
+    past the file's end (a data chunk cut short) read as zero. False when the
+    file cannot be read. bytes needs frames * bytesPerFrame. */
+bool readPcmBytes (int fd, const PcmLayout& layout, std::int64_t start, int frames, unsigned char* bytes) noexcept;
+
 /** Reads frames [start, start + frames) of the file at fd into left and right;
     bytes past the file's end (a data chunk cut short) read as zero.
     False when the file cannot be read. bytes needs frames * bytesPerFrame. */

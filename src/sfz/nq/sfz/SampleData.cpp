@@ -5,6 +5,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <fstream>
 #include <cmath>
@@ -99,6 +102,35 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const std::filesystem::p
     return reader;
 }
 
+SampleData::ByteRange SampleData::bytesAfterHead() const noexcept
+{
+    if (whole || !pcm)
+        return {};
+    const auto first = std::min (headStart + headLength, pcm->frames);
+    const auto last = std::min (first + prefetchFrames, pcm->frames);
+    return { pcm->dataOffset + first * pcm->bytesPerFrame(), (last - first) * pcm->bytesPerFrame() };
+}
+
+namespace
+{
+/** Starts reading the range into the page cache and returns at once. */
+void prefetch (const std::filesystem::path& file, SampleData::ByteRange range)
+{
+    if (range.length <= 0)
+        return;
+    // Only regular files: opening a FIFO put in the file's place would block the load.
+    const int fd = ::open (file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat info
+    {
+    };
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
+        ::posix_fadvise (fd, static_cast<off_t> (range.offset), static_cast<off_t> (range.length), POSIX_FADV_WILLNEED);
+    ::close (fd);
+}
+} // namespace
+
 std::unique_ptr<SampleData> SampleData::load (const std::filesystem::path& file, std::int64_t offset, std::string& error)
 {
     auto reader = openAudioFile (file, error);
@@ -144,6 +176,7 @@ std::unique_ptr<SampleData> SampleData::load (const std::filesystem::path& file,
             if (!std::isfinite (x))
                 x = 0.0f;
 
+    prefetch (file, data->bytesAfterHead());
     SampleStatistics::bytesReadByLoads += data->headLength * static_cast<std::int64_t> (reader->numChannels) * std::max (1, static_cast<int> (reader->bitsPerSample) / 8);
     return data;
 }

@@ -43,6 +43,21 @@ struct SampleData
     std::int64_t fileLoopStart = -1, fileLoopEnd = -1; // the file's own loop (smpl), inclusive
     std::optional<PcmLayout> pcm; // set for plain PCM WAV files, which the stream workers read directly
 
+    /** Frames after the head that the load asks the system to bring into the
+        page cache: the first stream reads of a new voice then find them there
+        instead of waiting for the disk within the head's few milliseconds.
+        The page cache is the system's, not the player's memory. */
+    static constexpr std::int64_t prefetchFrames = 16384;
+
+    struct ByteRange
+    {
+        std::int64_t offset = 0, length = 0;
+    };
+
+    /** The file bytes of the prefetchFrames frames after the head; empty for
+        files held whole and for formats other than plain PCM WAV. */
+    ByteRange bytesAfterHead() const noexcept;
+
     /** Reads the format and the head from offset (the whole file when it is
         short); nothing, with a reason, when the file is not a readable audio file. */
     static std::unique_ptr<SampleData> load (const std::filesystem::path& file, std::int64_t offset, std::string& error);

@@ -1,6 +1,7 @@
 #include "StreamPool.h"
 
 #include "SampleData.h"
+#include "StreamTrace.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -18,6 +19,8 @@ namespace nq::sfz
 {
 namespace
 {
+thread_local int workerIndex = 0;
+
 /** Frames the worker leaves behind the voice's read position: interpolation looks back. */
 constexpr std::int64_t historyFrames = 8;
 
@@ -77,14 +80,21 @@ std::shared_ptr<StreamPool> StreamPool::get()
     return pool;
 }
 
+std::int64_t StreamPool::readSize (std::int64_t written, std::int64_t freeFrames, std::int64_t framesToSegmentEnd) noexcept
+{
+    return std::min ({ freeFrames, written == 0 ? firstReadFrames : chunkFrames, framesToSegmentEnd });
+}
+
 int StreamPool::workersFor (unsigned cores) noexcept { return std::clamp (static_cast<int> (cores / 2), 2, 6); }
 
 StreamPool::StreamPool() : numWorkers (workersFor (std::thread::hardware_concurrency()))
 {
     sem_init (&wakeUp, 0, 0);
     for (int i = 0; i < numWorkers; ++i)
-        workers.emplace_back ([this]
-                              { run(); });
+        workers.emplace_back ([this, i]
+                              {
+                                  workerIndex = i;
+                                  run(); });
 }
 
 StreamPool::~StreamPool()
@@ -173,14 +183,12 @@ void StreamPool::run()
 {
     raiseWorkerPriority();
     Scratch scratch;
-    for (auto& channel : scratch.channels)
-        channel.resize (static_cast<std::size_t> (chunkFrames));
 
     while (!quit.load())
     {
         if (auto* slot = claimWork())
         {
-            serve (*slot, scratch);
+            serve (*slot, scratch, StreamTrace::enabled.load (std::memory_order_relaxed) ? StreamTrace::now() : 0);
             slot->busy.store (false, std::memory_order_release);
             continue;
         }
@@ -199,7 +207,7 @@ void StreamPool::run()
     }
 }
 
-void StreamPool::serve (StreamSlot& slot, Scratch& scratch)
+void StreamPool::serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimedNs)
 {
     const auto gen = slot.requestGen.load (std::memory_order_acquire);
     const auto* sample = slot.sample.load (std::memory_order_relaxed);
@@ -214,6 +222,8 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch)
     if (slot.servedGen.load (std::memory_order_relaxed) != gen)
     {
         slot.filePosition = start;
+        slot.readsDone = 0;
+        slot.firstReadNs = claimedNs;
         slot.ended.store (sample == nullptr || start > endFrame, std::memory_order_relaxed);
         slot.endCount.store (slot.ended.load() ? 0 : INT64_MAX, std::memory_order_relaxed);
         slot.written.store (0, std::memory_order_relaxed);
@@ -225,11 +235,30 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch)
     const auto written = slot.written.load (std::memory_order_relaxed);
     const bool looping = slot.looping.load (std::memory_order_acquire);
     const auto segmentEnd = (looping && slot.filePosition <= loopEnd) ? loopEnd + 1 : endFrame + 1;
-    const auto frames = static_cast<int> (std::min ({ freeSpace (slot), chunkFrames, segmentEnd - slot.filePosition }));
+    const auto frames = static_cast<int> (readSize (written, freeSpace (slot), segmentEnd - slot.filePosition));
     if (frames <= 0)
         return;
 
-    if (!readFrames (*sample, slot.filePosition, frames, scratch))
+    StreamTrace::Read trace { claimedNs, 0, 0, frames, workerIndex, slot.readsDone++, 0 };
+    const bool tracing = trace.index < StreamTrace::readsPerStream && claimedNs != 0 && slot.firstReadNs != 0;
+    const auto ringStart = written % slot.ringFrames;
+    RingSpans spans;
+    spans.firstFrames = static_cast<int> (std::min<std::int64_t> (frames, slot.ringFrames - ringStart));
+    spans.secondFrames = frames - spans.firstFrames;
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        spans.first[c] = slot.ring[c].data() + ringStart;
+        spans.second[c] = slot.ring[c].data();
+    }
+    const bool ok = readFrames (*sample, slot.filePosition, spans, scratch, tracing ? &trace : nullptr);
+    if (tracing)
+    {
+        const auto done = StreamTrace::now();
+        trace.readNs = done - claimedNs - trace.openNs;
+        trace.sinceFirstNs = done - slot.firstReadNs;
+        StreamTrace::add (trace);
+    }
+    if (!ok)
     {
         // A file that fails mid-stream ends the voice where its data ends.
         slot.ended.store (true, std::memory_order_relaxed);
@@ -240,15 +269,6 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch)
     if (slot.requestGen.load (std::memory_order_acquire) != gen)
         return;
 
-    const auto ringStart = written % slot.ringFrames;
-    const auto firstPart = std::min<std::int64_t> (frames, slot.ringFrames - ringStart);
-    for (int c = 0; c < sample->channels; ++c)
-    {
-        auto& ring = slot.ring[static_cast<std::size_t> (c)];
-        const auto& from = scratch.channels[static_cast<std::size_t> (c)];
-        std::copy_n (from.begin(), firstPart, ring.begin() + ringStart);
-        std::copy_n (from.begin() + firstPart, frames - firstPart, ring.begin());
-    }
 
     slot.filePosition += frames;
     if (slot.filePosition == segmentEnd)
@@ -265,28 +285,45 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch)
     slot.written.store (written + frames, std::memory_order_release);
 }
 
-bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, int frames, Scratch& scratch)
+bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, const RingSpans& to, Scratch& scratch, StreamTrace::Read* trace)
 {
-    auto file = take (sample);
+    const auto openStart = trace != nullptr ? StreamTrace::now() : 0;
+    bool opened = false;
+    auto file = take (sample, opened);
+    if (trace != nullptr && opened)
+        trace->openNs = StreamTrace::now() - openStart;
     if (!file.isOpen())
         return false;
-    float* left = scratch.channels[0].data();
-    float* right = sample.channels > 1 ? scratch.channels[1].data() : nullptr;
+    const bool stereo = sample.channels > 1;
     bool ok = false;
     if (file.fd >= 0)
     {
         // Plain PCM: one read of the whole run, converted straight from the bytes.
-        scratch.bytes.resize (static_cast<std::size_t> (chunkFrames * sample.pcm->bytesPerFrame()));
-        ok = readPcm (file.fd, *sample.pcm, start, frames, scratch.bytes.data(), left, right);
+        const auto& layout = *sample.pcm;
+        scratch.bytes.resize (static_cast<std::size_t> (chunkFrames * layout.bytesPerFrame()));
+        ok = readPcmBytes (file.fd, layout, start, to.firstFrames + to.secondFrames, scratch.bytes.data());
+        if (ok)
+        {
+            convertPcm (scratch.bytes.data(), to.firstFrames, layout, to.first[0], stereo ? to.first[1] : nullptr);
+            convertPcm (scratch.bytes.data() + static_cast<std::ptrdiff_t> (to.firstFrames) * layout.bytesPerFrame(), to.secondFrames, layout, to.second[0],
+                        stereo ? to.second[1] : nullptr);
+        }
     }
     else
     {
-        float* channels[2] = { left, right };
-        ok = file.reader->read (channels, sample.channels, start, frames);
+        float* first[2] = { to.first[0], stereo ? to.first[1] : nullptr };
+        float* second[2] = { to.second[0], stereo ? to.second[1] : nullptr };
+        ok = file.reader->read (first, sample.channels, start, to.firstFrames)
+             && (to.secondFrames == 0 || file.reader->read (second, sample.channels, start + to.firstFrames, to.secondFrames));
         for (int c = 0; c < sample.channels; ++c)
-            for (auto& x : scratch.channels[static_cast<std::size_t> (c)])
-                if (!std::isfinite (x))
-                    x = 0.0f;
+        {
+            for (float* x = first[c]; x != first[c] + to.firstFrames; ++x)
+                if (!std::isfinite (*x))
+                    *x = 0.0f;
+            for (float* x = second[c]; x != second[c] + to.secondFrames; ++x)
+                if (!std::isfinite (*x))
+                    *x = 0.0f;
+        }
     }
     giveBack (std::move (file));
     return ok;
@@ -303,7 +340,7 @@ StreamPool::OpenFile::~OpenFile()
         ::close (fd);
 }
 
-StreamPool::OpenFile StreamPool::take (const SampleData& sample)
+StreamPool::OpenFile StreamPool::take (const SampleData& sample, bool& opened)
 {
     {
         std::lock_guard guard (readerLock);
@@ -318,6 +355,7 @@ StreamPool::OpenFile StreamPool::take (const SampleData& sample)
                 break;
             }
     }
+    opened = true;
     OpenFile file;
     file.path = sample.file.native();
     std::string error;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StreamTrace.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -52,6 +54,8 @@ struct StreamSlot
     }
 
     std::int64_t filePosition = 0; // worker only
+    int readsDone = 0; // worker only: reads of this generation, for StreamTrace
+    std::int64_t firstReadNs = 0; // worker only: when the first of them began
 };
 
 /** The stream workers, shared by every player of the process: a few threads
@@ -63,6 +67,16 @@ public:
     static constexpr std::size_t maxOpenFiles = 64;
     /** Frames one read fetches at most: large runs keep the calls per second low. */
     static constexpr std::int64_t chunkFrames = 8192;
+    /** Frames the first read of a new stream fetches at most. Notes come in
+        chords: many new streams wait at once and each has only its head to
+        play from, so a short first read lets every one of them reach its
+        ring soon; the full reads follow once all are covered. */
+    static constexpr std::int64_t firstReadFrames = 2048;
+
+    /** Frames the next read of a stream fetches: no more than the ring has
+        free, than is left before the loop's or the sample's end, or than one
+        read (a short one for a stream that holds nothing yet). */
+    static std::int64_t readSize (std::int64_t written, std::int64_t freeFrames, std::int64_t framesToSegmentEnd) noexcept;
 
     /** Workers: half the cores (the audio thread and the rest of the program
         need the others), at least two, at most six. */
@@ -104,8 +118,14 @@ private:
     StreamSlot* claimWork();
     struct Scratch
     {
-        std::array<std::vector<float>, 2> channels;
         std::vector<unsigned char> bytes; // file bytes of plain PCM files before conversion
+    };
+
+    /** Where a read lands: up to the ring's end, then from its start. */
+    struct RingSpans
+    {
+        std::array<float*, 2> first {}, second {};
+        int firstFrames = 0, secondFrames = 0;
     };
 
     /** A file the workers keep open: a descriptor for plain PCM WAV files, a JUCE reader for the rest. */
@@ -121,10 +141,13 @@ private:
         bool isOpen() const noexcept { return fd >= 0 || reader != nullptr; }
     };
 
-    void serve (StreamSlot& slot, Scratch& scratch);
-    bool readFrames (const SampleData& sample, std::int64_t start, int frames, Scratch& scratch);
+    /** claimedNs: when the worker took the stream up, 0 unless StreamTrace is on. */
+    void serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimedNs);
+    /** Reads straight into the ring: the frames lie beyond what the voice may read until written is published. */
+    bool readFrames (const SampleData& sample, std::int64_t start, const RingSpans& to, Scratch& scratch, StreamTrace::Read* trace);
 
-    OpenFile take (const SampleData& sample);
+    /** The file from those kept open, or newly opened (then opened is set). */
+    OpenFile take (const SampleData& sample, bool& opened);
     void giveBack (OpenFile file);
 
     std::mutex registryLock; // workers and the message thread only
