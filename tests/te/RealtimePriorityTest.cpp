@@ -1,0 +1,315 @@
+#include "PlaybackTestSupport.h"
+#include "PrivateBus.h"
+
+#include <nq/core/RealtimePriority.h>
+#include <nq/sfz/StreamPool.h>
+#include <nq/te/PlanWorkers.h>
+#include <nq/te/TrackUtilities.h>
+#include <nq/test/WaitUntil.h>
+
+#include <linux/capability.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <optional>
+
+namespace nq::te
+{
+namespace
+{
+using core::RealtimePriority;
+using nq::test::FakeRealtimeKit;
+
+constexpr std::int64_t serviceRtTimeUs = 200000; // what RealtimeKit grants by default
+
+/** While it lives, this thread and every thread it starts may not make themselves real-time:
+    CAP_SYS_NICE leaves the thread's effective set and the process's soft RLIMIT_RTPRIO is 0.
+    So the requests go to RealtimeKit whoever runs the tests. */
+class DirectRealtimeRefused
+{
+public:
+    DirectRealtimeRefused()
+    {
+        syscall (SYS_capget, header(), saved);
+        auto dropped = std::to_array (saved);
+        dropped[CAP_TO_INDEX (CAP_SYS_NICE)].effective &= ~CAP_TO_MASK (CAP_SYS_NICE);
+        syscall (SYS_capset, header(), dropped.data());
+        getrlimit (RLIMIT_RTPRIO, &savedRtPrio);
+        const rlimit none { 0, savedRtPrio.rlim_max };
+        setrlimit (RLIMIT_RTPRIO, &none);
+    }
+
+    ~DirectRealtimeRefused()
+    {
+        setrlimit (RLIMIT_RTPRIO, &savedRtPrio);
+        syscall (SYS_capset, header(), saved);
+    }
+
+private:
+    __user_cap_data_struct saved[_LINUX_CAPABILITY_U32S_3] {};
+    __user_cap_header_struct head {};
+    rlimit savedRtPrio {};
+
+    __user_cap_header_struct* header()
+    {
+        head = { _LINUX_CAPABILITY_VERSION_3, 0 };
+        return &head;
+    }
+};
+
+/** What one request on a fresh thread came to. */
+struct Asked
+{
+    RealtimePriority::Outcome outcome;
+    pid_t tid;
+    int policy, priority; // the thread's scheduling after the request
+};
+
+Asked askOnNewThread (int priority)
+{
+    Asked asked {};
+    std::thread ([&]
+                 {
+                     asked.tid = gettid();
+                     asked.outcome = RealtimePriority::makeCurrentThreadRealtime (priority);
+                     sched_param param {};
+                     pthread_getschedparam (pthread_self(), &asked.policy, &param);
+                     asked.priority = param.sched_priority; })
+        .join();
+    return asked;
+}
+
+/** A private bus made the place RealtimeKit is asked, and the log lines the requests write;
+    the settings and the process's limits are put back afterwards. */
+class RealtimeKitScope
+{
+public:
+    RealtimeKitScope()
+    {
+        getrlimit (RLIMIT_RTTIME, &savedRtTime);
+        RealtimePriority::setBusAddress (bus.getAddress());
+        RealtimePriority::setLogSink ([this] (const std::string& line)
+                                      {
+                                          std::lock_guard guard (lock);
+                                          lines.push_back (line); });
+    }
+
+    ~RealtimeKitScope()
+    {
+        RealtimePriority::setBusAddress ({});
+        RealtimePriority::setLogSink (nullptr);
+        RealtimePriority::setReplyTimeout (std::chrono::milliseconds (1000));
+        setrlimit (RLIMIT_RTTIME, &savedRtTime);
+    }
+
+    std::vector<std::string> logLines() const
+    {
+        std::lock_guard guard (lock);
+        return lines;
+    }
+
+    /** The limit RealtimeKit makes the client set: its own, unless the process had a lower one. */
+    rlim_t expectedRtTime() const
+    {
+        const auto wanted = (rlim_t) serviceRtTimeUs;
+        return savedRtTime.rlim_max == RLIM_INFINITY ? wanted : std::min (savedRtTime.rlim_max, wanted);
+    }
+
+    nq::test::PrivateBus bus;
+
+private:
+    rlimit savedRtTime {};
+    mutable std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+class RealtimePriorityTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE (scope.bus.getAddress().empty()) << "dbus-daemon (Debian dbus-daemon) did not start a private bus";
+    }
+
+    RealtimeKitScope scope;
+};
+
+TEST_F (RealtimePriorityTest, RealtimeKitMakesTheCallingThreadRealtimeAtAClampedPriority)
+{
+    struct Row
+    {
+        int asked, serviceMax, expected;
+    };
+    const Row rows[] = { { 30, 20, 20 }, { 5, 20, 5 }, { 99, 1, 1 } };
+    DirectRealtimeRefused refused;
+    ASSERT_EQ (askOnNewThread (1).outcome, RealtimePriority::Outcome::normal) << "without a service nothing is granted";
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE ("asked " + std::to_string (row.asked) + ", service allows " + std::to_string (row.serviceMax));
+        FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::grant, row.serviceMax, serviceRtTimeUs);
+        ASSERT_TRUE (service.isRunning());
+        const auto asked = askOnNewThread (row.asked);
+        EXPECT_EQ (asked.outcome, RealtimePriority::Outcome::realtimeKit);
+        const auto calls = service.getCalls();
+        ASSERT_EQ (calls.size(), 1u);
+        EXPECT_EQ (calls[0].thread, (std::uint64_t) asked.tid) << "the kernel's id of the asking thread";
+        EXPECT_EQ (calls[0].priority, (std::uint32_t) row.expected);
+        EXPECT_EQ (calls[0].rtTimeSoft, scope.expectedRtTime()) << "the limit is set before the service is asked";
+        EXPECT_EQ (calls[0].rtTimeHard, scope.expectedRtTime());
+    }
+}
+
+TEST_F (RealtimePriorityTest, WithoutAGrantTheThreadRunsOnNormallyAndOneLineIsLogged)
+{
+    enum class Service
+    {
+        none,
+        refusing,
+        silent
+    };
+    struct Row
+    {
+        const char* name;
+        Service service;
+        bool busThere;
+        std::size_t callsReceived;
+    };
+    const Row rows[] = {
+        { "no bus", Service::none, false, 0 },
+        { "no service on the bus", Service::none, true, 0 },
+        { "a refusing service", Service::refusing, true, 2 },
+        { "a service that never answers", Service::silent, true, 0 },
+    };
+    DirectRealtimeRefused refused;
+    RealtimePriority::setReplyTimeout (std::chrono::milliseconds (300));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto before = scope.logLines().size();
+        const auto address = row.busThere ? scope.bus.getAddress() : "unix:path=" + (std::filesystem::temp_directory_path() / "nq-no-bus-here").string();
+        std::optional<FakeRealtimeKit> service;
+        if (row.service != Service::none)
+        {
+            service.emplace (scope.bus.getAddress(), row.service == Service::refusing ? FakeRealtimeKit::Answer::refuse : FakeRealtimeKit::Answer::silent, 20, serviceRtTimeUs);
+            ASSERT_TRUE (service->isRunning());
+        }
+        RealtimePriority::setBusAddress (address);
+
+        for (int thread = 0; thread < 2; ++thread)
+        {
+            const auto asked = askOnNewThread (10);
+            EXPECT_EQ (asked.outcome, RealtimePriority::Outcome::normal);
+            EXPECT_EQ (asked.policy, SCHED_OTHER);
+        }
+        if (service)
+        {
+            EXPECT_EQ (service->getCalls().size(), row.callsReceived);
+        }
+        const auto lines = scope.logLines();
+        ASSERT_EQ (lines.size(), before + 1) << "one line for both threads";
+        EXPECT_NE (lines.back().find ("normaler Priorität"), std::string::npos) << lines.back();
+    }
+}
+
+TEST_F (RealtimePriorityTest, WhereTheSystemAllowsItTheThreadIsRealtimeWithoutTheService)
+{
+    FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::grant, 20, serviceRtTimeUs);
+    ASSERT_TRUE (service.isRunning());
+    const auto asked = askOnNewThread (7);
+    if (asked.outcome != RealtimePriority::Outcome::direct)
+        GTEST_SKIP() << "this system lets no thread of the tests set SCHED_FIFO itself";
+    EXPECT_EQ (asked.policy, SCHED_FIFO);
+    EXPECT_EQ (asked.priority, 7);
+    EXPECT_TRUE (service.getCalls().empty());
+    EXPECT_TRUE (scope.logLines().empty());
+}
+
+TEST_F (RealtimePriorityTest, StreamWorkersAskForTheLowestRealtimePriority)
+{
+    FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::grant, 20, serviceRtTimeUs);
+    ASSERT_TRUE (service.isRunning());
+    DirectRealtimeRefused refused;
+    const auto workers = (std::size_t) sfz::StreamPool::workersFor (std::thread::hardware_concurrency());
+    {
+        sfz::StreamPool pool;
+        ASSERT_TRUE (nq::test::waitUntil ([&] { return service.getCalls().size() >= workers; }));
+    }
+    const auto calls = service.getCalls();
+    ASSERT_EQ (calls.size(), workers);
+    for (const auto& call : calls)
+        EXPECT_EQ (call.priority, (std::uint32_t) RealtimePriority::lowestPriority());
+}
+
+/** An edit of a few sine tracks, rendered with helper threads that RealtimeKit made real-time. */
+class RealtimeHelpersTest : public test::PlaybackTest
+{
+protected:
+    void SetUp() override
+    {
+        PlaybackTest::SetUp();
+        scope.emplace();
+        ASSERT_FALSE (scope->bus.getAddress().empty()) << "dbus-daemon (Debian dbus-daemon) did not start a private bus";
+    }
+
+    void TearDown() override
+    {
+        scope.reset();
+        PlaybackTest::TearDown();
+    }
+
+    std::optional<RealtimeKitScope> scope;
+};
+
+TEST_F (RealtimeHelpersTest, HelperThreadsAskJustBelowTheDeviceAndRenderTheSameSamples)
+{
+    edit->ensureNumberOfAudioTracks (6);
+    auto tracks = getAudioTracks (*edit);
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto hz = 113.0 + 47.0 * i;
+        addClip (*tracks[i], writeWav ("sine" + juce::String (i) + ".wav", (int) rate, [hz] (int n)
+                                      { return 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * n / rate); }),
+                 0.0, 1.0);
+        volumeOf (*tracks[i]).setVolumeDb (-2.0f * (float) i);
+    }
+    FakeRealtimeKit service (scope->bus.getAddress(), FakeRealtimeKit::Answer::grant, 20, serviceRtTimeUs);
+    ASSERT_TRUE (service.isRunning());
+
+    // Every helper asks once as it starts, and a context's helpers are joined when it goes:
+    // one made with the engine's thread count, then those of the count asked for.
+    const int engineThreads = juce::jlimit (1, 64, engine->getEngineBehaviour().getNumberOfCPUsToUseForAudio());
+    auto helpersStarted = [&] (int threads) { return (std::size_t) ((engineThreads - 1) + (threads != engineThreads ? threads - 1 : 0)); };
+    auto render = [&] (int threads)
+    {
+        DirectRealtimeRefused refused;
+        const auto before = service.getCalls().size();
+        juce::AudioBuffer<float> out;
+        {
+            EditPlaybackContext context (*edit, rate, blockSize);
+            context.setNumThreads (threads);
+            // the helpers ask while the first blocks run: the samples must not depend on when they are granted
+            context.play();
+            out = run (context, (int) rate / 2);
+        }
+        EXPECT_EQ (service.getCalls().size() - before, helpersStarted (threads)) << threads << " threads";
+        return out;
+    };
+    const auto one = render (1);
+    const auto four = render (4);
+
+    const auto calls = service.getCalls();
+    ASSERT_GE (calls.size(), 3u);
+    for (const auto& call : calls)
+        EXPECT_EQ (call.priority, (std::uint32_t) PlanWorkers::helperPriority);
+    EXPECT_GT (one.getRMSLevel (0, 0, one.getNumSamples()), 0.05f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < one.getNumSamples(); ++i)
+            ASSERT_EQ (one.getSample (ch, i), four.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+} // namespace
+} // namespace nq::te
