@@ -101,8 +101,7 @@ FakeRealtimeKit::FakeRealtimeKit (const std::string& busAddress, Answer a, std::
     if (c != nullptr)
     {
         dbus_connection_set_exit_on_disconnect (c, false);
-        if (dbus_bus_register (c, &error)
-            && dbus_bus_request_name (c, "org.freedesktop.RealtimeKit1", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+        if (dbus_bus_register (c, &error) && dbus_bus_request_name (c, "org.freedesktop.RealtimeKit1", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
             connection = c;
         else
         {
@@ -112,7 +111,8 @@ FakeRealtimeKit::FakeRealtimeKit (const std::string& busAddress, Answer a, std::
     }
     dbus_error_free (&error);
     if (connection != nullptr)
-        loop = std::jthread ([this] (std::stop_token stop) { serve (stop); });
+        loop = std::jthread ([this] (std::stop_token stop)
+                             { serve (stop); });
 }
 
 FakeRealtimeKit::~FakeRealtimeKit()

@@ -115,7 +115,7 @@ public:
     /** The limit RealtimeKit makes the client set: its own, unless the process had a lower one. */
     rlim_t expectedRtTime() const
     {
-        const auto wanted = (rlim_t) serviceRtTimeUs;
+        const auto wanted = (rlim_t)serviceRtTimeUs;
         return savedRtTime.rlim_max == RLIM_INFINITY ? wanted : std::min (savedRtTime.rlim_max, wanted);
     }
 
@@ -157,8 +157,8 @@ TEST_F (RealtimePriorityTest, RealtimeKitMakesTheCallingThreadRealtimeAtAClamped
         EXPECT_EQ (asked.outcome, RealtimePriority::Outcome::realtimeKit);
         const auto calls = service.getCalls();
         ASSERT_EQ (calls.size(), 1u);
-        EXPECT_EQ (calls[0].thread, (std::uint64_t) asked.tid) << "the kernel's id of the asking thread";
-        EXPECT_EQ (calls[0].priority, (std::uint32_t) row.expected);
+        EXPECT_EQ (calls[0].thread, (std::uint64_t)asked.tid) << "the kernel's id of the asking thread";
+        EXPECT_EQ (calls[0].priority, (std::uint32_t)row.expected);
         EXPECT_EQ (calls[0].rtTimeSoft, scope.expectedRtTime()) << "the limit is set before the service is asked";
         EXPECT_EQ (calls[0].rtTimeHard, scope.expectedRtTime());
     }
@@ -234,15 +234,16 @@ TEST_F (RealtimePriorityTest, StreamWorkersAskForTheLowestRealtimePriority)
     FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::grant, 20, serviceRtTimeUs);
     ASSERT_TRUE (service.isRunning());
     DirectRealtimeRefused refused;
-    const auto workers = (std::size_t) sfz::StreamPool::workersFor (std::thread::hardware_concurrency());
+    const auto workers = (std::size_t)sfz::StreamPool::workersFor (std::thread::hardware_concurrency());
     {
         sfz::StreamPool pool;
-        ASSERT_TRUE (nq::test::waitUntil ([&] { return service.getCalls().size() >= workers; }));
+        ASSERT_TRUE (nq::test::waitUntil ([&]
+                                          { return service.getCalls().size() >= workers; }));
     }
     const auto calls = service.getCalls();
     ASSERT_EQ (calls.size(), workers);
     for (const auto& call : calls)
-        EXPECT_EQ (call.priority, (std::uint32_t) RealtimePriority::lowestPriority());
+        EXPECT_EQ (call.priority, (std::uint32_t)RealtimePriority::lowestPriority());
 }
 
 /** An edit of a few sine tracks, rendered with helper threads that RealtimeKit made real-time. */
@@ -272,10 +273,10 @@ TEST_F (RealtimeHelpersTest, HelperThreadsAskJustBelowTheDeviceAndRenderTheSameS
     for (int i = 0; i < 6; ++i)
     {
         const auto hz = 113.0 + 47.0 * i;
-        addClip (*tracks[i], writeWav ("sine" + juce::String (i) + ".wav", (int) rate, [hz] (int n)
-                                      { return 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * n / rate); }),
+        addClip (*tracks[i], writeWav ("sine" + juce::String (i) + ".wav", (int)rate, [hz] (int n)
+                                       { return 0.1f * (float)std::sin (juce::MathConstants<double>::twoPi * hz * n / rate); }),
                  0.0, 1.0);
-        volumeOf (*tracks[i]).setVolumeDb (-2.0f * (float) i);
+        volumeOf (*tracks[i]).setVolumeDb (-2.0f * (float)i);
     }
     FakeRealtimeKit service (scope->bus.getAddress(), FakeRealtimeKit::Answer::grant, 20, serviceRtTimeUs);
     ASSERT_TRUE (service.isRunning());
@@ -283,7 +284,8 @@ TEST_F (RealtimeHelpersTest, HelperThreadsAskJustBelowTheDeviceAndRenderTheSameS
     // Every helper asks once as it starts, and a context's helpers are joined when it goes:
     // one made with the engine's thread count, then those of the count asked for.
     const int engineThreads = juce::jlimit (1, 64, engine->getEngineBehaviour().getNumberOfCPUsToUseForAudio());
-    auto helpersStarted = [&] (int threads) { return (std::size_t) ((engineThreads - 1) + (threads != engineThreads ? threads - 1 : 0)); };
+    auto helpersStarted = [&] (int threads)
+    { return (std::size_t) ((engineThreads - 1) + (threads != engineThreads ? threads - 1 : 0)); };
     auto render = [&] (int threads)
     {
         DirectRealtimeRefused refused;
@@ -294,7 +296,7 @@ TEST_F (RealtimeHelpersTest, HelperThreadsAskJustBelowTheDeviceAndRenderTheSameS
             context.setNumThreads (threads);
             // the helpers ask while the first blocks run: the samples must not depend on when they are granted
             context.play();
-            out = run (context, (int) rate / 2);
+            out = run (context, (int)rate / 2);
         }
         EXPECT_EQ (service.getCalls().size() - before, helpersStarted (threads)) << threads << " threads";
         return out;
@@ -305,7 +307,7 @@ TEST_F (RealtimeHelpersTest, HelperThreadsAskJustBelowTheDeviceAndRenderTheSameS
     const auto calls = service.getCalls();
     ASSERT_GE (calls.size(), 3u);
     for (const auto& call : calls)
-        EXPECT_EQ (call.priority, (std::uint32_t) PlanWorkers::helperPriority);
+        EXPECT_EQ (call.priority, (std::uint32_t)PlanWorkers::helperPriority);
     EXPECT_GT (one.getRMSLevel (0, 0, one.getNumSamples()), 0.05f);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < one.getNumSamples(); ++i)

@@ -38,9 +38,7 @@ struct Dbus
 
     bool complete() const noexcept
     {
-        return errorInit && errorFree && threadsInitDefault && openPrivate && setExitOnDisconnect && close && unrefConnection
-               && newMethodCall && appendArgs && sendWithReplyAndBlock && unrefMessage && iterInit && iterArgType
-               && iterRecurse && iterGetBasic;
+        return errorInit && errorFree && threadsInitDefault && openPrivate && setExitOnDisconnect && close && unrefConnection && newMethodCall && appendArgs && sendWithReplyAndBlock && unrefMessage && iterInit && iterArgType && iterRecurse && iterGetBasic;
     }
 };
 
@@ -117,7 +115,8 @@ public:
             return failure ("no connection to the bus " + address);
         dbus.setExitOnDisconnect (connection, false);
         // the bus takes no other call before this one
-        auto hello = call ("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello", [] (DBusMessage*) { return true; });
+        auto hello = call ("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello", [] (DBusMessage*)
+                           { return true; });
         if (!hello)
             return std::unexpected (hello.error());
         dbus.unrefMessage (*hello);
@@ -175,7 +174,7 @@ private:
                 dbus.unrefMessage (message);
             return fail (ErrorCode::failed, std::string ("the call ") + method + " could not be made");
         }
-        const int timeoutMs = (int) std::min<long long> (left, std::numeric_limits<int>::max());
+        const int timeoutMs = (int)std::min<long long> (left, std::numeric_limits<int>::max());
         DBusMessage* reply = dbus.sendWithReplyAndBlock (connection, message, timeoutMs, &error);
         dbus.unrefMessage (message);
         if (reply == nullptr)
@@ -206,7 +205,7 @@ private:
             case DBUS_TYPE_INT64: dbus.iterGetBasic (at, &value); return value.i64;
             case DBUS_TYPE_UINT64:
                 dbus.iterGetBasic (at, &value);
-                return (std::int64_t) std::min<dbus_uint64_t> (value.u64, (dbus_uint64_t) std::numeric_limits<std::int64_t>::max());
+                return (std::int64_t)std::min<dbus_uint64_t> (value.u64, (dbus_uint64_t)std::numeric_limits<std::int64_t>::max());
             default: return std::nullopt;
         }
     }
@@ -243,10 +242,9 @@ Result<int> makeThreadRealtime (pid_t tid, int priority, const Request& request)
     if (!maxRealtimeUs)
         return std::unexpected (maxRealtimeUs.error());
     if (*maxPriority < 1 || *maxRealtimeUs < 1)
-        return fail (ErrorCode::notAvailable, "RealtimeKit grants no real-time priority (MaxRealtimePriority "
-                                                  + std::to_string (*maxPriority) + ", RTTimeUSecMax " + std::to_string (*maxRealtimeUs) + ")");
+        return fail (ErrorCode::notAvailable, "RealtimeKit grants no real-time priority (MaxRealtimePriority " + std::to_string (*maxPriority) + ", RTTimeUSecMax " + std::to_string (*maxRealtimeUs) + ")");
 
-    const int granted = (int) std::clamp<std::int64_t> (priority, 1, *maxPriority);
+    const int granted = (int)std::clamp<std::int64_t> (priority, 1, *maxPriority);
     if (auto limited = limitRealtimeCpu (*maxRealtimeUs); !limited)
         return std::unexpected (limited.error());
     if (auto made = exchange.makeThreadRealtime (tid, granted); !made)
