@@ -178,7 +178,13 @@ void FakeRealtimeKit::handle (DBusMessage* message)
                 reply = dbus_message_new_method_return (message);
                 DBusMessageIter args, variant;
                 dbus_message_iter_init_append (reply, &args);
-                if (name == "MaxRealtimePriority")
+                if (answer == Answer::textLimits)
+                {
+                    const char* text = "20";
+                    dbus_message_iter_open_container (&args, DBUS_TYPE_VARIANT, "s", &variant);
+                    dbus_message_iter_append_basic (&variant, DBUS_TYPE_STRING, &text);
+                }
+                else if (name == "MaxRealtimePriority")
                 {
                     dbus_message_iter_open_container (&args, DBUS_TYPE_VARIANT, "i", &variant);
                     dbus_message_iter_append_basic (&variant, DBUS_TYPE_INT32, &maxPriority);
@@ -206,8 +212,8 @@ void FakeRealtimeKit::handle (DBusMessage* message)
                 std::lock_guard guard (lock);
                 calls.push_back ({ thread, priority, limit.rlim_cur, limit.rlim_max });
             }
-            reply = answer == Answer::grant ? dbus_message_new_method_return (message)
-                                            : dbus_message_new_error (message, DBUS_ERROR_ACCESS_DENIED, "refused by the test");
+            reply = answer != Answer::refuse ? dbus_message_new_method_return (message)
+                                             : dbus_message_new_error (message, DBUS_ERROR_ACCESS_DENIED, "refused by the test");
         }
         else
             reply = dbus_message_new_error (message, DBUS_ERROR_INVALID_ARGS, "wrong arguments");

@@ -42,7 +42,8 @@ public:
     {
         grant, // every call succeeds
         refuse, // MakeThreadRealtime fails with an access error
-        silent // nothing is ever answered
+        silent, // nothing is ever answered
+        textLimits // the limits come as texts, MakeThreadRealtime succeeds
     };
 
     struct Call

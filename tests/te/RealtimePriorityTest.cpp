@@ -166,24 +166,23 @@ TEST_F (RealtimePriorityTest, RealtimeKitMakesTheCallingThreadRealtimeAtAClamped
 
 TEST_F (RealtimePriorityTest, WithoutAGrantTheThreadRunsOnNormallyAndOneLineIsLogged)
 {
-    enum class Service
-    {
-        none,
-        refusing,
-        silent
-    };
+    using Answer = FakeRealtimeKit::Answer;
     struct Row
     {
         const char* name;
-        Service service;
+        std::optional<Answer> service; // none: nobody owns the service's name
+        std::int32_t serviceMax;
         bool busThere;
         std::size_t callsReceived;
+        const char* reason; // a part of the logged line
     };
     const Row rows[] = {
-        { "no bus", Service::none, false, 0 },
-        { "no service on the bus", Service::none, true, 0 },
-        { "a refusing service", Service::refusing, true, 2 },
-        { "a service that never answers", Service::silent, true, 0 },
+        { "no bus", std::nullopt, 20, false, 0, "no connection to the bus" },
+        { "no service on the bus", std::nullopt, 20, true, 0, "Get failed" },
+        { "a refusing service", Answer::refuse, 20, true, 2, "MakeThreadRealtime failed" },
+        { "a service that never answers", Answer::silent, 20, true, 0, "Get failed" },
+        { "limits that are no numbers", Answer::textLimits, 20, true, 0, "is not a number" },
+        { "a service that allows no real-time priority", Answer::grant, 0, true, 0, "grants no real-time priority" },
     };
     DirectRealtimeRefused refused;
     RealtimePriority::setReplyTimeout (std::chrono::milliseconds (300));
@@ -193,9 +192,9 @@ TEST_F (RealtimePriorityTest, WithoutAGrantTheThreadRunsOnNormallyAndOneLineIsLo
         const auto before = scope.logLines().size();
         const auto address = row.busThere ? scope.bus.getAddress() : "unix:path=" + (std::filesystem::temp_directory_path() / "nq-no-bus-here").string();
         std::optional<FakeRealtimeKit> service;
-        if (row.service != Service::none)
+        if (row.service)
         {
-            service.emplace (scope.bus.getAddress(), row.service == Service::refusing ? FakeRealtimeKit::Answer::refuse : FakeRealtimeKit::Answer::silent, 20, serviceRtTimeUs);
+            service.emplace (scope.bus.getAddress(), *row.service, row.serviceMax, serviceRtTimeUs);
             ASSERT_TRUE (service->isRunning());
         }
         RealtimePriority::setBusAddress (address);
@@ -213,6 +212,7 @@ TEST_F (RealtimePriorityTest, WithoutAGrantTheThreadRunsOnNormallyAndOneLineIsLo
         const auto lines = scope.logLines();
         ASSERT_EQ (lines.size(), before + 1) << "one line for both threads";
         EXPECT_NE (lines.back().find ("normaler Priorität"), std::string::npos) << lines.back();
+        EXPECT_NE (lines.back().find (row.reason), std::string::npos) << lines.back();
     }
 }
 
