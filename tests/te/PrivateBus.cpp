@@ -212,8 +212,12 @@ void FakeRealtimeKit::handle (DBusMessage* message)
                 std::lock_guard guard (lock);
                 calls.push_back ({ thread, priority, limit.rlim_cur, limit.rlim_max });
             }
+            // a long text over two lines, with characters of two bytes
+            std::string refusal = "refused\nby the test, ";
+            for (int i = 0; i < 400; ++i)
+                refusal += "\xc3\xa9";
             reply = answer != Answer::refuse ? dbus_message_new_method_return (message)
-                                             : dbus_message_new_error (message, DBUS_ERROR_ACCESS_DENIED, "refused by the test");
+                                             : dbus_message_new_error (message, DBUS_ERROR_ACCESS_DENIED, refusal.c_str());
         }
         else
             reply = dbus_message_new_error (message, DBUS_ERROR_INVALID_ARGS, "wrong arguments");

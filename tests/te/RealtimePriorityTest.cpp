@@ -83,6 +83,25 @@ Asked askOnNewThread (int priority)
     return asked;
 }
 
+/** True when the text's last UTF-8 character has all its bytes. */
+bool endsOnAWholeCharacter (const std::string& text)
+{
+    std::size_t end = text.size(), following = 0;
+    while (end > 0 && ((unsigned char)text[end - 1] & 0xc0) == 0x80)
+    {
+        --end;
+        ++following;
+    }
+    if (end == 0)
+        return following == 0;
+    const auto lead = (unsigned char)text[end - 1];
+    const std::size_t wanted = lead < 0x80 ? 0 : (lead & 0xe0) == 0xc0 ? 1
+                                             : (lead & 0xf0) == 0xe0   ? 2
+                                             : (lead & 0xf8) == 0xf0   ? 3
+                                                                       : 99;
+    return following == wanted;
+}
+
 /** A private bus made the place RealtimeKit is asked, and the log lines the requests write;
     the settings and the process's limits are put back afterwards. */
 class RealtimeKitScope
@@ -179,7 +198,7 @@ TEST_F (RealtimePriorityTest, WithoutAGrantTheThreadRunsOnNormallyAndOneLineIsLo
     const Row rows[] = {
         { "no bus", std::nullopt, 20, false, 0, "no connection to the bus" },
         { "no service on the bus", std::nullopt, 20, true, 0, "Get failed" },
-        { "a refusing service", Answer::refuse, 20, true, 2, "MakeThreadRealtime failed" },
+        { "a refusing service", Answer::refuse, 20, true, 2, "MakeThreadRealtime failed: refused by the test" },
         { "a service that never answers", Answer::silent, 20, true, 0, "Get failed" },
         { "limits that are no numbers", Answer::textLimits, 20, true, 0, "is not a number" },
         { "a service that allows no real-time priority", Answer::grant, 0, true, 0, "grants no real-time priority" },
@@ -213,6 +232,11 @@ TEST_F (RealtimePriorityTest, WithoutAGrantTheThreadRunsOnNormallyAndOneLineIsLo
         ASSERT_EQ (lines.size(), before + 1) << "one line for both threads";
         EXPECT_NE (lines.back().find ("normaler Priorität"), std::string::npos) << lines.back();
         EXPECT_NE (lines.back().find (row.reason), std::string::npos) << lines.back();
+        EXPECT_LT (lines.back().size(), 600u) << "the other side's text is cut short";
+        EXPECT_TRUE (std::none_of (lines.back().begin(), lines.back().end(), [] (unsigned char c)
+                                   { return c < 0x20; }))
+            << "one line";
+        EXPECT_TRUE (endsOnAWholeCharacter (lines.back())) << "no character cut in half";
     }
 }
 

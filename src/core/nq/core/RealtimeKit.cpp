@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <limits>
 #include <optional>
@@ -156,8 +157,20 @@ private:
 
     std::unexpected<Error> failure (std::string what)
     {
+        // the text comes from the other side: one short line for the log
         if (error.name != nullptr && error.message != nullptr)
-            what += std::string (": ") + error.message;
+        {
+            constexpr std::size_t longest = 300;
+            std::string text (error.message, strnlen (error.message, longest));
+            if (text.size() == longest) // no half character at the cut
+                while (!text.empty() && (unsigned char)text.back() >= 0x80)
+                    text.pop_back();
+            std::replace_if (
+                text.begin(), text.end(), [] (unsigned char c)
+                { return c < 0x20 || c == 0x7f; },
+                ' ');
+            what += ": " + text;
+        }
         return fail (ErrorCode::notAvailable, std::move (what));
     }
 
