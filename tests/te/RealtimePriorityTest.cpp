@@ -16,6 +16,8 @@
 
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <time.h>
 
 namespace nq::te
 {
@@ -181,6 +183,47 @@ TEST_F (RealtimePriorityTest, RealtimeKitMakesTheCallingThreadRealtimeAtAClamped
         EXPECT_EQ (calls[0].rtTimeSoft, scope.expectedRtTime()) << "the limit is set before the service is asked";
         EXPECT_EQ (calls[0].rtTimeHard, scope.expectedRtTime());
     }
+}
+
+/** Voluntary context switches (sleeps) of a thread that, after asking, stays busy for `cpuMs`
+    of CPU time and offers a pause every tenth of a millisecond. */
+long sleepsWhileBusy (int priority, std::int64_t cpuMs)
+{
+    long sleeps = -1;
+    std::thread ([&]
+                 {
+                     RealtimePriority::makeCurrentThreadRealtime (priority);
+                     const auto cpuNow = []
+                     {
+                         timespec t {};
+                         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+                         return (std::int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
+                     };
+                     rusage before {}, after {};
+                     getrusage (RUSAGE_THREAD, &before);
+                     const auto start = cpuNow();
+                     for (auto next = start; cpuNow() - start < cpuMs * 1000000;)
+                         if (cpuNow() >= next)
+                         {
+                             RealtimePriority::pauseWhenRunLong();
+                             next = cpuNow() + 100000;
+                         }
+                     getrusage (RUSAGE_THREAD, &after);
+                     sleeps = after.ru_nvcsw - before.ru_nvcsw; })
+        .join();
+    return sleeps;
+}
+
+TEST_F (RealtimePriorityTest, ThreadsUnderRealtimeKitsLimitPauseWhenTheyRunLongOthersNever)
+{
+    DirectRealtimeRefused refused;
+    const auto busyMs = 3 * RealtimePriority::pauseAfter.count() + 10;
+    {
+        FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::grant, 20, serviceRtTimeUs);
+        ASSERT_TRUE (service.isRunning());
+        EXPECT_GE (sleepsWhileBusy (5, busyMs), 3) << "a pause after each stretch of CPU time";
+    }
+    EXPECT_EQ (sleepsWhileBusy (5, busyMs), 0) << "refused: nothing to pause for";
 }
 
 TEST_F (RealtimePriorityTest, WithoutAGrantTheThreadRunsOnNormallyAndOneLineIsLogged)

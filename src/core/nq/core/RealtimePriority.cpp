@@ -3,11 +3,13 @@
 #include "nq/core/RealtimeKit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <utility>
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace nq::core
@@ -22,6 +24,17 @@ struct Settings
     std::function<void (const std::string&)> log;
     bool fallbackLogged = false;
 };
+
+/** Set on threads RealtimeKit made real-time: only they run under its CPU time limit. */
+thread_local bool underRealtimeKitLimit = false;
+thread_local std::int64_t cpuAtLastPauseNs = 0;
+
+std::int64_t threadCpuNs() noexcept
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (std::int64_t) now.tv_sec * 1'000'000'000 + now.tv_nsec;
+}
 
 Settings& settings()
 {
@@ -50,7 +63,11 @@ RealtimePriority::Outcome RealtimePriority::makeCurrentThreadRealtime (int prior
     }
     const auto granted = realtimeKit::makeThreadRealtime (gettid(), priority, request);
     if (granted)
+    {
+        underRealtimeKitLimit = true;
+        cpuAtLastPauseNs = threadCpuNs();
         return Outcome::realtimeKit;
+    }
 
     std::function<void (const std::string&)> log;
     {
@@ -65,6 +82,19 @@ RealtimePriority::Outcome RealtimePriority::makeCurrentThreadRealtime (int prior
     else
         std::fprintf (stderr, "%s\n", line.c_str());
     return Outcome::normal;
+}
+
+void RealtimePriority::pauseWhenRunLong() noexcept
+{
+    if (!underRealtimeKitLimit)
+        return;
+    const auto now = threadCpuNs();
+    if (now - cpuAtLastPauseNs < std::chrono::nanoseconds (pauseAfter).count())
+        return;
+    // Long enough that the thread really sleeps: a wake-up from sleep resets the system's count.
+    const timespec pause { 0, 20'000 };
+    nanosleep (&pause, nullptr);
+    cpuAtLastPauseNs = threadCpuNs();
 }
 
 int RealtimePriority::lowestPriority() noexcept { return sched_get_priority_min (SCHED_FIFO); }

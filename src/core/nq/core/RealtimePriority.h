@@ -25,6 +25,15 @@ public:
         asks for `priority` (1..99, as SCHED_FIFO counts). */
     static Outcome makeCurrentThreadRealtime (int priority);
 
+    /** For worker loops that can stay busy for long (a render faster than real time): a thread
+        RealtimeKit made real-time runs under the limit of real-time CPU time without sleeping that
+        RealtimeKit requires (RLIMIT_RTTIME), past which the system kills the whole program. Called
+        between jobs, this sleeps a few microseconds once the thread has used `pauseAfter` of CPU
+        time since its last pause, which starts the count afresh. Free for other threads; no locks,
+        no allocation. */
+    static void pauseWhenRunLong() noexcept;
+    static constexpr std::chrono::milliseconds pauseAfter { 50 };
+
     /** The lowest real-time priority: above every ordinary thread, below any other real-time one. */
     static int lowestPriority() noexcept;
 

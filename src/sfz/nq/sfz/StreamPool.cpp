@@ -180,6 +180,7 @@ void StreamPool::run()
         {
             serve (*slot, scratch);
             slot->busy.store (false, std::memory_order_release);
+            core::RealtimePriority::pauseWhenRunLong();
             continue;
         }
         // The time-out only covers a wake-up that raced with the last look for work.

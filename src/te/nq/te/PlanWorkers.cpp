@@ -13,6 +13,7 @@ PlanWorkers::PlanWorkers (int numThreads)
             core::RealtimePriority::makeCurrentThreadRealtime (helperPriority);
             for (;;)
             {
+                core::RealtimePriority::pauseWhenRunLong();
                 while (sem_wait (&wake) != 0)
                 {
                 }
