@@ -3,14 +3,14 @@
 #include "SampleData.h"
 #include "StreamTrace.h"
 
+#include <nq/core/RealtimePriority.h>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -49,14 +49,12 @@ std::int64_t framesAhead (const StreamSlot& slot) noexcept
 }
 /** A new voice's head lasts a few milliseconds when rendering runs far faster
     than real time, and a worker queued behind ordinary threads on a busy
-    machine wakes later than that. Where the system allows it the workers take
-    the lowest real-time priority: above every ordinary thread, below any
-    audio thread. Elsewhere they stay as they are. */
-void raiseWorkerPriority() noexcept
+    machine wakes later than that. The workers take the lowest real-time
+    priority: above every ordinary thread, below any audio thread. Where the
+    system grants none they stay as they are. */
+void raiseWorkerPriority()
 {
-    sched_param param {};
-    param.sched_priority = sched_get_priority_min (SCHED_FIFO);
-    pthread_setschedparam (pthread_self(), SCHED_FIFO, &param);
+    core::RealtimePriority::makeCurrentThreadRealtime (core::RealtimePriority::lowestPriority());
 }
 } // namespace
 
@@ -190,6 +188,7 @@ void StreamPool::run()
         {
             serve (*slot, scratch, StreamTrace::enabled.load (std::memory_order_relaxed) ? StreamTrace::now() : 0);
             slot->busy.store (false, std::memory_order_release);
+            core::RealtimePriority::pauseWhenRunLong();
             continue;
         }
         // The time-out only covers a wake-up that raced with the last look for work.

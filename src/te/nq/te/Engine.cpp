@@ -10,6 +10,8 @@
 #include "nq/te/TemporaryFileManager.h"
 #include "nq/te/UIBehaviour.h"
 
+#include <nq/core/RealtimePriority.h>
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 namespace nq::te
@@ -20,6 +22,8 @@ Engine::Engine (juce::String name, std::unique_ptr<UIBehaviour> ui, std::unique_
       engineBehaviour (behaviour != nullptr ? std::move (behaviour) : std::make_unique<EngineBehaviour>())
 {
     propertyStorage = std::make_unique<PropertyStorage> (applicationName);
+    // a refused real-time priority for the audio threads belongs in the program's log
+    core::RealtimePriority::setLogSink ([] (const std::string& line) { juce::Logger::writeToLog (juce::String::fromUTF8 (line.c_str())); });
     temporaryFileManager = std::make_unique<TemporaryFileManager> (propertyStorage->getAppPrefsFolder());
     audioFileFormatManager = std::make_unique<AudioFileFormatManager>();
     midiLearnState = std::make_unique<MidiLearnState>();

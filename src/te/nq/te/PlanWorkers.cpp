@@ -1,5 +1,7 @@
 #include "PlanWorkers.h"
 
+#include <nq/core/RealtimePriority.h>
+
 namespace nq::te
 {
 PlanWorkers::PlanWorkers (int numThreads)
@@ -8,8 +10,10 @@ PlanWorkers::PlanWorkers (int numThreads)
     for (int i = 1; i < juce::jmax (1, numThreads); ++i)
         helpers.emplace_back ([this, i] {
             juce::Thread::setCurrentThreadName ("Audio helper " + juce::String (i));
+            core::RealtimePriority::makeCurrentThreadRealtime (helperPriority);
             for (;;)
             {
+                core::RealtimePriority::pauseWhenRunLong();
                 while (sem_wait (&wake) != 0)
                 {
                 }

@@ -23,6 +23,11 @@ public:
 
     int getNumThreads() const noexcept { return (int) helpers.size() + 1; }
 
+    /** The helpers' real-time priority, just below the audio device's thread. That thread is
+        JACK's client thread, which runs at its server's priority (jackd's default, 10): a helper
+        then never holds up the callback it works for, and still runs before every ordinary thread. */
+    static constexpr int helperPriority = 9;
+
     using Job = void (*) (void* context, int index);
     /** Audio thread: runs job (context, i) for every i below count, spread over the threads. */
     void run (int count, Job job, void* context) noexcept;

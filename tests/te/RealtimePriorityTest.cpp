@@ -1,0 +1,380 @@
+#include "PlaybackTestSupport.h"
+#include "PrivateBus.h"
+
+#include <nq/core/RealtimePriority.h>
+#include <nq/sfz/StreamPool.h>
+#include <nq/te/PlanWorkers.h>
+#include <nq/te/TrackUtilities.h>
+#include <nq/test/WaitUntil.h>
+
+#include <linux/capability.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <time.h>
+
+namespace nq::te
+{
+namespace
+{
+using core::RealtimePriority;
+using nq::test::FakeRealtimeKit;
+
+constexpr std::int64_t serviceRtTimeUs = 200000; // what RealtimeKit grants by default
+
+/** While it lives, this thread and every thread it starts may not make themselves real-time:
+    CAP_SYS_NICE leaves the thread's effective set and the process's soft RLIMIT_RTPRIO is 0.
+    So the requests go to RealtimeKit whoever runs the tests. */
+class DirectRealtimeRefused
+{
+public:
+    DirectRealtimeRefused()
+    {
+        syscall (SYS_capget, header(), saved);
+        auto dropped = std::to_array (saved);
+        dropped[CAP_TO_INDEX (CAP_SYS_NICE)].effective &= ~CAP_TO_MASK (CAP_SYS_NICE);
+        syscall (SYS_capset, header(), dropped.data());
+        getrlimit (RLIMIT_RTPRIO, &savedRtPrio);
+        const rlimit none { 0, savedRtPrio.rlim_max };
+        setrlimit (RLIMIT_RTPRIO, &none);
+    }
+
+    ~DirectRealtimeRefused()
+    {
+        setrlimit (RLIMIT_RTPRIO, &savedRtPrio);
+        syscall (SYS_capset, header(), saved);
+    }
+
+private:
+    __user_cap_data_struct saved[_LINUX_CAPABILITY_U32S_3] {};
+    __user_cap_header_struct head {};
+    rlimit savedRtPrio {};
+
+    __user_cap_header_struct* header()
+    {
+        head = { _LINUX_CAPABILITY_VERSION_3, 0 };
+        return &head;
+    }
+};
+
+/** What one request on a fresh thread came to. */
+struct Asked
+{
+    RealtimePriority::Outcome outcome;
+    pid_t tid;
+    int policy, priority; // the thread's scheduling after the request
+};
+
+Asked askOnNewThread (int priority)
+{
+    Asked asked {};
+    std::thread ([&]
+                 {
+                     asked.tid = gettid();
+                     asked.outcome = RealtimePriority::makeCurrentThreadRealtime (priority);
+                     sched_param param {};
+                     pthread_getschedparam (pthread_self(), &asked.policy, &param);
+                     asked.priority = param.sched_priority; })
+        .join();
+    return asked;
+}
+
+/** True when the text's last UTF-8 character has all its bytes. */
+bool endsOnAWholeCharacter (const std::string& text)
+{
+    std::size_t end = text.size(), following = 0;
+    while (end > 0 && ((unsigned char)text[end - 1] & 0xc0) == 0x80)
+    {
+        --end;
+        ++following;
+    }
+    if (end == 0)
+        return following == 0;
+    const auto lead = (unsigned char)text[end - 1];
+    const std::size_t wanted = lead < 0x80 ? 0 : (lead & 0xe0) == 0xc0 ? 1
+                                             : (lead & 0xf0) == 0xe0   ? 2
+                                             : (lead & 0xf8) == 0xf0   ? 3
+                                                                       : 99;
+    return following == wanted;
+}
+
+/** A private bus made the place RealtimeKit is asked, and the log lines the requests write;
+    the settings and the process's limits are put back afterwards. */
+class RealtimeKitScope
+{
+public:
+    RealtimeKitScope()
+    {
+        getrlimit (RLIMIT_RTTIME, &savedRtTime);
+        RealtimePriority::setBusAddress (bus.getAddress());
+        RealtimePriority::setLogSink ([this] (const std::string& line)
+                                      {
+                                          std::lock_guard guard (lock);
+                                          lines.push_back (line); });
+    }
+
+    ~RealtimeKitScope()
+    {
+        RealtimePriority::setBusAddress ({});
+        RealtimePriority::setLogSink (nullptr);
+        RealtimePriority::setReplyTimeout (std::chrono::milliseconds (1000));
+        setrlimit (RLIMIT_RTTIME, &savedRtTime);
+    }
+
+    std::vector<std::string> logLines() const
+    {
+        std::lock_guard guard (lock);
+        return lines;
+    }
+
+    /** The limit RealtimeKit makes the client set: its own, unless the process had a lower one. */
+    rlim_t expectedRtTime() const
+    {
+        const auto wanted = (rlim_t)serviceRtTimeUs;
+        return savedRtTime.rlim_max == RLIM_INFINITY ? wanted : std::min (savedRtTime.rlim_max, wanted);
+    }
+
+    nq::test::PrivateBus bus;
+
+private:
+    rlimit savedRtTime {};
+    mutable std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+class RealtimePriorityTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE (scope.bus.getAddress().empty()) << "dbus-daemon (Debian dbus-daemon) did not start a private bus";
+    }
+
+    RealtimeKitScope scope;
+};
+
+TEST_F (RealtimePriorityTest, RealtimeKitMakesTheCallingThreadRealtimeAtAClampedPriority)
+{
+    struct Row
+    {
+        int asked, serviceMax, expected;
+    };
+    const Row rows[] = { { 30, 20, 20 }, { 5, 20, 5 }, { 99, 1, 1 } };
+    DirectRealtimeRefused refused;
+    ASSERT_EQ (askOnNewThread (1).outcome, RealtimePriority::Outcome::normal) << "without a service nothing is granted";
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE ("asked " + std::to_string (row.asked) + ", service allows " + std::to_string (row.serviceMax));
+        FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::grant, row.serviceMax, serviceRtTimeUs);
+        ASSERT_TRUE (service.isRunning());
+        const auto asked = askOnNewThread (row.asked);
+        EXPECT_EQ (asked.outcome, RealtimePriority::Outcome::realtimeKit);
+        const auto calls = service.getCalls();
+        ASSERT_EQ (calls.size(), 1u);
+        EXPECT_EQ (calls[0].thread, (std::uint64_t)asked.tid) << "the kernel's id of the asking thread";
+        EXPECT_EQ (calls[0].priority, (std::uint32_t)row.expected);
+        EXPECT_EQ (calls[0].rtTimeSoft, scope.expectedRtTime()) << "the limit is set before the service is asked";
+        EXPECT_EQ (calls[0].rtTimeHard, scope.expectedRtTime());
+    }
+}
+
+/** Voluntary context switches (sleeps) of a thread that, after asking, stays busy for `cpuMs`
+    of CPU time and offers a pause every tenth of a millisecond. */
+long sleepsWhileBusy (int priority, std::int64_t cpuMs)
+{
+    long sleeps = -1;
+    std::thread ([&]
+                 {
+                     RealtimePriority::makeCurrentThreadRealtime (priority);
+                     const auto cpuNow = []
+                     {
+                         timespec t {};
+                         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+                         return (std::int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
+                     };
+                     rusage before {}, after {};
+                     getrusage (RUSAGE_THREAD, &before);
+                     const auto start = cpuNow();
+                     for (auto next = start; cpuNow() - start < cpuMs * 1000000;)
+                         if (cpuNow() >= next)
+                         {
+                             RealtimePriority::pauseWhenRunLong();
+                             next = cpuNow() + 100000;
+                         }
+                     getrusage (RUSAGE_THREAD, &after);
+                     sleeps = after.ru_nvcsw - before.ru_nvcsw; })
+        .join();
+    return sleeps;
+}
+
+TEST_F (RealtimePriorityTest, ThreadsUnderRealtimeKitsLimitPauseWhenTheyRunLongOthersNever)
+{
+    DirectRealtimeRefused refused;
+    const auto busyMs = 3 * RealtimePriority::pauseAfter.count() + 10;
+    {
+        FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::grant, 20, serviceRtTimeUs);
+        ASSERT_TRUE (service.isRunning());
+        EXPECT_GE (sleepsWhileBusy (5, busyMs), 3) << "a pause after each stretch of CPU time";
+    }
+    EXPECT_EQ (sleepsWhileBusy (5, busyMs), 0) << "refused: nothing to pause for";
+}
+
+TEST_F (RealtimePriorityTest, WithoutAGrantTheThreadRunsOnNormallyAndOneLineIsLogged)
+{
+    using Answer = FakeRealtimeKit::Answer;
+    struct Row
+    {
+        const char* name;
+        std::optional<Answer> service; // none: nobody owns the service's name
+        std::int32_t serviceMax;
+        bool busThere;
+        std::size_t callsReceived;
+        const char* reason; // a part of the logged line
+    };
+    const Row rows[] = {
+        { "no bus", std::nullopt, 20, false, 0, "no connection to the bus" },
+        { "no service on the bus", std::nullopt, 20, true, 0, "Get failed" },
+        { "a refusing service", Answer::refuse, 20, true, 2, "MakeThreadRealtime failed: refused by the test" },
+        { "a service that never answers", Answer::silent, 20, true, 0, "Get failed" },
+        { "limits that are no numbers", Answer::textLimits, 20, true, 0, "is not a number" },
+        { "a service that allows no real-time priority", Answer::grant, 0, true, 0, "grants no real-time priority" },
+    };
+    DirectRealtimeRefused refused;
+    RealtimePriority::setReplyTimeout (std::chrono::milliseconds (300));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto before = scope.logLines().size();
+        const auto address = row.busThere ? scope.bus.getAddress() : "unix:path=" + (std::filesystem::temp_directory_path() / "nq-no-bus-here").string();
+        std::optional<FakeRealtimeKit> service;
+        if (row.service)
+        {
+            service.emplace (scope.bus.getAddress(), *row.service, row.serviceMax, serviceRtTimeUs);
+            ASSERT_TRUE (service->isRunning());
+        }
+        RealtimePriority::setBusAddress (address);
+
+        for (int thread = 0; thread < 2; ++thread)
+        {
+            const auto asked = askOnNewThread (10);
+            EXPECT_EQ (asked.outcome, RealtimePriority::Outcome::normal);
+            EXPECT_EQ (asked.policy, SCHED_OTHER);
+        }
+        if (service)
+        {
+            EXPECT_EQ (service->getCalls().size(), row.callsReceived);
+        }
+        const auto lines = scope.logLines();
+        ASSERT_EQ (lines.size(), before + 1) << "one line for both threads";
+        EXPECT_NE (lines.back().find ("normaler Priorität"), std::string::npos) << lines.back();
+        EXPECT_NE (lines.back().find (row.reason), std::string::npos) << lines.back();
+        EXPECT_LT (lines.back().size(), 600u) << "the other side's text is cut short";
+        EXPECT_TRUE (std::none_of (lines.back().begin(), lines.back().end(), [] (unsigned char c)
+                                   { return c < 0x20; }))
+            << "one line";
+        EXPECT_TRUE (endsOnAWholeCharacter (lines.back())) << "no character cut in half";
+    }
+}
+
+TEST_F (RealtimePriorityTest, WhereTheSystemAllowsItTheThreadIsRealtimeWithoutTheService)
+{
+    FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::grant, 20, serviceRtTimeUs);
+    ASSERT_TRUE (service.isRunning());
+    const auto asked = askOnNewThread (7);
+    if (asked.outcome != RealtimePriority::Outcome::direct)
+        GTEST_SKIP() << "this system lets no thread of the tests set SCHED_FIFO itself";
+    EXPECT_EQ (asked.policy, SCHED_FIFO);
+    EXPECT_EQ (asked.priority, 7);
+    EXPECT_TRUE (service.getCalls().empty());
+    EXPECT_TRUE (scope.logLines().empty());
+}
+
+TEST_F (RealtimePriorityTest, StreamWorkersAskForTheLowestRealtimePriority)
+{
+    FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::grant, 20, serviceRtTimeUs);
+    ASSERT_TRUE (service.isRunning());
+    DirectRealtimeRefused refused;
+    const auto workers = (std::size_t)sfz::StreamPool::workersFor (std::thread::hardware_concurrency());
+    {
+        sfz::StreamPool pool;
+        ASSERT_TRUE (nq::test::waitUntil ([&]
+                                          { return service.getCalls().size() >= workers; }));
+    }
+    const auto calls = service.getCalls();
+    ASSERT_EQ (calls.size(), workers);
+    for (const auto& call : calls)
+        EXPECT_EQ (call.priority, (std::uint32_t)RealtimePriority::lowestPriority());
+}
+
+/** An edit of a few sine tracks, rendered with helper threads that RealtimeKit made real-time. */
+class RealtimeHelpersTest : public test::PlaybackTest
+{
+protected:
+    void SetUp() override
+    {
+        PlaybackTest::SetUp();
+        scope.emplace();
+        ASSERT_FALSE (scope->bus.getAddress().empty()) << "dbus-daemon (Debian dbus-daemon) did not start a private bus";
+    }
+
+    void TearDown() override
+    {
+        scope.reset();
+        PlaybackTest::TearDown();
+    }
+
+    std::optional<RealtimeKitScope> scope;
+};
+
+TEST_F (RealtimeHelpersTest, HelperThreadsAskJustBelowTheDeviceAndRenderTheSameSamples)
+{
+    edit->ensureNumberOfAudioTracks (6);
+    auto tracks = getAudioTracks (*edit);
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto hz = 113.0 + 47.0 * i;
+        addClip (*tracks[i], writeWav ("sine" + juce::String (i) + ".wav", (int)rate, [hz] (int n)
+                                       { return 0.1f * (float)std::sin (juce::MathConstants<double>::twoPi * hz * n / rate); }),
+                 0.0, 1.0);
+        volumeOf (*tracks[i]).setVolumeDb (-2.0f * (float)i);
+    }
+    FakeRealtimeKit service (scope->bus.getAddress(), FakeRealtimeKit::Answer::grant, 20, serviceRtTimeUs);
+    ASSERT_TRUE (service.isRunning());
+
+    auto render = [&] (int threads)
+    {
+        DirectRealtimeRefused refused;
+        const auto before = service.getCalls().size();
+        juce::AudioBuffer<float> out;
+        {
+            EditPlaybackContext context (*edit, rate, blockSize);
+            context.setNumThreads (threads);
+            // the helpers ask while the first blocks run: the samples must not depend on when they are granted
+            context.play();
+            out = run (context, (int)rate / 2);
+        }
+        // each helper asks once as it starts, and the context joins its helpers as it goes
+        EXPECT_GE (service.getCalls().size() - before, (std::size_t) (threads - 1)) << threads << " threads";
+        return out;
+    };
+    const auto one = render (1);
+    const auto four = render (4);
+
+    const auto calls = service.getCalls();
+    ASSERT_GE (calls.size(), 3u);
+    for (const auto& call : calls)
+        EXPECT_EQ (call.priority, (std::uint32_t)PlanWorkers::helperPriority);
+    EXPECT_GT (one.getRMSLevel (0, 0, one.getNumSamples()), 0.05f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < one.getNumSamples(); ++i)
+            ASSERT_EQ (one.getSample (ch, i), four.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+} // namespace
+} // namespace nq::te
