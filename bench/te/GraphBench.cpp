@@ -208,7 +208,9 @@ void rebuilds (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
 }
 } // namespace
 
-int main()
+// "nq_te_graph_bench rebuild [tracks...]" measures only the rebuilds (by default for 10, 100 and
+// 500 tracks), so a case can be the first rebuild of its process.
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     auto folder = juce::File::createTempFile ("nq_graph_bench");
@@ -216,10 +218,19 @@ int main()
     {
         nq::te::Engine engine ("NqGraphBench", nullptr, std::make_unique<NoDevices>());
         auto source = writeSource (folder);
-        auto effects = useBuiltInEffects (engine);
-        for (int threads : { 1, 2, 4 })
-            graphCpu (engine, folder, source, threads, effects);
-        for (int n : { 10, 100, 500 })
+        auto rebuildsOnly = argc > 1 && juce::String (argv[1]) == "rebuild";
+        std::vector<int> trackCounts;
+        for (int i = 2; rebuildsOnly && i < argc; ++i)
+            trackCounts.push_back (juce::jlimit (1, 5000, juce::String (argv[i]).getIntValue()));
+        if (trackCounts.empty())
+            trackCounts = { 10, 100, 500 };
+        if (!rebuildsOnly)
+        {
+            auto effects = useBuiltInEffects (engine);
+            for (int threads : { 1, 2, 4 })
+                graphCpu (engine, folder, source, threads, effects);
+        }
+        for (int n : trackCounts)
             rebuilds (engine, folder, source, n);
     }
     folder.deleteRecursively();

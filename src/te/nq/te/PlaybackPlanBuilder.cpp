@@ -523,7 +523,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
     if (options.useClick)
         plan->click.build (edit, options.sampleRate);
     plan->auxBuses.resize ((size_t)numBuses);
-    plan->allocateBuffers();
+    plan->allocateBuffers (options.bufferPool);
     if (options.usePlugins)
         plan->racks = buildRackPlan (edit, cache, *plan);
 
@@ -552,6 +552,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
     for (auto* plugin : plan->heldPlugins)
         for (auto* param : plugin->getAutomatableParameters())
             plan->automation.push_back ({ param, param->getCurve().getPoints(), offsets[plugin] });
+    plan->takeScheduleBuffers (options.bufferPool);
     plan->prepareSchedule();
     return plan;
 }

@@ -1,0 +1,70 @@
+#include "PlanBufferPool.h"
+
+namespace nq::te
+{
+namespace
+{
+constexpr int setsKept = 3;
+}
+
+juce::AudioBuffer<float> PlanBufferPool::takeAudio (int numSamples)
+{
+    juce::AudioBuffer<float> buffer;
+    if (!audio.empty())
+    {
+        buffer = std::move (audio.back());
+        audio.pop_back();
+    }
+    else
+    {
+        ++audioMade;
+    }
+    ++audioTaken;
+    audioSamples = numSamples;
+    buffer.setSize (2, numSamples, false, false, true);
+    buffer.clear();
+    return buffer;
+}
+
+juce::MidiBuffer PlanBufferPool::takeMidi (int bytes)
+{
+    juce::MidiBuffer buffer;
+    if (!midi.empty())
+    {
+        buffer = std::move (midi.back());
+        midi.pop_back();
+    }
+    else
+    {
+        ++midiMade;
+    }
+    ++midiTaken;
+    midiBytes = bytes;
+    buffer.clear();
+    buffer.ensureSize ((size_t) bytes);
+    return buffer;
+}
+
+void PlanBufferPool::giveBack (juce::AudioBuffer<float>&& buffer) { audio.push_back (std::move (buffer)); }
+
+void PlanBufferPool::giveBack (juce::MidiBuffer&& buffer) { midi.push_back (std::move (buffer)); }
+
+void PlanBufferPool::planBuilt()
+{
+    audio.reserve ((size_t) (setsKept * audioTaken));
+    midi.reserve ((size_t) (setsKept * midiTaken));
+    for (; audioMade < setsKept * audioTaken; ++audioMade)
+    {
+        juce::AudioBuffer<float> buffer (2, audioSamples);
+        buffer.clear(); // written once, so its pages are in place
+        audio.push_back (std::move (buffer));
+    }
+    for (; midiMade < setsKept * midiTaken; ++midiMade)
+    {
+        juce::MidiBuffer buffer;
+        buffer.ensureSize ((size_t) midiBytes);
+        midi.push_back (std::move (buffer));
+    }
+    audioTaken = midiTaken = 0;
+}
+} // namespace nq::te

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace nq::te
+{
+/** Work buffers kept between playback plans, so that a rebuild reuses the memory of the plan
+    it replaces rather than taking fresh pages: touching fresh memory, not the compiling, is
+    what made the rebuild of a large edit slow (the first one most). Message thread only. */
+class PlanBufferPool
+{
+public:
+    /** A stereo buffer of `numSamples` samples, silent. */
+    juce::AudioBuffer<float> takeAudio (int numSamples);
+    /** An empty MIDI buffer with room for `bytes` bytes of events. */
+    juce::MidiBuffer takeMidi (int bytes);
+
+    /** Buffers taken from this pool, once the plan holding them is no longer played. */
+    void giveBack (juce::AudioBuffer<float>&&);
+    void giveBack (juce::MidiBuffer&&);
+
+    /** After a plan took its buffers: makes spares until there are three times as many buffers
+        as it took (one set plays, one may wait to be picked up), so that the next plan is built
+        in memory already in place. */
+    void planBuilt();
+
+    /** Buffers made so far (a test sees rebuilds reuse them). */
+    int getNumMade() const noexcept { return audioMade + midiMade; }
+    int getNumSpareAudio() const noexcept { return (int) audio.size(); }
+    int getNumSpareMidi() const noexcept { return (int) midi.size(); }
+
+private:
+    std::vector<juce::AudioBuffer<float>> audio;
+    std::vector<juce::MidiBuffer> midi;
+    int audioMade = 0, midiMade = 0;
+    int audioTaken = 0, midiTaken = 0; // by the plan being built
+    int audioSamples = 1, midiBytes = 1;
+};
+} // namespace nq::te
