@@ -290,8 +290,8 @@ TEST (PlanBufferPool, ATakenBufferIsSilentAndSizedWhateverItHeldBefore)
     PlanBufferPool pool;
     auto audio = pool.takeAudio (256);
     auto midi = pool.takeMidi (4096);
-    pool.planBuilt();
-    EXPECT_EQ (pool.getNumMade(), 6); // three sets of one of each
+    pool.planBuilt (0);
+    EXPECT_EQ (pool.getNumMade(), 9); // three sets of one of each and a track list
 
     for (int size : { 256, 512, 64 })
     {

@@ -162,9 +162,10 @@ void EditPlaybackContext::rebuildNow()
     plan->setWorkers (workers.get());
     ++numRebuilds;
 
+    auto numTracks = plan->tracks.size();
     // a plan handed over but never picked up is still ours to free
     freePlan (nextPlan.exchange (plan.release()));
-    bufferPool.planBuilt();
+    bufferPool.planBuilt (numTracks);
 }
 
 void EditPlaybackContext::freePlan (PlaybackPlan* plan)

@@ -1,11 +1,16 @@
 #include "PlanBufferPool.h"
 
+#include "PlaybackPlan.h"
+
 namespace nq::te
 {
 namespace
 {
 constexpr int setsKept = 3;
 }
+
+PlanBufferPool::PlanBufferPool() = default;
+PlanBufferPool::~PlanBufferPool() = default;
 
 juce::AudioBuffer<float> PlanBufferPool::takeAudio (int numSamples)
 {
@@ -49,8 +54,41 @@ void PlanBufferPool::giveBack (juce::AudioBuffer<float>&& buffer) { audio.push_b
 
 void PlanBufferPool::giveBack (juce::MidiBuffer&& buffer) { midi.push_back (std::move (buffer)); }
 
-void PlanBufferPool::planBuilt()
+std::vector<PlannedTrack> PlanBufferPool::takeTracks()
 {
+    std::vector<PlannedTrack> list;
+    if (!trackLists.empty())
+    {
+        list = std::move (trackLists.back());
+        trackLists.pop_back();
+        list.clear();
+    }
+    else
+    {
+        ++trackListsMade;
+    }
+    return list;
+}
+
+void PlanBufferPool::giveBack (std::vector<PlannedTrack>&& list)
+{
+    list.clear();
+    trackLists.push_back (std::move (list));
+}
+
+void PlanBufferPool::planBuilt (size_t numTracks)
+{
+    tracksInLastPlan = juce::jmax (tracksInLastPlan, numTracks);
+    // the track lists: one made for each set, each with room for the tracks, written once
+    for (; trackListsMade < setsKept; ++trackListsMade)
+        trackLists.emplace_back();
+    for (auto& list : trackLists)
+        if (list.capacity() < tracksInLastPlan)
+        {
+            list.resize (tracksInLastPlan);
+            list.clear();
+        }
+
     audio.reserve ((size_t) (setsKept * audioTaken));
     midi.reserve ((size_t) (setsKept * midiTaken));
     for (; audioMade < setsKept * audioTaken; ++audioMade)

@@ -6,12 +6,17 @@
 
 namespace nq::te
 {
+struct PlannedTrack;
+
 /** Work buffers kept between playback plans, so that a rebuild reuses the memory of the plan
     it replaces rather than taking fresh pages: touching fresh memory, not the compiling, is
     what made the rebuild of a large edit slow (the first one most). Message thread only. */
 class PlanBufferPool
 {
 public:
+    PlanBufferPool();
+    ~PlanBufferPool();
+
     /** A stereo buffer of `numSamples` samples, silent. */
     juce::AudioBuffer<float> takeAudio (int numSamples);
     /** An empty MIDI buffer with room for `bytes` bytes of events. */
@@ -21,13 +26,17 @@ public:
     void giveBack (juce::AudioBuffer<float>&&);
     void giveBack (juce::MidiBuffer&&);
 
-    /** After a plan took its buffers: makes spares until there are three times as many buffers
-        as it took (one set plays, one may wait to be picked up), so that the next plan is built
-        in memory already in place. */
-    void planBuilt();
+    /** An empty list for a plan's tracks, with the room of one a former plan had. */
+    std::vector<PlannedTrack> takeTracks();
+    void giveBack (std::vector<PlannedTrack>&&);
+
+    /** After a plan of `numTracks` tracks took its buffers: makes spares until there are three
+        times as many buffers as it took (one set plays, one may wait to be picked up), so that
+        the next plan is built in memory already in place. */
+    void planBuilt (size_t numTracks);
 
     /** Buffers made so far (a test sees rebuilds reuse them). */
-    int getNumMade() const noexcept { return audioMade + midiMade; }
+    int getNumMade() const noexcept { return audioMade + midiMade + trackListsMade; }
     int getNumSpareAudio() const noexcept { return (int) audio.size(); }
     int getNumSpareMidi() const noexcept { return (int) midi.size(); }
 
@@ -37,5 +46,10 @@ private:
     int audioMade = 0, midiMade = 0;
     int audioTaken = 0, midiTaken = 0; // by the plan being built
     int audioSamples = 1, midiBytes = 1;
+    std::vector<std::vector<PlannedTrack>> trackLists;
+    int trackListsMade = 0;
+    size_t tracksInLastPlan = 0; // the most a plan has had
+
+    JUCE_DECLARE_NON_COPYABLE (PlanBufferPool)
 };
 } // namespace nq::te

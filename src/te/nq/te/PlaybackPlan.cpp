@@ -90,6 +90,8 @@ void PlaybackPlan::giveBuffersTo (PlanBufferPool& pool)
     auxBusPointers.clear();
     pool.giveBack (std::move (masterBuffer));
     pool.giveBack (std::move (midi));
+    pool.giveBack (std::move (tracks));
+    tracks.clear();
 }
 
 void PlaybackPlan::addClip (const PlannedClip& clip, juce::AudioBuffer<float>& dest, int numSamples,

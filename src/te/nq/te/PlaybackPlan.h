@@ -144,8 +144,9 @@ public:
     /** With a pool: the tracks' MIDI buffers and the buffers of their sends, taken from it once
         the send targets are set, before prepareSchedule (which then only clears them). */
     void takeScheduleBuffers (PlanBufferPool* pool);
-    /** Message thread, once the audio thread no longer plays the plan: returns what
-        allocateBuffers and takeScheduleBuffers took from the pool. */
+    /** Message thread, once the audio thread no longer plays the plan, before it is freed:
+        returns what allocateBuffers and takeScheduleBuffers took from the pool, and the list of
+        tracks (which the builder took from it). */
     void giveBuffersTo (PlanBufferPool&);
     /** Groups the tracks into levels that may run at once (each track after every track it
         hears: what plays into it, its side-chain sources, the senders of the buses it returns)
