@@ -150,9 +150,13 @@ public:
                 if (start > next + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds)))
                     late.fetch_add (1); // the block began after its deadline
                 next += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
+                blocks.fetch_add (1);
                 std::this_thread::sleep_until (next);
             }
         });
+        // the rebuilds are measured while audio plays: a small edit's are over before a thread starts
+        while (blocks.load() == 0)
+            std::this_thread::yield();
     }
     ~PacedPlayer()
     {
@@ -161,6 +165,7 @@ public:
     }
     std::atomic<double> worst { 0.0 };
     std::atomic<int> late { 0 };
+    std::atomic<int> blocks { 0 };
 
 private:
     nq::te::EditPlaybackContext& context;
