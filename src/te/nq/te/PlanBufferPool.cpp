@@ -7,7 +7,17 @@ namespace nq::te
 namespace
 {
 constexpr int setsKept = 3;
+
+juce::MidiBuffer makeMidi (int bytes)
+{
+    juce::MidiBuffer buffer;
+    buffer.ensureSize ((size_t)bytes);
+    // written once, so that the audio thread's first events do not wait for fresh pages
+    buffer.data.insertMultiple (0, 0, bytes);
+    buffer.clear();
+    return buffer;
 }
+} // namespace
 
 PlanBufferPool::PlanBufferPool() = default;
 PlanBufferPool::~PlanBufferPool() = default;
@@ -41,12 +51,13 @@ juce::MidiBuffer PlanBufferPool::takeMidi (int bytes)
     }
     else
     {
+        buffer = makeMidi (bytes);
         ++midiMade;
     }
     ++midiTaken;
     midiBytes = bytes;
     buffer.clear();
-    buffer.ensureSize ((size_t) bytes);
+    buffer.ensureSize ((size_t)bytes);
     return buffer;
 }
 
@@ -78,19 +89,19 @@ void PlanBufferPool::giveBack (std::vector<PlannedTrack>&& list)
 
 void PlanBufferPool::planBuilt (size_t numTracks)
 {
-    tracksInLastPlan = juce::jmax (tracksInLastPlan, numTracks);
+    mostTracks = juce::jmax (mostTracks, numTracks);
     // the track lists: one made for each set, each with room for the tracks, written once
     for (; trackListsMade < setsKept; ++trackListsMade)
         trackLists.emplace_back();
     for (auto& list : trackLists)
-        if (list.capacity() < tracksInLastPlan)
+        if (list.capacity() < mostTracks)
         {
-            list.resize (tracksInLastPlan);
+            list.resize (mostTracks);
             list.clear();
         }
 
-    audio.reserve ((size_t) (setsKept * audioTaken));
-    midi.reserve ((size_t) (setsKept * midiTaken));
+    audio.reserve ((size_t)(setsKept * audioTaken));
+    midi.reserve ((size_t)(setsKept * midiTaken));
     for (; audioMade < setsKept * audioTaken; ++audioMade)
     {
         juce::AudioBuffer<float> buffer (2, audioSamples);
@@ -98,11 +109,7 @@ void PlanBufferPool::planBuilt (size_t numTracks)
         audio.push_back (std::move (buffer));
     }
     for (; midiMade < setsKept * midiTaken; ++midiMade)
-    {
-        juce::MidiBuffer buffer;
-        buffer.ensureSize ((size_t) midiBytes);
-        midi.push_back (std::move (buffer));
-    }
+        midi.push_back (makeMidi (midiBytes));
     audioTaken = midiTaken = 0;
 }
 } // namespace nq::te

@@ -8,9 +8,9 @@ namespace nq::te
 {
 struct PlannedTrack;
 
-/** Work buffers kept between playback plans, so that a rebuild reuses the memory of the plan
-    it replaces rather than taking fresh pages: touching fresh memory, not the compiling, is
-    what made the rebuild of a large edit slow (the first one most). Message thread only. */
+/** Work buffers kept between playback plans, so that a rebuild reuses the memory of the plans
+    it replaces: for a large edit, touching fresh pages costs more than compiling the plan.
+    Message thread only. */
 class PlanBufferPool
 {
 public:
@@ -37,8 +37,6 @@ public:
 
     /** Buffers made so far (a test sees rebuilds reuse them). */
     int getNumMade() const noexcept { return audioMade + midiMade + trackListsMade; }
-    int getNumSpareAudio() const noexcept { return (int) audio.size(); }
-    int getNumSpareMidi() const noexcept { return (int) midi.size(); }
 
 private:
     std::vector<juce::AudioBuffer<float>> audio;
@@ -48,7 +46,7 @@ private:
     int audioSamples = 1, midiBytes = 1;
     std::vector<std::vector<PlannedTrack>> trackLists;
     int trackListsMade = 0;
-    size_t tracksInLastPlan = 0; // the most a plan has had
+    size_t mostTracks = 0; // of any plan so far
 
     JUCE_DECLARE_NON_COPYABLE (PlanBufferPool)
 };
