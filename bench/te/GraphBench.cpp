@@ -150,9 +150,13 @@ public:
                 if (start > next + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds)))
                     late.fetch_add (1); // the block began after its deadline
                 next += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
+                blocks.fetch_add (1);
                 std::this_thread::sleep_until (next);
             }
         });
+        // the rebuilds are measured while audio plays: a small edit's are over before a thread starts
+        while (blocks.load() == 0)
+            std::this_thread::yield();
     }
     ~PacedPlayer()
     {
@@ -161,6 +165,7 @@ public:
     }
     std::atomic<double> worst { 0.0 };
     std::atomic<int> late { 0 };
+    std::atomic<int> blocks { 0 };
 
 private:
     nq::te::EditPlaybackContext& context;
@@ -208,7 +213,9 @@ void rebuilds (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
 }
 } // namespace
 
-int main()
+// "nq_te_graph_bench rebuild [tracks...]" measures only the rebuilds (by default for 10, 100 and
+// 500 tracks), so a case can be the first rebuild of its process.
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     auto folder = juce::File::createTempFile ("nq_graph_bench");
@@ -216,10 +223,19 @@ int main()
     {
         nq::te::Engine engine ("NqGraphBench", nullptr, std::make_unique<NoDevices>());
         auto source = writeSource (folder);
-        auto effects = useBuiltInEffects (engine);
-        for (int threads : { 1, 2, 4 })
-            graphCpu (engine, folder, source, threads, effects);
-        for (int n : { 10, 100, 500 })
+        auto rebuildsOnly = argc > 1 && juce::String (argv[1]) == "rebuild";
+        std::vector<int> trackCounts;
+        for (int i = 2; rebuildsOnly && i < argc; ++i)
+            trackCounts.push_back (juce::jlimit (1, 5000, juce::String (argv[i]).getIntValue()));
+        if (trackCounts.empty())
+            trackCounts = { 10, 100, 500 };
+        if (!rebuildsOnly)
+        {
+            auto effects = useBuiltInEffects (engine);
+            for (int threads : { 1, 2, 4 })
+                graphCpu (engine, folder, source, threads, effects);
+        }
+        for (int n : trackCounts)
             rebuilds (engine, folder, source, n);
     }
     folder.deleteRecursively();

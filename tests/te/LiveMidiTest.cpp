@@ -153,6 +153,26 @@ TEST_F (LiveMidi, AnInjectedNoteSoundsWithinOneBlockWithoutAnyInput)
     EXPECT_EQ (blockLevel(), 0.0f);
 }
 
+TEST_F (LiveMidi, TracksAndAKeyboardSendingInOneBlockEachHearTheirOwnMessages)
+{
+    addInstrument (track (0));
+    addInstrument (track (1));
+    feedFromAllInputs (track (1));
+    startContext();
+    track (0).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), createUniqueMPESourceID());
+    auto one = blockLevel();
+    ASSERT_GT (one, 0.1f);
+    track (0).injectLiveMidiMessage (juce::MidiMessage::noteOff (1, 64), createUniqueMPESourceID());
+    ASSERT_EQ (blockLevel(), 0.0f);
+
+    // the sources' messages share the plan's storage: the keyboard's must not land in the track's
+    // (its note-off first would silence track 0)
+    track (0).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), createUniqueMPESourceID());
+    keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOff (1, 60), 7);
+    keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90), 7);
+    EXPECT_NEAR (blockLevel(), 2.0f * one, 1.0e-4f);
+}
+
 TEST_F (LiveMidi, TheKeyDispatcherHearsTheKeyboardOnItsTrackButNotInjectedNotes)
 {
     struct Keys : MidiKeyChangeDispatcher::Listener

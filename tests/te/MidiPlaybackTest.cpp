@@ -4,6 +4,7 @@
 #include <nq/te/MidiClip.h>
 #include <nq/te/OutputDevice.h>
 #include <nq/te/TempoSequence.h>
+#include <nq/te/TrackInsertPoint.h>
 #include <nq/te/TrackUtilities.h>
 
 #include <nq/test/AllocationCounter.h>
@@ -173,6 +174,12 @@ TEST_F (MidiPlaybackTest, NoNoteIsLeftHanging)
         { "new plan that still plays the note", [] (auto& t, auto& c)
           {
               t.track->setName ("Renamed");
+              c.rebuildNow();
+          },
+          1, 1 },
+        { "new plan with a track ahead of the note's", [] (auto& t, auto& c)
+          {
+              t.track->edit.insertNewAudioTrack (TrackInsertPoint (*t.track, true), nullptr);
               c.rebuildNow();
           },
           1, 1 },

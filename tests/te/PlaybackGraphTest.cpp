@@ -245,6 +245,70 @@ TEST_F (PlaybackGraphTest, TheAudioPathAllocatesNothing)
     meterOf (*track).measurer.removeClient (client);
 }
 
+TEST_F (PlaybackGraphTest, RebuildsReuseTheWorkBuffersOfThePlansTheyReplace)
+{
+    edit->ensureNumberOfAudioTracks (4);
+    auto tracks = getAudioTracks (*edit);
+    addClip (*tracks[0], constantWav (0.5f), 0.0, 1.0);
+    EditPlaybackContext context (*edit, rate, blockSize);
+    context.play();
+    juce::AudioBuffer<float> block (2, blockSize);
+    context.process (block, 0, blockSize); // the first plan is picked up
+    auto made = context.getBufferPool().getNumMade();
+    ASSERT_GT (made, 0);
+
+    for (int round = 0; round < 12; ++round)
+    {
+        tracks[1]->setName ("Track " + juce::String (round));
+        context.rebuildNow();
+        if (round % 3 == 0)
+            context.rebuildNow(); // the first of the two is never picked up
+        for (int i = 0; i < 2; ++i)
+            context.process (block, 0, blockSize);
+        context.releaseRetiredPlans();
+        EXPECT_NEAR (block.getSample (0, blockSize - 1), 0.5f, 1.0e-6f) << "round " << round;
+        EXPECT_EQ (context.getBufferPool().getNumMade(), made) << "round " << round;
+    }
+
+    // more tracks need more buffers, made once
+    edit->ensureNumberOfAudioTracks (6);
+    context.rebuildNow();
+    auto grown = context.getBufferPool().getNumMade();
+    EXPECT_GT (grown, made);
+    for (int round = 0; round < 3; ++round)
+    {
+        tracks[1]->setName ("Again " + juce::String (round));
+        context.rebuildNow();
+        context.process (block, 0, blockSize);
+        context.releaseRetiredPlans();
+    }
+    EXPECT_EQ (context.getBufferPool().getNumMade(), grown);
+}
+
+TEST (PlanBufferPool, ATakenBufferIsSilentAndSizedWhateverItHeldBefore)
+{
+    PlanBufferPool pool;
+    auto audio = pool.takeAudio (256);
+    auto midi = pool.takeMidi (4096);
+    pool.planBuilt (0);
+    EXPECT_EQ (pool.getNumMade(), 9); // three sets of one of each and a track list
+
+    for (int size : { 256, 512, 64 })
+    {
+        audio.setSize (2, size == 512 ? 64 : 256);
+        audio.setSample (1, 10, 1.0f);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+        pool.giveBack (std::move (audio));
+        pool.giveBack (std::move (midi));
+        audio = pool.takeAudio (size);
+        midi = pool.takeMidi (4096);
+        EXPECT_EQ (audio.getNumChannels(), 2);
+        EXPECT_EQ (audio.getNumSamples(), size);
+        EXPECT_EQ (audio.getMagnitude (0, size), 0.0f) << size;
+        EXPECT_TRUE (midi.isEmpty());
+    }
+}
+
 TEST_F (PlaybackGraphTest, MetersKeepAPeakPerClient)
 {
     auto* track = getAudioTracks (*edit).getFirst();

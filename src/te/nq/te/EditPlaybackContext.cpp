@@ -108,8 +108,8 @@ void EditPlaybackContext::setNumThreads (int numThreads)
         return;
     // the plans point at the workers: none may run while they change
     releaseRetiredPlans();
-    delete nextPlan.exchange (nullptr);
-    delete std::exchange (currentPlan, nullptr);
+    freePlan (nextPlan.exchange (nullptr));
+    freePlan (std::exchange (currentPlan, nullptr));
     workers = std::make_unique<PlanWorkers> (numThreads);
     rebuildNow();
 }
@@ -152,6 +152,7 @@ void EditPlaybackContext::rebuildNow()
         blockSize = size;
 
     PlanOptions options;
+    options.bufferPool = &bufferPool;
     options.sampleRate = sampleRate;
     options.blockSize = blockSize;
     options.useClick = true;
@@ -161,8 +162,18 @@ void EditPlaybackContext::rebuildNow()
     plan->setWorkers (workers.get());
     ++numRebuilds;
 
+    auto numTracks = plan->tracks.size();
     // a plan handed over but never picked up is still ours to free
-    delete nextPlan.exchange (plan.release());
+    freePlan (nextPlan.exchange (plan.release()));
+    bufferPool.planBuilt (numTracks);
+}
+
+void EditPlaybackContext::freePlan (PlaybackPlan* plan)
+{
+    if (plan == nullptr)
+        return;
+    plan->giveBuffersTo (bufferPool);
+    delete plan;
 }
 
 bool EditPlaybackContext::waitForStretchedClips (int timeoutMs)
@@ -180,7 +191,7 @@ void EditPlaybackContext::releaseRetiredPlans()
     auto scope = retiredFifo.read (retiredFifo.getNumReady());
     scope.forEach ([&] (int index)
                    {
-                       delete std::exchange (retired[(size_t) index], nullptr);
+                       freePlan (std::exchange (retired[(size_t) index], nullptr));
                        freed = true; });
     if (freed)
     {

@@ -57,6 +57,8 @@ public:
     bool waitForStretchedClips (int timeoutMs);
     /** Plans built so far (a test sees edits gathered into one). */
     int getNumRebuilds() const noexcept { return numRebuilds; }
+    /** Where the plans' work buffers are kept between rebuilds. */
+    const PlanBufferPool& getBufferPool() const noexcept { return bufferPool; }
 
     //==============================================================================
     void play() noexcept { playing.store (true); }
@@ -118,6 +120,11 @@ private:
     std::unique_ptr<DeviceCallback> deviceCallback;
     juce::AudioDeviceManager* attachedDevice = nullptr;
     int numRebuilds = 0;
+
+    /** The plans' block-sized work buffers, kept from one plan to the next. */
+    PlanBufferPool bufferPool;
+    /** Frees a plan the audio thread no longer plays, its work buffers going back to the pool. */
+    void freePlan (PlaybackPlan*);
 
     std::atomic<PlaybackPlan*> nextPlan { nullptr };
     PlaybackPlan* currentPlan = nullptr; // the audio thread's

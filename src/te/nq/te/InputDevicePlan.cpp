@@ -6,6 +6,7 @@
 #include "nq/te/MidiInputDevice.h"
 #include "nq/te/TrackUtilities.h"
 
+#include <algorithm>
 #include <map>
 
 namespace nq::te
@@ -66,23 +67,31 @@ void planTrackInputs (Edit& edit, const std::vector<EditItemID>& trackOrder, std
         }
     }
 
-    blockStorage.assign (sources.size() * (size_t) maxMessagesPerBlock, {});
-    for (size_t i = 0; i < sources.size(); ++i)
+    // Every track has an injection queue, but few of them carry anything in one block: they
+    // share one block's room, each device has its own (a full block per source would be
+    // megabytes for a large edit, made fresh on every rebuild).
+    auto numDevices = (size_t) std::count_if (sources.begin(), sources.end(), [] (auto& s) { return s.device != nullptr; });
+    blockStorage.assign ((numDevices + 1) * (size_t) maxMessagesPerBlock, {});
+    for (auto& s : sources)
     {
-        sources[i].block = blockStorage.data() + i * (size_t) maxMessagesPerBlock;
-        sources[i].capacity = maxMessagesPerBlock;
+        s.block = blockStorage.data();
+        s.capacity = 0;
     }
 }
 
-void collectLiveMidi (std::vector<LiveMidiSource>& sources) noexcept
+void collectLiveMidi (std::vector<LiveMidiSource>& sources, std::vector<InputDeviceMidiQueue::Message>& blockStorage) noexcept
 {
+    size_t used = 0;
     for (auto& s : sources)
     {
+        s.block = blockStorage.data() + used;
+        s.capacity = (int) juce::jmin ((size_t) maxMessagesPerBlock, blockStorage.size() - used);
         s.numInBlock = 0;
         s.queue->popAll ([&s] (const InputDeviceMidiQueue::Message& m)
                          {
                              if (s.numInBlock < s.capacity)
                                  s.block[(size_t) s.numInBlock++] = m; });
+        used += (size_t) s.numInBlock;
     }
 }
 

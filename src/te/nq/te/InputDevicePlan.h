@@ -23,7 +23,7 @@ struct PlannedAudioInput
 
 /** A source of live MIDI drained once per device block: a MIDI input or a track's own
     injection queue. `block` holds what arrived for the block being played; it points into
-    storage the plan owns, one allocation for every source. */
+    storage the plan owns, shared by every source (at most 1024 messages a source per block). */
 struct LiveMidiSource
 {
     InputDeviceMidiQueue::Ptr queue;
@@ -54,8 +54,9 @@ struct PlannedTrackInputs
 void planTrackInputs (Edit&, const std::vector<EditItemID>& trackOrder, std::vector<PlannedTrackInputs>& inputs,
                       std::vector<LiveMidiSource>& sources, std::vector<InputDeviceMidiQueue::Message>& blockStorage);
 
-/** Audio thread: moves every waiting message of the sources into their blocks. */
-void collectLiveMidi (std::vector<LiveMidiSource>& sources) noexcept;
+/** Audio thread: moves every waiting message of the sources into their blocks, carved in
+    source order from `blockStorage` (made by planTrackInputs). */
+void collectLiveMidi (std::vector<LiveMidiSource>& sources, std::vector<InputDeviceMidiQueue::Message>& blockStorage) noexcept;
 
 /** Audio thread: adds what the monitored inputs of a track hear to its buffer and MIDI
     (live MIDI at the block's first sample, only when `withLiveMidi`). */

@@ -15,27 +15,83 @@ PlaybackPlan::PlaybackPlan (double rate, int blockSize)
 {
 }
 
-void PlaybackPlan::allocateBuffers()
+void PlaybackPlan::allocateBuffers (PlanBufferPool* pool)
+{
+    auto blockBuffer = [this, pool] (juce::AudioBuffer<float>& b)
+    {
+        if (pool != nullptr)
+        {
+            b = pool->takeAudio (maxBlockSize);
+        }
+        else
+        {
+            b.setSize (2, maxBlockSize);
+            b.clear();
+        }
+    };
+    for (auto& t : tracks)
+    {
+        blockBuffer (t.buffer);
+        t.delayLine.setSize (2, juce::jmax (1, t.outputDelay));
+        t.delayLine.clear();
+        if (t.feedsSidechain)
+        {
+            blockBuffer (t.sidechainTap);
+        }
+        else
+        {
+            t.sidechainTap.setSize (2, 1);
+            t.sidechainTap.clear();
+        }
+    }
+    auxBusPointers.clear();
+    auxBusPointers.reserve (auxBuses.size());
+    for (auto& bus : auxBuses)
+    {
+        blockBuffer (bus);
+        auxBusPointers.push_back (&bus);
+    }
+    blockBuffer (masterBuffer);
+    if (pool != nullptr)
+        midi = pool->takeMidi (midiBytes);
+    else
+        midi.ensureSize (midiBytes);
+}
+
+void PlaybackPlan::takeScheduleBuffers (PlanBufferPool* pool)
+{
+    if (pool == nullptr)
+        return;
+    for (auto& t : tracks)
+    {
+        t.midiBuffer = pool->takeMidi (midiBytes);
+        t.sendScratch.clear();
+        for (auto* target : t.sendTargets)
+            if (target != nullptr)
+                t.sendScratch.push_back (pool->takeAudio (maxBlockSize));
+    }
+}
+
+void PlaybackPlan::giveBuffersTo (PlanBufferPool& pool)
 {
     for (auto& t : tracks)
     {
-        t.buffer.setSize (2, maxBlockSize);
-        t.buffer.clear();
-        t.delayLine.setSize (2, juce::jmax (1, t.outputDelay));
-        t.delayLine.clear();
-        t.sidechainTap.setSize (2, t.feedsSidechain ? maxBlockSize : 1);
-        t.sidechainTap.clear();
+        pool.giveBack (std::move (t.buffer));
+        if (t.feedsSidechain)
+            pool.giveBack (std::move (t.sidechainTap));
+        pool.giveBack (std::move (t.midiBuffer));
+        for (auto& scratch : t.sendScratch)
+            pool.giveBack (std::move (scratch));
+        t.sendScratch.clear();
     }
-    auxBusPointers.clear();
     for (auto& bus : auxBuses)
-    {
-        bus.setSize (2, maxBlockSize);
-        bus.clear();
-        auxBusPointers.push_back (&bus);
-    }
-    masterBuffer.setSize (2, maxBlockSize);
-    masterBuffer.clear();
-    midi.ensureSize (4096);
+        pool.giveBack (std::move (bus));
+    auxBuses.clear();
+    auxBusPointers.clear();
+    pool.giveBack (std::move (masterBuffer));
+    pool.giveBack (std::move (midi));
+    pool.giveBack (std::move (tracks));
+    tracks.clear();
 }
 
 void PlaybackPlan::addClip (const PlannedClip& clip, juce::AudioBuffer<float>& dest, int numSamples,
@@ -214,20 +270,28 @@ void PlaybackPlan::takeOverFrom (PlaybackPlan& previous) noexcept
         if (p->lastPlanMark != planMark)
             p->reset();
 
-    for (auto& t : tracks)
-        for (auto& old : previous.tracks)
-            if (old.trackID == t.trackID)
-            {
-                t.midi.takeOverSoundingNotes (old.midi);
-                // a held-back output keeps what it holds, so a rebuild does not cut it
-                if (t.outputDelay > 0 && t.outputDelay == old.outputDelay)
-                {
-                    for (int ch = 0; ch < 2; ++ch)
-                        t.delayLine.copyFrom (ch, 0, old.delayLine, ch, 0, t.outputDelay);
-                    t.delayPosition = old.delayPosition;
-                }
-                break;
-            }
+    auto numOld = previous.tracks.size();
+    for (size_t i = 0; i < tracks.size(); ++i)
+    {
+        auto& t = tracks[i];
+        // a rebuild mostly keeps the track order: look at the same place first, so a large
+        // edit costs the audio thread one pass rather than tracks squared
+        auto found = i < numOld && previous.tracks[i].trackID == t.trackID ? i : numOld;
+        for (size_t k = 0; found == numOld && k < numOld; ++k)
+            if (previous.tracks[k].trackID == t.trackID)
+                found = k;
+        if (found == numOld)
+            continue;
+        auto& old = previous.tracks[found];
+        t.midi.takeOverSoundingNotes (old.midi);
+        // a held-back output keeps what it holds, so a rebuild does not cut it
+        if (t.outputDelay > 0 && t.outputDelay == old.outputDelay)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                t.delayLine.copyFrom (ch, 0, old.delayLine, ch, 0, t.outputDelay);
+            t.delayPosition = old.delayPosition;
+        }
+    }
 }
 
 void PlaybackPlan::resetPlugins() noexcept

@@ -5,6 +5,7 @@
 #include "InputDevicePlan.h"
 #include "PlannedClick.h"
 #include "PlannedMidi.h"
+#include "PlanBufferPool.h"
 #include "Plugin.h"
 #include "TempoMap.h"
 #include "RackPlan.h"
@@ -137,8 +138,16 @@ public:
     juce::ReferenceCountedArray<Plugin> heldPlugins;
     std::vector<ClipAudio> heldSources;
 
-    /** Sizes the work buffers: call once the tracks are in place, before the audio thread sees the plan. */
-    void allocateBuffers();
+    /** Sizes the work buffers: call once the tracks are in place, before the audio thread sees the
+        plan. With a pool, the block-sized ones come from it (hand them back with giveBuffersTo). */
+    void allocateBuffers (PlanBufferPool* pool = nullptr);
+    /** With a pool: the tracks' MIDI buffers and the buffers of their sends, taken from it once
+        the send targets are set, before prepareSchedule (which then only clears them). */
+    void takeScheduleBuffers (PlanBufferPool* pool);
+    /** Message thread, once the audio thread no longer plays the plan, before it is freed:
+        returns what allocateBuffers and takeScheduleBuffers took from the pool, and the list of
+        tracks (which the builder took from it). */
+    void giveBuffersTo (PlanBufferPool&);
     /** Groups the tracks into levels that may run at once (each track after every track it
         hears: what plays into it, its side-chain sources, the senders of the buses it returns)
         and gives each sender buffers of its own. Sums are made in track order whatever thread
@@ -158,11 +167,11 @@ public:
     void resetPlugins() noexcept;
 
     /** Audio thread: takes the live MIDI that arrived since the last block (once per device block). */
-    void collectLiveMidi() noexcept { nq::te::collectLiveMidi (liveSources); }
+    void collectLiveMidi() noexcept { nq::te::collectLiveMidi (liveSources, liveMidiBlocks); }
     /** Audio thread: drops the live MIDI waiting (the first plan of a context plays none of it). */
     void discardWaitingLiveMidi() noexcept
     {
-        nq::te::collectLiveMidi (liveSources);
+        nq::te::collectLiveMidi (liveSources, liveMidiBlocks);
         for (auto& s : liveSources)
             s.numInBlock = 0;
     }
@@ -172,6 +181,8 @@ public:
     void takeOverFrom (PlaybackPlan& previous) noexcept;
 
 private:
+    /** Room for a block's MIDI events in each MIDI buffer, so the audio thread never grows one. */
+    static constexpr int midiBytes = 4096;
     const juce::uint32 planMark;
     juce::AudioBuffer<float> masterBuffer;
     juce::MidiBuffer midi;

@@ -26,6 +26,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 namespace nq::te
 {
@@ -93,9 +94,11 @@ std::set<int> busesOf (const Track& track, const char* type)
     return buses;
 }
 
-/** The plug-ins of the track's list from chain index `from` up to (not including) `to`. */
-std::vector<Plugin*> buildChain (const Track& track, PluginCache& cache, PlaybackPlan& plan, const PlanOptions& options,
-                                 int from = 0, int to = std::numeric_limits<int>::max())
+/** The plug-ins of the track's list from chain index `from` up to (not including) `to`; `held`
+    is what the plan holds already (a set: a search of the plan's list for each would cost a
+    large edit its plug-ins squared). */
+std::vector<Plugin*> buildChain (const Track& track, PluginCache& cache, PlaybackPlan& plan, std::unordered_set<const Plugin*>& held,
+                                 const PlanOptions& options, int from = 0, int to = std::numeric_limits<int>::max())
 {
     std::vector<Plugin*> chain;
     auto states = track.getPluginList().getPluginStates();
@@ -106,7 +109,8 @@ std::vector<Plugin*> buildChain (const Track& track, PluginCache& cache, Playbac
         if (plugin == nullptr || !plugin->isEnabled())
             continue;
         plugin->initialiseFully (options.sampleRate, options.blockSize);
-        plan.heldPlugins.addIfNotAlreadyThere (plugin.get());
+        if (held.insert (plugin.get()).second)
+            plan.heldPlugins.add (plugin.get());
         chain.push_back (plugin.get());
     }
     return chain;
@@ -429,6 +433,9 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         }
 
     auto& deviceManager = edit.engine.getDeviceManager();
+    std::unordered_set<const Plugin*> heldPlugins;
+    if (options.bufferPool != nullptr)
+        plan->tracks = options.bufferPool->takeTracks();
     plan->tracks.reserve (order.size());
     for (auto* t : order)
     {
@@ -463,11 +470,11 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
             addMidiClips (*t, planned, options);
         }
         if (isFreezeSource)
-            planned.plugins = buildChain (*t, cache, *plan, options, 0, options.freezeChainLength);
+            planned.plugins = buildChain (*t, cache, *plan, heldPlugins, options, 0, options.freezeChainLength);
         else if (frozen)
-            planned.plugins = buildChain (*t, cache, *plan, options, getFreezePointIndex (*t) + 1);
+            planned.plugins = buildChain (*t, cache, *plan, heldPlugins, options, getFreezePointIndex (*t) + 1);
         else if (options.usePlugins)
-            planned.plugins = buildChain (*t, cache, *plan, options);
+            planned.plugins = buildChain (*t, cache, *plan, heldPlugins, options);
         if (!sidechainSources.empty())
             for (auto* p : planned.plugins)
             {
@@ -518,12 +525,12 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
 
     if (options.useMasterPlugins)
         if (auto* master = edit.getMasterTrack())
-            plan->masterPlugins = buildChain (*master, cache, *plan, options);
+            plan->masterPlugins = buildChain (*master, cache, *plan, heldPlugins, options);
 
     if (options.useClick)
         plan->click.build (edit, options.sampleRate);
     plan->auxBuses.resize ((size_t)numBuses);
-    plan->allocateBuffers();
+    plan->allocateBuffers (options.bufferPool);
     if (options.usePlugins)
         plan->racks = buildRackPlan (edit, cache, *plan);
 
@@ -552,6 +559,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
     for (auto* plugin : plan->heldPlugins)
         for (auto* param : plugin->getAutomatableParameters())
             plan->automation.push_back ({ param, param->getCurve().getPoints(), offsets[plugin] });
+    plan->takeScheduleBuffers (options.bufferPool);
     plan->prepareSchedule();
     return plan;
 }

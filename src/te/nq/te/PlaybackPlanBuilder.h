@@ -37,6 +37,9 @@ struct PlanOptions
     bool stretchInBackground = false;
     /** When set, only the clips it accepts play. */
     std::function<bool (const Clip&)> clipFilter;
+    /** Where the plan takes its block-sized work buffers from (live playback keeps them from
+        plan to plan); null makes them new. */
+    PlanBufferPool* bufferPool = nullptr;
 };
 
 /** Compiles the edit as it is now into a flat plan: clips, then each track's plug-in
