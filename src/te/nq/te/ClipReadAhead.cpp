@@ -80,15 +80,8 @@ void ClipReadAhead::run()
     }
 }
 
-void ClipReadAhead::fillNow()
+std::vector<ClipReadAhead::Wanted> ClipReadAhead::findWanted()
 {
-    std::lock_guard pass (passLock);
-    struct Wanted
-    {
-        std::shared_ptr<StreamedClipSource> source;
-        std::vector<char> keep;
-        std::vector<int> load; // in the order the players reach them
-    };
     std::vector<Wanted> wanted;
     auto wantedFor = [&wanted] (const std::shared_ptr<StreamedClipSource>& s) -> Wanted&
     {
@@ -131,12 +124,22 @@ void ClipReadAhead::fillNow()
         }
     }
 
+    return wanted;
+}
+
+void ClipReadAhead::fillNow()
+{
+    // loading takes the longest and runs outside the round's lock, so that a player placing its
+    // play head does not wait for it
     auto onOwnThread = juce::Thread::getCurrentThread() == this;
-    for (auto& w : wanted)
+    for (auto& w : findWanted())
         for (auto i : w.load)
             if (!(onOwnThread && threadShouldExit()))
                 w.source->load (i);
 
+    // what goes is decided from where the players are now, under the lock they place their play heads with
+    std::lock_guard pass (passLock);
+    auto wanted = findWanted();
     std::vector<float*> taken;
     for (auto& w : wanted)
         for (int i = 0; i < w.source->getNumChunks(); ++i)

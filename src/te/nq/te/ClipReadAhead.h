@@ -107,7 +107,7 @@ private:
     mutable std::mutex clientsLock;
     std::vector<Client*> clients;
     std::vector<std::weak_ptr<StreamedClipSource>> known; // guarded by clientsLock
-    std::mutex passLock;                                  // one round at a time
+    std::mutex passLock; // taking chunks out, and players placing their play heads
     std::atomic<bool> backgroundLoading { true };
     struct Retired
     {
@@ -115,6 +115,13 @@ private:
         std::vector<std::pair<const Client*, juce::uint64>> epochs;
     };
     std::vector<Retired> retired; // guarded by passLock
+    struct Wanted
+    {
+        std::shared_ptr<StreamedClipSource> source;
+        std::vector<char> keep; // per chunk: near a player
+        std::vector<int> load;  // the chunks to fill, in the order the players reach them
+    };
+    std::vector<Wanted> findWanted();
 
     void run() override;
     void freeRetired (bool all);
