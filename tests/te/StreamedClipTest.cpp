@@ -209,8 +209,8 @@ TEST_F (StreamedClipTest, LoopWrapAcrossAChunkBorderAndASeekPlayAsDecodedWhole)
     auto playSession = [&]
     {
         EditPlaybackContext context (*edit, rate, blockSize);
-        // the loop's start lies in the chunk before its end
-        context.setLoopRange (2.0, 3.0);
+        // the loop's start lies chunks before its end, out of reach of what is kept behind the play head
+        context.setLoopRange (2.0, 8.0);
         context.setLooping (true);
         context.setPosition (2.5);
         context.play();
@@ -229,7 +229,7 @@ TEST_F (StreamedClipTest, LoopWrapAcrossAChunkBorderAndASeekPlayAsDecodedWhole)
                     out.copyFrom (ch, at + b * blockSize, block, ch, 0, blockSize);
             }
         };
-        playBlocks (500); // a little over two wraps
+        playBlocks (2300); // a little over two wraps
         EXPECT_GE (context.getNumLoopWraps(), 2u);
         context.setLooping (false);
         context.setPosition (20.3); // into the middle of a chunk far from anything loaded
