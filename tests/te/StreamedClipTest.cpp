@@ -327,5 +327,38 @@ TEST_F (StreamedClipTest, ASourceCutShortWhilePlayingFallsSilentWithoutHarm)
     auto heard = run (context, (int)rate);
     EXPECT_EQ (heard.getMagnitude (0, heard.getNumSamples()), 0.0f);
 }
+
+TEST_F (StreamedClipTest, AHeaderClaimingFarMoreThanTheFileHoldsPlaysWhatIsThere)
+{
+    // one second at 44.1 kHz whose header claims hours: it needs converting, and the converted
+    // copy must hold what the file holds, not what it claims
+    auto file = longWav ("claims.wav", 1.0, 44100.0, 1);
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        auto* bytes = static_cast<char*> (data.getData());
+        auto found = false;
+        for (size_t i = 12; i + 8 <= data.getSize() && !found; ++i)
+            if (std::memcmp (bytes + i, "data", 4) == 0)
+            {
+                auto claimed = (juce::uint32)0x7ffffff0;
+                std::memcpy (bytes + i + 4, &claimed, 4);
+                found = true;
+            }
+        ASSERT_TRUE (found);
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+    }
+    auto before = cacheFiles().size();
+    addClip (track(), file, 0.0, 60.0);
+    EditPlaybackContext context (*edit, rate, blockSize);
+    ASSERT_EQ (cacheFiles().size(), before + 1);
+    EXPECT_LT (cacheFiles().getLast().getSize(), (juce::int64)(2.0 * rate * sizeof (float)));
+    context.setPosition (0.0);
+    context.play();
+    readAhead().fillNow();
+    auto heard = run (context, (int)(1.5 * rate));
+    EXPECT_GT (heard.getRMSLevel (0, 0, (int)(0.9 * rate)), 0.05f) << "the second it holds plays";
+    EXPECT_EQ (heard.getMagnitude (0, (int)(1.1 * rate), (int)(0.4 * rate)), 0.0f);
+}
 } // namespace
 } // namespace nq::te

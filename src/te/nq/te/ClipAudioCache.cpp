@@ -64,6 +64,17 @@ std::shared_ptr<StreamedClipSource> ClipAudioCache::openStream (const juce::File
     auto ratio = outputRate / (reader->sampleRate * speedRatio);
     // uncompressed files read any stretch exactly as a whole read would; others are decoded once
     auto exact = reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file";
+    if (exact)
+    {
+        // a header claiming more than the file holds (cut short, or made so) plays what is there:
+        // beyond it a whole decode hears silence too, and no huge cache file is written
+        auto bytesPerFrame = (juce::int64)reader->numChannels * (juce::int64)reader->bitsPerSample / 8;
+        if (bytesPerFrame > 0 && reader->lengthInSamples > file.getSize() / bytesPerFrame)
+        {
+            reader->lengthInSamples = juce::jmax<juce::int64> (1, file.getSize() / bytesPerFrame);
+            length = decodedLength (reader->lengthInSamples, reader->sampleRate, outputRate, speedRatio);
+        }
+    }
     if (std::abs (ratio - 1.0) < 1.0e-12 && exact)
         return std::make_shared<StreamedClipSource> (std::move (reader), numChannels, length, reversed);
 

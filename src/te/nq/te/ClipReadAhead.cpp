@@ -111,10 +111,12 @@ std::vector<ClipReadAhead::Wanted> ClipReadAhead::findWanted()
                     known.push_back (r.source);
                 for (int k = 0; k < (loops ? 2 : 1); ++k)
                 {
-                    forChunksOf (r, starts[k], starts[k] + ahead, [&w] (int i)
+                    auto first = -1;
+                    forChunksOf (r, starts[k], starts[k] + ahead, [&w, &first] (int i)
                                  {
+                                     first = first < 0 ? i : first;
                                      if (w.keep[(size_t)i] == 0)
-                                         w.load.push_back (i);
+                                         w.load.push_back ({ i, i - first });
                                      w.keep[(size_t)i] = 1; });
                     // a chunk either side stays, so a play head on a border does not make it churn
                     forChunksOf (r, starts[k] - behind - chunkFrames, starts[k] + ahead + chunkFrames, [&w] (int i)
@@ -131,15 +133,21 @@ void ClipReadAhead::fillNow()
 {
     // loading takes the longest and runs outside the round's lock, so that a player placing its
     // play head does not wait for it
+    // the chunks the players reach first go first, whichever source they belong to
+    auto wanted = findWanted();
+    std::vector<std::pair<int, std::pair<StreamedClipSource*, int>>> loads;
+    for (auto& w : wanted)
+        for (auto& [index, distance] : w.load)
+            loads.push_back ({ distance, { w.source.get(), index } });
+    std::stable_sort (loads.begin(), loads.end(), [] (auto& a, auto& b) { return a.first < b.first; });
     auto onOwnThread = juce::Thread::getCurrentThread() == this;
-    for (auto& w : findWanted())
-        for (auto i : w.load)
-            if (!(onOwnThread && threadShouldExit()))
-                w.source->load (i);
+    for (auto& load : loads)
+        if (!(onOwnThread && threadShouldExit()))
+            load.second.first->load (load.second.second);
 
     // what goes is decided from where the players are now, under the lock they place their play heads with
     std::lock_guard pass (passLock);
-    auto wanted = findWanted();
+    wanted = findWanted();
     std::vector<float*> taken;
     for (auto& w : wanted)
         for (int i = 0; i < w.source->getNumChunks(); ++i)

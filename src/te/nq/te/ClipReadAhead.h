@@ -119,7 +119,7 @@ private:
     {
         std::shared_ptr<StreamedClipSource> source;
         std::vector<char> keep; // per chunk: near a player
-        std::vector<int> load;  // the chunks to fill, in the order the players reach them
+        std::vector<std::pair<int, int>> load; // chunks to fill, each with its distance in chunks from a play head
     };
     std::vector<Wanted> findWanted();
 

@@ -52,12 +52,17 @@ bool StreamedClipSource::load (int index)
 {
     if (!juce::isPositiveAndBelow (index, numChunks))
         return false;
+    if (isLoaded (index))
+        return true; // no waiting behind another chunk's read
     std::lock_guard lock (loading);
     if (isLoaded (index) || failed[(size_t)index] != 0)
         return true;
     auto start = (juce::int64)index * chunkFrames;
     auto frames = (int)juce::jmin<juce::int64> (chunkFrames, length - start);
-    std::unique_ptr<float[]> chunk (new float[(size_t)(numChannels * chunkFrames)]());
+    std::unique_ptr<float[]> chunk (new float[(size_t)(numChannels * chunkFrames)]);
+    if (frames < chunkFrames) // the last chunk: nothing plays past the source's end, but keep it clean
+        for (int ch = 0; ch < numChannels; ++ch)
+            std::fill (chunk.get() + ch * chunkFrames + frames, chunk.get() + (ch + 1) * chunkFrames, 0.0f);
     if (!readInto (index, chunk.get(), frames))
     {
         failed[(size_t)index] = 1;
