@@ -55,12 +55,16 @@ void ClipReadAhead::add (Client* c)
     }
     if (!isThreadRunning())
         startThread();
+    notify();
 }
 
 void ClipReadAhead::remove (Client* c)
 {
-    std::lock_guard lock (clientsLock);
-    clients.erase (std::remove (clients.begin(), clients.end(), c), clients.end());
+    {
+        std::lock_guard lock (clientsLock);
+        clients.erase (std::remove (clients.begin(), clients.end(), c), clients.end());
+    }
+    notify(); // one more round lets go of what it played
 }
 
 void ClipReadAhead::run()
@@ -76,7 +80,13 @@ void ClipReadAhead::run()
         {
             // out of memory: what is missing plays silent and is counted; try again later
         }
-        wait (20);
+        bool anyPlayer;
+        {
+            std::lock_guard lock (clientsLock);
+            anyPlayer = !clients.empty();
+        }
+        wait (anyPlayer ? 20 : -1); // a new player wakes it
+
     }
 }
 
@@ -88,7 +98,8 @@ std::vector<ClipReadAhead::Wanted> ClipReadAhead::findWanted()
         for (auto& w : wanted)
             if (w.source == s)
                 return w;
-        wanted.push_back ({ s, std::vector<char> ((size_t)s->getNumChunks(), 0), {} });
+        auto n = (size_t)s->getNumChunks();
+        wanted.push_back ({ s, std::vector<char> (n, 0), std::vector<char> (n, 0), {} });
         return wanted.back();
     };
 
@@ -115,8 +126,9 @@ std::vector<ClipReadAhead::Wanted> ClipReadAhead::findWanted()
                     forChunksOf (r, starts[k], starts[k] + ahead, [&w, &first] (int i)
                                  {
                                      first = first < 0 ? i : first;
-                                     if (w.keep[(size_t)i] == 0)
+                                     if (w.queued[(size_t)i] == 0)
                                          w.load.push_back ({ i, i - first });
+                                     w.queued[(size_t)i] = 1;
                                      w.keep[(size_t)i] = 1; });
                     // a chunk either side stays, so a play head on a border does not make it churn
                     forChunksOf (r, starts[k] - behind - chunkFrames, starts[k] + ahead + chunkFrames, [&w] (int i)
@@ -132,8 +144,8 @@ std::vector<ClipReadAhead::Wanted> ClipReadAhead::findWanted()
 void ClipReadAhead::fillNow()
 {
     // loading takes the longest and runs outside the round's lock, so that a player placing its
-    // play head does not wait for it
-    // the chunks the players reach first go first, whichever source they belong to
+    // play head does not wait for it; the chunks the players reach first go first, whichever
+    // source they belong to
     auto wanted = findWanted();
     std::vector<std::pair<int, std::pair<StreamedClipSource*, int>>> loads;
     for (auto& w : wanted)

@@ -118,7 +118,7 @@ private:
     struct Wanted
     {
         std::shared_ptr<StreamedClipSource> source;
-        std::vector<char> keep; // per chunk: near a player
+        std::vector<char> keep, queued; // per chunk: near a player; in `load`
         std::vector<std::pair<int, int>> load; // chunks to fill, each with its distance in chunks from a play head
     };
     std::vector<Wanted> findWanted();
