@@ -7,6 +7,7 @@
 #include <nq/te/TemporaryFileManager.h>
 #include <nq/te/TrackUtilities.h>
 #include <nq/test/AllocationCounter.h>
+#include <nq/test/WaitUntil.h>
 
 #include <cmath>
 #include <cstring>
@@ -359,6 +360,30 @@ TEST_F (StreamedClipTest, AHeaderClaimingFarMoreThanTheFileHoldsPlaysWhatIsThere
     auto heard = run (context, (int)(1.5 * rate));
     EXPECT_GT (heard.getRMSLevel (0, 0, (int)(0.9 * rate)), 0.05f) << "the second it holds plays";
     EXPECT_EQ (heard.getMagnitude (0, (int)(1.1 * rate), (int)(0.4 * rate)), 0.0f);
+}
+TEST_F (StreamedClipTest, TheReadAheadThreadFillsAheadOfAPlayingContextByItself)
+{
+    auto file = longWav ("long48.wav", 31.0, 48000.0, 1);
+    addClip (track(), file, 0.0, 31.0);
+    readAhead().setBackgroundLoading (true);
+    EditPlaybackContext context (*edit, rate, blockSize);
+    context.setPosition (10.0);
+    context.play();
+    auto chunkAt = [] (double seconds) { return (int)((juce::int64)(seconds * rate) / StreamedClipSource::chunkFrames); };
+    auto source = cache().getForPlayback (file, rate, 1.0, false).stream;
+    ASSERT_NE (source, nullptr);
+    // the chunks of the next few seconds, which priming alone does not load
+    EXPECT_TRUE (nq::test::waitUntil ([&]
+                                      {
+                                          for (auto i = chunkAt (10.0); i <= chunkAt (10.0 + ClipReadAhead::secondsAhead); ++i)
+                                              if (!source->isLoaded (i))
+                                                  return false;
+                                          return true; }));
+    source = nullptr;
+    auto missedBefore = readAhead().getNumMissedChunks();
+    auto heard = run (context, (int)(3.0 * rate));
+    EXPECT_EQ (readAhead().getNumMissedChunks(), missedBefore);
+    EXPECT_GT (heard.getRMSLevel (0, 0, heard.getNumSamples()), 0.05f);
 }
 } // namespace
 } // namespace nq::te
