@@ -2,6 +2,7 @@
 
 #include "AudioFileFormatManager.h"
 #include "Engine.h"
+#include "TemporaryFileManager.h"
 
 #include <samplerate.h>
 
@@ -29,6 +30,62 @@ ClipAudio ClipAudioCache::get (const juce::File& file, double outputRate, double
     if (decoded != nullptr)
         sources[key] = decoded;
     return decoded;
+}
+
+ClipSource ClipAudioCache::getForPlayback (const juce::File& file, double outputRate, double speedRatio, bool reversed)
+{
+    if (!file.existsAsFile() || !(outputRate > 0.0) || !std::isfinite (speedRatio) || speedRatio <= 0.0)
+        return {};
+    Key key { file.getFullPathName(), file.getLastModificationTime().toMilliseconds(), outputRate, speedRatio, reversed };
+    if (auto found = sources.find (key); found != sources.end())
+        return { found->second, {} };
+    if (auto found = streams.find (key); found != streams.end())
+        return { {}, found->second };
+
+    auto stream = openStream (file, outputRate, speedRatio, reversed);
+    if (stream == nullptr)
+        return { get (file, outputRate, speedRatio, reversed), {} };
+    streams[key] = stream;
+    return { {}, stream };
+}
+
+std::shared_ptr<StreamedClipSource> ClipAudioCache::openStream (const juce::File& file, double outputRate,
+                                                                double speedRatio, bool reversed)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (engine.getAudioFileFormatManager().createReaderFor (file));
+    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0 || reader->lengthInSamples <= 0
+        || reader->lengthInSamples > maxSourceSamples)
+        return {};
+    auto length = decodedLength (reader->lengthInSamples, reader->sampleRate, outputRate, speedRatio);
+    if (length <= (juce::int64)(maxWholeSeconds * outputRate))
+        return {};
+
+    auto numChannels = (int)juce::jmin (reader->numChannels, 2u);
+    auto ratio = outputRate / (reader->sampleRate * speedRatio);
+    // uncompressed files read any stretch exactly as a whole read would; others are decoded once
+    auto exact = reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file";
+    if (exact)
+    {
+        // a header claiming more than the file holds (cut short, or made so) plays what is there:
+        // beyond it a whole decode hears silence too, and no huge cache file is written
+        auto bytesPerFrame = (juce::int64)reader->numChannels * (juce::int64)reader->bitsPerSample / 8;
+        if (bytesPerFrame > 0 && reader->lengthInSamples > file.getSize() / bytesPerFrame)
+        {
+            reader->lengthInSamples = juce::jmax<juce::int64> (1, file.getSize() / bytesPerFrame);
+            length = decodedLength (reader->lengthInSamples, reader->sampleRate, outputRate, speedRatio);
+        }
+    }
+    if (std::abs (ratio - 1.0) < 1.0e-12 && exact)
+        return std::make_shared<StreamedClipSource> (std::move (reader), numChannels, length, reversed);
+
+    auto cacheFile = engine.getTemporaryFileManager().getUniqueTempFile ("clipcache", ".f32");
+    auto written = writeConvertedCacheFile (*reader, ratio, cacheFile);
+    if (written != length)
+    {
+        cacheFile.deleteFile();
+        return {};
+    }
+    return std::make_shared<StreamedClipSource> (cacheFile, numChannels, length, reversed);
 }
 
 ClipAudio ClipAudioCache::getStretched (const juce::File& file, double outputRate, bool reversed, const StretchMap& map)
@@ -129,6 +186,8 @@ void ClipAudioCache::purgeUnused()
             it = sources.erase (it);
         else
             ++it;
+    // a streamed source's cache file goes with it
+    std::erase_if (streams, [] (const auto& entry) { return entry.second.use_count() == 1; });
 }
 
 ClipAudio ClipAudioCache::decode (const juce::File& file, double outputRate, double speedRatio, bool reversed)
@@ -187,5 +246,6 @@ void ClipAudioCache::forget (const juce::File& file)
         it = it->first.path == path ? sources.erase (it) : std::next (it);
     for (auto it = stretched.begin(); it != stretched.end();)
         it = it->first.source.path == path ? stretched.erase (it) : std::next (it);
+    std::erase_if (streams, [&path] (const auto& entry) { return entry.first.path == path; });
 }
 } // namespace nq::te

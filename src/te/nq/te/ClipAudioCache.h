@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StreamedClipSource.h"
 #include "StretchMap.h"
 #include "StretchWorker.h"
 
@@ -16,6 +17,19 @@ class Engine;
 /** A clip's source decoded for playback: at the output rate with the clip's speed applied
     (band-limited resampling), reversed when the clip plays backwards. */
 using ClipAudio = std::shared_ptr<const juce::AudioBuffer<float>>;
+
+/** A clip source as a plan plays it: decoded whole, or streamed from disk when it is long. */
+struct ClipSource
+{
+    ClipAudio whole;
+    std::shared_ptr<StreamedClipSource> stream;
+
+    explicit operator bool() const noexcept { return whole != nullptr || stream != nullptr; }
+    juce::int64 getLength() const noexcept
+    {
+        return whole != nullptr ? whole->getNumSamples() : stream != nullptr ? stream->getLength() : 0;
+    }
+};
 
 /** Decodes clip sources on the message thread, before a plan that plays them is handed
     to the audio thread, so that the audio thread never reads a file. Sources are shared
@@ -38,6 +52,18 @@ public:
 
     /** The decoded source, or null when the file cannot be read. */
     ClipAudio get (const juce::File& file, double outputRate, double speedRatio, bool reversed);
+
+    /** The source for playback: decoded whole (as get) when it lasts up to maxWholeSeconds at the
+        output rate, else streamed. A streamed source that needs converting (other rate, speed, a
+        compressed format) is converted once into a raw file in the engine's temporary folder,
+        which goes with the source; otherwise it is read straight from the file. Empty when the
+        file cannot be read. */
+    ClipSource getForPlayback (const juce::File& file, double outputRate, double speedRatio, bool reversed);
+
+    /** The longest source (in seconds at the output rate) decoded whole for playback; longer
+        ones stream from disk. Applies to sources asked for from now on. */
+    void setMaxWholeSeconds (double seconds) noexcept { maxWholeSeconds = seconds; }
+    double getMaxWholeSeconds() const noexcept { return maxWholeSeconds; }
 
     /** The source (decoded at the output rate, reversed when asked) stretched as the map says;
         null when the file cannot be read or the map is empty. Stretching takes a while: it is
@@ -99,7 +125,9 @@ private:
     };
 
     Engine& engine;
+    double maxWholeSeconds = 30.0;
     std::map<Key, ClipAudio> sources;
+    std::map<Key, std::shared_ptr<StreamedClipSource>> streams;
     std::map<StretchKey, ClipAudio> stretched;
     struct Remembered
     {
@@ -115,6 +143,7 @@ private:
     void handleAsyncUpdate() override { deliverFinishedStretches(); }
 
     ClipAudio decode (const juce::File&, double outputRate, double speedRatio, bool reversed);
+    std::shared_ptr<StreamedClipSource> openStream (const juce::File&, double outputRate, double speedRatio, bool reversed);
 };
 
 /** Resamples every channel by the ratio (output rate / input rate) with a band-limited

@@ -73,6 +73,7 @@ EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size) : edit
     clickSound = makeClick (1000.0, 0.5f);
     accentSound = makeClick (1500.0, 0.8f);
     playInStop.store ((bool) edit.state[IDs::endToEnd]);
+    streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), rate);
     rebuildNow();
     edit.state.addListener (this);
     edit.getClipAudioCache().addListener (this);
@@ -161,6 +162,8 @@ void EditPlaybackContext::rebuildNow()
     auto plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
     plan->setWorkers (workers.get());
     ++numRebuilds;
+    streams->setSampleRate (sampleRate);
+    streams->setRegions (collectStreamRegions (*plan));
 
     auto numTracks = plan->tracks.size();
     // a plan handed over but never picked up is still ours to free
@@ -218,6 +221,13 @@ void EditPlaybackContext::changed (const juce::ValueTree& v, const juce::Identif
 void EditPlaybackContext::setPosition (double seconds) noexcept
 {
     requestedPosition.store (juce::jmax<juce::int64> (0, (juce::int64)std::llround (seconds * sampleRate)));
+    primeStreams();
+}
+
+void EditPlaybackContext::primeStreams() noexcept
+{
+    auto requested = requestedPosition.load();
+    streams->prime (requested != noRequest ? requested : playhead.load());
 }
 
 double EditPlaybackContext::getPosition() const noexcept
@@ -285,6 +295,7 @@ void EditPlaybackContext::process (const juce::AudioBuffer<float>* input, juce::
 {
     for (int ch = 0; ch < output.getNumChannels(); ++ch)
         output.clear (ch, startSample, numSamples);
+    ClipReadAhead::Client::BlockScope streamedBlock (*streams);
 
     if (retiredFifo.getFreeSpace() > 0)
     {
@@ -317,6 +328,8 @@ void EditPlaybackContext::process (const juce::AudioBuffer<float>* input, juce::
     auto start = (juce::int64)std::llround (loopStart.load() * rate);
     auto end = (juce::int64)std::llround (loopEnd.load() * rate);
     auto loops = isPlaying && looping.load() && end > start;
+    streams->setLoop (start, loops ? end : start);
+    streams->setPosition (position);
 
     currentPlan->collectLiveMidi();
     auto runsGraph = isPlaying || playInStop.load() || graphRanLastBlock;
@@ -353,5 +366,6 @@ void EditPlaybackContext::process (const juce::AudioBuffer<float>* input, juce::
     }
     captureInUse.store (false);
     playhead.store (position);
+    streams->setPosition (position);
 }
 } // namespace nq::te

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClipAudioCache.h"
+#include "ClipReadAhead.h"
 #include "PlaybackPlan.h"
 #include "PlaybackPlanBuilder.h"
 #include "PlanWorkers.h"
@@ -61,14 +62,22 @@ public:
     const PlanBufferPool& getBufferPool() const noexcept { return bufferPool; }
 
     //==============================================================================
-    void play() noexcept { playing.store (true); }
+    void play() noexcept
+    {
+        primeStreams();
+        playing.store (true);
+    }
     void stop() noexcept { playing.store (false); }
     bool isPlaying() const noexcept { return playing.load(); }
 
     /** Moves the play head at the start of the next block (negative counts as 0). */
     void setPosition (double seconds) noexcept;
     /** Moves the play head to a sample that may lie before the edit's start (a count-in). */
-    void setPositionSamples (juce::int64 sample) noexcept { requestedPosition.store (sample); }
+    void setPositionSamples (juce::int64 sample) noexcept
+    {
+        requestedPosition.store (sample);
+        primeStreams();
+    }
     double getPosition() const noexcept;
     juce::int64 getPositionSamples() const noexcept { return playhead.load(); }
     /** How often the play head has wrapped from the loop's end to its start. */
@@ -153,6 +162,9 @@ private:
     void renderCountIn (juce::AudioBuffer<float>&, int startSample, int numSamples, juce::int64 position) const noexcept;
     std::atomic<double> loopStart { 0.0 }, loopEnd { 0.0 };
     bool contiguous = false;
+    /** Follows the play head for the read-ahead of the streamed clips. */
+    std::unique_ptr<ClipReadAhead::Client> streams;
+    void primeStreams() noexcept;
 
     void handleAsyncUpdate() override { rebuildNow(); }
     void stretchedAudioReady() override { triggerAsyncUpdate(); }

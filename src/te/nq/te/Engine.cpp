@@ -1,6 +1,7 @@
 #include "nq/te/Engine.h"
 
 #include "nq/te/AudioFileFormatManager.h"
+#include "nq/te/ClipReadAhead.h"
 #include "nq/te/DeviceManager.h"
 #include "nq/te/EngineBehaviour.h"
 #include "nq/te/MidiLearnState.h"
@@ -37,6 +38,7 @@ Engine::Engine (juce::String name, std::unique_ptr<UIBehaviour> ui, std::unique_
 
     projectManager = std::make_unique<ProjectManager> (*this);
     thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (1000); // overviews kept in memory
+    clipReadAhead = std::make_unique<ClipReadAhead>();
 }
 
 Engine::Engine (juce::String name) : Engine (std::move (name), nullptr, nullptr)
@@ -45,6 +47,7 @@ Engine::Engine (juce::String name) : Engine (std::move (name), nullptr, nullptr)
 
 Engine::~Engine()
 {
+    clipReadAhead.reset();
     thumbnailCache.reset();
     projectManager.reset();
     pluginManager.reset();

@@ -15,6 +15,7 @@ class AudioThumbnailCache;
 namespace nq::te
 {
 class AudioFileFormatManager;
+class ClipReadAhead;
 class DeviceManager;
 class MidiLearnState;
 class PluginManager;
@@ -56,6 +57,8 @@ public:
     /** Waveform overviews shared by every thumbnail, with the thread that builds them.
         Thumbnails are deleted before the engine. */
     juce::AudioThumbnailCache& getThumbnailCache() const noexcept { return *thumbnailCache; }
+    /** The thread that reads long clip sources from disk ahead of every player. */
+    ClipReadAhead& getClipReadAhead() const noexcept { return *clipReadAhead; }
 
 private:
     juce::String applicationName;
@@ -69,5 +72,6 @@ private:
     std::unique_ptr<MidiLearnState> midiLearnState;
     std::unique_ptr<ProjectManager> projectManager;
     std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
+    std::unique_ptr<ClipReadAhead> clipReadAhead;
 };
 } // namespace nq::te

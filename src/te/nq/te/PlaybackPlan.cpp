@@ -8,6 +8,17 @@ namespace nq::te
 namespace
 {
 std::atomic<juce::uint32> planMarks { 0 };
+
+/** The clip's gain with its fades at timeline sample t. */
+inline float clipGainAt (const PlannedClip& clip, juce::int64 t) noexcept
+{
+    auto g = clip.gain;
+    if (clip.fadeIn > 0 && t < clip.start + clip.fadeIn)
+        g *= (float)(t - clip.start) / (float)clip.fadeIn;
+    if (clip.fadeOut > 0 && t >= clip.end - clip.fadeOut)
+        g *= (float)(clip.end - t) / (float)clip.fadeOut;
+    return g;
+}
 }
 
 PlaybackPlan::PlaybackPlan (double rate, int blockSize)
@@ -99,13 +110,16 @@ void PlaybackPlan::addClip (const PlannedClip& clip, juce::AudioBuffer<float>& d
 {
     auto from = juce::jmax (timelineStart, clip.start);
     auto to = juce::jmin (timelineStart + numSamples, clip.end);
-    if (clip.audio == nullptr || from >= to)
+    if (from >= to)
+        return;
+    if (clip.stream != nullptr)
+        return addStreamedClip (clip, dest, from, to, timelineStart);
+    if (clip.audio == nullptr)
         return;
 
     auto& audio = *clip.audio;
     auto sourceLength = (juce::int64)audio.getNumSamples();
     auto sourceChannels = audio.getNumChannels();
-    auto fadeOutStart = clip.end - clip.fadeOut;
 
     for (int ch = 0; ch < dest.getNumChannels(); ++ch)
     {
@@ -116,13 +130,47 @@ void PlaybackPlan::addClip (const PlannedClip& clip, juce::AudioBuffer<float>& d
             auto s = clip.sourceStart + (t - clip.start);
             if (s < 0 || s >= sourceLength)
                 continue;
-            auto g = clip.gain;
-            if (clip.fadeIn > 0 && t < clip.start + clip.fadeIn)
-                g *= (float)(t - clip.start) / (float)clip.fadeIn;
-            if (clip.fadeOut > 0 && t >= fadeOutStart)
-                g *= (float)(clip.end - t) / (float)clip.fadeOut;
-            out[t - timelineStart] += src[s] * g;
+            out[t - timelineStart] += src[s] * clipGainAt (clip, t);
         }
+    }
+}
+
+void PlaybackPlan::addStreamedClip (const PlannedClip& clip, juce::AudioBuffer<float>& dest, juce::int64 from,
+                                    juce::int64 to, juce::int64 timelineStart) noexcept
+{
+    auto& stream = *clip.stream;
+    auto sourceLength = stream.getLength();
+    auto sourceChannels = stream.getNumChannels();
+    constexpr juce::int64 chunkFrames = StreamedClipSource::chunkFrames;
+
+    // a run of samples per chunk: the chunk pointer is read once, and a missing one counted once
+    for (auto t = from; t < to;)
+    {
+        auto s = clip.sourceStart + (t - clip.start);
+        if (s < 0)
+        {
+            t += juce::jmin (-s, to - t);
+            continue;
+        }
+        if (s >= sourceLength)
+            break;
+        auto offset = s % chunkFrames;
+        auto n = juce::jmin (to - t, chunkFrames - offset, sourceLength - s);
+        if (auto* chunk = stream.getChunk ((int)(s / chunkFrames)))
+        {
+            for (int ch = 0; ch < dest.getNumChannels(); ++ch)
+            {
+                auto* src = chunk + juce::jmin (ch, sourceChannels - 1) * chunkFrames + offset;
+                auto* out = dest.getWritePointer (ch) + (t - timelineStart);
+                for (juce::int64 i = 0; i < n; ++i)
+                    out[i] += src[i] * clipGainAt (clip, t + i);
+            }
+        }
+        else
+        {
+            stream.countMissing();
+        }
+        t += n;
     }
 }
 

@@ -23,6 +23,8 @@ class PlanWorkers;
 struct PlannedClip
 {
     const juce::AudioBuffer<float>* audio = nullptr;
+    /** Set instead of `audio` for a long source read from disk ahead of the play head. */
+    StreamedClipSource* stream = nullptr;
     juce::int64 start = 0, end = 0;
     /** Sample of `audio` heard at `start`. */
     juce::int64 sourceStart = 0;
@@ -137,6 +139,7 @@ public:
     /** What the plan's raw pointers point to; released with the plan, on the message thread. */
     juce::ReferenceCountedArray<Plugin> heldPlugins;
     std::vector<ClipAudio> heldSources;
+    std::vector<std::shared_ptr<StreamedClipSource>> heldStreams;
 
     /** Sizes the work buffers: call once the tracks are in place, before the audio thread sees the
         plan. With a pool, the block-sized ones come from it (hand them back with giveBuffersTo). */
@@ -208,6 +211,8 @@ private:
     void applyAutomation (juce::int64 timelineStart, int numSamples, bool playing) noexcept;
     static void delayOutput (PlannedTrack&, int numSamples) noexcept;
     static void addClip (const PlannedClip&, juce::AudioBuffer<float>& dest, int numSamples, juce::int64 timelineStart) noexcept;
+    static void addStreamedClip (const PlannedClip&, juce::AudioBuffer<float>& dest, juce::int64 from, juce::int64 to,
+                                 juce::int64 timelineStart) noexcept;
     void runPlugins (const std::vector<Plugin*>&, juce::AudioBuffer<float>&, juce::MidiBuffer&, int numSamples,
                      juce::int64 timelineStart, bool playing, bool contiguous, juce::AudioBuffer<float>* const* sendTargets,
                      const std::vector<PlannedSidechain>* sidechains = nullptr) noexcept;

@@ -116,16 +116,26 @@ std::vector<Plugin*> buildChain (const Track& track, PluginCache& cache, Playbac
     return chain;
 }
 
+/** Keeps what a clip of the plan plays alive as long as the plan. */
+void holdSource (PlaybackPlan& plan, ClipSource source)
+{
+    if (source.whole != nullptr)
+        plan.heldSources.push_back (std::move (source.whole));
+    if (source.stream != nullptr)
+        plan.heldStreams.push_back (std::move (source.stream));
+}
+
 /** The track's freeze file as one clip from the timeline's start; false when it cannot be read. */
 bool addFreezeFile (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCache, PlaybackPlan& plan)
 {
-    auto audio = audioCache.get (TemporaryFileManager::getFreezeFileForTrack (track), plan.sampleRate, 1.0, false);
-    if (audio == nullptr)
+    auto source = audioCache.getForPlayback (TemporaryFileManager::getFreezeFileForTrack (track), plan.sampleRate, 1.0, false);
+    if (!source)
         return false;
     PlannedClip c;
-    c.audio = audio.get();
-    c.end = audio->getNumSamples();
-    plan.heldSources.push_back (std::move (audio));
+    c.audio = source.whole.get();
+    c.stream = source.stream.get();
+    c.end = source.getLength();
+    holdSource (plan, std::move (source));
     planned.clips.push_back (c);
     return true;
 }
@@ -142,24 +152,25 @@ void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCa
         if (audioClip == nullptr || clip->isMuted() || (options.clipFilter && !options.clipFilter (*clip)))
             continue;
         auto speed = audioClip->getSpeedRatio();
-        ClipAudio audio;
+        ClipSource source;
         PlannedClip c;
         if (TimeStretcher::isStretching (audioClip->getTimeStretchMode()))
         {
             auto stretched = prepareStretchedClip (*audioClip, audioCache, rate, options.stretchInBackground);
-            audio = std::move (stretched.audio);
+            source.whole = std::move (stretched.audio);
             c.sourceStart = stretched.sourceStart;
         }
         else
         {
-            audio = audioCache.get (audioClip->getOriginalFile(), rate, speed > 0.0 ? speed : 1.0, audioClip->getIsReversed());
+            source = audioCache.getForPlayback (audioClip->getOriginalFile(), rate, speed > 0.0 ? speed : 1.0, audioClip->getIsReversed());
             // the offset is source time; the decoded source already runs at the clip's speed
             c.sourceStart = toSamples (clip->getOffset() / (speed > 0.0 ? speed : 1.0), rate);
         }
-        if (audio == nullptr)
+        if (!source)
             continue;
 
-        c.audio = audio.get();
+        c.audio = source.whole.get();
+        c.stream = source.stream.get();
         c.start = toSamples (clip->getStart(), rate);
         c.end = toSamples (clip->getEnd(), rate);
         c.gain = dbToGain (audioClip->getGainDB());
@@ -168,7 +179,7 @@ void addClips (AudioTrack& track, PlannedTrack& planned, ClipAudioCache& audioCa
         c.fadeOut = juce::jlimit<juce::int64> (0, length, toSamples (audioClip->getFadeOut(), rate));
         if (c.end <= c.start)
             continue;
-        plan.heldSources.push_back (std::move (audio));
+        holdSource (plan, std::move (source));
         clips.push_back (c);
         crossfades.push_back (audioClip->getAutoCrossfade());
     }

@@ -1,7 +1,9 @@
 #include "Renderer.h"
 
 #include "AudioTrack.h"
+#include "ClipAudioCache.h"
 #include "Edit.h"
+#include "Engine.h"
 #include "MessageThreadCall.h"
 #include "PlaybackPlanBuilder.h"
 #include "PluginCache.h"
@@ -84,6 +86,8 @@ Renderer::RenderTask::RenderTask (const juce::String& jobName, const Parameters&
                               {
                                   auto& edit = *params.edit;
                                   plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
+                                  streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), options.sampleRate);
+                                  streams->setRegions (collectStreamRegions (*plan));
                               }))
         errorMessage = "The render could not be prepared.";
 }
@@ -96,12 +100,17 @@ Renderer::RenderTask::~RenderTask()
         tempFile.deleteFile();
     if (measureFile != juce::File())
         measureFile.deleteFile();
+    streams.reset();
     if (plan != nullptr)
     {
-        // the plan holds the edit's plug-ins: let them go where they were made
+        // the plan holds the edit's plug-ins: let them go where they were made, with the
+        // converted sources only it played
         auto* p = plan.release();
-        if (!callOnMessageThread ([p]
-                                  { delete p; }))
+        auto* edit = params.edit;
+        if (!callOnMessageThread ([p, edit]
+                                  {
+                                      delete p;
+                                      edit->getClipAudioCache().purgeUnused(); }))
             delete p;
     }
 }
@@ -297,7 +306,11 @@ juce::ThreadPoolJob::JobStatus Renderer::RenderTask::renderStep()
         }
 
         block.clear();
-        plan->process (block, 0, n, position, true, position != 0);
+        streams->prepareBlock (position, n);
+        {
+            ClipReadAhead::Client::BlockScope streamedBlock (*streams);
+            plan->process (block, 0, n, position, true, position != 0);
+        }
         if (!inRange)
             quietSamples = block.getMagnitude (0, n) < tailFloor ? quietSamples + n : 0;
         if (measure != nullptr)

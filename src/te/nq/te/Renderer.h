@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClipReadAhead.h"
 #include "ThreadPoolJobWithProgress.h"
 #include "EditItemID.h"
 #include "TimeRange.h"
@@ -84,6 +85,8 @@ public:
         juce::String errorMessage;
 
         std::unique_ptr<PlaybackPlan> plan;
+        /** Loads the streamed clips each block reads before it runs. */
+        std::unique_ptr<ClipReadAhead::Client> streams;
         std::unique_ptr<juce::AudioFormatWriter> writer;
         juce::File tempFile, measureFile;
         juce::AudioBuffer<float> block;
