@@ -2,6 +2,8 @@
 // effects, the fader, the meter and a send to one of two returns each; 48 kHz, blocks of 256) on 1, 2 and 4 threads, and how long a rebuild
 // takes after an insert, a clip move and a re-route for 10, 100 and 500 tracks, with the worst
 // audio block a thread playing at the device's pace saw meanwhile.
+// Arguments: "graph" measures only the graph's CPU; "effects" adds what each built-in effect costs on its own;
+// "profile" plays one second on one thread only (for a profiler).
 
 #include <nq/te/AudioTrack.h>
 #include <nq/te/AuxSendPlugin.h>
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -105,8 +108,54 @@ std::unique_ptr<nq::te::Edit> makeEdit (nq::te::Engine& engine, const juce::File
     return edit;
 }
 
+/** What one effect costs for 100 tracks, run alone on the benchmark's clip signal: where the graph's time goes. */
+void effectCpu (const juce::PluginDescription& description)
+{
+    constexpr int instances = 100;
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> effects;
+    for (int i = 0; i < instances; ++i)
+    {
+        effects.push_back (nq::plugins::PluginCatalog::createInstance (description));
+        effects.back()->setPlayConfigDetails (2, 2, rate, block);
+        effects.back()->prepareToPlay (rate, block);
+    }
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    std::int64_t position = 0;
+    auto fill = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block; ++i)
+                buffer.setSample (ch, i, 0.01f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) (position + i) / rate));
+    };
+    const int blocks = (int) (5.0 / blockSeconds);
+    double sum = 0.0;
+    for (int b = 0; b < blocks; ++b, position += block)
+    {
+        auto start = Clock::now();
+        for (auto& e : effects)
+        {
+            fill();
+            e->processBlock (buffer, midi);
+        }
+        sum += secondsSince (start);
+    }
+    // the same filling alone, taken off
+    double fillOnly = 0.0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        auto start = Clock::now();
+        for (int e = 0; e < instances; ++e)
+            fill();
+        fillOnly += secondsSince (start);
+    }
+    auto mean = (sum - fillOnly) / blocks;
+    std::printf ("effect alone, %d instances, %-14s: mean %.1f us per block (%.1f %% of real time)\n", instances,
+                 description.name.toRawUTF8(), mean * 1e6, 100.0 * mean / blockSeconds);
+}
+
 void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::File& source, int threads,
-               const std::vector<juce::PluginDescription>& effects)
+               const std::vector<juce::PluginDescription>& effects, double seconds = 10.0)
 {
     auto edit = makeEdit (engine, folder, source, 100, effects);
     nq::te::EditPlaybackContext context (*edit, rate, block);
@@ -116,7 +165,7 @@ void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
     for (int i = 0; i < 100; ++i)
         context.process (out, 0, block);
 
-    const int blocks = (int) (10.0 / blockSeconds);
+    const int blocks = (int) (seconds / blockSeconds);
     double sum = 0.0, worst = 0.0;
     for (int i = 0; i < blocks; ++i)
     {
@@ -127,8 +176,8 @@ void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
         worst = std::max (worst, took);
     }
     auto mean = sum / blocks;
-    std::printf ("graph, 100 tracks, %d thread(s): mean %.1f us (%.1f %% of real time), worst %.1f us (%.1f %%)\n",
-                 threads, mean * 1e6, 100.0 * mean / blockSeconds, worst * 1e6, 100.0 * worst / blockSeconds);
+    std::printf ("graph, 100 tracks, %zu effects, %d thread(s): mean %.1f us (%.1f %% of real time), worst %.1f us (%.1f %%)\n",
+                 effects.size(), threads, mean * 1e6, 100.0 * mean / blockSeconds, worst * 1e6, 100.0 * worst / blockSeconds);
 }
 
 /** Plays the context at the device's pace on its own thread, keeping the worst block. */
@@ -208,8 +257,10 @@ void rebuilds (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
+    const juce::StringArray args (argv + 1, argc - 1);
+    std::system ("uptime");
     juce::ScopedJuceInitialiser_GUI gui;
     auto folder = juce::File::createTempFile ("nq_graph_bench");
     folder.createDirectory();
@@ -217,10 +268,23 @@ int main()
         nq::te::Engine engine ("NqGraphBench", nullptr, std::make_unique<NoDevices>());
         auto source = writeSource (folder);
         auto effects = useBuiltInEffects (engine);
+        if (args.contains ("profile"))
+        {
+            graphCpu (engine, folder, source, 1, effects, 1.0);
+            folder.deleteRecursively();
+            return 0;
+        }
+        if (args.contains ("effects"))
+        {
+            for (auto& e : effects)
+                effectCpu (e);
+            graphCpu (engine, folder, source, 1, {});
+        }
         for (int threads : { 1, 2, 4 })
             graphCpu (engine, folder, source, threads, effects);
-        for (int n : { 10, 100, 500 })
-            rebuilds (engine, folder, source, n);
+        if (!args.contains ("graph"))
+            for (int n : { 10, 100, 500 })
+                rebuilds (engine, folder, source, n);
     }
     folder.deleteRecursively();
     return 0;
