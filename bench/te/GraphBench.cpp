@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -167,17 +168,33 @@ void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
 
     const int blocks = (int) (seconds / blockSeconds);
     double sum = 0.0, worst = 0.0;
+    // Why a block ran late: the process was switched out against its will, or it faulted pages in.
+    int late = 0, lateSwitchedOut = 0, lateFaulted = 0;
+    std::vector<double> took ((size_t) blocks);
     for (int i = 0; i < blocks; ++i)
     {
+        rusage before {}, after {};
+        getrusage (RUSAGE_SELF, &before);
         auto start = Clock::now();
         context.process (out, 0, block);
-        auto took = secondsSince (start);
-        sum += took;
-        worst = std::max (worst, took);
+        took[(size_t) i] = secondsSince (start);
+        getrusage (RUSAGE_SELF, &after);
+        sum += took[(size_t) i];
+        worst = std::max (worst, took[(size_t) i]);
+        if (took[(size_t) i] > blockSeconds)
+        {
+            ++late;
+            lateSwitchedOut += after.ru_nivcsw > before.ru_nivcsw ? 1 : 0;
+            lateFaulted += after.ru_minflt + after.ru_majflt > before.ru_minflt + before.ru_majflt ? 1 : 0;
+        }
     }
     auto mean = sum / blocks;
-    std::printf ("graph, 100 tracks, %zu effects, %d thread(s): mean %.1f us (%.1f %% of real time), worst %.1f us (%.1f %%)\n",
-                 effects.size(), threads, mean * 1e6, 100.0 * mean / blockSeconds, worst * 1e6, 100.0 * worst / blockSeconds);
+    std::sort (took.begin(), took.end());
+    auto p99 = took[(size_t) (0.99 * (blocks - 1))];
+    std::printf ("graph, 100 tracks, %zu effects, %d thread(s): mean %.1f us (%.1f %% of real time), 99th percentile %.1f %%, "
+                 "worst %.1f us (%.1f %%); %d of %d blocks over 100 %% (%d switched out, %d with page faults)\n",
+                 effects.size(), threads, mean * 1e6, 100.0 * mean / blockSeconds, 100.0 * p99 / blockSeconds, worst * 1e6,
+                 100.0 * worst / blockSeconds, late, blocks, lateSwitchedOut, lateFaulted);
 }
 
 /** Plays the context at the device's pace on its own thread, keeping the worst block. */

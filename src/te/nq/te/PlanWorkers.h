@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
 #include <thread>
@@ -24,7 +24,8 @@ public:
     int getNumThreads() const noexcept { return (int) helpers.size() + 1; }
 
     using Job = void (*) (void* context, int index);
-    /** Audio thread: runs job (context, i) for every i below count, spread over the threads. */
+    /** Audio thread: runs job (context, i) for every i below count, spread over the threads, each
+        with denormals flushed to zero. */
     void run (int count, Job job, void* context) noexcept;
 
 private:
