@@ -3,7 +3,8 @@
 // takes after an insert, a clip move and a re-route for 10, 100 and 500 tracks, with the worst
 // audio block a thread playing at the device's pace saw meanwhile.
 // Arguments: "graph" measures only the graph's CPU; "effects" adds what each built-in effect costs on its own;
-// "profile" plays one second on one thread only (for a profiler).
+// "profile" plays one second on one thread only (for a profiler); "realtime" measures the graph on threads of
+// real-time priority (SCHED_FIFO, as a device's audio thread has; the helpers inherit it) where the system allows.
 
 #include <nq/te/AudioTrack.h>
 #include <nq/te/AuxSendPlugin.h>
@@ -28,6 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -43,6 +46,7 @@ struct NoDevices : nq::te::EngineBehaviour
 };
 
 using Clock = std::chrono::steady_clock;
+bool useRealtime = false;
 double secondsSince (Clock::time_point t) { return std::chrono::duration<double> (Clock::now() - t).count(); }
 
 juce::File writeSource (const juce::File& folder)
@@ -160,6 +164,9 @@ void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
 {
     auto edit = makeEdit (engine, folder, source, 100, effects);
     nq::te::EditPlaybackContext context (*edit, rate, block);
+    // the helpers start with the scheduling of the thread that makes them
+    const sched_param realtimePriority { 10 }, normalPriority { 0 };
+    const bool realtime = useRealtime && pthread_setschedparam (pthread_self(), SCHED_FIFO, &realtimePriority) == 0;
     context.setNumThreads (threads);
     context.play();
     juce::AudioBuffer<float> out (2, block);
@@ -188,12 +195,14 @@ void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
             lateFaulted += after.ru_minflt + after.ru_majflt > before.ru_minflt + before.ru_majflt ? 1 : 0;
         }
     }
+    if (realtime)
+        pthread_setschedparam (pthread_self(), SCHED_OTHER, &normalPriority);
     auto mean = sum / blocks;
     std::sort (took.begin(), took.end());
     auto p99 = took[(size_t) (0.99 * (blocks - 1))];
-    std::printf ("graph, 100 tracks, %zu effects, %d thread(s): mean %.1f us (%.1f %% of real time), 99th percentile %.1f %%, "
+    std::printf ("graph, 100 tracks, %zu effects, %d thread(s)%s: mean %.1f us (%.1f %% of real time), 99th percentile %.1f %%, "
                  "worst %.1f us (%.1f %%); %d of %d blocks over 100 %% (%d switched out, %d with page faults)\n",
-                 effects.size(), threads, mean * 1e6, 100.0 * mean / blockSeconds, 100.0 * p99 / blockSeconds, worst * 1e6,
+                 effects.size(), threads, realtime ? ", real-time" : "", mean * 1e6, 100.0 * mean / blockSeconds, 100.0 * p99 / blockSeconds, worst * 1e6,
                  100.0 * worst / blockSeconds, late, blocks, lateSwitchedOut, lateFaulted);
 }
 
@@ -278,6 +287,7 @@ int main (int argc, char** argv)
 {
     const juce::StringArray args (argv + 1, argc - 1);
     std::system ("uptime");
+    useRealtime = args.contains ("realtime");
     juce::ScopedJuceInitialiser_GUI gui;
     auto folder = juce::File::createTempFile ("nq_graph_bench");
     folder.createDirectory();
