@@ -4,7 +4,8 @@
 // audio block a thread playing at the device's pace saw meanwhile.
 // Arguments: "graph" measures only the graph's CPU; "effects" adds what each built-in effect costs on its own;
 // "profile" plays one second on one thread only (for a profiler); "realtime" measures the graph on threads of
-// real-time priority (SCHED_FIFO, as a device's audio thread has; the helpers inherit it) where the system allows.
+// real-time priority (SCHED_FIFO, as a device's audio thread has; the helpers inherit it) where the system allows,
+// one block per block period as a device asks for them.
 
 #include <nq/te/AudioTrack.h>
 #include <nq/te/AuxSendPlugin.h>
@@ -178,8 +179,16 @@ void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
     // Why a block ran late: the process was switched out against its will, or it faulted pages in.
     int late = 0, lateSwitchedOut = 0, lateFaulted = 0;
     std::vector<double> took ((size_t) blocks);
+    // On real-time threads the blocks come at the device's pace, as a device would ask for them
+    // (back to back they would also run into the kernel's limit on real-time CPU time).
+    auto next = Clock::now();
     for (int i = 0; i < blocks; ++i)
     {
+        if (realtime)
+        {
+            next += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
+            std::this_thread::sleep_until (next);
+        }
         rusage before {}, after {};
         getrusage (RUSAGE_SELF, &before);
         auto start = Clock::now();
@@ -202,7 +211,7 @@ void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
     auto p99 = took[(size_t) (0.99 * (blocks - 1))];
     std::printf ("graph, 100 tracks, %zu effects, %d thread(s)%s: mean %.1f us (%.1f %% of real time), 99th percentile %.1f %%, "
                  "worst %.1f us (%.1f %%); %d of %d blocks over 100 %% (%d switched out, %d with page faults)\n",
-                 effects.size(), threads, realtime ? ", real-time" : "", mean * 1e6, 100.0 * mean / blockSeconds, 100.0 * p99 / blockSeconds, worst * 1e6,
+                 effects.size(), threads, realtime ? ", real-time, paced" : "", mean * 1e6, 100.0 * mean / blockSeconds, 100.0 * p99 / blockSeconds, worst * 1e6,
                  100.0 * worst / blockSeconds, late, blocks, lateSwitchedOut, lateFaulted);
 }
 
