@@ -2,6 +2,10 @@
 // effects, the fader, the meter and a send to one of two returns each; 48 kHz, blocks of 256) on 1, 2 and 4 threads, and how long a rebuild
 // takes after an insert, a clip move and a re-route for 10, 100 and 500 tracks, with the worst
 // audio block a thread playing at the device's pace saw meanwhile.
+// Arguments: "graph" measures only the graph's CPU; "effects" adds what each built-in effect costs on its own;
+// "profile" plays one second on one thread only (for a profiler); "realtime" measures the graph on threads of
+// real-time priority (SCHED_FIFO, as a device's audio thread has; the helpers inherit it) where the system allows,
+// one block per block period as a device asks for them.
 
 #include <nq/te/AudioTrack.h>
 #include <nq/te/AuxSendPlugin.h>
@@ -24,7 +28,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -39,6 +47,7 @@ struct NoDevices : nq::te::EngineBehaviour
 };
 
 using Clock = std::chrono::steady_clock;
+bool useRealtime = false;
 double secondsSince (Clock::time_point t) { return std::chrono::duration<double> (Clock::now() - t).count(); }
 
 juce::File writeSource (const juce::File& folder)
@@ -105,30 +114,105 @@ std::unique_ptr<nq::te::Edit> makeEdit (nq::te::Engine& engine, const juce::File
     return edit;
 }
 
+/** What one effect costs for 100 tracks, run alone on the benchmark's clip signal: where the graph's time goes. */
+void effectCpu (const juce::PluginDescription& description)
+{
+    constexpr int instances = 100;
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> effects;
+    for (int i = 0; i < instances; ++i)
+    {
+        effects.push_back (nq::plugins::PluginCatalog::createInstance (description));
+        effects.back()->setPlayConfigDetails (2, 2, rate, block);
+        effects.back()->prepareToPlay (rate, block);
+    }
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    std::int64_t position = 0;
+    auto fill = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block; ++i)
+                buffer.setSample (ch, i, 0.01f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) (position + i) / rate));
+    };
+    const int blocks = (int) (5.0 / blockSeconds);
+    double sum = 0.0;
+    for (int b = 0; b < blocks; ++b, position += block)
+    {
+        auto start = Clock::now();
+        for (auto& e : effects)
+        {
+            fill();
+            e->processBlock (buffer, midi);
+        }
+        sum += secondsSince (start);
+    }
+    // the same filling alone, taken off
+    double fillOnly = 0.0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        auto start = Clock::now();
+        for (int e = 0; e < instances; ++e)
+            fill();
+        fillOnly += secondsSince (start);
+    }
+    auto mean = (sum - fillOnly) / blocks;
+    std::printf ("effect alone, %d instances, %-14s: mean %.1f us per block (%.1f %% of real time)\n", instances,
+                 description.name.toRawUTF8(), mean * 1e6, 100.0 * mean / blockSeconds);
+}
+
 void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::File& source, int threads,
-               const std::vector<juce::PluginDescription>& effects)
+               const std::vector<juce::PluginDescription>& effects, double seconds = 10.0)
 {
     auto edit = makeEdit (engine, folder, source, 100, effects);
     nq::te::EditPlaybackContext context (*edit, rate, block);
+    // the helpers start with the scheduling of the thread that makes them
+    const sched_param realtimePriority { 10 }, normalPriority { 0 };
+    const bool realtime = useRealtime && pthread_setschedparam (pthread_self(), SCHED_FIFO, &realtimePriority) == 0;
     context.setNumThreads (threads);
     context.play();
     juce::AudioBuffer<float> out (2, block);
     for (int i = 0; i < 100; ++i)
         context.process (out, 0, block);
 
-    const int blocks = (int) (10.0 / blockSeconds);
+    const int blocks = (int) (seconds / blockSeconds);
     double sum = 0.0, worst = 0.0;
+    // Why a block ran late: the process was switched out against its will, or it faulted pages in.
+    int late = 0, lateSwitchedOut = 0, lateFaulted = 0;
+    std::vector<double> took ((size_t) blocks);
+    // On real-time threads the blocks come at the device's pace, as a device would ask for them
+    // (back to back they would also run into the kernel's limit on real-time CPU time).
+    auto next = Clock::now();
     for (int i = 0; i < blocks; ++i)
     {
+        if (realtime)
+        {
+            next += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
+            std::this_thread::sleep_until (next);
+        }
+        rusage before {}, after {};
+        getrusage (RUSAGE_SELF, &before);
         auto start = Clock::now();
         context.process (out, 0, block);
-        auto took = secondsSince (start);
-        sum += took;
-        worst = std::max (worst, took);
+        took[(size_t) i] = secondsSince (start);
+        getrusage (RUSAGE_SELF, &after);
+        sum += took[(size_t) i];
+        worst = std::max (worst, took[(size_t) i]);
+        if (took[(size_t) i] > blockSeconds)
+        {
+            ++late;
+            lateSwitchedOut += after.ru_nivcsw > before.ru_nivcsw ? 1 : 0;
+            lateFaulted += after.ru_minflt + after.ru_majflt > before.ru_minflt + before.ru_majflt ? 1 : 0;
+        }
     }
+    if (realtime)
+        pthread_setschedparam (pthread_self(), SCHED_OTHER, &normalPriority);
     auto mean = sum / blocks;
-    std::printf ("graph, 100 tracks, %d thread(s): mean %.1f us (%.1f %% of real time), worst %.1f us (%.1f %%)\n",
-                 threads, mean * 1e6, 100.0 * mean / blockSeconds, worst * 1e6, 100.0 * worst / blockSeconds);
+    std::sort (took.begin(), took.end());
+    auto p99 = took[(size_t) (0.99 * (blocks - 1))];
+    std::printf ("graph, 100 tracks, %zu effects, %d thread(s)%s: mean %.1f us (%.1f %% of real time), 99th percentile %.1f %%, "
+                 "worst %.1f us (%.1f %%); %d of %d blocks over 100 %% (%d switched out, %d with page faults)\n",
+                 effects.size(), threads, realtime ? ", real-time, paced" : "", mean * 1e6, 100.0 * mean / blockSeconds, 100.0 * p99 / blockSeconds, worst * 1e6,
+                 100.0 * worst / blockSeconds, late, blocks, lateSwitchedOut, lateFaulted);
 }
 
 /** Plays the context at the device's pace on its own thread, keeping the worst block. */
@@ -214,29 +298,47 @@ void rebuilds (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
 } // namespace
 
 // "nq_te_graph_bench rebuild [tracks...]" measures only the rebuilds (by default for 10, 100 and
-// 500 tracks), so a case can be the first rebuild of its process.
+// 500 tracks), so a case can be the first rebuild of its process; "graph" only the graph's CPU,
+// "effects" each built-in effect alone first, "profile" one second on one thread (for a profiler),
+// "realtime" runs the audio threads at real-time priority.
 int main (int argc, char** argv)
 {
+    const juce::StringArray args (argv + 1, argc - 1);
+    std::system ("uptime");
+    useRealtime = args.contains ("realtime");
     juce::ScopedJuceInitialiser_GUI gui;
     auto folder = juce::File::createTempFile ("nq_graph_bench");
     folder.createDirectory();
     {
         nq::te::Engine engine ("NqGraphBench", nullptr, std::make_unique<NoDevices>());
         auto source = writeSource (folder);
-        auto rebuildsOnly = argc > 1 && juce::String (argv[1]) == "rebuild";
+        auto rebuildsOnly = args[0] == "rebuild";
         std::vector<int> trackCounts;
-        for (int i = 2; rebuildsOnly && i < argc; ++i)
-            trackCounts.push_back (juce::jlimit (1, 5000, juce::String (argv[i]).getIntValue()));
+        for (int i = 1; rebuildsOnly && i < args.size(); ++i)
+            trackCounts.push_back (juce::jlimit (1, 5000, args[i].getIntValue()));
         if (trackCounts.empty())
             trackCounts = { 10, 100, 500 };
         if (!rebuildsOnly)
         {
             auto effects = useBuiltInEffects (engine);
+            if (args.contains ("profile"))
+            {
+                graphCpu (engine, folder, source, 1, effects, 1.0);
+                folder.deleteRecursively();
+                return 0;
+            }
+            if (args.contains ("effects"))
+            {
+                for (auto& e : effects)
+                    effectCpu (e);
+                graphCpu (engine, folder, source, 1, {});
+            }
             for (int threads : { 1, 2, 4 })
                 graphCpu (engine, folder, source, threads, effects);
         }
-        for (int n : trackCounts)
-            rebuilds (engine, folder, source, n);
+        if (!args.contains ("graph"))
+            for (int n : trackCounts)
+                rebuilds (engine, folder, source, n);
     }
     folder.deleteRecursively();
     return 0;

@@ -240,6 +240,32 @@ TEST (Compressor, DryMixReturnsTheInputDelayedByTheLookahead)
         ASSERT_EQ (l[i], i < 100 ? 0.0f : input[i - 100]) << i;
 }
 
+TEST (Compressor, LookaheadSwitchedOnLaterReadsTheInputPlayedWithoutIt)
+{
+    // While the look-ahead is 0 the ring still has to keep the input (in blocks that wrap it),
+    // so that a look-ahead switched on later delays the signal without a gap.
+    Compressor c;
+    c.setMix (0.0f);
+    c.prepare (48000.0, 5.0); // a ring of 241 samples
+    const auto input = sig::noise (2000);
+    auto l = input, r = input;
+    std::size_t start = 0;
+    for (const std::size_t n : { 37u, 240u, 1u, 300u, 59u, 363u })
+    {
+        c.process (std::span (l).subspan (start, n), std::span (r).subspan (start, n));
+        start += n;
+    }
+    for (std::size_t i = 0; i < start; ++i)
+        ASSERT_EQ (l[i], input[i]) << i;
+    c.setLookaheadSamples (100);
+    c.process (std::span (l).subspan (start), std::span (r).subspan (start));
+    for (std::size_t i = start; i < input.size(); ++i)
+    {
+        ASSERT_EQ (l[i], input[i - 100]) << i;
+        ASSERT_EQ (r[i], input[i - 100]) << i;
+    }
+}
+
 TEST (Compressor, LookaheadIsHeldAtThePreparedMaximumAndTheImpulseLandsThere)
 {
     Compressor c;

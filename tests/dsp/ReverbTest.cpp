@@ -350,3 +350,89 @@ TEST (RoomReverb, FullDuckingAndWidthZero)
     const auto out = run (ducked, in);
     EXPECT_NEAR (out.left[40000] / plain.left[40000], 1.0f / 13.0f, 1.0e-3f);
 }
+
+TEST (RoomReverb, AllpassBlocksMatchSampleBySample)
+{
+    // Lengths below, at and above the block, so runs end at the ring's end and wrap.
+    for (const std::size_t length : { 3u, 64u, 100u })
+    {
+        RoomReverb::Allpass bySample, byBlock;
+        bySample.prepare (length);
+        byBlock.prepare (length);
+        std::uint32_t state = static_cast<std::uint32_t> (length);
+        for (int block = 0; block < 20; ++block)
+        {
+            std::array<float, 64> a {}, b {};
+            for (auto& x : a)
+            {
+                state = state * 1664525u + 1013904223u;
+                x = static_cast<float> (state >> 8) / 8388608.0f - 1.0f;
+            }
+            b = a;
+            const auto n = 1 + static_cast<std::size_t> (block * 13) % a.size();
+            for (std::size_t i = 0; i < n; ++i)
+                a[i] = bySample.processSample (a[i], 0.6f);
+            byBlock.processBlock (b.data(), n, 0.6f);
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ (a[i], b[i]) << "length " << length << ", block " << block << ", sample " << i;
+        }
+    }
+}
+
+TEST (RoomReverb, OutputDoesNotDependOnTheBlockSize)
+{
+    // A sample at a time runs every stage of the network in sample order; long blocks
+    // run the stages chunk by chunk. Both must give the same bits, for every room type
+    // (Ambience at 44.1 kHz has diffusers shorter than a chunk), with modulation,
+    // ducking and a freeze in the middle.
+    struct Case
+    {
+        int profile;
+        double rate;
+    };
+    for (const auto c : { Case { 0, 48000.0 }, Case { 2, 48000.0 }, Case { 3, 96000.0 }, Case { 4, 48000.0 },
+                          Case { 5, 44100.0 } })
+    {
+        RoomReverb one, many;
+        RoomReverb::Settings settings;
+        settings.profile = c.profile;
+        settings.modulation = 1.0f;
+        settings.ducking = 0.5f;
+        settings.predelayMs = 3.0f;
+        for (auto* r : { &one, &many })
+        {
+            r->prepare (c.rate);
+            r->setSettings (settings);
+        }
+        Stereo in (9000);
+        std::uint32_t state = 3;
+        for (std::size_t i = 0; i < 3000; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            in.left[i] = static_cast<float> (state >> 8) / 8388608.0f - 1.0f;
+            in.right[i] = 0.5f * in.left[(i * 7) % (i + 1)];
+        }
+        Stereo a (in.left.size()), b (in.left.size());
+        for (std::size_t start = 0; start < in.left.size(); start += 997)
+        {
+            if (start == 5982)
+            {
+                settings.freeze = true;
+                one.setSettings (settings);
+                many.setSettings (settings);
+            }
+            const auto n = std::min<std::size_t> (997, in.left.size() - start);
+            for (std::size_t i = start; i < start + n; ++i)
+                one.process (std::span (in.left).subspan (i, 1), std::span (in.right).subspan (i, 1),
+                             std::span (a.left).subspan (i, 1), std::span (a.right).subspan (i, 1));
+            many.process (std::span (in.left).subspan (start, n), std::span (in.right).subspan (start, n),
+                          std::span (b.left).subspan (start, n), std::span (b.right).subspan (start, n));
+        }
+        ASSERT_GT (peakOf (b.left, 6000), 0.0f) << c.profile;
+        for (std::size_t i = 0; i < a.left.size(); ++i)
+        {
+            ASSERT_EQ (a.left[i], b.left[i]) << "profile " << c.profile << ", sample " << i;
+            ASSERT_EQ (a.right[i], b.right[i]) << "profile " << c.profile << ", sample " << i;
+        }
+    }
+}

@@ -121,6 +121,24 @@ void Compressor::applyGains (std::span<float> left, std::span<float> right, std:
         return;
     }
     const std::size_t length = ringLeft.size();
+    if (lookahead == 0)
+    {
+        // Read where it writes: the ring only keeps the input for a later look-ahead, copied in runs.
+        for (std::size_t done = 0; done < m;)
+        {
+            const std::size_t run = std::min (m - done, length - writePosition);
+            std::copy_n (left.data() + done, run, ringLeft.data() + writePosition);
+            std::copy_n (right.data() + done, run, ringRight.data() + writePosition);
+            writePosition = writePosition + run == length ? 0 : writePosition + run;
+            done += run;
+        }
+        for (std::size_t j = 0; j < m; ++j)
+        {
+            left[j] *= gains[j];
+            right[j] *= gains[j];
+        }
+        return;
+    }
     for (std::size_t j = 0; j < m; ++j)
     {
         ringLeft[writePosition] = left[j];

@@ -19,15 +19,12 @@ constexpr std::array<double, 4> diffuserMsRight { 5.03, 3.89, 11.87, 8.69 };
 constexpr std::array<std::size_t, 4> modulatedLines { 3, 7, 11, 15 };
 constexpr std::array<double, 4> oscillatorHz { 0.31, 0.43, 0.53, 0.67 };
 
-/** The sixteen-point Walsh-Hadamard transform in four SSE registers. Each output is
-    a + b or a - b of the same two inputs as the textbook butterflies (a - b written as
-    a + (-1 * b), which is exact), so the result is the same to the bit. */
-void hadamard (std::array<float, RoomReverb::lineCount>& o) noexcept
+/** The sixteen-point Walsh-Hadamard transform of four SSE registers (lines 4q .. 4q + 3 in v[q]).
+    Each output is a + b or a - b of the same two inputs as the textbook butterflies (a - b
+    written as a + (-1 * b), which is exact), so the result is the same to the bit. Its rows
+    1 and 2 are the signed sums the late output takes: lanes 1 and 2 of v[0]. */
+void hadamard (__m128 (&v)[4]) noexcept
 {
-    __m128 v[4];
-    for (int q = 0; q < 4; ++q)
-        v[q] = _mm_loadu_ps (o.data() + 4 * q);
-
     const __m128 alternate = _mm_setr_ps (1.0f, -1.0f, 1.0f, -1.0f);
     const __m128 pairwise = _mm_setr_ps (1.0f, 1.0f, -1.0f, -1.0f);
     for (auto& x : v)
@@ -54,12 +51,7 @@ void hadamard (std::array<float, RoomReverb::lineCount>& o) noexcept
         v[q] = _mm_add_ps (a, b);
         v[q + 2] = _mm_sub_ps (a, b);
     }
-    for (int q = 0; q < 4; ++q)
-        _mm_storeu_ps (o.data() + 4 * q, v[q]);
 }
-
-float leftSign (std::size_t k) { return (k & 1u) != 0 ? -1.0f : 1.0f; }
-float rightSign (std::size_t k) { return (k & 2u) != 0 ? -1.0f : 1.0f; }
 
 const RoomProfile& profileFor (int index)
 {
@@ -132,11 +124,35 @@ float RoomReverb::Allpass::processSample (float x, float gain) noexcept
     return v - gain * w;
 }
 
+void RoomReverb::Allpass::processBlock (float* x, std::size_t n, float gain) noexcept
+{
+    // Within a run up to the ring's end every slot is read once before it is written,
+    // so the run reads what sample by sample would, and its samples can go side by side.
+    while (n > 0)
+    {
+        const std::size_t run = std::min (n, length - index);
+        float* __restrict ring = buffer.data() + index;
+        float* __restrict io = x;
+        for (std::size_t i = 0; i < run; ++i)
+        {
+            const float v = ring[i];
+            const float w = io[i] + gain * v;
+            ring[i] = w;
+            io[i] = v - gain * w;
+        }
+        index += run;
+        if (index >= length)
+            index = 0;
+        x += run;
+        n -= run;
+    }
+}
+
 void RoomReverb::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     for (auto* line : { &predelayLeft, &predelayRight })
-        line->prepare (static_cast<std::size_t> (0.25 * sampleRate) + 8);
+        line->prepare (static_cast<std::size_t> (0.25 * sampleRate) + 8 + maxChunk); // a chunk is read back once pushed
     for (auto* line : { &earlyLeft, &earlyRight })
         line->prepare (static_cast<std::size_t> (0.21 * sampleRate) + 8);
     // A chunk's early reads need its samples and the longest tap still in the ring.
@@ -313,6 +329,52 @@ void RoomReverb::process (std::span<const float> inLeft, std::span<const float> 
     }
 }
 
+namespace
+{
+using LineBlocks = std::array<std::array<float, 64>, RoomReverb::lineCount>; // [line][sample]
+using SampleBlocks = std::array<std::array<float, RoomReverb::lineCount>, 64>; // [sample][line]
+
+/** samples[i][j] = lines[j][i] for n samples. */
+void linesToSamples (const LineBlocks& lines, SampleBlocks& samples, std::size_t n) noexcept
+{
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (std::size_t q = 0; q < RoomReverb::lineCount; q += 4)
+        {
+            __m128 r0 = _mm_loadu_ps (&lines[q][i]), r1 = _mm_loadu_ps (&lines[q + 1][i]);
+            __m128 r2 = _mm_loadu_ps (&lines[q + 2][i]), r3 = _mm_loadu_ps (&lines[q + 3][i]);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (&samples[i][q], r0);
+            _mm_storeu_ps (&samples[i + 1][q], r1);
+            _mm_storeu_ps (&samples[i + 2][q], r2);
+            _mm_storeu_ps (&samples[i + 3][q], r3);
+        }
+    for (; i < n; ++i)
+        for (std::size_t j = 0; j < RoomReverb::lineCount; ++j)
+            samples[i][j] = lines[j][i];
+}
+
+/** lines[j][i] = samples[i][j] for n samples. */
+void samplesToLines (const SampleBlocks& samples, LineBlocks& lines, std::size_t n) noexcept
+{
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (std::size_t q = 0; q < RoomReverb::lineCount; q += 4)
+        {
+            __m128 r0 = _mm_loadu_ps (&samples[i][q]), r1 = _mm_loadu_ps (&samples[i + 1][q]);
+            __m128 r2 = _mm_loadu_ps (&samples[i + 2][q]), r3 = _mm_loadu_ps (&samples[i + 3][q]);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (&lines[q][i], r0);
+            _mm_storeu_ps (&lines[q + 1][i], r1);
+            _mm_storeu_ps (&lines[q + 2][i], r2);
+            _mm_storeu_ps (&lines[q + 3][i], r3);
+        }
+    for (; i < n; ++i)
+        for (std::size_t j = 0; j < RoomReverb::lineCount; ++j)
+            lines[j][i] = samples[i][j];
+}
+} // namespace
+
 void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
                                std::span<float> outRight) noexcept
 {
@@ -321,95 +383,142 @@ void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const fl
     const float duck = std::clamp (settings.ducking, 0.0f, 1.0f);
     const bool freeze = settings.freeze;
 
-    // The sixteen lines' filters as plain arrays for the chunk, so that the
-    // compiler runs them side by side (the same arithmetic, line by line).
-    std::array<float, lineCount> crossoverG, crossoverState, dampingG, dampingState;
-    for (std::size_t j = 0; j < lineCount; ++j)
-    {
-        crossoverG[j] = crossovers[j].g;
-        crossoverState[j] = crossovers[j].s;
-        dampingG[j] = damping[j].g;
-        dampingState[j] = damping[j].s;
-    }
-
-    // The plain lines are read for the whole chunk before it and written after it;
-    // the chunk is never longer than a line, so this reads what sample by sample would.
-    std::array<std::array<float, maxChunk>, lineCount> lineOut, lineIn;
-    for (std::size_t j = 0; j < lineCount; ++j)
-        if ((j & 3u) != 3u)
-            lines[j].readAhead (lineWholeDelays[j], n, lineOut[j].data());
-
-    // The late network and the ducking run sample by sample; the early reflections
-    // are read afterwards, tap by tap over the whole chunk.
-    std::array<float, maxChunk> lateLeft, lateRight, duckGain;
+    // Every stage runs over the whole chunk in turn; each does the arithmetic sample by
+    // sample would, so only the order of the work changes.
+    std::array<float, maxChunk> duckGain;
     for (std::size_t i = 0; i < n; ++i)
     {
         const float level = std::max (std::abs (inLeft[i]), std::abs (inRight[i]));
         duckEnvelope += (level - duckEnvelope) * (level > duckEnvelope ? duckAttack : duckRelease);
         duckGain[i] = 1.0f / (12.0f * duck * duckEnvelope + 1.0f);
+    }
 
-        predelayLeft.push (inLeft[i]);
-        float xl = lowCutLeft.processSample (predelayLeft.read (predelayTap));
-        earlyLeft.push (xl);
-        predelayRight.push (inRight[i]);
-        float xr = lowCutRight.processSample (predelayRight.read (predelayTap));
-        earlyRight.push (xr);
+    // Pre-delay and low cut feed the early lines and then the diffusers.
+    std::array<float, maxChunk> xl, xr;
+    predelayLeft.pushBlock (inLeft.data(), n);
+    predelayLeft.readRecent (predelayTap, n, xl.data());
+    predelayRight.pushBlock (inRight.data(), n);
+    predelayRight.readRecent (predelayTap, n, xr.data());
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        xl[i] = lowCutLeft.processSample (xl[i]);
+        xr[i] = lowCutRight.processSample (xr[i]);
+    }
+    earlyLeft.pushBlock (xl.data(), n);
+    earlyRight.pushBlock (xr.data(), n);
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        diffusersLeft[k].processBlock (xl.data(), n, diffuserGain);
+        diffusersRight[k].processBlock (xr.data(), n, diffuserGain);
+    }
 
-        for (std::size_t k = 0; k < 4; ++k)
+    // The plain lines are read for the whole chunk before it and written after it;
+    // the chunk is never longer than a line, so this reads what sample by sample would.
+    // The line lengths are whole samples: the plain lines need no interpolation.
+    static_assert (maxChunk == 64);
+    alignas (16) LineBlocks lineOut, lineIn;
+    for (std::size_t j = 0; j < lineCount; ++j)
+        if ((j & 3u) != 3u)
+            lines[j].readAhead (lineWholeDelays[j], n, lineOut[j].data());
+    // The four modulated lines side by side: their oscillators turn in one loop, and their
+    // taps are worked out four at a time with the arithmetic of fixedTap and read.
+    static_assert (modulatedLines.size() == 4);
+    alignas (16) std::array<std::array<float, 4>, maxChunk> sway;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t m = 0; m < 4; ++m)
         {
-            xl = diffusersLeft[k].processSample (xl, diffuserGain);
-            xr = diffusersRight[k].processSample (xr, diffuserGain);
+            oscillators[m].advance();
+            sway[i][m] = static_cast<float> (oscillators[m].sine());
         }
-        const float inL = freeze ? 0.0f : 0.35f * xl;
-        const float inR = freeze ? 0.0f : 0.35f * xr;
-
-        // The line lengths are whole samples: the plain lines need no interpolation.
-        std::array<float, lineCount> o;
-        for (std::size_t j = 0; j < lineCount; ++j)
-            if ((j & 3u) != 3u)
-                o[j] = lineOut[j][i];
-        for (std::size_t m = 0; m < oscillators.size(); ++m)
+    {
+        const auto& l0 = lines[modulatedLines[0]];
+        const auto& l1 = lines[modulatedLines[1]];
+        const auto& l2 = lines[modulatedLines[2]];
+        const auto& l3 = lines[modulatedLines[3]];
+        const __m128 base = _mm_setr_ps (lineDelays[modulatedLines[0]], lineDelays[modulatedLines[1]],
+                                         lineDelays[modulatedLines[2]], lineDelays[modulatedLines[3]]);
+        const __m128 longest = _mm_setr_ps (l0.getMaximumDelay(), l1.getMaximumDelay(), l2.getMaximumDelay(), l3.getMaximumDelay());
+        const __m128 depth = _mm_set1_ps (modDepth);
+        const __m128 one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f), half = _mm_set1_ps (0.5f);
+        const __m128 sixth = _mm_set1_ps (0.16666667f);
+        const __m128 sign = _mm_set1_ps (-0.0f);
+        for (std::size_t i = 0; i < n; ++i)
         {
-            auto& osc = oscillators[m];
-            osc.advance();
-            const auto y = static_cast<float> (osc.sine());
-            const std::size_t j = modulatedLines[m];
-            // Nothing of this chunk is in the line yet: i samples fewer back.
-            auto tap = lines[j].fixedTap (lineDelays[j] + modDepth * (1.0f + y));
-            tap.whole -= i;
-            o[j] = lines[j].read (tap);
-        }
-        if (!freeze)
-            for (std::size_t j = 0; j < lineCount; ++j)
-            {
-                // The two low-passes of OnePole, written out over the arrays.
-                const float line = o[j];
-                const float v = (line - crossoverState[j]) * crossoverG[j];
-                const float lo = crossoverState[j] + v;
-                crossoverState[j] = lo + v;
-                const float y = (line - lo) * highGains[j] + lo * lowGains[j];
-                const float dv = (y - dampingState[j]) * dampingG[j];
-                const float damped = dampingState[j] + dv;
-                dampingState[j] = damped + dv;
-                o[j] = damped;
-            }
-
-        float sumLeft = 0.0f, sumRight = 0.0f;
-        for (std::size_t j = 0; j < lineCount; ++j)
-        {
-            sumLeft += leftSign (j) * o[j];
-            sumRight += rightSign (j) * o[j];
-        }
-        lateLeft[i] = sumLeft;
-        lateRight[i] = sumRight;
-
-        hadamard (o);
-        for (std::size_t j = 0; j < lineCount; ++j)
-        {
-            const float input = (j & 1u) == 0 ? inL : inR;
-            lineIn[j][i] = o[j] * 0.25f + ((j & 2u) != 0 ? -input : input);
+            __m128 d = _mm_add_ps (base, _mm_mul_ps (depth, _mm_add_ps (one, _mm_load_ps (sway[i].data()))));
+            d = _mm_max_ps (d, one); // below 1 or NaN: 1
+            d = _mm_min_ps (longest, d);
+            const __m128i whole = _mm_cvttps_epi32 (d);
+            const __m128 f = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
+            const __m128 fm1 = _mm_sub_ps (f, one), fm2 = _mm_sub_ps (f, two), fp1 = _mm_add_ps (f, one);
+            const __m128 w0 = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_xor_ps (f, sign), fm1), fm2), sixth);
+            const __m128 w1 = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (fp1, fm1), fm2), half);
+            const __m128 w2 = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (f, fp1), fm2), half);
+            const __m128 w3 = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (f, fp1), fm1), sixth);
+            alignas (16) std::int32_t k[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (k), whole);
+            // Nothing of this chunk is in the lines yet: i samples fewer back.
+            const std::size_t k0 = static_cast<std::size_t> (k[0]) - i, k1 = static_cast<std::size_t> (k[1]) - i;
+            const std::size_t k2 = static_cast<std::size_t> (k[2]) - i, k3 = static_cast<std::size_t> (k[3]) - i;
+            const __m128 a = _mm_setr_ps (l0.at (k0 - 1), l1.at (k1 - 1), l2.at (k2 - 1), l3.at (k3 - 1));
+            const __m128 b = _mm_setr_ps (l0.at (k0), l1.at (k1), l2.at (k2), l3.at (k3));
+            const __m128 c = _mm_setr_ps (l0.at (k0 + 1), l1.at (k1 + 1), l2.at (k2 + 1), l3.at (k3 + 1));
+            const __m128 e = _mm_setr_ps (l0.at (k0 + 2), l1.at (k1 + 2), l2.at (k2 + 2), l3.at (k3 + 2));
+            const __m128 value = _mm_add_ps (_mm_sub_ps (_mm_add_ps (_mm_mul_ps (w0, a), _mm_mul_ps (w1, b)), _mm_mul_ps (w2, c)),
+                                             _mm_mul_ps (w3, e));
+            alignas (16) float out[4];
+            _mm_store_ps (out, value);
+            for (std::size_t m = 0; m < 4; ++m)
+                lineOut[modulatedLines[m]][i] = out[m];
         }
     }
+
+    // The late network sample by sample, the sixteen lines four to a register.
+    alignas (16) SampleBlocks lateIn, lateOut;
+    linesToSamples (lineOut, lateIn, n);
+    __m128 crossoverG[4], crossoverState[4], dampingG[4], dampingState[4], highGain[4], lowGain[4];
+    for (std::size_t q = 0; q < 4; ++q)
+    {
+        const std::size_t j = 4 * q;
+        crossoverG[q] = _mm_setr_ps (crossovers[j].g, crossovers[j + 1].g, crossovers[j + 2].g, crossovers[j + 3].g);
+        crossoverState[q] = _mm_setr_ps (crossovers[j].s, crossovers[j + 1].s, crossovers[j + 2].s, crossovers[j + 3].s);
+        dampingG[q] = _mm_setr_ps (damping[j].g, damping[j + 1].g, damping[j + 2].g, damping[j + 3].g);
+        dampingState[q] = _mm_setr_ps (damping[j].s, damping[j + 1].s, damping[j + 2].s, damping[j + 3].s);
+        highGain[q] = _mm_loadu_ps (highGains.data() + j);
+        lowGain[q] = _mm_loadu_ps (lowGains.data() + j);
+    }
+    const __m128 quarter = _mm_set1_ps (0.25f);
+    std::array<float, maxChunk> lateLeft, lateRight;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        __m128 o[4];
+        for (std::size_t q = 0; q < 4; ++q)
+        {
+            o[q] = _mm_load_ps (lateIn[i].data() + 4 * q);
+            if (!freeze)
+            {
+                // The two low-passes of OnePole, four lines at a time.
+                const __m128 v = _mm_mul_ps (_mm_sub_ps (o[q], crossoverState[q]), crossoverG[q]);
+                const __m128 lo = _mm_add_ps (crossoverState[q], v);
+                crossoverState[q] = _mm_add_ps (lo, v);
+                const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (o[q], lo), highGain[q]), _mm_mul_ps (lo, lowGain[q]));
+                const __m128 dv = _mm_mul_ps (_mm_sub_ps (y, dampingState[q]), dampingG[q]);
+                const __m128 damped = _mm_add_ps (dampingState[q], dv);
+                dampingState[q] = _mm_add_ps (damped, dv);
+                o[q] = damped;
+            }
+        }
+        hadamard (o);
+        lateLeft[i] = _mm_cvtss_f32 (_mm_shuffle_ps (o[0], o[0], _MM_SHUFFLE (1, 1, 1, 1)));
+        lateRight[i] = _mm_cvtss_f32 (_mm_shuffle_ps (o[0], o[0], _MM_SHUFFLE (2, 2, 2, 2)));
+
+        // even lines take the left input, odd ones the right; lines 2 and 3 of each four negated
+        const float inL = freeze ? 0.0f : 0.35f * xl[i];
+        const float inR = freeze ? 0.0f : 0.35f * xr[i];
+        const __m128 input = _mm_setr_ps (inL, inR, -inL, -inR);
+        for (std::size_t q = 0; q < 4; ++q)
+            _mm_store_ps (lateOut[i].data() + 4 * q, _mm_add_ps (_mm_mul_ps (o[q], quarter), input));
+    }
+    samplesToLines (lateOut, lineIn, n);
     for (std::size_t j = 0; j < lineCount; ++j)
         lines[j].pushBlock (lineIn[j].data(), n);
 
@@ -440,10 +549,16 @@ void RoomReverb::processChunk (std::span<const float> inLeft, std::span<const fl
         outRight[i] = (mid - side) * duckGain[i];
     }
 
-    for (std::size_t j = 0; j < lineCount; ++j)
+    for (std::size_t q = 0; q < 4; ++q)
     {
-        crossovers[j].s = crossoverState[j];
-        damping[j].s = dampingState[j];
+        alignas (16) float cs[4], ds[4];
+        _mm_store_ps (cs, crossoverState[q]);
+        _mm_store_ps (ds, dampingState[q]);
+        for (std::size_t r = 0; r < 4; ++r)
+        {
+            crossovers[4 * q + r].s = cs[r];
+            damping[4 * q + r].s = ds[r];
+        }
     }
 }
 } // namespace nq::dsp::reverb

@@ -29,6 +29,8 @@ public:
         void setLength (std::size_t length) noexcept;
         void reset() noexcept;
         float processSample (float x, float gain) noexcept;
+        /** The same as processSample on each of x[0 .. n) in turn, in place. */
+        void processBlock (float* x, std::size_t n, float gain) noexcept;
 
     private:
         std::vector<float> buffer = std::vector<float> (1, 0.0f);

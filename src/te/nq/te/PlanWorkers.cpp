@@ -38,6 +38,9 @@ void PlanWorkers::run (int n, Job j, void* c) noexcept
 {
     if (n <= 0)
         return;
+    // Decaying tails in a plug-in or a mix would otherwise run through denormals, which
+    // cost many times a normal sample; the caller's setting comes back on return.
+    juce::ScopedNoDenormals noDenormals;
     if (helpers.empty() || n == 1)
     {
         for (int i = 0; i < n; ++i)
@@ -60,6 +63,7 @@ void PlanWorkers::run (int n, Job j, void* c) noexcept
 
 void PlanWorkers::work() noexcept
 {
+    juce::ScopedNoDenormals noDenormals;
     for (;;)
     {
         auto i = next.fetch_add (1, std::memory_order_acq_rel);

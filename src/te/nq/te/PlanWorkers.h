@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
 #include <thread>
@@ -29,7 +29,8 @@ public:
     static constexpr int helperPriority = 9;
 
     using Job = void (*) (void* context, int index);
-    /** Audio thread: runs job (context, i) for every i below count, spread over the threads. */
+    /** Audio thread: runs job (context, i) for every i below count, spread over the threads, each
+        with denormals flushed to zero. */
     void run (int count, Job job, void* context) noexcept;
 
 private:
