@@ -1,6 +1,8 @@
 // A JACK server of the tests' own, so that devices run in real time on any machine.
 #include "nq/test/JackDummyServer.h"
 
+#include "nq/test/ChildProcess.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -37,30 +39,10 @@ JackDummyServer::JackDummyServer (int inputs, int outputs) : numInputs (inputs),
     // a client on a busy machine may be late by far more than the default half second
     const juce::StringArray args { "jackd", "--no-realtime", "-t", "10000", "-n", name, "-d", "dummy",
                                    "-C", juce::String (inputs), "-P", juce::String (outputs), "-r", "48000", "-p", "256" };
-    std::vector<std::string> storage;
+    std::vector<std::string> argv;
     for (auto& a : args)
-        storage.push_back (a.toStdString());
-    std::vector<char*> argv;
-    for (auto& s : storage)
-        argv.push_back (s.data());
-    argv.push_back (nullptr);
-
-    const pid_t parent = getpid();
-    pid = fork();
-    if (pid == 0)
-    {
-        // the server goes with the test program, however that ends
-        prctl (PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit (1);
-        if (const int quiet = open ("/dev/null", O_WRONLY); quiet >= 0)
-        {
-            dup2 (quiet, STDOUT_FILENO);
-            dup2 (quiet, STDERR_FILENO);
-        }
-        execvp ("jackd", argv.data());
-        _exit (127);
-    }
+        argv.push_back (a.toStdString());
+    pid = startChildProcess (argv, true);
     if (pid < 0)
         return;
 

@@ -1,6 +1,8 @@
 // A bus and a RealtimeKit of the tests' own, so that no test talks to the machine's system bus.
 #include "PrivateBus.h"
 
+#include <nq/test/ChildProcess.h>
+
 #include <dbus/dbus.h>
 
 #include <csignal>
@@ -41,28 +43,10 @@ PrivateBus::PrivateBus()
     int printed[2];
     if (pipe (printed) != 0)
         return;
-    std::vector<std::string> storage { "dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile", "--nosyslog",
-                                       "--print-address=" + std::to_string (printed[1]) };
-    std::vector<char*> argv;
-    for (auto& s : storage)
-        argv.push_back (s.data());
-    argv.push_back (nullptr);
-
-    const pid_t parent = getpid();
-    pid = fork();
-    if (pid == 0)
-    {
-        // the daemon goes with the test program, however that ends
-        prctl (PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit (1);
-        close (printed[0]);
-        // it complains about limits it may not raise, which is of no concern here
-        if (const int quiet = open ("/dev/null", O_WRONLY); quiet >= 0)
-            dup2 (quiet, STDERR_FILENO);
-        execvp ("dbus-daemon", argv.data());
-        _exit (127);
-    }
+    // it complains about limits it may not raise, which is of no concern here
+    pid = startChildProcess ({ "dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile", "--nosyslog",
+                               "--print-address=" + std::to_string (printed[1]) },
+                             false, printed[0]);
     close (printed[1]);
     if (pid > 0)
     {
