@@ -2,10 +2,12 @@
 
 #include "ModelTestSupport.h"
 
+#include <nq/te/AudioFileFormatManager.h>
 #include <nq/te/AudioTrack.h>
 #include <nq/te/EditPlaybackContext.h>
 #include <nq/te/LevelMeterPlugin.h>
 #include <nq/te/PluginCache.h>
+#include <nq/te/Renderer.h>
 #include <nq/te/VolumeAndPanPlugin.h>
 #include <nq/te/WaveAudioClip.h>
 
@@ -79,6 +81,47 @@ protected:
                 out.copyFrom (ch, pos, block, ch, 0, n);
         }
         return out;
+    }
+
+    /** Fails unless both buffers hold the same samples, bit for bit, and `a` is not silent. */
+    static void expectIdenticalAndAudible (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        ASSERT_EQ (a.getNumChannels(), b.getNumChannels());
+        ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+        EXPECT_GT (a.getRMSLevel (0, 0, a.getNumSamples()), 0.05f);
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+    }
+
+    /** Renders [from, to) seconds through the renderer into a 32-bit WAV at `rate` in blocks of
+        `renderBlock` and reads it back; empty when the render fails (which is a failure too). */
+    juce::AudioBuffer<float> renderToBuffer (double from, double to, int renderBlock = 512)
+    {
+        auto dest = folder.getChildFile ("render.wav");
+        Renderer::Parameters p (*edit);
+        p.destFile = dest;
+        p.audioFormat = engine->getAudioFileFormatManager().getFormatFromFileName (dest);
+        p.bitDepth = 32;
+        p.sampleRateForAudio = rate;
+        p.blockSizeForAudio = renderBlock;
+        p.time = { from, to };
+        auto task = render_utils::createRenderTask (p, "Render", nullptr, nullptr);
+        EXPECT_NE (task, nullptr);
+        if (task == nullptr)
+            return {};
+        while (task->runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)
+        {
+        }
+        EXPECT_EQ (task->getErrorMessage(), "");
+        task.reset();
+        auto reader = engine->getAudioFileFormatManager().createReaderFor (dest);
+        EXPECT_NE (reader, nullptr);
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> b ((int)reader->numChannels, (int)reader->lengthInSamples);
+        reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+        return b;
     }
 };
 } // namespace nq::te::test

@@ -371,10 +371,7 @@ TEST_F (RealtimeHelpersTest, HelperThreadsAskJustBelowTheDeviceAndRenderTheSameS
     ASSERT_GE (calls.size(), 3u);
     for (const auto& call : calls)
         EXPECT_EQ (call.priority, (std::uint32_t)PlanWorkers::helperPriority);
-    EXPECT_GT (one.getRMSLevel (0, 0, one.getNumSamples()), 0.05f);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < one.getNumSamples(); ++i)
-            ASSERT_EQ (one.getSample (ch, i), four.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+    expectIdenticalAndAudible (one, four);
 }
 } // namespace
 } // namespace nq::te

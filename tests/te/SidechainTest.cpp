@@ -158,10 +158,7 @@ TEST_F (ThreadedGraphTest, OneAndFourThreadsGiveTheSameSamplesWithoutAllocating)
         return out;
     };
     auto one = render (1), four = render (4);
-    EXPECT_GT (one.getRMSLevel (0, 0, one.getNumSamples()), 0.05f);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < one.getNumSamples(); ++i)
-            ASSERT_EQ (one.getSample (ch, i), four.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+    expectIdenticalAndAudible (one, four);
 }
 } // namespace
 } // namespace nq::te

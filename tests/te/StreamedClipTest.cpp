@@ -61,32 +61,6 @@ protected:
         return file;
     }
 
-    juce::AudioBuffer<float> render (double from, double to)
-    {
-        auto dest = folder.getChildFile ("render.wav");
-        Renderer::Parameters p (*edit);
-        p.destFile = dest;
-        p.audioFormat = engine->getAudioFileFormatManager().getFormatFromFileName (dest);
-        p.bitDepth = 32;
-        p.sampleRateForAudio = rate;
-        p.blockSizeForAudio = 512;
-        p.time = { from, to };
-        auto task = render_utils::createRenderTask (p, "Render", nullptr, nullptr);
-        if (task == nullptr)
-            return {};
-        while (task->runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)
-        {
-        }
-        EXPECT_EQ (task->getErrorMessage(), "");
-        task.reset();
-        auto reader = engine->getAudioFileFormatManager().createReaderFor (dest);
-        if (reader == nullptr)
-            return {};
-        juce::AudioBuffer<float> b ((int)reader->numChannels, (int)reader->lengthInSamples);
-        reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-        return b;
-    }
-
     /** Makes the cache decode whole (or stream again) what it is asked for next. */
     void decodeWhole (const juce::File& source, bool whole)
     {
@@ -154,10 +128,10 @@ TEST_F (StreamedClipTest, RendersAreBitIdenticalToTheSourceDecodedWhole)
         ASSERT_NE (source.stream, nullptr) << "a long source streams";
         EXPECT_EQ (source.stream->getCacheFile() != juce::File(), row.converted);
         source = {};
-        auto streamed = render (row.from, row.to);
+        auto streamed = renderToBuffer (row.from, row.to);
 
         decodeWhole (row.file, true);
-        auto whole = render (row.from, row.to);
+        auto whole = renderToBuffer (row.from, row.to);
         ASSERT_EQ (cache().getForPlayback (row.file, rate, row.speed, row.reversed).stream, nullptr);
         expectIdentical (streamed, whole);
         decodeWhole (row.file, false);

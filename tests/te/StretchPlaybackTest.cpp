@@ -223,25 +223,8 @@ TEST_F (StretchPlaybackTest, RenderEqualsPlaybackAtTheSameBlockSize)
     clip->setPitchChange (-2.0f);
 
     constexpr int renderBlock = 512;
-    auto dest = folder.getChildFile ("render.wav");
-    Renderer::Parameters p (*edit);
-    p.destFile = dest;
-    p.audioFormat = engine->getAudioFileFormatManager().getFormatFromFileName (dest);
-    p.bitDepth = 32;
-    p.sampleRateForAudio = rate;
-    p.blockSizeForAudio = renderBlock;
-    p.time = { 0.0, 3.5 };
-    auto task = render_utils::createRenderTask (p, "Render", nullptr, nullptr);
-    ASSERT_NE (task, nullptr);
-    while (task->runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)
-    {
-    }
-    ASSERT_EQ (task->getErrorMessage(), "");
-
-    auto reader = engine->getAudioFileFormatManager().createReaderFor (dest);
-    ASSERT_NE (reader, nullptr);
-    juce::AudioBuffer<float> rendered (2, (int)reader->lengthInSamples);
-    reader->read (&rendered, 0, rendered.getNumSamples(), 0, true, true);
+    auto rendered = renderToBuffer (0.0, 3.5, renderBlock);
+    ASSERT_EQ (rendered.getNumChannels(), 2);
 
     EditPlaybackContext context (*edit, rate, renderBlock);
     ASSERT_TRUE (context.waitForStretchedClips (120000));
