@@ -334,21 +334,26 @@ namespace
 using LineBlocks = std::array<std::array<float, 64>, RoomReverb::lineCount>; // [line][sample]
 using SampleBlocks = std::array<std::array<float, RoomReverb::lineCount>, 64>; // [sample][line]
 
+/** Transposes the 4x4 block whose rows start at `from` into rows starting at `to`. */
+inline void transpose4x4 (const std::array<const float*, 4>& from, const std::array<float*, 4>& to) noexcept
+{
+    __m128 r0 = _mm_loadu_ps (from[0]), r1 = _mm_loadu_ps (from[1]);
+    __m128 r2 = _mm_loadu_ps (from[2]), r3 = _mm_loadu_ps (from[3]);
+    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+    _mm_storeu_ps (to[0], r0);
+    _mm_storeu_ps (to[1], r1);
+    _mm_storeu_ps (to[2], r2);
+    _mm_storeu_ps (to[3], r3);
+}
+
 /** samples[i][j] = lines[j][i] for n samples. */
 void linesToSamples (const LineBlocks& lines, SampleBlocks& samples, std::size_t n) noexcept
 {
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
         for (std::size_t q = 0; q < RoomReverb::lineCount; q += 4)
-        {
-            __m128 r0 = _mm_loadu_ps (&lines[q][i]), r1 = _mm_loadu_ps (&lines[q + 1][i]);
-            __m128 r2 = _mm_loadu_ps (&lines[q + 2][i]), r3 = _mm_loadu_ps (&lines[q + 3][i]);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_storeu_ps (&samples[i][q], r0);
-            _mm_storeu_ps (&samples[i + 1][q], r1);
-            _mm_storeu_ps (&samples[i + 2][q], r2);
-            _mm_storeu_ps (&samples[i + 3][q], r3);
-        }
+            transpose4x4 ({ &lines[q][i], &lines[q + 1][i], &lines[q + 2][i], &lines[q + 3][i] },
+                          { &samples[i][q], &samples[i + 1][q], &samples[i + 2][q], &samples[i + 3][q] });
     for (; i < n; ++i)
         for (std::size_t j = 0; j < RoomReverb::lineCount; ++j)
             samples[i][j] = lines[j][i];
@@ -360,15 +365,8 @@ void samplesToLines (const SampleBlocks& samples, LineBlocks& lines, std::size_t
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
         for (std::size_t q = 0; q < RoomReverb::lineCount; q += 4)
-        {
-            __m128 r0 = _mm_loadu_ps (&samples[i][q]), r1 = _mm_loadu_ps (&samples[i + 1][q]);
-            __m128 r2 = _mm_loadu_ps (&samples[i + 2][q]), r3 = _mm_loadu_ps (&samples[i + 3][q]);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_storeu_ps (&lines[q][i], r0);
-            _mm_storeu_ps (&lines[q + 1][i], r1);
-            _mm_storeu_ps (&lines[q + 2][i], r2);
-            _mm_storeu_ps (&lines[q + 3][i], r3);
-        }
+            transpose4x4 ({ &samples[i][q], &samples[i + 1][q], &samples[i + 2][q], &samples[i + 3][q] },
+                          { &lines[q][i], &lines[q + 1][i], &lines[q + 2][i], &lines[q + 3][i] });
     for (; i < n; ++i)
         for (std::size_t j = 0; j < RoomReverb::lineCount; ++j)
             lines[j][i] = samples[i][j];
