@@ -197,6 +197,24 @@ protected:
 
     /** The instrument in a rack of one MIDI input and its six outputs; a MIDI track on
         channel 1 with a note from 0.5 s to 1.5 s (beats 1 to 3 at 120 bpm); one output track per pair. */
+    /** A 0.5 impulse at 0.5 s on the track (the sample the test note starts on). */
+    void addImpulseAtTheNote (AudioTrack& track)
+    {
+        auto impulse = writeWav ("impulse.wav", 16, [] (int i)
+                                 { return i == 0 ? 0.5f : 0.0f; });
+        addClip (track, impulse, 0.5, 0.5 + 16 / rate);
+    }
+
+    /** The samples of the first channel that are not silent. */
+    static std::vector<int> soundingSamples (const juce::AudioBuffer<float>& out)
+    {
+        std::vector<int> heard;
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            if (std::abs (out.getSample (0, i)) > 1.0e-3f)
+                heard.push_back (i);
+        return heard;
+    }
+
     void buildRack (int pairs = 3)
     {
         rack = edit->getRackList().addNewRack();
@@ -357,17 +375,11 @@ TEST_F (RackTest, ALatentInstrumentStaysInTimeWithAPlainTrack)
     buildRack (1);
     edit->ensureNumberOfAudioTracks (3);
     auto* plain = getAudioTracks (*edit)[2];
-    auto impulse = writeWav ("impulse.wav", 16, [] (int i)
-                             { return i == 0 ? 0.5f : 0.0f; });
-    addClip (*plain, impulse, 0.5, 0.5 + 16 / rate);
+    addImpulseAtTheNote (*plain);
 
     auto out = play (afterNote);
-    std::vector<int> heard;
-    for (int i = 0; i < out.getNumSamples(); ++i)
-        if (std::abs (out.getSample (0, i)) > 1.0e-3f)
-            heard.push_back (i);
     // the rack's impulse (1.0) and the clip's (0.5) land on the note's sample together
-    ASSERT_EQ (heard, std::vector<int> { 24000 });
+    ASSERT_EQ (soundingSamples (out), std::vector<int> { 24000 });
     EXPECT_NEAR (out.getSample (0, 24000), 1.5f, 1.0e-5f);
 }
 
@@ -380,16 +392,10 @@ TEST_F (RackTest, APathBesideALatentInstrumentWaitsForIt)
     rack->addConnection ({}, 1, {}, 1);
     auto* reader = outputs[0];
     dynamic_cast<RackInstance&> (*reader->getPluginList().getPlugins()[0]).setInputMapping (0, 1);
-    auto impulse = writeWav ("impulse.wav", 16, [] (int i)
-                             { return i == 0 ? 0.5f : 0.0f; });
-    addClip (*reader, impulse, 0.5, 0.5 + 16 / rate);
+    addImpulseAtTheNote (*reader);
 
     auto out = play (afterNote);
-    std::vector<int> heard;
-    for (int i = 0; i < out.getNumSamples(); ++i)
-        if (std::abs (out.getSample (0, i)) > 1.0e-3f)
-            heard.push_back (i);
-    ASSERT_EQ (heard, std::vector<int> { 24000 });
+    ASSERT_EQ (soundingSamples (out), std::vector<int> { 24000 });
     EXPECT_NEAR (out.getSample (0, 24000), 1.5f, 1.0e-5f);
     EXPECT_NEAR (out.getSample (1, 24000), 1.0f, 1.0e-5f);
 }

@@ -153,10 +153,7 @@ TEST_F (RetrospectiveRecord, ResizingWhileInputRunsKeepsTheRingWhole)
 
 TEST_F (RetrospectiveRecord, AMidiInputsLastSecondsBecomeAClipEndingAtTheCursor)
 {
-    auto& devices = engine->getDeviceManager();
-    [[maybe_unused]] auto created = devices.createVirtualMidiDevice ("Bildschirm-Keyboard");
-    edit->getEditInputDevices().refresh();
-    auto* keyboard = dynamic_cast<MidiInputDevice*> (devices.findInputDeviceForID ("vmidiin:Bildschirm-Keyboard"));
+    auto* keyboard = screenKeyboard();
     ASSERT_NE (keyboard, nullptr);
     keyboard->updateRetrospectiveBufferLength (10.0);
     auto& inst = instanceOf (*keyboard);

@@ -278,10 +278,7 @@ TEST_F (Recording, TwoTracksOfOneNameStartingTogetherRecordIntoTwoFiles)
 
 TEST_F (Recording, MidiThroughTheVirtualInputMakesANewClipOverdubsOrReplaces)
 {
-    auto& devices = engine->getDeviceManager();
-    [[maybe_unused]] auto created = devices.createVirtualMidiDevice ("Bildschirm-Keyboard");
-    edit->getEditInputDevices().refresh();
-    auto* keyboard = dynamic_cast<MidiInputDevice*> (devices.findInputDeviceForID ("vmidiin:Bildschirm-Keyboard"));
+    auto* keyboard = screenKeyboard();
     ASSERT_NE (keyboard, nullptr);
     keyboard->setMonitorMode (InputDevice::MonitorMode::off);
     auto& inst = instanceOf (*keyboard);
@@ -357,10 +354,7 @@ TEST_F (Recording, PlaybackWritesTheCursorBackWithoutMarkingTheEditChanged)
 
 TEST_F (Recording, ControllersPitchBendAndAftertouchAreKeptInTheRecordedClip)
 {
-    auto& devices = engine->getDeviceManager();
-    [[maybe_unused]] auto created = devices.createVirtualMidiDevice ("Bildschirm-Keyboard");
-    edit->getEditInputDevices().refresh();
-    auto* keyboard = dynamic_cast<MidiInputDevice*> (devices.findInputDeviceForID ("vmidiin:Bildschirm-Keyboard"));
+    auto* keyboard = screenKeyboard();
     ASSERT_NE (keyboard, nullptr);
     keyboard->setMonitorMode (InputDevice::MonitorMode::off);
     keyboard->setMergeRecordings (false);

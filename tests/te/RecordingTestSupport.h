@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 #include "PlaybackTestSupport.h"
 
+#include <nq/te/MidiInputDevice.h>
 #include <nq/te/AudioFileFormatManager.h>
 #include <nq/te/AudioTrack.h>
 #include <nq/te/DeviceManager.h>
@@ -190,6 +191,15 @@ protected:
     AudioTrack& track (int index) { return *getAudioTracks (*edit)[index]; }
 
     InputDeviceInstance& instanceOf (InputDevice& d) { return *edit->getEditInputDevices().getInstanceForDeviceID (d.getDeviceID()); }
+
+    /** The on-screen keyboard (made if need be) as an input of the edit, or null. */
+    MidiInputDevice* screenKeyboard()
+    {
+        auto& devices = engine->getDeviceManager();
+        [[maybe_unused]] auto created = devices.createVirtualMidiDevice ("Bildschirm-Keyboard");
+        edit->getEditInputDevices().refresh();
+        return dynamic_cast<MidiInputDevice*> (devices.findInputDeviceForID ("vmidiin:Bildschirm-Keyboard"));
+    }
 
     /** Feeds the track from the wave input and arms it. */
     void armAudio (AudioTrack& t, WaveInputDevice* from = nullptr)

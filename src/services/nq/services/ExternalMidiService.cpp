@@ -1,6 +1,7 @@
 #include "nq/services/ExternalMidiService.h"
 
 #include "nq/services/MidiService.h"
+#include "nq/services/PatchBayChannel.h"
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 #include "nq/services/TrackProperties.h"
@@ -69,16 +70,10 @@ core::Result<void> ExternalMidiService::setChannel (te::AudioTrack& track, int c
 {
     if (!getSettings (track))
         return serviceError (core::ErrorCode::invalidRequest, "The track is not a MIDI track on a device.");
-    if (channel < 1 || channel > 16)
-        return serviceError (core::ErrorCode::invalidRequest, "The MIDI channel must be between 1 and 16.");
-    auto* bay = te::MidiPatchBayPlugin::findFirstOn (track);
-    if (bay == nullptr)
-        return serviceError (core::ErrorCode::failed, "The MIDI track no longer has a channel assignment.");
-    project.beginUndoStep (TRANS ("MIDI channel"));
-    bay->setAllSourcesTo (channel);
-    track.state.setProperty (trackProperties::rackChannel, channel, track.edit.getUndoManagerPtr());
-    sendProgram (track);
-    return {};
+    auto set = setPatchBayChannel (project, track, channel);
+    if (set)
+        sendProgram (track);
+    return set;
 }
 
 core::Result<void> ExternalMidiService::setProgram (te::AudioTrack& track, int program, int bank)

@@ -1,6 +1,7 @@
 #include "nq/services/RackService.h"
 
 #include "nq/services/MidiService.h"
+#include "nq/services/PatchBayChannel.h"
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 #include "nq/services/TrackProperties.h"
@@ -227,15 +228,7 @@ core::Result<void> RackService::setMidiChannel (te::AudioTrack& track, int chann
     const auto role = getRole (track);
     if (!role || !role->midi)
         return serviceError (core::ErrorCode::invalidRequest, "The track is not a MIDI track on a rack.");
-    if (!isChannel (channel))
-        return serviceError (core::ErrorCode::invalidRequest, "The MIDI channel must be between 1 and 16.");
-    auto* bay = te::MidiPatchBayPlugin::findFirstOn (track);
-    if (bay == nullptr)
-        return serviceError (core::ErrorCode::failed, "The MIDI track no longer has a channel assignment.");
-    project.beginUndoStep (TRANS ("MIDI channel"));
-    bay->setAllSourcesTo (channel);
-    setTrackProperty (track, trackProperties::rackChannel, channel);
-    return {};
+    return setPatchBayChannel (project, track, channel);
 }
 
 core::Result<void> RackService::setOutputActive (const juce::String& rackId, int pair, bool active)
