@@ -28,12 +28,7 @@ public:
 
     static juce::PluginDescription describe()
     {
-        juce::PluginDescription d;
-        d.name = "Scaler";
-        d.manufacturerName = "Tolvane";
-        d.pluginFormatName = "NQ";
-        d.fileOrIdentifier = "nq:" + juce::String (uniqueId);
-        d.uniqueId = d.deprecatedUid = uniqueId;
+        auto d = nq::test::describeTestProcessor ("Scaler", uniqueId);
         d.numInputChannels = d.numOutputChannels = 2;
         return d;
     }

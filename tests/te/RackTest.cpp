@@ -33,12 +33,7 @@ public:
 
     static juce::PluginDescription describe()
     {
-        juce::PluginDescription d;
-        d.name = "Six Outs";
-        d.manufacturerName = "Tolvane";
-        d.pluginFormatName = "NQ";
-        d.fileOrIdentifier = "nq:" + juce::String (uniqueId);
-        d.uniqueId = d.deprecatedUid = uniqueId;
+        auto d = nq::test::describeTestProcessor ("Six Outs", uniqueId);
         d.isInstrument = true;
         d.numOutputChannels = 6;
         return d;
@@ -102,10 +97,8 @@ public:
 
     static juce::PluginDescription describe()
     {
-        auto d = SixOutputInstrument::describe();
-        d.name = "Aux Bus";
-        d.fileOrIdentifier = "nq:" + juce::String (uniqueId);
-        d.uniqueId = d.deprecatedUid = uniqueId;
+        auto d = nq::test::describeTestProcessor ("Aux Bus", uniqueId);
+        d.isInstrument = true;
         d.numOutputChannels = 2;
         return d;
     }

@@ -29,4 +29,16 @@ public:
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 };
+
+/** How a test's own processor is made known to the plug-in manager: a built-in of this name and id. */
+inline juce::PluginDescription describeTestProcessor (const juce::String& name, int uniqueId)
+{
+    juce::PluginDescription d;
+    d.name = name;
+    d.manufacturerName = "Tolvane";
+    d.pluginFormatName = "NQ";
+    d.fileOrIdentifier = "nq:" + juce::String (uniqueId);
+    d.uniqueId = d.deprecatedUid = uniqueId;
+    return d;
+}
 } // namespace nq::test
