@@ -1,9 +1,8 @@
-# Compiles the JUCE modules twice, once per configuration: the program's copy
-# (hosting, JACK, modal loops), which the program, the tests and the benchmarks
-# link, and the plug-ins' copy without them, shared by the four bundles. Our own
-# libraries are compiled once and link "nq_juce", which picks the copy for the
-# target being linked. Only the VST3 wrapper is compiled per plug-in (see
-# NqVst3.cmake): it needs each plug-in's own macros.
+# Compiles the JUCE modules for two configurations: the program's copy (hosting,
+# JACK, modal loops), which the program, the tests and the benchmarks link, and the
+# plug-ins' copy without them, shared by the four bundles. Modules that do not read
+# those settings are compiled once for both. Our own libraries are compiled once and
+# link "nq_juce", which picks the copy for the target being linked.
 
 set(NQ_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
@@ -59,22 +58,52 @@ endforeach()
 pkg_check_modules(NQ_JACK REQUIRED IMPORTED_TARGET jack)
 pkg_check_modules(NQ_FONTS REQUIRED IMPORTED_TARGET freetype2 fontconfig)
 
-set(nq_juce_module_targets ${NQ_JUCE_MODULES})
-list(TRANSFORM nq_juce_module_targets PREPEND juce::)
+# Only five modules read the settings that differ between the copies (hosting, JACK,
+# modal loops); the others are compiled once and go into both copies.
+set(NQ_JUCE_CONFIGURED_MODULES
+    juce_events juce_gui_basics juce_gui_extra juce_audio_processors juce_audio_devices)
+set(NQ_JUCE_SHARED_MODULES ${NQ_JUCE_MODULES})
+list(REMOVE_ITEM NQ_JUCE_SHARED_MODULES ${NQ_JUCE_CONFIGURED_MODULES})
 
-function(_nq_add_juce_copy target)
-    add_library(${target} STATIC)
-    target_link_libraries(${target}
-        PRIVATE
-            ${nq_juce_module_targets}
-        PUBLIC
-            PkgConfig::NQ_CODECS
-            PkgConfig::NQ_FONTS
-            GL dl rt pthread)
+# A module target of JUCE brings the sources of every module it depends on; here each
+# module contributes its own sources only, and its system libraries and header-only
+# targets go to whoever links the copy.
+function(_nq_add_juce_modules target)
+    set(libraries "")
+    foreach(module IN LISTS ARGN)
+        get_target_property(sources juce::${module} INTERFACE_SOURCES)
+        target_sources(${target} PRIVATE ${sources})
+        get_target_property(links juce::${module} INTERFACE_LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            string(REGEX REPLACE "^juce::" "" bare "${link}")
+            if(link AND NOT bare IN_LIST NQ_JUCE_MODULES)
+                list(APPEND libraries "${link}")
+            endif()
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES libraries)
+    target_link_libraries(${target} PUBLIC ${libraries})
     target_compile_definitions(${target} PRIVATE ${NQ_JUCE_CONFIG})
     target_include_directories(${target} SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
     # Warnings inside JUCE are not ours to fix.
     target_compile_options(${target} PRIVATE -w)
+    set_target_properties(${target} PROPERTIES NQ_NO_UNITY ON)
+endfunction()
+
+add_library(nq_juce_shared OBJECT)
+set_target_properties(nq_juce_shared PROPERTIES NQ_PLUGIN_BUNDLE ON)
+_nq_add_juce_modules(nq_juce_shared ${NQ_JUCE_SHARED_MODULES})
+
+function(_nq_add_juce_copy target)
+    add_library(${target} STATIC $<TARGET_OBJECTS:nq_juce_shared>)
+    _nq_add_juce_modules(${target} ${NQ_JUCE_CONFIGURED_MODULES} ${NQ_JUCE_SHARED_MODULES})
+    # The shared modules' sources are already in the objects above.
+    get_target_property(sources ${target} SOURCES)
+    foreach(module IN LISTS NQ_JUCE_SHARED_MODULES)
+        list(FILTER sources EXCLUDE REGEX "/${module}/[^/]*\\.cpp$")
+    endforeach()
+    set_target_properties(${target} PROPERTIES SOURCES "${sources}")
+    target_link_libraries(${target} PUBLIC PkgConfig::NQ_CODECS PkgConfig::NQ_FONTS GL dl rt pthread)
 endfunction()
 
 _nq_add_juce_copy(nq_juce_program)
@@ -94,39 +123,3 @@ add_library(nq::juce ALIAS nq_juce)
 add_library(nq_vst3_sdk INTERFACE)
 target_include_directories(nq_vst3_sdk SYSTEM INTERFACE
     "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
-
-# One precompiled set of JUCE headers, built once and reused by every target of
-# ours that includes JUCE (nq_use_juce_pch); parsing JUCE dominates their compile time.
-add_library(nq_juce_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/juce_pch.cpp")
-target_link_libraries(nq_juce_pch PRIVATE nq_juce)
-target_precompile_headers(nq_juce_pch PRIVATE
-    <juce_core/juce_core.h>
-    <juce_events/juce_events.h>
-    <juce_data_structures/juce_data_structures.h>
-    <juce_graphics/juce_graphics.h>
-    <juce_gui_basics/juce_gui_basics.h>
-    <juce_audio_basics/juce_audio_basics.h>
-    <juce_audio_formats/juce_audio_formats.h>
-    <juce_audio_processors/juce_audio_processors.h>
-    <juce_audio_devices/juce_audio_devices.h>)
-
-option(NQ_USE_PCH "Reuse one precompiled set of JUCE headers" ON)
-
-function(nq_use_juce_pch)
-    if(NOT NQ_USE_PCH)
-        return()
-    endif()
-    foreach(target IN LISTS ARGN)
-        if(NOT TARGET ${target})
-            message(FATAL_ERROR "nq_use_juce_pch: no target ${target}")
-        endif()
-        target_precompile_headers(${target} REUSE_FROM nq_juce_pch)
-        # The headers were precompiled with -fPIC; an executable compiled
-        # with -fPIE could not use them, and -fPIC code links into it as well.
-        get_target_property(type ${target} TYPE)
-        if(type STREQUAL "EXECUTABLE")
-            set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-            target_compile_options(${target} PRIVATE -fPIC)
-        endif()
-    endforeach()
-endfunction()

@@ -1,5 +1,6 @@
 # nq_add_vst3: builds one VST3 bundle from a library that holds the plug-in's
-# createPluginFilter, compiling only JUCE's VST3 wrapper for it.
+# createPluginFilter. JUCE's VST3 wrapper is compiled once per kind of bundle (effect,
+# or instrument with MIDI input) and shared; each bundle adds only its identity.
 #
 #   nq_add_vst3(Brasko
 #       LIBRARY nq_brasko         # defines createPluginFilter
@@ -30,30 +31,24 @@ function(_nq_fourcc_hex code out_var)
     set(${out_var} "${hex}" PARENT_SCOPE)
 endfunction()
 
-function(nq_add_vst3 name)
-    cmake_parse_arguments(ARG "SYNTH;MIDI_INPUT" "LIBRARY;PLUGIN_CODE;DESCRIPTION;CATEGORY" "" ${ARGN})
+# The wrapper for one kind of bundle: what differs between bundles of a kind (name,
+# codes, category) is read at run time from the bundle's nqVst3Identity.
+function(_nq_vst3_client kind is_synth midi_in)
+    set(target nq_vst3_client_${kind})
+    if(TARGET ${target})
+        return()
+    endif()
     _nq_fourcc_hex("${NQ_MANUFACTURER_CODE}" manufacturer_hex)
-    _nq_fourcc_hex("${ARG_PLUGIN_CODE}" plugin_hex)
     math(EXPR version_code "(${PROJECT_VERSION_MAJOR} << 16) + (${PROJECT_VERSION_MINOR} << 8) + ${PROJECT_VERSION_PATCH}" OUTPUT_FORMAT HEXADECIMAL)
-    set(is_synth 0)
-    set(midi_in 0)
-    if(ARG_SYNTH)
-        set(is_synth 1)
-    endif()
-    if(ARG_MIDI_INPUT)
-        set(midi_in 1)
-    endif()
-
-    set(target ${name}_VST3)
-    add_library(${target} MODULE
+    add_library(${target} OBJECT
         "${CMAKE_SOURCE_DIR}/cmake/vst3_wrapper.cpp"
         "${CMAKE_SOURCE_DIR}/cmake/vst3_wrapper_utils.cpp")
     # JUCE's plug-in copy: no hosting, JACK or modal loops (see NqJuce.cmake).
-    set_target_properties(${target} PROPERTIES NQ_PLUGIN_BUNDLE ON)
-    target_link_libraries(${target} PRIVATE
-        ${ARG_LIBRARY} nq_juce nq_vst3_sdk)
+    set_target_properties(${target} PROPERTIES NQ_PLUGIN_BUNDLE ON NQ_NO_UNITY ON)
+    target_link_libraries(${target} PRIVATE nq_juce nq_vst3_sdk)
     # The guarded wrapper copy, and JUCE's wrapper folder so that its relative includes resolve.
     target_include_directories(${target} PRIVATE "${NQ_VST3_WRAPPER_DIR}"
+        "${CMAKE_SOURCE_DIR}/cmake"
         "${JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3")
     target_compile_options(${target} PRIVATE -w)
     target_compile_definitions(${target} PRIVATE
@@ -62,13 +57,13 @@ function(nq_add_vst3 name)
         JucePlugin_Build_AAX=0 JucePlugin_Build_Standalone=0 JucePlugin_Build_Unity=0
         JucePlugin_Build_LV2=0
         JUCE_SHARED_CODE=0
-        JucePlugin_Name="${name}"
-        JucePlugin_Desc="${ARG_DESCRIPTION}"
+        JucePlugin_Name=::nqVst3Identity.name
+        JucePlugin_Desc=::nqVst3Identity.description
         JucePlugin_Manufacturer="${NQ_MANUFACTURER_NAME}"
         JucePlugin_ManufacturerWebsite=""
         JucePlugin_ManufacturerEmail=""
         JucePlugin_ManufacturerCode=${manufacturer_hex}
-        JucePlugin_PluginCode=${plugin_hex}
+        JucePlugin_PluginCode=::nqVst3Identity.pluginCode
         JucePlugin_IsSynth=${is_synth}
         JucePlugin_WantsMidiInput=${midi_in}
         JucePlugin_ProducesMidiOutput=0
@@ -79,17 +74,44 @@ function(nq_add_vst3 name)
         JucePlugin_VersionCode=${version_code}
         JucePlugin_VSTUniqueID=JucePlugin_PluginCode
         JucePlugin_VSTCategory=$<IF:${is_synth},kPlugCategSynth,kPlugCategEffect>
-        JucePlugin_Vst3Category="${ARG_CATEGORY}"
+        JucePlugin_Vst3Category=::nqVst3Identity.category
         JucePlugin_AUMainType=0 JucePlugin_AUSubType=JucePlugin_PluginCode
-        JucePlugin_AUExportPrefix=${name}AU JucePlugin_AUExportPrefixQuoted="${name}AU"
+        JucePlugin_AUExportPrefix=NqAU JucePlugin_AUExportPrefixQuoted="NqAU"
         JucePlugin_AUManufacturerCode=JucePlugin_ManufacturerCode
-        JucePlugin_CFBundleIdentifier=com.ulmora.${name}
-        JucePlugin_AAXIdentifier=com.ulmora.${name}
+        JucePlugin_CFBundleIdentifier=com.ulmora.plugin
+        JucePlugin_AAXIdentifier=com.ulmora.plugin
         JucePlugin_AAXManufacturerCode=JucePlugin_ManufacturerCode
         JucePlugin_AAXProductId=JucePlugin_PluginCode
         JucePlugin_AAXCategory=0 JucePlugin_AAXDisableBypass=0 JucePlugin_AAXDisableMultiMono=0
         JucePlugin_VSTNumMidiInputs=16 JucePlugin_VSTNumMidiOutputs=16
         JucePlugin_Enable_ARA=0)
+endfunction()
+
+function(nq_add_vst3 name)
+    cmake_parse_arguments(ARG "SYNTH;MIDI_INPUT" "LIBRARY;PLUGIN_CODE;DESCRIPTION;CATEGORY" "" ${ARGN})
+    if((ARG_SYNTH AND NOT ARG_MIDI_INPUT) OR (ARG_MIDI_INPUT AND NOT ARG_SYNTH))
+        message(FATAL_ERROR "${name}: a bundle is an effect, or an instrument with MIDI input")
+    endif()
+    if(ARG_SYNTH)
+        _nq_vst3_client(instrument 1 1)
+        set(client nq_vst3_client_instrument)
+    else()
+        _nq_vst3_client(effect 0 0)
+        set(client nq_vst3_client_effect)
+    endif()
+
+    set(NQ_ID_NAME "${name}")
+    set(NQ_ID_DESCRIPTION "${ARG_DESCRIPTION}")
+    set(NQ_ID_CATEGORY "${ARG_CATEGORY}")
+    _nq_fourcc_hex("${ARG_PLUGIN_CODE}" NQ_ID_CODE)
+    set(identity "${CMAKE_BINARY_DIR}/vst3_identity/${name}.cpp")
+    configure_file("${CMAKE_SOURCE_DIR}/cmake/vst3_identity.cpp.in" "${identity}" @ONLY)
+
+    set(target ${name}_VST3)
+    add_library(${target} MODULE "${identity}" $<TARGET_OBJECTS:${client}>)
+    set_target_properties(${target} PROPERTIES NQ_PLUGIN_BUNDLE ON NQ_NO_UNITY ON)
+    target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake")
+    target_link_libraries(${target} PRIVATE ${ARG_LIBRARY} nq_juce)
     set(bundle_dir "${NQ_VST3_OUTPUT_DIR}/${name}.vst3")
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME "${name}"

@@ -15,7 +15,7 @@ namespace nq::piano
 namespace
 {
 using Point = BoardData::ViewPoint;
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // Sitka spruce at 12 % moisture: modulus along the grain, the radial-to-longitudinal ratio and Poisson's
 // ratio from the USDA Wood Handbook (FPL-GTR-190, tables 5-1 and 5-3); density from its specific gravity

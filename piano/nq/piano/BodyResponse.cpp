@@ -15,7 +15,7 @@ namespace nq::piano
 {
 namespace
 {
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 enum class FilterType
 {

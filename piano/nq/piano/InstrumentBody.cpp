@@ -12,7 +12,7 @@ namespace nq::piano
 namespace
 {
 constexpr double soundSpeed = 343.0;
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 float onePoleCoefficient (double cutoff, double sampleRate)
 {

@@ -17,10 +17,7 @@ Section section (const juce::String& title, std::initializer_list<juce::String> 
     return s;
 }
 
-juce::String numbered (const char* pattern, int number)
-{
-    return plugins::i18n::format (juce::translate (pattern), { { "number", juce::String (number) } });
-}
+using plugins::i18n::numbered;
 } // namespace
 
 plugins::ui::PanelDescription WaveProcessor::describePanel()

@@ -78,10 +78,7 @@ juce::NormalisableRange<float> centred (float low, float high, float centre)
     return range;
 }
 
-juce::String numbered (const char* pattern, int number)
-{
-    return plugins::i18n::format (juce::translate (pattern), { { "number", juce::String (number) } });
-}
+using plugins::i18n::numbered;
 
 juce::StringArray translated (std::initializer_list<const char*> texts)
 {

@@ -11,11 +11,11 @@ namespace
 // Newton ends when its step on every port voltage is below this; it
 // converges quadratically there, so the error left is about the square of
 // the step over the junction scale (VT): far below 1e-12 V.
-constexpr double absoluteTolerance = 1.0e-9; // volts
-constexpr double relativeTolerance = 1.0e-9;
+constexpr double portAbsoluteTolerance = 1.0e-9; // volts
+constexpr double portRelativeTolerance = 1.0e-9;
 
 // Halvings tried along one Newton step before the last is taken anyway.
-constexpr int maxStepTrials = 11;
+constexpr int portStepTrials = 11;
 
 double valueAt (std::span<const double> x, CircuitStamps::Index index) noexcept
 {
@@ -119,7 +119,7 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& line
         {
             if (!std::isfinite (step[r]))
                 return SolveOutcome::failed;
-            small = small && std::abs (step[r]) <= absoluteTolerance + relativeTolerance * std::abs (voltage[r]);
+            small = small && std::abs (step[r]) <= portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]);
         }
         if (small)
         {
@@ -137,7 +137,7 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& line
             for (std::size_t r = 0; r < ports; ++r)
                 trial[r] = voltage[r] + lambda * step[r];
             trialMerit = evaluate (stamps, trial, trialResidual);
-            if (trialMerit <= merit || attempt == maxStepTrials)
+            if (trialMerit <= merit || attempt == portStepTrials)
                 break;
             lambda *= 0.5;
         }

@@ -5,6 +5,9 @@
 
 namespace nq::dsp::acoustics
 {
+/** In air at about 20 °C, metres per second. */
+inline constexpr double speedOfSound = 343.0;
+
 /** One point of a curve: a frequency in Hz and a value (dB SPL, dB, or a pattern share). */
 struct ResponsePoint
 {

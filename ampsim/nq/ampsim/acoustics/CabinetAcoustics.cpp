@@ -10,7 +10,6 @@ namespace nq::dsp::acoustics
 {
 namespace
 {
-constexpr double speedOfSound = 343.0;
 constexpr double grilleGap = 0.015; // m from the grille cloth to the cone's rim
 
 double clamp01 (double v)

@@ -14,7 +14,6 @@ namespace nq::dsp::acoustics
 {
 namespace
 {
-constexpr double speedOfSound = 343.0;
 
 struct Point
 {

@@ -34,10 +34,7 @@ int clampedIndex (std::atomic<float>* value, int count)
     return std::clamp ((int)std::clamp (v, -1.0e6f, 1.0e6f), 0, count - 1);
 }
 
-juce::String numbered (const char* text, int number)
-{
-    return plugins::i18n::format (juce::translate (text), { { "number", juce::String (number) } });
-}
+using plugins::i18n::numbered;
 } // namespace
 
 CabModule::CabModule (int index)

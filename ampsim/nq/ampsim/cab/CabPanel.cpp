@@ -15,10 +15,7 @@ using plugins::ui::Control;
 using plugins::ui::knob;
 using plugins::ui::knobWithTooltip;
 
-juce::String numbered (const char* text, int number)
-{
-    return plugins::i18n::format (juce::translate (text), { { "number", juce::String (number) } });
-}
+using plugins::i18n::numbered;
 
 Control status (std::function<juce::String()> text)
 {

@@ -9,7 +9,7 @@ namespace nq::ampsim
 {
 namespace
 {
-constexpr size_t pieceSize = 512;
+constexpr size_t wetPieceSize = 512;
 }
 
 ReverbModule::ReverbModule (int index)
@@ -50,8 +50,8 @@ void ReverbModule::prepare (double sampleRate, int)
 {
     classic.prepare (sampleRate);
     room.prepare (sampleRate);
-    wetLeft.assign (pieceSize, 0.0f);
-    wetRight.assign (pieceSize, 0.0f);
+    wetLeft.assign (wetPieceSize, 0.0f);
+    wetRight.assign (wetPieceSize, 0.0f);
     appliedSize = appliedDamping = -1.0f;
     applySettings (playingMode, 5.0f, 5.0f);
     reset();
@@ -104,9 +104,9 @@ void ReverbModule::process (juce::dsp::AudioBlock<float> block)
 
     float* left = block.getChannelPointer (0);
     float* right = channels > 1 ? block.getChannelPointer (1) : left;
-    for (size_t start = 0; start < block.getNumSamples(); start += pieceSize)
+    for (size_t start = 0; start < block.getNumSamples(); start += wetPieceSize)
     {
-        const auto n = std::min (pieceSize, block.getNumSamples() - start);
+        const auto n = std::min (wetPieceSize, block.getNumSamples() - start);
         if (playingMode == 1)
             room.process ({ left + start, n }, { right + start, n }, { wetLeft.data(), n }, { wetRight.data(), n });
         else

@@ -10,9 +10,9 @@ namespace nq::drums
 {
 namespace
 {
-std::array<std::weak_ptr<const BodyData>, pieceCount> cache;
+std::array<std::weak_ptr<const BodyData>, pieceCount> bodies;
 std::map<juce::String, std::weak_ptr<const BodyData>> variants;
-std::mutex cacheLock;
+std::mutex bodiesLock;
 } // namespace
 
 juce::File BodyLibrary::folder()
@@ -50,8 +50,8 @@ std::shared_ptr<const BodyData> BodyLibrary::read (const juce::File& where, cons
 
 std::shared_ptr<const BodyData> BodyLibrary::load (Piece piece)
 {
-    const std::scoped_lock lock (cacheLock);
-    auto& entry = cache[static_cast<std::size_t> (piece)];
+    const std::scoped_lock lock (bodiesLock);
+    auto& entry = bodies[static_cast<std::size_t> (piece)];
     if (auto live = entry.lock())
         return live;
     auto result = read (folder(), juce::String ("body_") + pieceInfo (piece).id + ".json", EmbeddedContent::archive());
@@ -62,7 +62,7 @@ std::shared_ptr<const BodyData> BodyLibrary::load (Piece piece)
 
 std::shared_ptr<const BodyData> BodyLibrary::load (Piece piece, const juce::String& variant)
 {
-    const std::scoped_lock lock (cacheLock);
+    const std::scoped_lock lock (bodiesLock);
     const juce::String key = juce::String (pieceInfo (piece).id) + "_" + variant;
     auto& entry = variants[key];
     if (auto live = entry.lock())

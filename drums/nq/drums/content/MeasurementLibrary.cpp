@@ -9,8 +9,8 @@ namespace nq::drums
 {
 namespace
 {
-std::array<std::weak_ptr<const MeasuredPiece>, pieceCount> cache;
-std::mutex cacheLock;
+std::array<std::weak_ptr<const MeasuredPiece>, pieceCount> measurements;
+std::mutex measurementsLock;
 } // namespace
 
 juce::File MeasurementLibrary::folder()
@@ -49,8 +49,8 @@ std::shared_ptr<const MeasuredPiece> MeasurementLibrary::read (const juce::File&
 
 std::shared_ptr<const MeasuredPiece> MeasurementLibrary::load (Piece piece)
 {
-    const std::scoped_lock lock (cacheLock);
-    auto& entry = cache[static_cast<std::size_t> (piece)];
+    const std::scoped_lock lock (measurementsLock);
+    auto& entry = measurements[static_cast<std::size_t> (piece)];
     if (auto live = entry.lock())
         return live;
     auto result = read (folder(), piece, EmbeddedContent::archive());

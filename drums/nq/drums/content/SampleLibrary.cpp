@@ -14,8 +14,8 @@ namespace nq::drums
 {
 namespace
 {
-std::array<std::weak_ptr<const SamplePiece>, pieceCount> cache;
-std::mutex cacheLock;
+std::array<std::weak_ptr<const SamplePiece>, pieceCount> sampleSets;
+std::mutex sampleSetsLock;
 
 bool holdsSampleFiles (const juce::File& folder)
 {
@@ -78,8 +78,8 @@ juce::File SampleLibrary::folder()
 
 std::shared_ptr<const SamplePiece> SampleLibrary::load (Piece piece)
 {
-    const std::scoped_lock lock (cacheLock);
-    auto& entry = cache[static_cast<std::size_t> (piece)];
+    const std::scoped_lock lock (sampleSetsLock);
+    auto& entry = sampleSets[static_cast<std::size_t> (piece)];
     if (auto live = entry.lock())
         return live;
 

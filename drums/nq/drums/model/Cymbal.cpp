@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace nq::drums
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 bool sameCymbalSettings (const PieceSettings& a, const PieceSettings& b) noexcept
 {

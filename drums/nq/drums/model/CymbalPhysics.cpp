@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace nq::drums
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr std::array<double, 10> bellRatios { 1.0, 1.6, 2.3, 2.95, 3.6, 4.4, 5.2, 6.1, 7.2, 8.4 };
 
 double plateTerm (const CymbalSpec& spec, double h) noexcept

@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace nq::drums
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr double hoopModesHz[5] = { 480, 1320, 2550, 4150, 6100 };
 const ContactSurface rimSurface { 5e6, 0.5, 60.0 };
 

@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace nq::drums
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr float quietestLevel = 3.1622778e-5f;
 
 std::span<const CymbalModel> catalogFor (Piece piece) noexcept

@@ -1,4 +1,5 @@
 #include "nq/drums/DrumsProcessor.h"
+#include "nq/drums/processor/NumberText.h"
 #include "nq/drums/kit/Catalogs.h"
 #include "nq/drums/processor/ParameterIds.h"
 
@@ -34,23 +35,9 @@ Control textDisplay (const juce::String& text)
 
 Section section (const char* title, std::vector<Control> controls) { return { juce::translate (title), std::move (controls), {}, 220, {} }; }
 
-/** Rounds to the nearest integer, halves to even, as a decimal integer. */
-juce::String rounded (double x) { return juce::String (static_cast<long long> (std::nearbyint (x))); }
-
-juce::String fixed (double x, int decimals)
-{
-    char text[64];
-    std::snprintf (text, sizeof (text), "%.*f", decimals, x);
-    return text;
-}
-
-/** As a standard stream writes a double: six significant digits, no trailing zeros. */
-juce::String general (double x)
-{
-    std::ostringstream stream;
-    stream << x;
-    return stream.str();
-}
+using numberText::fixed;
+using numberText::general;
+using numberText::rounded;
 
 /** The text before the first occurrence of the separator, or all of it. */
 juce::String before (const juce::String& text, const char* separator)

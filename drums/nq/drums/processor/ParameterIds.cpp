@@ -1,4 +1,5 @@
 #include "nq/drums/processor/ParameterIds.h"
+#include "nq/drums/processor/NumberText.h"
 
 #include <array>
 #include <cmath>
@@ -19,25 +20,9 @@ constexpr std::array<EqualizerPoint, 4> points { {
 
 constexpr std::array<const char*, pieceCount> prefixes { "BD", "SN", "T1", "T2", "T3", "T4", "HH", "CR1", "CR2", "FX", "RD", "PC" };
 
-/** Fixed notation in the classic locale, whatever the user's locale is. */
-juce::String fixed (double value, int decimals)
-{
-    std::ostringstream stream;
-    stream.imbue (std::locale::classic());
-    stream << std::fixed << std::setprecision (decimals) << value;
-    return juce::String (stream.str());
-}
-
-juce::String general (double value)
-{
-    std::ostringstream stream;
-    stream.imbue (std::locale::classic());
-    stream << value;
-    return juce::String (stream.str());
-}
-
-/** Halves to even, as the texts are specified on the widened single-precision value. */
-juce::String rounded (double value) { return juce::String (static_cast<long long> (std::nearbyint (value))); }
+using numberText::fixed;
+using numberText::general;
+using numberText::rounded;
 } // namespace
 
 namespace parameterIds

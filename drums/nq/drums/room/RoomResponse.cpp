@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <numbers>
 
 namespace nq::drums
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 /** Park-Miller minimal standard generator, two outputs per uniform value in [-1, 1). */
 class Generator

@@ -3,6 +3,8 @@
 #include "nq/drums/mixer/MicRouting.h"
 #include "nq/drums/room/RoomResponse.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 namespace nq::drums

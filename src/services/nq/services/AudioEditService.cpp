@@ -1,5 +1,6 @@
 // Warp markers, attack detection and audio quantise of audio clips.
 #include "nq/services/AudioEditService.h"
+#include "nq/services/AudioEditErrors.h"
 
 #include "nq/services/BakeLock.h"
 #include "nq/services/ProjectService.h"
@@ -21,7 +22,6 @@ namespace
 constexpr double longestRecording = 1200.0; // seconds decoded into memory at most
 constexpr double quantizeMaximumShift = 0.25; // seconds
 
-core::Error notAnAudioClip() { return serviceError (core::ErrorCode::invalidRequest, "This is not an audio clip.").error(); }
 } // namespace
 
 AudioEditService::AudioEditService (ProjectService& projectToUse) : project (projectToUse) {}
@@ -195,4 +195,6 @@ core::Result<int> AudioEditService::quantizeAudio (const juce::String& id, doubl
         return std::unexpected (set.error());
     return count;
 }
+
+core::Error notAnAudioClip() { return serviceError (core::ErrorCode::invalidRequest, "This is not an audio clip.").error(); }
 } // namespace nq::services

@@ -1,5 +1,6 @@
 // Pitch analysis of audio clips and rendering of the user's note edits into corrected files.
 #include "nq/services/AudioEditService.h"
+#include "nq/services/AudioEditErrors.h"
 
 #include "nq/services/ProcessedAudioFiles.h"
 #include "nq/services/ProjectService.h"
@@ -48,7 +49,6 @@ bool changesNothing (const dsp::pitch::NoteEdit& e)
     return e.shiftSemitones == 0.0f && e.quantize == 0.0f && e.straighten == 0.0f && e.tiltStartCents == 0.0f && e.tiltEndCents == 0.0f && e.smoothMs == 0.0f && e.formantSemitones == 0.0f && e.volumeDb == 0.0f;
 }
 
-core::Error notAnAudioClip() { return serviceError (core::ErrorCode::invalidRequest, "This is not an audio clip.").error(); }
 } // namespace
 
 juce::String AudioEditService::pitchEditsToText (const std::vector<dsp::pitch::NoteEdit>& edits)

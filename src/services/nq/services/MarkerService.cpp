@@ -1,4 +1,5 @@
 #include "nq/services/MarkerService.h"
+#include "nq/services/TimeValues.h"
 
 #include "nq/services/ServiceError.h"
 
@@ -11,11 +12,6 @@
 
 namespace nq::services
 {
-namespace
-{
-double notNegative (double t) { return t > 0.0 ? t : 0.0; }
-} // namespace
-
 MarkerService::MarkerService (ProjectService& projectToUse) : project (projectToUse)
 {
     project.addListener (this);

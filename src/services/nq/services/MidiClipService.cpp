@@ -1,4 +1,5 @@
 #include "nq/services/MidiClipService.h"
+#include "nq/services/TimeValues.h"
 
 #include "nq/services/BakeLock.h"
 #include "nq/services/ServiceError.h"
@@ -21,7 +22,6 @@ constexpr double shortestNoteBeats = 1.0 / 48.0;
 
 int clampPitch (int p) { return juce::jlimit (0, 127, p); }
 int clampVelocity (int v) { return juce::jlimit (1, 127, v); }
-double notBefore0 (double b) { return b > 0.0 ? b : 0.0; }
 double atLeastShortest (double l) { return l > shortestNoteBeats ? l : shortestNoteBeats; }
 } // namespace
 
@@ -189,7 +189,7 @@ core::Result<juce::String> MidiClipService::createEmptyClip (te::AudioTrack& tra
         return std::unexpected (unlocked.error());
 
     project.beginUndoStep (TRANS ("Add MIDI clip"));
-    const auto start = notBefore0 (startSeconds);
+    const auto start = notNegative (startSeconds);
     auto* clip = track.insertMIDIClip ("MIDI", { start, start + lengthSeconds }, nullptr);
     if (clip == nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the MIDI clip.");
@@ -206,7 +206,7 @@ core::Result<void> MidiClipService::addNote (const juce::String& clipId, int pit
         return serviceError (core::ErrorCode::invalidRequest, "Invalid note.");
 
     project.beginUndoStep (TRANS ("Insert note"));
-    (*clip)->getSequence().addNote (pitch, notBefore0 (startBeats), lengthBeats, clampVelocity (velocity), 0, undoManager());
+    (*clip)->getSequence().addNote (pitch, notNegative (startBeats), lengthBeats, clampVelocity (velocity), 0, undoManager());
     return {};
 }
 
@@ -219,7 +219,7 @@ core::Result<void> MidiClipService::addNotes (const juce::String& clipId, const 
     project.beginUndoStep (undoName);
     auto& list = (*clip)->getSequence();
     for (auto& n : notes)
-        list.addNote (clampPitch (n.pitch), notBefore0 (n.startBeats), atLeastShortest (n.lengthBeats), clampVelocity (n.velocity), 0, undoManager());
+        list.addNote (clampPitch (n.pitch), notNegative (n.startBeats), atLeastShortest (n.lengthBeats), clampVelocity (n.velocity), 0, undoManager());
     return {};
 }
 
@@ -236,7 +236,7 @@ core::Result<void> MidiClipService::addChord (const juce::String& clipId, const 
     auto& list = (*clip)->getSequence();
     for (auto pitch : pitches)
         if (pitch >= 0 && pitch <= 127)
-            list.addNote (pitch, notBefore0 (startBeats), lengthBeats, clampVelocity (velocity), 0, undoManager());
+            list.addNote (pitch, notNegative (startBeats), lengthBeats, clampVelocity (velocity), 0, undoManager());
     return {};
 }
 
@@ -285,7 +285,7 @@ core::Result<void> MidiClipService::updateNotes (const juce::String& clipId, con
     {
         te::MidiNote note (states[i]);
         note.setNoteNumber (clampPitch (notes[i].pitch), um);
-        note.setStartAndLength (notBefore0 (notes[i].startBeats), atLeastShortest (notes[i].lengthBeats), um);
+        note.setStartAndLength (notNegative (notes[i].startBeats), atLeastShortest (notes[i].lengthBeats), um);
         note.setVelocity (clampVelocity (notes[i].velocity), um);
     }
     return {};

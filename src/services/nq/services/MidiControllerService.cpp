@@ -1,4 +1,5 @@
 #include "nq/services/MidiControllerService.h"
+#include "nq/services/TimeValues.h"
 
 #include "nq/services/BakeLock.h"
 #include "nq/services/ControllerTypes.h"
@@ -14,7 +15,6 @@ namespace nq::services
 {
 namespace
 {
-double notBefore0 (double b) { return b > 0.0 ? b : 0.0; }
 int clampValue (int type, int value) { return juce::jlimit (0, controllerTypes::maxValue (type), value); }
 } // namespace
 
@@ -49,7 +49,7 @@ core::Result<void> MidiControllerService::addControllerEvent (const juce::String
     if (!clip)
         return std::unexpected (clip.error());
     project.beginUndoStep (TRANS ("Set controller"));
-    (*clip)->getSequence().addControllerEvent (notBefore0 (beat), type, clampValue (type, value), project.getEdit()->getUndoManagerPtr());
+    (*clip)->getSequence().addControllerEvent (notNegative (beat), type, clampValue (type, value), project.getEdit()->getUndoManagerPtr());
     return {};
 }
 
@@ -74,7 +74,7 @@ core::Result<void> MidiControllerService::replaceControllerEvents (const juce::S
     for (auto& state : doomed)
         list.state.removeChild (state, um);
     for (auto& [beat, value] : points)
-        list.addControllerEvent (notBefore0 (beat), type, clampValue (type, value), um);
+        list.addControllerEvent (notNegative (beat), type, clampValue (type, value), um);
     return {};
 }
 
@@ -95,7 +95,7 @@ core::Result<void> MidiControllerService::setControllerEvent (const juce::String
     project.beginUndoStep (TRANS ("Change controller"));
     auto* um = project.getEdit()->getUndoManagerPtr();
     te::MidiControllerEvent event (events.getUnchecked (index)->state);
-    event.setBeatPosition (notBefore0 (beat), um);
+    event.setBeatPosition (notNegative (beat), um);
     event.setControllerValue (clampValue (event.getType(), value), um);
     return {};
 }

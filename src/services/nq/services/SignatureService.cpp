@@ -1,5 +1,6 @@
 // The tempo, time-signature and key maps of the open project and their change notification.
 #include "nq/services/SignatureService.h"
+#include "nq/services/TimeValues.h"
 
 #include "nq/services/ScaleNames.h"
 #include "nq/services/ServiceError.h"
@@ -15,7 +16,6 @@ namespace nq::services
 {
 namespace
 {
-double notNegative (double t) { return t > 0.0 ? t : 0.0; }
 double limitedBpm (double bpm) { return std::isnan (bpm) ? 120.0 : juce::jlimit (20.0, 400.0, bpm); }
 float curveFor (bool ramp) { return ramp ? 0.0f : 1.0f; }
 bool inSignatureRange (TimeSignature s) { return s.numerator >= 1 && s.numerator <= 32 && s.denominator >= 1 && s.denominator <= 32; }

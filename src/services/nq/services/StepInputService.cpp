@@ -1,4 +1,5 @@
 #include "nq/services/StepInputService.h"
+#include "nq/services/TimeValues.h"
 
 #include "nq/services/MidiClipService.h"
 
@@ -11,7 +12,6 @@ namespace
 constexpr double shortestStepBeats = 1.0 / 48.0;
 
 double atLeastShortest (double step) { return step > shortestStepBeats ? step : shortestStepBeats; }
-double notBefore0 (double b) { return b > 0.0 ? b : 0.0; }
 
 std::vector<int> toVector (const juce::Array<int>& a) { return { a.begin(), a.end() }; }
 } // namespace
@@ -33,7 +33,7 @@ core::Result<void> StepInputService::start (const juce::String& id, double posit
     clipId = id;
     trackId = info->trackId;
     stepBeats = atLeastShortest (step);
-    positionBeats = juce::jmin (notBefore0 (position), info->lengthBeats);
+    positionBeats = juce::jmin (notNegative (position), info->lengthBeats);
     heldKeys = 0;
     notify();
     return {};
@@ -51,13 +51,13 @@ void StepInputService::setStepBeats (double step) { stepBeats = atLeastShortest 
 
 void StepInputService::setPositionBeats (double position)
 {
-    positionBeats = notBefore0 (position);
+    positionBeats = notNegative (position);
     notify();
 }
 
 void StepInputService::advance (int steps)
 {
-    positionBeats = notBefore0 (positionBeats + steps * stepBeats);
+    positionBeats = notNegative (positionBeats + steps * stepBeats);
     notify();
 }
 

@@ -2,6 +2,7 @@
 // Bar and beat grids follow the time signature in force and count from the start of its
 // section, so that bar lines stay bar lines after a change of time signature.
 #include "nq/services/TimelineService.h"
+#include "nq/services/TimeValues.h"
 
 #include <nq/te/Edit.h>
 #include <nq/te/TempoSequence.h>
@@ -56,7 +57,6 @@ double sectionStep (const SigSection& s, GridResolution::Type type)
     return type == GridResolution::Type::bar ? s.numerator * 4.0 / s.denominator : 4.0 / s.denominator;
 }
 
-double notNegative (double t) { return t > 0.0 ? t : 0.0; }
 } // namespace
 
 juce::String GridResolution::shortName() const

@@ -1,4 +1,5 @@
 #include "AudioClipBase.h"
+#include "nq/te/FiniteValue.h"
 
 #include "Edit.h"
 #include "ModelIDs.h"
@@ -7,17 +8,6 @@
 
 namespace nq::te
 {
-namespace
-{
-double finiteOr (const juce::var& v, double fallback)
-{
-    if (v.isVoid())
-        return fallback;
-    auto d = (double)v;
-    return std::isfinite (d) ? d : fallback;
-}
-} // namespace
-
 AudioClipBase::AudioClipBase (Edit& e, const juce::ValueTree& v, ClipTrack* t)
     : Clip (e, v, t), sourceFile (e, state, IDs::source), warpTimeManager (*this)
 {

@@ -1,4 +1,5 @@
 #include "AutomationCurve.h"
+#include "nq/te/FiniteValue.h"
 
 #include "ModelIDs.h"
 
@@ -8,12 +9,6 @@ namespace nq::te
 {
 namespace
 {
-double finiteOr (const juce::var& v, double fallback)
-{
-    auto d = static_cast<double> (v);
-    return std::isfinite (d) ? d : fallback;
-}
-
 float shapeFraction (float x, float curve) noexcept
 {
     curve = juce::jlimit (-1.0f, 1.0f, curve);

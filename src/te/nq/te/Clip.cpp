@@ -1,4 +1,5 @@
 #include "Clip.h"
+#include "nq/te/FiniteValue.h"
 
 #include "AudioTrack.h"
 #include "ClipTrack.h"
@@ -11,15 +12,6 @@
 
 namespace nq::te
 {
-namespace
-{
-double finiteOr (const juce::var& v, double fallback)
-{
-    auto d = (double)v;
-    return std::isfinite (d) ? d : fallback;
-}
-} // namespace
-
 Clip::Clip (Edit& e, const juce::ValueTree& v, ClipTrack* owner)
     : edit (e), state (v), itemID (EditItemID::readOrCreateNewID (e, v)), track (owner)
 {

@@ -1,4 +1,5 @@
 #include "TempoSetting.h"
+#include "nq/te/FiniteValue.h"
 
 #include "Edit.h"
 #include "ModelIDs.h"
@@ -6,17 +7,6 @@
 
 namespace nq::te
 {
-namespace
-{
-double finiteOr (const juce::var& v, double fallback)
-{
-    if (v.isVoid())
-        return fallback;
-    auto d = (double)v;
-    return std::isfinite (d) ? d : fallback;
-}
-} // namespace
-
 TempoSetting::TempoSetting (TempoSequence& s, const juce::ValueTree& v) : state (v), sequence (s) {}
 
 double TempoSetting::getStartBeat() const { return juce::jmax (0.0, finiteOr (state[IDs::startBeat], 0.0)); }

@@ -13,6 +13,11 @@ juce::String format (const juce::String& text, std::initializer_list<Placeholder
     return result;
 }
 
+juce::String numbered (const char* englishText, int number)
+{
+    return format (juce::translate (englishText), { { "number", juce::String (number) } });
+}
+
 juce::String plural (int count, const char* singular, const char* pluralText)
 {
     const auto text = juce::translate (count == 1 ? singular : pluralText);

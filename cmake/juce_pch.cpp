@@ -1,1 +1,0 @@
-// Compiled only to produce the shared precompiled JUCE headers.
