@@ -4,6 +4,8 @@
 // A folder that already holds the library from an earlier run is used as it is
 // and kept; the 50x row then also prints what the first reads of new streams waited for.
 // A third argument N renders only the 50x row, N times.
+// Last, it times loads of two outsized instruments: one sample played from
+// 100000 offsets, and small files that each include the next one 16 times.
 #include <nq/sfz/SampleData.h>
 #include <nq/sfz/Sfizz.h>
 #include <nq/sfz/StreamPool.h>
@@ -333,6 +335,54 @@ void renderVoices (nq::sfz::Sfizz& player, int voices, int block, bool freewheel
     player.allSoundOff();
     player.renderBlock (outputs, static_cast<std::size_t> (block), 1);
 }
+
+void timeLoad (const char* what, const std::filesystem::path& sfz)
+{
+    nq::sfz::Sfizz player;
+    const auto headsBefore = nq::sfz::SampleStatistics::headBytes.load();
+    const auto t0 = Clock::now();
+    const bool loaded = player.loadSfzFile (sfz.string());
+    const double seconds = std::chrono::duration<double> (Clock::now() - t0).count();
+    std::printf ("  %s: %s, %d regions in %.2f s, head memory %.1f MiB, RSS %.1f MiB\n", what, loaded ? "ok" : "refused", player.getNumRegions(), seconds,
+                 static_cast<double> (nq::sfz::SampleStatistics::headBytes.load() - headsBefore) / 1048576.0, residentKiB() / 1024.0);
+}
+
+/** Loads instruments far larger than any library: their cost must stay bounded. */
+void timeOutsizedLoads (const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories (folder);
+    {
+        // Ten seconds of mono 16-bit audio.
+        juce::AudioBuffer<float> buffer (1, 480000);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, 0.3f * static_cast<float> (std::sin (i * 0.01)));
+        auto stream = std::make_unique<juce::FileOutputStream> (juce::File ((folder / "one.wav").string()));
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 1, 16, {}, 0));
+        if (writer == nullptr)
+            return;
+        stream.release();
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+    std::string offsets;
+    for (int i = 0; i < 100000; ++i)
+        offsets += "<region> sample=one.wav key=" + std::to_string (i % 128) + " offset=" + std::to_string (i * 4) + "\n";
+    std::ofstream (folder / "offsets.sfz", std::ios::binary) << offsets;
+
+    // Each file, padded to 1 KB, holds a region and includes the next 16 times; the last is missing.
+    const int depth = 8;
+    for (int level = 0; level < depth; ++level)
+    {
+        std::string text = "<region> sample=one.wav key=60\n";
+        for (int i = 0; i < 16; ++i)
+            text += "#include \"fan" + std::to_string (level + 1) + ".sfz\"\n";
+        text += "// " + std::string (1024 - std::min<std::size_t> (1000, text.size()), '-') + "\n";
+        std::ofstream (folder / ("fan" + std::to_string (level) + ".sfz"), std::ios::binary) << text;
+    }
+
+    std::printf ("Loads of outsized instruments:\n");
+    timeLoad ("one sample at 100000 offsets", folder / "offsets.sfz");
+    timeLoad ("1 KB files, each including the next 16 times, 8 deep", folder / "fan0.sfz");
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -401,6 +451,8 @@ int main (int argc, char** argv)
         }
         std::printf ("Target: 64 voices at 50x real time or more, blocks of 256, no underrun; load under 3 s.\n");
     }
+    timeOutsizedLoads (folder / "outsized");
+    std::filesystem::remove_all (folder / "outsized");
     if (ownFolder)
         std::filesystem::remove_all (folder);
     return 0;

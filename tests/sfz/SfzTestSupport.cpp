@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
@@ -22,6 +23,12 @@ TempFolder::~TempFolder()
 {
     std::error_code ec;
     std::filesystem::remove_all (root, ec);
+}
+
+bool LogCapture::contains (const std::string& text) const
+{
+    return std::any_of (lines.begin(), lines.end(), [&text] (const std::string& line)
+                        { return line.find (text) != std::string::npos; });
 }
 
 void writeAudio (const std::filesystem::path& file, const Channels& channels, double sampleRate, WavLoop loop, int wavBits)

@@ -2,6 +2,8 @@
 
 #include <nq/sfz/Sfizz.h>
 
+#include <juce_core/juce_core.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +21,17 @@ public:
 
 private:
     std::filesystem::path root;
+};
+
+/** Collects the application log while it lives. */
+struct LogCapture : juce::Logger
+{
+    LogCapture() { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.push_back (message.toStdString()); }
+    /** True when a line holds the text. */
+    bool contains (const std::string& text) const;
+    std::vector<std::string> lines;
 };
 
 /** One channel per inner vector. */

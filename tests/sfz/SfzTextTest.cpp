@@ -13,7 +13,28 @@ std::vector<Section> parse (const std::string& text, const std::filesystem::path
 {
     LoadLog log;
     SfzTextReader reader (folder, log);
-    return reader.read (text, folder.empty() ? std::filesystem::path() : folder / "main.sfz");
+    auto sections = reader.read (text, folder.empty() ? std::filesystem::path() : folder / "main.sfz");
+    log.finish();
+    return sections;
+}
+
+std::size_t textSize (const std::vector<Section>& sections)
+{
+    std::size_t bytes = 0;
+    for (const auto& s : sections)
+        for (const auto& op : s.opcodes)
+            bytes += op.name.size() + op.value.size();
+    return bytes;
+}
+
+/** The lines a load wrote, those it left out counted in. */
+std::size_t linesOfTheLoad (const LogCapture& log)
+{
+    std::size_t count = log.lines.size();
+    for (const auto& line : log.lines)
+        if (const auto end = line.find (" further messages not shown"); end != std::string::npos)
+            count += std::stoul (line.substr (5, end - 5)) - 1;
+    return count;
 }
 
 std::vector<std::pair<std::string, std::string>> opcodesOf (const Section& s)
@@ -99,6 +120,97 @@ TEST (SfzText, IncludesOfFoldersAndMissingFilesAreSkipped)
     const auto sections = parse ("#include \"dir.sfz\"\n#include \"missing.sfz\"\n<region> key=1", folder.path());
     ASSERT_EQ (sections.size(), 2u);
     EXPECT_EQ (opcodesOf (sections[1]), (Pairs { { "key", "1" } }));
+}
+
+TEST (SfzText, DefinesThatGrowPastTheTextBudgetRefuseTheWholeText)
+{
+    TempFolder folder;
+    std::string doubling = "#define $A x\n";
+    for (int i = 0; i < 60; ++i)
+        doubling += "#define $A $A$A\n";
+    doubling += "<region> sample=$A\n";
+    std::string chained = "#define $N0 xy\n";
+    for (int i = 1; i <= 60; ++i)
+        chained += "#define $N" + std::to_string (i) + " $N" + std::to_string (i - 1) + "$N" + std::to_string (i - 1) + "\n";
+    chained += "<region> sample=$N60\n";
+    std::string manyLines = "#define $K " + std::string (10000, 'k') + "\n";
+    for (int i = 0; i < 7000; ++i)
+        manyLines += "<region> sample=$K\n";
+    std::string small = "#define $A x\n";
+    for (int i = 0; i < 10; ++i)
+        small += "#define $A $A$A\n";
+    small += "<region> sample=$A\n";
+    writeText (folder / "grow.sfz", doubling);
+
+    struct Case
+    {
+        std::string name, text;
+        std::size_t valueSize; // of the region's one opcode; 0: the text is refused
+    };
+    const Case cases[] = {
+        { "a name defined as itself twice, again and again", doubling, 0 },
+        { "each name defined as the one before twice", chained, 0 },
+        { "a long value used on many lines", manyLines, 0 },
+        { "the same growth in an included file", "<region> key=1\n#include \"grow.sfz\"\n", 0 },
+        { "growth well within the budget", small, 1024 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LogCapture log;
+        const auto sections = parse (c.text, folder.path());
+        EXPECT_LE (textSize (sections), SfzTextReader::maxTotalBytes);
+        if (c.valueSize == 0)
+        {
+            EXPECT_EQ (sections.size(), 1u);
+            EXPECT_TRUE (log.contains ("SFZ: text too large"));
+        }
+        else
+        {
+            ASSERT_EQ (sections.size(), 2u);
+            ASSERT_EQ (sections[1].opcodes.size(), 1u);
+            EXPECT_EQ (sections[1].opcodes[0].value, std::string (c.valueSize, 'x'));
+            EXPECT_TRUE (log.lines.empty());
+        }
+    }
+}
+
+TEST (SfzText, IncludesThatFanOutStopAtTheIncludeLimit)
+{
+    TempFolder folder;
+    // Each file includes the next one 16 times: 16, 256, 4096, 65536 ... includes.
+    const auto fanOut = [&folder] (const std::string& name, int depth, const std::string& last)
+    {
+        for (int level = 0; level < depth; ++level)
+        {
+            std::string text;
+            for (int i = 0; i < 16; ++i)
+                text += "#include \"" + name + std::to_string (level + 1) + ".sfz\"\n";
+            writeText (folder / (name + std::to_string (level) + ".sfz"), text);
+        }
+        writeText (folder / (name + std::to_string (depth) + ".sfz"), last);
+    };
+    std::string missing;
+    for (int i = 0; i < 16; ++i)
+        missing += "#include \"nowhere.sfz\"\n";
+    fanOut ("regions", 4, "<region> key=1\n");
+    fanOut ("missing", 4, missing);
+    fanOut ("folders", 4, "#include \"folder.sfz\"\n#include \"folder.sfz\"\n");
+    std::filesystem::create_directories (folder / "folder.sfz");
+
+    // Where every include fails, those failures fill the log before the limit is reached.
+    for (const auto& [name, limitShown] : { std::pair<std::string, bool> { "regions", true }, { "missing", false }, { "folders", false } })
+    {
+        SCOPED_TRACE (name);
+        LogCapture log;
+        const auto sections = parse ("<region> key=0\n#include \"" + name + "0.sfz\"\n", folder.path());
+        ASSERT_GE (sections.size(), 2u);
+        EXPECT_EQ (opcodesOf (sections[1]), (Pairs { { "key", "0" } }));
+        EXPECT_LE (sections.size(), 2u + SfzTextReader::maxIncludes);
+        EXPECT_EQ (log.contains ("SFZ: more than " + std::to_string (SfzTextReader::maxIncludes) + " #include, the rest are left out"), limitShown);
+        // Every include that failed was tried, and logged: no more than the limit.
+        EXPECT_LE (linesOfTheLoad (log), 2u + SfzTextReader::maxIncludes);
+    }
 }
 
 TEST (SfzNumbers, KeysReadAsNumbersOrNoteNames)

@@ -1,6 +1,7 @@
 #include "SfzTestSupport.h"
 
 #include <nq/sfz/GatherRuns.h>
+#include <nq/sfz/HeadLoader.h>
 #include <nq/sfz/PcmWav.h>
 #include <nq/sfz/SampleData.h>
 #include <nq/sfz/StreamPool.h>
@@ -225,6 +226,120 @@ TEST_F (Streaming, LoadsReadOnlyHeadsAndUnloadsFreeAllSampleMemory)
     player.loadSfzString ("", "");
     EXPECT_EQ (SampleStatistics::headBytes.load(), memoryBefore);
     EXPECT_EQ (player.getNumRegions(), 0);
+}
+
+TEST_F (Streaming, RegionsAtManyOffsetsShareHeadsAndPlayFromTheirOwn)
+{
+    struct Case
+    {
+        std::string name;
+        std::int64_t first, step; // of the offsets, one region each
+        bool reversed;
+    };
+    const Case cases[] = {
+        { "offsets a frame apart", 0, 1, false },
+        { "offsets a frame apart, asked for from the last", 0, 1, true },
+        { "offsets spread over the file", 3, 13, false },
+        { "offsets past the file's end", 1'000'000'000, 1, false },
+    };
+    // Regions on keys 60 and up start at these frames; the others sit on keys below.
+    const std::int64_t probes[] = { 0, 1, 2000, headFrames - 1, headFrames, 20011 };
+    const int regions = 3000;
+    const int frames = static_cast<int> (headFrames + 3 * StreamPool::chunkFrames);
+    const auto fileBytes = static_cast<std::int64_t> (longFrames) * 2 * static_cast<std::int64_t> (sizeof (float));
+    player.setFreewheeling (true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::string sfz = "<global> amp_veltrack=0\n";
+        for (int i = 0; i < regions; ++i)
+        {
+            const auto n = c.reversed ? regions - 1 - i : i;
+            sfz += "<region> sample=long.wav key=" + std::to_string (n % 60) + " offset=" + std::to_string (c.first + n * c.step) + "\n";
+        }
+        for (std::size_t p = 0; p < std::size (probes); ++p)
+            sfz += "<region> sample=long.wav key=" + std::to_string (60 + p) + " offset=" + std::to_string (probes[p]) + "\n";
+
+        const auto memoryBefore = SampleStatistics::headBytes.load();
+        const auto readBefore = SampleStatistics::bytesReadByLoads.load();
+        ASSERT_TRUE (load (sfz));
+        EXPECT_EQ (player.getNumRegions(), regions + static_cast<int> (std::size (probes)));
+        // Heads never hold more of a file than the file itself.
+        EXPECT_LE (SampleStatistics::headBytes.load() - memoryBefore, fileBytes);
+        EXPECT_LE (SampleStatistics::bytesReadByLoads.load() - readBefore, fileBytes);
+
+        for (std::size_t p = 0; p < std::size (probes); ++p)
+        {
+            SCOPED_TRACE (probes[p]);
+            player.noteOn (0, 60 + static_cast<int> (p), 127);
+            const auto out = render (player, frames);
+            player.allSoundOff();
+            render (player, 64);
+            for (int i = 0; i < frames; ++i)
+            {
+                const auto frame = static_cast<std::size_t> (probes[p] + i);
+                ASSERT_EQ (out[0][static_cast<std::size_t> (i)], frame < left.size() ? left[frame] : 0.0f) << "frame " << i;
+                ASSERT_EQ (out[1][static_cast<std::size_t> (i)], frame < right.size() ? right[frame] : 0.0f) << "frame " << i;
+            }
+        }
+        EXPECT_EQ (player.getNumUnderruns(), 0);
+    }
+}
+
+TEST (HeadLoader, TheHeadsOfOneLoadStayWithinItsMemoryBound)
+{
+    TempFolder folder;
+    const int files = 8;
+    for (int f = 0; f < files; ++f)
+        writeAudio (folder / ("s" + std::to_string (f) + ".wav"), { ramp (20000), ramp (20000) });
+    const auto headBytes = [] (const std::vector<std::unique_ptr<SampleData>>& samples)
+    {
+        std::int64_t bytes = 0;
+        for (const auto& s : samples)
+            bytes += static_cast<std::int64_t> ((s->head[0].size() + s->head[1].size()) * sizeof (float));
+        return bytes;
+    };
+    for (const std::int64_t bound : { std::int64_t (0), std::int64_t (100) << 10, std::int64_t (300) << 10, HeadLoader::defaultMaxBytes })
+    {
+        SCOPED_TRACE (bound);
+        HeadLoader loader (bound);
+        std::vector<std::size_t> tickets;
+        for (int f = 0; f < files; ++f)
+            for (std::int64_t offset : { 0, 100, 9000 })
+                tickets.push_back (loader.request (folder / ("s" + std::to_string (f) + ".wav"), offset));
+        loader.loadAll();
+        // Files are refused from the first that does not fit on, each with one reason.
+        int loaded = 0;
+        bool refused = false;
+        for (std::size_t t = 0; t < tickets.size(); ++t)
+        {
+            const auto result = loader.take (tickets[t]);
+            if (result.data != nullptr)
+            {
+                EXPECT_FALSE (refused) << "ticket " << t;
+                ++loaded;
+            }
+            else
+            {
+                refused = true;
+                if (result.error != nullptr)
+                {
+                    EXPECT_NE (result.error->find ("MiB"), std::string::npos) << *result.error;
+                }
+            }
+        }
+        std::vector<std::unique_ptr<SampleData>> held;
+        loader.keepUsed (held);
+        EXPECT_LE (headBytes (held), bound);
+        if (bound == HeadLoader::defaultMaxBytes)
+        {
+            EXPECT_EQ (loaded, static_cast<int> (tickets.size()));
+        }
+        if (bound == 0)
+        {
+            EXPECT_EQ (loaded, 0);
+        }
+    }
 }
 
 TEST_F (Streaming, RepeatedLoadsWithRunningStreamsStayConsistent)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <unistd.h>
 
 namespace nq::sfz
@@ -69,11 +68,10 @@ void convert (const unsigned char* bytes, int frames, int stride, float* left, f
 }
 } // namespace
 
-std::optional<PcmLayout> findPcmLayout (const std::filesystem::path& file)
+std::optional<PcmLayout> findPcmLayout (const RegularFile& file)
 {
-    std::ifstream in (file, std::ios::binary);
     unsigned char header[12] = {};
-    if (!in.read (reinterpret_cast<char*> (header), 12) || std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
+    if (file.readAt (0, header, 12) != 12 || std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
         return std::nullopt;
 
     std::optional<PcmLayout> layout;
@@ -82,14 +80,14 @@ std::optional<PcmLayout> findPcmLayout (const std::filesystem::path& file)
     for (int chunks = 0; chunks < 10000; ++chunks)
     {
         unsigned char chunk[8] = {};
-        in.seekg (position);
-        if (!in.read (reinterpret_cast<char*> (chunk), 8))
+        if (file.readAt (position, chunk, 8) != 8)
             return std::nullopt;
         const std::int64_t length = le32 (chunk + 4);
         if (std::memcmp (chunk, "fmt ", 4) == 0)
         {
             unsigned char format[40] = {};
-            if (length < 16 || !in.read (reinterpret_cast<char*> (format), std::min<std::int64_t> (length, 40)))
+            const auto wanted = std::min<std::int64_t> (length, 40);
+            if (length < 16 || file.readAt (position + 8, format, static_cast<std::size_t> (wanted)) != wanted)
                 return std::nullopt;
             auto tag = le16 (format);
             const int channels = le16 (format + 2);
@@ -115,6 +113,13 @@ std::optional<PcmLayout> findPcmLayout (const std::filesystem::path& file)
         position += 8 + length + (length & 1);
     }
     return std::nullopt;
+}
+
+std::optional<PcmLayout> findPcmLayout (const std::filesystem::path& file)
+{
+    std::string error;
+    const auto opened = RegularFile::open (file, error);
+    return opened.isOpen() ? findPcmLayout (opened) : std::nullopt;
 }
 
 void convertPcm (const unsigned char* bytes, int frames, const PcmLayout& layout, float* left, float* right) noexcept

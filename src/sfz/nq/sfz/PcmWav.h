@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegularFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,6 +22,8 @@ struct PcmLayout
 
 /** The layout of a plain PCM WAV file; nothing for any other file or format
     (float, 8 or 32 bit, compressed, RF64, damaged headers), which JUCE reads. */
+std::optional<PcmLayout> findPcmLayout (const RegularFile& file);
+/** As above for the regular file at a path. */
 std::optional<PcmLayout> findPcmLayout (const std::filesystem::path& file);
 
 /** Converts frames of file bytes to float as JUCE's reader does (to a full

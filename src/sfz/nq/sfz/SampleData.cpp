@@ -1,5 +1,6 @@
 #include "SampleData.h"
 
+#include "RegularFile.h"
 #include "Utf8.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -9,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstring>
-#include <fstream>
 #include <cmath>
 
 namespace nq::sfz
@@ -36,20 +36,17 @@ juce::AudioFormatManager& formats()
     claims, so a corrupt size can ask for gigabytes or read into nothing.
     A RIFF file whose chunks (other than the audio data) claim more than the
     file holds is refused before JUCE sees it. Other formats pass. */
-bool riffChunksFit (const std::filesystem::path& file)
+bool riffChunksFit (const RegularFile& file)
 {
-    std::ifstream in (file, std::ios::binary);
     char header[12] = {};
-    if (!in.read (header, 12) || std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
+    if (file.readAt (0, header, 12) != 12 || std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
         return true;
-    std::error_code ec;
-    const auto size = static_cast<std::int64_t> (std::filesystem::file_size (file, ec));
+    const auto size = file.size();
     std::int64_t position = 12;
     for (int chunks = 0; chunks < 10000 && position + 8 <= size; ++chunks)
     {
         unsigned char chunk[8] = {};
-        in.seekg (position);
-        if (!in.read (reinterpret_cast<char*> (chunk), 8))
+        if (file.readAt (position, chunk, 8) != 8)
             return false;
         const std::int64_t length = chunk[4] | (chunk[5] << 8) | (chunk[6] << 16) | (static_cast<std::int64_t> (chunk[7]) << 24);
         const bool audioData = std::memcmp (chunk, "data", 4) == 0;
@@ -58,6 +55,39 @@ bool riffChunksFit (const std::filesystem::path& file)
         position += 8 + length + (length & 1);
     }
     return true;
+}
+
+/** A reader of the checked file; the format is chosen by the file's extension, as JUCE does for a path. */
+std::unique_ptr<juce::AudioFormatReader> openAudio (const RegularFile& file, const std::filesystem::path& path, std::string& error)
+{
+    const auto name = path.string();
+    if (!isValidUtf8 (name))
+    {
+        error = "the file name is not UTF-8";
+        return nullptr;
+    }
+    if (!riffChunksFit (file))
+    {
+        error = "damaged WAV file";
+        return nullptr;
+    }
+    const juce::File named (juce::String::fromUTF8 (name.c_str(), static_cast<int> (name.size())));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    for (int i = 0; i < formats().getNumKnownFormats() && reader == nullptr; ++i)
+        if (auto* format = formats().getKnownFormat (i); format->canHandleFile (named))
+            if (auto stream = file.createStream())
+                reader.reset (format->createReaderFor (stream.release(), true));
+    if (reader == nullptr)
+    {
+        error = "not a readable audio file";
+        return nullptr;
+    }
+    if (reader->numChannels < 1 || reader->numChannels > 64 || !std::isfinite (reader->sampleRate) || reader->sampleRate < 1000.0 || reader->sampleRate > 768000.0 || reader->lengthInSamples < 1 || reader->lengthInSamples > (std::int64_t (1) << 40))
+    {
+        error = "unsupported audio format";
+        return nullptr;
+    }
+    return reader;
 }
 
 std::int64_t bytesHeld (const SampleData& s)
@@ -70,36 +100,8 @@ SampleData::~SampleData() { SampleStatistics::headBytes -= bytesHeld (*this); }
 
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (const std::filesystem::path& file, std::string& error)
 {
-    std::error_code ec;
-    const auto name = file.string();
-    if (!isValidUtf8 (name))
-    {
-        error = "the file name is not UTF-8";
-        return nullptr;
-    }
-    if (!std::filesystem::is_regular_file (file, ec))
-    {
-        error = "not a regular file";
-        return nullptr;
-    }
-    if (!riffChunksFit (file))
-    {
-        error = "damaged WAV file";
-        return nullptr;
-    }
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        formats().createReaderFor (juce::File (juce::String::fromUTF8 (name.c_str(), static_cast<int> (name.size())))));
-    if (reader == nullptr)
-    {
-        error = "not a readable audio file";
-        return nullptr;
-    }
-    if (reader->numChannels < 1 || reader->numChannels > 64 || !std::isfinite (reader->sampleRate) || reader->sampleRate < 1000.0 || reader->sampleRate > 768000.0 || reader->lengthInSamples < 1 || reader->lengthInSamples > (std::int64_t (1) << 40))
-    {
-        error = "unsupported audio format";
-        return nullptr;
-    }
-    return reader;
+    const auto opened = RegularFile::open (file, error);
+    return opened.isOpen() ? openAudio (opened, file, error) : nullptr;
 }
 
 SampleData::ByteRange SampleData::bytesAfterHead() const noexcept
@@ -114,70 +116,106 @@ SampleData::ByteRange SampleData::bytesAfterHead() const noexcept
 namespace
 {
 /** Starts reading the range into the page cache and returns at once. */
-void prefetch (const std::filesystem::path& file, SampleData::ByteRange range)
+void prefetch (const RegularFile& file, SampleData::ByteRange range)
 {
-    if (range.length <= 0)
-        return;
-    // Only regular files: opening a FIFO put in the file's place would block the load.
-    const int fd = ::open (file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return;
-    struct stat info
+    if (range.length > 0)
+        ::posix_fadvise (file.descriptor(), static_cast<off_t> (range.offset), static_cast<off_t> (range.length), POSIX_FADV_WILLNEED);
+}
+
+/** Reads frames [start, start + frames) into the head; false when the file cannot be read. */
+bool readHead (juce::AudioFormatReader& reader, SampleData& data)
+{
+    for (int c = 0; c < data.channels; ++c)
+        data.head[static_cast<std::size_t> (c)].assign (static_cast<std::size_t> (data.headLength), 0.0f);
+    SampleStatistics::headBytes += bytesHeld (data);
+    // JUCE reads an int of frames at a time.
+    constexpr std::int64_t step = 1 << 20;
+    for (std::int64_t done = 0; done < data.headLength; done += step)
     {
-    };
-    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
-        ::posix_fadvise (fd, static_cast<off_t> (range.offset), static_cast<off_t> (range.length), POSIX_FADV_WILLNEED);
-    ::close (fd);
+        const auto at = static_cast<std::size_t> (done);
+        float* channels[2] = { data.head[0].data() + at, data.channels > 1 ? data.head[1].data() + at : nullptr };
+        if (!reader.read (channels, data.channels, data.headStart + done, static_cast<int> (std::min (step, data.headLength - done))))
+            return false;
+    }
+    for (auto& channel : data.head)
+        for (auto& x : channel)
+            if (!std::isfinite (x))
+                x = 0.0f;
+    return true;
 }
 } // namespace
 
-std::unique_ptr<SampleData> SampleData::load (const std::filesystem::path& file, std::int64_t offset, std::string& error)
+std::vector<std::unique_ptr<SampleData>> SampleData::loadHeads (const std::filesystem::path& path, const std::vector<HeadSpan>& spans, std::string& error)
 {
-    auto reader = openAudioFile (file, error);
+    const auto file = RegularFile::open (path, error);
+    if (!file.isOpen())
+        return {};
+    auto reader = openAudio (file, path, error);
     if (reader == nullptr)
-        return nullptr;
+        return {};
 
-    auto data = std::make_unique<SampleData>();
-    data->file = file;
-    data->fileFrames = reader->lengthInSamples;
-    data->channels = reader->numChannels >= 2 ? 2 : 1;
-    data->sampleRate = reader->sampleRate;
-    data->whole = data->fileFrames <= 2 * headFrames;
-    data->headStart = data->whole ? 0 : std::clamp<std::int64_t> (offset, 0, data->fileFrames - 1);
-    data->headLength = data->whole ? data->fileFrames : std::min (headFrames, data->fileFrames - data->headStart);
-
+    SampleData format;
+    format.file = path;
+    format.fileFrames = reader->lengthInSamples;
+    format.channels = reader->numChannels >= 2 ? 2 : 1;
+    format.sampleRate = reader->sampleRate;
     const auto& meta = reader->metadataValues;
     if (meta.getValue ("NumSampleLoops", "0").getIntValue() > 0)
     {
         const auto start = meta.getValue ("Loop0Start", "-1").getLargeIntValue();
         const auto end = meta.getValue ("Loop0End", "-1").getLargeIntValue();
-        if (start >= 0 && end > start && end < data->fileFrames)
+        if (start >= 0 && end > start && end < format.fileFrames)
         {
-            data->fileLoopStart = start;
-            data->fileLoopEnd = end;
+            format.fileLoopStart = start;
+            format.fileLoopEnd = end;
         }
     }
-
     // The direct path is taken only where it sees the file exactly as JUCE does.
     if (auto layout = findPcmLayout (file); layout && !reader->usesFloatingPointData && layout->frames == reader->lengthInSamples && layout->fileChannels == static_cast<int> (reader->numChannels) && layout->bytesPerSample * 8 == static_cast<int> (reader->bitsPerSample))
-        data->pcm = layout;
+        format.pcm = layout;
 
-    for (int c = 0; c < data->channels; ++c)
-        data->head[static_cast<std::size_t> (c)].assign (static_cast<std::size_t> (data->headLength), 0.0f);
-    SampleStatistics::headBytes += bytesHeld (*data);
-    float* channels[2] = { data->head[0].data(), data->channels > 1 ? data->head[1].data() : nullptr };
-    if (!reader->read (channels, data->channels, data->headStart, static_cast<int> (data->headLength)))
+    const auto frames = format.fileFrames;
+    std::vector<HeadSpan> fitted;
+    std::int64_t heldFrames = 0;
+    for (const auto& span : spans)
     {
-        error = "cannot read the audio data";
-        return nullptr;
+        const auto start = std::clamp<std::int64_t> (span.start, 0, frames - 1);
+        fitted.push_back ({ start, std::clamp<std::int64_t> (span.frames, 1, frames - start) });
+        heldFrames += fitted.back().frames;
     }
-    for (auto& channel : data->head)
-        for (auto& x : channel)
-            if (!std::isfinite (x))
-                x = 0.0f;
+    const bool whole = frames <= 2 * headFrames || heldFrames >= frames;
+    if (whole)
+        fitted = { { 0, frames } };
 
-    prefetch (file, data->bytesAfterHead());
-    SampleStatistics::bytesReadByLoads += data->headLength * static_cast<std::int64_t> (reader->numChannels) * std::max (1, static_cast<int> (reader->bitsPerSample) / 8);
-    return data;
+    std::vector<std::unique_ptr<SampleData>> heads;
+    for (const auto& span : fitted)
+    {
+        auto data = std::make_unique<SampleData>();
+        data->file = format.file;
+        data->fileFrames = frames;
+        data->channels = format.channels;
+        data->sampleRate = format.sampleRate;
+        data->fileLoopStart = format.fileLoopStart;
+        data->fileLoopEnd = format.fileLoopEnd;
+        data->pcm = format.pcm;
+        data->whole = whole;
+        data->headStart = span.start;
+        data->headLength = span.frames;
+        if (!readHead (*reader, *data))
+        {
+            error = "cannot read the audio data";
+            return {};
+        }
+        prefetch (file, data->bytesAfterHead());
+        SampleStatistics::bytesReadByLoads += data->headLength * static_cast<std::int64_t> (reader->numChannels) * std::max (1, static_cast<int> (reader->bitsPerSample) / 8);
+        heads.push_back (std::move (data));
+    }
+    return heads;
+}
+
+std::unique_ptr<SampleData> SampleData::load (const std::filesystem::path& file, std::int64_t offset, std::string& error)
+{
+    auto heads = loadHeads (file, { { offset, headFrames } }, error);
+    return heads.empty() ? nullptr : std::move (heads.front());
 }
 } // namespace nq::sfz

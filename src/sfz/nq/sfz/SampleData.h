@@ -21,6 +21,12 @@ namespace nq::sfz
 /** Frames read at load time from each (file, offset); voices stream the rest. */
 constexpr std::int64_t headFrames = 4096;
 
+/** Frames of a file that one head holds: from start, frames long (less at the file's end). */
+struct HeadSpan
+{
+    std::int64_t start = 0, frames = headFrames;
+};
+
 /** One sample file as the player holds it: its format, and its head (the
     first frames from an offset) as float. Files under two heads are held
     whole. Immutable once loaded, so the audio thread and the stream workers
@@ -58,8 +64,13 @@ struct SampleData
         files held whole and for formats other than plain PCM WAV. */
     ByteRange bytesAfterHead() const noexcept;
 
-    /** Reads the format and the head from offset (the whole file when it is
-        short); nothing, with a reason, when the file is not a readable audio file. */
+    /** Opens the file once and reads the heads asked for, in their order; a
+        single head holding the whole file instead when the file is short (two
+        heads or less) or the heads would hold as many frames as the file.
+        Nothing, with a reason, when the file is not a readable audio file. */
+    static std::vector<std::unique_ptr<SampleData>> loadHeads (const std::filesystem::path& file, const std::vector<HeadSpan>& spans, std::string& error);
+
+    /** The one head from offset, as loadHeads. */
     static std::unique_ptr<SampleData> load (const std::filesystem::path& file, std::int64_t offset, std::string& error);
 };
 

@@ -31,6 +31,20 @@ SamplePaths::SamplePaths (std::filesystem::path instrumentFolder) : folder (std:
 
 std::filesystem::path SamplePaths::resolve (std::string_view defaultPath, std::string_view sample)
 {
+    auto key = std::string (defaultPath);
+    key += '\0';
+    key += sample;
+    if (const auto it = answers.find (key); it != answers.end())
+        return it->second;
+    auto found = find (defaultPath, sample);
+    std::error_code ec;
+    if (auto resolved = std::filesystem::weakly_canonical (found, ec); !ec)
+        found = std::move (resolved);
+    return answers.emplace (std::move (key), std::move (found)).first->second;
+}
+
+std::filesystem::path SamplePaths::find (std::string_view defaultPath, std::string_view sample)
+{
     const std::filesystem::path name (withSlashes (sample));
     std::filesystem::path joined = name.is_absolute() ? name : folder / std::filesystem::path (withSlashes (defaultPath)) / name;
     std::error_code ec;

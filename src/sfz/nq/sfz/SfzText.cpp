@@ -100,6 +100,8 @@ std::vector<Section> SfzTextReader::read (std::string_view text, const std::file
     sections.clear();
     sections.push_back ({});
     totalBytes = text.size();
+    includes = 0;
+    tooLarge = false;
     if (totalBytes > maxTotalBytes)
     {
         log.write ("SFZ: text too large");
@@ -109,6 +111,11 @@ std::vector<Section> SfzTextReader::read (std::string_view text, const std::file
         chain.push_back (std::filesystem::weakly_canonical (sourceFile));
     readText (text, 0);
     chain.clear();
+    if (tooLarge)
+    {
+        sections.clear();
+        sections.push_back ({});
+    }
     return std::move (sections);
 }
 
@@ -117,7 +124,7 @@ void SfzTextReader::readText (std::string_view text, int depth)
     text = stripBom (text);
     inBlockComment = false;
     std::size_t start = 0;
-    while (start <= text.size())
+    while (start <= text.size() && !tooLarge)
     {
         std::size_t end = text.find_first_of ("\r\n", start);
         if (end == std::string_view::npos)
@@ -141,7 +148,17 @@ void SfzTextReader::readLine (std::string_view rawLine, int depth)
         readDirective (trimmed, depth);
         return;
     }
-    tokenize (substitute (line));
+    if (auto expanded = substitute (line))
+        tokenize (*expanded);
+    else
+        refuseTooLarge();
+}
+
+void SfzTextReader::refuseTooLarge()
+{
+    if (!tooLarge)
+        log.write ("SFZ: text too large (over " + std::to_string (maxTotalBytes >> 20) + " MiB with its #include files and $ expansions)");
+    tooLarge = true;
 }
 
 std::string SfzTextReader::stripComments (std::string_view line)
@@ -176,10 +193,12 @@ std::string SfzTextReader::stripComments (std::string_view line)
     return out;
 }
 
-std::string SfzTextReader::substitute (std::string_view line) const
+std::optional<std::string> SfzTextReader::substitute (std::string_view line)
 {
     if (defines.empty() || line.find ('$') == std::string_view::npos)
         return std::string (line);
+    // A value may hold names defined before it, so each #define can double the text.
+    const auto room = maxTotalBytes - std::min (totalBytes, maxTotalBytes);
     std::string out;
     out.reserve (line.size());
     for (std::size_t i = 0; i < line.size();)
@@ -197,6 +216,8 @@ std::string SfzTextReader::substitute (std::string_view line) const
                 for (const auto& [key, value] : defines)
                     if (key == name)
                     {
+                        if (out.size() + value.size() > line.size() + room)
+                            return std::nullopt;
                         out += value;
                         i = k;
                         replaced = true;
@@ -208,6 +229,8 @@ std::string SfzTextReader::substitute (std::string_view line) const
         }
         out += line[i++];
     }
+    if (out.size() > line.size())
+        totalBytes += out.size() - line.size();
     return out;
 }
 
@@ -230,22 +253,32 @@ bool SfzTextReader::readDirective (std::string_view line, int depth)
         if (j == 1)
             return false;
         std::string name (rest.substr (0, j));
-        std::string value (trim (rest.substr (j)));
-        value = substitute (value);
+        auto value = substitute (trim (rest.substr (j)));
+        if (!value)
+        {
+            refuseTooLarge();
+            return true;
+        }
         longestDefine = std::max (longestDefine, name.size());
         for (auto& [key, old] : defines)
             if (key == name)
             {
-                old = std::move (value);
+                old = std::move (*value);
                 return true;
             }
-        defines.emplace_back (std::move (name), std::move (value));
+        defines.emplace_back (std::move (name), std::move (*value));
         return true;
     }
 
     if (startsWithWord ("#include"))
     {
-        const auto rest = substitute (trim (line.substr (8)));
+        const auto expanded = substitute (trim (line.substr (8)));
+        if (!expanded)
+        {
+            refuseTooLarge();
+            return true;
+        }
+        const auto& rest = *expanded;
         const auto open = rest.find ('"');
         const auto close = open == std::string::npos ? std::string::npos : rest.find ('"', open + 1);
         if (close == std::string::npos)
@@ -276,6 +309,12 @@ void SfzTextReader::include (std::string_view name, int depth)
     if (depth + 1 > maxIncludeDepth)
     {
         log.write ("SFZ: #include nested too deep: " + fileName);
+        return;
+    }
+    if (++includes > maxIncludes)
+    {
+        if (includes == maxIncludes + 1)
+            log.write ("SFZ: more than " + std::to_string (maxIncludes) + " #include, the rest are left out: " + fileName);
         return;
     }
     std::error_code ec;

@@ -44,13 +44,17 @@ std::optional<std::string> readRegularFile (const std::filesystem::path& file, s
 
 /** Turns SFZ text into sections: comments, #define, $NAME and #include are
     resolved here. Includes resolve against includeFolder, nest at most 16
-    deep, never repeat a file of their own chain, and all text together stays
-    under 64 MiB. Message thread; one reader per load. */
+    deep, never repeat a file of their own chain, and one text opens at most
+    maxIncludes of them (files that include others many times multiply). All
+    text together, its includes and what $NAME expands to counted in, stays
+    under 64 MiB: a text that grows past it is refused whole. Message thread;
+    one reader per load. */
 class SfzTextReader
 {
 public:
     static constexpr std::size_t maxTotalBytes = 64u << 20;
     static constexpr int maxIncludeDepth = 16;
+    static constexpr int maxIncludes = 16384;
 
     SfzTextReader (std::filesystem::path includeFolder, LoadLog& log);
 
@@ -61,7 +65,9 @@ private:
     void readText (std::string_view text, int depth);
     void readLine (std::string_view line, int depth);
     std::string stripComments (std::string_view line);
-    std::string substitute (std::string_view line) const;
+    /** The line with $NAME expanded; nothing when the growth would pass the text budget. */
+    std::optional<std::string> substitute (std::string_view line);
+    void refuseTooLarge();
     bool readDirective (std::string_view line, int depth);
     void include (std::string_view name, int depth);
     void tokenize (std::string_view line);
@@ -73,7 +79,9 @@ private:
     std::vector<std::filesystem::path> chain;
     std::vector<std::pair<std::string, std::string>> defines;
     std::size_t longestDefine = 0;
-    std::size_t totalBytes = 0;
+    std::size_t totalBytes = 0; // read from files plus grown by $NAME
+    int includes = 0;
+    bool tooLarge = false;
     bool inBlockComment = false;
 };
 } // namespace nq::sfz

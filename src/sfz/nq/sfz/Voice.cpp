@@ -148,9 +148,15 @@ void Voice::start (const Region& r, int index, int noteNumber, int vel, float ga
 
     streaming = !data.whole;
     headUse = 0;
+    headSkip = 0;
     if (streaming)
     {
-        headUse = r.offset == data.headStart ? std::min (data.headLength, loopOn ? r.loopEnd - r.offset + 1 : staticEnd) : 0;
+        // Regions at nearby offsets share one head, each starting inside it.
+        if (r.offset >= data.headStart && r.offset < data.headStart + data.headLength)
+        {
+            headSkip = r.offset - data.headStart;
+            headUse = std::min (data.headLength - headSkip, loopOn ? r.loopEnd - r.offset + 1 : staticEnd);
+        }
         slot.sample.store (&data, std::memory_order_relaxed);
         slot.startFrame.store (fileIndex (headUse), std::memory_order_relaxed);
         slot.loopStart.store (r.loopStart, std::memory_order_relaxed);
@@ -300,7 +306,7 @@ bool Voice::gather (std::int64_t first, int count, PlayState& state, RenderScrat
     const int silentUntil = runs.silentUntil, headUntil = runs.headUntil, ringUntil = runs.ringUntil, heldUntil = runs.heldUntil;
     for (int c = 0; c < channels; ++c)
     {
-        const float* head = data.head[static_cast<std::size_t> (c)].data();
+        const float* head = data.head[static_cast<std::size_t> (c)].data() + headSkip;
         const float* ring = slot.ring[static_cast<std::size_t> (c)].data();
         float* out = scratch.gathered[static_cast<std::size_t> (c)].data();
         int k = 0;

@@ -72,6 +72,7 @@ private:
     bool loopOn = false;
     std::int64_t staticEnd = 0; // sequence length when known at start
     std::int64_t headUse = 0; // sequence frames served by the head
+    std::int64_t headSkip = 0; // head frames before the region's offset
     bool streaming = false;
     std::uint32_t streamGen = 0;
 
