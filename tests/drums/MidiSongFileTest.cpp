@@ -112,11 +112,16 @@ TEST (MidiSongFile, HostileFilesEndInAClearErrorOrAPlayableSongWithoutHanging)
         const auto song = loadMidiSong (path);
         if (c.error != nullptr)
         {
-            ASSERT_FALSE (song.has_value());
-            EXPECT_EQ (song.error().message, c.error);
+            EXPECT_FALSE (song.has_value());
+            if (!song.has_value())
+                EXPECT_EQ (song.error().message, c.error);
             continue;
         }
-        ASSERT_TRUE (song.has_value()) << song.error().message;
+        if (!song.has_value())
+        {
+            ADD_FAILURE() << song.error().message;
+            continue;
+        }
         const auto& s = **song;
         EXPECT_TRUE (std::isfinite (s.bpm) && s.bpm > 0.0) << s.bpm;
         EXPECT_TRUE (std::isfinite (s.lengthSeconds));

@@ -153,6 +153,7 @@ TEST (NonFiniteRecovery, EveryRecursiveStageRecoversFromANonFiniteSampleByItself
     for (const auto& stage : stages)
     {
         constexpr int poisoned = 4;
+        int nonFinite = 0, silentBlocks = 0;
         for (int b = 0; b < 16; ++b)
         {
             auto x = signalFor (b, poisoned, stage.poison);
@@ -163,11 +164,13 @@ TEST (NonFiniteRecovery, EveryRecursiveStageRecoversFromANonFiniteSampleByItself
             double energy = 0.0;
             for (const float v : x)
             {
-                ASSERT_TRUE (std::isfinite (v)) << stage.what << ", block " << b;
-                energy += static_cast<double> (v) * v;
+                nonFinite += std::isfinite (v) ? 0 : 1;
+                energy += std::isfinite (v) ? static_cast<double> (v) * v : 0.0;
             }
-            EXPECT_GT (energy, 1.0e-6) << stage.what << ", block " << b;
+            silentBlocks += energy > 1.0e-6 ? 0 : 1;
         }
+        EXPECT_EQ (nonFinite, 0) << stage.what;
+        EXPECT_EQ (silentBlocks, 0) << stage.what;
     }
 }
 
