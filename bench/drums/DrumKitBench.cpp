@@ -113,6 +113,36 @@ void kitConstruction (benchmark::State& state)
     }
 }
 
+/** One whole build of a room's responses and convolver, as the builder's thread does it. */
+void roomBuild (benchmark::State& state)
+{
+    const std::atomic<bool> cancelled { false };
+    const RoomRequest request { RoomShape (roomDefinitions()[static_cast<std::size_t> (state.range (0))]), MicSetup(), sampleRate };
+    for (auto _ : state)
+    {
+        const auto impulses = RoomBuilder::synthesise (request, cancelled);
+        RoomConvolver convolver (impulses.overheads, impulses.room);
+        benchmark::DoNotOptimize (&convolver);
+    }
+}
+
+/** What a host's prepareToPlay costs the kit on its thread: preparing and asking for the room. */
+void prepareWithRoom (benchmark::State& state)
+{
+    DrumKit kit;
+    const RoomShape room (roomDefinitions()[static_cast<std::size_t> (state.range (0))]);
+    MicSetup setup;
+    double distance = 3.0;
+    for (auto _ : state)
+    {
+        kit.prepare (sampleRate, 256);
+        setup.roomDistance = distance;
+        distance += 0.5;
+        kit.updateRoom (room, setup);
+    }
+}
+
+/** The message thread's part of a room change: it never waits for the build. */
 void roomRebuild (benchmark::State& state)
 {
     RoomStage stage;
@@ -132,3 +162,5 @@ BENCHMARK (simultaneousStrokes)->ArgsProduct ({ { 64, 256 }, { 1, 4, 8, 16 } })-
 BENCHMARK (densePattern)->Arg (64)->Arg (256)->MinTime (3.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (kitConstruction)->Unit (benchmark::kMillisecond);
 BENCHMARK (roomRebuild)->Arg (0)->Arg (4)->Unit (benchmark::kMillisecond);
+BENCHMARK (roomBuild)->Arg (0)->Arg (4)->Unit (benchmark::kMillisecond);
+BENCHMARK (prepareWithRoom)->Arg (0)->Arg (4)->Unit (benchmark::kMillisecond);

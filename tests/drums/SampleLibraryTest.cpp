@@ -163,7 +163,7 @@ void claimFrames (const juce::File& file, std::uint64_t frames)
 TEST_F (SampleFolder, BoundsWhatRecordingsMayCost)
 {
     ASSERT_TRUE (writeFlac (folder.getChildFile ("short.flac"), 2, 5000));
-    ASSERT_TRUE (writeFlac (folder.getChildFile ("long.flac"), 2, 7000));
+    ASSERT_TRUE (writeFlac (folder.getChildFile ("long.flac"), 2, 480001));
     ASSERT_TRUE (writeFlac (folder.getChildFile ("huge.flac"), 2, 4096));
     claimFrames (folder.getChildFile ("huge.flac"), std::uint64_t { 1 } << 35);
     ASSERT_TRUE (writeFlac (folder.getChildFile ("cut.flac"), 2, 4096 * 4));
@@ -173,8 +173,8 @@ TEST_F (SampleFolder, BoundsWhatRecordingsMayCost)
         ASSERT_TRUE (folder.getChildFile ("cut.flac").replaceWithData (bytes.getData(), bytes.getSize() / 2));
     }
 
-    // At 100 Hz a minute is 6000 frames.
-    writeSet (Piece::crash1, R"({"sampleRate": 100, "channels": [1, 2], "zones": [{"notes": [49], "hits": [
+    // At 8 kHz, the lowest rate a set may have, a minute is 480000 frames.
+    writeSet (Piece::crash1, R"({"sampleRate": 8000, "channels": [1, 2], "zones": [{"notes": [49], "hits": [
         {"file": "long.flac", "power": 0.9}, {"file": "huge.flac", "power": 0.8}, {"file": "cut.flac", "power": 0.7},
         {"file": "short.flac", "power": 0.1}]}]})");
     const auto set = read();

@@ -1,5 +1,7 @@
 #include "nq/drums/body/BodyData.h"
 
+#include "nq/drums/content/ContentRanges.h"
+
 #include <nq/core/GuardedRead.h>
 
 #include <algorithm>
@@ -179,6 +181,50 @@ void setRelativeLevels (BodyZone& zone, const std::vector<BodyMode>& modes)
     for (std::size_t h = 0; h < zone.hits.size(); ++h)
         zone.hits[h].relativeLevel = median > 0.0f && raw[h] != 0.0f ? raw[h] / median : 1.0f;
 }
+
+void checkResidual (RangeCheck& check, const MeasuredSignal& residual)
+{
+    if (check.acceptCount ("centres", residual.bandCentres.size(), contentRanges::maxBands) && check.acceptCount ("times", residual.times.size(), contentRanges::maxTimes) && check.acceptAll ("centres", residual.bandCentres, contentRanges::frequency) && check.acceptAll ("times", residual.times, contentRanges::seconds))
+        for (const auto& row : residual.bands)
+            if (!check.acceptAll ("bandsDeciDb", row, contentRanges::levelDb))
+                return;
+}
+
+void checkExcitation (RangeCheck& check, const BodyExcitation& excitation)
+{
+    using namespace contentRanges;
+    if (check.acceptAll ("amplitude", excitation.amplitude, amplitude) && check.acceptAll ("earlyAmplitude", excitation.earlyAmplitude, amplitude) && check.acceptAll ("bloom", excitation.bloom, amplitude) && check.acceptAll ("rise", excitation.rise, riseSeconds) && check.acceptAll ("phase", excitation.phase, phase) && check.accept ("peak", excitation.peak, peak))
+        checkResidual (check, excitation.residual);
+}
+
+/** Every number the body plays with, against its sane range; stops at the first out of it. */
+void checkRanges (RangeCheck& check, const BodyData& body)
+{
+    using namespace contentRanges;
+    if (!check.accept ("sampleRate", body.sampleRate, sampleRate) || !check.accept ("beta", body.beta, nonlinearity) || !check.accept ("wander", body.wander, nonlinearity))
+        return;
+    for (const auto& mode : body.modes)
+        if (!check.accept ("frequency", mode.frequency, frequency) || !check.accept ("decayPerSecond", mode.decayPerSecond, decayRate) || !check.accept ("earlyDecay", mode.earlyDecay, decayRate))
+            return;
+    for (const auto& zone : body.zones)
+    {
+        if (!check.acceptCount ("notes", zone.notes.size(), maxNotes) || !check.acceptAll ("decayPerSecond", zone.decayPerSecond, decayRate))
+            return;
+        for (const auto note : zone.notes)
+            if (!check.accept ("notes", note, contentRanges::note))
+                return;
+        for (const auto& hit : zone.hits)
+        {
+            if (!check.accept ("power", hit.power, power) || !check.accept ("peak", hit.peak, peak))
+                return;
+            for (const auto* excitation : { &hit.close, &hit.second, &hit.far })
+                if (excitation->has_value())
+                    checkExcitation (check, **excitation);
+            if (check.failed())
+                return;
+        }
+    }
+}
 } // namespace
 
 const BodyHit* BodyZone::hitFor (float target, float loudest) const noexcept
@@ -224,6 +270,14 @@ float BodyData::loudestAmplitude() const noexcept
 
 std::optional<BodyData> parseBody (const juce::String& text)
 {
+    juce::String refusal;
+    return parseBody (text, refusal);
+}
+
+std::optional<BodyData> parseBody (const juce::String& text, juce::String& refusal)
+{
+    refusal.clear();
+    RangeCheck check;
     if (!core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting, "Body"))
         return std::nullopt;
     juce::var json;
@@ -246,6 +300,11 @@ std::optional<BodyData> parseBody (const juce::String& text)
     const auto* modes = json["modes"].getArray();
     if (modes == nullptr || modes->isEmpty())
         return std::nullopt;
+    if (!check.acceptCount ("modes", static_cast<std::size_t> (modes->size()), contentRanges::maxModes))
+    {
+        refusal = check.getProblem();
+        return std::nullopt;
+    }
     body.modes.reserve (static_cast<std::size_t> (modes->size()));
     for (const auto& mode : *modes)
         body.modes.push_back ({ number (mode["frequency"], 0.0f), number (mode["decayPerSecond"], 1.0f), number (mode["earlyDecay"], 0.0f) });
@@ -254,6 +313,11 @@ std::optional<BodyData> parseBody (const juce::String& text)
     const auto* zones = json["zones"].getArray();
     if (zones == nullptr)
         return std::nullopt;
+    if (!check.acceptCount ("zones", static_cast<std::size_t> (zones->size()), contentRanges::maxZones))
+    {
+        refusal = check.getProblem();
+        return std::nullopt;
+    }
     for (const auto& zoneValue : *zones)
     {
         BodyZone zone;
@@ -268,6 +332,11 @@ std::optional<BodyData> parseBody (const juce::String& text)
 
         if (const auto* hits = zoneValue["hits"].getArray())
         {
+            if (!check.acceptCount ("hits", static_cast<std::size_t> (hits->size()), contentRanges::maxHits))
+            {
+                refusal = check.getProblem();
+                return std::nullopt;
+            }
             for (const auto& hitValue : *hits)
             {
                 BodyHit hit;
@@ -298,6 +367,12 @@ std::optional<BodyData> parseBody (const juce::String& text)
     }
     if (body.zones.empty())
         return std::nullopt;
+    checkRanges (check, body);
+    if (check.failed())
+    {
+        refusal = check.getProblem();
+        return std::nullopt;
+    }
 
     for (auto& zone : body.zones)
     {

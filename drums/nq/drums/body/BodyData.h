@@ -70,4 +70,7 @@ struct BodyData
 /** Reads a "body_<piece>.json" text; nothing when it is no JSON object, nests too deeply, has no
     modes or keeps no zone with a hit. Values of the wrong type fall back to their defaults. */
 std::optional<BodyData> parseBody (const juce::String& text);
+/** parseBody, also refusing a file with a number or a count out of its sane range (see
+    ContentRanges.h); refusal then says which, and is left empty otherwise. */
+std::optional<BodyData> parseBody (const juce::String& text, juce::String& refusal);
 } // namespace nq::drums

@@ -1,5 +1,7 @@
 #include "nq/drums/content/BodyLibrary.h"
 
+#include "nq/drums/content/ContentRanges.h"
+
 #include <nq/core/GuardedRead.h>
 
 #include <array>
@@ -29,20 +31,25 @@ juce::File BodyLibrary::folder()
 
 std::shared_ptr<const BodyData> BodyLibrary::read (const juce::File& where, const juce::String& name, const ContentArchive& archive)
 {
-    juce::String text;
+    juce::String text, origin;
     if (const auto file = where.getChildFile (name); where != juce::File() && file.existsAsFile())
     {
+        origin = file.getFullPathName();
         // A FIFO or an oversized file in the folder reads as an empty one, not as the archive's.
         if (const auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxFileBytes, "Body"))
             text = juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size()));
     }
     else
     {
-        text = archive.loadText ("bodies/" + name);
+        origin = "bodies/" + name;
+        text = archive.loadText (origin);
     }
     if (text.isEmpty())
         return nullptr;
-    auto parsed = parseBody (text);
+    juce::String refusal;
+    auto parsed = parseBody (text, refusal);
+    if (refusal.isNotEmpty())
+        logRefusedContent (origin, refusal);
     if (!parsed)
         return nullptr;
     return std::make_shared<const BodyData> (std::move (*parsed));

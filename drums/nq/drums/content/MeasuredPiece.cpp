@@ -1,5 +1,7 @@
 #include "nq/drums/content/MeasuredPiece.h"
 
+#include "nq/drums/content/ContentRanges.h"
+
 #include <nq/core/GuardedRead.h>
 
 #include <algorithm>
@@ -53,6 +55,40 @@ MeasuredSignal signalFrom (const juce::var& value)
     return signal;
 }
 
+void checkSignal (RangeCheck& check, const MeasuredSignal& signal)
+{
+    using namespace contentRanges;
+    if (!check.accept ("peak", signal.peak, peak) || !check.acceptCount ("modes", signal.modes.size(), maxModes) || !check.acceptCount ("bandCentres", signal.bandCentres.size(), maxBands) || !check.acceptCount ("times", signal.times.size(), maxTimes) || !check.acceptAll ("bandCentres", signal.bandCentres, frequency) || !check.acceptAll ("times", signal.times, seconds))
+        return;
+    for (const auto& mode : signal.modes)
+        if (!check.accept ("frequency", mode.frequency, frequency) || !check.accept ("t60", mode.t60, seconds) || !check.accept ("amplitude", mode.amplitude, amplitude))
+            return;
+    for (const auto& row : signal.bands)
+        if (!check.acceptAll ("bands", row, levelDb))
+            return;
+}
+
+/** Every number the piece plays with, against its sane range; stops at the first out of it. */
+void checkRanges (RangeCheck& check, const MeasuredPiece& piece)
+{
+    if (!check.accept ("tune", piece.tune, contentRanges::semitones))
+        return;
+    for (const auto& zone : piece.zones)
+    {
+        if (!check.accept ("note", zone.note, contentRanges::note))
+            return;
+        for (const auto& hit : zone.hits)
+        {
+            if (!check.accept ("velocity", hit.velocity, contentRanges::velocity))
+                return;
+            for (const auto* signal : { &hit.close, &hit.second, &hit.far })
+                checkSignal (check, *signal);
+            if (check.failed())
+                return;
+        }
+    }
+}
+
 std::int32_t noteFrom (const juce::var& value) noexcept
 {
     const double x = std::trunc (static_cast<double> (number (value)));
@@ -62,6 +98,14 @@ std::int32_t noteFrom (const juce::var& value) noexcept
 
 std::optional<MeasuredPiece> parseMeasuredPiece (const juce::String& text)
 {
+    juce::String refusal;
+    return parseMeasuredPiece (text, refusal);
+}
+
+std::optional<MeasuredPiece> parseMeasuredPiece (const juce::String& text, juce::String& refusal)
+{
+    refusal.clear();
+    RangeCheck check;
     if (!core::checkJsonNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, core::maxStoredNesting, "Measured piece"))
         return std::nullopt;
     juce::var json;
@@ -73,12 +117,22 @@ std::optional<MeasuredPiece> parseMeasuredPiece (const juce::String& text)
     piece.tune = number (json["tune"]);
     if (const auto* zones = json["zones"].getArray())
     {
+        if (!check.acceptCount ("zones", static_cast<std::size_t> (zones->size()), contentRanges::maxZones))
+        {
+            refusal = check.getProblem();
+            return std::nullopt;
+        }
         for (const auto& zoneValue : *zones)
         {
             MeasuredZone zone;
             zone.note = noteFrom (zoneValue["note"]);
             if (const auto* hits = zoneValue["hits"].getArray())
             {
+                if (!check.acceptCount ("hits", static_cast<std::size_t> (hits->size()), contentRanges::maxHits))
+                {
+                    refusal = check.getProblem();
+                    return std::nullopt;
+                }
                 for (const auto& hitValue : *hits)
                 {
                     MeasuredHit hit;
@@ -100,6 +154,12 @@ std::optional<MeasuredPiece> parseMeasuredPiece (const juce::String& text)
     }
     if (piece.zones.empty())
         return std::nullopt;
+    checkRanges (check, piece);
+    if (check.failed())
+    {
+        refusal = check.getProblem();
+        return std::nullopt;
+    }
     return piece;
 }
 } // namespace nq::drums

@@ -61,4 +61,7 @@ struct MeasuredPiece
     deeply or holds no playable zone. Malformed values fall back to 0 or empty; numbers that are
     not finite count as malformed. */
 std::optional<MeasuredPiece> parseMeasuredPiece (const juce::String& text);
+/** parseMeasuredPiece, also refusing a file with a number or a count out of its sane range (see
+    ContentRanges.h); refusal then says which, and is left empty otherwise. */
+std::optional<MeasuredPiece> parseMeasuredPiece (const juce::String& text, juce::String& refusal);
 } // namespace nq::drums

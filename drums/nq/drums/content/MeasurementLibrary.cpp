@@ -1,5 +1,7 @@
 #include "nq/drums/content/MeasurementLibrary.h"
 
+#include "nq/drums/content/ContentRanges.h"
+
 #include <nq/core/GuardedRead.h>
 
 #include <array>
@@ -28,20 +30,25 @@ juce::File MeasurementLibrary::folder()
 std::shared_ptr<const MeasuredPiece> MeasurementLibrary::read (const juce::File& where, Piece piece, const ContentArchive& archive)
 {
     const juce::String name = juce::String ("measured_") + pieceInfo (piece).id + ".json";
-    juce::String text;
+    juce::String text, origin;
     if (const auto file = where.getChildFile (name); where != juce::File() && file.existsAsFile())
     {
+        origin = file.getFullPathName();
         // A FIFO or an oversized file in the folder reads as an empty one, not as the archive's.
         if (const auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxFileBytes, "Measured piece"))
             text = juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size()));
     }
     else
     {
-        text = archive.loadText ("measured/" + name);
+        origin = "measured/" + name;
+        text = archive.loadText (origin);
     }
     if (text.isEmpty())
         return nullptr;
-    auto parsed = parseMeasuredPiece (text);
+    juce::String refusal;
+    auto parsed = parseMeasuredPiece (text, refusal);
+    if (refusal.isNotEmpty())
+        logRefusedContent (origin, refusal);
     if (!parsed)
         return nullptr;
     return std::make_shared<const MeasuredPiece> (std::move (*parsed));

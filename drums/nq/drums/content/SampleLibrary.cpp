@@ -1,5 +1,6 @@
 #include "nq/drums/content/SampleLibrary.h"
 
+#include "nq/drums/content/ContentRanges.h"
 #include "nq/drums/content/FlacDecode.h"
 
 #include <nq/core/GuardedRead.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <mutex>
 
 namespace nq::drums
@@ -43,12 +43,12 @@ bool staysInside (const juce::String& path)
     return true;
 }
 
-std::vector<std::int32_t> readNotes (const juce::var& notes)
+std::vector<std::int32_t> readNotes (const juce::var& notes, RangeCheck& check)
 {
     std::vector<std::int32_t> result;
-    if (const auto* list = notes.getArray())
+    if (const auto* list = notes.getArray(); list != nullptr && check.acceptCount ("notes", static_cast<std::size_t> (list->size()), contentRanges::maxNotes))
         for (const auto& element : *list)
-            if (const auto note = finiteNumber (element); note && *note >= std::numeric_limits<std::int32_t>::min() && *note <= std::numeric_limits<std::int32_t>::max())
+            if (const auto note = finiteNumber (element); note && check.accept ("notes", std::trunc (*note), contentRanges::note))
                 result.push_back (static_cast<std::int32_t> (*note));
     return result;
 }
@@ -112,6 +112,29 @@ std::shared_ptr<const SamplePiece> SampleLibrary::read (const juce::File& where,
     const int channels = channelList->size();
     if (!rate || *rate <= 0.0 || (channels != 2 && channels != 3))
         return nullptr;
+    // Every number is checked before any recording is decoded: a set with one insane value is refused whole.
+    RangeCheck check;
+    const auto refuse = [&file, &check]
+    {
+        logRefusedContent (file.getFullPathName(), check.getProblem());
+        return nullptr;
+    };
+    if (!check.accept ("sampleRate", *rate, contentRanges::sampleRate) || !check.acceptCount ("zones", static_cast<std::size_t> (zoneList->size()), contentRanges::maxZones))
+        return refuse();
+    for (const auto& zoneValue : *zoneList)
+    {
+        readNotes (zoneValue.getProperty ("notes", {}), check);
+        if (const auto* hitList = zoneValue.getProperty ("hits", {}).getArray(); hitList != nullptr && check.acceptCount ("hits", static_cast<std::size_t> (hitList->size()), contentRanges::maxHits))
+            for (const auto& hitValue : *hitList)
+            {
+                if (const auto power = finiteNumber (hitValue.getProperty ("power", {})))
+                    check.accept ("power", *power, contentRanges::power);
+                if (const auto peak = finiteNumber (hitValue.getProperty ("peak", {})))
+                    check.accept ("peak", *peak, contentRanges::peak);
+            }
+        if (check.failed())
+            return refuse();
+    }
     set->sampleRate = *rate;
     set->hasCloseChannel = channels == 3;
 
@@ -121,7 +144,7 @@ std::shared_ptr<const SamplePiece> SampleLibrary::read (const juce::File& where,
     for (const auto& zoneValue : *zoneList)
     {
         SampleZone zone;
-        zone.notes = readNotes (zoneValue.getProperty ("notes", {}));
+        zone.notes = readNotes (zoneValue.getProperty ("notes", {}), check);
         if (const auto* hitList = zoneValue.getProperty ("hits", {}).getArray(); hitList != nullptr && !full)
         {
             for (const auto& hitValue : *hitList)

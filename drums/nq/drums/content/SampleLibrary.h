@@ -24,8 +24,10 @@ public:
         thread but the audio thread. */
     static std::shared_ptr<const SamplePiece> load (Piece piece);
 
-    /** Reads one set from a folder, bypassing the cache; null when it has no usable set.
-        Recordings stop being added once the decoded set would pass byteBudget bytes. */
+    /** Reads one set from a folder, bypassing the cache; null when it has no usable set. A set
+        with a number or a count out of its sane range (ContentRanges.h) is refused whole, with a
+        log line naming the file and the number. Recordings stop being added once the decoded set
+        would pass byteBudget bytes. */
     static std::shared_ptr<const SamplePiece> read (const juce::File& folder, Piece piece, std::int64_t byteBudget = maxSetBytes);
 
     /** A recording longer than this many seconds at the set's rate is skipped. */

@@ -85,6 +85,8 @@ private:
     void chokePiece (Piece piece) noexcept;
     void calibrateFar() noexcept;
     void renderPieces (int n) noexcept;
+    /** Resets the piece's model and recording and clears its buffers of the chunk. */
+    void silencePiece (std::size_t p, int n) noexcept;
     void writeRings (int n) noexcept;
     void readPaths (int n) noexcept;
 

@@ -10,6 +10,29 @@ namespace
 // The snare follows the toms so its wires can answer them.
 constexpr std::array<Piece, pieceCount> renderOrder { Piece::kick, Piece::tom1, Piece::tom2, Piece::tom3, Piece::tom4, Piece::snare,
                                                       Piece::hihat, Piece::crash1, Piece::crash2, Piece::fx, Piece::ride, Piece::perc };
+
+/** Whether every sample is finite: x times 0 is 0 unless x is NaN or infinite. Eight sums
+    side by side let the check run as vectors. */
+bool allFinite (const float* x, int n) noexcept
+{
+    std::array<float, 8> lanes {};
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+        for (std::size_t j = 0; j < 8; ++j)
+            lanes[j] += x[k + static_cast<int> (j)] * 0.0f;
+    float sum = 0.0f;
+    for (; k < n; ++k)
+        sum += x[k] * 0.0f;
+    for (const float lane : lanes)
+        sum += lane;
+    return sum == 0.0f;
+}
+
+bool allFinite (std::initializer_list<const float*> buffers, int n) noexcept
+{
+    return std::all_of (buffers.begin(), buffers.end(), [n] (const float* b)
+                        { return b == nullptr || allFinite (b, n); });
+}
 } // namespace
 
 void DrumKit::render (float* left, float* right, int n) noexcept
@@ -46,6 +69,13 @@ void DrumKit::render (float* left, float* right, int n) noexcept
     for (int c = 0; c < 18; ++c)
         inputs.buffers[static_cast<std::size_t> (c)] = microphones.getWritePointer (c);
     mixer.mix (inputs, left, right, n);
+
+    // Every stage recovers from a non-finite value by itself, but the chunk that met one is
+    // never passed on: its non-finite samples are silenced.
+    for (float* side : { left, right })
+        if (!allFinite (side, n))
+            for (int k = 0; k < n; ++k)
+                side[k] = std::isfinite (side[k]) ? side[k] : 0.0f;
 }
 
 void DrumKit::renderPieces (int n) noexcept
@@ -78,16 +108,25 @@ void DrumKit::renderPieces (int n) noexcept
         }
 
         KitInstrument& model = *models[p];
-        bool sounded = false;
+        bool sounded = false, rendered = false;
         if (model.isActive() || sympathetic)
         {
             model.render (buffers, n);
             sounded = model.isActive();
+            rendered = true;
         }
         if (auto& recording = measured[p]; recording != nullptr && recording->isActive())
         {
             recording->render (buffers, n);
-            sounded = true;
+            sounded = rendered = true;
+        }
+
+        // A piece whose state turned NaN or infinite starts again from rest, and that chunk of it
+        // reaches no microphone, bleed or room.
+        if (rendered && !allFinite ({ close, second, far }, n))
+        {
+            silencePiece (p, n);
+            sounded = false;
         }
 
         const Calibration& cal = calibration[p];
@@ -105,6 +144,11 @@ void DrumKit::renderPieces (int n) noexcept
             recorded->render ({ sampledScratch.getWritePointer (0), nullptr, sampledScratch.getWritePointer (1), nullptr, sampledScratch.getWritePointer (2),
                                 sampledScratch.getWritePointer (3) },
                               n);
+            if (!allFinite ({ sampledScratch.getReadPointer (0), sampledScratch.getReadPointer (1), sampledScratch.getReadPointer (2), sampledScratch.getReadPointer (3) }, n))
+            {
+                recorded->reset();
+                sampledScratch.clear (0, n);
+            }
             juce::FloatVectorOperations::add (close, sampledScratch.getReadPointer (0), n);
             juce::FloatVectorOperations::addWithMultiply (far, sampledScratch.getReadPointer (1), cal.sampledFarFactor, n);
             for (int side = 0; side < 2; ++side)
@@ -122,6 +166,15 @@ void DrumKit::renderPieces (int n) noexcept
         if (sounded)
             silence[p] = 0;
     }
+}
+
+void DrumKit::silencePiece (std::size_t p, int n) noexcept
+{
+    models[p]->reset();
+    if (measured[p] != nullptr)
+        measured[p]->reset();
+    for (int which = 0; which < 3; ++which)
+        pieceBuffers.clear (3 * static_cast<int> (p) + which, 0, n);
 }
 
 void DrumKit::writeRings (int n) noexcept

@@ -240,7 +240,17 @@ void ChannelEffects::processCompressor (float* left, float* right, int numSample
 void ChannelEffects::processTransientStage (float* left, float* right, int numSamples) noexcept
 {
     if (settings.trans && left != nullptr && numSamples > 0)
+    {
         processTransient (left, right, numSamples);
+        recoverTransient();
+    }
+}
+
+void ChannelEffects::recoverTransient() noexcept
+{
+    // The followers are recursions: one NaN or infinite sample would stay in them for good.
+    if (!std::isfinite (fast + slowAttack + shortRelease + transientGain))
+        resetTransient();
 }
 
 void ChannelEffects::processSaturation (float* left, float* right, int numSamples) noexcept
@@ -306,6 +316,7 @@ void ChannelEffects::processPlainTransientFour (const std::array<ChannelEffects*
         strips[i]->slowAttack = s[i];
         strips[i]->shortRelease = h[i];
         strips[i]->transientGain = g[i];
+        strips[i]->recoverTransient();
     }
 }
 

@@ -57,6 +57,7 @@ public:
 private:
     void processTransient (float* left, float* right, int numSamples) noexcept;
     void resetTransient() noexcept;
+    void recoverTransient() noexcept;
     void clearFilters() noexcept;
 
     double sampleRate = 48000.0;

@@ -3,6 +3,7 @@
 #include <nq/dsp/filters/Biquad.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 #include <xmmintrin.h>
@@ -21,7 +22,8 @@ public:
 
     void setCoefficients (std::size_t index, const Coefficients& c) noexcept { coefficients[index] = c; }
     const Coefficients& getCoefficients (std::size_t index) const noexcept { return coefficients[index]; }
-    /** Clears every section's state; the coefficients stay. */
+    /** Clears every section's state; the coefficients stay. A state that turned NaN or
+        infinite is cleared by itself at the end of the block that made it so. */
     void reset() noexcept
     {
         s1.fill (0.0f);
@@ -114,10 +116,7 @@ private:
                 _mm_store_ps (z1, s[i].z1);
                 _mm_store_ps (z2, s[i].z2);
                 for (std::size_t lane = 0; lane < 4; ++lane)
-                {
-                    chains[lane]->s1[indices[lane][i]] = z1[lane];
-                    chains[lane]->s2[indices[lane][i]] = z2[lane];
-                }
+                    chains[lane]->store (indices[lane][i], z1[lane], z2[lane]);
             }
         }
     }
@@ -149,11 +148,16 @@ private:
                 samples[k] = x;
             }
             for (std::size_t i = 0; i < N; ++i)
-            {
-                s1[indices[i]] = z1[i];
-                s2[indices[i]] = z2[i];
-            }
+                store (indices[i], z1[i], z2[i]);
         }
+    }
+
+    /** A recursion never leaves a NaN or infinite state by itself: such a section starts again from rest. */
+    void store (std::size_t index, float z1, float z2) noexcept
+    {
+        const bool finite = std::isfinite (z1) && std::isfinite (z2);
+        s1[index] = finite ? z1 : 0.0f;
+        s2[index] = finite ? z2 : 0.0f;
     }
 
     std::array<Coefficients, Capacity> coefficients {};

@@ -281,12 +281,13 @@ void SampledCymbal::render (const PieceBuffers& buffers, int numSamples)
             const float factor = voice.damping > 0.0f ? static_cast<float> (std::exp (-static_cast<double> (voice.damping) / sampleRate)) : 1.0f;
             for (int k = 0; k < n; ++k)
             {
-                const auto i = static_cast<int> (voice.position);
-                if (i >= hit.frames)
+                // Compared before the cast: a position past any int would wrap to a negative index.
+                if (!(voice.position < static_cast<double> (hit.frames)))
                 {
                     voice.hit = nullptr;
                     break;
                 }
+                const auto i = static_cast<int> (voice.position);
                 const auto t = static_cast<float> (voice.position - i);
                 const float m = voice.envelope * voice.gain;
                 voice.envelope *= factor;

@@ -101,14 +101,19 @@ SettingsReader::Slot SettingsReader::find (const juce::String& id) const
         return {};
     auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
     const float fallback = ranged != nullptr ? ranged->convertFrom0to1 (ranged->getDefaultValue()) : parameter->getDefaultValue();
-    return { state.getRawParameterValue (id), fallback };
+    const auto range = ranged != nullptr ? ranged->getNormalisableRange().getRange() : juce::Range<float> (0.0f, 1.0f);
+    return { state.getRawParameterValue (id), fallback, range.getStart(), range.getEnd() };
 }
 
 float SettingsReader::get (const Slot& slot, bool useDefault) noexcept
 {
     if (slot.value == nullptr || useDefault)
         return slot.fallback;
-    return slot.value->load (std::memory_order_relaxed);
+    // A host may send NaN or infinite values (the framework passes them on): no stage may see them.
+    const float value = slot.value->load (std::memory_order_relaxed);
+    if (std::isnan (value))
+        return slot.fallback;
+    return std::clamp (value, slot.lowest, slot.highest);
 }
 
 PieceSettings SettingsReader::readPiece (int piece, float kitVariation, bool reference) const noexcept

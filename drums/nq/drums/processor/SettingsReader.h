@@ -19,6 +19,7 @@ public:
     {
         const std::atomic<float>* value = nullptr; ///< null when the layout lacks the id
         float fallback = 0.0f; ///< the parameter's default in plain units, 0 when it is missing
+        float lowest = 0.0f, highest = 0.0f; ///< the parameter's range in plain units
     };
 
     static constexpr int pieceSlotCount = 21;
@@ -29,6 +30,7 @@ public:
     explicit SettingsReader (juce::AudioProcessorValueTreeState& state);
 
     Slot find (const juce::String& id) const;
+    /** The parameter's value within its range; its default when the value is not a number. */
     static float get (const Slot& slot, bool useDefault) noexcept;
 
     PieceSettings readPiece (int piece, float variation, bool reference) const noexcept;

@@ -85,7 +85,10 @@ void filterBand (std::vector<double>& band, FilterType type, double frequency, d
 
 bool isOdd (int n) noexcept { return (n % 2) != 0; }
 
-std::vector<float> channel (const RoomShape& room, const Position& s, const Position& m, bool directional, double rate, std::size_t n, unsigned int seed)
+bool isCancelled (const std::atomic<bool>* cancelled) noexcept { return cancelled != nullptr && cancelled->load (std::memory_order_relaxed); }
+
+std::vector<float> channel (const RoomShape& room, const Position& s, const Position& m, bool directional, double rate, std::size_t n, unsigned int seed,
+                            const std::atomic<bool>* cancelled)
 {
     std::vector<std::vector<double>> bands (3, std::vector<double> (n, 0.0));
     Generator random (seed);
@@ -147,8 +150,12 @@ std::vector<float> channel (const RoomShape& room, const Position& s, const Posi
             const double f = i - s0 < fade ? static_cast<double> (i - s0) / static_cast<double> (fade) : 1.0;
             bands[b][i] += f * random.next() * g;
             g *= r;
+            if ((i & 8191) == 0 && isCancelled (cancelled))
+                return {};
         }
     }
+    if (isCancelled (cancelled))
+        return {};
 
     filterBand (bands[0], FilterType::lowPass, 300.0, rate);
     std::vector<double> a = bands[1], bCopy = bands[1];
@@ -163,14 +170,15 @@ std::vector<float> channel (const RoomShape& room, const Position& s, const Posi
 } // namespace
 
 StereoImpulse synthesiseRoomResponse (const RoomShape& room, const Position& source, const Position& leftMic, const Position& rightMic, bool directional,
-                                      double sampleRate, unsigned int seed)
+                                      double sampleRate, unsigned int seed, const std::atomic<bool>* cancelled)
 {
     const double longest = std::max ({ room.reverbTime (0), room.reverbTime (1), room.reverbTime (2) });
     const auto n = static_cast<std::size_t> (std::min (1.2 * longest + 0.08, 6.0) * sampleRate);
     const Position s = inRoom (room, source);
     StereoImpulse result;
-    result.left = channel (room, s, inRoom (room, leftMic), directional, sampleRate, n, seed);
-    result.right = channel (room, s, inRoom (room, rightMic), directional, sampleRate, n, seed + 17);
+    result.left = channel (room, s, inRoom (room, leftMic), directional, sampleRate, n, seed, cancelled);
+    if (!isCancelled (cancelled))
+        result.right = channel (room, s, inRoom (room, rightMic), directional, sampleRate, n, seed + 17, cancelled);
     return result;
 }
 } // namespace nq::drums

@@ -1,8 +1,5 @@
 #include "nq/drums/room/RoomStage.h"
 
-#include "nq/drums/mixer/MicRouting.h"
-#include "nq/drums/room/RoomResponse.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -16,23 +13,22 @@ float lowPassG (double corner, double sampleRate) noexcept
     const double t = std::tan (juce::MathConstants<double>::pi * std::min (corner, 0.49 * sampleRate) / sampleRate);
     return static_cast<float> (t / (1.0 + t));
 }
+
+/** Whether the first n samples of every buffer are finite: x times 0 is 0 unless x is NaN or infinite. */
+bool allFinite (const std::array<std::vector<float>, 4>& buffers, int n) noexcept
+{
+    float sum = 0.0f;
+    for (const auto& buffer : buffers)
+        for (int k = 0; k < n; ++k)
+            sum += buffer[static_cast<std::size_t> (k)] * 0.0f;
+    return sum == 0.0f;
+}
 } // namespace
 
-RoomStage::~RoomStage()
-{
-    finishBuilding();
-    dropConvolvers();
-}
-
-void RoomStage::finishBuilding()
-{
-    if (builder.joinable())
-        builder.join();
-}
+RoomStage::~RoomStage() { dropConvolvers(); }
 
 void RoomStage::dropConvolvers() noexcept
 {
-    delete pending.exchange (nullptr);
     delete retired.exchange (nullptr);
     if (fading != active)
         delete fading;
@@ -44,7 +40,7 @@ void RoomStage::dropConvolvers() noexcept
 
 void RoomStage::prepare (double newSampleRate, int newBlockSize)
 {
-    finishBuilding();
+    builder.cancel();
     dropConvolvers();
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
@@ -82,17 +78,9 @@ void RoomStage::updateResponses (const RoomShape& room, const MicSetup& setup)
     const juce::String key = juce::String (room.name) + "|" + juce::String (room.size, 2) + "|" + juce::String (room.damping, 2) + "|" + juce::String (setup.pattern) + "|" + juce::String (setup.overheadHeight, 2) + "|" + juce::String (setup.overheadSpacing, 2) + "|" + juce::String (setup.roomDistance, 1) + "|" + juce::String (juce::roundToInt (sampleRate));
     if (key == responseKey)
         return;
-    // The responses are synthesised and transformed on a thread of their own (long rooms take a
-    // good part of a second); one build at a time, the newest wins.
-    finishBuilding();
-    builder = std::thread ([this, room, routing = computeRouting (setup, sampleRate), directional = setup.pattern != 0, rate = sampleRate]
-                           {
-                               const Position source = kitCentre();
-                               const StereoImpulse overhead = synthesiseRoomResponse (room, source, routing.overheadPositions[0], routing.overheadPositions[1], directional, rate, 4711);
-                               const StereoImpulse roomPair = synthesiseRoomResponse (room, source, routing.roomPositions[0], routing.roomPositions[1], false, rate, 1848);
-                               // A response built before the audio thread took the last one replaces it.
-                               delete pending.exchange (new RoomConvolver (overhead, roomPair));
-                           });
+    // Long rooms take a good part of a second to synthesise and transform: that happens on the
+    // builder's thread, and the newest request wins.
+    builder.request ({ room, setup, sampleRate });
     responseKey = key;
     ++rebuilds;
 }
@@ -100,9 +88,9 @@ void RoomStage::updateResponses (const RoomShape& room, const MicSetup& setup)
 void RoomStage::takeNewResponses() noexcept
 {
     // One hand-over at a time: the last fade must be over and its convolver collected.
-    if (fadeRemaining > 0 || retired.load() != nullptr || pending.load() == nullptr)
+    if (fadeRemaining > 0 || retired.load() != nullptr || !builder.hasReady())
         return;
-    RoomConvolver* next = pending.exchange (nullptr);
+    RoomConvolver* next = builder.take();
     if (next == nullptr)
         return;
     next->reset();
@@ -148,6 +136,15 @@ void RoomStage::process (const float* overheadFeed, const float* roomFeed, float
     if (active != nullptr)
     {
         convolve (overheadFeed, roomFeed, n);
+        // A NaN fed in would stay in the partitions for the whole response: start them again instead.
+        if (!allFinite (wet, n))
+        {
+            active->reset();
+            if (fading != nullptr)
+                fading->reset();
+            for (auto& w : wet)
+                std::fill (w.begin(), w.begin() + n, 0.0f);
+        }
         for (std::size_t c = 0; c < 2; ++c)
         {
             juce::FloatVectorOperations::addWithMultiply (overheadOut[c], wet[c].data(), mix.ohAmbience, n);
@@ -163,8 +160,12 @@ void RoomStage::process (const float* overheadFeed, const float* roomFeed, float
         lastDistance = mix.roomDistance;
     }
     for (int c = 0; c < 2; ++c)
+    {
         for (int k = 0; k < n; ++k)
             roomOut[c][k] = distanceFilters[c].process (roomOut[c][k]);
+        if (!std::isfinite (distanceFilters[c].state))
+            distanceFilters[c].state = 0.0f;
+    }
 
     if (mix.roomCompression > 0.001f)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/drums/engine/KitSettings.h"
+#include "nq/drums/room/RoomBuilder.h"
 #include "nq/drums/room/RoomConvolver.h"
 #include "nq/drums/room/RoomShape.h"
 
@@ -10,16 +11,15 @@
 
 #include <array>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 namespace nq::drums
 {
 /** Adds the room to the overhead and room channels: two stereo convolutions with synthesised
-    responses (rebuilt on the message thread when the room or microphones change; the convolution
-    convolvers are built on a thread of their own, handed to the audio thread through a mailbox
-    and cross-fade over 50 ms), a
-    distance low-pass and an optional compressor on the room pair. */
+    responses (rebuilt when the room or microphones change, on a thread of their own that nothing
+    waits for; handed to the audio thread through a mailbox, they cross-fade over 50 ms while the
+    previous responses, or none, play on), a distance low-pass and an optional compressor on the
+    room pair. */
 class RoomStage
 {
 public:
@@ -36,12 +36,16 @@ public:
     RoomStage (const RoomStage&) = delete;
     RoomStage& operator= (const RoomStage&) = delete;
 
-    /** Allocates; drops the responses and forgets their key so the next update rebuilds. Not while processing. */
+    /** Allocates; cancels any build, drops the responses and forgets their key so the next update
+        rebuilds. Never waits for a build. Not while processing. */
     void prepare (double sampleRate, int blockSize);
     void reset() noexcept;
     /** Message thread: starts rebuilding both responses when the key of room, setup and rate
-        changed (they arrive some blocks later); frees the convolvers the audio thread has let go of. */
+        changed (they arrive some blocks later; a build still running for an older key is
+        cancelled); frees the convolvers the audio thread has let go of. Never waits for a build. */
     void updateResponses (const RoomShape& room, const MicSetup& setup);
+    /** Message thread, before the first update: how the responses are made (tests hold builds with it). */
+    void setSynthesis (RoomBuilder::Synthesis synthesis) { builder.setSynthesis (std::move (synthesis)); }
     /** Adds the ambience into the four outputs, then filters and compresses the room pair. Audio thread. */
     void process (const float* overheadFeed, const float* roomFeed, float* overheadLeft, float* overheadRight, float* roomLeft, float* roomRight,
                   int numSamples, const Mix& mix) noexcept;
@@ -68,14 +72,12 @@ private:
     void takeNewResponses() noexcept;
     void convolve (const float* overheadFeed, const float* roomFeed, int numSamples) noexcept;
     void dropConvolvers() noexcept;
-    void finishBuilding();
 
     RoomConvolver* active = nullptr; ///< audio thread
     RoomConvolver* fading = nullptr; ///< audio thread: the one fading out, or null when fading in from silence
-    std::atomic<RoomConvolver*> pending { nullptr }; ///< built, not yet taken by the audio thread
     std::atomic<RoomConvolver*> retired { nullptr }; ///< faded out, for the message thread to free
     std::atomic<int> playedLength { 0 };
-    std::thread builder; ///< message thread: the build of the newest responses
+    RoomBuilder builder; ///< builds the newest responses; hands them over through its mailbox
     int fadeLength = 1, fadeRemaining = 0;
     std::array<std::vector<float>, 4> wet, fadingWet; ///< overheads left/right, room left/right
     DistanceFilter distanceFilters[2];

@@ -49,5 +49,6 @@ void EnvelopeFollower::process (std::span<float> values) noexcept
         x = _mm_cvtss_f32 (v);
     }
     value = _mm_cvtss_f32 (v);
+    recoverIfNotFinite();
 }
 } // namespace nq::dsp::dynamics

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <span>
 
 namespace nq::dsp::dynamics
@@ -32,6 +33,14 @@ public:
     /** processSample over the values in place, without a branch per sample
         (a noisy input switches between rising and falling unpredictably). */
     void process (std::span<float> values) noexcept;
+
+    /** Back to 0 when the value turned NaN or infinite (an infinite or NaN input): a
+        one-pole smoother never leaves such a value by itself. process() does it per block. */
+    void recoverIfNotFinite() noexcept
+    {
+        if (!std::isfinite (value))
+            value = 0.0f;
+    }
 
     float getCurrentValue() const noexcept { return value; }
     double getSampleRate() const noexcept { return sampleRate; }

@@ -83,5 +83,8 @@ void NoiseGate::process (std::span<float> audio, std::span<const float> key) noe
             target = open ? 1.0f : 0.0f;
         audio[j] *= smoother.processSample (target);
     }
+    // A NaN key would freeze the detector, and the gate with it, for good.
+    detector.recoverIfNotFinite();
+    smoother.recoverIfNotFinite();
 }
 } // namespace nq::dsp::dynamics

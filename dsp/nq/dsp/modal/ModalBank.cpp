@@ -198,7 +198,19 @@ float ModalBank::advance() noexcept
         tapSum += tapGain[m] * nextIm;
     }
     lastTap = tapSum;
+    if (!std::isfinite (tapSum))
+    {
+        reset();
+        return 0.0f;
+    }
     return out;
+}
+
+void ModalBank::recoverIfNotFinite (float lastSum) noexcept
+{
+    // Every state enters the tap sum (0 times NaN or infinity is NaN), so one check covers the bank.
+    if (!std::isfinite (lastSum))
+        reset();
 }
 
 float ModalBank::processSample (float force) noexcept
@@ -233,6 +245,7 @@ void ModalBank::renderFree (float* output, float* tapOutput, std::size_t numSamp
     const detail::FreeVibration modes { stateRe.data(), stateIm.data(), rotationRe.data(), rotationIm.data(),
                                         gain.data(), tapGain.data(), activeGroups() };
     lastTap = renderer (modes, output, tapOutput, numSamples);
+    recoverIfNotFinite (lastTap);
 }
 
 void ModalBank::applyRampStep() noexcept

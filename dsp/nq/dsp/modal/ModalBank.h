@@ -15,6 +15,9 @@ namespace nq::dsp::modal
     vibration), it produces a main output and a second weighted sum, the tap.
     The piano's frame resonances and the drum voices run on it.
 
+    A state that turned non-finite (a NaN or infinite force or pluck) is
+    silenced by the next sample or block that shows it, as reset() would.
+
     Only prepare() allocates; everything else may run on the audio thread.
     One thread at a time. */
 class ModalBank
@@ -84,6 +87,8 @@ private:
     void renderFree (float* output, float* tapOutput, std::size_t numSamples) noexcept;
     void applyRampStep() noexcept;
     void flushRamp() noexcept;
+    /** Silences the bank when the last tap sum, which every state reaches, is not finite. */
+    void recoverIfNotFinite (float lastSum) noexcept;
     std::size_t activeGroups() const noexcept { return (activeModes + 7) / 8; }
 
     double sampleRate = 48000.0;

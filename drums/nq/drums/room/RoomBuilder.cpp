@@ -1,0 +1,92 @@
+#include "nq/drums/room/RoomBuilder.h"
+
+#include "nq/drums/mixer/MicRouting.h"
+#include "nq/drums/room/RoomResponse.h"
+
+namespace nq::drums
+{
+RoomImpulses RoomBuilder::synthesise (const RoomRequest& request, const std::atomic<bool>& cancelled)
+{
+    const auto routing = computeRouting (request.setup, request.sampleRate);
+    const Position source = kitCentre();
+    RoomImpulses impulses;
+    impulses.overheads = synthesiseRoomResponse (request.room, source, routing.overheadPositions[0], routing.overheadPositions[1], request.setup.pattern != 0,
+                                                 request.sampleRate, 4711, &cancelled);
+    if (!cancelled.load())
+        impulses.room = synthesiseRoomResponse (request.room, source, routing.roomPositions[0], routing.roomPositions[1], false, request.sampleRate, 1848, &cancelled);
+    return impulses;
+}
+
+RoomBuilder::~RoomBuilder()
+{
+    {
+        const std::scoped_lock guard (lock);
+        stopping = true;
+        cancelled.store (true);
+    }
+    wake.notify_one();
+    if (worker.joinable())
+        worker.join();
+    delete ready.exchange (nullptr);
+}
+
+void RoomBuilder::setSynthesis (Synthesis newSynthesis)
+{
+    const std::scoped_lock guard (lock);
+    jassert (!worker.joinable());
+    synthesis = std::move (newSynthesis);
+}
+
+void RoomBuilder::request (const RoomRequest& next)
+{
+    {
+        const std::scoped_lock guard (lock);
+        queued = next;
+        ++generation;
+        cancelled.store (true);
+    }
+    wake.notify_one();
+    if (!worker.joinable())
+        worker = std::thread ([this]
+                              { run(); });
+}
+
+void RoomBuilder::cancel()
+{
+    {
+        const std::scoped_lock guard (lock);
+        queued.reset();
+        ++generation;
+        cancelled.store (true);
+    }
+    delete ready.exchange (nullptr);
+}
+
+void RoomBuilder::run()
+{
+    std::unique_lock guard (lock);
+    for (;;)
+    {
+        wake.wait (guard, [this]
+                   { return stopping || queued.has_value(); });
+        if (stopping)
+            return;
+        const RoomRequest request = *queued;
+        queued.reset();
+        const std::uint64_t building = generation;
+        cancelled.store (false);
+        const Synthesis make = synthesis;
+        guard.unlock();
+
+        const RoomImpulses impulses = make (request, cancelled);
+        // The convolver's transforms take a while too: an outdated build stops before them.
+        std::unique_ptr<RoomConvolver> built;
+        if (!cancelled.load())
+            built = std::make_unique<RoomConvolver> (impulses.overheads, impulses.room);
+
+        guard.lock();
+        if (built != nullptr && building == generation)
+            delete ready.exchange (built.release()); // one not yet taken is older: it goes
+    }
+}
+} // namespace nq::drums

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "nq/drums/engine/KitSettings.h"
+#include "nq/drums/room/RoomConvolver.h"
+#include "nq/drums/room/RoomShape.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace nq::drums
+{
+/** What one build of the room is made from. */
+struct RoomRequest
+{
+    RoomShape room;
+    MicSetup setup;
+    double sampleRate = 48000.0;
+};
+
+/** The two stereo responses of a room: the overhead pair and the room pair. */
+struct RoomImpulses
+{
+    StereoImpulse overheads, room;
+};
+
+/** Builds room convolvers on a thread of its own, so that no caller ever waits for one: a new
+    request cancels the build in progress, which is dropped unseen, and only the newest build is
+    handed over. The audio thread takes finished convolvers from a mailbox without locking. */
+class RoomBuilder
+{
+public:
+    /** Makes the responses of a request; it should return soon once cancelled turns true (what it
+        returns then is dropped). Runs on the builder's thread. */
+    using Synthesis = std::function<RoomImpulses (const RoomRequest&, const std::atomic<bool>& cancelled)>;
+
+    /** The synthesised responses of the room between the kit and the request's microphones. */
+    static RoomImpulses synthesise (const RoomRequest& request, const std::atomic<bool>& cancelled);
+
+    RoomBuilder() = default;
+    /** Cancels the build in progress and ends the thread; a cancelled build stops within a few milliseconds. */
+    ~RoomBuilder();
+    RoomBuilder (const RoomBuilder&) = delete;
+    RoomBuilder& operator= (const RoomBuilder&) = delete;
+
+    /** Message thread, before the first request: replaces how responses are made (tests hold builds with it). */
+    void setSynthesis (Synthesis newSynthesis);
+    /** Message thread: builds the request next, cancelling the build in progress. Never waits. */
+    void request (const RoomRequest& request);
+    /** Message thread, while the audio thread is not taking: cancels every build and drops a finished one not yet taken. */
+    void cancel();
+    /** Audio thread: the newest finished convolver, now the caller's, or null. */
+    RoomConvolver* take() noexcept { return ready.exchange (nullptr); }
+    /** Any thread: whether a finished convolver waits to be taken. */
+    bool hasReady() const noexcept { return ready.load() != nullptr; }
+
+private:
+    void run();
+
+    std::mutex lock; ///< guards queued, generation and stopping; never held during a build
+    std::condition_variable wake;
+    std::optional<RoomRequest> queued;
+    std::uint64_t generation = 0; ///< raised by every request and cancel: an older build is outdated
+    bool stopping = false;
+    std::atomic<bool> cancelled { false }; ///< the build in progress is outdated
+    std::atomic<RoomConvolver*> ready { nullptr }; ///< built, not yet taken
+    Synthesis synthesis = &RoomBuilder::synthesise;
+    std::thread worker; ///< started by the first request
+};
+} // namespace nq::drums

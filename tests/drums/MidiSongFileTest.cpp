@@ -1,0 +1,163 @@
+#include "SampleFixtures.h"
+
+#include <nq/products/player/MidiSong.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace nq::plugins::player;
+using Bytes = std::vector<std::uint8_t>;
+
+void append (Bytes& to, const Bytes& more) { to.insert (to.end(), more.begin(), more.end()); }
+
+Bytes bigEndian32 (std::uint32_t v) { return { std::uint8_t (v >> 24), std::uint8_t (v >> 16), std::uint8_t (v >> 8), std::uint8_t (v) }; }
+
+/** "MThd" for a type-1 file of the given tracks at 480 ticks per quarter. */
+Bytes header (int tracks)
+{
+    Bytes b { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, std::uint8_t (tracks), 0x01, 0xE0 };
+    return b;
+}
+
+/** A track chunk whose length field says what it holds, unless a length is given. */
+Bytes track (const Bytes& events, std::optional<std::uint32_t> claimedLength = std::nullopt)
+{
+    Bytes b { 'M', 'T', 'r', 'k' };
+    append (b, bigEndian32 (claimedLength.value_or (static_cast<std::uint32_t> (events.size()))));
+    append (b, events);
+    return b;
+}
+
+const Bytes endOfTrack { 0x00, 0xFF, 0x2F, 0x00 };
+
+/** A note-on and its note-off a quarter later, each with its delta time. */
+Bytes note (std::uint8_t key) { return { 0x00, 0x99, key, 0x64, 0x83, 0x60, 0x89, key, 0x40 }; }
+
+/** count note-ons of one key, one tick apart, under running status and without any note-off. */
+Bytes repeatedNoteOns (std::size_t count)
+{
+    Bytes b { 0x00, 0x99, 36, 100 };
+    b.reserve (4 + 3 * count);
+    for (std::size_t k = 1; k < count; ++k)
+        append (b, { 0x01, 36, 100 });
+    return b;
+}
+
+Bytes tempoChanges (std::size_t count)
+{
+    Bytes b;
+    b.reserve (7 * count);
+    for (std::size_t k = 0; k < count; ++k)
+        append (b, { 0x01, 0xFF, 0x51, 0x03, 0x07, 0xA1, std::uint8_t (0x20 + (k & 1)) });
+    return b;
+}
+
+Bytes file (std::initializer_list<Bytes> parts)
+{
+    Bytes b;
+    for (const auto& part : parts)
+        append (b, part);
+    return b;
+}
+
+TEST (MidiSongFile, HostileFilesEndInAClearErrorOrAPlayableSongWithoutHanging)
+{
+    const auto withEnd = [] (Bytes events)
+    {
+        append (events, endOfTrack);
+        return events;
+    };
+    const Bytes plain = withEnd (note (38));
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        const char* error; ///< null: the file plays
+    };
+    const Case cases[] {
+        { "a plain song", file ({ header (1), track (plain) }), nullptr },
+        { "a header cut short", Bytes { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 }, "Cannot read this MIDI file" },
+        { "a header claiming 0xFFFFFFFF bytes", file ({ Bytes { 'M', 'T', 'h', 'd', 0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 1, 0x01, 0xE0 }, track (plain) }),
+          "Cannot read this MIDI file" },
+        { "a track cut short", file ({ header (1), track (plain, static_cast<std::uint32_t> (plain.size() + 100)) }), "Cannot read this MIDI file" },
+        { "a track claiming 0xFFFFFFFF bytes", file ({ header (1), track (plain, 0xFFFFFFFFu) }), "Cannot read this MIDI file" },
+        { "a header promising a missing track", file ({ header (2), track (plain) }), "Cannot read this MIDI file" },
+        { "a variable length that never ends", file ({ header (1), track (Bytes { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x99, 36, 100 }) }),
+          "This MIDI file contains no notes" },
+        { "running status without a status byte", file ({ header (1), track (withEnd (file ({ Bytes { 0x00, 36, 100 }, note (38) }))) }),
+          "This MIDI file contains no notes" },
+        { "a meta event longer than its track", file ({ header (1), track (Bytes { 0x00, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'x' }) }),
+          "This MIDI file contains no notes" },
+        { "a tempo of 0", file ({ header (1), track (withEnd (file ({ Bytes { 0x00, 0xFF, 0x51, 0x03, 0, 0, 0 }, note (38) }))) }),
+          "This MIDI file sets a tempo of zero" },
+        { "a million events", file ({ header (1), track (withEnd (repeatedNoteOns (1000000))) }), "This MIDI file holds too many events" },
+        // Below the bound, files built to make per-event searches quadratic still load at once.
+        { "200000 strokes of one key without note-offs", file ({ header (1), track (withEnd (repeatedNoteOns (200000))) }), nullptr },
+        { "two tracks of 100000 tempo changes each", file ({ header (3), track (withEnd (tempoChanges (100000))), track (withEnd (tempoChanges (100000))), track (plain) }),
+          nullptr },
+    };
+
+    nq::drums::test::ScratchFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto path = folder.getFile().getChildFile ("song.mid");
+        ASSERT_TRUE (path.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto song = loadMidiSong (path);
+        if (c.error != nullptr)
+        {
+            EXPECT_FALSE (song.has_value());
+            if (!song.has_value())
+                EXPECT_EQ (song.error().message, c.error);
+            continue;
+        }
+        if (!song.has_value())
+        {
+            ADD_FAILURE() << song.error().message;
+            continue;
+        }
+        const auto& s = **song;
+        EXPECT_TRUE (std::isfinite (s.bpm) && s.bpm > 0.0) << s.bpm;
+        EXPECT_TRUE (std::isfinite (s.lengthSeconds));
+        EXPECT_FALSE (s.events.empty());
+        EXPECT_LE (s.beats.size(), MidiSong::maxBeats);
+        for (std::size_t k = 1; k < s.events.size(); ++k)
+            ASSERT_LE (s.events[k - 1].seconds, s.events[k].seconds);
+    }
+}
+
+TEST (MidiSongFile, AStrokeOnAKeyStillSoundingIsPrecededByItsNoteOff)
+{
+    Bytes events { 0x00, 0x99, 36, 100, 0x60, 0x99, 36, 90, 0x60, 0x89, 36, 0, 0x00, 0x99, 38, 80 };
+    append (events, endOfTrack);
+    nq::drums::test::ScratchFolder folder;
+    const auto path = folder.getFile().getChildFile ("strokes.mid");
+    const auto bytes = file ({ header (1), track (events) });
+    ASSERT_TRUE (path.replaceWithData (bytes.data(), bytes.size()));
+
+    const auto song = loadMidiSong (path);
+    ASSERT_TRUE (song.has_value());
+    const auto& list = (*song)->events;
+    ASSERT_EQ (list.size(), 5u);
+    const double tick = 0.5 / 480.0;
+    struct Expected
+    {
+        double seconds;
+        bool on;
+        int key;
+    };
+    const Expected expected[] { { 0.0, true, 36 }, { 96 * tick, false, 36 }, { 96 * tick, true, 36 }, { 192 * tick, false, 36 }, { 192 * tick, true, 38 } };
+    for (std::size_t k = 0; k < list.size(); ++k)
+    {
+        EXPECT_NEAR (list[k].seconds, expected[k].seconds, 1.0e-12) << k;
+        EXPECT_EQ (list[k].message.isNoteOn(), expected[k].on) << k;
+        EXPECT_EQ (list[k].message.getNoteNumber(), expected[k].key) << k;
+    }
+}
+} // namespace
