@@ -3,6 +3,8 @@
 #include "nq/drums/mixer/MicRouting.h"
 #include "nq/drums/room/RoomResponse.h"
 
+#include <juce_core/juce_core.h>
+
 namespace nq::drums
 {
 RoomImpulses RoomBuilder::synthesise (const RoomRequest& request, const std::atomic<bool>& cancelled)
