@@ -218,7 +218,9 @@ TEST (RigProcessor, HostileParameterValuesAndInputNeverReachTheOutput)
             SCOPED_TRACE (juce::String (c.name) + ", preset " + juce::String (preset));
             AmpSimProcessor processor;
             if (preset >= 0)
+            {
                 ASSERT_TRUE (processor.getPresetManager()->load (preset).has_value());
+            }
             processor.prepareToPlay (48000.0, 256);
             if (c.everyParameter)
                 for (auto* parameter : processor.getParameters())
@@ -243,7 +245,9 @@ TEST (RigProcessor, HostileParameterValuesAndInputNeverReachTheOutput)
             }
             EXPECT_TRUE (finite);
             if (c.input && c.playsAgain)
+            {
                 EXPECT_GT (lastLevel, 1.0e-4f) << "the rig plays again after the bad input";
+            }
         }
 }
 

@@ -188,7 +188,10 @@ TEST_F (Documents, ADocumentBeyondTheCatalogueCountsIsRefusedBeforeItIsBuilt)
         juce::String json = R"({"schema":"nq.test","nodes":[)";
         int n = 0;
         for (auto* type : types)
-            json << (n++ > 0 ? "," : "") << R"({"id":"n)" << n << R"(","type":")" << type << R"("})";
+        {
+            json << (n > 0 ? "," : "") << R"({"id":"n)" << (n + 1) << R"(","type":")" << type << R"("})";
+            ++n;
+        }
         json << R"(],"edges":[)";
         for (int i = 0; i < edges; ++i)
             json << (i > 0 ? "," : "") << R"({"from":"n1","fromPort":"out","to":"n2","toPort":"in"})";
