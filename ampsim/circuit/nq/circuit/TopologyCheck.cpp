@@ -8,18 +8,15 @@ namespace
 {
 bool isPositive (double v) noexcept { return std::isfinite (v) && v > 0.0; }
 
-// The solver stamps 1/R, 2C/T and T/2L: a conductance beyond this overflows its sums.
-constexpr double maxConductance = 1.0e30;
-
-bool hasGoodValue (const Element& e, double sampleRate) noexcept
+bool hasGoodValue (const Element& e) noexcept
 {
     switch (e.kind)
     {
         case resistor:
+        case inductor:
         case potentiometer:
-        case variableResistor: return isPositive (e.value) && 1.0 / e.value <= maxConductance;
-        case inductor: return isPositive (e.value) && 1.0 / (2.0 * e.value * sampleRate) <= maxConductance;
-        case capacitor: return std::isfinite (e.value) && e.value >= 0.0 && 2.0 * e.value * sampleRate <= maxConductance;
+        case variableResistor: return isPositive (e.value);
+        case capacitor: return std::isfinite (e.value) && e.value >= 0.0;
         case supply:
         case voltageFollower: return std::isfinite (e.value);
         default: return true;
@@ -94,7 +91,7 @@ TopologyFault checkTopology (const Topology& t, double sampleRate) noexcept
             if (!isPositive (m.is) || !isPositive (m.emission))
                 return TopologyFault::badValue;
         }
-        if (!hasGoodValue (e, sampleRate))
+        if (!hasGoodValue (e))
             return TopologyFault::badValue;
         if (usesPotTaper (e.kind) && (e.taper < linearTaper || e.taper > toggleTaper))
             return TopologyFault::badTaper;

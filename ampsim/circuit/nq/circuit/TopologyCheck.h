@@ -21,7 +21,7 @@ enum class TopologyFault
     badProbeNode, // probe node neither -1 nor inside the nodes
     nodeOutOfRange, // an element uses a node outside the nodes
     modelOutOfRange, // a model index outside its list
-    badValue, // a value that is not finite or not physical (a resistance of 0 ohms, a conductance beyond 1e30 S ...)
+    badValue, // a value that is not finite or not physical (a resistance of 0 ohms ...)
     badTaper, // a pot or variable resistor with a taper outside 0..3
     unsupportedKind, // a kind or model this simulator does not solve yet
     singular // the equations have no unique solution (a floating node, two sources in parallel ...)
