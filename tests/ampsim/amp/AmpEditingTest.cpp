@@ -201,6 +201,7 @@ TEST (AmpEditing, AReaderOnAnotherThreadGetsWholeMeasuringWindowsOnly)
     ASSERT_GT (one.stageCount, 0);
 
     std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
     std::thread audio ([&]
                        {
         std::vector<float> samples (64);
@@ -208,11 +209,13 @@ TEST (AmpEditing, AReaderOnAnotherThreadGetsWholeMeasuringWindowsOnly)
         {
             samples = tone;
             processBlock (amp, samples);
+            ++blocks;
         } });
     const auto near = [] (float a, float b, float tolerance)
     { return std::abs (a - b) <= tolerance * std::max (std::abs (b), 1.0e-3f); };
+    // Reads all through a few hundred blocks, so that many of them land while a block is merged.
     int seen = 0, torn = 0;
-    for (int read = 0; read < 50000; ++read)
+    for (int read = 0; blocks.load() < 400; ++read)
     {
         if (read % 4 == 0)
             amp.resetDiagnostics(); // the measuring window starts again, as the circuit view's reads do

@@ -212,7 +212,7 @@ TEST_F (Documents, ADocumentBeyondTheCatalogueCountsIsRefusedBeforeItIsBuilt)
     {
         const auto result = document.loadJson (c.json);
         EXPECT_EQ (result.has_value(), c.taken) << c.json;
-        if (!c.taken)
+        if (!c.taken && !result.has_value())
         {
             EXPECT_EQ (result.error().code, nq::core::ErrorCode::unsupportedContent);
             EXPECT_EQ (result.error().message, "The file holds more nodes than allowed");
