@@ -1,6 +1,7 @@
 // Real-time factor of Brasko's whole rig (processor block callback) at 48 kHz: the default state and
 // "Dual Crystal Clean" (two amplifiers and cabs, the heaviest preset), blocks of 64, 256 and 512, per
-// amp quality; and the cost of a rig paused in silence.
+// amp quality; the cost of a rig paused in silence; and how long the host waits in prepareToPlay for the
+// heaviest preset at high quality.
 #include <nq/ampsim/AmpSimProcessor.h>
 #include <nq/ampsim/cab/CabModule.h>
 
@@ -24,8 +25,7 @@ std::vector<float> guitarLike()
     {
         state = state * 1664525u + 1013904223u;
         const double t = (double)i / rate;
-        out[i] = (float)(0.4 * std::sin (2.0 * 3.14159265358979 * 110.0 * t) * std::exp (-3.0 * t)
-                         + 0.01 * ((double)(state >> 8) / 8388608.0 - 1.0));
+        out[i] = (float)(0.4 * std::sin (2.0 * 3.14159265358979 * 110.0 * t) * std::exp (-3.0 * t) + 0.01 * ((double)(state >> 8) / 8388608.0 - 1.0));
     }
     return out;
 }
@@ -107,4 +107,20 @@ void pausedWholeRig (benchmark::State& state)
 }
 
 BENCHMARK (pausedWholeRig)->Unit (benchmark::kMicrosecond);
+
+/** The host's call of prepareToPlay on "Dual Crystal Clean" at high quality, alternating two rates so
+    that every call prepares anew. */
+void prepareHeaviestRig (benchmark::State& state)
+{
+    nq::ampsim::AmpSimProcessor processor;
+    (void)processor.getPresetManager()->load (0);
+    if (auto* quality = processor.getParameterState().getParameter ("amp.quality"))
+        quality->setValueNotifyingHost (quality->convertTo0to1 (2.0f));
+    int call = 0;
+    for (auto _ : state)
+        processor.prepareToPlay (call++ % 2 == 0 ? 48000.0 : 44100.0, 512);
+    settle (processor);
+}
+
+BENCHMARK (prepareHeaviestRig)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (6);
 } // namespace

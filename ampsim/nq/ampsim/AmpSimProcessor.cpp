@@ -9,20 +9,16 @@
 #include "nq/ampsim/io/OutputModule.h"
 #include "nq/ampsim/pedals/CircuitCatalogs.h"
 #include "nq/ampsim/pedals/CustomPedalModule.h"
+#include "nq/ampsim/rig/FiniteGuard.h"
 
 namespace nq::ampsim
 {
-namespace
-{
-// Far above a render's usual tens of milliseconds; a host is never held up longer than this.
-constexpr int cabinetRenderTimeoutMs = 5000;
-} // namespace
-
 AmpSimProcessor::AmpSimProcessor() : AmpSimProcessor (createChain()) {}
 
 AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain)
     : ProductProcessor (info(), "brasko", layoutFor (*ownedChain)),
       chain (std::move (ownedChain)),
+      finiteParameters (getParameterState()),
       presetManager (getParameterState(), userPresetDirectory()),
       ampCircuitDocument ("nq.amp-circuit", circuit::catalog(), &ampCircuitUndo),
       pedalCircuitDocument ("nq.pedal-circuit", pedal::catalog(), &pedalCircuitUndo)
@@ -47,8 +43,7 @@ AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain)
                     auto* feeder = dynamic_cast<AmpModule*> (chain->getAmpFor (*cabinet));
                     if (feeder == nullptr)
                         return 0.0;
-                    const auto* bypass
-                        = getParameterState().getRawParameterValue (parameterId (feeder->getInfo().id, "bypass"));
+                    const auto* bypass = getParameterState().getRawParameterValue (parameterId (feeder->getInfo().id, "bypass"));
                     if (bypass != nullptr && bypass->load() > 0.5f)
                         return 0.0;
                     return feeder->getOutputImpedanceRatio();
@@ -83,7 +78,8 @@ AmpSimProcessor::Info AmpSimProcessor::info()
 std::unique_ptr<RigChain> AmpSimProcessor::createChain()
 {
     return std::make_unique<RigChain> (
-        buildModulePool ([] (const juce::String& kind, int index) { return createModule (kind, index); }));
+        buildModulePool ([] (const juce::String& kind, int index)
+                         { return createModule (kind, index); }));
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout AmpSimProcessor::layoutFor (RigChain& rig)
@@ -144,14 +140,9 @@ void AmpSimProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     const std::scoped_lock lock (upkeepMutex);
     updateSpeakerLoads();
+    // The cabinets render in the background meanwhile; nothing here waits for them.
     chain->prepare (sampleRate, maximumBlockSize);
     chain->reset();
-    // The cabinets play silence until their responses are rendered: the host's first block should
-    // already sound, so the cabinets in the signal path are given their responses here.
-    if (const auto* plan = chain->getLivePlan())
-        for (int i = 0; i < plan->moduleCount; ++i)
-            if (auto* cabinet = dynamic_cast<CabModule*> (plan->modules[(size_t)i]))
-                cabinet->waitUntilRendered (cabinetRenderTimeoutMs);
     blownLayer.prepare (sampleRate);
     recorder.prepare (sampleRate);
     metronome.prepare (blownLayer.getSampleRate());
@@ -174,7 +165,13 @@ void AmpSimProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // A sample that is not finite would stay in every feedback path it reached: none goes in, and
+    // should a stage still run away, its output is cleared and the stages start again.
+    finiteParameters.restore();
+    clearNonFinite (buffer);
     chain->process (buffer);
+    if (clearNonFinite (buffer))
+        chain->resetRunningModules();
 
     // Offline renders carry the rig alone.
     if (isNonRealtime())
@@ -192,12 +189,22 @@ void AmpSimProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
                        state != TapeRecorder::stopped, state == TapeRecorder::countingIn);
 }
 
+double AmpSimProcessor::getTailLengthSeconds() const
+{
+    // Retired plans are freed under this lock. A host may ask while it prepares or restores: then the
+    // last answer stands.
+    if (std::unique_lock lock (upkeepMutex, std::try_to_lock); lock.owns_lock())
+        lastTailSeconds.store (chain->getTailSeconds());
+    return lastTailSeconds.load();
+}
+
 void AmpSimProcessor::timerCallback()
 {
     // Skipped while the host prepares or restores; the next tick catches up.
     std::unique_lock lock (upkeepMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return;
+    finiteParameters.restore();
     updateSpeakerLoads();
     chain->updateOnMessageThread();
     const auto latency = chain->getLatencySamples();

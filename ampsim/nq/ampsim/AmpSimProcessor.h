@@ -3,6 +3,7 @@
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/recorder/TapeRecorder.h"
 #include "nq/ampsim/rig/BlownAmpLayer.h"
+#include "nq/ampsim/rig/FiniteParameters.h"
 
 #include <nq/core/Error.h>
 #include <nq/graph/GraphDocument.h>
@@ -30,7 +31,9 @@ class OutputModule;
     It also keeps the amplifier and pedal circuits the user builds and the part edits of the circuit
     devices in the state. Message thread, except the block callback (audio thread).
 */
-class AmpSimProcessor : public products::ProductProcessor, public juce::Timer, private juce::ValueTree::Listener
+class AmpSimProcessor : public products::ProductProcessor
+    , public juce::Timer
+    , private juce::ValueTree::Listener
 {
 public:
     AmpSimProcessor();
@@ -52,6 +55,8 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    /** The tail of the rig's chain (delays, reverbs, rooms), capped; any thread the host asks on. */
+    double getTailLengthSeconds() const override;
     void setNonRealtime (bool isNonRealtime) noexcept override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     juce::AudioProcessorEditor* createProductEditor() override;
@@ -100,6 +105,7 @@ private:
     TapeRecorder recorder;
     plugins::player::Metronome metronome;
     std::unique_ptr<RigChain> chain;
+    FiniteParameters finiteParameters;
     InputModule* input = nullptr;
     AmpModule* amp = nullptr;
     CabModule* cab = nullptr;
@@ -116,7 +122,8 @@ private:
     juce::String lastCircuitEditsJson;
     // A plug-in's timer runs on its own message thread while the host prepares, releases and restores
     // from another: the upkeep and those calls take turns. The audio thread never takes it.
-    std::mutex upkeepMutex;
+    mutable std::mutex upkeepMutex;
+    mutable std::atomic<double> lastTailSeconds { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpSimProcessor)
 };

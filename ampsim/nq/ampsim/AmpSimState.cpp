@@ -25,9 +25,13 @@ void AmpSimProcessor::setStateInformation (const void* data, int sizeInBytes)
     // Foreign and damaged states are refused whole by the base; only a state it took gets the rule below.
     const auto xml = plugins::readStateXml (data, sizeInBytes);
     auto& parameters = getParameterState();
-    if (xml == nullptr || !xml->hasTagName (parameters.state.getType().toString())
-        || !plugins::isStateOf (parameters, juce::ValueTree::fromXml (*xml)))
+    if (xml == nullptr || !xml->hasTagName (parameters.state.getType().toString()) || !plugins::isStateOf (parameters, juce::ValueTree::fromXml (*xml)))
         return;
+    // A routing beyond what the rig can hold is refused before anything is built: the rig stays as it is.
+    if (const auto routing = xml->getStringAttribute ("routing"); routing.isNotEmpty())
+        if (const auto fits = chain->getRoutingDocument().checkJson (routing);
+            !fits && fits.error().code == core::ErrorCode::unsupportedContent)
+            return;
 
     const std::scoped_lock lock (upkeepMutex);
     ProductProcessor::setStateInformation (data, sizeInBytes);
@@ -116,8 +120,7 @@ void AmpSimProcessor::loadCircuitEditsFromState()
     if (text.isNotEmpty() && core::checkJsonNesting (text.toStdString(), core::maxStoredNesting, "Circuit edits"))
     {
         const auto parsed = juce::JSON::parse (text);
-        if (parsed.getProperty ("schema", {}).toString() == editsSchema && parsed.hasProperty ("version")
-            && static_cast<int> (parsed.getProperty ("version", 0)) <= 1)
+        if (parsed.getProperty ("schema", {}).toString() == editsSchema && parsed.hasProperty ("version") && static_cast<int> (parsed.getProperty ("version", 0)) <= 1)
             devices = parsed.getProperty ("devices", {});
     }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <numbers>
 #include <random>
+#include <thread>
 
 using nq::ampsim::AmpModel;
 using nq::ampsim::AmpModule;
@@ -170,6 +173,68 @@ TEST (AmpEditing, ActivityReadsOneMeasuringWindowPerRead)
     const auto diagnostics = amp.readDiagnostics();
     EXPECT_EQ (diagnostics.stageCount, 2);
     EXPECT_GT (diagnostics.samples, 0);
+}
+
+TEST (AmpEditing, AReaderOnAnotherThreadGetsWholeMeasuringWindowsOnly)
+{
+    AmpTestHost host;
+    auto& amp = host.amp();
+    host.raw ("amp.model") = (float)modelIndexOf (amp, "nq-studio-clean-40");
+    amp.prepare (48000.0, 64);
+    amp.setDiagnosticsEnabled (true);
+
+    // One period per block: once settled, every block measures the same, so does every window of whole blocks.
+    std::vector<float> tone (64);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.4f * (float)std::sin (2.0 * std::numbers::pi * (double)i / 64.0);
+    auto block = tone;
+    for (int b = 0; b < 3000; ++b)
+    {
+        block = tone;
+        processBlock (amp, block);
+    }
+    amp.resetDiagnostics();
+    block = tone;
+    processBlock (amp, block);
+    const auto one = amp.readDiagnostics();
+    ASSERT_GT (one.samples, 0);
+    ASSERT_GT (one.stageCount, 0);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+                       {
+        std::vector<float> samples (64);
+        while (!stop.load())
+        {
+            samples = tone;
+            processBlock (amp, samples);
+            ++blocks;
+        } });
+    const auto near = [] (float a, float b, float tolerance)
+    { return std::abs (a - b) <= tolerance * std::max (std::abs (b), 1.0e-3f); };
+    // Reads all through a few hundred blocks, so that many of them land while a block is merged.
+    int seen = 0, torn = 0;
+    for (int read = 0; blocks.load() < 400; ++read)
+    {
+        if (read % 4 == 0)
+            amp.resetDiagnostics(); // the measuring window starts again, as the circuit view's reads do
+        const auto d = amp.readDiagnostics();
+        if (d.samples == 0)
+            continue;
+        ++seen;
+        bool whole = d.samples % one.samples == 0 && d.stageCount == one.stageCount;
+        for (size_t k = 0; whole && k < (size_t)one.stageCount; ++k)
+        {
+            const auto &s = d.stages[k], &o = one.stages[k];
+            whole = near (s.rmsOutput, o.rmsOutput, 0.02f) && near (s.peakOutput, o.peakOutput, 0.02f) && near (s.maxGridVolts, o.maxGridVolts, 0.02f) && near (s.minGridVolts, o.minGridVolts, 0.02f) && std::abs (s.gridConductionShare - o.gridConductionShare) <= 0.02f && std::abs (s.cutoffShare - o.cutoffShare) <= 0.02f;
+        }
+        torn += whole ? 0 : 1;
+    }
+    stop.store (true);
+    audio.join();
+    EXPECT_GT (seen, 0);
+    EXPECT_EQ (torn, 0) << "of " << seen << " readings";
 }
 
 TEST (AmpEditing, ActivityLevelsAndPowerDrive)

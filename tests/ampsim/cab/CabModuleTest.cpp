@@ -1,11 +1,15 @@
 #include "ModuleTestHost.h"
 
 #include <nq/ampsim/cab/CabModule.h>
+#include <nq/test/WaitUntil.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <numbers>
 #include <numeric>
 
 using nq::ampsim::CabModule;
@@ -41,6 +45,33 @@ void prepareOffline (CabModule& cab, double rate = 48000.0, int block = 512)
 {
     cab.setNonRealtime (true);
     cab.prepare (rate, block);
+}
+
+/** Holds a cabinet's renders at their start until released; releases on destruction. */
+struct HeldRender
+{
+    explicit HeldRender (CabModule& heldCab) : cab (heldCab)
+    {
+        cab.setRenderGateForTesting ([shared = release] (int)
+                                     { shared->wait (-1); });
+    }
+    ~HeldRender() { letGo(); }
+    void letGo()
+    {
+        release->signal();
+        cab.setRenderGateForTesting ({});
+    }
+    CabModule& cab;
+    std::shared_ptr<juce::WaitableEvent> release = std::make_shared<juce::WaitableEvent> (true);
+};
+
+/** The largest step between neighbouring samples. */
+float largestStep (const std::vector<float>& v, size_t from, size_t to)
+{
+    float step = 0.0f;
+    for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+        step = std::max (step, std::abs (v[i] - v[i - 1]));
+    return step;
 }
 } // namespace
 
@@ -116,7 +147,7 @@ TEST (CabModule, BothCabinetsFollowTheFirstAmpsQuality)
     EXPECT_FLOAT_EQ (h.cab().currentRequest().sourceImpedance, 0.55f);
 }
 
-TEST (CabModule, OneChannelBlocksPassAndSilenceLastsUntilRendered)
+TEST (CabModule, OneChannelBlocksPassAndTheInputPlaysDryUntilRendered)
 {
     CabHost h;
     auto& cab = h.cab();
@@ -130,11 +161,12 @@ TEST (CabModule, OneChannelBlocksPassAndSilenceLastsUntilRendered)
     EXPECT_GT (energy (left), 1e-3);
     EXPECT_GT (energy (right), 1e-3);
 
-    // A module that was never sent a request stays silent.
+    // A module that was never sent a request plays its input dry.
     CabModule lone (0);
     lone.prepare (48000.0, 512);
     const auto [l, r] = play (lone);
-    EXPECT_EQ (energy (l) + energy (r), 0.0);
+    EXPECT_GT (energy (l), 1e-3);
+    EXPECT_GT (energy (r), 1e-3);
 
     // Realtime: rendered on the thread, then audible.
     cab.setNonRealtime (false);
@@ -242,4 +274,54 @@ TEST (CabModule, OnlyWhatChangedIsRenderedAgain)
     cab.updateOnMessageThread(); // nothing changed: nothing is sent
     ASSERT_TRUE (cab.waitUntilRendered (20000));
     EXPECT_EQ (cab.getRenderCounts().renders, settled);
+}
+
+TEST (CabModule, PlaysDryWhileBuildingThenFadesIntoTheResponseWithoutAJump)
+{
+    CabHost h;
+    auto& cab = h.cab (0);
+    auto& reference = h.cab (1); // never rendered here: plays what the first plays dry
+    HeldRender held (cab), heldReference (reference);
+    cab.prepare (48000.0, 256);
+    reference.prepare (48000.0, 256);
+
+    // A steady 100 Hz tone through both.
+    std::vector<float> out, dry;
+    double phase = 0.0;
+    const auto block = [&]
+    {
+        std::vector<float> left (256), right (256), otherLeft, otherRight (256);
+        for (auto& x : left)
+        {
+            x = 0.5f * (float)std::sin (phase);
+            phase += 2.0 * std::numbers::pi * 100.0 / 48000.0;
+        }
+        otherLeft = left;
+        run (cab, left, &right);
+        run (reference, otherLeft, &otherRight);
+        out.insert (out.end(), left.begin(), left.end());
+        dry.insert (dry.end(), otherLeft.begin(), otherLeft.end());
+    };
+    for (int b = 0; b < 40; ++b)
+        block();
+    const auto heldLength = out.size();
+    EXPECT_GT (*std::max_element (out.begin(), out.end()), 0.1f) << "a cabinet still being built plays dry";
+    EXPECT_EQ (out, dry);
+
+    held.letGo();
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      {
+        block();
+        float difference = 0.0f;
+        for (size_t i = out.size() - 256; i < out.size(); ++i)
+            difference = std::max (difference, std::abs (out[i] - dry[i]));
+        return difference > 1.0e-3f; }))
+        << "the response takes over";
+    for (int b = 0; b < 40; ++b) // past the change-over
+        block();
+    EXPECT_EQ (cab.getRenderStatus(), "Cabinet calculated");
+
+    // The change from dry to the response is no larger a step than the steady sound on either side.
+    const auto steady = std::max (largestStep (out, 2048, heldLength), largestStep (out, out.size() - 2048, out.size()));
+    EXPECT_LE (largestStep (out, 2048, out.size()), 1.5f * steady);
 }

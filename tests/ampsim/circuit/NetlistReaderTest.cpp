@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -227,4 +228,70 @@ TEST (CircuitNetlistReader, SurvivesSeededGarbage)
         }
     }
     EXPECT_GT (accepted, 0);
+}
+
+TEST (CircuitNetlistReader, HostileNetlistsAreRefusedClearlyOrPlayFinite)
+{
+    // Each case is refused by the reader with a message, refused by prepare with a fault, or plays
+    // finite samples; nothing crashes or hangs.
+    const auto with = [] (const std::string& elements, int nodes = 3, int output = 2)
+    {
+        return R"({ "nodes": )" + std::to_string (nodes) + R"(, "output": )" + std::to_string (output) + R"(, "elements": [ { "kind": "input", "a": 1 }, )" + elements + " ] }";
+    };
+    const std::string divider = R"({ "kind": "R", "a": 1, "b": 2, "value": 1000 }, )";
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "NaN as a number", with (R"({ "kind": "R", "a": 1, "b": 2, "value": NaN })") },
+        { "NaN as text", with (R"({ "kind": "R", "a": 1, "b": 2, "value": "NaN" })") },
+        { "a number beyond double", with (R"({ "kind": "R", "a": 1, "b": 2, "value": 1e309 })") },
+        { "a resistor of 1e308 ohms", with (R"({ "kind": "R", "a": 1, "b": 2, "value": 1e308 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 })") },
+        { "a resistor of 1e-308 ohms", with (R"({ "kind": "R", "a": 1, "b": 2, "value": 1e-308 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 })") },
+        { "a capacitor of 1e308 farads", with (divider + R"({ "kind": "C", "a": 2, "b": 0, "value": 1e308 })") },
+        { "a capacitor of 1e-308 farads", with (divider + R"({ "kind": "C", "a": 2, "b": 0, "value": 1e-308 })") },
+        { "an inductor of 1e308 henries", with (divider + R"({ "kind": "L", "a": 2, "b": 0, "value": 1e308 })") },
+        { "an inductor of 1e-308 henries", with (divider + R"({ "kind": "L", "a": 2, "b": 0, "value": 1e-308 })") },
+        { "a supply of 1e308 volts", with (divider + R"({ "kind": "supply", "a": 2, "b": 0, "value": 1e308 })") },
+        { "a pot of 1e308 ohms", with (R"({ "kind": "pot", "a": 1, "b": 0, "c": 2, "value": 1e308 })") },
+        { "a diode of saturation current 1e308",
+          R"({ "nodes": 3, "output": 2, "elements": [ { "kind": "input", "a": 1 }, { "kind": "R", "a": 1, "b": 2, "value": 1000 },
+              { "kind": "diode", "a": 2, "b": 0 } ], "diodes": [ { "is": 1e308, "emission": 1e-308 } ] })" },
+        { "no node count", R"({ "output": 2, "elements": [ { "kind": "input", "a": 1 } ] })" },
+        { "a node beyond the count", with (R"({ "kind": "R", "a": 1, "b": 7, "value": 1000 })") },
+        { "a negative node", with (R"({ "kind": "R", "a": -1, "b": 2, "value": 1000 })") },
+        { "the output beyond the count", with (divider + R"({ "kind": "R", "a": 2, "b": 0, "value": 1000 })", 3, 9) },
+        { "2^31 - 1 nodes", with (divider + R"({ "kind": "R", "a": 2, "b": 0, "value": 1000 })", 2147483647) },
+        { "a node that nothing ties down", with (divider + R"({ "kind": "C", "a": 2, "b": 0, "value": 1e-9 })", 4, 3) },
+        { "an element from a node to itself", with (R"({ "kind": "R", "a": 1, "b": 1, "value": 1000 }, { "kind": "R", "a": 2, "b": 0, "value": 1000 })") },
+        { "two supplies in a circle", with (divider + R"({ "kind": "supply", "a": 2, "b": 0, "value": 1 }, { "kind": "supply", "a": 0, "b": 2, "value": 1 })") },
+        { "inductors in a circle", with (divider + R"({ "kind": "L", "a": 2, "b": 0, "value": 1e-3 }, { "kind": "L", "a": 0, "b": 2, "value": 1e-3 }, { "kind": "supply", "a": 2, "b": 0, "value": 1 })") },
+        { "a follower of itself", with (divider + R"({ "kind": "supply", "a": 2, "b": 2, "value": 1 })") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto t = readNetlist (c.text);
+        if (!t)
+        {
+            EXPECT_EQ (t.error().code, nq::core::ErrorCode::invalidRequest);
+            EXPECT_TRUE (t.error().message.starts_with ("Netlist")) << t.error().message;
+            continue;
+        }
+        NonlinearCircuit circuit;
+        circuit.prepare (48000.0, *t);
+        if (!circuit.isValid())
+        {
+            EXPECT_NE (circuit.getFault(), TopologyFault::none);
+            continue;
+        }
+        for (int i = 0; i < 4800; ++i)
+        {
+            const double x = 0.5 * std::sin (0.05 * i);
+            const auto y = circuit.processSample ({ &x, 1 });
+            ASSERT_TRUE (std::isfinite (y)) << "sample " << i;
+            ASSERT_TRUE (std::isfinite (circuit.getNodeVoltage (2))) << "sample " << i;
+        }
+    }
 }

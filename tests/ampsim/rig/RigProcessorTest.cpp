@@ -1,13 +1,20 @@
 #include "RigProcessorSupport.h"
 
 #include <nq/ampsim/amp/AmpModule.h>
+#include <nq/ampsim/cab/CabModule.h>
 #include <nq/ampsim/io/InputModule.h>
 #include <nq/ampsim/io/OutputModule.h>
 #include <nq/test/AllocationCounter.h>
+#include <nq/test/WaitUntil.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -74,6 +81,174 @@ TEST (RigProcessor, TheFirstBlockAfterPrepareAlreadySoundsThroughTheCabinets)
         processor.processBlock (buffer, midi);
         EXPECT_GT (buffer.getMagnitude (0, 512), 1.0e-4f) << preset;
     }
+}
+
+/** Holds every render of the cabinets at its start until released; releases on destruction. */
+struct HeldRenders
+{
+    struct Gate
+    {
+        juce::WaitableEvent release { true };
+        std::atomic<int> started { 0 };
+    };
+
+    explicit HeldRenders (std::initializer_list<CabModule*> held) : cabs (held)
+    {
+        for (auto* cab : cabs)
+            cab->setRenderGateForTesting ([shared = gate] (int)
+                                          {
+                ++shared->started;
+                shared->release.wait (-1); });
+    }
+    ~HeldRenders() { letGo(); }
+    void letGo()
+    {
+        gate->release.signal();
+        for (auto* cab : cabs)
+            cab->setRenderGateForTesting ({});
+    }
+    int started() const { return gate->started.load(); }
+
+    std::vector<CabModule*> cabs;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
+CabModule& cabOf (AmpSimProcessor& processor, const char* id)
+{
+    return dynamic_cast<CabModule&> (*processor.getChain()->findModule (id));
+}
+
+TEST (RigProcessor, PrepareNeverWaitsForTheCabinetsWhichPlayDryUntilBuilt)
+{
+    AmpSimProcessor processor;
+    ASSERT_TRUE (processor.getPresetManager()->load (0).has_value()); // two amps and two cabinets in parallel
+    setPlain (processor, AmpModule::qualityParameterId(), 2.0f);
+    auto& first = cabOf (processor, "cab");
+    auto& second = cabOf (processor, "cab2");
+    HeldRenders held { &first, &second };
+
+    // Returns with both renders still held: nothing here waits for them.
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (first.getRenderStatus(), "Calculating cabinet and microphones...");
+    EXPECT_EQ (second.getRenderStatus(), "Calculating cabinet and microphones...");
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    fillTone (buffer, 0, 48000.0, 0.3f);
+    processor.processBlock (buffer, midi);
+    EXPECT_GT (buffer.getMagnitude (0, 512), 1.0e-4f) << "what is still being built plays dry";
+    EXPECT_TRUE (allFinite (buffer));
+
+    // A second prepare while the first renders are held outdates them: they are dropped, not joined.
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return held.started() == 2; }));
+    processor.prepareToPlay (44100.0, 512);
+    held.letGo();
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      {
+        runBlocks (processor, 1, 512, 44100.0);
+        return first.isReady() && second.isReady() && first.getRenderStatus() == "Cabinet calculated"
+               && second.getRenderStatus() == "Cabinet calculated"; }));
+    for (auto* cab : { &first, &second })
+    {
+        EXPECT_EQ (cab->getRenderCounts().renders, 1) << "only the render for the rate now played is installed";
+        EXPECT_EQ (cab->getRenderCounts().cancelled, 1);
+        EXPECT_EQ (cab->currentRequest().sampleRate, 44100.0);
+    }
+}
+
+TEST (RigProcessor, ReportsTheTailOfItsChain)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray stomps;
+        std::vector<std::pair<const char*, float>> settings;
+        double atLeast, atMost;
+        bool offline = false; // renders the cabinets inside prepare
+    };
+    // Echoes at 50 % feedback fall 6 dB each: 60 dB take ten repeats.
+    const Case cases[] = {
+        { "amp and cab only", {}, {}, 0.0, 0.5 },
+        { "delay of 500 ms at 50 %", { "delay" }, { { "delay.time", 500.0f }, { "delay.feedback", 50.0f } }, 5.0, 7.0 },
+        { "reverb at full size", { "reverb" }, { { "reverb.size", 10.0f } }, 5.0, 10.0 },
+        { "delay into reverb", { "delay", "reverb" }, { { "delay.time", 500.0f }, { "delay.feedback", 50.0f }, { "reverb.size", 10.0f } }, 10.0, 17.0 },
+        { "a bypassed delay", { "delay" }, { { "delay.time", 2000.0f }, { "delay.feedback", 90.0f }, { "delay.bypass", 1.0f } }, 0.0, 0.5 },
+        { "a reverb mixed out", { "reverb" }, { { "reverb.size", 10.0f }, { "reverb.mix", 0.0f } }, 0.0, 0.5 },
+        { "the longest echo, capped", { "delay" }, { { "delay.time", 2000.0f }, { "delay.feedback", 95.0f } }, 20.0, 60.0 },
+        { "a room around the cabinet", {}, { { "cab.room", 2.0f }, { "cab.roomMix", 50.0f } }, 0.3, 10.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AmpSimProcessor processor;
+        processor.getChain()->setStomps (c.stomps);
+        for (const auto& [id, value] : c.settings)
+            setPlain (processor, id, value);
+        processor.setNonRealtime (c.offline);
+        processor.prepareToPlay (48000.0, 512);
+        EXPECT_GE (processor.getTailLengthSeconds(), c.atLeast);
+        EXPECT_LE (processor.getTailLengthSeconds(), c.atMost);
+    }
+}
+
+TEST (RigProcessor, HostileParameterValuesAndInputNeverReachTheOutput)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::optional<float> everyParameter; // normalised, as a host sends it
+        std::optional<float> input; // in every sample of the first blocks
+        bool oneSample = false; // only in the first sample of those blocks
+        bool playsAgain = true; // the tone sounds once the bad input has passed
+    };
+    const Case cases[] = {
+        { "every parameter NaN", nan, {} },
+        { "every parameter +inf", inf, {} },
+        { "every parameter -inf", -inf, {} },
+        { "NaN input", {}, nan },
+        { "+inf input", {}, inf },
+        { "-inf input", {}, -inf },
+        { "one NaN sample per block", {}, nan, true },
+        { "huge input", {}, 1.0e30f, false, false }, // its echoes ring on for seconds, but finite
+    };
+    for (const int preset : { -1, 0 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", preset " + juce::String (preset));
+            AmpSimProcessor processor;
+            if (preset >= 0)
+            {
+                ASSERT_TRUE (processor.getPresetManager()->load (preset).has_value());
+            }
+            processor.prepareToPlay (48000.0, 256);
+            if (c.everyParameter)
+                for (auto* parameter : processor.getParameters())
+                    parameter->setValueNotifyingHost (*c.everyParameter);
+
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            bool finite = true;
+            float lastLevel = 0.0f;
+            for (int b = 0; b < 200; ++b)
+            {
+                fillTone (buffer, b * 256, 48000.0, 0.3f);
+                if (c.input && b < 20)
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < (c.oneSample ? 1 : 256); ++i)
+                            buffer.setSample (ch, i, *c.input);
+                processor.processBlock (buffer, midi);
+                finite = finite && allFinite (buffer);
+                lastLevel = buffer.getMagnitude (0, 256);
+                if (b % 10 == 0)
+                    static_cast<juce::Timer&> (processor).timerCallback();
+            }
+            EXPECT_TRUE (finite);
+            if (c.input && c.playsAgain)
+            {
+                EXPECT_GT (lastLevel, 1.0e-4f) << "the rig plays again after the bad input";
+            }
+        }
 }
 
 TEST (RigProcessor, ARateOfZeroPlaysFiniteAudioAt48kHz)

@@ -1,3 +1,4 @@
+#include "../routing/RoutingText.h"
 #include "RigProcessorSupport.h"
 
 #include <nq/ampsim/EditableCircuit.h>
@@ -84,6 +85,42 @@ TEST (RigState, AStateWithoutThePowerStageChoicePlaysTheClassicStage)
     restore (old, stateFromXml (*xml));
     EXPECT_EQ (plainValue (old, "amp.powerEngine"), 0.0f);
     EXPECT_EQ (plainValue (old, "amp2.powerEngine"), 0.0f);
+}
+
+TEST (RigState, RoutingsBeyondTheRigsCountsAreRefusedAndTheRigKept)
+{
+    AmpSimProcessor processor;
+    processor.getChain()->setStomps ({ "wah" });
+    setPlain (processor, "amp.gain", 3.0f);
+    const auto routing = property (processor, "routing");
+    const auto* plan = processor.getChain()->getLivePlan();
+    const auto saved = savedState (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    const auto stateWith = [&] (const juce::String& routingText)
+    {
+        auto state = *xml;
+        state.setAttribute ("routing", routingText);
+        state.getChildByAttribute ("id", "amp.gain")->setAttribute ("value", 8.0);
+        return stateFromXml (state);
+    };
+    for (const auto& oversized : oversizedRoutings())
+    {
+        SCOPED_TRACE (oversized.name);
+        restore (processor, stateWith (oversized.text));
+        EXPECT_EQ (property (processor, "routing"), routing);
+        EXPECT_EQ (property (processor, "stomps"), "wah");
+        EXPECT_FLOAT_EQ (plainValue (processor, "amp.gain"), 3.0f);
+        EXPECT_EQ (processor.getChain()->getLivePlan(), plan);
+    }
+
+    // A routing within the counts is still taken.
+    std::vector<juce::String> largest { "input", "fx:gate", "fx:gate", "fx:delay", "fx:delay", "amp", "amp", "cab", "output" };
+    restore (processor, stateWith (routingText (largest)));
+    EXPECT_NE (property (processor, "routing"), routing);
+    EXPECT_EQ (processor.getChain()->getRoutingDocument().getNodes().size(), largest.size());
+    EXPECT_FLOAT_EQ (plainValue (processor, "amp.gain"), 8.0f);
 }
 
 TEST (RigCircuits, ApplyingAnAmpCircuitStoresItOncePlaysItOnTheFirstAmpAndFailuresChangeNothing)

@@ -11,12 +11,9 @@ NodeCatalog testCatalog()
 {
     NodeCatalog catalog;
     NodeType source { "source", "Source", "Ends", "", "", { { "out", "Out", false } }, {}, -1 };
-    NodeType joiner { "joiner", "Joiner", "Middle", "", "",
-                      { { "in", "In", true }, { "b", "B", true }, { "out", "Out", false } },
-                      { { "gain", "Gain", "dB", 0.0, 1.0, 0.5 }, { "mode", "Mode", "", 0.0, 3.0, 2.0 } }, -1 };
+    NodeType joiner { "joiner", "Joiner", "Middle", "", "", { { "in", "In", true }, { "b", "B", true }, { "out", "Out", false } }, { { "gain", "Gain", "dB", 0.0, 1.0, 0.5 }, { "mode", "Mode", "", 0.0, 3.0, 2.0 } }, -1 };
     NodeType sink { "sink", "Sink", "Ends", "", "", { { "in", "In", true } }, {}, -1 };
-    NodeType single { "single", "Single", "Middle", "", "", { { "in", "In", true }, { "out", "Out", false } },
-                      { { "mode", "Mode", "", 0.0, 5.0, 4.0 } }, 1 };
+    NodeType single { "single", "Single", "Middle", "", "", { { "in", "In", true }, { "out", "Out", false } }, { { "mode", "Mode", "", 0.0, 5.0, 4.0 } }, 1 };
     NodeType never { "never", "Never", "Middle", "", "", {}, {}, 0 };
     for (auto* type : { &source, &joiner, &sink, &single, &never })
         catalog.add (*type);
@@ -73,8 +70,7 @@ TEST_F (Documents, ConnectRefusesWrongEdgesAndReplacesAFedInput)
 {
     const auto a = document.addNode ("source", {}), b = document.addNode ("source", {}), j = document.addNode ("joiner", {}),
                s = document.addNode ("sink", {});
-    const Edge refused[] = { { j, "in", s, "in" }, { a, "out", j, "out" }, { j, "out", j, "in" },
-                             { a, "nothing", j, "in" }, { a, "out", "n99", "in" }, { a, "out", j, "c" } };
+    const Edge refused[] = { { j, "in", s, "in" }, { a, "out", j, "out" }, { j, "out", j, "in" }, { a, "nothing", j, "in" }, { a, "out", "n99", "in" }, { a, "out", j, "c" } };
     for (auto& edge : refused)
         EXPECT_FALSE (document.connect (edge)) << edge.fromPort << " " << edge.toPort;
     EXPECT_TRUE (document.getEdges().empty());
@@ -181,6 +177,74 @@ TEST_F (Documents, LoadingRefusesOtherFilesAndLeavesTheDocumentAlone)
         EXPECT_EQ (result.error().message, c.message) << c.json;
         EXPECT_EQ (result.error().code, nq::core::ErrorCode::invalidRequest);
         EXPECT_TRUE (document.findNode (kept).has_value());
+    }
+}
+
+TEST_F (Documents, ADocumentBeyondTheCatalogueCountsIsRefusedBeforeItIsBuilt)
+{
+    const auto kept = document.addNode ("source", {});
+    const auto nodes = [] (std::initializer_list<const char*> types, int edges = 0)
+    {
+        juce::String json = R"({"schema":"nq.test","nodes":[)";
+        int n = 0;
+        for (auto* type : types)
+        {
+            json << (n > 0 ? "," : "") << R"({"id":"n)" << (n + 1) << R"(","type":")" << type << R"("})";
+            ++n;
+        }
+        json << R"(],"edges":[)";
+        for (int i = 0; i < edges; ++i)
+            json << (i > 0 ? "," : "") << R"({"from":"n1","fromPort":"out","to":"n2","toPort":"in"})";
+        return json + "]}";
+    };
+
+    // Types with a maximum keep it whatever the others do.
+    const struct
+    {
+        juce::String json;
+        bool taken;
+    } cases[] = {
+        { nodes ({ "single", "joiner", "single" }), false },
+        { nodes ({ "never" }), false },
+        { nodes ({ "single", "joiner", "joiner", "joiner" }, 50), true }, // joiners and edges are unlimited here
+    };
+    for (auto& c : cases)
+    {
+        const auto result = document.loadJson (c.json);
+        EXPECT_EQ (result.has_value(), c.taken) << c.json;
+        if (!c.taken && !result.has_value())
+        {
+            EXPECT_EQ (result.error().code, nq::core::ErrorCode::unsupportedContent);
+            EXPECT_EQ (result.error().message, "The file holds more nodes than allowed");
+            EXPECT_TRUE (document.findNode (kept).has_value());
+        }
+    }
+
+    // When every type has a maximum, they bound the whole document: its nodes and the edges into their inputs.
+    NodeCatalog bounded;
+    bounded.add ({ "source", "Source", "Ends", "", "", { { "out", "Out", false } }, {}, 2 });
+    bounded.add ({ "joiner", "Joiner", "Middle", "", "", { { "in", "In", true }, { "b", "B", true }, { "out", "Out", false } }, {}, 1 });
+    GraphDocument small ("nq.test", bounded, nullptr);
+    const auto smallKept = small.addNode ("source", {});
+    const struct
+    {
+        juce::String json;
+        const char* refusal; // empty when taken
+    } totals[] = {
+        { nodes ({ "source", "joiner", "ghost", "ghost" }), "The file holds more nodes than allowed" },
+        { nodes ({ "source", "joiner" }, 3), "The file holds more connections than allowed" },
+        { nodes ({ "source", "joiner", "source" }, 2), "" },
+    };
+    for (auto& c : totals)
+    {
+        const auto result = small.loadJson (c.json);
+        EXPECT_EQ (result.has_value(), juce::String (c.refusal).isEmpty()) << c.json;
+        if (!result.has_value())
+        {
+            EXPECT_EQ (result.error().message, c.refusal) << c.json;
+            EXPECT_EQ (result.error().code, nq::core::ErrorCode::unsupportedContent);
+            EXPECT_TRUE (small.findNode (smallKept).has_value());
+        }
     }
 }
 

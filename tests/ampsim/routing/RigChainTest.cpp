@@ -1,4 +1,5 @@
 #include "RigTestSupport.h"
+#include "RoutingText.h"
 
 #include <nq/ampsim/chain/RoutingEdits.h>
 #include <nq/ampsim/routing/SimpleChain.h>
@@ -26,7 +27,8 @@ struct Counts : private juce::ValueTree::Listener
 {
     explicit Counts (RigHost& host) : state (host.tree().state)
     {
-        host.rig().onRoutingChanged = [this] { ++rebuilds; };
+        host.rig().onRoutingChanged = [this]
+        { ++rebuilds; };
         state.addListener (this);
     }
     ~Counts() override { state.removeListener (this); }
@@ -41,12 +43,12 @@ struct Counts : private juce::ValueTree::Listener
 
 RigHost withState (const char* stomps, const char* post)
 {
-    return RigHost ([=] (juce::ValueTree& state) {
+    return RigHost ([=] (juce::ValueTree& state)
+                    {
         if (stomps != nullptr)
             state.setProperty ("stomps", stomps, nullptr);
         if (post != nullptr)
-            state.setProperty ("post", post, nullptr);
-    });
+            state.setProperty ("post", post, nullptr); });
 }
 } // namespace
 
@@ -111,19 +113,35 @@ TEST (RigChainLists, AStoredRoutingWinsAndABrokenOneFallsBackToTheLists)
         first.rig().setStomps ({ "wah" });
         stored = first.property ("routing");
     }
-    auto restored = RigHost ([&] (juce::ValueTree& state) {
+    auto restored = RigHost ([&] (juce::ValueTree& state)
+                             {
         state.setProperty ("routing", stored, nullptr);
-        state.setProperty ("stomps", "gate", nullptr);
-    });
+        state.setProperty ("stomps", "gate", nullptr); });
     EXPECT_EQ (walk (restored.rig()), "input wah amp cab output");
     EXPECT_FALSE (restored.rig().getRoutingUndo().canUndo());
 
-    auto broken = RigHost ([] (juce::ValueTree& state) {
+    auto broken = RigHost ([] (juce::ValueTree& state)
+                           {
         state.setProperty ("routing", R"({"schema":"nq.pedal-circuit"})", nullptr);
-        state.setProperty ("stomps", "gate", nullptr);
-    });
+        state.setProperty ("stomps", "gate", nullptr); });
     EXPECT_EQ (walk (broken.rig()), "input gate amp cab output");
     EXPECT_TRUE (broken.property ("routing").contains ("brasko-routing")); // rewritten by the next store
+}
+
+TEST (RigChainLists, AnOversizedRoutingFromOutsideLeavesTheRoutingThatPlays)
+{
+    RigHost host;
+    host.rig().setStomps ({ "wah" });
+    const auto routing = host.property ("routing");
+    for (const auto& oversized : oversizedRoutings())
+    {
+        SCOPED_TRACE (oversized.name);
+        host.tree().state.setProperty ("routing", oversized.text, nullptr);
+        EXPECT_EQ (walk (host.rig()), "input wah amp cab output");
+        EXPECT_EQ (host.property ("routing"), routing); // the state says again what plays
+        EXPECT_NE (host.rig().getLivePlan(), nullptr);
+    }
+    EXPECT_EQ (host.rig().getStomps().joinIntoString (","), "wah");
 }
 
 TEST (RigChainLists, OutsideStompsAreIgnoredInAFreeRouting)
@@ -191,7 +209,8 @@ TEST (RigChainRow, ItemsOfASimpleChainAndOfAFreeRouting)
 {
     RigHost host;
     int painted = 0;
-    host.rig().paintModuleIcon = [&] (const juce::String&, juce::Graphics&, juce::Rectangle<float>) { ++painted; };
+    host.rig().paintModuleIcon = [&] (const juce::String&, juce::Graphics&, juce::Rectangle<float>)
+    { ++painted; };
     auto items = host.rig().getChainItems();
     juce::StringArray ids;
     for (auto& item : items)
@@ -227,7 +246,8 @@ TEST (RigChainRow, OptionsAddRemoveMoveAndSelect)
 {
     auto host = withState ("gate,wah", "delay");
     auto& rig = host.rig();
-    const auto optionIds = [&] (const char* slot) {
+    const auto optionIds = [&] (const char* slot)
+    {
         juce::StringArray ids;
         for (auto& option : rig.getChainOptions (slot))
             ids.add (option.id);
@@ -238,7 +258,8 @@ TEST (RigChainRow, OptionsAddRemoveMoveAndSelect)
     EXPECT_FALSE (optionIds ("+stomps").contains ("wah"));
 
     int selections = 0;
-    rig.onSelectionChanged = [&] { ++selections; };
+    rig.onSelectionChanged = [&]
+    { ++selections; };
     rig.addChainItem ("+post", "reverb");
     EXPECT_EQ (walk (rig), "input gate wah amp cab delay reverb output");
     EXPECT_EQ (rig.getSelectedModuleId(), "reverb");
@@ -330,12 +351,12 @@ TEST (RigChainProcessing, AParameterChangeWakesAPausedRig)
 TEST (RigChainProcessing, MixAndPanStepsNeedRoutingModules)
 {
     // A pool whose "mix" is an ordinary device: the plan is refused and the old one keeps playing.
-    RigHost host ({}, [] (const juce::String& kind, int index) -> std::unique_ptr<Module> {
+    RigHost host ({}, [] (const juce::String& kind, int index) -> std::unique_ptr<Module>
+                  {
         if (kind == "mix")
             return std::make_unique<TestModule> (
                 ModuleInfo::forCopy ("mix", index, "Mixer", "", ModuleInfo::Type::routing, true));
-        return makeTestModule (kind, index);
-    });
+        return makeTestModule (kind, index); });
     auto& chain = host.rig();
     const auto* simple = chain.getLivePlan();
     ASSERT_NE (simple, nullptr);
@@ -377,9 +398,8 @@ TEST (RigPool, FiftyFourDevicesInPoolOrderWithUniqueIds)
     const juce::String firsts = "gate compressor wah overdrive distortion fuzz muff vintage-phaser tremolo vintage-comp "
                                 "vintage-chorus vintage-flanger vintage-delay vintage-octave vintage-vibe eq";
     EXPECT_EQ (ids.joinIntoString (" "),
-               "input " + firsts + " custom-pedal chorus phaser delay reverb amp cab output "
-                   + juce::StringArray::fromTokens (firsts, false).joinIntoString ("2 ") + "2 chorus2 phaser2 delay2 "
-                   "reverb2 amp2 cab2 mix mix2 mix3 pan pan2 pan3 pan4");
+               "input " + firsts + " custom-pedal chorus phaser delay reverb amp cab output " + juce::StringArray::fromTokens (firsts, false).joinIntoString ("2 ") + "2 chorus2 phaser2 delay2 "
+                                                                                                                                                                      "reverb2 amp2 cab2 mix mix2 mix3 pan pan2 pan3 pan4");
     auto unique = ids;
     unique.removeDuplicates (false);
     EXPECT_EQ (unique.size(), ids.size());

@@ -4,6 +4,7 @@
 #include "nq/ampsim/Module.h"
 #include "nq/ampsim/amp/AmpEngineBuilder.h"
 #include "nq/ampsim/amp/AmpModel.h"
+#include "nq/ampsim/routing/SnapshotSwap.h"
 
 #include <atomic>
 #include <functional>
@@ -79,7 +80,8 @@ public:
 
     void setDiagnosticsEnabled (bool enabled) noexcept;
     void resetDiagnostics() noexcept { diagnosticsReset.store (true); }
-    /** The stage and power-stage readings since the last reset; all zero without an engine. */
+    /** The stage and power-stage readings since the last reset, as of the end of a block; all zero
+        without an engine. One reading thread (the message thread). */
     Diagnostics readDiagnostics() const noexcept;
 
     // Circuit editing: the playing models are the stock models with the stored edits applied.
@@ -159,6 +161,7 @@ private:
     void renderEngine (Engine& engine, std::span<float> samples, bool measure) noexcept;
     void forgetAppliedControls() noexcept;
     void mergeMeasurement (const AmpBlockMeasurement& block, float pot) noexcept;
+    void publishDiagnostics() noexcept;
 
     AmpEngineBuilder builder;
     ModuleInfo info;
@@ -185,7 +188,8 @@ private:
     std::atomic<int> acknowledgedId { 0 };
     int idCounter = 0;
 
-    // Diagnostics: switched on the message thread, measured and merged on the audio thread.
+    // Diagnostics: switched on the message thread, measured and merged on the audio thread, which
+    // alone touches the accumulators and publishes a whole reading after each measured block.
     std::atomic<bool> diagnosticsEnabled { false };
     std::atomic<bool> diagnosticsReset { true };
     AmpBlockMeasurement blockMeasurement;
@@ -194,11 +198,12 @@ private:
         std::array<float, AmpDiagnostics::maxStages> maxGrid {}, minGrid {}, peakOutput {}, quiescentCathode {},
             cutoffGrid {};
         std::array<double, AmpDiagnostics::maxStages> sumSquares {};
-        std::array<std::atomic<int>, AmpDiagnostics::maxStages> conduction {}, cutoff {};
+        std::array<int, AmpDiagnostics::maxStages> conduction {}, cutoff {};
         float toneInputPeak = 0.0f, powerInputPeak = 0.0f, powerOutputPeak = 0.0f, sagPeak = 0.0f, gainPot = 0.0f;
-        std::atomic<int> samples { 0 };
+        int samples = 0;
         int stageCount = 0;
     } accumulators;
+    mutable routing::SnapshotSwap<Diagnostics> publishedDiagnostics;
 
     // Audio-thread bookkeeping.
     Engine* previousBlockEngine = nullptr;

@@ -24,13 +24,10 @@ void AmpModule::mergeMeasurement (const AmpBlockMeasurement& block, float pot) n
         a.minGrid.fill (1.0e9f);
         a.peakOutput.fill (0.0f);
         a.sumSquares.fill (0.0);
-        for (size_t k = 0; k < AmpDiagnostics::maxStages; ++k)
-        {
-            a.conduction[k].store (0);
-            a.cutoff[k].store (0);
-        }
+        a.conduction.fill (0);
+        a.cutoff.fill (0);
         a.toneInputPeak = a.powerInputPeak = a.powerOutputPeak = a.sagPeak = 0.0f;
-        a.samples.store (0);
+        a.samples = 0;
     }
     a.stageCount = block.stageCount;
     for (size_t k = 0; k < (size_t)block.stageCount; ++k)
@@ -41,25 +38,23 @@ void AmpModule::mergeMeasurement (const AmpBlockMeasurement& block, float pot) n
         a.minGrid[k] = std::min (a.minGrid[k], block.minGrid[k]);
         a.peakOutput[k] = std::max (a.peakOutput[k], block.peakOutput[k]);
         a.sumSquares[k] += block.sumSquares[k];
-        a.conduction[k].fetch_add (block.conduction[k]);
-        a.cutoff[k].fetch_add (block.cutoff[k]);
+        a.conduction[k] += block.conduction[k];
+        a.cutoff[k] += block.cutoff[k];
     }
     a.toneInputPeak = std::max (a.toneInputPeak, block.toneInputPeak);
     a.powerInputPeak = std::max (a.powerInputPeak, block.powerInputPeak);
     a.powerOutputPeak = std::max (a.powerOutputPeak, block.powerOutputPeak);
     a.sagPeak = std::max (a.sagPeak, block.sagPeak);
     a.gainPot = pot;
-    a.samples.fetch_add (block.samples);
+    a.samples += block.samples;
+    publishDiagnostics();
 }
 
-AmpModule::Diagnostics AmpModule::readDiagnostics() const noexcept
+void AmpModule::publishDiagnostics() noexcept
 {
-    Diagnostics d;
-    if (getActiveEngine() == nullptr)
-        return d;
     const auto& a = accumulators;
-    const int samples = a.samples.load();
-    const double n = std::max (samples, 1);
+    auto& d = publishedDiagnostics.slotToWrite();
+    const double n = std::max (a.samples, 1);
     d.stageCount = a.stageCount;
     for (size_t k = 0; k < (size_t)d.stageCount; ++k)
     {
@@ -70,16 +65,24 @@ AmpModule::Diagnostics AmpModule::readDiagnostics() const noexcept
         s.minGridVolts = a.minGrid[k];
         s.peakOutput = a.peakOutput[k];
         s.rmsOutput = (float)std::sqrt (a.sumSquares[k] / n);
-        s.gridConductionShare = (float)(a.conduction[k].load() / n);
-        s.cutoffShare = (float)(a.cutoff[k].load() / n);
+        s.gridConductionShare = (float)(a.conduction[k] / n);
+        s.cutoffShare = (float)(a.cutoff[k] / n);
     }
+    std::fill (d.stages.begin() + d.stageCount, d.stages.end(), AmpDiagnostics::Stage {});
     d.gainPotPosition = a.gainPot;
     d.toneStackInputPeak = a.toneInputPeak;
     d.powerInputPeak = a.powerInputPeak;
     d.powerOutputPeak = a.powerOutputPeak;
     d.sagPeak = a.sagPeak;
-    d.samples = samples;
-    return d;
+    d.samples = a.samples;
+    publishedDiagnostics.publish();
+}
+
+AmpModule::Diagnostics AmpModule::readDiagnostics() const noexcept
+{
+    if (getActiveEngine() == nullptr)
+        return {};
+    return publishedDiagnostics.read();
 }
 
 void AmpModule::rebuildPlayingModel (int modelIndex)

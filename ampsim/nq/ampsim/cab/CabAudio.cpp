@@ -66,8 +66,9 @@ void CabModule::process (juce::dsp::AudioBlock<float> block)
         return;
     const int n = (int)std::min<size_t> (block.getNumSamples(), (size_t)micBuffer.getNumSamples());
 
+    // Engines that were never given a response hold a unit impulse: the input then plays dry.
     audioInside.store (true);
-    if (!ready.load() || holdAudio.load() || n <= 0)
+    if (holdAudio.load() || n <= 0)
     {
         audioInside.store (false);
         block.clear();
@@ -133,6 +134,12 @@ void CabModule::processBypassed (juce::dsp::AudioBlock<float> block)
 {
     if (block.getNumChannels() >= 2)
         block.getSingleChannelBlock (1).copyFrom (block.getSingleChannelBlock (0));
+}
+
+double CabModule::getTailSeconds() const
+{
+    const bool roomSounds = roomLoaded.load() && valueOf (roomMixValue, 0.0f) > 0.0f;
+    return std::max ((double)closeSeconds.load(), roomSounds ? (double)roomSeconds.load() : 0.0);
 }
 
 void CabModule::reset()

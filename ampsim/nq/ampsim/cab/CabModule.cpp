@@ -239,7 +239,7 @@ juce::AudioBuffer<float> CabModule::toBuffer (const std::vector<float>& samples)
 
 CabModule::RenderCounts CabModule::getRenderCounts() const noexcept
 {
-    return { mic1Renders.load(), mic2Renders.load(), roomRenders.load(), renders.load() };
+    return { mic1Renders.load(), mic2Renders.load(), roomRenders.load(), renders.load(), cancelledRenders.load() };
 }
 
 std::expected<void, core::Error> CabModule::setUserImpulseResponse (int mic, const juce::File& file)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/TailingModule.h"
 #include "nq/ampsim/cab/CabRecords.h"
 #include "nq/ampsim/cab/ResponseMailbox.h"
 #include "nq/ampsim/power/PowerStageSpec.h"
@@ -19,10 +20,12 @@ namespace nq::ampsim
     The speaker cabinet of the rig: channel 0 of its input through two close microphones and an
     optional room pair, mixed to stereo. The responses are rendered from the chosen cabinet,
     speaker, microphones, room and the amp in front on the module's own low-priority thread and
-    handed to the framework's convolution engines; the audio thread takes no lock. Offline, the
-    cabinet renders inside prepare at the highest quality.
+    handed to the framework's convolution engines, which fade into them; the audio thread takes no
+    lock. Until they are built the cabinet plays the responses it had, or its input dry, and nothing
+    waits for a render. Offline, the cabinet renders inside prepare at the highest quality.
 */
 class CabModule final : public Module
+    , public TailingModule
 {
 public:
     /** Everything a set of responses depends on; compared field by field. */
@@ -55,6 +58,7 @@ public:
     struct RenderCounts
     {
         int mic1 = 0, mic2 = 0, room = 0, renders = 0;
+        int cancelled = 0; // renders a later prepare outdated before they were installed
     };
 
     explicit CabModule (int index);
@@ -69,6 +73,8 @@ public:
     void processBypassed (juce::dsp::AudioBlock<float> block) override;
     plugins::ui::PanelDescription describe() override;
     void updateOnMessageThread() override;
+    /** The longest installed response that plays: a close microphone, or the room pair while it sounds. */
+    double getTailSeconds() const override;
     void setNonRealtime (bool isNonRealtime) override { nonRealtime.store (isNonRealtime); }
 
     const std::vector<CabModel>& getModels() const noexcept { return cabs; }
@@ -80,8 +86,9 @@ public:
     /** The speaker the speaker choice gives in that cabinet; "As built" is its default speaker, else the first. */
     int speakerIndexFor (int cabIndex) const;
 
-    /** Renders and installs responses; the renderer thread, or prepare when offline. */
-    void render (const Request& request);
+    /** Renders and installs responses, unless a later prepare has outdated the generation meanwhile;
+        the renderer thread, or prepare when offline. */
+    void render (const Request& request, int generation);
     /** Makes the responses loaded last current at once; message thread. */
     void installLoadedResponses();
     /** Sends the current request and waits until it is rendered and current; false on time-out. */
@@ -112,19 +119,31 @@ public:
     double getHighCutInUse() const noexcept { return std::min (lastHighCut, 0.45 * sampleRate); }
     /** The lock a render holds throughout; tests hold it to keep the renderer busy. */
     juce::CriticalSection& getRenderLockForTesting() noexcept { return renderLock; }
+    /** Runs on the renderer thread before each render, given its generation; a test blocks in it to
+        hold the render. Empty runs none. */
+    void setRenderGateForTesting (std::function<void (int generation)> gate);
 
 private:
     class Renderer;
+    struct Response
+    {
+        juce::AudioBuffer<float> samples;
+        double rate = 48000.0;
+        bool userFile = false;
+    };
     struct Biquad
     {
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     };
 
     void sendRequest (const Request& request);
+    /** Renders without the render lock: what render and an offline prepare share. */
+    void renderUnlocked (const Request& request, int generation);
+    bool isOutdated (int generation) const noexcept;
     void prepareEngines();
     /** Re-prepares the engines while the audio thread is kept out of them. */
     void prepareEnginesExcludingAudio();
-    bool loadUserResponse (ResponseMailbox& mailbox, const juce::String& path);
+    bool loadUserResponse (Response& response, const juce::String& path, double rate);
     /** Loads waiting responses into the engines; the audio thread, or the message thread while it is kept out. */
     void deliverResponses() noexcept;
     void updateFilters() noexcept;
@@ -165,21 +184,27 @@ private:
     std::array<std::array<float, 2>, 2> lowCutState {}, highCutState {};
     double lastLowCut = -1.0, lastHighCut = -1.0; // audio thread
 
-    juce::CriticalSection renderLock;
-    Request installed; // renderer thread, under renderLock
-    bool hasInstalled = false;
-    std::atomic<bool> ready { false }; // responses installed: the module may sound
+    juce::CriticalSection renderLock; // held by the renderer thread throughout a render
+    // Held briefly around installing a render and around prepare: a render that a prepare outdated can
+    // then never post after it.
+    juce::CriticalSection installLock;
+    Request installed; // under installLock
+    bool hasInstalled = false; // under installLock
+    std::array<float, 2> micSeconds {}; // under installLock
+    std::atomic<bool> ready { false }; // responses for the prepared rate are installed
     std::atomic<bool> roomLoaded { false }; // the room engines hold a pair
     Request requested; // message thread
     std::atomic<int> requestedGeneration { 0 };
     std::atomic<int> completedGeneration { 0 };
+    std::atomic<int> oldestWanted { 0 }; // the first generation of the last prepare; older ones are outdated
+    std::atomic<float> closeSeconds { 0.0f }, roomSeconds { 0.0f }; // lengths of the installed responses
 
     // While the message thread re-prepares the engines the audio thread stays out of them: it marks
     // itself inside, and a block that finds a re-prepare asked for plays silence instead.
     std::atomic<bool> audioInside { false };
     std::atomic<bool> holdAudio { false };
 
-    std::atomic<int> mic1Renders { 0 }, mic2Renders { 0 }, roomRenders { 0 }, renders { 0 };
+    std::atomic<int> mic1Renders { 0 }, mic2Renders { 0 }, roomRenders { 0 }, renders { 0 }, cancelledRenders { 0 };
 
     double sampleRate = 48000.0;
     int blockSize = 512;

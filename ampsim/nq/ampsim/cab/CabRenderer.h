@@ -13,14 +13,16 @@ public:
 
     /** Replaces the pending request and wakes the thread; any thread. */
     void post (const Request& request, int generation);
+    void setGate (std::function<void (int)> function);
     void run() override;
 
 private:
     CabModule& owner;
-    juce::CriticalSection lock; // guards the three below, held only for the copy
+    juce::CriticalSection lock; // guards the four below, held only for the copy
     Request pending;
     int pendingGeneration = 0;
     bool hasWork = false;
+    std::function<void (int)> gate;
 };
 
 /** Whether the path names a regular file (after links): pipes and devices are not. */

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace nq::ampsim
@@ -44,6 +45,12 @@ void CabModule::Renderer::post (const Request& request, int generation)
     notify();
 }
 
+void CabModule::Renderer::setGate (std::function<void (int)> function)
+{
+    const juce::ScopedLock scoped (lock);
+    gate = std::move (function);
+}
+
 void CabModule::Renderer::run()
 {
     while (!threadShouldExit())
@@ -51,6 +58,7 @@ void CabModule::Renderer::run()
         Request work;
         int generation = 0;
         bool found = false;
+        std::function<void (int)> gateToPass;
         {
             const juce::ScopedLock scoped (lock);
             if (hasWork)
@@ -59,6 +67,7 @@ void CabModule::Renderer::run()
                 generation = pendingGeneration;
                 hasWork = false;
                 found = true;
+                gateToPass = gate;
             }
         }
         if (!found)
@@ -66,12 +75,19 @@ void CabModule::Renderer::run()
             wait (-1);
             continue;
         }
-        owner.render (work);
+        if (gateToPass != nullptr)
+            gateToPass (generation);
+        owner.render (work, generation);
         auto done = owner.completedGeneration.load();
         while (done < generation && !owner.completedGeneration.compare_exchange_weak (done, generation))
         {
         }
     }
+}
+
+void CabModule::setRenderGateForTesting (std::function<void (int generation)> gate)
+{
+    renderer->setGate (std::move (gate));
 }
 
 void CabModule::sendRequest (const Request& request)
@@ -91,7 +107,7 @@ void CabModule::updateOnMessageThread()
     sendRequest (request);
 }
 
-bool CabModule::loadUserResponse (ResponseMailbox& mailbox, const juce::String& path)
+bool CabModule::loadUserResponse (Response& response, const juce::String& path, double rate)
 {
     // Only regular files: a pipe or device named in a project would block the renderer in open.
     if (!juce::File::isAbsolutePath (path))
@@ -102,7 +118,7 @@ bool CabModule::loadUserResponse (ResponseMailbox& mailbox, const juce::String& 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0 || !(reader->sampleRate > 0.0))
         return false;
-    const auto limit = (juce::int64)std::floor (0.2 * sampleRate);
+    const auto limit = (juce::int64)std::floor (0.2 * rate);
     const int length = (int)std::min<juce::int64> (reader->lengthInSamples, std::max<juce::int64> (1, limit));
     juce::AudioBuffer<float> buffer (1, length);
     if (!reader->read (&buffer, 0, length, 0, true, false))
@@ -110,17 +126,37 @@ bool CabModule::loadUserResponse (ResponseMailbox& mailbox, const juce::String& 
     for (int i = 0; i < length; ++i)
         if (!std::isfinite (buffer.getSample (0, i)))
             buffer.setSample (0, i, 0.0f);
-    mailbox.post (std::move (buffer), reader->sampleRate, true);
+    response = { std::move (buffer), reader->sampleRate, true };
     return true;
 }
 
-void CabModule::render (const Request& request)
+bool CabModule::isOutdated (int generation) const noexcept
 {
-    const juce::ScopedLock scoped (renderLock);
-    if (request.sampleRate != sampleRate)
-        return;
+    return generation < oldestWanted.load() || juce::Thread::currentThreadShouldExit();
+}
 
-    const bool forceAll = !hasInstalled || request.cab != installed.cab || request.speaker != installed.speaker || request.room != installed.room || request.quality != installed.quality || request.sourceImpedance != installed.sourceImpedance;
+void CabModule::render (const Request& request, int generation)
+{
+    const juce::ScopedLock rendering (renderLock);
+    renderUnlocked (request, generation);
+}
+
+void CabModule::renderUnlocked (const Request& request, int generation)
+{
+    Request previous;
+    bool hadInstalled = false;
+    {
+        const juce::ScopedLock installing (installLock);
+        previous = installed;
+        hadInstalled = hasInstalled;
+    }
+    // Checked between the pieces, so a render that a prepare outdated stops early.
+    const auto cancel = [this]
+    { ++cancelledRenders; };
+    if (isOutdated (generation))
+        return cancel();
+
+    const bool forceAll = !hadInstalled || request.cab != previous.cab || request.speaker != previous.speaker || request.room != previous.room || request.quality != previous.quality || request.sourceImpedance != previous.sourceImpedance;
 
     const auto& q = qualities[std::clamp (request.quality, 0, 3)];
     dsp::acoustics::RenderSettings settings;
@@ -138,36 +174,60 @@ void CabModule::render (const Request& request)
     const int roomIndex = std::clamp (request.room, 0, (int)rooms.size() - 1);
     const dsp::acoustics::CabinetAcoustics acoustics (toSpec (speaker), toSpec (cab), rooms[(size_t)roomIndex].room);
 
-    std::atomic<int>* counts[] { &mic1Renders, &mic2Renders };
+    std::array<std::optional<Response>, 4> responses; // in the order of the engines
     for (size_t m = 0; m < 2; ++m)
     {
         const auto& mic = request.mics[m];
-        if (!forceAll && mic == installed.mics[m])
+        if (!forceAll && mic == previous.mics[m])
             continue;
-        ++*counts[m];
-        if (mic.irFile.isNotEmpty() && loadUserResponse (mailboxes[m], mic.irFile))
-            continue;
-        dsp::acoustics::MicPlacement placement;
-        placement.driver = 0;
-        placement.lateralOffset = mic.axis * speaker.coneRadius;
-        placement.distance = mic.distance * 0.01;
-        placement.angle = mic.angle;
-        const auto& micModel = mics[(size_t)std::clamp (mic.type, 0, (int)mics.size() - 1)];
-        mailboxes[m].post (toBuffer (acoustics.renderCloseMic (toSpec (micModel), placement, settings)),
-                           request.sampleRate, false);
+        if (isOutdated (generation))
+            return cancel();
+        Response response;
+        if (mic.irFile.isEmpty() || !loadUserResponse (response, mic.irFile, request.sampleRate))
+        {
+            dsp::acoustics::MicPlacement placement;
+            placement.driver = 0;
+            placement.lateralOffset = mic.axis * speaker.coneRadius;
+            placement.distance = mic.distance * 0.01;
+            placement.angle = mic.angle;
+            const auto& micModel = mics[(size_t)std::clamp (mic.type, 0, (int)mics.size() - 1)];
+            response = { toBuffer (acoustics.renderCloseMic (toSpec (micModel), placement, settings)), request.sampleRate, false };
+        }
+        responses[m] = std::move (response);
     }
 
+    const bool renderRoom = roomIndex != 0 && (forceAll || request.roomDistance != previous.roomDistance);
+    if (renderRoom)
+    {
+        if (isOutdated (generation))
+            return cancel();
+        const auto& roomMic = mics.size() > 1 ? mics[1] : mics[0];
+        auto pair = acoustics.renderRoomPair (toSpec (roomMic), request.roomDistance, 0.6, settings);
+        responses[2] = Response { toBuffer (pair.first), request.sampleRate, false };
+        responses[3] = Response { toBuffer (pair.second), request.sampleRate, false };
+    }
+
+    const juce::ScopedLock installing (installLock);
+    if (isOutdated (generation))
+        return cancel();
+    std::atomic<int>* counts[] { &mic1Renders, &mic2Renders, &roomRenders, nullptr };
+    for (size_t i = 0; i < responses.size(); ++i)
+        if (auto& response = responses[i])
+        {
+            const auto seconds = (float)response->samples.getNumSamples() / (float)response->rate;
+            if (i < 2)
+                micSeconds[i] = seconds;
+            else
+                roomSeconds.store (seconds);
+            if (counts[i] != nullptr)
+                ++*counts[i];
+            mailboxes[i].post (std::move (response->samples), response->rate, response->userFile);
+        }
+    closeSeconds.store (std::max (micSeconds[0], micSeconds[1]));
     if (roomIndex == 0)
         roomLoaded.store (false);
-    else if (forceAll || request.roomDistance != installed.roomDistance)
-    {
-        ++roomRenders;
-        const auto& roomMic = mics.size() > 1 ? mics[1] : mics[0];
-        const auto pair = acoustics.renderRoomPair (toSpec (roomMic), request.roomDistance, 0.6, settings);
-        mailboxes[2].post (toBuffer (pair.first), request.sampleRate, false);
-        mailboxes[3].post (toBuffer (pair.second), request.sampleRate, false);
+    else if (renderRoom)
         roomLoaded.store (true);
-    }
 
     installed = request;
     hasInstalled = true;
@@ -202,7 +262,7 @@ void CabModule::prepareEnginesExcludingAudio()
 
 void CabModule::installLoadedResponses()
 {
-    const juce::ScopedLock scoped (renderLock);
+    const juce::ScopedLock scoped (installLock);
     if (sampleRate > 0.0 && blockSize > 0)
         prepareEnginesExcludingAudio();
 }
@@ -231,16 +291,20 @@ juce::String CabModule::getRenderStatus() const
 
 void CabModule::prepare (double newSampleRate, int maximumBlockSize)
 {
+    // Nothing here waits for the renderer: a render under way for the old setting is outdated and
+    // dropped, and until the new responses arrive the engines play what they hold (their last
+    // responses at the new rate, or the input dry).
     {
-        const juce::ScopedLock scoped (renderLock);
+        const juce::ScopedLock scoped (installLock);
+        oldestWanted.store (requestedGeneration.load() + 1);
         sampleRate = newSampleRate;
         blockSize = std::max (1, maximumBlockSize);
         micBuffer.setSize (2, blockSize);
         roomBuffer.setSize (2, blockSize);
+        deliverResponses(); // the host is not processing while it prepares
         prepareEngines();
         hasInstalled = false;
         ready.store (false);
-        roomLoaded.store (false);
     }
     lastLowCut = -1.0;
     lastHighCut = -1.0;
@@ -250,8 +314,9 @@ void CabModule::prepare (double newSampleRate, int maximumBlockSize)
         requested = currentRequest();
         if (nonRealtime.load())
         {
-            render (requested);
-            completedGeneration.store (++requestedGeneration);
+            const int generation = ++requestedGeneration;
+            renderUnlocked (requested, generation);
+            completedGeneration.store (generation);
             installLoadedResponses();
         }
         else

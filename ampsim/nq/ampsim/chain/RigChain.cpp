@@ -54,9 +54,12 @@ RigChain::RigChain (std::vector<std::unique_ptr<Module>> pool)
       documentState (document.getState())
 {
     bypassHandles.assign (modules.size(), nullptr);
-    access.findModule = [this] (const juce::String& id) { return findModule (id); };
-    access.bypassFor = [this] (const Module& module) { return bypassFor (module); };
-    access.isStereo = [] (const Module& module) { return module.getInfo().isStereoCapable(); };
+    access.findModule = [this] (const juce::String& id)
+    { return findModule (id); };
+    access.bypassFor = [this] (const Module& module)
+    { return bypassFor (module); };
+    access.isStereo = [] (const Module& module)
+    { return module.getInfo().isStereoCapable(); };
     documentState.addListener (this);
 }
 
@@ -254,10 +257,17 @@ void RigChain::loadFromState()
     Batch batch (*this);
     dirty = true;
     const auto text = parameters->state.getProperty (routingProperty).toString();
-    if (text.isNotEmpty() && document.loadJson (text))
+    if (text.isNotEmpty())
     {
-        undo.clearUndoHistory();
-        return;
+        const auto loaded = document.loadJson (text);
+        if (loaded)
+        {
+            undo.clearUndoHistory();
+            return;
+        }
+        // Larger than any routing can be: the rig keeps what it plays, and the store below writes it back.
+        if (loaded.error().code == core::ErrorCode::unsupportedContent && !document.getNodes().empty())
+            return;
     }
     if (!parameters->state.hasProperty (stompsProperty))
         writeGuarded (stompsProperty, defaultStomps().joinIntoString (","));
@@ -316,8 +326,7 @@ void RigChain::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Iden
         return;
     if (property == routingProperty)
         loadFromState();
-    else if ((property == stompsProperty || property == postProperty)
-             && (isSimpleChain() || document.getNodes().empty()))
+    else if ((property == stompsProperty || property == postProperty) && (isSimpleChain() || document.getNodes().empty()))
         rebuildSimpleChainFromState();
 }
 
@@ -342,7 +351,8 @@ void RigChain::valueTreeRedirected (juce::ValueTree& tree)
         return;
     loadFromState();
     const auto ordered = orderedModules();
-    if (std::none_of (ordered.begin(), ordered.end(), [this] (Module* m) { return m->getInfo().id == selectedId; }))
+    if (std::none_of (ordered.begin(), ordered.end(), [this] (Module* m)
+                      { return m->getInfo().id == selectedId; }))
         selectChainItem ("amp");
 }
 

@@ -21,9 +21,9 @@ namespace nq::ampsim
     The routing graph is the authority; the "stomps" and "post" lists mirror it while it is a simple
     chain. Message thread, except process (audio thread) and the wake calls (any thread).
 */
-class RigChain : public plugins::ui::ChainModel,
-                 private juce::ValueTree::Listener,
-                 private juce::AudioProcessorParameter::Listener
+class RigChain : public plugins::ui::ChainModel
+    , private juce::ValueTree::Listener
+    , private juce::AudioProcessorParameter::Listener
 {
 public:
     /** Called when the selected module changes. */
@@ -121,6 +121,12 @@ public:
     void setNonRealtime (bool nonRealtime);
     /** The live plan's latency, 0 without one. */
     int getLatencySamples() const noexcept;
+    /** How long the rig keeps sounding after its input falls silent: the tails of the live plan's
+        modules that are not bypassed, added up as for a chain in series, at most maxTailSeconds. */
+    double getTailSeconds() const;
+    static constexpr double maxTailSeconds = 30.0;
+    /** Audio thread: clears the running modules and delay rings after they went non-finite. */
+    void resetRunningModules() noexcept { executor.resetRunningModules(); }
     bool isPausedForSilence() const noexcept { return executor.isPausedForSilence(); }
     void setSilencePauseEnabled (bool enabled) noexcept { executor.setSilencePauseEnabled (enabled); }
     void wakeFromSilence() noexcept { executor.wake(); }

@@ -1,5 +1,6 @@
 #include "nq/ampsim/chain/RigChain.h"
 
+#include "nq/ampsim/TailingModule.h"
 #include "nq/ampsim/routing/RoutingNodes.h"
 
 #include <cmath>
@@ -113,6 +114,25 @@ void RigChain::setNonRealtime (bool isNonRealtime)
         executor.wake();
     for (auto& module : modules)
         module->setNonRealtime (isNonRealtime);
+}
+
+double RigChain::getTailSeconds() const
+{
+    const auto* plan = executor.getLivePlan();
+    if (plan == nullptr)
+        return 0.0;
+    double seconds = 0.0;
+    for (int i = 0; i < plan->moduleCount; ++i)
+    {
+        const auto* module = plan->modules[(size_t)i];
+        const auto* tailing = dynamic_cast<const TailingModule*> (module);
+        const auto* bypass = bypassFor (*module);
+        if (tailing == nullptr || (bypass != nullptr && bypass->load() > 0.5f))
+            continue;
+        if (const auto tail = tailing->getTailSeconds(); std::isfinite (tail) && tail > 0.0)
+            seconds += tail;
+    }
+    return std::min (seconds, maxTailSeconds);
 }
 
 int RigChain::getLatencySamples() const noexcept

@@ -2,6 +2,8 @@
 
 #include "nq/ampsim/pedals/SimplePanel.h"
 
+#include <nq/plugins/effects/DelayProcessor.h>
+
 #include <algorithm>
 
 namespace nq::ampsim
@@ -93,6 +95,14 @@ void DelayModule::process (juce::dsp::AudioBlock<float> block)
             }
         }
     }
+}
+
+double DelayModule::getTailSeconds() const
+{
+    const auto load = [] (const std::atomic<float>* value, float fallback)
+    { return value != nullptr ? value->load (std::memory_order_relaxed) : fallback; };
+    const auto settings = settingsFor (load (timeValue, 375.0f), load (feedbackValue, 35.0f), 0, false);
+    return plugins::DelayProcessor::tailSecondsFor (settings.feedback, settings.timeSeconds);
 }
 
 plugins::ui::PanelDescription DelayModule::describe()

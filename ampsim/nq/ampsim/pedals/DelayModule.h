@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/TailingModule.h"
 
 #include <nq/dsp/delay/StereoDelay.h>
 
@@ -12,6 +13,7 @@ namespace nq::ampsim
 /** The rig's echo: time, feedback, a digital or darker analog voice and ping-pong, the echoes
     added to the dry signal. Stereo; a mono block gets the two sides' sum. */
 class DelayModule final : public Module
+    , public TailingModule
 {
 public:
     explicit DelayModule (int index);
@@ -23,6 +25,8 @@ public:
     void reset() override;
     void process (juce::dsp::AudioBlock<float> block) override;
     plugins::ui::PanelDescription describe() override;
+    /** Until the echoes have fallen by 60 dB. */
+    double getTailSeconds() const override;
 
     /** The engine's settings for the controls; a test hook. */
     static dsp::delay::StereoDelay::Settings settingsFor (float timeMs, float feedbackPercent, int mode, bool pingPong) noexcept;

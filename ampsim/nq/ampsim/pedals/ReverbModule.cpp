@@ -126,6 +126,13 @@ void ReverbModule::process (juce::dsp::AudioBlock<float> block)
     }
 }
 
+double ReverbModule::getTailSeconds() const
+{
+    const auto load = [] (const std::atomic<float>* value, float fallback)
+    { return value != nullptr ? value->load (std::memory_order_relaxed) : fallback; };
+    return load (mixValue, 25.0f) > 0.0f ? (double)decaySecondsFor (load (sizeValue, 5.0f)) : 0.0;
+}
+
 plugins::ui::PanelDescription ReverbModule::describe()
 {
     return simplePanel (info, { "mode", "size", "damping", "mix" });

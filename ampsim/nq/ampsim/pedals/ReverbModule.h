@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/TailingModule.h"
 
 #include <nq/dsp/reverb/FdnReverb.h>
 #include <nq/dsp/reverb/RoomReverb.h>
@@ -13,6 +14,7 @@ namespace nq::ampsim
 /** The rig's reverb: a classic network or a room, with size, damping and mix. Stereo; a mono
     block gets the two sides' sum. */
 class ReverbModule final : public Module
+    , public TailingModule
 {
 public:
     explicit ReverbModule (int index);
@@ -24,6 +26,8 @@ public:
     void reset() override;
     void process (juce::dsp::AudioBlock<float> block) override;
     plugins::ui::PanelDescription describe() override;
+    /** The decay time while any of the reverb is mixed in. */
+    double getTailSeconds() const override;
 
     /** Decay in seconds and line scale for a size of 0..10; a test hook. */
     static float decaySecondsFor (float size) noexcept;

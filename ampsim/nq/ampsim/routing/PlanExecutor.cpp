@@ -62,6 +62,14 @@ void PlanExecutor::reset() noexcept
     wake();
 }
 
+void PlanExecutor::resetRunningModules() noexcept
+{
+    for (auto* module : runningModules)
+        if (module != nullptr)
+            module->reset();
+    clearRings();
+}
+
 void PlanExecutor::clearRings() noexcept
 {
     for (auto& ring : rings)
@@ -161,13 +169,16 @@ void PlanExecutor::runChunks (const RoutingPlan& plan, float* left, float* right
 
 void PlanExecutor::runSteps (const RoutingPlan& plan, float* mainLeft, float* mainRight, int numSamples) noexcept
 {
-    const auto leftOf = [&] (std::uint8_t bus) noexcept {
+    const auto leftOf = [&] (std::uint8_t bus) noexcept
+    {
         return bus == mainBus ? mainLeft : work.getWritePointer (2 * bus - 2);
     };
-    const auto rightOf = [&] (std::uint8_t bus) noexcept {
+    const auto rightOf = [&] (std::uint8_t bus) noexcept
+    {
         return bus == mainBus ? mainRight : work.getWritePointer (2 * bus - 1);
     };
-    const auto validBus = [] (std::uint8_t bus) noexcept { return bus <= scratchBusCount; };
+    const auto validBus = [] (std::uint8_t bus) noexcept
+    { return bus <= scratchBusCount; };
 
     for (int s = 0; s < plan.stepCount; ++s)
     {
@@ -212,7 +223,8 @@ void PlanExecutor::runSteps (const RoutingPlan& plan, float* mainLeft, float* ma
             {
                 if (step.module == nullptr || !validBus (step.outBus))
                     break;
-                const auto sourceOf = [&] (std::uint8_t bus, std::uint8_t channels) noexcept {
+                const auto sourceOf = [&] (std::uint8_t bus, std::uint8_t channels) noexcept
+                {
                     if (!validBus (bus))
                         return MixSource {};
                     return MixSource { leftOf (bus), channels == 2 ? rightOf (bus) : nullptr };

@@ -27,6 +27,8 @@ public:
 
     /** Message thread, host not processing: clears the rings, stops a fade and wakes. */
     void reset() noexcept;
+    /** Audio thread: resets the modules the live plan runs and clears the delay rings. */
+    void resetRunningModules() noexcept;
 
     /** Message thread: makes the plan live, fading in unless its steps equal the live plan's. The
         replaced plan is kept until the audio thread acknowledges a newer one. */

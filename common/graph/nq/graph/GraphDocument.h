@@ -39,8 +39,14 @@ public:
 
     /** The document as JSON text (schema, version, id, name, nextId, nodes, edges). */
     juce::String toJson() const;
-    /** Replaces the document from JSON text and clears the undo history; on failure nothing changes. */
+    /** Replaces the document from JSON text and clears the undo history; on failure nothing changes.
+        A document beyond the catalogue's maximum counts (see checkJson) fails with unsupportedContent
+        before anything is built; every other refusal fails with invalidRequest. */
     core::Result<void> loadJson (const juce::String& json);
+    /** Whether loadJson would take the text, without changing the document. The counts that bound a
+        document: at most a type's maxCount nodes of it and, when every type has a maximum, no more
+        nodes than all maxima together and no more edges than their input ports. */
+    core::Result<void> checkJson (const juce::String& json) const;
 
     /** Hands out the next id ("n" + counter) and advances the counter, undoably. */
     juce::String nextNodeId();
@@ -68,6 +74,10 @@ public:
     std::vector<Edge> getEdges() const;
 
 private:
+    /** The parsed document when loadJson may take it. */
+    core::Result<juce::var> parseDocument (const juce::String& json) const;
+    core::Result<void> checkCounts (const juce::var& parsed) const;
+
     juce::String schema;
     const NodeCatalog& catalog;
     juce::UndoManager* undoManager;

@@ -3,7 +3,9 @@
 #include <nq/core/GuardedRead.h>
 #include <nq/plugins/i18n/Format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace nq::plugins::graph
 {
@@ -71,9 +73,17 @@ juce::String GraphDocument::toJson() const
     return juce::JSON::toString (rootVar, false, 15);
 }
 
-core::Result<void> GraphDocument::loadJson (const juce::String& json)
+core::Result<void> GraphDocument::checkJson (const juce::String& json) const
 {
-    const auto noObject = [] {
+    if (const auto parsed = parseDocument (json); !parsed)
+        return std::unexpected (parsed.error());
+    return {};
+}
+
+core::Result<juce::var> GraphDocument::parseDocument (const juce::String& json) const
+{
+    const auto noObject = []
+    {
         return core::fail (core::ErrorCode::invalidRequest,
                            juce::translate ("The file is not a valid circuit (no JSON object)").toStdString());
     };
@@ -97,6 +107,60 @@ core::Result<void> GraphDocument::loadJson (const juce::String& json)
         return core::fail (
             core::ErrorCode::invalidRequest,
             juce::translate ("The circuit was saved by a newer version of the program; please update").toStdString());
+    if (auto counted = checkCounts (parsed); !counted)
+        return std::unexpected (counted.error());
+    return parsed;
+}
+
+core::Result<void> GraphDocument::checkCounts (const juce::var& parsed) const
+{
+    const auto tooMany = [] (const char* text)
+    {
+        return core::fail (core::ErrorCode::unsupportedContent, juce::translate (text).toStdString());
+    };
+    // Totals first: a document far beyond them is refused without looking at its nodes one by one.
+    const auto& types = catalog.getTypes();
+    const auto bounded = [] (const NodeType& t)
+    { return t.maxCount >= 0; };
+    const bool allBounded = !types.empty() && std::all_of (types.begin(), types.end(), bounded);
+    const auto* nodeArray = parsed["nodes"].getArray();
+    const auto* edgeArray = parsed["edges"].getArray();
+    const auto nodeCount = nodeArray != nullptr ? (size_t)nodeArray->size() : 0;
+    const auto edgeCount = edgeArray != nullptr ? (size_t)edgeArray->size() : 0;
+    if (allBounded)
+    {
+        size_t nodeLimit = 0, edgeLimit = 0;
+        for (const auto& type : types)
+        {
+            nodeLimit += (size_t)type.maxCount;
+            edgeLimit += (size_t)type.maxCount * (size_t)std::count_if (type.ports.begin(), type.ports.end(), [] (const PortSpec& p)
+                                                                        { return p.input; });
+        }
+        if (nodeCount > nodeLimit)
+            return tooMany ("The file holds more nodes than allowed");
+        if (edgeCount > edgeLimit)
+            return tooMany ("The file holds more connections than allowed");
+    }
+
+    if (nodeArray == nullptr || std::none_of (types.begin(), types.end(), bounded))
+        return {};
+    std::map<juce::String, int> perType;
+    for (const auto& element : *nodeArray)
+    {
+        const auto typeId = element["type"].toString();
+        const auto* type = catalog.find (typeId);
+        if (type != nullptr && type->maxCount >= 0 && ++perType[typeId] > type->maxCount)
+            return tooMany ("The file holds more nodes than allowed");
+    }
+    return {};
+}
+
+core::Result<void> GraphDocument::loadJson (const juce::String& json)
+{
+    const auto document = parseDocument (json);
+    if (!document)
+        return std::unexpected (document.error());
+    const auto& parsed = *document;
 
     juce::ValueTree fresh ("Graph");
     fresh.setProperty ("schema", schema, nullptr);
