@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 
 #include <xmmintrin.h>
 
@@ -204,16 +205,28 @@ void RoomReverb::reset() noexcept
         oscillators[m].setPhase (0.25 * static_cast<double> (m));
 }
 
-void RoomReverb::setSettings (const Settings& s) noexcept
+void RoomReverb::setSettings (const Settings& wanted) noexcept
 {
+    // A value that is not a number takes its default: a NaN size would ask for lines of
+    // 2^63 samples, whose search for a prime length never ends.
+    const Settings defaults;
+    const auto finiteOr = [] (float value, float fallback) { return std::isfinite (value) ? value : fallback; };
+    Settings s = wanted;
+    for (auto [value, fallback] : { std::pair { &s.predelayMs, defaults.predelayMs }, { &s.decaySeconds, defaults.decaySeconds },
+                                    { &s.size, defaults.size }, { &s.dampingHz, defaults.dampingHz },
+                                    { &s.bassDecay, defaults.bassDecay }, { &s.lowCutHz, defaults.lowCutHz },
+                                    { &s.highCutHz, defaults.highCutHz }, { &s.diffusion, defaults.diffusion },
+                                    { &s.modulation, defaults.modulation }, { &s.width, defaults.width },
+                                    { &s.early, defaults.early }, { &s.ducking, defaults.ducking } })
+        *value = finiteOr (*value, fallback);
+    s.size = std::clamp (s.size, 0.5f, 1.5f);
+    s.decaySeconds = std::clamp (s.decaySeconds, 0.2f, 30.0f);
+    s.bassDecay = std::clamp (s.bassDecay, 0.5f, 2.0f);
     if (sameSettings (s, settings))
         return;
     const bool profileChanged = s.profile != settings.profile;
     const bool structureChanged = profileChanged || s.size != settings.size;
     settings = s;
-    settings.size = std::clamp (settings.size, 0.5f, 1.5f);
-    settings.decaySeconds = std::clamp (settings.decaySeconds, 0.2f, 30.0f);
-    settings.bassDecay = std::clamp (settings.bassDecay, 0.5f, 2.0f);
     if (!prepared)
         return;
     if (structureChanged)
