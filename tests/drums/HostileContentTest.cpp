@@ -99,6 +99,19 @@ protected:
         EXPECT_TRUE (log.contains (juce::String ("\"") + key + "\"")) << what << ": " << log;
     }
 
+    /** Without a key the file reads and nothing is refused; with one it is refused, naming the file and the key. */
+    void expectReadOrRefusal (bool read, const juce::String& log, const juce::String& fileName, const char* key, const char* what)
+    {
+        if (key == nullptr)
+        {
+            EXPECT_TRUE (read) << what;
+            EXPECT_FALSE (log.contains ("abgelehnt")) << what << ": " << log;
+            return;
+        }
+        EXPECT_FALSE (read) << what;
+        expectRefusal (log, fileName, key, what);
+    }
+
     ScratchFolder root;
     juce::File folder;
     LogCapture log;
@@ -156,15 +169,7 @@ TEST_F (HostileContent, SampleSetsWithANumberOutOfRangeAreRefusedWithALogLine)
         ASSERT_TRUE (folder.getChildFile ("samples_crash1.json").replaceWithText (c.json));
         log.take();
         const auto set = SampleLibrary::read (folder, Piece::crash1);
-        const auto logged = log.take();
-        if (c.key == nullptr)
-        {
-            EXPECT_NE (set, nullptr) << c.what;
-            EXPECT_FALSE (logged.contains ("abgelehnt")) << c.what << ": " << logged;
-            continue;
-        }
-        EXPECT_EQ (set, nullptr) << c.what;
-        expectRefusal (logged, "samples_crash1.json", c.key, c.what);
+        expectReadOrRefusal (set != nullptr, log.take(), "samples_crash1.json", c.key, c.what);
     }
 }
 
@@ -231,15 +236,7 @@ TEST_F (HostileContent, BodyFilesWithANumberOutOfRangeAreRefusedWithALogLine)
         ASSERT_TRUE (folder.getChildFile ("body_snare.json").replaceWithText (textOf (body)));
         log.take();
         const auto read = BodyLibrary::read (folder, "body_snare.json", none);
-        const auto logged = log.take();
-        if (edit.key == nullptr)
-        {
-            EXPECT_NE (read, nullptr) << edit.what;
-            EXPECT_FALSE (logged.contains ("abgelehnt")) << edit.what << ": " << logged;
-            continue;
-        }
-        EXPECT_EQ (read, nullptr) << edit.what;
-        expectRefusal (logged, "body_snare.json", edit.key, edit.what);
+        expectReadOrRefusal (read != nullptr, log.take(), "body_snare.json", edit.key, edit.what);
     }
 }
 
@@ -284,15 +281,7 @@ TEST_F (HostileContent, MeasuredPiecesWithANumberOutOfRangeAreRefusedWithALogLin
         ASSERT_TRUE (folder.getChildFile ("measured_snare.json").replaceWithText (textOf (piece)));
         log.take();
         const auto read = MeasurementLibrary::read (folder, Piece::snare, none);
-        const auto logged = log.take();
-        if (edit.key == nullptr)
-        {
-            EXPECT_NE (read, nullptr) << edit.what;
-            EXPECT_FALSE (logged.contains ("abgelehnt")) << edit.what << ": " << logged;
-            continue;
-        }
-        EXPECT_EQ (read, nullptr) << edit.what;
-        expectRefusal (logged, "measured_snare.json", edit.key, edit.what);
+        expectReadOrRefusal (read != nullptr, log.take(), "measured_snare.json", edit.key, edit.what);
     }
 }
 
