@@ -444,27 +444,36 @@ TEST (RoomReverb, SettingsThatAreNotNumbersTakeTheirDefaultsAndTheOutputStaysFin
     using Settings = RoomReverb::Settings;
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const std::vector<std::function<void (Settings&)>> spoil {
-        [=] (Settings& s) { s.size = nan; },
-        [=] (Settings& s) { s.size = inf; },
-        [=] (Settings& s) { s.decaySeconds = nan; },
-        [=] (Settings& s) { s.bassDecay = -inf; },
-        [=] (Settings& s) { s.predelayMs = nan; s.dampingHz = nan; s.lowCutHz = nan; s.highCutHz = nan; },
-        [=] (Settings& s) { s.diffusion = nan; s.modulation = inf; s.width = nan; s.early = nan; s.ducking = nan; },
+        [=] (Settings& s)
+        { s.size = nan; },
+        [=] (Settings& s)
+        { s.size = inf; },
+        [=] (Settings& s)
+        { s.decaySeconds = nan; },
+        [=] (Settings& s)
+        { s.bassDecay = -inf; },
+        [=] (Settings& s)
+        { s.predelayMs = nan; s.dampingHz = nan; s.lowCutHz = nan; s.highCutHz = nan; },
+        [=] (Settings& s)
+        { s.diffusion = nan; s.modulation = inf; s.width = nan; s.early = nan; s.ducking = nan; },
     };
     for (std::size_t row = 0; row < spoil.size(); ++row)
     {
         RoomReverb reverb;
         reverb.prepare (48000.0);
         Settings settings;
-        spoil[row] (settings);
+        spoil[row](settings);
         reverb.setSettings (settings);
         Stereo in (4800);
         in.left[0] = in.right[0] = 1.0f;
         const auto out = run (reverb, in);
-        const bool finite = std::all_of (out.left.begin(), out.left.end(), [] (float x) { return std::isfinite (x); })
-                            && std::all_of (out.right.begin(), out.right.end(), [] (float x) { return std::isfinite (x); });
+        const bool finite = std::all_of (out.left.begin(), out.left.end(), [] (float x)
+                                         { return std::isfinite (x); }) &&
+                            std::all_of (out.right.begin(), out.right.end(), [] (float x)
+                                         { return std::isfinite (x); });
         EXPECT_TRUE (finite) << "row " << row;
-        const bool heard = std::any_of (out.left.begin(), out.left.end(), [] (float x) { return x != 0.0f; });
+        const bool heard = std::any_of (out.left.begin(), out.left.end(), [] (float x)
+                                        { return x != 0.0f; });
         EXPECT_TRUE (heard) << "row " << row;
     }
 }

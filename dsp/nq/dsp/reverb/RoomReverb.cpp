@@ -210,14 +210,10 @@ void RoomReverb::setSettings (const Settings& wanted) noexcept
     // A value that is not a number takes its default: a NaN size would ask for lines of
     // 2^63 samples, whose search for a prime length never ends.
     const Settings defaults;
-    const auto finiteOr = [] (float value, float fallback) { return std::isfinite (value) ? value : fallback; };
+    const auto finiteOr = [] (float value, float fallback)
+    { return std::isfinite (value) ? value : fallback; };
     Settings s = wanted;
-    for (auto [value, fallback] : { std::pair { &s.predelayMs, defaults.predelayMs }, { &s.decaySeconds, defaults.decaySeconds },
-                                    { &s.size, defaults.size }, { &s.dampingHz, defaults.dampingHz },
-                                    { &s.bassDecay, defaults.bassDecay }, { &s.lowCutHz, defaults.lowCutHz },
-                                    { &s.highCutHz, defaults.highCutHz }, { &s.diffusion, defaults.diffusion },
-                                    { &s.modulation, defaults.modulation }, { &s.width, defaults.width },
-                                    { &s.early, defaults.early }, { &s.ducking, defaults.ducking } })
+    for (auto [value, fallback] : { std::pair { &s.predelayMs, defaults.predelayMs }, { &s.decaySeconds, defaults.decaySeconds }, { &s.size, defaults.size }, { &s.dampingHz, defaults.dampingHz }, { &s.bassDecay, defaults.bassDecay }, { &s.lowCutHz, defaults.lowCutHz }, { &s.highCutHz, defaults.highCutHz }, { &s.diffusion, defaults.diffusion }, { &s.modulation, defaults.modulation }, { &s.width, defaults.width }, { &s.early, defaults.early }, { &s.ducking, defaults.ducking } })
         *value = finiteOr (*value, fallback);
     s.size = std::clamp (s.size, 0.5f, 1.5f);
     s.decaySeconds = std::clamp (s.decaySeconds, 0.2f, 30.0f);
