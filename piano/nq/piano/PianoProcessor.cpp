@@ -1,5 +1,7 @@
 #include "nq/piano/PianoProcessor.h"
 
+#include <nq/products/InstrumentMidi.h>
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -228,10 +230,12 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     juce::ScopedNoDenormals noDenormals;
     const int length = buffer.getNumSamples();
     applyParameters();
-    keyboardState.processNextMidiBuffer (midi, 0, length, true);
 
+    // The block plays the host's channel messages, the notes of the on-screen keyboards (which learn the
+    // host's notes on the way) and the song's notes.
     blockEvents.clear();
-    blockEvents.addEvents (midi, 0, -1, 0);
+    products::addPlayedEvents (midi, blockEvents);
+    keyboardState.processNextMidiBuffer (blockEvents, 0, length, true);
     player.process (blockEvents, length);
 
     if (buffer.getNumChannels() < 2)
@@ -240,20 +244,11 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         return;
     }
 
-    int position = 0;
-    for (const auto event : blockEvents)
-    {
-        const int at = juce::jlimit (0, length, event.samplePosition);
-        if (at > position)
-            renderSection (buffer, position, at - position);
-        position = std::max (position, at);
-        // Only channel messages play; a longer system-exclusive message would allocate and matches no rule.
-        if (event.numBytes > 3)
-            continue;
-        handleMidi (juce::MidiMessage (event.data, event.numBytes, (double)event.samplePosition));
-    }
-    if (length > position)
-        renderSection (buffer, position, length - position);
+    products::renderBetweenEvents (
+        blockEvents, length, [this, &buffer] (int start, int count)
+        { renderSection (buffer, start, count); },
+        [this] (const juce::MidiMessage& message)
+        { handleMidi (message); });
 
     outputStage.process (buffer, length, outputSettings);
     // The clicks come after the output stage: tone, compressor and volume leave them alone.

@@ -117,6 +117,7 @@ private:
     std::atomic<float>*masterVolume {}, *masterVoices {};
 
     juce::MidiKeyboardState keyboardState;
+    juce::MidiBuffer blockEvents; // reserved in prepareToPlay
     plugins::presets::PresetManager presetManager;
     std::unique_ptr<presets::PresetLibrary> presetLibrary;
     engine::VoiceEngine engine;
