@@ -285,6 +285,19 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
         for (int j = 0; j < n; ++j)
             out[c][j] = out[c][j] * dry + r[j] * wet;
     }
+
+    // One sum sees any non-finite sample: then every memory starts again from silence rather than
+    // carrying it round its filters, lines and responses.
+    float sum = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < n; ++j)
+            sum += out[c][j];
+    if (!std::isfinite (sum))
+    {
+        reset();
+        for (int c = 0; c < 2; ++c)
+            std::fill_n (out[c], n, 0.0f);
+    }
 }
 
 void InstrumentBody::reset() noexcept

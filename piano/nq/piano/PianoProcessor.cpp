@@ -84,8 +84,8 @@ PianoProcessor::PianoProcessor()
     soundingNotes.fill (-1);
     for (std::size_t i = 0; i < values.size(); ++i)
     {
-        values[i] = parameter (parameterIds[i]);
-        jassert (values[i] != nullptr);
+        values[i] = plainValue (parameterIds[i]);
+        jassert (values[i]);
     }
     registerFactoryPresets();
     startTimerHz (10);
@@ -110,14 +110,14 @@ juce::StringArray PianoProcessor::getCredits() const
 
 ModelKind PianoProcessor::getEffectiveModel() const noexcept
 {
-    return static_cast<ModelKind> (juce::jlimit (0, 2, (int)values[model]->load()));
+    return static_cast<ModelKind> (juce::jlimit (0, 2, (int)values[model].load()));
 }
 
 void PianoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     engine->prepare (sampleRate);
     player.prepare (sampleRate);
-    body.prepare (sampleRate, std::max (maximumBlockSize, 64), getEffectiveModel(), values[warmth]->load(), values[roomSize]->load());
+    body.prepare (sampleRate, std::max (maximumBlockSize, 64), getEffectiveModel(), values[warmth].load(), values[roomSize].load());
     outputStage.prepare (sampleRate);
     blockEvents.ensureSize (16384);
     maximumSection = juce::jlimit (1, (int)PianoEngine::maxSection, body.getMaximumBlockSize());
@@ -138,13 +138,13 @@ core::Result<void> PianoProcessor::loadMidiSong (const juce::File& file)
 
 void PianoProcessor::updateResponses()
 {
-    body.updateResponses (getEffectiveModel(), values[warmth]->load(), values[roomSize]->load());
+    body.updateResponses (getEffectiveModel(), values[warmth].load(), values[roomSize].load());
 }
 
 void PianoProcessor::applyParameters() noexcept
 {
     const auto value = [this] (Slot p)
-    { return values[(std::size_t)p]->load (std::memory_order_relaxed); };
+    { return values[(std::size_t)p].load(); };
 
     const auto selected = getEffectiveModel();
     if (selected != engine->getModel())
@@ -182,7 +182,7 @@ void PianoProcessor::handleMidi (const juce::MidiMessage& message) noexcept
     if (message.isNoteOn())
     {
         const int incoming = message.getNoteNumber();
-        const int note = incoming + juce::roundToInt (values[transpose]->load (std::memory_order_relaxed));
+        const int note = incoming + juce::roundToInt (values[transpose].load());
         int& stored = soundingNotes[(std::size_t)incoming];
         // Transpose moved while the note was held: the old key is let go first.
         if (stored != -1 && stored != note)
@@ -256,5 +256,17 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, length);
+
+    // Every stage recovers from a non-finite value by itself; what it let through in this block never
+    // reaches the host.
+    float sum = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const float* samples = buffer.getReadPointer (channel);
+        for (int i = 0; i < length; ++i)
+            sum += samples[i];
+    }
+    if (!std::isfinite (sum))
+        buffer.clear (0, length);
 }
 } // namespace nq::piano

@@ -69,7 +69,7 @@ private:
         void operator() (PianoEngine* engine) const noexcept;
     };
 
-    std::array<std::atomic<float>*, 31> values {};
+    std::array<plugins::PlainValue, 31> values {};
     juce::MidiKeyboardState keyboardState;
     std::array<int, 128> soundingNotes {};
     plugins::presets::PresetManager presetManager;

@@ -9,14 +9,14 @@ namespace nq::wave
 {
 namespace
 {
-int rounded (const std::atomic<float>* value) noexcept
+int rounded (const plugins::PlainValue& value) noexcept
 {
-    return juce::roundToInt (value->load (std::memory_order_relaxed));
+    return juce::roundToInt (value.load());
 }
 
-float plain (const std::atomic<float>* value) noexcept
+float plain (const plugins::PlainValue& value) noexcept
 {
-    return value->load (std::memory_order_relaxed);
+    return value.load();
 }
 } // namespace
 
@@ -50,8 +50,8 @@ void WaveProcessor::lookUpParameters()
 {
     const auto find = [this] (const juce::String& id)
     {
-        auto* p = parameter (id);
-        jassert (p != nullptr);
+        auto p = plainValue (id);
+        jassert (p);
         return p;
     };
     for (int i = 0; i < 3; ++i)
