@@ -1,3 +1,4 @@
+#include "HeldJobs.h"
 #include "PianoTestSupport.h"
 
 #include <nq/piano/BoardFile.h>
@@ -105,8 +106,11 @@ Recovery soundboardForcedWith (float bad)
 
 Recovery bodyGivenSectionWith (float bad)
 {
-    InstrumentBody built;
+    auto jobs = std::make_unique<test::HeldJobs>();
+    auto* held = jobs.get();
+    InstrumentBody built (std::move (jobs));
     built.prepare (rate, 256, ModelKind::SmallGrand, 0.5, 0.5);
+    held->runAll();
     const auto& board = boardData (ModelKind::SmallGrand);
     Perspective p { 0.8f, 0.6f, 0.7f, 0.5f, 0.6f }; // lid half open: its filters run too
     juce::AudioBuffer<float> out (2, 256);

@@ -76,10 +76,13 @@ void PianoProcessor::EngineDeleter::operator() (PianoEngine* e) const noexcept
     ::operator delete (e, engineAlignment);
 }
 
-PianoProcessor::PianoProcessor()
+PianoProcessor::PianoProcessor() : PianoProcessor (std::make_unique<ResponseWorker>()) {}
+
+PianoProcessor::PianoProcessor (std::unique_ptr<ResponseJobs> responseJobs)
     : ProductProcessor (info(), "sostavo", createLayout()),
       presetManager (getParameterState(), userPresetDirectory()),
-      engine (createEngine())
+      engine (createEngine()),
+      body (std::move (responseJobs))
 {
     soundingNotes.fill (-1);
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -229,6 +232,10 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     juce::ScopedNoDenormals noDenormals;
     const int length = buffer.getNumSamples();
+    // Offline, no deadline presses: the responses the settings asked for are in place before the block,
+    // so a render comes out the same however busy the machine is.
+    if (isNonRealtime())
+        body.waitForBuilds();
     applyParameters();
 
     // The block plays the host's channel messages, the notes of the on-screen keyboards (which learn the
