@@ -303,3 +303,91 @@ TEST (BoardFile, OversizedDeepOrInfiniteInputIsRefusedBeforeItCanHarm)
     ASSERT_FALSE (result);
     EXPECT_NE (result.error().message.find ("crossoverHz"), std::string::npos) << result.error().message;
 }
+
+TEST (BoardFile, HostileFilesGiveAClearErrorWithoutHarm)
+{
+    const std::string p = "sostavo-board: ";
+    const std::string shipped (embeddedBoardText (ModelKind::SmallGrand));
+    const auto replaced = [&shipped] (const std::string& from, const std::string& to)
+    {
+        auto text = shipped;
+        const auto at = text.find (from);
+        EXPECT_NE (at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace (at, from.size(), to);
+    };
+    const auto millionModes = [&shipped]
+    {
+        // The first "frequencyHz" (the modes) gets a million entries; its old list moves to a key nobody reads.
+        std::string modes = "\"frequencyHz\": [1";
+        for (int i = 1; i < 1000000; ++i)
+            modes += ",1";
+        auto text = shipped;
+        return text.replace (text.find ("\"frequencyHz\":"), 14, modes + "], \"unused\":");
+    };
+
+    // Text that harms before any field is read: cut short, too large, numbers JSON has no word for.
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string message;
+    } texts[] {
+        { "cut after one byte", shipped.substr (0, 1), p + "Feld fehlt: format" },
+        { "cut after a thousand bytes", shipped.substr (0, 1000), p + "Feld fehlt: format" },
+        { "cut in the middle", shipped.substr (0, shipped.size() / 2), p + "Feld fehlt: format" },
+        { "cut before the last brace", shipped.substr (0, shipped.rfind ('}')), p + "Feld fehlt: format" },
+        { "one byte over the size limit", shipped + std::string (maxBoardFileBytes + 1 - shipped.size(), ' '), p + "Datei ist zu groß" },
+        { "a crossover that is not a number", replaced ("\"crossoverHz\": 1115.54", "\"crossoverHz\": NaN"), p + "Feld fehlt: format" },
+        { "an infinite crossover", replaced ("\"crossoverHz\": 1115.54", "\"crossoverHz\": -1e999"), p + "Zahl ist nicht endlich: crossoverHz" },
+        { "a million modes", millionModes(), p + "Feld hat die falsche Länge: q" },
+    };
+    for (const auto& t : texts)
+    {
+        const auto result = parseBoard (t.text);
+        ASSERT_FALSE (result) << t.what;
+        EXPECT_EQ (result.error().message, t.message) << t.what;
+    }
+
+    // Numbers that are finite in the file but not in the field they fill.
+    const auto setNumber = [] (const juce::var& array, int index, double value)
+    { array.getArray()->set (index, value); };
+    const struct
+    {
+        const char* what;
+        std::function<void (juce::var&)> change;
+        std::string message;
+    } numbers[] {
+        { "a key shape beyond single precision", [&] (juce::var& r)
+          { setNumber (r["keyShape"][3], 5, 1e39); },
+          p + "Zahl ist nicht endlich: keyShape" },
+        { "a port shape far beyond single precision", [&] (juce::var& r)
+          { setNumber (r["portShape"][0], 0, -1e300); },
+          p + "Zahl ist nicht endlich: portShape" },
+        { "a key port fraction of 1e300", [&] (juce::var& r)
+          { setNumber (r["keyPorts"][4], 2, 1e300); },
+          p + "Zahl ist nicht endlich: keyPorts" },
+        { "a radiation beyond single precision", [] (juce::var& r)
+          { objectAt (objectAt (r, "radiation"), "close").getProperty ("left").getDynamicObject()->getProperty ("re").getArray()->set (0, -1e39); },
+          p + "Zahl ist nicht endlich: re" },
+        { "a zone distance of 1e300", [] (juce::var& r)
+          { objectAt (objectAt (r["zones"][1], "far"), "left").setProperty ("distance", 1e300); },
+          p + "Zahl ist nicht endlich: distance" },
+        { "a zone centre of 1e300", [] (juce::var& r)
+          { r["zones"][2].getDynamicObject()->setProperty ("centreKey", 1e300); },
+          p + "Zahl ist nicht endlich: centreKey" },
+        { "a zone centre of -1e300", [] (juce::var& r)
+          { r["zones"][0].getDynamicObject()->setProperty ("centreKey", -1e300); },
+          p + "Zahl ist nicht endlich: centreKey" },
+        { "an outline point of 1e300", [] (juce::var& r)
+          { objectAt (r, "view").getProperty ("outline")[0].getArray()->set (1, 1e300); },
+          p + "Zahl ist nicht endlich: outline" },
+        { "a bridge key of 1e12", [] (juce::var& r)
+          { objectAt (r, "view").getProperty ("bridgeFirstKey").getArray()->set (0, 1e12); },
+          p + "Zahl ist nicht endlich: bridgeFirstKey" },
+        { "a partial level beyond single precision", [] (juce::var& r)
+          { objectAt (objectAt (r, "calibration"), "partials").getProperty ("db")[3].getArray()->set (7, 1e40); },
+          p + "Zahl ist nicht endlich: db" },
+    };
+    for (const auto& n : numbers)
+        EXPECT_EQ (faultAfter (n.change), n.message) << n.what;
+}

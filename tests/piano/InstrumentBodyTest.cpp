@@ -1,3 +1,5 @@
+#include "HeldJobs.h"
+
 #include <nq/piano/BodyResponse.h>
 #include <nq/piano/BoardFile.h>
 #include <nq/piano/InstrumentBody.h>
@@ -8,6 +10,40 @@
 #include <cmath>
 
 using namespace nq::piano;
+
+namespace
+{
+const std::array<float, 256> silence {};
+
+PianoEngine::Section silentSection()
+{
+    PianoEngine::Section section;
+    section.boardLeft = section.boardRight = section.directLeft = section.directRight = silence;
+    for (auto& zone : section.zones)
+        zone = silence;
+    return section;
+}
+
+/** A steady 110 Hz tone in every signal of a section, continuing from the samples already given. */
+struct Tone
+{
+    std::array<float, 256> samples {};
+    std::size_t offset = 0;
+
+    PianoEngine::Section next (std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            samples[i] = 0.1f * (float)std::sin (2.0 * M_PI * 110.0 * (double)(offset + i) / 48000.0);
+        offset += n;
+        PianoEngine::Section section;
+        const std::span<const float> tone (samples.data(), n);
+        section.boardLeft = section.boardRight = section.directLeft = section.directRight = tone;
+        for (auto& zone : section.zones)
+            zone = tone;
+        return section;
+    }
+};
+} // namespace
 
 TEST (BodyResponse, RoomShapesFollowTheSizeAndHoldAtTheEnds)
 {
@@ -96,12 +132,17 @@ TEST (InstrumentBody, ZoneArrivalsTakeTheirPathsAndHoldAtTheLongestDelay)
 
 TEST (InstrumentBody, ResponsesAreRebuiltOnlyWhenTheirSettingsChange)
 {
-    InstrumentBody body;
+    auto jobs = std::make_unique<test::HeldJobs>();
+    auto* held = jobs.get();
+    InstrumentBody body (std::move (jobs));
     body.prepare (48000.0, 256, ModelKind::SmallGrand, 0.5, 0.4);
     EXPECT_EQ (body.getPlateBuilds(), 1);
     EXPECT_EQ (body.getRoomBuilds(), 1);
+    held->runAll();
+    juce::AudioBuffer<float> out (2, 256);
+    body.process (out, 0, 256, silentSection(), boardData (ModelKind::SmallGrand), {});
     EXPECT_EQ (body.getPlateSize(), (int)(0.12 * 48000.0));
-    EXPECT_GT (body.getRoomSize(), 0);
+    EXPECT_EQ (body.getRoomSize(), (int)(48000.0 * roomShapeFor (0.4).lengthSeconds));
 
     body.updateResponses (ModelKind::SmallGrand, 0.5, 0.4);
     body.updateResponses (ModelKind::SmallGrand, 0.51, 0.41);
@@ -157,4 +198,51 @@ TEST (InstrumentBody, TheDirectSoundBlendsAgainstTheBoardAndTheLidTakesItsTime)
         samples += 64;
     }
     EXPECT_NEAR (samples, 0.3 * rate, 64);
+}
+
+TEST (InstrumentBody, TheResponseInPlayStaysUntilItsSuccessorArrivesAndHandsOverGradually)
+{
+    const double rate = 48000.0;
+    // Two bodies alike; the second is asked for a new body and room response whose builds wait.
+    auto jobsA = std::make_unique<test::HeldJobs>(), jobsB = std::make_unique<test::HeldJobs>();
+    auto *heldA = jobsA.get(), *heldB = jobsB.get();
+    InstrumentBody a (std::move (jobsA)), b (std::move (jobsB));
+    for (auto* body : { &a, &b })
+        body->prepare (rate, 256, ModelKind::SmallGrand, 0.5, 0.4);
+    heldA->runAll();
+    heldB->runAll();
+    const Perspective p { 0.8f, 0.5f, 0.7f, 0.6f, 1.0f };
+    const auto& board = boardData (ModelKind::SmallGrand);
+    Tone toneA, toneB;
+    juce::AudioBuffer<float> outA (2, 256), outB (2, 256);
+    float peak = 0.0f, difference = 0.0f;
+    const auto play = [&] (int sections, int n)
+    {
+        difference = 0.0f;
+        for (int i = 0; i < sections; ++i)
+        {
+            a.process (outA, 0, n, toneA.next ((std::size_t)n), board, p);
+            b.process (outB, 0, n, toneB.next ((std::size_t)n), board, p);
+            for (int c = 0; c < 2; ++c)
+                for (int j = 0; j < n; ++j)
+                {
+                    peak = std::max (peak, std::abs (outA.getSample (c, j)));
+                    difference = std::max (difference, std::abs (outA.getSample (c, j) - outB.getSample (c, j)));
+                }
+        }
+    };
+    play (100, 256); // both responses in place and faded in
+    EXPECT_EQ (difference, 0.0f);
+
+    b.updateResponses (ModelKind::ConcertGrand, 0.8, 0.9);
+    ASSERT_EQ (heldB->waitingCount(), 2u);
+    play (40, 256);
+    EXPECT_EQ (difference, 0.0f) << "the responses in play go on while their successors are built";
+
+    heldB->runAll();
+    play (1, 64);
+    EXPECT_GT (difference, 0.0f);
+    EXPECT_LT (difference, 0.05f * peak) << "the successor fades in rather than cutting in";
+    play (60, 256);
+    EXPECT_GT (difference, 0.1f * peak) << "and then plays";
 }

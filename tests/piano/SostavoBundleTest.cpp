@@ -61,11 +61,12 @@ TEST (SostavoBundle, PlaysAPhraseAtThreeRatesAndARestoredStatePlaysItAlike)
     auto second = host.instantiate (*description, 48000.0, 256);
     ASSERT_TRUE (second.has_value()) << second.error();
     nq::test::Vst3Host::restoreState (**second, state);
-    // The body responses of the new model are loaded on their own thread; preparing again puts them in
-    // place before the first sample in both instances.
+    // The body responses of the new model are built on their own thread; rendering offline, each instance
+    // has them in place before its first sample.
     for (auto* instance : { first->get(), second->get() })
     {
         instance->releaseResources();
+        instance->setNonRealtime (true);
         instance->prepareToPlay (48000.0, 256);
     }
 

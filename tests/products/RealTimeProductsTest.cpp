@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -56,6 +59,73 @@ TEST_P (RealTimeProducts, ProcessingAllocatesAndFreesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryProduct, RealTimeProducts, testing::ValuesIn (cases),
+                          [] (const auto& test)
+                          { return std::string (test.param.name); });
+
+/** Hosts pass system-exclusive messages (of any length) in the instrument's MIDI: they are passed over
+    without the audio thread allocating, and the notes around them still start at their own samples. */
+class RealTimeInstruments : public testing::TestWithParam<RealTimeCase>
+{
+};
+
+TEST_P (RealTimeInstruments, SystemExclusiveAllocatesNothingAndNotesKeepTheirSamples)
+{
+    const auto& product = GetParam();
+    constexpr double rate = 48000.0;
+    constexpr int block = 512, noteAt = 300;
+    auto processor = product.make();
+    processor->setRateAndBufferSizeDetails (rate, block);
+    processor->prepareToPlay (rate, block);
+
+    juce::uint8 bytes[64];
+    for (int i = 0; i < 64; ++i)
+        bytes[i] = (juce::uint8) (i % 0x70);
+    const auto longSysEx = juce::MidiMessage::createSysExMessage (bytes, (int)sizeof (bytes));
+    const auto shortSysEx = juce::MidiMessage::createSysExMessage (bytes, 2);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    const auto fill = [&] (bool note)
+    {
+        buffer.clear();
+        midi.clear();
+        midi.addEvent (longSysEx, 0);
+        midi.addEvent (shortSysEx, 10);
+        midi.addEvent (longSysEx, noteAt - 1);
+        if (note)
+            for (int key : { 36, 60 })
+                midi.addEvent (juce::MidiMessage::noteOn (10, key, 1.0f), noteAt);
+        midi.addEvent (longSysEx, noteAt + 5);
+    };
+
+    fill (false);
+    processor->processBlock (buffer, midi);
+    std::size_t traffic = 0;
+    for (int round = 0; round < 8; ++round)
+    {
+        fill (round == 7);
+        nq::test::AllocationCounter counter;
+        processor->processBlock (buffer, midi);
+        traffic += counter.count();
+    }
+    EXPECT_EQ (traffic, 0u);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_EQ (buffer.getMagnitude (channel, 0, noteAt), 0.0f) << channel;
+        EXPECT_GT (buffer.getMagnitude (channel, noteAt, block - noteAt), 1e-4f) << channel;
+    }
+    processor->releaseResources();
+}
+
+std::vector<RealTimeCase> instruments()
+{
+    std::vector<RealTimeCase> playing;
+    std::copy_if (std::begin (cases), std::end (cases), std::back_inserter (playing), [] (const RealTimeCase& c)
+                  { return c.notes; });
+    return playing;
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryInstrument, RealTimeInstruments, testing::ValuesIn (instruments()),
                           [] (const auto& test)
                           { return std::string (test.param.name); });
 

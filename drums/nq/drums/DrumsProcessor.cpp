@@ -3,6 +3,8 @@
 #include "nq/drums/processor/DrumsLayout.h"
 #include "nq/drums/processor/FactoryKits.h"
 
+#include <nq/products/InstrumentMidi.h>
+
 namespace nq::drums
 {
 DrumsProcessor::DrumsProcessor()
@@ -105,21 +107,14 @@ void DrumsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     }
 
     blockMidi.clear();
-    blockMidi.addEvents (midi, 0, n, 0);
+    products::addPlayedEvents (midi, blockMidi, 0, n);
     playback.player.process (blockMidi, n);
 
-    int rendered = 0;
-    for (const auto metadata : blockMidi)
-    {
-        const int position = juce::jlimit (0, n, metadata.samplePosition);
-        if (position > rendered)
-        {
-            renderSection (buffer, rendered, position - rendered);
-            rendered = position;
-        }
-        handleMidi (juce::MidiMessage (metadata.data, metadata.numBytes, metadata.samplePosition));
-    }
-    renderSection (buffer, rendered, n - rendered);
+    products::renderBetweenEvents (
+        blockMidi, n, [this, &buffer] (int start, int count)
+        { renderSection (buffer, start, count); },
+        [this] (const juce::MidiMessage& message)
+        { handleMidi (message); });
     playback.player.renderMetronome (buffer, n);
 
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)

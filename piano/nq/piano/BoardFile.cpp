@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace nq::piano
@@ -54,6 +55,24 @@ double number (const juce::var& value, const char* key)
 
 double numberOf (const juce::var& object, const char* name) { return number (member (object, name), name); }
 
+/** A number stored in single precision: one beyond its range would be infinite there. */
+float floatNumber (const juce::var& value, const char* key)
+{
+    const double x = number (value, key);
+    if (std::abs (x) > (double)std::numeric_limits<float>::max())
+        fault (std::string ("Zahl ist nicht endlich: ") + key);
+    return (float)x;
+}
+
+/** A number stored as a 32-bit integer, truncated toward zero. */
+std::int32_t integerNumber (const juce::var& value, const char* key)
+{
+    const double x = number (value, key);
+    if (std::abs (x) >= 2147483647.0)
+        fault (std::string ("Zahl ist nicht endlich: ") + key);
+    return (std::int32_t)x;
+}
+
 template <typename T>
 std::vector<T> numbers (const juce::Array<juce::var>& array, const char* key)
 {
@@ -61,15 +80,12 @@ std::vector<T> numbers (const juce::Array<juce::var>& array, const char* key)
     out.reserve ((std::size_t)array.size());
     for (const auto& v : array)
     {
-        const double x = number (v, key);
         if constexpr (std::is_same_v<T, std::int32_t>)
-        {
-            if (std::abs (x) >= 2147483647.0)
-                fault (std::string ("Zahl ist nicht endlich: ") + key);
-            out.push_back ((std::int32_t)x);
-        }
+            out.push_back (integerNumber (v, key));
+        else if constexpr (std::is_same_v<T, float>)
+            out.push_back (floatNumber (v, key));
         else
-            out.push_back ((T)x);
+            out.push_back (number (v, key));
     }
     return out;
 }
@@ -88,7 +104,7 @@ BoardData::ViewPoint point (const juce::var& value, const char* key)
     auto* array = value.getArray();
     if (array == nullptr || array->size() != 2)
         fault ("Punkt braucht zwei Koordinaten");
-    return { (float)number ((*array)[0], key), (float)number ((*array)[1], key) };
+    return { floatNumber ((*array)[0], key), floatNumber ((*array)[1], key) };
 }
 
 void readPoints (const juce::Array<juce::var>& array, BoardData::ViewPoint* out, const char* key)
@@ -117,18 +133,18 @@ void readGeometry (const juce::var& root, BoardData& b)
             {
                 const auto& path = member (member (zones[(int)z], perspectives[p]), sides[s]);
                 auto& out = b.zones[z].paths[p][s];
-                out.distance = (float)numberOf (path, "distance");
+                out.distance = floatNumber (member (path, "distance"), "distance");
                 if (auto* o = path.getDynamicObject(); o != nullptr && o->hasProperty ("lidDistance"))
                 {
-                    out.lidDistance = (float)numberOf (path, "lidDistance");
-                    out.lidReflection = (float)numberOf (path, "lidReflection");
+                    out.lidDistance = floatNumber (member (path, "lidDistance"), "lidDistance");
+                    out.lidReflection = floatNumber (member (path, "lidReflection"), "lidReflection");
                 }
                 else
                     out.lidDistance = out.lidReflection = 0.0f;
             }
         }
     for (std::size_t z = 0; z < 4; ++z)
-        b.zones[z].centreKey = (std::int32_t)numberOf (zones[(int)z], "centreKey");
+        b.zones[z].centreKey = integerNumber (member (zones[(int)z], "centreKey"), "centreKey");
 
     const auto& knock = arrayOf (root, "knockShape", 4);
     for (std::size_t k = 0; k < 4; ++k)
@@ -257,7 +273,8 @@ BoardData read (const juce::var& root)
         const double lower = element (0), upper = element (1);
         if (lower < 0.0 || lower >= 12.0 || upper < 0.0 || upper >= 12.0)
             fault ("keyPorts außerhalb der Tore");
-        b.keyPorts[(std::size_t)k] = { (std::int32_t)lower, (std::int32_t)upper, (float)element (2) };
+        const float fraction = entry->size() > 2 ? floatNumber ((*entry)[2], "keyPorts") : 0.0f;
+        b.keyPorts[(std::size_t)k] = { (std::int32_t)lower, (std::int32_t)upper, fraction };
         const auto row = shape (keyShape[k], M, "keyShape hat die falsche Länge", "keyShape");
         b.keyShape.insert (b.keyShape.end(), row.begin(), row.end());
         b.keyMobilityHigh[(std::size_t)k] = number (mobility[k], "keyMobilityHigh");

@@ -61,30 +61,85 @@ ZoneArrival zoneArrivals (const BoardData& board, std::size_t zone, BoardData::S
     return a;
 }
 
-InstrumentBody::InstrumentBody() = default;
+InstrumentBody::InstrumentBody (std::unique_ptr<ResponseJobs> jobRunner) : jobs (std::move (jobRunner)) {}
 
-void InstrumentBody::load (juce::dsp::Convolution& convolution, const std::vector<float>& left, const std::vector<float>& right, double rate)
+InstrumentBody::~InstrumentBody()
 {
-    juce::AudioBuffer<float> response (2, (int)left.size());
-    std::copy (left.begin(), left.end(), response.getWritePointer (0));
-    std::copy (right.begin(), right.end(), response.getWritePointer (1));
-    convolution.loadImpulseResponse (std::move (response), rate, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+    cancelBuilds();
+    jobs.reset();
+}
+
+void InstrumentBody::cancelBuilds()
+{
+    const std::scoped_lock lock (delivery);
+    ++plateKind.wanted;
+    ++roomKind.wanted;
+}
+
+void InstrumentBody::discard (std::unique_ptr<BuiltConvolution> response)
+{
+    if (response == nullptr)
+        return;
+    // Freeing a convolution stops its loading thread: that waits, so it happens with the builds.
+    std::shared_ptr<BuiltConvolution> held (std::move (response));
+    jobs->post ([held]() mutable
+                { held.reset(); });
+}
+
+void InstrumentBody::requestBuild (Kind& kind, int headSize, std::function<StereoResponse()> synthesise)
+{
+    const auto generation = ++kind.wanted;
+    ++buildsUnderWay;
+    jobs->post ([this, &kind, headSize, generation, synthesise = std::move (synthesise), rate = sampleRate, block = maximumBlockSize]
+                {
+                    build (kind, headSize, generation, synthesise, rate, block);
+                    --buildsUnderWay;
+                    buildsUnderWay.notify_all(); });
+}
+
+void InstrumentBody::build (Kind& kind, int headSize, std::uint64_t generation, const std::function<StereoResponse()>& synthesise, double rate, int block)
+{
+    // Each step first asks whether a newer setting has overtaken this build.
+    const auto wanted = [&]
+    { return kind.wanted.load() == generation; };
+    if (!wanted())
+        return;
+    const auto response = synthesise();
+    if (!wanted())
+        return;
+    auto built = std::make_unique<BuiltConvolution> (headSize, response, rate, block);
+    std::unique_ptr<BuiltConvolution> overtaken;
+    const std::scoped_lock lock (delivery);
+    if (!wanted())
+        return;
+    overtaken = kind.player.offer (std::move (built));
+    ++finishedBuilds;
+}
+
+void InstrumentBody::waitForBuilds() const noexcept
+{
+    for (int underWay = buildsUnderWay.load(); underWay != 0; underWay = buildsUnderWay.load())
+        buildsUnderWay.wait (underWay);
 }
 
 void InstrumentBody::prepare (double rate, int maximumBlock, ModelKind model, double warmth, double roomSize)
 {
     sampleRate = rate;
-    maximumBlockSize = std::min (maximumBlock, 256);
+    maximumBlockSize = std::clamp (maximumBlock, 1, 256);
+    if (sampleRate != builtSampleRate || maximumBlockSize != builtBlockSize)
+    {
+        // Responses for another rate or block size cannot play here: they go, and new ones are built.
+        cancelBuilds();
+        for (auto* player : { &plate, &room })
+            for (auto& response : player->release())
+                discard (std::move (response));
+    }
+    plate.prepare (rate, maximumBlockSize);
+    room.prepare (rate, maximumBlockSize);
     updateResponses (model, warmth, roomSize);
 
-    const juce::dsp::ProcessSpec spec { rate, (juce::uint32)maximumBlockSize, 2 };
-    plate.prepare (spec);
-    room.prepare (spec);
     work1.setSize (2, 2 * maximumBlockSize);
     work2.setSize (2, 2 * maximumBlockSize);
-    settle (plate, plateLength);
-    settle (room, roomLength);
-
     for (auto& line : delayLines)
         line.assign ((std::size_t) (0.02 * rate) + 1, 0.0f);
     writeIndex = 0;
@@ -98,58 +153,31 @@ void InstrumentBody::prepare (double rate, int maximumBlock, ModelKind model, do
     }
 }
 
-void InstrumentBody::settle (juce::dsp::Convolution& convolution, int expectedSize)
-{
-    // The convolution usually takes a response loaded before its preparation at once, but its loading
-    // thread may be building the same response at that moment and hand it over a little later, faded in.
-    // Playback starts only once the response is in place and any such hand-over has faded through, so
-    // every prepared instance plays alike from its first sample.
-    const auto run = [&]
-    {
-        work2.clear();
-        juce::dsp::AudioBlock<float> block (work2.getArrayOfWritePointers(), 2, 0, (std::size_t)maximumBlockSize);
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
-    };
-    for (int attempt = 0; attempt < 4000 && convolution.getCurrentIRSize() != expectedSize; ++attempt)
-    {
-        run();
-        if (convolution.getCurrentIRSize() != expectedSize)
-            juce::Thread::sleep (1);
-    }
-    const int fadeBlocks = (int)std::ceil (0.06 * sampleRate / maximumBlockSize);
-    for (int block = 0; block < std::max (fadeBlocks, 30); ++block)
-    {
-        run();
-        if (block < 30)
-            juce::Thread::sleep (1);
-    }
-    convolution.reset();
-}
-
 void InstrumentBody::updateResponses (ModelKind model, double warmth, double roomSize)
 {
+    for (auto* player : { &plate, &room })
+        discard (player->collect());
     if (sampleRate <= 0.0)
         return;
-    const bool newRate = sampleRate != builtSampleRate;
+    const bool newSpec = sampleRate != builtSampleRate || maximumBlockSize != builtBlockSize;
     constexpr double step = 0.01 + 1e-9; // a change of exactly 0.01 (as the slider writes it) is not one
-    if (newRate || (int)model != builtModel || std::abs (warmth - builtWarmth) > step)
+    if (newSpec || (int)model != builtModel || std::abs (warmth - builtWarmth) > step)
     {
-        const auto response = synthesisePlate (boardData (model), warmth, sampleRate, 1931);
-        load (plate, response.left, response.right, sampleRate);
-        plateLength = (int)response.left.size();
+        requestBuild (plateKind, 0, [board = &boardData (model), warmth, rate = sampleRate]
+                      { return synthesisePlate (*board, warmth, rate, 1931); });
         builtModel = (int)model;
         builtWarmth = warmth;
         ++plateBuilds;
     }
-    if (newRate || std::abs (roomSize - builtRoomSize) > step)
+    if (newSpec || std::abs (roomSize - builtRoomSize) > step)
     {
-        const auto response = synthesiseRoom (roomShapeFor (roomSize), sampleRate, 2718);
-        load (room, response.left, response.right, sampleRate);
-        roomLength = (int)response.left.size();
+        requestBuild (roomKind, 2048, [roomSize, rate = sampleRate]
+                      { return synthesiseRoom (roomShapeFor (roomSize), rate, 2718); });
         builtRoomSize = roomSize;
         ++roomBuilds;
     }
     builtSampleRate = sampleRate;
+    builtBlockSize = maximumBlockSize;
 }
 
 void InstrumentBody::updateArrivals (const BoardData& board, float micDistance) noexcept
@@ -233,10 +261,7 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
         w1[1][j] = out[1];
         writeIndex = (writeIndex + 1) % length;
     }
-    {
-        juce::dsp::AudioBlock<float> block (work1.getArrayOfWritePointers(), 2, 0, (std::size_t)n);
-        plate.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
+    plate.process (work1.getArrayOfWritePointers(), n);
 
     float* out[2] { buffer.getWritePointer (0, start), buffer.getWritePointer (1, start) };
     for (int j = 0; j < n; ++j)
@@ -273,10 +298,7 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
     // The room, more of it the farther the microphones.
     for (int c = 0; c < 2; ++c)
         work2.copyFrom (c, 0, buffer, c, start, n);
-    {
-        juce::dsp::AudioBlock<float> block (work2.getArrayOfWritePointers(), 2, 0, (std::size_t)n);
-        room.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
+    room.process (work2.getArrayOfWritePointers(), n);
     const float dry = 1.0f - 0.6f * p.micDistance * p.roomAmount;
     const float wet = p.roomAmount * (0.3f + 0.7f * p.micDistance);
     for (int c = 0; c < 2; ++c)
@@ -284,6 +306,19 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
         const float* r = work2.getReadPointer (c);
         for (int j = 0; j < n; ++j)
             out[c][j] = out[c][j] * dry + r[j] * wet;
+    }
+
+    // One sum sees any non-finite sample: then every memory starts again from silence rather than
+    // carrying it round its filters, lines and responses.
+    float sum = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < n; ++j)
+            sum += out[c][j];
+    if (!std::isfinite (sum))
+    {
+        reset();
+        for (int c = 0; c < 2; ++c)
+            std::fill_n (out[c], n, 0.0f);
     }
 }
 

@@ -81,6 +81,9 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer, int n, const Settin
         compressor.setReleaseMs (settings.compRelease);
         compressor.setMakeupGainDb (settings.compMakeup);
         compressor.process (l, r);
+        // Its level follower gone non-finite would hold the gain at nothing for good.
+        if (!std::isfinite (compressor.getCurrentGainReductionDb()))
+            compressor.reset();
         gainReductionDb.store (compressor.getCurrentGainReductionDb(), std::memory_order_relaxed);
     }
     else
@@ -96,5 +99,17 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer, int n, const Settin
         r[s] *= factor;
     }
     volumeFactor = factor;
+
+    // A band, the compressor or the volume gone non-finite would carry it on: all start again from rest.
+    float sum = 0.0f;
+    for (std::size_t s = 0; s < (std::size_t)n; ++s)
+        sum += l[s] + r[s];
+    if (!std::isfinite (sum))
+    {
+        reset();
+        volumeFactor = std::isfinite (target) ? target : 1.0f;
+        std::fill (l.begin(), l.end(), 0.0f);
+        std::fill (r.begin(), r.end(), 0.0f);
+    }
 }
 } // namespace nq::piano

@@ -30,7 +30,8 @@ public:
     void prepare (double sampleRate);
     void reset() noexcept;
 
-    /** Processes the first n samples of channels 0 and 1 in place; a mono buffer is left alone. */
+    /** Processes the first n samples of channels 0 and 1 in place; a mono buffer is left alone. A block
+        that came out non-finite is silenced and every state starts again from rest. */
     void process (juce::AudioBuffer<float>& buffer, int n, const Settings& settings) noexcept;
 
     /** Gain reduction of the last compressed block (0 while off); any thread. */

@@ -72,6 +72,16 @@ void PianoEngine::prepare (double sampleRate)
 
 void PianoEngine::reset() noexcept
 {
+    silence();
+    keyStates.fill (KeyState {});
+    damperEngagement.fill (1.0);
+    damperRate.fill (50.0);
+    damperScale.fill (1.0f);
+    damperContactEnergy.fill (0.0f);
+}
+
+void PianoEngine::silence() noexcept
+{
     for (auto& key : keys)
         key.reset();
     for (auto& filter : directFilter)
@@ -90,11 +100,6 @@ void PianoEngine::reset() noexcept
     frameModes.reset();
     action.reset();
     knockEnergy = 0.0f;
-    keyStates.fill (KeyState {});
-    damperEngagement.fill (1.0);
-    damperRate.fill (50.0);
-    damperScale.fill (1.0f);
-    damperContactEnergy.fill (0.0f);
 }
 
 void PianoEngine::setModel (ModelKind newModel) noexcept
@@ -202,17 +207,23 @@ void PianoEngine::noteOn (int note, float velocity) noexcept
     if (note < 21 || note > 108)
         return;
     const auto i = (std::size_t) (note - 21);
-    const float e = std::clamp ((velocity - 0.45f) * dynamics + 0.45f, 0.02f, 1.0f);
+    // A velocity that is not a number strikes as softly as any.
+    const float shaped = (velocity - 0.45f) * dynamics + 0.45f;
+    const float e = std::clamp (std::isnan (shaped) ? 0.0f : shaped, 0.02f, 1.0f);
     const double contactScale = (0.27 + 0.73 * (double)e * e) / 0.53142226;
+
+    const auto& board = getBoard();
+    const double speed = board.dynamicsSpeedFactor (note, e) * std::pow (7.0, std::pow ((double)e, velocityCurve)) * (1.0 + 0.02 * random());
+    // A curve that gives no hammer speed (not a number) strikes nothing: the action and the knocks would
+    // carry the fault on.
+    if (!std::isfinite (speed))
+        return;
 
     auto& state = keyStates[i];
     state.down = true;
     state.upBeforeStrike = state.upSeconds;
     state.releasePending = false;
     state.heldSeconds = 0.0;
-
-    const auto& board = getBoard();
-    const double speed = board.dynamicsSpeedFactor (note, e) * std::pow (7.0, std::pow ((double)e, velocityCurve)) * (1.0 + 0.02 * random());
     Strike strike { speed, contactScale, unaCorda, scaleDesign (model).upright, voicing };
     strike.voicing.hardness *= 1.0 + 0.04 * random();
     keys[i].strike (strike);

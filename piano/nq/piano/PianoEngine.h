@@ -111,7 +111,8 @@ public:
 
     static double hammerSpeedFor (float velocity, double curve) noexcept;
 
-    /** Renders n <= 256 samples. */
+    /** Renders n <= 256 samples. A section that came out non-finite is silent, and so is everything that
+        was sounding: the engine goes on from rest. */
     Section renderSection (std::size_t n) noexcept;
     /** A stereo mix of the board and zone signals over the whole span, in sections. */
     void render (std::span<float> left, std::span<float> right) noexcept;
@@ -135,6 +136,8 @@ public:
     float getSustain() const noexcept { return sustain; }
 
 private:
+    /** Silences every sounding part; key and pedal bookkeeping stay. */
+    void silence() noexcept;
     void updatePanning() noexcept;
     void publishActivity (std::size_t n) noexcept;
     void addToPorts (std::size_t key, std::size_t n) noexcept;

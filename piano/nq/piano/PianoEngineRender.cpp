@@ -82,6 +82,18 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
         directRight[s] = directFilter[1].processSample (directRight[s]) * outputGain;
     }
 
+    // One sum sees a non-finite value anywhere in the section; the filters, modes, strings and noises
+    // that carried it start again from rest rather than ringing on with it.
+    float sum = 0.0f;
+    for (std::size_t s = 0; s < n; ++s)
+        sum += boardLeft[s] + boardRight[s] + directLeft[s] + directRight[s] + zones[0][s] + zones[1][s] + zones[2][s] + zones[3][s];
+    if (!std::isfinite (sum))
+    {
+        silence();
+        for (auto* buffer : { &boardLeft, &boardRight, &directLeft, &directRight, &zones[0], &zones[1], &zones[2], &zones[3] })
+            std::fill_n (buffer->begin(), n, 0.0f);
+    }
+
     Section section;
     section.boardLeft = std::span (boardLeft.data(), n);
     section.boardRight = std::span (boardRight.data(), n);

@@ -1,5 +1,7 @@
 #include "nq/piano/PianoProcessor.h"
 
+#include <nq/products/InstrumentMidi.h>
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -74,16 +76,19 @@ void PianoProcessor::EngineDeleter::operator() (PianoEngine* e) const noexcept
     ::operator delete (e, engineAlignment);
 }
 
-PianoProcessor::PianoProcessor()
+PianoProcessor::PianoProcessor() : PianoProcessor (std::make_unique<ResponseWorker>()) {}
+
+PianoProcessor::PianoProcessor (std::unique_ptr<ResponseJobs> responseJobs)
     : ProductProcessor (info(), "sostavo", createLayout()),
       presetManager (getParameterState(), userPresetDirectory()),
-      engine (createEngine())
+      engine (createEngine()),
+      body (std::move (responseJobs))
 {
     soundingNotes.fill (-1);
     for (std::size_t i = 0; i < values.size(); ++i)
     {
-        values[i] = parameter (parameterIds[i]);
-        jassert (values[i] != nullptr);
+        values[i] = plainValue (parameterIds[i]);
+        jassert (values[i]);
     }
     registerFactoryPresets();
     startTimerHz (10);
@@ -108,14 +113,14 @@ juce::StringArray PianoProcessor::getCredits() const
 
 ModelKind PianoProcessor::getEffectiveModel() const noexcept
 {
-    return static_cast<ModelKind> (juce::jlimit (0, 2, (int)values[model]->load()));
+    return static_cast<ModelKind> (juce::jlimit (0, 2, (int)values[model].load()));
 }
 
 void PianoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     engine->prepare (sampleRate);
     player.prepare (sampleRate);
-    body.prepare (sampleRate, std::max (maximumBlockSize, 64), getEffectiveModel(), values[warmth]->load(), values[roomSize]->load());
+    body.prepare (sampleRate, std::max (maximumBlockSize, 64), getEffectiveModel(), values[warmth].load(), values[roomSize].load());
     outputStage.prepare (sampleRate);
     blockEvents.ensureSize (16384);
     maximumSection = juce::jlimit (1, (int)PianoEngine::maxSection, body.getMaximumBlockSize());
@@ -136,13 +141,13 @@ core::Result<void> PianoProcessor::loadMidiSong (const juce::File& file)
 
 void PianoProcessor::updateResponses()
 {
-    body.updateResponses (getEffectiveModel(), values[warmth]->load(), values[roomSize]->load());
+    body.updateResponses (getEffectiveModel(), values[warmth].load(), values[roomSize].load());
 }
 
 void PianoProcessor::applyParameters() noexcept
 {
     const auto value = [this] (Slot p)
-    { return values[(std::size_t)p]->load (std::memory_order_relaxed); };
+    { return values[(std::size_t)p].load(); };
 
     const auto selected = getEffectiveModel();
     if (selected != engine->getModel())
@@ -180,7 +185,7 @@ void PianoProcessor::handleMidi (const juce::MidiMessage& message) noexcept
     if (message.isNoteOn())
     {
         const int incoming = message.getNoteNumber();
-        const int note = incoming + juce::roundToInt (values[transpose]->load (std::memory_order_relaxed));
+        const int note = incoming + juce::roundToInt (values[transpose].load());
         int& stored = soundingNotes[(std::size_t)incoming];
         // Transpose moved while the note was held: the old key is let go first.
         if (stored != -1 && stored != note)
@@ -227,11 +232,17 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     juce::ScopedNoDenormals noDenormals;
     const int length = buffer.getNumSamples();
+    // Offline, no deadline presses: the responses the settings asked for are in place before the block,
+    // so a render comes out the same however busy the machine is.
+    if (isNonRealtime())
+        body.waitForBuilds();
     applyParameters();
-    keyboardState.processNextMidiBuffer (midi, 0, length, true);
 
+    // The block plays the host's channel messages, the notes of the on-screen keyboards (which learn the
+    // host's notes on the way) and the song's notes.
     blockEvents.clear();
-    blockEvents.addEvents (midi, 0, -1, 0);
+    products::addPlayedEvents (midi, blockEvents);
+    keyboardState.processNextMidiBuffer (blockEvents, 0, length, true);
     player.process (blockEvents, length);
 
     if (buffer.getNumChannels() < 2)
@@ -240,20 +251,11 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         return;
     }
 
-    int position = 0;
-    for (const auto event : blockEvents)
-    {
-        const int at = juce::jlimit (0, length, event.samplePosition);
-        if (at > position)
-            renderSection (buffer, position, at - position);
-        position = std::max (position, at);
-        // Only channel messages play; a longer system-exclusive message would allocate and matches no rule.
-        if (event.numBytes > 3)
-            continue;
-        handleMidi (juce::MidiMessage (event.data, event.numBytes, (double)event.samplePosition));
-    }
-    if (length > position)
-        renderSection (buffer, position, length - position);
+    products::renderBetweenEvents (
+        blockEvents, length, [this, &buffer] (int start, int count)
+        { renderSection (buffer, start, count); },
+        [this] (const juce::MidiMessage& message)
+        { handleMidi (message); });
 
     outputStage.process (buffer, length, outputSettings);
     // The clicks come after the output stage: tone, compressor and volume leave them alone.
@@ -261,5 +263,17 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, length);
+
+    // Every stage recovers from a non-finite value by itself; what it let through in this block never
+    // reaches the host.
+    float sum = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const float* samples = buffer.getReadPointer (channel);
+        for (int i = 0; i < length; ++i)
+            sum += samples[i];
+    }
+    if (!std::isfinite (sum))
+        buffer.clear (0, length);
 }
 } // namespace nq::piano

@@ -22,6 +22,8 @@ class PianoProcessor : public products::ProductProcessor
 {
 public:
     PianoProcessor();
+    /** Builds the body and room responses with the given jobs (a test decides when they run). */
+    explicit PianoProcessor (std::unique_ptr<ResponseJobs> responseJobs);
     ~PianoProcessor() override;
 
     static Info info();
@@ -50,7 +52,8 @@ public:
     plugins::player::MidiLibrary& getMidiLibrary() noexcept { return library; }
     /** Replaces the song library by one read from that settings file (message thread). */
     void useMidiLibraryFile (const juce::File& settingsFile) { library = plugins::player::MidiLibrary (settingsFile); }
-    /** Rebuilds the body and room responses whose settings changed (message thread; the timer calls it). */
+    /** Has the body and room responses whose settings changed rebuilt in the background (message thread;
+        the timer calls it). Returns at once. */
     void updateResponses();
     /** The model the "model" parameter selects. */
     ModelKind getEffectiveModel() const noexcept;
@@ -69,7 +72,7 @@ private:
         void operator() (PianoEngine* engine) const noexcept;
     };
 
-    std::array<std::atomic<float>*, 31> values {};
+    std::array<plugins::PlainValue, 31> values {};
     juce::MidiKeyboardState keyboardState;
     std::array<int, 128> soundingNotes {};
     plugins::presets::PresetManager presetManager;

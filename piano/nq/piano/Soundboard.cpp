@@ -357,5 +357,15 @@ void Soundboard::process (Bank bank,
         processAvx2 (view);
     else
         processBaseline (view);
+
+    // A mode gone non-finite would ring on with it: the bank starts again from rest instead.
+    float sum = 0.0f;
+    for (std::size_t m = 0; m < P; ++m)
+        sum += re[m] + im[m];
+    if (!std::isfinite (sum))
+    {
+        std::fill_n (re, P, 0.0f);
+        std::fill_n (im, P, 0.0f);
+    }
 }
 } // namespace nq::piano

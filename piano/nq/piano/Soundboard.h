@@ -76,7 +76,8 @@ public:
     float modeLevel (std::size_t mode) const noexcept;
 
     /** Runs n <= 256 samples of one bank, adding the radiated sound to left and right. When portMotion is
-        given, the listening ports receive their acceleration and the others are cleared. */
+        given, the listening ports receive their acceleration and the others are cleared. A bank whose modes
+        went non-finite is set to rest at the end of the section. */
     void process (Bank bank,
                   const PortBuffers& portForces,
                   std::size_t n,

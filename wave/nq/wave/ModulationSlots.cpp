@@ -5,8 +5,8 @@ namespace nq::wave
 WaveProcessor::Modulation WaveProcessor::getModulation (int slot) const noexcept
 {
     const auto& h = slots[static_cast<std::size_t> (std::clamp (slot, 0, 15))];
-    return { static_cast<engine::ModSource> (std::clamp (juce::roundToInt (h.source->load()), 0, 12)),
-             static_cast<engine::ModTarget> (std::clamp (juce::roundToInt (h.target->load()), 0, 28)), h.amount->load() };
+    return { static_cast<engine::ModSource> (std::clamp (juce::roundToInt (h.source.load()), 0, 12)),
+             static_cast<engine::ModTarget> (std::clamp (juce::roundToInt (h.target.load()), 0, 28)), h.amount.load() };
 }
 
 int WaveProcessor::findModulation (engine::ModSource source, engine::ModTarget target) const noexcept
@@ -72,7 +72,7 @@ std::vector<int> WaveProcessor::modulationsOf (engine::ModTarget target) const
     for (int i = 0; i < 16; ++i)
     {
         const auto& h = slots[static_cast<std::size_t> (i)];
-        if (juce::roundToInt (h.source->load()) > 0 && juce::roundToInt (h.target->load()) > 0 && getModulation (i).target == target)
+        if (juce::roundToInt (h.source.load()) > 0 && juce::roundToInt (h.target.load()) > 0 && getModulation (i).target == target)
             found.push_back (i);
     }
     return found;
@@ -82,7 +82,7 @@ int WaveProcessor::getModulationCount() const noexcept
 {
     int count = 0;
     for (const auto& h : slots)
-        count += juce::roundToInt (h.source->load()) > 0 && juce::roundToInt (h.target->load()) > 0 ? 1 : 0;
+        count += juce::roundToInt (h.source.load()) > 0 && juce::roundToInt (h.target.load()) > 0 ? 1 : 0;
     return count;
 }
 } // namespace nq::wave

@@ -3,18 +3,20 @@
 #include "nq/wave/circuit/OtaCascadeComponents.h"
 #include "nq/wave/engine/FilterBank.h"
 
+#include <nq/products/InstrumentMidi.h>
+
 namespace nq::wave
 {
 namespace
 {
-int rounded (const std::atomic<float>* value) noexcept
+int rounded (const plugins::PlainValue& value) noexcept
 {
-    return juce::roundToInt (value->load (std::memory_order_relaxed));
+    return juce::roundToInt (value.load());
 }
 
-float plain (const std::atomic<float>* value) noexcept
+float plain (const plugins::PlainValue& value) noexcept
 {
-    return value->load (std::memory_order_relaxed);
+    return value.load();
 }
 } // namespace
 
@@ -48,8 +50,8 @@ void WaveProcessor::lookUpParameters()
 {
     const auto find = [this] (const juce::String& id)
     {
-        auto* p = parameter (id);
-        jassert (p != nullptr);
+        auto p = plainValue (id);
+        jassert (p);
         return p;
     };
     for (int i = 0; i < 3; ++i)
@@ -217,6 +219,7 @@ void WaveProcessor::prepareToPlay (double rate, int)
         engine.prepare (rate, std::move (*bank), std::make_unique<engine::OutputStage> (rate, outputStageSpec));
     }
     keyboardState.reset();
+    blockEvents.ensureSize (16384);
 }
 
 void WaveProcessor::releaseResources()
@@ -230,27 +233,19 @@ void WaveProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const int n = buffer.getNumSamples();
     readSettings();
     engine.setSettings (settings);
-    // The keyboard state takes its own lock here: it merges on-screen notes into the host's MIDI.
-    keyboardState.processNextMidiBuffer (midi, 0, n, true);
+    // The block plays the host's channel messages and the notes of the on-screen keyboards, which learn
+    // the host's notes on the way (the keyboard state takes its own lock here).
+    blockEvents.clear();
+    products::addPlayedEvents (midi, blockEvents);
+    keyboardState.processNextMidiBuffer (blockEvents, 0, n, true);
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
-    int done = 0;
-    const auto renderTo = [&] (int end)
-    {
-        if (end > done)
-        {
-            const auto count = static_cast<std::size_t> (end - done);
-            engine.render ({ left + done, count }, { right + done, count });
-            done = end;
-        }
-    };
-    for (const auto metadata : midi)
-    {
-        renderTo (std::clamp (metadata.samplePosition, 0, n));
-        handleMidi (metadata.getMessage());
-    }
-    renderTo (n);
+    products::renderBetweenEvents (
+        blockEvents, n, [this, left, right] (int start, int count)
+        { engine.render ({ left + start, static_cast<std::size_t> (count) }, { right + start, static_cast<std::size_t> (count) }); },
+        [this] (const juce::MidiMessage& message)
+        { handleMidi (message); });
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, n);
 }

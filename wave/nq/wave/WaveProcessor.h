@@ -87,11 +87,11 @@ public:
 private:
     struct OscillatorHandles
     {
-        std::atomic<float>*table, *pos, *octave, *semi, *fine, *level, *pan, *unison, *detune, *spread;
+        plugins::PlainValue table, pos, octave, semi, fine, level, pan, unison, detune, spread;
     };
     struct SlotHandles
     {
-        std::atomic<float>*source, *target, *amount;
+        plugins::PlainValue source, target, amount;
     };
 
     void lookUpParameters();
@@ -101,22 +101,23 @@ private:
     void refreshOutputStage();
 
     std::array<OscillatorHandles, 3> oscillators {};
-    std::atomic<float>*subLevel {}, *subShape {}, *noiseLevel {};
-    std::atomic<float>*cutoff {}, *resonance {}, *envelopeAmount {}, *keyTracking {}, *filterDrive {}, *filterType {},
-        *filterCharacter {};
-    std::atomic<float>* dizoAmount {};
-    std::array<std::array<std::atomic<float>*, 4>, 2> envelopes {};
-    std::array<std::atomic<float>*, 2> lfoShapes {}, lfoRates {};
+    plugins::PlainValue subLevel {}, subShape {}, noiseLevel {};
+    plugins::PlainValue cutoff {}, resonance {}, envelopeAmount {}, keyTracking {}, filterDrive {}, filterType {},
+        filterCharacter {};
+    plugins::PlainValue dizoAmount {};
+    std::array<std::array<plugins::PlainValue, 4>, 2> envelopes {};
+    std::array<plugins::PlainValue, 2> lfoShapes {}, lfoRates {};
     std::array<SlotHandles, 16> slots {};
-    std::atomic<float>*voiceMode {}, *glide {}, *voicePitch {};
-    std::array<std::atomic<float>*, 4> macros {};
-    std::atomic<float>*chorusMix {}, *chorusRate {}, *chorusDepth {};
-    std::atomic<float>*delayMix {}, *delayTime {}, *delayFeedback {}, *delayPingPong {};
-    std::atomic<float>*reverbMix {}, *reverbSize {}, *reverbDamping {};
-    std::atomic<float>*powerMode {}, *powerTransistor {}, *powerTube {}, *powerDrive {};
-    std::atomic<float>*masterVolume {}, *masterVoices {};
+    plugins::PlainValue voiceMode {}, glide {}, voicePitch {};
+    std::array<plugins::PlainValue, 4> macros {};
+    plugins::PlainValue chorusMix {}, chorusRate {}, chorusDepth {};
+    plugins::PlainValue delayMix {}, delayTime {}, delayFeedback {}, delayPingPong {};
+    plugins::PlainValue reverbMix {}, reverbSize {}, reverbDamping {};
+    plugins::PlainValue powerMode {}, powerTransistor {}, powerTube {}, powerDrive {};
+    plugins::PlainValue masterVolume {}, masterVoices {};
 
     juce::MidiKeyboardState keyboardState;
+    juce::MidiBuffer blockEvents; // reserved in prepareToPlay
     plugins::presets::PresetManager presetManager;
     std::unique_ptr<presets::PresetLibrary> presetLibrary;
     engine::VoiceEngine engine;

@@ -72,6 +72,16 @@ std::atomic<float>* InternalPlugin::parameter (const juce::String& id) const
     return parameters.getRawParameterValue (id);
 }
 
+PlainValue InternalPlugin::plainValue (const juce::String& id) const
+{
+    auto* ranged = parameters.getParameter (id);
+    auto* raw = parameters.getRawParameterValue (id);
+    if (ranged == nullptr || raw == nullptr)
+        return {};
+    const auto& range = ranged->getNormalisableRange();
+    return { raw, range.start, range.end, ranged->convertFrom0to1 (ranged->getDefaultValue()) };
+}
+
 std::optional<juce::AudioBuffer<float>> InternalPlugin::sidechainOf (juce::AudioBuffer<float>& buffer) const
 {
     if (!info.hasSidechain || getBusCount (true) < 2)

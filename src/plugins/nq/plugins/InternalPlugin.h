@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/plugins/FactoryPreset.h"
+#include "nq/plugins/PlainValue.h"
 #include "nq/plugins/ui/PanelDescription.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -53,6 +54,9 @@ public:
 
     /** The raw value of a parameter for the audio thread; null when the layout has no such id. */
     std::atomic<float>* parameter (const juce::String& id) const;
+    /** The plain value of a parameter for the audio thread, always finite and in range; empty when the
+        layout has no such id. */
+    PlainValue plainValue (const juce::String& id) const;
 
     /** The side-chain channels of the process buffer, without copying; nothing when the side-chain is off. */
     std::optional<juce::AudioBuffer<float>> sidechainOf (juce::AudioBuffer<float>& buffer) const;

@@ -1,0 +1,143 @@
+#include "nq/piano/SwitchingConvolution.h"
+
+#include <algorithm>
+
+namespace nq::piano
+{
+BuiltConvolution::BuiltConvolution (int headSize, const StereoResponse& response, double rate, int maximumBlock)
+    : convolution (juce::dsp::Convolution::NonUniform { headSize }),
+      length ((int)response.left.size()),
+      sampleRate (rate),
+      maximumBlockSize (maximumBlock)
+{
+    const juce::dsp::ProcessSpec spec { rate, (juce::uint32)maximumBlock, 2 };
+    // Prepared once before loading, so the response is taken at this rate and block size; the second
+    // preparation installs it on this thread instead of the framework's loading thread.
+    convolution.prepare (spec);
+    juce::AudioBuffer<float> buffer (2, std::max (length, 1));
+    buffer.clear();
+    std::copy (response.left.begin(), response.left.end(), buffer.getWritePointer (0));
+    std::copy (response.right.begin(), response.right.begin() + (std::ptrdiff_t)std::min (response.right.size(), response.left.size()), buffer.getWritePointer (1));
+    convolution.loadImpulseResponse (std::move (buffer), rate, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+    convolution.prepare (spec);
+    jassert (convolution.getCurrentIRSize() == std::max (length, 1));
+}
+
+SwitchingConvolution::~SwitchingConvolution()
+{
+    release();
+}
+
+void SwitchingConvolution::prepare (double sampleRate, int maximumBlockSize)
+{
+    fadeLength = std::max (1, (int)(0.05 * sampleRate));
+    before.setSize (2, std::max (maximumBlockSize, 1));
+    reset();
+    untouched = true;
+}
+
+std::vector<std::unique_ptr<BuiltConvolution>> SwitchingConvolution::release() noexcept
+{
+    std::vector<std::unique_ptr<BuiltConvolution>> held;
+    for (auto* response : { offered.exchange (nullptr), retired.exchange (nullptr), current, previous })
+        if (response != nullptr)
+            held.emplace_back (response);
+    current = previous = nullptr;
+    fading = false;
+    playing.store (0);
+    return held;
+}
+
+std::unique_ptr<BuiltConvolution> SwitchingConvolution::offer (std::unique_ptr<BuiltConvolution> response) noexcept
+{
+    return std::unique_ptr<BuiltConvolution> (offered.exchange (response.release(), std::memory_order_acq_rel));
+}
+
+std::unique_ptr<BuiltConvolution> SwitchingConvolution::collect() noexcept
+{
+    return std::unique_ptr<BuiltConvolution> (retired.exchange (nullptr, std::memory_order_acq_rel));
+}
+
+void SwitchingConvolution::takeOffered() noexcept
+{
+    if (fading || retired.load (std::memory_order_acquire) != nullptr || offered.load (std::memory_order_relaxed) == nullptr)
+        return;
+    auto* next = offered.exchange (nullptr, std::memory_order_acq_rel);
+    if (next == nullptr)
+        return;
+    previous = current;
+    current = next;
+    faded = 0;
+    playing.store (next->length, std::memory_order_relaxed);
+    if (!untouched)
+    {
+        fading = true;
+        return;
+    }
+    // Nothing has been heard since the preparation: the response plays at once.
+    if (previous != nullptr)
+        retired.store (previous, std::memory_order_release);
+    previous = nullptr;
+}
+
+void SwitchingConvolution::process (float* const* channels, int n) noexcept
+{
+    n = std::min (n, before.getNumSamples());
+    if (n <= 0)
+        return;
+    takeOffered();
+    untouched = false;
+
+    const auto convolve = [n] (BuiltConvolution& response, float* const* data)
+    {
+        juce::dsp::AudioBlock<float> block (data, 2, 0, (std::size_t)n);
+        response.convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    };
+    if (!fading)
+    {
+        if (current != nullptr)
+            convolve (*current, channels);
+        else if (empty == Empty::silent)
+            for (int c = 0; c < 2; ++c)
+                std::fill_n (channels[c], n, 0.0f);
+        return;
+    }
+
+    float* const* old = before.getArrayOfWritePointers();
+    for (int c = 0; c < 2; ++c)
+        std::copy_n (channels[c], n, old[c]);
+    if (previous != nullptr)
+        convolve (*previous, old);
+    else if (empty == Empty::silent)
+        for (int c = 0; c < 2; ++c)
+            std::fill_n (old[c], n, 0.0f);
+    convolve (*current, channels);
+
+    const float step = 1.0f / (float)fadeLength;
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < n; ++j)
+        {
+            const float g = std::min (1.0f, (float)(faded + j + 1) * step);
+            channels[c][j] = old[c][j] + (channels[c][j] - old[c][j]) * g;
+        }
+    faded += n;
+    if (faded >= fadeLength)
+    {
+        fading = false;
+        if (previous != nullptr)
+            retired.store (previous, std::memory_order_release);
+        previous = nullptr;
+    }
+}
+
+void SwitchingConvolution::reset() noexcept
+{
+    for (auto* response : { current, previous })
+        if (response != nullptr)
+            response->convolution.reset();
+    if (fading && previous != nullptr)
+        retired.store (previous, std::memory_order_release);
+    previous = nullptr;
+    fading = false;
+}
+} // namespace nq::piano

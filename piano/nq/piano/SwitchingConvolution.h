@@ -1,0 +1,85 @@
+#pragma once
+
+#include "nq/piano/BodyResponse.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace nq::piano
+{
+/**
+    A stereo response made ready to play, away from the audio thread: the framework's convolution,
+    prepared for one sample rate and block size, with the response already installed. Construction
+    allocates and transforms; nothing of it is left to the framework's loading thread.
+*/
+struct BuiltConvolution
+{
+    /** headSize 0 partitions uniformly; otherwise the head is direct and the rest non-uniform. */
+    BuiltConvolution (int headSize, const StereoResponse& response, double sampleRate, int maximumBlockSize);
+
+    juce::dsp::Convolution convolution;
+    const int length;
+    const double sampleRate;
+    const int maximumBlockSize;
+};
+
+/**
+    Plays the newest built response and switches to the next one without a click: a builder offers it, the
+    audio thread takes it at the start of a block and cross-fades over 50 ms from what played before (the
+    previous response, or the dry or silent signal before the first); before the first block after the
+    preparation nothing was heard, so a response taken then plays at once. One switch at a time: the
+    faded-out response waits for the message thread to collect it before the next is taken.
+*/
+class SwitchingConvolution
+{
+public:
+    /** What plays before any response arrived. */
+    enum class Empty
+    {
+        dry,
+        silent
+    };
+
+    explicit SwitchingConvolution (Empty whenEmpty) : empty (whenEmpty) {}
+    ~SwitchingConvolution();
+    SwitchingConvolution (const SwitchingConvolution&) = delete;
+    SwitchingConvolution& operator= (const SwitchingConvolution&) = delete;
+
+    /** Message thread, playback stopped: sizes the cross-fade. Responses built for another rate or block
+        size must be released first. */
+    void prepare (double sampleRate, int maximumBlockSize);
+    /** Message thread, playback stopped: everything held, for freeing elsewhere; plays as empty after. */
+    std::vector<std::unique_ptr<BuiltConvolution>> release() noexcept;
+
+    /** Builder thread: offers the newest response; returns an older one the audio thread never took. */
+    std::unique_ptr<BuiltConvolution> offer (std::unique_ptr<BuiltConvolution> response) noexcept;
+    /** Message thread: a response the audio thread has finished with, or none. */
+    std::unique_ptr<BuiltConvolution> collect() noexcept;
+
+    /** Audio thread: convolves channels 0 and 1 in place, n <= the prepared block size. */
+    void process (float* const* channels, int n) noexcept;
+    /** Audio thread (or the message thread while playback is stopped): clears what the responses remember
+        and ends a cross-fade. */
+    void reset() noexcept;
+
+    /** Length of the response in play, 0 while empty; any thread. */
+    int playingLength() const noexcept { return playing.load (std::memory_order_relaxed); }
+
+private:
+    void takeOffered() noexcept;
+
+    const Empty empty;
+    std::atomic<BuiltConvolution*> offered { nullptr };
+    std::atomic<BuiltConvolution*> retired { nullptr };
+    std::atomic<int> playing { 0 };
+    BuiltConvolution* current = nullptr; // audio thread
+    BuiltConvolution* previous = nullptr; // audio thread: fading out, or none when fading in from empty
+    int fadeLength = 1, faded = 0; // audio thread
+    bool fading = false; // audio thread
+    bool untouched = true; // no block processed since the preparation: a response may start without a fade
+    juce::AudioBuffer<float> before; // what the previous response (or the empty path) gives during a fade
+};
+} // namespace nq::piano
