@@ -159,9 +159,9 @@ void InstrumentBody::updateResponses (ModelKind model, double warmth, double roo
         discard (player->collect());
     if (sampleRate <= 0.0)
         return;
-    const bool newSpec = sampleRate != builtSampleRate || maximumBlockSize != builtBlockSize;
+    const bool newFormat = sampleRate != builtSampleRate || maximumBlockSize != builtBlockSize;
     constexpr double step = 0.01 + 1e-9; // a change of exactly 0.01 (as the slider writes it) is not one
-    if (newSpec || (int)model != builtModel || std::abs (warmth - builtWarmth) > step)
+    if (newFormat || (int)model != builtModel || std::abs (warmth - builtWarmth) > step)
     {
         requestBuild (plateKind, 0, [board = &boardData (model), warmth, rate = sampleRate]
                       { return synthesisePlate (*board, warmth, rate, 1931); });
@@ -169,7 +169,7 @@ void InstrumentBody::updateResponses (ModelKind model, double warmth, double roo
         builtWarmth = warmth;
         ++plateBuilds;
     }
-    if (newSpec || std::abs (roomSize - builtRoomSize) > step)
+    if (newFormat || std::abs (roomSize - builtRoomSize) > step)
     {
         requestBuild (roomKind, 2048, [roomSize, rate = sampleRate]
                       { return synthesiseRoom (roomShapeFor (roomSize), rate, 2718); });

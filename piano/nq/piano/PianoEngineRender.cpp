@@ -27,6 +27,14 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
             continue;
         std::fill_n (keyScratch.begin(), n, 0.0f);
         key.render (std::span (keyScratch.data(), n));
+        // A value gone non-finite stays in a key's strings: the key falls silent instead of ringing on with it.
+        if (n > 0 && !std::isfinite (keyScratch[n - 1]))
+        {
+            key.reset();
+            keyHighPassLow[i] = keyHighPassSecond[i] = 0.0f;
+            sympathetic.setStruck ((int)i, false);
+            continue;
+        }
 
         float peak = keyPeak[i];
         const float g = registerGain[i];

@@ -137,16 +137,6 @@ void PianoKey::render (std::span<float> out) noexcept
     if (i < out.size())
         chorus.renderBlock (out.subspan (i));
     addLongitudinal (out);
-
-    // Strings or a hammer gone non-finite would ring on with it: the key falls silent instead.
-    float sum = 0.0f;
-    for (const float x : out)
-        sum += x;
-    if (!std::isfinite (sum))
-    {
-        reset();
-        std::fill (out.begin(), out.end(), 0.0f);
-    }
 }
 
 void PianoKey::setDamperEngagement (double engagement) noexcept

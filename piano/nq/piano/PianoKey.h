@@ -45,8 +45,7 @@ public:
     double currentGlide() const noexcept { return chorus.currentGlide(); }
 
     void strike (const Strike& strike) noexcept;
-    /** Adds a section of the key's sound. A key whose strings or hammer went non-finite silences itself
-        and clears out, so give it a span of its own. */
+    /** Adds a section of the key's sound. */
     void render (std::span<float> out) noexcept;
     /** One sample of the strings (no longitudinal part). */
     float render() noexcept;

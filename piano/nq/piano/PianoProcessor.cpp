@@ -87,7 +87,7 @@ PianoProcessor::PianoProcessor (std::unique_ptr<ResponseJobs> responseJobs)
     soundingNotes.fill (-1);
     for (std::size_t i = 0; i < values.size(); ++i)
     {
-        values[i] = plainValue (parameterIds[i]);
+        values[i] = parameterValue (parameterIds[i]);
         jassert (values[i]);
     }
     registerFactoryPresets();

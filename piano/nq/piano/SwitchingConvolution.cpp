@@ -6,20 +6,18 @@ namespace nq::piano
 {
 BuiltConvolution::BuiltConvolution (int headSize, const StereoResponse& response, double rate, int maximumBlock)
     : convolution (juce::dsp::Convolution::NonUniform { headSize }),
-      length ((int)response.left.size()),
-      sampleRate (rate),
-      maximumBlockSize (maximumBlock)
+      length ((int)response.left.size())
 {
-    const juce::dsp::ProcessSpec spec { rate, (juce::uint32)maximumBlock, 2 };
+    const juce::dsp::ProcessSpec format { rate, (juce::uint32)maximumBlock, 2 };
     // Prepared once before loading, so the response is taken at this rate and block size; the second
     // preparation installs it on this thread instead of the framework's loading thread.
-    convolution.prepare (spec);
+    convolution.prepare (format);
     juce::AudioBuffer<float> buffer (2, std::max (length, 1));
     buffer.clear();
     std::copy (response.left.begin(), response.left.end(), buffer.getWritePointer (0));
-    std::copy (response.right.begin(), response.right.begin() + (std::ptrdiff_t)std::min (response.right.size(), response.left.size()), buffer.getWritePointer (1));
+    std::copy_n (response.right.begin(), std::min (response.right.size(), response.left.size()), buffer.getWritePointer (1));
     convolution.loadImpulseResponse (std::move (buffer), rate, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-    convolution.prepare (spec);
+    convolution.prepare (format);
     jassert (convolution.getCurrentIRSize() == std::max (length, 1));
 }
 
@@ -36,7 +34,7 @@ void SwitchingConvolution::prepare (double sampleRate, int maximumBlockSize)
     untouched = true;
 }
 
-std::vector<std::unique_ptr<BuiltConvolution>> SwitchingConvolution::release() noexcept
+std::vector<std::unique_ptr<BuiltConvolution>> SwitchingConvolution::release()
 {
     std::vector<std::unique_ptr<BuiltConvolution>> held;
     for (auto* response : { offered.exchange (nullptr), retired.exchange (nullptr), current, previous })

@@ -22,8 +22,6 @@ struct BuiltConvolution
 
     juce::dsp::Convolution convolution;
     const int length;
-    const double sampleRate;
-    const int maximumBlockSize;
 };
 
 /**
@@ -52,7 +50,7 @@ public:
         size must be released first. */
     void prepare (double sampleRate, int maximumBlockSize);
     /** Message thread, playback stopped: everything held, for freeing elsewhere; plays as empty after. */
-    std::vector<std::unique_ptr<BuiltConvolution>> release() noexcept;
+    std::vector<std::unique_ptr<BuiltConvolution>> release();
 
     /** Builder thread: offers the newest response; returns an older one the audio thread never took. */
     std::unique_ptr<BuiltConvolution> offer (std::unique_ptr<BuiltConvolution> response) noexcept;

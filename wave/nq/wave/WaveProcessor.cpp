@@ -50,7 +50,7 @@ void WaveProcessor::lookUpParameters()
 {
     const auto find = [this] (const juce::String& id)
     {
-        auto p = plainValue (id);
+        auto p = parameterValue (id);
         jassert (p);
         return p;
     };

@@ -72,7 +72,7 @@ std::atomic<float>* InternalPlugin::parameter (const juce::String& id) const
     return parameters.getRawParameterValue (id);
 }
 
-PlainValue InternalPlugin::plainValue (const juce::String& id) const
+PlainValue InternalPlugin::parameterValue (const juce::String& id) const
 {
     auto* ranged = parameters.getParameter (id);
     auto* raw = parameters.getRawParameterValue (id);

@@ -56,7 +56,7 @@ public:
     std::atomic<float>* parameter (const juce::String& id) const;
     /** The plain value of a parameter for the audio thread, always finite and in range; empty when the
         layout has no such id. */
-    PlainValue plainValue (const juce::String& id) const;
+    PlainValue parameterValue (const juce::String& id) const;
 
     /** The side-chain channels of the process buffer, without copying; nothing when the side-chain is off. */
     std::optional<juce::AudioBuffer<float>> sidechainOf (juce::AudioBuffer<float>& buffer) const;
