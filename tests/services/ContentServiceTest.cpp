@@ -178,6 +178,10 @@ TEST_F (ContentServiceTest, ArchivesThatWouldWriteElsewhereOrFillTheDiskAreRefus
 
     auto inflating = zipOf ({ { "zeros.bin", juce::MemoryBlock (64 * 1024 * 1024, true) } });
     patchDeclaredSize (inflating, 1024);
+    auto shortEntry = zipOf ({ { "short.bin", randomBytes (5000) } });
+    patchDeclaredSize (shortEntry, 9000);
+    auto gigabyteClaim = zipOf ({ { "zeros.bin", juce::MemoryBlock (4096, true) } });
+    patchDeclaredSize (gigabyteClaim, 1u << 30);
 
     struct Case
     {
@@ -193,6 +197,8 @@ TEST_F (ContentServiceTest, ArchivesThatWouldWriteElsewhereOrFillTheDiskAreRefus
     cases.push_back ({ "through a link in the package folder", zipOf ({ { "data/through.txt", text ("escaped") } }), 1000000, true });
     cases.push_back ({ "inflates beyond its declared size", inflating, 1024 * 1024 });
     cases.push_back ({ "declared total over the bound", zipOf ({ { "a.bin", randomBytes (5000) } }), 1000 });
+    cases.push_back ({ "a gigabyte declared", gigabyteClaim });
+    cases.push_back ({ "entry shorter than declared (damaged data)", shortEntry });
 
     for (auto& c : cases)
     {

@@ -9,6 +9,9 @@
 
 #include <nq/test/AllocationCounter.h>
 
+#include <future>
+#include <thread>
+
 namespace nq::te
 {
 namespace
@@ -58,11 +61,13 @@ private:
     void initialise (double, int) override {}
 };
 
-/** A MIDI output of our own that keeps what it is sent. */
+/** A MIDI output of our own that keeps what it is sent, on a clock the test sets. */
 class RecordingMidiOutput : public MidiOutputDevice
 {
 public:
     RecordingMidiOutput (DeviceManager& m, const juce::String& name) : MidiOutputDevice (m, "midiout:" + name, name) {}
+
+    std::atomic<double> now { 1000.0 };
 
     std::vector<juce::MidiMessage> take()
     {
@@ -76,6 +81,7 @@ protected:
         std::lock_guard guard (lock);
         received.push_back (m);
     }
+    double clockMs() const noexcept override { return now.load(); }
 
 private:
     std::mutex lock;
@@ -248,6 +254,82 @@ TEST_F (MidiPlaybackTest, ATrackPlayingToAMidiOutputSendsItsNotesOnTheirSamplesA
     EXPECT_EQ (sampleOf (sent[2]), sampleOfBeat (2.5));
     EXPECT_TRUE (sent[3].isNoteOff() && sent[3].getNoteNumber() == 64);
     EXPECT_EQ (output.getNumDroppedMessages(), 0);
+}
+
+TEST_F (MidiPlaybackTest, EventsOfOneBlockLeaveForTheMidiOutputEachAtItsOwnTime)
+{
+    auto& output = dynamic_cast<RecordingMidiOutput&> (engine->getDeviceManager().addMidiOutputDevice (
+        std::make_unique<RecordingMidiOutput> (engine->getDeviceManager(), "Timed")));
+    ASSERT_TRUE (track->getOutput().setOutputToDeviceID ("midiout:Timed"));
+    clip->getSequence().addNote (60, 0.0, 2.0, 100, 0, nullptr);
+    clip->getSequence().addNote (64, 0.5, 2.0, 90, 0, nullptr); // a quarter of a second later
+
+    const auto bigBlock = (int)sampleOfBeat (1.0);
+    EditPlaybackContext context (*edit, rate, bigBlock);
+    context.play();
+    juce::AudioBuffer<float> block (2, bigBlock);
+    context.process (block, 0, bigBlock);
+
+    const auto start = output.now.load();
+    const auto secondDueMs = start + edit->getTempoSequence().toTime (0.5) * 1000.0;
+    output.dispatchDueMessages (start);
+    output.dispatchDueMessages (secondDueMs - 1.0);
+    auto first = output.take();
+    ASSERT_EQ (first.size(), 1u) << "the later note waits for its time";
+    EXPECT_EQ (first[0].getNoteNumber(), 60);
+
+    output.dispatchDueMessages (secondDueMs);
+    auto second = output.take();
+    ASSERT_EQ (second.size(), 1u);
+    EXPECT_EQ (second[0].getNoteNumber(), 64);
+    EXPECT_EQ ((juce::int64)std::llround (second[0].getTimeStamp() * rate), sampleOfBeat (0.5)) << "the message keeps its edit time";
+}
+
+/** An output whose first send waits until the test lets it go. */
+class HeldMidiOutput : public MidiOutputDevice
+{
+public:
+    explicit HeldMidiOutput (DeviceManager& m) : MidiOutputDevice (m, "midiout:held", "Held") {}
+
+    std::promise<void> entered, release;
+    std::atomic<bool> finished { false };
+
+protected:
+    void sendNow (const juce::MidiMessage&) override
+    {
+        if (started.exchange (true))
+            return;
+        entered.set_value();
+        release.get_future().wait();
+        finished = true;
+    }
+
+private:
+    std::atomic<bool> started { false };
+};
+
+TEST_F (MidiPlaybackTest, ClosingTheMidiOutputPortWaitsForTheSenderInsideIt)
+{
+    auto& output = dynamic_cast<HeldMidiOutput&> (engine->getDeviceManager().addMidiOutputDevice (
+        std::make_unique<HeldMidiOutput> (engine->getDeviceManager())));
+    output.setEnabled (true);
+    output.openPortIfEnabled(); // starts the sender
+    const juce::uint8 noteOn[] { 0x90, 60, 100 };
+    output.sendFromAudioThread (noteOn, 3, 0.0);
+    output.entered.get_future().wait(); // the timer thread is inside the port now
+
+    // let the send go once the closing has begun (the sender is being stopped) or has returned
+    std::atomic<bool> closeReturned { false };
+    std::thread releaser ([&]
+                          {
+                              while (output.isSending() && !closeReturned.load())
+                                  std::this_thread::yield();
+                              output.release.set_value(); });
+    output.closePort(); // what a device rescan does
+    const bool closedAfterTheSend = output.finished.load();
+    closeReturned = true;
+    releaser.join();
+    EXPECT_TRUE (closedAfterTheSend) << "the port was reset under a send";
 }
 } // namespace
 } // namespace nq::te

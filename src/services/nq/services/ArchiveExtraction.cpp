@@ -106,6 +106,9 @@ ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targ
                 if (!out.write (buffer, static_cast<size_t> (read)))
                     return refused ("Could not write " + target.getFullPathName());
             }
+            // a damaged or cut entry ends early: a short file would pass for a whole one
+            if (written != entry.uncompressedSize)
+                return refused ("Damaged entry: " + entry.filename);
             out.flush();
             if (out.getStatus().failed())
                 return refused ("Could not write " + target.getFullPathName());

@@ -22,7 +22,7 @@ struct ExtractionOutcome
 /** Unpacks every entry of a ZIP archive into a folder, refusing what could write elsewhere or
     fill the disk: link entries, absolute or escaping paths, writes through a link already in
     the folder, declared sizes adding up to more than maxTotalBytes and an entry yielding more
-    than it declared. shouldCancel is asked before every entry and between chunks of one;
+    (or, damaged, less) than it declared. shouldCancel is asked before every entry and between chunks of one;
     onEntryDone gets the number of entries finished. What was written stays for the caller to
     clean up. Any thread; blocks. */
 ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targetFolder, juce::int64 maxTotalBytes,

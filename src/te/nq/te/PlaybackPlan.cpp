@@ -260,7 +260,8 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
         if (t.midiOutput != nullptr)
             for (const auto meta : t.midiBuffer)
                 if (t.audible || (meta.numBytes == 3 && ((meta.data[0] & 0xf0) == 0x80 || ((meta.data[0] & 0xf0) == 0x90 && meta.data[2] == 0))))
-                    t.midiOutput->sendFromAudioThread (meta.data, meta.numBytes, (double)(timelineStart + meta.samplePosition) / sampleRate);
+                    t.midiOutput->sendFromAudioThread (meta.data, meta.numBytes, (double)(timelineStart + meta.samplePosition) / sampleRate,
+                                                       meta.samplePosition / sampleRate);
         if (!t.audible)
             continue;
         switch (t.destination)
