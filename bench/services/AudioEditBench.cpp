@@ -5,9 +5,9 @@
 #include <nq/services/AudioEditService.h>
 #include <nq/services/ClipService.h>
 #include <nq/services/ProjectService.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -5,9 +5,9 @@
 #include <nq/services/ExportService.h>
 #include <nq/services/ProjectService.h>
 #include <nq/services/TrackService.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/MidiClip.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/MidiClip.h>
 
 #include <algorithm>
 #include <chrono>

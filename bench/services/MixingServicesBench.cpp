@@ -9,11 +9,11 @@
 #include <nq/services/ProjectService.h>
 #include <nq/services/SendService.h>
 #include <nq/services/TrackService.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Engine.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <atomic>
 #include <chrono>

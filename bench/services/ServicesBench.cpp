@@ -6,9 +6,9 @@
 #include <nq/services/ProjectService.h>
 #include <nq/services/TimelineService.h>
 #include <nq/services/TrackService.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <chrono>
 #include <cstdio>

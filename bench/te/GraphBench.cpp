@@ -7,19 +7,19 @@
 // real-time priority (SCHED_FIFO, as a device's audio thread has; the helpers inherit it) where the system allows,
 // one block per block period as a device asks for them.
 
-#include <nq/te/AudioTrack.h>
-#include <nq/te/AuxSendPlugin.h>
-#include <nq/te/Edit.h>
-#include <nq/te/EditPlaybackContext.h>
-#include <nq/te/Engine.h>
-#include <nq/te/EngineBehaviour.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/PluginCache.h>
-#include <nq/te/PluginList.h>
-#include <nq/te/TrackInsertPoint.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/WaveAudioClip.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/AuxSendPlugin.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/playback/EditPlaybackContext.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/core/EngineBehaviour.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/model/PluginCache.h>
+#include <nq/te/model/PluginList.h>
+#include <nq/te/model/TrackInsertPoint.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/model/WaveAudioClip.h>
 
 #include <nq/plugins/PluginCatalog.h>
 

@@ -2,8 +2,8 @@
 // audio thread's FIFOs and the writer thread) and prints the writer's throughput and how
 // full the fullest FIFO got: once at the device's pace, once as fast as the writer keeps up.
 
-#include <nq/te/InputDevicePlan.h>
-#include <nq/te/RecordingCapture.h>
+#include <nq/te/playback/InputDevicePlan.h>
+#include <nq/te/devices/RecordingCapture.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

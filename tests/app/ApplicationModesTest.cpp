@@ -3,9 +3,9 @@
 
 #include <nq/engine/EngineContext.h>
 #include <nq/services/ProjectService.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/TrackUtilities.h>
 #include <nq/test/Vst3Host.h>
 
 #include <gtest/gtest.h>

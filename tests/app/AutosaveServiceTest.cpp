@@ -3,8 +3,8 @@
 #include <nq/engine/EngineContext.h>
 #include <nq/services/AutosaveService.h>
 #include <nq/services/ProjectService.h>
-#include <nq/te/Edit.h>
-#include <nq/te/PropertyStorage.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/PropertyStorage.h>
 
 #include "TemporaryFolder.h"
 

@@ -3,8 +3,8 @@
 #include <nq/engine/EngineContext.h>
 #include <nq/services/DiagnosticsService.h>
 #include <nq/services/ProjectService.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include "TemporaryFolder.h"
 

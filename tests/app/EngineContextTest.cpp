@@ -4,11 +4,11 @@
 #include <nq/engine/NqEngineBehaviour.h>
 #include <nq/engine/NqUIBehaviour.h>
 #include <nq/plugins/PluginCatalog.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/Edit.h>
-#include <nq/te/InputDeviceInstance.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/PropertyStorage.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/devices/InputDeviceInstance.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/core/PropertyStorage.h>
 #include <nq/ui/TaskProgressWindow.h>
 
 #include "TemporaryFolder.h"

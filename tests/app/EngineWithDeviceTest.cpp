@@ -4,12 +4,12 @@
 #include <nq/engine/EngineContext.h>
 #include <nq/services/ProjectService.h>
 #include <nq/services/ProjectSettingsService.h>
-#include <nq/te/AudioFileFormatManager.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/Edit.h>
-#include <nq/te/InputDeviceInstance.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/render/AudioFileFormatManager.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/devices/InputDeviceInstance.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <gtest/gtest.h>
 

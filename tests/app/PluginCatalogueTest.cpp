@@ -2,7 +2,7 @@
 #include <nq/services/PluginGroups.h>
 #include <nq/services/PluginService.h>
 #include <nq/services/ProjectService.h>
-#include <nq/te/PropertyStorage.h>
+#include <nq/te/core/PropertyStorage.h>
 
 #include <gtest/gtest.h>
 

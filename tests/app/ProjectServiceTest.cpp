@@ -2,11 +2,11 @@
 
 #include <nq/engine/EngineContext.h>
 #include <nq/services/ProjectService.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/ProjectManager.h>
-#include <nq/te/PropertyStorage.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/ProjectManager.h>
+#include <nq/te/core/PropertyStorage.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include "TemporaryFolder.h"
 

@@ -3,10 +3,10 @@
 #include <nq/engine/EngineContext.h>
 #include <nq/services/ProjectService.h>
 #include <nq/services/ProjectSettingsService.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/Edit.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include "TemporaryFolder.h"
 

@@ -1,6 +1,6 @@
 #include <nq/app/ApplicationServices.h>
 #include <nq/engine/EngineContext.h>
-#include <nq/te/Edit.h>
+#include <nq/te/model/Edit.h>
 #include <nq/test/XDisplaySupport.h>
 #include <nq/ui/ProjectWindow.h>
 

@@ -5,15 +5,15 @@
 #include <nq/services/BakeService.h>
 #include <nq/services/TrackProperties.h>
 #include <nq/services/TrackService.h>
-#include <nq/te/Engine.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/FreezePointPlugin.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/TemporaryFileManager.h>
-#include <nq/te/TrackOutput.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/WaveAudioClip.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/model/FreezePointPlugin.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/core/TemporaryFileManager.h>
+#include <nq/te/model/TrackOutput.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/model/WaveAudioClip.h>
 
 using nq::core::ErrorCode;
 using nq::services::BakeMode;

@@ -3,10 +3,10 @@
 #include <nq/test/BurstOnsets.h>
 #include <nq/services/AudioEditService.h>
 #include <nq/services/ClipService.h>
-#include <nq/te/AudioFileFormatManager.h>
-#include <nq/te/Engine.h>
-#include <nq/te/VolumeAndPanPlugin.h>
-#include <nq/te/WaveAudioClip.h>
+#include <nq/te/render/AudioFileFormatManager.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/model/VolumeAndPanPlugin.h>
+#include <nq/te/model/WaveAudioClip.h>
 #include <nq/test/FakeAudioDevice.h>
 
 using nq::core::ErrorCode;

@@ -2,9 +2,9 @@
 
 #include <nq/services/AudioEditService.h>
 #include <nq/services/ClipService.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/TrackFreeze.h>
-#include <nq/te/WaveAudioClip.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/render/TrackFreeze.h>
+#include <nq/te/model/WaveAudioClip.h>
 
 using nq::services::AudioEditService;
 using nq::services::ClipService;

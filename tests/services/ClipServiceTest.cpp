@@ -2,11 +2,11 @@
 
 #include <nq/services/ClipService.h>
 #include <nq/services/TrackProperties.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/TempoSequence.h>
-#include <nq/te/TrackFreeze.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/WaveAudioClip.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/model/TempoSequence.h>
+#include <nq/te/render/TrackFreeze.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/model/WaveAudioClip.h>
 
 using nq::core::ErrorCode;
 using nq::services::ClipService;

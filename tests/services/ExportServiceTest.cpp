@@ -1,17 +1,17 @@
 #include "ServicesFixture.h"
 
 #include <nq/services/ExportService.h>
-#include <nq/te/AudioFileFormatManager.h>
-#include <nq/te/Engine.h>
-#include <nq/te/LAMEManager.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/MidiList.h>
-#include <nq/te/TempoSequence.h>
-#include <nq/te/TempoSetting.h>
-#include <nq/te/TrackOutput.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/TransportControl.h>
-#include <nq/te/WaveAudioClip.h>
+#include <nq/te/render/AudioFileFormatManager.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/render/LAMEManager.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/model/MidiList.h>
+#include <nq/te/model/TempoSequence.h>
+#include <nq/te/model/TempoSetting.h>
+#include <nq/te/model/TrackOutput.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/playback/TransportControl.h>
+#include <nq/te/model/WaveAudioClip.h>
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 #include "TestAudioDevice.h"
 
 #include <nq/engine/ExpressionMap.h>
-#include <nq/te/EditPlaybackContext.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/TransportControl.h>
+#include <nq/te/playback/EditPlaybackContext.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/playback/TransportControl.h>
 
 using nq::engine::ArticulationOutput;
 using nq::engine::ExpressionMap;

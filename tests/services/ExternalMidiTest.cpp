@@ -4,9 +4,9 @@
 #include <nq/services/TrackProperties.h>
 #include <nq/services/TrackService.h>
 #include <nq/services/TransportService.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/MidiPatchBayPlugin.h>
-#include <nq/te/OutputDevice.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/MidiPatchBayPlugin.h>
+#include <nq/te/devices/OutputDevice.h>
 
 using nq::services::ExternalMidiService;
 using nq::services::ExternalMidiSettings;

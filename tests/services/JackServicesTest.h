@@ -3,7 +3,7 @@
 #include <nq/test/JackDummyServer.h>
 #include "ServicesFixture.h"
 
-#include <nq/te/DeviceManager.h>
+#include <nq/te/devices/DeviceManager.h>
 
 namespace nq::test
 {

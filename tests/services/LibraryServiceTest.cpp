@@ -5,7 +5,7 @@
 #include <nq/services/PluginService.h>
 #include <nq/services/SamplerService.h>
 #include <nq/services/TrackService.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/TrackUtilities.h>
 
 using nq::services::LibraryItem;
 using nq::services::LibraryService;

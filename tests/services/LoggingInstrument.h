@@ -1,10 +1,10 @@
 #pragma once
 
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Plugin.h>
-#include <nq/te/PluginCache.h>
-#include <nq/te/PluginList.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/Plugin.h>
+#include <nq/te/model/PluginCache.h>
+#include <nq/te/model/PluginList.h>
 
 #include <mutex>
 #include <vector>

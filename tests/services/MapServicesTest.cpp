@@ -4,9 +4,9 @@
 #include <nq/services/DrumMapService.h>
 #include <nq/services/ExpressionMapService.h>
 #include <nq/services/TrackService.h>
-#include <nq/te/Engine.h>
-#include <nq/te/PluginList.h>
-#include <nq/te/PluginManager.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/model/PluginList.h>
+#include <nq/te/hosting/PluginManager.h>
 
 #include <sys/stat.h>
 

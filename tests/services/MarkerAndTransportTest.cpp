@@ -2,7 +2,7 @@
 
 #include <nq/services/MarkerService.h>
 #include <nq/services/TransportService.h>
-#include <nq/te/TransportControl.h>
+#include <nq/te/playback/TransportControl.h>
 
 using nq::services::MarkerService;
 using nq::services::TransportService;

@@ -5,10 +5,10 @@
 #include <nq/services/ControllerTypes.h>
 #include <nq/services/MidiClipService.h>
 #include <nq/services/MidiControllerService.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/TempoSequence.h>
-#include <nq/te/TrackFreeze.h>
-#include <nq/te/WaveAudioClip.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/model/TempoSequence.h>
+#include <nq/te/render/TrackFreeze.h>
+#include <nq/te/model/WaveAudioClip.h>
 
 using nq::core::ErrorCode;
 using nq::services::EditableNote;

@@ -7,10 +7,10 @@
 #include <nq/services/NotePreviewService.h>
 #include <nq/services/StepInputService.h>
 #include <nq/services/TrackService.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/EditPlaybackContext.h>
-#include <nq/te/TransportControl.h>
-#include <nq/te/MidiInputDevice.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/playback/EditPlaybackContext.h>
+#include <nq/te/playback/TransportControl.h>
+#include <nq/te/devices/MidiInputDevice.h>
 
 using nq::services::MidiService;
 

@@ -2,13 +2,13 @@
 
 #include <nq/services/MixerService.h>
 #include <nq/services/PluginService.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/LevelMeterPlugin.h>
-#include <nq/te/MasterTrack.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/PluginCache.h>
-#include <nq/te/TrackFreeze.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/model/LevelMeterPlugin.h>
+#include <nq/te/model/MasterTrack.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/model/PluginCache.h>
+#include <nq/te/render/TrackFreeze.h>
+#include <nq/te/model/TrackUtilities.h>
 #include <nq/test/AllocationCounter.h>
 
 using nq::services::MixerService;

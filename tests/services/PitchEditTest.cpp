@@ -6,8 +6,8 @@
 
 #include <nq/services/AudioEditService.h>
 #include <nq/services/ClipService.h>
-#include <nq/te/TrackFreeze.h>
-#include <nq/te/WaveAudioClip.h>
+#include <nq/te/render/TrackFreeze.h>
+#include <nq/te/model/WaveAudioClip.h>
 
 using nq::dsp::pitch::NoteEdit;
 using nq::services::AudioEditService;

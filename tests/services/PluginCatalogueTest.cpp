@@ -2,9 +2,9 @@
 
 #include <nq/plugins/effects/TrimProcessor.h>
 #include <nq/services/PluginService.h>
-#include <nq/te/Engine.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/PropertyStorage.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/core/PropertyStorage.h>
 
 using nq::services::PluginInfo;
 using nq::services::PluginService;

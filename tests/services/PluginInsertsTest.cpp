@@ -5,12 +5,12 @@
 
 #include <nq/services/MixerService.h>
 #include <nq/services/PluginService.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/PluginCache.h>
-#include <nq/te/TrackFreeze.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/model/PluginCache.h>
+#include <nq/te/render/TrackFreeze.h>
+#include <nq/te/model/TrackUtilities.h>
 
 using nq::services::PluginService;
 

@@ -2,9 +2,9 @@
 #include "ServicesFixture.h"
 
 #include <nq/services/PluginService.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/PropertyStorage.h>
-#include <nq/te/TrackFreeze.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/core/PropertyStorage.h>
+#include <nq/te/render/TrackFreeze.h>
 
 using nq::services::PluginService;
 

@@ -6,13 +6,13 @@
 #include <nq/services/PluginService.h>
 #include <nq/services/RackService.h>
 #include <nq/services/TrackService.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/EditPlaybackContext.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/MidiPatchBayPlugin.h>
-#include <nq/te/RackInstance.h>
-#include <nq/te/RackTypeList.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/playback/EditPlaybackContext.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/model/MidiPatchBayPlugin.h>
+#include <nq/te/model/RackInstance.h>
+#include <nq/te/model/RackTypeList.h>
 #include <nq/test/BareProcessor.h>
 
 using nq::services::RackService;

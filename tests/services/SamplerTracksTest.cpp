@@ -7,10 +7,10 @@
 #include <nq/services/SamplerService.h>
 #include <nq/services/TrackProperties.h>
 #include <nq/services/TrackService.h>
-#include <nq/te/Engine.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/PluginManager.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/hosting/PluginManager.h>
 
 using nq::core::ErrorCode;
 using nq::services::SamplerService;

@@ -2,8 +2,8 @@
 
 #include <nq/services/SendService.h>
 #include <nq/services/TrackService.h>
-#include <nq/te/AuxSendPlugin.h>
-#include <nq/te/ModelIDs.h>
+#include <nq/te/model/AuxSendPlugin.h>
+#include <nq/te/model/ModelIDs.h>
 
 using nq::services::SendService;
 

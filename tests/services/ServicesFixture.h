@@ -2,8 +2,8 @@
 
 #include <nq/engine/EngineContext.h>
 #include <nq/services/ProjectService.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
 
 #include <gtest/gtest.h>
 

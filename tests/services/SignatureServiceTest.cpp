@@ -5,7 +5,7 @@
 #include <nq/plugins/i18n/Translator.h>
 #include <nq/services/SignatureService.h>
 #include <nq/services/TimelineService.h>
-#include <nq/te/TempoSequence.h>
+#include <nq/te/model/TempoSequence.h>
 
 using nq::services::ChordKind;
 using nq::services::ScaleKind;

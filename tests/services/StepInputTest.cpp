@@ -2,8 +2,8 @@
 
 #include <nq/services/MidiClipService.h>
 #include <nq/services/StepInputService.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/MidiKeyChangeDispatcher.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/devices/MidiKeyChangeDispatcher.h>
 
 using nq::services::StepInputService;
 

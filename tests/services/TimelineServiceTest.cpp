@@ -2,9 +2,9 @@
 
 #include <nq/services/TimeDisplay.h>
 #include <nq/services/TimelineService.h>
-#include <nq/te/Engine.h>
-#include <nq/te/PropertyStorage.h>
-#include <nq/te/TempoSequence.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/core/PropertyStorage.h>
+#include <nq/te/model/TempoSequence.h>
 
 using nq::services::GridResolution;
 using nq::services::TimelineService;

@@ -4,9 +4,9 @@
 #include <nq/services/MidiService.h>
 #include <nq/services/PluginService.h>
 #include <nq/services/TrackService.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/MidiClip.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/model/MidiClip.h>
 
 using nq::services::TrackKind;
 

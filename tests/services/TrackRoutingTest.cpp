@@ -2,8 +2,8 @@
 
 #include <nq/services/MidiService.h>
 #include <nq/services/TrackService.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/InputDeviceInstance.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/devices/InputDeviceInstance.h>
 #include <nq/test/FakeAudioDevice.h>
 
 using nq::services::TrackService;

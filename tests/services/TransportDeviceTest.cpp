@@ -1,13 +1,13 @@
 #include "JackServicesTest.h"
 
 #include <nq/services/TransportService.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/EditInputDevices.h>
-#include <nq/te/Engine.h>
-#include <nq/te/InputDevice.h>
-#include <nq/te/InputDeviceInstance.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/TransportControl.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/devices/EditInputDevices.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/devices/InputDevice.h>
+#include <nq/te/devices/InputDeviceInstance.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/playback/TransportControl.h>
 #include <nq/test/WaitUntil.h>
 
 using nq::services::TransportService;

@@ -1,10 +1,10 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/AutomatableParameter.h>
-#include <nq/te/AutomationRecordManager.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/TransportControl.h>
-#include <nq/te/VolumeLaw.h>
+#include <nq/te/model/AutomatableParameter.h>
+#include <nq/te/model/AutomationRecordManager.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/playback/TransportControl.h>
+#include <nq/te/model/VolumeLaw.h>
 #include <nq/test/AllocationCounter.h>
 
 namespace nq::te

@@ -1,17 +1,17 @@
 #include "ModelTestSupport.h"
 
-#include <nq/te/AudioTrack.h>
-#include <nq/te/EditUtilities.h>
-#include <nq/te/MarkerClip.h>
-#include <nq/te/MarkerManager.h>
-#include <nq/te/MarkerTrack.h>
-#include <nq/te/MasterTrack.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/SourceFileReference.h>
-#include <nq/te/TempoSequence.h>
-#include <nq/te/TrackInsertPoint.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/WaveAudioClip.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/EditUtilities.h>
+#include <nq/te/model/MarkerClip.h>
+#include <nq/te/model/MarkerManager.h>
+#include <nq/te/model/MarkerTrack.h>
+#include <nq/te/model/MasterTrack.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/model/SourceFileReference.h>
+#include <nq/te/model/TempoSequence.h>
+#include <nq/te/model/TrackInsertPoint.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/model/WaveAudioClip.h>
 
 namespace nq::te
 {

@@ -1,12 +1,12 @@
 #include "ModelTestSupport.h"
 
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Clip.h>
-#include <nq/te/EditFileOperations.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/TempoSequence.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Clip.h>
+#include <nq/te/model/EditFileOperations.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/model/TempoSequence.h>
+#include <nq/te/model/TrackUtilities.h>
 #include <nq/test/Fuzz.h>
 
 #include <cmath>

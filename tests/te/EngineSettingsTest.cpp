@@ -1,12 +1,12 @@
 #include "EngineTestSupport.h"
 
-#include <nq/te/AudioFileFormatManager.h>
-#include <nq/te/Engine.h>
-#include <nq/te/MidiLearnState.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/PropertyStorage.h>
-#include <nq/te/TemporaryFileManager.h>
-#include <nq/te/UIBehaviour.h>
+#include <nq/te/render/AudioFileFormatManager.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/model/MidiLearnState.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/core/PropertyStorage.h>
+#include <nq/te/core/TemporaryFileManager.h>
+#include <nq/te/core/UIBehaviour.h>
 
 #include <nq/test/Fuzz.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/te/EngineBehaviour.h>
+#include <nq/te/core/EngineBehaviour.h>
 
 #include <nq/test/FakeAudioDevice.h>
 

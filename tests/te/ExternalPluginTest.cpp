@@ -1,10 +1,10 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/EditFileOperations.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/EditFileOperations.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <nq/test/BareProcessor.h>
 #include <nq/test/Vst3Host.h>

@@ -1,12 +1,12 @@
 #include "TestPlugins.h"
 
-#include <nq/te/AudioFileFormatManager.h>
-#include <nq/te/FreezePointPlugin.h>
-#include <nq/te/Renderer.h>
-#include <nq/te/TemporaryFileManager.h>
-#include <nq/te/TrackOutput.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/UIBehaviour.h>
+#include <nq/te/render/AudioFileFormatManager.h>
+#include <nq/te/model/FreezePointPlugin.h>
+#include <nq/te/render/Renderer.h>
+#include <nq/te/core/TemporaryFileManager.h>
+#include <nq/te/model/TrackOutput.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/core/UIBehaviour.h>
 
 #include <cmath>
 

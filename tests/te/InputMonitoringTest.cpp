@@ -1,6 +1,6 @@
 #include "RecordingTestSupport.h"
 
-#include <nq/te/EditPlaybackContext.h>
+#include <nq/te/playback/EditPlaybackContext.h>
 
 using namespace nq::te;
 

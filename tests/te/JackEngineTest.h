@@ -2,8 +2,8 @@
 
 #include "RecordingTestSupport.h"
 
-#include <nq/te/DeviceManager.h>
-#include <nq/te/TransportControl.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/playback/TransportControl.h>
 #include <nq/test/JackDummyServer.h>
 #include <nq/test/JackProbe.h>
 #include <nq/test/WaitUntil.h>

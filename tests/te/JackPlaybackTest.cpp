@@ -1,10 +1,10 @@
 // The engine on a real-time JACK device: a private server on the dummy backend.
 #include "JackEngineTest.h"
 
-#include <nq/te/OutputDevice.h>
-#include <nq/te/TrackInsertPoint.h>
-#include <nq/te/TrackOutput.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/devices/OutputDevice.h>
+#include <nq/te/model/TrackInsertPoint.h>
+#include <nq/te/model/TrackOutput.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <gtest/gtest.h>
 

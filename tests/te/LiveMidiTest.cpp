@@ -1,15 +1,15 @@
 #include "RecordingTestSupport.h"
 
-#include <nq/te/AutomatableParameter.h>
-#include <nq/te/EditPlaybackContext.h>
-#include <nq/te/MidiInputDevice.h>
-#include <nq/te/MidiKeyChangeDispatcher.h>
-#include <nq/te/MidiLearnState.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/ParameterChangeHandler.h>
-#include <nq/te/ParameterControlMappings.h>
-#include <nq/te/PluginCache.h>
-#include <nq/te/PluginList.h>
+#include <nq/te/model/AutomatableParameter.h>
+#include <nq/te/playback/EditPlaybackContext.h>
+#include <nq/te/devices/MidiInputDevice.h>
+#include <nq/te/devices/MidiKeyChangeDispatcher.h>
+#include <nq/te/model/MidiLearnState.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/model/ParameterChangeHandler.h>
+#include <nq/te/model/ParameterControlMappings.h>
+#include <nq/te/model/PluginCache.h>
+#include <nq/te/model/PluginList.h>
 #include <nq/test/RealTimeHarness.h>
 
 using namespace nq::te;

@@ -1,11 +1,11 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/DeviceManager.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/OutputDevice.h>
-#include <nq/te/TempoSequence.h>
-#include <nq/te/TrackInsertPoint.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/devices/OutputDevice.h>
+#include <nq/te/model/TempoSequence.h>
+#include <nq/te/model/TrackInsertPoint.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <nq/test/AllocationCounter.h>
 

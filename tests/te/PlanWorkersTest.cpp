@@ -1,4 +1,4 @@
-#include <nq/te/PlanWorkers.h>
+#include <nq/te/playback/PlanWorkers.h>
 
 #include <gtest/gtest.h>
 

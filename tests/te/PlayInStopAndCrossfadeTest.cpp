@@ -1,8 +1,8 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/ModelIDs.h>
-#include <nq/te/PluginList.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/model/PluginList.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <nq/test/AllocationCounter.h>
 

@@ -1,10 +1,10 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/FolderTrack.h>
-#include <nq/te/MasterTrack.h>
-#include <nq/te/TrackInsertPoint.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/VolumeLaw.h>
+#include <nq/te/model/FolderTrack.h>
+#include <nq/te/model/MasterTrack.h>
+#include <nq/te/model/TrackInsertPoint.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/model/VolumeLaw.h>
 
 #include <nq/test/AllocationCounter.h>
 

@@ -1,9 +1,9 @@
 #include "EngineTestSupport.h"
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/DeviceManager.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/TransportControl.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/playback/TransportControl.h>
 #include <nq/test/RealTimeHarness.h>
 
 #include <gtest/gtest.h>

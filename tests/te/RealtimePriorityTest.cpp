@@ -3,8 +3,8 @@
 
 #include <nq/core/RealtimePriority.h>
 #include <nq/sfz/StreamPool.h>
-#include <nq/te/PlanWorkers.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/playback/PlanWorkers.h>
+#include <nq/te/model/TrackUtilities.h>
 #include <nq/test/WaitUntil.h>
 
 #include <linux/capability.h>

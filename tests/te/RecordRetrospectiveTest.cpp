@@ -1,10 +1,10 @@
 #include "RecordingTestSupport.h"
 
-#include <nq/te/EditPlaybackContext.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/MidiInputDevice.h>
-#include <nq/te/RetrospectiveMidiBuffer.h>
-#include <nq/te/RetrospectiveRecord.h>
+#include <nq/te/playback/EditPlaybackContext.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/devices/MidiInputDevice.h>
+#include <nq/te/devices/RetrospectiveMidiBuffer.h>
+#include <nq/te/devices/RetrospectiveRecord.h>
 
 #include <thread>
 

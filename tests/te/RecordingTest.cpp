@@ -1,10 +1,10 @@
 #include "RecordingTestSupport.h"
 
-#include <nq/te/EditRecording.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/MidiEvents.h>
-#include <nq/te/MidiInputDevice.h>
-#include <nq/te/RecordingCapture.h>
+#include <nq/te/devices/EditRecording.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/model/MidiEvents.h>
+#include <nq/te/devices/MidiInputDevice.h>
+#include <nq/te/devices/RecordingCapture.h>
 
 #include <set>
 

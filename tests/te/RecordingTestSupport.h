@@ -3,16 +3,16 @@
 #include "EngineTestSupport.h"
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/MidiInputDevice.h>
-#include <nq/te/AudioFileFormatManager.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/EditInputDevices.h>
-#include <nq/te/InputDeviceInstance.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/TransportControl.h>
+#include <nq/te/devices/MidiInputDevice.h>
+#include <nq/te/render/AudioFileFormatManager.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/devices/EditInputDevices.h>
+#include <nq/te/devices/InputDeviceInstance.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/playback/TransportControl.h>
 
-#include <nq/te/RecordingCapture.h>
+#include <nq/te/devices/RecordingCapture.h>
 
 #include <thread>
 

@@ -1,11 +1,11 @@
 #include "TestPlugins.h"
 
-#include <nq/te/AudioFileFormatManager.h>
-#include <nq/te/LAMEManager.h>
-#include <nq/te/RenderSpecification.h>
-#include <nq/te/TrackOutput.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/TransportControl.h>
+#include <nq/te/render/AudioFileFormatManager.h>
+#include <nq/te/render/LAMEManager.h>
+#include <nq/te/render/RenderSpecification.h>
+#include <nq/te/model/TrackOutput.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/playback/TransportControl.h>
 
 #include <ebur128.h>
 

@@ -1,9 +1,9 @@
 #include "TestPlugins.h"
 
-#include <nq/te/AuxSendPlugin.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/TrackOutput.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AuxSendPlugin.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/model/TrackOutput.h>
+#include <nq/te/model/TrackUtilities.h>
 #include <nq/test/AllocationCounter.h>
 
 #include <cmath>

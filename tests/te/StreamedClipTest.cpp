@@ -1,11 +1,11 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/AudioFileFormatManager.h>
-#include <nq/te/ClipAudioCache.h>
-#include <nq/te/ClipReadAhead.h>
-#include <nq/te/Renderer.h>
-#include <nq/te/TemporaryFileManager.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/render/AudioFileFormatManager.h>
+#include <nq/te/playback/ClipAudioCache.h>
+#include <nq/te/playback/ClipReadAhead.h>
+#include <nq/te/render/Renderer.h>
+#include <nq/te/core/TemporaryFileManager.h>
+#include <nq/te/model/TrackUtilities.h>
 #include <nq/test/AllocationCounter.h>
 #include <nq/test/WaitUntil.h>
 

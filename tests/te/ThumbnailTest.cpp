@@ -1,6 +1,6 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/SmartThumbnail.h>
+#include <nq/te/render/SmartThumbnail.h>
 
 #include <sys/stat.h>
 

@@ -1,10 +1,10 @@
 #include "ModelTestSupport.h"
 
-#include <nq/te/AudioTrack.h>
-#include <nq/te/FolderTrack.h>
-#include <nq/te/TrackInsertPoint.h>
-#include <nq/te/TrackList.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/FolderTrack.h>
+#include <nq/te/model/TrackInsertPoint.h>
+#include <nq/te/model/TrackList.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <functional>
 

@@ -15,7 +15,7 @@
 #include <nq/plugins/i18n/LanguageSetting.h>
 #include <nq/plugins/i18n/Translator.h>
 #include <nq/services/BundledPlugins.h>
-#include <nq/te/DeviceManager.h>
+#include <nq/te/devices/DeviceManager.h>
 #include <nq/ui/NqLookAndFeel.h>
 #include <nq/ui/ProjectWindow.h>
 #include <nq/ui/TaskProgressWindow.h>

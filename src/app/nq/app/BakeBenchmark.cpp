@@ -5,8 +5,8 @@
 #include <nq/core/FolderCopy.h>
 #include <nq/services/BakeService.h>
 #include <nq/services/ProjectService.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/TrackUtilities.h>
 
 namespace nq::app
 {

@@ -4,7 +4,7 @@
 
 #include <nq/engine/EngineContext.h>
 #include <nq/services/ProjectService.h>
-#include <nq/te/DeviceManager.h>
+#include <nq/te/devices/DeviceManager.h>
 
 #include <nq/services/TransportService.h>
 

@@ -5,11 +5,11 @@
 
 #include <nq/plugins/PluginCatalog.h>
 #include <nq/plugins/i18n/Format.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/Edit.h>
-#include <nq/te/InputDeviceInstance.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/PropertyStorage.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/devices/InputDeviceInstance.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/core/PropertyStorage.h>
 
 namespace nq::engine
 {

@@ -8,12 +8,12 @@
 
 #include <nq/dsp/analysis/OnsetDetector.h>
 #include <nq/dsp/warp/OnsetQuantizer.h>
-#include <nq/te/AudioFileFormatManager.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Engine.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/WaveAudioClip.h>
+#include <nq/te/render/AudioFileFormatManager.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/model/WaveAudioClip.h>
 
 namespace nq::services
 {

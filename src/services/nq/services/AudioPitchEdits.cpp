@@ -7,8 +7,8 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/dsp/pitch/Psola.h>
-#include <nq/te/Edit.h>
-#include <nq/te/WaveAudioClip.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/WaveAudioClip.h>
 
 #include <array>
 #include <cmath>

@@ -2,11 +2,11 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/AudioTrack.h>
-#include <nq/te/AutomatableParameter.h>
-#include <nq/te/Edit.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/VolumeAndPanPlugin.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/AutomatableParameter.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/model/VolumeAndPanPlugin.h>
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "nq/services/ProjectService.h"
 
 #include <nq/core/Error.h>
-#include <nq/te/AutomationRecordManager.h>
+#include <nq/te/model/AutomationRecordManager.h>
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>

@@ -3,7 +3,7 @@
 #include "nq/services/ProjectService.h"
 
 #include <nq/engine/EngineContext.h>
-#include <nq/te/PropertyStorage.h>
+#include <nq/te/core/PropertyStorage.h>
 
 #include <algorithm>
 

@@ -10,14 +10,14 @@
 
 #include <nq/engine/EngineContext.h>
 #include <nq/engine/NqUIBehaviour.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Engine.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/FreezePointPlugin.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/TemporaryFileManager.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/model/FreezePointPlugin.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/core/TemporaryFileManager.h>
 
 namespace nq::services
 {

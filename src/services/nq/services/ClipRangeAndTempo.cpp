@@ -5,13 +5,13 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/dsp/analysis/TempoEstimator.h>
-#include <nq/te/AudioFileFormatManager.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/EditUtilities.h>
-#include <nq/te/Engine.h>
-#include <nq/te/TempoSequence.h>
-#include <nq/te/WaveAudioClip.h>
+#include <nq/te/render/AudioFileFormatManager.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/EditUtilities.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/model/TempoSequence.h>
+#include <nq/te/model/WaveAudioClip.h>
 
 #include <cmath>
 

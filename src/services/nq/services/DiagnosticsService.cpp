@@ -4,8 +4,8 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/engine/EngineContext.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include "nq/services/TrackService.h"
 
 #include <nq/core/GuardedRead.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
 
 #include <cmath>
 

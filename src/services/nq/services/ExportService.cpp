@@ -4,15 +4,15 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/engine/EngineContext.h>
-#include <nq/te/AudioFileFormatManager.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Engine.h>
-#include <nq/te/LAMEManager.h>
-#include <nq/te/MessageThreadCall.h>
-#include <nq/te/RenderTrackMuter.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/TransportControl.h>
+#include <nq/te/render/AudioFileFormatManager.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/render/LAMEManager.h>
+#include <nq/te/core/MessageThreadCall.h>
+#include <nq/te/render/RenderTrackMuter.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/playback/TransportControl.h>
 
 namespace nq::services
 {

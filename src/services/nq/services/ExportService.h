@@ -2,8 +2,8 @@
 
 #include <nq/core/Error.h>
 
-#include <nq/te/RenderSpecification.h>
-#include <nq/te/TimeRange.h>
+#include <nq/te/render/RenderSpecification.h>
+#include <nq/te/core/TimeRange.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -4,9 +4,9 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/plugins/i18n/Format.h>
-#include <nq/te/Edit.h>
-#include <nq/te/MarkerClip.h>
-#include <nq/te/MarkerManager.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/MarkerClip.h>
+#include <nq/te/model/MarkerManager.h>
 
 #include <algorithm>
 

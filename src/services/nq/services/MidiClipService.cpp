@@ -5,12 +5,12 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/engine/ExpressionMap.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/MidiClip.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/TempoSequence.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/MidiClip.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/model/TempoSequence.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <algorithm>
 

@@ -4,12 +4,12 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/engine/EngineContext.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Engine.h>
-#include <nq/te/AutomatableParameter.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/ParameterChangeHandler.h>
-#include <nq/te/ParameterControlMappings.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/model/AutomatableParameter.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/model/ParameterChangeHandler.h>
+#include <nq/te/model/ParameterControlMappings.h>
 
 namespace nq::services
 {

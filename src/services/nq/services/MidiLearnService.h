@@ -4,7 +4,7 @@
 #include "nq/services/ProjectService.h"
 
 #include <nq/core/Error.h>
-#include <nq/te/MidiLearnState.h>
+#include <nq/te/model/MidiLearnState.h>
 
 #include <vector>
 

@@ -5,16 +5,16 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/plugins/effects/TrimProcessor.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Engine.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/LevelMeterPlugin.h>
-#include <nq/te/MasterTrack.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/PluginCache.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/VolumeAndPanPlugin.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/model/LevelMeterPlugin.h>
+#include <nq/te/model/MasterTrack.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/model/PluginCache.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/model/VolumeAndPanPlugin.h>
 
 namespace nq::services
 {

@@ -5,8 +5,8 @@
 #include "nq/services/ProjectService.h"
 
 #include <nq/core/Error.h>
-#include <nq/te/LevelMeasurer.h>
-#include <nq/te/Plugin.h>
+#include <nq/te/playback/LevelMeasurer.h>
+#include <nq/te/model/Plugin.h>
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>

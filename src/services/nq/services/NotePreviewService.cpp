@@ -1,10 +1,10 @@
 #include "nq/services/NotePreviewService.h"
 
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Clip.h>
-#include <nq/te/Edit.h>
-#include <nq/te/MidiInputDevice.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Clip.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/devices/MidiInputDevice.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <algorithm>
 

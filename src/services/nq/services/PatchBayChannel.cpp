@@ -4,9 +4,9 @@
 #include "nq/services/ServiceError.h"
 #include "nq/services/TrackProperties.h"
 
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/MidiPatchBayPlugin.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/MidiPatchBayPlugin.h>
 
 namespace nq::services
 {

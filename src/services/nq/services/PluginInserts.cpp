@@ -7,17 +7,17 @@
 
 #include <nq/plugins/effects/CompressorProcessor.h>
 #include <nq/plugins/effects/dynamics/LimiterProcessor.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/AuxSendPlugin.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Engine.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/PluginCache.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/RackInstance.h>
-#include <nq/te/RackTypeList.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/AuxSendPlugin.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/model/PluginCache.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/model/RackInstance.h>
+#include <nq/te/model/RackTypeList.h>
+#include <nq/te/model/TrackUtilities.h>
 
 namespace nq::services
 {

@@ -5,10 +5,10 @@
 
 #include <nq/core/GuardedRead.h>
 #include <nq/engine/EngineContext.h>
-#include <nq/te/Engine.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/PropertyStorage.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/core/PropertyStorage.h>
 
 #include <algorithm>
 

@@ -5,12 +5,12 @@
 
 #include <nq/engine/EngineContext.h>
 #include <nq/plugins/effects/TrimProcessor.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Engine.h>
-#include <nq/te/ModelIDs.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/PropertyStorage.h>
-#include <nq/te/TemporaryFileManager.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/model/ModelIDs.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/core/PropertyStorage.h>
+#include <nq/te/core/TemporaryFileManager.h>
 
 #include <algorithm>
 

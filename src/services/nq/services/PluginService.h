@@ -6,7 +6,7 @@
 #include "nq/services/ProjectService.h"
 
 #include <nq/core/Error.h>
-#include <nq/te/Plugin.h>
+#include <nq/te/model/Plugin.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

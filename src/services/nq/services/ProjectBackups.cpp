@@ -5,9 +5,9 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/engine/EngineContext.h>
-#include <nq/te/Edit.h>
-#include <nq/te/EditFileOperations.h>
-#include <nq/te/PropertyStorage.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/EditFileOperations.h>
+#include <nq/te/core/PropertyStorage.h>
 
 #include <algorithm>
 

@@ -7,11 +7,11 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/engine/EngineContext.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/EditFileOperations.h>
-#include <nq/te/SourceFileReference.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/model/EditFileOperations.h>
+#include <nq/te/model/SourceFileReference.h>
+#include <nq/te/model/TrackUtilities.h>
 
 namespace nq::services
 {

@@ -2,7 +2,7 @@
 
 #include <nq/core/Error.h>
 
-#include <nq/te/ProjectManager.h>
+#include <nq/te/core/ProjectManager.h>
 
 #include <juce_core/juce_core.h>
 

@@ -3,9 +3,9 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/engine/EngineContext.h>
-#include <nq/te/AudioFileFormatManager.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/Edit.h>
+#include <nq/te/render/AudioFileFormatManager.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/Edit.h>
 
 #include <algorithm>
 #include <cmath>

@@ -8,15 +8,15 @@
 #include "nq/services/TrackService.h"
 
 #include <nq/plugins/i18n/Format.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Engine.h>
-#include <nq/te/ExternalPlugin.h>
-#include <nq/te/MidiPatchBayPlugin.h>
-#include <nq/te/PluginCache.h>
-#include <nq/te/PluginManager.h>
-#include <nq/te/RackInstance.h>
-#include <nq/te/RackTypeList.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/hosting/ExternalPlugin.h>
+#include <nq/te/model/MidiPatchBayPlugin.h>
+#include <nq/te/model/PluginCache.h>
+#include <nq/te/hosting/PluginManager.h>
+#include <nq/te/model/RackInstance.h>
+#include <nq/te/model/RackTypeList.h>
 
 namespace nq::services
 {

@@ -7,9 +7,9 @@
 #include "nq/services/TrackService.h"
 
 #include <nq/plugins/instruments/SamplerProcessor.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Edit.h>
-#include <nq/te/ExternalPlugin.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/hosting/ExternalPlugin.h>
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "nq/services/ScaleNames.h"
 
 #include <nq/plugins/i18n/Format.h>
-#include <nq/te/Chord.h>
+#include <nq/te/model/Chord.h>
 
 namespace nq::services
 {

@@ -5,11 +5,11 @@
 #include "nq/services/ServiceError.h"
 
 #include <nq/plugins/i18n/Format.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Engine.h>
-#include <nq/te/InputDeviceInstance.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/devices/InputDeviceInstance.h>
 
 namespace nq::services
 {

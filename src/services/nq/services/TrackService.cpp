@@ -4,13 +4,13 @@
 #include "nq/services/TrackProperties.h"
 
 #include <nq/engine/EngineContext.h>
-#include <nq/te/AudioTrack.h>
-#include <nq/te/Clip.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Engine.h>
-#include <nq/te/InputDevice.h>
-#include <nq/te/TrackUtilities.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/model/Clip.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/devices/InputDevice.h>
+#include <nq/te/model/TrackUtilities.h>
 
 #include <algorithm>
 

@@ -2,13 +2,13 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/AudioTrack.h>
-#include <nq/te/DeviceManager.h>
-#include <nq/te/Edit.h>
-#include <nq/te/Engine.h>
-#include <nq/te/InputDeviceInstance.h>
-#include <nq/te/TrackUtilities.h>
-#include <nq/te/TransportControl.h>
+#include <nq/te/model/AudioTrack.h>
+#include <nq/te/devices/DeviceManager.h>
+#include <nq/te/model/Edit.h>
+#include <nq/te/core/Engine.h>
+#include <nq/te/devices/InputDeviceInstance.h>
+#include <nq/te/model/TrackUtilities.h>
+#include <nq/te/playback/TransportControl.h>
 
 #include <algorithm>
 

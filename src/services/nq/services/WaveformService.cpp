@@ -2,7 +2,7 @@
 
 #include "nq/services/ProjectService.h"
 
-#include <nq/te/Edit.h>
+#include <nq/te/model/Edit.h>
 
 namespace nq::services
 {

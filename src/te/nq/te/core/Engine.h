@@ -1,0 +1,77 @@
+#pragma once
+
+#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/core/UIBehaviour.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace juce
+{
+class AudioThumbnailCache;
+}
+
+namespace nq::te
+{
+class AudioFileFormatManager;
+class ClipReadAhead;
+class DeviceManager;
+class MidiLearnState;
+class PluginManager;
+class ProjectManager;
+class PropertyStorage;
+class TemporaryFileManager;
+
+/** The one engine of a program: owns the settings, devices, plug-in list and
+    the two behaviour objects through which the host application sets policy.
+    Create it on the message thread and destroy it there, after every Edit. */
+class Engine
+{
+public:
+    /** Builds the engine; null behaviours are replaced by the default ones. */
+    Engine (juce::String applicationName,
+            std::unique_ptr<UIBehaviour> uiBehaviour,
+            std::unique_ptr<EngineBehaviour> engineBehaviour);
+
+    /** An engine with the default behaviours. */
+    explicit Engine (juce::String applicationName);
+
+    ~Engine();
+
+    Engine (const Engine&) = delete;
+    Engine& operator= (const Engine&) = delete;
+
+    /** The name the settings folder and the scan worker are named after. */
+    const juce::String& getApplicationName() const noexcept { return applicationName; }
+
+    PropertyStorage& getPropertyStorage() const noexcept { return *propertyStorage; }
+    TemporaryFileManager& getTemporaryFileManager() const noexcept { return *temporaryFileManager; }
+    AudioFileFormatManager& getAudioFileFormatManager() const noexcept { return *audioFileFormatManager; }
+    EngineBehaviour& getEngineBehaviour() const noexcept { return *engineBehaviour; }
+    UIBehaviour& getUIBehaviour() const noexcept { return *uiBehaviour; }
+    DeviceManager& getDeviceManager() const noexcept { return *deviceManager; }
+    PluginManager& getPluginManager() const noexcept { return *pluginManager; }
+    MidiLearnState& getMidiLearnState() const noexcept { return *midiLearnState; }
+    ProjectManager& getProjectManager() const noexcept { return *projectManager; }
+    /** Waveform overviews shared by every thumbnail, with the thread that builds them.
+        Thumbnails are deleted before the engine. */
+    juce::AudioThumbnailCache& getThumbnailCache() const noexcept { return *thumbnailCache; }
+    /** The thread that reads long clip sources from disk ahead of every player. */
+    ClipReadAhead& getClipReadAhead() const noexcept { return *clipReadAhead; }
+
+private:
+    juce::String applicationName;
+    std::unique_ptr<UIBehaviour> uiBehaviour;
+    std::unique_ptr<EngineBehaviour> engineBehaviour;
+    std::unique_ptr<PropertyStorage> propertyStorage;
+    std::unique_ptr<TemporaryFileManager> temporaryFileManager;
+    std::unique_ptr<AudioFileFormatManager> audioFileFormatManager;
+    std::unique_ptr<DeviceManager> deviceManager;
+    std::unique_ptr<PluginManager> pluginManager;
+    std::unique_ptr<MidiLearnState> midiLearnState;
+    std::unique_ptr<ProjectManager> projectManager;
+    std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
+    std::unique_ptr<ClipReadAhead> clipReadAhead;
+};
+} // namespace nq::te

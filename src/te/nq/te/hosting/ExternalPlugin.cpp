@@ -1,0 +1,340 @@
+#include "nq/te/hosting/ExternalPlugin.h"
+
+#include "nq/te/model/AutomatableParameter.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/playback/TransportControl.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/playback/TempoMap.h"
+
+#include <thread>
+
+namespace nq::te
+{
+namespace
+{
+/** The known plug-in the node names: by identifier, else by format and unique id (which
+    survives a plug-in moving to another folder). */
+std::unique_ptr<juce::PluginDescription> findKnownDescription (juce::KnownPluginList& known, const juce::ValueTree& v)
+{
+    if (auto found = known.getTypeForIdentifierString (v[IDs::identifier].toString()))
+        return found;
+    auto format = v[IDs::format].toString();
+    auto uniqueId = (int)v[IDs::uniqueId];
+    if (format.isEmpty())
+        return {};
+    for (auto& type : known.getTypes())
+        if (type.pluginFormatName == format && type.uniqueId == uniqueId)
+            return std::make_unique<juce::PluginDescription> (type);
+    return {};
+}
+
+/** A parameter of the hosted processor, normalised 0..1. */
+class HostedParameter : public AutomatableParameter
+{
+public:
+    HostedParameter (Plugin& owner, juce::AudioProcessorParameter& p, const juce::String& id)
+        : AutomatableParameter (owner, id, p.getName (256), juce::NormalisableRange<float> (0.0f, 1.0f)), hosted (p)
+    {
+        defaultValue = p.getDefaultValue();
+    }
+
+    juce::String valueToString (float value) const override
+    {
+        auto text = hosted.getText (value, 64);
+        auto label = hosted.getLabel();
+        return label.isNotEmpty() ? text + " " + label : text;
+    }
+
+protected:
+    float getBaseValue() const noexcept override { return hosted.getValue(); }
+    void setBaseValue (float value) override { hosted.setValueNotifyingHost (value); }
+    void automationValueChanged (float value) noexcept override { hosted.setValue (value); }
+
+private:
+    juce::AudioProcessorParameter& hosted;
+};
+
+juce::String idOfParameter (juce::AudioProcessorParameter& p)
+{
+    if (auto* h = dynamic_cast<juce::HostedAudioProcessorParameter*> (&p))
+        return h->getParameterID();
+    if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (&p))
+        return withID->paramID;
+    return juce::String (p.getParameterIndex());
+}
+} // namespace
+
+ExternalPlugin::ExternalPlugin (Edit& e, const juce::ValueTree& v) : Plugin (e, v)
+{
+    description.name = v[IDs::name].toString();
+    description.manufacturerName = v[IDs::manufacturer].toString();
+    description.pluginFormatName = v[IDs::format].toString();
+    description.uniqueId = v[IDs::uniqueId];
+    lastStateWritten = v[IDs::state].toString();
+    // loaded here so that callers can reach the processor before it first plays
+    load (48000.0, 512);
+    if (instance != nullptr)
+        for (auto* p : instance->getParameters())
+            if (p->isAutomatable())
+                addAutomatableParameter (std::make_unique<HostedParameter> (*this, *p, idOfParameter (*p)));
+    state.addListener (this);
+}
+
+ExternalPlugin::~ExternalPlugin()
+{
+    state.removeListener (this);
+    if (instance != nullptr)
+        instance->releaseResources();
+}
+
+juce::ValueTree ExternalPlugin::create (Engine&, const juce::PluginDescription& d)
+{
+    juce::ValueTree v (IDs::PLUGIN);
+    v.setProperty (IDs::type, xmlTypeName, nullptr);
+    v.setProperty (IDs::name, d.name, nullptr);
+    v.setProperty (IDs::manufacturer, d.manufacturerName, nullptr);
+    v.setProperty (IDs::identifier, d.createIdentifierString(), nullptr);
+    v.setProperty (IDs::format, d.pluginFormatName, nullptr);
+    v.setProperty (IDs::uniqueId, d.uniqueId, nullptr);
+    return v;
+}
+
+juce::String ExternalPlugin::getName() const
+{
+    return description.name.isNotEmpty() ? description.name : Plugin::getName();
+}
+
+bool ExternalPlugin::isSynth() { return description.isInstrument; }
+
+juce::StringArray ExternalPlugin::getOutputChannelNames() const
+{
+    juce::StringArray names;
+    if (instance == nullptr)
+        return names;
+    for (int b = 0; b < instance->getBusCount (false); ++b)
+        if (auto* bus = instance->getBus (false, b); bus != nullptr && bus->isEnabled())
+            for (int ch = 0; ch < bus->getNumberOfChannels(); ++ch)
+                names.add (bus->getName() + " " + juce::AudioChannelSet::getAbbreviatedChannelTypeName (bus->getCurrentLayout().getTypeOfChannel (ch)));
+    return names;
+}
+
+bool ExternalPlugin::canSidechain() { return instance != nullptr && instance->getBusCount (true) > 1; }
+
+int ExternalPlugin::getFirstSidechainChannel() const
+{
+    return instance != nullptr ? instance->getMainBusNumInputChannels() : 2;
+}
+
+int ExternalPlugin::getLatencySamples() const { return instance != nullptr ? instance->getLatencySamples() : 0; }
+
+void ExternalPlugin::load (double sampleRate, int blockSize)
+{
+    auto& manager = edit.engine.getPluginManager();
+    auto known = findKnownDescription (manager.knownPluginList, state);
+    if (known == nullptr)
+    {
+        loadError = "The plug-in \"" + description.name + "\" is not installed.";
+        return;
+    }
+    juce::String error;
+    instance = manager.createNewPlugin (*known, sampleRate, blockSize, error);
+    if (instance == nullptr)
+    {
+        loadError = error.isNotEmpty() ? error : "The plug-in \"" + description.name + "\" could not be loaded.";
+        return;
+    }
+    description = *known;
+    loadError = {};
+    restoreStateFromNode();
+    if (auto program = state.getProperty (IDs::programNum); !program.isVoid() && !state.hasProperty (IDs::state))
+        instance->setCurrentProgram ((int)program);
+    prepare (sampleRate, blockSize);
+    if (state.getParent().hasType (IDs::PLUGININSTANCE))
+        useAllOutputs();
+}
+
+void ExternalPlugin::prepare (double sampleRate, int blockSize)
+{
+    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance->setPlayHead (&playHead);
+    instance->prepareToPlay (sampleRate, blockSize);
+    numChannels = juce::jmax (2, instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    scratch.setSize (numChannels, blockSize);
+    preparedBlockSize = blockSize;
+}
+
+void ExternalPlugin::initialise (double sampleRate, int maxBlockSize)
+{
+    if (instance == nullptr)
+        return;
+    pauseProcessing();
+    instance->releaseResources();
+    prepare (sampleRate, maxBlockSize);
+    paused.store (false);
+}
+
+void ExternalPlugin::pauseProcessing()
+{
+    // the audio thread may be inside processBlock: wait for it to leave (a block at most)
+    paused.store (true);
+    while (inProcess.load())
+        std::this_thread::yield();
+}
+
+bool ExternalPlugin::setBusesLayout (const juce::AudioProcessor::BusesLayout& layout)
+{
+    if (instance == nullptr)
+        return false;
+    pauseProcessing();
+    instance->releaseResources();
+    auto ok = instance->setBusesLayout (layout);
+    prepare (getSampleRate() > 0.0 ? getSampleRate() : instance->getSampleRate(), juce::jmax (1, preparedBlockSize));
+    paused.store (false);
+    return ok;
+}
+
+bool ExternalPlugin::useAllOutputs()
+{
+    if (instance == nullptr)
+        return false;
+    auto layout = instance->getBusesLayout();
+    bool changed = false;
+    for (int b = 0; b < layout.outputBuses.size(); ++b)
+        if (auto* bus = instance->getBus (false, b); bus != nullptr && layout.outputBuses[b].isDisabled())
+        {
+            layout.outputBuses.getReference (b) = bus->getDefaultLayout();
+            changed = true;
+        }
+    return !changed || (instance->checkBusesLayoutSupported (layout) && setBusesLayout (layout));
+}
+
+int ExternalPlugin::getNumPrograms() const { return instance != nullptr ? instance->getNumPrograms() : 0; }
+
+int ExternalPlugin::getCurrentProgram() const { return instance != nullptr ? instance->getCurrentProgram() : 0; }
+
+void ExternalPlugin::setCurrentProgram (int index, bool sendChangeMessage)
+{
+    if (instance == nullptr || !juce::isPositiveAndBelow (index, instance->getNumPrograms()))
+        return;
+    instance->setCurrentProgram (index);
+    state.setProperty (IDs::programNum, index, nullptr);
+    if (sendChangeMessage)
+        instance->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+}
+
+void ExternalPlugin::applyToBuffer (const PluginRenderContext& rc)
+{
+    if (instance == nullptr)
+        return;
+    inProcess.store (true);
+    auto n = juce::jmin (rc.bufferNumSamples, scratch.getNumSamples());
+    if (!paused.load() && n > 0)
+    {
+        auto& dest = *rc.destBuffer;
+        // a track carries two channels; inside a rack a buffer carries all of the plug-in's
+        auto destChannels = dest.getNumChannels() > 2 ? juce::jmin (dest.getNumChannels(), numChannels) : juce::jmin (2, dest.getNumChannels());
+        auto inputs = instance->getTotalNumInputChannels();
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            // the main input takes the track's signal; a side-chain bus hears silence
+            if (ch < juce::jmin (inputs, destChannels) && ch < instance->getMainBusNumInputChannels())
+                scratch.copyFrom (ch, 0, dest, ch, rc.bufferStartSample, n);
+            else
+                scratch.clear (ch, 0, n);
+        }
+        // the side-chain's wires feed the inputs after the main bus
+        if (rc.sidechainBuffer != nullptr)
+            for (int w = 0; w < rc.numSidechainWires; ++w)
+            {
+                auto& wire = rc.sidechainWires[w];
+                if (wire.destChannel >= instance->getMainBusNumInputChannels() && wire.destChannel < juce::jmin (inputs, numChannels) && wire.sourceChannel < rc.sidechainBuffer->getNumChannels())
+                    scratch.addFrom (wire.destChannel, 0, *rc.sidechainBuffer, wire.sourceChannel, 0, n);
+            }
+        juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), numChannels, n); // refers, no allocation
+        juce::MidiBuffer none;
+        if (rc.tempoMap != nullptr)
+            playHead.info = rc.tempoMap->getPositionInfo (rc.editTime, instance->getSampleRate(), rc.isPlaying);
+        toldPlaying.store (rc.tempoMap != nullptr && rc.isPlaying);
+        instance->processBlock (view, rc.bufferForMidiMessages != nullptr ? *rc.bufferForMidiMessages : none);
+
+        if (dest.getNumChannels() > 2)
+        {
+            auto outputs = instance->getTotalNumOutputChannels();
+            for (int ch = 0; ch < destChannels; ++ch)
+                if (ch < outputs)
+                    dest.copyFrom (ch, rc.bufferStartSample, scratch, ch, 0, n);
+                else
+                    dest.clear (ch, rc.bufferStartSample, n);
+        }
+        else
+        {
+            auto outputs = juce::jmax (1, instance->getMainBusNumOutputChannels());
+            for (int ch = 0; ch < destChannels; ++ch)
+                dest.copyFrom (ch, rc.bufferStartSample, scratch, juce::jmin (ch, outputs - 1), 0, n);
+        }
+    }
+    inProcess.store (false);
+}
+
+void ExternalPlugin::reset()
+{
+    if (instance != nullptr && !paused.load())
+        instance->reset();
+}
+
+void ExternalPlugin::restoreStateFromNode()
+{
+    auto text = state[IDs::state].toString();
+    if (text.isEmpty() || instance == nullptr)
+        return;
+    juce::MemoryBlock block;
+    if (block.fromBase64Encoding (text) && block.getSize() > 0)
+        instance->setStateInformation (block.getData(), (int)block.getSize());
+}
+
+void ExternalPlugin::flushPluginStateToValueTree()
+{
+    if (instance == nullptr)
+        return; // a plug-in that is not loaded keeps its node as it came
+    handOverPendingParameters();
+    juce::MemoryBlock block;
+    instance->getStateInformation (block);
+    auto text = block.toBase64Encoding();
+    if (text == lastStateWritten)
+        return;
+    lastStateWritten = text;
+    state.setProperty (IDs::state, text, edit.getUndoManagerPtr());
+}
+
+void ExternalPlugin::handOverPendingParameters()
+{
+    // A VST3 plug-in's processor hears the values its host sets only in a process call, and one built
+    // with JUCE ignores its controller's values while it believes the transport runs. The engine stops
+    // calling a plug-in when playback stops, so after a last block that said "playing" a value set since
+    // would never reach the state read next. A block of no samples with the transport stopped (the
+    // format's parameter flush) hands the values over and tells the plug-in that it stopped.
+    // While the transport plays, the next block hands the values over; pausing then would let
+    // a block pass unprocessed, which the user would hear.
+    if (description.pluginFormatName != "VST3" || !toldPlaying.load() || edit.getTransport().isPlaying())
+        return;
+    pauseProcessing();
+    playHead.info.setIsPlaying (false);
+    juce::AudioBuffer<float> none (scratch.getArrayOfWritePointers(), numChannels, 0);
+    juce::MidiBuffer noMidi;
+    instance->processBlock (none, noMidi);
+    toldPlaying.store (false);
+    paused.store (false);
+}
+
+void ExternalPlugin::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
+{
+    // an undo or redo brings back a state the plug-in does not have
+    if (v == state && id == IDs::state && v[IDs::state].toString() != lastStateWritten)
+    {
+        lastStateWritten = v[IDs::state].toString();
+        restoreStateFromNode();
+    }
+}
+} // namespace nq::te

@@ -1,0 +1,104 @@
+#include "nq/te/model/EditFileOperations.h"
+
+#include <nq/core/GuardedRead.h>
+
+namespace nq::te
+{
+using nq::core::ErrorCode;
+using nq::core::fail;
+
+nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine& engine, const juce::File& file, Edit::EditRole role)
+{
+    auto path = file.getFullPathName().toStdString();
+    if (!file.existsAsFile())
+        return fail (ErrorCode::notFound, "Edit file not found: " + path);
+
+    // A FIFO or a device is refused before anything waits on it or reads it without end.
+    auto bytes = nq::core::readRegularFile (path, maxEditFileSize, "Edit file");
+    if (!bytes)
+        return std::unexpected (bytes.error());
+    auto text = juce::String::createStringFromData (bytes->data(), static_cast<int> (bytes->size()));
+    bytes->clear();
+
+    // The framework's parser recurses per element, so depth is bounded before it runs.
+    if (auto nesting = nq::core::checkXmlNesting ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, maxEditNesting, "Edit file"); !nesting)
+        return fail (ErrorCode::unsupportedContent, nesting.error().message + ": " + path);
+
+    juce::XmlDocument doc (text);
+    auto xml = doc.getDocumentElement();
+    if (xml == nullptr)
+    {
+        auto reason = doc.getLastParseError().toStdString();
+        return fail (ErrorCode::unsupportedContent,
+                     "Edit file is damaged (" + (reason.empty() ? std::string ("no XML content") : reason) + "): " + path);
+    }
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    if (!state.isValid() || !state.hasType (IDs::EDIT))
+        return fail (ErrorCode::unsupportedContent, "Not an edit file: " + path);
+
+    return std::make_unique<Edit> (engine, state, role, file);
+}
+
+std::unique_ptr<Edit> loadEditFromFile (Engine& engine, const juce::File& file, Edit::EditRole role)
+{
+    auto result = readEditFile (engine, file, role);
+    if (!result)
+    {
+        juce::Logger::writeToLog (juce::String (result.error().message));
+        return {};
+    }
+    return std::move (*result);
+}
+
+nq::core::Result<void> writeStateToFileAtomically (const juce::ValueTree& state, const juce::File& target)
+{
+    auto path = target.getFullPathName().toStdString();
+    auto xml = state.createXml();
+    if (xml == nullptr)
+        return fail (ErrorCode::failed, "Nothing to write: " + path);
+
+    juce::TemporaryFile temp (target);
+    if (!xml->writeTo (temp.getFile()))
+        return fail (ErrorCode::fileAccess, "Could not write: " + temp.getFile().getFullPathName().toStdString());
+    if (!temp.overwriteTargetFileWithTemporary())
+        return fail (ErrorCode::fileAccess, "Could not replace: " + path);
+    return {};
+}
+
+//==============================================================================
+EditFileOperations::EditFileOperations (Edit& e) : edit (e) {}
+
+nq::core::Result<void> EditFileOperations::writeToFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return fail (ErrorCode::invalidRequest, "The edit has no file.");
+    edit.flushState();
+    auto result = writeStateToFileAtomically (edit.state, file);
+    if (result)
+        edit.resetChangedStatus();
+    return result;
+}
+
+bool EditFileOperations::save (bool, bool forceSaveEvenIfNotModified, bool)
+{
+    if (!forceSaveEvenIfNotModified && !edit.hasChangedSinceSaved() && edit.getEditFile().existsAsFile())
+        return true;
+    auto result = writeToFile (edit.getEditFile());
+    if (!result)
+        juce::Logger::writeToLog (juce::String (result.error().message));
+    return result.has_value();
+}
+
+bool EditFileOperations::saveAs (const juce::File& newFile)
+{
+    auto result = writeToFile (newFile);
+    if (!result)
+    {
+        juce::Logger::writeToLog (juce::String (result.error().message));
+        return false;
+    }
+    edit.setEditFile (newFile);
+    return true;
+}
+} // namespace nq::te

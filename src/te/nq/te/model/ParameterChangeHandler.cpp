@@ -1,0 +1,33 @@
+#include "nq/te/model/ParameterChangeHandler.h"
+
+#include "nq/te/model/AutomatableParameter.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/MidiLearnState.h"
+
+namespace nq::te
+{
+ParameterChangeHandler::ParameterChangeHandler (Edit& e) : edit (e) {}
+
+void ParameterChangeHandler::parameterChanged (AutomatableParameter& param)
+{
+    if (!edit.engine.getMidiLearnState().isActive())
+        return;
+    pendingPlugin = &param.plugin;
+    pendingParamID = param.paramID;
+    sendChangeMessage();
+}
+
+AutomatableParameter* ParameterChangeHandler::getPendingParam (bool consume)
+{
+    if (pendingPlugin == nullptr)
+        return nullptr;
+    AutomatableParameter* found = nullptr;
+    for (auto* p : pendingPlugin->getAutomatableParameters())
+        if (p->paramID == pendingParamID)
+            found = p;
+    if (consume || found == nullptr)
+        pendingPlugin = nullptr;
+    return found;
+}
+} // namespace nq::te

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "nq/te/model/Plugin.h"
+
+#include <juce_events/juce_events.h>
+
+namespace nq::te
+{
+class AutomatableParameter;
+class Edit;
+
+/** The control the user touched last while MIDI learn is on: the parameter waiting for
+    the next controller message to be bound to it. Broadcasts a change when a parameter
+    starts waiting. Message thread. */
+class ParameterChangeHandler : public juce::ChangeBroadcaster
+{
+public:
+    explicit ParameterChangeHandler (Edit&);
+
+    /** A control was touched; while learning it becomes the pending parameter. */
+    void parameterChanged (AutomatableParameter&);
+
+    bool isParameterPending() const noexcept { return pendingPlugin != nullptr; }
+    /** The pending parameter, or null; consuming it leaves none pending. */
+    AutomatableParameter* getPendingParam (bool consume);
+
+private:
+    Edit& edit;
+    Plugin::Ptr pendingPlugin; // keeps the parameter alive while it waits
+    juce::String pendingParamID;
+};
+} // namespace nq::te

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <atomic>
+
+#include "nq/te/model/EditItemID.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+#include <vector>
+
+namespace nq::te
+{
+class AutomatableParameter;
+class Edit;
+struct TempoMap;
+
+/** A side-chain wire: a channel of the source track to an input channel of the plug-in. */
+struct SidechainWire
+{
+    int sourceChannel = 0, destChannel = 0;
+};
+
+/** What a plug-in processes in one call on the audio thread. */
+struct PluginRenderContext
+{
+    juce::AudioBuffer<float>* destBuffer = nullptr;
+    int bufferStartSample = 0;
+    int bufferNumSamples = 0;
+    /** MIDI of the block, timed in samples from bufferStartSample; may be null. */
+    juce::MidiBuffer* bufferForMidiMessages = nullptr;
+    /** Edit time of the block's first sample, in seconds. */
+    double editTime = 0.0;
+    bool isPlaying = false;
+    /** The block follows a jump (start, seek, loop wrap): effects may drop their state. */
+    bool isContiguousWithPreviousBlock = true;
+    /** The edit's aux buses for this block, indexed by bus number (returns read them). */
+    juce::AudioBuffer<float>* const* auxBuses = nullptr;
+    /** The buses this track's sends may feed (null where a send would close a loop or the
+        track is silenced); same indexing. */
+    juce::AudioBuffer<float>* const* sendTargets = nullptr;
+    int numAuxBuses = 0;
+    /** What the plug-in's side-chain source track played this block (its wires pick the
+        channels), or null without a source or where the source would close a loop. */
+    const juce::AudioBuffer<float>* sidechainBuffer = nullptr;
+    const SidechainWire* sidechainWires = nullptr;
+    int numSidechainWires = 0;
+    /** The edit's tempo map, to tell hosted plug-ins tempo, signature and position; may be null. */
+    const TempoMap* tempoMap = nullptr;
+};
+
+/** A plug-in of the edit: a view over one PLUGIN node that also processes audio.
+    Created on the message thread by the edit's PluginCache and shared by every
+    playback plan that runs it; counted references keep it alive until the last plan
+    that holds it is freed (on the message thread). */
+class Plugin : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<Plugin>;
+
+    Plugin (Edit&, const juce::ValueTree&);
+    ~Plugin() override;
+
+    Edit& edit;
+    juce::ValueTree state;
+    const EditItemID itemID;
+
+    EditItemID getItemID() const noexcept { return itemID; }
+
+    /** The node's `type`. */
+    juce::String getPluginType() const;
+    virtual juce::String getName() const;
+
+    /** Takes the plug-in out of the chain it is in (an undoable edit). */
+    void deleteFromParent();
+
+    /** A switched-off plug-in passes its input unchanged. */
+    bool isEnabled() const;
+    void setEnabled (bool);
+
+    virtual bool isSynth() { return false; }
+
+    /** Set while the plug-in sits ahead of its track's freeze point on a frozen track: its
+        sound is in the freeze file and playback leaves it out. */
+    bool isFrozen() const noexcept { return frozen.load(); }
+    void setFrozen (bool shouldBeFrozen) noexcept { frozen.store (shouldBeFrozen); }
+    /** True when the plug-in has a side-chain input. */
+    virtual bool canSidechain() { return false; }
+    /** The track whose output feeds the side-chain (`sidechainSourceID`); invalid for none. */
+    EditItemID getSidechainSourceID() const;
+    void setSidechainSourceID (EditItemID);
+
+    using Wire = SidechainWire;
+    /** The wires (SIDECHAINCONNECTION children). */
+    juce::Array<Wire> getWires() const;
+    int getNumWires() const { return getWires().size(); }
+    /** Wires the source's left and right to the first two inputs after the main input. */
+    void guessSidechainRouting();
+    /** The first input channel after the main input. */
+    virtual int getFirstSidechainChannel() const { return 2; }
+
+    /** Samples of delay the plug-in adds to what passes through it. */
+    virtual int getLatencySamples() const { return 0; }
+
+    /** Message thread, before the plug-in first runs at this rate and block size. */
+    void initialiseFully (double sampleRate, int maxBlockSize);
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    /** Audio thread: processes the context's part of its buffer in place. */
+    virtual void applyToBuffer (const PluginRenderContext&) = 0;
+
+    /** Drops sounding notes and tails (after a stop or a jump). Audio thread. */
+    virtual void reset() {}
+
+    /** The audio thread's mark of the last plan that ran this plug-in; used to find the
+        plug-ins a new plan drops, so that their notes and tails end. */
+    juce::uint32 lastPlanMark = 0;
+
+    /** Writes state kept outside the tree (a hosted plug-in's chunk) into the node. */
+    virtual void flushPluginStateToValueTree() {}
+
+    /** The parameters automation can move, in the plug-in's order. */
+    juce::Array<AutomatableParameter*> getAutomatableParameters() const;
+    AutomatableParameter* getAutomatableParameterByID (const juce::String& paramID) const;
+
+protected:
+    AutomatableParameter& addAutomatableParameter (std::unique_ptr<AutomatableParameter>);
+    virtual void initialise (double newSampleRate, int maxBlockSize) = 0;
+
+private:
+    std::vector<std::unique_ptr<AutomatableParameter>> parameters;
+    std::atomic<bool> frozen { false };
+    double sampleRate = 0.0;
+    int blockSize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (Plugin)
+};
+} // namespace nq::te

@@ -1,0 +1,120 @@
+#include "nq/te/model/TrackOutput.h"
+
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/TrackUtilities.h"
+
+namespace nq::te
+{
+TrackOutput::TrackOutput (AudioTrack& t) : owner (t) {}
+
+juce::ValueTree TrackOutput::getDeviceState (bool createIfMissing) const
+{
+    auto* um = createIfMissing ? owner.edit.getUndoManagerPtr() : nullptr;
+    auto devices = owner.state.getChildWithName (IDs::OUTPUTDEVICES);
+    if (!devices.isValid())
+    {
+        if (!createIfMissing)
+            return {};
+        devices = juce::ValueTree (IDs::OUTPUTDEVICES);
+        owner.state.appendChild (devices, um);
+    }
+    auto device = devices.getChildWithName (IDs::DEVICE);
+    if (!device.isValid() && createIfMissing)
+    {
+        device = juce::ValueTree (IDs::DEVICE);
+        devices.appendChild (device, um);
+    }
+    return device;
+}
+
+juce::String TrackOutput::getOutputName() const
+{
+    return getDeviceState (false)[IDs::name].toString();
+}
+
+void TrackOutput::setOutputByName (const juce::String& deviceName)
+{
+    if (getOutputName() == deviceName && getDeviceState (false).isValid())
+        return;
+    getDeviceState (true).setProperty (IDs::name, deviceName, owner.edit.getUndoManagerPtr());
+}
+
+bool TrackOutput::usesDefaultAudioOut() const { return getOutputName().isEmpty(); }
+
+void TrackOutput::setOutputToDefaultDevice (bool isMidi)
+{
+    setOutputByName (isMidi ? defaultMidiOutName : juce::String());
+}
+
+bool TrackOutput::setOutputToDeviceID (const juce::String& deviceID)
+{
+    auto* device = owner.edit.engine.getDeviceManager().findOutputDeviceForID (deviceID);
+    if (device == nullptr)
+        return false;
+    setOutputByName (device->getName());
+    return true;
+}
+
+OutputDevice* TrackOutput::getOutputDevice (bool traceThroughDestinations) const
+{
+    if (traceThroughDestinations)
+    {
+        const TrackOutput* output = this;
+        juce::Array<const AudioTrack*> seen;
+        while (auto* dest = output->getDestinationTrack())
+        {
+            if (seen.contains (dest))
+                return nullptr;
+            seen.add (dest);
+            output = &dest->getOutput();
+        }
+        if (output != this)
+            return output->getOutputDevice (false);
+    }
+
+    auto& devices = owner.edit.engine.getDeviceManager();
+    auto name = getOutputName();
+    if (name.isEmpty())
+        return devices.getDefaultWaveOutDevice();
+    if (name == defaultMidiOutName)
+        return devices.getDefaultMidiOutDevice();
+    return devices.findOutputDeviceWithName (name);
+}
+
+AudioTrack* TrackOutput::getDestinationTrack() const
+{
+    auto name = getOutputName();
+    if (!name.startsWith (trackPrefix))
+        return nullptr;
+    auto* t = dynamic_cast<AudioTrack*> (findTrackForID (owner.edit, EditItemID::fromString (name.substring (trackPrefix.length()))));
+    return t == &owner ? nullptr : t;
+}
+
+void TrackOutput::setOutputToTrack (AudioTrack* destination)
+{
+    if (destination == nullptr || destination == &owner)
+        setOutputToDefaultDevice (false);
+    else
+        setOutputByName (trackPrefix + destination->itemID.toString());
+}
+
+bool TrackOutput::feedsInto (const Track* track) const
+{
+    if (track == nullptr)
+        return false;
+    juce::Array<const AudioTrack*> seen;
+    for (auto* dest = getDestinationTrack(); dest != nullptr; dest = dest->getOutput().getDestinationTrack())
+    {
+        if (dest == track)
+            return true;
+        if (seen.contains (dest))
+            return false; // a loop saved by an older version; stop walking
+        seen.add (dest);
+    }
+    return false;
+}
+} // namespace nq::te

@@ -1,0 +1,76 @@
+#include "nq/te/playback/PlanWorkers.h"
+
+#include <nq/core/RealtimePriority.h>
+
+namespace nq::te
+{
+PlanWorkers::PlanWorkers (int numThreads)
+{
+    sem_init (&wake, 0, 0);
+    for (int i = 1; i < juce::jmax (1, numThreads); ++i)
+        helpers.emplace_back ([this, i] {
+            juce::Thread::setCurrentThreadName ("Audio helper " + juce::String (i));
+            core::RealtimePriority::makeCurrentThreadRealtime (helperPriority);
+            for (;;)
+            {
+                core::RealtimePriority::pauseWhenRunLong();
+                while (sem_wait (&wake) != 0)
+                {
+                }
+                if (quit.load())
+                    return;
+                work();
+            }
+        });
+}
+
+PlanWorkers::~PlanWorkers()
+{
+    quit.store (true);
+    for (size_t i = 0; i < helpers.size(); ++i)
+        sem_post (&wake);
+    for (auto& t : helpers)
+        t.join();
+    sem_destroy (&wake);
+}
+
+void PlanWorkers::run (int n, Job j, void* c) noexcept
+{
+    if (n <= 0)
+        return;
+    // Decaying tails in a plug-in or a mix would otherwise run through denormals, which
+    // cost many times a normal sample; the caller's setting comes back on return.
+    juce::ScopedNoDenormals noDenormals;
+    if (helpers.empty() || n == 1)
+    {
+        for (int i = 0; i < n; ++i)
+            j (c, i);
+        return;
+    }
+    job.store (j);
+    context.store (c);
+    count.store (n);
+    done.store (0);
+    next.store (0, std::memory_order_release);
+    for (int i = 0; i < juce::jmin ((int) helpers.size(), n - 1); ++i)
+        sem_post (&wake);
+    work();
+    while (done.load (std::memory_order_acquire) < n)
+        std::this_thread::yield();
+    // a helper woken late finds nothing to take until the next run hands out jobs
+    next.store (idle);
+}
+
+void PlanWorkers::work() noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    for (;;)
+    {
+        auto i = next.fetch_add (1, std::memory_order_acq_rel);
+        if (i >= count.load (std::memory_order_acquire) || i >= idle)
+            return;
+        job.load() (context.load(), i);
+        done.fetch_add (1, std::memory_order_acq_rel);
+    }
+}
+} // namespace nq::te

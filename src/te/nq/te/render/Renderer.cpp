@@ -1,0 +1,348 @@
+#include "nq/te/render/Renderer.h"
+
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/playback/ClipAudioCache.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/core/MessageThreadCall.h"
+#include "nq/te/playback/PlaybackPlanBuilder.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/model/TrackUtilities.h"
+
+#include <nq/dsp/analysis/LoudnessMeter.h>
+
+namespace nq::te
+{
+namespace
+{
+constexpr double stepMilliseconds = 50.0;
+constexpr double tailSilenceSeconds = 0.5, maxTailSeconds = 10.0;
+const float tailFloor = juce::Decibels::decibelsToGain (-90.0f);
+// below this the integrated loudness is not measured (the gate's absolute floor)
+constexpr float quietestMeasurableLufs = -70.0f;
+constexpr float truePeakMargin = 0.02f;
+
+PlanOptions optionsFor (const Renderer::Parameters& p)
+{
+    PlanOptions o;
+    o.sampleRate = p.sampleRateForAudio;
+    o.blockSize = p.blockSizeForAudio;
+    o.usePlugins = p.usePlugins;
+    o.useMasterPlugins = p.useMasterPlugins && p.freezeTrack.isInvalid();
+    o.freezeTrack = p.freezeTrack;
+    o.freezeChainLength = p.freezeChainLength;
+    if (!p.tracksToDo.isZero())
+    {
+        auto all = getAllTracks (*p.edit);
+        auto selected = std::make_shared<juce::Array<const Track*>>();
+        for (int i = 0; i < all.size(); ++i)
+            if (p.tracksToDo[i])
+                selected->add (all[i]);
+        o.trackFilter = [selected] (const AudioTrack& t)
+        { return selected->contains (&t); };
+    }
+    if (!p.allowedClips.isEmpty())
+    {
+        auto allowed = std::make_shared<juce::Array<Clip*>> (p.allowedClips);
+        o.clipFilter = [allowed] (const Clip& c)
+        { return allowed->contains (const_cast<Clip*> (&c)); };
+    }
+    return o;
+}
+} // namespace
+
+/** What the first pass of a normalising render learns about the mix. */
+struct Renderer::RenderTask::Measure
+{
+    dsp::analysis::LoudnessMeter loudness;
+    float samplePeak = 0.0f;
+
+    void add (const juce::AudioBuffer<float>& b, int numSamples)
+    {
+        samplePeak = juce::jmax (samplePeak, b.getMagnitude (0, numSamples));
+        loudness.process ({ b.getReadPointer (0), (size_t)numSamples }, { b.getReadPointer (1), (size_t)numSamples });
+    }
+
+    float gainFor (const Parameters& p) const
+    {
+        if (p.normalisePeak)
+            return samplePeak > 0.0f ? juce::Decibels::decibelsToGain (p.normaliseLevel, -1000.0f) / samplePeak : 1.0f;
+        auto integrated = loudness.getIntegratedLufs();
+        if (!(integrated > quietestMeasurableLufs))
+            return 1.0f; // silence, or too quiet to measure: leave it as it is
+        auto toTarget = p.normaliseLevel - integrated;
+        // a hair below the ceiling: other meters interpolate a little differently, and the
+        // written format rounds each sample
+        auto toCeiling = p.truePeakCeilingDb - truePeakMargin - loudness.getTruePeakDb();
+        return juce::Decibels::decibelsToGain (juce::jmin (toTarget, toCeiling), -1000.0f);
+    }
+};
+
+Renderer::RenderTask::RenderTask (const juce::String& jobName, const Parameters& p, std::atomic<float>* progressToUpdate)
+    : ThreadPoolJobWithProgress (jobName), params (p), externalProgress (progressToUpdate)
+{
+    auto options = optionsFor (params);
+    if (!callOnMessageThread ([this, &options]
+                              {
+                                  auto& edit = *params.edit;
+                                  plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
+                                  streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), options.sampleRate);
+                                  streams->setRegions (collectStreamRegions (*plan));
+                              }))
+        errorMessage = "The render could not be prepared.";
+}
+
+Renderer::RenderTask::~RenderTask()
+{
+    writer.reset();
+    measured.reset();
+    if (tempFile != juce::File())
+        tempFile.deleteFile();
+    if (measureFile != juce::File())
+        measureFile.deleteFile();
+    streams.reset();
+    if (plan != nullptr)
+    {
+        // the plan holds the edit's plug-ins: let them go where they were made, with the
+        // converted sources only it played
+        auto* p = plan.release();
+        auto* edit = params.edit;
+        if (!callOnMessageThread ([p, edit]
+                                  {
+                                      delete p;
+                                      edit->getClipAudioCache().purgeUnused(); }))
+            delete p;
+    }
+}
+
+void Renderer::RenderTask::fail (const juce::String& message)
+{
+    errorMessage = message;
+    writer.reset();
+    measured.reset();
+    tempFile.deleteFile();
+    tempFile = juce::File();
+    measureFile.deleteFile();
+    measureFile = juce::File();
+    finished = true;
+}
+
+void Renderer::RenderTask::setProgress (float value)
+{
+    progress.store (value);
+    if (externalProgress != nullptr)
+        externalProgress->store (value);
+}
+
+bool Renderer::RenderTask::openWriter (const juce::File& file, juce::AudioFormat& format, int bitDepth)
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    if (!stream->openedOk())
+    {
+        fail ("Could not write the file: " + file.getFullPathName());
+        return false;
+    }
+    auto options = format.getQualityOptions();
+    writer.reset (format.createWriterFor (stream.get(), params.sampleRateForAudio, 2, bitDepth, {},
+                                          juce::jlimit (0, juce::jmax (0, options.size() - 1), params.quality)));
+    if (writer == nullptr)
+    {
+        fail ("The format cannot write " + juce::String (bitDepth) + " bit at " + juce::String (params.sampleRateForAudio) + " Hz.");
+        return false;
+    }
+    stream.release(); // the writer owns it now
+    return true;
+}
+
+bool Renderer::RenderTask::prepare()
+{
+    started = true;
+    if (plan == nullptr)
+    {
+        fail (errorMessage.isNotEmpty() ? errorMessage : juce::String ("The render could not be prepared."));
+        return false;
+    }
+    auto rate = params.sampleRateForAudio;
+    position = (juce::int64)std::llround (params.time.getStart() * rate);
+    endSample = (juce::int64)std::llround (params.time.getEnd() * rate);
+    tailLimit = endSample + (params.renderTail ? (juce::int64)(maxTailSeconds * rate) : 0);
+    block.setSize (2, plan->maxBlockSize);
+
+    params.destFile.getParentDirectory().createDirectory();
+    // hidden, beside the destination, so that the move into place stays on one file system
+    auto hiddenSibling = [this] (const juce::String& what, const juce::String& extension)
+    {
+        return params.destFile.getSiblingFile ("." + params.destFile.getFileNameWithoutExtension() + what + extension)
+            .getNonexistentSibling (false);
+    };
+    tempFile = hiddenSibling ("-rendering", params.destFile.getFileExtension());
+    if (!normalising())
+        return openWriter (tempFile, *params.audioFormat, params.bitDepth);
+
+    measure = std::make_unique<Measure>();
+    measure->loudness.prepare (rate);
+    measureFile = hiddenSibling ("-measuring", ".wav");
+    juce::WavAudioFormat wav;
+    return openWriter (measureFile, wav, 32);
+}
+
+bool Renderer::RenderTask::writeBlock (int numSamples)
+{
+    if (params.ditheringEnabled && params.bitDepth < 32 && writer.get() != nullptr && !(measure != nullptr && measured == nullptr))
+    {
+        // TPDF: the sum of two uniform values of one step each
+        auto step = 1.0f / (float)(1 << (params.bitDepth - 1));
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            auto* d = block.getWritePointer (ch);
+            for (int i = 0; i < numSamples; ++i)
+                d[i] += (random.nextFloat() - random.nextFloat()) * step;
+        }
+    }
+    return writer->writeFromAudioSampleBuffer (block, 0, numSamples);
+}
+
+bool Renderer::RenderTask::finish()
+{
+    finished = true;
+    writer.reset(); // finishes the file (not every format's flush reports success)
+    measured.reset();
+    if (measureFile != juce::File())
+    {
+        measureFile.deleteFile();
+        measureFile = juce::File();
+    }
+    if (tempFile.getSize() <= 0)
+    {
+        fail ("The encoder wrote no data.");
+        return false;
+    }
+    if (!tempFile.moveFileTo (params.destFile))
+    {
+        fail ("Could not write the file: " + params.destFile.getFullPathName());
+        return false;
+    }
+    tempFile = juce::File();
+    return true;
+}
+
+bool Renderer::RenderTask::startCopy()
+{
+    writer.reset(); // completes the measured file
+    normaliseGain = measure->gainFor (params);
+    juce::WavAudioFormat wav;
+    measured.reset (wav.createReaderFor (measureFile.createInputStream().release(), true));
+    if (measured == nullptr)
+    {
+        fail ("Could not read the file: " + measureFile.getFullPathName());
+        return false;
+    }
+    copyPosition = 0;
+    return openWriter (tempFile, *params.audioFormat, params.bitDepth);
+}
+
+juce::ThreadPoolJob::JobStatus Renderer::RenderTask::copyStep()
+{
+    auto startTime = juce::Time::getMillisecondCounterHiRes();
+    auto total = measured->lengthInSamples;
+    while (juce::Time::getMillisecondCounterHiRes() - startTime < stepMilliseconds)
+    {
+        if (shouldExit())
+        {
+            fail ("The render was stopped.");
+            return jobHasFinished;
+        }
+        auto n = (int)juce::jmin<juce::int64> (block.getNumSamples(), total - copyPosition);
+        if (n <= 0)
+        {
+            if (finish())
+                setProgress (1.0f);
+            return jobHasFinished;
+        }
+        measured->read (&block, 0, n, copyPosition, true, true);
+        block.applyGain (0, n, normaliseGain);
+        if (!writeBlock (n))
+        {
+            fail ("Could not write the file: " + tempFile.getFullPathName());
+            return jobHasFinished;
+        }
+        copyPosition += n;
+    }
+    setProgress (0.5f + 0.49f * (float)copyPosition / (float)juce::jmax<juce::int64> (1, total));
+    return jobNeedsRunningAgain;
+}
+
+juce::ThreadPoolJob::JobStatus Renderer::RenderTask::renderStep()
+{
+    auto startTime = juce::Time::getMillisecondCounterHiRes();
+    auto rangeLength = (double)juce::jmax<juce::int64> (1, endSample - (juce::int64)std::llround (params.time.getStart() * params.sampleRateForAudio));
+    auto tailSamples = (juce::int64)(tailSilenceSeconds * params.sampleRateForAudio);
+
+    while (juce::Time::getMillisecondCounterHiRes() - startTime < stepMilliseconds)
+    {
+        if (shouldExit())
+        {
+            fail ("The render was stopped.");
+            return jobHasFinished;
+        }
+        auto inRange = position < endSample;
+        auto limit = inRange ? endSample : tailLimit;
+        auto n = (int)juce::jmin<juce::int64> (plan->maxBlockSize, limit - position);
+        if (n <= 0 || (!inRange && quietSamples >= tailSamples))
+        {
+            if (measure != nullptr)
+            {
+                // second pass: the rest of the work is the copy with the gain
+                if (startCopy())
+                {
+                    setProgress (0.5f);
+                    return jobNeedsRunningAgain;
+                }
+                return jobHasFinished;
+            }
+            if (finish())
+                setProgress (1.0f);
+            return jobHasFinished;
+        }
+
+        block.clear();
+        streams->prepareBlock (position, n);
+        {
+            ClipReadAhead::Client::BlockScope streamedBlock (*streams);
+            plan->process (block, 0, n, position, true, position != 0);
+        }
+        if (!inRange)
+            quietSamples = block.getMagnitude (0, n) < tailFloor ? quietSamples + n : 0;
+        if (measure != nullptr)
+            measure->add (block, n);
+        if (!writeBlock (n))
+        {
+            fail ("Could not write the file: " + (measure != nullptr ? measureFile : tempFile).getFullPathName());
+            return jobHasFinished;
+        }
+        position += n;
+    }
+
+    auto done = (float)juce::jlimit (0.0, 0.99, 1.0 - (double)juce::jmax<juce::int64> (0, endSample - position) / rangeLength);
+    setProgress (measure != nullptr ? done * 0.5f : done);
+    return jobNeedsRunningAgain;
+}
+
+juce::ThreadPoolJob::JobStatus Renderer::RenderTask::runJob()
+{
+    if (finished)
+        return jobHasFinished;
+    if (!started && !prepare())
+        return jobHasFinished;
+    return measured != nullptr ? copyStep() : renderStep();
+}
+
+std::unique_ptr<Renderer::RenderTask> render_utils::createRenderTask (const Renderer::Parameters& params,
+                                                                      const juce::String& description,
+                                                                      std::atomic<float>* progressToUpdate, void*)
+{
+    if (params.edit == nullptr || params.audioFormat == nullptr || params.destFile == juce::File() || params.time.isEmpty() || !(params.sampleRateForAudio > 0.0) || params.blockSizeForAudio <= 0)
+        return {};
+    return std::make_unique<Renderer::RenderTask> (description, params, progressToUpdate);
+}
+} // namespace nq::te
