@@ -1,14 +1,14 @@
 // Cabinet render times per quality and rate (the two close microphones, and the room pair of each
 // room), the cabinet's audio cost with and without room at blocks of 64 and 512, and the cost per
 // sample of the compressor, wah, chorus and phaser pedals. Figures only; nothing is judged.
-#include <nq/ampsim/acoustics/CabinetAcoustics.h>
-#include <nq/ampsim/amp/AmpModule.h>
-#include <nq/ampsim/cab/CabModule.h>
-#include <nq/ampsim/effects/CompressorModule.h>
-#include <nq/ampsim/effects/ModulationModule.h>
-#include <nq/ampsim/effects/PhaserModule.h>
-#include <nq/ampsim/effects/WahModule.h>
-#include <nq/test/BareProcessor.h>
+#include "nq/ampsim/acoustics/CabinetAcoustics.h"
+#include "nq/ampsim/amp/AmpModule.h"
+#include "nq/ampsim/cab/CabModule.h"
+#include "nq/ampsim/effects/CompressorModule.h"
+#include "nq/ampsim/effects/ModulationModule.h"
+#include "nq/ampsim/effects/PhaserModule.h"
+#include "nq/ampsim/effects/WahModule.h"
+#include "nq/test/BareProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

@@ -1,10 +1,10 @@
 // Cost of the routing itself, with devices that do nothing: the executor's overhead in ns per sample and
 // step for each step kind at 4, 32 and 128 steps (pan steps are left out: like mix steps they are one call of the module), the cost of a rig paused for silence, and the compile
 // time of a 40-node graph.
-#include <nq/ampsim/routing/PlanExecutor.h>
-#include <nq/ampsim/routing/RoutingCatalog.h>
-#include <nq/ampsim/routing/RoutingCompiler.h>
-#include <nq/ampsim/routing/RoutingNodes.h>
+#include "nq/ampsim/routing/PlanExecutor.h"
+#include "nq/ampsim/routing/RoutingCatalog.h"
+#include "nq/ampsim/routing/RoutingCompiler.h"
+#include "nq/ampsim/routing/RoutingNodes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +48,7 @@ std::unique_ptr<RoutingPlan> planOf (StepKind kind, int count, Module& module)
         step.channels = 2;
         step.bus2 = 1;
         step.channels2 = 2;
-        step.delayLine = (std::uint8_t)(i % delayLineCount);
+        step.delayLine = (std::uint8_t) (i % delayLineCount);
         step.delaySamples = 100;
     }
     plan->stepCount = count;
@@ -104,7 +104,8 @@ void pausedRig (benchmark::State& state)
 void compileFortyNodes (benchmark::State& state)
 {
     std::vector<std::unique_ptr<Module>> modules;
-    const auto add = [&] (const char* kind, int index, ModuleInfo::Type type, bool stereo = false) {
+    const auto add = [&] (const char* kind, int index, ModuleInfo::Type type, bool stereo = false)
+    {
         modules.push_back (std::make_unique<Idle> (ModuleInfo::forCopy (kind, index, kind, "", type, stereo)));
     };
     add ("input", 0, ModuleInfo::Type::input);
@@ -125,24 +126,29 @@ void compileFortyNodes (benchmark::State& state)
     const auto catalog = makeCatalog (infos);
     nq::plugins::graph::GraphDocument document ("brasko-routing", catalog, nullptr);
     ModuleAccess access;
-    access.findModule = [&] (const juce::String& id) -> Module* {
+    access.findModule = [&] (const juce::String& id) -> Module*
+    {
         for (auto& m : modules)
             if (m->getInfo().id == id)
                 return m.get();
         return nullptr;
     };
-    access.bypassFor = [] (const Module&) { return nullptr; };
-    access.isStereo = [] (const Module& m) { return m.getInfo().isStereoCapable(); };
+    access.bypassFor = [] (const Module&)
+    { return nullptr; };
+    access.isStereo = [] (const Module& m)
+    { return m.getInfo().isStereoCapable(); };
 
     auto previous = document.addNode ("input", {});
     juce::String previousPort = "out";
     int effect = 0;
-    const auto next = [&] (const juce::String& id, const juce::String& inPort, const juce::String& outPort) {
+    const auto next = [&] (const juce::String& id, const juce::String& inPort, const juce::String& outPort)
+    {
         document.connect ({ previous, previousPort, id, inPort });
         previous = id;
         previousPort = outPort;
     };
-    const auto effectNode = [&] {
+    const auto effectNode = [&]
+    {
         const auto id = document.addNode ("fx:" + juce::String (kinds[effect / 2]), {});
         document.setParameter (id, "instance", effect % 2);
         ++effect;

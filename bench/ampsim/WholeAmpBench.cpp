@@ -1,9 +1,9 @@
 // Real-time factor of one whole amp (engine with its oversampler) per quality, backend and host rate,
 // for the studio clean amp (model 6) and the long high-gain chain of model 19 at gain 5 and 10; and the
 // engine build time with a cold and a warm stage cache.
-#include <nq/ampsim/amp/AmpEngineBuilder.h>
-#include <nq/ampsim/power/CoupledPowerBackend.h>
-#include <nq/ampsim/power/PowerStageBackends.h>
+#include "nq/ampsim/amp/AmpEngineBuilder.h"
+#include "nq/ampsim/power/CoupledPowerBackend.h"
+#include "nq/ampsim/power/PowerStageBackends.h"
 
 #include <benchmark/benchmark.h>
 

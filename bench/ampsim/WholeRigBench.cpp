@@ -2,8 +2,8 @@
 // "Dual Crystal Clean" (two amplifiers and cabs, the heaviest preset), blocks of 64, 256 and 512, per
 // amp quality; the cost of a rig paused in silence; and how long the host waits in prepareToPlay for the
 // heaviest preset at high quality.
-#include <nq/ampsim/AmpSimProcessor.h>
-#include <nq/ampsim/cab/CabModule.h>
+#include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/ampsim/cab/CabModule.h"
 
 #include <benchmark/benchmark.h>
 

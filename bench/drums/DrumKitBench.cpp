@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <nq/dsp/modal/ModalBank.h>
+#include "nq/dsp/modal/ModalBank.h"
 
 #include <chrono>
 #include <vector>

@@ -1,7 +1,7 @@
-#include <nq/piano/BodyResponse.h>
-#include <nq/piano/BoardFile.h>
-#include <nq/piano/ChorusKernels.h>
-#include <nq/piano/PianoEngine.h>
+#include "nq/piano/BodyResponse.h"
+#include "nq/piano/BoardFile.h"
+#include "nq/piano/ChorusKernels.h"
+#include "nq/piano/PianoEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,13 +1,13 @@
 // Prints how long destructive processing and normalising take on 10 minutes of stereo audio,
 // and pitch analysis and rendering on 3 minutes of a mono melody, as times and real-time factors.
 
-#include <nq/engine/EngineContext.h>
-#include <nq/services/AudioEditService.h>
-#include <nq/services/ClipService.h>
-#include <nq/services/ProjectService.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/services/AudioEditService.h"
+#include "nq/services/ClipService.h"
+#include "nq/services/ProjectService.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,13 +1,13 @@
 // Prints how long a MIDI file export takes for a project of 100 tracks, each with one clip of
 // 1,000 notes (median and worst of five runs), and the size of the file written.
 
-#include <nq/engine/EngineContext.h>
-#include <nq/services/ExportService.h>
-#include <nq/services/ProjectService.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/MidiClip.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/services/ExportService.h"
+#include "nq/services/ProjectService.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/MidiClip.h"
 
 #include <algorithm>
 #include <chrono>

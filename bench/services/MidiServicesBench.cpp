@@ -3,22 +3,22 @@
 // library search (per keystroke in the browser) over 5,000 SFZ files in 500 folders, 500
 // plug-ins and 1,000 presets, and the installation of a 256 MiB archive from a local server.
 
-#include <nq/engine/EngineContext.h>
-#include <nq/engine/ExpressionMap.h>
-#include <nq/services/ContentService.h>
-#include <nq/services/ExpressionMapService.h>
-#include <nq/services/LibraryService.h>
-#include <nq/services/MidiClipService.h>
-#include <nq/services/PluginService.h>
-#include <nq/services/ProjectService.h>
-#include <nq/services/SamplerService.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/engine/ExpressionMap.h"
+#include "nq/services/ContentService.h"
+#include "nq/services/ExpressionMapService.h"
+#include "nq/services/LibraryService.h"
+#include "nq/services/MidiClipService.h"
+#include "nq/services/PluginService.h"
+#include "nq/services/ProjectService.h"
+#include "nq/services/SamplerService.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include "LocalHttpServer.h"
 

@@ -3,17 +3,17 @@
 // on 200 tracks with 8 inserts each and 16 FX tracks (µs per call, heap calls per meter read),
 // and the time to one coalesced notification after 10,000 fader moves.
 
-#include <nq/engine/EngineContext.h>
-#include <nq/services/MixerService.h>
-#include <nq/services/PluginService.h>
-#include <nq/services/ProjectService.h>
-#include <nq/services/SendService.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/services/MixerService.h"
+#include "nq/services/PluginService.h"
+#include "nq/services/ProjectService.h"
+#include "nq/services/SendService.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <atomic>
 #include <chrono>

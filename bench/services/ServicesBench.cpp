@@ -2,13 +2,13 @@
 // the clip summaries, one coalesced notification after 10,000 changes and the grid
 // lines of an hour take.
 
-#include <nq/engine/EngineContext.h>
-#include <nq/services/ProjectService.h>
-#include <nq/services/TimelineService.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/services/ProjectService.h"
+#include "nq/services/TimelineService.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <chrono>
 #include <cstdio>

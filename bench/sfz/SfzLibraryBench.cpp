@@ -6,10 +6,10 @@
 // A third argument N renders only the 50x row, N times.
 // Last, it times loads of two outsized instruments: one sample played from
 // 100000 offsets, and small files that each include the next one 16 times.
-#include <nq/sfz/SampleData.h>
-#include <nq/sfz/Sfizz.h>
-#include <nq/sfz/StreamPool.h>
-#include <nq/sfz/StreamTrace.h>
+#include "nq/sfz/SampleData.h"
+#include "nq/sfz/Sfizz.h"
+#include "nq/sfz/StreamPool.h"
+#include "nq/sfz/StreamTrace.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,14 +1,14 @@
 // Builds an edit of 200 tracks and 10,000 clips, saves it and loads it again, and
 // prints the times, the file size and the memory the loaded edit takes.
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/EditFileOperations.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/core/EngineBehaviour.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/TrackInsertPoint.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/EditFileOperations.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/TrackInsertPoint.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 #include <chrono>
 #include <malloc.h>

@@ -7,21 +7,21 @@
 // real-time priority (SCHED_FIFO, as a device's audio thread has; the helpers inherit it) where the system allows,
 // one block per block period as a device asks for them.
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/AuxSendPlugin.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/playback/EditPlaybackContext.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/core/EngineBehaviour.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/model/PluginCache.h>
-#include <nq/te/model/PluginList.h>
-#include <nq/te/model/TrackInsertPoint.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/AuxSendPlugin.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/playback/EditPlaybackContext.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/model/PluginList.h"
+#include "nq/te/model/TrackInsertPoint.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/model/WaveAudioClip.h"
 
-#include <nq/plugins/PluginCatalog.h>
+#include "nq/plugins/PluginCatalog.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,10 +55,10 @@ juce::File writeSource (const juce::File& folder)
     auto file = folder.getChildFile ("source.wav");
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
-    juce::AudioBuffer<float> buffer (2, (int) (20 * rate));
+    juce::AudioBuffer<float> buffer (2, (int)(20 * rate));
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (ch, i, 0.01f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate));
+            buffer.setSample (ch, i, 0.01f * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate));
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
     return file;
 }
@@ -79,8 +79,8 @@ std::vector<juce::PluginDescription> useBuiltInEffects (nq::te::Engine& engine)
     {
         manager.knownPluginList.addType (d);
         for (auto* wanted : { "EQ", "Compressor", "Reverb" })
-            if (d.name.containsIgnoreCase (wanted) && !d.isInstrument && chosen.size() < 3
-                && std::none_of (chosen.begin(), chosen.end(), [&] (auto& c) { return c.name.containsIgnoreCase (wanted); }))
+            if (d.name.containsIgnoreCase (wanted) && !d.isInstrument && chosen.size() < 3 && std::none_of (chosen.begin(), chosen.end(), [&] (auto& c)
+                                                                                                            { return c.name.containsIgnoreCase (wanted); }))
                 chosen.push_back (d);
     }
     for (auto& d : chosen)
@@ -107,7 +107,7 @@ std::unique_ptr<nq::te::Edit> makeEdit (nq::te::Engine& engine, const juce::File
         auto& t = *tracks[i];
         t.insertWaveClip ("clip", source, ClipPosition { { 0.0, 20.0 }, 0.0 }, false);
         for (size_t k = 0; k < effects.size(); ++k)
-            t.getPluginList().insertPlugin (ExternalPlugin::create (engine, effects[k]), (int) k);
+            t.getPluginList().insertPlugin (ExternalPlugin::create (engine, effects[k]), (int)k);
         auto node = t.getPluginList().insertPlugin (AuxSendPlugin::create(), -1);
         dynamic_cast<AuxSendPlugin&> (*edit->getPluginCache().getPluginFor (node)).setBusNumber (i % 2);
     }
@@ -132,9 +132,9 @@ void effectCpu (const juce::PluginDescription& description)
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < block; ++i)
-                buffer.setSample (ch, i, 0.01f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) (position + i) / rate));
+                buffer.setSample (ch, i, 0.01f * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double)(position + i) / rate));
     };
-    const int blocks = (int) (5.0 / blockSeconds);
+    const int blocks = (int)(5.0 / blockSeconds);
     double sum = 0.0;
     for (int b = 0; b < blocks; ++b, position += block)
     {
@@ -174,11 +174,11 @@ void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
     for (int i = 0; i < 100; ++i)
         context.process (out, 0, block);
 
-    const int blocks = (int) (seconds / blockSeconds);
+    const int blocks = (int)(seconds / blockSeconds);
     double sum = 0.0, worst = 0.0;
     // Why a block ran late: the process was switched out against its will, or it faulted pages in.
     int late = 0, lateSwitchedOut = 0, lateFaulted = 0;
-    std::vector<double> took ((size_t) blocks);
+    std::vector<double> took ((size_t)blocks);
     // On real-time threads the blocks come at the device's pace, as a device would ask for them
     // (back to back they would also run into the kernel's limit on real-time CPU time).
     auto next = Clock::now();
@@ -193,11 +193,11 @@ void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
         getrusage (RUSAGE_SELF, &before);
         auto start = Clock::now();
         context.process (out, 0, block);
-        took[(size_t) i] = secondsSince (start);
+        took[(size_t)i] = secondsSince (start);
         getrusage (RUSAGE_SELF, &after);
-        sum += took[(size_t) i];
-        worst = std::max (worst, took[(size_t) i]);
-        if (took[(size_t) i] > blockSeconds)
+        sum += took[(size_t)i];
+        worst = std::max (worst, took[(size_t)i]);
+        if (took[(size_t)i] > blockSeconds)
         {
             ++late;
             lateSwitchedOut += after.ru_nivcsw > before.ru_nivcsw ? 1 : 0;
@@ -208,7 +208,7 @@ void graphCpu (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
         pthread_setschedparam (pthread_self(), SCHED_OTHER, &normalPriority);
     auto mean = sum / blocks;
     std::sort (took.begin(), took.end());
-    auto p99 = took[(size_t) (0.99 * (blocks - 1))];
+    auto p99 = took[(size_t)(0.99 * (blocks - 1))];
     std::printf ("graph, 100 tracks, %zu effects, %d thread(s)%s: mean %.1f us (%.1f %% of real time), 99th percentile %.1f %%, "
                  "worst %.1f us (%.1f %%); %d of %d blocks over 100 %% (%d switched out, %d with page faults)\n",
                  effects.size(), threads, realtime ? ", real-time, paced" : "", mean * 1e6, 100.0 * mean / blockSeconds, 100.0 * p99 / blockSeconds, worst * 1e6,
@@ -221,7 +221,8 @@ class PacedPlayer
 public:
     explicit PacedPlayer (nq::te::EditPlaybackContext& c) : context (c)
     {
-        thread = std::thread ([this] {
+        thread = std::thread ([this]
+                              {
             juce::AudioBuffer<float> out (2, block);
             auto next = Clock::now();
             while (!quit.load())
@@ -236,8 +237,7 @@ public:
                 next += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
                 blocks.fetch_add (1);
                 std::this_thread::sleep_until (next);
-            }
-        });
+            } });
         // the rebuilds are measured while audio plays: a small edit's are over before a thread starts
         while (blocks.load() == 0)
             std::this_thread::yield();
@@ -271,9 +271,12 @@ void rebuilds (nq::te::Engine& engine, const juce::File& folder, const juce::Fil
         std::function<void()> apply;
     };
     const Change changes[] = {
-        { "insert", [&] { tracks[0]->getPluginList().insertPlugin (AuxSendPlugin::create(), 0); } },
-        { "clip move", [&] { tracks[1]->getClips().getFirst()->setStart (1.0, false, true); } },
-        { "re-route", [&] { tracks[2]->getOutput().setOutputToTrack (tracks[numTracks]); } },
+        { "insert", [&]
+          { tracks[0]->getPluginList().insertPlugin (AuxSendPlugin::create(), 0); } },
+        { "clip move", [&]
+          { tracks[1]->getClips().getFirst()->setStart (1.0, false, true); } },
+        { "re-route", [&]
+          { tracks[2]->getOutput().setOutputToTrack (tracks[numTracks]); } },
     };
     for (auto& change : changes)
     {

@@ -2,8 +2,8 @@
 // audio thread's FIFOs and the writer thread) and prints the writer's throughput and how
 // full the fullest FIFO got: once at the device's pace, once as fast as the writer keeps up.
 
-#include <nq/te/playback/InputDevicePlan.h>
-#include <nq/te/devices/RecordingCapture.h>
+#include "nq/te/playback/InputDevicePlan.h"
+#include "nq/te/devices/RecordingCapture.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -16,7 +16,7 @@ namespace
 constexpr int numInputs = 32;
 constexpr int blockSize = 256;
 constexpr double rate = 48000.0;
-constexpr int fifoSamples = (int) (4.0 * rate);
+constexpr int fifoSamples = (int)(4.0 * rate);
 
 struct Run
 {
@@ -50,17 +50,17 @@ Run record (const juce::File& folder, double audioSeconds, bool realTimePace)
             input.setSample (ch, i, random.nextFloat() - 0.5f);
 
     std::vector<nq::te::LiveMidiSource> noMidi;
-    auto blocks = (int) (audioSeconds * rate / blockSize);
+    auto blocks = (int)(audioSeconds * rate / blockSize);
     auto start = std::chrono::steady_clock::now();
     for (int b = 0; b < blocks; ++b)
     {
         if (realTimePace)
-            std::this_thread::sleep_until (start + std::chrono::microseconds ((long long) (b * blockSize * 1.0e6 / rate)));
+            std::this_thread::sleep_until (start + std::chrono::microseconds ((long long)(b * blockSize * 1.0e6 / rate)));
         else
             for (auto& a : capture.audio)
                 while (a->audioFifo.getFreeSpace() < blockSize * 2)
                     std::this_thread::yield(); // wait for the writer: this run measures its speed
-        capture.capture (&input, 0, blockSize, (juce::int64) b * blockSize, true, true, noMidi);
+        capture.capture (&input, 0, blockSize, (juce::int64)b * blockSize, true, true, noMidi);
     }
     capture.finish();
     Run run;

@@ -1,12 +1,12 @@
 #include "SpawnedProgram.h"
 #include "TemporaryFolder.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/services/ProjectService.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/test/Vst3Host.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/services/ProjectService.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/test/Vst3Host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include <nq/app/Application.h>
-#include <nq/engine/EngineContext.h>
-#include <nq/services/ProjectService.h>
-#include <nq/test/XDisplaySupport.h>
-#include <nq/ui/NqLookAndFeel.h>
+#include "nq/app/Application.h"
+#include "nq/engine/EngineContext.h"
+#include "nq/services/ProjectService.h"
+#include "nq/test/XDisplaySupport.h"
+#include "nq/ui/NqLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "EngineContextFixture.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/services/AutosaveService.h>
-#include <nq/services/ProjectService.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/PropertyStorage.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/services/AutosaveService.h"
+#include "nq/services/ProjectService.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/PropertyStorage.h"
 
 #include "TemporaryFolder.h"
 

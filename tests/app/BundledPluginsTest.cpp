@@ -1,4 +1,4 @@
-#include <nq/services/BundledPlugins.h>
+#include "nq/services/BundledPlugins.h"
 
 #include "TemporaryFolder.h"
 
@@ -124,8 +124,7 @@ TEST_F (BundledPluginsTest, ACopyFailingHalfWayLeavesNoMarkerlessBundleAndTheNex
                                 {
                                     // Half a bundle, then the disk is full.
                                     to.getChildFile ("Contents").createDirectory();
-                                    return from.getChildFile ("Contents").exists() && false;
-                                });
+                                    return from.getChildFile ("Contents").exists() && false; });
         auto failed = broken.install();
         ASSERT_FALSE (failed);
         EXPECT_EQ (juce::String (failed.error().message), "Could not install the plugin to " + destination.getFullPathName());

@@ -1,10 +1,10 @@
 #include "EngineContextFixture.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/services/DiagnosticsService.h>
-#include <nq/services/ProjectService.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/services/DiagnosticsService.h"
+#include "nq/services/ProjectService.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include "TemporaryFolder.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/engine/EngineContext.h>
+#include "nq/engine/EngineContext.h"
 
 #include <gtest/gtest.h>
 

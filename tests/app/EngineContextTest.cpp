@@ -1,19 +1,19 @@
 #include "EngineContextFixture.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/engine/NqEngineBehaviour.h>
-#include <nq/engine/NqUIBehaviour.h>
-#include <nq/plugins/PluginCatalog.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/devices/InputDeviceInstance.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/core/PropertyStorage.h>
-#include <nq/ui/TaskProgressWindow.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/engine/NqEngineBehaviour.h"
+#include "nq/engine/NqUIBehaviour.h"
+#include "nq/plugins/PluginCatalog.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/devices/InputDeviceInstance.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/core/PropertyStorage.h"
+#include "nq/ui/TaskProgressWindow.h"
 
 #include "TemporaryFolder.h"
 
-#include <nq/test/XDisplaySupport.h>
+#include "nq/test/XDisplaySupport.h"
 
 #include <gtest/gtest.h>
 

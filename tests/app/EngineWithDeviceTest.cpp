@@ -1,15 +1,15 @@
-#include <nq/test/FakeAudioDevice.h>
+#include "nq/test/FakeAudioDevice.h"
 #include "TemporaryFolder.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/services/ProjectService.h>
-#include <nq/services/ProjectSettingsService.h>
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/devices/InputDeviceInstance.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/services/ProjectService.h"
+#include "nq/services/ProjectSettingsService.h"
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/devices/InputDeviceInstance.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <gtest/gtest.h>
 

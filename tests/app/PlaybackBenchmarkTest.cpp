@@ -1,4 +1,4 @@
-#include <nq/app/PlaybackBenchmark.h>
+#include "nq/app/PlaybackBenchmark.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include <nq/engine/EngineContext.h>
-#include <nq/services/PluginGroups.h>
-#include <nq/services/PluginService.h>
-#include <nq/services/ProjectService.h>
-#include <nq/te/core/PropertyStorage.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/services/PluginGroups.h"
+#include "nq/services/PluginService.h"
+#include "nq/services/ProjectService.h"
+#include "nq/te/core/PropertyStorage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <NqDawTranslations.h>
-#include <nq/plugins/i18n/FoundationTranslations.h>
-#include <nq/plugins/i18n/Translator.h>
+#include "nq/plugins/i18n/FoundationTranslations.h"
+#include "nq/plugins/i18n/Translator.h"
 
 #include <gtest/gtest.h>
 

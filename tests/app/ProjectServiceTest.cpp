@@ -1,12 +1,12 @@
 #include "EngineContextFixture.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/services/ProjectService.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/ProjectManager.h>
-#include <nq/te/core/PropertyStorage.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/services/ProjectService.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/ProjectManager.h"
+#include "nq/te/core/PropertyStorage.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include "TemporaryFolder.h"
 

@@ -1,8 +1,8 @@
-#include <nq/app/ApplicationServices.h>
-#include <nq/engine/EngineContext.h>
-#include <nq/te/model/Edit.h>
-#include <nq/test/XDisplaySupport.h>
-#include <nq/ui/ProjectWindow.h>
+#include "nq/app/ApplicationServices.h"
+#include "nq/engine/EngineContext.h"
+#include "nq/te/model/Edit.h"
+#include "nq/test/XDisplaySupport.h"
+#include "nq/ui/ProjectWindow.h"
 
 #include <gtest/gtest.h>
 

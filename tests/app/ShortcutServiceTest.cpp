@@ -2,7 +2,7 @@
 
 #include "nq/services/ShortcutService.h"
 
-#include <nq/te/core/PropertyStorage.h>
+#include "nq/te/core/PropertyStorage.h"
 
 #include <gtest/gtest.h>
 

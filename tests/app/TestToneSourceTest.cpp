@@ -1,6 +1,6 @@
 #include "nq/engine/TestToneSource.h"
 
-#include <nq/test/RealTimeHarness.h>
+#include "nq/test/RealTimeHarness.h"
 
 #include <gtest/gtest.h>
 

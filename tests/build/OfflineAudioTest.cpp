@@ -1,5 +1,5 @@
-#include <nq/test/OfflineAudio.h>
-#include <nq/test/BareProcessor.h>
+#include "nq/test/OfflineAudio.h"
+#include "nq/test/BareProcessor.h"
 
 #include <gtest/gtest.h>
 

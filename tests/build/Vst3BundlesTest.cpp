@@ -1,7 +1,7 @@
-#include <nq/test/OfflineAudio.h>
-#include <nq/test/Vst3Factory.h>
-#include <nq/test/Vst3Host.h>
-#include <nq/test/XDisplaySupport.h>
+#include "nq/test/OfflineAudio.h"
+#include "nq/test/Vst3Factory.h"
+#include "nq/test/Vst3Host.h"
+#include "nq/test/XDisplaySupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "nq/drums/content/BodyLibrary.h"
 
-#include <nq/test/Fuzz.h>
+#include "nq/test/Fuzz.h"
 
 #include <gtest/gtest.h>
 

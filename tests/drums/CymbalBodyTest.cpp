@@ -3,7 +3,7 @@
 
 #include "nq/drums/model/Cymbal.h"
 
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "nq/drums/processor/FactoryKits.h"
 #include "nq/drums/processor/ParameterIds.h"
 
-#include <nq/test/AllocationCounter.h>
-#include <nq/test/TemporaryHome.h>
+#include "nq/test/AllocationCounter.h"
+#include "nq/test/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <nq/test/TemporaryHome.h>
-#include <nq/test/Vst3Host.h>
+#include "nq/test/TemporaryHome.h"
+#include "nq/test/Vst3Host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "nq/drums/DrumsProcessor.h"
 
-#include <nq/test/TemporaryHome.h>
+#include "nq/test/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 

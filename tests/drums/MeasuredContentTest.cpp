@@ -3,7 +3,7 @@
 #include "nq/drums/content/MeasurementLibrary.h"
 #include "nq/drums/model/MeasuredInstrument.h"
 
-#include <nq/test/Fuzz.h>
+#include "nq/test/Fuzz.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "nq/drums/model/MeasuredInstrument.h"
 #include "nq/drums/model/MeasuredVoice.h"
 
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "nq/drums/engine/DrumKit.h"
 #include "nq/drums/model/MembraneDrum.h"
 
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

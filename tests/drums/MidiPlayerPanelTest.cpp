@@ -1,6 +1,6 @@
 #include "SampleFixtures.h"
 
-#include <nq/products/ui/MidiPlayerPanel.h>
+#include "nq/products/ui/MidiPlayerPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ TEST_F (PlayerPanel, DroppedFolderAndFilesFillTheLibraryAndLoadTheFirstFile)
     EXPECT_EQ (panel->getTitleText(), "fill");
     const auto selected = panel->getSongList().getSelectedRow();
     ASSERT_GE (selected, 0);
-    EXPECT_EQ (playback.library.getSongs()[(size_t) selected], fill);
+    EXPECT_EQ (playback.library.getSongs()[(size_t)selected], fill);
     EXPECT_TRUE (childNamed<juce::Button> (*panel, "Remove the selected piece from the library (the file stays on disk)")
                      ->isEnabled());
 

@@ -5,7 +5,7 @@
 #include "nq/drums/room/RoomShape.h"
 #include "nq/drums/room/RoomStage.h"
 
-#include <nq/dsp/filters/BiquadDesign.h>
+#include "nq/dsp/filters/BiquadDesign.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "nq/drums/body/ModalBody.h"
 
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "nq/drums/mixer/Mixer.h"
 #include "nq/drums/room/RoomStage.h"
 
-#include <nq/dsp/dynamics/Compressor.h>
-#include <nq/dsp/dynamics/NoiseGate.h>
-#include <nq/dsp/modal/ModalBank.h>
-#include <nq/test/Vst3Host.h>
+#include "nq/dsp/dynamics/Compressor.h"
+#include "nq/dsp/dynamics/NoiseGate.h"
+#include "nq/dsp/modal/ModalBank.h"
+#include "nq/test/Vst3Host.h"
 
 #include <gtest/gtest.h>
 

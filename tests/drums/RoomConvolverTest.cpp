@@ -1,7 +1,7 @@
 #include "nq/drums/room/RoomConvolver.h"
 #include "nq/drums/room/RoomStage.h"
 
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

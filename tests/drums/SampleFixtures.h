@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/test/TemporaryHome.h>
+#include "nq/test/TemporaryHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,7 +1,7 @@
 #include "nq/drums/kit/Catalogs.h"
 #include "nq/drums/model/SampledCymbal.h"
 
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

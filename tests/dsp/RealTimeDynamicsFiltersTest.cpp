@@ -1,4 +1,4 @@
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 #include "DynamicsFiltersSignals.h"
 
 #include "nq/dsp/dynamics/Compressor.h"

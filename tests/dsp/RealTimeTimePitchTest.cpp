@@ -1,4 +1,4 @@
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include "nq/dsp/analysis/LoudnessMeter.h"
 #include "nq/dsp/analysis/PitchDetector.h"

@@ -1,4 +1,4 @@
-#include <nq/piano/BoardData.h>
+#include "nq/piano/BoardData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <nq/piano/BoardFile.h>
-#include <nq/piano/BoardGenerator.h>
+#include "nq/piano/BoardFile.h"
+#include "nq/piano/BoardGenerator.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

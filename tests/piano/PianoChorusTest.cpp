@@ -1,6 +1,6 @@
-#include <nq/piano/ChorusKernels.h>
-#include <nq/piano/PianoChorus.h>
-#include <nq/piano/PianoKey.h>
+#include "nq/piano/ChorusKernels.h"
+#include "nq/piano/PianoChorus.h"
+#include "nq/piano/PianoKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <nq/piano/PianoProcessor.h>
+#include "nq/piano/PianoProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <nq/piano/PianoProcessor.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/piano/PianoProcessor.h"
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "PianoTestSupport.h"
 
-#include <nq/piano/ChorusKernels.h>
+#include "nq/piano/ChorusKernels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "HeldJobs.h"
 
-#include <nq/piano/BodyResponse.h>
-#include <nq/piano/PianoProcessor.h>
+#include "nq/piano/BodyResponse.h"
+#include "nq/piano/PianoProcessor.h"
 
 #include <gtest/gtest.h>
 

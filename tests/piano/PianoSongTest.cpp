@@ -1,6 +1,6 @@
-#include <nq/piano/PianoProcessor.h>
-#include <nq/products/player/MidiSong.h>
-#include <nq/test/TemporaryHome.h>
+#include "nq/piano/PianoProcessor.h"
+#include "nq/products/player/MidiSong.h"
+#include "nq/test/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <nq/core/FolderCopy.h>
-#include <nq/core/GuardedRead.h>
-#include <nq/test/Fuzz.h>
+#include "nq/core/FolderCopy.h"
+#include "nq/core/GuardedRead.h"
+#include "nq/test/Fuzz.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

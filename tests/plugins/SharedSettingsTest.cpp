@@ -2,7 +2,7 @@
 #include "nq/plugins/i18n/LanguageSetting.h"
 #include "nq/plugins/i18n/Translator.h"
 
-#include <nq/test/Fuzz.h>
+#include "nq/test/Fuzz.h"
 
 #include <gtest/gtest.h>
 

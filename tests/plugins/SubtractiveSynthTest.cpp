@@ -271,8 +271,8 @@ struct PlainVoice
 
     void apply (const nq::plugins::SynthParameters& p)
     {
-        osc1.setWaveform ((nq::dsp::generators::Waveform)(int)p.osc1Wave->load());
-        osc2.setWaveform ((nq::dsp::generators::Waveform)(int)p.osc2Wave->load());
+        osc1.setWaveform ((nq::dsp::generators::Waveform) (int)p.osc1Wave->load());
+        osc2.setWaveform ((nq::dsp::generators::Waveform) (int)p.osc2Wave->load());
         osc1.setFrequency (noteHz);
         osc2.setFrequency (noteHz * std::pow (2.0, (double)p.osc2Detune->load() / 1200.0));
         amp.setAttackMs (p.ampAttack->load());
@@ -344,15 +344,23 @@ TEST (SubtractiveSynth, VoiceRendersExactlyThePlainPerSampleVoice)
     const std::vector<Step> steps {
         { 256, {} },
         { 37, {} },
-        { 1, [&] { values[4] = 800.0f; } },
-        { 300, [&] { values[2] = -30.0f; values[5] = 0.9f; } },
-        { 64, [&] { voice.pitchWheelMoved (12000); plain.bend = (12000 - 8192) / 8192.0 * 2.0; } },
-        { 5000, [&] { voice.controllerMoved (1, 90); plain.modDepth = 90 / 127.0; } },
-        { 700, [&] { voice.controllerMoved (1, 0); plain.modDepth = 0.0; values[0] = 2; values[1] = 3; } },
-        { 480, [&] { voice.pitchWheelMoved (8192); plain.bend = 0.0; values[0] = 0; values[6] = 0.0f; } },
+        { 1, [&]
+          { values[4] = 800.0f; } },
+        { 300, [&]
+          { values[2] = -30.0f; values[5] = 0.9f; } },
+        { 64, [&]
+          { voice.pitchWheelMoved (12000); plain.bend = (12000 - 8192) / 8192.0 * 2.0; } },
+        { 5000, [&]
+          { voice.controllerMoved (1, 90); plain.modDepth = 90 / 127.0; } },
+        { 700, [&]
+          { voice.controllerMoved (1, 0); plain.modDepth = 0.0; values[0] = 2; values[1] = 3; } },
+        { 480, [&]
+          { voice.pitchWheelMoved (8192); plain.bend = 0.0; values[0] = 0; values[6] = 0.0f; } },
         // without the envelope the cutoff stays the same at the new rate: the filter must still be set anew
-        { 333, [&] { prepareBoth (44100.0); voice.startNote (57, 0.8f, &sound, 8192); plain.amp.noteOn(); plain.filterEnv.noteOn(); } },
-        { 20000, [&] { voice.stopNote (0.0f, true); plain.amp.noteOff(); plain.filterEnv.noteOff(); } },
+        { 333, [&]
+          { prepareBoth (44100.0); voice.startNote (57, 0.8f, &sound, 8192); plain.amp.noteOn(); plain.filterEnv.noteOn(); } },
+        { 20000, [&]
+          { voice.stopNote (0.0f, true); plain.amp.noteOff(); plain.filterEnv.noteOff(); } },
     };
     for (const auto& step : steps)
     {
@@ -397,11 +405,11 @@ TEST (SubtractiveSynth, EngineRunsVoicesSideBySideExactlyAsVoiceAfterVoice)
         for (int i = 0; i < voices; ++i)
         {
             const auto note = 40 + 5 * i;
-            notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)(60 + i)), 0);
+            notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (60 + i)), 0);
             auto& v = plain[(size_t)i];
             v.prepare (44100.0);
             v.noteHz = 440.0 * std::pow (2.0, (note - 69) / 12.0);
-            v.velocity = juce::MidiMessage::noteOn (1, note, (juce::uint8)(60 + i)).getFloatVelocity();
+            v.velocity = juce::MidiMessage::noteOn (1, note, (juce::uint8) (60 + i)).getFloatVelocity();
             v.apply (p);
             v.amp.noteOn();
             v.filterEnv.noteOn();

@@ -1,5 +1,5 @@
-#include <nq/piano/PianoProcessor.h>
-#include <nq/wave/WaveProcessor.h>
+#include "nq/piano/PianoProcessor.h"
+#include "nq/wave/WaveProcessor.h"
 
 #include <gtest/gtest.h>
 

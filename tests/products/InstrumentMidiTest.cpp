@@ -1,5 +1,5 @@
-#include <nq/products/InstrumentMidi.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/products/InstrumentMidi.h"
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

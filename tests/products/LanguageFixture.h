@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/plugins/i18n/SharedSettings.h>
+#include "nq/plugins/i18n/SharedSettings.h"
 
 #include <gtest/gtest.h>
 

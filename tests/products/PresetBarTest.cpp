@@ -1,8 +1,8 @@
 #include "LanguageFixture.h"
 #include "TestProduct.h"
 
-#include <nq/products/ui/PresetBar.h>
-#include <nq/plugins/ui/Theme.h>
+#include "nq/products/ui/PresetBar.h"
+#include "nq/plugins/ui/Theme.h"
 
 #include <gtest/gtest.h>
 

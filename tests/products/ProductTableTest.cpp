@@ -1,11 +1,11 @@
 #include "LanguageFixture.h"
 #include "TestProduct.h"
 
-#include <nq/products/AboutPanel.h>
-#include <nq/products/Maker.h>
-#include <nq/products/ProductLogo.h>
-#include <nq/products/ProductStartCard.h>
-#include <nq/products/ProductTable.h>
+#include "nq/products/AboutPanel.h"
+#include "nq/products/Maker.h"
+#include "nq/products/ProductLogo.h"
+#include "nq/products/ProductStartCard.h"
+#include "nq/products/ProductTable.h"
 
 #include <gtest/gtest.h>
 

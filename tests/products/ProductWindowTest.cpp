@@ -1,10 +1,10 @@
 #include "LanguageFixture.h"
 #include "TestProduct.h"
 
-#include <nq/products/AboutPanel.h>
-#include <nq/products/ProductEditor.h>
-#include <nq/products/ProductStartCard.h>
-#include <nq/test/XDisplaySupport.h>
+#include "nq/products/AboutPanel.h"
+#include "nq/products/ProductEditor.h"
+#include "nq/products/ProductStartCard.h"
+#include "nq/test/XDisplaySupport.h"
 
 #include <gtest/gtest.h>
 

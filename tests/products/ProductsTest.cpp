@@ -1,14 +1,14 @@
 #include "LanguageFixture.h"
 
-#include <nq/ampsim/AmpSimProcessor.h>
-#include <nq/drums/DrumsProcessor.h>
-#include <nq/piano/PianoProcessor.h>
-#include <nq/products/ProductEditor.h>
-#include <nq/test/Fuzz.h>
-#include <nq/test/OfflineAudio.h>
-#include <nq/wave/WaveProcessor.h>
+#include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/drums/DrumsProcessor.h"
+#include "nq/piano/PianoProcessor.h"
+#include "nq/products/ProductEditor.h"
+#include "nq/test/Fuzz.h"
+#include "nq/test/OfflineAudio.h"
+#include "nq/wave/WaveProcessor.h"
 
-#include <nq/test/RealTimeHarness.h>
+#include "nq/test/RealTimeHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include <nq/ampsim/AmpSimProcessor.h>
-#include <nq/drums/DrumsProcessor.h>
-#include <nq/piano/PianoProcessor.h>
-#include <nq/test/AllocationCounter.h>
-#include <nq/test/RealTimeHarness.h>
-#include <nq/wave/WaveProcessor.h>
+#include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/drums/DrumsProcessor.h"
+#include "nq/piano/PianoProcessor.h"
+#include "nq/test/AllocationCounter.h"
+#include "nq/test/RealTimeHarness.h"
+#include "nq/wave/WaveProcessor.h"
 
 #include <gtest/gtest.h>
 

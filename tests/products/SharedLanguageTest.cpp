@@ -1,10 +1,10 @@
 #include "LanguageFixture.h"
 #include "TestProduct.h"
 
-#include <nq/plugins/i18n/FoundationTranslations.h>
-#include <nq/plugins/i18n/LanguageSetting.h>
-#include <nq/products/ProductEditor.h>
-#include <nq/products/SharedLanguage.h>
+#include "nq/plugins/i18n/FoundationTranslations.h"
+#include "nq/plugins/i18n/LanguageSetting.h"
+#include "nq/products/ProductEditor.h"
+#include "nq/products/SharedLanguage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "LanguageFixture.h"
 #include "TestProduct.h"
 
-#include <nq/plugins/StoredState.h>
-#include <nq/test/Fuzz.h>
+#include "nq/plugins/StoredState.h"
+#include "nq/test/Fuzz.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nq/products/presets/PresetManager.h>
-#include <nq/products/ProductProcessor.h>
+#include "nq/products/presets/PresetManager.h"
+#include "nq/products/ProductProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,10 +1,10 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/AudioEditService.h>
-#include <nq/services/ClipService.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/render/TrackFreeze.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/services/AudioEditService.h"
+#include "nq/services/ClipService.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 using nq::dsp::warp::WarpMarker;
 using nq::services::AudioEditService;

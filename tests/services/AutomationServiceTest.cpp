@@ -1,8 +1,8 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/AutomationService.h>
-#include <nq/te/model/AutomatableParameter.h>
-#include <nq/te/model/VolumeAndPanPlugin.h>
+#include "nq/services/AutomationService.h"
+#include "nq/te/model/AutomatableParameter.h"
+#include "nq/te/model/VolumeAndPanPlugin.h"
 
 using nq::services::AutomationMode;
 using nq::services::AutomationService;

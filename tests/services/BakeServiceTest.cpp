@@ -1,19 +1,19 @@
 #include "ServicesFixture.h"
 
-#include <nq/engine/NqUIBehaviour.h>
-#include <nq/services/BakeLock.h>
-#include <nq/services/BakeService.h>
-#include <nq/services/TrackProperties.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/FreezePointPlugin.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/core/TemporaryFileManager.h>
-#include <nq/te/model/TrackOutput.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/engine/NqUIBehaviour.h"
+#include "nq/services/BakeLock.h"
+#include "nq/services/BakeService.h"
+#include "nq/services/TrackProperties.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/FreezePointPlugin.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/core/TemporaryFileManager.h"
+#include "nq/te/model/TrackOutput.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 using nq::core::ErrorCode;
 using nq::services::BakeMode;
@@ -23,7 +23,10 @@ namespace trackProperties = nq::services::trackProperties;
 namespace
 {
 template <typename T>
-ErrorCode codeOf (const nq::core::Result<T>& r) { return r ? ErrorCode::failed : r.error().code; }
+ErrorCode codeOf (const nq::core::Result<T>& r)
+{
+    return r ? ErrorCode::failed : r.error().code;
+}
 
 /** A plug-in the catalogue knows but nobody can load: it passes audio, which is all a bake needs. */
 struct KnownPlugin
@@ -111,11 +114,21 @@ TEST_F (BakeServiceTest, ModesWriteTheirPropertyAndPlaceThePoint)
         int frozenInserts;
     };
     const Row rows[] = {
-        { "inserts, count 0", [&] { return bakes->bakeInserts (track, 0); }, "inserts", 1, 0 },
-        { "inserts, count 1", [&] { return bakes->bakeInserts (track, 1); }, "inserts", 2, 1 },
-        { "inserts, all", [&] { return bakes->bakeInserts (track, -1); }, "inserts", 3, 2 },
-        { "inserts, beyond", [&] { return bakes->bakeInserts (track, 7); }, "inserts", 3, 2 },
-        { "track", [&] { return bakes->bakeTrack (track); }, "track", 1, 0 },
+        { "inserts, count 0", [&]
+          { return bakes->bakeInserts (track, 0); },
+          "inserts", 1, 0 },
+        { "inserts, count 1", [&]
+          { return bakes->bakeInserts (track, 1); },
+          "inserts", 2, 1 },
+        { "inserts, all", [&]
+          { return bakes->bakeInserts (track, -1); },
+          "inserts", 3, 2 },
+        { "inserts, beyond", [&]
+          { return bakes->bakeInserts (track, 7); },
+          "inserts", 3, 2 },
+        { "track", [&]
+          { return bakes->bakeTrack (track); },
+          "track", 1, 0 },
     };
     for (auto& row : rows)
     {

@@ -1,13 +1,13 @@
 #include "ServicesFixture.h"
 
-#include <nq/test/BurstOnsets.h>
-#include <nq/services/AudioEditService.h>
-#include <nq/services/ClipService.h>
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/model/VolumeAndPanPlugin.h>
-#include <nq/te/model/WaveAudioClip.h>
-#include <nq/test/FakeAudioDevice.h>
+#include "nq/test/BurstOnsets.h"
+#include "nq/services/AudioEditService.h"
+#include "nq/services/ClipService.h"
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/VolumeAndPanPlugin.h"
+#include "nq/te/model/WaveAudioClip.h"
+#include "nq/test/FakeAudioDevice.h"
 
 using nq::core::ErrorCode;
 using nq::services::ClipService;

@@ -1,12 +1,12 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/ClipService.h>
-#include <nq/services/TrackProperties.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/render/TrackFreeze.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/services/ClipService.h"
+#include "nq/services/TrackProperties.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 using nq::core::ErrorCode;
 using nq::services::ClipService;

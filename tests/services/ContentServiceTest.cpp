@@ -1,7 +1,7 @@
 #include "LocalHttpServer.h"
 #include "ServicesFixture.h"
 
-#include <nq/services/ContentService.h>
+#include "nq/services/ContentService.h"
 
 using nq::core::ErrorCode;
 using nq::services::ContentPackage;

@@ -1,17 +1,17 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/ExportService.h>
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/render/LAMEManager.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/MidiList.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/model/TempoSetting.h>
-#include <nq/te/model/TrackOutput.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/playback/TransportControl.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/services/ExportService.h"
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/render/LAMEManager.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/MidiList.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/TempoSetting.h"
+#include "nq/te/model/TrackOutput.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/playback/TransportControl.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 #include <cmath>
 
@@ -35,7 +35,10 @@ struct LameSettings
 };
 
 template <typename T>
-ErrorCode codeOf (const nq::core::Result<T>& r) { return r ? ErrorCode::failed : r.error().code; }
+ErrorCode codeOf (const nq::core::Result<T>& r)
+{
+    return r ? ErrorCode::failed : r.error().code;
+}
 
 class ExportServiceTest : public nq::test::ServicesTest
 {
@@ -136,9 +139,13 @@ TEST_F (ExportServiceTest, RefusalsBeforeAnythingIsWritten)
         const char* message;
     };
     const Row rows[] = {
-        { "no file", [] (auto& o) { o.file = juce::File(); }, ErrorCode::invalidRequest, "No target file specified." },
+        { "no file", [] (auto& o)
+          { o.file = juce::File(); },
+          ErrorCode::invalidRequest, "No target file specified." },
         { "no clips", [] (auto&) {}, ErrorCode::invalidRequest, "The project contains no clips yet." },
-        { "loop unset", [] (auto& o) { o.range = ExportRange::loopRange; }, ErrorCode::invalidRequest, "No loop range is set." },
+        { "loop unset", [] (auto& o)
+          { o.range = ExportRange::loopRange; },
+          ErrorCode::invalidRequest, "No loop range is set." },
         { "MP3 without LAME", [] (auto& o)
           {
               nq::te::LAMEManager::setLibraryPath ({});
@@ -260,8 +267,7 @@ public:
                                             ++calls;
                                             if (threadShouldExit())
                                                 ++callsAfterStop;
-                                            started.signal();
-                                        });
+                                            started.signal(); });
     }
 
     ExportService& service;

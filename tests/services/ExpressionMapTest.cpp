@@ -2,10 +2,10 @@
 #include "LoggingInstrument.h"
 #include "TestAudioDevice.h"
 
-#include <nq/engine/ExpressionMap.h>
-#include <nq/te/playback/EditPlaybackContext.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/playback/TransportControl.h>
+#include "nq/engine/ExpressionMap.h"
+#include "nq/te/playback/EditPlaybackContext.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/playback/TransportControl.h"
 
 using nq::engine::ArticulationOutput;
 using nq::engine::ExpressionMap;

@@ -1,12 +1,12 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/ExternalMidiService.h>
-#include <nq/services/TrackProperties.h>
-#include <nq/services/TrackService.h>
-#include <nq/services/TransportService.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/MidiPatchBayPlugin.h>
-#include <nq/te/devices/OutputDevice.h>
+#include "nq/services/ExternalMidiService.h"
+#include "nq/services/TrackProperties.h"
+#include "nq/services/TrackService.h"
+#include "nq/services/TransportService.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/MidiPatchBayPlugin.h"
+#include "nq/te/devices/OutputDevice.h"
 
 using nq::services::ExternalMidiService;
 using nq::services::ExternalMidiSettings;

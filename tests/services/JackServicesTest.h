@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nq/test/JackDummyServer.h>
+#include "nq/test/JackDummyServer.h"
 #include "ServicesFixture.h"
 
-#include <nq/te/devices/DeviceManager.h>
+#include "nq/te/devices/DeviceManager.h"
 
 namespace nq::test
 {

@@ -1,11 +1,11 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/ContentService.h>
-#include <nq/services/LibraryService.h>
-#include <nq/services/PluginService.h>
-#include <nq/services/SamplerService.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/services/ContentService.h"
+#include "nq/services/LibraryService.h"
+#include "nq/services/PluginService.h"
+#include "nq/services/SamplerService.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/model/TrackUtilities.h"
 
 using nq::services::LibraryItem;
 using nq::services::LibraryService;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/Plugin.h>
-#include <nq/te/model/PluginCache.h>
-#include <nq/te/model/PluginList.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/Plugin.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/model/PluginList.h"
 
 #include <mutex>
 #include <vector>

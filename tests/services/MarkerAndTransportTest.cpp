@@ -1,8 +1,8 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/MarkerService.h>
-#include <nq/services/TransportService.h>
-#include <nq/te/playback/TransportControl.h>
+#include "nq/services/MarkerService.h"
+#include "nq/services/TransportService.h"
+#include "nq/te/playback/TransportControl.h"
 
 using nq::services::MarkerService;
 using nq::services::TransportService;

@@ -1,14 +1,14 @@
 #include "ServicesFixture.h"
 
-#include <nq/engine/ExpressionMap.h>
-#include <nq/services/BakeLock.h>
-#include <nq/services/ControllerTypes.h>
-#include <nq/services/MidiClipService.h>
-#include <nq/services/MidiControllerService.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/render/TrackFreeze.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/engine/ExpressionMap.h"
+#include "nq/services/BakeLock.h"
+#include "nq/services/ControllerTypes.h"
+#include "nq/services/MidiClipService.h"
+#include "nq/services/MidiControllerService.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 using nq::core::ErrorCode;
 using nq::services::EditableNote;

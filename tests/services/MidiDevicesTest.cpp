@@ -2,15 +2,15 @@
 #include "LoggingInstrument.h"
 #include "TestAudioDevice.h"
 
-#include <nq/services/MidiClipService.h>
-#include <nq/services/MidiService.h>
-#include <nq/services/NotePreviewService.h>
-#include <nq/services/StepInputService.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/playback/EditPlaybackContext.h>
-#include <nq/te/playback/TransportControl.h>
-#include <nq/te/devices/MidiInputDevice.h>
+#include "nq/services/MidiClipService.h"
+#include "nq/services/MidiService.h"
+#include "nq/services/NotePreviewService.h"
+#include "nq/services/StepInputService.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/playback/EditPlaybackContext.h"
+#include "nq/te/playback/TransportControl.h"
+#include "nq/te/devices/MidiInputDevice.h"
 
 using nq::services::MidiService;
 

@@ -1,15 +1,15 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/MixerService.h>
-#include <nq/services/PluginService.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/LevelMeterPlugin.h>
-#include <nq/te/model/MasterTrack.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/PluginCache.h>
-#include <nq/te/render/TrackFreeze.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/services/MixerService.h"
+#include "nq/services/PluginService.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/LevelMeterPlugin.h"
+#include "nq/te/model/MasterTrack.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/test/AllocationCounter.h"
 
 using nq::services::MixerService;
 

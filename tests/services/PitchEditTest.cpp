@@ -1,13 +1,13 @@
 #include "ServicesFixture.h"
 
 #include <NqDawTranslations.h>
-#include <nq/plugins/i18n/FoundationTranslations.h>
-#include <nq/plugins/i18n/Translator.h>
+#include "nq/plugins/i18n/FoundationTranslations.h"
+#include "nq/plugins/i18n/Translator.h"
 
-#include <nq/services/AudioEditService.h>
-#include <nq/services/ClipService.h>
-#include <nq/te/render/TrackFreeze.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/services/AudioEditService.h"
+#include "nq/services/ClipService.h"
+#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 using nq::dsp::pitch::NoteEdit;
 using nq::services::AudioEditService;

@@ -1,10 +1,10 @@
 #include "ServicesFixture.h"
 
-#include <nq/plugins/effects/TrimProcessor.h>
-#include <nq/services/PluginService.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/core/PropertyStorage.h>
+#include "nq/plugins/effects/TrimProcessor.h"
+#include "nq/services/PluginService.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/core/PropertyStorage.h"
 
 using nq::services::PluginInfo;
 using nq::services::PluginService;

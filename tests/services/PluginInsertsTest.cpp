@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include <nq/services/MixerService.h>
-#include <nq/services/PluginService.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/PluginCache.h>
-#include <nq/te/render/TrackFreeze.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/services/MixerService.h"
+#include "nq/services/PluginService.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackUtilities.h"
 
 using nq::services::PluginService;
 

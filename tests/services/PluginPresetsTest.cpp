@@ -1,10 +1,10 @@
 #include "HostedTestPlugin.h"
 #include "ServicesFixture.h"
 
-#include <nq/services/PluginService.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/core/PropertyStorage.h>
-#include <nq/te/render/TrackFreeze.h>
+#include "nq/services/PluginService.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/core/PropertyStorage.h"
+#include "nq/te/render/TrackFreeze.h"
 
 using nq::services::PluginService;
 

@@ -1,7 +1,7 @@
 #include "JackServicesTest.h"
 
-#include <nq/services/PreviewService.h>
-#include <nq/test/WaitUntil.h>
+#include "nq/services/PreviewService.h"
+#include "nq/test/WaitUntil.h"
 
 using nq::services::PreviewService;
 

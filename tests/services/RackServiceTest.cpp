@@ -1,19 +1,19 @@
 #include "HostedTestPlugin.h"
 #include "ServicesFixture.h"
 
-#include <nq/services/BakeService.h>
-#include <nq/services/MidiService.h>
-#include <nq/services/PluginService.h>
-#include <nq/services/RackService.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/playback/EditPlaybackContext.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/MidiPatchBayPlugin.h>
-#include <nq/te/model/RackInstance.h>
-#include <nq/te/model/RackTypeList.h>
-#include <nq/test/BareProcessor.h>
+#include "nq/services/BakeService.h"
+#include "nq/services/MidiService.h"
+#include "nq/services/PluginService.h"
+#include "nq/services/RackService.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/playback/EditPlaybackContext.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/MidiPatchBayPlugin.h"
+#include "nq/te/model/RackInstance.h"
+#include "nq/te/model/RackTypeList.h"
+#include "nq/test/BareProcessor.h"
 
 using nq::services::RackService;
 

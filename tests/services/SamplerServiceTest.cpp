@@ -1,10 +1,10 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/PluginService.h>
-#include <nq/services/SamplerService.h>
-#include <nq/services/TrackProperties.h>
-#include <nq/services/TrackService.h>
-#include <nq/sfz/Sfizz.h>
+#include "nq/services/PluginService.h"
+#include "nq/services/SamplerService.h"
+#include "nq/services/TrackProperties.h"
+#include "nq/services/TrackService.h"
+#include "nq/sfz/Sfizz.h"
 
 #include <sys/stat.h>
 

@@ -1,16 +1,16 @@
 #include "ServicesFixture.h"
 
-#include <nq/plugins/instruments/SamplerProcessor.h>
-#include <nq/services/ContentService.h>
-#include <nq/services/LibraryService.h>
-#include <nq/services/PluginService.h>
-#include <nq/services/SamplerService.h>
-#include <nq/services/TrackProperties.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/hosting/PluginManager.h>
+#include "nq/plugins/instruments/SamplerProcessor.h"
+#include "nq/services/ContentService.h"
+#include "nq/services/LibraryService.h"
+#include "nq/services/PluginService.h"
+#include "nq/services/SamplerService.h"
+#include "nq/services/TrackProperties.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/hosting/PluginManager.h"
 
 using nq::core::ErrorCode;
 using nq::services::SamplerService;

@@ -1,9 +1,9 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/SendService.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/model/AuxSendPlugin.h>
-#include <nq/te/model/ModelIDs.h>
+#include "nq/services/SendService.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/model/AuxSendPlugin.h"
+#include "nq/te/model/ModelIDs.h"
 
 using nq::services::SendService;
 

@@ -1,6 +1,6 @@
 #include "ServicesFixture.h"
 
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/model/TrackUtilities.h"
 
 namespace nq::test
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nq/engine/EngineContext.h>
-#include <nq/services/ProjectService.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/services/ProjectService.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "ServicesFixture.h"
 
 #include <NqDawTranslations.h>
-#include <nq/plugins/i18n/FoundationTranslations.h>
-#include <nq/plugins/i18n/Translator.h>
-#include <nq/services/SignatureService.h>
-#include <nq/services/TimelineService.h>
-#include <nq/te/model/TempoSequence.h>
+#include "nq/plugins/i18n/FoundationTranslations.h"
+#include "nq/plugins/i18n/Translator.h"
+#include "nq/services/SignatureService.h"
+#include "nq/services/TimelineService.h"
+#include "nq/te/model/TempoSequence.h"
 
 using nq::services::ChordKind;
 using nq::services::ScaleKind;

@@ -1,9 +1,9 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/MidiClipService.h>
-#include <nq/services/StepInputService.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/devices/MidiKeyChangeDispatcher.h>
+#include "nq/services/MidiClipService.h"
+#include "nq/services/StepInputService.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/devices/MidiKeyChangeDispatcher.h"
 
 using nq::services::StepInputService;
 

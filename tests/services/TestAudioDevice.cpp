@@ -1,6 +1,6 @@
 #include "TestAudioDevice.h"
 
-#include <nq/te/devices/DeviceManager.h>
+#include "nq/te/devices/DeviceManager.h"
 
 namespace nq::test
 {

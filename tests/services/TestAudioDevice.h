@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/engine/EngineContext.h>
+#include "nq/engine/EngineContext.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -1,10 +1,10 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/TimeDisplay.h>
-#include <nq/services/TimelineService.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/core/PropertyStorage.h>
-#include <nq/te/model/TempoSequence.h>
+#include "nq/services/TimeDisplay.h"
+#include "nq/services/TimelineService.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/core/PropertyStorage.h"
+#include "nq/te/model/TempoSequence.h"
 
 using nq::services::GridResolution;
 using nq::services::TimelineService;

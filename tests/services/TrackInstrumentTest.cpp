@@ -1,12 +1,12 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/ClipService.h>
-#include <nq/services/MidiService.h>
-#include <nq/services/PluginService.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/MidiClip.h>
+#include "nq/services/ClipService.h"
+#include "nq/services/MidiService.h"
+#include "nq/services/PluginService.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/MidiClip.h"
 
 using nq::services::TrackKind;
 

@@ -1,7 +1,7 @@
 #include "JackServicesTest.h"
 
-#include <nq/services/TrackService.h>
-#include <nq/te/devices/InputDevice.h>
+#include "nq/services/TrackService.h"
+#include "nq/te/devices/InputDevice.h"
 
 using nq::services::TrackService;
 

@@ -1,10 +1,10 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/MidiService.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/devices/InputDeviceInstance.h>
-#include <nq/test/FakeAudioDevice.h>
+#include "nq/services/MidiService.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/devices/InputDeviceInstance.h"
+#include "nq/test/FakeAudioDevice.h"
 
 using nq::services::TrackService;
 

@@ -1,13 +1,13 @@
 #include "ServicesFixture.h"
 
-#include <nq/services/BakeLock.h>
-#include <nq/services/TrackProperties.h>
-#include <nq/services/TrackService.h>
-#include <nq/te/model/Clip.h>
-#include <nq/te/model/FolderTrack.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/render/TrackFreeze.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/services/BakeLock.h"
+#include "nq/services/TrackProperties.h"
+#include "nq/services/TrackService.h"
+#include "nq/te/model/Clip.h"
+#include "nq/te/model/FolderTrack.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackUtilities.h"
 
 using nq::core::ErrorCode;
 using nq::services::TrackKind;

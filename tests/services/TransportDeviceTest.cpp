@@ -1,14 +1,14 @@
 #include "JackServicesTest.h"
 
-#include <nq/services/TransportService.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/devices/EditInputDevices.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/devices/InputDevice.h>
-#include <nq/te/devices/InputDeviceInstance.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/playback/TransportControl.h>
-#include <nq/test/WaitUntil.h>
+#include "nq/services/TransportService.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/devices/EditInputDevices.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/devices/InputDevice.h"
+#include "nq/te/devices/InputDeviceInstance.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/playback/TransportControl.h"
+#include "nq/test/WaitUntil.h"
 
 using nq::services::TransportService;
 
@@ -34,7 +34,10 @@ protected:
     }
 
     template <typename Condition>
-    static bool waitUntil (Condition condition) { return nq::test::waitUntil (condition); }
+    static bool waitUntil (Condition condition)
+    {
+        return nq::test::waitUntil (condition);
+    }
 
     /** Feeds the track from the device's first input and arms it. */
     nq::te::WaveInputDevice& armFirstInput (nq::te::AudioTrack& track)

@@ -1,7 +1,7 @@
 #include "SfzTestSupport.h"
 
-#include <nq/sfz/PcmWav.h>
-#include <nq/sfz/SampleData.h>
+#include "nq/sfz/PcmWav.h"
+#include "nq/sfz/SampleData.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

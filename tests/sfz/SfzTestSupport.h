@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/sfz/Sfizz.h>
+#include "nq/sfz/Sfizz.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #include "SfzTestSupport.h"
 
-#include <nq/sfz/Numbers.h>
-#include <nq/sfz/SfzText.h>
+#include "nq/sfz/Numbers.h"
+#include "nq/sfz/SfzText.h"
 
 #include <gtest/gtest.h>
 

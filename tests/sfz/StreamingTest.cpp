@@ -1,14 +1,14 @@
 #include "SfzTestSupport.h"
 
-#include <nq/sfz/GatherRuns.h>
-#include <nq/sfz/HeadLoader.h>
-#include <nq/sfz/PcmWav.h>
-#include <nq/sfz/SampleData.h>
-#include <nq/sfz/StreamPool.h>
-#include <nq/sfz/StreamTrace.h>
+#include "nq/sfz/GatherRuns.h"
+#include "nq/sfz/HeadLoader.h"
+#include "nq/sfz/PcmWav.h"
+#include "nq/sfz/SampleData.h"
+#include "nq/sfz/StreamPool.h"
+#include "nq/sfz/StreamTrace.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -117,8 +117,7 @@ juce::String JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
         if (device != nullptr && device->isPlaying())
             return {};
         problem = device == nullptr ? juce::String ("no JACK device was made")
-                                    : "the JACK device \"" + device->getName() + "\" does not run ("
-                                          + (device->isOpen() ? "open" : "closed") + ") " + device->getLastError();
+                                    : "the JACK device \"" + device->getName() + "\" does not run (" + (device->isOpen() ? "open" : "closed") + ") " + device->getLastError();
     }
     return problem;
 }

@@ -1,11 +1,11 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/model/AutomatableParameter.h>
-#include <nq/te/model/AutomationRecordManager.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/playback/TransportControl.h>
-#include <nq/te/model/VolumeLaw.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/te/model/AutomatableParameter.h"
+#include "nq/te/model/AutomationRecordManager.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/playback/TransportControl.h"
+#include "nq/te/model/VolumeLaw.h"
+#include "nq/test/AllocationCounter.h"
 
 namespace nq::te
 {

@@ -1,7 +1,7 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/model/AuxSendPlugin.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/model/AuxSendPlugin.h"
+#include "nq/te/model/TrackUtilities.h"
 
 namespace nq::te
 {

@@ -1,17 +1,17 @@
 #include "ModelTestSupport.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/EditUtilities.h>
-#include <nq/te/model/MarkerClip.h>
-#include <nq/te/model/MarkerManager.h>
-#include <nq/te/model/MarkerTrack.h>
-#include <nq/te/model/MasterTrack.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/SourceFileReference.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/model/TrackInsertPoint.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/EditUtilities.h"
+#include "nq/te/model/MarkerClip.h"
+#include "nq/te/model/MarkerManager.h"
+#include "nq/te/model/MarkerTrack.h"
+#include "nq/te/model/MasterTrack.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/SourceFileReference.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/TrackInsertPoint.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 namespace nq::te
 {

@@ -1,13 +1,13 @@
 #include "ModelTestSupport.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Clip.h>
-#include <nq/te/model/EditFileOperations.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/test/Fuzz.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Clip.h"
+#include "nq/te/model/EditFileOperations.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/test/Fuzz.h"
 
 #include <cmath>
 #include <sys/stat.h>

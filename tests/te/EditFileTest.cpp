@@ -1,19 +1,19 @@
 #include "ModelTestSupport.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/EditFileOperations.h>
-#include <nq/te/model/FolderTrack.h>
-#include <nq/te/model/MarkerClip.h>
-#include <nq/te/model/MarkerManager.h>
-#include <nq/te/model/MasterTrack.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/ParameterControlMappings.h>
-#include <nq/te/model/PitchSequence.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/model/TrackInsertPoint.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/playback/TransportControl.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/EditFileOperations.h"
+#include "nq/te/model/FolderTrack.h"
+#include "nq/te/model/MarkerClip.h"
+#include "nq/te/model/MarkerManager.h"
+#include "nq/te/model/MasterTrack.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/ParameterControlMappings.h"
+#include "nq/te/model/PitchSequence.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/TrackInsertPoint.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/playback/TransportControl.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 namespace nq::te
 {

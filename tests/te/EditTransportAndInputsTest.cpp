@@ -1,14 +1,14 @@
 #include "EngineTestSupport.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/devices/EditInputDevices.h>
-#include <nq/te/devices/MidiKeyChangeDispatcher.h>
-#include <nq/te/core/TemporaryFileManager.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/playback/TransportControl.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/devices/EditInputDevices.h"
+#include "nq/te/devices/MidiKeyChangeDispatcher.h"
+#include "nq/te/core/TemporaryFileManager.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/playback/TransportControl.h"
 
 #include <gtest/gtest.h>
 

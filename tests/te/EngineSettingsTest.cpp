@@ -1,14 +1,14 @@
 #include "EngineTestSupport.h"
 
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/model/MidiLearnState.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/core/PropertyStorage.h>
-#include <nq/te/core/TemporaryFileManager.h>
-#include <nq/te/core/UIBehaviour.h>
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/MidiLearnState.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/core/PropertyStorage.h"
+#include "nq/te/core/TemporaryFileManager.h"
+#include "nq/te/core/UIBehaviour.h"
 
-#include <nq/test/Fuzz.h>
+#include "nq/test/Fuzz.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <nq/te/core/EngineBehaviour.h>
+#include "nq/te/core/EngineBehaviour.h"
 
-#include <nq/test/FakeAudioDevice.h>
+#include "nq/test/FakeAudioDevice.h"
 
 #include <memory>
 

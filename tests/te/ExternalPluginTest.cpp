@@ -1,13 +1,13 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/model/EditFileOperations.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/model/EditFileOperations.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/model/TrackUtilities.h"
 
-#include <nq/test/BareProcessor.h>
-#include <nq/test/Vst3Host.h>
+#include "nq/test/BareProcessor.h"
+#include "nq/test/Vst3Host.h"
 
 namespace nq::te
 {

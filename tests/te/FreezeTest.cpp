@@ -1,12 +1,12 @@
 #include "TestPlugins.h"
 
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/model/FreezePointPlugin.h>
-#include <nq/te/render/Renderer.h>
-#include <nq/te/core/TemporaryFileManager.h>
-#include <nq/te/model/TrackOutput.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/core/UIBehaviour.h>
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/model/FreezePointPlugin.h"
+#include "nq/te/render/Renderer.h"
+#include "nq/te/core/TemporaryFileManager.h"
+#include "nq/te/model/TrackOutput.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/core/UIBehaviour.h"
 
 #include <cmath>
 
@@ -65,8 +65,7 @@ protected:
                                                          {
                                                              if (v.getProperty ("type").toString() == CountingGainPlugin::xmlTypeName)
                                                                  return new CountingGainPlugin (e, v);
-                                                             return test::createTestPlugin (e, v);
-                                                         });
+                                                             return test::createTestPlugin (e, v); });
         edit->setTempDirectory (folder.getChildFile ("temp"));
     }
 

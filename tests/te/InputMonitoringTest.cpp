@@ -1,6 +1,6 @@
 #include "RecordingTestSupport.h"
 
-#include <nq/te/playback/EditPlaybackContext.h>
+#include "nq/te/playback/EditPlaybackContext.h"
 
 using namespace nq::te;
 
@@ -17,8 +17,7 @@ TEST_F (InputMonitoring, AnInputIsHeardOnItsTrackAsItsModeAndTheArmSwitchSay)
         Mode mode;
         bool armed, heard;
     };
-    const Row rows[] = { { Mode::off, false, false }, { Mode::off, true, false }, { Mode::automatic, false, false },
-                         { Mode::automatic, true, true }, { Mode::on, false, true }, { Mode::on, true, true } };
+    const Row rows[] = { { Mode::off, false, false }, { Mode::off, true, false }, { Mode::automatic, false, false }, { Mode::automatic, true, true }, { Mode::on, false, true }, { Mode::on, true, true } };
 
     auto& inst = instanceOf (*input);
     ASSERT_TRUE (inst.setTarget (track (1).getItemID(), false, nullptr).wasOk());
@@ -26,7 +25,7 @@ TEST_F (InputMonitoring, AnInputIsHeardOnItsTrackAsItsModeAndTheArmSwitchSay)
     transport.ensureContextAllocated();
     for (auto& row : rows)
     {
-        SCOPED_TRACE (juce::String ((int) row.mode) + (row.armed ? " armed" : " not armed"));
+        SCOPED_TRACE (juce::String ((int)row.mode) + (row.armed ? " armed" : " not armed"));
         inst.setRecordingEnabled (track (1).getItemID(), row.armed);
         input->setMonitorMode (row.mode);
         transport.getCurrentPlaybackContext()->rebuildNow();

@@ -2,11 +2,11 @@
 
 #include "RecordingTestSupport.h"
 
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/playback/TransportControl.h>
-#include <nq/test/JackDummyServer.h>
-#include <nq/test/JackProbe.h>
-#include <nq/test/WaitUntil.h>
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/playback/TransportControl.h"
+#include "nq/test/JackDummyServer.h"
+#include "nq/test/JackProbe.h"
+#include "nq/test/WaitUntil.h"
 
 #include <cmath>
 
@@ -54,7 +54,10 @@ protected:
     }
 
     template <typename Condition>
-    static bool waitUntil (Condition condition) { return nq::test::waitUntil (condition); }
+    static bool waitUntil (Condition condition)
+    {
+        return nq::test::waitUntil (condition);
+    }
 
     juce::File sineWav (float amplitude, double seconds)
     {

@@ -1,10 +1,10 @@
 // The engine on a real-time JACK device: a private server on the dummy backend.
 #include "JackEngineTest.h"
 
-#include <nq/te/devices/OutputDevice.h>
-#include <nq/te/model/TrackInsertPoint.h>
-#include <nq/te/model/TrackOutput.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/devices/OutputDevice.h"
+#include "nq/te/model/TrackInsertPoint.h"
+#include "nq/te/model/TrackOutput.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST_F (JackPlayback, TwentyTracksPlayInRealTimeWithMetersAndASecondOutputPair)
     for (int i = 0; i < numTracks; ++i)
     {
         auto* track = i < (int)getAudioTracks (*edit).size() ? getAudioTracks (*edit)[i]
-                                                            : edit->insertNewAudioTrack (TrackInsertPoint::getEndOfTracks (*edit), nullptr);
+                                                             : edit->insertNewAudioTrack (TrackInsertPoint::getEndOfTracks (*edit), nullptr);
         ASSERT_NE (track, nullptr);
         const float amplitude = i == numTracks - 1 ? 0.5f : 0.02f * (float)(i + 1);
         amplitudes.push_back (amplitude);
@@ -81,7 +81,7 @@ TEST_F (JackPlayback, TwentyTracksPlayInRealTimeWithMetersAndASecondOutputPair)
         m->reset();
 
     ASSERT_TRUE (waitUntil ([&]
-                            { return devices.getSamplesStreamed() - start.samples >= (juce::int64)(3.0 * rate); }));
+                            { return devices.getSamplesStreamed() - start.samples >= (juce::int64) (3.0 * rate); }));
     const auto end = read();
     const double deviceSeconds = (double)(end.samples - start.samples) / rate;
     const double load = devices.getCpuUsage();

@@ -1,7 +1,7 @@
 // Recording from a real-time JACK device whose outputs are wired back to its inputs.
 #include "JackEngineTest.h"
 
-#include <nq/te/model/AudioClipBase.h>
+#include "nq/te/model/AudioClipBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "TestPlugins.h"
 
-#include <nq/te/model/AuxSendPlugin.h>
-#include <nq/te/model/MasterTrack.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/TrackOutput.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/model/VolumeLaw.h>
+#include "nq/te/model/AuxSendPlugin.h"
+#include "nq/te/model/MasterTrack.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/TrackOutput.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/model/VolumeLaw.h"
 
 namespace nq::te
 {

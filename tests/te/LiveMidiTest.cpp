@@ -1,16 +1,16 @@
 #include "RecordingTestSupport.h"
 
-#include <nq/te/model/AutomatableParameter.h>
-#include <nq/te/playback/EditPlaybackContext.h>
-#include <nq/te/devices/MidiInputDevice.h>
-#include <nq/te/devices/MidiKeyChangeDispatcher.h>
-#include <nq/te/model/MidiLearnState.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/ParameterChangeHandler.h>
-#include <nq/te/model/ParameterControlMappings.h>
-#include <nq/te/model/PluginCache.h>
-#include <nq/te/model/PluginList.h>
-#include <nq/test/RealTimeHarness.h>
+#include "nq/te/model/AutomatableParameter.h"
+#include "nq/te/playback/EditPlaybackContext.h"
+#include "nq/te/devices/MidiInputDevice.h"
+#include "nq/te/devices/MidiKeyChangeDispatcher.h"
+#include "nq/te/model/MidiLearnState.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/ParameterChangeHandler.h"
+#include "nq/te/model/ParameterControlMappings.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/model/PluginList.h"
+#include "nq/test/RealTimeHarness.h"
 
 using namespace nq::te;
 
@@ -90,13 +90,15 @@ protected:
         auto& transport = edit->getTransport();
         transport.ensureContextAllocated();
         transport.getCurrentPlaybackContext()->rebuildNow();
-        device->runBlocksWithInput (2, [] (juce::int64, int) { return 0.0f; });
+        device->runBlocksWithInput (2, [] (juce::int64, int)
+                                    { return 0.0f; });
         return *transport.getCurrentPlaybackContext();
     }
 
     float blockLevel()
     {
-        device->runBlocksWithInput (1, [] (juce::int64, int) { return 0.0f; });
+        device->runBlocksWithInput (1, [] (juce::int64, int)
+                                    { return 0.0f; });
         return device->lastOutput().getMagnitude (0, 0, 256);
     }
 
@@ -127,7 +129,7 @@ TEST_F (LiveMidi, AKeyboardNoteSoundsAnInstrumentTrackOnAllMidiInputsWhileStoppe
     EXPECT_FALSE (edit->getTransport().isPlaying());
     EXPECT_EQ (blockLevel(), 0.0f);
 
-    keyboard->handleIncomingMidiMessage (stamped (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)), 7);
+    keyboard->handleIncomingMidiMessage (stamped (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100)), 7);
     EXPECT_GT (blockLevel(), 0.1f); // in the next block
     keyboard->handleIncomingMidiMessage (stamped (juce::MidiMessage::noteOff (1, 60)), 7);
     EXPECT_EQ (blockLevel(), 0.0f);
@@ -135,10 +137,10 @@ TEST_F (LiveMidi, AKeyboardNoteSoundsAnInstrumentTrackOnAllMidiInputsWhileStoppe
     // not armed and automatic: not heard; switched on: heard
     instanceOf (*allInputs).setRecordingEnabled (track (1).getItemID(), false);
     edit->getTransport().getCurrentPlaybackContext()->rebuildNow();
-    keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 7);
+    keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 62, (juce::uint8)100), 7);
     EXPECT_EQ (blockLevel(), 0.0f);
     allInputs->setMonitorMode (InputDevice::MonitorMode::on);
-    keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 7);
+    keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 62, (juce::uint8)100), 7);
     EXPECT_GT (blockLevel(), 0.1f);
 }
 
@@ -147,7 +149,7 @@ TEST_F (LiveMidi, AnInjectedNoteSoundsWithinOneBlockWithoutAnyInput)
     addInstrument (track (0));
     startContext();
     EXPECT_EQ (blockLevel(), 0.0f);
-    track (0).injectLiveMidiMessage (stamped (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90)), createUniqueMPESourceID());
+    track (0).injectLiveMidiMessage (stamped (juce::MidiMessage::noteOn (1, 64, (juce::uint8)90)), createUniqueMPESourceID());
     EXPECT_GT (blockLevel(), 0.1f);
     track (0).injectLiveMidiMessage (stamped (juce::MidiMessage::noteOff (1, 64)), createUniqueMPESourceID());
     EXPECT_EQ (blockLevel(), 0.0f);
@@ -159,7 +161,7 @@ TEST_F (LiveMidi, TracksAndAKeyboardSendingInOneBlockEachHearTheirOwnMessages)
     addInstrument (track (1));
     feedFromAllInputs (track (1));
     startContext();
-    track (0).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), createUniqueMPESourceID());
+    track (0).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8)90), createUniqueMPESourceID());
     auto one = blockLevel();
     ASSERT_GT (one, 0.1f);
     track (0).injectLiveMidiMessage (juce::MidiMessage::noteOff (1, 64), createUniqueMPESourceID());
@@ -167,9 +169,9 @@ TEST_F (LiveMidi, TracksAndAKeyboardSendingInOneBlockEachHearTheirOwnMessages)
 
     // the sources' messages share the plan's storage: the keyboard's must not land in the track's
     // (its note-off first would silence track 0)
-    track (0).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), createUniqueMPESourceID());
+    track (0).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8)90), createUniqueMPESourceID());
     keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOff (1, 60), 7);
-    keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90), 7);
+    keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 61, (juce::uint8)90), 7);
     EXPECT_NEAR (blockLevel(), 2.0f * one, 1.0e-4f);
 }
 
@@ -188,9 +190,10 @@ TEST_F (LiveMidi, TheKeyDispatcherHearsTheKeyboardOnItsTrackButNotInjectedNotes)
     dispatcher->addListener (keys);
     feedFromAllInputs (track (1));
 
-    track (1).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90), 3);
-    keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 3);
-    EXPECT_TRUE (dispatchUntil ([&] { return !keys.heard.empty(); }));
+    track (1).injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 61, (juce::uint8)90), 3);
+    keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), 3);
+    EXPECT_TRUE (dispatchUntil ([&]
+                                { return !keys.heard.empty(); }));
     dispatcher->removeListener (keys);
 
     ASSERT_EQ (keys.heard.size(), 1u);
@@ -287,8 +290,8 @@ TEST_F (MidiLearn, ATouchThenController7OnChannel1BindsItAndLaterValuesMoveThePa
     // the binding is kept with the edit
     auto saved = edit->state.getChildWithName (IDs::CONTROLLERMAPPINGS);
     ASSERT_EQ (saved.getNumChildren(), 1);
-    EXPECT_EQ ((int) saved.getChild (0)[IDs::controllerID], 0x10007);
-    EXPECT_EQ ((int) saved.getChild (0)[IDs::channel], 1);
+    EXPECT_EQ ((int)saved.getChild (0)[IDs::controllerID], 0x10007);
+    EXPECT_EQ ((int)saved.getChild (0)[IDs::channel], 1);
     EXPECT_EQ (saved.getChild (0)[IDs::paramID].toString(), param.paramID);
 }
 

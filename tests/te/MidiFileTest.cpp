@@ -1,4 +1,4 @@
-#include <nq/te/model/MidiList.h>
+#include "nq/te/model/MidiList.h"
 
 #include <gtest/gtest.h>
 

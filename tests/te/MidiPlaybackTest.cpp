@@ -1,13 +1,13 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/devices/OutputDevice.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/model/TrackInsertPoint.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/devices/OutputDevice.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/TrackInsertPoint.h"
+#include "nq/te/model/TrackUtilities.h"
 
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include <future>
 #include <thread>
@@ -245,7 +245,8 @@ TEST_F (MidiPlaybackTest, ATrackPlayingToAMidiOutputSendsItsNotesOnTheirSamplesA
     auto sent = output.take();
 
     ASSERT_EQ (sent.size(), 4u);
-    auto sampleOf = [] (const juce::MidiMessage& m) { return (juce::int64)std::llround (m.getTimeStamp() * rate); };
+    auto sampleOf = [] (const juce::MidiMessage& m)
+    { return (juce::int64)std::llround (m.getTimeStamp() * rate); };
     EXPECT_TRUE (sent[0].isNoteOn() && sent[0].getNoteNumber() == 60 && sent[0].getVelocity() == 100);
     EXPECT_EQ (sampleOf (sent[0]), sampleOfBeat (1.0));
     EXPECT_TRUE (sent[1].isNoteOff() && sent[1].getNoteNumber() == 60);

@@ -1,4 +1,4 @@
-#include <nq/te/playback/PlanWorkers.h>
+#include "nq/te/playback/PlanWorkers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@ struct Runs
 {
     std::vector<std::atomic<int>> times;
     std::atomic<int> withoutFlushToZero { 0 };
-    explicit Runs (int n) : times ((size_t) n) {}
+    explicit Runs (int n) : times ((size_t)n) {}
 
     static void job (void* context, int index)
     {
         auto& runs = *static_cast<Runs*> (context);
-        runs.times[(size_t) index].fetch_add (1);
+        runs.times[(size_t)index].fetch_add (1);
         // flush-to-zero (bit 15) and denormals-are-zero (bit 6)
         if ((_mm_getcsr() & 0x8040u) != 0x8040u)
             runs.withoutFlushToZero.fetch_add (1);
@@ -45,7 +45,7 @@ TEST (PlanWorkers, EveryJobRunsOnceWithDenormalsFlushedAndTheCallersModeComesBac
             Runs runs (c.jobs);
             workers.run (c.jobs, &Runs::job, &runs);
             for (int i = 0; i < c.jobs; ++i)
-                ASSERT_EQ (runs.times[(size_t) i].load(), 1) << c.threads << " threads, job " << i << ", round " << round;
+                ASSERT_EQ (runs.times[(size_t)i].load(), 1) << c.threads << " threads, job " << i << ", round " << round;
             ASSERT_EQ (runs.withoutFlushToZero.load(), 0) << c.threads << " threads, round " << round;
             ASSERT_EQ (_mm_getcsr() & 0x8040u, 0u) << "the caller's mode is restored";
         }

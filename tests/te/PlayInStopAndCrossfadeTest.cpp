@@ -1,10 +1,10 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/PluginList.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/PluginList.h"
+#include "nq/te/model/TrackUtilities.h"
 
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 namespace nq::te
 {

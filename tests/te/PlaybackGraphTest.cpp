@@ -1,12 +1,12 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/model/FolderTrack.h>
-#include <nq/te/model/MasterTrack.h>
-#include <nq/te/model/TrackInsertPoint.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/model/VolumeLaw.h>
+#include "nq/te/model/FolderTrack.h"
+#include "nq/te/model/MasterTrack.h"
+#include "nq/te/model/TrackInsertPoint.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/model/VolumeLaw.h"
 
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include <limits>
 
@@ -297,7 +297,7 @@ TEST (PlanBufferPool, ATakenBufferIsSilentAndSizedWhateverItHeldBefore)
     {
         audio.setSize (2, size == 512 ? 64 : 256);
         audio.setSample (1, 10, 1.0f);
-        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 3);
         pool.giveBack (std::move (audio));
         pool.giveBack (std::move (midi));
         audio = pool.takeAudio (size);

@@ -2,14 +2,14 @@
 
 #include "ModelTestSupport.h"
 
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/playback/EditPlaybackContext.h>
-#include <nq/te/model/LevelMeterPlugin.h>
-#include <nq/te/model/PluginCache.h>
-#include <nq/te/render/Renderer.h>
-#include <nq/te/model/VolumeAndPanPlugin.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/playback/EditPlaybackContext.h"
+#include "nq/te/model/LevelMeterPlugin.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/render/Renderer.h"
+#include "nq/te/model/VolumeAndPanPlugin.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 #include "EngineTestSupport.h"
 
-#include <nq/te/core/Engine.h>
-#include <nq/te/hosting/Lv2Format.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/core/TemporaryFileManager.h>
-#include <nq/test/Vst3Host.h>
+#include "nq/te/core/Engine.h"
+#include "nq/te/hosting/Lv2Format.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/core/TemporaryFileManager.h"
+#include "nq/test/Vst3Host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A bus and a RealtimeKit of the tests' own, so that no test talks to the machine's system bus.
 #include "PrivateBus.h"
 
-#include <nq/test/ChildProcess.h>
+#include "nq/test/ChildProcess.h"
 
 #include <dbus/dbus.h>
 

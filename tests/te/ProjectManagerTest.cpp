@@ -1,6 +1,6 @@
 #include "ModelTestSupport.h"
 
-#include <nq/te/core/ProjectManager.h>
+#include "nq/te/core/ProjectManager.h"
 
 namespace nq::te
 {

@@ -1,17 +1,17 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/model/EditFileOperations.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/MidiPatchBayPlugin.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/model/RackInstance.h>
-#include <nq/te/model/RackTypeList.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/model/EditFileOperations.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/MidiPatchBayPlugin.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/model/RackInstance.h"
+#include "nq/te/model/RackTypeList.h"
+#include "nq/te/model/TrackUtilities.h"
 
-#include <nq/test/AllocationCounter.h>
-#include <nq/test/BareProcessor.h>
+#include "nq/test/AllocationCounter.h"
+#include "nq/test/BareProcessor.h"
 
 namespace nq::te
 {

@@ -1,10 +1,10 @@
 #include "EngineTestSupport.h"
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/playback/TransportControl.h>
-#include <nq/test/RealTimeHarness.h>
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/playback/TransportControl.h"
+#include "nq/test/RealTimeHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "PlaybackTestSupport.h"
 #include "PrivateBus.h"
 
-#include <nq/core/RealtimePriority.h>
-#include <nq/sfz/StreamPool.h>
-#include <nq/te/playback/PlanWorkers.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/test/WaitUntil.h>
+#include "nq/core/RealtimePriority.h"
+#include "nq/sfz/StreamPool.h"
+#include "nq/te/playback/PlanWorkers.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/test/WaitUntil.h"
 
 #include <linux/capability.h>
 #include <pthread.h>

@@ -1,10 +1,10 @@
 #include "RecordingTestSupport.h"
 
-#include <nq/te/playback/EditPlaybackContext.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/devices/MidiInputDevice.h>
-#include <nq/te/devices/RetrospectiveMidiBuffer.h>
-#include <nq/te/devices/RetrospectiveRecord.h>
+#include "nq/te/playback/EditPlaybackContext.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/devices/MidiInputDevice.h"
+#include "nq/te/devices/RetrospectiveMidiBuffer.h"
+#include "nq/te/devices/RetrospectiveRecord.h"
 
 #include <thread>
 
@@ -13,7 +13,7 @@ using namespace nq::te;
 namespace
 {
 /** A ramp the buffer's samples can be told apart by (exact in float). */
-float ramp (juce::int64 n) { return (float) (n % 8192) / 8192.0f; }
+float ramp (juce::int64 n) { return (float)(n % 8192) / 8192.0f; }
 
 class RetrospectiveRecord : public test::RecordingTest
 {
@@ -39,7 +39,7 @@ protected:
                 return false;
         return true;
     }
-    static constexpr float fileStep = 2.0f / (float) (1 << 23);
+    static constexpr float fileStep = 2.0f / (float)(1 << 23);
 };
 } // namespace
 
@@ -50,9 +50,9 @@ TEST_F (RetrospectiveRecord, TheBufferHoldsExactlyTheLastSecondsItWasSizedFor)
         SCOPED_TRACE (seconds);
         input->updateRetrospectiveBufferLength (seconds);
         EXPECT_EQ (input->getRetrospectiveBufferLength(), seconds);
-        runRamp ((int) ((seconds + 0.5) * rate / 256));
+        runRamp ((int)((seconds + 0.5) * rate / 256));
         auto snapshot = input->getRetrospectiveBuffer().snapshot();
-        ASSERT_EQ (snapshot.audio.getNumSamples(), (int) (seconds * rate));
+        ASSERT_EQ (snapshot.audio.getNumSamples(), (int)(seconds * rate));
         EXPECT_TRUE (isRampEndingAt (snapshot.audio, device->getSamplesRun() - 1));
     }
 }
@@ -66,7 +66,7 @@ TEST_F (RetrospectiveRecord, WhatWasHeardWhilePlayingLandsWhereItPlayed)
     transport.play (false);
     auto startedAt = device->getSamplesRun(); // the next block plays from 2 s
     const juce::int64 impulseAt = startedAt + 20000;
-    device->runBlocksWithInput ((int) (0.8 * rate / 256), [impulseAt] (juce::int64 n, int)
+    device->runBlocksWithInput ((int)(0.8 * rate / 256), [impulseAt] (juce::int64 n, int)
                                 { return n == impulseAt ? 1.0f : 0.0f; });
 
     ASSERT_TRUE (transport.applyRetrospectiveRecord (true).wasOk());
@@ -91,7 +91,7 @@ TEST_F (RetrospectiveRecord, WhatWasHeardWhileStoppedEndsAtThePlayCursor)
     auto& transport = edit->getTransport();
     transport.setPosition (5.0);
     transport.ensureContextAllocated();
-    runRamp ((int) (1.5 * rate / 256));
+    runRamp ((int)(1.5 * rate / 256));
 
     ASSERT_TRUE (transport.applyRetrospectiveRecord (true).wasOk());
     auto clips = track (1).getClips();
@@ -143,11 +143,11 @@ TEST_F (RetrospectiveRecord, ResizingWhileInputRunsKeepsTheRingWhole)
 
     // whatever the last ring caught is the input's newest samples, unbroken
     auto snapshot = input->getRetrospectiveBuffer().snapshot();
-    EXPECT_LE (snapshot.audio.getNumSamples(), (int) rate);
+    EXPECT_LE (snapshot.audio.getNumSamples(), (int)rate);
     EXPECT_TRUE (isRampEndingAt (snapshot.audio, device->getSamplesRun() - 1));
-    runRamp ((int) (1.2 * rate / 256));
+    runRamp ((int)(1.2 * rate / 256));
     snapshot = input->getRetrospectiveBuffer().snapshot();
-    EXPECT_EQ (snapshot.audio.getNumSamples(), (int) rate);
+    EXPECT_EQ (snapshot.audio.getNumSamples(), (int)rate);
     EXPECT_TRUE (isRampEndingAt (snapshot.audio, device->getSamplesRun() - 1));
 }
 
@@ -162,11 +162,11 @@ TEST_F (RetrospectiveRecord, AMidiInputsLastSecondsBecomeAClipEndingAtTheCursor)
 
     // stamped by hand, so where each lands is exact: "now" is 1000 s
     auto& buffer = keyboard->getRetrospectiveMidi();
-    buffer.add (juce::MidiMessage::noteOn (1, 50, (juce::uint8) 80), 985.0); // older than 10 s: gone
-    buffer.add (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 997.0);
+    buffer.add (juce::MidiMessage::noteOn (1, 50, (juce::uint8)80), 985.0); // older than 10 s: gone
+    buffer.add (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), 997.0);
     buffer.add (juce::MidiMessage::controllerEvent (1, 1, 64), 997.5);
     buffer.add (juce::MidiMessage::noteOff (1, 60), 998.0);
-    buffer.add (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 70), 999.0); // still held
+    buffer.add (juce::MidiMessage::noteOn (1, 62, (juce::uint8)70), 999.0); // still held
 
     edit->getTransport().setPosition (5.0);
     ASSERT_TRUE (nq::te::RetrospectiveRecord::apply (*edit, nullptr, true, 1000.0).wasOk());
@@ -197,7 +197,7 @@ TEST_F (RetrospectiveRecord, AMidiFloodKeepsABoundedBuffer)
     RetrospectiveMidiBuffer buffer;
     buffer.setLength (30.0);
     for (size_t i = 0; i < RetrospectiveMidiBuffer::maxEvents + 10; ++i)
-        buffer.add (juce::MidiMessage::controllerEvent (1, 1, (int) (i % 128)), 1.0 + (double) i * 1.0e-6);
+        buffer.add (juce::MidiMessage::controllerEvent (1, 1, (int)(i % 128)), 1.0 + (double)i * 1.0e-6);
     buffer.add (juce::MidiMessage::createSysExMessage ("\x01\x02\x03\x04", 4), 2.0); // not kept
     auto kept = buffer.snapshot (2.0);
     EXPECT_EQ (kept.size(), RetrospectiveMidiBuffer::maxEvents);

@@ -1,10 +1,10 @@
 #include "RecordingTestSupport.h"
 
-#include <nq/te/devices/EditRecording.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/MidiEvents.h>
-#include <nq/te/devices/MidiInputDevice.h>
-#include <nq/te/devices/RecordingCapture.h>
+#include "nq/te/devices/EditRecording.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/MidiEvents.h"
+#include "nq/te/devices/MidiInputDevice.h"
+#include "nq/te/devices/RecordingCapture.h"
 
 #include <set>
 
@@ -13,7 +13,7 @@ using namespace nq::te;
 namespace
 {
 /** Multiples of 1/256 that 16-bit files keep exactly and whose neighbours differ. */
-float pattern (int i) { return (float) ((i * 7919) % 257 - 128) / 256.0f; }
+float pattern (int i) { return (float)((i * 7919) % 257 - 128) / 256.0f; }
 
 class Recording : public test::RecordingTest
 {
@@ -21,7 +21,7 @@ protected:
     /** Puts a 0.5 s clip of the pattern on track 0 at `at` seconds. */
     void addPatternClip (double at)
     {
-        auto file = writeWav ("pattern.wav", (int) (0.5 * rate), pattern);
+        auto file = writeWav ("pattern.wav", (int)(0.5 * rate), pattern);
         ASSERT_NE (addClip (track (0), file, at, at + 0.5), nullptr);
     }
 
@@ -48,12 +48,10 @@ TEST_F (Recording, AClipPlayedOnOneTrackLandsSampleExactOnAnotherInEveryFormat)
         int bits;
         const char* extension;
     };
-    const Row rows[] = { { "WAV file", 16, ".wav" }, { "WAV file", 24, ".wav" }, { "WAV file", 32, ".wav" },
-                         { "FLAC file", 16, ".flac" }, { "FLAC file", 24, ".flac" }, { "AIFF file", 16, ".aiff" },
-                         { "AIFF file", 24, ".aiff" } };
+    const Row rows[] = { { "WAV file", 16, ".wav" }, { "WAV file", 24, ".wav" }, { "WAV file", 32, ".wav" }, { "FLAC file", 16, ".flac" }, { "FLAC file", 24, ".flac" }, { "AIFF file", 16, ".aiff" }, { "AIFF file", 24, ".aiff" } };
 
     addPatternClip (1.0);
-    auto expected = play ((int) (2.0 * rate));
+    auto expected = play ((int)(2.0 * rate));
     armAudio (track (1));
 
     for (auto& row : rows)
@@ -72,17 +70,17 @@ TEST_F (Recording, AClipPlayedOnOneTrackLandsSampleExactOnAnotherInEveryFormat)
         EXPECT_TRUE (file.hasFileExtension (row.extension)) << file.getFileName();
         auto reader = engine->getAudioFileFormatManager().createReaderFor (file);
         ASSERT_NE (reader, nullptr);
-        EXPECT_EQ ((int) reader->bitsPerSample, row.bits);
+        EXPECT_EQ ((int)reader->bitsPerSample, row.bits);
         auto recorded = readFile (file);
         ASSERT_GE (recorded.getNumSamples(), expected.getNumSamples());
 
-        auto tolerance = row.bits == 32 ? 0.0f : 1.5f / (float) (1 << (row.bits - 1));
+        auto tolerance = row.bits == 32 ? 0.0f : 1.5f / (float)(1 << (row.bits - 1));
         int wrong = 0;
         for (int i = 0; i < expected.getNumSamples(); ++i)
             if (std::abs (recorded.getSample (0, i) - expected.getSample (0, i)) > tolerance)
                 ++wrong;
         EXPECT_EQ (wrong, 0);
-        EXPECT_GT (recorded.getMagnitude (0, (int) rate, (int) (0.5 * rate)), 0.25f); // the clip is there
+        EXPECT_GT (recorded.getMagnitude (0, (int)rate, (int)(0.5 * rate)), 0.25f); // the clip is there
 
         // the recording was one transaction: one undo takes it out again
         edit->getUndoManager().undo();
@@ -101,11 +99,11 @@ TEST_F (Recording, OverlayKeepsWhatLiesBeneathAndReplaceClearsTheRecordedRange)
     };
     for (auto row : { Row { WaveInputDevice::MergeMode::overlay, 2, true }, Row { WaveInputDevice::MergeMode::replace, 2, false } })
     {
-        SCOPED_TRACE ((int) row.mode);
+        SCOPED_TRACE ((int)row.mode);
         edit->getTransport().freePlaybackContext();
         for (auto* c : clipsOn (track (1)))
             c->removeFromParent();
-        auto* old = addClip (track (1), constantWav (0.0f, (int) (3 * rate)), 0.5, 2.5);
+        auto* old = addClip (track (1), constantWav (0.0f, (int)(3 * rate)), 0.5, 2.5);
         ASSERT_NE (old, nullptr);
         armAudio (track (1));
         input->setMergeMode (row.mode);
@@ -138,10 +136,10 @@ TEST_F (Recording, PunchRecordsExactlyTheLoopRange)
     EXPECT_NEAR (clips[0]->getStart(), 10.0, 1.0e-9);
     EXPECT_NEAR (clips[0]->getEnd(), 20.0, 1.0e-9);
     auto recorded = readFile (dynamic_cast<WaveAudioClip*> (clips[0])->getOriginalFile());
-    EXPECT_EQ (recorded.getNumSamples(), (int) (10.0 * rate));
+    EXPECT_EQ (recorded.getNumSamples(), (int)(10.0 * rate));
     // the pattern's last 0.25 s, which played from 10 s on, opens the file
-    EXPECT_GT (recorded.getMagnitude (0, 0, (int) (0.2 * rate)), 0.25f);
-    EXPECT_EQ (recorded.getMagnitude (0, (int) (0.3 * rate), (int) (9.0 * rate)), 0.0f);
+    EXPECT_GT (recorded.getMagnitude (0, 0, (int)(0.2 * rate)), 0.25f);
+    EXPECT_EQ (recorded.getMagnitude (0, (int)(0.3 * rate), (int)(9.0 * rate)), 0.0f);
 }
 
 TEST_F (Recording, ThreeLoopedPassesGiveOneClipOfThreeTakesTheLastCurrent)
@@ -154,7 +152,7 @@ TEST_F (Recording, ThreeLoopedPassesGiveOneClipOfThreeTakesTheLastCurrent)
     transport.setPosition (1.0);
     transport.record (false);
     // three passes, and the last pass's latency tail, but not yet the fourth pass
-    device->runBlocks ((int) std::ceil ((3.0 * rate + test::LoopbackDevice::inputLatency + test::LoopbackDevice::outputLatency) / 256.0) - 1);
+    device->runBlocks ((int)std::ceil ((3.0 * rate + test::LoopbackDevice::inputLatency + test::LoopbackDevice::outputLatency) / 256.0) - 1);
     transport.stop (false, false);
 
     auto clips = transport.getLastRecordedClips();
@@ -173,19 +171,19 @@ TEST_F (Recording, ThreeLoopedPassesGiveOneClipOfThreeTakesTheLastCurrent)
     auto* wave = dynamic_cast<WaveAudioClip*> (clips[0]);
     auto first = readFile (wave->getTakeFile (0));
     auto second = readFile (wave->getTakeFile (1));
-    ASSERT_EQ (first.getNumSamples(), (int) rate);
-    ASSERT_EQ (second.getNumSamples(), (int) rate);
+    ASSERT_EQ (first.getNumSamples(), (int)rate);
+    ASSERT_EQ (second.getNumSamples(), (int)rate);
     int wrong = 0;
-    for (int i = 0; i < (int) rate; ++i)
+    for (int i = 0; i < (int)rate; ++i)
         wrong += first.getSample (0, i) != second.getSample (0, i) ? 1 : 0;
     EXPECT_EQ (wrong, 0);
-    EXPECT_GT (first.getMagnitude (0, (int) (0.2 * rate), (int) (0.5 * rate)), 0.25f);
+    EXPECT_GT (first.getMagnitude (0, (int)(0.2 * rate), (int)(0.5 * rate)), 0.25f);
 }
 
 TEST_F (Recording, CountInOfOneBarClicksFourTimesAndRecordsFromTheCursorTwoSecondsLater)
 {
     addPatternClip (0.0);
-    auto expected = play ((int) (0.5 * rate));
+    auto expected = play ((int)(0.5 * rate));
     armAudio (track (1));
     edit->setClickTrackEnabled (false);
     edit->setCountInMode (Edit::CountIn::oneBar);
@@ -197,7 +195,7 @@ TEST_F (Recording, CountInOfOneBarClicksFourTimesAndRecordsFromTheCursorTwoSecon
     std::vector<int> onsets;
     bool sounding = false;
     int silentFor = 0;
-    for (int b = 0; b < (int) (2.0 * rate / 256); ++b)
+    for (int b = 0; b < (int)(2.0 * rate / 256); ++b)
     {
         device->runBlocks (1);
         for (int i = 0; i < 256; ++i)
@@ -219,7 +217,7 @@ TEST_F (Recording, CountInOfOneBarClicksFourTimesAndRecordsFromTheCursorTwoSecon
     EXPECT_DOUBLE_EQ (clips[0]->getStart(), 0.0);
     auto recorded = readFile (dynamic_cast<WaveAudioClip*> (clips[0])->getOriginalFile());
     int wrong = 0;
-    for (int i = 0; i < (int) (0.5 * rate); ++i)
+    for (int i = 0; i < (int)(0.5 * rate); ++i)
         wrong += std::abs (recorded.getSample (0, i) - expected.getSample (0, i)) > 1.0e-6f ? 1 : 0;
     EXPECT_EQ (wrong, 0);
 }
@@ -292,7 +290,8 @@ TEST_F (Recording, MidiThroughTheVirtualInputMakesANewClipOverdubsOrReplaces)
     const Row rows[] = { { false, false, 2, { 60, 72 } }, { true, false, 1, { 60, 72 } }, { false, true, 1, { 60 } } };
     for (auto& row : rows)
     {
-        SCOPED_TRACE (juce::String (row.merge ? "overdub" : row.replace ? "replace" : "new clip"));
+        SCOPED_TRACE (juce::String (row.merge ? "overdub" : row.replace ? "replace"
+                                                                        : "new clip"));
         edit->getTransport().freePlaybackContext();
         for (auto* c : clipsOn (track (1)))
             c->removeFromParent();
@@ -308,10 +307,10 @@ TEST_F (Recording, MidiThroughTheVirtualInputMakesANewClipOverdubsOrReplaces)
         transport.setPosition (0.0);
         transport.record (false);
         device->runBlocks (94); // about 0.5 s
-        auto noteStart = (double) (94 * 256) / rate;
-        keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 1);
+        auto noteStart = (double)(94 * 256) / rate;
+        keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), 1);
         device->runBlocks (47);
-        auto noteEnd = (double) (141 * 256) / rate;
+        auto noteEnd = (double)(141 * 256) / rate;
         keyboard->handleIncomingMidiMessage (juce::MidiMessage::noteOff (1, 60), 1);
         device->runBlocks (100);
         transport.stop (false, false);
@@ -343,13 +342,13 @@ TEST_F (Recording, PlaybackWritesTheCursorBackWithoutMarkingTheEditChanged)
     device->runBlocks (375); // 2 s
     edit->resetChangedStatus();
     transport.writeBackPosition();
-    EXPECT_NEAR ((double) transport.state.getProperty ("position"), 3.0, 1.0e-9);
+    EXPECT_NEAR ((double)transport.state.getProperty ("position"), 3.0, 1.0e-9);
     EXPECT_FALSE (edit->hasChangedSinceSaved());
 
     transport.stop (false, false);
     device->runBlocks (10);
     transport.writeBackPosition(); // stopped: the cursor stays where stop put it
-    EXPECT_NEAR ((double) transport.state.getProperty ("position"), 3.0, 1.0e-9);
+    EXPECT_NEAR ((double)transport.state.getProperty ("position"), 3.0, 1.0e-9);
 }
 
 TEST_F (Recording, ControllersPitchBendAndAftertouchAreKeptInTheRecordedClip)
@@ -446,7 +445,7 @@ TEST_F (Recording, AFailedWriteEndsTheRecordingAndKeepsWhatReachedTheFile)
     in.clear();
     in.setSample (0, 0, 0.5f);
     for (int b = 0; b < 40; ++b)
-        capture->capture (&in, 0, 256, (juce::int64) b * 256, true, true, {});
+        capture->capture (&in, 0, 256, (juce::int64)b * 256, true, true, {});
     capture->finish();
     EXPECT_TRUE (a.writeFailed);
     EXPECT_EQ (a.samplesWritten, 10 * 256);
@@ -472,7 +471,7 @@ TEST (RecordingCapture, AWriterFallingBehindEndsThatInputsRecordingWithoutAGap)
     juce::AudioBuffer<float> block (1, 256);
     block.clear();
     for (int b = 0; b < 4; ++b)
-        capture.capture (&block, 0, 256, (juce::int64) b * 256, true, true, {});
+        capture.capture (&block, 0, 256, (juce::int64)b * 256, true, true, {});
     EXPECT_TRUE (input.overflowed.load());
     capture.drain();
     // the writer caught up, yet later input is not taken: a gap would make a second take

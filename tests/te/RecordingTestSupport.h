@@ -3,16 +3,16 @@
 #include "EngineTestSupport.h"
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/devices/MidiInputDevice.h>
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/devices/EditInputDevices.h>
-#include <nq/te/devices/InputDeviceInstance.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/playback/TransportControl.h>
+#include "nq/te/devices/MidiInputDevice.h"
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/devices/EditInputDevices.h"
+#include "nq/te/devices/InputDeviceInstance.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/playback/TransportControl.h"
 
-#include <nq/te/devices/RecordingCapture.h>
+#include "nq/te/devices/RecordingCapture.h"
 
 #include <thread>
 
@@ -82,13 +82,13 @@ public:
         {
             for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < block; ++i)
-                    inputs.setSample (ch, i, line.getSample (ch, (int) ((written + i - delay + size * 4) % size)));
+                    inputs.setSample (ch, i, line.getSample (ch, (int)((written + i - delay + size * 4) % size)));
             outputs.clear();
             callback->audioDeviceIOCallbackWithContext (inputs.getArrayOfReadPointers(), channels,
                                                         outputs.getArrayOfWritePointers(), channels, block, {});
             for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < block; ++i)
-                    line.setSample (ch, (int) ((written + i) % size), outputs.getSample (ch, i));
+                    line.setSample (ch, (int)((written + i) % size), outputs.getSample (ch, i));
             written += block;
         }
     }
@@ -213,10 +213,10 @@ protected:
         device: every second the writer is given the chance to catch up, as it has in real time. */
     void runSeconds (double seconds)
     {
-        auto blocks = (int) std::ceil (seconds * rate / LoopbackDevice::block);
+        auto blocks = (int)std::ceil (seconds * rate / LoopbackDevice::block);
         for (int done = 0; done < blocks;)
         {
-            auto n = std::min (blocks - done, (int) (rate / LoopbackDevice::block));
+            auto n = std::min (blocks - done, (int)(rate / LoopbackDevice::block));
             device->runBlocks (n);
             done += n;
             waitForWriter();
@@ -237,7 +237,7 @@ protected:
         auto reader = engine->getAudioFileFormatManager().createReaderFor (file);
         if (reader == nullptr)
             return {};
-        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+        juce::AudioBuffer<float> buffer ((int)reader->numChannels, (int)reader->lengthInSamples);
         reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
         return buffer;
     }

@@ -1,11 +1,11 @@
 #include "TestPlugins.h"
 
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/render/LAMEManager.h>
-#include <nq/te/render/RenderSpecification.h>
-#include <nq/te/model/TrackOutput.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/playback/TransportControl.h>
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/render/LAMEManager.h"
+#include "nq/te/render/RenderSpecification.h"
+#include "nq/te/model/TrackOutput.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/playback/TransportControl.h"
 
 #include <ebur128.h>
 
@@ -110,15 +110,33 @@ TEST_F (RenderJobTest, ValidationRefusesWithItsTexts)
         const char* error;
     };
     const Row rows[] = {
-        { "empty range", [] (auto& s) { s.range = { 1.0, 1.0 }; }, "The range to render is empty." },
-        { "no destination", [] (auto& s) { s.destinationFile = juce::File(); }, "No destination file was given." },
-        { "32-bit FLAC", [] (auto& s) { s.format = RenderFormat::flac; }, "32-bit float is only available for WAV." },
-        { "32-bit AIFF", [] (auto& s) { s.format = RenderFormat::aiff; }, "32-bit float is only available for WAV." },
-        { "20-bit WAV", [] (auto& s) { s.bitDepth = 20; }, "The bit depth must be 16, 24 or 32." },
-        { "MP3 at 96 kHz", [] (auto& s) { s.format = RenderFormat::mp3; s.sampleRate = 96000.0; }, "MP3 can be written at 32000, 44100 or 48000 Hz." },
-        { "MP3 at 88.2 kHz", [] (auto& s) { s.format = RenderFormat::mp3; s.sampleRate = 88200.0; }, "MP3 can be written at 32000, 44100 or 48000 Hz." },
-        { "no rate", [] (auto& s) { s.sampleRate = 0.0; }, "The sample rate must be between 8000 and 384000 Hz." },
-        { "unknown track", [] (auto& s) { s.tracks.add (EditItemID::fromRawID (987654)); }, "A track to render is not in the project." },
+        { "empty range", [] (auto& s)
+          { s.range = { 1.0, 1.0 }; },
+          "The range to render is empty." },
+        { "no destination", [] (auto& s)
+          { s.destinationFile = juce::File(); },
+          "No destination file was given." },
+        { "32-bit FLAC", [] (auto& s)
+          { s.format = RenderFormat::flac; },
+          "32-bit float is only available for WAV." },
+        { "32-bit AIFF", [] (auto& s)
+          { s.format = RenderFormat::aiff; },
+          "32-bit float is only available for WAV." },
+        { "20-bit WAV", [] (auto& s)
+          { s.bitDepth = 20; },
+          "The bit depth must be 16, 24 or 32." },
+        { "MP3 at 96 kHz", [] (auto& s)
+          { s.format = RenderFormat::mp3; s.sampleRate = 96000.0; },
+          "MP3 can be written at 32000, 44100 or 48000 Hz." },
+        { "MP3 at 88.2 kHz", [] (auto& s)
+          { s.format = RenderFormat::mp3; s.sampleRate = 88200.0; },
+          "MP3 can be written at 32000, 44100 or 48000 Hz." },
+        { "no rate", [] (auto& s)
+          { s.sampleRate = 0.0; },
+          "The sample rate must be between 8000 and 384000 Hz." },
+        { "unknown track", [] (auto& s)
+          { s.tracks.add (EditItemID::fromRawID (987654)); },
+          "A track to render is not in the project." },
         { "MP3 without LAME", [] (auto& s)
           {
               LAMEManager::setLibraryPath ({});

@@ -1,8 +1,8 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/render/Renderer.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/render/Renderer.h"
+#include "nq/te/model/TrackUtilities.h"
 
 namespace nq::te
 {

@@ -1,5 +1,5 @@
-#include <nq/te/model/Chord.h>
-#include <nq/te/model/Scale.h>
+#include "nq/te/model/Chord.h"
+#include "nq/te/model/Scale.h"
 
 #include <gtest/gtest.h>
 

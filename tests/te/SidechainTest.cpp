@@ -1,10 +1,10 @@
 #include "TestPlugins.h"
 
-#include <nq/te/model/AuxSendPlugin.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/TrackOutput.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/te/model/AuxSendPlugin.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/TrackOutput.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/test/AllocationCounter.h"
 
 #include <cmath>
 
@@ -117,10 +117,10 @@ TEST_F (ThreadedGraphTest, OneAndFourThreadsGiveTheSameSamplesWithoutAllocating)
     for (int i = 0; i < 12; ++i)
     {
         auto hz = 97.0 + 31.0 * i;
-        auto file = writeWav ("sine" + juce::String (i) + ".wav", (int) rate, [hz] (int n)
-                              { return 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * n / rate); });
+        auto file = writeWav ("sine" + juce::String (i) + ".wav", (int)rate, [hz] (int n)
+                              { return 0.1f * (float)std::sin (juce::MathConstants<double>::twoPi * hz * n / rate); });
         addClip (*tracks[i], file, 0.01 * i, 1.0);
-        volumeOf (*tracks[i]).setVolumeDb (-1.5f * (float) i);
+        volumeOf (*tracks[i]).setVolumeDb (-1.5f * (float)i);
     }
     for (int i = 0; i < 3; ++i)
         tracks[i]->getOutput().setOutputToTrack (tracks[3]);
@@ -146,7 +146,7 @@ TEST_F (ThreadedGraphTest, OneAndFourThreadsGiveTheSameSamplesWithoutAllocating)
         context.setNumThreads (threads);
         EXPECT_EQ (context.getNumThreads(), threads);
         context.play();
-        juce::AudioBuffer<float> out (2, (int) rate), block (2, blockSize);
+        juce::AudioBuffer<float> out (2, (int)rate), block (2, blockSize);
         nq::test::AllocationCounter counter;
         for (int pos = 0; pos < out.getNumSamples(); pos += blockSize)
         {

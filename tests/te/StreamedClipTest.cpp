@@ -1,13 +1,13 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/playback/ClipAudioCache.h>
-#include <nq/te/playback/ClipReadAhead.h>
-#include <nq/te/render/Renderer.h>
-#include <nq/te/core/TemporaryFileManager.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/test/AllocationCounter.h>
-#include <nq/test/WaitUntil.h>
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/playback/ClipAudioCache.h"
+#include "nq/te/playback/ClipReadAhead.h"
+#include "nq/te/render/Renderer.h"
+#include "nq/te/core/TemporaryFileManager.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/test/AllocationCounter.h"
+#include "nq/test/WaitUntil.h"
 
 #include <cmath>
 #include <cstring>
@@ -253,7 +253,7 @@ TEST_F (StreamedClipTest, MemoryStaysBoundedAPlayHeadAheadOfTheDiskHearsSilenceA
     context.setPosition (10.0);
     auto missedBefore = readAhead().getNumMissedChunks();
     auto heard = run (context, (int)(2.0 * rate));
-    auto primedEnd = (int)((juce::int64)(10.0 * rate) / StreamedClipSource::chunkFrames + 1) * StreamedClipSource::chunkFrames - (int)(10.0 * rate);
+    auto primedEnd = (int)((juce::int64) (10.0 * rate) / StreamedClipSource::chunkFrames + 1) * StreamedClipSource::chunkFrames - (int)(10.0 * rate);
     EXPECT_GT (heard.getRMSLevel (0, 0, primedEnd), 0.05f);
     EXPECT_EQ (heard.getMagnitude (0, primedEnd, heard.getNumSamples() - primedEnd), 0.0f);
     EXPECT_GT (readAhead().getNumMissedChunks(), missedBefore);
@@ -327,7 +327,7 @@ TEST_F (StreamedClipTest, AHeaderClaimingFarMoreThanTheFileHoldsPlaysWhatIsThere
     addClip (track(), file, 0.0, 60.0);
     EditPlaybackContext context (*edit, rate, blockSize);
     ASSERT_EQ (cacheFiles().size(), before + 1);
-    EXPECT_LT (cacheFiles().getLast().getSize(), (juce::int64)(2.0 * rate * sizeof (float)));
+    EXPECT_LT (cacheFiles().getLast().getSize(), (juce::int64) (2.0 * rate * sizeof (float)));
     context.setPosition (0.0);
     context.play();
     readAhead().fillNow();
@@ -343,7 +343,8 @@ TEST_F (StreamedClipTest, TheReadAheadThreadFillsAheadOfAPlayingContextByItself)
     EditPlaybackContext context (*edit, rate, blockSize);
     context.setPosition (10.0);
     context.play();
-    auto chunkAt = [] (double seconds) { return (int)((juce::int64)(seconds * rate) / StreamedClipSource::chunkFrames); };
+    auto chunkAt = [] (double seconds)
+    { return (int)((juce::int64) (seconds * rate) / StreamedClipSource::chunkFrames); };
     auto source = cache().getForPlayback (file, rate, 1.0, false).stream;
     ASSERT_NE (source, nullptr);
     // the chunks of the next few seconds, which priming alone does not load

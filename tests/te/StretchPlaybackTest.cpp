@@ -1,12 +1,12 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/test/BurstOnsets.h>
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/playback/ClipAudioCache.h>
-#include <nq/te/render/Renderer.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/BurstOnsets.h"
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/playback/ClipAudioCache.h"
+#include "nq/te/render/Renderer.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/test/AllocationCounter.h"
 
 #include <cmath>
 
@@ -127,7 +127,8 @@ TEST_F (StretchPlaybackTest, ClipFollowingTheTempoPlaysItsBeatsOnTheEditsBeats)
     };
     const Row rows[] = {
         { "120 bpm plays 6 s in 5 s", [] (TempoSequence& t)
-          { t.getTempo (0)->setBpm (120.0); }, 5.0 },
+          { t.getTempo (0)->setBpm (120.0); },
+          5.0 },
         { "120 then 60 bpm from beat 4", [] (TempoSequence& t)
           {
               t.getTempo (0)->setBpm (120.0);

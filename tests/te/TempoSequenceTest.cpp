@@ -1,11 +1,11 @@
 #include "ModelTestSupport.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/core/EngineBehaviour.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/PitchSequence.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/PitchSequence.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <cmath>
 #include <functional>

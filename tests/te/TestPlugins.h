@@ -2,8 +2,8 @@
 
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/model/Plugin.h>
-#include <nq/te/model/PluginList.h>
+#include "nq/te/model/Plugin.h"
+#include "nq/te/model/PluginList.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "PlaybackTestSupport.h"
 
-#include <nq/te/render/SmartThumbnail.h>
+#include "nq/te/render/SmartThumbnail.h"
 
 #include <sys/stat.h>
 
@@ -22,8 +22,10 @@ protected:
     /** Loud in the first half (0.8), quiet in the second (0.1), stereo. */
     juce::File halvesWav (const juce::String& name = "halves.wav")
     {
-        return writeWav (name, 48000, [] (int i)
-                         { return (i % 2 == 0 ? 1.0f : -1.0f) * (i < 24000 ? 0.8f : 0.1f); }, 2);
+        return writeWav (
+            name, 48000, [] (int i)
+            { return (i % 2 == 0 ? 1.0f : -1.0f) * (i < 24000 ? 0.8f : 0.1f); },
+            2);
     }
 
     /** Drawn in white on black; the height of the drawn band in a column. */
@@ -96,8 +98,10 @@ TEST_F (ThumbnailTest, UnreadableFilesHaveNoLength)
 TEST_F (ThumbnailTest, DeletingWhileLoadingIsSafe)
 {
     // long enough to be loading still when the deletions come
-    auto file = writeWav ("long.wav", 48000 * 120, [] (int i)
-                          { return (float)std::sin (i * 0.01); }, 2);
+    auto file = writeWav (
+        "long.wav", 48000 * 120, [] (int i)
+        { return (float)std::sin (i * 0.01); },
+        2);
     struct Row
     {
         const char* name;

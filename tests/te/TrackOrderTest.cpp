@@ -1,10 +1,10 @@
 #include "ModelTestSupport.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/FolderTrack.h>
-#include <nq/te/model/TrackInsertPoint.h>
-#include <nq/te/model/TrackList.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/FolderTrack.h"
+#include "nq/te/model/TrackInsertPoint.h"
+#include "nq/te/model/TrackList.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <functional>
 

@@ -1,15 +1,15 @@
 #include "ModelTestSupport.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/FolderTrack.h>
-#include <nq/te/model/MarkerClip.h>
-#include <nq/te/model/MarkerManager.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/PitchSequence.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/model/TrackInsertPoint.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/FolderTrack.h"
+#include "nq/te/model/MarkerClip.h"
+#include "nq/te/model/MarkerManager.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/PitchSequence.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/TrackInsertPoint.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 #include <functional>
 

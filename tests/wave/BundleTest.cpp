@@ -1,5 +1,5 @@
-#include <nq/test/OfflineAudio.h>
-#include <nq/test/Vst3Host.h>
+#include "nq/test/OfflineAudio.h"
+#include "nq/test/Vst3Host.h"
 
 #include <gtest/gtest.h>
 

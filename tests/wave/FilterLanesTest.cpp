@@ -95,9 +95,9 @@ double compareWithTheModel (KernelPath path, const std::array<LaneCase, 4>& case
 TEST (FilterLanes, EveryLaneFollowsThePlainModelOnBothBuilds)
 {
     const std::array<LaneCase, 4> mixed { { { "classic", 0, 3.0, 0.2, false, false },
-                                           { "self-oscillating", 1, 0.5, 1.0, false, false },
-                                           { "overdriven band pass", 4, 40.0, 0.6, true, false },
-                                           { "hot loop", 2, 5.0, 0.9, false, false } } };
+                                            { "self-oscillating", 1, 0.5, 1.0, false, false },
+                                            { "overdriven band pass", 4, 40.0, 0.6, true, false },
+                                            { "hot loop", 2, 5.0, 0.9, false, false } } };
     std::array<LaneCase, 4> withIdle = mixed;
     withIdle[2].idle = true;
     const auto original = engine::activeKernelPath();

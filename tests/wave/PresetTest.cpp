@@ -216,9 +216,9 @@ TEST (FactoryPresets, TheTableKeepsItsFixedCounts)
     for (const auto& entry : captions)
         captionNames.insert (entry.first);
     EXPECT_EQ (captionNames, (std::set<std::string> { "Bright", "Grit", "Detune", "Speed", "Bite", "Air", "Sub", "Resonance", "Motion",
-                                                     "Pulse width", "Shimmer", "Dive", "Body", "Octave", "Vibrato", "Vowel", "Noise",
-                                                     "Morph", "Tone", "Tremolo", "FM depth", "Fifth", "Chaos", "Wobble", "Pedal", "Growl",
-                                                     "Sync", "Reeds", "Mixture", "Chiff", "Bend", "Hell", "Drawbars", "Layer" }));
+                                                      "Pulse width", "Shimmer", "Dive", "Body", "Octave", "Vibrato", "Vowel", "Noise",
+                                                      "Morph", "Tone", "Tremolo", "FM depth", "Fifth", "Chaos", "Wobble", "Pedal", "Growl",
+                                                      "Sync", "Reeds", "Mixture", "Chiff", "Bend", "Hell", "Drawbars", "Layer" }));
     EXPECT_EQ (routeCount (preset ("Cathedral Tutti")), 12);
     EXPECT_EQ (routeCount (preset ("Hell Organ")), 12);
 

@@ -1,6 +1,6 @@
 #include "nq/wave/WaveProcessor.h"
 
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "nq/wave/engine/UnisonKernel.h"
 #include "nq/wave/engine/VoiceEngine.h"
 
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

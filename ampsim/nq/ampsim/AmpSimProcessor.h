@@ -5,11 +5,11 @@
 #include "nq/ampsim/rig/BlownAmpLayer.h"
 #include "nq/ampsim/rig/FiniteParameters.h"
 
-#include <nq/core/Error.h>
-#include <nq/graph/GraphDocument.h>
-#include <nq/products/player/Metronome.h>
-#include <nq/products/presets/PresetManager.h>
-#include <nq/products/ProductProcessor.h>
+#include "nq/core/Error.h"
+#include "nq/graph/GraphDocument.h"
+#include "nq/products/player/Metronome.h"
+#include "nq/products/presets/PresetManager.h"
+#include "nq/products/ProductProcessor.h"
 
 #include <atomic>
 #include <memory>

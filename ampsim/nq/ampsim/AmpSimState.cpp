@@ -7,8 +7,8 @@
 #include "nq/ampsim/pedals/CircuitBuilders.h"
 #include "nq/ampsim/pedals/CustomPedalModule.h"
 
-#include <nq/core/GuardedRead.h>
-#include <nq/plugins/StoredState.h>
+#include "nq/core/GuardedRead.h"
+#include "nq/plugins/StoredState.h"
 
 namespace nq::ampsim
 {

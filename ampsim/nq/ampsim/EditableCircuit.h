@@ -4,7 +4,7 @@
 #include "nq/ampsim/CircuitEdits.h"
 #include "nq/ampsim/schematic/Description.h"
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <expected>
 #include <string>

@@ -1,6 +1,6 @@
 #include "nq/ampsim/Module.h"
 
-#include <nq/plugins/i18n/Format.h>
+#include "nq/plugins/i18n/Format.h"
 
 namespace nq::ampsim
 {

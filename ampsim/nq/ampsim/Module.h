@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/ModuleInfo.h"
 
-#include <nq/plugins/ui/PanelDescription.h>
+#include "nq/plugins/ui/PanelDescription.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>

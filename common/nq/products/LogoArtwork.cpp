@@ -1,6 +1,6 @@
 #include "nq/products/LogoArtwork.h"
 
-#include <nq/plugins/ui/FontOptions.h>
+#include "nq/plugins/ui/FontOptions.h"
 
 namespace nq::products
 {

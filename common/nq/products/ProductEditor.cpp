@@ -3,8 +3,8 @@
 #include "nq/products/AboutPanel.h"
 #include "nq/products/ProductProcessor.h"
 
-#include <nq/plugins/i18n/LanguageSetting.h>
-#include <nq/plugins/ui/Theme.h>
+#include "nq/plugins/i18n/LanguageSetting.h"
+#include "nq/plugins/ui/Theme.h"
 
 namespace nq::products
 {

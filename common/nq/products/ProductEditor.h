@@ -2,7 +2,7 @@
 
 #include "nq/products/ProductStartCard.h"
 
-#include <nq/plugins/ui/PluginLookAndFeel.h>
+#include "nq/plugins/ui/PluginLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

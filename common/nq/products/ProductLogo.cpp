@@ -2,7 +2,7 @@
 
 #include "nq/products/ProductTable.h"
 
-#include <nq/plugins/i18n/Format.h>
+#include "nq/plugins/i18n/Format.h"
 
 namespace nq::products
 {

@@ -2,9 +2,9 @@
 
 #include "nq/products/ProductEditor.h"
 
-#include <nq/plugins/StoredState.h>
-#include <nq/plugins/i18n/LanguageSetting.h>
-#include <nq/plugins/i18n/Translator.h>
+#include "nq/plugins/StoredState.h"
+#include "nq/plugins/i18n/LanguageSetting.h"
+#include "nq/plugins/i18n/Translator.h"
 
 namespace nq::products
 {

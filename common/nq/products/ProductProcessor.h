@@ -2,8 +2,8 @@
 
 #include "nq/products/SharedLanguage.h"
 
-#include <nq/core/Error.h>
-#include <nq/plugins/InternalPlugin.h>
+#include "nq/core/Error.h"
+#include "nq/plugins/InternalPlugin.h"
 
 namespace nq::products
 {

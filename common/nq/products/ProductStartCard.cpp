@@ -4,8 +4,8 @@
 #include "nq/products/ProductProcessor.h"
 #include "nq/products/ProductTable.h"
 
-#include <nq/plugins/i18n/Format.h>
-#include <nq/plugins/i18n/LanguageSetting.h>
+#include "nq/plugins/i18n/Format.h"
+#include "nq/plugins/i18n/LanguageSetting.h"
 
 namespace nq::products
 {

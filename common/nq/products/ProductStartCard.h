@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/plugins/ui/StartCard.h>
+#include "nq/plugins/ui/StartCard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
 #include "nq/products/SharedLanguage.h"
 
-#include <nq/plugins/i18n/FoundationTranslations.h>
-#include <nq/plugins/i18n/LanguageSetting.h>
-#include <nq/plugins/i18n/Translator.h>
+#include "nq/plugins/i18n/FoundationTranslations.h"
+#include "nq/plugins/i18n/LanguageSetting.h"
+#include "nq/plugins/i18n/Translator.h"
 
 #include <NQProductsCommonTranslations.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nq/plugins/i18n/Language.h>
-#include <nq/plugins/i18n/TranslationTable.h>
+#include "nq/plugins/i18n/Language.h"
+#include "nq/plugins/i18n/TranslationTable.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "nq/drums/processor/DrumsLayout.h"
 #include "nq/drums/processor/FactoryKits.h"
 
-#include <nq/products/InstrumentMidi.h>
+#include "nq/products/InstrumentMidi.h"
 
 namespace nq::drums
 {

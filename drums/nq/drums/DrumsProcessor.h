@@ -3,9 +3,9 @@
 #include "nq/drums/engine/DrumKit.h"
 #include "nq/drums/processor/SettingsReader.h"
 
-#include <nq/products/player/MidiPlayback.h>
-#include <nq/products/presets/PresetManager.h>
-#include <nq/products/ProductProcessor.h>
+#include "nq/products/player/MidiPlayback.h"
+#include "nq/products/presets/PresetManager.h"
+#include "nq/products/ProductProcessor.h"
 
 #include <array>
 #include <atomic>

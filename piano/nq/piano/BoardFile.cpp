@@ -1,6 +1,6 @@
 #include "nq/piano/BoardFile.h"
 
-#include <nq/core/GuardedRead.h>
+#include "nq/core/GuardedRead.h"
 
 #include <SostavoBoards.h>
 #include <juce_core/juce_core.h>

@@ -2,7 +2,7 @@
 
 #include "nq/piano/BoardData.h"
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <string_view>
 

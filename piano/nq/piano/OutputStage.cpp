@@ -1,6 +1,6 @@
 #include "nq/piano/OutputStage.h"
 
-#include <nq/dsp/filters/BiquadDesign.h>
+#include "nq/dsp/filters/BiquadDesign.h"
 
 #include <cmath>
 

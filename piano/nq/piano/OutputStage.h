@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nq/dsp/dynamics/Compressor.h>
-#include <nq/dsp/filters/Biquad.h>
+#include "nq/dsp/dynamics/Compressor.h"
+#include "nq/dsp/filters/Biquad.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

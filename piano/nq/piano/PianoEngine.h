@@ -8,8 +8,8 @@
 #include "nq/piano/Soundboard.h"
 #include "nq/piano/SympatheticResonance.h"
 
-#include <nq/dsp/filters/OnePole.h>
-#include <nq/dsp/modal/ModalBank.h>
+#include "nq/dsp/filters/OnePole.h"
+#include "nq/dsp/modal/ModalBank.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "nq/piano/PianoProcessor.h"
 
-#include <nq/products/InstrumentMidi.h>
+#include "nq/products/InstrumentMidi.h"
 
 #include <cmath>
 #include <cstring>

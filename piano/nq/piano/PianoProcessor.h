@@ -4,10 +4,10 @@
 #include "nq/piano/OutputStage.h"
 #include "nq/piano/PianoEngine.h"
 
-#include <nq/products/player/MidiLibrary.h>
-#include <nq/products/player/MidiPlayer.h>
-#include <nq/products/presets/PresetManager.h>
-#include <nq/products/ProductProcessor.h>
+#include "nq/products/player/MidiLibrary.h"
+#include "nq/products/player/MidiPlayer.h"
+#include "nq/products/presets/PresetManager.h"
+#include "nq/products/ProductProcessor.h"
 
 #include <array>
 #include <atomic>

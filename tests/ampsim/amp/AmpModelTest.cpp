@@ -1,4 +1,4 @@
-#include <nq/ampsim/amp/AmpModel.h>
+#include "nq/ampsim/amp/AmpModel.h"
 
 #include <gtest/gtest.h>
 

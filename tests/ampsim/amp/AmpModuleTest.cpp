@@ -1,8 +1,8 @@
 #include "AmpTestHost.h"
 
-#include <nq/ampsim/power/CoupledPowerBackend.h>
-#include <nq/ampsim/power/PowerStageBackends.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/ampsim/power/CoupledPowerBackend.h"
+#include "nq/ampsim/power/PowerStageBackends.h"
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

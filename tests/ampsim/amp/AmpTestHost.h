@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nq/ampsim/amp/AmpModule.h>
-#include <nq/test/BareProcessor.h>
+#include "nq/ampsim/amp/AmpModule.h"
+#include "nq/test/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

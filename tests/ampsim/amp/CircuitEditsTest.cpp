@@ -1,5 +1,5 @@
-#include <nq/ampsim/CircuitEdits.h>
-#include <nq/ampsim/schematic/Description.h>
+#include "nq/ampsim/CircuitEdits.h"
+#include "nq/ampsim/schematic/Description.h"
 
 #include <gtest/gtest.h>
 

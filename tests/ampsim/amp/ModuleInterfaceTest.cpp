@@ -1,4 +1,4 @@
-#include <nq/ampsim/Module.h>
+#include "nq/ampsim/Module.h"
 
 #include <gtest/gtest.h>
 

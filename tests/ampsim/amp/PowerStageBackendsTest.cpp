@@ -1,6 +1,6 @@
-#include <nq/ampsim/power/CoupledPowerBackend.h>
-#include <nq/ampsim/power/LegacyPowerStage.h>
-#include <nq/ampsim/power/PowerStageBackends.h>
+#include "nq/ampsim/power/CoupledPowerBackend.h"
+#include "nq/ampsim/power/LegacyPowerStage.h"
+#include "nq/ampsim/power/PowerStageBackends.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <nq/ampsim/power/RectifierChoice.h>
+#include "nq/ampsim/power/RectifierChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <nq/ampstages/nonlinear/PhaseInverter.h>
-#include <nq/ampstages/nonlinear/TriodeStage.h>
+#include "nq/ampstages/nonlinear/PhaseInverter.h"
+#include "nq/ampstages/nonlinear/TriodeStage.h"
 
 #include <gtest/gtest.h>
 

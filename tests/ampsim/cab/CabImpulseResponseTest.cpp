@@ -1,7 +1,7 @@
 #include "ModuleTestHost.h"
 
-#include <nq/ampsim/cab/CabModule.h>
-#include <nq/ampsim/cab/CabPanel.h>
+#include "nq/ampsim/cab/CabModule.h"
+#include "nq/ampsim/cab/CabPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ModuleTestHost.h"
 
-#include <nq/ampsim/cab/CabModule.h>
-#include <nq/test/WaitUntil.h>
+#include "nq/ampsim/cab/CabModule.h"
+#include "nq/test/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ModuleTestHost.h"
 
-#include <nq/ampsim/cab/CabModule.h>
-#include <nq/ampsim/cab/CabPanel.h>
-#include <nq/ampsim/stage/StageView.h>
+#include "nq/ampsim/cab/CabModule.h"
+#include "nq/ampsim/cab/CabPanel.h"
+#include "nq/ampsim/stage/StageView.h"
 
 #include <gtest/gtest.h>
 

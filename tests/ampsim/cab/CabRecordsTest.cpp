@@ -1,5 +1,5 @@
-#include <nq/ampsim/BundledContent.h>
-#include <nq/ampsim/cab/CabRecords.h>
+#include "nq/ampsim/BundledContent.h"
+#include "nq/ampsim/cab/CabRecords.h"
 
 #include <gtest/gtest.h>
 

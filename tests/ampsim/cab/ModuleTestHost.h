@@ -1,8 +1,8 @@
 #pragma once
 
-#include <nq/ampsim/Module.h>
-#include <nq/ampsim/amp/AmpModule.h>
-#include <nq/test/BareProcessor.h>
+#include "nq/ampsim/Module.h"
+#include "nq/ampsim/amp/AmpModule.h"
+#include "nq/test/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

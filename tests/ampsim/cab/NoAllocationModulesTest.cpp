@@ -1,11 +1,11 @@
 #include "ModuleTestHost.h"
 
-#include <nq/ampsim/cab/CabModule.h>
-#include <nq/ampsim/effects/CompressorModule.h>
-#include <nq/ampsim/effects/ModulationModule.h>
-#include <nq/ampsim/effects/PhaserModule.h>
-#include <nq/ampsim/effects/WahModule.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/ampsim/cab/CabModule.h"
+#include "nq/ampsim/effects/CompressorModule.h"
+#include "nq/ampsim/effects/ModulationModule.h"
+#include "nq/ampsim/effects/PhaserModule.h"
+#include "nq/ampsim/effects/WahModule.h"
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "CircuitTestSupport.h"
 #include "OndrelFilterNetlist.h"
 
-#include <nq/test/AllocationCounter.h>
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // buffers and dividers, and a resonance OTA feeding the input node. The
 // simulator's tests and benchmark drive it the way a filter-bank compile does.
 
-#include <nq/circuit/NonlinearCircuit.h>
+#include "nq/circuit/NonlinearCircuit.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include "../cab/ModuleTestHost.h"
 
-#include <nq/ampsim/effects/CompressorModule.h>
-#include <nq/ampsim/effects/ModulationModule.h>
-#include <nq/ampsim/effects/PhaserModule.h>
-#include <nq/ampsim/effects/WahModule.h>
+#include "nq/ampsim/effects/CompressorModule.h"
+#include "nq/ampsim/effects/ModulationModule.h"
+#include "nq/ampsim/effects/PhaserModule.h"
+#include "nq/ampsim/effects/WahModule.h"
 
 #include <gtest/gtest.h>
 

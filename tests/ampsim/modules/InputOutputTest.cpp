@@ -1,8 +1,8 @@
 #include "../cab/ModuleTestHost.h"
 
-#include <nq/ampsim/io/InputModule.h>
-#include <nq/ampsim/io/OutputModule.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/ampsim/io/InputModule.h"
+#include "nq/ampsim/io/OutputModule.h"
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "../cab/ModuleTestHost.h"
 
-#include <nq/ampsim/mixing/MixModule.h>
-#include <nq/ampsim/mixing/PanModule.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/ampsim/mixing/MixModule.h"
+#include "nq/ampsim/mixing/PanModule.h"
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +55,7 @@ TEST (MixAndPan, IdentitiesAndParameters)
         const char* id;
         const char* name;
     };
-    const Row rows[] { { 0, "mix", "Mixer" }, { 1, "mix2", "Mixer B" }, { 2, "mix3", "Mixer C" },
-                       { 3, "pan", "Pan" },   { 4, "pan2", "Pan B" },   { 6, "pan4", "Pan D" } };
+    const Row rows[] { { 0, "mix", "Mixer" }, { 1, "mix2", "Mixer B" }, { 2, "mix3", "Mixer C" }, { 3, "pan", "Pan" }, { 4, "pan2", "Pan B" }, { 6, "pan4", "Pan D" } };
     for (const auto& row : rows)
     {
         const auto& info = routing.host.module<Module> (row.module).getInfo();

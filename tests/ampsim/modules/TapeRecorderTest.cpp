@@ -1,5 +1,5 @@
-#include <nq/ampsim/recorder/TapeRecorder.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/ampsim/recorder/TapeRecorder.h"
+#include "nq/test/AllocationCounter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

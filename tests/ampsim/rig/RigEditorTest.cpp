@@ -1,6 +1,6 @@
 #include "RigProcessorSupport.h"
 
-#include <nq/ampsim/editor/AmpSimEditor.h>
+#include "nq/ampsim/editor/AmpSimEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "RigProcessorSupport.h"
 
-#include <nq/ampsim/BundledContent.h>
-#include <nq/ampsim/routing/RoutingPlan.h>
+#include "nq/ampsim/BundledContent.h"
+#include "nq/ampsim/routing/RoutingPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nq/ampsim/AmpSimProcessor.h>
-#include <nq/test/RealTimeHarness.h>
+#include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/test/RealTimeHarness.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,11 +1,11 @@
 #include "RigProcessorSupport.h"
 
-#include <nq/ampsim/amp/AmpModule.h>
-#include <nq/ampsim/cab/CabModule.h>
-#include <nq/ampsim/io/InputModule.h>
-#include <nq/ampsim/io/OutputModule.h>
-#include <nq/test/AllocationCounter.h>
-#include <nq/test/WaitUntil.h>
+#include "nq/ampsim/amp/AmpModule.h"
+#include "nq/ampsim/cab/CabModule.h"
+#include "nq/ampsim/io/InputModule.h"
+#include "nq/ampsim/io/OutputModule.h"
+#include "nq/test/AllocationCounter.h"
+#include "nq/test/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "../routing/RoutingText.h"
 #include "RigProcessorSupport.h"
 
-#include <nq/ampsim/EditableCircuit.h>
-#include <nq/ampsim/amp/AmpModule.h>
+#include "nq/ampsim/EditableCircuit.h"
+#include "nq/ampsim/amp/AmpModule.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // document's name in its description, so a test can tell which circuit an amplifier holds.
 #include "RigProcessorSupport.h"
 
-#include <nq/ampsim/pedals/CircuitBuilders.h>
-#include <nq/graph/GraphDocument.h>
+#include "nq/ampsim/pedals/CircuitBuilders.h"
+#include "nq/graph/GraphDocument.h"
 
 namespace nq::ampsim::test
 {

@@ -1,7 +1,7 @@
 #include "RigTestSupport.h"
 
-#include <nq/ampsim/routing/PlanExecutor.h>
-#include <nq/test/AllocationCounter.h>
+#include "nq/ampsim/routing/PlanExecutor.h"
+#include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -205,7 +205,8 @@ TEST (PlanExecution, AReverbTailKeepsTheRigRunning)
     r.executor.publish (r.simplePlan());
     auto& amp = r.device (r.amp);
     float tail = 1.0f;
-    amp.onProcess = [&tail] (juce::dsp::AudioBlock<float> block) {
+    amp.onProcess = [&tail] (juce::dsp::AudioBlock<float> block)
+    {
         // Decays slowly, staying above the threshold for far longer than the hold.
         for (size_t i = 0; i < block.getNumSamples(); ++i, tail *= 0.99999f)
             block.setSample (0, (int)i, block.getSample (0, (int)i) + tail);
@@ -305,7 +306,8 @@ TEST (PlanExecution, ProcessingAndPlanSwapsAllocateNothing)
     mix.channels2 = 2;
     fold.kind = StepKind::monoFold;
     fold.channels = 2;
-    const auto makePlan = [&] {
+    const auto makePlan = [&]
+    {
         return Runner::plan ({ Runner::process (*r.input, 1), copy, Runner::process (*r.effect, 2, 3), delay, mix, fold,
                                Runner::process (*r.amp, 1) },
                              { r.input.get(), r.effect.get(), r.mixer.get(), r.amp.get() });

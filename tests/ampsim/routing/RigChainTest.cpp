@@ -1,8 +1,8 @@
 #include "RigTestSupport.h"
 #include "RoutingText.h"
 
-#include <nq/ampsim/chain/RoutingEdits.h>
-#include <nq/ampsim/routing/SimpleChain.h>
+#include "nq/ampsim/chain/RoutingEdits.h"
+#include "nq/ampsim/routing/SimpleChain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <nq/ampsim/Module.h>
-#include <nq/ampsim/chain/ModulePool.h>
-#include <nq/ampsim/chain/RigChain.h>
-#include <nq/ampsim/routing/RoutingCatalog.h>
-#include <nq/ampsim/routing/RoutingNodes.h>
-#include <nq/test/BareProcessor.h>
+#include "nq/ampsim/Module.h"
+#include "nq/ampsim/chain/ModulePool.h"
+#include "nq/ampsim/chain/RigChain.h"
+#include "nq/ampsim/routing/RoutingCatalog.h"
+#include "nq/ampsim/routing/RoutingNodes.h"
+#include "nq/test/BareProcessor.h"
 
 #include <atomic>
 #include <functional>

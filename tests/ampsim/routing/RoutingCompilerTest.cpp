@@ -1,6 +1,6 @@
 #include "RigTestSupport.h"
 
-#include <nq/ampsim/routing/RoutingCompiler.h>
+#include "nq/ampsim/routing/RoutingCompiler.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +39,17 @@ struct Graph
 
     Graph() : modules (pool()), catalog (catalogOf (modules)), document ("brasko-routing", catalog, nullptr)
     {
-        access.findModule = [this] (const juce::String& id) -> Module* {
+        access.findModule = [this] (const juce::String& id) -> Module*
+        {
             for (auto& m : modules)
                 if (m->getInfo().id == id)
                     return m.get();
             return nullptr;
         };
-        access.bypassFor = [] (const Module&) { return nullptr; };
-        access.isStereo = [] (const Module& m) { return m.getInfo().isStereoCapable(); };
+        access.bypassFor = [] (const Module&)
+        { return nullptr; };
+        access.isStereo = [] (const Module& m)
+        { return m.getInfo().isStereoCapable(); };
     }
 
     static std::vector<std::unique_ptr<Module>> pool()
@@ -110,7 +113,8 @@ juce::String describePlan (const RoutingPlan& plan)
     for (int i = 0; i < plan.stepCount; ++i)
     {
         const auto& s = plan.steps[(size_t)i];
-        const auto at = [] (int bus, int channels) { return juce::String (bus) + "/" + juce::String (channels); };
+        const auto at = [] (int bus, int channels)
+        { return juce::String (bus) + "/" + juce::String (channels); };
         switch (s.kind)
         {
             case StepKind::inputFold: steps.add ("inputFold " + at (s.bus, s.channels)); break;
@@ -121,13 +125,11 @@ juce::String describePlan (const RoutingPlan& plan)
                 steps.add ("copy " + juce::String (s.bus) + ">" + juce::String (s.bus2) + "/" + juce::String (s.channels));
                 break;
             case StepKind::mix:
-                steps.add ("mix " + idOf (s.module) + " " + at (s.bus, s.channels) + " " + at (s.bus2, s.channels2) + ">"
-                           + juce::String (s.outBus));
+                steps.add ("mix " + idOf (s.module) + " " + at (s.bus, s.channels) + " " + at (s.bus2, s.channels2) + ">" + juce::String (s.outBus));
                 break;
             case StepKind::pan: steps.add ("pan " + idOf (s.module) + " " + at (s.bus, s.channels)); break;
             case StepKind::delay:
-                steps.add ("delay " + at (s.bus, s.channels) + " line" + juce::String (s.delayLine) + " "
-                           + juce::String (s.delaySamples));
+                steps.add ("delay " + at (s.bus, s.channels) + " line" + juce::String (s.delayLine) + " " + juce::String (s.delaySamples));
                 break;
         }
     }
@@ -197,23 +199,27 @@ struct CompileCase
 
 const CompileCase compileCases[] = {
     { "EmptyDocument", [] (Graph&) {}, "graph: The routing needs an input and an output", "-",
-      [] (Graph&, const CompileResult& r) {
+      [] (Graph&, const CompileResult& r)
+      {
           EXPECT_TRUE (r.idleNodes.isEmpty());
           EXPECT_FALSE (r.hasCycle);
       } },
     { "InputToOutput",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           g.device ("input").latency = 3;
           g.device ("output").latency = 11;
           g.line ({ g.node ("input", "in"), g.node ("output", "out") });
       },
       "", "inputFold 0/2; process input 0/1; copyLR 0; process output 0/2",
-      [] (Graph&, const CompileResult& r) {
+      [] (Graph&, const CompileResult& r)
+      {
           EXPECT_EQ (r.plan->moduleCount, 2);
           EXPECT_EQ (r.plan->latencySamples, 14);
       } },
     { "SplitAmpCabBesideAStereoEffect",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           g.device ("input").latency = 3;
           g.device ("amp").latency = 5;
           g.device ("cab").latency = 7;
@@ -232,7 +238,8 @@ const CompileCase compileCases[] = {
       "",
       "inputFold 0/2; process input 0/1; copy 0>1/1; process amp 0/1; process cab 0/2; process chorus 1/1; "
       "delay 1/1 line0 12; mix mix 0/2 1/1>0; process output 0/2",
-      [] (Graph& g, const CompileResult& r) {
+      [] (Graph& g, const CompileResult& r)
+      {
           EXPECT_EQ (idsOf ({ r.plan->modules.begin(), r.plan->modules.begin() + r.plan->moduleCount }),
                      "input amp cab chorus mix output");
           ASSERT_EQ (r.cabinetAmps.size(), 1u);
@@ -241,7 +248,8 @@ const CompileCase compileCases[] = {
           EXPECT_EQ (r.plan->latencySamples, 3 + 5 + 7 + 11);
       } },
     { "ScratchBusesReturnAtTheMixer",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           const auto in = g.node ("input", "in"), s1 = g.node ("split", "s1"), m1 = g.node ("mix", "m1"),
                      s2 = g.node ("split", "s2"), m2 = g.node ("mix", "m2", 1), out = g.node ("output", "out");
           g.wire (in, "out", s1, "in");
@@ -255,7 +263,8 @@ const CompileCase compileCases[] = {
       "",
       "inputFold 0/2; process input 0/1; copy 0>1/1; mix mix 0/1 1/1>0; copy 0>1/2; mix mix2 0/2 1/2>0; process output 0/2" },
     { "OneUsedBranchTakesNoBus",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           const auto in = g.node ("input", "in"), split = g.node ("split", "split"), amp = g.node ("amp", "amp"),
                      idle = g.node ("fx:gate", "gate"), out = g.node ("output", "out");
           g.wire (in, "out", split, "in");
@@ -264,9 +273,11 @@ const CompileCase compileCases[] = {
           g.wire (amp, "out", out, "in");
       },
       "", "inputFold 0/2; process input 0/1; process amp 0/1; copyLR 0; process output 0/2",
-      [] (Graph& g, const CompileResult& r) { EXPECT_EQ (namesOf (g, r.idleNodes), "gate"); } },
+      [] (Graph& g, const CompileResult& r)
+      { EXPECT_EQ (namesOf (g, r.idleNodes), "gate"); } },
     { "ThreeEdgesFromOnePort",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           const auto in = g.node ("input", "in"), a = g.node ("amp", "amp"), c = g.node ("cab", "cab"),
                      out = g.node ("output", "out");
           g.wire (in, "out", a, "in");
@@ -277,19 +288,22 @@ const CompileCase compileCases[] = {
       "to branch | in: An output feeds one input only; use a split to branch",
       "-" },
     { "LoopAmongIdleNodes",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           g.line ({ g.node ("input", "in"), g.node ("output", "out") });
           const auto a = g.node ("fx:gate", "gate"), b = g.node ("fx:wah", "wah");
           g.wire (a, "out", b, "in");
           g.wire (b, "out", a, "in");
       },
       "gate: Feedback loops are not possible: this connection closes a circle", "-",
-      [] (Graph& g, const CompileResult& r) {
+      [] (Graph& g, const CompileResult& r)
+      {
           EXPECT_TRUE (r.hasCycle);
           EXPECT_EQ (namesOf (g, r.idleNodes), "gate wah");
       } },
     { "LoopsUpstreamAreReportedOnce",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           const auto in = g.node ("input", "in"), mix = g.node ("mix", "mix"), split = g.node ("split", "split"),
                      a = g.node ("fx:gate", "gate"), b = g.node ("fx:wah", "wah"), out = g.node ("output", "out");
           g.wire (in, "out", mix, "a");
@@ -303,9 +317,11 @@ const CompileCase compileCases[] = {
           g.wire (d, "out", c, "in");
       },
       "gate: Feedback loops are not possible: this connection closes a circle", "-",
-      [] (Graph&, const CompileResult& r) { EXPECT_TRUE (r.hasCycle); } },
+      [] (Graph&, const CompileResult& r)
+      { EXPECT_TRUE (r.hasCycle); } },
     { "AlignmentOf8191Samples",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           g.device ("amp").latency = 8191;
           const auto in = g.node ("input", "in"), split = g.node ("split", "split"), amp = g.node ("amp", "amp"),
                      mix = g.node ("mix", "mix"), out = g.node ("output", "out");
@@ -319,7 +335,8 @@ const CompileCase compileCases[] = {
       "inputFold 0/2; process input 0/1; copy 0>1/1; process amp 0/1; delay 1/1 line0 8191; mix mix 0/1 1/1>0; "
       "process output 0/2" },
     { "AlignmentOf8192SamplesIsRefused",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           g.device ("amp").latency = 8192;
           const auto in = g.node ("input", "in"), split = g.node ("split", "split"), amp = g.node ("amp", "amp"),
                      mix = g.node ("mix", "mix"), out = g.node ("output", "out");
@@ -330,38 +347,51 @@ const CompileCase compileCases[] = {
           g.wire (mix, "out", out, "in");
       },
       "mix: The paths differ too much in latency to be aligned", "-" },
-    { "SixAlignments", [] (Graph& g) { nestedSplits (g, 6, 10); }, "", nullptr,
-      [] (Graph&, const CompileResult& r) {
+    { "SixAlignments", [] (Graph& g)
+      { nestedSplits (g, 6, 10); },
+      "", nullptr,
+      [] (Graph&, const CompileResult& r)
+      {
           int delays = 0;
           for (int i = 0; i < r.plan->stepCount; ++i)
               delays += r.plan->steps[(size_t)i].kind == StepKind::delay ? 1 : 0;
           EXPECT_EQ (delays, 6);
       } },
-    { "SeventhAlignmentIsRefused", [] (Graph& g) { nestedSplits (g, 7, 10); },
+    { "SeventhAlignmentIsRefused", [] (Graph& g)
+      { nestedSplits (g, 7, 10); },
       "m1: The paths differ too much in latency to be aligned", "-" },
-    { "EightParallelPaths", [] (Graph& g) { nestedSplits (g, 8, 0); }, "", nullptr },
-    { "NinthPathIsRefused", [] (Graph& g) { nestedSplits (g, 9, 0); }, "s9: Too many parallel paths", "-" },
+    { "EightParallelPaths", [] (Graph& g)
+      { nestedSplits (g, 8, 0); },
+      "", nullptr },
+    { "NinthPathIsRefused", [] (Graph& g)
+      { nestedSplits (g, 9, 0); },
+      "s9: Too many parallel paths", "-" },
     { "InstanceIsTruncated",
-      [] (Graph& g) { g.line ({ g.node ("input", "in"), g.node ("amp", "amp", 1.7), g.node ("fx:gate", "gate", -1.0), g.node ("output", "out") }); },
+      [] (Graph& g)
+      { g.line ({ g.node ("input", "in"), g.node ("amp", "amp", 1.7), g.node ("fx:gate", "gate", -1.0), g.node ("output", "out") }); },
       "", "inputFold 0/2; process input 0/1; process amp2 0/1; process gate 0/1; copyLR 0; process output 0/2" },
     { "UnavailableDeviceWinsOverSharedDevice",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           g.line ({ g.node ("input", "in"), g.node ("amp", "first", 5), g.node ("amp", "second", 5),
                     g.node ("output", "out") });
       },
       "first: This device is not available | second: This device is not available", "-" },
     { "SharedDevice",
-      [] (Graph& g) { g.line ({ g.node ("input", "in"), g.node ("amp", "first"), g.node ("amp", "second"), g.node ("output", "out") }); },
+      [] (Graph& g)
+      { g.line ({ g.node ("input", "in"), g.node ("amp", "first"), g.node ("amp", "second"), g.node ("output", "out") }); },
       "second: Two nodes use the same device", "-" },
     { "NodeWithoutInput",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           g.node ("input", "in");
           const auto split = g.node ("split", "split"), out = g.node ("output", "out");
           g.wire (split, "a", out, "in");
       },
       "split: The input of this node is not connected", "-" },
     { "NoPathFromTheInput",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           // A stored cable from a node that no longer exists: every node looks connected.
           ASSERT_TRUE (g.document.loadJson (R"({"schema":"brasko-routing","nodes":[
               {"id":"n1","type":"input","name":"in"},{"id":"n2","type":"output","name":"out"}],
@@ -369,19 +399,22 @@ const CompileCase compileCases[] = {
       },
       "out: No path leads from the input to the output", "-" },
     { "UnconnectedOutput",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           g.node ("input", "in");
           g.node ("output", "out");
       },
       "out: The input of this node is not connected", "-" },
     { "EmptyMixer",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           g.node ("input", "in");
           g.line ({ g.node ("mix", "mix"), g.node ("output", "out") });
       },
       "mix: Nothing is connected to this mixer", "-" },
     { "TooManyNodes",
-      [] (Graph& g) {
+      [] (Graph& g)
+      {
           std::vector<juce::String> ids { g.node ("input", "in") };
           for (int i = 0; i < 40; ++i)
               ids.push_back (g.node ("split", "s"));
@@ -391,7 +424,8 @@ const CompileCase compileCases[] = {
       },
       "graph: The routing has too many nodes", "-" },
     { "StereoPathIntoTheAmpIsFolded",
-      [] (Graph& g) { g.line ({ g.node ("input", "in"), g.node ("pan", "pan"), g.node ("fx:delay", "delay"), g.node ("amp", "amp"), g.node ("output", "out") }); },
+      [] (Graph& g)
+      { g.line ({ g.node ("input", "in"), g.node ("pan", "pan"), g.node ("fx:delay", "delay"), g.node ("amp", "amp"), g.node ("output", "out") }); },
       "", "inputFold 0/2; process input 0/1; pan pan 0/1; process delay 0/2; monoFold 0/2; process amp 0/1; copyLR 0; process output 0/2" },
 };
 
@@ -425,7 +459,8 @@ TEST_P (RoutingCompile, GivesItsIssuesAndSteps)
 }
 
 INSTANTIATE_TEST_SUITE_P (Graphs, RoutingCompile, ::testing::ValuesIn (compileCases),
-                          [] (const auto& test) { return std::string (test.param.name); });
+                          [] (const auto& test)
+                          { return std::string (test.param.name); });
 } // namespace
 
 TEST (RoutingCompile, ALineOfTenThousandNodesCompilesWithoutRecursion)
@@ -439,8 +474,7 @@ TEST (RoutingCompile, ALineOfTenThousandNodesCompilesWithoutRecursion)
     json += ",{\"id\":\"n" + std::to_string (count) + "\",\"type\":\"output\"}],\"edges\":[";
     json += R"({"from":"n0","fromPort":"out","to":"n1","toPort":"in"})";
     for (int i = 1; i < count; ++i)
-        json += ",{\"from\":\"n" + std::to_string (i) + "\",\"fromPort\":\"a\",\"to\":\"n" + std::to_string (i + 1)
-                + "\",\"toPort\":\"in\"}";
+        json += ",{\"from\":\"n" + std::to_string (i) + "\",\"fromPort\":\"a\",\"to\":\"n" + std::to_string (i + 1) + "\",\"toPort\":\"in\"}";
     json += "]}";
     ASSERT_TRUE (graph.document.loadJson (juce::String (json)));
 
@@ -467,10 +501,7 @@ TEST (RoutingCompile, ModuleIdsFollowTypeAndInstance)
     {
         ModuleInfo::Type type;
         const char* expected;
-    } types[] = { { ModuleInfo::Type::input, "input" },   { ModuleInfo::Type::effect, "fx:gate" },
-                  { ModuleInfo::Type::amp, "amp" },       { ModuleInfo::Type::cab, "cab" },
-                  { ModuleInfo::Type::postEffect, "fx:gate" }, { ModuleInfo::Type::output, "output" },
-                  { ModuleInfo::Type::routing, "gate" },  { (ModuleInfo::Type)17, "fx:gate" } };
+    } types[] = { { ModuleInfo::Type::input, "input" }, { ModuleInfo::Type::effect, "fx:gate" }, { ModuleInfo::Type::amp, "amp" }, { ModuleInfo::Type::cab, "cab" }, { ModuleInfo::Type::postEffect, "fx:gate" }, { ModuleInfo::Type::output, "output" }, { ModuleInfo::Type::routing, "gate" }, { (ModuleInfo::Type)17, "fx:gate" } };
     for (auto& t : types)
     {
         auto info = ModuleInfo::forCopy ("gate", 0, "Gate", "", t.type);

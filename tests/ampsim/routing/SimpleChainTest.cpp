@@ -1,6 +1,6 @@
 #include "RigTestSupport.h"
 
-#include <nq/ampsim/routing/SimpleChain.h>
+#include "nq/ampsim/routing/SimpleChain.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,7 @@ juce::String layout (const GraphDocument& document)
 {
     juce::StringArray placed;
     for (auto& node : document.getNodes())
-        placed.add (node.type + "@" + juce::String (juce::roundToInt (node.position.x)) + ","
-                    + juce::String (juce::roundToInt (node.position.y)));
+        placed.add (node.type + "@" + juce::String (juce::roundToInt (node.position.x)) + "," + juce::String (juce::roundToInt (node.position.y)));
     return placed.joinIntoString (" ");
 }
 
@@ -70,10 +69,14 @@ TEST (RoutingCatalog, HoldsOneTypePerKindThenSplit)
         const char* ports; // id:direction
         int maxCount;
     } cases[] = {
-        { "input", "Routing", "out:o", 1 },   { "fx:gate", "Effects", "in:i out:o", 2 },
-        { "amp", "Amp and cab", "in:i out:o", 2 }, { "cab", "Amp and cab", "in:i out:o", 2 },
-        { "output", "Routing", "in:i", 1 },   { "mix", "Routing", "a:i b:i out:o", 3 },
-        { "pan", "Routing", "in:i out:o", 4 }, { "split", "Routing", "in:i a:o b:o", 4 },
+        { "input", "Routing", "out:o", 1 },
+        { "fx:gate", "Effects", "in:i out:o", 2 },
+        { "amp", "Amp and cab", "in:i out:o", 2 },
+        { "cab", "Amp and cab", "in:i out:o", 2 },
+        { "output", "Routing", "in:i", 1 },
+        { "mix", "Routing", "a:i b:i out:o", 3 },
+        { "pan", "Routing", "in:i out:o", 4 },
+        { "split", "Routing", "in:i a:o b:o", 4 },
     };
     for (auto& c : cases)
     {
@@ -117,7 +120,8 @@ TEST_F (Layout, ASimpleChainIsBuiltInOneRowWithoutUndo)
 
 TEST_F (Layout, OnlyOneLineOfFirstDevicesIsASimpleChain)
 {
-    const auto chainOf = [&] {
+    const auto chainOf = [&]
+    {
         const auto chain = asSimpleChain (document);
         return chain ? chain->stomps.joinIntoString (",") + "|" + chain->post.joinIntoString (",") : juce::String ("none");
     };

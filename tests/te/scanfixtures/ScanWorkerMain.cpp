@@ -1,5 +1,5 @@
 // Stands in for the program started again as the engine's plug-in scan worker.
-#include <nq/te/hosting/PluginManager.h>
+#include "nq/te/hosting/PluginManager.h"
 
 int main (int argc, char* argv[])
 {

@@ -4,8 +4,8 @@
 // velocity 100, at 48 kHz. Shared by the preset test and the level tool, so both measure the same thing.
 #include "nq/wave/WaveProcessor.h"
 
-#include <nq/dsp/analysis/Fft.h>
-#include <nq/dsp/analysis/LoudnessMeter.h>
+#include "nq/dsp/analysis/Fft.h"
+#include "nq/dsp/analysis/LoudnessMeter.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "nq/wave/WaveProcessor.h"
 
-#include <nq/plugins/i18n/Format.h>
+#include "nq/plugins/i18n/Format.h"
 
 namespace nq::wave
 {

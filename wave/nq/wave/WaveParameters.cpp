@@ -2,7 +2,7 @@
 #include "nq/wave/circuit/OutputStageParts.h"
 #include "nq/wave/engine/FactoryWavetables.h"
 
-#include <nq/plugins/i18n/Format.h>
+#include "nq/plugins/i18n/Format.h"
 
 #include <cmath>
 #include <cstdio>

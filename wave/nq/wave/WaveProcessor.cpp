@@ -3,7 +3,7 @@
 #include "nq/wave/circuit/OtaCascadeComponents.h"
 #include "nq/wave/engine/FilterBank.h"
 
-#include <nq/products/InstrumentMidi.h>
+#include "nq/products/InstrumentMidi.h"
 
 namespace nq::wave
 {

@@ -6,8 +6,8 @@
 
 #include "nq/wave/presets/PresetLibrary.h"
 
-#include <nq/products/presets/PresetManager.h>
-#include <nq/products/ProductProcessor.h>
+#include "nq/products/presets/PresetManager.h"
+#include "nq/products/ProductProcessor.h"
 
 #include <array>
 #include <atomic>

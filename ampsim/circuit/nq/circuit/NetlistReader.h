@@ -2,7 +2,7 @@
 
 #include "nq/circuit/Topology.h"
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <expected>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "nq/ampsim/acoustics/MinimumPhase.h"
 
-#include <nq/dsp/analysis/Fft.h>
+#include "nq/dsp/analysis/Fft.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "nq/ampsim/acoustics/CabinetAcoustics.h"
 #include "nq/ampsim/acoustics/MinimumPhase.h"
 
-#include <nq/dsp/analysis/Fft.h>
+#include "nq/dsp/analysis/Fft.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <nq/ampstages/filters/DividerNetwork.h>
-#include <nq/ampstages/filters/PassiveNetwork.h>
-#include <nq/ampstages/filters/ToneStack.h>
-#include <nq/ampstages/nonlinear/PowerStageDesign.h>
-#include <nq/ampstages/nonlinear/TriodeDesign.h>
+#include "nq/ampstages/filters/DividerNetwork.h"
+#include "nq/ampstages/filters/PassiveNetwork.h"
+#include "nq/ampstages/filters/ToneStack.h"
+#include "nq/ampstages/nonlinear/PowerStageDesign.h"
+#include "nq/ampstages/nonlinear/TriodeDesign.h"
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <juce_core/juce_core.h>
 

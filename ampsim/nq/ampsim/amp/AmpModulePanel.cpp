@@ -2,9 +2,9 @@
 // and model texts, and what the selected model is.
 #include "nq/ampsim/amp/AmpModule.h"
 
-#include <nq/ampstages/filters/Taper.h>
-#include <nq/plugins/i18n/Format.h>
-#include <nq/plugins/ui/CurveView.h>
+#include "nq/ampstages/filters/Taper.h"
+#include "nq/plugins/i18n/Format.h"
+#include "nq/plugins/ui/CurveView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // Reading an amp record from its JSON text.
 #include "nq/ampsim/amp/AmpModel.h"
 
-#include <nq/core/GuardedRead.h>
+#include "nq/core/GuardedRead.h"
 
-#include <nq/ampstages/nonlinear/TriodeStage.h>
-#include <nq/ampstages/nonlinear/TubeSet.h>
-#include <nq/plugins/i18n/Format.h>
+#include "nq/ampstages/nonlinear/TriodeStage.h"
+#include "nq/ampstages/nonlinear/TubeSet.h"
+#include "nq/plugins/i18n/Format.h"
 
 #include <algorithm>
 #include <cmath>

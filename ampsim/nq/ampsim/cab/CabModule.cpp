@@ -5,7 +5,7 @@
 #include "nq/ampsim/amp/AmpModule.h"
 #include "nq/ampsim/cab/CabRenderer.h"
 
-#include <nq/plugins/i18n/Format.h>
+#include "nq/plugins/i18n/Format.h"
 
 #include <sys/stat.h>
 

@@ -4,8 +4,8 @@
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/stage/StageView.h"
 
-#include <nq/plugins/i18n/Format.h>
-#include <nq/plugins/ui/Theme.h>
+#include "nq/plugins/i18n/Format.h"
+#include "nq/plugins/ui/Theme.h"
 
 namespace nq::ampsim
 {

@@ -2,7 +2,7 @@
 #include "nq/ampsim/BundledContent.h"
 #include "nq/ampsim/cab/CabRecords.h"
 
-#include <nq/core/GuardedRead.h>
+#include "nq/core/GuardedRead.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/acoustics/AcousticSpecs.h"
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <juce_core/juce_core.h>
 

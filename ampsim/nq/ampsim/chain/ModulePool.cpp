@@ -13,7 +13,8 @@ constexpr const char* copiedKinds[] = { "gate", "compressor", "wah", "overdrive"
 
 const std::vector<PoolEntry>& rigPoolOrder()
 {
-    static const auto order = [] {
+    static const auto order = []
+    {
         std::vector<PoolEntry> entries;
         entries.push_back ({ "input", 0 });
         for (const auto* kind : copiedKinds)

@@ -4,8 +4,8 @@
 #include "nq/ampsim/routing/PlanExecutor.h"
 #include "nq/ampsim/routing/RoutingCompiler.h"
 
-#include <nq/graph/GraphDocument.h>
-#include <nq/products/ui/ChainModel.h>
+#include "nq/graph/GraphDocument.h"
+#include "nq/products/ui/ChainModel.h"
 
 #include <functional>
 #include <memory>

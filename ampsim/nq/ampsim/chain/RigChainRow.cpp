@@ -29,7 +29,8 @@ std::vector<Module*> RigChain::orderedModules() const
 std::vector<ChainItem> RigChain::getChainItems() const
 {
     const bool simple = isSimpleChain();
-    const auto slot = [] (const char* id) {
+    const auto slot = [] (const char* id)
+    {
         ChainItem item;
         item.id = id;
         item.slot = true;
@@ -55,7 +56,8 @@ std::vector<ChainItem> RigChain::getChainItems() const
         item.selected = info.id == selectedId;
         if (paintModuleIcon != nullptr)
             // Looked up at paint time: the editor may clear the painter while the row lives on.
-            item.paintIcon = [this, id = info.id] (juce::Graphics& g, juce::Rectangle<float> area) {
+            item.paintIcon = [this, id = info.id] (juce::Graphics& g, juce::Rectangle<float> area)
+            {
                 if (paintModuleIcon != nullptr)
                     paintModuleIcon (id, g, area);
             };

@@ -24,7 +24,8 @@ AmpSimEditor::AmpSimEditor (AmpSimProcessor& processor)
         row.showSelection();
         showSelectedModule();
     };
-    chain.onRoutingChanged = [this] { row.refresh(); };
+    chain.onRoutingChanged = [this]
+    { row.refresh(); };
     showSelectedModule();
     setSize (960, 560);
 }

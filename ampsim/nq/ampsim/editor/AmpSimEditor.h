@@ -2,8 +2,8 @@
 
 #include "nq/ampsim/editor/ChainRow.h"
 
-#include <nq/plugins/ui/PanelView.h>
-#include <nq/products/ProductEditor.h>
+#include "nq/plugins/ui/PanelView.h"
+#include "nq/products/ProductEditor.h"
 
 #include <memory>
 

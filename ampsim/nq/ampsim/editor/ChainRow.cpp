@@ -19,7 +19,8 @@ void ChainRow::refresh()
         tile->setTooltip (item.description);
         tile->setClickingTogglesState (false);
         tile->setToggleState (item.selected, juce::dontSendNotification);
-        tile->onClick = [this, id = item.id] { model.selectChainItem (id); };
+        tile->onClick = [this, id = item.id]
+        { model.selectChainItem (id); };
         addAndMakeVisible (*tile);
         tiles.push_back (std::move (tile));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/products/ui/ChainModel.h>
+#include "nq/products/ui/ChainModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/Module.h"
 
-#include <nq/dsp/dynamics/Compressor.h>
+#include "nq/dsp/dynamics/Compressor.h"
 
 #include <atomic>
 #include <vector>

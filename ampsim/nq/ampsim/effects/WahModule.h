@@ -2,8 +2,8 @@
 
 #include "nq/ampsim/Module.h"
 
-#include <nq/dsp/dynamics/EnvelopeFollower.h>
-#include <nq/dsp/filters/StateVariableFilter.h>
+#include "nq/dsp/dynamics/EnvelopeFollower.h"
+#include "nq/dsp/filters/StateVariableFilter.h"
 
 #include <atomic>
 

@@ -77,7 +77,8 @@ plugins::ui::PanelDescription InputModule::describe()
     plugins::ui::Control meter;
     meter.kind = plugins::ui::Control::meter;
     meter.text = juce::translate ("Level");
-    meter.meterValue = [this] { return getLevelDb(); };
+    meter.meterValue = [this]
+    { return getLevelDb(); };
     section.controls.push_back (std::move (meter));
     section.controls.push_back (plugins::ui::knob ("input.mute"));
     panel.sections.push_back (std::move (section));

@@ -3,8 +3,8 @@
 #include "nq/ampsim/Module.h"
 #include "nq/ampsim/io/Tuner.h"
 
-#include <nq/dsp/core/Decibels.h>
-#include <nq/dsp/filters/OnePole.h>
+#include "nq/dsp/core/Decibels.h"
+#include "nq/dsp/filters/OnePole.h"
 
 #include <atomic>
 

@@ -78,11 +78,13 @@ plugins::ui::PanelDescription OutputModule::describe()
     section.title = juce::translate ("Output");
     section.controls.push_back (plugins::ui::knob ("output.gain"));
     section.controls.push_back (plugins::ui::knob ("output.limiter"));
-    section.controls.push_back (plugins::ui::reductionMeter ([this] { return getGainReductionDb(); }));
+    section.controls.push_back (plugins::ui::reductionMeter ([this]
+                                                             { return getGainReductionDb(); }));
     plugins::ui::Control meter;
     meter.kind = plugins::ui::Control::meter;
     meter.text = juce::translate ("Level");
-    meter.meterValue = [this] { return getLevelDb(); };
+    meter.meterValue = [this]
+    { return getLevelDb(); };
     section.controls.push_back (std::move (meter));
     panel.sections.push_back (std::move (section));
     return panel;

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/Module.h"
 
-#include <nq/dsp/dynamics/PeakWindowLimiter.h>
+#include "nq/dsp/dynamics/PeakWindowLimiter.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/dsp/analysis/PitchDetector.h>
+#include "nq/dsp/analysis/PitchDetector.h"
 
 #include <juce_core/juce_core.h>
 

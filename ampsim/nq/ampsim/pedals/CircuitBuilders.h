@@ -3,7 +3,7 @@
 #include "nq/ampsim/amp/AmpModel.h"
 #include "nq/ampsim/pedals/PedalModel.h"
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <expected>
 

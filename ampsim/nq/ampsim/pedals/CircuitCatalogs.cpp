@@ -1,6 +1,6 @@
 #include "nq/ampsim/pedals/CircuitCatalogs.h"
 
-#include <nq/graph/GraphDocument.h>
+#include "nq/graph/GraphDocument.h"
 
 namespace nq::ampsim::circuit
 {

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/amp/AmpModel.h"
 
-#include <nq/graph/NodeCatalog.h>
+#include "nq/graph/NodeCatalog.h"
 
 namespace nq::plugins::graph
 {

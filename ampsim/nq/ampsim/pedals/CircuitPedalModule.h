@@ -11,7 +11,8 @@ namespace nq::ampsim
     No circuit record is built in yet, so no model is selected: the pedal passes its input
     unchanged, adds no latency and shows no circuit; part edits are kept as given so that a saved
     state keeps them. */
-class CircuitPedalModule final : public Module, public EditableCircuit
+class CircuitPedalModule final : public Module
+    , public EditableCircuit
 {
 public:
     /** What one family is: its kind (the id of the first copy), display name and description. */

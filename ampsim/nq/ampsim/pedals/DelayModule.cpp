@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/pedals/SimplePanel.h"
 
-#include <nq/plugins/effects/DelayProcessor.h>
+#include "nq/plugins/effects/DelayProcessor.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "nq/ampsim/Module.h"
 #include "nq/ampsim/TailingModule.h"
 
-#include <nq/dsp/delay/StereoDelay.h>
+#include "nq/dsp/delay/StereoDelay.h"
 
 #include <atomic>
 #include <vector>

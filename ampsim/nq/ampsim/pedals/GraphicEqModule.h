@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/Module.h"
 
-#include <nq/dsp/filters/GraphicEq.h>
+#include "nq/dsp/filters/GraphicEq.h"
 
 #include <array>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/Module.h"
 
-#include <nq/dsp/dynamics/NoiseGate.h>
+#include "nq/dsp/dynamics/NoiseGate.h"
 
 #include <atomic>
 

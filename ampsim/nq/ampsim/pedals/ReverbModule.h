@@ -3,8 +3,8 @@
 #include "nq/ampsim/Module.h"
 #include "nq/ampsim/TailingModule.h"
 
-#include <nq/dsp/reverb/FdnReverb.h>
-#include <nq/dsp/reverb/RoomReverb.h>
+#include "nq/dsp/reverb/FdnReverb.h"
+#include "nq/dsp/reverb/RoomReverb.h"
 
 #include <atomic>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/ModuleInfo.h"
 
-#include <nq/plugins/ui/PanelDescription.h>
+#include "nq/plugins/ui/PanelDescription.h"
 
 #include <initializer_list>
 

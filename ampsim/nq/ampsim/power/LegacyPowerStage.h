@@ -2,8 +2,8 @@
 
 #include "nq/ampsim/power/PowerStageBackend.h"
 
-#include <nq/ampstages/nonlinear/PushPullStage.h>
-#include <nq/dsp/filters/OnePole.h>
+#include "nq/ampstages/nonlinear/PushPullStage.h"
+#include "nq/dsp/filters/OnePole.h"
 
 namespace nq::ampsim
 {

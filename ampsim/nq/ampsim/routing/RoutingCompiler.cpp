@@ -285,7 +285,8 @@ void Planner::planNode (int index, const std::vector<std::uint8_t>& state)
     const auto& node = nodes[(size_t)index];
     auto* module = bindings[(size_t)index];
     const auto s = signalInto (node.id, "in");
-    const auto latencyOf = [] (Module* m) { return m != nullptr ? m->getLatencySamples() : 0; };
+    const auto latencyOf = [] (Module* m)
+    { return m != nullptr ? m->getLatencySamples() : 0; };
 
     if (node.type == "input")
     {
@@ -298,7 +299,8 @@ void Planner::planNode (int index, const std::vector<std::uint8_t>& state)
     }
     else if (node.type == "split")
     {
-        const auto used = [&] (const char* port) {
+        const auto used = [&] (const char* port)
+        {
             for (auto& edge : edges)
                 if (edge.from == node.id && edge.fromPort == port)
                     if (const auto target = nodeIndex (edge.to); target >= 0 && state[(size_t)target] != 0)
@@ -591,7 +593,8 @@ EdgeDescription describeEdge (const GraphDocument& document, const ModuleAccess&
         else
         {
             // A stereo device carries whatever reaches it: follow the first cable into it.
-            const auto into = std::find_if (edges.begin(), edges.end(), [&] (const Edge& e) { return e.to == nodeId; });
+            const auto into = std::find_if (edges.begin(), edges.end(), [&] (const Edge& e)
+                                            { return e.to == nodeId; });
             if (into == edges.end())
                 break;
             nodeId = into->from;

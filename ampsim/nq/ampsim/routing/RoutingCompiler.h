@@ -3,7 +3,7 @@
 #include "nq/ampsim/ModuleInfo.h"
 #include "nq/ampsim/routing/RoutingPlan.h"
 
-#include <nq/graph/GraphDocument.h>
+#include "nq/graph/GraphDocument.h"
 
 #include <functional>
 #include <memory>
@@ -21,7 +21,7 @@ struct ModuleAccess
 {
     std::function<Module*(const juce::String& moduleId)> findModule; // none when the pool has no such id
     std::function<std::atomic<float>*(const Module&)> bypassFor; // none for modules without a bypass
-    std::function<bool(const Module&)> isStereo; // stereo flag set or type postEffect
+    std::function<bool (const Module&)> isStereo; // stereo flag set or type postEffect
 };
 
 /** The outcome of one compile: a plan only when no issue was raised. */

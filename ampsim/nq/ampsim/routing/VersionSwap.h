@@ -46,7 +46,8 @@ public:
     void freeAcknowledged()
     {
         const auto done = acknowledged.load (std::memory_order_acquire);
-        std::erase_if (retired, [done] (const std::unique_ptr<T>& object) { return object->version < done; });
+        std::erase_if (retired, [done] (const std::unique_ptr<T>& object)
+                       { return object->version < done; });
     }
 
     /** Message thread, while the audio thread is known not to run. */

@@ -4,7 +4,7 @@
 #include "nq/ampsim/amp/AmpModel.h"
 #include "nq/ampsim/schematic/Description.h"
 
-#include <nq/plugins/i18n/Format.h>
+#include "nq/plugins/i18n/Format.h"
 
 #include <algorithm>
 #include <cmath>

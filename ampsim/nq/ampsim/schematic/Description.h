@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <expected>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "nq/ampsim/stage/StageView.h"
 
-#include <nq/plugins/ui/Theme.h>
+#include "nq/plugins/ui/Theme.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "nq/graph/GraphTypes.h"
 #include "nq/graph/NodeCatalog.h"
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

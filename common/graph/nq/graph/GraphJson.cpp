@@ -1,7 +1,7 @@
 #include "nq/graph/GraphDocument.h"
 
-#include <nq/core/GuardedRead.h>
-#include <nq/plugins/i18n/Format.h>
+#include "nq/core/GuardedRead.h"
+#include "nq/plugins/i18n/Format.h"
 
 #include <algorithm>
 #include <cmath>

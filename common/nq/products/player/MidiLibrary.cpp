@@ -1,6 +1,6 @@
 #include "nq/products/player/MidiLibrary.h"
 
-#include <nq/core/GuardedRead.h>
+#include "nq/core/GuardedRead.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,8 +1,8 @@
 #include "nq/products/presets/PresetManager.h"
 
-#include <nq/core/GuardedRead.h>
-#include <nq/plugins/StoredState.h>
-#include <nq/plugins/i18n/Format.h>
+#include "nq/core/GuardedRead.h"
+#include "nq/plugins/StoredState.h"
+#include "nq/plugins/i18n/Format.h"
 
 #include <algorithm>
 

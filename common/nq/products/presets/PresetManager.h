@@ -2,7 +2,7 @@
 
 #include "nq/products/presets/PresetInfo.h"
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "nq/products/ui/FolderOpener.h"
 
-#include <nq/plugins/ui/DesktopOpener.h>
+#include "nq/plugins/ui/DesktopOpener.h"
 
 namespace nq::plugins::ui
 {

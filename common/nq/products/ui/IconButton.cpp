@@ -1,6 +1,6 @@
 #include "nq/products/ui/IconButton.h"
 
-#include <nq/plugins/ui/Theme.h>
+#include "nq/plugins/ui/Theme.h"
 
 namespace nq::plugins::ui
 {

@@ -26,7 +26,8 @@ void addLine (juce::Path& path, Points points, bool closed)
 
 juce::Path previousIcon (bool mirrored)
 {
-    const auto x = [mirrored] (float v) { return mirrored ? 1.0f - v : v; };
+    const auto x = [mirrored] (float v)
+    { return mirrored ? 1.0f - v : v; };
     juce::Path path;
     addLine (path, { { x (0.25f), 0.22f }, { x (0.25f), 0.78f } }, false);
     addLine (path, { { x (0.78f), 0.22f }, { x (0.38f), 0.5f }, { x (0.78f), 0.78f } }, true);

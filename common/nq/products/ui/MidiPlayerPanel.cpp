@@ -2,7 +2,7 @@
 
 #include "nq/products/ui/MidiPlayerIcons.h"
 
-#include <nq/plugins/ui/Theme.h>
+#include "nq/plugins/ui/Theme.h"
 
 #include <cmath>
 
@@ -50,21 +50,31 @@ MidiPlayerPanel::MidiPlayerPanel (player::MidiPlayback& playbackToDrive)
 {
     auto& player = playback.player;
 
-    previousButton.onClick = [this] { step (-1); };
-    playButton.onClick = [this] { togglePlay(); };
-    pauseButton.onClick = [this] { togglePlay(); };
+    previousButton.onClick = [this]
+    { step (-1); };
+    playButton.onClick = [this]
+    { togglePlay(); };
+    pauseButton.onClick = [this]
+    { togglePlay(); };
     stopButton.onClick = [this]
     {
         playback.player.stop();
         refreshState();
     };
-    nextButton.onClick = [this] { step (1); };
-    repeatButton.onClick = [this] { playback.player.setLooping (repeatButton.getToggleState()); };
-    libraryButton.onClick = [this] { setLibraryOpen (libraryButton.getToggleState()); };
-    metronomeButton.onClick = [this] { playback.player.setMetronome (metronomeButton.getToggleState()); };
-    addFilesButton.onClick = [this] { chooseFiles(); };
-    foldersButton.onClick = [this] { showFolderMenu(); };
-    removeButton.onClick = [this] { removeSelected(); };
+    nextButton.onClick = [this]
+    { step (1); };
+    repeatButton.onClick = [this]
+    { playback.player.setLooping (repeatButton.getToggleState()); };
+    libraryButton.onClick = [this]
+    { setLibraryOpen (libraryButton.getToggleState()); };
+    metronomeButton.onClick = [this]
+    { playback.player.setMetronome (metronomeButton.getToggleState()); };
+    addFilesButton.onClick = [this]
+    { chooseFiles(); };
+    foldersButton.onClick = [this]
+    { showFolderMenu(); };
+    removeButton.onClick = [this]
+    { removeSelected(); };
 
     repeatButton.setToggleState (player.isLooping(), juce::dontSendNotification);
     metronomeButton.setToggleState (player.isMetronomeOn(), juce::dontSendNotification);
@@ -87,7 +97,8 @@ MidiPlayerPanel::MidiPlayerPanel (player::MidiPlayback& playbackToDrive)
     }
     positionSlider.setTooltip (juce::translate ("Position in the piece: drag or click to jump"));
     positionSlider.setRange (0.0, 1.0);
-    positionSlider.onDragEnd = [this] { playback.player.seek (positionSlider.getValue()); };
+    positionSlider.onDragEnd = [this]
+    { playback.player.seek (positionSlider.getValue()); };
 
     speedSlider.setTooltip (
         juce::translate ("Playback tempo in percent of the tempo in the file (double-click: 100 %)"));
@@ -277,8 +288,7 @@ void MidiPlayerPanel::refreshState()
     tempoLabel.setText (tempo, juce::dontSendNotification);
 
     const auto selected = songList.getSelectedRow();
-    removeButton.setEnabled (isValidRow (selected)
-                             && playback.library.isSingleFile (playback.library.getSongs()[(size_t) selected]));
+    removeButton.setEnabled (isValidRow (selected) && playback.library.isSingleFile (playback.library.getSongs()[(size_t)selected]));
     emptyHint.setVisible (noSongs && libraryOpen);
 }
 
@@ -332,7 +342,7 @@ void MidiPlayerPanel::togglePlay()
     const auto& songs = playback.library.getSongs();
     if (songs.empty())
         return;
-    openSong (songs[(size_t) (other ? selected : 0)], true);
+    openSong (songs[(size_t)(other ? selected : 0)], true);
 }
 
 void MidiPlayerPanel::step (int direction)
@@ -343,7 +353,7 @@ void MidiPlayerPanel::step (int direction)
     const auto count = static_cast<int> (songs.size());
     const auto row = currentRow();
     const auto target = row >= 0 ? (row + direction + count) % count : (direction > 0 ? 0 : count - 1);
-    openSong (songs[(size_t) target], playback.player.isPlaying());
+    openSong (songs[(size_t)target], playback.player.isPlaying());
 }
 
 int MidiPlayerPanel::currentRow() const
@@ -363,8 +373,7 @@ void MidiPlayerPanel::chooseFiles()
     chooser = std::make_unique<juce::FileChooser> (juce::translate ("Add MIDI files"),
                                                    juce::File::getSpecialLocation (juce::File::userHomeDirectory),
                                                    "*.mid;*.midi;*.kar", true);
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                     | juce::FileBrowserComponent::canSelectMultipleItems;
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems;
     chooser->launchAsync (flags,
                           [safe = juce::Component::SafePointer<MidiPlayerPanel> (this)] (const juce::FileChooser& fc)
                           {
@@ -435,7 +444,7 @@ void MidiPlayerPanel::removeSelected()
     const auto selected = songList.getSelectedRow();
     if (!isValidRow (selected))
         return;
-    const auto removed = playback.library.removeFile (playback.library.getSongs()[(size_t) selected]);
+    const auto removed = playback.library.removeFile (playback.library.getSongs()[(size_t)selected]);
     if (!removed)
     {
         statusMessage = juce::String::fromUTF8 (removed.error().message.c_str());
@@ -520,7 +529,7 @@ void MidiPlayerPanel::paintListBoxItem (int row, juce::Graphics& g, int width, i
         return;
     if (selected)
         g.fillAll (theme::accentSoft);
-    const auto& file = playback.library.getSongs()[(size_t) row];
+    const auto& file = playback.library.getSongs()[(size_t)row];
     g.setFont (juce::Font (13.0f));
     g.setColour (row == currentRow() ? theme::accent : theme::textPrimary);
     const auto split = 3 * width / 5;
@@ -538,7 +547,7 @@ void MidiPlayerPanel::selectedRowsChanged (int)
 void MidiPlayerPanel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {
     if (isValidRow (row))
-        openSong (playback.library.getSongs()[(size_t) row], true);
+        openSong (playback.library.getSongs()[(size_t)row], true);
 }
 
 void MidiPlayerPanel::timerCallback()
@@ -547,7 +556,7 @@ void MidiPlayerPanel::timerCallback()
     {
         const auto row = currentRow();
         if (isValidRow (row) && isValidRow (row + 1))
-            openSong (playback.library.getSongs()[(size_t) (row + 1)], true);
+            openSong (playback.library.getSongs()[(size_t)(row + 1)], true);
     }
     refreshState();
 }

@@ -2,7 +2,7 @@
 
 #include "nq/products/ui/FolderOpener.h"
 
-#include <nq/plugins/ui/Theme.h>
+#include "nq/plugins/ui/Theme.h"
 
 namespace nq::plugins::ui
 {

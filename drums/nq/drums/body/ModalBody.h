@@ -3,7 +3,7 @@
 #include "nq/drums/body/BodyData.h"
 #include "nq/drums/model/MeasuredVoice.h"
 
-#include <nq/dsp/modal/ModalBank.h>
+#include "nq/dsp/modal/ModalBank.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "nq/drums/content/FlacDecode.h"
 
-#include <nq/core/GuardedRead.h>
+#include "nq/core/GuardedRead.h"
 
 #include <FLAC/stream_decoder.h>
 

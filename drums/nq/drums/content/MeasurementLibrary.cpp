@@ -2,7 +2,7 @@
 
 #include "nq/drums/content/ContentRanges.h"
 
-#include <nq/core/GuardedRead.h>
+#include "nq/core/GuardedRead.h"
 
 #include <array>
 #include <mutex>

@@ -3,7 +3,7 @@
 #include "nq/drums/content/ContentRanges.h"
 #include "nq/drums/content/FlacDecode.h"
 
-#include <nq/core/GuardedRead.h>
+#include "nq/core/GuardedRead.h"
 
 #include <algorithm>
 #include <array>

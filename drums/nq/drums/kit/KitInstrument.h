@@ -3,7 +3,7 @@
 #include "nq/drums/kit/NoteZones.h"
 #include "nq/drums/kit/PieceSettings.h"
 
-#include <nq/dsp/modal/ModalKernels.h>
+#include "nq/dsp/modal/ModalKernels.h"
 
 #include <juce_core/juce_core.h>
 

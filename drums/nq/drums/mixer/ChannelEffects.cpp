@@ -267,15 +267,24 @@ void ChannelEffects::processPlainTransientFour (const std::array<ChannelEffects*
 {
     auto lanes = [&strips] (auto field)
     { return _mm_setr_ps (field (*strips[0]), field (*strips[1]), field (*strips[2]), field (*strips[3])); };
-    __m128 fast = lanes ([] (const ChannelEffects& e) { return e.fast; });
-    __m128 slowAttack = lanes ([] (const ChannelEffects& e) { return e.slowAttack; });
-    __m128 shortRelease = lanes ([] (const ChannelEffects& e) { return e.shortRelease; });
-    __m128 gain = lanes ([] (const ChannelEffects& e) { return e.transientGain; });
-    const __m128 c1 = lanes ([] (const ChannelEffects& e) { return e.coefficient1ms; });
-    const __m128 c20 = lanes ([] (const ChannelEffects& e) { return e.coefficient20ms; });
-    const __m128 c40 = lanes ([] (const ChannelEffects& e) { return e.coefficient40ms; });
-    const __m128 c400 = lanes ([] (const ChannelEffects& e) { return e.coefficient400ms; });
-    const __m128 c2 = lanes ([] (const ChannelEffects& e) { return e.coefficient2ms; });
+    __m128 fast = lanes ([] (const ChannelEffects& e)
+                         { return e.fast; });
+    __m128 slowAttack = lanes ([] (const ChannelEffects& e)
+                               { return e.slowAttack; });
+    __m128 shortRelease = lanes ([] (const ChannelEffects& e)
+                                 { return e.shortRelease; });
+    __m128 gain = lanes ([] (const ChannelEffects& e)
+                         { return e.transientGain; });
+    const __m128 c1 = lanes ([] (const ChannelEffects& e)
+                             { return e.coefficient1ms; });
+    const __m128 c20 = lanes ([] (const ChannelEffects& e)
+                              { return e.coefficient20ms; });
+    const __m128 c40 = lanes ([] (const ChannelEffects& e)
+                              { return e.coefficient40ms; });
+    const __m128 c400 = lanes ([] (const ChannelEffects& e)
+                               { return e.coefficient400ms; });
+    const __m128 c2 = lanes ([] (const ChannelEffects& e)
+                             { return e.coefficient2ms; });
     const __m128 one = _mm_set1_ps (1.0f), sign = _mm_set1_ps (-0.0f);
     // A mono lane reads its one channel twice: the larger of two equal levels is that level.
     std::array<float*, 4> second;

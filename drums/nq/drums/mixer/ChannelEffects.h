@@ -2,9 +2,9 @@
 
 #include "nq/drums/engine/KitSettings.h"
 
-#include <nq/dsp/dynamics/Compressor.h>
-#include <nq/dsp/dynamics/NoiseGate.h>
-#include <nq/dsp/filters/Biquad.h>
+#include "nq/dsp/dynamics/Compressor.h"
+#include "nq/dsp/dynamics/NoiseGate.h"
+#include "nq/dsp/filters/Biquad.h"
 
 #include "nq/drums/mixer/SectionChain.h"
 

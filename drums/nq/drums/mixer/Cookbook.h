@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/dsp/filters/Biquad.h>
+#include "nq/dsp/filters/Biquad.h"
 
 #include <cmath>
 

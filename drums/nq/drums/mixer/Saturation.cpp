@@ -24,7 +24,7 @@ __m128d tanhTwo (__m128d u) noexcept
     __m128d r = _mm_sub_pd (z, _mm_mul_pd (n, _mm_set1_pd (6.93147180369123816490e-01)));
     r = _mm_sub_pd (r, _mm_mul_pd (n, _mm_set1_pd (1.90821492927058770002e-10)));
     constexpr double inverseFactorials[] { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0,
-                                           1.0 / 120.0,      1.0 / 24.0,      1.0 / 6.0,      0.5,            1.0,           1.0 };
+                                           1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
     __m128d p = _mm_set1_pd (inverseFactorials[0]);
     for (int i = 1; i < 12; ++i)
         p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (inverseFactorials[i]));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/dsp/filters/Biquad.h>
+#include "nq/dsp/filters/Biquad.h"
 
 #include <array>
 #include <cmath>
@@ -81,13 +81,20 @@ private:
             { return _mm_setr_ps (field (*chains[0], indices[0][i]), field (*chains[1], indices[1][i]), field (*chains[2], indices[2][i]), field (*chains[3], indices[3][i])); };
             for (std::size_t i = 0; i < N; ++i)
             {
-                s[i].b0 = gather (i, [] (const SectionChain& c, std::size_t j) { return c.coefficients[j].b0; });
-                s[i].b1 = gather (i, [] (const SectionChain& c, std::size_t j) { return c.coefficients[j].b1; });
-                s[i].b2 = gather (i, [] (const SectionChain& c, std::size_t j) { return c.coefficients[j].b2; });
-                s[i].a1 = gather (i, [] (const SectionChain& c, std::size_t j) { return c.coefficients[j].a1; });
-                s[i].a2 = gather (i, [] (const SectionChain& c, std::size_t j) { return c.coefficients[j].a2; });
-                s[i].z1 = gather (i, [] (const SectionChain& c, std::size_t j) { return c.s1[j]; });
-                s[i].z2 = gather (i, [] (const SectionChain& c, std::size_t j) { return c.s2[j]; });
+                s[i].b0 = gather (i, [] (const SectionChain& c, std::size_t j)
+                                  { return c.coefficients[j].b0; });
+                s[i].b1 = gather (i, [] (const SectionChain& c, std::size_t j)
+                                  { return c.coefficients[j].b1; });
+                s[i].b2 = gather (i, [] (const SectionChain& c, std::size_t j)
+                                  { return c.coefficients[j].b2; });
+                s[i].a1 = gather (i, [] (const SectionChain& c, std::size_t j)
+                                  { return c.coefficients[j].a1; });
+                s[i].a2 = gather (i, [] (const SectionChain& c, std::size_t j)
+                                  { return c.coefficients[j].a2; });
+                s[i].z1 = gather (i, [] (const SectionChain& c, std::size_t j)
+                                  { return c.s1[j]; });
+                s[i].z2 = gather (i, [] (const SectionChain& c, std::size_t j)
+                                  { return c.s2[j]; });
             }
             float* const a = samples[0];
             float* const b = samples[1];

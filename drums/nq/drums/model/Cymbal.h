@@ -7,7 +7,7 @@
 #include "nq/drums/model/DenseResonator.h"
 #include "nq/drums/model/StickContact.h"
 
-#include <nq/dsp/modal/ModalBank.h>
+#include "nq/dsp/modal/ModalBank.h"
 
 #include <memory>
 #include <vector>

@@ -45,7 +45,8 @@ void Cymbal::applyBodyRule() noexcept
 
     const auto [refLow, refHigh] = cymbalDecay (ref);
     const auto [curLow, curHigh] = cymbalDecay (cur);
-    const auto ratio = [] (double a, double b) { return b > 0.0 && std::isfinite (a / b) ? std::clamp (a / b, 0.33, 3.0) : 1.0; };
+    const auto ratio = [] (double a, double b)
+    { return b > 0.0 && std::isfinite (a / b) ? std::clamp (a / b, 0.33, 3.0) : 1.0; };
     const double rl = ratio (refLow, curLow);
     const double rh = ratio (refHigh, curHigh);
     const double p = std::clamp ((cur.thickness / ref.thickness) * std::pow (ref.radius / cur.radius, 2.0), 0.6, 1.7);
@@ -115,7 +116,7 @@ void Cymbal::strikeBody (const Strike& stroke) noexcept
             break;
     }
     const int note = stroke.note;
-    recordedClosedness = family != Family::hihat ? 0.0f
+    recordedClosedness = family != Family::hihat                    ? 0.0f
                          : (note == 42 || note == 44 || note == 22) ? 1.0f
                          : (note == 23 || note == 24)               ? 0.55f
                                                                     : 0.0f;

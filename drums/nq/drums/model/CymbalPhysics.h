@@ -2,7 +2,7 @@
 
 #include "nq/drums/kit/Catalogs.h"
 
-#include <nq/dsp/modal/Mode.h>
+#include "nq/dsp/modal/Mode.h"
 
 #include <array>
 #include <cstddef>

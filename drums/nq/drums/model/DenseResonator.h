@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/dsp/modal/ModalKernels.h>
+#include "nq/dsp/modal/ModalKernels.h"
 
 #include <array>
 #include <cstdint>

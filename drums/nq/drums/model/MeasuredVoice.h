@@ -2,8 +2,8 @@
 
 #include "nq/drums/content/MeasuredPiece.h"
 
-#include <nq/dsp/modal/ModalBank.h>
-#include <nq/dsp/modal/ModalKernels.h>
+#include "nq/dsp/modal/ModalBank.h"
+#include "nq/dsp/modal/ModalKernels.h"
 
 #include <array>
 #include <cstdint>

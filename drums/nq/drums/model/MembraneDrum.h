@@ -8,7 +8,7 @@
 #include "nq/drums/model/SnareWires.h"
 #include "nq/drums/model/StickContact.h"
 
-#include <nq/dsp/modal/ModalBank.h>
+#include "nq/dsp/modal/ModalBank.h"
 
 #include <memory>
 #include <vector>

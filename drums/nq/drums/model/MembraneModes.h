@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/dsp/modal/Mode.h>
+#include "nq/dsp/modal/Mode.h"
 
 #include <array>
 #include <cstddef>

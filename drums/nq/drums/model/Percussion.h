@@ -4,7 +4,7 @@
 #include "nq/drums/kit/KitInstrument.h"
 #include "nq/drums/model/StickContact.h"
 
-#include <nq/dsp/modal/ModalBank.h>
+#include "nq/dsp/modal/ModalBank.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 
 #include "nq/drums/kit/Catalogs.h"
 
-#include <nq/dsp/modal/ModalBank.h>
+#include "nq/dsp/modal/ModalBank.h"
 
 #include <array>
 #include <cstdint>

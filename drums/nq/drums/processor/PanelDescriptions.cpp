@@ -3,7 +3,7 @@
 #include "nq/drums/kit/Catalogs.h"
 #include "nq/drums/processor/ParameterIds.h"
 
-#include <nq/plugins/i18n/Format.h>
+#include "nq/plugins/i18n/Format.h"
 
 #include <cmath>
 #include <cstdio>

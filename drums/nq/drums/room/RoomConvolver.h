@@ -2,7 +2,7 @@
 
 #include "nq/drums/room/RoomResponse.h"
 
-#include <nq/dsp/analysis/Fft.h>
+#include "nq/dsp/analysis/Fft.h"
 
 #include <array>
 #include <complex>

@@ -5,7 +5,7 @@
 #include "nq/drums/room/RoomConvolver.h"
 #include "nq/drums/room/RoomShape.h"
 
-#include <nq/dsp/dynamics/Compressor.h>
+#include "nq/dsp/dynamics/Compressor.h"
 
 #include <juce_core/juce_core.h>
 

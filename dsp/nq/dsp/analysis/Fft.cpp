@@ -73,8 +73,10 @@ void Fft::transform (std::span<std::complex<double>> data, bool conjugateTwiddle
             std::swap (data[i], data[bitReversed[i]]);
 
     auto* const x = reinterpret_cast<double*> (data.data());
-    const auto load = [x] (std::size_t i) { return _mm_loadu_pd (x + 2 * i); };
-    const auto store = [x] (std::size_t i, __m128d v) { _mm_storeu_pd (x + 2 * i, v); };
+    const auto load = [x] (std::size_t i)
+    { return _mm_loadu_pd (x + 2 * i); };
+    const auto store = [x] (std::size_t i, __m128d v)
+    { _mm_storeu_pd (x + 2 * i, v); };
 
     // Passes go two at a time (lengths L and 2L over groups of 2L points), so
     // the data is swept half as often; every point still meets the same

@@ -1,4 +1,4 @@
-#include "Compressor.h"
+#include "nq/dsp/dynamics/Compressor.h"
 #include "nq/dsp/core/Preconditions.h"
 
 #include <algorithm>

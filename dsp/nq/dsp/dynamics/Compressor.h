@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DetectorHighPass.h"
-#include "EnvelopeFollower.h"
-#include "GainComputer.h"
+#include "nq/dsp/dynamics/DetectorHighPass.h"
+#include "nq/dsp/dynamics/EnvelopeFollower.h"
+#include "nq/dsp/dynamics/GainComputer.h"
 
 #include <cstddef>
 #include <span>

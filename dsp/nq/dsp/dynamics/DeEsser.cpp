@@ -1,4 +1,4 @@
-#include "DeEsser.h"
+#include "nq/dsp/dynamics/DeEsser.h"
 
 #include <algorithm>
 #include <cmath>

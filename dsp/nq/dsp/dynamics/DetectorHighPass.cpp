@@ -1,4 +1,4 @@
-#include "DetectorHighPass.h"
+#include "nq/dsp/dynamics/DetectorHighPass.h"
 
 #include "nq/dsp/filters/BiquadDesign.h"
 

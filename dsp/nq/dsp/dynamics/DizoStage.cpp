@@ -1,4 +1,4 @@
-#include "DizoStage.h"
+#include "nq/dsp/dynamics/DizoStage.h"
 
 #include "nq/dsp/filters/BiquadDesign.h"
 

@@ -1,4 +1,4 @@
-#include "EnvelopeFollower.h"
+#include "nq/dsp/dynamics/EnvelopeFollower.h"
 
 #include <xmmintrin.h>
 

@@ -1,4 +1,4 @@
-#include "Expander.h"
+#include "nq/dsp/dynamics/Expander.h"
 #include "nq/dsp/core/Preconditions.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EnvelopeFollower.h"
+#include "nq/dsp/dynamics/EnvelopeFollower.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "Limiter.h"
+#include "nq/dsp/dynamics/Limiter.h"
 #include "nq/dsp/core/Preconditions.h"
 
 #include "nq/dsp/core/Decibels.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EnvelopeFollower.h"
-#include "SlidingMaximum.h"
+#include "nq/dsp/dynamics/EnvelopeFollower.h"
+#include "nq/dsp/dynamics/SlidingMaximum.h"
 #include "nq/dsp/analysis/TruePeakMeter.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "MultibandCompressor.h"
+#include "nq/dsp/dynamics/MultibandCompressor.h"
 #include "nq/dsp/core/Preconditions.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Compressor.h"
+#include "nq/dsp/dynamics/Compressor.h"
 #include "nq/dsp/filters/BandSplitter.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "NoiseGate.h"
+#include "nq/dsp/dynamics/NoiseGate.h"
 #include "nq/dsp/core/Preconditions.h"
 
 #include "nq/dsp/core/Decibels.h"

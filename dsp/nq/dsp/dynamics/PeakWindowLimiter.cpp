@@ -1,4 +1,4 @@
-#include "PeakWindowLimiter.h"
+#include "nq/dsp/dynamics/PeakWindowLimiter.h"
 #include "nq/dsp/core/Preconditions.h"
 
 #include "nq/dsp/core/Decibels.h"

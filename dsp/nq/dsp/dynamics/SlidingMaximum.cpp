@@ -1,4 +1,4 @@
-#include "SlidingMaximum.h"
+#include "nq/dsp/dynamics/SlidingMaximum.h"
 
 #include <algorithm>
 

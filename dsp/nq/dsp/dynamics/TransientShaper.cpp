@@ -1,4 +1,4 @@
-#include "TransientShaper.h"
+#include "nq/dsp/dynamics/TransientShaper.h"
 
 #include "nq/dsp/core/Decibels.h"
 

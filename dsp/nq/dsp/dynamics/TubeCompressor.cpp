@@ -1,4 +1,4 @@
-#include "TubeCompressor.h"
+#include "nq/dsp/dynamics/TubeCompressor.h"
 #include "nq/dsp/core/Preconditions.h"
 
 #include "nq/dsp/core/Decibels.h"

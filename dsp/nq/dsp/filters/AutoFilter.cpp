@@ -1,4 +1,4 @@
-#include "AutoFilter.h"
+#include "nq/dsp/filters/AutoFilter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StateVariableFilter.h"
+#include "nq/dsp/filters/StateVariableFilter.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
-#include "BandSplitter.h"
+#include "nq/dsp/filters/BandSplitter.h"
 
-#include "BiquadDesign.h"
+#include "nq/dsp/filters/BiquadDesign.h"
 
 #include <algorithm>
 

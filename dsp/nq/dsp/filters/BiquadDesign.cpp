@@ -1,4 +1,4 @@
-#include "BiquadDesign.h"
+#include "nq/dsp/filters/BiquadDesign.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,6 @@
-#include "DynamicEq.h"
+#include "nq/dsp/filters/DynamicEq.h"
 
-#include "BiquadDesign.h"
+#include "nq/dsp/filters/BiquadDesign.h"
 
 #include <algorithm>
 #include <cmath>

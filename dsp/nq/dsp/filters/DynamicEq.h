@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Biquad.h"
+#include "nq/dsp/filters/Biquad.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "GraphicEq.h"
+#include "nq/dsp/filters/GraphicEq.h"
 
-#include "BiquadDesign.h"
+#include "nq/dsp/filters/BiquadDesign.h"
 
 #include <algorithm>
 

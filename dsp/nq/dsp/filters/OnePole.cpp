@@ -1,4 +1,4 @@
-#include "OnePole.h"
+#include "nq/dsp/filters/OnePole.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ParametricEq.h"
+#include "nq/dsp/filters/ParametricEq.h"
 
-#include "BiquadDesign.h"
+#include "nq/dsp/filters/BiquadDesign.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Biquad.h"
-#include "FilterType.h"
+#include "nq/dsp/filters/Biquad.h"
+#include "nq/dsp/filters/FilterType.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "StateVariableFilter.h"
+#include "nq/dsp/filters/StateVariableFilter.h"
 
 #include <xmmintrin.h>
 
@@ -44,7 +44,7 @@ void StateVariableFilter::process (std::span<float> samples) noexcept
 void StateVariableFilter::processLowPassFour (const std::array<StateVariableFilter*, 4>& f,
                                               const std::array<float*, 4>& x, std::size_t n) noexcept
 {
-    const auto gather = [&f] (float StateVariableFilter::* member)
+    const auto gather = [&f] (float StateVariableFilter::*member)
     { return _mm_set_ps (f[3]->*member, f[2]->*member, f[1]->*member, f[0]->*member); };
     const __m128 a1 = gather (&StateVariableFilter::a1), a2 = gather (&StateVariableFilter::a2);
     const __m128 gain = gather (&StateVariableFilter::g);

@@ -1,4 +1,4 @@
-#include "Bitcrusher.h"
+#include "nq/dsp/nonlinear/Bitcrusher.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Clipper.h"
+#include "nq/dsp/nonlinear/Clipper.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "HalfbandOversampler.h"
+#include "nq/dsp/nonlinear/HalfbandOversampler.h"
 #include "nq/dsp/core/Preconditions.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "TapeSaturation.h"
+#include "nq/dsp/nonlinear/TapeSaturation.h"
 #include "nq/dsp/core/Preconditions.h"
 
 #include "nq/dsp/filters/BiquadDesign.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HalfbandOversampler.h"
+#include "nq/dsp/nonlinear/HalfbandOversampler.h"
 #include "nq/dsp/filters/Biquad.h"
 #include "nq/dsp/filters/OnePole.h"
 

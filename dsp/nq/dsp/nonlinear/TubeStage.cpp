@@ -1,4 +1,4 @@
-#include "TubeStage.h"
+#include "nq/dsp/nonlinear/TubeStage.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "Waveshaper.h"
+#include "nq/dsp/nonlinear/Waveshaper.h"
 
 #include "nq/dsp/core/Decibels.h"
 

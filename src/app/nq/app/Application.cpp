@@ -9,16 +9,16 @@
 #include "nq/app/VersionInfo.h"
 
 #include <NqDawTranslations.h>
-#include <nq/BuildInfo.h>
-#include <nq/engine/EngineContext.h>
-#include <nq/plugins/i18n/FoundationTranslations.h>
-#include <nq/plugins/i18n/LanguageSetting.h>
-#include <nq/plugins/i18n/Translator.h>
-#include <nq/services/BundledPlugins.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/ui/NqLookAndFeel.h>
-#include <nq/ui/ProjectWindow.h>
-#include <nq/ui/TaskProgressWindow.h>
+#include "nq/BuildInfo.h"
+#include "nq/engine/EngineContext.h"
+#include "nq/plugins/i18n/FoundationTranslations.h"
+#include "nq/plugins/i18n/LanguageSetting.h"
+#include "nq/plugins/i18n/Translator.h"
+#include "nq/services/BundledPlugins.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/ui/NqLookAndFeel.h"
+#include "nq/ui/ProjectWindow.h"
+#include "nq/ui/TaskProgressWindow.h"
 
 namespace nq::app
 {

@@ -2,11 +2,11 @@
 
 #include "nq/app/HeadlessOutput.h"
 
-#include <nq/core/FolderCopy.h>
-#include <nq/services/BakeService.h>
-#include <nq/services/ProjectService.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/core/FolderCopy.h"
+#include "nq/services/BakeService.h"
+#include "nq/services/ProjectService.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/TrackUtilities.h"
 
 namespace nq::app
 {

@@ -6,7 +6,7 @@
 #include "nq/app/HeadlessOutput.h"
 #include "nq/app/PlaybackBenchmark.h"
 
-#include <nq/engine/EngineContext.h>
+#include "nq/engine/EngineContext.h"
 
 namespace nq::app
 {

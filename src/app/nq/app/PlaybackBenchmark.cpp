@@ -2,11 +2,11 @@
 
 #include "nq/app/HeadlessOutput.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/services/ProjectService.h>
-#include <nq/te/devices/DeviceManager.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/services/ProjectService.h"
+#include "nq/te/devices/DeviceManager.h"
 
-#include <nq/services/TransportService.h>
+#include "nq/services/TransportService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,8 +163,7 @@ void PlaybackBenchmark::report()
     auto plain = juce::String (measured, 2);
     plain = plain.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
     printLine ("Gemessen: " + plain + " s Wiedergabe");
-    printLine ("DSP-Last (Audio-Callback): Mittel " + juce::String (juce::roundToInt (100.0f * loadSum / static_cast<float> (std::max (1, loadSamples))))
-               + " %, Spitze " + juce::String (juce::roundToInt (100.0f * loadPeak)) + " %");
+    printLine ("DSP-Last (Audio-Callback): Mittel " + juce::String (juce::roundToInt (100.0f * loadSum / static_cast<float> (std::max (1, loadSamples)))) + " %, Spitze " + juce::String (juce::roundToInt (100.0f * loadPeak)) + " %");
     printLine ("Aussetzer (Xruns): " + juce::String (engineContext.getDeviceManager().getXRunCount() - xrunsAtStart));
     for (const auto& line : threadTable (threadSecondsAtStart, readThreadSeconds(), measured, describeThread))
         printLine (line);

@@ -1,6 +1,6 @@
 #include "nq/app/VersionInfo.h"
 
-#include <nq/BuildInfo.h>
+#include "nq/BuildInfo.h"
 
 namespace nq::app
 {

@@ -33,7 +33,7 @@ std::int64_t threadCpuNs() noexcept
 {
     timespec now {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (std::int64_t) now.tv_sec * 1'000'000'000 + now.tv_nsec;
+    return (std::int64_t)now.tv_sec * 1'000'000'000 + now.tv_nsec;
 }
 
 Settings& settings()

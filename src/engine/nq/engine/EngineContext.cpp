@@ -3,13 +3,13 @@
 #include "nq/engine/NqEngineBehaviour.h"
 #include "nq/engine/NqUIBehaviour.h"
 
-#include <nq/plugins/PluginCatalog.h>
-#include <nq/plugins/i18n/Format.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/devices/InputDeviceInstance.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/core/PropertyStorage.h>
+#include "nq/plugins/PluginCatalog.h"
+#include "nq/plugins/i18n/Format.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/devices/InputDeviceInstance.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/core/PropertyStorage.h"
 
 namespace nq::engine
 {

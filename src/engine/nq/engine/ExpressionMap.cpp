@@ -1,8 +1,8 @@
 #include "nq/engine/ExpressionMap.h"
 
-#include <nq/core/GuardedRead.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/MidiClip.h>
+#include "nq/core/GuardedRead.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/MidiClip.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/te/model/MidiList.h>
+#include "nq/te/model/MidiList.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>

@@ -2,8 +2,8 @@
 
 #include "nq/engine/ExpressionMap.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
 
 #include <algorithm>
 

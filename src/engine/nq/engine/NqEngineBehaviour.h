@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nq/te/core/EngineBehaviour.h>
-#include <nq/te/model/MidiList.h>
+#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/MidiList.h"
 
 namespace nq::engine
 {

@@ -1,6 +1,6 @@
 #include "nq/engine/NqUIBehaviour.h"
 
-#include <nq/plugins/i18n/Format.h>
+#include "nq/plugins/i18n/Format.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

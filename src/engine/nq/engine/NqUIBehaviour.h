@@ -2,7 +2,7 @@
 
 #include "nq/engine/TaskProgressPresenter.h"
 
-#include <nq/te/core/UIBehaviour.h>
+#include "nq/te/core/UIBehaviour.h"
 
 namespace nq::engine
 {

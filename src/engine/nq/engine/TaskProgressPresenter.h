@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/te/core/ThreadPoolJobWithProgress.h>
+#include "nq/te/core/ThreadPoolJobWithProgress.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/dsp/generators/SineOscillator.h>
+#include "nq/dsp/generators/SineOscillator.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

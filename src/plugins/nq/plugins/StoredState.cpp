@@ -1,6 +1,6 @@
 #include "nq/plugins/StoredState.h"
 
-#include <nq/core/GuardedRead.h>
+#include "nq/core/GuardedRead.h"
 
 namespace nq::plugins
 {

@@ -6,14 +6,14 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/dsp/analysis/OnsetDetector.h>
-#include <nq/dsp/warp/OnsetQuantizer.h>
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/dsp/analysis/OnsetDetector.h"
+#include "nq/dsp/warp/OnsetQuantizer.h"
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 namespace nq::services
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <nq/core/Error.h>
-#include <nq/dsp/pitch/CorrectionCurve.h>
-#include <nq/dsp/pitch/NoteSegmentation.h>
-#include <nq/dsp/pitch/PitchCurve.h>
-#include <nq/dsp/warp/WarpMap.h>
+#include "nq/core/Error.h"
+#include "nq/dsp/pitch/CorrectionCurve.h"
+#include "nq/dsp/pitch/NoteSegmentation.h"
+#include "nq/dsp/pitch/PitchCurve.h"
+#include "nq/dsp/warp/WarpMap.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

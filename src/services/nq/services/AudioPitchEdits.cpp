@@ -6,9 +6,9 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/dsp/pitch/Psola.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/dsp/pitch/Psola.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 #include <array>
 #include <cmath>

@@ -2,11 +2,11 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/AutomatableParameter.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/VolumeAndPanPlugin.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/AutomatableParameter.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/VolumeAndPanPlugin.h"
 
 #include <cmath>
 

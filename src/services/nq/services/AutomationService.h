@@ -4,8 +4,8 @@
 #include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
 
-#include <nq/core/Error.h>
-#include <nq/te/model/AutomationRecordManager.h>
+#include "nq/core/Error.h"
+#include "nq/te/model/AutomationRecordManager.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>

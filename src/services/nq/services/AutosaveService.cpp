@@ -2,8 +2,8 @@
 
 #include "nq/services/ProjectService.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/te/core/PropertyStorage.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/te/core/PropertyStorage.h"
 
 #include <algorithm>
 

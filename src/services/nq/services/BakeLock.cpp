@@ -2,8 +2,8 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/render/TrackFreeze.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/render/TrackFreeze.h"
 
 namespace nq::services::bakeLock
 {

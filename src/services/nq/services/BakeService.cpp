@@ -8,16 +8,16 @@
 #include "nq/services/TrackProperties.h"
 #include "nq/services/TrackService.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/engine/NqUIBehaviour.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/FreezePointPlugin.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/core/TemporaryFileManager.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/engine/NqUIBehaviour.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/FreezePointPlugin.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/core/TemporaryFileManager.h"
 
 namespace nq::services
 {
@@ -71,7 +71,8 @@ BakeState BakeService::getBakeState (const te::AudioTrack& track) const
     if (bakeLock::isBaked (track))
     {
         auto value = track.state[trackProperties::bake].toString();
-        state.mode = value == "track" ? BakeMode::Track : value == "group" ? BakeMode::Group : BakeMode::Inserts;
+        state.mode = value == "track" ? BakeMode::Track : value == "group" ? BakeMode::Group
+                                                                           : BakeMode::Inserts;
         for (auto* p : track.getPluginList().getPlugins())
             if (isInsertEffect (*p) && p->isFrozen())
                 ++state.frozenInsertCount;

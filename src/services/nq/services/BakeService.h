@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,7 +2,7 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/core/FolderCopy.h>
+#include "nq/core/FolderCopy.h"
 
 namespace nq::services
 {

@@ -7,9 +7,9 @@
 #include "nq/services/ServiceError.h"
 #include "nq/services/TrackProperties.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <limits>
 

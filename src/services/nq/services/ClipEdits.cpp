@@ -5,10 +5,10 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 #include <cmath>
 

@@ -5,16 +5,16 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/render/Renderer.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/playback/TransportControl.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/render/Renderer.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/playback/TransportControl.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 #include <set>
 

@@ -5,11 +5,11 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 namespace nq::services
 {

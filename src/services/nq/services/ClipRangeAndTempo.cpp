@@ -4,14 +4,14 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/dsp/analysis/TempoEstimator.h>
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/EditUtilities.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/dsp/analysis/TempoEstimator.h"
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/EditUtilities.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 #include <cmath>
 

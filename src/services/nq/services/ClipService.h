@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

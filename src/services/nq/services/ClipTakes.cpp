@@ -4,9 +4,9 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/model/ClipTrack.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/te/model/ClipTrack.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 namespace nq::services
 {

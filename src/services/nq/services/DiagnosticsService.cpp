@@ -3,9 +3,9 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <algorithm>
 #include <cmath>

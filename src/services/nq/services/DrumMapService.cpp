@@ -7,9 +7,9 @@
 #include "nq/services/TrackProperties.h"
 #include "nq/services/TrackService.h"
 
-#include <nq/core/GuardedRead.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
+#include "nq/core/GuardedRead.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
 
 #include <cmath>
 

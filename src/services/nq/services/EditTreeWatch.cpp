@@ -1,6 +1,6 @@
 #include "nq/services/EditTreeWatch.h"
 
-#include <nq/te/model/Edit.h>
+#include "nq/te/model/Edit.h"
 
 namespace nq::services
 {

@@ -4,13 +4,13 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/MidiList.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/model/TempoSetting.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/MidiList.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/TempoSetting.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <cmath>
 

@@ -3,16 +3,16 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/render/LAMEManager.h>
-#include <nq/te/core/MessageThreadCall.h>
-#include <nq/te/render/RenderTrackMuter.h>
-#include <nq/te/model/TrackUtilities.h>
-#include <nq/te/playback/TransportControl.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/render/LAMEManager.h"
+#include "nq/te/core/MessageThreadCall.h"
+#include "nq/te/render/RenderTrackMuter.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/playback/TransportControl.h"
 
 namespace nq::services
 {
@@ -63,7 +63,8 @@ juce::AudioFormat* ExportService::findFormat (ExportFormat format) const
 
 int ExportService::getDefaultQuality (ExportFormat format)
 {
-    return format == ExportFormat::oggVorbis ? 6 : format == ExportFormat::mp3 ? 23 : 0;
+    return format == ExportFormat::oggVorbis ? 6 : format == ExportFormat::mp3 ? 23
+                                                                               : 0;
 }
 
 juce::String ExportService::extensionFor (ExportFormat format)
@@ -248,8 +249,7 @@ core::Result<std::vector<juce::File>> ExportService::exportStems (const ExportOp
         auto file = render (*job, [&progress, j, n] (float p)
                             {
                                 if (progress)
-                                    progress ((p + (float)j) / n);
-                            });
+                                    progress ((p + (float)j) / n); });
         if (!file)
             return std::unexpected (file.error());
         written.push_back (*file);

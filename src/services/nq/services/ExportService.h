@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
-#include <nq/te/render/RenderSpecification.h>
-#include <nq/te/core/TimeRange.h>
+#include "nq/te/render/RenderSpecification.h"
+#include "nq/te/core/TimeRange.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -83,7 +83,7 @@ public:
 
     core::Result<juce::File> exportMixdown (const ExportOptions&, const Progress&);
     core::Result<std::vector<juce::File>> exportStems (const ExportOptions&, const std::vector<juce::String>& trackIds,
-                                                        const Progress&);
+                                                       const Progress&);
     /** Message thread. */
     core::Result<juce::File> exportMidi (const juce::File& target);
 

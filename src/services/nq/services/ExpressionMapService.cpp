@@ -5,8 +5,8 @@
 #include "nq/services/ServiceError.h"
 #include "nq/services/TrackService.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
 
 namespace nq::services
 {

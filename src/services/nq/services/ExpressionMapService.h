@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nq/core/Error.h>
-#include <nq/engine/ExpressionMap.h>
+#include "nq/core/Error.h"
+#include "nq/engine/ExpressionMap.h"
 
 #include <juce_core/juce_core.h>
 

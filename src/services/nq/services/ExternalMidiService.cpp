@@ -7,12 +7,12 @@
 #include "nq/services/TrackProperties.h"
 #include "nq/services/TrackService.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/MidiPatchBayPlugin.h>
-#include <nq/te/devices/OutputDevice.h>
-#include <nq/te/model/PluginCache.h>
-#include <nq/te/model/TrackOutput.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/MidiPatchBayPlugin.h"
+#include "nq/te/devices/OutputDevice.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/model/TrackOutput.h"
 
 namespace nq::services
 {

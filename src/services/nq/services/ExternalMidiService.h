@@ -2,7 +2,7 @@
 
 #include "nq/services/TransportService.h"
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

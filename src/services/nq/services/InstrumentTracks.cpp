@@ -4,12 +4,12 @@
 #include "nq/services/ServiceError.h"
 #include "nq/services/TrackService.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/PluginCache.h>
-#include <nq/te/hosting/PluginManager.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/hosting/PluginManager.h"
 
 namespace nq::services
 {

@@ -1,6 +1,6 @@
 #include "nq/services/MapFiles.h"
 
-#include <nq/core/GuardedRead.h>
+#include "nq/core/GuardedRead.h"
 
 namespace nq::services::mapFiles
 {

@@ -3,10 +3,10 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/plugins/i18n/Format.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/MarkerClip.h>
-#include <nq/te/model/MarkerManager.h>
+#include "nq/plugins/i18n/Format.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/MarkerClip.h"
+#include "nq/te/model/MarkerManager.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/model/MidiClip.h>
+#include "nq/te/model/MidiClip.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,13 +4,13 @@
 #include "nq/services/BakeLock.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/engine/ExpressionMap.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/engine/ExpressionMap.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <algorithm>
 

@@ -6,10 +6,10 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/TrackUtilities.h"
 
 namespace nq::services
 {

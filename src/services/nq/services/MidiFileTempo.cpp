@@ -3,9 +3,9 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/MidiList.h>
-#include <nq/te/model/TempoSequence.h>
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/MidiList.h"
+#include "nq/te/model/TempoSequence.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

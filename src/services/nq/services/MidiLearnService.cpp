@@ -3,13 +3,13 @@
 #include "nq/services/PluginStates.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/model/AutomatableParameter.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/ParameterChangeHandler.h>
-#include <nq/te/model/ParameterControlMappings.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/AutomatableParameter.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/ParameterChangeHandler.h"
+#include "nq/te/model/ParameterControlMappings.h"
 
 namespace nq::services
 {

@@ -3,8 +3,8 @@
 #include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
 
-#include <nq/core/Error.h>
-#include <nq/te/model/MidiLearnState.h>
+#include "nq/core/Error.h"
+#include "nq/te/model/MidiLearnState.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "nq/services/MidiService.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/devices/MidiInputDevice.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/devices/MidiInputDevice.h"
 
 namespace nq::services
 {

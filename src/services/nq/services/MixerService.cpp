@@ -4,17 +4,17 @@
 #include "nq/services/PluginService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/plugins/effects/TrimProcessor.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/LevelMeterPlugin.h>
-#include <nq/te/model/MasterTrack.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/PluginCache.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/model/VolumeAndPanPlugin.h>
+#include "nq/plugins/effects/TrimProcessor.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/LevelMeterPlugin.h"
+#include "nq/te/model/MasterTrack.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/model/VolumeAndPanPlugin.h"
 
 namespace nq::services
 {

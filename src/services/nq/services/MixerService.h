@@ -4,9 +4,9 @@
 #include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
 
-#include <nq/core/Error.h>
-#include <nq/te/playback/LevelMeasurer.h>
-#include <nq/te/model/Plugin.h>
+#include "nq/core/Error.h"
+#include "nq/te/playback/LevelMeasurer.h"
+#include "nq/te/model/Plugin.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>

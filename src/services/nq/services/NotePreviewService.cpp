@@ -1,10 +1,10 @@
 #include "nq/services/NotePreviewService.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Clip.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/devices/MidiInputDevice.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Clip.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/devices/MidiInputDevice.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "nq/services/ProjectService.h"
 
-#include <nq/te/model/EditItemID.h>
+#include "nq/te/model/EditItemID.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

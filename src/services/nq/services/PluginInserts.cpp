@@ -5,19 +5,19 @@
 #include "nq/services/InstrumentOutputs.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/plugins/effects/CompressorProcessor.h>
-#include <nq/plugins/effects/dynamics/LimiterProcessor.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/AuxSendPlugin.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/PluginCache.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/model/RackInstance.h>
-#include <nq/te/model/RackTypeList.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/plugins/effects/CompressorProcessor.h"
+#include "nq/plugins/effects/dynamics/LimiterProcessor.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/AuxSendPlugin.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/model/RackInstance.h"
+#include "nq/te/model/RackTypeList.h"
+#include "nq/te/model/TrackUtilities.h"
 
 namespace nq::services
 {
@@ -181,8 +181,7 @@ core::Result<juce::String> PluginService::insertPlugin (te::AudioTrack& track, c
     for (int i = 0; i < plugins.size(); ++i)
     {
         auto* rackInstance = dynamic_cast<te::RackInstance*> (plugins[i].get());
-        if (dynamic_cast<te::ExternalPlugin*> (plugins[i].get()) != nullptr || dynamic_cast<te::AuxReturnPlugin*> (plugins[i].get()) != nullptr
-            || (rackInstance != nullptr && rackInstance->readsRackOutputs()))
+        if (dynamic_cast<te::ExternalPlugin*> (plugins[i].get()) != nullptr || dynamic_cast<te::AuxReturnPlugin*> (plugins[i].get()) != nullptr || (rackInstance != nullptr && rackInstance->readsRackOutputs()))
             position = i + 1;
     }
 
@@ -323,7 +322,7 @@ core::Result<EditorHandle> PluginService::createEditor (const juce::String& inse
     if (processor->hasEditor() && processor->getActiveEditor() != nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the plugin window.");
     juce::AudioProcessorEditor* editor = processor->hasEditor() ? processor->createEditorIfNeeded()
-                                                                 : new juce::GenericAudioProcessorEditor (*processor);
+                                                                : new juce::GenericAudioProcessorEditor (*processor);
     if (editor == nullptr)
         return serviceError (core::ErrorCode::failed, "Could not create the plugin window.");
     return EditorHandle (editor, std::move (deleter));

@@ -3,12 +3,12 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/core/GuardedRead.h>
-#include <nq/engine/EngineContext.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/core/PropertyStorage.h>
+#include "nq/core/GuardedRead.h"
+#include "nq/engine/EngineContext.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/core/PropertyStorage.h"
 
 #include <algorithm>
 
@@ -33,7 +33,7 @@ juce::String identifierOf (const te::ExternalPlugin& plugin)
 juce::File PluginService::presetFolderFor (const juce::PluginDescription& description) const
 {
     const auto folderName = description.manufacturerName.isNotEmpty() ? description.manufacturerName + " - " + description.name
-                                                                       : description.name;
+                                                                      : description.name;
     return engineContext.getEngine().getPropertyStorage().getAppPrefsFolder().getChildFile ("Presets").getChildFile (juce::File::createLegalFileName (folderName));
 }
 

@@ -3,14 +3,14 @@
 #include "nq/services/PluginGroups.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/plugins/effects/TrimProcessor.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/core/PropertyStorage.h>
-#include <nq/te/core/TemporaryFileManager.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/plugins/effects/TrimProcessor.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/core/PropertyStorage.h"
+#include "nq/te/core/TemporaryFileManager.h"
 
 #include <algorithm>
 

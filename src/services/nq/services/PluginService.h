@@ -5,8 +5,8 @@
 #include "nq/services/PluginInfo.h"
 #include "nq/services/ProjectService.h"
 
-#include <nq/core/Error.h>
-#include <nq/te/model/Plugin.h>
+#include "nq/core/Error.h"
+#include "nq/te/model/Plugin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

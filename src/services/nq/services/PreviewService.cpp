@@ -2,8 +2,8 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/core/GuardedRead.h>
-#include <nq/engine/EngineContext.h>
+#include "nq/core/GuardedRead.h"
+#include "nq/engine/EngineContext.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -4,10 +4,10 @@
 #include "nq/services/EditState.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/EditFileOperations.h>
-#include <nq/te/core/PropertyStorage.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/EditFileOperations.h"
+#include "nq/te/core/PropertyStorage.h"
 
 #include <algorithm>
 

@@ -6,12 +6,12 @@
 #include "nq/services/EditState.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/EditFileOperations.h>
-#include <nq/te/model/SourceFileReference.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/EditFileOperations.h"
+#include "nq/te/model/SourceFileReference.h"
+#include "nq/te/model/TrackUtilities.h"
 
 namespace nq::services
 {

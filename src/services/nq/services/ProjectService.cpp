@@ -2,10 +2,10 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/playback/TransportControl.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/playback/TransportControl.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
-#include <nq/te/core/ProjectManager.h>
+#include "nq/te/core/ProjectManager.h"
 
 #include <juce_core/juce_core.h>
 

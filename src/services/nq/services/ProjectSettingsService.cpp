@@ -2,10 +2,10 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/te/render/AudioFileFormatManager.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/Edit.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/Edit.h"
 
 #include <algorithm>
 #include <cmath>

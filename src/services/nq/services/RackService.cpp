@@ -7,16 +7,16 @@
 #include "nq/services/TrackProperties.h"
 #include "nq/services/TrackService.h"
 
-#include <nq/plugins/i18n/Format.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/hosting/ExternalPlugin.h>
-#include <nq/te/model/MidiPatchBayPlugin.h>
-#include <nq/te/model/PluginCache.h>
-#include <nq/te/hosting/PluginManager.h>
-#include <nq/te/model/RackInstance.h>
-#include <nq/te/model/RackTypeList.h>
+#include "nq/plugins/i18n/Format.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/MidiPatchBayPlugin.h"
+#include "nq/te/model/PluginCache.h"
+#include "nq/te/hosting/PluginManager.h"
+#include "nq/te/model/RackInstance.h"
+#include "nq/te/model/RackTypeList.h"
 
 namespace nq::services
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nq/core/Error.h>
-#include <nq/te/model/RackType.h>
+#include "nq/core/Error.h"
+#include "nq/te/model/RackType.h"
 
 #include <juce_core/juce_core.h>
 

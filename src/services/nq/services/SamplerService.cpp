@@ -4,9 +4,9 @@
 #include "nq/services/ServiceError.h"
 #include "nq/services/TrackProperties.h"
 
-#include <nq/core/GuardedRead.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
+#include "nq/core/GuardedRead.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
 
 namespace nq::services
 {

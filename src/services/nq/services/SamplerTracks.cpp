@@ -6,10 +6,10 @@
 #include "nq/services/TrackProperties.h"
 #include "nq/services/TrackService.h"
 
-#include <nq/plugins/instruments/SamplerProcessor.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/hosting/ExternalPlugin.h>
+#include "nq/plugins/instruments/SamplerProcessor.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/hosting/ExternalPlugin.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "nq/services/SignatureService.h"
 
-#include <nq/te/model/Scale.h>
+#include "nq/te/model/Scale.h"
 
 namespace nq::services
 {

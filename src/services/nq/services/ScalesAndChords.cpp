@@ -1,8 +1,8 @@
 // Names of notes, scales and keys, and the diatonic chords of a scale.
 #include "nq/services/ScaleNames.h"
 
-#include <nq/plugins/i18n/Format.h>
-#include <nq/te/model/Chord.h>
+#include "nq/plugins/i18n/Format.h"
+#include "nq/te/model/Chord.h"
 
 namespace nq::services
 {

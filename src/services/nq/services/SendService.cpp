@@ -4,11 +4,11 @@
 #include "nq/services/TrackProperties.h"
 #include "nq/services/TrackService.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/AuxSendPlugin.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/ModelIDs.h>
-#include <nq/te/model/PluginCache.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/AuxSendPlugin.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/ModelIDs.h"
+#include "nq/te/model/PluginCache.h"
 
 namespace nq::services
 {

@@ -4,7 +4,7 @@
 #include "nq/services/ListenerSet.h"
 #include "nq/services/ProjectService.h"
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>

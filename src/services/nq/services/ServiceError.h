@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nq/core/Error.h>
-#include <nq/plugins/i18n/Format.h>
+#include "nq/core/Error.h"
+#include "nq/plugins/i18n/Format.h"
 
 #include <initializer_list>
 

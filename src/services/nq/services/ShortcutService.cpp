@@ -1,6 +1,6 @@
 #include "nq/services/ShortcutService.h"
 
-#include <nq/te/core/PropertyStorage.h>
+#include "nq/te/core/PropertyStorage.h"
 
 namespace nq::services
 {

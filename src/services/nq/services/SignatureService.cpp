@@ -5,9 +5,9 @@
 #include "nq/services/ScaleNames.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/PitchSequence.h>
-#include <nq/te/model/TempoSequence.h>
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/PitchSequence.h"
+#include "nq/te/model/TempoSequence.h"
 
 #include <algorithm>
 #include <cmath>

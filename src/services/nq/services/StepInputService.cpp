@@ -3,7 +3,7 @@
 
 #include "nq/services/MidiClipService.h"
 
-#include <nq/te/model/AudioTrack.h>
+#include "nq/te/model/AudioTrack.h"
 
 namespace nq::services
 {

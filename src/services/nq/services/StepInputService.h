@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nq/core/Error.h>
-#include <nq/te/devices/MidiKeyChangeDispatcher.h>
+#include "nq/core/Error.h"
+#include "nq/te/devices/MidiKeyChangeDispatcher.h"
 
 #include <juce_events/juce_events.h>
 

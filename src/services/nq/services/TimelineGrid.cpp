@@ -4,8 +4,8 @@
 #include "nq/services/TimelineService.h"
 #include "nq/services/TimeValues.h"
 
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/TempoSequence.h>
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/TempoSequence.h"
 
 #include <cmath>
 #include <limits>

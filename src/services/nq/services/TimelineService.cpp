@@ -1,10 +1,10 @@
 #include "nq/services/TimelineService.h"
 
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/model/TempoSequence.h>
-#include <nq/te/playback/TransportControl.h>
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/playback/TransportControl.h"
 
 #include <algorithm>
 

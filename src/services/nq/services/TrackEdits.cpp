@@ -5,12 +5,12 @@
 #include "nq/services/ServiceError.h"
 #include "nq/services/TrackProperties.h"
 
-#include <nq/plugins/i18n/Format.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/FolderTrack.h>
-#include <nq/te/model/TrackInsertPoint.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/plugins/i18n/Format.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/FolderTrack.h"
+#include "nq/te/model/TrackInsertPoint.h"
+#include "nq/te/model/TrackUtilities.h"
 
 namespace nq::services
 {

@@ -4,12 +4,12 @@
 #include "nq/services/MidiService.h"
 #include "nq/services/ServiceError.h"
 
-#include <nq/plugins/i18n/Format.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/devices/InputDeviceInstance.h>
+#include "nq/plugins/i18n/Format.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/devices/InputDeviceInstance.h"
 
 namespace nq::services
 {

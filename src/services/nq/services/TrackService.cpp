@@ -3,14 +3,14 @@
 #include "nq/services/PluginStates.h"
 #include "nq/services/TrackProperties.h"
 
-#include <nq/engine/EngineContext.h>
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Clip.h>
-#include <nq/te/devices/DeviceManager.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/devices/InputDevice.h>
-#include <nq/te/model/TrackUtilities.h>
+#include "nq/engine/EngineContext.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Clip.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/devices/InputDevice.h"
+#include "nq/te/model/TrackUtilities.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "nq/services/EditTreeWatch.h"
 #include "nq/services/TrackInfo.h"
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <juce_events/juce_events.h>
 

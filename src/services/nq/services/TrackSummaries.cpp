@@ -5,11 +5,11 @@
 #include "nq/services/PluginStates.h"
 #include "nq/services/TrackProperties.h"
 
-#include <nq/te/model/AudioTrack.h>
-#include <nq/te/model/Edit.h>
-#include <nq/te/model/MidiClip.h>
-#include <nq/te/devices/OutputDevice.h>
-#include <nq/te/model/WaveAudioClip.h>
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/devices/OutputDevice.h"
+#include "nq/te/model/WaveAudioClip.h"
 
 namespace nq::services
 {

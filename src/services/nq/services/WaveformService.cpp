@@ -2,7 +2,7 @@
 
 #include "nq/services/ProjectService.h"
 
-#include <nq/te/model/Edit.h>
+#include "nq/te/model/Edit.h"
 
 namespace nq::services
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/te/render/SmartThumbnail.h>
+#include "nq/te/render/SmartThumbnail.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,9 +3,9 @@
 
 #include "nq/services/ServiceError.h"
 
-#include <nq/te/model/Edit.h>
-#include <nq/te/core/Engine.h>
-#include <nq/te/core/PropertyStorage.h>
+#include "nq/te/model/Edit.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/core/PropertyStorage.h"
 
 namespace nq::services
 {

@@ -1,6 +1,6 @@
-#include "Curves.h"
+#include "nq/sfz/Curves.h"
 
-#include "Numbers.h"
+#include "nq/sfz/Numbers.h"
 
 #include <algorithm>
 #include <cmath>

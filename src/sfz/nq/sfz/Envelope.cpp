@@ -1,6 +1,6 @@
-#include "Envelope.h"
+#include "nq/sfz/Envelope.h"
 
-#include "Region.h"
+#include "nq/sfz/Region.h"
 
 #include <algorithm>
 #include <cmath>

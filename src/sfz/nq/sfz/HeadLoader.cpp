@@ -1,4 +1,4 @@
-#include "HeadLoader.h"
+#include "nq/sfz/HeadLoader.h"
 
 #include <algorithm>
 #include <atomic>

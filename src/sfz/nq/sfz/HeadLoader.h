@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleData.h"
+#include "nq/sfz/SampleData.h"
 
 #include <cstdint>
 #include <filesystem>

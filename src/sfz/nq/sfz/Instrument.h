@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Curves.h"
-#include "LoadLog.h"
-#include "Region.h"
-#include "SampleData.h"
+#include "nq/sfz/Curves.h"
+#include "nq/sfz/LoadLog.h"
+#include "nq/sfz/Region.h"
+#include "nq/sfz/SampleData.h"
 
 #include <array>
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "Instrument.h"
+#include "nq/sfz/Instrument.h"
 
-#include "HeadLoader.h"
-#include "Numbers.h"
-#include "SamplePaths.h"
-#include "SfzText.h"
+#include "nq/sfz/HeadLoader.h"
+#include "nq/sfz/Numbers.h"
+#include "nq/sfz/SamplePaths.h"
+#include "nq/sfz/SfzText.h"
 
 #include <algorithm>
 #include <map>

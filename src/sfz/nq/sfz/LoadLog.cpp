@@ -1,6 +1,6 @@
-#include "LoadLog.h"
+#include "nq/sfz/LoadLog.h"
 
-#include "Utf8.h"
+#include "nq/sfz/Utf8.h"
 
 #include <juce_core/juce_core.h>
 

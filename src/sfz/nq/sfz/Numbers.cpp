@@ -1,4 +1,4 @@
-#include "Numbers.h"
+#include "nq/sfz/Numbers.h"
 
 #include <charconv>
 #include <cmath>

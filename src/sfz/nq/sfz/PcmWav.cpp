@@ -1,4 +1,4 @@
-#include "PcmWav.h"
+#include "nq/sfz/PcmWav.h"
 
 #include <algorithm>
 #include <cerrno>

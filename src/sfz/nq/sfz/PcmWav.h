@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegularFile.h"
+#include "nq/sfz/RegularFile.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Region.h"
+#include "nq/sfz/Region.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "Player.h"
+#include "nq/sfz/Player.h"
 
-#include "LoadLog.h"
-#include "SfzText.h"
+#include "nq/sfz/LoadLog.h"
+#include "nq/sfz/SfzText.h"
 
 #include <algorithm>
 #include <cmath>

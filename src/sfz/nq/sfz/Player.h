@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EventQueue.h"
-#include "Instrument.h"
-#include "PlayState.h"
-#include "StreamPool.h"
-#include "Voice.h"
+#include "nq/sfz/EventQueue.h"
+#include "nq/sfz/Instrument.h"
+#include "nq/sfz/PlayState.h"
+#include "nq/sfz/StreamPool.h"
+#include "nq/sfz/Voice.h"
 
 #include <atomic>
 #include <bitset>

@@ -1,6 +1,6 @@
-#include "Player.h"
+#include "nq/sfz/Player.h"
 
-#include "RegionTrigger.h"
+#include "nq/sfz/RegionTrigger.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Region.h"
+#include "nq/sfz/Region.h"
 
-#include "Numbers.h"
+#include "nq/sfz/Numbers.h"
 
 #include <algorithm>
 #include <cmath>

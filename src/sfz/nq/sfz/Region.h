@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SfzText.h"
+#include "nq/sfz/SfzText.h"
 
 #include <cstdint>
 #include <string>

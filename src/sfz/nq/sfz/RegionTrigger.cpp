@@ -1,4 +1,4 @@
-#include "RegionTrigger.h"
+#include "nq/sfz/RegionTrigger.h"
 
 namespace nq::sfz
 {

@@ -1,4 +1,4 @@
-#include "RegularFile.h"
+#include "nq/sfz/RegularFile.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
-#include "SampleData.h"
+#include "nq/sfz/SampleData.h"
 
-#include "RegularFile.h"
-#include "Utf8.h"
+#include "nq/sfz/RegularFile.h"
+#include "nq/sfz/Utf8.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -14,7 +14,7 @@ namespace juce
 class AudioFormatReader;
 }
 
-#include "PcmWav.h"
+#include "nq/sfz/PcmWav.h"
 
 namespace nq::sfz
 {

@@ -1,6 +1,6 @@
-#include "SamplePaths.h"
+#include "nq/sfz/SamplePaths.h"
 
-#include "Utf8.h"
+#include "nq/sfz/Utf8.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
-#include "Sfizz.h"
+#include "nq/sfz/Sfizz.h"
 
-#include "Player.h"
+#include "nq/sfz/Player.h"
 
 #include <algorithm>
 

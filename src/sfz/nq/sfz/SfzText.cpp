@@ -1,6 +1,6 @@
-#include "SfzText.h"
+#include "nq/sfz/SfzText.h"
 
-#include "Numbers.h"
+#include "nq/sfz/Numbers.h"
 
 #include <algorithm>
 #include <fstream>

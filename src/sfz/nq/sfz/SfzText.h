@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadLog.h"
+#include "nq/sfz/LoadLog.h"
 
 #include <cstddef>
 #include <filesystem>

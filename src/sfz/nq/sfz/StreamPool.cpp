@@ -1,9 +1,9 @@
-#include "StreamPool.h"
+#include "nq/sfz/StreamPool.h"
 
-#include "SampleData.h"
-#include "StreamTrace.h"
+#include "nq/sfz/SampleData.h"
+#include "nq/sfz/StreamTrace.h"
 
-#include <nq/core/RealtimePriority.h>
+#include "nq/core/RealtimePriority.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -268,7 +268,6 @@ void StreamPool::serve (StreamSlot& slot, Scratch& scratch, std::int64_t claimed
     if (slot.requestGen.load (std::memory_order_acquire) != gen)
         return;
 
-
     slot.filePosition += frames;
     if (slot.filePosition == segmentEnd)
     {
@@ -312,8 +311,7 @@ bool StreamPool::readFrames (const SampleData& sample, std::int64_t start, const
     {
         float* first[2] = { to.first[0], stereo ? to.first[1] : nullptr };
         float* second[2] = { to.second[0], stereo ? to.second[1] : nullptr };
-        ok = file.reader->read (first, sample.channels, start, to.firstFrames)
-             && (to.secondFrames == 0 || file.reader->read (second, sample.channels, start + to.firstFrames, to.secondFrames));
+        ok = file.reader->read (first, sample.channels, start, to.firstFrames) && (to.secondFrames == 0 || file.reader->read (second, sample.channels, start + to.firstFrames, to.secondFrames));
         for (int c = 0; c < sample.channels; ++c)
         {
             for (float* x = first[c]; x != first[c] + to.firstFrames; ++x)

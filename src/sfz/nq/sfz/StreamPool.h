@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StreamTrace.h"
+#include "nq/sfz/StreamTrace.h"
 
 #include <array>
 #include <atomic>

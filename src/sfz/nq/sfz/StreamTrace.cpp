@@ -1,4 +1,4 @@
-#include "StreamTrace.h"
+#include "nq/sfz/StreamTrace.h"
 
 #include <chrono>
 

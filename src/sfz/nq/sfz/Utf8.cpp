@@ -1,4 +1,4 @@
-#include "Utf8.h"
+#include "nq/sfz/Utf8.h"
 
 namespace nq::sfz
 {

@@ -1,11 +1,11 @@
-#include "Voice.h"
+#include "nq/sfz/Voice.h"
 
-#include "Curves.h"
-#include "GatherRuns.h"
-#include "SampleData.h"
-#include "StreamPool.h"
+#include "nq/sfz/Curves.h"
+#include "nq/sfz/GatherRuns.h"
+#include "nq/sfz/SampleData.h"
+#include "nq/sfz/StreamPool.h"
 
-#include <nq/dsp/filters/BiquadDesign.h>
+#include "nq/dsp/filters/BiquadDesign.h"
 
 #include <algorithm>
 #include <chrono>

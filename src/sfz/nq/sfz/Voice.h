@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Envelope.h"
-#include "PlayState.h"
-#include "Region.h"
+#include "nq/sfz/Envelope.h"
+#include "nq/sfz/PlayState.h"
+#include "nq/sfz/Region.h"
 
-#include <nq/dsp/filters/Biquad.h>
-#include <nq/dsp/filters/OnePole.h>
+#include "nq/dsp/filters/Biquad.h"
+#include "nq/dsp/filters/OnePole.h"
 
 #include <cstdint>
 

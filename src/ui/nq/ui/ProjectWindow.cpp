@@ -1,7 +1,7 @@
 #include "nq/ui/ProjectWindow.h"
 
-#include <nq/plugins/i18n/Format.h>
-#include <nq/services/ProjectService.h>
+#include "nq/plugins/i18n/Format.h"
+#include "nq/services/ProjectService.h"
 
 namespace nq::ui
 {

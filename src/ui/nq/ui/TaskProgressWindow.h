@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/engine/TaskProgressPresenter.h>
+#include "nq/engine/TaskProgressPresenter.h"
 
 namespace nq::ui
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/services/ServicesFwd.h>
+#include "nq/services/ServicesFwd.h"
 
 namespace nq::engine
 {

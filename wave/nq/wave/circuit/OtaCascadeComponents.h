@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/circuit/Topology.h>
+#include "nq/circuit/Topology.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "nq/wave/engine/FactoryWavetables.h"
 
-#include <nq/dsp/analysis/Fft.h>
+#include "nq/dsp/analysis/Fft.h"
 
 #include <array>
 #include <cmath>

@@ -25,7 +25,7 @@ NQ_LANE_INLINE V splat (double x) noexcept
 
 NQ_LANE_INLINE V absolute (V x) noexcept
 {
-    return (V) ((M) x & ~(M) splat (-0.0));
+    return (V)((M)x & ~(M)splat (-0.0));
 }
 
 NQ_LANE_INLINE V select (M mask, V yes, V no) noexcept
@@ -38,14 +38,14 @@ NQ_LANE_INLINE V select (M mask, V yes, V no) noexcept
 NQ_LANE_INLINE V greater (V a, V b) noexcept
 {
     const M m = a > b;
-    return (V) (((M) a & m) | ((M) b & ~m));
+    return (V)(((M)a & m) | ((M)b & ~m));
 }
 
 /** a where a < b, else b. */
 NQ_LANE_INLINE V lesser (V a, V b) noexcept
 {
     const M m = a < b;
-    return (V) (((M) a & m) | ((M) b & ~m));
+    return (V)(((M)a & m) | ((M)b & ~m));
 }
 
 NQ_LANE_INLINE bool any (M mask) noexcept
@@ -73,8 +73,8 @@ NQ_LANE_INLINE V exponential (V x) noexcept
     p = p * r + splat (0.5);
     p = p * r + splat (1.0);
     p = p * r + splat (1.0);
-    const M exponent = ((M) t - (M) magic + 1023) << 52;
-    return p * (V) exponent;
+    const M exponent = ((M)t - (M)magic + 1023) << 52;
+    return p * (V)exponent;
 }
 
 struct Tanh
@@ -177,7 +177,7 @@ NQ_LANE_INLINE void take (M mask, const Evaluation& from, Evaluation& to) noexce
 
 /** One sample of every lane; returns the output and adds each lane's evaluations and unconverged sample. */
 NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V ic, V ir, V (&saturation)[5], M& unconverged,
-                        M& evaluations) noexcept
+                                M& evaluations) noexcept
 {
     V v[4];
     for (int j = 0; j < 4; ++j)
@@ -296,20 +296,34 @@ void runLanes (FilterLanes& lanes) noexcept
     for (int j = 0; j < 4; ++j)
     {
         // Idle lanes get harmless coefficients; they never iterate.
-        k.stageStep[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m) { return m.stageStep[static_cast<std::size_t> (j)]; }), splat (1.0));
-        k.divider[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m) { return m.dividerRatios[static_cast<std::size_t> (j)]; }), splat (1.0));
-        s.voltages[j] = gather (lanes, [j] (const OtaCascadeModel& m) { return m.voltages[static_cast<std::size_t> (j)]; });
-        s.previous[j] = gather (lanes, [j] (const OtaCascadeModel& m) { return m.previousVoltages[static_cast<std::size_t> (j)]; });
-        s.currents[j] = gather (lanes, [j] (const OtaCascadeModel& m) { return m.currents[static_cast<std::size_t> (j)]; });
+        k.stageStep[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
+                                               { return m.stageStep[static_cast<std::size_t> (j)]; }),
+                                 splat (1.0));
+        k.divider[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
+                                             { return m.dividerRatios[static_cast<std::size_t> (j)]; }),
+                               splat (1.0));
+        s.voltages[j] = gather (lanes, [j] (const OtaCascadeModel& m)
+                                { return m.voltages[static_cast<std::size_t> (j)]; });
+        s.previous[j] = gather (lanes, [j] (const OtaCascadeModel& m)
+                                { return m.previousVoltages[static_cast<std::size_t> (j)]; });
+        s.currents[j] = gather (lanes, [j] (const OtaCascadeModel& m)
+                                { return m.currents[static_cast<std::size_t> (j)]; });
     }
-    k.leak = gather (lanes, [] (const OtaCascadeModel& m) { return m.leakConductance; });
-    k.inputAttenuation = gather (lanes, [] (const OtaCascadeModel& m) { return m.inputAttenuation; });
-    k.inputResistance = gather (lanes, [] (const OtaCascadeModel& m) { return m.inputResistance; });
-    k.resonanceRatio = gather (lanes, [] (const OtaCascadeModel& m) { return m.resonanceRatio; });
+    k.leak = gather (lanes, [] (const OtaCascadeModel& m)
+                     { return m.leakConductance; });
+    k.inputAttenuation = gather (lanes, [] (const OtaCascadeModel& m)
+                                 { return m.inputAttenuation; });
+    k.inputResistance = gather (lanes, [] (const OtaCascadeModel& m)
+                                { return m.inputResistance; });
+    k.resonanceRatio = gather (lanes, [] (const OtaCascadeModel& m)
+                               { return m.resonanceRatio; });
     for (int j = 0; j < 5; ++j)
-        k.mix[j] = gather (lanes, [j] (const OtaCascadeModel& m) { return m.mix[static_cast<std::size_t> (j)]; });
-    k.plain = gather (lanes, [] (const OtaCascadeModel& m) { return m.plainLowpass ? 1.0 : 0.0; }) != splat (0.0);
-    s.converged = used & (gather (lanes, [] (const OtaCascadeModel& m) { return m.converged ? 1.0 : 0.0; }) != splat (0.0));
+        k.mix[j] = gather (lanes, [j] (const OtaCascadeModel& m)
+                           { return m.mix[static_cast<std::size_t> (j)]; });
+    k.plain = gather (lanes, [] (const OtaCascadeModel& m)
+                      { return m.plainLowpass ? 1.0 : 0.0; }) != splat (0.0);
+    s.converged = used & (gather (lanes, [] (const OtaCascadeModel& m)
+                                  { return m.converged ? 1.0 : 0.0; }) != splat (0.0));
 
     M unconverged = M {}, evaluations = M {};
     V saturation[5] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0), splat (0.0) };

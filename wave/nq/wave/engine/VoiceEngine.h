@@ -6,9 +6,9 @@
 #include "nq/wave/engine/OutputStage.h"
 #include "nq/wave/engine/Wavetable.h"
 
-#include <nq/dsp/delay/StereoDelay.h>
-#include <nq/dsp/dynamics/DizoStage.h>
-#include <nq/dsp/reverb/FdnReverb.h>
+#include "nq/dsp/delay/StereoDelay.h"
+#include "nq/dsp/dynamics/DizoStage.h"
+#include "nq/dsp/reverb/FdnReverb.h"
 
 #include <array>
 #include <atomic>

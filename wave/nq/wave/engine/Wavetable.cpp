@@ -1,6 +1,6 @@
 #include "nq/wave/engine/Wavetable.h"
 
-#include <nq/dsp/analysis/Fft.h>
+#include "nq/dsp/analysis/Fft.h"
 
 #include <algorithm>
 #include <cmath>

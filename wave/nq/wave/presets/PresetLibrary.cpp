@@ -2,9 +2,9 @@
 
 #include "nq/wave/presets/FactoryPreset.h"
 
-#include <nq/core/GuardedRead.h>
-#include <nq/plugins/StoredState.h>
-#include <nq/plugins/i18n/Format.h>
+#include "nq/core/GuardedRead.h"
+#include "nq/plugins/StoredState.h"
+#include "nq/plugins/i18n/Format.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nq/dsp/filters/OnePole.h>
+#include "nq/dsp/filters/OnePole.h"
 
 namespace nq::dsp::filters
 {

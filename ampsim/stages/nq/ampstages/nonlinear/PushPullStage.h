@@ -4,8 +4,8 @@
 #include "nq/ampstages/nonlinear/PowerStageDesign.h"
 #include "nq/ampstages/nonlinear/PowerTubeTransfer.h"
 
-#include <nq/dsp/dynamics/EnvelopeFollower.h>
-#include <nq/dsp/filters/OnePole.h>
+#include "nq/dsp/dynamics/EnvelopeFollower.h"
+#include "nq/dsp/filters/OnePole.h"
 
 #include <span>
 #include <vector>

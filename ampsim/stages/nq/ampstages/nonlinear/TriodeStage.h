@@ -2,7 +2,7 @@
 
 #include "nq/ampstages/nonlinear/TriodeDesign.h"
 
-#include <nq/dsp/filters/OnePole.h>
+#include "nq/dsp/filters/OnePole.h"
 
 #include <span>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "SpectrumAnalyser.h"
+#include "nq/plugins/analysis/SpectrumAnalyser.h"
 
 #include <algorithm>
 #include <cmath>

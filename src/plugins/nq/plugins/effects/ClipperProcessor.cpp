@@ -4,7 +4,7 @@
 #include "nq/plugins/effects/ParameterBuilders.h"
 #include "nq/plugins/ui/TransferView.h"
 
-#include <nq/dsp/core/Decibels.h>
+#include "nq/dsp/core/Decibels.h"
 
 namespace nq::plugins
 {

@@ -2,8 +2,8 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/nonlinear/Clipper.h>
-#include <nq/dsp/nonlinear/HalfbandOversampler.h>
+#include "nq/dsp/nonlinear/Clipper.h"
+#include "nq/dsp/nonlinear/HalfbandOversampler.h"
 
 #include <array>
 #include <vector>

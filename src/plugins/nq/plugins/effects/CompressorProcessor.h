@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/dynamics/Compressor.h>
+#include "nq/dsp/dynamics/Compressor.h"
 
 namespace nq::plugins
 {

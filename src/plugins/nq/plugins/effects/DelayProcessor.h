@@ -3,7 +3,7 @@
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/effects/WetEcho.h"
 
-#include <nq/dsp/delay/StereoDelay.h>
+#include "nq/dsp/delay/StereoDelay.h"
 
 #include <vector>
 

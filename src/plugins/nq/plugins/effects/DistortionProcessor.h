@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/nonlinear/Waveshaper.h>
+#include "nq/dsp/nonlinear/Waveshaper.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -2,7 +2,7 @@
 
 #include "nq/plugins/effects/ParameterBuilders.h"
 
-#include <nq/dsp/core/Decibels.h>
+#include "nq/dsp/core/Decibels.h"
 
 namespace nq::plugins
 {

@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/filters/GraphicEq.h>
+#include "nq/dsp/filters/GraphicEq.h"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/reverb/FdnReverb.h>
-#include <nq/dsp/reverb/RoomReverb.h>
+#include "nq/dsp/reverb/FdnReverb.h"
+#include "nq/dsp/reverb/RoomReverb.h"
 
 #include <vector>
 

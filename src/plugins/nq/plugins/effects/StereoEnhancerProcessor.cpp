@@ -3,7 +3,7 @@
 #include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
-#include <nq/dsp/core/Decibels.h>
+#include "nq/dsp/core/Decibels.h"
 
 namespace nq::plugins
 {

@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/spatial/StereoEnhancer.h>
+#include "nq/dsp/spatial/StereoEnhancer.h"
 
 namespace nq::plugins
 {

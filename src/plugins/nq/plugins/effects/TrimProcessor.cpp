@@ -1,6 +1,6 @@
 #include "nq/plugins/effects/TrimProcessor.h"
 
-#include <nq/dsp/core/Decibels.h>
+#include "nq/dsp/core/Decibels.h"
 
 #include <cmath>
 #include <limits>

@@ -4,7 +4,7 @@
 #include "nq/plugins/effects/BlockLevels.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
-#include <nq/dsp/dynamics/GainComputer.h>
+#include "nq/dsp/dynamics/GainComputer.h"
 
 #include <cmath>
 

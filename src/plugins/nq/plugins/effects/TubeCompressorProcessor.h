@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/dynamics/TubeCompressor.h>
+#include "nq/dsp/dynamics/TubeCompressor.h"
 
 namespace nq::plugins
 {

@@ -3,7 +3,7 @@
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/effects/WetEcho.h"
 
-#include <nq/dsp/delay/TubeDelay.h>
+#include "nq/dsp/delay/TubeDelay.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "nq/plugins/i18n/Format.h"
 
-#include <nq/core/GuardedRead.h>
+#include "nq/core/GuardedRead.h"
 
 namespace nq::plugins::i18n
 {

@@ -1,4 +1,4 @@
-#include "InstrumentEntries.h"
+#include "nq/plugins/instruments/InstrumentEntries.h"
 
 #include "nq/plugins/instruments/SamplerProcessor.h"
 #include "nq/plugins/instruments/SubtractiveSynthProcessor.h"

@@ -1,4 +1,4 @@
-#include "QuietStealingSynthesiser.h"
+#include "nq/plugins/instruments/QuietStealingSynthesiser.h"
 
 #include <algorithm>
 #include <array>

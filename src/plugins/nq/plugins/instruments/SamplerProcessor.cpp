@@ -1,4 +1,4 @@
-#include "SamplerProcessor.h"
+#include "nq/plugins/instruments/SamplerProcessor.h"
 
 #include "nq/plugins/effects/ParameterBuilders.h"
 #include "nq/plugins/i18n/Format.h"

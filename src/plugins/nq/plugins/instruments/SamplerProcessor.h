@@ -2,8 +2,8 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/core/Error.h>
-#include <nq/sfz/Sfizz.h>
+#include "nq/core/Error.h"
+#include "nq/sfz/Sfizz.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,4 +1,4 @@
-#include "SubtractiveSynthProcessor.h"
+#include "nq/plugins/instruments/SubtractiveSynthProcessor.h"
 
 #include "nq/plugins/effects/ParameterBuilders.h"
 

@@ -1,4 +1,4 @@
-#include "SynthEngine.h"
+#include "nq/plugins/instruments/SynthEngine.h"
 
 #include <algorithm>
 

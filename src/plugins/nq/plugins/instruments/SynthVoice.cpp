@@ -1,4 +1,4 @@
-#include "SynthVoice.h"
+#include "nq/plugins/instruments/SynthVoice.h"
 
 #include <algorithm>
 #include <array>

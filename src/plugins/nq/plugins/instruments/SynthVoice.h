@@ -1,9 +1,9 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <nq/dsp/envelopes/Adsr.h>
-#include <nq/dsp/filters/StateVariableFilter.h>
-#include <nq/dsp/generators/Oscillator.h>
+#include "nq/dsp/envelopes/Adsr.h"
+#include "nq/dsp/filters/StateVariableFilter.h"
+#include "nq/dsp/generators/Oscillator.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "Arpeggiator.h"
+#include "nq/plugins/midi/Arpeggiator.h"
 
 #include <algorithm>
 #include <cmath>

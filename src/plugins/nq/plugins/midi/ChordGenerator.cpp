@@ -1,4 +1,4 @@
-#include "ChordGenerator.h"
+#include "nq/plugins/midi/ChordGenerator.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "MidiEffectEntries.h"
+#include "nq/plugins/midi/MidiEffectEntries.h"
 
 #include "nq/plugins/midi/MidiEffectProcessors.h"
 

@@ -1,4 +1,4 @@
-#include "MidiEffectProcessors.h"
+#include "nq/plugins/midi/MidiEffectProcessors.h"
 
 #include "nq/plugins/effects/ParameterBuilders.h"
 

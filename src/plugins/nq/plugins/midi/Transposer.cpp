@@ -1,4 +1,4 @@
-#include "Transposer.h"
+#include "nq/plugins/midi/Transposer.h"
 
 namespace nq::plugins::midi
 {

@@ -1,6 +1,6 @@
 // The factory presets of every built-in plug-in that has any, by the plug-in's Info name.
 // Values are plain values in each parameter's own unit; choices are 0-based indices.
-#include "BuiltInPresets.h"
+#include "nq/plugins/presets/BuiltInPresets.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "EffectScenes.h"
+#include "nq/plugins/ui/EffectScenes.h"
 
 #include "nq/plugins/ui/SceneLabel.h"
 #include "nq/plugins/ui/SceneParameters.h"

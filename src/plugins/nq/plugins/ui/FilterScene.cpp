@@ -1,4 +1,4 @@
-#include "FilterScene.h"
+#include "nq/plugins/ui/FilterScene.h"
 
 #include "nq/plugins/ui/SceneLabel.h"
 #include "nq/plugins/ui/SceneParameters.h"

@@ -1,4 +1,4 @@
-#include "LevelHistoryScene.h"
+#include "nq/plugins/ui/LevelHistoryScene.h"
 
 #include "nq/plugins/ui/SceneLabel.h"
 #include "nq/plugins/ui/Theme.h"

@@ -1,4 +1,4 @@
-#include "LevelProbe.h"
+#include "nq/plugins/ui/LevelProbe.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ParamScene.h"
+#include "nq/plugins/ui/ParamScene.h"
 
 #include "nq/plugins/ui/FontOptions.h"
 #include "nq/plugins/ui/SceneLabel.h"

@@ -1,4 +1,4 @@
-#include "ResponseCurves.h"
+#include "nq/plugins/ui/ResponseCurves.h"
 
 #include <cmath>
 

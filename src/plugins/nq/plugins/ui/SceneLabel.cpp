@@ -1,4 +1,4 @@
-#include "SceneLabel.h"
+#include "nq/plugins/ui/SceneLabel.h"
 
 #include "nq/plugins/ui/FontOptions.h"
 

@@ -1,4 +1,4 @@
-#include "SpectrumCurveView.h"
+#include "nq/plugins/ui/SpectrumCurveView.h"
 
 namespace nq::plugins::ui
 {

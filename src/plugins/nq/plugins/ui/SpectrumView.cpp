@@ -1,4 +1,4 @@
-#include "SpectrumView.h"
+#include "nq/plugins/ui/SpectrumView.h"
 
 #include "nq/plugins/ui/FontOptions.h"
 #include "nq/plugins/ui/Theme.h"

@@ -1,4 +1,4 @@
-#include "TimeScenes.h"
+#include "nq/plugins/ui/TimeScenes.h"
 
 #include "nq/plugins/ui/SceneLabel.h"
 #include "nq/plugins/ui/SceneParameters.h"

@@ -1,4 +1,4 @@
-#include "TransferView.h"
+#include "nq/plugins/ui/TransferView.h"
 
 #include "nq/plugins/ui/FontOptions.h"
 #include "nq/plugins/ui/Theme.h"

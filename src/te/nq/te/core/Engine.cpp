@@ -11,7 +11,7 @@
 #include "nq/te/core/TemporaryFileManager.h"
 #include "nq/te/core/UIBehaviour.h"
 
-#include <nq/core/RealtimePriority.h>
+#include "nq/core/RealtimePriority.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -24,7 +24,8 @@ Engine::Engine (juce::String name, std::unique_ptr<UIBehaviour> ui, std::unique_
 {
     propertyStorage = std::make_unique<PropertyStorage> (applicationName);
     // a refused real-time priority for the audio threads belongs in the program's log
-    core::RealtimePriority::setLogSink ([] (const std::string& line) { juce::Logger::writeToLog (juce::String::fromUTF8 (line.c_str())); });
+    core::RealtimePriority::setLogSink ([] (const std::string& line)
+                                        { juce::Logger::writeToLog (juce::String::fromUTF8 (line.c_str())); });
     temporaryFileManager = std::make_unique<TemporaryFileManager> (propertyStorage->getAppPrefsFolder());
     audioFileFormatManager = std::make_unique<AudioFileFormatManager>();
     midiLearnState = std::make_unique<MidiLearnState>();

@@ -19,8 +19,7 @@ bool callOnMessageThread (std::function<void()> fn)
     if (!juce::MessageManager::callAsync ([fn = std::move (fn), done]
                                           {
                                               fn();
-                                              done->set_value();
-                                          }))
+                                              done->set_value(); }))
         return false;
     future.wait();
     return true;

@@ -39,7 +39,7 @@ std::vector<AudioTrack*> armedTargets (Edit& edit, InputDeviceInstance& instance
     return result;
 }
 
-double toSeconds (juce::int64 samples, double rate) { return (double) samples / rate; }
+double toSeconds (juce::int64 samples, double rate) { return (double)samples / rate; }
 } // namespace
 
 juce::String getFileExtension (Edit& edit, const WaveInputDevice& device)
@@ -82,7 +82,7 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter (Edit& edit, const WaveInp
         return {};
     stream->setPosition (0);
     stream->truncate();
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, (unsigned int)numChannels,
                                                                               bits, {}, 0));
     if (writer != nullptr)
         stream.release(); // the writer owns it now
@@ -139,7 +139,7 @@ std::unique_ptr<RecordingCapture> prepare (Edit& edit, const Settings& settings)
     }
     if (capture->audio.empty() && capture->midi.empty())
         return {};
-    capture->start ((int) (fifoSeconds * settings.sampleRate));
+    capture->start ((int)(fifoSeconds * settings.sampleRate));
     return capture;
 }
 
@@ -162,7 +162,7 @@ juce::Array<juce::File> splitTakes (Edit& edit, AudioCapture& a, AudioTrack& tra
         auto writer = createWriter (edit, *a.device, file, reader->sampleRate, a.numChannels);
         if (writer == nullptr)
             break;
-        auto lead = (int) juce::jmax<juce::int64> (0, take.timelineStart - clipStart);
+        auto lead = (int)juce::jmax<juce::int64> (0, take.timelineStart - clipStart);
         juce::AudioBuffer<float> buffer (a.numChannels, lead + take.numSamples);
         buffer.clear();
         reader->read (&buffer, lead, take.numSamples, readPos, true, a.numChannels > 1);
@@ -198,7 +198,7 @@ juce::Array<Clip*> commitAudio (Edit& edit, AudioCapture& a, double rate)
         if (auto* first = findAudioTrackForID (edit, a.targets.front()))
         {
             takeFiles = splitTakes (edit, a, *first, start);
-            if (takeFiles.size() == (int) a.takes.size())
+            if (takeFiles.size() == (int)a.takes.size())
                 a.file.deleteFile(); // every pass has its own file now
             else
                 takeFiles.clear();
@@ -298,8 +298,7 @@ juce::Array<Clip*> commitMidi (Edit& edit, MidiCapture& m, juce::int64 rangeStar
         else if (m.device->isMergingRecordings())
         {
             for (auto* c : track->getClips())
-                if (auto* existing = dynamic_cast<MidiClip*> (c); existing != nullptr && existing->getStart() < range.getEnd()
-                                                                  && existing->getEnd() > range.getStart())
+                if (auto* existing = dynamic_cast<MidiClip*> (c); existing != nullptr && existing->getStart() < range.getEnd() && existing->getEnd() > range.getStart())
                 {
                     clip = existing;
                     break;

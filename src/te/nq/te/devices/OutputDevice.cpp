@@ -68,7 +68,7 @@ void MidiOutputDevice::dispatchUpTo (double nowMs)
     fifo.prepareToRead (numReady, start1, size1, start2, size2);
     for (int i = 0; i < size1 + size2; ++i)
     {
-        const auto& q = queue[(size_t) (i < size1 ? start1 + i : start2 + i - size1)];
+        const auto& q = queue[(size_t)(i < size1 ? start1 + i : start2 + i - size1)];
         if (q.dueMs > nowMs)
             break;
         fireMessage (juce::MidiMessage (q.data, q.size, q.time));

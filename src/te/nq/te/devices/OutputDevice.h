@@ -97,7 +97,7 @@ private:
     juce::AbstractFifo fifo { queueSize };
     std::array<Queued, queueSize> queue {};
     std::mutex dispatchLock; // one reader at a time: the timer or a caller
-    std::mutex portLock;     // the port is opened and reset while the sender may be inside it
+    std::mutex portLock; // the port is opened and reset while the sender may be inside it
     std::atomic<int> dropped { 0 };
 
     void hiResTimerCallback() override { dispatchDueMessages (clockMs()); }

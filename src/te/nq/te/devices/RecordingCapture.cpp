@@ -80,7 +80,7 @@ void RecordingCapture::drain()
     {
         auto events = m->fifo.read (m->fifo.getNumReady());
         events.forEach ([&] (int index)
-                        { m->collected.push_back (m->ring[(size_t) index]); });
+                        { m->collected.push_back (m->ring[(size_t)index]); });
     }
 }
 
@@ -101,7 +101,7 @@ void RecordingCapture::pushAudio (AudioCapture& a, const juce::AudioBuffer<float
         {
             for (int ch = 0; ch < a.numChannels; ++ch)
             {
-                auto deviceChannel = a.channels[(size_t) ch];
+                auto deviceChannel = a.channels[(size_t)ch];
                 if (juce::isPositiveAndBelow (deviceChannel, input.getNumChannels()))
                     a.audioRing.copyFrom (ch, ringStart, input, deviceChannel, inputStart + from, count);
                 else
@@ -115,7 +115,7 @@ void RecordingCapture::pushAudio (AudioCapture& a, const juce::AudioBuffer<float
     }
     auto segment = a.segmentFifo.write (1);
     segment.forEach ([&] (int index)
-                     { a.segmentRing[(size_t) index] = { timelineStart, numSamples }; });
+                     { a.segmentRing[(size_t)index] = { timelineStart, numSamples }; });
     auto fill = a.audioFifo.getNumReady();
     if (fill > a.fullest.load (std::memory_order_relaxed))
         a.fullest.store (fill, std::memory_order_relaxed);
@@ -129,9 +129,9 @@ void RecordingCapture::captureAudio (const juce::AudioBuffer<float>& input, int 
     auto to = juce::jmin (firstTime + numSamples, rangeEnd);
     if (from >= to)
         return;
-    auto skip = (int) (from - firstTime);
+    auto skip = (int)(from - firstTime);
     for (auto& a : audio)
-        pushAudio (*a, input, inputStart + skip, (int) (to - from), from);
+        pushAudio (*a, input, inputStart + skip, (int)(to - from), from);
 }
 
 void RecordingCapture::capture (const juce::AudioBuffer<float>* input, int inputStart, int numSamples,
@@ -152,7 +152,7 @@ void RecordingCapture::capture (const juce::AudioBuffer<float>* input, int input
         if (looping && wrapped && time < loopStart && loopLength > 0)
         {
             // the first samples after a wrap still belong to the end of the pass before
-            auto n = (int) juce::jmin<juce::int64> (numSamples, loopStart - time);
+            auto n = (int)juce::jmin<juce::int64> (numSamples, loopStart - time);
             captureAudio (*input, inputStart, n, time + loopLength);
             captureAudio (*input, inputStart + n, numSamples - n, time + n);
         }
@@ -171,7 +171,7 @@ void RecordingCapture::capture (const juce::AudioBuffer<float>* input, int input
                 {
                     auto scope = m->fifo.write (1);
                     scope.forEach ([&] (int index)
-                                   { m->ring[(size_t) index] = { playhead, source.block[(size_t) i] }; });
+                                   { m->ring[(size_t)index] = { playhead, source.block[(size_t)i] }; });
                 }
 }
 } // namespace nq::te

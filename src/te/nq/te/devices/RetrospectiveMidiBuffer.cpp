@@ -25,7 +25,7 @@ void RetrospectiveMidiBuffer::add (const juce::MidiMessage& message, double time
         return;
     Event e;
     std::copy (message.getRawData(), message.getRawData() + size, e.message.bytes);
-    e.message.size = (juce::uint8) size;
+    e.message.size = (juce::uint8)size;
     e.time = time;
 
     std::lock_guard guard (lock);

@@ -23,15 +23,15 @@ void applyMidi (Edit& edit, MidiInputDevice& device, const juce::Array<AudioTrac
     if (events.empty())
         return;
     constexpr double rate = 48000.0; // timeline samples for the recorded events; the clip keeps beats
-    auto end = (juce::int64) std::llround (edit.getTransport().getPosition() * rate);
+    auto end = (juce::int64)std::llround (edit.getTransport().getPosition() * rate);
     std::vector<RecordedMidiEvent> recorded;
     for (auto& e : events)
-        if (auto time = end - (juce::int64) std::llround ((now - e.time) * rate); time >= 0)
+        if (auto time = end - (juce::int64)std::llround ((now - e.time) * rate); time >= 0)
             recorded.push_back ({ time, e.message });
     auto last = EditRecording::getRecordedMidiEnd (recorded, end);
     if (recorded.empty() || last == std::numeric_limits<juce::int64>::min())
         return;
-    TimeRange range { (double) recorded.front().time / rate, (double) juce::jmax (end, last) / rate };
+    TimeRange range { (double)recorded.front().time / rate, (double)juce::jmax (end, last) / rate };
     for (auto* track : targets)
         if (auto* clip = track->insertMIDIClip (track->getName(), range, nullptr))
             EditRecording::addRecordedMidi (*clip, recorded, end, rate, nullptr);
@@ -70,16 +70,16 @@ juce::Result apply (Edit& edit, EditPlaybackContext* context, bool armedOnly, do
         if (snapshot.audio.getNumSamples() == 0 || snapshot.sampleRate <= 0.0)
             continue;
         auto rate = snapshot.sampleRate;
-        auto length = (juce::int64) snapshot.audio.getNumSamples();
+        auto length = (juce::int64)snapshot.audio.getNumSamples();
 
         // where the newest sample belongs on the timeline
         juce::int64 stream = 0, playhead = 0;
         bool wasPlaying = false;
-        juce::int64 end = (juce::int64) std::llround (edit.getTransport().getPosition() * rate);
+        juce::int64 end = (juce::int64)std::llround (edit.getTransport().getPosition() * rate);
         if (context != nullptr && context->getStreamSync (stream, playhead, wasPlaying) && wasPlaying)
             end = playhead - (stream - snapshot.endStreamSample) - context->getDeviceLatencySamples();
         auto start = end - length;
-        auto skip = (int) juce::jmax<juce::int64> (0, -start); // nothing lands before the edit's start
+        auto skip = (int)juce::jmax<juce::int64> (0, -start); // nothing lands before the edit's start
         start += skip;
         if (end <= start)
             continue;
@@ -89,14 +89,14 @@ juce::Result apply (Edit& edit, EditPlaybackContext* context, bool armedOnly, do
             return juce::Result::fail ("Could not create a file for the recording.");
         {
             auto writer = EditRecording::createWriter (edit, *device, file, rate, snapshot.audio.getNumChannels());
-            if (writer == nullptr || !writer->writeFromAudioSampleBuffer (snapshot.audio, skip, (int) (length - skip)))
+            if (writer == nullptr || !writer->writeFromAudioSampleBuffer (snapshot.audio, skip, (int)(length - skip)))
             {
                 writer.reset();
                 file.deleteFile();
                 return juce::Result::fail ("Could not write " + file.getFileName() + ".");
             }
         }
-        TimeRange range { (double) start / rate, (double) end / rate };
+        TimeRange range { (double)start / rate, (double)end / rate };
         for (auto* track : targets)
             track->insertWaveClip (file.getFileNameWithoutExtension(), file, ClipPosition { range, 0.0 }, false);
     }

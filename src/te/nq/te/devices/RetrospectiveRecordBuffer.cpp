@@ -26,8 +26,7 @@ void RetrospectiveRecordBuffer::setLength (double seconds, int numChannels, doub
 {
     seconds = std::isfinite (seconds) ? juce::jmax (0.0, seconds) : 0.0;
     numChannels = juce::jmax (1, numChannels);
-    if (auto* current = ring.load(); current != nullptr && seconds == lengthSeconds && current->sampleRate == sampleRate
-                                     && current->audio.getNumChannels() == numChannels)
+    if (auto* current = ring.load(); current != nullptr && seconds == lengthSeconds && current->sampleRate == sampleRate && current->audio.getNumChannels() == numChannels)
         return;
     lengthSeconds = seconds;
     if (seconds <= 0.0 || sampleRate <= 0.0)
@@ -36,9 +35,9 @@ void RetrospectiveRecordBuffer::setLength (double seconds, int numChannels, doub
         return;
     }
     auto* fresh = new Ring();
-    fresh->keep = (int) std::llround (seconds * sampleRate);
+    fresh->keep = (int)std::llround (seconds * sampleRate);
     fresh->sampleRate = sampleRate;
-    fresh->audio.setSize (numChannels, fresh->keep + (int) std::llround (safetySeconds * sampleRate));
+    fresh->audio.setSize (numChannels, fresh->keep + (int)std::llround (safetySeconds * sampleRate));
     fresh->audio.clear();
     swapIn (fresh);
 }
@@ -56,7 +55,7 @@ void RetrospectiveRecordBuffer::write (const float* const* inputs, int numInputs
             auto deviceChannel = ch < numChannels ? channels[ch] : -1;
             const float* src = juce::isPositiveAndBelow (deviceChannel, numInputs) ? inputs[deviceChannel] : nullptr;
             auto* dest = r->audio.getWritePointer (ch);
-            auto pos = (int) (written % size);
+            auto pos = (int)(written % size);
             for (int done = 0; done < numSamples;)
             {
                 auto n = juce::jmin (numSamples - done, size - pos);
@@ -83,10 +82,10 @@ RetrospectiveRecordBuffer::Snapshot RetrospectiveRecordBuffer::snapshot() const
     auto written = r->written.load (std::memory_order_acquire);
     result.endStreamSample = r->streamEnd.load (std::memory_order_relaxed);
     result.sampleRate = r->sampleRate;
-    auto count = (int) juce::jmin<juce::int64> (written, r->keep);
+    auto count = (int)juce::jmin<juce::int64> (written, r->keep);
     auto size = r->audio.getNumSamples();
     result.audio.setSize (r->audio.getNumChannels(), count);
-    auto first = (int) ((written - count) % size);
+    auto first = (int)((written - count) % size);
     for (int ch = 0; ch < r->audio.getNumChannels(); ++ch)
         for (int done = 0; done < count;)
         {

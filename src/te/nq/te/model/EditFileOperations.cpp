@@ -1,6 +1,6 @@
 #include "nq/te/model/EditFileOperations.h"
 
-#include <nq/core/GuardedRead.h>
+#include "nq/core/GuardedRead.h"
 
 namespace nq::te
 {

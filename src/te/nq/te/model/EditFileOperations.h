@@ -2,7 +2,7 @@
 
 #include "nq/te/model/Edit.h"
 
-#include <nq/core/Error.h>
+#include "nq/core/Error.h"
 
 #include <memory>
 

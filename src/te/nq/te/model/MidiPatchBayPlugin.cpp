@@ -94,7 +94,7 @@ void MidiPatchBayPlugin::applyToBuffer (const PluginRenderContext& rc)
         auto to = current[(size_t)((status & 0x0f) + 1)].load (std::memory_order_relaxed);
         if (to == 0)
             continue;
-        juce::uint8 bytes[3] = { (juce::uint8)((status & 0xf0) | (to - 1)), 0, 0 };
+        juce::uint8 bytes[3] = { (juce::uint8) ((status & 0xf0) | (to - 1)), 0, 0 };
         for (int i = 1; i < meta.numBytes; ++i)
             bytes[i] = meta.data[i];
         scratch.addEvent (bytes, meta.numBytes, meta.samplePosition);

@@ -125,21 +125,21 @@ void ParameterControlMappings::handleMidiMessage (const juce::MidiMessage& m)
         {
             auto top = rpn.is14BitValue ? 16383.0f : 127.0f;
             controllerMoved ((rpn.isNRPN ? nrpnBase : rpnBase) + rpn.parameterNumber, channel,
-                             juce::jlimit (0.0f, 1.0f, (float) rpn.value / top));
+                             juce::jlimit (0.0f, 1.0f, (float)rpn.value / top));
             return;
         }
         // the parameter-number and data-entry controllers belong to (N)RPN messages
         if (number == 6 || number == 38 || (number >= 98 && number <= 101))
             return;
-        controllerMoved (ccBase + number, channel, (float) m.getControllerValue() / 127.0f);
+        controllerMoved (ccBase + number, channel, (float)m.getControllerValue() / 127.0f);
     }
     else if (m.isChannelPressure())
     {
-        controllerMoved (aftertouchID, channel, (float) m.getChannelPressureValue() / 127.0f);
+        controllerMoved (aftertouchID, channel, (float)m.getChannelPressureValue() / 127.0f);
     }
     else if (m.isAftertouch())
     {
-        controllerMoved (aftertouchID, channel, (float) m.getAfterTouchValue() / 127.0f);
+        controllerMoved (aftertouchID, channel, (float)m.getAfterTouchValue() / 127.0f);
     }
 }
 
@@ -159,7 +159,7 @@ void ParameterControlMappings::controllerMoved (int controllerID, int channel, f
         }
 
     for (int row = 0; row < getNumMappings(); ++row)
-        if (mappings[(size_t) row].controllerID == controllerID && mappings[(size_t) row].channel == channel)
+        if (mappings[(size_t)row].controllerID == controllerID && mappings[(size_t)row].channel == channel)
             if (auto* param = getParameterForRow (row))
                 param->setNormalisedParameter (value, juce::sendNotification);
 }

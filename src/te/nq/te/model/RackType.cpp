@@ -177,8 +177,7 @@ bool RackType::addConnection (EditItemID source, int sourcePin, EditItemID dest,
 bool RackType::removeConnection (EditItemID source, int sourcePin, EditItemID dest, int destPin)
 {
     for (auto c : state)
-        if (c.hasType (IDs::RACKCONNECTION) && EditItemID::fromVar (c[IDs::src]) == source && EditItemID::fromVar (c[IDs::dst]) == dest
-            && (int)c[IDs::srcPin] == sourcePin && (int)c[IDs::dstPin] == destPin)
+        if (c.hasType (IDs::RACKCONNECTION) && EditItemID::fromVar (c[IDs::src]) == source && EditItemID::fromVar (c[IDs::dst]) == dest && (int)c[IDs::srcPin] == sourcePin && (int)c[IDs::dstPin] == destPin)
         {
             state.removeChild (c, edit.getUndoManagerPtr());
             return true;

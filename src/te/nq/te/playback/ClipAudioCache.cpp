@@ -53,11 +53,10 @@ std::shared_ptr<StreamedClipSource> ClipAudioCache::openStream (const juce::File
                                                                 double speedRatio, bool reversed)
 {
     std::unique_ptr<juce::AudioFormatReader> reader (engine.getAudioFileFormatManager().createReaderFor (file));
-    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0 || reader->lengthInSamples <= 0
-        || reader->lengthInSamples > maxSourceSamples)
+    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0 || reader->lengthInSamples <= 0 || reader->lengthInSamples > maxSourceSamples)
         return {};
     auto length = decodedLength (reader->lengthInSamples, reader->sampleRate, outputRate, speedRatio);
-    if (length <= (juce::int64)(maxWholeSeconds * outputRate))
+    if (length <= (juce::int64) (maxWholeSeconds * outputRate))
         return {};
 
     auto numChannels = (int)juce::jmin (reader->numChannels, 2u);
@@ -120,7 +119,8 @@ ClipAudio ClipAudioCache::getStretchedInBackground (const juce::String& clip, co
     {
         worker = std::make_unique<StretchWorker> ([this] (const juce::File& f, double rate, bool backwards)
                                                   { return decode (f, rate, 1.0, backwards); });
-        worker->setOnFinished ([this] { triggerAsyncUpdate(); });
+        worker->setOnFinished ([this]
+                               { triggerAsyncUpdate(); });
     }
     requested[clip] = key;
     auto decoded = sources.find (sourceKey);
@@ -153,7 +153,8 @@ void ClipAudioCache::deliverFinishedStretches()
         anyReady = true;
     }
     if (anyReady)
-        listeners.call ([] (Listener& l) { l.stretchedAudioReady(); });
+        listeners.call ([] (Listener& l)
+                        { l.stretchedAudioReady(); });
 }
 
 bool ClipAudioCache::waitForStretching (int timeoutMs)
@@ -175,7 +176,8 @@ void ClipAudioCache::setLastStretched (const juce::String& clip, const ClipAudio
 
 void ClipAudioCache::purgeUnused()
 {
-    std::erase_if (lastStretched, [] (const auto& entry) { return entry.second.audio.expired(); });
+    std::erase_if (lastStretched, [] (const auto& entry)
+                   { return entry.second.audio.expired(); });
     for (auto it = stretched.begin(); it != stretched.end();)
         if (it->second.use_count() == 1)
             it = stretched.erase (it);
@@ -187,7 +189,8 @@ void ClipAudioCache::purgeUnused()
         else
             ++it;
     // a streamed source's cache file goes with it
-    std::erase_if (streams, [] (const auto& entry) { return entry.second.use_count() == 1; });
+    std::erase_if (streams, [] (const auto& entry)
+                   { return entry.second.use_count() == 1; });
 }
 
 ClipAudio ClipAudioCache::decode (const juce::File& file, double outputRate, double speedRatio, bool reversed)
@@ -246,6 +249,7 @@ void ClipAudioCache::forget (const juce::File& file)
         it = it->first.path == path ? sources.erase (it) : std::next (it);
     for (auto it = stretched.begin(); it != stretched.end();)
         it = it->first.source.path == path ? stretched.erase (it) : std::next (it);
-    std::erase_if (streams, [&path] (const auto& entry) { return entry.first.path == path; });
+    std::erase_if (streams, [&path] (const auto& entry)
+                   { return entry.first.path == path; });
 }
 } // namespace nq::te

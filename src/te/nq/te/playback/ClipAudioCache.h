@@ -27,7 +27,8 @@ struct ClipSource
     explicit operator bool() const noexcept { return whole != nullptr || stream != nullptr; }
     juce::int64 getLength() const noexcept
     {
-        return whole != nullptr ? whole->getNumSamples() : stream != nullptr ? stream->getLength() : 0;
+        return whole != nullptr ? whole->getNumSamples() : stream != nullptr ? stream->getLength()
+                                                                             : 0;
     }
 };
 
@@ -136,8 +137,8 @@ private:
     };
     std::map<juce::String, Remembered> lastStretched;
     std::map<juce::String, StretchKey> requested; // by clip: the map last handed to the worker
-    std::map<juce::String, ClipAudio> delivered;  // by clip: kept from purging until the clip asks again
-    std::unique_ptr<StretchWorker> worker;        // made when first needed
+    std::map<juce::String, ClipAudio> delivered; // by clip: kept from purging until the clip asks again
+    std::unique_ptr<StretchWorker> worker; // made when first needed
     juce::ListenerList<Listener> listeners;
 
     void handleAsyncUpdate() override { deliverFinishedStretches(); }

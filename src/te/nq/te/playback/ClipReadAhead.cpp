@@ -86,7 +86,6 @@ void ClipReadAhead::run()
             anyPlayer = !clients.empty();
         }
         wait (anyPlayer ? 20 : -1); // a new player wakes it
-
     }
 }
 
@@ -105,20 +104,22 @@ std::vector<ClipReadAhead::Wanted> ClipReadAhead::findWanted()
 
     {
         std::lock_guard lock (clientsLock);
-        std::erase_if (known, [] (auto& k) { return k.expired(); });
+        std::erase_if (known, [] (auto& k)
+                       { return k.expired(); });
         for (auto& k : known)
             if (auto s = k.lock())
                 wantedFor (s);
         for (auto* c : clients)
         {
-            auto behind = (juce::int64)(secondsBehind * c->sampleRate.load());
-            auto ahead = (juce::int64)(secondsAhead * c->sampleRate.load());
+            auto behind = (juce::int64) (secondsBehind * c->sampleRate.load());
+            auto ahead = (juce::int64) (secondsAhead * c->sampleRate.load());
             juce::int64 starts[2] = { c->position.load(), c->loopStart.load() };
             auto loops = c->loopEnd.load() > starts[1];
             for (auto& r : c->liveRegions())
             {
                 auto& w = wantedFor (r.source);
-                if (std::none_of (known.begin(), known.end(), [&r] (auto& k) { return k.lock() == r.source; }))
+                if (std::none_of (known.begin(), known.end(), [&r] (auto& k)
+                                  { return k.lock() == r.source; }))
                     known.push_back (r.source);
                 for (int k = 0; k < (loops ? 2 : 1); ++k)
                 {
@@ -151,7 +152,8 @@ void ClipReadAhead::fillNow()
     for (auto& w : wanted)
         for (auto& [index, distance] : w.load)
             loads.push_back ({ distance, { w.source.get(), index } });
-    std::stable_sort (loads.begin(), loads.end(), [] (auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort (loads.begin(), loads.end(), [] (auto& a, auto& b)
+                      { return a.first < b.first; });
     auto onOwnThread = juce::Thread::getCurrentThread() == this;
     for (auto& load : loads)
         if (!(onOwnThread && threadShouldExit()))
@@ -256,11 +258,13 @@ void ClipReadAhead::Client::loadRange (juce::int64 from, juce::int64 to)
         std::lock_guard lock (owner.clientsLock);
         all = liveRegions();
         for (auto& r : all)
-            if (std::none_of (owner.known.begin(), owner.known.end(), [&r] (auto& k) { return k.lock() == r.source; }))
+            if (std::none_of (owner.known.begin(), owner.known.end(), [&r] (auto& k)
+                              { return k.lock() == r.source; }))
                 owner.known.push_back (r.source);
     }
     for (auto& r : all)
-        forChunksOf (r, from, to, [&r] (int i) { r.source->load (i); });
+        forChunksOf (r, from, to, [&r] (int i)
+                     { r.source->load (i); });
 }
 
 void ClipReadAhead::Client::prepareBlock (juce::int64 playhead, int numSamples)
@@ -277,7 +281,7 @@ void ClipReadAhead::Client::prime (juce::int64 playhead) noexcept
     {
         std::lock_guard pass (owner.passLock);
         position.store (playhead);
-        loadRange (playhead, playhead + (juce::int64)(0.25 * sampleRate.load()));
+        loadRange (playhead, playhead + (juce::int64) (0.25 * sampleRate.load()));
     }
     catch (const std::exception&)
     {

@@ -64,15 +64,14 @@ EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size) : edit
     // count-in clicks: short decaying sines, the bar's first beat higher and louder
     auto makeClick = [rate] (double hz, float gain)
     {
-        std::vector<float> sound ((size_t) juce::jmax (1, (int) (rate * 0.03)));
+        std::vector<float> sound ((size_t)juce::jmax (1, (int)(rate * 0.03)));
         for (size_t i = 0; i < sound.size(); ++i)
-            sound[i] = gain * (float) (std::cos (juce::MathConstants<double>::twoPi * hz * (double) i / rate)
-                                       * std::exp (-(double) i / (rate * 0.006)));
+            sound[i] = gain * (float)(std::cos (juce::MathConstants<double>::twoPi * hz * (double)i / rate) * std::exp (-(double)i / (rate * 0.006)));
         return sound;
     };
     clickSound = makeClick (1000.0, 0.5f);
     accentSound = makeClick (1500.0, 0.8f);
-    playInStop.store ((bool) edit.state[IDs::endToEnd]);
+    playInStop.store ((bool)edit.state[IDs::endToEnd]);
     streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), rate);
     rebuildNow();
     edit.state.addListener (this);
@@ -210,7 +209,7 @@ void EditPlaybackContext::changed (const juce::ValueTree& v, const juce::Identif
         return;
     if (property != nullptr && *property == IDs::endToEnd && v == edit.state)
     {
-        playInStop.store ((bool) v[IDs::endToEnd]);
+        playInStop.store ((bool)v[IDs::endToEnd]);
         return;
     }
     if (property != nullptr && v.hasType (IDs::PLUGIN) && (*property == IDs::volume || *property == IDs::pan || *property == IDs::state || *property == IDs::programNum))
@@ -281,12 +280,12 @@ void EditPlaybackContext::renderCountIn (juce::AudioBuffer<float>& out, int star
     for (int k = 0; k < beats; ++k)
     {
         auto& sound = k % bar == 0 ? accentSound : clickSound;
-        auto clickTime = start + (juce::int64) std::llround (k * beat);
+        auto clickTime = start + (juce::int64)std::llround (k * beat);
         auto from = juce::jmax (position, clickTime);
-        auto to = juce::jmin (position + numSamples, clickTime + (juce::int64) sound.size());
+        auto to = juce::jmin (position + numSamples, clickTime + (juce::int64)sound.size());
         for (auto t = from; t < to; ++t)
             for (int ch = 0; ch < juce::jmin (2, out.getNumChannels()); ++ch)
-                out.addSample (ch, startSample + (int) (t - position), sound[(size_t) (t - clickTime)]);
+                out.addSample (ch, startSample + (int)(t - position), sound[(size_t)(t - clickTime)]);
     }
 }
 

@@ -19,12 +19,12 @@ int sourceIndexFor (std::vector<LiveMidiSource>& sources, InputDeviceMidiQueue& 
 {
     for (size_t i = 0; i < sources.size(); ++i)
         if (sources[i].queue.get() == &queue)
-            return (int) i;
+            return (int)i;
     LiveMidiSource source;
     source.queue = &queue;
     source.device = device;
     sources.push_back (std::move (source));
-    return (int) sources.size() - 1;
+    return (int)sources.size() - 1;
 }
 } // namespace
 
@@ -48,7 +48,7 @@ void planTrackInputs (Edit& edit, const std::vector<EditItemID>& trackOrder, std
             auto it = std::find (trackOrder.begin(), trackOrder.end(), target);
             if (it == trackOrder.end())
                 continue;
-            auto& planned = inputs[(size_t) (it - trackOrder.begin())];
+            auto& planned = inputs[(size_t)(it - trackOrder.begin())];
             auto armed = instance->isRecordingEnabled (target);
             if (auto* wave = dynamic_cast<WaveInputDevice*> (&device))
             {
@@ -70,8 +70,9 @@ void planTrackInputs (Edit& edit, const std::vector<EditItemID>& trackOrder, std
     // Every track has an injection queue, but few of them carry anything in one block: they
     // share one block's room, each device has its own (a full block per source would be
     // megabytes for a large edit, made fresh on every rebuild).
-    auto numDevices = (size_t) std::count_if (sources.begin(), sources.end(), [] (auto& s) { return s.device != nullptr; });
-    blockStorage.assign ((numDevices + 1) * (size_t) maxMessagesPerBlock, {});
+    auto numDevices = (size_t)std::count_if (sources.begin(), sources.end(), [] (auto& s)
+                                             { return s.device != nullptr; });
+    blockStorage.assign ((numDevices + 1) * (size_t)maxMessagesPerBlock, {});
     for (auto& s : sources)
     {
         s.block = blockStorage.data();
@@ -85,13 +86,13 @@ void collectLiveMidi (std::vector<LiveMidiSource>& sources, std::vector<InputDev
     for (auto& s : sources)
     {
         s.block = blockStorage.data() + used;
-        s.capacity = (int) juce::jmin ((size_t) maxMessagesPerBlock, blockStorage.size() - used);
+        s.capacity = (int)juce::jmin ((size_t)maxMessagesPerBlock, blockStorage.size() - used);
         s.numInBlock = 0;
         s.queue->popAll ([&s] (const InputDeviceMidiQueue::Message& m)
                          {
                              if (s.numInBlock < s.capacity)
                                  s.block[(size_t) s.numInBlock++] = m; });
-        used += (size_t) s.numInBlock;
+        used += (size_t)s.numInBlock;
     }
 }
 
@@ -105,7 +106,7 @@ void addMonitoredInputs (const PlannedTrackInputs& in, const std::vector<LiveMid
             if (!a.device->isEnabled() || !InputDevice::isHeard (a.device->getMonitorMode(), a.armed))
                 continue;
             for (int ch = 0; ch < juce::jmin (2, trackBuffer.getNumChannels()); ++ch)
-                if (auto deviceChannel = a.channels[(size_t) ch]; juce::isPositiveAndBelow (deviceChannel, input->getNumChannels()))
+                if (auto deviceChannel = a.channels[(size_t)ch]; juce::isPositiveAndBelow (deviceChannel, input->getNumChannels()))
                     trackBuffer.addFrom (ch, 0, *input, deviceChannel, inputStart, numSamples);
         }
 
@@ -114,15 +115,15 @@ void addMonitoredInputs (const PlannedTrackInputs& in, const std::vector<LiveMid
     auto addBlock = [&midi] (const LiveMidiSource& s)
     {
         for (int i = 0; i < s.numInBlock; ++i)
-            midi.addEvent (s.block[(size_t) i].bytes, s.block[(size_t) i].size, 0);
+            midi.addEvent (s.block[(size_t)i].bytes, s.block[(size_t)i].size, 0);
     };
     for (auto& m : in.midi)
     {
-        auto& source = sources[(size_t) m.source];
+        auto& source = sources[(size_t)m.source];
         if (source.device != nullptr && InputDevice::isHeard (source.device->getMonitorMode(), m.armed))
             addBlock (source);
     }
     if (in.injected >= 0)
-        addBlock (sources[(size_t) in.injected]);
+        addBlock (sources[(size_t)in.injected]);
 }
 } // namespace nq::te

@@ -1,6 +1,6 @@
 #include "nq/te/playback/PlanWorkers.h"
 
-#include <nq/core/RealtimePriority.h>
+#include "nq/core/RealtimePriority.h"
 
 namespace nq::te
 {
@@ -8,7 +8,8 @@ PlanWorkers::PlanWorkers (int numThreads)
 {
     sem_init (&wake, 0, 0);
     for (int i = 1; i < juce::jmax (1, numThreads); ++i)
-        helpers.emplace_back ([this, i] {
+        helpers.emplace_back ([this, i]
+                              {
             juce::Thread::setCurrentThreadName ("Audio helper " + juce::String (i));
             core::RealtimePriority::makeCurrentThreadRealtime (helperPriority);
             for (;;)
@@ -20,8 +21,7 @@ PlanWorkers::PlanWorkers (int numThreads)
                 if (quit.load())
                     return;
                 work();
-            }
-        });
+            } });
 }
 
 PlanWorkers::~PlanWorkers()
@@ -52,7 +52,7 @@ void PlanWorkers::run (int n, Job j, void* c) noexcept
     count.store (n);
     done.store (0);
     next.store (0, std::memory_order_release);
-    for (int i = 0; i < juce::jmin ((int) helpers.size(), n - 1); ++i)
+    for (int i = 0; i < juce::jmin ((int)helpers.size(), n - 1); ++i)
         sem_post (&wake);
     work();
     while (done.load (std::memory_order_acquire) < n)

@@ -21,7 +21,7 @@ public:
     explicit PlanWorkers (int numThreads);
     ~PlanWorkers();
 
-    int getNumThreads() const noexcept { return (int) helpers.size() + 1; }
+    int getNumThreads() const noexcept { return (int)helpers.size() + 1; }
 
     /** The helpers' real-time priority, just below the audio device's thread. That thread is
         JACK's client thread, which runs at its server's priority (jackd's default, 10): a helper

@@ -247,7 +247,7 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
             sumBus (bus, numSamples);
         runningLevel = &levels[level];
         if (workers != nullptr)
-            workers->run ((int) levels[level].size(), runTrackJob, this);
+            workers->run ((int)levels[level].size(), runTrackJob, this);
         else
             for (auto index : levels[level])
                 processTrack (index);

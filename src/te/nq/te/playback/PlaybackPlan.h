@@ -192,7 +192,7 @@ private:
 
     std::vector<std::vector<int>> levels;
     std::vector<std::vector<int>> busesBeforeLevel; // buses summed before each level runs
-    std::vector<std::vector<int>> busSenders;       // per bus, in track order
+    std::vector<std::vector<int>> busSenders; // per bus, in track order
     PlanWorkers* workers = nullptr;
     struct Block
     {

@@ -435,8 +435,7 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
     for (auto* t : tracks)
         t->updateFrozenPlugins(); // after a load or an undo the flags follow the tree
     for (auto* t : tracks)
-        if (t->getItemID() != options.freezeTrack && t->isFrozen (FreezeType::individualFreeze)
-            && TemporaryFileManager::getFreezeFileForTrack (*t).existsAsFile())
+        if (t->getItemID() != options.freezeTrack && t->isFrozen (FreezeType::individualFreeze) && TemporaryFileManager::getFreezeFileForTrack (*t).existsAsFile())
         {
             frozenTracks.insert (t);
             for (auto* feeder : getTracksFeeding (*t))

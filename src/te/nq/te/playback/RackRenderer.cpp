@@ -55,13 +55,13 @@ RackRenderer::RackRenderer (RackType& rack, PluginCache& cache, double sampleRat
         auto it = indexOf.find (id);
         return it != indexOf.end() ? it->second : -2;
     };
-    auto pinsOf = [&] (int node, bool input) { return node < 0 ? (input ? numInputPins : numOutputPins) : nodes[(size_t)node].buffer.getNumChannels() + 1; };
+    auto pinsOf = [&] (int node, bool input)
+    { return node < 0 ? (input ? numInputPins : numOutputPins) : nodes[(size_t)node].buffer.getNumChannels() + 1; };
 
     for (auto& c : rack.getConnections())
     {
         auto from = nodeOf (c.source), to = nodeOf (c.dest);
-        if (from == -2 || to == -2 || c.sourcePin < 0 || c.destPin < 0 || c.sourcePin >= pinsOf (from, true)
-            || c.destPin >= pinsOf (to, false) || (c.sourcePin == 0) != (c.destPin == 0))
+        if (from == -2 || to == -2 || c.sourcePin < 0 || c.destPin < 0 || c.sourcePin >= pinsOf (from, true) || c.destPin >= pinsOf (to, false) || (c.sourcePin == 0) != (c.destPin == 0))
             continue;
         if (c.sourcePin == 0)
             midiWires.push_back ({ from, to });
@@ -137,7 +137,8 @@ RackRenderer::RackRenderer (RackType& rack, PluginCache& cache, double sampleRat
     for (size_t k = 0; k < midiWires.size(); ++k)
         midiInto[(size_t)(midiWires[k].to < 0 ? outputIndex : midiWires[k].to)].push_back ((int)k);
 
-    auto sourceLatency = [&] (int from) { return from < 0 ? 0 : nodes[(size_t)from].latencyAtOutput; };
+    auto sourceLatency = [&] (int from)
+    { return from < 0 ? 0 : nodes[(size_t)from].latencyAtOutput; };
     auto alignInputs = [&] (int target)
     {
         int arrival = 0;

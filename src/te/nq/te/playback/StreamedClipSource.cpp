@@ -109,8 +109,7 @@ bool StreamedClipSource::readFrames (juce::int64 start, float* chunk, int frames
         return false;
     std::vector<float> interleaved ((size_t)(frames * numChannels));
     auto bytes = (int)(interleaved.size() * sizeof (float));
-    if (!cacheStream->setPosition (start * numChannels * (juce::int64)sizeof (float))
-        || cacheStream->read (interleaved.data(), bytes) != bytes)
+    if (!cacheStream->setPosition (start * numChannels * (juce::int64)sizeof (float)) || cacheStream->read (interleaved.data(), bytes) != bytes)
         return false;
     for (int ch = 0; ch < numChannels; ++ch)
         for (int i = 0; i < frames; ++i)

@@ -60,12 +60,12 @@ juce::AudioPlayHead::PositionInfo TempoMap::getPositionInfo (double time, double
     auto barsIn = std::floor ((beat - sig.startBeat) / barLength + epsilon);
 
     info.setTimeInSeconds (time);
-    info.setTimeInSamples ((juce::int64) std::llround (time * sampleRate));
+    info.setTimeInSamples ((juce::int64)std::llround (time * sampleRate));
     info.setBpm (getBpmAt (time));
     info.setTimeSignature (juce::AudioPlayHead::TimeSignature { sig.numerator, sig.denominator });
     info.setPpqPosition (beat);
     info.setPpqPositionOfLastBarStart (sig.startBeat + barsIn * barLength);
-    info.setBarCount (sig.startBar + (juce::int64) barsIn);
+    info.setBarCount (sig.startBar + (juce::int64)barsIn);
     info.setIsPlaying (playing);
     return info;
 }

@@ -62,8 +62,7 @@ juce::AudioBuffer<float> stretch (const juce::AudioBuffer<float>& input, int inp
 
     using RB = RubberBand::RubberBandStretcher;
     // one thread: the result must not depend on how busy the machine is
-    RB::Options options = RB::OptionProcessRealTime | RB::OptionThreadingNever
-                        | (engine == EngineOption::finer ? RB::OptionEngineFiner : RB::OptionEngineFaster);
+    RB::Options options = RB::OptionProcessRealTime | RB::OptionThreadingNever | (engine == EngineOption::finer ? RB::OptionEngineFiner : RB::OptionEngineFaster);
     RB stretcher ((size_t)std::lround (sampleRate), (size_t)numChannels, options, ratioAt (0.0),
                   std::pow (2.0, juce::jlimit (-48.0, 48.0, pitchSemitones) / 12.0));
     stretcher.setMaxProcessSize (block);

@@ -116,7 +116,8 @@ void TransportControl::record (bool justSendMMCIfEnabled, bool)
         return;
 
     auto rate = playbackContext->getSampleRate();
-    auto toSamples = [rate] (double seconds) { return (juce::int64) std::llround (seconds * rate); };
+    auto toSamples = [rate] (double seconds)
+    { return (juce::int64)std::llround (seconds * rate); };
     auto alreadyPlaying = playing;
     auto startSeconds = getPosition();
     auto loop = getLoopRange();
@@ -143,7 +144,9 @@ void TransportControl::record (bool justSendMMCIfEnabled, bool)
 
     // count-in: one or two bars of click before the cursor, at the tempo and signature there
     auto mode = edit.getCountInMode();
-    auto bars = alreadyPlaying ? 0 : mode == Edit::CountIn::oneBar ? 1 : mode == Edit::CountIn::twoBar ? 2 : 0;
+    auto bars = alreadyPlaying ? 0 : mode == Edit::CountIn::oneBar ? 1
+                                 : mode == Edit::CountIn::twoBar   ? 2
+                                                                   : 0;
     auto startSample = toSamples (startSeconds);
     playbackContext->setCountIn (0, 0.0, 0, 4);
     updateContextLoop();
@@ -154,7 +157,7 @@ void TransportControl::record (bool justSendMMCIfEnabled, bool)
         auto beatSeconds = 60.0 / tempo.getTempoAt (startSeconds).getBpm() * 4.0 / sig.getDenominator();
         auto beats = bars * sig.getNumerator();
         auto beatSamples = beatSeconds * rate;
-        auto countInStart = startSample - (juce::int64) std::llround (beats * beatSamples);
+        auto countInStart = startSample - (juce::int64)std::llround (beats * beatSamples);
         playbackContext->setCountIn (countInStart, beatSamples, beats, sig.getNumerator());
         playbackContext->setPositionSamples (countInStart);
     }

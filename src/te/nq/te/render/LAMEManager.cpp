@@ -98,7 +98,9 @@ juce::StringArray LAMEManager::getQualityOptions()
 {
     juce::StringArray options;
     for (int i = 0; i < 10; ++i)
-        options.add ("VBR quality " + juce::String (i) + (i == 0 ? " (best)" : i == 4 ? " (normal)" : i == 9 ? " (smallest)" : ""));
+        options.add ("VBR quality " + juce::String (i) + (i == 0 ? " (best)" : i == 4 ? " (normal)"
+                                                                           : i == 9   ? " (smallest)"
+                                                                                      : ""));
     for (int i = 10; i < 24; ++i)
         options.add (juce::String (lame::constantBitRateFor (i)) + " Kb/s CBR");
     return options;

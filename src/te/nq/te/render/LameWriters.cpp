@@ -142,12 +142,7 @@ const Library* openLibrary (const juce::String& path)
     if (handle == nullptr)
         return nullptr;
     auto lib = std::make_unique<Library>();
-    auto ok = resolve (handle, "lame_init", lib->init) && resolve (handle, "lame_set_in_samplerate", lib->setInSampleRate)
-              && resolve (handle, "lame_set_num_channels", lib->setNumChannels) && resolve (handle, "lame_set_VBR", lib->setVBR)
-              && resolve (handle, "lame_set_VBR_q", lib->setVBRQuality) && resolve (handle, "lame_set_brate", lib->setBitRate)
-              && resolve (handle, "lame_set_bWriteVbrTag", lib->setWriteVbrTag) && resolve (handle, "lame_init_params", lib->initParams)
-              && resolve (handle, "lame_encode_buffer_ieee_float", lib->encodeFloat) && resolve (handle, "lame_encode_flush", lib->flush)
-              && resolve (handle, "lame_get_lametag_frame", lib->getTagFrame) && resolve (handle, "lame_close", lib->close);
+    auto ok = resolve (handle, "lame_init", lib->init) && resolve (handle, "lame_set_in_samplerate", lib->setInSampleRate) && resolve (handle, "lame_set_num_channels", lib->setNumChannels) && resolve (handle, "lame_set_VBR", lib->setVBR) && resolve (handle, "lame_set_VBR_q", lib->setVBRQuality) && resolve (handle, "lame_set_brate", lib->setBitRate) && resolve (handle, "lame_set_bWriteVbrTag", lib->setWriteVbrTag) && resolve (handle, "lame_init_params", lib->initParams) && resolve (handle, "lame_encode_buffer_ieee_float", lib->encodeFloat) && resolve (handle, "lame_encode_flush", lib->flush) && resolve (handle, "lame_get_lametag_frame", lib->getTagFrame) && resolve (handle, "lame_close", lib->close);
     if (!ok)
     {
         dlclose (handle);

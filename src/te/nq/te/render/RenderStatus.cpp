@@ -13,8 +13,7 @@ Edit::ScopedRenderStatus::ScopedRenderStatus (Edit& e, bool reallocateOnDestruct
                              {
                                  auto& transport = edit.getTransport();
                                  edit.contextBeforeRender = transport.isPlayContextActive();
-                                 transport.freePlaybackContext();
-                             });
+                                 transport.freePlaybackContext(); });
 }
 
 Edit::ScopedRenderStatus::~ScopedRenderStatus()
@@ -23,7 +22,6 @@ Edit::ScopedRenderStatus::~ScopedRenderStatus()
         callOnMessageThread ([this]
                              {
                                  if (edit.contextBeforeRender && edit.renderCount.load() == 0)
-                                     edit.getTransport().ensureContextAllocated (true);
-                             });
+                                     edit.getTransport().ensureContextAllocated (true); });
 }
 } // namespace nq::te

@@ -9,7 +9,7 @@
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/model/TrackUtilities.h"
 
-#include <nq/dsp/analysis/LoudnessMeter.h>
+#include "nq/dsp/analysis/LoudnessMeter.h"
 
 namespace nq::te
 {
@@ -87,8 +87,7 @@ Renderer::RenderTask::RenderTask (const juce::String& jobName, const Parameters&
                                   auto& edit = *params.edit;
                                   plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
                                   streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), options.sampleRate);
-                                  streams->setRegions (collectStreamRegions (*plan));
-                              }))
+                                  streams->setRegions (collectStreamRegions (*plan)); }))
         errorMessage = "The render could not be prepared.";
 }
 
@@ -165,7 +164,7 @@ bool Renderer::RenderTask::prepare()
     auto rate = params.sampleRateForAudio;
     position = (juce::int64)std::llround (params.time.getStart() * rate);
     endSample = (juce::int64)std::llround (params.time.getEnd() * rate);
-    tailLimit = endSample + (params.renderTail ? (juce::int64)(maxTailSeconds * rate) : 0);
+    tailLimit = endSample + (params.renderTail ? (juce::int64) (maxTailSeconds * rate) : 0);
     block.setSize (2, plan->maxBlockSize);
 
     params.destFile.getParentDirectory().createDirectory();
@@ -276,7 +275,7 @@ juce::ThreadPoolJob::JobStatus Renderer::RenderTask::renderStep()
 {
     auto startTime = juce::Time::getMillisecondCounterHiRes();
     auto rangeLength = (double)juce::jmax<juce::int64> (1, endSample - (juce::int64)std::llround (params.time.getStart() * params.sampleRateForAudio));
-    auto tailSamples = (juce::int64)(tailSilenceSeconds * params.sampleRateForAudio);
+    auto tailSamples = (juce::int64) (tailSilenceSeconds * params.sampleRateForAudio);
 
     while (juce::Time::getMillisecondCounterHiRes() - startTime < stepMilliseconds)
     {

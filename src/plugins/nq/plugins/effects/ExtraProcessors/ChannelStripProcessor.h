@@ -3,11 +3,11 @@
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/analysis/SpectrumAnalyser.h"
 
-#include <nq/dsp/dynamics/Compressor.h>
-#include <nq/dsp/dynamics/Limiter.h>
-#include <nq/dsp/dynamics/NoiseGate.h>
-#include <nq/dsp/filters/ParametricEq.h>
-#include <nq/dsp/nonlinear/TubeStage.h>
+#include "nq/dsp/dynamics/Compressor.h"
+#include "nq/dsp/dynamics/Limiter.h"
+#include "nq/dsp/dynamics/NoiseGate.h"
+#include "nq/dsp/filters/ParametricEq.h"
+#include "nq/dsp/nonlinear/TubeStage.h"
 
 #include <array>
 #include <vector>

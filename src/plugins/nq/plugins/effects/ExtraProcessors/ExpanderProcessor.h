@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/dynamics/Expander.h>
+#include "nq/dsp/dynamics/Expander.h"
 
 namespace nq::plugins
 {

@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/pitch/PitchShifter.h>
+#include "nq/dsp/pitch/PitchShifter.h"
 
 namespace nq::plugins
 {

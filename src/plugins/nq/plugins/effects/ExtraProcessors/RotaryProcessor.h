@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/modulation/RotarySpeaker.h>
+#include "nq/dsp/modulation/RotarySpeaker.h"
 
 namespace nq::plugins
 {

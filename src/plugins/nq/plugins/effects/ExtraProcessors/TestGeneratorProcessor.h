@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/generators/SignalGenerator.h>
+#include "nq/dsp/generators/SignalGenerator.h"
 
 namespace nq::plugins
 {

@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/filters/AutoFilter.h>
+#include "nq/dsp/filters/AutoFilter.h"
 
 namespace nq::plugins
 {

@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/nonlinear/Bitcrusher.h>
+#include "nq/dsp/nonlinear/Bitcrusher.h"
 
 namespace nq::plugins
 {

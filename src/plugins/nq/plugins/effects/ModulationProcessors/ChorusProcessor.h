@@ -3,7 +3,7 @@
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/effects/ModulationProcessors/SweepControls.h"
 
-#include <nq/dsp/modulation/Chorus.h>
+#include "nq/dsp/modulation/Chorus.h"
 
 namespace nq::plugins
 {

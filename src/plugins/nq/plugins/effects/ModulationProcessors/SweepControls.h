@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/modulation/Chorus.h>
+#include "nq/dsp/modulation/Chorus.h"
 
 #include <optional>
 #include <span>

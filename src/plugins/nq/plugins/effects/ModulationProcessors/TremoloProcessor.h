@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/modulation/Tremolo.h>
+#include "nq/dsp/modulation/Tremolo.h"
 
 namespace nq::plugins
 {

@@ -3,7 +3,7 @@
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/ui/LevelProbe.h"
 
-#include <nq/dsp/dynamics/DeEsser.h>
+#include "nq/dsp/dynamics/DeEsser.h"
 
 namespace nq::plugins
 {

@@ -3,7 +3,7 @@
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/analysis/SpectrumAnalyser.h"
 
-#include <nq/dsp/analysis/LoudnessMeter.h>
+#include "nq/dsp/analysis/LoudnessMeter.h"
 
 namespace nq::plugins
 {

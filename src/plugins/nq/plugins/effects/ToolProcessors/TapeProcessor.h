@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/nonlinear/TapeSaturation.h>
+#include "nq/dsp/nonlinear/TapeSaturation.h"
 
 namespace nq::plugins
 {

@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/dynamics/TransientShaper.h>
+#include "nq/dsp/dynamics/TransientShaper.h"
 
 namespace nq::plugins
 {

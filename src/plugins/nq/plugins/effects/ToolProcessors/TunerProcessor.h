@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
-#include <nq/dsp/analysis/PitchTracker.h>
+#include "nq/dsp/analysis/PitchTracker.h"
 
 #include <vector>
 

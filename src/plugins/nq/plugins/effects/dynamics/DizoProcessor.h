@@ -3,7 +3,7 @@
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/ui/LevelProbe.h"
 
-#include <nq/dsp/dynamics/DizoStage.h>
+#include "nq/dsp/dynamics/DizoStage.h"
 
 namespace nq::plugins
 {

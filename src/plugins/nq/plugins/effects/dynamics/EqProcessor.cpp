@@ -4,7 +4,7 @@
 #include "nq/plugins/effects/dynamics/EqBandStrip.h"
 #include "nq/plugins/effects/dynamics/EqView.h"
 
-#include <nq/dsp/core/Decibels.h>
+#include "nq/dsp/core/Decibels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/analysis/SpectrumAnalyser.h"
 
-#include <nq/dsp/filters/ParametricEq.h>
+#include "nq/dsp/filters/ParametricEq.h"
 
 #include <array>
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/ui/LevelProbe.h"
 
-#include <nq/dsp/dynamics/NoiseGate.h>
+#include "nq/dsp/dynamics/NoiseGate.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "nq/plugins/effects/ParameterBuilders.h"
 #include "nq/plugins/ui/LevelHistoryScene.h"
 
-#include <nq/dsp/core/Decibels.h>
+#include "nq/dsp/core/Decibels.h"
 
 #include <cmath>
 

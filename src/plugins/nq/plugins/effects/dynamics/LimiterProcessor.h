@@ -3,7 +3,7 @@
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/ui/LevelProbe.h"
 
-#include <nq/dsp/dynamics/Limiter.h>
+#include "nq/dsp/dynamics/Limiter.h"
 
 namespace nq::plugins
 {

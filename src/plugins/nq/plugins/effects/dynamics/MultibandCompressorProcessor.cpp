@@ -3,7 +3,7 @@
 #include "nq/plugins/effects/ParameterBuilders.h"
 #include "nq/plugins/effects/dynamics/MultibandView.h"
 
-#include <nq/dsp/core/Decibels.h>
+#include "nq/dsp/core/Decibels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/analysis/SpectrumAnalyser.h"
 
-#include <nq/dsp/dynamics/MultibandCompressor.h>
+#include "nq/dsp/dynamics/MultibandCompressor.h"
 
 #include <array>
 
