@@ -3,6 +3,8 @@
 #include "nq/plugins/StoredState.h"
 #include "nq/plugins/ui/PanelEditor.h"
 
+#include <cmath>
+
 namespace nq::plugins
 {
 
@@ -23,6 +25,12 @@ InternalPlugin::InternalPlugin (Info pluginInfo, juce::AudioProcessorValueTreeSt
       info (std::move (pluginInfo)),
       programs (programForm)
 {
+    for (auto* p : getParameters())
+    {
+        auto& target = automationTargets.emplace_back();
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            target = { ranged, parameters.getRawParameterValue (ranged->getParameterID()) };
+    }
 }
 
 InternalPlugin::~InternalPlugin() = default;
@@ -80,6 +88,19 @@ PlainValue InternalPlugin::parameterValue (const juce::String& id) const
         return {};
     const auto& range = ranged->getNormalisableRange();
     return { raw, range.start, range.end, ranged->convertFrom0to1 (ranged->getDefaultValue()) };
+}
+
+void InternalPlugin::setParameterFromAudioThread (int index, float normalised) noexcept
+{
+    if (!juce::isPositiveAndBelow (index, (int)automationTargets.size()))
+        return;
+    const auto& target = automationTargets[(size_t)index];
+    if (target.parameter == nullptr || !std::isfinite (normalised))
+        return;
+    auto& asBase = static_cast<juce::AudioProcessorParameter&> (*target.parameter);
+    asBase.setValue (juce::jlimit (0.0f, 1.0f, normalised));
+    if (target.raw != nullptr) // as the framework's listener would store it: from the parameter's own (snapped) value
+        target.raw->store (target.parameter->convertFrom0to1 (asBase.getValue()));
 }
 
 std::optional<juce::AudioBuffer<float>> InternalPlugin::sidechainOf (juce::AudioBuffer<float>& buffer) const

@@ -3,6 +3,7 @@
 #include "nq/plugins/FactoryPreset.h"
 #include "nq/plugins/PlainValue.h"
 #include "nq/plugins/ui/PanelDescription.h"
+#include "nq/core/AudioThreadParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,6 +22,7 @@ namespace nq::plugins
     and a state restore that reports nothing to stateRestored.
 */
 class InternalPlugin : public juce::AudioPluginInstance
+    , public core::AudioThreadParameters
 {
 public:
     /** The identity of a plug-in. */
@@ -58,6 +60,10 @@ public:
         layout has no such id. */
     PlainValue parameterValue (const juce::String& id) const;
 
+    /** Sets the parameter and the raw value its processing reads (a plain set leaves that to the
+        framework's listeners, which a host's automation does not call). */
+    void setParameterFromAudioThread (int index, float normalised) noexcept override;
+
     /** The side-chain channels of the process buffer, without copying; nothing when the side-chain is off. */
     std::optional<juce::AudioBuffer<float>> sidechainOf (juce::AudioBuffer<float>& buffer) const;
 
@@ -93,6 +99,12 @@ private:
     juce::AudioProcessorValueTreeState parameters;
     Info info;
     Programs programs;
+    struct AutomationTarget
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::atomic<float>* raw = nullptr;
+    };
+    std::vector<AutomationTarget> automationTargets; // by parameter index
     std::vector<FactoryPreset> presetCache;
     bool presetsLoaded = false;
     int currentProgram = 0;

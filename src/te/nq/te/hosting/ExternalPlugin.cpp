@@ -1,5 +1,7 @@
 #include "nq/te/hosting/ExternalPlugin.h"
 
+#include "nq/core/AudioThreadParameters.h"
+
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/playback/TransportControl.h"
@@ -34,8 +36,8 @@ std::unique_ptr<juce::PluginDescription> findKnownDescription (juce::KnownPlugin
 class HostedParameter : public AutomatableParameter
 {
 public:
-    HostedParameter (Plugin& owner, juce::AudioProcessorParameter& p, const juce::String& id)
-        : AutomatableParameter (owner, id, p.getName (256), juce::NormalisableRange<float> (0.0f, 1.0f)), hosted (p)
+    HostedParameter (Plugin& owner, juce::AudioProcessorParameter& p, const juce::String& id, core::AudioThreadParameters* direct)
+        : AutomatableParameter (owner, id, p.getName (256), juce::NormalisableRange<float> (0.0f, 1.0f)), hosted (p), direct (direct)
     {
         defaultValue = p.getDefaultValue();
     }
@@ -50,10 +52,17 @@ public:
 protected:
     float getBaseValue() const noexcept override { return hosted.getValue(); }
     void setBaseValue (float value) override { hosted.setValueNotifyingHost (value); }
-    void automationValueChanged (float value) noexcept override { hosted.setValue (value); }
+    void automationValueChanged (float value) noexcept override
+    {
+        if (direct != nullptr)
+            direct->setParameterFromAudioThread (hosted.getParameterIndex(), value);
+        else
+            hosted.setValue (value);
+    }
 
 private:
     juce::AudioProcessorParameter& hosted;
+    core::AudioThreadParameters* direct; // the processor's own way to take a value on the audio thread, if it has one
 };
 
 juce::String idOfParameter (juce::AudioProcessorParameter& p)
@@ -78,7 +87,8 @@ ExternalPlugin::ExternalPlugin (Edit& e, const juce::ValueTree& v) : Plugin (e, 
     if (instance != nullptr)
         for (auto* p : instance->getParameters())
             if (p->isAutomatable())
-                addAutomatableParameter (std::make_unique<HostedParameter> (*this, *p, idOfParameter (*p)));
+                addAutomatableParameter (std::make_unique<HostedParameter> (*this, *p, idOfParameter (*p),
+                                                                            dynamic_cast<core::AudioThreadParameters*> (instance.get())));
     state.addListener (this);
 }
 
