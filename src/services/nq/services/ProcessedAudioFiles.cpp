@@ -2,6 +2,7 @@
 #include "nq/services/ProcessedAudioFiles.h"
 
 #include "nq/services/ServiceError.h"
+#include "nq/te/render/FloatWavHeader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -52,7 +53,7 @@ core::Result<void> writeFloatWav (const juce::File& file, const juce::AudioBuffe
 
     const bool written = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
     writer.reset(); // closes the file, writing the header's final sizes
-    if (!written)
+    if (!written || !te::completeFloatWavHeader (file))
     {
         file.deleteFile();
         return failed();

@@ -1,6 +1,7 @@
 #include "nq/te/render/Renderer.h"
 
 #include "nq/te/model/AudioTrack.h"
+#include "nq/te/render/FloatWavHeader.h"
 #include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/core/Engine.h"
@@ -216,7 +217,7 @@ bool Renderer::RenderTask::finish()
         fail ("The encoder wrote no data.");
         return false;
     }
-    if (!tempFile.moveFileTo (params.destFile))
+    if (!completeFloatWavHeader (tempFile) || !tempFile.moveFileTo (params.destFile))
     {
         fail ("Could not write the file: " + params.destFile.getFullPathName());
         return false;
