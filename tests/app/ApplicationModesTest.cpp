@@ -113,7 +113,7 @@ TEST (ApplicationModes, SwitchesAreFoundInsideArgumentsAndTheScanComesFirst)
     EXPECT_FALSE (scan.joinIntoString ("\n").contains ("Aufruf"));
 
     const auto [bakeStatus, bake] = program.run ({ "x--bench-bakeY" });
-    EXPECT_EQ (bakeStatus, 0);
+    EXPECT_EQ (bakeStatus, 1) << "a usage line is a failure";
     EXPECT_EQ (bake, juce::StringArray { "Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]" });
 }
 
@@ -121,12 +121,13 @@ TEST (ApplicationModes, PlaybackBenchmarkNeedsAProjectThenPlaysAndReportsTheLoad
 {
     ProgramHome program;
     const auto [usageStatus, usage] = program.run ({ "--bench-playback" });
-    EXPECT_EQ (usageStatus, 0);
+    EXPECT_EQ (usageStatus, 1);
     EXPECT_EQ (usage, juce::StringArray { "Aufruf: --bench-playback <Projekt.tracktionedit> [Sekunden] [Startsekunde]" });
 
     const auto missing = program.root / "none.tracktionedit";
     const auto [missingStatus, notOpened] = program.run ({ "--bench-playback", missing.getFullPathName() });
     EXPECT_EQ (notOpened, juce::StringArray { juce::String::fromUTF8 ("Projekt nicht geöffnet: Project file not found: ") + missing.getFullPathName() });
+    EXPECT_EQ (missingStatus, 1);
 
     writeBenchProject (program.root.get());
     const auto projectFile = program.root / "Bench/Bench.tracktionedit";
@@ -168,6 +169,18 @@ TEST (ApplicationModes, BakeBenchmarkWorksOnACopyAndReportsEveryMatchingTrack)
 
     const auto [usageStatus, usage] = program.run ({ "--bench-bake" });
     EXPECT_EQ (usage, juce::StringArray { "Aufruf: --bench-bake <Projekt.tracktionedit> [Spurname]" });
+    EXPECT_EQ (usageStatus, 1);
+
+    // a project that is not there, or is no project: said, and the exit status says so too
+    const auto damaged = program.root / "Damaged/Damaged.tracktionedit";
+    ASSERT_TRUE (damaged.getParentDirectory().createDirectory() && damaged.replaceWithText ("<EDIT><TRACK"));
+    for (const auto& project : { program.root / "none.tracktionedit", damaged })
+    {
+        const auto [failedStatus, failed] = program.run ({ "--bench-bake", project.getFullPathName() });
+        EXPECT_EQ (failedStatus, 1) << failed.joinIntoString ("\n");
+        ASSERT_EQ (failed.size(), 1);
+        EXPECT_TRUE (failed[0].startsWith ("Projekt nicht")) << failed[0];
+    }
 }
 
 TEST (ApplicationModes, NormalStartLogsTheLanguageAndEndsWithBeendetOnQuit)

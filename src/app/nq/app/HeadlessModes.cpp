@@ -36,7 +36,10 @@ void Application::runHeadlessPlaybackBenchmark (const juce::String&)
             { juce::JUCEApplicationBase::quit(); });
 
     if (!playbackBenchmark->start())
+    {
+        setApplicationReturnValue (1); // a script must see that nothing was measured
         quit();
+    }
 }
 
 void Application::runHeadlessBakeBenchmark()
@@ -45,6 +48,7 @@ void Application::runHeadlessBakeBenchmark()
     auto& project = create (projectService, "ProjectService", *engineContext);
     auto& tracks = create (trackService, "TrackService", project);
     auto& bakes = create (bakeService, "BakeService", project, tracks);
-    runBakeBenchmark (project, bakes, getCommandLineParameterArray());
+    if (!runBakeBenchmark (project, bakes, getCommandLineParameterArray()))
+        setApplicationReturnValue (1); // a script must see that nothing was measured
 }
 } // namespace nq::app
