@@ -88,8 +88,21 @@ TEST (ApplicationModes, ScanListsTheShippedPluginsAndGoesOnAfterABundleThatDoesN
 
     const int counts = lines.indexOf ("Plugins vorher: 40, nachher: 44");
     ASSERT_GT (counts, 0) << lines.joinIntoString ("\n");
+    juce::StringArray scanned;
     for (int i = 0; i < counts; ++i)
+    {
         EXPECT_TRUE (lines[i].startsWith ("  scan: VST3: ")) << lines[i];
+        scanned.add (lines[i].fromFirstOccurrenceOf ("  scan: VST3: ", false, false));
+    }
+    // every bundle is named before it is scanned, the last one too, and no line is empty
+    for (const auto* bundle : { "Brasko", "Ondrel", "Kettavo", "Sostavo", "Broken" })
+    {
+        const auto naming = std::count_if (scanned.begin(), scanned.end(), [&] (const juce::String& line)
+                                           { return line.endsWith (juce::String (bundle) + ".vst3"); });
+        EXPECT_EQ (naming, 1) << bundle << "\n"
+                              << scanned.joinIntoString ("\n");
+    }
+    EXPECT_FALSE (scanned.contains ({}));
 
     EXPECT_EQ (lines[counts + 1], "  fehlgeschlagen: " + broken.getFullPathName());
 
@@ -102,6 +115,13 @@ TEST (ApplicationModes, ScanListsTheShippedPluginsAndGoesOnAfterABundleThatDoesN
         EXPECT_TRUE (effects[i].startsWith ("  NQ | ")) << effects[i];
     EXPECT_FALSE (effects.joinIntoString ("\n").contains ("NQ Trim"));
     EXPECT_FALSE (effects.joinIntoString ("\n").contains ("NQ Subtractive"));
+
+    // a bundle removed since leaves the list on the next scan
+    ASSERT_TRUE (vst3.getChildFile ("Brasko.vst3").deleteRecursively());
+    const auto [againStatus, again] = program.run ({ "--scan-plugins" });
+    EXPECT_EQ (againStatus, 0);
+    EXPECT_TRUE (again.contains ("Plugins vorher: 44, nachher: 43")) << again.joinIntoString ("\n");
+    EXPECT_FALSE (again.joinIntoString ("\n").contains ("| Brasko"));
 }
 
 TEST (ApplicationModes, SwitchesAreFoundInsideArgumentsAndTheScanComesFirst)

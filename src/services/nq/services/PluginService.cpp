@@ -212,12 +212,23 @@ ScanResult PluginService::scanAllFormats (const std::function<void (const juce::
         if (!format->canScanForPlugins())
             continue;
 
+        // what was removed from disk since the last scan leaves the list
+        for (const auto& type : list.getTypesForFormat (*format))
+            if (!format->doesPluginStillExist (type))
+                list.removeType (type);
+
         juce::PluginDirectoryScanner scanner (list, *format, format->getDefaultLocationsToSearch(), true,
                                               getDeadMansPedalFile(), true);
-        juce::String name;
-        while (scanner.scanNextFile (true, name))
+        // told before each file is scanned, so that a file that hangs the scan is the one named last
+        for (auto next = scanner.getNextPluginFileThatWillBeScanned(); next.isNotEmpty();
+             next = scanner.getNextPluginFileThatWillBeScanned())
+        {
             if (progress)
-                progress (format->getName() + ": " + name);
+                progress (format->getName() + ": " + next);
+            juce::String ignored;
+            if (!scanner.scanNextFile (true, ignored))
+                break;
+        }
 
         result.failedFiles.addArray (scanner.getFailedFiles());
     }
