@@ -150,6 +150,35 @@ TEST_F (FreezeTest, FrozenTrackSoundsAsBeforeWithoutRunningWhatIsFrozen)
     EXPECT_GT (before.calls.load(), 0);
 }
 
+// A freeze holds the track's own sound: muting it, or soloing another, decides only whether the
+// frozen sound is heard, as it did for the live one.
+TEST_F (FreezeTest, AMutedOrSoloedAwayTrackFreezesItsSound)
+{
+    edit->ensureNumberOfAudioTracks (2);
+    auto tracks = getAudioTracks (*edit);
+    auto &track = *tracks[0], &other = *tracks[1];
+    addClip (track, sine ("lead.wav", 440.0), 0.0, 1.0);
+    track.insertFreezePointAfterPlugin (&addCounter (track, 0));
+    auto live = mix();
+
+    struct Row
+    {
+        const char* why;
+        bool muted, otherSoloed;
+    };
+    for (const Row row : { Row { "muted", true, false }, Row { "another track soloed", false, true } })
+    {
+        SCOPED_TRACE (row.why);
+        track.setMute (row.muted);
+        other.setSolo (row.otherSoloed);
+        ASSERT_TRUE (track.setFrozen (true, FreezeType::individualFreeze).wasOk());
+        track.setMute (false);
+        other.setSolo (false);
+        EXPECT_LE (largestDifference (live, mix()), 1.0e-6f) << "the freeze file holds the track's sound";
+        track.unfreeze (FreezeType::individualFreeze);
+    }
+}
+
 TEST_F (FreezeTest, GroupFreezeHoldsItsMembers)
 {
     edit->ensureNumberOfAudioTracks (3);

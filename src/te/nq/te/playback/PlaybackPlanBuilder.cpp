@@ -460,8 +460,9 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
             continue;
         }
 
-        bool audible = !t->isMuted (true) && isSelected (t);
-        if (audible && !soloed.isEmpty() && !soloed.contains (t))
+        // a freeze holds the track's own sound; its mute and the solos decide later whether it is heard
+        bool audible = isFreezeSource || (!t->isMuted (true) && isSelected (t));
+        if (audible && !isFreezeSource && !soloed.isEmpty() && !soloed.contains (t))
         {
             bool related = false;
             for (auto* s : soloed)
