@@ -9,6 +9,7 @@
 #include "nq/test/Vst3Host.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <csignal>
 
@@ -69,6 +70,19 @@ void writeBenchProject (const juce::File& parent)
         tracks[i]->setName (names[i]);
     tracks[3]->state.setProperty ("nqFx", true, nullptr);
     tracks[0]->state.setProperty ("nqGroup", true, nullptr); // a group bakes even without effects
+
+    // two seconds of sound on the bass make the edit that long
+    const auto wavFile = parent.getChildFile ("Bench/bass.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (wavFile.createOutputStream().release(), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> sound (1, 96000);
+        for (int i = 0; i < sound.getNumSamples(); ++i)
+            sound.setSample (0, i, 0.25f * (float)std::sin (0.05 * i));
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (sound, 0, sound.getNumSamples()));
+    }
+    tracks[2]->insertWaveClip ("bass", wavFile, { { 0.0, 2.0 }, 0.0 }, false);
     ASSERT_TRUE (project.saveProject());
 }
 } // namespace
@@ -179,7 +193,13 @@ TEST (ApplicationModes, BakeBenchmarkWorksOnACopyAndReportsEveryMatchingTrack)
     ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("\n");
     EXPECT_EQ (lines[0], "Projekt: " + projectFile.getFullPathName() + " (Kopie in " + program.temp.getChildFile ("nq-bench-bake").getFullPathName() + ")");
     EXPECT_EQ (lines[1], juce::String::fromUTF8 ("Spur | Länge (s) | Bake (s) | Bake/Länge"));
-    EXPECT_TRUE (lines[2].startsWith ("Drums | 0.0 | ") && lines[2].endsWith (" | 0.00")) << lines[2];
+    // a group has no clips of its own, but its bake renders the whole edit: the length is what was rendered
+    const auto drums = juce::StringArray::fromTokens (lines[2], "|", {});
+    ASSERT_EQ (drums.size(), 4) << lines[2];
+    EXPECT_EQ (drums[0].trim(), "Drums");
+    EXPECT_GE (drums[1].getDoubleValue(), 2.0) << lines[2];
+    // the bake time is printed to 0.1 s, the ratio to 0.01
+    EXPECT_NEAR (drums[3].getDoubleValue(), drums[2].getDoubleValue() / drums[1].getDoubleValue(), 0.05 / drums[1].getDoubleValue() + 0.01) << lines[2];
     EXPECT_EQ (lines[3], "Kick Drum | 0.0 | nicht gebacken: Nothing to bake: the track has neither an instrument nor inserts.");
     EXPECT_EQ (projectFile.loadFileAsString(), before);
     EXPECT_TRUE (program.temp.findChildFiles (juce::File::findFilesAndDirectories, false, "nq-bench-bake*").isEmpty());

@@ -7,9 +7,20 @@
 #include "nq/services/ProjectService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/TrackUtilities.h"
+#include "nq/te/core/TemporaryFileManager.h"
 
 namespace nq::app
 {
+namespace
+{
+double renderedSeconds (const juce::File& freezeFile)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (freezeFile.createInputStream().release(), true));
+    return reader != nullptr && reader->sampleRate > 0.0 ? (double)reader->lengthInSamples / reader->sampleRate : 0.0;
+}
+} // namespace
+
 bool runBakeBenchmark (services::ProjectService& project, services::BakeService& bakes, const juce::StringArray& arguments)
 {
     const int index = arguments.indexOf ("--bench-bake");
@@ -55,10 +66,12 @@ bool runBakeBenchmark (services::ProjectService& project, services::BakeService&
         if (!bakes.getBakeState (*track).canBake)
             continue;
 
-        const double length = track->getLength();
         const double started = juce::Time::getMillisecondCounterHiRes();
         const auto baked = bakes.bakeInserts (*track, -1);
         const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        // the bake renders the whole edit and its tail, not the track's own extent (a group has
+        // none): the ratio is taken on what was rendered
+        const double length = baked ? renderedSeconds (te::TemporaryFileManager::getFreezeFileForTrack (*track)) : track->getLength();
 
         auto line = track->getName() + " | " + juce::String (length, 1) + " | ";
         if (baked)
