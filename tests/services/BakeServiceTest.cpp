@@ -2,6 +2,7 @@
 
 #include "nq/engine/NqUIBehaviour.h"
 #include "nq/services/BakeLock.h"
+#include "nq/plugins/PluginCatalog.h"
 #include "nq/services/BakeService.h"
 #include "nq/services/TrackProperties.h"
 #include "nq/services/TrackService.h"
@@ -28,19 +29,16 @@ ErrorCode codeOf (const nq::core::Result<T>& r)
     return r ? ErrorCode::failed : r.error().code;
 }
 
-/** A plug-in the catalogue knows but nobody can load: it passes audio, which is all a bake needs. */
+/** A built-in plug-in, inserted by its catalogue description. */
 struct KnownPlugin
 {
-    KnownPlugin (nq::te::Engine& e, const juce::String& name, bool instrument) : engine (e)
+    KnownPlugin (nq::te::Engine& e, const juce::String& name) : engine (e)
     {
-        description.name = name;
-        description.pluginFormatName = "VST3";
-        description.fileOrIdentifier = "/nonexistent/" + name + ".vst3";
-        description.uniqueId = description.deprecatedUid = name.hashCode();
-        description.isInstrument = instrument;
-        engine.getPluginManager().knownPluginList.addType (description);
+        for (const auto& d : nq::plugins::PluginCatalog::getDescriptions())
+            if (d.name == name)
+                description = d;
+        EXPECT_EQ (description.name, name);
     }
-    ~KnownPlugin() { engine.getPluginManager().knownPluginList.removeType (description); }
 
     void insertInto (nq::te::AudioTrack& track, int index)
     {
@@ -61,9 +59,10 @@ protected:
         bakes = std::make_unique<nq::services::BakeService> (*projectService, *tracks);
         edit().setTempDirectory (folder / "temp"); // freeze files stay in the test's folder
         auto& e = context->getEngine();
-        synth = std::make_unique<KnownPlugin> (e, "BakeSynth", true);
-        fxA = std::make_unique<KnownPlugin> (e, "BakeFxA", false);
-        fxB = std::make_unique<KnownPlugin> (e, "BakeFxB", false);
+        context->registerInternalPlugins();
+        synth = std::make_unique<KnownPlugin> (e, "NQ Synth");
+        fxA = std::make_unique<KnownPlugin> (e, "NQ Gain");
+        fxB = std::make_unique<KnownPlugin> (e, "NQ EQ");
     }
     void TearDown() override
     {
@@ -258,3 +257,49 @@ TEST_F (BakeServiceTest, CancelAndFailureLeaveNoPointAndRestoreTheOutputName)
     EXPECT_EQ (device[nq::te::IDs::name], routed) << "after a failure";
 }
 } // namespace
+
+// A plug-in that is not installed, or a clip's file that is gone, would bake as silence: the bake
+// says what is missing instead, and the edit keeps the plug-in's node and state for when it is back.
+TEST_F (BakeServiceTest, ABakeRefusesWhatIsMissingAndNamesIt)
+{
+    juce::PluginDescription absent;
+    absent.name = "Gone Synth";
+    absent.pluginFormatName = "VST3";
+    absent.fileOrIdentifier = (folder / "Gone Synth.vst3").getFullPathName();
+    absent.uniqueId = absent.deprecatedUid = 4711;
+    absent.isInstrument = true;
+
+    auto& withoutPlugin = addTrack ("Pad");
+    auto state = nq::te::ExternalPlugin::create (context->getEngine(), absent);
+    state.setProperty (nq::te::IDs::state, "c2F2ZWQ=", nullptr);
+    withoutPlugin.getPluginList().insertPlugin (state, 0);
+    fxA->insertInto (withoutPlugin, 1);
+
+    auto& withoutFile = addTrack ("Loop");
+    fxA->insertInto (withoutFile, 0);
+    auto gone = folder / "gone.wav";
+    nq::test::writeWav (gone, 0.5, 48000.0, 1, [] (int, int)
+                        { return 0.25f; });
+    withoutFile.insertWaveClip ("gone", gone, nq::te::ClipPosition { { 0.0, 0.5 }, 0.0 }, false);
+    ASSERT_TRUE (gone.deleteFile());
+
+    struct Row
+    {
+        nq::te::AudioTrack* track;
+        juce::String named;
+    };
+    for (const Row row : { Row { &withoutPlugin, "Plug-in missing on \"Pad\": Gone Synth" },
+                           Row { &withoutFile, "Audio file missing on \"Loop\": " + gone.getFullPathName() } })
+    {
+        SCOPED_TRACE (row.named);
+        auto baked = bakes->bakeInserts (*row.track, -1);
+        ASSERT_FALSE (baked);
+        EXPECT_EQ (codeOf (baked), ErrorCode::notFound);
+        EXPECT_TRUE (messageOf (baked).contains (row.named)) << messageOf (baked);
+        EXPECT_EQ (bakes->getBakeState (*row.track).mode, BakeMode::None);
+        EXPECT_FALSE (nq::te::TemporaryFileManager::getFreezeFileForTrack (*row.track).exists());
+    }
+    auto kept = withoutPlugin.getPluginList().getPlugins()[0]->state;
+    EXPECT_EQ (kept[nq::te::IDs::name].toString(), "Gone Synth");
+    EXPECT_EQ (kept[nq::te::IDs::state].toString(), "c2F2ZWQ=");
+}

@@ -5,6 +5,7 @@
 #include "nq/engine/EngineContext.h"
 #include "nq/services/ProjectService.h"
 #include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/MissingItems.h"
 
 #include "nq/services/TransportService.h"
 
@@ -117,6 +118,8 @@ bool PlaybackBenchmark::start()
 
     auto& devices = engineContext.getDeviceManager();
     printLine ("Audio: " + juce::String (devices.getSampleRate()) + " Hz, Block " + juce::String (devices.getBlockSize()) + ", Kerne im System: " + juce::String (juce::SystemStats::getNumCpus()) + juce::String::fromUTF8 (", Kerne für Audio: ") + juce::String (engineContext.getEngine().getEngineBehaviour().getNumberOfCPUsToUseForAudio()));
+    for (const auto& item : te::findMissingItems (*project.getEdit())) // heard as silence: say so
+        printLine ("Fehlt: " + item.describe());
 
     transport.setPositionSeconds (startSeconds);
     transport.play();

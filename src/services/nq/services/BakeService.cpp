@@ -16,6 +16,7 @@
 #include "nq/te/core/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/FreezePointPlugin.h"
+#include "nq/te/model/MissingItems.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/core/TemporaryFileManager.h"
 
@@ -90,6 +91,16 @@ core::Result<void> BakeService::bakeUpTo (te::AudioTrack& track, int pluginIndex
     if (track.state[trackProperties::rack].toString().isNotEmpty())
         return serviceError (core::ErrorCode::unsupportedContent,
                              "Tracks of a rack instrument cannot be baked. Export the outputs as stems instead.");
+    // a render without them would be silence where they belong, passed off as the track's sound
+    if (const auto missing = te::findMissingItems (track); !missing.empty())
+    {
+        juce::StringArray items;
+        for (const auto& item : missing)
+            items.add (item.describe());
+        return serviceError (core::ErrorCode::notFound, "Not baked, something it needs is missing: {items}",
+                             { { "items", items.joinIntoString ("; ") } });
+    }
+
     // the index counts the old freeze point: hold the plug-in itself while that point goes
     auto& list = track.getPluginList();
     te::Plugin::Ptr target = pluginIndex >= 0 ? list.getPlugins()[pluginIndex] : nullptr;

@@ -7,6 +7,7 @@
 #include "nq/services/ServiceError.h"
 
 #include "nq/engine/EngineContext.h"
+#include "nq/te/model/MissingItems.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/EditFileOperations.h"
@@ -119,6 +120,8 @@ core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
                              { { "path", fileToOpen.getFullPathName() } });
 
     setEdit (std::move (loaded), fileToOpen);
+    for (const auto& item : te::findMissingItems (*edit)) // the project still opens; the log says what is silent
+        juce::Logger::writeToLog ("Fehlt: " + item.describe());
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "nq/te/playback/StretchWorker.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
 
 #include <map>
 #include <memory>

@@ -1,0 +1,48 @@
+#include "nq/te/model/MissingItems.h"
+
+#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/AudioClipBase.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/te/render/TrackFreeze.h"
+
+namespace nq::te
+{
+namespace
+{
+void addMissingOf (const AudioTrack& track, std::vector<MissingItem>& found)
+{
+    for (auto* plugin : track.getPluginList().getPlugins())
+        if (auto* external = dynamic_cast<ExternalPlugin*> (plugin); external != nullptr && external->getAudioPluginInstance() == nullptr)
+            found.push_back ({ MissingItem::Kind::plugin, track.getName(), external->getName(), external->getLoadError() });
+    for (auto* clip : track.getClips())
+        if (auto* audio = dynamic_cast<AudioClipBase*> (clip); audio != nullptr && !audio->getOriginalFile().existsAsFile())
+            found.push_back ({ MissingItem::Kind::audioFile, track.getName(), audio->getOriginalFile().getFullPathName(), {} });
+}
+} // namespace
+
+juce::String MissingItem::describe() const
+{
+    if (kind == Kind::audioFile)
+        return "Audio file missing on \"" + trackName + "\": " + name;
+    return "Plug-in missing on \"" + trackName + "\": " + name + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String());
+}
+
+std::vector<MissingItem> findMissingItems (const AudioTrack& track)
+{
+    std::vector<MissingItem> found;
+    for (auto* feeder : getTracksFeeding (track))
+        addMissingOf (*feeder, found);
+    addMissingOf (track, found);
+    return found;
+}
+
+std::vector<MissingItem> findMissingItems (const Edit& edit)
+{
+    std::vector<MissingItem> found;
+    for (auto* track : getAudioTracks (edit))
+        addMissingOf (*track, found);
+    return found;
+}
+} // namespace nq::te
