@@ -15,11 +15,12 @@ namespace nq::ampsim
 {
 AmpSimProcessor::AmpSimProcessor() : AmpSimProcessor (createChain()) {}
 
-AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain)
+AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain, CircuitBuilders builders)
     : ProductProcessor (info(), "brasko", layoutFor (*ownedChain)),
       chain (std::move (ownedChain)),
       finiteParameters (getParameterState()),
       presetManager (getParameterState(), userPresetDirectory()),
+      circuitBuilders (std::move (builders)),
       ampCircuitDocument ("nq.amp-circuit", circuit::catalog(), &ampCircuitUndo),
       pedalCircuitDocument ("nq.pedal-circuit", pedal::catalog(), &pedalCircuitUndo)
 {
