@@ -172,7 +172,7 @@ void AmpSimProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     clearNonFinite (buffer);
     chain->process (buffer);
     if (clearNonFinite (buffer))
-        chain->resetRunningModules();
+        chain->plans().resetRunningModules();
 
     // Offline renders carry the rig alone.
     if (isNonRealtime())
@@ -195,7 +195,7 @@ double AmpSimProcessor::getTailLengthSeconds() const
     // Retired plans are freed under this lock. A host may ask while it prepares or restores: then the
     // last answer stands.
     if (std::unique_lock lock (upkeepMutex, std::try_to_lock); lock.owns_lock())
-        lastTailSeconds.store (chain->getTailSeconds());
+        lastTailSeconds.store (chain->plans().getTailSeconds());
     return lastTailSeconds.load();
 }
 

@@ -93,7 +93,7 @@ TEST (RigState, RoutingsBeyondTheRigsCountsAreRefusedAndTheRigKept)
     processor.getChain()->setStomps ({ "wah" });
     setPlain (processor, "amp.gain", 3.0f);
     const auto routing = property (processor, "routing");
-    const auto* plan = processor.getChain()->getLivePlan();
+    const auto* plan = processor.getChain()->plans().getLivePlan();
     const auto saved = savedState (processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
     ASSERT_NE (xml, nullptr);
@@ -112,7 +112,7 @@ TEST (RigState, RoutingsBeyondTheRigsCountsAreRefusedAndTheRigKept)
         EXPECT_EQ (property (processor, "routing"), routing);
         EXPECT_EQ (property (processor, "stomps"), "wah");
         EXPECT_FLOAT_EQ (plainValue (processor, "amp.gain"), 3.0f);
-        EXPECT_EQ (processor.getChain()->getLivePlan(), plan);
+        EXPECT_EQ (processor.getChain()->plans().getLivePlan(), plan);
     }
 
     // A routing within the counts is still taken.
