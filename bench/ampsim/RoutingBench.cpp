@@ -28,7 +28,7 @@ public:
     void attach (juce::AudioProcessorValueTreeState&) override {}
     void prepare (double, int) override {}
     void reset() override {}
-    void process (juce::dsp::AudioBlock<float>) override {}
+    void process (juce::dsp::AudioBlock<float>) noexcept override {}
     nq::plugins::ui::PanelDescription describe() override { return {}; }
     void mix (MixSource, MixSource, float*, float*, int) noexcept override {}
 

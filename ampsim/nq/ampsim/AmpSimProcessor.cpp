@@ -15,11 +15,12 @@ namespace nq::ampsim
 {
 AmpSimProcessor::AmpSimProcessor() : AmpSimProcessor (createChain()) {}
 
-AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain)
+AmpSimProcessor::AmpSimProcessor (std::unique_ptr<RigChain> ownedChain, CircuitBuilders builders)
     : ProductProcessor (info(), "brasko", layoutFor (*ownedChain)),
       chain (std::move (ownedChain)),
       finiteParameters (getParameterState()),
       presetManager (getParameterState(), userPresetDirectory()),
+      circuitBuilders (std::move (builders)),
       ampCircuitDocument ("nq.amp-circuit", circuit::catalog(), &ampCircuitUndo),
       pedalCircuitDocument ("nq.pedal-circuit", pedal::catalog(), &pedalCircuitUndo)
 {
@@ -171,7 +172,7 @@ void AmpSimProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     clearNonFinite (buffer);
     chain->process (buffer);
     if (clearNonFinite (buffer))
-        chain->resetRunningModules();
+        chain->plans().resetRunningModules();
 
     // Offline renders carry the rig alone.
     if (isNonRealtime())
@@ -194,7 +195,7 @@ double AmpSimProcessor::getTailLengthSeconds() const
     // Retired plans are freed under this lock. A host may ask while it prepares or restores: then the
     // last answer stands.
     if (std::unique_lock lock (upkeepMutex, std::try_to_lock); lock.owns_lock())
-        lastTailSeconds.store (chain->getTailSeconds());
+        lastTailSeconds.store (chain->plans().getTailSeconds());
     return lastTailSeconds.load();
 }
 

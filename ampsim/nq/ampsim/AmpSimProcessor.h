@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/chain/RigChain.h"
+#include "nq/ampsim/pedals/CircuitBuilders.h"
 #include "nq/ampsim/recorder/TapeRecorder.h"
 #include "nq/ampsim/rig/BlownAmpLayer.h"
 #include "nq/ampsim/rig/FiniteParameters.h"
@@ -37,8 +38,9 @@ class AmpSimProcessor : public products::ProductProcessor
 {
 public:
     AmpSimProcessor();
-    /** Takes ownership of a chain over the pool or another one. */
-    explicit AmpSimProcessor (std::unique_ptr<RigChain> chain);
+    /** Takes ownership of a chain over the pool or another one; the circuit documents are built with
+        the given builders. */
+    explicit AmpSimProcessor (std::unique_ptr<RigChain> chain, CircuitBuilders builders = {});
     ~AmpSimProcessor() override;
 
     static Info info();
@@ -112,6 +114,7 @@ private:
     OutputModule* output = nullptr;
     plugins::presets::PresetManager presetManager;
     juce::ValueTree defaultState;
+    CircuitBuilders circuitBuilders;
     juce::UndoManager ampCircuitUndo { 30000, 30 };
     plugins::graph::GraphDocument ampCircuitDocument;
     juce::String lastAmpCircuitJson;

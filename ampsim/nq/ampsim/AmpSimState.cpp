@@ -91,7 +91,7 @@ void AmpSimProcessor::loadAmpCircuitFromState()
 
     if (!ampCircuitDocument.loadJson (text))
         return;
-    if (const auto model = circuit::compile (ampCircuitDocument))
+    if (const auto model = circuitBuilders.amp (ampCircuitDocument))
         setCustomAmpModel (*model);
 }
 
@@ -104,7 +104,7 @@ void AmpSimProcessor::loadPedalCircuitFromState()
 
     if (!pedalCircuitDocument.loadJson (text))
         return;
-    if (auto model = pedal::compile (pedalCircuitDocument); model && customPedal != nullptr)
+    if (auto model = circuitBuilders.pedal (pedalCircuitDocument); model && customPedal != nullptr)
         customPedal->setModel (std::move (*model), false);
 }
 
@@ -164,7 +164,7 @@ void AmpSimProcessor::storeCircuitEdits()
 
 std::expected<void, core::Error> AmpSimProcessor::applyAmpCircuit()
 {
-    auto model = circuit::compile (ampCircuitDocument);
+    auto model = circuitBuilders.amp (ampCircuitDocument);
     if (!model)
         return std::unexpected (model.error());
 
@@ -180,7 +180,7 @@ std::expected<void, core::Error> AmpSimProcessor::applyAmpCircuit()
 
 std::expected<void, core::Error> AmpSimProcessor::applyPedalCircuit()
 {
-    auto model = pedal::compile (pedalCircuitDocument);
+    auto model = circuitBuilders.pedal (pedalCircuitDocument);
     if (!model)
         return std::unexpected (model.error());
 

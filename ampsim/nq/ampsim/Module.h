@@ -38,7 +38,7 @@ public:
     virtual void reset() = 0;
 
     /** Processes one or two channels in place; audio thread, no locks, no allocation. */
-    virtual void process (juce::dsp::AudioBlock<float> block) = 0;
+    virtual void process (juce::dsp::AudioBlock<float> block) noexcept = 0;
 
     /** Runs instead of process while bypassed; the default leaves the block unchanged. */
     virtual void processBypassed (juce::dsp::AudioBlock<float>) {}

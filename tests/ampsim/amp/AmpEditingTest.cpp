@@ -1,5 +1,7 @@
 #include "AmpTestHost.h"
 
+#include "nq/ampsim/amp/AmpCircuitActivity.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,10 +10,12 @@
 #include <random>
 #include <thread>
 
+using nq::ampsim::activityLevel;
 using nq::ampsim::AmpModel;
 using nq::ampsim::AmpModule;
 using nq::ampsim::test::AmpTestHost;
 using nq::ampsim::test::modelIndexOf;
+using nq::ampsim::powerStageDrive;
 using nq::ampsim::test::processBlock;
 
 TEST (AmpEditing, AnEditChangesThePlayingModelAndReturningToFactoryLeavesNoEdit)
@@ -21,19 +25,19 @@ TEST (AmpEditing, AnEditChangesThePlayingModelAndReturningToFactoryLeavesNoEdit)
     host.raw ("amp.model") = (float)modelIndexOf (amp, "nq-studio-clean-40");
     amp.prepare (48000.0, 128);
     const int m = amp.requestedModelIndex();
-    const int serial = amp.getCompareSerial();
+    const int serial = amp.circuitModels().getCompareSerial();
 
     ASSERT_TRUE (amp.setCircuitValue ("ch0.s0.ra", 220000.0));
     EXPECT_TRUE (amp.hasCircuitEdits());
     EXPECT_EQ (amp.getPlayingModel (m).channels[0].stages[0].design.plateResistorOhms, 220000.0);
     EXPECT_EQ (amp.getModels()[(size_t)m].channels[0].stages[0].design.plateResistorOhms, 100000.0);
-    EXPECT_GT (amp.getCompareSerial(), serial);
+    EXPECT_GT (amp.circuitModels().getCompareSerial(), serial);
 
     // The upkeep hears the edit: a new engine replaces the old one.
-    const int before = amp.getActiveEngine()->id;
+    const int before = amp.engines().getActive()->id;
     amp.applyCircuitNow();
-    EXPECT_GT (amp.getActiveEngine()->id, before);
-    EXPECT_TRUE (amp.getActiveEngine()->playsEdits);
+    EXPECT_GT (amp.engines().getActive()->id, before);
+    EXPECT_TRUE (amp.engines().getActive()->playsEdits);
 
     const auto description = amp.describeCircuit();
     EXPECT_EQ (description.title, "NQ Studio Clean 40");
@@ -94,16 +98,16 @@ TEST (AmpEditing, CompareAndChannelScopedEdits)
     EXPECT_EQ (playing.powerAmp.sagAmount, 0.5);
     EXPECT_EQ (playing.channels[0].stages[0].design.plateResistorOhms, 100000.0);
 
-    const int serial = amp.getCompareSerial();
+    const int serial = amp.circuitModels().getCompareSerial();
     amp.setCircuitEdits (edits);
-    EXPECT_EQ (amp.getCompareSerial(), serial) << "equal edits change nothing";
+    EXPECT_EQ (amp.circuitModels().getCompareSerial(), serial) << "equal edits change nothing";
 
     amp.setCircuitCompare (true);
     amp.setCircuitCompare (true);
-    EXPECT_EQ (amp.getCompareSerial(), serial + 1);
+    EXPECT_EQ (amp.circuitModels().getCompareSerial(), serial + 1);
     EXPECT_EQ (amp.getPlayingModel (studio).powerAmp.sagAmount, 0.08);
     amp.applyCircuitNow();
-    EXPECT_FALSE (amp.getActiveEngine()->playsEdits);
+    EXPECT_FALSE (amp.engines().getActive()->playsEdits);
     // Comparing still describes the edited circuit beside its factory values.
     const auto description = amp.describeCircuit();
     const auto sag = std::find_if (description.parts.begin(), description.parts.end(), [] (const auto& p)
@@ -112,7 +116,7 @@ TEST (AmpEditing, CompareAndChannelScopedEdits)
     EXPECT_EQ (sag->value, 0.5);
     EXPECT_EQ (sag->factoryValue, 0.08);
     amp.setCircuitCompare (false);
-    EXPECT_EQ (amp.getCompareSerial(), serial + 2);
+    EXPECT_EQ (amp.circuitModels().getCompareSerial(), serial + 2);
 
     // A new custom model drops only the custom slot's edits.
     edits.set ("custom", "psu.sag", 0.2);
@@ -246,7 +250,7 @@ TEST (AmpEditing, ActivityLevelsAndPowerDrive)
     };
     for (const auto& c : { Case { 1.0f, 0.2f }, Case { 10.0f, 0.6f }, Case { 100.0f, 1.0f }, Case { 1000.0f, 1.0f },
                            Case { 0.3f, 0.0f }, Case { 0.0f, 0.0f } })
-        EXPECT_NEAR (AmpModule::activityLevel (c.peak), c.level, 1e-6f) << c.peak;
+        EXPECT_NEAR (activityLevel (c.peak), c.level, 1e-6f) << c.peak;
 
     struct DriveCase
     {
@@ -254,5 +258,5 @@ TEST (AmpEditing, ActivityLevelsAndPowerDrive)
         float drive;
     };
     for (const auto& c : { DriveCase { 0.875f, 0.5f }, DriveCase { 0.75f, 0.0f }, DriveCase { 0.2f, 0.0f }, DriveCase { 1.5f, 1.0f } })
-        EXPECT_FLOAT_EQ (AmpModule::powerStageDrive (c.peak), c.drive) << c.peak;
+        EXPECT_FLOAT_EQ (powerStageDrive (c.peak), c.drive) << c.peak;
 }

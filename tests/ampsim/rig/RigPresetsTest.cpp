@@ -134,7 +134,7 @@ TEST (RigPresets, EachCompilesItsRoutingKeepsItsListsAndPlaysFiniteAudio)
         EXPECT_EQ (property (processor, "stomps"), row.stomps) << row.id;
         EXPECT_EQ (property (processor, "post"), row.post) << row.id;
         EXPECT_TRUE (runBlocks (processor, 8, 256, 48000.0)) << row.id;
-        ASSERT_NE (chain.getLivePlan(), nullptr) << row.id;
+        ASSERT_NE (chain.plans().getLivePlan(), nullptr) << row.id;
     }
 }
 

@@ -9,9 +9,18 @@
 
 namespace nq::ampsim::test
 {
-/** Calls of the linked test compilers (TestCompilers.cpp). */
+/** Calls of the stand-in circuit builders (StandInBuilders.cpp). */
 extern int ampCompiles;
 extern int pedalCompiles;
+
+/** Builders that compile every circuit document except one named "Broken". */
+CircuitBuilders standInBuilders();
+
+/** The rig's processor with the stand-in circuit builders. */
+struct ProcessorWithStandIns : AmpSimProcessor
+{
+    ProcessorWithStandIns() : AmpSimProcessor (createChain(), standInBuilders()) {}
+};
 
 /** A host transport playing from the start at 120 bpm. */
 struct PlayingAt120 : nq::test::PlayingHost

@@ -93,7 +93,7 @@ TEST (RigState, RoutingsBeyondTheRigsCountsAreRefusedAndTheRigKept)
     processor.getChain()->setStomps ({ "wah" });
     setPlain (processor, "amp.gain", 3.0f);
     const auto routing = property (processor, "routing");
-    const auto* plan = processor.getChain()->getLivePlan();
+    const auto* plan = processor.getChain()->plans().getLivePlan();
     const auto saved = savedState (processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
     ASSERT_NE (xml, nullptr);
@@ -112,7 +112,7 @@ TEST (RigState, RoutingsBeyondTheRigsCountsAreRefusedAndTheRigKept)
         EXPECT_EQ (property (processor, "routing"), routing);
         EXPECT_EQ (property (processor, "stomps"), "wah");
         EXPECT_FLOAT_EQ (plainValue (processor, "amp.gain"), 3.0f);
-        EXPECT_EQ (processor.getChain()->getLivePlan(), plan);
+        EXPECT_EQ (processor.getChain()->plans().getLivePlan(), plan);
     }
 
     // A routing within the counts is still taken.
@@ -125,7 +125,7 @@ TEST (RigState, RoutingsBeyondTheRigsCountsAreRefusedAndTheRigKept)
 
 TEST (RigCircuits, ApplyingAnAmpCircuitStoresItOncePlaysItOnTheFirstAmpAndFailuresChangeNothing)
 {
-    AmpSimProcessor processor;
+    ProcessorWithStandIns processor;
     auto& document = *processor.getAmpCircuit();
 
     document.setName ("Broken");
@@ -147,14 +147,14 @@ TEST (RigCircuits, ApplyingAnAmpCircuitStoresItOncePlaysItOnTheFirstAmpAndFailur
 
 TEST (RigCircuits, RestoredCircuitsLoadAndAStateWithoutOneKeepsTheCustomAmp)
 {
-    AmpSimProcessor source;
+    ProcessorWithStandIns source;
     source.getAmpCircuit()->setName ("Velvet");
     ASSERT_TRUE (source.applyAmpCircuit().has_value());
     source.getPedalCircuit()->setName ("Honey");
     ASSERT_TRUE (source.applyPedalCircuit().has_value());
     const auto withCircuits = savedState (source);
 
-    AmpSimProcessor processor;
+    ProcessorWithStandIns processor;
     const auto plainState = savedState (processor);
     restore (processor, withCircuits);
     EXPECT_EQ (processor.getAmpCircuit()->getName(), "Velvet");
@@ -174,7 +174,7 @@ TEST (RigCircuits, RestoredCircuitsLoadAndAStateWithoutOneKeepsTheCustomAmp)
 
 TEST (RigCircuits, ApplyingAPedalCircuitAddsTheCustomPedalOnce)
 {
-    AmpSimProcessor processor;
+    ProcessorWithStandIns processor;
     processor.getChain()->setStomps ({ "gate", "overdrive" });
     processor.getPedalCircuit()->setName ("Fizz");
     ASSERT_TRUE (processor.applyPedalCircuit().has_value());
@@ -186,6 +186,23 @@ TEST (RigCircuits, ApplyingAPedalCircuitAddsTheCustomPedalOnce)
 
     processor.getPedalCircuit()->setName ("Broken");
     EXPECT_FALSE (processor.applyPedalCircuit().has_value());
+}
+
+TEST (RigCircuits, WithoutLentBuildersTheLibrarysOwnRefuseEveryCircuitAndNothingIsStored)
+{
+    AmpSimProcessor processor;
+    processor.getAmpCircuit()->setName ("Glass");
+    processor.getPedalCircuit()->setName ("Fizz");
+    const auto compilesBefore = ampCompiles + pedalCompiles;
+    const auto amp = processor.applyAmpCircuit();
+    const auto pedal = processor.applyPedalCircuit();
+    ASSERT_FALSE (amp.has_value());
+    ASSERT_FALSE (pedal.has_value());
+    EXPECT_EQ (amp.error().code, nq::core::ErrorCode::invalidRequest);
+    EXPECT_EQ (pedal.error().code, nq::core::ErrorCode::invalidRequest);
+    EXPECT_EQ (ampCompiles + pedalCompiles, compilesBefore);
+    EXPECT_FALSE (processor.getParameterState().state.hasProperty ("ampCircuit"));
+    EXPECT_FALSE (processor.getParameterState().state.hasProperty ("pedalCircuit"));
 }
 
 TEST (RigCircuits, PartEditsAreStoredInPoolOrderAndEveryRestoreSetsExactlyItsOwn)

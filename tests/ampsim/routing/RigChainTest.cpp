@@ -101,7 +101,7 @@ TEST (RigChainLists, AStoredStateWithoutRoutingBuildsItsSimpleChain)
         EXPECT_TRUE (host.property ("routing").isNotEmpty());
         EXPECT_EQ (host.rig().getStomps().joinIntoString (","), c.storedStomps);
         EXPECT_TRUE (host.rig().getRoutingIssues().empty());
-        EXPECT_NE (host.rig().getLivePlan(), nullptr);
+        EXPECT_NE (host.rig().plans().getLivePlan(), nullptr);
     }
 }
 
@@ -139,7 +139,7 @@ TEST (RigChainLists, AnOversizedRoutingFromOutsideLeavesTheRoutingThatPlays)
         host.tree().state.setProperty ("routing", oversized.text, nullptr);
         EXPECT_EQ (walk (host.rig()), "input wah amp cab output");
         EXPECT_EQ (host.property ("routing"), routing); // the state says again what plays
-        EXPECT_NE (host.rig().getLivePlan(), nullptr);
+        EXPECT_NE (host.rig().plans().getLivePlan(), nullptr);
     }
     EXPECT_EQ (host.rig().getStomps().joinIntoString (","), "wah");
 }
@@ -358,12 +358,12 @@ TEST (RigChainProcessing, MixAndPanStepsNeedRoutingModules)
                 ModuleInfo::forCopy ("mix", index, "Mixer", "", ModuleInfo::Type::routing, true));
         return makeTestModule (kind, index); });
     auto& chain = host.rig();
-    const auto* simple = chain.getLivePlan();
+    const auto* simple = chain.plans().getLivePlan();
     ASSERT_NE (simple, nullptr);
 
     juce::String newAmp;
     EXPECT_EQ (routingedits::addSecondAmp (chain, newAmp), 0);
-    EXPECT_EQ (chain.getLivePlan(), simple);
+    EXPECT_EQ (chain.plans().getLivePlan(), simple);
     ASSERT_EQ (chain.getRoutingIssues().size(), 1u);
     EXPECT_EQ (chain.getRoutingIssues()[0].message, "This device is not available");
     EXPECT_TRUE (chain.getRoutingIssues()[0].nodeId.isEmpty());

@@ -36,7 +36,7 @@ public:
         ++prepares;
     }
     void reset() override { ++resets; }
-    void process (juce::dsp::AudioBlock<float> block) override
+    void process (juce::dsp::AudioBlock<float> block) noexcept override
     {
         ++processes;
         lastBlockSize = (int)block.getNumSamples();
@@ -73,7 +73,7 @@ public:
     void attach (juce::AudioProcessorValueTreeState&) override {}
     void prepare (double, int) override {}
     void reset() override {}
-    void process (juce::dsp::AudioBlock<float>) override {}
+    void process (juce::dsp::AudioBlock<float>) noexcept override {}
     plugins::ui::PanelDescription describe() override { return {}; }
     void mix (routing::MixSource a, routing::MixSource b, float* left, float* right, int numSamples) noexcept override
     {
@@ -107,7 +107,7 @@ public:
     void attach (juce::AudioProcessorValueTreeState&) override {}
     void prepare (double, int) override {}
     void reset() override {}
-    void process (juce::dsp::AudioBlock<float>) override {}
+    void process (juce::dsp::AudioBlock<float>) noexcept override {}
     plugins::ui::PanelDescription describe() override { return {}; }
     void pan (float* left, float* right, bool stereo, int numSamples) noexcept override
     {

@@ -28,17 +28,17 @@ std::unique_ptr<AmpModule::Engine> AmpModule::buildRequestedEngine()
     if (engine == nullptr)
         return nullptr;
     engine->speakerLoadSerial = speakerLoadSerial;
-    engine->customModelSerial = customModelSerial;
-    engine->compareSerial = compareSerial;
-    engine->playsEdits = !compare;
-    engine->id = ++idCounter;
+    engine->customModelSerial = models.getCustomModelSerial();
+    engine->compareSerial = models.getCompareSerial();
+    engine->playsEdits = models.playsEdits();
+    engine->id = handover.nextId();
     return engine;
 }
 
 bool AmpModule::engineMatchesRequest (const Engine& engine) const noexcept
 {
     const int modelIndex = requestedModelIndex();
-    return engine.modelIndex == modelIndex && engine.channelIndex == requestedChannelIndex (modelIndex) && engine.tubeRectifier == requestedTubeRectifier() && engine.quality == requestedQuality() && engine.backendIndex == requestedBackendIndex() && (engine.speakerLoadSerial == speakerLoadSerial || !engine.backend->modelsSpeakerLoad()) && (modelIndex != getCustomModelIndex() || engine.customModelSerial == customModelSerial) && engine.compareSerial == compareSerial && engine.playsEdits == !compare;
+    return engine.modelIndex == modelIndex && engine.channelIndex == requestedChannelIndex (modelIndex) && engine.tubeRectifier == requestedTubeRectifier() && engine.quality == requestedQuality() && engine.backendIndex == requestedBackendIndex() && (engine.speakerLoadSerial == speakerLoadSerial || !engine.backend->modelsSpeakerLoad()) && (modelIndex != getCustomModelIndex() || engine.customModelSerial == models.getCustomModelSerial()) && engine.compareSerial == models.getCompareSerial() && engine.playsEdits == models.playsEdits();
 }
 
 void AmpModule::prepare (double newSampleRate, int newMaximumBlockSize)
@@ -46,99 +46,49 @@ void AmpModule::prepare (double newSampleRate, int newMaximumBlockSize)
     sampleRate = newSampleRate;
     maximumBlockSize = newMaximumBlockSize;
     // A model whose channel has no stages gets no engine: the module then passes the signal through.
-    current = buildRequestedEngine();
-    previousBlockEngine = nullptr;
-    fadingEngine = nullptr;
-    fadeRemaining = 0;
-    fadeLength = 0;
-    fadeBuffer.assign ((size_t)std::max (newMaximumBlockSize, 1), 0.0f);
-    active.store (current.get(), std::memory_order_release);
-    retired.reset();
-    controlsStale.store (true);
+    handover.install (buildRequestedEngine(), newMaximumBlockSize);
+    controls.markStale();
 }
 
 void AmpModule::updateOnMessageThread()
 {
-    const auto* playing = getActiveEngine();
-    if (retired != nullptr && playing != nullptr && acknowledgedId.load() == playing->id)
-        retired.reset();
-    if (playing != nullptr && engineMatchesRequest (*playing))
+    handover.freeAcknowledged();
+    if (const auto* playing = handover.getActive(); playing != nullptr && engineMatchesRequest (*playing))
         return;
-    if (retired != nullptr)
+    if (handover.hasRetired())
         return; // the audio thread may still fade from it; try again on the next upkeep
     auto engine = buildRequestedEngine();
     if (engine == nullptr)
         return;
-    retired = std::move (current);
-    current = std::move (engine);
-    controlsStale.store (true);
-    active.store (current.get(), std::memory_order_release);
-}
-
-void AmpModule::forgetAppliedControls() noexcept
-{
-    appliedBass = appliedMid = appliedTreble = appliedPresence = appliedResonance = -1.0f;
-}
-
-void AmpModule::updateControls (Engine& engine) noexcept
-{
-    const float bass = valueOr (parameters.bass, 5.0f) / 10.0f;
-    const float treble = valueOr (parameters.treble, 5.0f) / 10.0f;
-    const float mid = engine.modelHasMid ? valueOr (parameters.mid, 5.0f) / 10.0f : 0.5f;
-    if (bass != appliedBass || mid != appliedMid || treble != appliedTreble)
-    {
-        appliedBass = bass;
-        appliedMid = mid;
-        appliedTreble = treble;
-        if (engine.usesPassiveNetwork)
-        {
-            const float controls[] = { bass, mid, treble };
-            engine.passiveNetwork.setControls (controls);
-        }
-        else
-        {
-            engine.toneStack.setControls (dsp::filters::applyTaper (1, bass), mid, treble);
-        }
-    }
-    const float presence = valueOr (parameters.presence, 5.0f) / 10.0f;
-    if (presence != appliedPresence)
-    {
-        appliedPresence = presence;
-        engine.backend->setPresence (presence);
-    }
-    const float resonance = valueOr (parameters.resonance, 5.0f) / 10.0f;
-    if (resonance != appliedResonance)
-    {
-        appliedResonance = resonance;
-        engine.backend->setResonance (resonance);
-    }
+    controls.markStale();
+    handover.publish (std::move (engine));
 }
 
 void AmpModule::renderEngine (Engine& engine, std::span<float> samples, bool measure) noexcept
 {
-    const float gain = std::pow (valueOr (parameters.gain, 5.0f) / 10.0f, engine.gainCurve);
+    const auto& values = parameters.values();
+    const auto valueOr = AmpParameters::valueOr;
+    const float gain = std::pow (valueOr (values.gain, 5.0f) / 10.0f, engine.gainCurve);
     const float pot = dsp::filters::applyTaper (engine.gainTaper, gain);
 
     float master = engine.fixedMaster;
     if (engine.modelHasMaster)
     {
-        const float dial = valueOr (parameters.master, 5.0f) / 10.0f;
+        const float dial = valueOr (values.master, 5.0f) / 10.0f;
         master = engine.masterFullPot > 0.0f
                      ? dsp::filters::applyTaper (1, dial) * engine.masterFullPot / 0.325f
                      : dsp::filters::applyTaper (engine.masterTaper, std::clamp (dial * engine.masterRange, 0.0f, 1.0f));
     }
 
-    const bool brightOn = engine.brightPresent && (!engine.brightSwitchable || valueOr (parameters.bright, 0.0f) > 0.5f);
-    const float tightDial = valueOr (parameters.tight, 5.0f);
+    const bool brightOn = engine.brightPresent && (!engine.brightSwitchable || valueOr (values.bright, 0.0f) > 0.5f);
+    const float tightDial = valueOr (values.tight, 5.0f);
     const bool tightActive = engine.tightPresent && tightDial > 0.05f;
     if (tightActive)
         engine.applyTight (tightDial);
 
+    const float peak = engine.render (samples, pot, master, brightOn, tightActive, measure ? &meter.beginBlock() : nullptr);
     if (measure)
-        blockMeasurement.clear();
-    const float peak = engine.render (samples, pot, master, brightOn, tightActive, measure ? &blockMeasurement : nullptr);
-    if (measure)
-        mergeMeasurement (blockMeasurement, pot);
+        meter.endBlock (pot);
     const float drive = engine.backend->driveFor (peak);
     float previous = powerDrive.load (std::memory_order_relaxed);
     while (drive > previous && !powerDrive.compare_exchange_weak (previous, drive))
@@ -148,62 +98,43 @@ void AmpModule::renderEngine (Engine& engine, std::span<float> samples, bool mea
 
 void AmpModule::reset()
 {
-    if (auto* engine = active.load (std::memory_order_acquire))
+    if (auto* engine = handover.loadActive())
         engine->reset();
 }
 
-void AmpModule::process (juce::dsp::AudioBlock<float> block)
+void AmpModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
-    auto* engine = active.load (std::memory_order_acquire);
+    auto* engine = handover.loadActive();
     if (engine == nullptr || block.getNumChannels() == 0)
         return;
     const auto n = block.getNumSamples();
     std::span<float> samples (block.getChannelPointer (0), n);
 
-    if (engine != previousBlockEngine)
-    {
-        fadingEngine = previousBlockEngine;
-        if (previousBlockEngine != nullptr)
-        {
-            fadeLength = std::max (1, (int)std::nearbyint (0.015 * sampleRate));
-            fadeRemaining = fadeLength;
-        }
-        previousBlockEngine = engine;
-        forgetAppliedControls();
-    }
-    if (controlsStale.exchange (false))
-        forgetAppliedControls();
+    if (handover.enterBlock (*engine, sampleRate))
+        controls.forget();
+    controls.forgetIfStale();
 
-    if (fadingEngine != nullptr && fadeBuffer.size() >= n)
+    const bool measure = meter.isEnabled();
+    if (auto* fading = handover.fadingFor (n))
     {
-        std::copy (samples.begin(), samples.end(), fadeBuffer.begin());
-        updateControls (*engine);
-        renderEngine (*engine, samples, diagnosticsEnabled.load (std::memory_order_relaxed));
-        renderEngine (*fadingEngine, std::span<float> (fadeBuffer.data(), n), false);
-        const float step = 1.0f / (float)fadeLength;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const float c = (float)fadeRemaining * step;
-            samples[i] = c * fadeBuffer[i] + (1.0f - c) * samples[i];
-            fadeRemaining = std::max (fadeRemaining - 1, 0);
-        }
-        if (fadeRemaining == 0)
-            fadingEngine = nullptr;
+        const auto fadeSamples = handover.fadeInput (samples);
+        controls.push (*engine, parameters.values());
+        renderEngine (*engine, samples, measure);
+        renderEngine (*fading, fadeSamples, false);
+        handover.crossfade (samples);
     }
     else
     {
-        fadingEngine = nullptr;
-        updateControls (*engine);
-        renderEngine (*engine, samples, diagnosticsEnabled.load (std::memory_order_relaxed));
+        controls.push (*engine, parameters.values());
+        renderEngine (*engine, samples, measure);
     }
-    if (fadingEngine == nullptr)
-        acknowledgedId.store (engine->id);
+    handover.acknowledgeIfAlone (*engine);
 
     if (silenceRunaway (samples))
         reset();
 }
 
-bool AmpModule::silenceRunaway (std::span<float> samples) noexcept
+bool silenceRunaway (std::span<float> samples) noexcept
 {
     const bool runaway = std::any_of (samples.begin(), samples.end(), [] (float x)
                                       { return !std::isfinite (x) || std::abs (x) > 100.0f; });
@@ -214,27 +145,25 @@ bool AmpModule::silenceRunaway (std::span<float> samples) noexcept
 
 void AmpModule::processBypassed (juce::dsp::AudioBlock<float> block)
 {
-    auto* engine = active.load (std::memory_order_acquire);
+    auto* engine = handover.loadActive();
     if (engine == nullptr || block.getNumChannels() == 0)
         return;
     // Through the oversampler only, so the latency stays that of the playing module.
     std::span<float> samples (block.getChannelPointer (0), block.getNumSamples());
     engine->oversampler.upsample (samples);
     engine->oversampler.downsample (samples);
-    previousBlockEngine = engine;
-    fadingEngine = nullptr;
-    fadeRemaining = 0;
-    acknowledgedId.store (engine->id);
+    handover.bypass (*engine);
 }
 
 int AmpModule::getLatencySamples() const
 {
-    const auto* engine = getActiveEngine();
+    const auto* engine = handover.getActive();
     return engine != nullptr ? engine->oversampler.getLatencySamples() : 0;
 }
 
 std::string AmpModule::getActivePowerBackend() const
 {
+    const auto* current = handover.getCurrent();
     if (current == nullptr || current->backendFallback)
         return "legacy";
     const auto& registry = PowerStageBackends::all();
@@ -243,11 +172,13 @@ std::string AmpModule::getActivePowerBackend() const
 
 bool AmpModule::isPowerBackendFallback() const noexcept
 {
+    const auto* current = handover.getCurrent();
     return current != nullptr && current->backendFallback;
 }
 
 bool AmpModule::modelsSpeakerLoad() const noexcept
 {
+    const auto* current = handover.getCurrent();
     return current != nullptr && current->backend->modelsSpeakerLoad();
 }
 
@@ -261,19 +192,19 @@ void AmpModule::setSpeakerLoads (std::vector<SpeakerLoadSpec> loads)
 
 void AmpModule::readPowerTelemetry (PowerStageTelemetry& telemetry) const
 {
-    if (const auto* engine = getActiveEngine())
+    if (const auto* engine = handover.getActive())
         engine->backend->readTelemetry (telemetry);
 }
 
 int AmpModule::getActiveModelIndex() const noexcept
 {
-    const auto* engine = getActiveEngine();
+    const auto* engine = handover.getActive();
     return engine != nullptr ? engine->modelIndex : requestedModelIndex();
 }
 
 int AmpModule::getActiveChannelIndex() const noexcept
 {
-    const auto* engine = getActiveEngine();
+    const auto* engine = handover.getActive();
     return engine != nullptr ? engine->channelIndex : 0;
 }
 

@@ -2,7 +2,6 @@
 // and model texts, and what the selected model is.
 #include "nq/ampsim/amp/AmpModule.h"
 
-#include "nq/ampstages/filters/Taper.h"
 #include "nq/plugins/i18n/Format.h"
 #include "nq/plugins/ui/CurveView.h"
 
@@ -170,43 +169,27 @@ plugins::ui::PanelDescription AmpModule::describe()
     about.controls.push_back (statusControl (
         [this]
         {
-            const int origin = models[(size_t)requestedModelIndex()].origin;
+            const int origin = getModels()[(size_t)requestedModelIndex()].origin;
             return juce::translate (origin == 1   ? "Own design inspired by the sound of a well-known amp, not a copy of its circuit diagram"
                                     : origin == 2 ? "Original NQ design"
                                                   : "Built after the circuit diagram of the original");
         }));
     about.controls.push_back (statusControl ([this]
-                                             { return juce::translate (models[(size_t)requestedModelIndex()].description); }));
+                                             { return juce::translate (getModels()[(size_t)requestedModelIndex()].description); }));
     panel.sections.push_back (std::move (about));
     return panel;
 }
 
 float AmpModule::getToneStackMagnitudeDb (float hz) const
 {
-    const auto* engine = getActiveEngine();
+    const auto* engine = handover.getActive();
     const auto& model = getPlayingModel (engine != nullptr ? engine->modelIndex : requestedModelIndex());
-    if (model.channels.empty())
-        return -10.0f;
-    const auto channelIndex = engine != nullptr ? std::clamp (engine->channelIndex, 0, (int)model.channels.size() - 1) : 0;
-    const auto& channel = model.channels[(size_t)channelIndex];
-    if (!channel.hasToneStack)
-        return -10.0f;
-
-    const float bass = valueOr (parameters.bass, 5.0f) * 0.1f;
-    const float treble = valueOr (parameters.treble, 5.0f) * 0.1f;
-    const float mid = model.controls.mid ? valueOr (parameters.mid, 5.0f) * 0.1f : 0.5f;
-    if (channel.toneNetwork.has_value())
-    {
-        if (toneCurveKey != &*channel.toneNetwork)
-        {
-            toneCurveNetwork.prepare (48000.0, *channel.toneNetwork);
-            toneCurveKey = &*channel.toneNetwork;
-        }
-        const float controls[] = { bass, mid, treble };
-        toneCurveNetwork.setControls (controls);
-        return (float)toneCurveNetwork.analogMagnitudeDb (hz);
-    }
-    const auto analog = dsp::filters::ToneStack::makeAnalog (channel.toneStack, dsp::filters::applyTaper (1, std::clamp (bass, 0.0f, 1.0f)), mid, treble);
-    return (float)dsp::filters::ToneStack::analogMagnitudeDb (analog, hz);
+    const auto& values = parameters.values();
+    const auto valueOr = AmpParameters::valueOr;
+    const float bass = valueOr (values.bass, 5.0f) * 0.1f;
+    const float treble = valueOr (values.treble, 5.0f) * 0.1f;
+    const float mid = model.controls.mid ? valueOr (values.mid, 5.0f) * 0.1f : 0.5f;
+    return toneCurve.magnitudeDb (model, engine != nullptr ? engine->channelIndex : 0, bass, mid, treble,
+                                  models.getCompareSerial(), hz);
 }
 } // namespace nq::ampsim

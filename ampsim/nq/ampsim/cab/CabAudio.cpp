@@ -60,7 +60,7 @@ void CabModule::runBiquad (const Biquad& c, float* state, float* samples, int co
     state[1] = s2;
 }
 
-void CabModule::process (juce::dsp::AudioBlock<float> block)
+void CabModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     if (block.getNumChannels() < 2)
         return;

@@ -69,7 +69,7 @@ public:
     void attach (juce::AudioProcessorValueTreeState& state) override;
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;
-    void process (juce::dsp::AudioBlock<float> block) override;
+    void process (juce::dsp::AudioBlock<float> block) noexcept override;
     void processBypassed (juce::dsp::AudioBlock<float> block) override;
     plugins::ui::PanelDescription describe() override;
     void updateOnMessageThread() override;

@@ -9,13 +9,6 @@ namespace
 {
 const juce::Identifier routingProperty ("routing"), stompsProperty ("stomps"), postProperty ("post");
 
-/** Devices a post list may hold. Mixers and pans carry the stereo flag too, but they are routing nodes
-    that no list can place, so they are never offered after the cab. */
-bool fitsPost (const ModuleInfo& info)
-{
-    return info.type == ModuleInfo::Type::postEffect || (info.type == ModuleInfo::Type::effect && info.stereo);
-}
-
 plugins::graph::NodeCatalog catalogFor (const std::vector<std::unique_ptr<Module>>& modules)
 {
     std::vector<const ModuleInfo*> firstCopies;
@@ -47,26 +40,22 @@ const juce::StringArray& RigChain::defaultStomps()
     return stomps;
 }
 
-RigChain::RigChain (std::vector<std::unique_ptr<Module>> pool)
-    : modules (std::move (pool)),
-      catalog (catalogFor (modules)),
+RigChain::RigChain (std::vector<std::unique_ptr<Module>> modules)
+    : pool (std::move (modules)),
+      catalog (catalogFor (pool.getModules())),
       document ("brasko-routing", catalog, &undo),
-      documentState (document.getState())
+      documentState (document.getState()),
+      lists (pool, document),
+      planner (pool, document),
+      row (*this)
 {
-    bypassHandles.assign (modules.size(), nullptr);
-    access.findModule = [this] (const juce::String& id)
-    { return findModule (id); };
-    access.bypassFor = [this] (const Module& module)
-    { return bypassFor (module); };
-    access.isStereo = [] (const Module& module)
-    { return module.getInfo().isStereoCapable(); };
     documentState.addListener (this);
 }
 
 RigChain::~RigChain()
 {
     documentState.removeListener (this);
-    if (parameters != nullptr)
+    if (auto* parameters = parameterState())
     {
         parameters->state.removeListener (this);
         for (auto* parameter : parameters->processor.getParameters())
@@ -74,77 +63,13 @@ RigChain::~RigChain()
     }
 }
 
-void RigChain::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    for (auto& module : modules)
-    {
-        module->addParameters (layout);
-        if (auto bypass = bypassParameter (module->getInfo()))
-            layout.add (std::move (bypass));
-    }
-}
-
 void RigChain::attach (juce::AudioProcessorValueTreeState& state)
 {
-    jassert (parameters == nullptr);
-    parameters = &state;
-    for (size_t i = 0; i < modules.size(); ++i)
-    {
-        modules[i]->attach (state);
-        const auto& info = modules[i]->getInfo();
-        bypassHandles[i] = info.hasBypass() ? state.getRawParameterValue (parameterId (info.id, "bypass")) : nullptr;
-    }
+    pool.attach (state);
     loadFromState();
     state.state.addListener (this);
     for (auto* parameter : state.processor.getParameters())
         parameter->addListener (this);
-}
-
-Module* RigChain::findModule (const juce::String& id) const
-{
-    for (auto& module : modules)
-        if (module->getInfo().id == id)
-            return module.get();
-    return nullptr;
-}
-
-int RigChain::poolIndexOf (const Module& module) const
-{
-    for (size_t i = 0; i < modules.size(); ++i)
-        if (modules[i].get() == &module)
-            return (int)i;
-    return -1;
-}
-
-std::atomic<float>* RigChain::bypassFor (const Module& module) const
-{
-    const auto index = poolIndexOf (module);
-    return index < 0 ? nullptr : bypassHandles[(size_t)index];
-}
-
-juce::RangedAudioParameter* RigChain::getBypassParameter (const juce::String& id) const
-{
-    const auto* module = findModule (id);
-    if (module == nullptr || parameters == nullptr || !module->getInfo().hasBypass())
-        return nullptr;
-    return parameters->getParameter (parameterId (id, "bypass"));
-}
-
-Module* RigChain::getAmpFor (const Module& cab) const
-{
-    for (auto& [cabinet, amp] : cabinetPairs)
-        if (cabinet == &cab)
-            return amp;
-    return nullptr;
-}
-
-std::vector<Module*> RigChain::getCabsFor (const Module& amp) const
-{
-    std::vector<Module*> cabs;
-    for (auto& [cabinet, driver] : cabinetPairs)
-        if (driver == &amp)
-            cabs.push_back (cabinet);
-    return cabs;
 }
 
 juce::String RigChain::nodeForModule (const juce::String& moduleId) const
@@ -163,56 +88,12 @@ Module* RigChain::moduleForNode (const juce::String& nodeId) const
 
 routing::EdgeDescription RigChain::describeEdge (const plugins::graph::Edge& edge) const
 {
-    return routing::describeEdge (document, access, edge);
+    return routing::describeEdge (document, pool.moduleAccess(), edge);
 }
 
 bool RigChain::isSimpleChain() const
 {
     return routing::asSimpleChain (document).has_value();
-}
-
-juce::StringArray RigChain::readGroup (const juce::String& propertyName) const
-{
-    if (parameters == nullptr)
-        return {};
-    juce::StringArray list;
-    list.addTokens (parameters->state.getProperty (propertyName).toString(), ",", "");
-    list.removeEmptyStrings (true);
-    return list;
-}
-
-juce::StringArray RigChain::sanitised (const juce::StringArray& list, bool isPost) const
-{
-    const int limit = isPost ? 4 : 8;
-    juce::StringArray kept;
-    for (auto& id : list)
-    {
-        const auto* module = findModule (id);
-        if (module == nullptr || kept.contains (id) || kept.size() >= limit)
-            continue;
-        const auto& info = module->getInfo();
-        const bool fits = isPost ? fitsPost (info) : info.type == ModuleInfo::Type::effect;
-        if (info.index == 0 && fits)
-            kept.add (id);
-    }
-    return kept;
-}
-
-bool RigChain::fitsList (const ModuleInfo& info, bool isPost)
-{
-    return info.index == 0 && (isPost ? fitsPost (info) : info.type == ModuleInfo::Type::effect);
-}
-
-juce::StringArray RigChain::getStomps() const
-{
-    const auto chain = routing::asSimpleChain (document);
-    return chain ? sanitised (chain->stomps, false) : juce::StringArray();
-}
-
-juce::StringArray RigChain::getPost() const
-{
-    const auto chain = routing::asSimpleChain (document);
-    return chain ? sanitised (chain->post, true) : juce::StringArray();
 }
 
 void RigChain::setStomps (const juce::StringArray& list)
@@ -234,13 +115,13 @@ void RigChain::setPost (const juce::StringArray& list)
 void RigChain::writeGuarded (const juce::Identifier& property, const juce::var& value)
 {
     const auto wasStoring = std::exchange (storing, true);
-    parameters->state.setProperty (property, value, nullptr);
+    parameterState()->state.setProperty (property, value, nullptr);
     storing = wasStoring;
 }
 
 void RigChain::storeRouting()
 {
-    if (parameters == nullptr)
+    if (parameterState() == nullptr)
         return;
     writeGuarded (routingProperty, document.toJson());
     if (const auto chain = routing::asSimpleChain (document))
@@ -252,6 +133,7 @@ void RigChain::storeRouting()
 
 void RigChain::loadFromState()
 {
+    auto* parameters = parameterState();
     if (parameters == nullptr)
         return;
     Batch batch (*this);
@@ -308,7 +190,7 @@ void RigChain::redoRouting()
 
 void RigChain::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    executor.wake();
+    planner.wakeFromSilence();
     if (tree.getRoot() == documentState)
     {
         if (property == juce::Identifier ("x") || property == juce::Identifier ("y"))
@@ -322,6 +204,7 @@ void RigChain::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Iden
             documentChanged();
         return;
     }
+    const auto* parameters = parameterState();
     if (parameters == nullptr || storing || tree != parameters->state)
         return;
     if (property == routingProperty)
@@ -332,34 +215,56 @@ void RigChain::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Iden
 
 void RigChain::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
 {
-    executor.wake();
+    planner.wakeFromSilence();
     if (parent.getRoot() == documentState)
         documentChanged();
 }
 
 void RigChain::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
 {
-    executor.wake();
+    planner.wakeFromSilence();
     if (parent.getRoot() == documentState)
         documentChanged();
 }
 
 void RigChain::valueTreeRedirected (juce::ValueTree& tree)
 {
-    executor.wake();
+    planner.wakeFromSilence();
+    const auto* parameters = parameterState();
     if (parameters == nullptr || tree != parameters->state)
         return;
     loadFromState();
     const auto ordered = orderedModules();
     if (std::none_of (ordered.begin(), ordered.end(), [this] (Module* m)
-                      { return m->getInfo().id == selectedId; }))
+                      { return m->getInfo().id == getSelectedModuleId(); }))
         selectChainItem ("amp");
 }
 
 void RigChain::parameterValueChanged (int, float)
 {
-    executor.wake();
+    planner.wakeFromSilence();
 }
 
 void RigChain::parameterGestureChanged (int, bool) {}
+
+void RigChain::prepare (double rate, int maximumBlockSize)
+{
+    planner.prepare (rate, maximumBlockSize);
+    rebuildPlan();
+}
+
+void RigChain::rebuildPlan()
+{
+    if (parameterState() == nullptr)
+        return;
+    planner.rebuild();
+    if (onRoutingChanged != nullptr)
+        onRoutingChanged();
+}
+
+void RigChain::updateOnMessageThread()
+{
+    if (planner.updateOnMessageThread())
+        rebuildPlan();
+}
 } // namespace nq::ampsim

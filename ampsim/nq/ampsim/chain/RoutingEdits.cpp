@@ -43,7 +43,7 @@ juce::String RigChain::duplicateRoutingNode (const juce::String& nodeId)
     const auto* source = moduleForNode (nodeId);
     const auto newId = addRoutingNode (node->type, node->position + juce::Point<float> (0.0f, 130.0f));
     const auto* target = newId.isNotEmpty() ? moduleForNode (newId) : nullptr;
-    if (source != nullptr && target != nullptr && parameters != nullptr)
+    if (auto* parameters = parameterState(); source != nullptr && target != nullptr && parameters != nullptr)
     {
         const auto prefix = source->getInfo().id + ".";
         for (auto* parameter : parameters->processor.getParameters())

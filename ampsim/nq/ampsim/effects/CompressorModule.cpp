@@ -44,7 +44,7 @@ void CompressorModule::reset()
     compressor.reset();
 }
 
-void CompressorModule::process (juce::dsp::AudioBlock<float> block)
+void CompressorModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const size_t n = block.getNumChannels() > 0 ? std::min (block.getNumSamples(), dry.size()) : 0;
     float* x = n > 0 ? block.getChannelPointer (0) : nullptr;

@@ -58,7 +58,7 @@ void ModulationModule::applySettings() noexcept
     chorus.setMix (mixValue != nullptr ? mixValue->load() * 0.01f : 0.5f);
 }
 
-void ModulationModule::process (juce::dsp::AudioBlock<float> block)
+void ModulationModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     applySettings();
     chorus.process (juce::dsp::ProcessContextReplacing<float> (block));

@@ -18,7 +18,7 @@ public:
     void attach (juce::AudioProcessorValueTreeState& state) override;
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;
-    void process (juce::dsp::AudioBlock<float> block) override;
+    void process (juce::dsp::AudioBlock<float> block) noexcept override;
     plugins::ui::PanelDescription describe() override;
 
     /** The centre delay and feedback the mode gives; a test hook. */

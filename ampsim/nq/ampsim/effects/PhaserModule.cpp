@@ -49,7 +49,7 @@ void PhaserModule::applySettings() noexcept
     phaser.setMix (mixValue != nullptr ? mixValue->load() * 0.01f : 0.5f);
 }
 
-void PhaserModule::process (juce::dsp::AudioBlock<float> block)
+void PhaserModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     applySettings();
     phaser.process (juce::dsp::ProcessContextReplacing<float> (block));

@@ -52,7 +52,7 @@ void WahModule::reset()
     follower.reset();
 }
 
-void WahModule::process (juce::dsp::AudioBlock<float> block)
+void WahModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const size_t n = block.getNumChannels() > 0 ? block.getNumSamples() : 0;
     float* x = n > 0 ? block.getChannelPointer (0) : nullptr;

@@ -21,7 +21,7 @@ public:
     void attach (juce::AudioProcessorValueTreeState& state) override;
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;
-    void process (juce::dsp::AudioBlock<float> block) override;
+    void process (juce::dsp::AudioBlock<float> block) noexcept override;
     plugins::ui::PanelDescription describe() override;
 
     /** The centre frequency set by the last block; a test and display hook. */

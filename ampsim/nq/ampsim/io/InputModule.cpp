@@ -42,7 +42,7 @@ void InputModule::reset()
     levelDb.store (-100.0f, std::memory_order_relaxed);
 }
 
-void InputModule::process (juce::dsp::AudioBlock<float> block)
+void InputModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const auto n = block.getNumChannels() > 0 ? block.getNumSamples() : 0;
     if (n == 0)

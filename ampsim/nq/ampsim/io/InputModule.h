@@ -24,7 +24,7 @@ public:
     void prepare (double sampleRate, int maximumBlockSize) override;
     /** Clears the filter and the meter; the tuner keeps its window. */
     void reset() override;
-    void process (juce::dsp::AudioBlock<float> block) override;
+    void process (juce::dsp::AudioBlock<float> block) noexcept override;
     plugins::ui::PanelDescription describe() override;
 
     Tuner& getTuner() noexcept { return tuner; }

@@ -44,7 +44,7 @@ void OutputModule::reset()
     reductionDb.store (0.0f, std::memory_order_relaxed);
 }
 
-void OutputModule::process (juce::dsp::AudioBlock<float> block)
+void OutputModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const auto n = block.getNumSamples();
     if (block.getNumChannels() == 0 || n == 0)

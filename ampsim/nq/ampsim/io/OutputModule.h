@@ -21,7 +21,7 @@ public:
     void attach (juce::AudioProcessorValueTreeState& state) override;
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;
-    void process (juce::dsp::AudioBlock<float> block) override;
+    void process (juce::dsp::AudioBlock<float> block) noexcept override;
     /** ceil(0.002 x rate): 89 at 44.1 kHz, 96 at 48 kHz, 192 at 96 kHz. */
     int getLatencySamples() const override { return static_cast<int> (limiter.getLatencySamples()); }
     plugins::ui::PanelDescription describe() override;

@@ -23,7 +23,7 @@ public:
     /** Re-arms the ramps only; the mixer holds no buffers. */
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;
-    void process (juce::dsp::AudioBlock<float>) override {}
+    void process (juce::dsp::AudioBlock<float>) noexcept override {}
     plugins::ui::PanelDescription describe() override;
 
     /** Writes the sum of both inputs over the outputs, which may be the buffers of either input.

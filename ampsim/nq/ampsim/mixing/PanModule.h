@@ -20,7 +20,7 @@ public:
     /** Re-arms the ramp only. */
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;
-    void process (juce::dsp::AudioBlock<float>) override {}
+    void process (juce::dsp::AudioBlock<float>) noexcept override {}
     plugins::ui::PanelDescription describe() override;
 
     /** Rewrites both buffers in place. Without `stereo` the left buffer holds the mono input and

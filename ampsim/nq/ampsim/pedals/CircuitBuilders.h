@@ -6,6 +6,7 @@
 #include "nq/core/Error.h"
 
 #include <expected>
+#include <functional>
 
 namespace nq::plugins::graph
 {
@@ -25,3 +26,17 @@ namespace nq::ampsim::pedal
     document fails with code 1. */
 std::expected<PedalModel, core::Error> compile (const plugins::graph::GraphDocument& document);
 } // namespace nq::ampsim::pedal
+
+namespace nq::ampsim
+{
+/** The builders the rig turns its circuit documents into models with; the library's own by default,
+    so a test can lend stand-ins. */
+struct CircuitBuilders
+{
+    using AmpBuilder = std::function<std::expected<AmpModel, core::Error> (const plugins::graph::GraphDocument&)>;
+    using PedalBuilder = std::function<std::expected<PedalModel, core::Error> (const plugins::graph::GraphDocument&)>;
+
+    AmpBuilder amp = circuit::compile;
+    PedalBuilder pedal = ampsim::pedal::compile;
+};
+} // namespace nq::ampsim

@@ -43,7 +43,7 @@ public:
     void attach (juce::AudioProcessorValueTreeState&) override {}
     void prepare (double, int) override {}
     void reset() override {}
-    void process (juce::dsp::AudioBlock<float>) override {}
+    void process (juce::dsp::AudioBlock<float>) noexcept override {}
     void processBypassed (juce::dsp::AudioBlock<float>) override {}
     int getLatencySamples() const override { return 0; }
     /** The face of the selected circuit; empty, since none is selected. */

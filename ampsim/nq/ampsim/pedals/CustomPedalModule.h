@@ -19,7 +19,7 @@ public:
     void attach (juce::AudioProcessorValueTreeState&) override {}
     void prepare (double, int) override {}
     void reset() override {}
-    void process (juce::dsp::AudioBlock<float>) override {}
+    void process (juce::dsp::AudioBlock<float>) noexcept override {}
     void processBypassed (juce::dsp::AudioBlock<float>) override {}
     int getLatencySamples() const override { return 0; }
     plugins::ui::PanelDescription describe() override;

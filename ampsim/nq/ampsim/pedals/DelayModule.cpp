@@ -65,7 +65,7 @@ void DelayModule::reset()
     delay.reset();
 }
 
-void DelayModule::process (juce::dsp::AudioBlock<float> block)
+void DelayModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const auto channels = block.getNumChannels();
     if (channels == 0 || wetLeft.empty())

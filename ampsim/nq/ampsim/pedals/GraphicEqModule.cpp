@@ -45,7 +45,7 @@ void GraphicEqModule::reset()
     eq.reset();
 }
 
-void GraphicEqModule::process (juce::dsp::AudioBlock<float> block)
+void GraphicEqModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const auto channels = block.getNumChannels();
     if (channels == 0)

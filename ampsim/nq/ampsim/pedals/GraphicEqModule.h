@@ -22,7 +22,7 @@ public:
     void attach (juce::AudioProcessorValueTreeState& state) override;
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;
-    void process (juce::dsp::AudioBlock<float> block) override;
+    void process (juce::dsp::AudioBlock<float> block) noexcept override;
     plugins::ui::PanelDescription describe() override;
 
 private:

@@ -34,7 +34,7 @@ void NoiseGateModule::reset()
     gate.reset();
 }
 
-void NoiseGateModule::process (juce::dsp::AudioBlock<float> block)
+void NoiseGateModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     if (block.getNumChannels() == 0)
         return;

@@ -91,7 +91,7 @@ void ReverbModule::applySettings (int mode, float size, float damping) noexcept
     room.setSettings (roomSettings);
 }
 
-void ReverbModule::process (juce::dsp::AudioBlock<float> block)
+void ReverbModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const auto channels = block.getNumChannels();
     if (channels == 0 || wetLeft.empty())

@@ -24,7 +24,7 @@ public:
     void attach (juce::AudioProcessorValueTreeState& state) override;
     void prepare (double sampleRate, int maximumBlockSize) override;
     void reset() override;
-    void process (juce::dsp::AudioBlock<float> block) override;
+    void process (juce::dsp::AudioBlock<float> block) noexcept override;
     plugins::ui::PanelDescription describe() override;
     /** The decay time while any of the reverb is mixed in. */
     double getTailSeconds() const override;

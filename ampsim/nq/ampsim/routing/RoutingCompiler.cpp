@@ -10,16 +10,6 @@ namespace nq::ampsim::routing
 namespace
 {
 constexpr int maxNodes = 40;
-constexpr int maxEdgeDescriptionDepth = 40;
-
-juce::String moduleIdOf (const juce::String& kind, double instance)
-{
-    if (kind.isEmpty())
-        return {};
-    // Truncated towards zero; a NaN or anything below 1 is the first copy.
-    const auto n = std::isfinite (instance) ? static_cast<long long> (std::max (-1.0, std::min (instance, 1.0e9))) : 0;
-    return n <= 0 ? kind : kind + juce::String (n + 1);
-}
 
 /** The "instance" of a node tree as GraphDocument::getParameter reads it, without a search by id. */
 double instanceOf (const juce::ValueTree& node, const plugins::graph::NodeCatalog& catalog)
@@ -524,87 +514,10 @@ CompileResult Planner::run()
     }
     return std::move (result);
 }
-
-bool wantsMono (const GraphDocument& document, const ModuleAccess& access, const plugins::graph::NodeInfo& node)
-{
-    if (node.type == "amp" || node.type == "cab")
-        return true;
-    if (!node.type.startsWith ("fx:"))
-        return false;
-    auto* module = access.findModule != nullptr ? access.findModule (moduleIdFor (document, node.id)) : nullptr;
-    return module == nullptr || access.isStereo == nullptr || !access.isStereo (*module);
-}
 } // namespace
-
-juce::String nodeTypeFor (const ModuleInfo& info)
-{
-    const auto key = info.kind.isNotEmpty() ? info.kind : info.id;
-    switch (info.type)
-    {
-        case ModuleInfo::Type::input: return "input";
-        case ModuleInfo::Type::amp: return "amp";
-        case ModuleInfo::Type::cab: return "cab";
-        case ModuleInfo::Type::output: return "output";
-        case ModuleInfo::Type::routing: return key;
-        case ModuleInfo::Type::effect:
-        case ModuleInfo::Type::postEffect:
-        default: return "fx:" + key;
-    }
-}
-
-juce::String moduleKindFor (const juce::String& type)
-{
-    if (type == "split")
-        return {};
-    if (type.startsWith ("fx:"))
-        return type.fromFirstOccurrenceOf ("fx:", false, false);
-    return type;
-}
-
-juce::String moduleIdFor (const GraphDocument& document, const juce::String& nodeId)
-{
-    const auto node = document.findNode (nodeId);
-    if (!node)
-        return {};
-    return moduleIdOf (moduleKindFor (node->type), document.getParameter (nodeId, "instance"));
-}
 
 CompileResult compile (const GraphDocument& document, const ModuleAccess& access)
 {
     return Planner (document, access).run();
-}
-
-EdgeDescription describeEdge (const GraphDocument& document, const ModuleAccess& access, const Edge& edge)
-{
-    EdgeDescription description;
-    const auto edges = document.getEdges();
-    auto nodeId = edge.from;
-    for (int depth = 0; depth < maxEdgeDescriptionDepth; ++depth)
-    {
-        const auto node = document.findNode (nodeId);
-        if (!node)
-            break;
-        if (node->type == "input" || node->type == "amp")
-            description.channels = 1;
-        else if (node->type == "cab" || node->type == "mix" || node->type == "pan")
-            description.channels = 2;
-        else if (wantsMono (document, access, *node))
-            description.channels = 1;
-        else
-        {
-            // A stereo device carries whatever reaches it: follow the first cable into it.
-            const auto into = std::find_if (edges.begin(), edges.end(), [&] (const Edge& e)
-                                            { return e.to == nodeId; });
-            if (into == edges.end())
-                break;
-            nodeId = into->from;
-            continue;
-        }
-        break;
-    }
-    if (description.channels == 2)
-        if (const auto target = document.findNode (edge.to))
-            description.foldsToMono = wantsMono (document, access, *target);
-    return description;
 }
 } // namespace nq::ampsim::routing

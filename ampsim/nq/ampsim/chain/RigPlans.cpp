@@ -1,4 +1,4 @@
-#include "nq/ampsim/chain/RigChain.h"
+#include "nq/ampsim/chain/RigPlans.h"
 
 #include "nq/ampsim/TailingModule.h"
 #include "nq/ampsim/routing/RoutingNodes.h"
@@ -24,7 +24,11 @@ bool stepsNameRoutingModules (const routing::RoutingPlan& plan)
 }
 } // namespace
 
-void RigChain::prepare (double rate, int maximumBlockSize)
+RigPlans::RigPlans (const RigModules& pool, const plugins::graph::GraphDocument& routing) : modules (pool), document (routing)
+{
+}
+
+void RigPlans::prepare (double rate, int maximumBlockSize)
 {
     // A host that reports no rate would make the modules' filters compute tan(0/0): play at 48 kHz.
     sampleRate = rate > 0.0 && std::isfinite (rate) ? rate : 48000.0;
@@ -34,28 +38,25 @@ void RigChain::prepare (double rate, int maximumBlockSize)
     if (const auto* plan = executor.getLivePlan())
         for (int i = 0; i < plan->moduleCount; ++i)
             prepareModule (*plan->modules[(size_t)i]);
-    rebuildPlan();
 }
 
-void RigChain::prepareModule (Module& module)
+void RigPlans::prepareModule (Module& module)
 {
     module.prepare (sampleRate, blockSize);
     prepared.insert (&module);
 }
 
-void RigChain::reset()
+void RigPlans::reset()
 {
-    for (auto& module : modules)
+    for (auto& module : modules.getModules())
         if (prepared.contains (module.get()))
             module->reset();
     executor.reset();
 }
 
-void RigChain::rebuildPlan()
+void RigPlans::rebuild()
 {
-    if (parameters == nullptr)
-        return;
-
+    const auto& access = modules.moduleAccess();
     auto result = routing::compile (document, access);
     if (result.plan != nullptr && sampleRate > 0.0)
     {
@@ -90,11 +91,9 @@ void RigChain::rebuildPlan()
         }
         executor.publish (std::move (result.plan));
     }
-    if (onRoutingChanged != nullptr)
-        onRoutingChanged();
 }
 
-void RigChain::updateOnMessageThread()
+bool RigPlans::updateOnMessageThread()
 {
     if (const auto* plan = executor.getLivePlan())
         for (int i = 0; i < plan->moduleCount; ++i)
@@ -102,21 +101,19 @@ void RigChain::updateOnMessageThread()
     executor.freeAcknowledgedPlans();
     for (auto& [module, latency] : latencySnapshot)
         if (module->getLatencySamples() != latency)
-        {
-            rebuildPlan();
-            return;
-        }
+            return true;
+    return false;
 }
 
-void RigChain::setNonRealtime (bool isNonRealtime)
+void RigPlans::setNonRealtime (bool isNonRealtime)
 {
     if (nonRealtime.exchange (isNonRealtime) != isNonRealtime)
         executor.wake();
-    for (auto& module : modules)
+    for (auto& module : modules.getModules())
         module->setNonRealtime (isNonRealtime);
 }
 
-double RigChain::getTailSeconds() const
+double RigPlans::getTailSeconds() const
 {
     const auto* plan = executor.getLivePlan();
     if (plan == nullptr)
@@ -126,7 +123,7 @@ double RigChain::getTailSeconds() const
     {
         const auto* module = plan->modules[(size_t)i];
         const auto* tailing = dynamic_cast<const TailingModule*> (module);
-        const auto* bypass = bypassFor (*module);
+        const auto* bypass = modules.bypassFor (*module);
         if (tailing == nullptr || (bypass != nullptr && bypass->load() > 0.5f))
             continue;
         if (const auto tail = tailing->getTailSeconds(); std::isfinite (tail) && tail > 0.0)
@@ -135,9 +132,26 @@ double RigChain::getTailSeconds() const
     return std::min (seconds, maxTailSeconds);
 }
 
-int RigChain::getLatencySamples() const noexcept
+int RigPlans::getLatencySamples() const noexcept
 {
     const auto* plan = executor.getLivePlan();
     return plan != nullptr ? plan->latencySamples : 0;
+}
+
+Module* RigPlans::getAmpFor (const Module& cab) const
+{
+    for (auto& [cabinet, amp] : cabinetPairs)
+        if (cabinet == &cab)
+            return amp;
+    return nullptr;
+}
+
+std::vector<Module*> RigPlans::getCabsFor (const Module& amp) const
+{
+    std::vector<Module*> cabs;
+    for (auto& [cabinet, driver] : cabinetPairs)
+        if (driver == &amp)
+            cabs.push_back (cabinet);
+    return cabs;
 }
 } // namespace nq::ampsim

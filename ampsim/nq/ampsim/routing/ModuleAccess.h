@@ -1,0 +1,17 @@
+#pragma once
+
+#include "nq/ampsim/Module.h"
+
+#include <atomic>
+#include <functional>
+
+namespace nq::ampsim::routing
+{
+/** What the caller lends compile: the module pool's lookups. */
+struct ModuleAccess
+{
+    std::function<Module*(const juce::String& moduleId)> findModule; // none when the pool has no such id
+    std::function<std::atomic<float>*(const Module&)> bypassFor; // none for modules without a bypass
+    std::function<bool (const Module&)> isStereo; // stereo flag set or type postEffect
+};
+} // namespace nq::ampsim::routing
