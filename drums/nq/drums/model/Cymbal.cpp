@@ -1,5 +1,8 @@
 #include "nq/drums/model/Cymbal.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include "nq/drums/content/BodyLibrary.h"
 
 #include <algorithm>
@@ -30,10 +33,8 @@ const CymbalModel& Cymbal::modelFor (int index) const noexcept
 
 float Cymbal::random() noexcept
 {
-    randomState ^= randomState << 13;
-    randomState ^= randomState >> 17;
-    randomState ^= randomState << 5;
-    return static_cast<float> (randomState * 0x1p-32);
+    randomState = dsp::generators::Xorshift32::advance (randomState);
+    return dsp::generators::toUnitFloat (randomState);
 }
 
 float Cymbal::getEffectiveClosedness() const noexcept

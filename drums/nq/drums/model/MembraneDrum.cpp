@@ -1,5 +1,8 @@
 #include "nq/drums/model/MembraneDrum.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include "nq/drums/content/BodyLibrary.h"
 #include "nq/drums/model/MembraneSetup.h"
 
@@ -190,10 +193,8 @@ void MembraneDrum::rebuildShell (double strength) noexcept
 
 float MembraneDrum::random() noexcept
 {
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return static_cast<float> (rng * 0x1p-32);
+    rng = dsp::generators::Xorshift32::advance (rng);
+    return dsp::generators::toUnitFloat (rng);
 }
 
 void MembraneDrum::strike (const Strike& stroke)

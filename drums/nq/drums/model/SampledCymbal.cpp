@@ -1,5 +1,8 @@
 #include "nq/drums/model/SampledCymbal.h"
 
+#include "nq/dsp/generators/Lcg32.h"
+#include "nq/dsp/generators/RandomUnit.h"
+
 #include "nq/drums/model/ContactTime.h"
 #include "nq/drums/model/CymbalPhysics.h"
 
@@ -148,8 +151,8 @@ void SampledCymbal::setTilt (float db) noexcept
 
 float SampledCymbal::draw() noexcept
 {
-    randomState = randomState * 1664525u + 1013904223u;
-    return static_cast<float> (randomState) * 0x1.0p-32f;
+    randomState = dsp::generators::Lcg32::advance (randomState);
+    return dsp::generators::toUnitFloat (randomState);
 }
 
 float SampledCymbal::random() noexcept { return draw() - 0.5f; }
