@@ -8,8 +8,7 @@
 namespace nq::dsp::filters
 {
 /** Trapezoidal (topology-preserving) state-variable filter for one channel
-    with low-pass, band-pass and high-pass outputs and a resonance control;
-    it stays stable while its cutoff moves every sample. */
+    with low-pass, band-pass and high-pass outputs and a resonance control. */
 class StateVariableFilter
 {
 public:
