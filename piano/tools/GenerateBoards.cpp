@@ -1,6 +1,6 @@
 // Writes Sostavo's three board files into the folder given on the command line. Run on purpose, when the
 // board models change; the output is committed as piano/boards and embedded in the plug-in.
-#include "nq/piano/BoardGenerator.h"
+#include "nq/piano/tools/BoardGenerator.h"
 
 #include <cstdio>
 #include <fstream>

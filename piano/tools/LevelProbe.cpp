@@ -1,5 +1,5 @@
 // Measures the level of every key's board (modal) path and zone path on the engine's own render and writes
-// the equalisation rows of the board files (piano/nq/piano/BoardLevels.inc), so every key reaches the same
+// the equalisation rows of the board files (piano/tools/nq/piano/tools/BoardLevels.inc), so every key reaches the same
 // peak at velocity 0.8 (only ever attenuating: a key whose board path is weak, as in the treble above the
 // crossover, is carried by its zone path instead). The rows in effect are divided out first, so running it again gives the same rows within a few tenths
 // of a dB.

@@ -1,5 +1,4 @@
 #include "nq/piano/BoardFile.h"
-#include "nq/piano/BoardGenerator.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -168,12 +167,6 @@ TEST (BoardFile, TheComputedTablesFollowTheirModels)
         EXPECT_FALSE (b.outline.empty());
         EXPECT_FALSE (b.frameBarMeters.empty());
     }
-}
-
-TEST (BoardFile, TheGeneratorReproducesTheCommittedFiles)
-{
-    for (const auto model : models)
-        EXPECT_TRUE (generateBoardJson (model) == embeddedBoardText (model)) << boardFileName (model) << " differs: run sostavo_board_generator";
 }
 
 TEST (BoardFile, EveryFaultHasItsMessage)

@@ -3,6 +3,8 @@
 
 #include "nq/ampsim/BundledContent.h"
 
+#include "nq/products/presets/PresetOverlay.h"
+
 namespace nq::ampsim
 {
 namespace
@@ -26,19 +28,7 @@ void AmpSimProcessor::registerFactoryPresets()
         if (!record.isObject())
             continue;
 
-        auto tree = defaultState.createCopy();
-        if (auto* parameters = record.getProperty ("parameters", {}).getDynamicObject())
-            for (const auto& member : parameters->getProperties())
-                if (auto child = tree.getChildWithProperty ("id", member.name.toString()); child.isValid())
-                    child.setProperty ("value", member.value, nullptr);
-
-        if (auto* properties = record.getProperty ("properties", {}).getDynamicObject())
-            for (const auto& member : properties->getProperties())
-                tree.setProperty (member.name,
-                                  member.value.isObject() ? juce::var (juce::JSON::toString (member.value, false, 15))
-                                                          : member.value,
-                                  nullptr);
-
+        const auto tree = plugins::presets::layPresetOverDefaults (defaultState, record.getProperty ("parameters", {}), record.getProperty ("properties", {}));
         if (auto xml = tree.createXml())
             presetManager.addFactoryPreset (record["name"].toString(), record["category"].toString(), xml->toString());
     }

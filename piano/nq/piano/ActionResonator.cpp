@@ -1,5 +1,8 @@
 #include "nq/piano/ActionResonator.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -8,16 +11,12 @@ namespace nq::piano
 {
 namespace
 {
-std::uint32_t xorshift (std::uint32_t& x) noexcept
+/** A draw as a signed value in [-1, 1]. */
+float signedDraw (std::uint32_t& x) noexcept
 {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
+    x = dsp::generators::Xorshift32::advance (x);
+    return dsp::generators::toSignedFloat (x);
 }
-
-/** A draw as a signed value in [-1, 1). */
-float signedDraw (std::uint32_t& x) noexcept { return (float)((double)(std::int32_t)xorshift (x) * 0x1p-31); }
 
 double spectrumDb (const ActionResonator::Design& d, double f) noexcept
 {

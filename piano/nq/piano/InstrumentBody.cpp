@@ -205,29 +205,23 @@ void InstrumentBody::updateLid (float target, int n) noexcept
         const double A = std::pow (10.0, gainDb / 40.0), w0 = 2.0 * pi * f / sampleRate, cw = std::cos (w0), alpha = std::sin (w0) / q;
         const double root = 2.0 * std::sqrt (A) * alpha;
         const double a0 = (A + 1.0) - (A - 1.0) * cw + root;
-        return Biquad { (float)(A * ((A + 1.0) + (A - 1.0) * cw + root) / a0),
-                        (float)(-2.0 * A * ((A - 1.0) + (A + 1.0) * cw) / a0),
-                        (float)(A * ((A + 1.0) + (A - 1.0) * cw - root) / a0),
-                        (float)(2.0 * ((A - 1.0) - (A + 1.0) * cw) / a0),
-                        (float)(((A + 1.0) - (A - 1.0) * cw - root) / a0) };
+        return dsp::filters::BiquadCoefficients<float> { (float)(A * ((A + 1.0) + (A - 1.0) * cw + root) / a0),
+                                                         (float)(-2.0 * A * ((A - 1.0) + (A + 1.0) * cw) / a0),
+                                                         (float)(A * ((A + 1.0) + (A - 1.0) * cw - root) / a0),
+                                                         (float)(2.0 * ((A - 1.0) - (A + 1.0) * cw) / a0),
+                                                         (float)(((A + 1.0) - (A - 1.0) * cw - root) / a0) };
     };
     const auto peak = [this] (double f, double q, double gainDb)
     {
         const double A = std::pow (10.0, gainDb / 40.0), w0 = 2.0 * pi * f / sampleRate, cw = std::cos (w0), alpha = std::sin (w0) / q;
         const double a0 = 1.0 + alpha / A;
-        return Biquad { (float)((1.0 + alpha * A) / a0), (float)(-2.0 * cw / a0), (float)((1.0 - alpha * A) / a0), (float)(-2.0 * cw / a0), (float)((1.0 - alpha / A) / a0) };
+        return dsp::filters::BiquadCoefficients<float> { (float)((1.0 + alpha * A) / a0), (float)(-2.0 * cw / a0), (float)((1.0 - alpha * A) / a0), (float)(-2.0 * cw / a0), (float)((1.0 - alpha / A) / a0) };
     };
     // A closed lid darkens above 1.6 and 5 kHz, boxes up 280 Hz and is quieter and narrower.
-    const Biquad designs[3] { shelf (1600.0, 1.2, -7.0 * c), shelf (5000.0, 1.4, -5.0 * c), peak (280.0, 2.2, 4.5 * c) };
+    const dsp::filters::BiquadCoefficients<float> designs[3] { shelf (1600.0, 1.2, -7.0 * c), shelf (5000.0, 1.4, -5.0 * c), peak (280.0, 2.2, 4.5 * c) };
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t side = 0; side < 2; ++side)
-        {
-            auto& f = lidFilter[2 * i + side];
-            const float s1 = f.s1, s2 = f.s2;
-            f = designs[i];
-            f.s1 = s1;
-            f.s2 = s2;
-        }
+            lidFilter[2 * i + side].setCoefficients (designs[i]);
     lidGain = (float)std::pow (10.0, -3.0 * c / 20.0);
     lidWidth = (float)(1.0 - 0.3 * c);
 }
@@ -284,7 +278,7 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
         for (std::size_t side = 0; side < 2; ++side)
         {
             if (!lidOpen)
-                v[side] = lidFilter[4 + side].process (lidFilter[2 + side].process (lidFilter[side].process (v[side]))) * lidGain;
+                v[side] = lidFilter[4 + side].processSample (lidFilter[2 + side].processSample (lidFilter[side].processSample (v[side]))) * lidGain;
             auto& f = distanceFilter[side];
             const float y = f.s + f.g * (v[side] - f.s);
             f.s = y + f.g * (v[side] - f.s);
@@ -325,7 +319,7 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
 void InstrumentBody::reset() noexcept
 {
     for (auto& f : lidFilter)
-        f.s1 = f.s2 = 0.0f;
+        f.reset();
     plate.reset();
     room.reset();
     for (auto& line : delayLines)

@@ -5,6 +5,8 @@
 #include "nq/piano/ResponseJobs.h"
 #include "nq/piano/SwitchingConvolution.h"
 
+#include "nq/dsp/filters/Biquad.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -85,19 +87,6 @@ public:
     int getFinishedBuilds() const noexcept { return finishedBuilds.load(); }
 
 private:
-    struct Biquad
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f, s1 = 0.0f, s2 = 0.0f;
-
-        float process (float x) noexcept
-        {
-            const float y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
     struct DistanceFilter
     {
         double sampleRate = 44100.0;
@@ -133,7 +122,7 @@ private:
     std::atomic<int> buildsUnderWay { 0 }; // asked for and neither landed nor given up
     juce::AudioBuffer<float> work1, work2;
     std::array<DistanceFilter, 2> distanceFilter {};
-    std::array<Biquad, 6> lidFilter {};
+    std::array<dsp::filters::Biquad<float>, 6> lidFilter {};
     float lid = 1.0f, lastLid = -1.0f, lidGain = 1.0f, lidWidth = 1.0f;
     double sampleRate = 0.0;
     int maximumBlockSize = 256;

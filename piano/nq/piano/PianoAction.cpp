@@ -1,5 +1,9 @@
 #include "nq/piano/PianoAction.h"
 
+#include "nq/dsp/generators/Lcg32.h"
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,17 +68,14 @@ void PianoAction::reset() noexcept
 
 float PianoAction::chance() noexcept
 {
-    auto& x = randomState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return (float)((double)x * 0x1p-32);
+    randomState = dsp::generators::Xorshift32::advance (randomState);
+    return dsp::generators::toUnitFloat (randomState);
 }
 
 void PianoAction::contact (Part part, float level, double duration, double delay, float noise, float position, const std::array<float, 3>& bands) noexcept
 {
     // Each contact's seed moves the generator on once more, so later draws differ from it.
-    randomState = randomState * 1664525u + 1013904223u;
+    randomState = dsp::generators::Lcg32::advance (randomState);
     const ActionResonator::Contact c { level, duration, delay, noise, position, bands, randomState };
     if (contactObserver != nullptr)
         contactObserver (observerContext, part, c);

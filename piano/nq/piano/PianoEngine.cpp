@@ -1,5 +1,8 @@
 #include "nq/piano/PianoEngine.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include "nq/piano/BoardFile.h"
 
 #include <algorithm>
@@ -33,12 +36,8 @@ void PianoEngine::holdActivity() noexcept { activityHold = std::max (activityHol
 
 float PianoEngine::random() noexcept
 {
-    auto x = randomState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    randomState = x;
-    return (float)static_cast<std::int32_t> (x) * 4.656612873077393e-10f; // 2^-31
+    randomState = dsp::generators::Xorshift32::advance (randomState);
+    return dsp::generators::toSignedFloat (randomState);
 }
 
 void PianoEngine::prepare (double sampleRate)

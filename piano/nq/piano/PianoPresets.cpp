@@ -1,5 +1,7 @@
 #include "nq/piano/PianoProcessor.h"
 
+#include "nq/products/presets/PresetOverlay.h"
+
 #include <SostavoContent.h>
 
 namespace nq::piano
@@ -26,17 +28,11 @@ void PianoProcessor::registerFactoryPresets()
     for (const auto& id : *index.getArray())
     {
         auto record = parsedResource ("presets_" + id.toString().replaceCharacter ('-', '_') + "_json");
-        auto* parameters = record.getProperty ("parameters", {}).getDynamicObject();
-        if (parameters == nullptr)
+        const auto parameters = record.getProperty ("parameters", {});
+        if (parameters.getDynamicObject() == nullptr)
             continue;
 
-        auto tree = defaults.createCopy();
-        for (const auto& property : parameters->getProperties())
-        {
-            auto child = tree.getChildWithProperty ("id", property.name.toString());
-            if (child.isValid())
-                child.setProperty ("value", property.value, nullptr);
-        }
+        const auto tree = plugins::presets::layPresetOverDefaults (defaults, parameters);
         if (auto xml = tree.createXml())
             presetManager.addFactoryPreset (record["name"].toString(), record["category"].toString(), xml->toString());
     }

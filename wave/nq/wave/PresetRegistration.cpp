@@ -1,6 +1,8 @@
 #include "nq/wave/WaveProcessor.h"
 #include "nq/wave/presets/FactoryPreset.h"
 
+#include "nq/products/presets/PresetOverlay.h"
+
 namespace nq::wave
 {
 namespace
@@ -23,16 +25,16 @@ std::vector<Built> buildAll (const juce::ValueTree& defaults)
     std::vector<Built> built;
     for (const auto& preset : presets::factoryPresets())
     {
-        auto state = defaults.createCopy();
+        auto* parameters = new juce::DynamicObject();
+        const juce::var parametersVar (parameters);
         for (const auto& [id, value] : preset.values)
-        {
-            auto child = state.getChildWithProperty ("id", juce::String::fromUTF8 (id.c_str()));
-            if (child.isValid())
-                child.setProperty ("value", static_cast<double> (value), nullptr);
-        }
-        state.setProperty ("presetCategory", juce::String::fromUTF8 (preset.category.c_str()), nullptr);
-        state.setProperty ("presetTags", joined (preset.tags), nullptr);
-        state.setProperty ("presetMacros", joined (preset.macroNames), nullptr);
+            parameters->setProperty (juce::String::fromUTF8 (id.c_str()), static_cast<double> (value));
+        auto* properties = new juce::DynamicObject();
+        const juce::var propertiesVar (properties);
+        properties->setProperty ("presetCategory", juce::String::fromUTF8 (preset.category.c_str()));
+        properties->setProperty ("presetTags", joined (preset.tags));
+        properties->setProperty ("presetMacros", joined (preset.macroNames));
+        const auto state = plugins::presets::layPresetOverDefaults (defaults, parametersVar, propertiesVar);
         if (const auto xml = state.createXml())
             built.push_back ({ juce::String::fromUTF8 (preset.name.c_str()), juce::String::fromUTF8 (preset.category.c_str()),
                                xml->toString() });

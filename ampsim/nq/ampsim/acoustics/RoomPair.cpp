@@ -3,6 +3,8 @@
 #include "nq/ampsim/acoustics/MinimumPhase.h"
 
 #include "nq/dsp/analysis/Fft.h"
+#include "nq/dsp/generators/Lcg32.h"
+#include "nq/dsp/generators/RandomUnit.h"
 
 #include <algorithm>
 #include <array>
@@ -46,19 +48,15 @@ double reflection (double absorption)
     return std::sqrt (1.0 - std::clamp (std::isfinite (absorption) ? absorption : 0.0, 0.0, 0.99));
 }
 
-/** A small deterministic noise source, the same on every machine. */
+/** A small deterministic noise source in [-1, 1), the same on every machine. */
 class Noise
 {
 public:
-    explicit Noise (std::uint32_t seed) : state (seed) {}
-    float next() noexcept
-    {
-        state = state * 1664525u + 1013904223u;
-        return (float)((state >> 8) * (1.0 / 8388608.0) - 1.0);
-    }
+    explicit Noise (std::uint32_t seed) : bits (seed) {}
+    float next() noexcept { return static_cast<float> (dsp::generators::toBipolar24 (bits.next())); }
 
 private:
-    std::uint32_t state;
+    dsp::generators::Lcg32 bits;
 };
 
 /** Sabine's reverberation time of the room from its middle-band absorption, within 0.05 to 4 s. */

@@ -1,5 +1,7 @@
 #include "nq/ampsim/rig/BlownAmpLayer.h"
 
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,12 +21,9 @@ void BlownAmpLayer::prepare (double sampleRate) noexcept
 
 float BlownAmpLayer::uniform() noexcept
 {
-    auto x = noiseState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    noiseState = x;
-    return static_cast<float> (x & 0xFFFFFFu) * (1.0f / 16777216.0f);
+    noiseState = dsp::generators::Xorshift32::advance (noiseState);
+    // The low 24 bits, as this layer has always drawn them.
+    return static_cast<float> (noiseState & 0xFFFFFFu) * (1.0f / 16777216.0f);
 }
 
 void BlownAmpLayer::process (juce::AudioBuffer<float>& buffer, int numSamples, bool blown, bool startBurst) noexcept

@@ -1,5 +1,8 @@
 #include "nq/drums/body/ModalBody.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -297,12 +300,8 @@ void ModalBody::setMorph (std::span<const float> frequency, std::span<const floa
 
 float ModalBody::random() noexcept
 {
-    auto x = randomState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    randomState = x;
-    return static_cast<float> (static_cast<double> (x) * 2.3283064365386963e-10 - 0.5);
+    randomState = dsp::generators::Xorshift32::advance (randomState);
+    return static_cast<float> (dsp::generators::toUnitDouble (randomState) - 0.5);
 }
 
 void ModalBody::setKernelPath (dsp::modal::KernelPath path) noexcept

@@ -1,5 +1,8 @@
 #include "nq/drums/model/Cymbal.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include "nq/drums/content/BodyLibrary.h"
 
 #include <algorithm>
@@ -30,10 +33,8 @@ const CymbalModel& Cymbal::modelFor (int index) const noexcept
 
 float Cymbal::random() noexcept
 {
-    randomState ^= randomState << 13;
-    randomState ^= randomState >> 17;
-    randomState ^= randomState << 5;
-    return static_cast<float> (randomState * 0x1p-32);
+    randomState = dsp::generators::Xorshift32::advance (randomState);
+    return dsp::generators::toUnitFloat (randomState);
 }
 
 float Cymbal::getEffectiveClosedness() const noexcept
@@ -112,13 +113,10 @@ void Cymbal::configure (const PieceSettings& newSettings)
         const double alpha = std::sin (w) / 1.4;
         const double c = std::cos (w);
         const double norm = 1.0 + alpha;
+        const float edge = static_cast<float> ((1.0 + c) / 2.0 / norm);
         for (auto& f : highPass)
-        {
-            f.b0 = f.b2 = static_cast<float> ((1.0 + c) / 2.0 / norm);
-            f.b1 = static_cast<float> (-(1.0 + c) / norm);
-            f.a1 = static_cast<float> (-2.0 * c / norm);
-            f.a2 = static_cast<float> ((1.0 - alpha) / norm);
-        }
+            f.setCoefficients ({ edge, static_cast<float> (-(1.0 + c) / norm), edge, static_cast<float> (-2.0 * c / norm),
+                                 static_cast<float> ((1.0 - alpha) / norm) });
     }
     {
         const double A = 1.333521432163324;
@@ -128,13 +126,11 @@ void Cymbal::configure (const PieceSettings& newSettings)
         const double root = 2.0 * std::sqrt (A) * alpha;
         const double norm = (A + 1.0) - (A - 1.0) * c + root;
         for (auto& f : highShelf)
-        {
-            f.b0 = static_cast<float> (A * ((A + 1.0) + (A - 1.0) * c + root) / norm);
-            f.b1 = static_cast<float> (-2.0 * A * ((A - 1.0) + (A + 1.0) * c) / norm);
-            f.b2 = static_cast<float> (A * ((A + 1.0) + (A - 1.0) * c - root) / norm);
-            f.a1 = static_cast<float> (2.0 * ((A - 1.0) - (A + 1.0) * c) / norm);
-            f.a2 = static_cast<float> (((A + 1.0) - (A - 1.0) * c - root) / norm);
-        }
+            f.setCoefficients ({ static_cast<float> (A * ((A + 1.0) + (A - 1.0) * c + root) / norm),
+                                 static_cast<float> (-2.0 * A * ((A - 1.0) + (A + 1.0) * c) / norm),
+                                 static_cast<float> (A * ((A + 1.0) + (A - 1.0) * c - root) / norm),
+                                 static_cast<float> (2.0 * ((A - 1.0) - (A + 1.0) * c) / norm),
+                                 static_cast<float> (((A + 1.0) - (A - 1.0) * c - root) / norm) });
     }
 
     const double swayHz = 2.2 * std::sqrt (14.0 / model->diameter);
@@ -329,7 +325,7 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
         {
             const float diff = (x[c] - previous[c]) * differentiatorScale;
             previous[c] = x[c];
-            y[c] = highShelf[c].process (highPass[c].process (diff));
+            y[c] = highShelf[c].processSample (highPass[c].processSample (diff));
         }
         buffers.close[i] += outputGain * ((1.0f + w) * y[0] + 0.02f * k);
         buffers.far[i] += outputGain * ((1.0f + 0.3f * w) * y[1] + 0.01f * k);
@@ -352,7 +348,8 @@ void Cymbal::reset()
     active = false;
     for (int c = 0; c < 2; ++c)
     {
-        highPass[c].s1 = highPass[c].s2 = highShelf[c].s1 = highShelf[c].s2 = 0.0f;
+        highPass[c].reset();
+        highShelf[c].reset();
         previous[c] = 0.0f;
     }
     clashFollower = 0.0f;

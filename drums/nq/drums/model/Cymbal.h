@@ -7,6 +7,7 @@
 #include "nq/drums/model/DenseResonator.h"
 #include "nq/drums/model/StickContact.h"
 
+#include "nq/dsp/filters/Biquad.h"
 #include "nq/dsp/modal/ModalBank.h"
 
 #include <memory>
@@ -54,18 +55,6 @@ public:
     float getBellInputGain() const noexcept { return bellInputGain; }
 
 private:
-    struct Biquad
-    {
-        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
-        float process (float x) noexcept
-        {
-            const float y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
     void applyDamping() noexcept;
     void applyBodyRule() noexcept;
     void prepareBody();
@@ -94,7 +83,7 @@ private:
     StickResonance stickResonance;
     ContactSurface surface {};
     StickData stick {};
-    Biquad highPass[2], highShelf[2];
+    dsp::filters::Biquad<float> highPass[2], highShelf[2];
     float denseInputGain = 0.0f, differentiatorScale = 1.0f, previous[2] {}, bellInputGain = 0.0f, outputGain = 1.0f, cascade = 0.0f;
     float swayRe = 1.0f, swayIm = 0.0f, swayCos = 1.0f, swaySin = 0.0f, swayDepth = 0.0f, swayDecay = 1.0f;
     float pedalClosedness = 0.0f, closednessOverride = -1.0f, lastClosedness = -1.0f;

@@ -1,5 +1,8 @@
 #include "nq/drums/model/DenseResonator.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,10 +15,8 @@ constexpr double twoPi = 6.283185307179586;
 
 float draw (std::uint32_t& state) noexcept
 {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float> (state * 0x1p-32);
+    state = dsp::generators::Xorshift32::advance (state);
+    return dsp::generators::toUnitFloat (state);
 }
 
 unsigned nextPowerOfTwo (unsigned n) noexcept

@@ -1,5 +1,8 @@
 #include "nq/drums/model/MeasuredInstrument.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,10 +34,8 @@ void MeasuredInstrument::configure (const PieceSettings& next)
 
 float MeasuredInstrument::random() noexcept
 {
-    randomState ^= randomState << 13;
-    randomState ^= randomState >> 17;
-    randomState ^= randomState << 5;
-    return static_cast<float> (randomState) * 0x1.0p-32f;
+    randomState = dsp::generators::Xorshift32::advance (randomState);
+    return dsp::generators::toUnitFloat (randomState);
 }
 
 const MeasuredHit* MeasuredInstrument::chooseHit (const MeasuredZone& zone, float level) noexcept

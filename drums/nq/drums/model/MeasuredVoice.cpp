@@ -1,5 +1,8 @@
 #include "nq/drums/model/MeasuredVoice.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -189,10 +192,8 @@ void MeasuredVoice::updateEnvelopes() noexcept
 
 float MeasuredVoice::noise() noexcept
 {
-    noiseState ^= noiseState << 13;
-    noiseState ^= noiseState >> 17;
-    noiseState ^= noiseState << 5;
-    return static_cast<float> (noiseState) * 0x1.0p-31f - 1.0f;
+    noiseState = dsp::generators::Xorshift32::advance (noiseState);
+    return 2.0f * dsp::generators::toUnitFloat (noiseState) - 1.0f;
 }
 
 void MeasuredVoice::render (float* close, float* second, float* far, int numSamples) noexcept

@@ -1,5 +1,8 @@
 #include "nq/drums/model/MembraneDrum.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include "nq/drums/content/BodyLibrary.h"
 #include "nq/drums/model/MembraneSetup.h"
 
@@ -116,10 +119,9 @@ void MembraneDrum::configure (const PieceSettings& newSettings)
     const double w0 = 2.0 * pi * 1300.0 / sampleRate;
     const double alpha = std::sin (w0) / 1.4;
     const double cosW = std::cos (w0);
-    b0 = b2 = static_cast<float> ((1.0 + cosW) / 2.0 / (1.0 + alpha));
-    b1 = static_cast<float> (-(1.0 + cosW) / (1.0 + alpha));
-    a1 = static_cast<float> (-2.0 * cosW / (1.0 + alpha));
-    a2 = static_cast<float> ((1.0 - alpha) / (1.0 + alpha));
+    const auto edge = static_cast<float> ((1.0 + cosW) / 2.0 / (1.0 + alpha));
+    denseHighPass.setCoefficients ({ edge, static_cast<float> (-(1.0 + cosW) / (1.0 + alpha)), edge,
+                                     static_cast<float> (-2.0 * cosW / (1.0 + alpha)), static_cast<float> ((1.0 - alpha) / (1.0 + alpha)) });
 
     driveScale = static_cast<float> (1.0 / std::sqrt (400.0 * std::sqrt (spec.batterTension * spec.batterDensity)));
     const double brightGain = 0.6 + 0.6 * model.brightness;
@@ -190,10 +192,8 @@ void MembraneDrum::rebuildShell (double strength) noexcept
 
 float MembraneDrum::random() noexcept
 {
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return static_cast<float> (rng * 0x1p-32);
+    rng = dsp::generators::Xorshift32::advance (rng);
+    return dsp::generators::toUnitFloat (rng);
 }
 
 void MembraneDrum::strike (const Strike& stroke)
@@ -306,7 +306,7 @@ void MembraneDrum::reset()
     wires.reset();
     dense.reset();
     stickResonance.reset();
-    z1 = z2 = 0.0f;
+    denseHighPass.reset();
     active = false;
     pitchOffset = 0.0;
 }
@@ -389,10 +389,7 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
     for (int j = 0; j < n; ++j)
     {
         const float d = rings[j].tapA;
-        const float y = b0 * d + z1;
-        z1 = b1 * d - a1 * y + z2;
-        z2 = b2 * d - a2 * y;
-        const float h = y * denseGain;
+        const float h = denseHighPass.processSample (d) * denseGain;
         const float w = withWires ? wires.process (wireDrive * t[j]) : 0.0f;
         buffers.close[offset + j] += g * (m[j] + h + 0.4f * s[j] + 0.12f * w + 0.004f * k[j]);
         if (buffers.second != nullptr)

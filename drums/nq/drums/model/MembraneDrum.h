@@ -8,6 +8,7 @@
 #include "nq/drums/model/SnareWires.h"
 #include "nq/drums/model/StickContact.h"
 
+#include "nq/dsp/filters/Biquad.h"
 #include "nq/dsp/modal/ModalBank.h"
 
 #include <memory>
@@ -113,7 +114,7 @@ private:
     StickData stick {};
     SnareWires wires;
     DenseResonator dense;
-    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
+    dsp::filters::Biquad<float> denseHighPass;
     float driveScale = 0.0f, denseGain = 0.0f;
     StickResonance stickResonance;
 

@@ -1,5 +1,8 @@
 #include "nq/drums/model/Percussion.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,10 +16,8 @@ const ContactSurface rigidBody { 200000.0, 0.15, 30.0 };
 
 double Percussion::random() noexcept
 {
-    randomState ^= randomState << 13;
-    randomState ^= randomState >> 17;
-    randomState ^= randomState << 5;
-    return randomState * 0x1p-32;
+    randomState = dsp::generators::Xorshift32::advance (randomState);
+    return dsp::generators::toUnitDouble (randomState);
 }
 
 void Percussion::prepare (double newSampleRate)

@@ -1,5 +1,8 @@
 #include "nq/drums/model/SampledCymbal.h"
 
+#include "nq/dsp/generators/Lcg32.h"
+#include "nq/dsp/generators/RandomUnit.h"
+
 #include "nq/drums/model/ContactTime.h"
 #include "nq/drums/model/CymbalPhysics.h"
 
@@ -60,7 +63,7 @@ void SampledCymbal::freeVoices() noexcept
     for (auto& voice : voices)
         voice.hit = nullptr;
     for (auto& shelf : shelves)
-        shelf.z1 = shelf.z2 = 0.0f;
+        shelf.reset();
     previousHit = nullptr;
 }
 
@@ -123,10 +126,7 @@ void SampledCymbal::setTilt (float db) noexcept
     if (!shelfOn)
     {
         for (auto& shelf : shelves)
-        {
-            shelf.b0 = 1.0f;
-            shelf.b1 = shelf.b2 = shelf.a1 = shelf.a2 = 0.0f;
-        }
+            shelf.setCoefficients ({});
         return;
     }
 
@@ -137,19 +137,17 @@ void SampledCymbal::setTilt (float db) noexcept
     const double root = 2.0 * std::sqrt (a) * alpha;
     const double a0 = (a + 1.0) - (a - 1.0) * c + root;
     for (auto& shelf : shelves)
-    {
-        shelf.b0 = static_cast<float> (a * ((a + 1.0) + (a - 1.0) * c + root) / a0);
-        shelf.b1 = static_cast<float> (-2.0 * a * ((a - 1.0) + (a + 1.0) * c) / a0);
-        shelf.b2 = static_cast<float> (a * ((a + 1.0) + (a - 1.0) * c - root) / a0);
-        shelf.a1 = static_cast<float> (2.0 * ((a - 1.0) - (a + 1.0) * c) / a0);
-        shelf.a2 = static_cast<float> (((a + 1.0) - (a - 1.0) * c - root) / a0);
-    }
+        shelf.setCoefficients ({ static_cast<float> (a * ((a + 1.0) + (a - 1.0) * c + root) / a0),
+                                 static_cast<float> (-2.0 * a * ((a - 1.0) + (a + 1.0) * c) / a0),
+                                 static_cast<float> (a * ((a + 1.0) + (a - 1.0) * c - root) / a0),
+                                 static_cast<float> (2.0 * ((a - 1.0) - (a + 1.0) * c) / a0),
+                                 static_cast<float> (((a + 1.0) - (a - 1.0) * c - root) / a0) });
 }
 
 float SampledCymbal::draw() noexcept
 {
-    randomState = randomState * 1664525u + 1013904223u;
-    return static_cast<float> (randomState) * 0x1.0p-32f;
+    randomState = dsp::generators::Lcg32::advance (randomState);
+    return dsp::generators::toUnitFloat (randomState);
 }
 
 float SampledCymbal::random() noexcept { return draw() - 0.5f; }
@@ -309,9 +307,9 @@ void SampledCymbal::render (const PieceBuffers& buffers, int numSamples)
             float leftSample = l[s], rightSample = r[s];
             if (shelfOn)
             {
-                closeSample = shelves[0].process (closeSample);
-                leftSample = shelves[1].process (leftSample);
-                rightSample = shelves[2].process (rightSample);
+                closeSample = shelves[0].processSample (closeSample);
+                leftSample = shelves[1].processSample (leftSample);
+                rightSample = shelves[2].processSample (rightSample);
             }
             const int out = done + k;
             buffers.close[out] += closeSample;

@@ -3,6 +3,8 @@
 #include "nq/drums/content/SamplePiece.h"
 #include "nq/drums/kit/KitInstrument.h"
 
+#include "nq/dsp/filters/Biquad.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -49,18 +51,6 @@ public:
     const Voice& getVoice (int i) const noexcept { return voices[static_cast<std::size_t> (i)]; }
 
 private:
-    struct Shelf
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
-        float process (float x) noexcept
-        {
-            const float y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
     static float interpolate (const float* samples, int index, int frames, float t) noexcept;
     float random() noexcept;
     float draw() noexcept;
@@ -71,7 +61,7 @@ private:
     Piece piece;
     Family family;
     PieceSettings reference {};
-    std::array<Shelf, 3> shelves {};
+    std::array<dsp::filters::Biquad<float>, 3> shelves {};
     bool shelfOn = false;
     std::shared_ptr<const SamplePiece> sampleSet;
     double sampleRate = 48000.0;

@@ -1,5 +1,8 @@
 #include "nq/drums/model/SnareWires.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,10 +36,8 @@ void SnareWires::reset() noexcept
 
 double SnareWires::random() noexcept
 {
-    randomState ^= randomState << 13;
-    randomState ^= randomState >> 17;
-    randomState ^= randomState << 5;
-    return randomState * 0x1p-32;
+    randomState = dsp::generators::Xorshift32::advance (randomState);
+    return dsp::generators::toUnitDouble (randomState);
 }
 
 void SnareWires::setTension (double t) noexcept

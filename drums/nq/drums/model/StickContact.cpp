@@ -1,5 +1,8 @@
 #include "nq/drums/model/StickContact.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -118,10 +121,8 @@ void StickResonance::setStick (Stick newStick) noexcept
 
 float StickResonance::random() noexcept
 {
-    randomState ^= randomState << 13;
-    randomState ^= randomState >> 17;
-    randomState ^= randomState << 5;
-    return static_cast<float> (randomState * 0x1p-32);
+    randomState = dsp::generators::Xorshift32::advance (randomState);
+    return dsp::generators::toUnitFloat (randomState);
 }
 
 void StickResonance::strike (float spread) noexcept

@@ -1,5 +1,7 @@
 #include "nq/drums/processor/FactoryKits.h"
 
+#include "nq/products/presets/PresetOverlay.h"
+
 #include <KettavoKits.h>
 
 namespace nq::drums
@@ -28,16 +30,7 @@ void registerFactoryKits (plugins::presets::PresetManager& presets, const juce::
         if (object == nullptr)
             continue;
 
-        juce::ValueTree tree = defaultState.createCopy();
-        if (auto* parameters = object->getProperty ("parameters").getDynamicObject())
-        {
-            for (const auto& property : parameters->getProperties())
-            {
-                auto node = tree.getChildWithProperty ("id", property.name.toString());
-                if (node.isValid())
-                    node.setProperty ("value", property.value, nullptr);
-            }
-        }
+        const juce::ValueTree tree = plugins::presets::layPresetOverDefaults (defaultState, object->getProperty ("parameters"));
         const auto xml = tree.createXml();
         if (xml == nullptr)
             continue;

@@ -17,28 +17,20 @@ void LoudnessMeter::prepare (double sampleRate) noexcept
         const double vh = 1.5848647011308556, vb = 1.2587209302325617, q = 0.7071752369554196;
         const double k = std::tan (5284.078578647628 / sampleRate);
         const double a0 = 1.0 + k / q + k * k;
-        for (auto* s : { &shelfLeft, &shelfRight })
-        {
-            s->b0 = (vh + vb * k / q + k * k) / a0;
-            s->b1 = 2.0 * (k * k - vh) / a0;
-            s->b2 = (vh - vb * k / q + k * k) / a0;
-            s->a1 = 2.0 * (k * k - 1.0) / a0;
-            s->a2 = (1.0 - k / q + k * k) / a0;
-        }
+        const filters::BiquadCoefficients<double> shelf { (vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0,
+                                                          (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0,
+                                                          (1.0 - k / q + k * k) / a0 };
+        shelfLeft.setCoefficients (shelf);
+        shelfRight.setCoefficients (shelf);
     }
     // RLB high-pass; its numerator stays unnormalised like the reference filter.
     {
         const double q = 0.5003270373238773;
         const double k = std::tan (119.8061151453059 / sampleRate);
         const double a0 = 1.0 + k / q + k * k;
-        for (auto* s : { &highPassLeft, &highPassRight })
-        {
-            s->b0 = 1.0;
-            s->b1 = -2.0;
-            s->b2 = 1.0;
-            s->a1 = 2.0 * (k * k - 1.0) / a0;
-            s->a2 = (1.0 - k / q + k * k) / a0;
-        }
+        const filters::BiquadCoefficients<double> highPass { 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
+        highPassLeft.setCoefficients (highPass);
+        highPassRight.setCoefficients (highPass);
     }
     blockLength = std::max<std::size_t> (1, static_cast<std::size_t> (std::llround (0.1 * sampleRate)));
     reset();
@@ -47,7 +39,7 @@ void LoudnessMeter::prepare (double sampleRate) noexcept
 void LoudnessMeter::reset() noexcept
 {
     for (auto* s : { &shelfLeft, &shelfRight, &highPassLeft, &highPassRight })
-        s->z1 = s->z2 = 0.0;
+        s->reset();
     peakLeft.reset();
     peakRight.reset();
     samplesInBlock = 0;
@@ -66,8 +58,8 @@ void LoudnessMeter::process (std::span<const float> left, std::span<const float>
     for (std::size_t i = 0; i < n; ++i)
     {
         truePeak = std::max ({ truePeak, peakLeft.processSample (left[i]), peakRight.processSample (right[i]) });
-        const double yl = highPassLeft.process (shelfLeft.process (left[i]));
-        const double yr = highPassRight.process (shelfRight.process (right[i]));
+        const double yl = highPassLeft.processSample (shelfLeft.processSample (left[i]));
+        const double yr = highPassRight.processSample (shelfRight.processSample (right[i]));
         sumOfSquares += yl * yl + yr * yr;
         if (++samplesInBlock >= blockLength)
             finishBlock();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/dsp/analysis/TruePeakMeter.h"
+#include "nq/dsp/filters/Biquad.h"
 
 #include <array>
 #include <cstddef>
@@ -33,19 +34,7 @@ private:
     static constexpr std::size_t ringSize = 30;
     static constexpr std::size_t bins = 800; // 0.1 LU each from −70 LUFS
 
-    struct Section
-    {
-        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
-        double process (double x) noexcept
-        {
-            const double y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
-    Section shelfLeft, shelfRight, highPassLeft, highPassRight;
+    filters::Biquad<double> shelfLeft, shelfRight, highPassLeft, highPassRight;
     TruePeakMeter peakLeft, peakRight;
     std::size_t blockLength = 4800;
     std::size_t samplesInBlock = 0;

@@ -34,11 +34,9 @@ void PitchTracker::prepare (double sampleRate)
     const double w = 2.0 * std::numbers::pi * fc / sampleRate;
     const double c = std::cos (w);
     const double alpha = std::sin (w) / 1.414;
-    b0 = static_cast<float> (0.5 * (1.0 - c) / (1.0 + alpha));
-    b1 = static_cast<float> ((1.0 - c) / (1.0 + alpha));
-    b2 = b0;
-    a1 = static_cast<float> (-2.0 * c / (1.0 + alpha));
-    a2 = static_cast<float> ((1.0 - alpha) / (1.0 + alpha));
+    const auto edge = static_cast<float> (0.5 * (1.0 - c) / (1.0 + alpha));
+    lowPass.setCoefficients ({ edge, static_cast<float> ((1.0 - c) / (1.0 + alpha)), edge,
+                               static_cast<float> (-2.0 * c / (1.0 + alpha)), static_cast<float> ((1.0 - alpha) / (1.0 + alpha)) });
     ring.assign (ringSize, 0.0f);
     window.assign (ringSize, 0.0f);
     work.assign (static_cast<std::size_t> (analysisRate / lowestHz) + 8, 0.0f);
@@ -47,7 +45,7 @@ void PitchTracker::prepare (double sampleRate)
 
 void PitchTracker::reset() noexcept
 {
-    z1 = z2 = 0.0f;
+    lowPass.reset();
     std::fill (ring.begin(), ring.end(), 0.0f);
     phase = 0;
     writeIndex = 0;
@@ -62,9 +60,7 @@ void PitchTracker::process (std::span<const float> samples) noexcept
         return;
     for (const float x : samples)
     {
-        const float y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
+        const float y = lowPass.processSample (x);
         const bool keep = phase == 0;
         phase = phase + 1 == decimation ? 0 : phase + 1;
         if (!keep)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/dsp/filters/Biquad.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -32,7 +34,7 @@ public:
 private:
     double analysisRate = 24000.0;
     int decimation = 2;
-    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
+    filters::Biquad<float> lowPass; // against aliasing before the decimation
     int phase = 0; // input samples since the last kept one; 0 keeps the next
     std::vector<float> ring;
     std::size_t writeIndex = 0;

@@ -10,11 +10,9 @@ namespace nq::dsp::delay
 /** Stereo echo (wet only): two fractional lines with optional ping-pong, low
     and high cut in the feedback path, opposed time modulation and ducking.
 
-    Callers use three forms of the settings, all served by this one record:
-    the built-in delay sets all nine fields and names the time `timeSeconds`
-    and the right ratio `rightTimeRatio`; the synthesizer fills only the first
-    five (time, feedback, ping-pong, low cut, high cut), and the defaults of the
-    other four (ratio 1, no modulation, no ducking) give exactly its plain echo. */
+    At the defaults of the last four settings (right ratio 1, no modulation,
+    no ducking) the output is exactly a plain echo of the first five (time,
+    feedback, ping-pong, low cut, high cut). */
 class StereoDelay
 {
 public:
@@ -23,7 +21,7 @@ public:
         union
         {
             float delaySeconds = 0.375f; // left delay
-            float timeSeconds;
+            float timeSeconds; // the same field under its second name
         };
         float feedback = 0.35f; // 0..0.95
         bool pingPong = false;
@@ -32,7 +30,7 @@ public:
         union
         {
             float rightTime = 1.0f; // right delay / left delay, 0.5..1.5
-            float rightTimeRatio;
+            float rightTimeRatio; // the same field under its second name
         };
         float modDepth = 0.0f; // 0..1, 1 = 3 ms
         float modRateHz = 0.5f;

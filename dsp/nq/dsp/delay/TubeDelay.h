@@ -11,8 +11,7 @@ namespace nq::dsp::delay
 {
 /** Tube echo (wet only): per channel a line whose loop runs through a 150 Hz
     high-pass, a tone low-pass and a tube stage, with tape-like wow and
-    flutter. The loop gain may exceed 1; the tube stage bounds the level.
-    The built-in tube delay names the time field `timeSeconds`. */
+    flutter. The loop gain may exceed 1; the tube stage bounds the level. */
 class TubeDelay
 {
 public:
@@ -21,7 +20,7 @@ public:
         union
         {
             float delaySeconds = 0.375f;
-            float timeSeconds;
+            float timeSeconds; // the same field under its second name
         };
         float feedback = 0.4f; // 0..1.1
         float driveDb = 6.0f; // drive of the tube stages

@@ -15,11 +15,9 @@ namespace nq::dsp::dynamics
     gain-reduction follower, look-ahead delay, manual and automatic make-up
     and a dry/wet mix of the gain change.
 
-    One class serves two kinds of caller. The built-in compressor, channel
-    strip and multiband compressor use everything. The product plug-ins
-    (rig, drum kit, piano) call prepare(sampleRate) alone and never touch the
-    look-ahead, detector filter, mix or automatic make-up; at those defaults
-    the output is exactly that of a plain soft-knee compressor with make-up. */
+    Each extra stage is off by default: prepared with prepare(sampleRate)
+    alone, without look-ahead, detector filter, mix or automatic make-up, the
+    output is exactly that of a plain soft-knee compressor with make-up. */
 class Compressor
 {
 public:

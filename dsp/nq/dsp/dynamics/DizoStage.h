@@ -8,8 +8,7 @@
 
 namespace nq::dsp::dynamics
 {
-/** One-knob "dizo" enhancer for a stereo pair (the mass effect and the
-    synthesizer's output): three bands split at 140 Hz and 2.2 kHz, quiet
+/** One-knob "dizo" enhancer for a stereo pair: three bands split at 140 Hz and 2.2 kHz, quiet
     passages of each band lifted by up to 18 dB against its recent peak, the
     bass narrowed towards mono and the sum softly saturated, all scaled by one
     amount smoothed over 20 ms. At amount 0 it is idle and leaves the audio

@@ -10,13 +10,12 @@
 
 namespace nq::dsp::dynamics
 {
-/** Look-ahead brick-wall limiter for a stereo pair, used by the limiter
-    plug-in and the channel strip. The gain for each delayed sample comes
+/** Look-ahead brick-wall limiter for a stereo pair. The gain for each delayed sample comes
     from the largest peak in the look-ahead window (optionally the true
     peak), a release follower (optionally with a slow program-dependent one),
     a short moving average so that the gain ramps down before the peak, and a
     final guard so that no output sample exceeds the ceiling.
-    The rig plug-in uses the simpler PeakWindowLimiter instead. */
+    PeakWindowLimiter is the plainer, cheaper variant. */
 class Limiter
 {
 public:

@@ -9,11 +9,11 @@
 
 namespace nq::dsp::dynamics
 {
-/** The rig plug-in's look-ahead limiter: the gain comes straight from the
-    largest per-sample peak in the look-ahead window through one release
-    follower with an instant attack, without true peak, slow release or
-    gain averaging. It keeps the window of recent peaks so that the rig can
-    read it with peakInWindow. The built-in limiter effects use Limiter. */
+/** A plain look-ahead limiter: the gain comes straight from the largest
+    per-sample peak in the look-ahead window through one release follower
+    with an instant attack, without true peak, slow release or gain
+    averaging (Limiter has those). The window of recent peaks can be read
+    with peakInWindow. */
 class PeakWindowLimiter
 {
 public:

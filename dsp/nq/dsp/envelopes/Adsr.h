@@ -4,7 +4,7 @@
 
 namespace nq::dsp::envelopes
 {
-/** Linear attack-decay-sustain-release envelope of the synthesizer voices. */
+/** Linear attack-decay-sustain-release envelope. */
 class Adsr
 {
 public:

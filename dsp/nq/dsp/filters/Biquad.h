@@ -20,8 +20,9 @@ struct BiquadCoefficients
 };
 
 /** One second-order section in transposed direct form II. Owners design the
-    coefficients (see BiquadDesign.h) and run it per sample; the drum kit's
-    mixer and many library classes use it as their filter cell. */
+    coefficients (see BiquadDesign.h) and run it per sample or per block; both
+    give the same result. Changing the coefficients keeps the state, so a
+    filter can be retuned while it runs. */
 template <typename T>
 class Biquad
 {

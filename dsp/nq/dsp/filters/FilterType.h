@@ -5,7 +5,7 @@
 namespace nq::dsp::filters
 {
 /** The kinds of second-order section the library designs; the numbers are
-    stored by the drum kit's room responses, so they never change. */
+    stored in files, so they never change. */
 enum class FilterType : std::int32_t
 {
     lowPass = 0,

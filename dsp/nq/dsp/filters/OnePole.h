@@ -5,8 +5,8 @@
 namespace nq::dsp::filters
 {
 /** Topology-preserving one-pole filter with a low-pass and a high-pass
-    output. Its fields are public because the amp and piano engines set the
-    rate, mode and state themselves and only call setCutoff and processSample. */
+    output. Its fields are public: an owner may set the rate, mode and state
+    itself and then only call setCutoff and processSample. */
 struct OnePole
 {
     static constexpr std::int32_t lowPass = 0;

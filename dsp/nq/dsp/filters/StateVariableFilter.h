@@ -8,8 +8,7 @@
 namespace nq::dsp::filters
 {
 /** Trapezoidal (topology-preserving) state-variable filter for one channel
-    with low-pass, band-pass and high-pass outputs and a resonance control.
-    The synthesizer voice, the auto filter and the rig's pedals run it. */
+    with low-pass, band-pass and high-pass outputs and a resonance control. */
 class StateVariableFilter
 {
 public:

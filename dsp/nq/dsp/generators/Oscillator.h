@@ -12,7 +12,7 @@ enum class Waveform
     Triangle = 3
 };
 
-/** Band-limited oscillator of the synthesizer voices: saw and square with
+/** Band-limited oscillator: saw and square with
     polyBLEP corrections, triangle by leaky integration of the square. Any
     waveform value outside the four gives silence. */
 class Oscillator

@@ -1,5 +1,7 @@
 #include "nq/dsp/generators/SignalGenerator.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -38,8 +40,7 @@ void SignalGenerator::setSweepSeconds (float seconds) noexcept
 
 float SignalGenerator::nextWhite() noexcept
 {
-    noiseState = 1664525u * noiseState + 1013904223u;
-    return static_cast<float> (noiseState >> 8) * (1.0f / 8388608.0f) - 1.0f;
+    return static_cast<float> (toBipolar24 (noise.next()));
 }
 
 float SignalGenerator::nextSample() noexcept

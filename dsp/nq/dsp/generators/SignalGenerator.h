@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/dsp/generators/Lcg32.h"
+
 #include <cstdint>
 #include <span>
 
@@ -46,7 +48,7 @@ private:
     double sweepPosition = 0.0;
     double sweepDuration = 10.0;
     float level = 0.1f;
-    std::uint32_t noiseState = 0x12345678u;
+    Lcg32 noise { 0x12345678u };
     float b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
 };
 } // namespace nq::dsp::generators

@@ -13,7 +13,6 @@ namespace nq::dsp::modal
     by a fixed complex factor every sample; the displacement is its imaginary
     part. Driven sample by sample (force in) or block by block (free
     vibration), it produces a main output and a second weighted sum, the tap.
-    The piano's frame resonances and the drum voices run on it.
 
     A state that turned non-finite (a NaN or infinite force or pluck) is
     silenced by the next sample or block that shows it, as reset() would.

@@ -8,8 +8,8 @@
 
 namespace nq::dsp::modulation
 {
-/** Multi-voice modulated delay, mixed in place: the built-in chorus runs three
-    voices without feedback, the flanger one voice with feedback. */
+/** Multi-voice modulated delay, mixed in place: several voices without
+    feedback make a chorus, one voice with feedback a flanger. */
 class Chorus
 {
 public:

@@ -5,8 +5,7 @@
 namespace nq::dsp::modulation
 {
 /** Amplitude modulation between 1 and 1 − depth, sine, triangle or square,
-    with 2 ms gain smoothing; a right-channel phase offset gives auto-pan.
-    The built-in tremolo names the shape field `waveform`. */
+    with 2 ms gain smoothing; a right-channel phase offset gives auto-pan. */
 class Tremolo
 {
 public:
@@ -15,7 +14,7 @@ public:
         union
         {
             int shape = 0; // 0 sine, 1 triangle, 2 square; others act as the sine
-            int waveform;
+            int waveform; // the same field under its second name
         };
         float rateHz = 5.0f;
         float depth = 0.6f; // 0..1

@@ -7,8 +7,7 @@
 namespace nq::dsp::nonlinear
 {
 /** Single-ended triode built on a precomputed plate-current curve, with a
-    grid-current bias shift and a 10 Hz DC blocker. The tube compressor,
-    channel strip, rotary speaker and tube delay run it. */
+    grid-current bias shift and a 10 Hz DC blocker. */
 class TubeStage
 {
 public:

@@ -1,5 +1,7 @@
 #include "nq/dsp/reverb/RoomReverb.h"
 #include "nq/dsp/core/Preconditions.h"
+#include "nq/dsp/generators/Lcg32.h"
+#include "nq/dsp/generators/RandomUnit.h"
 
 #include "nq/dsp/reverb/RoomProfiles.h"
 
@@ -257,12 +259,9 @@ void RoomReverb::updateStructure() noexcept
             static_cast<std::size_t> (sampleRate * p.diffuserScale * diffuserMsRight[k] * 0.001));
     }
     tapCount = std::min (p.earlyTaps, maxEarlyTaps);
-    std::uint32_t state = p.seed;
-    const auto draw = [&state]
-    {
-        state = 1664525u * state + 1013904223u;
-        return static_cast<double> (state >> 8) * (1.0 / 16777216.0);
-    };
+    generators::Lcg32 bits (p.seed);
+    const auto draw = [&bits]
+    { return generators::toUnit24 (bits.next()); };
     for (std::size_t k = 0; k < tapCount; ++k)
     {
         const double f = tapCount > 1 ? static_cast<double> (k) / static_cast<double> (tapCount - 1) : 0.0;

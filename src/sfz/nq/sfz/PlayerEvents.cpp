@@ -1,5 +1,8 @@
 #include "nq/sfz/Player.h"
 
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
 #include "nq/sfz/RegionTrigger.h"
 
 #include <algorithm>
@@ -31,11 +34,9 @@ void Player::apply (const Event& e) noexcept
 
 float Player::nextRandom() noexcept
 {
-    // xorshift32: a fixed seed makes every run choose the same regions.
-    randomState ^= randomState << 13;
-    randomState ^= randomState >> 17;
-    randomState ^= randomState << 5;
-    return static_cast<float> (randomState >> 8) / static_cast<float> (1u << 24);
+    // A fixed seed makes every run choose the same regions.
+    randomState = dsp::generators::Xorshift32::advance (randomState);
+    return static_cast<float> (dsp::generators::toUnit24 (randomState));
 }
 
 void Player::noteOn (int note, int velocity) noexcept

@@ -1,5 +1,7 @@
 #include "nq/sfz/StreamPool.h"
 
+#include "nq/dsp/generators/Lcg32.h"
+
 #include "nq/sfz/SampleData.h"
 #include "nq/sfz/StreamTrace.h"
 
@@ -386,7 +388,7 @@ void StreamPool::giveBack (OpenFile file)
     // keeps most of them open.
     while (openFiles.size() > maxOpenFiles - static_cast<std::size_t> (numWorkers))
     {
-        evictionState = evictionState * 1664525u + 1013904223u;
+        evictionState = dsp::generators::Lcg32::advance (evictionState);
         auto victim = std::next (openFiles.begin(), static_cast<long> (1 + (evictionState >> 8) % (openFiles.size() - 1)));
         openFiles.erase (victim);
     }

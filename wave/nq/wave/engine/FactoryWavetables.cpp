@@ -1,6 +1,8 @@
 #include "nq/wave/engine/FactoryWavetables.h"
 
 #include "nq/dsp/analysis/Fft.h"
+#include "nq/dsp/generators/Lcg32.h"
+#include "nq/dsp/generators/RandomUnit.h"
 
 #include <array>
 #include <cmath>
@@ -251,12 +253,9 @@ Frames frequencyModulation (double ratio, double maxIndex)
 
 Frames spectralDrift()
 {
-    std::uint32_t state = 0x5EED1234u;
-    const auto draw = [&state]
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<double> (state >> 8) / 16777216.0;
-    };
+    dsp::generators::Lcg32 bits (0x5EED1234u);
+    const auto draw = [&bits]
+    { return dsp::generators::toUnit24 (bits.next()); };
     Frames anchors;
     for (int a = 0; a < 8; ++a)
     {

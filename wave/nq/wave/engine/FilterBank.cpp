@@ -1,5 +1,8 @@
 #include "nq/wave/engine/FilterBank.h"
 
+#include "nq/dsp/generators/Lcg32.h"
+#include "nq/dsp/generators/RandomUnit.h"
+
 #include "nq/circuit/NonlinearCircuit.h"
 
 #include <chrono>
@@ -21,12 +24,8 @@ constexpr std::array<Setting, 4> trialSettings { { { 200, 0 }, { 2000, 1 }, { 18
 
 struct Noise
 {
-    std::uint32_t state = 625341585u;
-    double next() noexcept
-    {
-        state = state * 1664525u + 1013904223u;
-        return (static_cast<double> (state >> 8) * 0x1.0p-23 - 1.0) * 5.0;
-    }
+    dsp::generators::Lcg32 bits { 625341585u };
+    double next() noexcept { return dsp::generators::toBipolar24 (bits.next()) * 5.0; }
 };
 
 void setBias (circuit::OtaCascadeModel& model, double cutoff, double resonance) noexcept

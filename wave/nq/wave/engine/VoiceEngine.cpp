@@ -1,5 +1,8 @@
 #include "nq/wave/engine/VoiceEngine.h"
 
+#include "nq/dsp/generators/Lcg32.h"
+#include "nq/dsp/generators/RandomUnit.h"
+
 #include "nq/wave/engine/FactoryWavetables.h"
 
 #include <cmath>
@@ -176,8 +179,8 @@ int VoiceEngine::chooseVoice (int note) const noexcept
 
 float VoiceEngine::nextBipolar (std::uint32_t& state) noexcept
 {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float> (static_cast<double> (state >> 8) * 0x1.0p-23 - 1.0);
+    state = dsp::generators::Lcg32::advance (state);
+    return static_cast<float> (dsp::generators::toBipolar24 (state));
 }
 
 void VoiceEngine::startVoice (std::size_t slot, int note, float velocity, bool retrigger) noexcept

@@ -1,6 +1,8 @@
 #include "nq/wave/engine/UnisonKernel.h"
 #include "nq/wave/engine/VoiceEngine.h"
 
+#include "nq/dsp/generators/Lcg32.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -248,7 +250,7 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
             else
                 for (auto& p : state.phases)
                 {
-                    v.seed = v.seed * 1664525u + 1013904223u;
+                    v.seed = dsp::generators::Lcg32::advance (v.seed);
                     p = v.seed;
                 }
             state.started = true;

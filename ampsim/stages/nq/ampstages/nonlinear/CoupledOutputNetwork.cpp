@@ -1,4 +1,5 @@
 // The coupled power stage's output transformer and load, its feedback shaping and its level.
+#include "nq/ampstages/filters/AmpShelf.h"
 #include "nq/ampstages/nonlinear/CoupledPowerStage.h"
 #include "nq/ampstages/nonlinear/PowerTubeTransfer.h"
 #include "nq/ampstages/nonlinear/RootSearch.h"
@@ -53,35 +54,6 @@ void eliminate (int n, std::vector<double>& m, std::vector<double>& rhs, int col
             rhs[(size_t)(r * columns + c)] /= m[(size_t)(r * n + r)];
 }
 
-void cookbookShelf (bool high, double frequency, double gainDb, double rate, float (&out)[5]) noexcept
-{
-    const double a = std::pow (10.0, gainDb / 40.0), w0 = twoPi * frequency / rate;
-    const double cw = std::cos (w0), alpha = std::sin (w0) / 1.414, root = 2.0 * std::sqrt (a) * alpha;
-    double b0, b1, b2, a0, a1, a2;
-    if (high)
-    {
-        b0 = a * ((a + 1.0) + (a - 1.0) * cw + root);
-        b1 = -2.0 * a * ((a - 1.0) + (a + 1.0) * cw);
-        b2 = a * ((a + 1.0) + (a - 1.0) * cw - root);
-        a0 = (a + 1.0) - (a - 1.0) * cw + root;
-        a1 = 2.0 * ((a - 1.0) - (a + 1.0) * cw);
-        a2 = (a + 1.0) - (a - 1.0) * cw - root;
-    }
-    else
-    {
-        b0 = a * ((a + 1.0) - (a - 1.0) * cw + root);
-        b1 = 2.0 * a * ((a - 1.0) - (a + 1.0) * cw);
-        b2 = a * ((a + 1.0) - (a - 1.0) * cw - root);
-        a0 = (a + 1.0) + (a - 1.0) * cw + root;
-        a1 = -2.0 * ((a - 1.0) + (a + 1.0) * cw);
-        a2 = (a + 1.0) + (a - 1.0) * cw - root;
-    }
-    out[0] = (float)(b0 / a0);
-    out[1] = (float)(b1 / a0);
-    out[2] = (float)(b2 / a0);
-    out[3] = (float)(a1 / a0);
-    out[4] = (float)(a2 / a0);
-}
 } // namespace
 
 void CoupledPowerStage::setLoads (std::span<const SpeakerLoad> loads)
@@ -277,11 +249,8 @@ void CoupledPowerStage::updateFeedbackFilter() noexcept
         useSet (level);
     }
 
-    float c[5];
-    cookbookShelf (true, amp.presenceHz, wantPresence - inPresence, fs, c);
-    presenceShelf.b0 = c[0], presenceShelf.b1 = c[1], presenceShelf.b2 = c[2], presenceShelf.a1 = c[3], presenceShelf.a2 = c[4];
-    cookbookShelf (false, amp.resonanceHz, wantResonance - inResonance, fs, c);
-    resonanceShelf.b0 = c[0], resonanceShelf.b1 = c[1], resonanceShelf.b2 = c[2], resonanceShelf.a1 = c[3], resonanceShelf.a2 = c[4];
+    presenceShelf.setCoefficients (filters::ampShelf (true, amp.presenceHz, fs, wantPresence - inPresence));
+    resonanceShelf.setCoefficients (filters::ampShelf (false, amp.resonanceHz, fs, wantResonance - inResonance));
 }
 
 double CoupledPowerStage::referenceCurrent (double a, double vr) const noexcept

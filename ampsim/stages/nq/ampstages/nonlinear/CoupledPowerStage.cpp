@@ -38,7 +38,8 @@ void CoupledPowerStage::reset() noexcept
     previousAntiderivative = { 0.0, 0.0 };
     previousInverterDrive = { 0.0, 0.0 };
     carry = previousInput = previousSubstep = highCutState = highCutInput = 0.0;
-    presenceShelf.z1 = presenceShelf.z2 = resonanceShelf.z1 = resonanceShelf.z2 = 0.0f;
+    presenceShelf.reset();
+    resonanceShelf.reset();
     useSet (0);
     stored = {};
     last = {};
@@ -65,7 +66,7 @@ float CoupledPowerStage::processSample (float input) noexcept
     if (!prepared)
         return 0.0f;
     const float a = input * inputScale;
-    const double l = (double)resonanceShelf.process (presenceShelf.process (a));
+    const double l = (double)resonanceShelf.processSample (presenceShelf.processSample (a));
 
     int level = 0;
     if (highestLevel > 0)

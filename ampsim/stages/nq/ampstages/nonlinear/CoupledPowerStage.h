@@ -3,6 +3,8 @@
 #include "nq/ampstages/nonlinear/CoupledDesign.h"
 #include "nq/ampstages/nonlinear/PowerStageDesign.h"
 
+#include "nq/dsp/filters/Biquad.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -110,20 +112,6 @@ private:
         double ap = 0.0, bp = 0.0, ar = 0.0, br = 0.0, k0 = 0.0;
     };
 
-    struct Shelf
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float z1 = 0.0f, z2 = 0.0f;
-
-        float process (float q) noexcept
-        {
-            const float r = b0 * q + z1;
-            z1 = b1 * q - a1 * r + z2;
-            z2 = b2 * q - a2 * r;
-            return r;
-        }
-    };
-
     // Preparation (CoupledPowerStagePrepare.cpp).
     void buildTubeTables();
     void buildInverter();
@@ -192,7 +180,7 @@ private:
     double highCutA = 0.0, highCutB = 0.0;
     double keepHigh = 1.0, keepLow = 1.0;
     double loopPresenceDb = 0.0, shelfPresenceDb = 0.0;
-    Shelf presenceShelf, resonanceShelf;
+    filters::Biquad<float> presenceShelf, resonanceShelf;
     float presence = 0.5f, resonance = 0.5f;
     double levelScale = 1.0, feedbackCoefficient = 0.0;
 

@@ -1,5 +1,6 @@
 #include "nq/ampstages/nonlinear/PushPullStage.h"
 
+#include "nq/ampstages/filters/AmpShelf.h"
 #include "nq/ampstages/nonlinear/RootSearch.h"
 
 #include <algorithm>
@@ -15,39 +16,6 @@ constexpr int closedSlices = 8;
 // Below this the sag would divide by (nearly) zero; above it nothing changes.
 constexpr float minimumSagFactor = 0.05f;
 } // namespace
-
-void PushPullStage::Shelf::design (bool high, double hz, double rate, double gainDb) noexcept
-{
-    const double w = 2.0 * std::numbers::pi * hz / rate;
-    const double a = std::pow (10.0, gainDb / 40.0);
-    const double alpha = std::sin (w) / 1.414;
-    const double cw = std::cos (w);
-    const double sa = 2.0 * std::sqrt (a) * alpha;
-    double c0, c1, c2, d0, d1, d2;
-    if (high)
-    {
-        c0 = a * ((a + 1) + (a - 1) * cw + sa);
-        c1 = -2 * a * ((a - 1) + (a + 1) * cw);
-        c2 = a * ((a + 1) + (a - 1) * cw - sa);
-        d0 = (a + 1) - (a - 1) * cw + sa;
-        d1 = 2 * ((a - 1) - (a + 1) * cw);
-        d2 = (a + 1) - (a - 1) * cw - sa;
-    }
-    else
-    {
-        c0 = a * ((a + 1) - (a - 1) * cw + sa);
-        c1 = 2 * a * ((a - 1) - (a + 1) * cw);
-        c2 = a * ((a + 1) - (a - 1) * cw - sa);
-        d0 = (a + 1) + (a - 1) * cw + sa;
-        d1 = -2 * ((a - 1) + (a + 1) * cw);
-        d2 = (a + 1) + (a - 1) * cw - sa;
-    }
-    b0 = static_cast<float> (c0 / d0);
-    b1 = static_cast<float> (c1 / d0);
-    b2 = static_cast<float> (c2 / d0);
-    a1 = static_cast<float> (d1 / d0);
-    a2 = static_cast<float> (d2 / d0);
-}
 
 void PushPullStage::prepare (double newSampleRate, const PushPullDesign& newDesign)
 {
@@ -105,7 +73,8 @@ void PushPullStage::prepare (double newSampleRate, const PushPullDesign& newDesi
 
 void PushPullStage::reset() noexcept
 {
-    presence.s1 = presence.s2 = resonance.s1 = resonance.s2 = 0.0f;
+    presence.reset();
+    resonance.reset();
     transformerHighPass.reset();
     transformerLowPass.reset();
     sagEnvelope.reset();
@@ -120,13 +89,13 @@ void PushPullStage::reset() noexcept
 void PushPullStage::setPresence (float position) noexcept
 {
     const float p = std::isnan (position) ? 0.0f : std::clamp (position, 0.0f, 1.0f);
-    presence.design (true, design.presenceHz, sampleRate, p * design.presenceMaxDb);
+    presence.setCoefficients (filters::ampShelf (true, design.presenceHz, sampleRate, p * design.presenceMaxDb));
 }
 
 void PushPullStage::setResonance (float position) noexcept
 {
     const float r = std::isnan (position) ? 0.0f : std::clamp (position, 0.0f, 1.0f);
-    resonance.design (false, design.resonanceHz, sampleRate, r * design.resonanceMaxDb);
+    resonance.setCoefficients (filters::ampShelf (false, design.resonanceHz, sampleRate, r * design.resonanceMaxDb));
 }
 
 float PushPullStage::invert (float x, float& slope) const noexcept
@@ -333,8 +302,8 @@ void PushPullStage::updateBiasShift (float p) noexcept
 float PushPullStage::processSample (float input) noexcept
 {
     float x = input * inputScale;
-    x = presence.process (x);
-    x = resonance.process (x);
+    x = presence.processSample (x);
+    x = resonance.processSample (x);
 
     const float t = std::max (1.0f - sagAmount * sagValue, minimumSagFactor);
     float y = 0.0f;

@@ -5,6 +5,7 @@
 #include "nq/ampstages/nonlinear/PowerTubeTransfer.h"
 
 #include "nq/dsp/dynamics/EnvelopeFollower.h"
+#include "nq/dsp/filters/Biquad.h"
 #include "nq/dsp/filters/OnePole.h"
 
 #include <span>
@@ -40,19 +41,6 @@ public:
     const PowerTubeTransfer& getTransfer() const noexcept { return transfer; }
 
 private:
-    struct Shelf
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f, s1 = 0.0f, s2 = 0.0f;
-        void design (bool high, double hz, double sampleRate, double gainDb) noexcept;
-        float process (float x) noexcept
-        {
-            const float y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
     struct SliceBlend
     {
         std::size_t lower = 0;
@@ -89,7 +77,7 @@ private:
     bool cathodeBias = false;
     dynamics::EnvelopeFollower gridBiasEnvelope;
     filters::OnePole cathodeBiasFilter;
-    Shelf presence, resonance;
+    filters::Biquad<float> presence, resonance;
     filters::OnePole transformerHighPass, transformerLowPass;
     dynamics::EnvelopeFollower sagEnvelope;
 };

@@ -1,6 +1,10 @@
-#include "nq/piano/BoardGenerator.h"
+#include "nq/piano/tools/BoardGenerator.h"
 
 #include "nq/piano/BoardData.h"
+#include "nq/piano/tools/BoardGeometry.h"
+#include "nq/piano/tools/BoardJsonWriter.h"
+#include "nq/piano/tools/BoardPhysics.h"
+#include "nq/piano/tools/MicrophoneFit.h"
 
 #include <algorithm>
 #include <array>
@@ -12,249 +16,12 @@
 
 namespace nq::piano
 {
-namespace
-{
-using Point = BoardData::ViewPoint;
+using namespace boards;
 using std::numbers::pi;
 
-// Sitka spruce at 12 % moisture: modulus along the grain, the radial-to-longitudinal ratio and Poisson's
-// ratio from the USDA Wood Handbook (FPL-GTR-190, tables 5-1 and 5-3); density from its specific gravity
-// 0.40 at that moisture. Thickness: a typical grand soundboard, 9 mm.
-constexpr double spruceModulusAlong = 10.8e9; // Pa
-constexpr double spruceAcrossRatio = 0.078;
-constexpr double sprucePoisson = 0.372;
-constexpr double spruceDensity = 450.0; // kg/m^3
-constexpr double boardThickness = 0.009; // m
-// Loss factor of a ribbed spruce board, 1.5 % (the order the wood literature gives for spruce across the grain).
-constexpr double boardLossFactor = 0.015;
-// Grey cast iron: modulus and density from standard tables (EN-GJL-250); frame bars 50 mm deep.
-constexpr double ironModulus = 110.0e9;
-constexpr double ironDensity = 7200.0;
-constexpr double frameBarDepth = 0.05;
-// Air at 20 degrees C.
-constexpr double airDensity = 1.2;
-constexpr double soundSpeed = 343.0;
-
-#include "nq/piano/BoardLevels.inc"
-
-// Free-free beam eigenvalues beta_n L.
-constexpr double beamRoots[] { 4.730040745, 7.853204624, 10.99560784, 14.13716549, 17.27875966 };
-
-struct ModelFacts
+namespace
 {
-    const char* id;
-    std::size_t modes;
-    double lowestHz, highestHz, crossoverHz;
-    std::size_t frameModes;
-};
-
-const ModelFacts& factsOf (ModelKind model)
-{
-    static const ModelFacts facts[] { { "small-grand", 72, 58.0, 1109.45, 1115.54, 14 },
-                                      { "upright", 56, 78.0, 1059.114, 1073.36, 12 },
-                                      { "concert-grand", 112, 42.0, 1166.592, 1171.08, 16 } };
-    return facts[(std::size_t)model];
-}
-
-struct Plate
-{
-    double x0, y0, a, b; // the bounding box of the outline
-    double massPerArea, dx, dy;
-
-    double shape (int m, int n, Point p) const
-    {
-        const double norm = 1.0 / std::sqrt (massPerArea * a * b / 4.0); // mass-normalised
-        return norm * std::sin (m * pi * (p.x - x0) / a) * std::sin (n * pi * (p.y - y0) / b);
-    }
-
-    double frequency (int m, int n) const
-    {
-        // Simply supported orthotropic plate, with Huber's torsion rigidity sqrt(Dx Dy).
-        const double km = m / a, kn = n / b;
-        const double h = std::sqrt (dx * dy);
-        return pi / 2.0 * std::sqrt ((dx * std::pow (km, 4) + 2.0 * h * km * km * kn * kn + dy * std::pow (kn, 4)) / massPerArea);
-    }
-};
-
-struct Geometry
-{
-    std::array<NoteParameters, 88> notes;
-    std::array<Point, 88> keyStart, keyPosition;
-    int lastWoundKey = 0;
-    std::array<int, 12> portKeys {};
-    std::array<Point, 4> knockPoints {};
-    std::vector<Point> outline;
-    std::vector<float> frameBars;
-    Plate plate {};
-};
-
-Geometry buildGeometry (ModelKind model)
-{
-    Geometry g;
-    const auto& design = scaleDesign (model);
-    for (int k = 0; k < 88; ++k)
-    {
-        g.notes[(std::size_t)k] = computeNote (design, k + 21, 440.0);
-        if (g.notes[(std::size_t)k].wound)
-            g.lastWoundKey = k;
-    }
-
-    // Strings start at the keyboard line; the treble runs straight back, the overstrung bass at 20 degrees.
-    const double bassAngle = 20.0 * pi / 180.0;
-    double maxX = 0.0, maxY = 0.0;
-    for (std::size_t k = 0; k < 88; ++k)
-    {
-        const double x = 0.12 + 1.22 * (double)k / 87.0;
-        const double length = g.notes[k].length;
-        const bool bass = (int)k <= g.lastWoundKey;
-        const double dirX = bass ? std::sin (bassAngle) : 0.0, dirY = bass ? std::cos (bassAngle) : 1.0;
-        g.keyStart[k] = { (float)x, 0.0f };
-        g.keyPosition[k] = { (float)(x + length * dirX), (float)(length * dirY) };
-        maxX = std::max (maxX, x + length * dirX);
-        maxY = std::max (maxY, length * dirY);
-    }
-
-    // The board reaches 0.15 m beyond the outermost bridge points and 0.12 m in front of the shortest strings.
-    auto& p = g.plate;
-    p.x0 = 0.0;
-    p.y0 = -0.12;
-    p.a = maxX + 0.15;
-    p.b = maxY + 0.15 - p.y0;
-    const double h3 = std::pow (boardThickness, 3.0);
-    const double acrossModulus = spruceModulusAlong * spruceAcrossRatio;
-    const double nuAcross = sprucePoisson * spruceAcrossRatio;
-    p.massPerArea = spruceDensity * boardThickness;
-    p.dx = spruceModulusAlong * h3 / (12.0 * (1.0 - sprucePoisson * nuAcross)); // D = E h^3 / (12 (1 - nu^2))
-    p.dy = acrossModulus * h3 / (12.0 * (1.0 - sprucePoisson * nuAcross));
-
-    // Three ports on the bass bridge, nine on the treble bridge, at evenly spaced keys.
-    const int wb = g.lastWoundKey;
-    g.portKeys[0] = 0;
-    g.portKeys[1] = wb / 2;
-    g.portKeys[2] = wb;
-    for (int j = 0; j < 9; ++j)
-        g.portKeys[(std::size_t)j + 3] = wb + 1 + (int)std::lround (j * (86.0 - wb) / 8.0);
-
-    // The action knocks enter along the front of the board, below the zone centres.
-    const int centres[] { 32, 54, 76, 98 };
-    for (std::size_t z = 0; z < 4; ++z)
-        g.knockPoints[z] = { g.keyStart[(std::size_t)centres[z] - 21].x, (float)(p.y0 + 0.06) };
-
-    const bool upright = scaleDesign (model).upright;
-    const auto x1 = (float)(p.x0 + p.a), y0 = (float)p.y0, y1 = (float)(p.y0 + p.b);
-    if (upright)
-        g.outline = { { 0.0f, y0 }, { x1, y0 }, { x1, y1 }, { 0.0f, y1 } };
-    else
-    {
-        // The bent side follows the treble bridge 0.15 m behind it.
-        g.outline = { { 0.0f, y0 }, { x1, y0 } };
-        for (int k = 87; k > wb; k -= 6)
-            g.outline.push_back ({ std::min (x1, g.keyPosition[(std::size_t)k].x + 0.15f), g.keyPosition[(std::size_t)k].y + 0.15f });
-        g.outline.push_back ({ 0.0f, y1 });
-    }
-
-    // Frame bars: the two sides, the long diagonal and the struts between them.
-    const auto diagonal = (float)std::hypot (p.a, p.b);
-    g.frameBars = { (float)p.b, (float)p.a, 0.8f * diagonal, 0.6f * (float)p.b, 0.5f * (float)p.a };
-    if (!upright)
-        g.frameBars.push_back (0.45f * (float)p.b);
-    return g;
-}
-
-std::vector<std::pair<int, int>> plateModes (const Plate& plate, std::size_t count)
-{
-    std::vector<std::pair<int, int>> all;
-    for (int m = 1; m <= 60; ++m)
-        for (int n = 1; n <= 60; ++n)
-            all.emplace_back (m, n);
-    std::stable_sort (all.begin(), all.end(), [&] (auto l, auto r)
-                      { return plate.frequency (l.first, l.second) < plate.frequency (r.first, r.second); });
-    all.resize (count);
-    return all;
-}
-
-/** The microphone position whose distances to the zone centres best match the given ones (Gauss-Newton). */
-std::array<double, 3> fitMicrophone (const std::array<Point, 4>& centres, const std::array<double, 4>& distances, std::array<double, 3> start)
-{
-    auto p = start;
-    for (int iteration = 0; iteration < 200; ++iteration)
-    {
-        double jtj[3][3] {}, jtr[3] {};
-        for (std::size_t i = 0; i < 4; ++i)
-        {
-            const double d[3] { p[0] - centres[i].x, p[1] - centres[i].y, p[2] };
-            const double r = std::max (1e-9, std::sqrt (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
-            const double residual = r - distances[i];
-            for (int u = 0; u < 3; ++u)
-            {
-                jtr[u] += d[u] / r * residual;
-                for (int v = 0; v < 3; ++v)
-                    jtj[u][v] += d[u] / r * d[v] / r;
-            }
-        }
-        for (int u = 0; u < 3; ++u)
-            jtj[u][u] += 1e-3;
-        const auto det = [] (const double m[3][3])
-        { return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]); };
-        const double dt = det (jtj);
-        for (int u = 0; u < 3; ++u)
-        {
-            double column[3][3];
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c)
-                    column[r][c] = c == u ? jtr[r] : jtj[r][c];
-            p[(std::size_t)u] -= det (column) / dt;
-        }
-        p[2] = std::max (p[2], 0.05); // the microphones stay in front of the board
-    }
-    return p;
-}
-
-class Writer
-{
-public:
-    void raw (const char* text) { out += text; }
-    void key (const char* name)
-    {
-        out += '"';
-        out += name;
-        out += "\": ";
-    }
-    void number (double v, int digits)
-    {
-        char buffer[40];
-        std::snprintf (buffer, sizeof (buffer), "%.*g", digits, v);
-        out += buffer;
-    }
-    template <typename Range>
-    void list (const Range& values, int digits = 9)
-    {
-        out += '[';
-        bool first = true;
-        for (const auto& v : values)
-        {
-            if (!first)
-                out += ", ";
-            first = false;
-            number ((double)v, digits);
-        }
-        out += ']';
-    }
-    void points (const Point* p, std::size_t count)
-    {
-        out += '[';
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            out += i == 0 ? "[" : ", [";
-            number (p[i].x, 9);
-            out += ", ";
-            number (p[i].y, 9);
-            out += ']';
-        }
-        out += ']';
-    }
-    std::string out;
-};
+#include "nq/piano/tools/BoardLevels.inc"
 } // namespace
 
 const char* boardFileName (ModelKind model) noexcept
@@ -338,7 +105,7 @@ std::string generateBoardJson (ModelKind model)
 
     const double mobility = 1.0 / (8.0 * std::sqrt (plate.massPerArea * std::sqrt (plate.dx * plate.dy)));
 
-    Writer w;
+    BoardJsonWriter w;
     w.raw ("{\n  ");
     w.key ("format");
     w.raw ("\"sostavo-board\",\n  ");
