@@ -1,6 +1,5 @@
 #include "nq/plugins/effects/DelayProcessor.h"
 
-#include "nq/plugins/effects/HostTempo.h"
 #include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
@@ -73,9 +72,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout DelayProcessor::createLayout
 
 DelayProcessor::DelayProcessor()
     : InternalPlugin (info(), createLayout()),
-      sync (parameter ("sync")),
-      time (parameter ("time")),
-      note (parameter ("note")),
+      echoTime (*this),
       feedback (parameter ("feedback")),
       pingpong (parameter ("pingpong")),
       lowcut (parameter ("lowcut")),
@@ -86,26 +83,6 @@ DelayProcessor::DelayProcessor()
       modrate (parameter ("modrate")),
       ducking (parameter ("ducking"))
 {
-}
-
-float DelayProcessor::delaySecondsFor (float syncRaw, float timeMs, float noteRaw, double bpm) noexcept
-{
-    if (syncRaw > 0.5f)
-        return static_cast<float> (noteLengthInQuarters (static_cast<int> (noteRaw)) * 60.0 / bpm);
-
-    return timeMs * 0.001f;
-}
-
-double DelayProcessor::tailSecondsFor (double feedback, double delaySeconds) noexcept
-{
-    if (feedback < 0.0)
-        return 2.0 * delaySeconds;
-
-    const auto limited = juce::jmin (feedback, 0.95);
-    if (limited > 0.001)
-        return (1.0 + std::log (0.001) / std::log (limited)) * delaySeconds;
-
-    return 2.0 * delaySeconds;
 }
 
 ui::Section DelayProcessor::timeSection (std::function<float()> delaySeconds)
@@ -122,17 +99,6 @@ ui::Section DelayProcessor::timeSection (std::function<float()> delaySeconds)
                ui::knobWithTooltip ("note", "Note value when synced: . = dotted, T = triplet"),
                ui::knobWithTooltip ("time", "Time in milliseconds when Sync is off"),
                status } };
-}
-
-float DelayProcessor::computeDelaySeconds (double bpm) const noexcept
-{
-    return delaySecondsFor (sync->load(), time->load(), note->load(), bpm);
-}
-
-float DelayProcessor::getDelaySeconds() const noexcept
-{
-    const auto last = lastDelaySeconds.load();
-    return last > 0.0f ? last : computeDelaySeconds (120.0);
 }
 
 void DelayProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -152,11 +118,8 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (buffer.getNumChannels() < 2 || !echo.isPrepared())
         return;
 
-    const auto seconds = computeDelaySeconds (hostTempoOr120 (*this));
-    lastDelaySeconds.exchange (seconds);
-
     dsp::delay::StereoDelay::Settings settings;
-    settings.timeSeconds = seconds;
+    settings.timeSeconds = echoTime.startBlock (*this);
     settings.feedback = feedback->load() * 0.01f;
     settings.pingPong = pingpong->load() > 0.5f;
     settings.lowCutHz = lowcut->load();
@@ -172,7 +135,7 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 double DelayProcessor::getTailLengthSeconds() const
 {
-    return tailSecondsFor (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (lastDelaySeconds.load()));
+    return EchoTime::tailSeconds (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (echoTime.lastBlockSeconds()));
 }
 
 ui::PanelDescription DelayProcessor::describePanel()

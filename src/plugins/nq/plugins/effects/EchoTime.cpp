@@ -1,0 +1,52 @@
+#include "nq/plugins/effects/EchoTime.h"
+
+#include "nq/plugins/effects/DelayProcessor.h"
+#include "nq/plugins/effects/HostTempo.h"
+
+#include <cmath>
+
+namespace nq::plugins
+{
+
+EchoTime::EchoTime (const InternalPlugin& plugin)
+    : sync (plugin.parameter ("sync")),
+      time (plugin.parameter ("time")),
+      note (plugin.parameter ("note"))
+{
+    jassert (sync != nullptr && time != nullptr && note != nullptr);
+}
+
+float EchoTime::computeDelaySeconds (double bpm) const noexcept
+{
+    if (sync->load() > 0.5f)
+        return static_cast<float> (DelayProcessor::noteLengthInQuarters (static_cast<int> (note->load())) * 60.0 / bpm);
+
+    return time->load() * 0.001f;
+}
+
+float EchoTime::getDelaySeconds() const noexcept
+{
+    const auto last = lastDelaySeconds.load();
+    return last > 0.0f ? last : computeDelaySeconds (120.0);
+}
+
+float EchoTime::startBlock (juce::AudioProcessor& processor)
+{
+    const auto seconds = computeDelaySeconds (hostTempoOr120 (processor));
+    lastDelaySeconds.exchange (seconds);
+    return seconds;
+}
+
+double EchoTime::tailSeconds (double feedback, double delaySeconds) noexcept
+{
+    if (feedback < 0.0)
+        return 2.0 * delaySeconds;
+
+    const auto limited = juce::jmin (feedback, 0.95);
+    if (limited > 0.001)
+        return (1.0 + std::log (0.001) / std::log (limited)) * delaySeconds;
+
+    return 2.0 * delaySeconds;
+}
+
+} // namespace nq::plugins
