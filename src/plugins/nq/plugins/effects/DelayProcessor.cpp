@@ -87,12 +87,8 @@ DelayProcessor::DelayProcessor()
 
 ui::Section DelayProcessor::timeSection (std::function<float()> delaySeconds)
 {
-    ui::Control status;
-    status.kind = ui::Control::status;
-    status.statusText = [delaySeconds = std::move (delaySeconds)]
-    {
-        return juce::String (static_cast<int> (std::nearbyint (delaySeconds() * 1000.0f))) + " ms";
-    };
+    auto status = ui::statusLine ([delaySeconds = std::move (delaySeconds)]
+                                  { return juce::String (static_cast<int> (std::nearbyint (delaySeconds() * 1000.0f))) + " ms"; });
 
     return { juce::translate ("Time"),
              { ui::knobWithTooltip ("sync", "Time in the project's tempo (note value) instead of milliseconds"),

@@ -71,10 +71,8 @@ ui::PanelDescription DizoProcessor::describePanel()
                                                  .amountId = "amount",
                                                  .floorDb = -60.0f });
 
-    ui::Control boost;
-    boost.kind = ui::Control::status;
-    boost.statusText = [this]
-    { return boostText (getBoostDb()); };
+    auto boost = ui::statusLine ([this]
+                                 { return boostText (getBoostDb()); });
 
     ui::Section dizo {
         juce::translate ("Dizo"),
