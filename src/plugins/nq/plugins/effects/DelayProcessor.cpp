@@ -85,6 +85,18 @@ DelayProcessor::DelayProcessor()
 {
 }
 
+double DelayProcessor::tailSecondsFor (double feedback, double delaySeconds) noexcept
+{
+    if (feedback < 0.0)
+        return 2.0 * delaySeconds;
+
+    const auto limited = juce::jmin (feedback, 0.95);
+    if (limited > 0.001)
+        return (1.0 + std::log (0.001) / std::log (limited)) * delaySeconds;
+
+    return 2.0 * delaySeconds;
+}
+
 ui::Section DelayProcessor::timeSection (std::function<float()> delaySeconds)
 {
     auto status = ui::statusLine ([delaySeconds = std::move (delaySeconds)]
@@ -131,7 +143,7 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 double DelayProcessor::getTailLengthSeconds() const
 {
-    return EchoTime::tailSeconds (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (echoTime.lastBlockSeconds()));
+    return tailSecondsFor (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (echoTime.lastBlockSeconds()));
 }
 
 ui::PanelDescription DelayProcessor::describePanel()

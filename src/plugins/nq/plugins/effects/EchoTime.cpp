@@ -3,8 +3,6 @@
 #include "nq/plugins/effects/DelayProcessor.h"
 #include "nq/plugins/effects/HostTempo.h"
 
-#include <cmath>
-
 namespace nq::plugins
 {
 
@@ -35,18 +33,6 @@ float EchoTime::startBlock (juce::AudioProcessor& processor)
     const auto seconds = computeDelaySeconds (hostTempoOr120 (processor));
     lastDelaySeconds.exchange (seconds);
     return seconds;
-}
-
-double EchoTime::tailSeconds (double feedback, double delaySeconds) noexcept
-{
-    if (feedback < 0.0)
-        return 2.0 * delaySeconds;
-
-    const auto limited = juce::jmin (feedback, 0.95);
-    if (limited > 0.001)
-        return (1.0 + std::log (0.001) / std::log (limited)) * delaySeconds;
-
-    return 2.0 * delaySeconds;
 }
 
 } // namespace nq::plugins

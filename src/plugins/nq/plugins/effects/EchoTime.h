@@ -27,9 +27,6 @@ public:
     /** Audio thread: this block's time at the host's tempo (120 BPM when it has none), kept for the panel and the tail. */
     float startBlock (juce::AudioProcessor& processor);
 
-    /** Time for the repeats to fall by 60 dB plus one period; feedback as a fraction, counted up to 0.95. */
-    static double tailSeconds (double feedback, double delaySeconds) noexcept;
-
 private:
     std::atomic<float>* sync;
     std::atomic<float>* time;

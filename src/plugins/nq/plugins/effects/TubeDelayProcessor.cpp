@@ -68,7 +68,7 @@ void TubeDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 double TubeDelayProcessor::getTailLengthSeconds() const
 {
     // Unlike the Delay, the time at 120 BPM stands in before the first block.
-    return EchoTime::tailSeconds (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (getDelaySeconds()));
+    return DelayProcessor::tailSecondsFor (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (getDelaySeconds()));
 }
 
 ui::PanelDescription TubeDelayProcessor::describePanel()
