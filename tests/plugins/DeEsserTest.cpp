@@ -83,7 +83,7 @@ TEST (DeEsser, AMonoBlockStaysUntouchedButReachesTheLevelDisplay)
 {
     nq::plugins::DeEsserProcessor deEsser;
     prepare (deEsser, rate, 256);
-    EXPECT_EQ (deEsser.readInputLevelDb(), -100.0f);
+    EXPECT_EQ (deEsser.getInputProbe().readDb(), -100.0f);
 
     auto mono = sine (1, 256, 9000.0, rate, 0.25f);
     const auto before = mono;
@@ -92,6 +92,6 @@ TEST (DeEsser, AMonoBlockStaysUntouchedButReachesTheLevelDisplay)
 
     for (int i = 0; i < mono.getNumSamples(); ++i)
         ASSERT_EQ (mono.getSample (0, i), before.getSample (0, i));
-    EXPECT_NEAR (deEsser.readInputLevelDb(), juce::Decibels::gainToDecibels (nq::test::peak (before)), 0.01f);
-    EXPECT_EQ (deEsser.readInputLevelDb(), -100.0f) << "reading takes the peak";
+    EXPECT_NEAR (deEsser.getInputProbe().readDb(), juce::Decibels::gainToDecibels (nq::test::peak (before)), 0.01f);
+    EXPECT_EQ (deEsser.getInputProbe().readDb(), -100.0f) << "reading takes the peak";
 }

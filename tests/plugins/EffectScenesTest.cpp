@@ -1,3 +1,5 @@
+#include "Painting.h"
+
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/ui/EffectScenes.h"
 #include "nq/plugins/ui/Theme.h"
@@ -7,6 +9,7 @@
 #include <cmath>
 
 using namespace nq::plugins::ui;
+using nq::test::paintInto;
 
 namespace
 {
@@ -80,13 +83,6 @@ std::vector<juce::String> keysOf (const std::map<juce::String, float>& moved)
     return keys;
 }
 
-juce::Image paintOnce (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, false);
-    return image;
-}
 } // namespace
 
 TEST (StereoScene, WidthIsHeldToTwiceAndTheFanNeverVanishes)
@@ -111,7 +107,7 @@ TEST (StereoScene, TheCorrelationBarRunsFromTheMiddleInItsColour)
         auto scene = makeStereoScene (host.getParameterState(), "width", [correlation]
                                       { return correlation; });
         scene->setSize (400, 170);
-        return paintOnce (*scene).getPixelAt (px, 155);
+        return paintInto (*scene).getPixelAt (px, 155);
     };
 
     const auto isClip = [] (juce::Colour c)
@@ -322,12 +318,12 @@ TEST (EffectScenes, EveryScenePaintsWithExtremesMissingParametersAndNarrowSizes)
 
         ParamScene blank (ParamScene::Config {});
         blank.setSize (size.x, size.y);
-        const auto empty = paintOnce (blank);
+        const auto empty = paintInto (blank);
 
         for (auto& scene : scenes)
         {
             scene->setSize (size.x, size.y);
-            const auto image = paintOnce (*scene);
+            const auto image = paintInto (*scene);
             if (size.x < 100)
                 continue; // narrow sizes must only paint without harm
 

@@ -8,29 +8,6 @@
 
 using namespace nq::test::effects;
 
-namespace
-{
-
-/** A host reporting a fixed tempo, or a position without one. */
-class FixedTempo : public juce::AudioPlayHead
-{
-public:
-    explicit FixedTempo (std::optional<double> bpmToReport) : bpm (bpmToReport) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm.has_value())
-            info.setBpm (*bpm);
-        return info;
-    }
-
-private:
-    std::optional<double> bpm;
-};
-
-} // namespace
-
 TEST (EffectTablePresets, EveryShippedPresetNamesExistingParametersWithValuesInRange)
 {
     for (const auto& row : effectRows())
@@ -61,7 +38,7 @@ TEST (EffectTableTempo, EveryEffectPlaysAtNinetyOneTwentyAndOneEightyBpmAndWitho
         for (const auto& bpm : tempos)
         {
             SCOPED_TRACE (juce::String (row.name) + " at " + juce::String (bpm.value_or (0.0)));
-            FixedTempo head (bpm);
+            FixedTempoHead head (bpm);
 
             // Neutral settings stay the input, delayed by the latency, whatever the tempo.
             auto neutral = create (row.uniqueId);

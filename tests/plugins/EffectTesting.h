@@ -6,11 +6,30 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 
 /** Helpers of the built-in effect tests: creation through the catalogue, parameters by id, signals and block runs. */
 namespace nq::test::effects
 {
+
+/** A host that reports a fixed tempo, or a position without one. */
+class FixedTempoHead : public juce::AudioPlayHead
+{
+public:
+    explicit FixedTempoHead (std::optional<double> bpmToReport) : bpm (bpmToReport) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        if (bpm.has_value())
+            info.setBpm (*bpm);
+        return info;
+    }
+
+private:
+    std::optional<double> bpm;
+};
 
 /** A processor made the engine's way, through the catalogue; fails the test when the row is missing. */
 inline std::unique_ptr<nq::plugins::InternalPlugin> create (juce::int32 uniqueId)

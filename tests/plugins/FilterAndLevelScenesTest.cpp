@@ -1,3 +1,5 @@
+#include "Painting.h"
+
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/ui/FilterScene.h"
 #include "nq/plugins/ui/LevelHistoryScene.h"
@@ -8,6 +10,7 @@
 #include <cmath>
 
 using namespace nq::plugins::ui;
+using nq::test::paintInto;
 
 namespace
 {
@@ -39,12 +42,6 @@ juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> at, juce::Point
     return { juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, t, down, t, 1, false };
 }
 
-void paintOnce (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, false);
-}
 } // namespace
 
 TEST (FilterScene, ResonanceTypeAndCutoffNumbers)
@@ -73,7 +70,7 @@ TEST (FilterScene, DragsCutoffAndResonanceAndPaints)
     auto& state = host.getParameterState();
     auto scene = makeFilterScene (state, { "type", "cutoff", "resonance", "lfodepth" });
     scene->setSize (216, 112);
-    paintOnce (*scene);
+    paintInto (*scene);
 
     auto* cutoff = state.getParameter ("cutoff");
     auto* resonance = state.getParameter ("resonance");
@@ -86,7 +83,7 @@ TEST (FilterScene, DragsCutoffAndResonanceAndPaints)
 
     auto bare = makeFilterScene (state, { "", "nope", "", "" });
     bare->setSize (60, 30);
-    paintOnce (*bare);
+    paintInto (*bare);
 }
 
 TEST (LevelHistoryScene, KeepsTheLast300TicksNewestLast)
@@ -127,7 +124,7 @@ TEST (LevelHistoryScene, TicksSampleTheEffectAndDragTheThresholdOrAmount)
     scene->timerCallback();
     scene->timerCallback();
     EXPECT_EQ (levelCalls, 2);
-    paintOnce (*scene);
+    paintInto (*scene);
 
     auto* threshold = state.getParameter ("threshold");
     const auto before = threshold->getValue();
@@ -146,5 +143,5 @@ TEST (LevelHistoryScene, TicksSampleTheEffectAndDragTheThresholdOrAmount)
     mass->mouseUp (pressAt (*mass, { 10.0f, 60.0f }, { 10.0f, 50.0f }));
     EXPECT_NEAR (amount->getValue() - amountBefore, -0.1f, 1.0e-5f);
     mass->timerCallback();
-    paintOnce (*mass);
+    paintInto (*mass);
 }

@@ -1,11 +1,9 @@
 #include "TestPlugin.h"
 
-#include "nq/plugins/PassThroughPlugin.h"
-
 #include <gtest/gtest.h>
 
 using nq::plugins::InternalPlugin;
-using nq::plugins::PassThroughPlugin;
+using nq::test::IdentityOnlyPlugin;
 using nq::test::TestPlugin;
 
 namespace
@@ -86,7 +84,7 @@ TEST (InternalPluginBuses, ComeFromTheInfo)
 
     for (const auto& c : cases)
     {
-        PassThroughPlugin plugin (makeInfo (c.instrument, c.sidechain, c.outputs, false));
+        IdentityOnlyPlugin plugin (makeInfo (c.instrument, c.sidechain, c.outputs, false));
         EXPECT_EQ (busNames (plugin, true), c.inputs) << c.outputs;
         EXPECT_EQ (busNames (plugin, false), c.outputNames) << c.outputs;
         for (int i = 0; i < plugin.getBusCount (false); ++i)
@@ -97,8 +95,8 @@ TEST (InternalPluginBuses, ComeFromTheInfo)
 TEST (InternalPluginBuses, LayoutCheckWantsStereoOrDisabled)
 {
     using Set = juce::AudioChannelSet;
-    PassThroughPlugin effect (makeInfo (false, true, 1, false));
-    PassThroughPlugin instrument (makeInfo (true, false, 2, false));
+    IdentityOnlyPlugin effect (makeInfo (false, true, 1, false));
+    IdentityOnlyPlugin instrument (makeInfo (true, false, 2, false));
 
     struct Case
     {
@@ -135,7 +133,7 @@ TEST (InternalPluginDescription, ReportsTheInfoUnderFormatNQ)
     info.category = "Instrument";
     info.uniqueId = 0x4E510102;
 
-    PassThroughPlugin plugin (info);
+    IdentityOnlyPlugin plugin (info);
     juce::PluginDescription d;
     plugin.fillInPluginDescription (d);
 
@@ -165,7 +163,7 @@ TEST (InternalPluginDescription, MidiFlagsFollowTheKind)
     };
     for (auto c : { Case { false, false, false, false }, Case { true, false, true, false }, Case { false, true, true, true } })
     {
-        PassThroughPlugin plugin (makeInfo (c.instrument, false, 1, c.midiEffect));
+        IdentityOnlyPlugin plugin (makeInfo (c.instrument, false, 1, c.midiEffect));
         EXPECT_EQ (plugin.acceptsMidi(), c.accepts);
         EXPECT_EQ (plugin.producesMidi(), c.produces);
         EXPECT_EQ (plugin.getName(), "Probe");
@@ -358,7 +356,7 @@ TEST (InternalPluginSidechain, ViewsTheSidechainChannelsWithoutCopying)
     ASSERT_TRUE (plugin.setBusesLayout (layout));
     EXPECT_FALSE (plugin.sidechainOf (buffer).has_value());
 
-    PassThroughPlugin noSidechain (makeInfo (false, false, 1, false));
+    IdentityOnlyPlugin noSidechain (makeInfo (false, false, 1, false));
     EXPECT_FALSE (noSidechain.sidechainOf (buffer).has_value());
 
     // A buffer with fewer channels than the layout promises gives no view.

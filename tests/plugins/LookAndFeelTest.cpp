@@ -1,23 +1,13 @@
+#include "Painting.h"
+
 #include "nq/plugins/ui/PluginLookAndFeel.h"
 #include "nq/plugins/ui/Theme.h"
 
 #include <gtest/gtest.h>
 
 using nq::plugins::ui::PluginLookAndFeel;
+using nq::test::paintInto;
 namespace theme = nq::plugins::ui::theme;
-
-namespace
-{
-
-juce::Image paintInto (juce::Component& component)
-{
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g (image);
-    component.paintEntireComponent (g, false);
-    return image;
-}
-
-} // namespace
 
 TEST (PluginLookAndFeel, KnobGeometryFollowsTheArea)
 {

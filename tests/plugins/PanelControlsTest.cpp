@@ -1,4 +1,5 @@
 #include "TestPlugin.h"
+#include "Painting.h"
 
 #include "nq/plugins/i18n/FoundationTranslations.h"
 #include "nq/plugins/i18n/Translator.h"
@@ -17,19 +18,7 @@
 #include <cmath>
 
 using namespace nq::plugins::ui;
-
-namespace
-{
-
-juce::Image paintInto (juce::Component& component)
-{
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g (image);
-    component.paintEntireComponent (g, false);
-    return image;
-}
-
-} // namespace
+using nq::test::paintInto;
 
 TEST (Meter, LevelBarFillsFromTheBottomInTheColourOfTheValue)
 {

@@ -1,6 +1,5 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/PassThroughPlugin.h"
 #include "nq/plugins/PluginCatalog.h"
 #include "nq/plugins/presets/BuiltInPresets.h"
 
@@ -142,9 +141,9 @@ TEST (FactoryPresetTable, GraphicCurvesReproduceBothBandTables)
     }
 }
 
-TEST (FactoryPresetTable, EveryPresetOfARealProcessorNamesItsParametersWithinRange)
+TEST (FactoryPresetTable, EveryPresetNamesParametersOfItsProcessorWithinRange)
 {
-    juce::StringArray checked, passThrough;
+    int checked = 0;
     for (const auto& entry : nq::plugins::PluginCatalog::entries())
     {
         const auto list = builtInPresetsFor (entry.info.name);
@@ -153,12 +152,7 @@ TEST (FactoryPresetTable, EveryPresetOfARealProcessorNamesItsParametersWithinRan
 
         auto instance = entry.factory();
         ASSERT_NE (instance, nullptr);
-        if (dynamic_cast<nq::plugins::PassThroughPlugin*> (instance.get()) != nullptr)
-        {
-            passThrough.add (entry.info.name);
-            continue;
-        }
-        checked.add (entry.info.name);
+        ++checked;
 
         auto& plugin = dynamic_cast<nq::plugins::InternalPlugin&> (*instance);
         for (const auto& preset : list)
@@ -170,8 +164,7 @@ TEST (FactoryPresetTable, EveryPresetOfARealProcessorNamesItsParametersWithinRan
                 EXPECT_TRUE (value >= range.start && value <= range.end) << entry.info.name << " / " << preset.name << ": " << id << "=" << value;
             }
     }
-    EXPECT_GE (checked.size(), 1);
-    std::cout << "checked: " << checked.joinIntoString (", ") << "\nstill pass-through: " << passThrough.joinIntoString (", ") << "\n";
+    EXPECT_GE (checked, 1);
 }
 
 TEST (FactoryPresetTable, RacingFirstCallsGetCompleteListsAndBuildOnce)

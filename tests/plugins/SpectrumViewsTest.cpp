@@ -1,3 +1,5 @@
+#include "Painting.h"
+
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/ui/ResponseCurves.h"
 #include "nq/plugins/ui/SpectrumCurveView.h"
@@ -8,6 +10,7 @@
 #include <cmath>
 
 using namespace nq::plugins::ui;
+using nq::test::paintInto;
 using nq::plugins::analysis::SpectrumAnalyser;
 
 namespace
@@ -41,13 +44,6 @@ std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
         if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
             points.emplace_back (it.x1, it.y1);
     return points;
-}
-
-void paintOnce (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, std::max (1, c.getWidth()), std::max (1, c.getHeight()), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, false);
 }
 
 } // namespace
@@ -93,7 +89,7 @@ TEST (SpectrumView, PlotLeavesRoomForLabelsAndEmptiesWhenTooSmall)
     {
         view.setSize (size.x, size.y);
         EXPECT_TRUE (view.getSpectrumPath().isEmpty()) << size.toString();
-        paintOnce (view);
+        paintInto (view);
     }
     bool self = true, children = true;
     view.getInterceptsMouseClicks (self, children);
@@ -125,7 +121,7 @@ TEST (SpectrumView, TraceRunsFromMinus90AtTheBottomToZeroAtTheTop)
     EXPECT_NEAR (top->y, 0.0f, 0.5f);
     const auto columnHz = view.getScale().frequencyForX (top->x);
     EXPECT_NEAR (columnHz / analyser.getFrequencyForBin (43), 1.0f, 0.03f);
-    paintOnce (view);
+    paintInto (view);
 
     analyser.prepare (0.0);
     view.updateSpectrumPath();
@@ -191,5 +187,5 @@ TEST (SpectrumCurveView, SharesTheSpectrumScaleAndRedrawsTheCurveWhenAHandleMove
 
     gain.setValueNotifyingHost (gain.convertTo0to1 (12.0f));
     EXPECT_NEAR (peakY(), scale.yForDb (12.0f), 1.0f) << "the handle's parameter change rebuilt the curve at once";
-    paintOnce (view);
+    paintInto (view);
 }

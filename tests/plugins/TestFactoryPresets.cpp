@@ -1,5 +1,5 @@
 // This program's preset table, installed in place of the library's before any test runs.
-#include "nq/plugins/FactoryPreset.h"
+#include "nq/plugins/FactoryPresetLookup.h"
 #include "nq/plugins/presets/BuiltInPresets.h"
 
 namespace nq::plugins

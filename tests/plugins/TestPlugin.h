@@ -59,4 +59,18 @@ public:
     juce::StringArray restoredIds;
 };
 
+/** A processor of the base with its identity alone: no parameters, and blocks left as they come. */
+class IdentityOnlyPlugin : public nq::plugins::InternalPlugin
+{
+public:
+    explicit IdentityOnlyPlugin (Info info)
+        : InternalPlugin (std::move (info), {})
+    {
+    }
+
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+};
+
 } // namespace nq::test

@@ -20,24 +20,6 @@ using nq::plugins::DelayProcessor;
 namespace
 {
 
-/** A host that reports a fixed tempo, or a position without one. */
-class TempoHead : public juce::AudioPlayHead
-{
-public:
-    explicit TempoHead (std::optional<double> bpmToReport) : bpm (bpmToReport) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm.has_value())
-            info.setBpm (*bpm);
-        return info;
-    }
-
-private:
-    std::optional<double> bpm;
-};
-
 template <typename Processor>
 Processor& as (nq::plugins::InternalPlugin& plugin)
 {
@@ -94,7 +76,7 @@ TEST (TimeEffects, DelayTimeFollowsTheHostTempoAndFreeTime)
         auto plugin = create (0x4E510007);
         ASSERT_NE (plugin, nullptr);
         auto& delay = as<DelayProcessor> (*plugin);
-        TempoHead head (c.bpm.has_value() ? c.bpm : std::nullopt);
+        FixedTempoHead head (c.bpm.has_value() ? c.bpm : std::nullopt);
         if (c.bpm.has_value())
             plugin->setPlayHead (&head);
         setPlain (*plugin, "sync", c.sync ? 1.0f : 0.0f);
@@ -187,7 +169,7 @@ TEST (TimeEffects, SynchronisedRatesFollowTheTempoAndAreNotLimitedToTheRateRange
         auto plugin = create (0x4E510014);
         ASSERT_NE (plugin, nullptr);
         auto& tremolo = as<nq::plugins::TremoloProcessor> (*plugin);
-        TempoHead head (c.bpm);
+        FixedTempoHead head (c.bpm);
         plugin->setPlayHead (&head);
         setPlain (*plugin, "sync", 1.0f);
         setPlain (*plugin, "note", static_cast<float> (c.note));

@@ -1,9 +1,12 @@
+#include "Painting.h"
+
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/ui/TimeScenes.h"
 
 #include <gtest/gtest.h>
 
 using namespace nq::plugins::ui;
+using nq::test::paintInto;
 using echoscene::Tap;
 
 namespace
@@ -56,12 +59,6 @@ std::pair<float, float> dragFrom (ParamScene& scene, juce::Point<float> from, ju
     return { x.getValue() - x0, y.getValue() - y0 };
 }
 
-void paintOnce (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, false);
-}
 } // namespace
 
 TEST (EchoScene, RepeatsFollowFeedbackMixSpanAndPingPong)
@@ -128,7 +125,7 @@ TEST (TimeScenes, PressesGrabTheListedParametersAndEveryScenePaints)
     const auto [dnote, unused] = dragFrom (*echo, { 100.0f, 50.0f }, p ("note"), p ("feedback"));
     juce::ignoreUnused (unused);
     EXPECT_GT (dnote, 0.0f) << "synced: the note value is dragged";
-    paintOnce (*echo);
+    paintInto (*echo);
 
     auto decay = makeDecayScene (state, { "predelay", "decay", "damping", "early", "mix" });
     decay->setSize (216, 112);
@@ -138,22 +135,22 @@ TEST (TimeScenes, PressesGrabTheListedParametersAndEveryScenePaints)
     const auto [ddecay, dmix2] = dragFrom (*decay, { 150.0f, 50.0f }, p ("decay"), p ("mix"));
     juce::ignoreUnused (dmix2);
     EXPECT_GT (ddecay, 0.0f);
-    paintOnce (*decay);
+    paintInto (*decay);
 
     auto lfo = makeLfoScene (state, { {}, "rate", "depth", "shape", "width", "Volume" });
     lfo->setSize (216, 112);
     const auto [drate, ddepth] = dragFrom (*lfo, { 50.0f, 50.0f }, p ("rate"), p ("depth"));
     EXPECT_GT (drate, 0.0f);
     EXPECT_GT (ddepth, 0.0f);
-    paintOnce (*lfo);
+    paintInto (*lfo);
 
     auto bare = makeLfoScene (state, { {}, "", "", "", "", "" });
     bare->setSize (30, 20);
-    paintOnce (*bare);
+    paintInto (*bare);
     auto bareEcho = makeEchoScene (state, {});
     bareEcho->setSize (30, 20);
-    paintOnce (*bareEcho);
+    paintInto (*bareEcho);
     auto bareDecay = makeDecayScene (state, {});
     bareDecay->setSize (30, 20);
-    paintOnce (*bareDecay);
+    paintInto (*bareDecay);
 }

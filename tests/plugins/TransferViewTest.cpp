@@ -1,8 +1,11 @@
+#include "Painting.h"
+
 #include "nq/plugins/ui/TransferView.h"
 
 #include <gtest/gtest.h>
 
 using nq::plugins::ui::TransferView;
+using nq::test::paintInto;
 
 namespace
 {
@@ -11,12 +14,6 @@ TransferView::Axis unitAxis (const char* label)
     return { -1.0f, 1.0f, label, { -1.0f, -0.5f, 0.0f, 0.5f, 1.0f } };
 }
 
-void paintOnce (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, std::max (1, c.getWidth()), std::max (1, c.getHeight()), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, false);
-}
 } // namespace
 
 TEST (TransferView, PlotLeavesRoomForLabelsAndAnIdentityCurveLiesOnTheUnityLine)
@@ -42,7 +39,7 @@ TEST (TransferView, PlotLeavesRoomForLabelsAndAnIdentityCurveLiesOnTheUnityLine)
     bool self = true, children = true;
     view.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self || children);
-    paintOnce (view);
+    paintInto (view);
 }
 
 TEST (TransferView, NarrowViewsStillDrawThreePointsAndTicksPrintShort)
@@ -62,7 +59,7 @@ TEST (TransferView, NarrowViewsStillDrawThreePointsAndTicksPrintShort)
     for (const auto& p : points)
         EXPECT_EQ (p.x, view.plotArea().getX());
 
-    paintOnce (view);
+    paintInto (view);
     EXPECT_TRUE (asked) << "the live point is asked for on every paint";
 
     const std::pair<float, const char*> ticks[] = { { -1.0f, "-1" }, { 0.0f, "0" }, { 0.5f, "0.5" }, { -24.0f, "-24" }, { 0.25f, "0.25" } };

@@ -1,5 +1,6 @@
 #include "nq/plugins/InternalPlugin.h"
 
+#include "nq/plugins/FactoryPresetLookup.h"
 #include "nq/plugins/StoredState.h"
 #include "nq/plugins/ui/PanelEditor.h"
 

@@ -33,7 +33,15 @@ public:
     static std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription& description);
 };
 
-/** The rows in table order (kept in their own file). */
+/** The row of a processor class: its static info() and its default constructor. */
+template <typename Processor>
+PluginCatalog::Entry catalogEntryOf()
+{
+    return { Processor::info(), []
+             { return std::make_unique<Processor>(); } };
+}
+
+/** The rows in table order: the effects, the instruments, the MIDI effects (kept in their own file). */
 std::vector<PluginCatalog::Entry> makeCatalogEntries();
 
 } // namespace nq::plugins

@@ -1,6 +1,5 @@
 #include "nq/plugins/effects/DelayProcessor.h"
 
-#include "nq/plugins/effects/HostTempo.h"
 #include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
@@ -73,9 +72,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout DelayProcessor::createLayout
 
 DelayProcessor::DelayProcessor()
     : InternalPlugin (info(), createLayout()),
-      sync (parameter ("sync")),
-      time (parameter ("time")),
-      note (parameter ("note")),
+      echoTime (*this),
       feedback (parameter ("feedback")),
       pingpong (parameter ("pingpong")),
       lowcut (parameter ("lowcut")),
@@ -86,14 +83,6 @@ DelayProcessor::DelayProcessor()
       modrate (parameter ("modrate")),
       ducking (parameter ("ducking"))
 {
-}
-
-float DelayProcessor::delaySecondsFor (float syncRaw, float timeMs, float noteRaw, double bpm) noexcept
-{
-    if (syncRaw > 0.5f)
-        return static_cast<float> (noteLengthInQuarters (static_cast<int> (noteRaw)) * 60.0 / bpm);
-
-    return timeMs * 0.001f;
 }
 
 double DelayProcessor::tailSecondsFor (double feedback, double delaySeconds) noexcept
@@ -110,29 +99,14 @@ double DelayProcessor::tailSecondsFor (double feedback, double delaySeconds) noe
 
 ui::Section DelayProcessor::timeSection (std::function<float()> delaySeconds)
 {
-    ui::Control status;
-    status.kind = ui::Control::status;
-    status.statusText = [delaySeconds = std::move (delaySeconds)]
-    {
-        return juce::String (static_cast<int> (std::nearbyint (delaySeconds() * 1000.0f))) + " ms";
-    };
+    auto status = ui::statusLine ([delaySeconds = std::move (delaySeconds)]
+                                  { return juce::String (static_cast<int> (std::nearbyint (delaySeconds() * 1000.0f))) + " ms"; });
 
     return { juce::translate ("Time"),
              { ui::knobWithTooltip ("sync", "Time in the project's tempo (note value) instead of milliseconds"),
                ui::knobWithTooltip ("note", "Note value when synced: . = dotted, T = triplet"),
                ui::knobWithTooltip ("time", "Time in milliseconds when Sync is off"),
                status } };
-}
-
-float DelayProcessor::computeDelaySeconds (double bpm) const noexcept
-{
-    return delaySecondsFor (sync->load(), time->load(), note->load(), bpm);
-}
-
-float DelayProcessor::getDelaySeconds() const noexcept
-{
-    const auto last = lastDelaySeconds.load();
-    return last > 0.0f ? last : computeDelaySeconds (120.0);
 }
 
 void DelayProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -152,11 +126,8 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (buffer.getNumChannels() < 2 || !echo.isPrepared())
         return;
 
-    const auto seconds = computeDelaySeconds (hostTempoOr120 (*this));
-    lastDelaySeconds.exchange (seconds);
-
     dsp::delay::StereoDelay::Settings settings;
-    settings.timeSeconds = seconds;
+    settings.timeSeconds = echoTime.startBlock (*this);
     settings.feedback = feedback->load() * 0.01f;
     settings.pingPong = pingpong->load() > 0.5f;
     settings.lowCutHz = lowcut->load();
@@ -172,7 +143,7 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 double DelayProcessor::getTailLengthSeconds() const
 {
-    return tailSecondsFor (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (lastDelaySeconds.load()));
+    return tailSecondsFor (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (echoTime.lastBlockSeconds()));
 }
 
 ui::PanelDescription DelayProcessor::describePanel()

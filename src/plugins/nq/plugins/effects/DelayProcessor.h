@@ -1,11 +1,10 @@
 #pragma once
 
 #include "nq/plugins/InternalPlugin.h"
+#include "nq/plugins/effects/EchoTime.h"
 #include "nq/plugins/effects/WetEcho.h"
 
 #include "nq/dsp/delay/StereoDelay.h"
-
-#include <vector>
 
 namespace nq::plugins
 {
@@ -28,8 +27,6 @@ public:
     /** Length of a note value in quarter notes; the index is limited to the table. */
     static double noteLengthInQuarters (int index) noexcept;
 
-    /** The delay time of a free or synced echo at a tempo, from raw "sync", "time" (ms) and "note" values. */
-    static float delaySecondsFor (float syncRaw, float timeMs, float noteRaw, double bpm) noexcept;
     /** Time for the repeats to fall by 60 dB plus one period; feedback as a fraction, counted up to 0.95. */
     static double tailSecondsFor (double feedback, double delaySeconds) noexcept;
     /** The "Time" section of an echo's panel: sync, note, time and the current time in whole milliseconds. */
@@ -44,14 +41,12 @@ public:
     ui::PanelDescription describePanel() override;
 
     /** The delay time at a tempo, from the current parameters; any thread. */
-    float computeDelaySeconds (double bpm) const noexcept;
+    float computeDelaySeconds (double bpm) const noexcept { return echoTime.computeDelaySeconds (bpm); }
     /** The time the last block used, or the time at 120 BPM before the first block; message thread. */
-    float getDelaySeconds() const noexcept;
+    float getDelaySeconds() const noexcept { return echoTime.getDelaySeconds(); }
 
 private:
-    std::atomic<float>* sync = nullptr;
-    std::atomic<float>* time = nullptr;
-    std::atomic<float>* note = nullptr;
+    EchoTime echoTime;
     std::atomic<float>* feedback = nullptr;
     std::atomic<float>* pingpong = nullptr;
     std::atomic<float>* lowcut = nullptr;
@@ -63,8 +58,6 @@ private:
     std::atomic<float>* ducking = nullptr;
 
     WetEcho<dsp::delay::StereoDelay> echo; // blocks before it is prepared pass unchanged
-
-    std::atomic<float> lastDelaySeconds { 0.0f }; // audio thread writes, the panel and the host's tail query read
 };
 
 } // namespace nq::plugins

@@ -1,6 +1,7 @@
 #include "nq/plugins/effects/DisplaySections.h"
 
 #include "nq/plugins/ui/EffectScenes.h"
+#include "nq/plugins/ui/LevelHistoryScene.h"
 #include "nq/plugins/ui/TransferView.h"
 #include "nq/plugins/ui/FilterScene.h"
 #include "nq/plugins/ui/TimeScenes.h"
@@ -81,6 +82,14 @@ ui::Section rotor (std::function<float()> hornRateHz)
 {
     return sceneSection (150, [hornRateHz]() -> std::unique_ptr<juce::Component>
                          { return ui::makeRotorScene (hornRateHz); });
+}
+
+ui::Section levelHistory (InternalPlugin& plugin, ui::LevelProbe& inputProbe, ui::LevelHistoryOptions options)
+{
+    options.levelDb = [&inputProbe]
+    { return inputProbe.readDb(); };
+    return sceneSection (150, [&plugin, options = std::move (options)]() -> std::unique_ptr<juce::Component>
+                         { return ui::makeLevelHistoryScene (plugin.getParameterState(), options); });
 }
 
 ui::Section compressorCurve (std::function<float (float)> transferDb, std::function<float()> levelDb)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "nq/plugins/InternalPlugin.h"
+#include "nq/plugins/ui/LevelHistoryScene.h"
+#include "nq/plugins/ui/LevelProbe.h"
 
 #include <functional>
 
@@ -37,6 +39,10 @@ ui::Section signal (InternalPlugin& plugin);
 
 /** The rotary's turning horn and drum at the horn rate the function reports. */
 ui::Section rotor (std::function<float()> hornRateHz);
+
+/** Ten seconds of the input level the probe hands over and of the options' gain change, with their threshold or
+    amount; the options' own level source is replaced by the probe. */
+ui::Section levelHistory (InternalPlugin& plugin, ui::LevelProbe& inputProbe, ui::LevelHistoryOptions options);
 
 /** "Curve": a compressor's transfer curve, -60 to 0 dB in and -60 to +12 dB out, with the level its
     detector reads as a dot (none below -59 dB). */

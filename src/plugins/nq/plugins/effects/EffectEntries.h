@@ -2,12 +2,12 @@
 
 #include "nq/plugins/PluginCatalog.h"
 
-#include <optional>
+#include <vector>
 
 namespace nq::plugins
 {
 
-/** The catalogue row of a built-in effect whose processor class exists; nothing for a row still without one. */
-std::optional<PluginCatalog::Entry> effectEntryFor (juce::int32 uniqueId);
+/** The catalogue rows of the built-in effects in table order, the trim last. */
+std::vector<PluginCatalog::Entry> effectEntries();
 
 } // namespace nq::plugins

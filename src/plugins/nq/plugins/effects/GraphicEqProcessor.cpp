@@ -126,11 +126,8 @@ ui::PanelDescription GraphicEqProcessor::describePanel()
     for (std::size_t i = 0; i < bands; ++i)
         faders.coveredParameterIds.add (bandParameterId (i));
 
-    ui::Control flat;
-    flat.kind = ui::Control::button;
-    flat.text = juce::translate ("Flat");
-    flat.onClick = [this]
-    { flatten(); };
+    auto flat = ui::button ("Flat", [this]
+                            { flatten(); });
 
     ui::Section out;
     out.title = juce::translate ("Output");

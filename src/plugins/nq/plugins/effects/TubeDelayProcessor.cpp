@@ -1,7 +1,6 @@
 #include "nq/plugins/effects/TubeDelayProcessor.h"
 
 #include "nq/plugins/effects/DelayProcessor.h"
-#include "nq/plugins/effects/HostTempo.h"
 #include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
@@ -29,26 +28,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout TubeDelayProcessor::createLa
 
 TubeDelayProcessor::TubeDelayProcessor()
     : InternalPlugin (info(), createLayout()),
-      sync (parameter ("sync")),
-      time (parameter ("time")),
-      note (parameter ("note")),
+      echoTime (*this),
       feedback (parameter ("feedback")),
       drive (parameter ("drive")),
       tone (parameter ("tone")),
       wowflutter (parameter ("wowflutter")),
       mix (parameter ("mix"))
 {
-}
-
-float TubeDelayProcessor::computeDelaySeconds (double bpm) const noexcept
-{
-    return DelayProcessor::delaySecondsFor (sync->load(), time->load(), note->load(), bpm);
-}
-
-float TubeDelayProcessor::getDelaySeconds() const noexcept
-{
-    const auto last = lastDelaySeconds.load();
-    return last > 0.0f ? last : computeDelaySeconds (120.0);
 }
 
 void TubeDelayProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -68,11 +54,8 @@ void TubeDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (buffer.getNumChannels() < 2 || !echo.isPrepared())
         return;
 
-    const auto seconds = computeDelaySeconds (hostTempoOr120 (*this));
-    lastDelaySeconds.exchange (seconds);
-
     dsp::delay::TubeDelay::Settings settings;
-    settings.timeSeconds = seconds;
+    settings.timeSeconds = echoTime.startBlock (*this);
     settings.feedback = feedback->load() * 0.01f;
     settings.driveDb = drive->load();
     settings.toneHz = tone->load();

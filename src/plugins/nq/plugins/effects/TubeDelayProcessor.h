@@ -1,11 +1,10 @@
 #pragma once
 
 #include "nq/plugins/InternalPlugin.h"
+#include "nq/plugins/effects/EchoTime.h"
 #include "nq/plugins/effects/WetEcho.h"
 
 #include "nq/dsp/delay/TubeDelay.h"
-
-#include <vector>
 
 namespace nq::plugins
 {
@@ -29,14 +28,12 @@ public:
     ui::PanelDescription describePanel() override;
 
     /** The delay time at a tempo, from the current parameters; any thread. */
-    float computeDelaySeconds (double bpm) const noexcept;
+    float computeDelaySeconds (double bpm) const noexcept { return echoTime.computeDelaySeconds (bpm); }
     /** The time the last block used, or the time at 120 BPM before the first block; message thread. */
-    float getDelaySeconds() const noexcept;
+    float getDelaySeconds() const noexcept { return echoTime.getDelaySeconds(); }
 
 private:
-    std::atomic<float>* sync = nullptr;
-    std::atomic<float>* time = nullptr;
-    std::atomic<float>* note = nullptr;
+    EchoTime echoTime;
     std::atomic<float>* feedback = nullptr;
     std::atomic<float>* drive = nullptr;
     std::atomic<float>* tone = nullptr;
@@ -44,8 +41,6 @@ private:
     std::atomic<float>* mix = nullptr;
 
     WetEcho<dsp::delay::TubeDelay> echo; // blocks before it is prepared pass unchanged
-
-    std::atomic<float> lastDelaySeconds { 0.0f }; // audio thread writes, the panel and the host's tail query read
 };
 
 } // namespace nq::plugins

@@ -6,17 +6,9 @@
 namespace nq::plugins
 {
 
-std::optional<PluginCatalog::Entry> instrumentEntryFor (juce::int32 uniqueId)
+std::vector<PluginCatalog::Entry> instrumentEntries()
 {
-    if (uniqueId == 0x4E510101)
-        return PluginCatalog::Entry { SubtractiveSynthProcessor::info(), []
-                                      { return std::make_unique<SubtractiveSynthProcessor>(); } };
-
-    if (uniqueId == 0x4E510102)
-        return PluginCatalog::Entry { SamplerProcessor::info(), []
-                                      { return std::make_unique<SamplerProcessor>(); } };
-
-    return std::nullopt;
+    return { catalogEntryOf<SubtractiveSynthProcessor>(), catalogEntryOf<SamplerProcessor>() };
 }
 
 } // namespace nq::plugins

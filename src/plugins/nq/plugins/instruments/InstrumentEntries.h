@@ -2,12 +2,12 @@
 
 #include "nq/plugins/PluginCatalog.h"
 
-#include <optional>
+#include <vector>
 
 namespace nq::plugins
 {
 
-/** The catalogue row of a built-in instrument whose processor exists; nothing for other ids. */
-std::optional<PluginCatalog::Entry> instrumentEntryFor (juce::int32 uniqueId);
+/** The catalogue rows of the built-in instruments in table order. */
+std::vector<PluginCatalog::Entry> instrumentEntries();
 
 } // namespace nq::plugins

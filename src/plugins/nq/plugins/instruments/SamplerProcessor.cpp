@@ -182,16 +182,10 @@ void SamplerProcessor::chooseFile()
 
 ui::PanelDescription SamplerProcessor::describePanel()
 {
-    ui::Control load;
-    load.kind = ui::Control::button;
-    load.text = juce::translate ("Load...");
-    load.onClick = [this]
-    { chooseFile(); };
-
-    ui::Control status;
-    status.kind = ui::Control::status;
-    status.statusText = [this]
-    { return getStatusText(); };
+    auto load = ui::button ("Load...", [this]
+                            { chooseFile(); });
+    auto status = ui::statusLine ([this]
+                                  { return getStatusText(); });
 
     ui::Section instrument;
     instrument.title = juce::translate ("Instrument");

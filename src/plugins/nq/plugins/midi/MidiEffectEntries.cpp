@@ -5,25 +5,9 @@
 namespace nq::plugins
 {
 
-namespace
+std::vector<PluginCatalog::Entry> midiEffectEntries()
 {
-template <typename Processor>
-PluginCatalog::Entry entryOf()
-{
-    return { Processor::info(), []
-             { return std::make_unique<Processor>(); } };
-}
-} // namespace
-
-std::optional<PluginCatalog::Entry> midiEffectEntryFor (juce::int32 uniqueId)
-{
-    switch (uniqueId)
-    {
-        case 0x4E510201: return entryOf<TransposeProcessor>();
-        case 0x4E510202: return entryOf<ChordProcessor>();
-        case 0x4E510203: return entryOf<ArpeggiatorProcessor>();
-        default: return std::nullopt;
-    }
+    return { catalogEntryOf<TransposeProcessor>(), catalogEntryOf<ChordProcessor>(), catalogEntryOf<ArpeggiatorProcessor>() };
 }
 
 } // namespace nq::plugins

@@ -2,12 +2,12 @@
 
 #include "nq/plugins/PluginCatalog.h"
 
-#include <optional>
+#include <vector>
 
 namespace nq::plugins
 {
 
-/** The catalogue row of a built-in MIDI effect; nothing for other ids. */
-std::optional<PluginCatalog::Entry> midiEffectEntryFor (juce::int32 uniqueId);
+/** The catalogue rows of the built-in MIDI effects in table order. */
+std::vector<PluginCatalog::Entry> midiEffectEntries();
 
 } // namespace nq::plugins

@@ -67,6 +67,25 @@ inline Control reductionMeter (std::function<float()> valueDb)
     return control;
 }
 
+/** A status line showing what text returns each time the panel polls it. */
+inline Control statusLine (std::function<juce::String()> text)
+{
+    Control control;
+    control.kind = Control::status;
+    control.statusText = std::move (text);
+    return control;
+}
+
+/** A button captioned with the translated caption, running onClick. */
+inline Control button (const char* caption, std::function<void()> onClick)
+{
+    Control control;
+    control.kind = Control::button;
+    control.text = juce::translate (caption);
+    control.onClick = std::move (onClick);
+    return control;
+}
+
 /** What a processor's panel shows, as data; the generic editor builds the components. */
 struct PanelDescription
 {

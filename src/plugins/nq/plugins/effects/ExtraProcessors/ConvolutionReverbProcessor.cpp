@@ -207,16 +207,10 @@ juce::String ConvolutionReverbProcessor::getStatusText() const
 
 ui::PanelDescription ConvolutionReverbProcessor::describePanel()
 {
-    ui::Control load;
-    load.kind = ui::Control::button;
-    load.text = juce::translate ("Load...");
-    load.onClick = [this]
-    { chooseFile(); };
-
-    ui::Control status;
-    status.kind = ui::Control::status;
-    status.statusText = [this]
-    { return getStatusText(); };
+    auto load = ui::button ("Load...", [this]
+                            { chooseFile(); });
+    auto status = ui::statusLine ([this]
+                                  { return getStatusText(); });
 
     ui::Section response { juce::translate ("Impulse response"), { load, status } };
     ui::Section reverb { juce::translate ("Reverb"),

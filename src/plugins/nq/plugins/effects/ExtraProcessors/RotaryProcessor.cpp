@@ -74,10 +74,8 @@ void RotaryProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 ui::PanelDescription RotaryProcessor::describePanel()
 {
-    ui::Control rate;
-    rate.kind = ui::Control::status;
-    rate.statusText = [this]
-    { return juce::String (getHornRateHz(), 1) + " Hz"; };
+    auto rate = ui::statusLine ([this]
+                                { return juce::String (getHornRateHz(), 1) + " Hz"; });
 
     ui::Section rotor { juce::translate ("Rotor"),
                         { ui::knobWithTooltip ("speed", "Slow (chorale) or fast (tremolo). On switching, the light horn follows quickly and the heavy drum slowly"),

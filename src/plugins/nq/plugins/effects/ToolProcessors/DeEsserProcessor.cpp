@@ -1,7 +1,8 @@
 #include "nq/plugins/effects/ToolProcessors/DeEsserProcessor.h"
 
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
-#include "nq/plugins/ui/LevelHistoryScene.h"
+#include "nq/plugins/effects/dynamics/ProbedBlockStart.h"
 
 namespace nq::plugins
 {
@@ -43,12 +44,8 @@ void DeEsserProcessor::releaseResources()
 
 void DeEsserProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-
-    // The display shows the input level, also of blocks that are not processed.
-    inputLevel.push (buffer);
-
-    if (buffer.getNumChannels() < 2 || !prepared)
+    const ProbedBlockStart block (buffer, inputProbe, prepared);
+    if (!block.shouldProcess())
         return;
 
     deEsser.setFrequencyHz (frequency->load());
@@ -64,21 +61,12 @@ void DeEsserProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 ui::PanelDescription DeEsserProcessor::describePanel()
 {
-    ui::Section display;
-    display.title = juce::translate ("Display");
-    display.customViewHeight = 150;
-    display.customView = [this]() -> std::unique_ptr<juce::Component>
-    {
-        ui::LevelHistoryOptions options;
-        options.levelDb = [this]
-        { return readInputLevelDb(); };
-        options.gainChangeDb = [this]
-        { return getGainReductionDb(); };
-        options.thresholdId = "threshold";
-        options.thresholdLabel = juce::translate ("Threshold");
-        options.floorDb = -60.0f;
-        return ui::makeLevelHistoryScene (getParameterState(), std::move (options));
-    };
+    auto levelDisplay = display::levelHistory (*this, inputProbe,
+                                               { .gainChangeDb = [this]
+                                                 { return getGainReductionDb(); },
+                                                 .thresholdId = "threshold",
+                                                 .thresholdLabel = juce::translate ("Threshold"),
+                                                 .floorDb = -60.0f });
 
     ui::Section main { juce::translate ("De-Esser"),
                        { ui::knobWithTooltip ("frequency", "Everything above this frequency is watched and lowered. Sibilance sits at 5 to 8 kHz; find it with Listen"),
@@ -90,7 +78,7 @@ ui::PanelDescription DeEsserProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (display), std::move (main) };
+    description.sections = { std::move (levelDisplay), std::move (main) };
     return description;
 }
 

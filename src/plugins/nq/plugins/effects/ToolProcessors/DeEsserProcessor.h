@@ -25,8 +25,8 @@ public:
     /** The last block's gain reduction, 0 or below; message thread. */
     float getGainReductionDb() const noexcept { return gainReductionDb.load(); }
 
-    /** The input peak since the last read, in dB; message thread. */
-    float readInputLevelDb() noexcept { return inputLevel.readDb(); }
+    /** The input peak before the de-esser, for the panel's display. */
+    ui::LevelProbe& getInputProbe() noexcept { return inputProbe; }
 
 private:
     std::atomic<float>* frequency = nullptr;
@@ -39,7 +39,7 @@ private:
     bool prepared = false; // the band splitters have no coefficients before prepareToPlay
 
     std::atomic<float> gainReductionDb { 0.0f };
-    ui::LevelProbe inputLevel;
+    ui::LevelProbe inputProbe;
 };
 
 } // namespace nq::plugins

@@ -10,14 +10,6 @@ namespace nq::plugins
 namespace
 {
 const juce::String dash = juce::String::fromUTF8 ("\xe2\x80\x93");
-
-ui::Control statusLine (std::function<juce::String()> text)
-{
-    ui::Control control;
-    control.kind = ui::Control::status;
-    control.statusText = std::move (text);
-    return control;
-}
 }
 
 InternalPlugin::Info MeterProcessor::info()
@@ -99,26 +91,23 @@ ui::PanelDescription MeterProcessor::describePanel()
     };
 
     ui::Section momentary { juce::translate ("Loudness"),
-                            { statusLine ([this]
-                                          { return loudnessText ("M", getMomentaryLufs()); }),
-                              statusLine ([this]
-                                          { return loudnessText ("S", getShortTermLufs()); }) } };
+                            { ui::statusLine ([this]
+                                              { return loudnessText ("M", getMomentaryLufs()); }),
+                              ui::statusLine ([this]
+                                              { return loudnessText ("S", getShortTermLufs()); }) } };
 
-    ui::Control reset;
-    reset.kind = ui::Control::button;
-    reset.text = juce::translate ("Reset");
-    reset.onClick = [this]
-    { resetMeasurement(); };
+    auto reset = ui::button ("Reset", [this]
+                             { resetMeasurement(); });
     ui::Section integrated { juce::translate ("Integrated"),
-                             { statusLine ([this]
-                                           { return loudnessText ("I", getIntegratedLufs()); }),
+                             { ui::statusLine ([this]
+                                               { return loudnessText ("I", getIntegratedLufs()); }),
                                reset } };
 
     ui::Section peak { juce::translate ("Peak and stereo"),
-                       { statusLine ([this]
-                                     { return truePeakText (getTruePeakDb()); }),
-                         statusLine ([this]
-                                     { return correlationText (getCorrelation()); }) } };
+                       { ui::statusLine ([this]
+                                         { return truePeakText (getTruePeakDb()); }),
+                         ui::statusLine ([this]
+                                         { return correlationText (getCorrelation()); }) } };
 
     ui::PanelDescription description;
     description.title = info().name;

@@ -1,7 +1,8 @@
 #include "nq/plugins/effects/dynamics/DizoProcessor.h"
 
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
-#include "nq/plugins/ui/LevelHistoryScene.h"
+#include "nq/plugins/effects/dynamics/ProbedBlockStart.h"
 
 #include "nq/dsp/core/Decibels.h"
 
@@ -43,11 +44,9 @@ void DizoProcessor::releaseResources()
 
 void DizoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-    inputProbe.push (buffer);
-
     // Unprepared, the stage's filters have no coefficients for the host's rate.
-    if (buffer.getNumChannels() < 2 || !prepared)
+    const ProbedBlockStart block (buffer, inputProbe, prepared);
+    if (!block.shouldProcess())
         return;
 
     stage.setAmount (amount->load() * 0.01f);
@@ -66,25 +65,14 @@ juce::String DizoProcessor::boostText (float boostDb)
 
 ui::PanelDescription DizoProcessor::describePanel()
 {
-    ui::Section display;
-    display.title = juce::translate ("Display");
-    display.customViewHeight = 150;
-    display.customView = [this]() -> std::unique_ptr<juce::Component>
-    {
-        ui::LevelHistoryOptions options;
-        options.levelDb = [this]
-        { return inputProbe.readDb(); };
-        options.gainChangeDb = [this]
-        { return getBoostDb(); };
-        options.amountId = "amount";
-        options.floorDb = -60.0f;
-        return ui::makeLevelHistoryScene (getParameterState(), std::move (options));
-    };
+    auto levelDisplay = display::levelHistory (*this, inputProbe,
+                                               { .gainChangeDb = [this]
+                                                 { return getBoostDb(); },
+                                                 .amountId = "amount",
+                                                 .floorDb = -60.0f });
 
-    ui::Control boost;
-    boost.kind = ui::Control::status;
-    boost.statusText = [this]
-    { return boostText (getBoostDb()); };
+    auto boost = ui::statusLine ([this]
+                                 { return boostText (getBoostDb()); });
 
     ui::Section dizo {
         juce::translate ("Dizo"),
@@ -94,7 +82,7 @@ ui::PanelDescription DizoProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (display), std::move (dizo) };
+    description.sections = { std::move (levelDisplay), std::move (dizo) };
     return description;
 }
 

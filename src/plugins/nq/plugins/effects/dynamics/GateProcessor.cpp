@@ -1,7 +1,8 @@
 #include "nq/plugins/effects/dynamics/GateProcessor.h"
 
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
-#include "nq/plugins/ui/LevelHistoryScene.h"
+#include "nq/plugins/effects/dynamics/ProbedBlockStart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,10 +55,8 @@ void GateProcessor::releaseResources()
 
 void GateProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-    inputProbe.push (buffer);
-
-    if (buffer.getNumChannels() < 2 || gains.empty())
+    const ProbedBlockStart block (buffer, inputProbe, !gains.empty());
+    if (!block.shouldProcess())
         return;
 
     gate.setThresholdDb (threshold->load());
@@ -106,21 +105,12 @@ void GateProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 ui::PanelDescription GateProcessor::describePanel()
 {
-    ui::Section display;
-    display.title = juce::translate ("Display");
-    display.customViewHeight = 150;
-    display.customView = [this]() -> std::unique_ptr<juce::Component>
-    {
-        ui::LevelHistoryOptions options;
-        options.levelDb = [this]
-        { return inputProbe.readDb(); };
-        options.gainChangeDb = [this]
-        { return getGainReductionDb(); };
-        options.thresholdId = "threshold";
-        options.thresholdLabel = juce::translate ("Threshold");
-        options.floorDb = -80.0f;
-        return ui::makeLevelHistoryScene (getParameterState(), std::move (options));
-    };
+    auto levelDisplay = display::levelHistory (*this, inputProbe,
+                                               { .gainChangeDb = [this]
+                                                 { return getGainReductionDb(); },
+                                                 .thresholdId = "threshold",
+                                                 .thresholdLabel = juce::translate ("Threshold"),
+                                                 .floorDb = -80.0f });
 
     ui::Section gating {
         juce::translate ("Gate"),
@@ -138,7 +128,7 @@ ui::PanelDescription GateProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (display), std::move (gating), std::move (time) };
+    description.sections = { std::move (levelDisplay), std::move (gating), std::move (time) };
     return description;
 }
 

@@ -1,7 +1,8 @@
 #include "nq/plugins/effects/dynamics/LimiterProcessor.h"
 
+#include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
-#include "nq/plugins/ui/LevelHistoryScene.h"
+#include "nq/plugins/effects/dynamics/ProbedBlockStart.h"
 
 #include "nq/dsp/core/Decibels.h"
 
@@ -55,10 +56,8 @@ void LimiterProcessor::releaseResources()
 
 void LimiterProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-    inputProbe.push (buffer);
-
-    if (buffer.getNumChannels() < 2 || !prepared)
+    const ProbedBlockStart block (buffer, inputProbe, prepared);
+    if (!block.shouldProcess())
         return;
 
     limiter.setCeilingDb (ceiling->load());
@@ -85,21 +84,12 @@ void LimiterProcessor::stateRestored (const juce::StringArray& ids)
 
 ui::PanelDescription LimiterProcessor::describePanel()
 {
-    ui::Section display;
-    display.title = juce::translate ("Display");
-    display.customViewHeight = 150;
-    display.customView = [this]() -> std::unique_ptr<juce::Component>
-    {
-        ui::LevelHistoryOptions options;
-        options.levelDb = [this]
-        { return inputProbe.readDb(); };
-        options.gainChangeDb = [this]
-        { return getGainReductionDb(); };
-        options.thresholdId = "ceiling";
-        options.thresholdLabel = juce::translate ("Ceiling");
-        options.floorDb = -36.0f;
-        return ui::makeLevelHistoryScene (getParameterState(), std::move (options));
-    };
+    auto levelDisplay = display::levelHistory (*this, inputProbe,
+                                               { .gainChangeDb = [this]
+                                                 { return getGainReductionDb(); },
+                                                 .thresholdId = "ceiling",
+                                                 .thresholdLabel = juce::translate ("Ceiling"),
+                                                 .floorDb = -36.0f });
 
     ui::Section limiting { juce::translate ("Limiter"),
                            { ui::knobWithTooltip ("input", "Raises the level into the limiter: more input, louder and denser"),
@@ -115,7 +105,7 @@ ui::PanelDescription LimiterProcessor::describePanel()
 
     ui::PanelDescription description;
     description.title = info().name;
-    description.sections = { std::move (display), std::move (limiting), std::move (releasing) };
+    description.sections = { std::move (levelDisplay), std::move (limiting), std::move (releasing) };
     return description;
 }
 

@@ -1,5 +1,5 @@
-// Programs ask the built-in preset table unless a program or a test installed a table of its own.
-#include "nq/plugins/FactoryPreset.h"
+#include "nq/plugins/FactoryPresetLookup.h"
+
 #include "nq/plugins/presets/BuiltInPresets.h"
 
 namespace nq::plugins
@@ -7,6 +7,7 @@ namespace nq::plugins
 
 namespace
 {
+// Programs ask the built-in preset table unless a program or a test installed a table of its own.
 FactoryPresetProvider& installedProvider()
 {
     static FactoryPresetProvider provider;
