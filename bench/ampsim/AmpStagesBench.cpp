@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <vector>
+#include "nq/dsp/generators/Lcg32.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ std::vector<float> noise (std::size_t length, float amplitude)
     std::uint32_t state = 12345u;
     for (auto& x : out)
     {
-        state = state * 1664525u + 1013904223u;
+        state = nq::dsp::generators::Lcg32::advance (state);
         x = amplitude * (static_cast<float> (state >> 8) / 8388608.0f - 1.0f);
     }
     return out;

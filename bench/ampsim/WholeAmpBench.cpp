@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#include "nq/dsp/generators/Lcg32.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ std::vector<float> guitarLike (std::size_t length, double rate)
     std::uint32_t state = 777u;
     for (std::size_t i = 0; i < length; ++i)
     {
-        state = state * 1664525u + 1013904223u;
+        state = nq::dsp::generators::Lcg32::advance (state);
         const double t = (double)(i % (std::size_t)rate) / rate;
         const double tone = std::sin (2.0 * 3.14159265358979 * 110.0 * t) * std::exp (-3.0 * t);
         out[i] = (float)(0.5 * tone + 0.02 * ((double)(state >> 8) / 8388608.0 - 1.0));

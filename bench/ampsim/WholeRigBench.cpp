@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "nq/dsp/generators/Lcg32.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ std::vector<float> guitarLike()
     std::uint32_t state = 777u;
     for (size_t i = 0; i < out.size(); ++i)
     {
-        state = state * 1664525u + 1013904223u;
+        state = nq::dsp::generators::Lcg32::advance (state);
         const double t = (double)i / rate;
         out[i] = (float)(0.4 * std::sin (2.0 * 3.14159265358979 * 110.0 * t) * std::exp (-3.0 * t) + 0.01 * ((double)(state >> 8) / 8388608.0 - 1.0));
     }

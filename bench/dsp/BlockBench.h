@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include "nq/dsp/generators/Lcg32.h"
 
 namespace nq::bench
 {
@@ -26,7 +27,7 @@ inline std::vector<float> noise (std::size_t length, std::uint32_t seed, float a
     std::uint32_t state = seed;
     for (auto& x : out)
     {
-        state = state * 1664525u + 1013904223u;
+        state = nq::dsp::generators::Lcg32::advance (state);
         x = amplitude * (static_cast<float> (state >> 8) / 8388608.0f - 1.0f);
     }
     return out;

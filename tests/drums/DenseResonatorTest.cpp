@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <vector>
+#include "nq/dsp/generators/Lcg32.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ std::vector<float> ring (KernelPath path, double nonlinearity)
     std::uint32_t noise = 1;
     for (int k = 0; k < 48000; ++k)
     {
-        noise = noise * 1664525u + 1013904223u;
+        noise = nq::dsp::generators::Lcg32::advance (noise);
         const float input = k < 480 ? static_cast<float> (noise) * 0x1.0p-32f - 0.5f : 0.0f;
         const auto o = resonator.process (input, k > 40000 ? 0.2f : 0.0f);
         out.push_back (o.sum + 0.5f * o.tapA - 0.25f * o.tapB);

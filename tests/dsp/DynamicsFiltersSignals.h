@@ -7,6 +7,7 @@
 #include <numbers>
 #include <span>
 #include <vector>
+#include "nq/dsp/generators/Lcg32.h"
 
 namespace nq::test::signals
 {
@@ -28,7 +29,7 @@ inline std::vector<float> noise (std::size_t length, float amplitude = 1.0f, std
     std::uint32_t state = seed * 747796405u + 2891336453u;
     for (auto& x : out)
     {
-        state = state * 1664525u + 1013904223u;
+        state = nq::dsp::generators::Lcg32::advance (state);
         x = amplitude * (static_cast<float> (state >> 8) / 8388608.0f - 1.0f);
     }
     return out;

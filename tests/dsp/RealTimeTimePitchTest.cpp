@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include "nq/dsp/generators/Lcg32.h"
 
 using namespace nq::dsp;
 
@@ -377,9 +378,9 @@ void fill (std::vector<float>& left, std::vector<float>& right, Signal signal, s
             case Signal::Silence: left[i] = right[i] = 0.0f; break;
             case Signal::Dc: left[i] = right[i] = 1.0f; break;
             case Signal::FullScaleNoise:
-                state = 1664525u * state + 1013904223u;
+                state = nq::dsp::generators::Lcg32::advance (state);
                 left[i] = static_cast<float> (state >> 8) * (2.0f / 16777216.0f) - 1.0f;
-                state = 1664525u * state + 1013904223u;
+                state = nq::dsp::generators::Lcg32::advance (state);
                 right[i] = static_cast<float> (state >> 8) * (2.0f / 16777216.0f) - 1.0f;
                 break;
         }

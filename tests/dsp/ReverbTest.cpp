@@ -11,6 +11,7 @@
 #include <limits>
 #include <numbers>
 #include <vector>
+#include "nq/dsp/generators/Lcg32.h"
 
 using nq::dsp::reverb::FdnReverb;
 using nq::dsp::reverb::RoomReverb;
@@ -56,7 +57,7 @@ double measuredDecaySeconds (Reverb& reverb, double expectedSeconds)
     std::uint32_t state = 7;
     for (std::size_t i = 0; i < 4800; ++i)
     {
-        state = state * 1664525u + 1013904223u;
+        state = nq::dsp::generators::Lcg32::advance (state);
         in.left[i] = in.right[i] = static_cast<float> (state >> 8) / 8388608.0f - 1.0f;
     }
     const auto out = run (reverb, in);
@@ -367,7 +368,7 @@ TEST (RoomReverb, AllpassBlocksMatchSampleBySample)
             std::array<float, 64> a {}, b {};
             for (auto& x : a)
             {
-                state = state * 1664525u + 1013904223u;
+                state = nq::dsp::generators::Lcg32::advance (state);
                 x = static_cast<float> (state >> 8) / 8388608.0f - 1.0f;
             }
             b = a;
@@ -410,7 +411,7 @@ TEST (RoomReverb, OutputDoesNotDependOnTheBlockSize)
         std::uint32_t state = 3;
         for (std::size_t i = 0; i < 3000; ++i)
         {
-            state = state * 1664525u + 1013904223u;
+            state = nq::dsp::generators::Lcg32::advance (state);
             in.left[i] = static_cast<float> (state >> 8) / 8388608.0f - 1.0f;
             in.right[i] = 0.5f * in.left[(i * 7) % (i + 1)];
         }

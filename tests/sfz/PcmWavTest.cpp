@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include "nq/dsp/generators/Lcg32.h"
 
 namespace nq::sfz::test
 {
@@ -19,7 +20,7 @@ Channels noiseChannels (int channels, int frames, std::uint32_t seed)
     Channels out (static_cast<std::size_t> (channels), std::vector<float> (static_cast<std::size_t> (frames)));
     for (auto& channel : out)
         for (auto& x : channel)
-            x = static_cast<float> ((seed = seed * 1664525u + 1013904223u) >> 8) / 8388608.0f - 1.0f;
+            x = static_cast<float> ((seed = nq::dsp::generators::Lcg32::advance (seed)) >> 8) / 8388608.0f - 1.0f;
     // Full scale both ways, where rounding and sign extension go wrong first.
     out[0][0] = 1.0f;
     out[0][1] = -1.0f;

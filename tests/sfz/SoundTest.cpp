@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "nq/dsp/generators/Lcg32.h"
 
 namespace nq::sfz::test
 {
@@ -226,7 +227,7 @@ TEST_F (Sound, FilterShapesTheSpectrum)
     std::vector<float> noise (48000);
     std::uint32_t x = 1;
     for (auto& v : noise)
-        v = static_cast<float> ((x = x * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+        v = static_cast<float> ((x = nq::dsp::generators::Lcg32::advance (x)) >> 8) / 16777216.0f - 0.5f;
     writeAudio (folder / "noise.wav", { noise });
     const auto energy = [this] (const std::string& opcodes)
     {

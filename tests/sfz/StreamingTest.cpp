@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include "nq/dsp/generators/Lcg32.h"
 
 namespace nq::sfz::test
 {
@@ -24,7 +25,7 @@ std::vector<float> noise (int frames, std::uint32_t seed)
 {
     std::vector<float> v (static_cast<std::size_t> (frames));
     for (auto& x : v)
-        x = static_cast<float> ((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+        x = static_cast<float> ((seed = nq::dsp::generators::Lcg32::advance (seed)) >> 8) / 16777216.0f - 0.5f;
     return v;
 }
 

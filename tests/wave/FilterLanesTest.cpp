@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include "nq/dsp/generators/Lcg32.h"
 
 namespace
 {
@@ -53,7 +54,7 @@ double compareWithTheModel (KernelPath path, const std::array<LaneCase, 4>& case
         for (int n = 0; n < job.length; ++n, ++sample)
             for (std::size_t l = 0; l < 4; ++l)
             {
-                seed = seed * 1664525u + 1013904223u;
+                seed = nq::dsp::generators::Lcg32::advance (seed);
                 const double noise = static_cast<double> (seed >> 8) * 0x1.0p-23 - 1.0;
                 const double t = sample / 48000.0;
                 job.input[n][l] = cases[l].amplitude * std::sin (2.0 * std::numbers::pi * 110.0 * static_cast<double> (l + 1) * t) + 0.3 * noise;

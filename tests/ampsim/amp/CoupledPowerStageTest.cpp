@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <vector>
+#include "nq/dsp/generators/Lcg32.h"
 
 using namespace nq::dsp::nonlinear;
 
@@ -335,7 +336,7 @@ TEST (CoupledPowerStage, PlaysFiniteAndQuietAtRest)
             std::uint32_t seed = 1;
             for (int i = 0; i < 20000; ++i)
             {
-                seed = seed * 1664525u + 1013904223u;
+                seed = nq::dsp::generators::Lcg32::advance (seed);
                 const float y = stage.processSample (50.0f * ((float)(seed >> 8) / 8388608.0f - 1.0f));
                 ASSERT_TRUE (std::isfinite (y));
                 ASSERT_LT (std::abs (y), 20.0f);
