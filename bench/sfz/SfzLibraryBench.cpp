@@ -387,7 +387,13 @@ void timeOutsizedLoads (const std::filesystem::path& folder)
 
 int main (int argc, char** argv)
 {
-    const std::int64_t mib = argc > 1 ? std::stoll (argv[1]) : 1024;
+    char* end = nullptr;
+    const std::int64_t mib = argc > 1 ? std::strtoll (argv[1], &end, 10) : 1024;
+    if (argc > 1 && (end == argv[1] || *end != '\0' || mib <= 0 || mib > (1 << 20)))
+    {
+        std::printf ("Usage: %s [library size in MiB] [folder] [paced runs]\n", argv[0]);
+        return 2;
+    }
     const bool ownFolder = argc <= 2;
     const bool reuse = !ownFolder && std::filesystem::is_regular_file (std::filesystem::path (argv[2]) / "piano.sfz");
     const std::filesystem::path folder = ownFolder ? std::filesystem::temp_directory_path() / ("nq-sfz-bench-" + std::to_string (::getpid()))
