@@ -1,13 +1,15 @@
 // Prints what the circuit simulator costs; judges nothing.
 
-#include "OndrelFilterNetlist.h"
+#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/wave/circuit/OtaCascadeComponents.h"
+#include "nq/wave/circuit/OtaCascadeReference.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
 using nq::dsp::circuit::NonlinearCircuit;
-namespace ondrel = nq::test::ondrel;
+namespace ondrel = nq::wave::circuit;
 
 /** Ondrel's Classic filter at 48 kHz driven by the compile's +-5 V noise;
     settings 0 and 1 are the reference phase's, 2 is full resonance at 1 kHz. */
@@ -16,9 +18,9 @@ void ondrelFilter (benchmark::State& state)
     static constexpr double settings[3][2] = { { 800.0, 0.2 }, { 6000.0, 0.5 }, { 1000.0, 1.0 } };
     const auto& s = settings[state.range (0)];
     NonlinearCircuit circuit;
-    circuit.prepare (48000.0, ondrel::buildTopology (ondrel::classic()));
-    ondrel::setControls (circuit, s[0], s[1]);
-    ondrel::Noise noise;
+    circuit.prepare (48000.0, ondrel::buildTopology (ondrel::characterComponents (0)));
+    ondrel::setNetlistControls (circuit, s[0], s[1]);
+    ondrel::ReferenceNoise noise;
     for (int i = 0; i < 4800; ++i) // past the start-up transient
     {
         const double x = noise.next();
@@ -54,7 +56,7 @@ void ladder (benchmark::State& state)
     }
     NonlinearCircuit circuit;
     circuit.prepare (48000.0, t);
-    ondrel::Noise noise;
+    ondrel::ReferenceNoise noise;
     const auto iterationsBefore = circuit.getIterationCount();
     std::int64_t samples = 0;
     for (auto _ : state)
@@ -76,11 +78,11 @@ void referencePhase (benchmark::State& state)
     for (auto _ : state)
     {
         NonlinearCircuit circuit;
-        circuit.prepare (rate, ondrel::buildTopology (ondrel::classic()));
-        ondrel::Noise noise;
+        circuit.prepare (rate, ondrel::buildTopology (ondrel::characterComponents (0)));
+        ondrel::ReferenceNoise noise;
         for (const auto& [cutoff, resonance] : ondrel::referenceSettings)
         {
-            ondrel::setControls (circuit, cutoff, resonance);
+            ondrel::setNetlistControls (circuit, cutoff, resonance);
             for (int i = 0; i < static_cast<int> (0.02 * rate); ++i)
             {
                 const double x = noise.next();

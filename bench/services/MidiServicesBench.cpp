@@ -20,7 +20,7 @@
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/TrackUtilities.h"
 
-#include "LocalHttpServer.h"
+#include "nq/test/LocalHttpServer.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "SpawnedProgram.h"
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include "nq/engine/EngineContext.h"
 #include "nq/services/ProjectService.h"
@@ -20,7 +20,7 @@ const juce::File tolvane { NQ_TOLVANE_EXECUTABLE };
 // A fresh home for one run of the program, with its own temporary folder.
 struct ProgramHome
 {
-    nq::test::TemporaryFolder root;
+    nq::test::ScratchFolder root;
     juce::File home = root / "home";
     juce::File temp = root / "tmp";
     juce::File output = root / "stdout.txt";

@@ -6,7 +6,7 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/core/PropertyStorage.h"
 
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ protected:
     nq::te::PropertyStorage& storage() { return context->getEngine().getPropertyStorage(); }
     juce::var stored() { return storage().getPropertyItem (nq::te::SettingID::invalid, "nqAutosaveSeconds"); }
 
-    nq::test::TemporaryFolder folder;
+    nq::test::ScratchFolder folder;
 };
 
 TEST_F (AutosaveServiceTest, StoredIntervalDecidesTheStartAndNegativeMeansOff)

@@ -1,6 +1,6 @@
 #include "nq/services/BundledPlugins.h"
 
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ protected:
         return BundledPlugins ({ source, target, std::move (names) }, tag);
     }
 
-    nq::test::TemporaryFolder folder;
+    nq::test::ScratchFolder folder;
     juce::File source = folder / "lib/vst3";
     juce::File target = folder / "home/.vst3";
 };

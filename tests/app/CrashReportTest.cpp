@@ -1,4 +1,4 @@
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include "nq/app/CrashReports.h"
 
@@ -33,7 +33,7 @@ int signalEndingChild (const std::function<void()>& body)
 
 TEST (CrashReport, SegmentationFaultWritesTheReportAndTheLogLine)
 {
-    nq::test::TemporaryFolder temporary;
+    nq::test::ScratchFolder temporary;
     const auto reportFolder = (temporary / "Tolvane").getChildFile ("Absturz"); // neither exists yet
     const auto logFile = temporary / "run.log";
     ASSERT_TRUE (logFile.replaceWithText ("\r\nTolvane test\r\n"));
@@ -75,7 +75,7 @@ TEST (CrashReport, SegmentationFaultWritesTheReportAndTheLogLine)
 
 TEST (CrashReport, AbortIsReportedToo)
 {
-    nq::test::TemporaryFolder temporary;
+    nq::test::ScratchFolder temporary;
     const auto reportFolder = temporary / "Absturz";
     const auto logFile = temporary / "run.log";
     ASSERT_TRUE (logFile.create().wasOk());

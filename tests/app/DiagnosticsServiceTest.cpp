@@ -6,7 +6,7 @@
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/TrackUtilities.h"
 
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ juce::StringArray entriesOf (const juce::File& zipFile)
 class DiagnosticsServiceTest : public nq::test::EngineContextFixture
 {
 protected:
-    nq::test::TemporaryFolder folder;
+    nq::test::ScratchFolder folder;
     nq::services::ProjectService project { *context };
     DiagnosticsService diagnostics { *context, project, { folder / "Logs", folder / "Haenger", folder / "Absturz" } };
 };

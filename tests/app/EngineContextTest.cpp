@@ -11,7 +11,7 @@
 #include "nq/te/core/PropertyStorage.h"
 #include "nq/ui/TaskProgressWindow.h"
 
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include "nq/test/XDisplaySupport.h"
 
@@ -91,7 +91,7 @@ TEST (EngineBehaviour, OutputsArePairsWithoutAnOddLastChannel)
 
 TEST (EngineBehaviour, RecordingsOfABlankTrackAreNumberedAufnahmeFiles)
 {
-    nq::test::TemporaryFolder folder;
+    nq::test::ScratchFolder folder;
     const auto first = NqEngineBehaviour::newRecordingFile (folder.get(), "   ", ".wav");
     EXPECT_EQ (first.getFileName(), "Aufnahme.wav");
     first.create();
@@ -185,7 +185,7 @@ TEST_F (EngineContextTest, BuiltInPluginsAreKnownAndCreatedThroughTheEngine)
 
 TEST_F (EngineContextTest, FocusedEditReachesTheUIBehaviour)
 {
-    nq::test::TemporaryFolder folder;
+    nq::test::ScratchFolder folder;
     auto edit = nq::te::createEmptyEdit (context->getEngine(), folder / "Song.tracktionedit");
     context->setFocusedEdit (edit.get());
     auto& ui = context->getEngine().getUIBehaviour();
@@ -198,7 +198,7 @@ TEST_F (EngineContextTest, FocusedEditReachesTheUIBehaviour)
 
 TEST_F (EngineContextTest, InputsThatFeedNoTrackKeepOneSecondAndMidiInputsThirty)
 {
-    nq::test::TemporaryFolder folder;
+    nq::test::ScratchFolder folder;
     auto edit = nq::te::createEmptyEdit (context->getEngine(), folder / "Song.tracktionedit");
     EngineContext::sizeRetrospectiveBuffers (*edit);
     for (auto* instance : edit->getAllInputDevices())

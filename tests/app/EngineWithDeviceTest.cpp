@@ -1,5 +1,5 @@
 #include "nq/test/FakeAudioDevice.h"
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include "nq/engine/EngineContext.h"
 #include "nq/services/ProjectService.h"
@@ -37,7 +37,7 @@ protected:
 
     static inline nq::engine::EngineContext* context = nullptr;
     static inline bool deviceOpened = false;
-    nq::test::TemporaryFolder folder;
+    nq::test::ScratchFolder folder;
 };
 
 TEST_F (EngineWithDeviceTest, InputsFollowTheProgramsSplitAndAllAreEnabled)

@@ -1,4 +1,4 @@
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include "nq/app/DebuggerProcess.h"
 #include "nq/app/HangWatchdog.h"
@@ -96,7 +96,7 @@ class HangWatchdogTest : public testing::Test
 protected:
     SteppedClock clock;
 
-    nq::test::TemporaryFolder temporary;
+    nq::test::ScratchFolder temporary;
     juce::File reportFolder = temporary / "Haenger";
     CapturingLogger logger;
 
@@ -302,7 +302,7 @@ TEST (DebuggerProcess, ProgramNamesAreFoundOnThePathOrTakenAsPaths)
     EXPECT_EQ (nq::app::findExecutable ("sh").getFileName(), "sh");
     EXPECT_EQ (nq::app::findExecutable ("/bin/sh"), juce::File ("/bin/sh"));
     EXPECT_EQ (nq::app::findExecutable ("no-such-program-here"), juce::File());
-    nq::test::TemporaryFolder temporary;
+    nq::test::ScratchFolder temporary;
     const auto plainFile = temporary / "gdb";
     ASSERT_TRUE (plainFile.replaceWithText ("not a program"));
     EXPECT_EQ (nq::app::findExecutable (plainFile.getFullPathName()), juce::File()) << "not executable";

@@ -1,4 +1,4 @@
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include "nq/app/LogFiles.h"
 
@@ -9,7 +9,7 @@ namespace
 class LogFolder : public testing::Test
 {
 protected:
-    nq::test::TemporaryFolder temporary;
+    nq::test::ScratchFolder temporary;
     juce::File folder = temporary.get();
 
     // A file whose modification time lies `ageMinutes` in the past.

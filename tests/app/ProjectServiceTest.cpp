@@ -8,7 +8,7 @@
 #include "nq/te/core/PropertyStorage.h"
 #include "nq/te/model/TrackUtilities.h"
 
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ protected:
         return folder.get().getChildFile (name).getChildFile (name + ".tracktionedit");
     }
 
-    nq::test::TemporaryFolder folder;
+    nq::test::ScratchFolder folder;
     std::unique_ptr<ProjectService> service;
 };
 

@@ -8,7 +8,7 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/TrackUtilities.h"
 
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ protected:
         return *nq::te::getAudioTracks (*project.getEdit()).getFirst();
     }
 
-    nq::test::TemporaryFolder folder;
+    nq::test::ScratchFolder folder;
     nq::services::ProjectService project { *context };
     ProjectSettingsService settings { *context, project };
 };

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 using namespace nq::services;
 
@@ -110,7 +110,7 @@ protected:
         ASSERT_TRUE (project.isModified());
     }
 
-    nq::test::TemporaryFolder folder;
+    nq::test::ScratchFolder folder;
     std::unique_ptr<AllServices> services;
     std::unique_ptr<nq::ui::ProjectWindow> window;
     juce::File editFile;

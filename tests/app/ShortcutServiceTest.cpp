@@ -1,4 +1,4 @@
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include "nq/services/ShortcutService.h"
 
@@ -15,7 +15,7 @@ using nq::te::SettingID;
 class ShortcutStore : public testing::Test
 {
 protected:
-    nq::test::TemporaryFolder temporary;
+    nq::test::ScratchFolder temporary;
     juce::File settingsFile = temporary / "Settings.xml";
     PropertyStorage settings { settingsFile, temporary.get() };
     ShortcutService service { settings };

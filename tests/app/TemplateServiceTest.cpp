@@ -4,7 +4,7 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/TemplateService.h"
 
-#include "TemporaryFolder.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using nq::services::TemplateService;
 class TemplateServiceTest : public nq::test::EngineContextFixture
 {
 protected:
-    nq::test::TemporaryFolder folder;
+    nq::test::ScratchFolder folder;
     nq::services::ProjectService project { *context };
     TemplateService templates { project, folder / "Vorlagen" };
 };

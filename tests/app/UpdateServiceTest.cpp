@@ -1,5 +1,5 @@
-#include "LocalHttpServer.h"
-#include "TemporaryFolder.h"
+#include "nq/test/LocalHttpServer.h"
+#include "nq/test/ScratchFolder.h"
 
 #include "nq/app/ReleaseManifestAddress.h"
 #include "nq/services/UpdateService.h"
@@ -166,7 +166,7 @@ TEST (UpdateService, AutomaticCheckSettingFileRules)
         { "ausschalten", true },
     };
 
-    nq::test::TemporaryFolder temporary;
+    nq::test::ScratchFolder temporary;
     const auto file = temporary / "Updates.txt";
     const UpdateService service ({}, "1.0", file, "linux-x64");
     for (const auto& c : cases)
@@ -182,7 +182,7 @@ TEST (UpdateService, AutomaticCheckSettingFileRules)
 
 TEST (UpdateService, AutomaticCheckIsWrittenAsOneWordAndCreatesTheFolder)
 {
-    nq::test::TemporaryFolder temporary;
+    nq::test::ScratchFolder temporary;
     const auto file = (temporary / "Tolvane").getChildFile ("Updates.txt");
     UpdateService service ({}, "1.0", file, "linux-x64");
 
@@ -231,7 +231,7 @@ TEST_P (CheckAgainstServer, AsksTheReleasePathAndComparesVersions)
 {
     const auto& c = GetParam();
     nq::test::LocalHttpServer server (c.status, c.body);
-    const UpdateService service (server.address ("/v1/releases/?product=tolvane"), c.runningVersion, {}, "linux-x64");
+    const UpdateService service (server.urlFor ("/v1/releases/?product=tolvane"), c.runningVersion, {}, "linux-x64");
 
     const auto result = service.check();
 
@@ -273,8 +273,8 @@ TEST (UpdateService, UnreachableServerIsAFileAccessError)
 {
     juce::String address;
     {
-        nq::test::LocalHttpServer closedAgain (200, "{}", 0); // the port is free again once it is gone
-        address = closedAgain.address ("/v1/releases/?product=tolvane");
+        nq::test::LocalHttpServer closedAgain (200, "{}"); // the port is free again once it is gone
+        address = closedAgain.urlFor ("/v1/releases/?product=tolvane");
     }
     const auto result = UpdateService (address, "1.0", {}, "linux-x64").check();
     ASSERT_FALSE (result.has_value());

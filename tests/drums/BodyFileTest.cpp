@@ -292,7 +292,7 @@ TEST (BodyLibrary, TakesTheFolderFirstAndTheArchiveForWhatItLacks)
                               { "bodies/body_snare.json", textOf (bodyOf (modesOf ({ 200 }), { zoneOf ({ 38 }, { hitOf (1.0, excitation (1, 0.1)) }) }, "archive snare")) } });
     const ContentArchive archive (zip.getData(), zip.getSize());
     ScratchFolder root;
-    const auto folder = root.getFile();
+    const auto folder = root.get();
     const auto sourceOf = [&archive] (const juce::File& where, const char* name)
     {
         const auto data = BodyLibrary::read (where, name, archive);
@@ -335,7 +335,7 @@ TEST (BodyLibrary, TakesTheFolderFirstAndTheArchiveForWhatItLacks)
 TEST (BodyLibrary, FindsItsFolderSharesLiveBodiesAndReadsVariants)
 {
     ScratchFolder root;
-    const auto content = root.getFile();
+    const auto content = root.get();
     const auto bodies = content.getChildFile ("bodies");
     ASSERT_TRUE (bodies.getChildFile ("body_tom1.json").createDirectory());
     {

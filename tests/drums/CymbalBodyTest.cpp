@@ -33,13 +33,13 @@ struct CymbalContent
 {
     CymbalContent()
     {
-        const auto bodies = root.getFile().getChildFile ("bodies");
+        const auto bodies = root.get().getChildFile ("bodies");
         bodies.createDirectory();
         bodies.getChildFile ("body_hihat.json").replaceWithText (cymbalBody ({ 22, 23, 24, 25, 26, 42, 44, 46 }));
         bodies.getChildFile ("body_ride.json").replaceWithText (cymbalBody ({ 51, 53, 59 }));
     }
     ScratchFolder root;
-    ScopedEnvironment variable { "KETTAVO_CONTENT", root.getFile().getFullPathName().toStdString() };
+    ScopedEnvironment variable { "KETTAVO_CONTENT", root.get().getFullPathName().toStdString() };
 };
 
 struct Output

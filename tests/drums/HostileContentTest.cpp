@@ -89,7 +89,7 @@ Played playEveryPiece (DrumKit& kit)
 class HostileContent : public ::testing::Test
 {
 protected:
-    void SetUp() override { folder = root.getFile(); }
+    void SetUp() override { folder = root.get(); }
 
     /** Reads back the refusal of a file: the log must name the file and the key. */
     void expectRefusal (const juce::String& log, const juce::String& fileName, const char* key, const char* what)

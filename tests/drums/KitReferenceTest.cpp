@@ -96,7 +96,7 @@ std::vector<float> render (bool strips)
 std::vector<float> renderBody()
 {
     ScratchFolder root;
-    root.getFile().getChildFile ("bodies").createDirectory();
+    root.get().getChildFile ("bodies").createDirectory();
     std::vector<double> frequencies;
     for (int m = 0; m < 40; ++m)
         frequencies.push_back (190.0 * std::pow (1.09, m));
@@ -106,8 +106,8 @@ std::vector<float> renderBody()
         const double a = std::sqrt (power);
         hits.push_back (hitOf (power, excitation (40, 0.04 * a, a, 0.02 * a, 0.01 * a, 0.02, 0.3), excitation (40, 0.02 * a, 0.4 * a), excitation (40, 0.03 * a, 0.6 * a), a));
     }
-    root.getFile().getChildFile ("bodies/body_snare.json").replaceWithText (textOf (bodyOf (modesOf (frequencies, 7.0, 30.0), { zoneOf ({ 38, 39 }, hits) }, "Reference body")));
-    ScopedEnvironment content ("KETTAVO_CONTENT", root.getFile().getFullPathName().toStdString());
+    root.get().getChildFile ("bodies/body_snare.json").replaceWithText (textOf (bodyOf (modesOf (frequencies, 7.0, 30.0), { zoneOf ({ 38, 39 }, hits) }, "Reference body")));
+    ScopedEnvironment content ("KETTAVO_CONTENT", root.get().getFullPathName().toStdString());
     DrumKit kit;
     EXPECT_TRUE (kit.hasBodyFor (Piece::snare));
     kit.setKernelPath (nq::dsp::modal::KernelPath::baseline);

@@ -127,8 +127,8 @@ TEST (MeasurementLibrary, TakesTheFolderFirstAndTheArchiveForWhatItLacks)
 {
     const auto zip = nq::drums::test::zipOf ({ { "measured/measured_kick.json", pieceText ("archive kick") }, { "measured/measured_snare.json", pieceText ("archive snare") } });
     const ContentArchive archive (zip.getData(), zip.getSize());
-    nq::drums::test::ScratchFolder root;
-    const auto folder = root.getFile();
+    nq::test::ScratchFolder root;
+    const auto folder = root.get();
 
     const auto sourceOf = [&archive] (const juce::File& where, Piece piece)
     {
@@ -152,8 +152,8 @@ TEST (MeasurementLibrary, TakesTheFolderFirstAndTheArchiveForWhatItLacks)
 
 TEST (MeasurementLibrary, FindsItsFolderAndSharesLivePieces)
 {
-    nq::drums::test::ScratchFolder root;
-    const auto content = root.getFile();
+    nq::test::ScratchFolder root;
+    const auto content = root.get();
     ASSERT_TRUE (content.getChildFile ("measured_tom1.json").createDirectory());
     {
         ScopedEnvironment variable ("KETTAVO_CONTENT", content.getFullPathName().toStdString());

@@ -278,11 +278,11 @@ TEST (MeasuredInstrument, PlaysWithoutAllocatingAndStaysFinite)
 
 TEST (MeasuredInstrument, AKitPlaysARecordingForTheNotesItHas)
 {
-    nq::drums::test::ScratchFolder content;
+    nq::test::ScratchFolder content;
     const auto text = R"({"source": "Fixture snare", "zones": [{"note": 38, "hits": [{"velocity": 1,
         "close": {"peak": 0.5, "modes": [{"frequency": 200, "t60": 0.3, "amplitude": 0.5}], "times": [0, 0.3]}}]}]})";
-    ASSERT_TRUE (content.getFile().getChildFile ("measured_snare.json").replaceWithText (text));
-    nq::drums::test::ScopedEnvironment variable ("KETTAVO_CONTENT", content.getFile().getFullPathName().toStdString());
+    ASSERT_TRUE (content.get().getChildFile ("measured_snare.json").replaceWithText (text));
+    nq::drums::test::ScopedEnvironment variable ("KETTAVO_CONTENT", content.get().getFullPathName().toStdString());
 
     DrumKit kit;
     EXPECT_TRUE (kit.hasMeasurement (Piece::snare));

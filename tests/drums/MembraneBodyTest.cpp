@@ -34,7 +34,7 @@ struct BodyContent
 {
     BodyContent()
     {
-        const auto bodies = root.getFile().getChildFile ("bodies");
+        const auto bodies = root.get().getChildFile ("bodies");
         bodies.createDirectory();
         bodies.getChildFile ("body_snare.json").replaceWithText (drumBody ("Snare body", true));
         bodies.getChildFile ("body_tom1.json").replaceWithText (drumBody ("Tom body", false));
@@ -42,7 +42,7 @@ struct BodyContent
         bodies.getChildFile ("body_kick_mirvale.json").replaceWithText (drumBody ("Second kick body", true));
     }
     ScratchFolder root;
-    ScopedEnvironment variable { "KETTAVO_CONTENT", root.getFile().getFullPathName().toStdString() };
+    ScopedEnvironment variable { "KETTAVO_CONTENT", root.get().getFullPathName().toStdString() };
 };
 
 struct Output

@@ -14,17 +14,17 @@ using nq::plugins::player::MidiLibrary;
 class LibraryFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (root.getFile().isDirectory()); }
+    void SetUp() override { ASSERT_TRUE (root.get().isDirectory()); }
 
     juce::File make (const juce::String& relative) const
     {
-        const auto file = root.getFile().getChildFile (relative);
+        const auto file = root.get().getChildFile (relative);
         EXPECT_TRUE (file.getParentDirectory().createDirectory());
         EXPECT_TRUE (file.replaceWithText ("MThd"));
         return file;
     }
 
-    juce::File settings() const { return root.getFile().getChildFile ("settings/midi-library.json"); }
+    juce::File settings() const { return root.get().getChildFile ("settings/midi-library.json"); }
 
     /** The song list relative to the base folder, as one text so a failure shows it. */
     static std::string names (const MidiLibrary& library, const juce::File& base)
@@ -35,12 +35,12 @@ protected:
         return result.joinIntoString (", ").toStdString();
     }
 
-    nq::drums::test::ScratchFolder root;
+    nq::test::ScratchFolder root;
 };
 
 TEST_F (LibraryFolder, ListsSingleFilesThenEachFolderSortedByNameEachPathOnce)
 {
-    const auto base = root.getFile();
+    const auto base = root.get();
     const auto song10 = make ("loose/song10.mid");
     const auto song2 = make ("loose/Song2.MIDI");
     const auto inside = make ("one/b.mid");
@@ -78,7 +78,7 @@ TEST_F (LibraryFolder, ListsSingleFilesThenEachFolderSortedByNameEachPathOnce)
 
 TEST_F (LibraryFolder, WritesItsListsAsCrLfJsonAndRefusesWhatItCannotTake)
 {
-    const auto folder = root.getFile().getChildFile ("songs");
+    const auto folder = root.get().getChildFile ("songs");
     ASSERT_TRUE (folder.createDirectory());
     MidiLibrary library (settings());
     ASSERT_TRUE (library.addFolder (folder));
@@ -100,11 +100,11 @@ TEST_F (LibraryFolder, WritesItsListsAsCrLfJsonAndRefusesWhatItCannotTake)
     EXPECT_EQ (library.getFolders().size(), 1);
 
     const auto written = settings().loadFileAsString();
-    const auto missing = library.addFolder (root.getFile().getChildFile ("nowhere"));
+    const auto missing = library.addFolder (root.get().getChildFile ("nowhere"));
     ASSERT_FALSE (missing);
     EXPECT_EQ (missing.error().code, nq::core::ErrorCode::notFound);
     EXPECT_EQ (missing.error().message, "This folder does not exist");
-    for (const auto& bad : { make ("notes.txt"), root.getFile().getChildFile ("absent.mid"), folder })
+    for (const auto& bad : { make ("notes.txt"), root.get().getChildFile ("absent.mid"), folder })
     {
         const auto refused = library.addFile (bad);
         ASSERT_FALSE (refused) << bad.getFileName();
@@ -128,7 +128,7 @@ TEST_F (LibraryFolder, WritesItsListsAsCrLfJsonAndRefusesWhatItCannotTake)
 
 TEST_F (LibraryFolder, ReadsDamagedLibraryFilesAsEmptyOrCleanedLists)
 {
-    const auto folder = root.getFile().getChildFile ("songs");
+    const auto folder = root.get().getChildFile ("songs");
     ASSERT_TRUE (folder.createDirectory());
     const auto path = folder.getFullPathName();
     struct Case
@@ -161,7 +161,7 @@ TEST_F (LibraryFolder, ReadsDamagedLibraryFilesAsEmptyOrCleanedLists)
 
 TEST_F (LibraryFolder, FollowsLinksWithoutWalkingRoundCycles)
 {
-    const auto base = root.getFile();
+    const auto base = root.get();
     make ("a/x.mid");
     make ("b/y.mid");
     ASSERT_EQ (::symlink ("..", base.getChildFile ("a/up").getFullPathName().toRawUTF8()), 0);
@@ -186,15 +186,15 @@ TEST_F (LibraryFolder, FollowsLinksWithoutWalkingRoundCycles)
 
 TEST_F (LibraryFolder, TakesAtMostFiveThousandSongsFromOneFolder)
 {
-    const auto folder = root.getFile().getChildFile ("many");
+    const auto folder = root.get().getChildFile ("many");
     ASSERT_TRUE (folder.createDirectory());
     for (int i = 0; i < 7000; ++i)
         ASSERT_TRUE (folder.getChildFile ("s" + juce::String (i) + ".mid").create());
-    ASSERT_TRUE (root.getFile().getChildFile ("few/last.mid").create());
+    ASSERT_TRUE (root.get().getChildFile ("few/last.mid").create());
 
     MidiLibrary library (settings());
     ASSERT_TRUE (library.addFolder (folder));
-    ASSERT_TRUE (library.addFolder (root.getFile().getChildFile ("few")));
+    ASSERT_TRUE (library.addFolder (root.get().getChildFile ("few")));
     const auto& songs = library.getSongs();
     ASSERT_EQ (songs.size(), 5001u);
     for (std::size_t i = 1; i < 5000; ++i)

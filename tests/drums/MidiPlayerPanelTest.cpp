@@ -72,10 +72,10 @@ protected:
 
     void TearDown() override { panel.reset(); }
 
-    juce::File file (const juce::String& relative) const { return root.getFile().getChildFile (relative); }
+    juce::File file (const juce::String& relative) const { return root.get().getChildFile (relative); }
 
-    nq::drums::test::ScratchFolder root;
-    MidiPlayback playback { MidiLibrary (root.getFile().getChildFile ("settings/midi-library.json")), {} };
+    nq::test::ScratchFolder root;
+    MidiPlayback playback { MidiLibrary (root.get().getChildFile ("settings/midi-library.json")), {} };
     std::unique_ptr<MidiPlayerPanel> panel;
     int heightChanges = 0;
 };

@@ -103,11 +103,11 @@ TEST (MidiSongFile, HostileFilesEndInAClearErrorOrAPlayableSongWithoutHanging)
           nullptr },
     };
 
-    nq::drums::test::ScratchFolder folder;
+    nq::test::ScratchFolder folder;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto path = folder.getFile().getChildFile ("song.mid");
+        const auto path = folder.get().getChildFile ("song.mid");
         ASSERT_TRUE (path.replaceWithData (c.bytes.data(), c.bytes.size()));
         const auto song = loadMidiSong (path);
         if (c.error != nullptr)
@@ -136,8 +136,8 @@ TEST (MidiSongFile, AStrokeOnAKeyStillSoundingIsPrecededByItsNoteOff)
 {
     Bytes events { 0x00, 0x99, 36, 100, 0x60, 0x99, 36, 90, 0x60, 0x89, 36, 0, 0x00, 0x99, 38, 80 };
     append (events, endOfTrack);
-    nq::drums::test::ScratchFolder folder;
-    const auto path = folder.getFile().getChildFile ("strokes.mid");
+    nq::test::ScratchFolder folder;
+    const auto path = folder.get().getChildFile ("strokes.mid");
     const auto bytes = file ({ header (1), track (events) });
     ASSERT_TRUE (path.replaceWithData (bytes.data(), bytes.size()));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/test/ScratchFolder.h"
 #include "nq/test/TemporaryHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -40,24 +41,7 @@ private:
     std::optional<std::string> previous;
 };
 
-/** A fresh folder inside the test program's private home, removed with its content. */
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-        : folder (juce::File (juce::String (nq::test::useTemporaryHome().string())).getNonexistentChildFile ("scratch", {}, false))
-    {
-        folder.createDirectory();
-    }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-    ScratchFolder (const ScratchFolder&) = delete;
-    ScratchFolder& operator= (const ScratchFolder&) = delete;
-
-    const juce::File& getFile() const noexcept { return folder; }
-
-private:
-    juce::File folder;
-};
+using nq::test::ScratchFolder;
 
 /** A ZIP archive in memory holding the given text entries. */
 inline juce::MemoryBlock zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries)

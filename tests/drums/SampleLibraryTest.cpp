@@ -22,8 +22,8 @@ class SampleFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (root.getFile().isDirectory());
-        folder = root.getFile().getChildFile ("samples");
+        ASSERT_TRUE (root.get().isDirectory());
+        folder = root.get().getChildFile ("samples");
         ASSERT_TRUE (folder.createDirectory());
     }
 
@@ -34,7 +34,7 @@ protected:
 
     std::shared_ptr<const SamplePiece> read (Piece piece = Piece::crash1) const { return SampleLibrary::read (folder, piece); }
 
-    nq::drums::test::ScratchFolder root;
+    nq::test::ScratchFolder root;
     juce::File folder;
 };
 
@@ -120,7 +120,7 @@ TEST_F (SampleFolder, RejectsWholeSetsThatCannotBePlayed)
 TEST_F (SampleFolder, SkipsHitsThatNameFilesOutsideTheFolderOrNoRegularFile)
 {
     ASSERT_TRUE (writeFlac (folder.getChildFile ("good.flac"), 2, 100));
-    const auto outside = root.getFile().getChildFile ("outside.flac");
+    const auto outside = root.get().getChildFile ("outside.flac");
     ASSERT_TRUE (writeFlac (outside, 2, 100));
     ASSERT_TRUE (folder.getChildFile ("folder.flac").createDirectory());
     const auto pipe = folder.getChildFile ("pipe.flac");
@@ -199,10 +199,10 @@ TEST_F (SampleFolder, FolderSearchFollowsTheEnvironmentAndTheUserFolder)
     const auto user = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tolvane/Content/Kettavo/samples");
     ASSERT_TRUE (user.createDirectory());
     ASSERT_TRUE (user.getChildFile ("samples_ride.json").replaceWithText ("{}"));
-    const auto content = root.getFile().getChildFile ("content");
+    const auto content = root.get().getChildFile ("content");
     ASSERT_TRUE (content.getChildFile ("samples").createDirectory());
     ASSERT_TRUE (content.getChildFile ("samples/samples_hihat.json").replaceWithText ("{}"));
-    const auto empty = root.getFile().getChildFile ("empty");
+    const auto empty = root.get().getChildFile ("empty");
     ASSERT_TRUE (empty.createDirectory());
     ASSERT_TRUE (empty.getChildFile ("readme.json").replaceWithText ("{}"));
     writeSet (Piece::ride, "{}");
@@ -231,12 +231,12 @@ TEST_F (SampleFolder, FolderSearchFollowsTheEnvironmentAndTheUserFolder)
 
     // "Off" is a folder name like any other, relative to the working directory.
     const auto previous = juce::File::getCurrentWorkingDirectory();
-    ASSERT_TRUE (root.getFile().getChildFile ("Off").createDirectory());
-    ASSERT_TRUE (root.getFile().getChildFile ("Off/samples_hihat.json").replaceWithText ("{}"));
-    ASSERT_TRUE (root.getFile().setAsCurrentWorkingDirectory());
+    ASSERT_TRUE (root.get().getChildFile ("Off").createDirectory());
+    ASSERT_TRUE (root.get().getChildFile ("Off/samples_hihat.json").replaceWithText ("{}"));
+    ASSERT_TRUE (root.get().setAsCurrentWorkingDirectory());
     {
         ScopedEnvironment samples ("KETTAVO_SAMPLES", "Off");
-        EXPECT_EQ (SampleLibrary::folder().getFullPathName().toStdString(), root.getFile().getChildFile ("Off").getFullPathName().toStdString());
+        EXPECT_EQ (SampleLibrary::folder().getFullPathName().toStdString(), root.get().getChildFile ("Off").getFullPathName().toStdString());
     }
     previous.setAsCurrentWorkingDirectory();
     user.getParentDirectory().getParentDirectory().getParentDirectory().deleteRecursively();

@@ -3,6 +3,7 @@
 #include "nq/plugins/effects/ExtraProcessors/ConvolutionReverbProcessor.h"
 #include "nq/test/AllocationCounter.h"
 #include "nq/test/OfflineAudio.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@ using nq::plugins::ConvolutionReverbProcessor;
 namespace
 {
 constexpr double rate = 48000.0;
-
-/** A fresh folder inside the test program's private home. */
-juce::File freshFolder()
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("impulses", "");
-    folder.createDirectory();
-    return folder;
-}
 
 /** Writes a stereo response: a unit impulse at sample 0 followed by a quiet tail that is never trimmed as silence. */
 juce::File writeResponse (const juce::File& folder, const juce::String& name, juce::AudioFormat& format, int length, double fileRate)
@@ -123,7 +116,8 @@ TEST (ConvolutionReverb, WithoutAResponseTheAudioPassesWhateverTheMix)
 
 TEST (ConvolutionReverb, FilesOfEveryFormatLoadAndNameTheirLength)
 {
-    const auto folder = freshFolder();
+    const nq::test::ScratchFolder scratch ("impulses");
+    const auto folder = scratch.get();
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
     juce::FlacAudioFormat flac;
@@ -157,7 +151,8 @@ TEST (ConvolutionReverb, FilesOfEveryFormatLoadAndNameTheirLength)
 
 TEST (ConvolutionReverb, UnreadableFilesChangeNothing)
 {
-    const auto folder = freshFolder();
+    const nq::test::ScratchFolder scratch ("impulses");
+    const auto folder = scratch.get();
     juce::WavAudioFormat wav;
     const auto good = writeResponse (folder, "Good.wav", wav, 4800, rate);
 
@@ -182,7 +177,8 @@ TEST (ConvolutionReverb, UnreadableFilesChangeNothing)
 
 TEST (ConvolutionReverb, MixZeroIsTheInputAndFullMixIsTheFilteredResponseAfterThePreDelay)
 {
-    const auto folder = freshFolder();
+    const nq::test::ScratchFolder scratch ("impulses");
+    const auto folder = scratch.get();
     juce::WavAudioFormat wav;
     ConvolutionReverbProcessor reverb;
     prepare (reverb, rate, 256);
@@ -219,7 +215,8 @@ TEST (ConvolutionReverb, TheHighCutStaysBelowNyquist)
 
 TEST (ConvolutionReverb, TheFileTravelsWithTheStateAndReloads)
 {
-    const auto folder = freshFolder();
+    const nq::test::ScratchFolder scratch ("impulses");
+    const auto folder = scratch.get();
     juce::WavAudioFormat wav;
     ConvolutionReverbProcessor source;
     const auto file = writeResponse (folder, "Travel.wav", wav, 9600, rate);
@@ -240,7 +237,8 @@ TEST (ConvolutionReverb, TheFileTravelsWithTheStateAndReloads)
 
 TEST (ConvolutionReverb, AfterARestoreOnlyTheResponseTheStateNamesPlays)
 {
-    const auto folder = freshFolder();
+    const nq::test::ScratchFolder scratch ("impulses");
+    const auto folder = scratch.get();
     juce::WavAudioFormat wav;
     ConvolutionReverbProcessor reverb;
     setPlain (reverb, "mix", 100.0f);
@@ -282,7 +280,8 @@ TEST (ConvolutionReverb, AfterARestoreOnlyTheResponseTheStateNamesPlays)
 
 TEST (ConvolutionReverb, ProcessingWithAResponseLoadedAllocatesNothing)
 {
-    const auto folder = freshFolder();
+    const nq::test::ScratchFolder scratch ("impulses");
+    const auto folder = scratch.get();
     juce::WavAudioFormat wav;
     ConvolutionReverbProcessor reverb;
     setPlain (reverb, "mix", 60.0f);

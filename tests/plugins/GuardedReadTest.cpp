@@ -1,6 +1,7 @@
 #include "nq/core/FolderCopy.h"
 #include "nq/core/GuardedRead.h"
 #include "nq/test/Fuzz.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -13,22 +14,6 @@ namespace nq::core
 namespace
 {
 namespace fs = std::filesystem;
-
-struct Folder
-{
-    Folder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "nq-guarded-XXXXXX").string();
-        path = ::mkdtemp (pattern.data());
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        fs::remove_all (path, ignored);
-    }
-    fs::path operator/ (const std::string& name) const { return path / name; }
-    fs::path path;
-};
 
 void write (const fs::path& file, const std::string& content)
 {
@@ -69,7 +54,8 @@ std::string repeat (std::string_view s, int n)
 
 TEST (GuardedRead, ReadsOnlyRegularFilesOfBoundedSizeAndNeverWaits)
 {
-    Folder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     write (folder / "small.xml", "<A/>");
     write (folder / "large.xml", std::string (2000, 'x'));
     ASSERT_EQ (::mkfifo ((folder / "fifo.xml").c_str(), 0600), 0);
@@ -209,7 +195,8 @@ TEST (GuardedRead, JsonDepthSkipsStringsOfBothQuotes)
 
 TEST (FolderCopy, CopiesFilesAndFoldersButNoLinksFifosOrDevices)
 {
-    Folder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     const auto source = folder / "Project";
     fs::create_directories (source / "Audio");
     write (source / "Song.tracktionedit", "<EDIT/>");
@@ -238,7 +225,8 @@ TEST (FolderCopy, CopiesFilesAndFoldersButNoLinksFifosOrDevices)
 
 TEST (FolderCopy, ACopyThatFailsHalfwayLeavesNothingBehind)
 {
-    Folder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     // The source's deepest paths fit; below the long target folder they exceed the
     // system's path limit, so the copy fails after it has written part of the tree.
     const std::string longName (200, 'x');

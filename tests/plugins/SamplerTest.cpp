@@ -1,6 +1,7 @@
 #include "nq/plugins/instruments/SamplerProcessor.h"
 
 #include "nq/test/AllocationCounter.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,6 @@ struct Kit
 {
     Kit()
     {
-        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("plendra", "");
-        folder.createDirectory();
-
         juce::AudioBuffer<float> tone (1, 48000);
         for (int i = 0; i < tone.getNumSamples(); ++i)
             tone.setSample (0, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float)i / 48000.0f));
@@ -44,9 +42,9 @@ struct Kit
         broken.replaceWithText ("<region> sample=missing.wav\n");
     }
 
-    ~Kit() { folder.deleteRecursively(); }
-
-    juce::File folder, sfz, dc, broken;
+    const nq::test::ScratchFolder scratch { "plendra" };
+    const juce::File folder = scratch.get();
+    juce::File sfz, dc, broken;
 };
 
 std::unique_ptr<SamplerProcessor> prepared (int block = 512)

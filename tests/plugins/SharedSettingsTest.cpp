@@ -3,6 +3,7 @@
 #include "nq/plugins/i18n/Translator.h"
 
 #include "nq/test/Fuzz.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,8 @@ namespace
 class SharedSettingsFile : public testing::Test
 {
 protected:
-    juce::TemporaryFile folder;
-    juce::File file;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE (folder.getFile().createDirectory());
-        file = folder.getFile().getChildFile ("Tolvane").getChildFile ("common.json");
-    }
-
-    void TearDown() override { folder.getFile().deleteRecursively(); }
+    nq::test::ScratchFolder folder;
+    juce::File file = folder.get().getChildFile ("Tolvane").getChildFile ("common.json");
 
     void write (const juce::String& text)
     {
@@ -65,7 +58,7 @@ TEST_F (SharedSettingsFile, RoundTripCreatesTheFolderAndWritesCrlfJson)
     EXPECT_TRUE (raw.contains ("\r\n"));
     EXPECT_FALSE (raw.replace ("\r\n", "").containsChar ('\n'));
     EXPECT_FALSE (raw.startsWith ("\xef\xbb\xbf"));
-    EXPECT_EQ (folder.getFile().getChildFile ("Tolvane").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (folder.get().getChildFile ("Tolvane").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
 TEST_F (SharedSettingsFile, UnknownMembersAreKeptInPlace)
@@ -131,7 +124,7 @@ TEST_F (SharedSettingsFile, DamagedFilesNeverCrashTheReader)
 TEST_F (SharedSettingsFile, WriteFailureReportsFileAccessAndKeepsTheOldFile)
 {
     // The settings folder's place is taken by a plain file, so neither folder nor file can be made.
-    const auto blocker = folder.getFile().getChildFile ("blocked");
+    const auto blocker = folder.get().getChildFile ("blocked");
     ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
     SharedSettings blocked (blocker.getChildFile ("common.json"));
 

@@ -1,5 +1,6 @@
 #include "LanguageFixture.h"
 #include "TestProduct.h"
+#include "nq/test/ScratchFolder.h"
 
 #include "nq/products/ui/PresetBar.h"
 #include "nq/plugins/ui/Theme.h"
@@ -36,21 +37,19 @@ protected:
     void SetUp() override
     {
         LanguageFixture::SetUp();
-        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                     .getNonexistentChildFile ("nq-presetbar", "", false);
         product = std::make_unique<nq::test::TestProduct> (folder);
     }
 
     void TearDown() override
     {
         product.reset();
-        folder.deleteRecursively();
         LanguageFixture::TearDown();
     }
 
     nq::plugins::presets::PresetManager& presets() { return product->presets; }
 
-    juce::File folder;
+    nq::test::ScratchFolder scratch { "nq-presetbar" };
+    juce::File folder = scratch / "presets";
     std::unique_ptr<nq::test::TestProduct> product;
 };
 

@@ -1,5 +1,6 @@
 #include "LanguageFixture.h"
 #include "TestProduct.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,12 @@ protected:
     void SetUp() override
     {
         LanguageFixture::SetUp();
-        // Inside this process's private home: test processes run side by side.
-        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                     .getNonexistentChildFile ("nq-presets", "", false)
-                     .getChildFile ("presets");
         product = std::make_unique<nq::test::TestProduct> (folder);
     }
 
     void TearDown() override
     {
         product.reset();
-        folder.getParentDirectory().deleteRecursively();
         LanguageFixture::TearDown();
     }
 
@@ -59,7 +55,8 @@ protected:
         int calls = 0;
     };
 
-    juce::File folder;
+    nq::test::ScratchFolder scratch { "nq-presets" };
+    juce::File folder = scratch / "presets";
     std::unique_ptr<nq::test::TestProduct> product;
 };
 

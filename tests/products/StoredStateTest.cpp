@@ -3,6 +3,7 @@
 
 #include "nq/plugins/StoredState.h"
 #include "nq/test/Fuzz.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -91,9 +92,8 @@ TEST_F (StoredStateTest, DamagedStatesChangeNothingOrGiveValuesInRange)
 
 TEST_F (StoredStateTest, HostilePresetFilesAreRefusedAndDamagedOnesNeverCrash)
 {
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("nq-hostile-presets", "", false);
-    ASSERT_TRUE (folder.createDirectory());
+    const nq::test::ScratchFolder scratch ("nq-hostile-presets");
+    const auto folder = scratch.get();
     TestProduct product (folder);
     product.set ("gain", 0.5f);
     const auto good = product.presets.captureState().toStdString();
@@ -124,5 +124,4 @@ TEST_F (StoredStateTest, HostilePresetFilesAreRefusedAndDamagedOnesNeverCrash)
         (void)product.presets.load (0);
         ASSERT_TRUE (std::isfinite (product.get ("drive")));
     }
-    folder.deleteRecursively();
 }

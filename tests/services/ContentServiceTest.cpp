@@ -1,4 +1,4 @@
-#include "LocalHttpServer.h"
+#include "nq/test/LocalHttpServer.h"
 #include "ServicesFixture.h"
 
 #include "nq/services/ContentService.h"

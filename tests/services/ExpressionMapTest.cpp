@@ -193,7 +193,7 @@ protected:
         ArticulationPlaybackTest::TearDown();
     }
 
-    static inline nq::test::RecordingAudioDevice* device = nullptr;
+    static inline nq::test::FakeAudioDevice* device = nullptr;
 };
 
 TEST_F (ArticulationThroughTheEngineTest, TheInstrumentHearsTheArticulatedChannelsAndKeyswitchesInOrder)
@@ -218,6 +218,6 @@ TEST_F (ArticulationThroughTheEngineTest, TheInstrumentHearsTheArticulatedChanne
     transport.getCurrentPlaybackContext()->rebuildNow();
     transport.setPosition (0.0);
     transport.play (false);
-    device->runBlocks ((int)(3.0 * 48000.0 / nq::test::RecordingAudioDevice::block)); // the notes end at 2 s
+    device->runBlocks ((int)(3.0 * 48000.0 / nq::test::FakeAudioDevice::block)); // the notes end at 2 s
     EXPECT_EQ (nq::test::LoggingInstrument::log, expected);
 }

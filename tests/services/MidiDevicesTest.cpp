@@ -214,7 +214,7 @@ protected:
         MidiDevicesTest::TearDown();
     }
 
-    static inline nq::test::RecordingAudioDevice* device = nullptr;
+    static inline nq::test::FakeAudioDevice* device = nullptr;
 };
 
 TEST_F (KeyboardPlaybackTest, AKeyboardNoteReachesTheInstrumentOfATrackOnAllMidiInputs)

@@ -65,7 +65,7 @@ protected:
         return lines;
     }
 
-    static inline nq::test::RecordingAudioDevice* device = nullptr;
+    static inline nq::test::FakeAudioDevice* device = nullptr;
     std::unique_ptr<NotePreviewService> preview;
     juce::StringArray clipIds;
 };

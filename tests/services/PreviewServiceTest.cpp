@@ -137,7 +137,7 @@ protected:
         ServicesTest::TearDown();
     }
 
-    static inline nq::test::RecordingAudioDevice* device = nullptr;
+    static inline nq::test::FakeAudioDevice* device = nullptr;
     std::unique_ptr<PreviewService> preview;
 };
 
@@ -149,11 +149,11 @@ TEST_F (PreviewOnDeviceTest, AFileOfAnotherRateKeepsItsPitchAndPlaysInTime)
     ASSERT_TRUE (preview->play (sine, 0.0));
     // Faster than real time, a device may only take what the read-ahead filled before the
     // start (a quarter second of the file): a fifth of a second stays inside it.
-    const int blocks = (int)(0.2 * 44100.0 / nq::test::RecordingAudioDevice::block);
+    const int blocks = (int)(0.2 * 44100.0 / nq::test::FakeAudioDevice::block);
     device->runBlocks (blocks);
 
     EXPECT_NEAR (measuredFrequency (device->getRecording(), 44100.0), 1000.0, 2.0) << "resampled to the device's rate";
-    EXPECT_NEAR (preview->getPositionSeconds(), blocks * nq::test::RecordingAudioDevice::block / 44100.0, 0.002)
+    EXPECT_NEAR (preview->getPositionSeconds(), blocks * nq::test::FakeAudioDevice::block / 44100.0, 0.002)
         << "the position follows the device";
 
     preview->stop();

@@ -2,16 +2,10 @@
 
 #include "nq/te/model/TrackUtilities.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 namespace nq::test
 {
-ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("nq-services-test", ""))
-{
-    folder.createDirectory();
-}
-
-ScratchFolder::~ScratchFolder() { folder.deleteRecursively(); }
-
 void writeWav (const juce::File& file, double seconds, double rate, int channels, std::function<float (int, int)> sampleAt)
 {
     file.getParentDirectory().createDirectory();

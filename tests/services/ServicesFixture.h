@@ -4,6 +4,7 @@
 #include "nq/services/ProjectService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,6 @@ inline void PrintTo (const String& s, std::ostream* os) { *os << '"' << s << '"'
 
 namespace nq::test
 {
-/** A fresh, empty folder under the temporary directory, deleted with everything in it at the end. */
-class ScratchFolder
-{
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder (const ScratchFolder&) = delete;
-    ScratchFolder& operator= (const ScratchFolder&) = delete;
-
-    const juce::File& get() const noexcept { return folder; }
-    juce::File operator/ (const juce::String& child) const { return folder.getChildFile (child); }
-
-private:
-    juce::File folder;
-};
-
 /** Writes a WAV file: `channels` channels of `seconds` at `rate`, each sample given by the function. */
 void writeWav (const juce::File& file, double seconds, double rate = 48000.0, int channels = 1,
                std::function<float (int channel, int sample)> sampleAt = {});

@@ -102,7 +102,8 @@ void corruptWav (const std::filesystem::path& from, const std::filesystem::path&
 
 TEST (SfzFuzz, HostileTextsAndFilesNeverBreakThePlayer)
 {
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     writeAudio (folder / "s/a.wav", { ramp (1000) }, 48000.0, { 10, 900 });
     writeAudio (folder / "s/b.flac", { ramp (20000), ramp (20000) });
     writeText (folder / "inc.sfz", "<region> sample=s/a.wav key=61\n#include \"inc.sfz\"\n");

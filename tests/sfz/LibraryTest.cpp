@@ -11,7 +11,8 @@ namespace nq::sfz::test
 // mod-wheel crossfades and keyswitches. Levels tell which samples sound.
 TEST (SfzLibraries, PianoLikeLibraryPlaysLayersReleasesAndPedal)
 {
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     std::string sfz = "<control> default_path=Samples/\n<global> amp_veltrack=0 ampeg_release=0.001\n";
     for (int layer = 0; layer < 4; ++layer)
     {
@@ -41,7 +42,8 @@ TEST (SfzLibraries, PianoLikeLibraryPlaysLayersReleasesAndPedal)
 
 TEST (SfzLibraries, OrchestraLikeLibraryPlaysArticulationsRoundRobinsAndDynamics)
 {
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     const char* names[] = { "sus_p_1.wav", "sus_p_2.wav", "sus_f_1.wav", "sus_f_2.wav", "stacc.wav" };
     const float levels[] = { 0.01f, 0.02f, 0.04f, 0.08f, 0.16f };
     for (int i = 0; i < 5; ++i)

@@ -58,7 +58,8 @@ Channels readDirect (const std::filesystem::path& file, const PcmLayout& layout,
 
 TEST (PcmWav, ReadsPlainPcmExactlyAsJuceDoesAtAnyOffset)
 {
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     constexpr int frames = 20011;
     for (int bits : { 16, 24 })
         for (int channels : { 1, 2, 3 })
@@ -88,7 +89,8 @@ TEST (PcmWav, ReadsPlainPcmExactlyAsJuceDoesAtAnyOffset)
 
 TEST (PcmWav, ACutShortDataChunkReadsAsZeroPastTheEndLikeJuce)
 {
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     const auto file = folder / "cut.wav";
     writeAudio (file, noiseChannels (2, 1000, 7), 48000.0, {}, 24);
     // Cut inside the last frames, through the middle of a sample.
@@ -106,7 +108,8 @@ TEST (PcmWav, ACutShortDataChunkReadsAsZeroPastTheEndLikeJuce)
 
 TEST (PcmWav, OtherFormatsAndDamagedHeadersAreLeftToJuce)
 {
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     const auto samples = noiseChannels (2, 100, 3);
     writeAudio (folder / "float.wav", samples); // 32-bit float
     writeAudio (folder / "eight.wav", samples, 48000.0, {}, 8);

@@ -32,7 +32,8 @@ protected:
         return static_cast<int> (std::lround (out[32] * 100.0f));
     }
 
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     Sfizz player;
 };
 } // namespace
@@ -126,6 +127,6 @@ TEST_F (RegionChoice, LoadingReportsPlayableRegionsOnly)
     EXPECT_FALSE (player.loadSfzString ("", ""));
     EXPECT_EQ (player.getNumRegions(), 0);
     EXPECT_FALSE (player.loadSfzFile ((folder / "nothing.sfz").string()));
-    EXPECT_FALSE (player.loadSfzFile (folder.path().string()));
+    EXPECT_FALSE (player.loadSfzFile (folder.string()));
 }
 } // namespace nq::sfz::test

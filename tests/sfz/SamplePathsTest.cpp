@@ -13,8 +13,9 @@ namespace nq::sfz::test
 // files when read letter by letter: a decoy, a FIFO, or nothing.
 TEST (SfzSamplePaths, DotDotResolvesAsTheSystemDoesAndOpensTheFileItChecked)
 {
-    TempFolder folder;
-    const auto root = std::filesystem::canonical (folder.path());
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
+    const auto root = std::filesystem::canonical (folder);
     std::filesystem::create_directories (root / "real/a/b");
     std::filesystem::create_directories (root / "x/y");
     std::filesystem::create_symlink (root / "real/a/b", root / "x/y/link");

@@ -9,22 +9,6 @@
 
 namespace nq::sfz::test
 {
-TempFolder::TempFolder()
-{
-    std::random_device device;
-    const auto base = std::filesystem::temp_directory_path();
-    do
-        root = base / ("nq-sfz-" + std::to_string (device()) + std::to_string (device()));
-    while (std::filesystem::exists (root));
-    std::filesystem::create_directories (root);
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ec;
-    std::filesystem::remove_all (root, ec);
-}
-
 bool LogCapture::contains (const std::string& text) const
 {
     return std::any_of (lines.begin(), lines.end(), [&text] (const std::string& line)

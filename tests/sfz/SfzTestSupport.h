@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/sfz/Sfizz.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,19 +11,6 @@
 
 namespace nq::sfz::test
 {
-/** A unique temporary folder, removed with its contents at the end of the test. */
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const noexcept { return root; }
-    std::filesystem::path operator/ (const std::string& name) const { return root / name; }
-
-private:
-    std::filesystem::path root;
-};
-
 /** Collects the application log while it lives. */
 struct LogCapture : juce::Logger
 {

@@ -95,11 +95,12 @@ TEST (SfzText, DefinesSubstituteAndDirectivesCountOnlyAtLineStart)
 
 TEST (SfzText, IncludesResolveAgainstTheMainFolderAndRefuseCyclesAndDepth)
 {
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     writeText (folder / "inc/a.sfz", "<region> key=1\n#include \"inc/b.sfz\"\n");
     writeText (folder / "inc/b.sfz", "<region> key=2\n#include \"inc/a.sfz\"\n#include \"main.sfz\"\n");
     writeText (folder / "main.sfz", "#include \"inc/a.sfz\"\n");
-    const auto sections = parse ("#include \"inc\\a.sfz\"\n<region> key=3", folder.path());
+    const auto sections = parse ("#include \"inc\\a.sfz\"\n<region> key=3", folder);
     std::vector<std::string> keys;
     for (const auto& s : sections)
         for (const auto& op : s.opcodes)
@@ -109,22 +110,24 @@ TEST (SfzText, IncludesResolveAgainstTheMainFolderAndRefuseCyclesAndDepth)
     // A chain of 30 distinct files stops at the depth limit.
     for (int i = 0; i < 30; ++i)
         writeText (folder / ("deep" + std::to_string (i) + ".sfz"), "<region> key=" + std::to_string (i) + "\n#include \"deep" + std::to_string (i + 1) + ".sfz\"\n");
-    const auto deep = parse ("#include \"deep0.sfz\"", folder.path());
+    const auto deep = parse ("#include \"deep0.sfz\"", folder);
     EXPECT_EQ (deep.size(), 1u + SfzTextReader::maxIncludeDepth);
 }
 
 TEST (SfzText, IncludesOfFoldersAndMissingFilesAreSkipped)
 {
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     std::filesystem::create_directories (folder / "dir.sfz");
-    const auto sections = parse ("#include \"dir.sfz\"\n#include \"missing.sfz\"\n<region> key=1", folder.path());
+    const auto sections = parse ("#include \"dir.sfz\"\n#include \"missing.sfz\"\n<region> key=1", folder);
     ASSERT_EQ (sections.size(), 2u);
     EXPECT_EQ (opcodesOf (sections[1]), (Pairs { { "key", "1" } }));
 }
 
 TEST (SfzText, DefinesThatGrowPastTheTextBudgetRefuseTheWholeText)
 {
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     std::string doubling = "#define $A x\n";
     for (int i = 0; i < 60; ++i)
         doubling += "#define $A $A$A\n";
@@ -158,7 +161,7 @@ TEST (SfzText, DefinesThatGrowPastTheTextBudgetRefuseTheWholeText)
     {
         SCOPED_TRACE (c.name);
         LogCapture log;
-        const auto sections = parse (c.text, folder.path());
+        const auto sections = parse (c.text, folder);
         EXPECT_LE (textSize (sections), SfzTextReader::maxTotalBytes);
         if (c.valueSize == 0)
         {
@@ -177,7 +180,8 @@ TEST (SfzText, DefinesThatGrowPastTheTextBudgetRefuseTheWholeText)
 
 TEST (SfzText, IncludesThatFanOutStopAtTheIncludeLimit)
 {
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     // Each file includes the next one 16 times: 16, 256, 4096, 65536 ... includes.
     const auto fanOut = [&folder] (const std::string& name, int depth, const std::string& last)
     {
@@ -203,7 +207,7 @@ TEST (SfzText, IncludesThatFanOutStopAtTheIncludeLimit)
     {
         SCOPED_TRACE (name);
         LogCapture log;
-        const auto sections = parse ("<region> key=0\n#include \"" + name + "0.sfz\"\n", folder.path());
+        const auto sections = parse ("<region> key=0\n#include \"" + name + "0.sfz\"\n", folder);
         ASSERT_GE (sections.size(), 2u);
         EXPECT_EQ (opcodesOf (sections[1]), (Pairs { { "key", "0" } }));
         EXPECT_LE (sections.size(), 2u + SfzTextReader::maxIncludes);

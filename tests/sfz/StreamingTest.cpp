@@ -53,7 +53,9 @@ protected:
 
     bool load (const std::string& sfz) { return player.loadSfzString ((folder / "test.sfz").string(), sfz); }
 
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+
+    const std::filesystem::path folder = scratch.path();
     Sfizz player;
     std::vector<float> left, right;
 };
@@ -289,7 +291,8 @@ TEST_F (Streaming, RegionsAtManyOffsetsShareHeadsAndPlayFromTheirOwn)
 
 TEST (HeadLoader, TheHeadsOfOneLoadStayWithinItsMemoryBound)
 {
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     const int files = 8;
     for (int f = 0; f < files; ++f)
         writeAudio (folder / ("s" + std::to_string (f) + ".wav"), { ramp (20000), ramp (20000) });

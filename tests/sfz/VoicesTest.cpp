@@ -17,7 +17,9 @@ protected:
 
     bool load (const std::string& sfz) { return player.loadSfzString ((folder / "test.sfz").string(), sfz); }
 
-    TempFolder folder;
+    const nq::test::ScratchFolder scratch;
+
+    const std::filesystem::path folder = scratch.path();
     Sfizz player;
 };
 } // namespace

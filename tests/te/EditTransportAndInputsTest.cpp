@@ -9,6 +9,7 @@
 #include "nq/te/core/Engine.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,6 @@ protected:
         engine->getDeviceManager().getAudioDeviceManager().addAudioDeviceType (
             std::make_unique<test::FakeDeviceType> (juce::StringArray { "in1", "in2", "in3", "in4" }, juce::StringArray { "o1", "o2" }));
         engine->getDeviceManager().initialise();
-        folder = juce::File::createTempFile ("nq_te_transport");
-        folder.createDirectory();
         edit = createEmptyEdit (*engine, folder.getChildFile ("Song.tracktionedit"));
         edit->ensureNumberOfAudioTracks (2);
         edit->getUndoManager().clearUndoHistory();
@@ -37,7 +36,6 @@ protected:
     {
         edit.reset();
         engine.reset();
-        folder.deleteRecursively();
     }
 
     InputDeviceInstance& instanceFor (const juce::String& deviceID)
@@ -50,7 +48,8 @@ protected:
     EditItemID track (int index) { return getAudioTracks (*edit)[index]->itemID; }
 
     std::unique_ptr<Engine> engine;
-    juce::File folder;
+    nq::test::ScratchFolder scratch;
+    juce::File folder = scratch.get();
     std::unique_ptr<Edit> edit;
 };
 

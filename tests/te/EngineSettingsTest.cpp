@@ -6,6 +6,7 @@
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/PropertyStorage.h"
 #include "nq/te/core/TemporaryFileManager.h"
+#include "nq/test/ScratchFolder.h"
 #include "nq/te/core/UIBehaviour.h"
 
 #include "nq/test/Fuzz.h"
@@ -19,16 +20,6 @@ using namespace nq::te;
 
 namespace
 {
-juce::File freshFolder (const juce::String& name)
-{
-    // Inside the test program's private home, which goes when the program ends.
-    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                      .getChildFile ("nq-te-settings")
-                      .getNonexistentChildFile (name, "", false);
-    folder.createDirectory();
-    return folder;
-}
-
 std::unique_ptr<Engine> makeEngine (const juce::String& name)
 {
     return std::make_unique<Engine> (name, nullptr, std::make_unique<test::ManualDevicesBehaviour>());
@@ -37,7 +28,8 @@ std::unique_ptr<Engine> makeEngine (const juce::String& name)
 
 TEST (PropertyStorage, SettingsAndItemsAreOnDiskRightAfterEachWrite)
 {
-    auto folder = freshFolder ("roundTrip");
+    const nq::test::ScratchFolder scratch ("roundTrip");
+    auto folder = scratch.get();
     auto file = folder.getChildFile ("Settings.xml");
     {
         PropertyStorage storage (file, folder);
@@ -61,7 +53,8 @@ TEST (PropertyStorage, SettingsAndItemsAreOnDiskRightAfterEachWrite)
 
 TEST (PropertyStorage, XmlItemsAndRemovalSurviveRereading)
 {
-    auto folder = freshFolder ("xml");
+    const nq::test::ScratchFolder scratch ("xml");
+    auto folder = scratch.get();
     auto file = folder.getChildFile ("Settings.xml");
     {
         PropertyStorage storage (file, folder);
@@ -100,7 +93,8 @@ class UnreadableSettingsFile : public testing::TestWithParam<UnreadableCase>
 
 TEST_P (UnreadableSettingsFile, StartsEmptyKeepsTheOldFileAsideAndWritesAgain)
 {
-    auto folder = freshFolder (GetParam().label);
+    const nq::test::ScratchFolder scratch (GetParam().label);
+    auto folder = scratch.get();
     auto file = folder.getChildFile ("Settings.xml");
     ASSERT_TRUE (file.replaceWithText (GetParam().content, false, false, "\n"));
 
@@ -127,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, UnreadableSettingsFile,
 
 TEST (PropertyStorage, FifosAndDeeplyNestedFilesAreSetAsideWithoutWaitingOrCrashing)
 {
-    auto folder = freshFolder ("hostile");
+    const nq::test::ScratchFolder scratch ("hostile");
+    auto folder = scratch.get();
     auto file = folder.getChildFile ("Settings.xml");
 
     ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
@@ -149,7 +144,8 @@ TEST (PropertyStorage, FifosAndDeeplyNestedFilesAreSetAsideWithoutWaitingOrCrash
 
 TEST (PropertyStorage, DamagedSettingsFilesGiveSettingsOrAFreshStartNeverACrash)
 {
-    auto folder = freshFolder ("fuzz");
+    const nq::test::ScratchFolder scratch ("fuzz");
+    auto folder = scratch.get();
     auto file = folder.getChildFile ("Settings.xml");
     {
         PropertyStorage storage (file, folder);
@@ -197,7 +193,8 @@ TEST (PluginManager, AHugeStoredPluginListIsReadOnlyUpToItsBound)
 
 TEST (PropertyStorage, AFolderWhereTheFileShouldBeIsNoCrashAndReportsFailedWrites)
 {
-    auto folder = freshFolder ("folderInTheWay");
+    const nq::test::ScratchFolder scratch ("folderInTheWay");
+    auto folder = scratch.get();
     auto file = folder.getChildFile ("Settings.xml");
     ASSERT_TRUE (file.createDirectory());
     ASSERT_TRUE (file.getChildFile ("keep.txt").replaceWithText ("user data"));
@@ -225,7 +222,8 @@ TEST (Engine, KeepsItsSettingsInTheApplicationsFolderUnderItsName)
 
 TEST (TemporaryFileManager, HandsOutFilesThatDoNotExistYet)
 {
-    TemporaryFileManager manager (freshFolder ("temp"));
+    const nq::test::ScratchFolder scratch ("temp");
+    TemporaryFileManager manager (scratch.get());
     auto first = manager.getUniqueTempFile ("PluginScanResult", "xml");
     EXPECT_EQ (first.getFileExtension(), ".xml");
     EXPECT_FALSE (first.exists());
@@ -248,7 +246,8 @@ class AudioFileFormats : public testing::TestWithParam<FormatCase>
 TEST_P (AudioFileFormats, WrittenFilesReadBackWithTheirShape)
 {
     AudioFileFormatManager formats;
-    auto file = freshFolder (juce::String ("formats") + GetParam().extension).getChildFile (juce::String ("tone.") + GetParam().extension);
+    const nq::test::ScratchFolder scratch (juce::String ("formats") + GetParam().extension);
+    auto file = scratch.get().getChildFile (juce::String ("tone.") + GetParam().extension);
     auto* format = formats.writeFormatManager().findFormatForFileExtension (GetParam().extension);
     ASSERT_NE (format, nullptr);
 
@@ -284,7 +283,8 @@ TEST (AudioFileFormats, KnowsMp3AndRefusesFilesThatAreNoAudio)
     EXPECT_EQ (formats.getMp3Format(), formats.getFormatFromFileName (juce::File ("/x/song.MP3")));
     EXPECT_EQ (formats.writeFormatManager().findFormatForFileExtension ("mp3"), nullptr);
 
-    auto folder = freshFolder ("notAudio");
+    const nq::test::ScratchFolder scratch ("notAudio");
+    auto folder = scratch.get();
     for (auto name : { "fake.wav", "fake.flac", "fake.ogg", "fake.mp3", "fake.aiff" })
     {
         auto file = folder.getChildFile (name);

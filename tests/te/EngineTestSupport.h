@@ -17,5 +17,6 @@ struct ManualDevicesBehaviour : EngineBehaviour
 };
 
 using nq::test::FakeAudioDevice;
+using nq::test::FakeDeviceSetup;
 using nq::test::FakeDeviceType;
 } // namespace nq::te::test

@@ -3,6 +3,7 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/core/EngineBehaviour.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,17 @@ protected:
 
     void SetUp() override
     {
-        folder = juce::File::createTempFile ("nq_te_model");
-        folder.createDirectory();
         edit = createEmptyEdit (*engine, folder.getChildFile ("Song.tracktionedit"));
     }
 
     void TearDown() override
     {
         edit.reset();
-        folder.deleteRecursively();
     }
 
     static inline Engine* engine = nullptr;
-    juce::File folder;
+    nq::test::ScratchFolder scratch;
+    juce::File folder = scratch.get();
     std::unique_ptr<Edit> edit;
 };
 } // namespace nq::te::test

@@ -152,7 +152,7 @@ TEST_F (Recording, ThreeLoopedPassesGiveOneClipOfThreeTakesTheLastCurrent)
     transport.setPosition (1.0);
     transport.record (false);
     // three passes, and the last pass's latency tail, but not yet the fourth pass
-    device->runBlocks ((int)std::ceil ((3.0 * rate + test::LoopbackDevice::inputLatency + test::LoopbackDevice::outputLatency) / 256.0) - 1);
+    device->runBlocks ((int)std::ceil ((3.0 * rate + inputLatency + outputLatency) / 256.0) - 1);
     transport.stop (false, false);
 
     auto clips = transport.getLastRecordedClips();

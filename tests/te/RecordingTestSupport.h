@@ -18,124 +18,6 @@
 
 namespace nq::te::test
 {
-/** An audio device whose inputs hear its outputs, delayed by the latency it declares
-    (input plus output latency), like a cable from each output to the input of the same
-    number. Its callback runs only when the test hands it blocks. */
-class LoopbackDevice : public juce::AudioIODevice
-{
-public:
-    static constexpr int block = 256;
-    static constexpr int inputLatency = 300, outputLatency = 400;
-
-    LoopbackDevice() : juce::AudioIODevice ("Loopback", "Loopback") {}
-
-    static constexpr int channels = 4;
-    juce::StringArray getOutputChannelNames() override { return { "out1", "out2", "out3", "out4" }; }
-    juce::StringArray getInputChannelNames() override { return { "in1", "in2", "in3", "in4" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { block }; }
-    int getDefaultBufferSize() override { return block; }
-
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override
-    {
-        inputs.setSize (channels, block);
-        outputs.setSize (channels, block);
-        line.setSize (channels, inputLatency + outputLatency + block);
-        line.clear();
-        opened = true;
-        return {};
-    }
-    void close() override
-    {
-        stop();
-        opened = false;
-    }
-    bool isOpen() override { return opened; }
-    void start (juce::AudioIODeviceCallback* c) override
-    {
-        if (c != nullptr)
-            c->audioDeviceAboutToStart (this);
-        callback = c;
-    }
-    void stop() override
-    {
-        if (auto* old = std::exchange (callback, nullptr))
-            old->audioDeviceStopped();
-    }
-    bool isPlaying() override { return callback != nullptr; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return block; }
-    double getCurrentSampleRate() override { return 48000.0; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return 15; }
-    juce::BigInteger getActiveInputChannels() const override { return 15; }
-    int getOutputLatencyInSamples() override { return outputLatency; }
-    int getInputLatencyInSamples() override { return inputLatency; }
-
-    /** Runs the callback for that many blocks; each block's input is what the outputs
-        played the declared latency earlier. */
-    void runBlocks (int count)
-    {
-        const int delay = inputLatency + outputLatency;
-        const int size = line.getNumSamples();
-        for (int b = 0; b < count && callback != nullptr; ++b)
-        {
-            for (int ch = 0; ch < channels; ++ch)
-                for (int i = 0; i < block; ++i)
-                    inputs.setSample (ch, i, line.getSample (ch, (int)((written + i - delay + size * 4) % size)));
-            outputs.clear();
-            callback->audioDeviceIOCallbackWithContext (inputs.getArrayOfReadPointers(), channels,
-                                                        outputs.getArrayOfWritePointers(), channels, block, {});
-            for (int ch = 0; ch < channels; ++ch)
-                for (int i = 0; i < block; ++i)
-                    line.setSample (ch, (int)((written + i) % size), outputs.getSample (ch, i));
-            written += block;
-        }
-    }
-
-    /** Replaces what the inputs hear with a signal of the test's own (the loop is cut). */
-    void runBlocksWithInput (int count, const std::function<float (juce::int64 sample, int channel)>& signal)
-    {
-        for (int b = 0; b < count && callback != nullptr; ++b)
-        {
-            for (int ch = 0; ch < channels; ++ch)
-                for (int i = 0; i < block; ++i)
-                    inputs.setSample (ch, i, signal (written + i, ch));
-            outputs.clear();
-            callback->audioDeviceIOCallbackWithContext (inputs.getArrayOfReadPointers(), channels,
-                                                        outputs.getArrayOfWritePointers(), channels, block, {});
-            written += block;
-        }
-    }
-
-    const juce::AudioBuffer<float>& lastOutput() const { return outputs; }
-    /** Samples the device has run. */
-    juce::int64 getSamplesRun() const { return written; }
-
-private:
-    juce::AudioBuffer<float> inputs, outputs, line;
-    juce::int64 written = 0;
-    juce::AudioIODeviceCallback* callback = nullptr;
-    bool opened = false;
-};
-
-class LoopbackDeviceType : public juce::AudioIODeviceType
-{
-public:
-    LoopbackDeviceType() : juce::AudioIODeviceType ("Loopback") {}
-    void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Loopback" }; }
-    int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr ? 0 : -1; }
-    bool hasSeparateInputsAndOutputs() const override { return false; }
-    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override
-    {
-        lastCreated = new LoopbackDevice();
-        return lastCreated;
-    }
-    LoopbackDevice* lastCreated = nullptr;
-};
-
 /** Names recordings as the application does: the track's name in the edit's temporary
     folder, a number in brackets when that exists; the file is not made here. */
 struct RecordingBehaviour : ManualDevicesBehaviour
@@ -148,10 +30,20 @@ struct RecordingBehaviour : ManualDevicesBehaviour
 class RecordingTest : public PlaybackTest
 {
 protected:
+    static constexpr int inputLatency = 300, outputLatency = 400;
+
     static void SetUpTestSuite()
     {
         engine = new Engine ("NqTeRecordingTests", nullptr, std::make_unique<RecordingBehaviour>());
-        auto type = std::make_unique<LoopbackDeviceType>();
+        // Its inputs hear its outputs, delayed by the latency it declares, like a cable from each
+        // output to the input of the same number.
+        auto type = std::make_unique<FakeDeviceType> (FakeDeviceSetup { .typeName = "Loopback",
+                                                                        .deviceName = "Loopback",
+                                                                        .inputs = { "in1", "in2", "in3", "in4" },
+                                                                        .outputs = { "out1", "out2", "out3", "out4" },
+                                                                        .inputLatency = inputLatency,
+                                                                        .outputLatency = outputLatency,
+                                                                        .loopback = true });
         loopbackType = type.get();
         auto& devices = engine->getDeviceManager();
         devices.getAudioDeviceManager().addAudioDeviceType (std::move (type));
@@ -213,10 +105,10 @@ protected:
         device: every second the writer is given the chance to catch up, as it has in real time. */
     void runSeconds (double seconds)
     {
-        auto blocks = (int)std::ceil (seconds * rate / LoopbackDevice::block);
+        auto blocks = (int)std::ceil (seconds * rate / FakeAudioDevice::block);
         for (int done = 0; done < blocks;)
         {
-            auto n = std::min (blocks - done, (int)(rate / LoopbackDevice::block));
+            auto n = std::min (blocks - done, (int)(rate / FakeAudioDevice::block));
             device->runBlocks (n);
             done += n;
             waitForWriter();
@@ -242,8 +134,8 @@ protected:
         return buffer;
     }
 
-    static inline LoopbackDeviceType* loopbackType = nullptr;
-    LoopbackDevice* device = nullptr;
+    static inline FakeDeviceType* loopbackType = nullptr;
+    FakeAudioDevice* device = nullptr;
     WaveInputDevice* input = nullptr;
     WaveInputDevice* secondInput = nullptr;
 };

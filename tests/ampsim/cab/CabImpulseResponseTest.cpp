@@ -2,6 +2,7 @@
 
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/cab/CabPanel.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@ using namespace nq::ampsim::test;
 
 namespace
 {
-struct Folder
-{
-    juce::File path = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("cab-ir", "");
-    Folder() { path.createDirectory(); }
-    ~Folder() { path.deleteRecursively(); }
-};
-
 juce::File writeWav (const juce::File& file, int length)
 {
     juce::WavAudioFormat wav;
@@ -50,7 +44,7 @@ std::vector<float> mic1Output (CabModule& cab)
 
 TEST (CabImpulseResponses, ErrorsAndTheEmptyFile)
 {
-    Folder folder;
+    nq::test::ScratchFolder folder;
     CabModule lone (0);
     const auto unconnected = lone.setUserImpulseResponse (0, juce::File());
     ASSERT_FALSE (unconnected.has_value());
@@ -59,15 +53,15 @@ TEST (CabImpulseResponses, ErrorsAndTheEmptyFile)
 
     ModuleTestHost host (makeModules (std::make_unique<CabModule> (0)));
     auto& cab = host.module<CabModule>();
-    const auto missing = folder.path.getChildFile ("gone.wav");
+    const auto missing = folder.get().getChildFile ("gone.wav");
     const auto notFound = cab.setUserImpulseResponse (0, missing);
     ASSERT_FALSE (notFound.has_value());
     EXPECT_EQ (notFound.error().code, nq::core::ErrorCode::notFound);
     EXPECT_EQ (notFound.error().message, "File not found: " + missing.getFullPathName().toStdString());
 
-    const auto text = folder.path.getChildFile ("words.wav");
+    const auto text = folder.get().getChildFile ("words.wav");
     text.replaceWithText ("not audio at all");
-    const auto fifo = folder.path.getChildFile ("pipe.wav");
+    const auto fifo = folder.get().getChildFile ("pipe.wav");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     for (const auto& file : { text, fifo })
     {
@@ -78,7 +72,7 @@ TEST (CabImpulseResponses, ErrorsAndTheEmptyFile)
     }
     EXPECT_EQ (cab.getUserImpulseResponseName (1), "");
 
-    const auto wav = writeWav (folder.path.getChildFile ("room one.wav"), 400);
+    const auto wav = writeWav (folder.get().getChildFile ("room one.wav"), 400);
     ASSERT_TRUE (cab.setUserImpulseResponse (1, wav).has_value());
     EXPECT_EQ (host.tree().state.getProperty ("cab.irFile2").toString(), wav.getFullPathName());
     EXPECT_EQ (cab.getUserImpulseResponseName (1), "room one.wav");
@@ -92,7 +86,7 @@ TEST (CabImpulseResponses, ErrorsAndTheEmptyFile)
 
 TEST (CabImpulseResponses, UserFilesPlayAndAnythingElsePlaysTheRecipe)
 {
-    Folder folder;
+    nq::test::ScratchFolder folder;
     ModuleTestHost host (makeModules (std::make_unique<CabModule> (0)));
     auto& cab = host.module<CabModule>();
     host.raw ("cab.mix") = 0.0f;
@@ -101,14 +95,14 @@ TEST (CabImpulseResponses, UserFilesPlayAndAnythingElsePlaysTheRecipe)
     ASSERT_TRUE (cab.waitUntilRendered (20000));
     const auto recipe = mic1Output (cab);
 
-    const auto wav = writeWav (folder.path.getChildFile ("ir.wav"), 20000);
+    const auto wav = writeWav (folder.get().getChildFile ("ir.wav"), 20000);
     ASSERT_TRUE (cab.setUserImpulseResponse (0, wav).has_value());
     ASSERT_TRUE (cab.waitUntilRendered (20000));
     const auto user = mic1Output (cab);
     EXPECT_NE (user, recipe);
 
     // A pipe stored in a project is never opened: the recipe plays within the wait.
-    const auto fifo = folder.path.getChildFile ("pipe.wav");
+    const auto fifo = folder.get().getChildFile ("pipe.wav");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     host.tree().state.setProperty ("cab.irFile1", fifo.getFullPathName(), nullptr);
     ASSERT_TRUE (cab.waitUntilRendered (2000));
@@ -116,7 +110,7 @@ TEST (CabImpulseResponses, UserFilesPlayAndAnythingElsePlaysTheRecipe)
     EXPECT_EQ (cab.getUserImpulseResponseName (0), "pipe.wav"); // the property is kept
 
     // A file that vanished plays the recipe too.
-    host.tree().state.setProperty ("cab.irFile1", folder.path.getChildFile ("vanished.wav").getFullPathName(), nullptr);
+    host.tree().state.setProperty ("cab.irFile1", folder.get().getChildFile ("vanished.wav").getFullPathName(), nullptr);
     ASSERT_TRUE (cab.waitUntilRendered (20000));
     EXPECT_EQ (mic1Output (cab), recipe);
 }

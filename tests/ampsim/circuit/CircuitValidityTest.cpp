@@ -1,5 +1,7 @@
 #include "CircuitTestSupport.h"
-#include "OndrelFilterNetlist.h"
+#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/wave/circuit/OtaCascadeComponents.h"
+#include "nq/wave/circuit/OtaCascadeReference.h"
 
 #include "nq/test/AllocationCounter.h"
 
@@ -10,7 +12,7 @@
 #include <limits>
 
 using namespace nq::test::circuit;
-namespace ondrel = nq::test::ondrel;
+namespace ondrel = nq::wave::circuit;
 
 namespace
 {
@@ -169,8 +171,8 @@ TEST (CircuitValidity, NonFiniteInputReturnsZeroResetsAndIsCountedOnce)
     {
         SCOPED_TRACE (bad);
         NonlinearCircuit circuit;
-        circuit.prepare (48000.0, ondrel::buildTopology (ondrel::classic()));
-        ondrel::setControls (circuit, 1000.0, 0.5);
+        circuit.prepare (48000.0, ondrel::buildTopology (ondrel::characterComponents (0)));
+        ondrel::setNetlistControls (circuit, 1000.0, 0.5);
         run (circuit, step (480, 1.0));
         ASSERT_GT (circuit.getNodeVoltage (13), 0.01);
 
@@ -202,17 +204,17 @@ TEST (CircuitValidity, NonFiniteInputToALinearCircuitResetsToo)
 TEST (CircuitValidity, ProcessingAllocatesNothing)
 {
     NonlinearCircuit filter, mixed;
-    filter.prepare (48000.0, ondrel::buildTopology (ondrel::classic()));
+    filter.prepare (48000.0, ondrel::buildTopology (ondrel::characterComponents (0)));
     mixed.prepare (48000.0, everyKind());
     ASSERT_TRUE (filter.isValid());
     ASSERT_TRUE (mixed.isValid());
-    ondrel::Noise noise;
+    ondrel::ReferenceNoise noise;
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
     nq::test::AllocationCounter counter;
     for (int i = 0; i < 2000; ++i)
     {
-        ondrel::setControls (filter, 200.0 + 10.0 * i, 0.001 * i);
+        ondrel::setNetlistControls (filter, 200.0 + 10.0 * i, 0.001 * i);
         mixed.setExternalBias (0, 1.0e-6 * i);
         const double x = noise.next();
         filter.processSample ({ &x, 1 });

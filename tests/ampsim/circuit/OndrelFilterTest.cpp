@@ -1,4 +1,6 @@
-#include "OndrelFilterNetlist.h"
+#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/wave/circuit/OtaCascadeComponents.h"
+#include "nq/wave/circuit/OtaCascadeReference.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +8,7 @@
 #include <cmath>
 
 using nq::dsp::circuit::NonlinearCircuit;
-namespace ondrel = nq::test::ondrel;
+namespace ondrel = nq::wave::circuit;
 
 namespace
 {
@@ -31,7 +33,7 @@ double oneVolt (int) { return 1.0; }
 
 TEST (CircuitOndrelFilter, NetlistIsAccepted)
 {
-    const auto t = ondrel::buildTopology (ondrel::classic());
+    const auto t = ondrel::buildTopology (ondrel::characterComponents (0));
     EXPECT_EQ (t.nodeCount, 16);
     EXPECT_EQ (t.elements.size(), 30u);
     NonlinearCircuit circuit;
@@ -42,8 +44,8 @@ TEST (CircuitOndrelFilter, NetlistIsAccepted)
 TEST (CircuitOndrelFilter, DcSettlesToUnityLessTheLeak)
 {
     NonlinearCircuit circuit;
-    circuit.prepare (48000.0, ondrel::buildTopology (ondrel::classic()));
-    ondrel::setControls (circuit, 1000.0, 0.0);
+    circuit.prepare (48000.0, ondrel::buildTopology (ondrel::characterComponents (0)));
+    ondrel::setNetlistControls (circuit, 1000.0, 0.0);
     peakOf (circuit, 48000, oneVolt, 0);
     EXPECT_NEAR (circuit.getNodeVoltage (13), 0.997, 0.0015);
     EXPECT_LT (circuit.getNodeVoltage (13), 1.0);
@@ -53,8 +55,8 @@ TEST (CircuitOndrelFilter, DcSettlesToUnityLessTheLeak)
 TEST (CircuitOndrelFilter, FourStagesAtTheirCornerPassAQuarter)
 {
     NonlinearCircuit circuit;
-    circuit.prepare (48000.0, ondrel::buildTopology (ondrel::classic()));
-    ondrel::setControls (circuit, 1000.0, 0.0);
+    circuit.prepare (48000.0, ondrel::buildTopology (ondrel::characterComponents (0)));
+    ondrel::setNetlistControls (circuit, 1000.0, 0.0);
     peakOf (circuit, 9600, sine1k, 0);
     const double peak = peakOf (circuit, 960, sine1k, 9600);
     EXPECT_NEAR (peak / 0.01, 0.25, 0.25 * 0.02);
@@ -72,8 +74,8 @@ TEST (CircuitOndrelFilter, ResonanceRingsOutBelowLoopGainFourAndOscillatesAbove)
     {
         SCOPED_TRACE (c.resonance);
         NonlinearCircuit circuit;
-        circuit.prepare (48000.0, ondrel::buildTopology (ondrel::classic()));
-        ondrel::setControls (circuit, 1000.0, c.resonance);
+        circuit.prepare (48000.0, ondrel::buildTopology (ondrel::characterComponents (0)));
+        ondrel::setNetlistControls (circuit, 1000.0, c.resonance);
         const double early = peakOf (circuit, 4800, shortPulse, 0);
         peakOf (circuit, 4800 * 20, silence, 0);
         const double late = peakOf (circuit, 4800, silence, 0);
@@ -95,17 +97,17 @@ TEST (CircuitOndrelFilter, ResonanceRingsOutBelowLoopGainFourAndOscillatesAbove)
 TEST (CircuitOndrelFilter, ReferencePhaseConvergesForEveryCharacterAndRate)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
-        for (std::size_t character = 0; character < ondrel::characters().size(); ++character)
+        for (int character = 0; character < ondrel::characterCount; ++character)
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, character " << character);
             NonlinearCircuit circuit;
-            circuit.prepare (rate, ondrel::buildTopology (ondrel::characters()[character]));
+            circuit.prepare (rate, ondrel::buildTopology (ondrel::characterComponents (character)));
             ASSERT_TRUE (circuit.isValid());
-            ondrel::Noise noise;
+            ondrel::ReferenceNoise noise;
             double largest = 0.0;
             for (const auto& [cutoff, resonance] : ondrel::referenceSettings)
             {
-                ondrel::setControls (circuit, cutoff, resonance);
+                ondrel::setNetlistControls (circuit, cutoff, resonance);
                 for (int i = 0; i < static_cast<int> (0.02 * rate); ++i)
                 {
                     const double x = noise.next();
@@ -123,15 +125,15 @@ TEST (CircuitOndrelFilter, SaturatedOtasStillConvergeAtFullResonance)
 {
     // Full resonance with a +-5 V square swept from 30 Hz to 18 kHz drives
     // every OTA deep into its tanh, as the hardest filter-bank check does.
-    for (std::size_t character = 0; character < ondrel::characters().size(); ++character)
+    for (int character = 0; character < ondrel::characterCount; ++character)
     {
         SCOPED_TRACE (character);
         NonlinearCircuit circuit;
-        circuit.prepare (48000.0, ondrel::buildTopology (ondrel::characters()[character]));
+        circuit.prepare (48000.0, ondrel::buildTopology (ondrel::characterComponents (character)));
         const int n = 2400;
         for (int k = 0; k < n; ++k)
         {
-            ondrel::setControls (circuit, 30.0 * std::pow (600.0, static_cast<double> (k) / n), 1.0);
+            ondrel::setNetlistControls (circuit, 30.0 * std::pow (600.0, static_cast<double> (k) / n), 1.0);
             const double x = (k & 64) != 0 ? -5.0 : 5.0;
             ASSERT_TRUE (std::isfinite (circuit.processSample ({ &x, 1 })));
         }

@@ -1,5 +1,6 @@
 #include "nq/ampsim/recorder/TapeRecorder.h"
 #include "nq/test/AllocationCounter.h"
+#include "nq/test/ScratchFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -35,19 +36,6 @@ void recordTake (TapeRecorder& recorder, int track, int seconds, float value)
         runBlock (recorder, (int)rate, value, -value);
     recorder.stop();
 }
-
-class TemporaryFolder
-{
-public:
-    TemporaryFolder() { folder.createDirectory(); }
-    ~TemporaryFolder() { folder.deleteRecursively(); }
-    juce::File file (const char* name) const { return folder.getChildFile (name); }
-    int count() const { return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories); }
-
-private:
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("recorder-test", {}, false);
-};
 } // namespace
 
 TEST (TapeRecorder, TakeOnEmptyTracksRunsTo180SecondsThenStops)
@@ -148,8 +136,8 @@ TEST (TapeRecorder, CountInStartsTheTakeInsideTheBlock)
     recorder.stop();
 
     // The take holds the second half of the block.
-    TemporaryFolder folder;
-    const auto file = folder.file ("take.wav");
+    nq::test::ScratchFolder folder;
+    const auto file = folder.get().getChildFile ("take.wav");
     ASSERT_TRUE (recorder.saveTrack (0, file));
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
@@ -243,10 +231,10 @@ TEST (TapeRecorder, SavedTakeIsStereo24BitForJuceAndSox)
     TapeRecorder recorder;
     recorder.prepare (rate);
     recordTake (recorder, 1, 3, 0.5f);
-    TemporaryFolder folder;
-    const auto file = folder.file ("take B.wav");
+    nq::test::ScratchFolder folder;
+    const auto file = folder.get().getChildFile ("take B.wav");
     ASSERT_TRUE (recorder.saveTrack (1, file));
-    EXPECT_EQ (folder.count(), 1); // no temporary file left behind
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1); // no temporary file left behind
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
@@ -272,8 +260,8 @@ TEST (TapeRecorder, FailedSaveKeepsTheOldFile)
     TapeRecorder recorder;
     recorder.prepare (rate);
     recordTake (recorder, 0, 30, 0.5f); // 30000 frames, about 180 kB of WAV
-    TemporaryFolder folder;
-    const auto file = folder.file ("take.wav");
+    nq::test::ScratchFolder folder;
+    const auto file = folder.get().getChildFile ("take.wav");
     ASSERT_TRUE (file.replaceWithText ("the earlier take"));
 
     // The file-size limit cuts the write short, as a full disk would.
@@ -289,18 +277,18 @@ TEST (TapeRecorder, FailedSaveKeepsTheOldFile)
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (file.loadFileAsString(), "the earlier take");
-    EXPECT_EQ (folder.count(), 1);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     // A folder in the file's place is refused and kept.
-    const auto taken = folder.file ("folder.wav");
+    const auto taken = folder.get().getChildFile ("folder.wav");
     ASSERT_TRUE (taken.createDirectory());
     EXPECT_FALSE (recorder.saveTrack (0, taken));
     EXPECT_TRUE (taken.isDirectory());
 
     // While playing nothing is written.
     recorder.play();
-    EXPECT_FALSE (recorder.saveTrack (0, folder.file ("playing.wav")));
-    EXPECT_FALSE (folder.file ("playing.wav").exists());
+    EXPECT_FALSE (recorder.saveTrack (0, folder.get().getChildFile ("playing.wav")));
+    EXPECT_FALSE (folder.get().getChildFile ("playing.wav").exists());
 }
 
 TEST (TapeRecorder, ProcessAllocatesNothing)

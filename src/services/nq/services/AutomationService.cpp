@@ -56,8 +56,7 @@ void AutomationService::projectChanged()
 
 void AutomationService::handleAsyncUpdate()
 {
-    listeners.call ([] (Listener& l)
-                    { l.automationChanged(); });
+    listeners.notify();
 }
 
 bool AutomationService::isAutomationTree (const juce::ValueTree& v)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/services/EditTreeWatch.h"
-#include "nq/services/ListenerSet.h"
+#include "nq/services/ServiceListeners.h"
 #include "nq/services/ProjectService.h"
 
 #include "nq/core/Error.h"
@@ -126,6 +126,6 @@ private:
     ProjectService& project;
     EditTreeWatch editTree { *this };
     te::AutomationRecordManager* recordManager = nullptr;
-    ListenerSet<Listener> listeners;
+    ServiceListeners<Listener> listeners { &Listener::automationChanged };
 };
 } // namespace nq::services

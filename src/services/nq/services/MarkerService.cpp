@@ -47,8 +47,7 @@ void MarkerService::removeListener (Listener& l) { listeners.remove (l); }
 
 void MarkerService::notifyListeners()
 {
-    listeners.call ([] (Listener& l)
-                    { l.markersChanged(); });
+    listeners.notify();
 }
 
 core::Result<juce::String> MarkerService::addMarker (double seconds, const juce::String& name)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/services/ListenerSet.h"
+#include "nq/services/ServiceListeners.h"
 #include "nq/services/ProjectService.h"
 
 #include "nq/core/Error.h"
@@ -72,6 +72,6 @@ private:
 
     ProjectService& project;
     te::Edit* attachedEdit = nullptr;
-    ListenerSet<Listener> listeners;
+    ServiceListeners<Listener> listeners { &Listener::markersChanged };
 };
 } // namespace nq::services

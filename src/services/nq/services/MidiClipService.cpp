@@ -34,19 +34,15 @@ MidiClipService::MidiClipService (ProjectService& projectToUse) : project (proje
 MidiClipService::~MidiClipService()
 {
     cancelPendingUpdate();
-    watched.removeListener (this);
+    editTree.detach();
     project.removeListener (this);
 }
 
 void MidiClipService::projectChanged()
 {
-    watched.removeListener (this);
-    auto* edit = project.getEdit();
-    watched = edit != nullptr ? edit->state : juce::ValueTree();
-    watched.addListener (this);
+    editTree.follow (project.getEdit());
     cancelPendingUpdate();
-    listeners.call ([] (Listener& l)
-                    { l.midiClipChanged(); });
+    handleAsyncUpdate();
 }
 
 void MidiClipService::walkUp (juce::ValueTree tree)
@@ -79,8 +75,7 @@ void MidiClipService::valueTreeChildRemoved (juce::ValueTree& parent, juce::Valu
 
 void MidiClipService::handleAsyncUpdate()
 {
-    listeners.call ([] (Listener& l)
-                    { l.midiClipChanged(); });
+    listeners.notify();
 }
 
 void MidiClipService::addListener (Listener& l) { listeners.add (l); }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "nq/services/ListenerSet.h"
+#include "nq/services/ServiceListeners.h"
+#include "nq/services/EditTreeWatch.h"
 #include "nq/services/MidiClipTypes.h"
 #include "nq/services/ProjectService.h"
 
@@ -109,7 +110,7 @@ private:
     core::Result<te::MidiClip*> editableClip (const juce::String& clipId) const;
 
     ProjectService& project;
-    juce::ValueTree watched;
-    ListenerSet<Listener> listeners;
+    EditTreeWatch editTree { *this };
+    ServiceListeners<Listener> listeners { &Listener::midiClipChanged };
 };
 } // namespace nq::services

@@ -166,7 +166,6 @@ void MidiLearnService::midiLearnAssignmentChanged (te::MidiLearnState::ChangeTyp
 
 void MidiLearnService::notify()
 {
-    listeners.call ([] (Listener& l)
-                    { l.midiLearnChanged(); });
+    listeners.notify();
 }
 } // namespace nq::services

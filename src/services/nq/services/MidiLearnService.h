@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/services/ListenerSet.h"
+#include "nq/services/ServiceListeners.h"
 #include "nq/services/ProjectService.h"
 
 #include "nq/core/Error.h"
@@ -71,7 +71,7 @@ private:
 
     te::MidiLearnState& learnState;
     ProjectService& project;
-    ListenerSet<Listener> listeners;
+    ServiceListeners<Listener> listeners { &Listener::midiLearnChanged };
     // The open edit's parameter-change handler. The project tells of a change before the
     // old edit goes, so the watch always moves while the handler still exists.
     te::ParameterChangeHandler* watchedHandler = nullptr;

@@ -69,7 +69,6 @@ void MidiService::changeListenerCallback (juce::ChangeBroadcaster*) { notify(); 
 
 void MidiService::notify()
 {
-    listeners.call ([] (Listener& l)
-                    { l.midiDevicesChanged(); });
+    listeners.notify();
 }
 } // namespace nq::services

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/services/ListenerSet.h"
+#include "nq/services/ServiceListeners.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -72,6 +72,6 @@ private:
 
     engine::EngineContext& engineContext;
     const juce::uint32 sourceId;
-    ListenerSet<Listener> listeners;
+    ServiceListeners<Listener> listeners { &Listener::midiDevicesChanged };
 };
 } // namespace nq::services

@@ -88,8 +88,7 @@ void MixerService::projectChanged()
 
 void MixerService::handleAsyncUpdate()
 {
-    listeners.call ([] (Listener& l)
-                    { l.mixerChanged(); });
+    listeners.notify();
 }
 
 void MixerService::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

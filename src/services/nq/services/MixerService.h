@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/services/EditTreeWatch.h"
-#include "nq/services/ListenerSet.h"
+#include "nq/services/ServiceListeners.h"
 #include "nq/services/ProjectService.h"
 
 #include "nq/core/Error.h"
@@ -113,6 +113,6 @@ private:
     ProjectService& project;
     EditTreeWatch editTree { *this };
     std::map<std::uint64_t, std::unique_ptr<MeterClient>> meterClients;
-    ListenerSet<Listener> listeners;
+    ServiceListeners<Listener> listeners { &Listener::mixerChanged };
 };
 } // namespace nq::services

@@ -53,8 +53,7 @@ void PluginService::projectChanged()
 
 void PluginService::handleAsyncUpdate()
 {
-    listeners.call ([] (Listener& l)
-                    { l.insertsChanged(); });
+    listeners.notify();
 }
 
 void PluginService::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)

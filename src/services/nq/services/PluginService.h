@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/services/EditTreeWatch.h"
-#include "nq/services/ListenerSet.h"
+#include "nq/services/ServiceListeners.h"
 #include "nq/services/PluginInfo.h"
 #include "nq/services/ProjectService.h"
 
@@ -186,6 +186,6 @@ private:
     engine::EngineContext& engineContext;
     ProjectService& project;
     EditTreeWatch editTree { *this };
-    ListenerSet<Listener> listeners;
+    ServiceListeners<Listener> listeners { &Listener::insertsChanged };
 };
 } // namespace nq::services

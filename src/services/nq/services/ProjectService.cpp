@@ -178,21 +178,15 @@ UndoHistory ProjectService::getUndoHistory() const
 
 void ProjectService::addListener (Listener* listener)
 {
-    if (listener != nullptr && std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back (listener);
+    if (listener != nullptr)
+        listeners.add (*listener);
 }
 
 void ProjectService::removeListener (Listener* listener)
 {
-    std::erase (listeners, listener);
+    if (listener != nullptr)
+        listeners.remove (*listener);
 }
 
-void ProjectService::notifyProjectChanged()
-{
-    // A listener may remove itself or others while being told: each one is looked up again.
-    const auto snapshot = listeners;
-    for (auto* listener : snapshot)
-        if (std::find (listeners.begin(), listeners.end(), listener) != listeners.end())
-            listener->projectChanged();
-}
+void ProjectService::notifyProjectChanged() { listeners.notify(); }
 } // namespace nq::services

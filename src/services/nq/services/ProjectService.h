@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/core/Error.h"
+#include "nq/services/ServiceListeners.h"
 
 #include "nq/te/core/ProjectManager.h"
 
@@ -133,7 +134,7 @@ private:
     std::unique_ptr<te::Edit> edit;
     juce::ReferenceCountedObjectPtr<te::Project> projectEntry;
     juce::File editFile;
-    std::vector<Listener*> listeners;
+    ServiceListeners<Listener> listeners { &Listener::projectChanged };
 };
 
 /** Refuses names that are empty after trimming, or that are no plain folder name ('/', NUL, "." or "..").

@@ -45,8 +45,7 @@ void SendService::projectChanged()
 
 void SendService::handleAsyncUpdate()
 {
-    listeners.call ([] (Listener& l)
-                    { l.sendsChanged(); });
+    listeners.notify();
 }
 
 void SendService::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/services/EditTreeWatch.h"
-#include "nq/services/ListenerSet.h"
+#include "nq/services/ServiceListeners.h"
 #include "nq/services/ProjectService.h"
 
 #include "nq/core/Error.h"
@@ -90,6 +90,6 @@ private:
     ProjectService& project;
     TrackService& tracks;
     EditTreeWatch editTree { *this };
-    ListenerSet<Listener> listeners;
+    ServiceListeners<Listener> listeners { &Listener::sendsChanged };
 };
 } // namespace nq::services

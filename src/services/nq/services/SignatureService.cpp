@@ -52,8 +52,7 @@ void SignatureService::projectChanged()
 
 void SignatureService::handleAsyncUpdate()
 {
-    listeners.call ([] (Listener& l)
-                    { l.signatureChanged(); });
+    listeners.notify();
 }
 
 bool SignatureService::isSignatureTree (const juce::ValueTree& tree)

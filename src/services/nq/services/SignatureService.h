@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/services/ListenerSet.h"
+#include "nq/services/ServiceListeners.h"
 #include "nq/services/ProjectService.h"
 #include "nq/services/EditTreeWatch.h"
 #include "nq/services/TimelineTypes.h"
@@ -151,6 +151,6 @@ private:
 
     ProjectService& project;
     EditTreeWatch editTree { *this };
-    ListenerSet<Listener> listeners;
+    ServiceListeners<Listener> listeners { &Listener::signatureChanged };
 };
 } // namespace nq::services

@@ -41,16 +41,10 @@ void TimelineService::projectChanged()
 {
     editTree.follow (project.getEdit());
     cancelPendingUpdate();
-    notifyListeners();
+    handleAsyncUpdate();
 }
 
-void TimelineService::handleAsyncUpdate() { notifyListeners(); }
-
-void TimelineService::notifyListeners()
-{
-    listeners.call ([] (Listener& l)
-                    { l.timelineChanged(); });
-}
+void TimelineService::handleAsyncUpdate() { listeners.notify(); }
 
 void TimelineService::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/services/ListenerSet.h"
+#include "nq/services/ServiceListeners.h"
 #include "nq/services/ProjectService.h"
 #include "nq/services/EditTreeWatch.h"
 #include "nq/services/TimelineTypes.h"
@@ -82,10 +82,9 @@ private:
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int) override;
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
-    void notifyListeners();
 
     ProjectService& project;
     EditTreeWatch editTree { *this };
-    ListenerSet<Listener> listeners;
+    ServiceListeners<Listener> listeners { &Listener::timelineChanged };
 };
 } // namespace nq::services

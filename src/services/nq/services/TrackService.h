@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/services/ListenerSet.h"
+#include "nq/services/ServiceListeners.h"
 #include "nq/services/ProjectService.h"
 #include "nq/services/EditTreeWatch.h"
 #include "nq/services/TrackInfo.h"
@@ -146,7 +146,7 @@ private:
 
     ProjectService& project;
     EditTreeWatch editTree { *this };
-    ListenerSet<Listener> listeners;
+    ServiceListeners<Listener> listeners;
     bool structureChanged = false;
     bool contentChanged = false;
     bool listeningToDevices = false;

@@ -70,8 +70,7 @@ void TransportService::removeListener (Listener& l) { listeners.remove (l); }
 
 void TransportService::notifyListeners()
 {
-    listeners.call ([] (Listener& l)
-                    { l.transportStateChanged(); });
+    listeners.notify();
 }
 
 //==============================================================================

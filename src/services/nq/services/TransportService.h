@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/services/ListenerSet.h"
+#include "nq/services/ServiceListeners.h"
 #include "nq/services/ProjectService.h"
 
 #include "nq/core/Error.h"
@@ -91,6 +91,6 @@ private:
     bool watchingPostRoll = false;
     double postRollStopSeconds = 0.0;
     double recordStartSeconds = 0.0;
-    ListenerSet<Listener> listeners;
+    ServiceListeners<Listener> listeners { &Listener::transportStateChanged };
 };
 } // namespace nq::services

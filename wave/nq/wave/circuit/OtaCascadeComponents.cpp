@@ -61,7 +61,7 @@ OtaCascadeComponents character (double rin, double rs, std::array<double, 4> c, 
     return parts;
 }
 
-const std::array<OtaCascadeComponents, 7> characters {
+const std::array<OtaCascadeComponents, characterCount> characters {
     character (100000, 220, { 2.4e-10, 2.4e-10, 2.4e-10, 2.4e-10 }, { 220, 220, 220, 220 }, 1000),
     character (100000, 220, { 6.8e-11, 1.5e-10, 4.7e-10, 1e-9 }, { 220, 220, 220, 220 }, 2200),
     character (47000, 220, { 2.4e-10, 2.4e-10, 2.4e-10, 2.4e-10 }, { 220, 220, 220, 220 }, 2700),
@@ -159,7 +159,7 @@ double resonanceLoopGain (const OtaCascadeComponents& c, double biasAmps) noexce
 
 const OtaCascadeComponents& characterComponents (int index) noexcept
 {
-    return characters[static_cast<std::size_t> (std::clamp (index, 0, 6))];
+    return characters[static_cast<std::size_t> (std::clamp (index, 0, characterCount - 1))];
 }
 
 double OtaCascadeCalibration::biasForCutoff (double hz) noexcept

@@ -56,6 +56,7 @@ double stageCutoffHz (const OtaCascadeComponents&, int stage, double biasAmps) n
 double resonanceLoopGain (const OtaCascadeComponents&, double biasAmps) noexcept;
 
 /** The seven filter characters, indexed like "vcf1.character"; the index is clamped to 0..6. */
+inline constexpr int characterCount = 7;
 const OtaCascadeComponents& characterComponents (int index) noexcept;
 
 /** Turns the musical controls into bias currents; always calibrated on the Classic values. */

@@ -1,9 +1,7 @@
 #include "nq/wave/engine/FilterBank.h"
 
-#include "nq/dsp/generators/Lcg32.h"
-#include "nq/dsp/generators/RandomUnit.h"
-
 #include "nq/circuit/NonlinearCircuit.h"
+#include "nq/wave/circuit/OtaCascadeReference.h"
 
 #include <chrono>
 #include <cmath>
@@ -15,18 +13,8 @@ namespace
 {
 using circuit::OtaCascadeCalibration;
 
-struct Setting
-{
-    double cutoff, resonance;
-};
-constexpr std::array<Setting, 2> referenceSettings { { { 800, 0.2 }, { 6000, 0.5 } } };
-constexpr std::array<Setting, 4> trialSettings { { { 200, 0 }, { 2000, 1 }, { 18000, 1 }, { 18000, 0 } } };
-
-struct Noise
-{
-    dsp::generators::Lcg32 bits { 625341585u };
-    double next() noexcept { return dsp::generators::toBipolar24 (bits.next()) * 5.0; }
-};
+using circuit::ControlSetting;
+constexpr std::array<ControlSetting, 4> trialSettings { { { 200, 0 }, { 2000, 1 }, { 18000, 1 }, { 18000, 0 } } };
 
 void setBias (circuit::OtaCascadeModel& model, double cutoff, double resonance) noexcept
 {
@@ -69,16 +57,14 @@ std::expected<std::unique_ptr<FilterBank>, FilterBankError> compileFilterBank (c
 
     auto& model = bank->models[0];
     model.prepare (sampleRate, components);
-    Noise noise;
+    circuit::ReferenceNoise noise;
 
     double largest = 0.0;
     const int referenceSamples = static_cast<int> (0.02 * sampleRate);
-    for (const auto& s : referenceSettings)
+    for (const auto& s : circuit::referenceSettings)
     {
         setBias (model, s.cutoff, s.resonance);
-        for (int i = 0; i < 4; ++i)
-            simulator->setExternalBias (i, OtaCascadeCalibration::biasForCutoff (s.cutoff));
-        simulator->setExternalBias (4, OtaCascadeCalibration::biasForResonance (s.resonance));
+        circuit::setNetlistControls (*simulator, s.cutoff, s.resonance);
         for (int n = 0; n < referenceSamples; ++n)
         {
             const double x = noise.next();

@@ -1,10 +1,28 @@
-#include "LocalHttpServer.h"
+#include "nq/test/LocalHttpServer.h"
 
 #include <cerrno>
 #include <csignal>
 
 namespace nq::test
 {
+namespace
+{
+constexpr int waitPerStepMs = 10000;
+constexpr size_t longestRequest = 65536;
+
+juce::String reasonPhrase (int status)
+{
+    switch (status)
+    {
+        case 200: return "OK";
+        case 302: return "Found";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        default: return status < 400 ? "OK" : "Error";
+    }
+}
+} // namespace
+
 LocalHttpServer::LocalHttpServer() : juce::Thread ("Test HTTP")
 {
     // A client that hangs up while the server still answers (the failed-download cases do) must end
@@ -13,6 +31,12 @@ LocalHttpServer::LocalHttpServer() : juce::Thread ("Test HTTP")
     if (listener.createListener (0, "127.0.0.1"))
         port = listener.getBoundPort();
     startThread();
+}
+
+LocalHttpServer::LocalHttpServer (int status, const juce::String& jsonBody) : LocalHttpServer()
+{
+    const juce::ScopedLock sl (lock);
+    everyPath = Response { status, juce::MemoryBlock (jsonBody.toRawUTF8(), jsonBody.getNumBytesAsUTF8()), true, "application/json" };
 }
 
 LocalHttpServer::~LocalHttpServer()
@@ -26,6 +50,20 @@ void LocalHttpServer::serve (const juce::String& path, Response response)
 {
     const juce::ScopedLock sl (lock);
     responses[path] = std::move (response);
+}
+
+juce::StringArray LocalHttpServer::requestLines() const
+{
+    const juce::ScopedLock sl (lock);
+    return lines;
+}
+
+LocalHttpServer::Response LocalHttpServer::responseFor (const juce::String& path) const
+{
+    const juce::ScopedLock sl (lock);
+    if (auto found = responses.find (path); found != responses.end())
+        return found->second;
+    return everyPath.value_or (Response { 404, juce::MemoryBlock ("Not found", 9), true });
 }
 
 void LocalHttpServer::run()
@@ -45,7 +83,7 @@ void LocalHttpServer::answer (juce::StreamingSocket& client)
     char buffer[4096];
     while (!request.toString().contains ("\r\n\r\n"))
     {
-        if (client.waitUntilReady (true, 10000) != 1)
+        if (request.getSize() > longestRequest || client.waitUntilReady (true, waitPerStepMs) != 1)
             return;
         const int read = client.read (buffer, sizeof (buffer), false);
         if (read <= 0)
@@ -54,15 +92,16 @@ void LocalHttpServer::answer (juce::StreamingSocket& client)
     }
     ++requests;
 
-    const auto path = request.toString().fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
-    Response response;
+    const auto text = request.toString();
     {
         const juce::ScopedLock sl (lock);
-        auto found = responses.find (path);
-        response = found != responses.end() ? found->second : Response { 404, juce::MemoryBlock ("Not found", 9), true };
+        lines.add (text.upToFirstOccurrenceOf ("\r\n", false, false));
     }
+    const auto response = responseFor (text.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false));
 
-    juce::String header = "HTTP/1.1 " + juce::String (response.status) + (response.status < 400 ? " OK" : " Error") + "\r\n";
+    juce::String header = "HTTP/1.1 " + juce::String (response.status) + " " + reasonPhrase (response.status) + "\r\n";
+    if (response.contentType.isNotEmpty())
+        header << "Content-Type: " << response.contentType << "\r\n";
     if (response.sendLength)
         header << "Content-Length: " << (juce::int64)response.body.getSize() << "\r\n";
     header << "Connection: close\r\n\r\n";
@@ -76,7 +115,7 @@ void LocalHttpServer::answer (juce::StreamingSocket& client)
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
             // reading the request left the socket non-blocking: wait until the client takes more
-            if (client.waitUntilReady (false, 10000) != 1)
+            if (client.waitUntilReady (false, waitPerStepMs) != 1)
                 return;
             continue;
         }
