@@ -5,6 +5,10 @@
 # folder never finds them in the compiler cache; these name each source relative to the
 # batch file, which is the same in every build folder.
 #
+# A target with the property NQ_UNITY_BATCH_FACTOR batches that many times more files: for
+# targets whose every file parses the engine's heavy headers, fewer batches parse them fewer
+# times when one of those headers changes.
+#
 # Left out: targets marked NQ_NO_UNITY, sources marked SKIP_UNITY_BUILD_INCLUSION (a
 # file that cannot share a batch), sources with compile flags of their own and
 # generated sources.
@@ -33,6 +37,11 @@ function(_nq_unity_target target)
     get_target_property(source_dir ${target} SOURCE_DIR)
     get_target_property(binary_dir ${target} BINARY_DIR)
     set(unity_dir "${binary_dir}/nq_unity/${target}")
+    get_target_property(factor ${target} NQ_UNITY_BATCH_FACTOR)
+    if(NOT factor)
+        set(factor 1)
+    endif()
+    math(EXPR batch_size "${NQ_UNITY_BATCH_SIZE} * ${factor}")
     set(kept "")
     set(batch "")
     set(batches "")
@@ -60,7 +69,7 @@ function(_nq_unity_target target)
         file(RELATIVE_PATH relative "${unity_dir}" "${absolute}")
         string(APPEND batch "#include \"${relative}\"\n")
         math(EXPR count "${count} + 1")
-        if(count EQUAL NQ_UNITY_BATCH_SIZE)
+        if(count EQUAL batch_size)
             list(APPEND batches "${batch}")
             set(batch "")
             set(count 0)
