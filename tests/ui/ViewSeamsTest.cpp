@@ -86,7 +86,9 @@ TEST (FileChooserSeamTest, FrameworkChooserIsBackWhenTheScopeEnds)
 
     ASSERT_TRUE (test::waitUntil ([]
                                   { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
-    juce::Component::getCurrentlyModalComponent()->exitModalState (0);
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    dialog->exitModalState (0);
     ASSERT_TRUE (test::waitUntil ([&]
                                   { return answer.has_value(); }));
     EXPECT_TRUE (answer->isEmpty());
