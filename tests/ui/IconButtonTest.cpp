@@ -152,6 +152,65 @@ TEST (IconButton, IconAloneIsCentredAndALabelSitsBesideIt)
     EXPECT_TRUE (nq::test::saveSnapshot (strip, "icon-button-layouts"));
 }
 
+/** Stands in for a component's image cache: every repaint of the component invalidates it first. */
+struct RepaintCounter : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return count(); }
+    bool invalidate (const juce::Rectangle<int>&) override { return count(); }
+    void releaseResources() override {}
+
+    bool count()
+    {
+        ++repaints;
+        return false;
+    }
+
+    int repaints = 0;
+};
+
+TEST (IconButton, RepaintsOnEveryChangeButNotForTheSameCompactMode)
+{
+    IconButton button (Icon::play, "Play", "Play");
+    button.setBounds (0, 0, 80, 24);
+    button.setVisible (true);
+    auto* counter = new RepaintCounter();
+    button.setCachedComponentImage (counter);
+
+    // Repaints asked for by one change.
+    auto repaintsOf = [&] (const std::function<void()>& change)
+    {
+        const auto before = counter->repaints;
+        change();
+        return counter->repaints - before;
+    };
+
+    EXPECT_EQ (repaintsOf ([&]
+                           { button.setCompact (false); }),
+               0);
+    EXPECT_EQ (repaintsOf ([&]
+                           { button.setCompact (true); }),
+               1);
+    EXPECT_TRUE (button.isCompact());
+    EXPECT_EQ (repaintsOf ([&]
+                           { button.setCompact (true); }),
+               0);
+    EXPECT_EQ (repaintsOf ([&]
+                           { button.setCompact (false); }),
+               1);
+    EXPECT_EQ (repaintsOf ([&]
+                           { button.setIcon (Icon::play); }),
+               1);
+    EXPECT_EQ (repaintsOf ([&]
+                           { button.setLabel ("Play"); }),
+               1);
+    EXPECT_EQ (repaintsOf ([&]
+                           { button.setOnColour (theme::accent); }),
+               1);
+    EXPECT_EQ (button.getIcon(), Icon::play);
+    EXPECT_EQ (button.getLabel(), "Play");
+}
+
 TEST (IconButton, LongLabelIsShortenedWithinTheButton)
 {
     IconButton button (Icon::save, "Save", "A label far too long for this small button");

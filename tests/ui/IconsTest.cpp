@@ -170,6 +170,46 @@ TEST (Icons, AreaIsInsetByFifteenPercentOfItsWidthAndStretched)
     }
 }
 
+TEST (Icons, FixedGeometryLandsWhereItIsDrawn)
+{
+    // Bounds in the unit square of the icons whose coordinates are fixed; lines and outlines reach half
+    // their thickness (0.045) beyond their centre lines.
+    struct Case
+    {
+        Icon icon;
+        juce::Rectangle<float> bounds;
+    };
+
+    const Case cases[] = {
+        { Icon::newDocument, { 0.205f, 0.055f, 0.64f, 0.89f } },
+        { Icon::save, { 0.105f, 0.105f, 0.79f, 0.79f } },
+        { Icon::settings, { 0.06f, 0.06f, 0.88f, 0.88f } },
+        { Icon::play, { 0.28f, 0.2f, 0.5f, 0.6f } },
+        { Icon::stop, { 0.25f, 0.25f, 0.5f, 0.5f } },
+        { Icon::record, { 0.25f, 0.25f, 0.5f, 0.5f } },
+        { Icon::loop, juce::Rectangle<float>::leftTopRightBottom (0.07630697f, 0.16532628f, 0.923693f, 0.8346737f) },
+        { Icon::metronome, juce::Rectangle<float>::leftTopRightBottom (0.2f, 0.12f, 0.8f, 0.88f) },
+        { Icon::automationWrite, juce::Rectangle<float>::leftTopRightBottom (0.0626f, 0.175f, 0.94f, 0.98f) },
+        { Icon::star, juce::Rectangle<float>::leftTopRightBottom (0.0720f, 0.07f, 0.928f, 0.884f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto bounds = nq::ui::makeIconPath (c.icon).getBounds();
+        SCOPED_TRACE ((int)c.icon);
+        EXPECT_NEAR (bounds.getX(), c.bounds.getX(), 2.0e-3f);
+        EXPECT_NEAR (bounds.getY(), c.bounds.getY(), 2.0e-3f);
+        EXPECT_NEAR (bounds.getRight(), c.bounds.getRight(), 2.0e-3f);
+        EXPECT_NEAR (bounds.getBottom(), c.bounds.getBottom(), 2.0e-3f);
+    }
+
+    // Rings stay rings: the centre of the settings wheel and of a save label are empty.
+    EXPECT_FALSE (nq::ui::makeIconPath (Icon::settings).contains (0.5f, 0.5f));
+    EXPECT_TRUE (nq::ui::makeIconPath (Icon::settings).contains (0.7f, 0.5f));
+    EXPECT_FALSE (nq::ui::makeIconPath (Icon::save).contains (0.5f, 0.72f));
+    EXPECT_TRUE (nq::ui::makeIconPath (Icon::save).contains (0.5f, 0.25f));
+}
+
 TEST (Icons, DrawableKeepsTheUnitSquarePathInItsColour)
 {
     const auto drawable = nq::ui::makeIconDrawable (Icon::stop, juce::Colours::red);
