@@ -38,13 +38,8 @@ void chooseFiles (const FileChooserRequest& request, FileChooserReply reply)
 }
 
 ScopedFileChooserHandler::ScopedFileChooserHandler (FileChooserHandler handler)
-    : previous (std::exchange (currentFileChooser(), std::move (handler)))
+    : ScopedReplacement (currentFileChooser(), std::move (handler))
 {
     jassert (currentFileChooser() != nullptr);
-}
-
-ScopedFileChooserHandler::~ScopedFileChooserHandler()
-{
-    currentFileChooser() = std::move (previous);
 }
 } // namespace nq::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/ui/ScopedReplacement.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -25,16 +27,9 @@ void chooseFiles (const FileChooserRequest& request, FileChooserReply reply);
 
 /** Puts a handler in place of the current one for its lifetime (tests script the answer with
     it); the one before comes back when it ends. Scopes end in the reverse order of creation. */
-class ScopedFileChooserHandler
+class ScopedFileChooserHandler : private ScopedReplacement<FileChooserHandler>
 {
 public:
     explicit ScopedFileChooserHandler (FileChooserHandler handler);
-    ~ScopedFileChooserHandler();
-
-    ScopedFileChooserHandler (const ScopedFileChooserHandler&) = delete;
-    ScopedFileChooserHandler& operator= (const ScopedFileChooserHandler&) = delete;
-
-private:
-    FileChooserHandler previous;
 };
 } // namespace nq::ui

@@ -29,13 +29,8 @@ void showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, Me
 }
 
 ScopedMenuHandler::ScopedMenuHandler (MenuHandler handler)
-    : previous (std::exchange (currentMenuHandler(), std::move (handler)))
+    : ScopedReplacement (currentMenuHandler(), std::move (handler))
 {
     jassert (currentMenuHandler() != nullptr);
-}
-
-ScopedMenuHandler::~ScopedMenuHandler()
-{
-    currentMenuHandler() = std::move (previous);
 }
 } // namespace nq::ui

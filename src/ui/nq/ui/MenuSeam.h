@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/ui/ScopedReplacement.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -17,16 +19,9 @@ void showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, Me
 /** Puts a handler in place of the current one for its lifetime (tests take the menu and answer
     an item id with it); the one before comes back when it ends. Scopes end in the reverse order
     of creation. */
-class ScopedMenuHandler
+class ScopedMenuHandler : private ScopedReplacement<MenuHandler>
 {
 public:
     explicit ScopedMenuHandler (MenuHandler handler);
-    ~ScopedMenuHandler();
-
-    ScopedMenuHandler (const ScopedMenuHandler&) = delete;
-    ScopedMenuHandler& operator= (const ScopedMenuHandler&) = delete;
-
-private:
-    MenuHandler previous;
 };
 } // namespace nq::ui
