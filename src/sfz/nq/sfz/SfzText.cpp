@@ -1,9 +1,11 @@
 #include "nq/sfz/SfzText.h"
 
+#include "nq/core/GuardedRead.h"
+
 #include "nq/sfz/Numbers.h"
 
 #include <algorithm>
-#include <fstream>
+#include <limits>
 #include <system_error>
 
 namespace nq::sfz
@@ -64,30 +66,14 @@ std::string_view stripBom (std::string_view text) noexcept
 
 std::optional<std::string> readRegularFile (const std::filesystem::path& file, std::size_t maxBytes, std::string& error)
 {
-    std::error_code ec;
-    const auto status = std::filesystem::status (file, ec);
-    if (ec || !std::filesystem::is_regular_file (status))
+    // one descriptor, checked and then read: the file read is the file checked
+    auto text = core::readRegularFile (file.string(), static_cast<std::int64_t> (std::min<std::size_t> (maxBytes, std::numeric_limits<std::int64_t>::max())), "SFZ file");
+    if (!text)
     {
-        error = "not a regular file: " + file.string();
+        error = text.error().message;
         return std::nullopt;
     }
-    const auto size = std::filesystem::file_size (file, ec);
-    if (ec || size > maxBytes)
-    {
-        error = "file too large: " + file.string();
-        return std::nullopt;
-    }
-    std::ifstream in (file, std::ios::binary);
-    if (!in)
-    {
-        error = "cannot open: " + file.string();
-        return std::nullopt;
-    }
-    std::string text (static_cast<std::size_t> (size), '\0');
-    in.read (text.data(), static_cast<std::streamsize> (size));
-    // A file that grew since it was measured is cut at the measured size.
-    text.resize (static_cast<std::size_t> (in.gcount()));
-    return text;
+    return std::move (*text);
 }
 
 SfzTextReader::SfzTextReader (std::filesystem::path includeFolder, LoadLog& logToUse)
