@@ -288,8 +288,8 @@ TEST_F (BakeServiceTest, ABakeRefusesWhatIsMissingAndNamesIt)
         nq::te::AudioTrack* track;
         juce::String named;
     };
-    for (const Row row : { Row { &withoutPlugin, "Plug-in missing on \"Pad\": Gone Synth" },
-                           Row { &withoutFile, "Audio file missing on \"Loop\": " + gone.getFullPathName() } })
+    for (const Row& row : { Row { &withoutPlugin, "Plug-in missing on \"Pad\": Gone Synth" },
+                            Row { &withoutFile, "Audio file missing on \"Loop\": " + gone.getFullPathName() } })
     {
         SCOPED_TRACE (row.named);
         auto baked = bakes->bakeInserts (*row.track, -1);

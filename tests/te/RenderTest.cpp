@@ -103,9 +103,13 @@ TEST_F (RenderTest, FormatsAndBitDepthsReadBackTheMix)
         EXPECT_NEAR (b.getSample (0, 12000), 0.5f, row.tolerance);
         EXPECT_NEAR (b.getSample (1, 12000), 0.5f, row.tolerance);
         if (row.bits == 32) // floating point needs the extensible format chunk, with the float sub-format
+        {
             EXPECT_EQ (wavFormatOf (dest), std::make_pair (0xfffe, juce::uint32 { 3 }));
+        }
         else if (juce::String (row.file).endsWith ("wav"))
+        {
             EXPECT_EQ (wavFormatOf (dest).first, 1) << "plain PCM";
+        }
         EXPECT_TRUE (dest.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*").isEmpty())
             << "no temporary file left";
     }
