@@ -44,6 +44,22 @@ void runMessagesFor (double milliseconds)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
 
+/** Page faults of the process's real-time threads (the device's and the helpers') so far: a fault
+    on them stalls a block. */
+long realtimeThreadFaults()
+{
+    long faults = 0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto text = task.getChildFile ("stat").loadFileAsString();
+        // the fields after the name, which may hold spaces, counted from 0 ("state" is 0)
+        const auto fields = juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+        if (fields.size() > 38 && fields[38].getIntValue() != 0) // a real-time policy
+            faults += fields[7].getLargeIntValue() + fields[9].getLargeIntValue();
+    }
+    return faults;
+}
+
 juce::File writeGuitar (const juce::File& folder, const juce::String& name, double pitch)
 {
     auto file = folder.getChildFile (name + ".wav");
@@ -165,6 +181,7 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
         // the first plan and the plug-ins' first blocks are not counted
         runMessagesFor (3000.0);
         const int xrunsAtStart = devices.getXRunCount();
+        const long faultsAtStart = realtimeThreadFaults();
         double loadSum = 0.0, loadPeak = 0.0;
         int samples = 0;
         const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
@@ -177,8 +194,9 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
             ++samples;
         }
         const int xruns = devices.getXRunCount() - xrunsAtStart;
-        std::printf ("%5d frames (%.2f ms), %.0f s: xruns %d, load mean %.0f %%, peak %.0f %%\n", frames, 1000.0 * frames / rate,
-                     seconds, xruns, 100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak);
+        std::printf ("%5d frames (%.2f ms), %.0f s: xruns %d, load mean %.0f %%, peak %.0f %%; page faults on real-time threads %ld\n",
+                     frames, 1000.0 * frames / rate, seconds, xruns, 100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak,
+                     realtimeThreadFaults() - faultsAtStart);
         std::fflush (stdout);
         transport.stop (false, true);
         transport.freePlaybackContext();
