@@ -24,8 +24,6 @@ PlanWorkers::PlanWorkers (int numThreads)
                 }
                 if (quit.load())
                     return;
-                if (toWake.fetch_sub (1, std::memory_order_acq_rel) > 0)
-                    sem_post (&wake);
                 followAudioThreadPriority (audioThreadPriority.load (std::memory_order_acquire), applied);
                 work();
             } });
@@ -60,8 +58,8 @@ void PlanWorkers::run (int n, Job j, void* c) noexcept
     count.store (n);
     done.store (0);
     next.store (0, std::memory_order_release);
-    toWake.store (juce::jmin ((int)helpers.size(), n - 1) - 1, std::memory_order_release);
-    sem_post (&wake);
+    for (int i = 0; i < juce::jmin ((int)helpers.size(), n - 1); ++i)
+        sem_post (&wake);
     work();
     while (done.load (std::memory_order_acquire) < n)
         std::this_thread::yield();

@@ -13,7 +13,7 @@ namespace nq::te
 {
 /** Helper threads that share the audio thread's work in a block: the audio thread hands out
     a number of jobs and takes part itself; it returns once every job is done. Handing out takes
-    no lock and allocates nothing (a semaphore wakes the helpers, one after the other). With one thread the audio
+    no lock and allocates nothing (a semaphore wakes the helpers). With one thread the audio
     thread runs every job itself. */
 class PlanWorkers
 {
@@ -41,9 +41,6 @@ private:
     std::atomic<void*> context { nullptr };
     std::atomic<int> count { 0 }, done { 0 };
     std::atomic<int> next { idle };
-    // Wake-ups still to pass on: the audio thread wakes one helper, each woken helper the next,
-    // so that the audio thread spends one system call on them, not one per helper.
-    std::atomic<int> toWake { 0 };
     std::atomic<bool> quit { false };
     static constexpr int idle = std::numeric_limits<int>::max() / 2; // no job handed out
 
