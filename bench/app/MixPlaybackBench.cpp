@@ -65,11 +65,12 @@ juce::File writeGuitar (const juce::File& folder, const juce::String& name, doub
     auto file = folder.getChildFile (name + ".wav");
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
-    juce::AudioBuffer<float> buffer (2, (int)(30 * rate));
+    juce::AudioBuffer<float> buffer (2, (int)(75 * rate));
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            // plucked notes: a decaying tone restarted every half second
+            // plucked notes: a decaying tone restarted every half second; longer than any measurement, as the
+            // mix plays no clip past its source
             const double t = std::fmod (i / rate, 0.5);
             buffer.setSample (ch, i, 0.3f * (float)(std::exp (-6.0 * t) * std::sin (juce::MathConstants<double>::twoPi * pitch * i / rate)));
         }
