@@ -29,7 +29,8 @@ std::unique_ptr<juce::AudioIODeviceType> makeJackType()
 }
 } // namespace
 
-JackDummyServer::JackDummyServer (int inputs, int outputs) : numInputs (inputs), numOutputs (outputs)
+JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool realtime)
+    : numInputs (inputs), numOutputs (outputs), frames (blockSize)
 {
     static int count = 0;
     name = "nqtest" + juce::String ((int)getpid()) + "-" + juce::String (++count);
@@ -37,8 +38,10 @@ JackDummyServer::JackDummyServer (int inputs, int outputs) : numInputs (inputs),
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
     // a client on a busy machine may be late by far more than the default half second
-    const juce::StringArray args { "jackd", "--no-realtime", "-t", "10000", "-n", name, "-d", "dummy",
-                                   "-C", juce::String (inputs), "-P", juce::String (outputs), "-r", "48000", "-p", "256" };
+    juce::StringArray args { "jackd", "-t", "10000", "-n", name, "-d", "dummy",
+                             "-C", juce::String (inputs), "-P", juce::String (outputs), "-r", "48000", "-p", juce::String (blockSize) };
+    if (!realtime)
+        args.insert (1, "--no-realtime");
     std::vector<std::string> argv;
     for (auto& a : args)
         argv.push_back (a.toStdString());
@@ -89,7 +92,7 @@ juce::String JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
         return "the \"JACK\" device type is not available";
     auto setup = manager.getAudioDeviceSetup();
     setup.sampleRate = 48000.0;
-    setup.bufferSize = 256;
+    setup.bufferSize = frames;
     setup.useDefaultInputChannels = false;
     setup.useDefaultOutputChannels = false;
     setup.inputChannels.setRange (0, numInputs, true);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
 #include <xmmintrin.h>
 
 using nq::te::PlanWorkers;
@@ -50,5 +54,72 @@ TEST (PlanWorkers, EveryJobRunsOnceWithDenormalsFlushedAndTheCallersModeComesBac
             ASSERT_EQ (_mm_getcsr() & 0x8040u, 0u) << "the caller's mode is restored";
         }
         _mm_setcsr (callersMode);
+    }
+}
+
+namespace
+{
+/** Which scheduling the threads other than the caller ran their jobs at. */
+struct HelperScheduling
+{
+    pthread_t caller;
+    std::atomic<int> onHelpers { 0 }, notFifo { 0 }, highestPriority { -1 }, lowestPriority { 1000 };
+
+    static void job (void* context, int)
+    {
+        auto& s = *static_cast<HelperScheduling*> (context);
+        // long enough that the helpers get a share of the jobs
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (100);
+        while (std::chrono::steady_clock::now() < until)
+        {
+        }
+        if (pthread_equal (pthread_self(), s.caller))
+            return;
+        int policy = 0;
+        sched_param param {};
+        pthread_getschedparam (pthread_self(), &policy, &param);
+        s.onHelpers.fetch_add (1);
+        if (policy != SCHED_FIFO)
+            s.notFifo.fetch_add (1);
+        int seen = s.highestPriority.load();
+        while (param.sched_priority > seen && !s.highestPriority.compare_exchange_weak (seen, param.sched_priority))
+        {
+        }
+        seen = s.lowestPriority.load();
+        while (param.sched_priority < seen && !s.lowestPriority.compare_exchange_weak (seen, param.sched_priority))
+        {
+        }
+    }
+};
+} // namespace
+
+// A helper above the device's thread would take that thread's core in the middle of a block; below
+// it, the device's thread, waiting on its core for a job the helper holds, would keep it from
+// running. At the same priority neither happens, whatever priority the audio system gave its thread.
+TEST (PlanWorkers, HelpersRunAtTheRealTimePriorityOfTheThreadThatHandsOutTheJobs)
+{
+    for (int devicePriority : { 5, 20 })
+    {
+        PlanWorkers workers (4);
+        HelperScheduling seen;
+        bool permitted = true;
+        std::thread device ([&]
+                            {
+            const sched_param param { devicePriority };
+            if (pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) != 0)
+            {
+                permitted = false;
+                return;
+            }
+            seen.caller = pthread_self();
+            for (int round = 0; round < 50; ++round)
+                workers.run (16, &HelperScheduling::job, &seen); });
+        device.join();
+        if (!permitted)
+            GTEST_SKIP() << "the system grants this process no real-time scheduling";
+        ASSERT_GT (seen.onHelpers.load(), 0) << "the helpers took part";
+        EXPECT_EQ (seen.notFifo.load(), 0) << "device priority " << devicePriority;
+        EXPECT_EQ (seen.highestPriority.load(), devicePriority);
+        EXPECT_EQ (seen.lowestPriority.load(), devicePriority);
     }
 }

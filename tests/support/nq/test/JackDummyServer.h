@@ -7,12 +7,13 @@
 namespace nq::test
 {
 /** A private JACK server on the dummy backend (by default 4 inputs, 4 outputs; 48 kHz,
-    256 frames) that runs in real time without any sound hardware. JACK clients of this process find
+    256 frames) that runs in real time without any sound hardware. By default the server runs
+    without real-time scheduling, so that it starts on any machine; a benchmark asks for it. JACK clients of this process find
     it through JACK_DEFAULT_SERVER; the server is stopped by its pid when this goes. */
 class JackDummyServer
 {
 public:
-    explicit JackDummyServer (int inputs = 4, int outputs = 4);
+    explicit JackDummyServer (int inputs = 4, int outputs = 4, int blockSize = 256, bool realtime = false);
     ~JackDummyServer();
     JackDummyServer (const JackDummyServer&) = delete;
     JackDummyServer& operator= (const JackDummyServer&) = delete;
@@ -30,7 +31,7 @@ public:
 private:
     pid_t pid = -1;
     juce::String name;
-    int numInputs, numOutputs;
+    int numInputs, numOutputs, frames;
     bool running = false;
 };
 } // namespace nq::test

@@ -2,6 +2,9 @@
 
 #include "nq/core/RealtimePriority.h"
 
+#include <algorithm>
+#include <sched.h>
+
 namespace nq::te
 {
 PlanWorkers::PlanWorkers (int numThreads)
@@ -12,6 +15,7 @@ PlanWorkers::PlanWorkers (int numThreads)
                               {
             juce::Thread::setCurrentThreadName ("Audio helper " + juce::String (i));
             core::RealtimePriority::makeCurrentThreadRealtime (helperPriority);
+            int applied = 0;
             for (;;)
             {
                 core::RealtimePriority::pauseWhenRunLong();
@@ -20,6 +24,7 @@ PlanWorkers::PlanWorkers (int numThreads)
                 }
                 if (quit.load())
                     return;
+                followAudioThreadPriority (audioThreadPriority.load (std::memory_order_acquire), applied);
                 work();
             } });
 }
@@ -47,6 +52,7 @@ void PlanWorkers::run (int n, Job j, void* c) noexcept
             j (c, i);
         return;
     }
+    noteAudioThreadPriority();
     job.store (j);
     context.store (c);
     count.store (n);
@@ -59,6 +65,42 @@ void PlanWorkers::run (int n, Job j, void* c) noexcept
         std::this_thread::yield();
     // a helper woken late finds nothing to take until the next run hands out jobs
     next.store (idle);
+}
+
+void PlanWorkers::noteAudioThreadPriority() noexcept
+{
+    const auto self = pthread_self();
+    if (audioThreadSeen && pthread_equal (self, lastAudioThread))
+        return;
+    audioThreadSeen = true;
+    lastAudioThread = self;
+    // once per audio thread: no lock, no allocation
+    int policy = 0;
+    sched_param param {};
+    const bool realtime = pthread_getschedparam (self, &policy, &param) == 0 && (policy == SCHED_FIFO || policy == SCHED_RR);
+    audioThreadPriority.store (realtime ? param.sched_priority : 0, std::memory_order_release);
+}
+
+void PlanWorkers::followAudioThreadPriority (int wanted, int& applied) noexcept
+{
+    // Same priority as the audio thread: a helper woken on its core neither takes the core from it
+    // in the middle of a block nor, holding a job, is kept off the core while it waits there.
+    if (wanted <= 0 || wanted == applied)
+        return;
+    const sched_param param { wanted };
+    if (pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) != 0)
+    {
+        // the system grants no such priority: one below what the helper has is as close as it gets
+        int policy = 0;
+        sched_param own {};
+        pthread_getschedparam (pthread_self(), &policy, &own);
+        if (own.sched_priority > wanted)
+        {
+            const sched_param lower { std::max (1, wanted) };
+            pthread_setschedparam (pthread_self(), policy, &lower);
+        }
+    }
+    applied = wanted;
 }
 
 void PlanWorkers::work() noexcept

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
 #include <semaphore.h>
 
 namespace nq::te
@@ -23,9 +24,9 @@ public:
 
     int getNumThreads() const noexcept { return (int)helpers.size() + 1; }
 
-    /** The helpers' real-time priority, just below the audio device's thread. That thread is
-        JACK's client thread, which runs at its server's priority (jackd's default, 10): a helper
-        then never holds up the callback it works for, and still runs before every ordinary thread. */
+    /** The real-time priority the helpers ask for at their start, before any block ran: above
+        every ordinary thread. Once the audio thread hands out jobs, a real-time audio thread's
+        priority replaces it (JACK's client thread, for one, runs a few steps below its server). */
     static constexpr int helperPriority = 9;
 
     using Job = void (*) (void* context, int index);
@@ -45,6 +46,17 @@ private:
 
     /** Takes jobs until none is left; true when it ran any. */
     void work() noexcept;
+
+    /** Audio thread: notes its own real-time priority for the helpers when it is a thread it has
+        not seen before (a device that starts again runs on a new thread). */
+    void noteAudioThreadPriority() noexcept;
+    /** Helper: takes on the audio thread's priority when that changed since it last looked. */
+    static void followAudioThreadPriority (int wanted, int& applied) noexcept;
+
+    pthread_t lastAudioThread {};
+    bool audioThreadSeen = false;
+    // 0 until a real-time audio thread handed out jobs; helpers of an ordinary one keep their own
+    std::atomic<int> audioThreadPriority { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (PlanWorkers)
 };

@@ -245,9 +245,12 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
     {
         for (auto bus : busesBeforeLevel[level])
             sumBus (bus, numSamples);
-        runningLevel = &levels[level];
-        if (workers != nullptr)
-            workers->run ((int)levels[level].size(), runTrackJob, this);
+        if (workers != nullptr && workers->getNumThreads() > 1)
+        {
+            runningLevel = &levelOrders[level];
+            workers->run (runningLevel->size(), runTrackJob, this);
+            runningLevel->reorder();
+        }
         else
             for (auto index : levels[level])
                 processTrack (index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/te/model/AutomatableParameter.h"
+#include "nq/te/playback/JobOrder.h"
 #include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/playback/InputDevicePlan.h"
 #include "nq/te/playback/PlannedClick.h"
@@ -191,6 +192,7 @@ private:
     juce::MidiBuffer midi;
 
     std::vector<std::vector<int>> levels;
+    std::vector<JobOrder> levelOrders; // the order the workers take each level's tracks in
     std::vector<std::vector<int>> busesBeforeLevel; // buses summed before each level runs
     std::vector<std::vector<int>> busSenders; // per bus, in track order
     PlanWorkers* workers = nullptr;
@@ -202,7 +204,7 @@ private:
         const juce::AudioBuffer<float>* input = nullptr;
         int inputStart = 0;
     } block;
-    const std::vector<int>* runningLevel = nullptr;
+    JobOrder* runningLevel = nullptr;
 
     void processTrack (int index) noexcept;
     void sumBus (int bus, int numSamples) noexcept;

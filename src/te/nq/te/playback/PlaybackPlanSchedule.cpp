@@ -2,6 +2,7 @@
 
 #include "nq/te/model/AuxSendPlugin.h"
 
+#include <chrono>
 #include <set>
 
 namespace nq::te
@@ -72,6 +73,9 @@ void PlaybackPlan::prepareSchedule()
     levels.assign ((size_t)numLevels, {});
     for (int i = 0; i < numTracks; ++i)
         levels[(size_t)level[(size_t)i]].push_back (i);
+    levelOrders.clear();
+    for (const auto& jobs : levels)
+        levelOrders.emplace_back (jobs);
 
     busesBeforeLevel.assign ((size_t)numLevels, {});
     for (size_t b = 0; b < auxBuses.size(); ++b)
@@ -100,7 +104,9 @@ void PlaybackPlan::sumBus (int bus, int numSamples) noexcept
 void PlaybackPlan::runTrackJob (void* plan, int index) noexcept
 {
     auto& p = *static_cast<PlaybackPlan*> (plan);
-    p.processTrack ((*p.runningLevel)[(size_t)index]);
+    const auto start = std::chrono::steady_clock::now();
+    p.processTrack ((*p.runningLevel)[index]);
+    p.runningLevel->record (index, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
 }
 
 void PlaybackPlan::processTrack (int index) noexcept
