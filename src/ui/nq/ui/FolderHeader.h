@@ -77,7 +77,6 @@ private:
 
     ChildMouseForwarder childMouse { *this };
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (FolderHeader)
     JUCE_DECLARE_NON_COPYABLE (FolderHeader)
 };
 

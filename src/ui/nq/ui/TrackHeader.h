@@ -100,7 +100,6 @@ private:
 
     ChildMouseForwarder childMouse { *this };
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (TrackHeader)
     JUCE_DECLARE_NON_COPYABLE (TrackHeader)
 };
 } // namespace nq::ui
