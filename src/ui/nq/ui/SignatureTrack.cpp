@@ -1,0 +1,481 @@
+#include "nq/ui/SignatureTrack.h"
+
+#include "nq/plugins/ui/Theme.h"
+#include "nq/ui/MenuSeam.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace nq::ui
+{
+namespace theme = plugins::ui::theme;
+using services::ScaleKind;
+
+namespace
+{
+/** The tempo lane keeps 4 px free above and below its curve. */
+constexpr double tempoTop = 4.0;
+constexpr double tempoUsableHeight = 18.0 - 8.0;
+/** How far from a tempo dot's centre a press still picks it. */
+constexpr double tempoPointReach = 8.0;
+/** The width of a time-signature or key label, which is what a click hits. */
+constexpr int markerLabelReach = 59;
+
+const services::TimeSignature commonSignatures[] {
+    { 4, 4 },
+    { 3, 4 },
+    { 2, 4 },
+    { 6, 8 },
+    { 5, 4 },
+    { 7, 8 },
+    { 12, 8 },
+    { 9, 8 }
+};
+
+juce::String signatureText (int numerator, int denominator)
+{
+    return juce::String (numerator) + "/" + juce::String (denominator);
+}
+
+/** Root note and scale in two boxes; every change of either is reported at once. */
+class KeyChooser : public juce::Component
+{
+public:
+    KeyChooser (int root, ScaleKind scale)
+    {
+        for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
+            rootBox.addItem (services::SignatureService::getNoteName (pitchClass), pitchClass + 1);
+        for (int kind = 0; kind < 9; ++kind)
+            scaleBox.addItem (services::SignatureService::getScaleName ((ScaleKind)kind), kind + 1);
+
+        rootBox.setComponentID ("rootBox");
+        scaleBox.setComponentID ("scaleBox");
+        rootBox.setTooltip (TRANS ("Root note"));
+        scaleBox.setTooltip (TRANS ("Scale"));
+        rootBox.setSelectedId (root + 1, juce::dontSendNotification);
+        scaleBox.setSelectedId ((int)scale + 1, juce::dontSendNotification);
+        rootBox.onChange = [this]
+        { chosen(); };
+        scaleBox.onChange = [this]
+        { chosen(); };
+
+        addAndMakeVisible (rootBox);
+        addAndMakeVisible (scaleBox);
+        setSize (260, 32);
+    }
+
+    std::function<void (int root, ScaleKind scale)> onKeyChosen;
+
+    void resized() override
+    {
+        auto area = getLocalBounds().reduced (4);
+        rootBox.setBounds (area.removeFromLeft (70));
+        area.removeFromLeft (4);
+        scaleBox.setBounds (area);
+    }
+
+private:
+    void chosen()
+    {
+        if (onKeyChosen)
+            onKeyChosen (rootBox.getSelectedId() - 1, (ScaleKind)(scaleBox.getSelectedId() - 1));
+    }
+
+    juce::ComboBox rootBox;
+    juce::ComboBox scaleBox;
+};
+} // namespace
+
+SignatureTrack::SignatureTrack (services::SignatureService& signaturesToUse, services::TimelineService& timelineToUse)
+    : signatures (signaturesToUse), timeline (timelineToUse)
+{
+    setTooltip (TRANS ("Signature track: click sets tempo, time signature or key on the grid. Tempo point: drag (time/BPM), "
+                       "double-click jump/ramp, right-click removes"));
+    signatures.addListener (*this);
+    refresh();
+}
+
+SignatureTrack::~SignatureTrack()
+{
+    signatures.removeListener (*this);
+}
+
+void SignatureTrack::setSettings (const LaneSettings& newSettings)
+{
+    settings = newSettings;
+    repaint();
+}
+
+void SignatureTrack::signatureChanged()
+{
+    refresh();
+}
+
+void SignatureTrack::refresh()
+{
+    tempoPoints = signatures.getTempoPoints();
+    timeSignatures = signatures.getTimeSignaturePoints();
+    keys = signatures.getKeyPoints();
+
+    // Room of 20 BPM around every point, so that no dot sits on the lane's edge.
+    double low = 40.0;
+    double high = 200.0;
+    for (const auto& point : tempoPoints)
+    {
+        low = std::min (low, point.bpm - 20.0);
+        high = std::max (high, point.bpm + 20.0);
+    }
+    bpmScale = { low, high };
+    repaint();
+}
+
+//==============================================================================
+int SignatureTrack::laneAt (int y) noexcept
+{
+    if (y < laneHeight)
+        return tempo;
+    return y < 2 * laneHeight ? timeSignature : key;
+}
+
+juce::Rectangle<int> SignatureTrack::laneArea (int lane) const
+{
+    return { headerWidth, lane * laneHeight, std::max (0, getWidth() - headerWidth), laneHeight };
+}
+
+int SignatureTrack::xForSeconds (double seconds) const
+{
+    return headerWidth + settings.mapping.secondsToX (seconds);
+}
+
+double SignatureTrack::secondsForX (int x, bool snap) const
+{
+    auto seconds = settings.mapping.xToSeconds (x - headerWidth);
+
+    if (!(seconds > 0.0))
+        seconds = 0.0;
+
+    return snap && settings.snapEnabled ? timeline.snapSeconds (seconds, settings.grid) : seconds;
+}
+
+float SignatureTrack::yForBpm (double bpm) const
+{
+    const auto span = bpmScale.getLength();
+    return (float)(tempoTop + tempoUsableHeight - (bpm - bpmScale.getStart()) / span * tempoUsableHeight);
+}
+
+double SignatureTrack::bpmForY (int y) const
+{
+    const auto proportion = juce::jlimit (0.0, 1.0, (tempoTop + tempoUsableHeight - y) / tempoUsableHeight);
+    return bpmScale.getStart() + proportion * bpmScale.getLength();
+}
+
+int SignatureTrack::findTempoPointAt (juce::Point<int> position) const
+{
+    // The later point wins where dots overlap: it is the one drawn on top.
+    for (int i = tempoPoints.size(); --i >= 0;)
+    {
+        const auto& point = tempoPoints.getReference (i);
+        const juce::Point<double> centre ((double)xForSeconds (point.startSeconds), (double)yForBpm (point.bpm));
+        if (centre.getDistanceFrom (position.toDouble()) <= tempoPointReach)
+            return i;
+    }
+    return -1;
+}
+
+int SignatureTrack::findMarkerAt (int lane, int x) const
+{
+    const auto hits = [this, x] (double seconds)
+    {
+        const int start = xForSeconds (seconds);
+        return x >= start && x <= start + markerLabelReach;
+    };
+
+    if (lane == timeSignature)
+    {
+        for (int i = timeSignatures.size(); --i >= 0;)
+            if (hits (timeSignatures.getReference (i).startSeconds))
+                return i;
+    }
+    else if (lane == key)
+    {
+        for (int i = keys.size(); --i >= 0;)
+            if (hits (keys.getReference (i).startSeconds))
+                return i;
+    }
+    return -1;
+}
+
+//==============================================================================
+void SignatureTrack::paint (juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    g.fillAll (theme::backgroundPanel);
+    g.setFont (11.0f);
+
+    static const char* const laneNames[] { "Tempo", "Time signature", "Key" };
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        g.setColour (lane == timeSignature ? theme::backgroundBase : theme::backgroundInput);
+        g.fillRect (laneArea (lane));
+        g.setColour (theme::textSecondary);
+        g.drawText (TRANS (laneNames[lane]), 12, lane * laneHeight, headerWidth, laneHeight, juce::Justification::centredLeft, true);
+    }
+
+    paintTempoLane (g);
+    paintMarkerLane (g, timeSignature);
+    paintMarkerLane (g, key);
+
+    g.setColour (theme::borderSubtle);
+    g.drawHorizontalLine (h - 1, 0.0f, (float)w);
+    g.drawVerticalLine (headerWidth - 1, 0.0f, (float)h);
+}
+
+void SignatureTrack::paintTempoLane (juce::Graphics& g)
+{
+    if (tempoPoints.isEmpty())
+        return;
+
+    juce::Path curve;
+    for (int x = headerWidth; x < getWidth(); ++x)
+    {
+        const auto y = yForBpm (signatures.getTempoAt (secondsForX (x, false)));
+        if (x == headerWidth)
+            curve.startNewSubPath ((float)x, y);
+        else
+            curve.lineTo ((float)x, y);
+    }
+    g.setColour (theme::solo.withAlpha (0.9f));
+    g.strokePath (curve, juce::PathStrokeType (1.5f));
+
+    g.setFont (10.0f);
+    for (int i = 0; i < tempoPoints.size(); ++i)
+    {
+        const auto& point = tempoPoints.getReference (i);
+        const bool isDragged = dragging && i == dragIndex;
+        const auto bpm = isDragged ? dragBpm : point.bpm;
+        const int x = xForSeconds (isDragged ? dragSeconds : point.startSeconds);
+        if (x < headerWidth - 4)
+            continue;
+
+        const auto y = yForBpm (bpm);
+        g.setColour (point.ramp ? theme::accent : theme::solo);
+        g.fillEllipse ((float)x - 4.0f, y - 4.0f, 8.0f, 8.0f);
+        g.setColour (theme::textPrimary);
+        g.drawText (juce::String (bpm, 1) + (point.ramp ? " /" : ""), x + 6, 0, 60, laneHeight, juce::Justification::centredLeft, false);
+    }
+}
+
+void SignatureTrack::paintMarkerLane (juce::Graphics& g, int lane)
+{
+    g.setFont (juce::Font (10.0f, juce::Font::bold));
+    const int top = lane * laneHeight;
+
+    const auto paintChange = [&] (double seconds, const juce::String& label, juce::Colour barColour)
+    {
+        const int x = xForSeconds (seconds);
+        // Labels that begin a little left of the lanes still show their end.
+        if (x < headerWidth - 60 || x > getWidth())
+            return;
+
+        g.setColour (barColour);
+        g.fillRect (x, top + 2, 2, 14);
+        g.setColour (theme::textPrimary);
+        g.drawText (label, x + 5, top, 60, laneHeight, juce::Justification::centredLeft, true);
+    };
+
+    if (lane == timeSignature)
+    {
+        for (const auto& change : timeSignatures)
+            paintChange (change.startSeconds, signatureText (change.numerator, change.denominator), theme::accent);
+    }
+    else
+    {
+        for (const auto& change : keys)
+            paintChange (change.startSeconds, change.name, theme::meterLow);
+    }
+}
+
+//==============================================================================
+void SignatureTrack::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.x < headerWidth)
+        return;
+
+    const int lane = laneAt (e.y);
+    const bool right = e.mods.isPopupMenu();
+
+    if (lane == tempo)
+    {
+        const int i = findTempoPointAt (e.getPosition());
+
+        if (right)
+        {
+            // The project's first tempo belongs to its start and stays.
+            if (i >= 1)
+                if (auto removed = signatures.removeTempoPoint (i); !removed)
+                    reportError (removed.error());
+        }
+        else if (i >= 0)
+        {
+            dragIndex = i;
+            dragBpm = tempoPoints.getReference (i).bpm;
+            dragSeconds = tempoPoints.getReference (i).startSeconds;
+            moved = false;
+            dragging = true;
+        }
+        else
+        {
+            const auto seconds = secondsForX (e.x, true);
+            if (auto inserted = signatures.insertTempoPoint (seconds, signatures.getTempoAt (seconds), false); !inserted)
+                reportError (inserted.error());
+        }
+        return;
+    }
+
+    const int i = findMarkerAt (lane, e.x);
+    const auto seconds = secondsForX (e.x, true);
+
+    if (right)
+    {
+        if (i < 1)
+            return;
+
+        auto removed = lane == timeSignature ? signatures.removeTimeSignature (i) : signatures.removeKey (i);
+        if (!removed)
+            reportError (removed.error());
+    }
+    else if (lane == timeSignature)
+    {
+        showTimeSignatureMenu (e.getScreenPosition(), i, seconds);
+    }
+    else
+    {
+        showKeyChooser ({ e.getScreenX(), e.getScreenY(), 1, 1 }, seconds, i);
+    }
+}
+
+void SignatureTrack::mouseDrag (const juce::MouseEvent& e)
+{
+    if (!dragging)
+        return;
+
+    dragBpm = bpmForY (e.y);
+    if (dragIndex > 0)
+        dragSeconds = secondsForX (e.x, true);
+    moved = true;
+    repaint();
+}
+
+void SignatureTrack::mouseUp (const juce::MouseEvent&)
+{
+    if (!dragging)
+        return;
+
+    dragging = false;
+
+    if (!moved || !juce::isPositiveAndBelow (dragIndex, tempoPoints.size()))
+    {
+        repaint();
+        return;
+    }
+
+    const auto point = tempoPoints.getReference (dragIndex);
+
+    if (auto changed = signatures.setTempoPoint (dragIndex, dragBpm, point.ramp); !changed)
+        reportError (changed.error());
+
+    if (dragIndex != 0 && std::abs (dragSeconds - point.startSeconds) > 1.0e-6)
+        if (auto shifted = signatures.moveTempoPoint (dragIndex, dragSeconds); !shifted)
+            reportError (shifted.error());
+
+    repaint();
+}
+
+void SignatureTrack::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.x < headerWidth || laneAt (e.y) != tempo)
+        return;
+
+    const int i = findTempoPointAt (e.getPosition());
+    if (i < 0)
+        return;
+
+    dragging = false;
+    const auto& point = tempoPoints.getReference (i);
+    if (auto toggled = signatures.setTempoPoint (i, point.bpm, !point.ramp); !toggled)
+        reportError (toggled.error());
+}
+
+//==============================================================================
+void SignatureTrack::showTimeSignatureMenu (juce::Point<int> screenPosition, int index, double seconds)
+{
+    juce::PopupMenu menu;
+    for (int k = 0; k < (int)std::size (commonSignatures); ++k)
+        menu.addItem (k + 1, signatureText (commonSignatures[k].numerator, commonSignatures[k].denominator));
+
+    const auto options = juce::PopupMenu::Options().withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 });
+    showMenu (std::move (menu), options,
+              [track = juce::WeakReference<SignatureTrack> (this), index, seconds] (int result)
+              {
+                  if (track == nullptr || result < 1 || result > (int)std::size (commonSignatures))
+                      return;
+
+                  const auto chosen = commonSignatures[result - 1];
+                  auto& service = track->signatures;
+                  if (index < 0)
+                  {
+                      if (auto inserted = service.insertTimeSignature (seconds, chosen); !inserted)
+                          reportError (inserted.error());
+                  }
+                  else if (auto changed = service.setTimeSignature (index, chosen); !changed)
+                  {
+                      reportError (changed.error());
+                  }
+              });
+}
+
+void SignatureTrack::showKeyChooser (juce::Rectangle<int> screenArea, double seconds, int index)
+{
+    int root = 0;
+    ScaleKind scale = ScaleKind::Major;
+
+    if (index < 0)
+    {
+        // A click beside every key starts a change there that sounds like the key in force,
+        // which the chooser then edits.
+        const auto inForce = signatures.getKeyAt (seconds);
+        auto inserted = signatures.insertKey (seconds, inForce.root, inForce.scale);
+        if (!inserted)
+        {
+            reportError (inserted.error());
+            return;
+        }
+        index = *inserted;
+        root = inForce.root;
+        scale = inForce.scale;
+    }
+    else
+    {
+        const auto shown = juce::isPositiveAndBelow (index, keys.size()) ? keys.getReference (index) : signatures.getKeyAt (seconds);
+        root = shown.root;
+        scale = shown.scale;
+    }
+
+    auto chooser = std::make_unique<KeyChooser> (root, scale);
+    chooser->onKeyChosen = [track = juce::WeakReference<SignatureTrack> (this), index] (int newRoot, ScaleKind newScale)
+    {
+        if (track == nullptr)
+            return;
+        if (auto changed = track->signatures.setKey (index, newRoot, newScale); !changed)
+            reportError (changed.error());
+    };
+    juce::CallOutBox::launchAsynchronously (std::move (chooser), screenArea, nullptr);
+}
+
+void SignatureTrack::reportError (const core::Error& error)
+{
+    juce::Logger::writeToLog ("Signaturspur: " + juce::String::fromUTF8 (error.message.c_str()));
+}
+} // namespace nq::ui
