@@ -200,7 +200,7 @@ public:
     std::function<void (const juce::String& message)> onError;
     std::function<void (const juce::String& fileName, double bpm, std::function<void (bool useFileTempo)> reply)>
         onAskMidiTempo;
-    std::function<te::AudioTrack* (const juce::String& trackName)> onCreateInstrumentTrack;
+    std::function<te::AudioTrack*(const juce::String& trackName)> onCreateInstrumentTrack;
 
     //==============================================================================
     // Settings, rows and selection of tracks.

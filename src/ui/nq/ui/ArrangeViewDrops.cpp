@@ -72,7 +72,8 @@ juce::StringArray ArrangeView::filesFromDragDescription (const juce::var& descri
 //==============================================================================
 bool ArrangeView::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return std::any_of (files.begin(), files.end(), [] (const juce::String& path) { return isImportableFile (path); });
+    return std::any_of (files.begin(), files.end(), [] (const juce::String& path)
+                        { return isImportableFile (path); });
 }
 
 void ArrangeView::updateFileDragPreview (const juce::StringArray& files, int x, int y)
@@ -206,10 +207,10 @@ void ArrangeView::importFiles (const juce::StringArray& paths, int x, int y, Mid
     const bool firstIsMidi = items.front().midiTrack >= 0;
     const auto preview = previewFor (x, y, firstIsMidi ? DropKind::instrument : DropKind::audio);
     const auto time = preview.seconds;
-    const auto firstMidi = std::find_if (items.begin(), items.end(), [] (const ImportItem& item) { return item.midiTrack >= 0; });
+    const auto firstMidi = std::find_if (items.begin(), items.end(), [] (const ImportItem& item)
+                                         { return item.midiTrack >= 0; });
 
-    if (tempoMode != MidiTempo::KeepProjectTempo && firstMidi != items.end()
-        && signatureService.midiFileTempoDiffers (firstMidi->file, time))
+    if (tempoMode != MidiTempo::KeepProjectTempo && firstMidi != items.end() && signatureService.midiFileTempoDiffers (firstMidi->file, time))
     {
         if (tempoMode == MidiTempo::Ask && onAskMidiTempo)
         {

@@ -54,7 +54,8 @@ void ArrangeView::rebuildRows()
 
     if (rangeSelection.has_value())
     {
-        rangeSelection->tracks.removeIf ([&displayed] (te::AudioTrack* track) { return !displayed.contains (track); });
+        rangeSelection->tracks.removeIf ([&displayed] (te::AudioTrack* track)
+                                         { return !displayed.contains (track); });
 
         if (rangeSelection->tracks.isEmpty())
             rangeSelection.reset();
@@ -98,8 +99,10 @@ void ArrangeView::addTrackRow (te::AudioTrack& track, int depth)
         AutomationRow automation;
         automation.header = std::make_unique<AutomationHeader> (automationService, track, index);
         automation.lane = std::make_unique<AutomationLane> (automationService, timelineService, track, index, colour);
-        automation.header->onPressed = [this, trackPointer] { selectTrack (trackPointer); };
-        automation.lane->onPressed = [this, trackPointer] { selectTrack (trackPointer); };
+        automation.header->onPressed = [this, trackPointer]
+        { selectTrack (trackPointer); };
+        automation.lane->onPressed = [this, trackPointer]
+        { selectTrack (trackPointer); };
         rowsContainer.addChildComponent (*automation.header);
         rowsContainer.addChildComponent (*automation.lane);
         automation.header->setVisible (row.automationShown);
@@ -123,8 +126,10 @@ void ArrangeView::wireTrackRow (TrackRow& row, int rowIndex)
     auto& header = *row.header;
     auto& lane = *row.lane;
 
-    header.onSelect = [this, track] { selectTrack (track); };
-    header.onAutomationToggled = [this, track] (bool shown) { setAutomationShown (*track, shown); };
+    header.onSelect = [this, track]
+    { selectTrack (track); };
+    header.onAutomationToggled = [this, track] (bool shown)
+    { setAutomationShown (*track, shown); };
     header.onOpenInstrument = [this, track]
     {
         if (onOpenInstrument)
@@ -135,15 +140,18 @@ void ArrangeView::wireTrackRow (TrackRow& row, int rowIndex)
         if (onBake)
             onBake (*track, action);
     };
-    header.onReorderHover = [this] (int screenY) { showReorderHover (screenY); };
-    header.onReorderDrop = [this, track] (int screenY) { dropReorder (*track, screenY); };
+    header.onReorderHover = [this] (int screenY)
+    { showReorderHover (screenY); };
+    header.onReorderDrop = [this, track] (int screenY)
+    { dropReorder (*track, screenY); };
     header.onError = [this] (const juce::String& message)
     {
         if (onError)
             onError (message);
     };
 
-    lane.onPressed = [this, track] { selectTrack (track); };
+    lane.onPressed = [this, track]
+    { selectTrack (track); };
     lane.onOpenAudioClip = [this, track] (const juce::String& clipId)
     {
         if (onOpenAudioClip)
@@ -154,15 +162,24 @@ void ArrangeView::wireTrackRow (TrackRow& row, int rowIndex)
         if (onOpenMidiClip)
             onOpenMidiClip (clipId);
     };
-    lane.onSelectClip = [this] (const juce::String& clipId, juce::ModifierKeys mods) { selectClip (clipId, mods); };
-    lane.onClearSelection = [this] { clearClipSelection(); };
-    lane.onClipAction = [this] (ClipAction action) { performClipAction (action); };
-    lane.onZoomAt = [this] (double seconds, bool zoomIn) { zoomAt (seconds, zoomIn); };
-    lane.onMarqueeStart = [this] (juce::Point<int> screenPoint, juce::ModifierKeys) { marqueeStarted (screenPoint); };
-    lane.onMarqueeDrag = [this] (juce::Point<int> screenPoint, juce::ModifierKeys mods) { marqueeMoved (screenPoint, mods); };
-    lane.onMarqueeEnd = [this] (juce::Point<int> screenPoint, juce::ModifierKeys mods) { marqueeEnded (screenPoint, mods); };
-    lane.onRangeMenu = [this] (juce::Point<int> screenPoint) { showRangeMenu (screenPoint); };
-    lane.onMovePreview = [this, rowIndex] (double newStart, int screenY) { showMovePreview (newStart, screenY, rowIndex); };
+    lane.onSelectClip = [this] (const juce::String& clipId, juce::ModifierKeys mods)
+    { selectClip (clipId, mods); };
+    lane.onClearSelection = [this]
+    { clearClipSelection(); };
+    lane.onClipAction = [this] (ClipAction action)
+    { performClipAction (action); };
+    lane.onZoomAt = [this] (double seconds, bool zoomIn)
+    { zoomAt (seconds, zoomIn); };
+    lane.onMarqueeStart = [this] (juce::Point<int> screenPoint, juce::ModifierKeys)
+    { marqueeStarted (screenPoint); };
+    lane.onMarqueeDrag = [this] (juce::Point<int> screenPoint, juce::ModifierKeys mods)
+    { marqueeMoved (screenPoint, mods); };
+    lane.onMarqueeEnd = [this] (juce::Point<int> screenPoint, juce::ModifierKeys mods)
+    { marqueeEnded (screenPoint, mods); };
+    lane.onRangeMenu = [this] (juce::Point<int> screenPoint)
+    { showRangeMenu (screenPoint); };
+    lane.onMovePreview = [this, rowIndex] (double newStart, int screenY)
+    { showMovePreview (newStart, screenY, rowIndex); };
     lane.onMoveClips = [this, rowIndex] (const juce::String& clipId, double timeOffset, int screenY)
     { moveClips (clipId, timeOffset, screenY, rowIndex); };
     lane.onMessage = [this] (const juce::String& message)
@@ -181,8 +198,10 @@ void ArrangeView::addFolderRow (te::FolderTrack& folder, int depth)
     row.lane = std::make_unique<FolderLane> (trackService, folder);
 
     auto* folderTrack = &folder;
-    row.header->onReorderHover = [this] (int screenY) { showReorderHover (screenY); };
-    row.header->onReorderDrop = [this, folderTrack] (int screenY) { dropReorder (*folderTrack, screenY); };
+    row.header->onReorderHover = [this] (int screenY)
+    { showReorderHover (screenY); };
+    row.header->onReorderDrop = [this, folderTrack] (int screenY)
+    { dropReorder (*folderTrack, screenY); };
     row.header->onError = [this] (const juce::String& message)
     {
         if (onError)

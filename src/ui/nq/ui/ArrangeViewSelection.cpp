@@ -141,8 +141,7 @@ void ArrangeView::marqueeEnded (juce::Point<int> screenPoint, juce::ModifierKeys
     {
         if (distance <= clickTolerance)
             rangeSelection.reset();
-        else if (rangeSelection.has_value()
-                 && (rangeSelection->tracks.isEmpty() || rangeSelection->endSeconds - rangeSelection->startSeconds < 0.0001))
+        else if (rangeSelection.has_value() && (rangeSelection->tracks.isEmpty() || rangeSelection->endSeconds - rangeSelection->startSeconds < 0.0001))
             rangeSelection.reset();
     }
     else if (distance > clickTolerance)
