@@ -176,7 +176,7 @@ ArrangeView::DropPreview ArrangeView::previewFor (int x, int y, DropKind kind) c
 void ArrangeView::importFilesAtPlayhead (const juce::StringArray& paths)
 {
     const auto& mapping = settings.mapping;
-    const int x = headerWidth + (int)std::trunc ((transportService.getPositionSeconds() - mapping.startSeconds) * mapping.pixelsPerSecond);
+    const int x = headerWidth + mapping.secondsToX (transportService.getPositionSeconds());
     int y = viewport.getBottom() + 1;
 
     for (const auto& row : trackRows)

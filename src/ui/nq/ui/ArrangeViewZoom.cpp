@@ -27,11 +27,6 @@ double clampZoom (double pixelsPerSecond)
 {
     return std::clamp (pixelsPerSecond, ArrangeView::minPixelsPerSecond, ArrangeView::maxPixelsPerSecond);
 }
-
-int truncated (double value)
-{
-    return (int)std::trunc (value);
-}
 } // namespace
 
 void ArrangeView::RowsViewport::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -90,7 +85,7 @@ void ArrangeView::setStartSeconds (double startSeconds)
 void ArrangeView::zoomAt (double anchor, bool zoomIn)
 {
     const auto& mapping = settings.mapping;
-    const int p = truncated ((anchor - mapping.startSeconds) * mapping.pixelsPerSecond);
+    const int p = mapping.secondsToX (anchor);
     const auto pixelsPerSecond = clampZoom (mapping.pixelsPerSecond * (zoomIn ? zoomInFactor : zoomOutFactor));
     setPixelsPerSecond (pixelsPerSecond, anchor - p / pixelsPerSecond);
 }
@@ -259,7 +254,7 @@ void ArrangeView::timerCallback()
             row.header->updateMeter();
 
     const auto& mapping = settings.mapping;
-    const int x = truncated ((transportService.getPositionSeconds() - mapping.startSeconds) * mapping.pixelsPerSecond);
+    const int x = mapping.secondsToX (transportService.getPositionSeconds());
 
     if (x != lastPlayheadX)
     {
@@ -279,7 +274,7 @@ void ArrangeView::paintOverChildren (juce::Graphics& g)
 {
     const auto& mapping = settings.mapping;
     const auto viewAt = [&mapping] (double seconds)
-    { return truncated ((seconds - mapping.startSeconds) * mapping.pixelsPerSecond); };
+    { return mapping.secondsToX (seconds); };
     const auto viewportBounds = viewport.getBounds();
 
     const int cursorX = headerWidth + viewAt (transportService.getPositionSeconds());
