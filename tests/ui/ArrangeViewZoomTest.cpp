@@ -198,3 +198,63 @@ TEST_F (ArrangeViewTest, PaintsThePlayCursorTheRangeAndTheNewTrackBand)
     view->fileDragExit ({ wav });
 }
 } // namespace
+
+namespace
+{
+/** A small project of every row kind, painted whole for a person to look at. */
+TEST_F (ArrangeViewTest, SnapshotOfASmallProject)
+{
+    auto& drums = audioTrack ("Drums");
+    auto& bass = audioTrack ("Bass");
+    auto& keys = midiTrack ("Keys");
+    auto& synth = midiTrack ("Synth");
+    auto created = tracks->createGroupTrack ("Bus");
+    ASSERT_TRUE (created) << nq::test::messageOf (created);
+    auto& box = folderTrack ("Strings");
+    auto& violin = audioTrack ("Violin");
+    auto& cello = audioTrack ("Cello");
+    ASSERT_TRUE (tracks->moveIntoFolder (violin, &box));
+    ASSERT_TRUE (tracks->moveIntoFolder (cello, &box));
+
+    const auto beat = addClip (drums, 0.0, 4.0);
+    addClip (drums, 4.0, 4.0);
+    const auto line = addClip (bass, 2.0, 6.0);
+    ASSERT_TRUE (clips->setClipsMuted ({ line }, true));
+    addClip (violin, 1.0, 3.0);
+    addClip (cello, 5.0, 2.5);
+
+    for (auto* track : { &keys, &synth })
+    {
+        auto midi = midiClips->createEmptyClip (*track, track == &keys ? 0.0 : 4.0, 4.0);
+        ASSERT_TRUE (midi) << nq::test::messageOf (midi);
+        for (int n = 0; n < 8; ++n)
+            ASSERT_TRUE (midiClips->addNote (*midi, 60 + (n * 5) % 12, n * 1.0, 0.75, 100));
+    }
+
+    ASSERT_TRUE (signatures->insertTempoPoint (8.0, 100.0, false));
+    ASSERT_TRUE (markers->addMarker (0.0, "Intro"));
+    ASSERT_TRUE (markers->addMarker (8.0, "Verse"));
+
+    openView (1400, 900);
+    view->setAutomationShown (bass, true);
+    settle();
+    const auto parameters = automation->getParameters (bass);
+    ASSERT_FALSE (parameters.isEmpty());
+    automation->setLaneParameter (bass, 0, parameters[0].id);
+    settle();
+    const auto parameter = automation->getLaneParameter (bass, 0);
+    ASSERT_TRUE (parameter.has_value());
+    ASSERT_TRUE (automation->addPoint (bass, parameter->id, 1.0, 0.2f));
+    ASSERT_TRUE (automation->addPoint (bass, parameter->id, 6.0, 0.9f));
+    view->showTimeRange (0.0, 12.0);
+    view->selectClip (beat, {});
+    transport->setPositionSeconds (3.0);
+    view->timerCallback();
+    settle();
+
+    ASSERT_EQ (view->getTrackRows().size(), 7u);
+    ASSERT_EQ (view->getFolderRows().size(), 1u);
+    EXPECT_TRUE (row (1).automationShown);
+    EXPECT_TRUE (nq::test::saveSnapshot (view->createComponentSnapshot (view->getLocalBounds()), "ArrangeViewProject"));
+}
+} // namespace

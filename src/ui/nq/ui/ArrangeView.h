@@ -327,13 +327,20 @@ private:
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
 
     void rebuildRows();
+    void rebuildRowsNow();
     void addTrackRow (te::AudioTrack&, int depth);
     void addFolderRow (te::FolderTrack&, int depth);
     void wireTrackRow (TrackRow&, int rowIndex);
     void layoutRows();
+    void layoutRowsNow();
     int trackRowHeight (const TrackRow&) const;
     /** The lane's bounds and, when shown, its automation rows', in rowsContainer coordinates. */
     juce::Rectangle<int> trackRowExtent (const TrackRow&) const;
+    /** Runs a change that moves many row components with the rows hidden when nothing in them
+        holds the keyboard focus or a mouse drag: the framework asks the X server whether the
+        window is minimised on every move of a showing component, so thousands of clip views
+        moving at once would each wait for a reply. */
+    void updateRowsQuietly (const std::function<void()>& change);
     void showReorderHover (int screenY);
     void dropReorder (te::Track&, int screenY);
     void afterSelectionChange();

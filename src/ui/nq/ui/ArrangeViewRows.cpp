@@ -14,7 +14,26 @@
 
 namespace nq::ui
 {
+void ArrangeView::updateRowsQuietly (const std::function<void()>& change)
+{
+    const bool hide = rowsContainer.isVisible() && !rowsContainer.hasKeyboardFocus (true) && !juce::Desktop::getInstance().getMainMouseSource().isDragging();
+
+    if (hide)
+        rowsContainer.setVisible (false);
+
+    change();
+
+    if (hide)
+        rowsContainer.setVisible (true);
+}
+
 void ArrangeView::rebuildRows()
+{
+    updateRowsQuietly ([this]
+                       { rebuildRowsNow(); });
+}
+
+void ArrangeView::rebuildRowsNow()
 {
     // Lanes go before their headers, automation rows before their track's row.
     for (auto& row : trackRows)
@@ -220,6 +239,12 @@ int ArrangeView::trackRowHeight (const TrackRow& row) const
 }
 
 void ArrangeView::layoutRows()
+{
+    updateRowsQuietly ([this]
+                       { layoutRowsNow(); });
+}
+
+void ArrangeView::layoutRowsNow()
 {
     const int width = std::max (viewport.getMaximumVisibleWidth(), 1);
     int total = 0;

@@ -44,16 +44,20 @@ void ArrangeView::applySettings()
     ruler.setGridResolution (settings.grid);
     ruler.setSnapEnabled (settings.snapEnabled);
 
-    for (auto& row : trackRows)
-    {
-        row.lane->setSettings (settings);
+    updateRowsQuietly (
+        [this]
+        {
+            for (auto& row : trackRows)
+            {
+                row.lane->setSettings (settings);
 
-        for (auto& automation : row.automationRows)
-            automation.lane->setSettings (settings);
-    }
+                for (auto& automation : row.automationRows)
+                    automation.lane->setSettings (settings);
+            }
 
-    for (auto& row : folderRows)
-        row.lane->setMapping (settings.mapping);
+            for (auto& row : folderRows)
+                row.lane->setMapping (settings.mapping);
+        });
 
     updateScrollBar();
     repaint();
