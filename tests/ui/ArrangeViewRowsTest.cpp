@@ -243,3 +243,48 @@ TEST_F (ArrangeViewTest, TracksDeletedWhileTheTimerRunsLeaveNoRowBehind)
     EXPECT_EQ (view->getSelectedTrack(), nullptr);
 }
 } // namespace
+
+namespace
+{
+/** Rows are moved while hidden for speed, but never while one of them is being typed into. */
+TEST_F (ArrangeViewTest, ZoomingKeepsANameBeingEditedInAHeader)
+{
+    audioTrack ("A");
+    openView();
+    view->toFront (true);
+    juce::Label* label = nullptr;
+    for (auto* child : row (0).header->getChildren())
+        if (label == nullptr)
+            label = dynamic_cast<juce::Label*> (child);
+    ASSERT_NE (label, nullptr);
+    label->showEditor();
+    ASSERT_TRUE (label->isBeingEdited());
+    ASSERT_TRUE (row (0).header->hasKeyboardFocus (true));
+
+    view->zoomStep (true);
+    view->setTrackHeight (100);
+    EXPECT_TRUE (label->isBeingEdited());
+    EXPECT_TRUE (row (0).header->hasKeyboardFocus (true));
+    EXPECT_EQ (row (0).lane->getHeight(), 100);
+    label->hideEditor (true);
+}
+
+/** A failed edit is logged with the arrangement's prefix and shown once. */
+TEST_F (ArrangeViewTest, AFailedEditIsLoggedAndShownOnce)
+{
+    auto& a = audioTrack ("A");
+    auto& b = audioTrack ("B");
+    const auto one = addClip (a, 0.0);
+    const auto two = addClip (b, 2.0);
+    openView();
+    nq::test::ArrangeLogLines log;
+
+    view->selectClip (one, {});
+    view->selectClip (two, juce::ModifierKeys::shiftModifier);
+    view->performClipAction (nq::ui::ClipAction::glue);
+    ASSERT_EQ (errors.size(), 1);
+    EXPECT_FALSE (errors[0].isEmpty());
+    EXPECT_TRUE (log.lines.contains ("Clip-Aktion fehlgeschlagen: " + errors[0]));
+    EXPECT_EQ (view->getSelectedClipIds().size(), 2);
+}
+} // namespace
