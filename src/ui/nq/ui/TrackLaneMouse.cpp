@@ -11,9 +11,9 @@ namespace nq::ui
 namespace
 {
 /** A press that moves no further than this is no drag. */
-constexpr int dragTolerance = 2;
+constexpr int clipDragTolerance = 2;
 /** The take strip's rows. */
-constexpr int takeRowPitch = 18;
+constexpr int takeRowHeight = 18;
 } // namespace
 
 TrackLane::DragMode TrackLane::modeAt (const ClipView& view, juce::Point<int> inView) const
@@ -133,7 +133,7 @@ void TrackLane::startComping (const juce::MouseEvent& e)
         if (!info.showingTakes || info.numTakes <= 1 || e.x < view->getX() || e.x >= view->getRight())
             continue;
 
-        const int take = std::min (info.numTakes - 1, (e.y - clipAreaHeight()) / takeRowPitch);
+        const int take = std::min (info.numTakes - 1, (e.y - clipAreaHeight()) / takeRowHeight);
         const auto t = snapped (timeAt (e.x));
         comping = CompingState { info.id, take, t, t };
         repaint();
@@ -311,7 +311,7 @@ void TrackLane::dragClip (const juce::MouseEvent& e)
 {
     auto& state = *drag;
     const auto offset = e.getOffsetFromDragStart();
-    if (std::abs (offset.x) > dragTolerance || std::abs (offset.y) > dragTolerance)
+    if (std::abs (offset.x) > clipDragTolerance || std::abs (offset.y) > clipDragTolerance)
         state.moved = true;
 
     const auto delta = offset.x / settings.mapping.pixelsPerSecond;
@@ -390,6 +390,9 @@ void TrackLane::releaseClip (const juce::MouseEvent& e)
 
     if (!state.moved)
     {
+        // The previews of the small movement go too: the clip shows what the service holds.
+        state.clip->setPreviewPosition (state.startSeconds, state.lengthSeconds, state.offsetSeconds);
+        state.clip->setPreviewFades (state.fadeInSeconds, state.fadeOutSeconds);
         layoutClips();
         return;
     }
