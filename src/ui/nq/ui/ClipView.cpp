@@ -187,7 +187,10 @@ void ClipView::paintAudio (juce::Graphics& g, juce::Rectangle<int> area)
     if (thumbnail != nullptr && thumbnail->getTotalLength() > 0.0)
     {
         g.setColour (theme::backgroundBase.withAlpha (0.85f));
-        thumbnail->drawChannels (g, area, info.offset, info.offset + info.length, 1.0f);
+        // The source runs at the clip's speed: a clip stretched to twice its length shows its
+        // source once across its width, not the first half of a span twice as long.
+        const auto speed = info.speedRatio > 0.0 ? info.speedRatio : 1.0;
+        thumbnail->drawChannels (g, area, info.offset, info.offset + info.length * speed, 1.0f);
     }
 
     g.setColour (theme::backgroundBase.withAlpha (0.45f));
