@@ -52,6 +52,7 @@ public:
     {
         time += 10;
         send (at, buttons.withoutMouseButtons());
+        juce::ModifierKeys::currentModifiers = {}; // the keys are let go with the button
     }
     void click (juce::Point<int> at, juce::ModifierKeys keys = {}, bool rightButton = false)
     {
