@@ -13,7 +13,7 @@ namespace
 namespace theme = nq::plugins::ui::theme;
 using nq::services::ClipInfo;
 
-const juce::Colour trackColour (0xff30c56a);
+const juce::Colour clipTrackColour (0xff30c56a);
 
 class ClipViewTest : public nq::test::ServicesTest
 {
@@ -52,7 +52,7 @@ protected:
     /** The view, 200 x 66 (a content area of 198 x 48 from y 17), painted over the lane's background. */
     juce::Image paint (const ClipInfo& info, bool selected = false)
     {
-        nq::ui::ClipView view (*waveforms, info, trackColour);
+        nq::ui::ClipView view (*waveforms, info, clipTrackColour);
         view.setBounds (0, 0, 200, 66);
         view.setSelected (selected);
         return paintView (view);
@@ -111,15 +111,27 @@ TEST_F (ClipViewTest, TheLabelShowsMuteTakeTempoLengthAndPitch)
           "[muted] Loop\xc2\xb7 Take 1/2\xc2\xb7 50 % length\xc2\xb7 +12.0 st" },
     };
 
+    // Every case painted, one under the other, for a look.
+    auto gallery = nq::test::makeBackdrop (320, 40 * (int)std::size (cases), theme::backgroundInput);
+    juce::Graphics g (gallery);
+    int row = 0;
+
     for (const auto& c : cases)
     {
         auto info = midiInfo();
         c.change (info);
-        nq::ui::ClipView view (*waveforms, info, trackColour);
+        info.notes.add ({ 60 + row, 10.0 + 0.1 * row, 0.4, 100 });
+        nq::ui::ClipView view (*waveforms, info, clipTrackColour);
         // "\xc2\xb7 " in the table stands for the separator with its leading space.
         const auto expected = juce::String::fromUTF8 (c.label).replace (juce::String::fromUTF8 ("\xc2\xb7 "), dot);
         EXPECT_EQ (view.labelText(), expected);
+
+        view.setBounds (0, 0, 320, 36);
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (0, 40 * row++);
+        view.paintEntireComponent (g, false);
     }
+    EXPECT_TRUE (nq::test::saveSnapshot (gallery, "ClipView_labels"));
 }
 
 TEST_F (ClipViewTest, MutedClipsUseTheDisabledTextColourAndOthersTheTrackColour)
@@ -130,12 +142,12 @@ TEST_F (ClipViewTest, MutedClipsUseTheDisabledTextColourAndOthersTheTrackColour)
         auto info = midiInfo();
         info.muted = muted;
         const auto image = paint (info);
-        const auto base = muted ? theme::textDisabled : trackColour;
+        const auto base = muted ? theme::textDisabled : clipTrackColour;
         const auto body = theme::backgroundInput.overlaidWith (base.withAlpha (muted ? 0.35f : 0.7f));
 
         EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (100, 40), body)) << image.getPixelAt (100, 40).toDisplayString (true);
         EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (190, 3), base.darker (0.4f))) << "the name bar";
-        EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (0, 40), trackColour.brighter (0.2f))) << "the outline";
+        EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (0, 40), clipTrackColour.brighter (0.2f))) << "the outline";
     }
 
     const auto selected = paint (midiInfo(), true);
@@ -149,7 +161,7 @@ TEST_F (ClipViewTest, NotesUseAtLeastTwelveRowsAndStayVisibleWhenTiny)
     info.notes.add ({ 60, 10.0, 0.5, 100 }); // x 1 to 50, lowest row
     info.notes.add ({ 63, 11.0, 0.001, 100 }); // x 100, 2 px wide, fourth row from the bottom
     const auto image = paint (info);
-    const auto body = theme::backgroundInput.overlaidWith (trackColour.withAlpha (0.7f));
+    const auto body = theme::backgroundInput.overlaidWith (clipTrackColour.withAlpha (0.7f));
     const auto note = body.overlaidWith (theme::textPrimary.withAlpha (0.85f));
 
     auto isNote = [&] (int x, int y)
@@ -186,19 +198,19 @@ TEST_F (ClipViewTest, FadeHandlesSitOnTheFadeEndsAndAudioClipsOnlyDrawThemAndThe
         auto info = audioInfo (c.length);
         info.fadeIn = c.fadeIn;
         info.fadeOut = c.fadeOut;
-        nq::ui::ClipView view (*waveforms, info, trackColour);
+        nq::ui::ClipView view (*waveforms, info, clipTrackColour);
         view.setBounds (0, 0, 200, 66);
         EXPECT_EQ (view.getFadeInHandle(), juce::Rectangle<int> (c.inX, 0, 8, 8));
         EXPECT_EQ (view.getFadeOutHandle(), juce::Rectangle<int> (c.outX, 0, 8, 8));
     }
 
-    nq::ui::ClipView midi (*waveforms, midiInfo(), trackColour);
+    nq::ui::ClipView midi (*waveforms, midiInfo(), clipTrackColour);
     EXPECT_TRUE (midi.getFadeInHandle().isEmpty() && midi.getFadeOutHandle().isEmpty());
 
     auto info = audioInfo();
     info.fadeIn = 1.0; // the veil reaches from (0, 0) and (100, 0) down to (0, 66)
     auto image = paint (info);
-    const auto body = theme::backgroundInput.overlaidWith (trackColour.withAlpha (0.7f));
+    const auto body = theme::backgroundInput.overlaidWith (clipTrackColour.withAlpha (0.7f));
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (20, 30), body.overlaidWith (theme::backgroundBase.withAlpha (0.45f))));
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (120, 30), body));
     EXPECT_EQ (image.getPixelAt (98, 2), theme::textPrimary) << "the fade-in handle";
@@ -230,11 +242,11 @@ TEST_F (ClipViewTest, AudioClipsDrawTheirWaveformOnceItHasLoaded)
     info.fadeIn = 0.3;
     info.fadeOut = 0.5;
     info.gainDb = 3.0f;
-    nq::ui::ClipView view (*waveforms, info, trackColour);
+    nq::ui::ClipView view (*waveforms, info, clipTrackColour);
     view.setBounds (0, 0, 400, 80);
     ASSERT_TRUE (view.hasThumbnail());
 
-    const auto body = theme::backgroundInput.overlaidWith (trackColour.withAlpha (0.7f));
+    const auto body = theme::backgroundInput.overlaidWith (clipTrackColour.withAlpha (0.7f));
     const auto wave = body.overlaidWith (theme::backgroundBase.withAlpha (0.85f));
     auto waveformPixels = [&]
     {
@@ -275,7 +287,7 @@ TEST_F (ClipViewTest, AudioClipsDrawTheirWaveformOnceItHasLoaded)
 TEST_F (ClipViewTest, PreviewsChangeOnlyTheViewsCopy)
 {
     auto info = audioInfo();
-    nq::ui::ClipView view (*waveforms, info, trackColour);
+    nq::ui::ClipView view (*waveforms, info, clipTrackColour);
     view.setPreviewPosition (11.0, 1.0, 0.5);
     view.setPreviewFades (0.25, 0.125);
     const auto& held = view.getClipInfo();

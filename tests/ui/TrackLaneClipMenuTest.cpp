@@ -14,7 +14,7 @@ using nq::test::messageOf;
 using nq::ui::ClipAction;
 
 /** What a menu item shows. */
-struct ItemState
+struct ClipMenuItem
 {
     juce::String text;
     bool enabled = false;
@@ -23,9 +23,9 @@ struct ItemState
 };
 
 /** The clip menu's items by id, sub-menus included. */
-std::map<int, ItemState> itemsOf (const juce::PopupMenu& menu)
+std::map<int, ClipMenuItem> clipMenuItems (const juce::PopupMenu& menu)
 {
-    std::map<int, ItemState> items;
+    std::map<int, ClipMenuItem> items;
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
     {
         const auto& item = it.getItem();
@@ -37,7 +37,7 @@ std::map<int, ItemState> itemsOf (const juce::PopupMenu& menu)
 
 /** The first component of that type on the desktop, inside a call-out. */
 template <typename Type>
-Type* findInCallOut()
+Type* findInClipCallOut()
 {
     for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
         if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
@@ -47,13 +47,13 @@ Type* findInCallOut()
     return nullptr;
 }
 
-void closeCallOuts()
+void closeClipCallOuts()
 {
     for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
         if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
             box->dismiss();
     EXPECT_TRUE (nq::test::waitUntil ([]
-                                      { return findInCallOut<juce::Component>() == nullptr; }));
+                                      { return findInClipCallOut<juce::Component>() == nullptr; }));
 }
 
 class TrackLaneClipMenuTest : public nq::test::TrackLaneTest
@@ -112,7 +112,7 @@ TEST_F (TrackLaneClipMenuTest, ItemsAreEnabledByClipKindTakesFadesAndTheClipboar
         SCOPED_TRACE (c.name);
         const auto menu = rightClickAnswering ({ c.x, 40 }, 0);
         ASSERT_TRUE (menu.has_value());
-        const auto items = itemsOf (*menu);
+        const auto items = clipMenuItems (*menu);
 
         for (int id : { 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 })
         {
@@ -127,12 +127,12 @@ TEST_F (TrackLaneClipMenuTest, ItemsAreEnabledByClipKindTakesFadesAndTheClipboar
     }
 
     // The takes, by index, the current one ticked.
-    const auto takes = itemsOf (*rightClickAnswering ({ 550, 40 }, 0));
+    const auto takes = clipMenuItems (*rightClickAnswering ({ 550, 40 }, 0));
     EXPECT_TRUE (takes.count (100) == 1 && takes.count (101) == 1 && takes.count (102) == 0);
     EXPECT_NE (takes.at (100).ticked, takes.at (101).ticked);
 
     ASSERT_TRUE (clips->copyClips ({ plain }));
-    EXPECT_TRUE (itemsOf (*rightClickAnswering ({ 150, 40 }, 0)).at (12).enabled);
+    EXPECT_TRUE (clipMenuItems (*rightClickAnswering ({ 150, 40 }, 0)).at (12).enabled);
     const auto screen = lane->localPointToGlobal (juce::Point<int> (150, 40));
     EXPECT_EQ (target, juce::Rectangle<int> (screen.x, screen.y, 1, 1));
     EXPECT_TRUE (messages.isEmpty());
@@ -260,7 +260,7 @@ TEST_F (TrackLaneClipMenuTest, SeveralMovesOfTheGainSliderAreUndoneAtOnce)
     const auto before = undoNames().size();
 
     rightClickAnswering ({ 150, 40 }, 1);
-    auto* slider = findInCallOut<juce::Slider>();
+    auto* slider = findInClipCallOut<juce::Slider>();
     ASSERT_NE (slider, nullptr);
     EXPECT_DOUBLE_EQ (slider->getValue(), -1.5);
     EXPECT_EQ (slider->getMinimum(), -24.0);
@@ -273,7 +273,7 @@ TEST_F (TrackLaneClipMenuTest, SeveralMovesOfTheGainSliderAreUndoneAtOnce)
         slider->setValue (value, juce::sendNotificationSync);
         EXPECT_NEAR (infoOf (track, id).gainDb, value, 1.0e-4);
     }
-    closeCallOuts();
+    closeClipCallOuts();
 
     ASSERT_EQ (undoNames().size(), before + 1);
     EXPECT_EQ (undoNames().strings.getLast(), "Clip gain");
@@ -288,10 +288,10 @@ TEST_F (TrackLaneClipMenuTest, TheStretchCallOutShowsItsErrorsThroughTheLane)
     showLane (track);
 
     rightClickAnswering ({ 150, 40 }, 3);
-    auto* panel = findInCallOut<nq::ui::ClipStretchPanel>();
+    auto* panel = findInClipCallOut<nq::ui::ClipStretchPanel>();
     ASSERT_NE (panel, nullptr);
     panel->report ({ nq::core::ErrorCode::invalidRequest, "Too short." });
     EXPECT_EQ (messages, juce::StringArray ("Too short."));
-    closeCallOuts();
+    closeClipCallOuts();
 }
 } // namespace

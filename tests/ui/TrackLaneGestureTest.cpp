@@ -8,8 +8,8 @@ namespace
 using nq::test::messageOf;
 using nq::ui::Tool;
 
-const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
-const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
+const juce::ModifierKeys altKey (juce::ModifierKeys::altModifier);
+const juce::ModifierKeys ctrlKey (juce::ModifierKeys::ctrlModifier);
 
 class TrackLaneGestureTest : public nq::test::TrackLaneTest
 {
@@ -189,7 +189,7 @@ TEST_F (TrackLaneGestureTest, AltOnTheRightEdgeStretchesAnAudioClipAndTrimsAMidi
         const auto id = midi ? midiClip (track, 2.0, 2.0) : importWav (track, 2.0, 2.0); // x 200 to 400
         showLane (track);
 
-        dragFromTo ({ 398, 40 }, { 598, 40 }, alt);
+        dragFromTo ({ 398, 40 }, { 598, 40 }, altKey);
 
         const auto info = infoOf (track, id);
         EXPECT_NEAR (info.length, 4.0, 1.0e-6);
@@ -366,7 +366,7 @@ TEST_F (TrackLaneGestureTest, ClicksOfTheOneClipTools)
         { Tool::mute, {}, "Mute clips", 1 },
         { Tool::select, {}, nullptr, 1 },
         { Tool::zoom, {}, nullptr, 1 },
-        { Tool::zoom, alt, nullptr, 1 },
+        { Tool::zoom, altKey, nullptr, 1 },
         { Tool::range, {}, nullptr, 1 },
     };
 
@@ -423,12 +423,12 @@ TEST_F (TrackLaneGestureTest, SelectPressesKeepAMultipleSelectionAndEmptySpaceCl
     mouse.click ({ 150, 40 });
     lane->setSelectedClips ({ id });
     mouse.click ({ 150, 40 });
-    mouse.click ({ 150, 40 }, ctrl);
-    EXPECT_EQ (selections, juce::StringArray (id, id + " ctrl")) << "a plain press on a selected clip keeps the selection";
+    mouse.click ({ 150, 40 }, ctrlKey);
+    EXPECT_EQ (selections, juce::StringArray (id, id + " ctrlKey")) << "a plain press on a selected clip keeps the selection";
 
     calls.clear();
     dragFromTo ({ 600, 40 }, { 700, 60 });
-    mouse.click ({ 600, 40 }, ctrl);
+    mouse.click ({ 600, 40 }, ctrlKey);
     EXPECT_EQ (calls, juce::StringArray ({ "pressed", "clear", "start", "drag", "drag", "end", "pressed", "start", "end" }));
 }
 
@@ -439,7 +439,7 @@ TEST_F (TrackLaneGestureTest, ARefusedStretchAndASplitOnABakedTrackShowTheServic
     ASSERT_TRUE (clips->setFollowsTempo ({ id }, true, 120.0));
     showLane (track);
 
-    dragFromTo ({ 398, 40 }, { 598, 40 }, alt);
+    dragFromTo ({ 398, 40 }, { 598, 40 }, altKey);
     const juce::String refused = "The clip follows the project tempo, so the tempo determines its length. Turn off \"Follow tempo\" first.";
     EXPECT_EQ (messages, juce::StringArray (refused));
     EXPECT_TRUE (log.lines.contains ("Clip-Aktion fehlgeschlagen: " + refused)) << log.lines.joinIntoString ("|");

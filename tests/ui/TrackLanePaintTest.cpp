@@ -13,7 +13,7 @@ namespace
 namespace theme = nq::plugins::ui::theme;
 
 /** Counts the repaints asked of the component it is attached to. */
-class RepaintCounter : public juce::CachedComponentImage
+class LaneRepaintCounter : public juce::CachedComponentImage
 {
 public:
     int count = 0;
@@ -34,7 +34,7 @@ TEST_F (TrackLanePaintTest, TheSameRecordingSpanTwiceRepaintsOnce)
 {
     auto& track = addTrack ("A");
     showLane (track);
-    auto* counter = new RepaintCounter();
+    auto* counter = new LaneRepaintCounter();
     lane->setCachedComponentImage (counter);
     counter->count = 0; // attaching it repaints
 
