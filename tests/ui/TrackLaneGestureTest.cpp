@@ -424,7 +424,7 @@ TEST_F (TrackLaneGestureTest, SelectPressesKeepAMultipleSelectionAndEmptySpaceCl
     lane->setSelectedClips ({ id });
     mouse.click ({ 150, 40 });
     mouse.click ({ 150, 40 }, ctrlKey);
-    EXPECT_EQ (selections, juce::StringArray (id, id + " ctrlKey")) << "a plain press on a selected clip keeps the selection";
+    EXPECT_EQ (selections, juce::StringArray (id, id + " ctrl")) << "a plain press on a selected clip keeps the selection";
 
     calls.clear();
     dragFromTo ({ 600, 40 }, { 700, 60 });
