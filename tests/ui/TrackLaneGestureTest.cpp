@@ -488,4 +488,32 @@ TEST_F (TrackLaneGestureTest, MovesGoToTheOwnerWhenItListensAndToTheClipServiceO
     ASSERT_EQ (moves.size(), 2);
     EXPECT_EQ (moves[1].second, 0.0);
 }
+
+TEST_F (TrackLaneGestureTest, MouseTimesSnapToTheBeatWhileSnapping)
+{
+    // Beats are 0.5 s: 0.37 s of drag and a click at 1.63 s land on 1.5 s.
+    auto& keys = midiTrack ("Keys");
+    const auto id = midiClip (keys, 1.0, 1.0); // x 100 to 200
+    showLane (keys, true);
+
+    dragFromTo ({ 150, 40 }, { 187, 40 });
+    EXPECT_NEAR (infoOf (keys, id).start, 1.5, 1.0e-6);
+
+    refreshLane();
+    dragFromTo ({ 248, 40 }, { 285, 40 }); // the right edge, from 2.5 s to 2.87 s
+    EXPECT_NEAR (infoOf (keys, id).start + infoOf (keys, id).length, 3.0, 1.0e-6);
+
+    refreshLane();
+    lane->setSettings ({ { 100.0, 0.0 }, Tool::split, { nq::services::GridResolution::Type::beat, {} }, true });
+    mouse.click ({ 263, 40 });
+    const auto parts = tracks->getClips (keys);
+    ASSERT_EQ (parts.size(), 2);
+    EXPECT_NEAR (parts[1].start, 2.5, 1.0e-6);
+
+    lane->setSettings ({ { 100.0, 0.0 }, Tool::draw, { nq::services::GridResolution::Type::beat, {} }, true });
+    mouse.click ({ 563, 40 });
+    const auto drawn = tracks->getClips (keys);
+    ASSERT_EQ (drawn.size(), 3);
+    EXPECT_NEAR (drawn[2].start, 5.5, 1.0e-6);
+}
 } // namespace
