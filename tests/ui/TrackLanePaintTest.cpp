@@ -1,6 +1,7 @@
 #include "TrackLaneFixture.h"
 
 #include "nq/plugins/ui/Theme.h"
+#include "nq/services/TrackProperties.h"
 #include "nq/te/render/TrackFreeze.h"
 
 #include "MouseGestures.h"
@@ -81,6 +82,44 @@ TEST_F (TrackLanePaintTest, ABakedTrackIsVeiledAndStillTakesPresses)
     mouse.click ({ 150, 40 });
     EXPECT_EQ (presses, 1);
     EXPECT_TRUE (nq::test::saveSnapshot (image, "TrackLane_baked"));
+}
+
+TEST_F (TrackLanePaintTest, TakeRowsTheCompSpanAndThePencilBandArePaintedWhileDragging)
+{
+    auto& track = addTrack ("Vocals");
+    track.state.setProperty (nq::services::trackProperties::externalMidi, true, nullptr);
+    const auto id = importWav (track, 1.0, 2.0, "take1.wav"); // x 100 to 300
+    const auto other = folder / "outside/take2.wav";
+    nq::test::writeWav (other, 2.0);
+    ASSERT_TRUE (clips->addTakeFromFile (id, other));
+    ASSERT_TRUE (clips->setShowingTakes (id, true));
+    showLane (track);
+    const juce::Colour colour (0xff4f8cff);
+    ASSERT_EQ (infoOf (track, id).currentTake, 0) << "a take from a file leaves the former audio current";
+
+    // Rows at y 80 and 98: the current one in the track colour, the other in the panel colour.
+    auto image = paintLane();
+    EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (280, 88), theme::backgroundInput.overlaidWith (colour.withAlpha (0.35f))));
+    EXPECT_EQ (image.getPixelAt (280, 106), theme::backgroundPanel);
+
+    // Comping on the second row from 1.2 s to 1.7 s.
+    mouse.press ({ 120, 105 });
+    mouse.dragTo ({ 170, 105 });
+    image = paintLane();
+    const auto comp = theme::backgroundPanel.overlaidWith (theme::accent.withAlpha (0.6f));
+    EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (160, 112), comp));
+    EXPECT_EQ (image.getPixelAt (180, 112), theme::backgroundPanel);
+    EXPECT_EQ (image.getPixelAt (160, 88), paintLane().getPixelAt (280, 88)) << "only on the dragged take";
+    mouse.release ({ 170, 105 });
+
+    setTool (nq::ui::Tool::draw);
+    mouse.press ({ 700, 40 });
+    mouse.dragTo ({ 600, 40 });
+    image = paintLane();
+    const auto band = theme::backgroundInput.overlaidWith (colour.withAlpha (0.45f));
+    EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (625, 40), band)) << image.getPixelAt (625, 40).toDisplayString (true);
+    EXPECT_EQ (image.getPixelAt (705, 40), theme::backgroundInput);
+    mouse.release ({ 600, 40 });
 }
 
 TEST_F (TrackLanePaintTest, RefreshKeepsTheViewsOfClipsThatStayAndDropsTheOthers)
