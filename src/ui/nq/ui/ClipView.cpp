@@ -89,25 +89,25 @@ void ClipView::setSelected (bool shouldBeSelected)
 
 juce::String ClipView::labelText() const
 {
+    const auto separator = juce::String::fromUTF8 (" \xc2\xb7 ");
     juce::String text;
 
     if (info.muted)
         text << TRANS ("[muted] ");
 
     if (info.numTakes > 1)
-        text << format (TRANS ("{name} \xc2\xb7 Take {take}/{takes}"),
+        text << format (juce::translate (juce::String::fromUTF8 ("{name} \xc2\xb7 Take {take}/{takes}")),
                         { { "name", info.name }, { "take", juce::String (info.currentTake + 1) }, { "takes", juce::String (info.numTakes) } });
     else
         text << info.name;
 
     if (info.autoTempo)
-        text << " \xc2\xb7 " << format (TRANS ("Tempo {bpm} BPM"), { { "bpm", juce::String (juce::roundToInt (info.bpm)) } });
+        text << separator << format (TRANS ("Tempo {bpm} BPM"), { { "bpm", juce::String (juce::roundToInt (info.bpm)) } });
     else if (std::abs (info.speedRatio - 1.0) > 0.001 && info.speedRatio > 0.0)
-        text << " \xc2\xb7 " << format (TRANS ("{percent} % length"), { { "percent", juce::String (juce::roundToInt (100.0 / info.speedRatio)) } });
+        text << separator << format (TRANS ("{percent} % length"), { { "percent", juce::String (juce::roundToInt (100.0 / info.speedRatio)) } });
 
     if (std::abs (info.pitchChange) > 0.01f)
-        text << " \xc2\xb7 "
-             << format (TRANS ("{value} st"), { { "value", (info.pitchChange > 0.0f ? "+" : "") + juce::String (info.pitchChange, 1) } });
+        text << separator << format (TRANS ("{value} st"), { { "value", (info.pitchChange > 0.0f ? "+" : "") + juce::String (info.pitchChange, 1) } });
 
     return text;
 }
@@ -187,7 +187,10 @@ void ClipView::paintAudio (juce::Graphics& g, juce::Rectangle<int> area)
     if (thumbnail != nullptr && thumbnail->getTotalLength() > 0.0)
     {
         g.setColour (theme::backgroundBase.withAlpha (0.85f));
-        thumbnail->drawChannels (g, area, info.offset, info.offset + info.length, 1.0f);
+        // The source runs at the clip's speed: a clip stretched to twice its length shows its
+        // source once across its width, not the first half of a span twice as long.
+        const auto speed = info.speedRatio > 0.0 ? info.speedRatio : 1.0;
+        thumbnail->drawChannels (g, area, info.offset, info.offset + info.length * speed, 1.0f);
     }
 
     g.setColour (theme::backgroundBase.withAlpha (0.45f));

@@ -46,10 +46,12 @@ public:
     /** Whether an overview is held (audio clips with an open project). */
     bool hasThumbnail() const noexcept { return thumbnail != nullptr; }
 
+    /** The name bar's text: mute prefix, name or take, tempo or length, pitch. */
+    juce::String labelText() const;
+
     void paint (juce::Graphics&) override;
 
 private:
-    juce::String labelText() const;
     void paintNotes (juce::Graphics&, juce::Rectangle<float> area) const;
     void paintAudio (juce::Graphics&, juce::Rectangle<int> area);
 
