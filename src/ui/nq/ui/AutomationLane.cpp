@@ -52,9 +52,7 @@ float AutomationLane::valueForY (float y) const
         return 0.0f;
 
     const auto h = (float)getHeight();
-    const auto span = h - 2 * margin;
-    // A lane too low for its margins has no span: every height then reads as the minimum.
-    const auto n = span > 0.0f ? juce::jlimit (0.0f, 1.0f, (h - margin - y) / span) : 0.0f;
+    const auto n = juce::jlimit (0.0f, 1.0f, (h - margin - y) / (h - 2 * margin));
     return parameter->minimum + (parameter->maximum - parameter->minimum) * n;
 }
 
