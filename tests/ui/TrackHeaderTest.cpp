@@ -1,0 +1,434 @@
+#include "nq/plugins/ui/Theme.h"
+#include "nq/services/ExternalMidiService.h"
+#include "nq/services/MidiService.h"
+#include "nq/services/MixerService.h"
+#include "nq/services/PluginService.h"
+#include "nq/services/SendService.h"
+#include "nq/services/TrackProperties.h"
+#include "nq/services/TrackService.h"
+#include "nq/services/TransportService.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/te/model/FolderTrack.h"
+#include "nq/te/render/TrackFreeze.h"
+#include "nq/test/FakeAudioDevice.h"
+#include "nq/ui/TrackHeader.h"
+
+#include "../drums/LogCapture.h"
+#include "HeaderTestSupport.h"
+#include "MouseGestures.h"
+#include "ServicesFixture.h"
+#include "UiSnapshots.h"
+
+namespace
+{
+namespace theme = nq::plugins::ui::theme;
+using nq::services::TrackKind;
+using nq::test::MenuRecorder;
+using nq::test::PeerWindow;
+using nq::ui::TrackHeader;
+
+/** Track headers over real services, on a fake interface of four inputs, with the merged MIDI
+    input listed. */
+class TrackHeaderTest : public nq::test::ServicesTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ServicesTest::SetUpTestSuite();
+        deviceOpened = nq::test::openFakeDevice (context->getAudioDeviceManager(), { "in1", "in2", "in3", "in4" },
+                                                 { "o1", "o2" }, { 48000.0 });
+        context->getDeviceManager().rescanWaveDeviceList();
+        context->getDeviceManager().rescanMidiDeviceList();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (deviceOpened);
+        ServicesTest::SetUp();
+        tracks = std::make_unique<nq::services::TrackService> (*projectService);
+        mixer = std::make_unique<nq::services::MixerService> (*projectService);
+        transport = std::make_unique<nq::services::TransportService> (*projectService);
+        sends = std::make_unique<nq::services::SendService> (*projectService, *tracks);
+        externalMidi = std::make_unique<nq::services::ExternalMidiService> (*projectService, *tracks, *transport);
+    }
+
+    void TearDown() override
+    {
+        headers.clear();
+        externalMidi.reset();
+        sends.reset();
+        transport.reset();
+        mixer.reset();
+        tracks.reset();
+        ServicesTest::TearDown();
+    }
+
+    TrackHeader& makeHeader (nq::te::AudioTrack& track, int width = 220, int height = 64)
+    {
+        headers.push_back (std::make_unique<TrackHeader> (*tracks, *mixer, track));
+        headers.back()->setSize (width, height);
+        return *headers.back();
+    }
+
+    nq::te::AudioTrack& trackOfKind (TrackKind kind, const juce::String& name)
+    {
+        switch (kind)
+        {
+            case TrackKind::group:
+                return **tracks->createGroupTrack (name);
+            case TrackKind::fx:
+                return **sends->createFxTrack (name);
+            case TrackKind::externalMidi:
+                return **externalMidi->createMidiTrack (name);
+            case TrackKind::rackOutput:
+            {
+                // A rack needs a hosted instrument; its output track is marked like this.
+                auto& track = addTrack (name);
+                track.state.setProperty (nq::services::trackProperties::rackRole, "output", nullptr);
+                track.state.setProperty (nq::services::trackProperties::rack, "rack1", nullptr);
+                return track;
+            }
+            case TrackKind::audio:
+            case TrackKind::instrument:
+                break;
+        }
+
+        return **tracks->createAudioTrack (name, 2);
+    }
+
+    /** A track of a rack that is not one of its outputs. */
+    nq::te::AudioTrack& rackPart (const juce::String& name)
+    {
+        auto& track = addTrack (name);
+        track.state.setProperty (nq::services::trackProperties::rack, "rack1", nullptr);
+        return track;
+    }
+
+    static juce::Label& labelOf (TrackHeader& header) { return *nq::test::findChild<juce::Label> (header); }
+    static juce::ComboBox& boxOf (TrackHeader& header) { return *nq::test::findChild<juce::ComboBox> (header); }
+    static nq::ui::IconButton& iconButton (TrackHeader& header, nq::ui::Icon icon)
+    {
+        return *nq::test::findChild<nq::ui::IconButton> (header, [icon] (nq::ui::IconButton& b)
+                                                         { return b.getIcon() == icon; });
+    }
+    static juce::TextButton& textButton (TrackHeader& header, const char* text) { return *nq::test::findTextButton (header, text); }
+    static juce::Point<int> centreOf (juce::Component& c) { return c.getBounds().getCentre(); }
+
+    std::unique_ptr<nq::services::TrackService> tracks;
+    std::unique_ptr<nq::services::MixerService> mixer;
+    std::unique_ptr<nq::services::TransportService> transport;
+    std::unique_ptr<nq::services::SendService> sends;
+    std::unique_ptr<nq::services::ExternalMidiService> externalMidi;
+    std::vector<std::unique_ptr<TrackHeader>> headers;
+    static inline bool deviceOpened = false;
+};
+
+TEST_F (TrackHeaderTest, EveryPressSelectsAndOnlyTheNameAndTheBackgroundOpenTheContextMenu)
+{
+    auto& track = **tracks->createAudioTrack ("Guitar", 2);
+    auto& header = makeHeader (track, 300, 64);
+    PeerWindow window (header);
+    MenuRecorder menus;
+
+    int selects = 0;
+    header.onSelect = [&]
+    { ++selects; };
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> at;
+        bool rightButton;
+        bool opensMenu;
+    };
+
+    const Case cases[] = {
+        { "R", centreOf (textButton (header, "R")), true, false },
+        { "M", centreOf (textButton (header, "M")), true, false },
+        { "S", centreOf (textButton (header, "S")), true, false },
+        { "automation", centreOf (iconButton (header, nq::ui::Icon::automation)), true, false },
+        { "input box", centreOf (boxOf (header)), true, false },
+        { "meter", { 295, 40 }, true, false },
+        { "name", centreOf (labelOf (header)), true, true },
+        { "background", { 6, 58 }, true, true },
+        { "name, left button", centreOf (labelOf (header)), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        selects = 0;
+        menus.menus.clear();
+        menus.targets.clear();
+        window.press (c.at, c.rightButton);
+
+        EXPECT_EQ (selects, 1);
+        ASSERT_EQ (menus.menus.size(), c.opensMenu ? 1u : 0u);
+
+        if (c.opensMenu)
+        {
+            EXPECT_EQ (menus.menus[0].front().text, "Rename");
+            EXPECT_EQ (menus.targets[0], &labelOf (header));
+        }
+
+        // Released off every control, so no button toggles.
+        window.releaseAt ({ 6, 58 });
+    }
+}
+
+TEST_F (TrackHeaderTest, ADragOfMoreThanFivePixelsOnTheNameOrBackgroundMovesTheRow)
+{
+    auto& track = **tracks->createAudioTrack ("Bass", 2);
+    auto& header = makeHeader (track);
+    PeerWindow window (header);
+    MenuRecorder menus;
+
+    std::vector<int> hovers, drops;
+    header.onReorderHover = [&] (int y)
+    { hovers.push_back (y); };
+    header.onReorderDrop = [&] (int y)
+    { drops.push_back (y); };
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> from;
+        juce::Point<int> offset;
+        bool rightButton;
+        bool moves;
+    };
+
+    const auto name = centreOf (labelOf (header));
+    const juce::Point<int> background { 6, 56 };
+    const Case cases[] = {
+        { "name, 5 px down", name, { 0, 5 }, false, false },
+        { "name, 3 and 4 px (5 px)", name, { 3, 4 }, false, false },
+        { "name, 6 px down", name, { 0, 6 }, false, true },
+        { "background, 6 px up", background, { 0, -6 }, false, true },
+        { "name, right button", name, { 0, 20 }, true, false },
+        { "mute button", centreOf (textButton (header, "M")), { 0, 20 }, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        hovers.clear();
+        drops.clear();
+
+        window.press (c.from, c.rightButton);
+        window.dragTo (c.from + c.offset);
+
+        if (!c.moves)
+        {
+            window.releaseAt (c.from + c.offset);
+            EXPECT_TRUE (hovers.empty());
+            EXPECT_TRUE (drops.empty());
+            continue;
+        }
+
+        ASSERT_EQ (hovers.size(), 1u);
+        EXPECT_EQ (hovers[0], window.toScreen (c.from + c.offset).y);
+
+        // Once moving, every step counts, even one back within five pixels of the press.
+        window.dragTo (c.from + juce::Point<int> (1, 1));
+        window.dragTo (c.from + juce::Point<int> (0, 30));
+        ASSERT_EQ (hovers.size(), 3u);
+        EXPECT_EQ (hovers[1], window.toScreen (c.from).y + 1);
+        EXPECT_TRUE (drops.empty());
+
+        window.releaseAt (c.from + juce::Point<int> (0, 30));
+        ASSERT_EQ (drops.size(), 1u);
+        EXPECT_EQ (drops[0], window.toScreen (c.from).y + 30);
+    }
+
+    // The next plain click starts no drop of its own.
+    drops.clear();
+    hovers.clear();
+    window.click (name);
+    EXPECT_TRUE (hovers.empty());
+    EXPECT_TRUE (drops.empty());
+}
+
+TEST_F (TrackHeaderTest, EachKindShowsTheControlsItTakes)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<nq::te::AudioTrack&()> make;
+        bool record, input, bake;
+    };
+
+    const Case cases[] = {
+        { "audio", [&]() -> nq::te::AudioTrack&
+          { return trackOfKind (TrackKind::audio, "Audio"); },
+          true, true, true },
+        { "group", [&]() -> nq::te::AudioTrack&
+          { return trackOfKind (TrackKind::group, "Bus"); },
+          false, false, true },
+        { "FX", [&]() -> nq::te::AudioTrack&
+          { return trackOfKind (TrackKind::fx, "Reverb"); },
+          false, false, false },
+        { "external MIDI", [&]() -> nq::te::AudioTrack&
+          { return trackOfKind (TrackKind::externalMidi, "Synth"); },
+          true, true, false },
+        { "rack output", [&]() -> nq::te::AudioTrack&
+          { return trackOfKind (TrackKind::rackOutput, "Out 1"); },
+          false, false, false },
+        { "rack part", [&]() -> nq::te::AudioTrack&
+          { return rackPart ("Part"); },
+          true, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& header = makeHeader (c.make(), 400, 64);
+
+        EXPECT_EQ (textButton (header, "R").isVisible(), c.record);
+        EXPECT_EQ (boxOf (header).isVisible(), c.input);
+        EXPECT_EQ (iconButton (header, nq::ui::Icon::bake).isVisible(), c.bake);
+        EXPECT_FALSE (iconButton (header, nq::ui::Icon::pluginWindow).isVisible());
+        EXPECT_TRUE (textButton (header, "M").isVisible());
+        EXPECT_TRUE (textButton (header, "S").isVisible());
+
+        // The input box starts after the bake button when there is one.
+        EXPECT_EQ (boxOf (header).getX(), c.bake ? 166 : 136);
+    }
+}
+
+TEST_F (TrackHeaderTest, TheInputBoxNeedsSixtyFourPixelsOfHeightAndSeventyOfWidth)
+{
+    auto& track = trackOfKind (TrackKind::fx, "FX"); // no bake button: the box starts at x 136
+    auto& midi = trackOfKind (TrackKind::externalMidi, "Synth");
+
+    struct Case
+    {
+        int width, height;
+        bool shown;
+    };
+
+    // The box runs from x 136 to x width - 20.
+    const Case cases[] = {
+        { 300, 63, false },
+        { 300, 64, true },
+        { 226, 64, true },
+        { 225, 64, false },
+        { 220, 200, false },
+        { 100, 64, false },
+    };
+
+    auto& fxHeader = makeHeader (track);
+    auto& header = makeHeader (midi);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        header.setSize (c.width, c.height);
+        fxHeader.setSize (c.width, c.height);
+        EXPECT_EQ (boxOf (header).isVisible(), c.shown);
+        EXPECT_FALSE (boxOf (fxHeader).isVisible()) << "an FX track takes no input";
+
+        if (c.shown)
+        {
+            EXPECT_EQ (boxOf (header).getRight(), c.width - 20);
+        }
+    }
+
+    // A narrow header squeezes the later controls to nothing but keeps the meter at its right edge.
+    header.setSize (60, 64);
+    EXPECT_EQ (textButton (header, "S").getWidth(), 0);
+    EXPECT_EQ (nq::test::findChild<nq::ui::LevelMeter> (header)->getBounds(), juce::Rectangle<int> (50, 4, 10, 56));
+}
+
+TEST_F (TrackHeaderTest, TheInputBoxListsTheInputsAndAssignsTheChosenOne)
+{
+    auto& synth = trackOfKind (TrackKind::externalMidi, "Synth");
+    ASSERT_TRUE (tracks->setAudioInput (synth, {}));
+    auto& header = makeHeader (synth, 300, 64);
+    auto& box = boxOf (header);
+
+    ASSERT_GE (box.getNumItems(), 2);
+    EXPECT_EQ (box.getItemText (0), "No input");
+    EXPECT_EQ (box.getItemId (0), 1);
+    juce::StringArray names;
+
+    for (int i = 1; i < box.getNumItems(); ++i)
+        names.add (box.getItemText (i));
+
+    ASSERT_TRUE (names.contains ("All MIDI inputs"));
+    EXPECT_FALSE (names.contains ("Input 3+4")) << "a MIDI track lists MIDI inputs only";
+    EXPECT_EQ (box.getSelectedId(), 1);
+
+    const int allInputsId = names.indexOf ("All MIDI inputs") + 2;
+    box.setSelectedId (allInputsId, juce::sendNotificationSync);
+    EXPECT_EQ (tracks->getAudioInputId (synth), nq::services::MidiService::getAllInputsId());
+    EXPECT_EQ (undoNames().strings.getLast(), "Assign input");
+
+    header.refresh();
+    EXPECT_EQ (box.getSelectedId(), allInputsId);
+
+    box.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_TRUE (tracks->getAudioInputId (synth).isEmpty());
+
+    // An audio track listening to a MIDI input: none of its audio inputs matches, so "No input" shows.
+    auto& audio = **tracks->createAudioTrack ("Audio", 2);
+    ASSERT_TRUE (tracks->setAudioInput (audio, nq::services::MidiService::getAllInputsId()));
+    auto& audioHeader = makeHeader (audio, 300, 64);
+    EXPECT_EQ (boxOf (audioHeader).getSelectedId(), 1);
+    EXPECT_EQ (boxOf (audioHeader).getText(), "No input");
+
+    // Audio tracks list the inputs of their own channel count.
+    juce::StringArray stereoNames, monoNames;
+    auto& mono = **tracks->createAudioTrack ("Mono", 1);
+    auto& monoBox = boxOf (makeHeader (mono, 300, 64));
+
+    for (int i = 0; i < boxOf (audioHeader).getNumItems(); ++i)
+        stereoNames.add (boxOf (audioHeader).getItemText (i));
+
+    for (int i = 0; i < monoBox.getNumItems(); ++i)
+        monoNames.add (monoBox.getItemText (i));
+
+    EXPECT_TRUE (stereoNames.contains ("Input 3+4")) << stereoNames.joinIntoString ("|");
+    EXPECT_FALSE (stereoNames.contains ("All MIDI inputs"));
+    EXPECT_FALSE (monoNames.contains ("Input 3+4")) << monoNames.joinIntoString ("|");
+    EXPECT_GT (monoNames.size(), 1);
+}
+
+TEST_F (TrackHeaderTest, AFailedInputChoiceIsOnlyLogged)
+{
+    auto& track = **tracks->createAudioTrack ("Vocals", 2);
+    auto& header = makeHeader (track, 300, 64);
+    auto& box = boxOf (header);
+    int errors = 0;
+    header.onError = [&] (const juce::String&)
+    { ++errors; };
+
+    int pairId = 0;
+
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText (i) == "Input 3+4")
+            pairId = box.getItemId (i);
+
+    ASSERT_GT (pairId, 0);
+
+    // The interface goes away while the box still offers its inputs.
+    auto& devices = context->getAudioDeviceManager();
+    devices.closeAudioDevice();
+    context->getDeviceManager().rescanWaveDeviceList();
+    nq::test::deliverPendingMessages(); // the project hears of it by message
+
+    nq::drums::test::LogCapture log;
+    box.setSelectedId (pairId, juce::sendNotificationSync);
+    const auto logged = log.take();
+
+    devices.restartLastAudioDevice();
+    context->getDeviceManager().rescanWaveDeviceList();
+    nq::test::deliverPendingMessages();
+
+    EXPECT_TRUE (logged.startsWith ("Eingang konnte nicht gesetzt werden: Input not found: ")) << logged;
+    EXPECT_EQ (errors, 0);
+    EXPECT_EQ (box.getSelectedId(), pairId) << "the box keeps the choice until the next refresh";
+    EXPECT_TRUE (tracks->getAudioInputId (track).isEmpty());
+    EXPECT_NE (devices.getCurrentAudioDevice(), nullptr);
+}
+} // namespace
