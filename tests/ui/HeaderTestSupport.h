@@ -134,7 +134,7 @@ inline const MenuEntry* findEntry (const std::vector<MenuEntry>& entries, const 
 }
 
 /** Takes every menu the views show while it lives; answers each with the next queued reply (or
-    dismisses it when none is queued). */
+    dismisses it when none is queued), or keeps the reply for later while holding. */
 class MenuRecorder
 {
 public:
@@ -143,6 +143,11 @@ public:
                    {
                        menus.push_back (entriesOf (menu));
                        targets.push_back (options.getTargetComponent());
+                       if (holding)
+                       {
+                           held.push_back (std::move (reply));
+                           return;
+                       }
                        const int answer = replies.empty() ? 0 : replies.front();
                        if (!replies.empty())
                            replies.erase (replies.begin());
@@ -151,12 +156,22 @@ public:
     }
 
     void answerNext (int id) { replies.push_back (id); }
+    /** Menus shown from now on stay open until answerHeld. */
+    void hold() { holding = true; }
+    void answerHeld (int id)
+    {
+        auto reply = std::move (held.front());
+        held.erase (held.begin());
+        reply (id);
+    }
 
     std::vector<std::vector<MenuEntry>> menus;
     std::vector<juce::Component*> targets;
 
 private:
     std::vector<int> replies;
+    bool holding = false;
+    std::vector<nq::ui::MenuReply> held;
     nq::ui::ScopedMenuHandler handler;
 };
 

@@ -1,22 +1,9 @@
 #include "nq/plugins/ui/Theme.h"
-#include "nq/services/ExternalMidiService.h"
 #include "nq/services/MidiService.h"
-#include "nq/services/MixerService.h"
-#include "nq/services/PluginService.h"
-#include "nq/services/SendService.h"
-#include "nq/services/TrackProperties.h"
-#include "nq/services/TrackService.h"
-#include "nq/services/TransportService.h"
-#include "nq/te/devices/DeviceManager.h"
-#include "nq/te/model/FolderTrack.h"
 #include "nq/te/render/TrackFreeze.h"
-#include "nq/test/FakeAudioDevice.h"
-#include "nq/ui/TrackHeader.h"
 
 #include "../drums/LogCapture.h"
-#include "HeaderTestSupport.h"
-#include "MouseGestures.h"
-#include "ServicesFixture.h"
+#include "TrackHeaderFixture.h"
 #include "UiSnapshots.h"
 
 namespace
@@ -27,100 +14,8 @@ using nq::test::MenuRecorder;
 using nq::test::PeerWindow;
 using nq::ui::TrackHeader;
 
-/** Track headers over real services, on a fake interface of four inputs, with the merged MIDI
-    input listed. */
-class TrackHeaderTest : public nq::test::ServicesTest
+class TrackHeaderTest : public nq::test::TrackHeaderFixture
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        ServicesTest::SetUpTestSuite();
-        deviceOpened = nq::test::openFakeDevice (context->getAudioDeviceManager(), { "in1", "in2", "in3", "in4" },
-                                                 { "o1", "o2" }, { 48000.0 });
-        context->getDeviceManager().rescanWaveDeviceList();
-        context->getDeviceManager().rescanMidiDeviceList();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE (deviceOpened);
-        ServicesTest::SetUp();
-        tracks = std::make_unique<nq::services::TrackService> (*projectService);
-        mixer = std::make_unique<nq::services::MixerService> (*projectService);
-        transport = std::make_unique<nq::services::TransportService> (*projectService);
-        sends = std::make_unique<nq::services::SendService> (*projectService, *tracks);
-        externalMidi = std::make_unique<nq::services::ExternalMidiService> (*projectService, *tracks, *transport);
-    }
-
-    void TearDown() override
-    {
-        headers.clear();
-        externalMidi.reset();
-        sends.reset();
-        transport.reset();
-        mixer.reset();
-        tracks.reset();
-        ServicesTest::TearDown();
-    }
-
-    TrackHeader& makeHeader (nq::te::AudioTrack& track, int width = 220, int height = 64)
-    {
-        headers.push_back (std::make_unique<TrackHeader> (*tracks, *mixer, track));
-        headers.back()->setSize (width, height);
-        return *headers.back();
-    }
-
-    nq::te::AudioTrack& trackOfKind (TrackKind kind, const juce::String& name)
-    {
-        switch (kind)
-        {
-            case TrackKind::group:
-                return **tracks->createGroupTrack (name);
-            case TrackKind::fx:
-                return **sends->createFxTrack (name);
-            case TrackKind::externalMidi:
-                return **externalMidi->createMidiTrack (name);
-            case TrackKind::rackOutput:
-            {
-                // A rack needs a hosted instrument; its output track is marked like this.
-                auto& track = addTrack (name);
-                track.state.setProperty (nq::services::trackProperties::rackRole, "output", nullptr);
-                track.state.setProperty (nq::services::trackProperties::rack, "rack1", nullptr);
-                return track;
-            }
-            case TrackKind::audio:
-            case TrackKind::instrument:
-                break;
-        }
-
-        return **tracks->createAudioTrack (name, 2);
-    }
-
-    /** A track of a rack that is not one of its outputs. */
-    nq::te::AudioTrack& rackPart (const juce::String& name)
-    {
-        auto& track = addTrack (name);
-        track.state.setProperty (nq::services::trackProperties::rack, "rack1", nullptr);
-        return track;
-    }
-
-    static juce::Label& labelOf (TrackHeader& header) { return *nq::test::findChild<juce::Label> (header); }
-    static juce::ComboBox& boxOf (TrackHeader& header) { return *nq::test::findChild<juce::ComboBox> (header); }
-    static nq::ui::IconButton& iconButton (TrackHeader& header, nq::ui::Icon icon)
-    {
-        return *nq::test::findChild<nq::ui::IconButton> (header, [icon] (nq::ui::IconButton& b)
-                                                         { return b.getIcon() == icon; });
-    }
-    static juce::TextButton& textButton (TrackHeader& header, const char* text) { return *nq::test::findTextButton (header, text); }
-    static juce::Point<int> centreOf (juce::Component& c) { return c.getBounds().getCentre(); }
-
-    std::unique_ptr<nq::services::TrackService> tracks;
-    std::unique_ptr<nq::services::MixerService> mixer;
-    std::unique_ptr<nq::services::TransportService> transport;
-    std::unique_ptr<nq::services::SendService> sends;
-    std::unique_ptr<nq::services::ExternalMidiService> externalMidi;
-    std::vector<std::unique_ptr<TrackHeader>> headers;
-    static inline bool deviceOpened = false;
 };
 
 TEST_F (TrackHeaderTest, EveryPressSelectsAndOnlyTheNameAndTheBackgroundOpenTheContextMenu)
