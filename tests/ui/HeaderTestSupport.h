@@ -14,7 +14,7 @@ namespace nq::test
 class PeerWindow
 {
 public:
-    explicit PeerWindow (juce::Component& content) : shown (content)
+    explicit PeerWindow (juce::Component& content) : shown (&content)
     {
         holder.setBounds (100, 100, content.getWidth(), content.getHeight());
         holder.addAndMakeVisible (content);
@@ -23,10 +23,13 @@ public:
         holder.setVisible (true);
     }
 
+    /** The content may have gone first (rebuilt away by what the test did). */
     ~PeerWindow()
     {
         holder.removeFromDesktop();
-        holder.removeChildComponent (&shown);
+
+        if (shown != nullptr)
+            holder.removeChildComponent (shown.getComponent());
     }
 
     PeerWindow (const PeerWindow&) = delete;
@@ -69,7 +72,7 @@ public:
     }
 
     /** Where a content position lies on the screen. */
-    juce::Point<int> toScreen (juce::Point<int> at) const { return shown.localPointToGlobal (at); }
+    juce::Point<int> toScreen (juce::Point<int> at) const { return holder.localPointToGlobal (at); }
 
 private:
     void send (juce::Point<int> at, juce::ModifierKeys mods)
@@ -81,7 +84,7 @@ private:
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
     }
 
-    juce::Component& shown;
+    juce::Component::SafePointer<juce::Component> shown;
     juce::Component holder;
     juce::int64 time = juce::Time::currentTimeMillis();
     int button = juce::ModifierKeys::leftButtonModifier;

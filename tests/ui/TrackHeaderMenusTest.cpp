@@ -217,20 +217,14 @@ TEST_F (TrackHeaderMenuTest, DeletingTheTrackFromItsOwnMenuDeletesTheHeaderOnThe
     };
     tracks->addListener (rebuilder);
 
-    // The window outlives the header here: show it on a plain holder instead.
-    juce::Component holder;
-    holder.setSize (220, 64);
-    holder.addAndMakeVisible (header);
+    nq::test::PeerWindow window (header);
     menus.answerNext (6);
-    juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 15.0f },
-                            juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                            &header, &header, juce::Time::getCurrentTime(), { 20.0f, 15.0f }, juce::Time::getCurrentTime(), 1,
-                            false);
-    header.mouseDown (press);
+    const auto at = labelOf (header).getBounds().getCentre();
+    window.press (at, true);
+    window.releaseAt (at);
 
     tracks->removeListener (rebuilder);
     EXPECT_TRUE (headers.empty());
-    EXPECT_EQ (holder.getNumChildComponents(), 0);
     EXPECT_TRUE (tracks->getAudioTracks().isEmpty());
     EXPECT_EQ (undoNames().strings.getLast(), "Delete track");
     EXPECT_EQ (errors, 0);

@@ -3,6 +3,7 @@
 #include "nq/te/render/TrackFreeze.h"
 
 #include "../drums/LogCapture.h"
+#include "MouseGestures.h"
 #include "TrackHeaderFixture.h"
 #include "UiSnapshots.h"
 
@@ -325,5 +326,190 @@ TEST_F (TrackHeaderTest, AFailedInputChoiceIsOnlyLogged)
     EXPECT_EQ (box.getSelectedId(), pairId) << "the box keeps the choice until the next refresh";
     EXPECT_TRUE (tracks->getAudioInputId (track).isEmpty());
     EXPECT_NE (devices.getCurrentAudioDevice(), nullptr);
+}
+
+/** Whether any pixel of the area has the colour. */
+bool showsColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (nq::test::nearlySame (image.getPixelAt (x, y), colour))
+                return true;
+
+    return false;
+}
+
+TEST_F (TrackHeaderTest, BakedTracksShowTheLockAndTheBakeButtonSaysWhatAClickDoes)
+{
+    auto& plain = **tracks->createAudioTrack ("Plain", 2);
+    auto& baked = **tracks->createAudioTrack ("Printed", 2);
+    auto& feeding = **tracks->createAudioTrack ("Guitar", 2);
+    auto& group = **tracks->createGroupTrack ("Bus");
+    nq::te::setFrozen (baked, true, nq::te::FreezeType::individualFreeze, nullptr);
+    feeding.getOutput().setOutputToTrack (&group);
+    nq::te::setFrozen (group, true, nq::te::FreezeType::individualFreeze, nullptr);
+
+    struct Case
+    {
+        nq::te::AudioTrack& track;
+        bool badge, toggled, enabled;
+        juce::String tooltip;
+    };
+
+    const Case cases[] = {
+        { plain, false, false, true, "Bake: render the track to audio and save CPU" },
+        { baked, true, true, true, "Baked: instrument/inserts run as audio. Click: unbake" },
+        { feeding, true, false, false, "Baked into group \"Bus\": unbake it there to edit this track" },
+        { group, true, true, true, "Baked: instrument/inserts run as audio. Click: unbake" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.track.getName());
+        auto& header = makeHeader (c.track);
+        auto& bake = iconButton (header, nq::ui::Icon::bake);
+        EXPECT_TRUE (bake.isVisible());
+        EXPECT_EQ (bake.getToggleState(), c.toggled);
+        EXPECT_EQ (bake.isEnabled(), c.enabled);
+        EXPECT_EQ (bake.getTooltip(), c.tooltip);
+
+        // The badge sits at (w - 34, 6) in the accent colour, left of the meter and clear of the name's text.
+        header.setSelected (true);
+        const auto image = nq::test::paintComponent (header);
+        EXPECT_EQ (showsColour (image, { 186, 6, 14, 14 }, theme::accent), c.badge);
+    }
+}
+
+TEST_F (TrackHeaderTest, TheButtonsSetTheTrackWithoutUndoStepsAndTheAutomationButtonTellsTheOwner)
+{
+    auto& track = **tracks->createAudioTrack ("Vocals", 2);
+    auto& header = makeHeader (track, 300, 64);
+    ASSERT_GT (boxOf (header).getNumItems(), 1);
+    boxOf (header).setSelectedId (2, juce::sendNotificationSync); // arming needs an input
+    nq::test::PeerWindow window (header);
+
+    std::vector<bool> toggles;
+    header.onAutomationToggled = [&] (bool shown)
+    { toggles.push_back (shown); };
+
+    const auto before = undoNames();
+
+    window.click (centreOf (textButton (header, "R")));
+    window.click (centreOf (textButton (header, "M")));
+    window.click (centreOf (textButton (header, "S")));
+    const auto info = tracks->getTrackInfo (track);
+    EXPECT_TRUE (info.armed);
+    EXPECT_TRUE (info.muted);
+    EXPECT_TRUE (info.solo);
+    EXPECT_EQ (undoNames(), before);
+
+    window.click (centreOf (textButton (header, "M")));
+    EXPECT_FALSE (tracks->getTrackInfo (track).muted);
+
+    const auto automation = centreOf (iconButton (header, nq::ui::Icon::automation));
+    window.click (automation);
+    window.click (automation);
+    EXPECT_EQ (toggles, (std::vector<bool> { true, false }));
+
+    header.setAutomationShown (true);
+    EXPECT_TRUE (iconButton (header, nq::ui::Icon::automation).getToggleState());
+    EXPECT_EQ (toggles.size(), 2u) << "setting the state tells nobody";
+
+    // A refresh shows what the service holds, changing nothing.
+    tracks->setArmed (track, false);
+    header.refresh();
+    EXPECT_FALSE (textButton (header, "R").getToggleState());
+    EXPECT_TRUE (textButton (header, "S").getToggleState());
+    EXPECT_EQ (undoNames(), before);
+}
+
+TEST_F (TrackHeaderTest, ADoubleClickOnTheNameRenamesAndASingleClickDoesNot)
+{
+    auto& track = **tracks->createAudioTrack ("Vocals", 2);
+    auto& header = makeHeader (track);
+    nq::test::PeerWindow window (header);
+    auto& label = labelOf (header);
+    EXPECT_EQ (label.getText(), "Vocals");
+    EXPECT_EQ (label.getTooltip(), "Double-click: rename. Drag: move track. Right-click: color, duplicate, hide, delete");
+
+    window.click (centreOf (label));
+    EXPECT_EQ (label.getCurrentTextEditor(), nullptr);
+
+    window.doubleClick (centreOf (label));
+    auto* editor = label.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("Lead vocals");
+
+    // A change elsewhere in the project while typing keeps the typing.
+    tracks->setMuted (track, true);
+    header.refresh();
+    ASSERT_EQ (label.getCurrentTextEditor(), editor);
+    EXPECT_EQ (editor->getText(), "Lead vocals");
+
+    label.hideEditor (false); // as when the editor loses the focus: the text stays
+
+    EXPECT_EQ (track.getName(), "Lead vocals");
+    EXPECT_EQ (undoNames().strings.getLast(), "Rename track");
+
+    const auto before = undoNames();
+    tracks->setTrackName (track, "Choir");
+    header.refresh();
+    EXPECT_EQ (label.getText(), "Choir");
+    EXPECT_EQ (undoNames().size(), before.size() + 1) << "the refresh itself renames nothing";
+}
+
+TEST_F (TrackHeaderTest, PaintsTheSelectionTheColourStripAndTheBottomLine)
+{
+    auto& track = **tracks->createAudioTrack ("Vocals", 2);
+    const auto colour = nq::services::trackPalette()[4];
+    tracks->setTrackColour (track, colour);
+    auto& header = makeHeader (track);
+
+    for (bool selected : { false, true })
+    {
+        SCOPED_TRACE (selected);
+        header.setSelected (selected);
+        const auto image = nq::test::paintComponent (header);
+        const auto background = selected ? theme::backgroundElevated : theme::backgroundPanel;
+        EXPECT_EQ (image.getPixelAt (8, 58), background);
+        EXPECT_EQ (image.getPixelAt (0, 30), colour);
+        EXPECT_EQ (image.getPixelAt (3, 30), colour);
+        EXPECT_EQ (image.getPixelAt (4, 30), background);
+        EXPECT_EQ (image.getPixelAt (100, 63), theme::borderSubtle);
+    }
+}
+
+TEST_F (TrackHeaderTest, SnapshotOfEveryKind)
+{
+    auto& audio = **tracks->createAudioTrack ("Vocals (armed)", 2);
+    auto& group = **tracks->createGroupTrack ("Bus (muted)");
+    auto& fx = trackOfKind (TrackKind::fx, "Reverb (soloed)");
+    auto& midi = trackOfKind (TrackKind::externalMidi, "Synth");
+    auto& baked = **tracks->createAudioTrack ("Printed (baked)", 2);
+    auto& feeding = **tracks->createAudioTrack ("Into bus", 2);
+    auto& rack = trackOfKind (TrackKind::rackOutput, "Rack out");
+
+    ASSERT_TRUE (tracks->setAudioInput (audio, tracks->getAvailableAudioInputs (audio)[0].id));
+    tracks->setArmed (audio, true);
+    tracks->setMuted (group, true);
+    tracks->setSolo (fx, true);
+    nq::te::setFrozen (baked, true, nq::te::FreezeType::individualFreeze, nullptr);
+    feeding.getOutput().setOutputToTrack (&group);
+    nq::te::setFrozen (group, true, nq::te::FreezeType::individualFreeze, nullptr);
+
+    const int width = 300, height = 64;
+    nq::te::AudioTrack* shown[] = { &audio, &group, &fx, &midi, &baked, &feeding, &rack };
+    auto sheet = nq::test::makeBackdrop (width, height * (int)std::size (shown), theme::backgroundBase);
+    juce::Graphics g (sheet);
+
+    for (int i = 0; i < (int)std::size (shown); ++i)
+    {
+        auto& header = makeHeader (*shown[i], width, height);
+        header.setSelected (i == 0);
+        g.drawImageAt (nq::test::paintComponent (header), 0, i * height);
+        EXPECT_EQ (sheet.getPixelAt (1, i * height + 10), tracks->getTrackInfo (*shown[i]).colour) << i;
+    }
+
+    EXPECT_TRUE (nq::test::saveSnapshot (sheet.rescaled (width * 2, sheet.getHeight() * 2), "TrackHeader_kinds"));
 }
 } // namespace

@@ -70,7 +70,9 @@ void FolderHeader::refresh()
 {
     info = trackService.getFolderInfo (folder);
 
-    nameLabel.setText (info.name, juce::dontSendNotification);
+    // Setting the text would close the editor and throw away what the user is typing.
+    if (!nameLabel.isBeingEdited())
+        nameLabel.setText (info.name, juce::dontSendNotification);
     muteButton.setToggleState (info.muted, juce::dontSendNotification);
     soloButton.setToggleState (info.solo, juce::dontSendNotification);
 

@@ -112,7 +112,9 @@ void TrackHeader::refresh()
 {
     info = trackService.getTrackInfo (track);
 
-    nameLabel.setText (info.name, juce::dontSendNotification);
+    // Setting the text would close the editor and throw away what the user is typing.
+    if (!nameLabel.isBeingEdited())
+        nameLabel.setText (info.name, juce::dontSendNotification);
     nameLabel.setTooltip (nameTooltip());
     colour = info.colour;
 
