@@ -231,13 +231,6 @@ TEST_F (FolderRowTest, OnlyARightPressOnTheNameOrBackgroundOpensTheMenuWhoseColo
     EXPECT_EQ (menus.menus.back()[2].text, "Expand");
 }
 
-/** Rebuilds rows away inside a removal, as the arrangement does. */
-struct FolderRowRebuilder : nq::services::TrackService::Listener
-{
-    std::function<void()> rebuild;
-    void tracksChanged() override { rebuild(); }
-};
-
 TEST_F (FolderRowTest, EachMenuItemIsOneNamedStepAndRemovingTheFolderRemovesItsHeaderOnTheWay)
 {
     auto& first = folderWith ("First", 1);
@@ -294,7 +287,7 @@ TEST_F (FolderRowTest, EachMenuItemIsOneNamedStepAndRemovingTheFolderRemovesItsH
 
     labelOf (header).hideEditor (true);
 
-    FolderRowRebuilder rebuilder;
+    nq::test::HeaderRowRebuilder rebuilder;
     rebuilder.rebuild = [&]
     {
         if (tracks->getFolders().size() < 2)

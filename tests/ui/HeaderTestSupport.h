@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/services/TrackService.h"
 #include "nq/ui/MenuSeam.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -176,6 +177,13 @@ private:
     bool holding = false;
     std::vector<nq::ui::MenuReply> held;
     nq::ui::ScopedMenuHandler handler;
+};
+
+/** Rebuilds rows away inside a removal, as the arrangement does. */
+struct HeaderRowRebuilder : services::TrackService::Listener
+{
+    std::function<void()> rebuild;
+    void tracksChanged() override { rebuild(); }
 };
 
 /** The first direct child of the component of that type for which the test holds. */

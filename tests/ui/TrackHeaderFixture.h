@@ -2,6 +2,7 @@
 
 #include "nq/services/ExternalMidiService.h"
 #include "nq/services/MixerService.h"
+#include "nq/services/PluginService.h"
 #include "nq/services/SendService.h"
 #include "nq/services/TrackProperties.h"
 #include "nq/services/TrackService.h"
@@ -82,6 +83,22 @@ protected:
         }
 
         return **tracks->createAudioTrack (name, 2);
+    }
+
+    /** A track playing the program's own test synth. */
+    te::AudioTrack& instrumentTrack (const juce::String& name)
+    {
+        context->registerInternalPlugins();
+        services::PluginService plugins (*context, *projectService);
+        juce::String synthId;
+
+        for (const auto& info : plugins.getAllPlugins())
+            if (info.name == "NQ Synth" && info.format == "NQ")
+                synthId = info.identifier;
+
+        auto track = tracks->createInstrumentTrack (name, synthId);
+        EXPECT_TRUE (track) << messageOf (track);
+        return **track;
     }
 
     /** A track of a rack that is not one of its outputs. */

@@ -1,4 +1,3 @@
-#include "nq/services/PluginService.h"
 #include "nq/te/model/FolderTrack.h"
 #include "nq/te/render/TrackFreeze.h"
 
@@ -193,13 +192,6 @@ TEST_F (TrackHeaderMenuTest, AFailedActionIsReportedAndTheRestStaysAsItWas)
     EXPECT_EQ (undoNames(), before);
 }
 
-/** Rebuilds rows away inside a removal, as the arrangement does. */
-struct RowRebuilder : nq::services::TrackService::Listener
-{
-    std::function<void()> rebuild;
-    void tracksChanged() override { rebuild(); }
-};
-
 TEST_F (TrackHeaderMenuTest, DeletingTheTrackFromItsOwnMenuDeletesTheHeaderOnTheWay)
 {
     auto& track = **tracks->createAudioTrack ("Guitar", 2);
@@ -209,7 +201,7 @@ TEST_F (TrackHeaderMenuTest, DeletingTheTrackFromItsOwnMenuDeletesTheHeaderOnThe
     header.onError = [&] (const juce::String&)
     { ++errors; };
 
-    RowRebuilder rebuilder;
+    nq::test::HeaderRowRebuilder rebuilder;
     rebuilder.rebuild = [&]
     {
         if (tracks->getAudioTracks().isEmpty())
@@ -261,17 +253,7 @@ TEST_F (TrackHeaderMenuTest, AnAnswerAfterTheHeaderOrTheFolderHasGoneDoesNothing
 
 TEST_F (TrackHeaderMenuTest, TheBakeMenuOffersWhatTheKindCanBake)
 {
-    context->registerInternalPlugins();
-    nq::services::PluginService plugins (*context, *projectService);
-    juce::String synthId;
-
-    for (const auto& info : plugins.getAllPlugins())
-        if (info.name == "NQ Synth" && info.format == "NQ")
-            synthId = info.identifier;
-
-    auto synth = tracks->createInstrumentTrack ("Lead", synthId);
-    ASSERT_TRUE (synth) << nq::test::messageOf (synth);
-
+    auto& synth = instrumentTrack ("Lead");
     auto& baked = **tracks->createAudioTrack ("Printed", 2);
     nq::te::setFrozen (baked, true, nq::te::FreezeType::individualFreeze, nullptr);
 
@@ -287,7 +269,7 @@ TEST_F (TrackHeaderMenuTest, TheBakeMenuOffersWhatTheKindCanBake)
     const juce::String unbake = "Unbake: live and editable again";
     const juce::String slots = "Choose individual insert slots: in the Inspector (mark at the slot)";
     const Case cases[] = {
-        { "instrument", **synth, { "Bake Track: instrument to audio (inserts stay live)", "Bake Inserts: instrument and all inserts", "---", unbake, "---", slots }, { 1, 2, 0, 3, 0, -1 }, false },
+        { "instrument", synth, { "Bake Track: instrument to audio (inserts stay live)", "Bake Inserts: instrument and all inserts", "---", unbake, "---", slots }, { 1, 2, 0, 3, 0, -1 }, false },
         { "group", trackOfKind (TrackKind::group, "Bus"), { "Bake group (with all feeding tracks)", "---", unbake, "---", slots }, { 2, 0, 3, 0, -1 }, false },
         { "audio", trackOfKind (TrackKind::audio, "Audio"), { "Bake Inserts: clips through all inserts", "---", unbake, "---", slots }, { 2, 0, 3, 0, -1 }, false },
         { "baked audio", baked, { "Bake Inserts: clips through all inserts", "---", unbake, "---", slots }, { 2, 0, 3, 0, -1 }, true },
@@ -332,7 +314,7 @@ TEST_F (TrackHeaderMenuTest, TheBakeMenuOffersWhatTheKindCanBake)
     }
 
     // The first two ids are the two bake actions; a dismissed menu reports nothing.
-    auto& header = makeHeader (**synth);
+    auto& header = makeHeader (synth);
     std::vector<BakeAction> chosen;
     header.onBake = [&] (BakeAction action)
     { chosen.push_back (action); };

@@ -17,6 +17,17 @@ using nq::ui::TrackHeader;
 
 class TrackHeaderTest : public nq::test::TrackHeaderFixture
 {
+protected:
+    /** Whether any pixel of the area has the colour. */
+    static bool showsColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (nq::test::nearlySame (image.getPixelAt (x, y), colour))
+                    return true;
+
+        return false;
+    }
 };
 
 TEST_F (TrackHeaderTest, EveryPressSelectsAndOnlyTheNameAndTheBackgroundOpenTheContextMenu)
@@ -328,17 +339,6 @@ TEST_F (TrackHeaderTest, AFailedInputChoiceIsOnlyLogged)
     EXPECT_NE (devices.getCurrentAudioDevice(), nullptr);
 }
 
-/** Whether any pixel of the area has the colour. */
-bool showsColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
-{
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (nq::test::nearlySame (image.getPixelAt (x, y), colour))
-                return true;
-
-    return false;
-}
-
 TEST_F (TrackHeaderTest, BakedTracksShowTheLockAndTheBakeButtonSaysWhatAClickDoes)
 {
     auto& plain = **tracks->createAudioTrack ("Plain", 2);
@@ -488,6 +488,7 @@ TEST_F (TrackHeaderTest, SnapshotOfEveryKind)
     auto& baked = **tracks->createAudioTrack ("Printed (baked)", 2);
     auto& feeding = **tracks->createAudioTrack ("Into bus", 2);
     auto& rack = trackOfKind (TrackKind::rackOutput, "Rack out");
+    auto& synth = instrumentTrack ("Lead (instrument)");
 
     ASSERT_TRUE (tracks->setAudioInput (audio, tracks->getAvailableAudioInputs (audio)[0].id));
     tracks->setArmed (audio, true);
@@ -498,7 +499,7 @@ TEST_F (TrackHeaderTest, SnapshotOfEveryKind)
     nq::te::setFrozen (group, true, nq::te::FreezeType::individualFreeze, nullptr);
 
     const int width = 300, height = 64;
-    nq::te::AudioTrack* shown[] = { &audio, &group, &fx, &midi, &baked, &feeding, &rack };
+    nq::te::AudioTrack* shown[] = { &audio, &synth, &group, &fx, &midi, &baked, &feeding, &rack };
     auto sheet = nq::test::makeBackdrop (width, height * (int)std::size (shown), theme::backgroundBase);
     juce::Graphics g (sheet);
 

@@ -194,11 +194,6 @@ void TrackHeader::inputChosen()
 
 void TrackHeader::resized()
 {
-    layOutControls();
-}
-
-void TrackHeader::layOutControls()
-{
     const int w = getWidth();
     const int h = getHeight();
 
