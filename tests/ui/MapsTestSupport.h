@@ -83,6 +83,9 @@ private:
         if (peer == nullptr)
             return;
         clock() += advanceMs;
+        // The framework takes Shift, Ctrl and Alt of its events from here, as the window's own
+        // key handling would have left them.
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (mods);
         const auto inPeer = peer->getComponent().getLocalPoint (&component, at.toFloat());
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::ModifierKeys (mods),
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock());
