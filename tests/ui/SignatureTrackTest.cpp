@@ -334,6 +334,7 @@ TEST_F (SignatureTrackTest, AKeyLaneClickBesideTheKeysInsertsACopyAndOpensTheCho
     EXPECT_EQ (scaleBox->getNumItems(), 9);
     EXPECT_EQ (rootBox->getText(), "D");
     EXPECT_EQ (scaleBox->getText(), "Minor");
+    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*rootBox->getParentComponent()), "key-chooser"));
 
     // Every change in the open chooser is a step of its own on the inserted key.
     scaleBox->setSelectedId (3, juce::sendNotificationSync);
