@@ -154,7 +154,7 @@ TEST_F (MarkerTrackTest, ShiftMovesAMarkerFreelyWhileSnapping)
     const auto id = add (2.0);
 
     // 46 px right of 2 s is 3.15 s, which snaps to the beat at 3 s.
-    for (const auto [keys, expected] : { std::pair { 0, 3.0 }, std::pair { (int)juce::ModifierKeys::shiftModifier, 3.15 } })
+    for (const auto& [keys, expected] : { std::pair { 0, 3.0 }, std::pair { (int)juce::ModifierKeys::shiftModifier, 3.15 } })
     {
         SCOPED_TRACE (keys);
         ASSERT_TRUE (markers->moveMarker (id, 2.0));

@@ -123,7 +123,9 @@ TEST_F (SignatureTrackTest, TheTempoScaleLeavesTwentyBpmAroundEveryPoint)
             while (signatures->getTempoPoints().size() > 1)
                 ASSERT_TRUE (signatures->removeTempoPoint (1));
             if (c.second)
+            {
                 ASSERT_TRUE (signatures->insertTempoPoint (4.0, *c.second, false));
+            }
             settle();
 
             const auto dot = dotOf (0.0, c.first, c.low, c.high);
