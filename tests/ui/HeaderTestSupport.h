@@ -87,7 +87,8 @@ private:
 
     juce::Component::SafePointer<juce::Component> shown;
     juce::Component holder;
-    juce::int64 time = juce::Time::currentTimeMillis();
+    /** Shared by every window: the framework compares the times of presses across gestures. */
+    static inline juce::int64 time = juce::Time::currentTimeMillis();
     int button = juce::ModifierKeys::leftButtonModifier;
 };
 

@@ -1,8 +1,8 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/MidiService.h"
 #include "nq/te/render/TrackFreeze.h"
+#include "nq/test/LogCapture.h"
 
-#include "../drums/LogCapture.h"
 #include "MouseGestures.h"
 #include "TrackHeaderFixture.h"
 #include "UiSnapshots.h"
@@ -324,7 +324,7 @@ TEST_F (TrackHeaderTest, AFailedInputChoiceIsOnlyLogged)
     context->getDeviceManager().rescanWaveDeviceList();
     nq::test::deliverPendingMessages(); // the project hears of it by message
 
-    nq::drums::test::LogCapture log;
+    nq::test::LogCapture log;
     box.setSelectedId (pairId, juce::sendNotificationSync);
     const auto logged = log.take();
 
