@@ -1,11 +1,11 @@
 #include "BodyFixtures.h"
-#include "LogCapture.h"
 #include "SampleFixtures.h"
 
 #include "nq/drums/content/BodyLibrary.h"
 #include "nq/drums/content/MeasurementLibrary.h"
 #include "nq/drums/content/SampleLibrary.h"
 #include "nq/drums/engine/DrumKit.h"
+#include "nq/test/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ protected:
 
     ScratchFolder root;
     juce::File folder;
-    LogCapture log;
+    nq::test::LogCapture log;
 };
 
 const juce::String sampleZones = R"("zones": [{"notes": [49], "hits": [{"file": "s.flac", "power": 1, "peak": 0.5}]}])";

@@ -95,6 +95,18 @@ TEST_F (SignatureServiceTest, TempoPointsAreLimitedAndTheFirstStaysAtTheStart)
     EXPECT_EQ (undoNames().strings.getLast(), "Remove tempo point");
 }
 
+TEST_F (SignatureServiceTest, AMovedTempoPointStartsAtTheTimeAskedForWhateverItsOwnTempo)
+{
+    // The point plays 200 BPM after 120: its own tempo must not stretch the way to its new start.
+    ASSERT_TRUE (signatures->insertTempoPoint (4.0, 200.0, false));
+    for (double seconds : { 6.0, 2.5, 9.0 })
+    {
+        ASSERT_TRUE (signatures->moveTempoPoint (1, seconds));
+        EXPECT_NEAR (signatures->getTempoPoints()[1].startSeconds, seconds, 1.0e-9);
+    }
+    EXPECT_EQ (undoNames().strings.getLast(), "Move tempo point");
+}
+
 TEST_F (SignatureServiceTest, TimeSignaturesBeginAtABarLine)
 {
     auto index = signatures->insertTimeSignature (5.0, { 3, 4 }); // the middle of bar 3 at 120 BPM in 4/4

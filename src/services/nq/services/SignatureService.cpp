@@ -135,7 +135,13 @@ core::Result<void> SignatureService::moveTempoPoint (int index, double seconds)
     auto& tempo = edit->getTempoSequence();
     if (index < 1 || index >= tempo.getNumTempos())
         return serviceError (core::ErrorCode::invalidRequest, "The first tempo point stays at the start.");
-    const double target = tempo.toBeats (notNegative (seconds));
+    // The map's own conversion would count the moved point's tempo from its old start on. The
+    // point stays between its neighbours, so up to its new start the tempo before it holds; held
+    // at a steady tempo, that gives the beat exactly. A ramp before it depends on the point itself.
+    const auto& previous = *tempo.getTempo (index - 1);
+    const double target = previous.isRamp()
+                              ? tempo.toBeats (notNegative (seconds))
+                              : previous.getStartBeat() + (notNegative (seconds) - tempo.toTime (previous.getStartBeat())) * previous.getBpm() / 60.0;
     project.beginUndoStep (TRANS ("Move tempo point"));
     tempo.moveTempoStart (index, target - tempo.getTempo (index)->getStartBeat(), false);
     return {};

@@ -16,15 +16,18 @@ namespace theme = plugins::ui::theme;
 namespace
 {
 /** Item ids of the context menu. */
-enum MenuItem
+namespace folderItem
 {
-    renameItem = 1,
-    collapseItem = 2,
-    moveUpItem = 3,
-    moveDownItem = 4,
-    dissolveItem = 5,
-    deleteItem = 6
+enum : int
+{
+    rename = 1,
+    collapse = 2,
+    moveUp = 3,
+    moveDown = 4,
+    dissolve = 5,
+    remove = 6
 };
+} // namespace folderItem
 } // namespace
 
 FolderHeader::FolderHeader (services::TrackService& tracks, te::FolderTrack& folderToShow)
@@ -70,7 +73,9 @@ void FolderHeader::refresh()
 {
     info = trackService.getFolderInfo (folder);
 
-    nameLabel.setText (info.name, juce::dontSendNotification);
+    // Setting the text would close the editor and throw away what the user is typing.
+    if (!nameLabel.isBeingEdited())
+        nameLabel.setText (info.name, juce::dontSendNotification);
     muteButton.setToggleState (info.muted, juce::dontSendNotification);
     soloButton.setToggleState (info.solo, juce::dontSendNotification);
 
@@ -190,15 +195,15 @@ void FolderHeader::ChildMouseForwarder::mouseUp (const juce::MouseEvent& e)
 void FolderHeader::showContextMenu()
 {
     juce::PopupMenu menu;
-    menu.addItem (renameItem, TRANS ("Rename"));
+    menu.addItem (folderItem::rename, TRANS ("Rename"));
     menu.addSubMenu (TRANS ("Color"), makeTrackColourMenu (std::nullopt));
-    menu.addItem (collapseItem, info.collapsed ? TRANS ("Expand") : TRANS ("Collapse"));
+    menu.addItem (folderItem::collapse, info.collapsed ? TRANS ("Expand") : TRANS ("Collapse"));
     menu.addSeparator();
-    menu.addItem (moveUpItem, TRANS ("Move up"));
-    menu.addItem (moveDownItem, TRANS ("Move down"));
+    menu.addItem (folderItem::moveUp, TRANS ("Move up"));
+    menu.addItem (folderItem::moveDown, TRANS ("Move down"));
     menu.addSeparator();
-    menu.addItem (dissolveItem, TRANS ("Dissolve folder (tracks stay)"));
-    menu.addItem (deleteItem, TRANS ("Delete folder with all tracks"));
+    menu.addItem (folderItem::dissolve, TRANS ("Dissolve folder (tracks stay)"));
+    menu.addItem (folderItem::remove, TRANS ("Delete folder with all tracks"));
 
     showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (&nameLabel),
               [safe = juce::Component::SafePointer<FolderHeader> (this)] (int result)
@@ -217,17 +222,17 @@ void FolderHeader::showContextMenu()
                           reportError (juce::String::fromUTF8 (done.error().message.c_str()));
                   };
 
-                  if (result == renameItem)
+                  if (result == folderItem::rename)
                       safe->nameLabel.showEditor();
-                  else if (result == collapseItem)
+                  else if (result == folderItem::collapse)
                       safe->toggleCollapsed();
-                  else if (result == moveUpItem)
+                  else if (result == folderItem::moveUp)
                       report (tracks.moveWithinFolder (target, -1));
-                  else if (result == moveDownItem)
+                  else if (result == folderItem::moveDown)
                       report (tracks.moveWithinFolder (target, 1));
-                  else if (result == dissolveItem)
+                  else if (result == folderItem::dissolve)
                       report (tracks.deleteFolder (target, true));
-                  else if (result == deleteItem)
+                  else if (result == folderItem::remove)
                       report (tracks.deleteFolder (target, false));
                   else if (result >= firstColourItemId)
                       tracks.setFolderColour (target, trackColourForItem (result));

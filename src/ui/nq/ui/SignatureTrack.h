@@ -60,6 +60,8 @@ private:
     void showTimeSignatureMenu (juce::Point<int> screenPosition, int index, double seconds);
     void showKeyChooser (juce::Rectangle<int> screenArea, double seconds, int index);
     static void reportError (const core::Error&);
+    /** "numerator/denominator", as the lane and its menu show it. */
+    static juce::String signatureLabel (services::TimeSignature);
 
     services::SignatureService& signatures;
     services::TimelineService& timeline;

@@ -16,34 +16,37 @@ using services::TrackKind;
 
 namespace
 {
-bool takesInput (TrackKind kind)
+bool kindTakesInput (TrackKind kind)
 {
     return kind == TrackKind::audio || kind == TrackKind::instrument || kind == TrackKind::externalMidi;
 }
 
-juce::String messageOf (const core::Error& error)
+juce::String trackErrorText (const core::Error& error)
 {
     return juce::String::fromUTF8 (error.message.c_str());
 }
 
-juce::String nameTooltip()
+juce::String trackNameTooltip()
 {
     return TRANS ("Double-click: rename. Drag: move track. Right-click: color, duplicate, hide, delete");
 }
 
 /** Item ids of the context menu. */
-enum MenuItem
+namespace trackItem
 {
-    renameItem = 1,
-    duplicateItem = 2,
-    moveUpItem = 3,
-    moveDownItem = 4,
-    hideItem = 5,
-    deleteItem = 6,
-    newFolderItem = 7,
-    takeOutItem = 8,
-    firstFolderItem = 200
+enum : int
+{
+    rename = 1,
+    duplicate = 2,
+    moveUp = 3,
+    moveDown = 4,
+    hide = 5,
+    remove = 6,
+    newFolder = 7,
+    takeOut = 8,
+    firstFolder = 200
 };
+} // namespace trackItem
 } // namespace
 
 TrackHeader::TrackHeader (services::TrackService& tracks, services::MixerService& mixer, te::AudioTrack& trackToShow)
@@ -112,12 +115,14 @@ void TrackHeader::refresh()
 {
     info = trackService.getTrackInfo (track);
 
-    nameLabel.setText (info.name, juce::dontSendNotification);
-    nameLabel.setTooltip (nameTooltip());
+    // Setting the text would close the editor and throw away what the user is typing.
+    if (!nameLabel.isBeingEdited())
+        nameLabel.setText (info.name, juce::dontSendNotification);
+    nameLabel.setTooltip (trackNameTooltip());
     colour = info.colour;
 
     recordButton.setToggleState (info.armed, juce::dontSendNotification);
-    recordButton.setVisible (takesInput (info.kind));
+    recordButton.setVisible (kindTakesInput (info.kind));
     muteButton.setToggleState (info.muted, juce::dontSendNotification);
     soloButton.setToggleState (info.solo, juce::dontSendNotification);
 
@@ -160,7 +165,7 @@ void TrackHeader::setAutomationShown (bool shown)
 
 void TrackHeader::rebuildInputChoices (const services::TrackInfo& trackInfo)
 {
-    inputBox.setVisible (takesInput (trackInfo.kind));
+    inputBox.setVisible (kindTakesInput (trackInfo.kind));
 
     const bool midi = trackInfo.kind == TrackKind::instrument || trackInfo.kind == TrackKind::externalMidi;
     inputChoices = midi ? trackService.getAvailableMidiInputs() : trackService.getAvailableAudioInputs (track);
@@ -187,15 +192,10 @@ void TrackHeader::inputChosen()
     const auto inputId = id >= 2 && id - 2 < inputChoices.size() ? inputChoices[id - 2].id : juce::String();
 
     if (auto assigned = trackService.setAudioInput (track, inputId); !assigned)
-        juce::Logger::writeToLog ("Eingang konnte nicht gesetzt werden: " + messageOf (assigned.error()));
+        juce::Logger::writeToLog ("Eingang konnte nicht gesetzt werden: " + trackErrorText (assigned.error()));
 }
 
 void TrackHeader::resized()
-{
-    layOutControls();
-}
-
-void TrackHeader::layOutControls()
 {
     const int w = getWidth();
     const int h = getHeight();
@@ -228,7 +228,7 @@ void TrackHeader::layOutControls()
 
     row.removeFromLeft (4);
     inputBox.setBounds (row);
-    inputBox.setVisible (takesInput (info.kind) && h >= 64 && row.getWidth() >= 70);
+    inputBox.setVisible (kindTakesInput (info.kind) && h >= 64 && row.getWidth() >= 70);
 
     meter.setBounds (w - 10, 4, std::min (10, w), std::max (h - 8, 0));
 }
@@ -323,26 +323,26 @@ void TrackHeader::showContextMenu()
     for (int i = 0; i < folders.size(); ++i)
     {
         const bool isParent = folders[i] == parent;
-        folderMenu.addItem (firstFolderItem + i, trackService.getFolderInfo (*folders[i]).name, !isParent, isParent);
+        folderMenu.addItem (trackItem::firstFolder + i, trackService.getFolderInfo (*folders[i]).name, !isParent, isParent);
     }
 
     if (!folders.isEmpty())
         folderMenu.addSeparator();
 
-    folderMenu.addItem (newFolderItem, TRANS ("New folder with this track"));
+    folderMenu.addItem (trackItem::newFolder, TRANS ("New folder with this track"));
 
     juce::PopupMenu menu;
-    menu.addItem (renameItem, TRANS ("Rename"));
+    menu.addItem (trackItem::rename, TRANS ("Rename"));
     menu.addSubMenu (TRANS ("Color"), makeTrackColourMenu (colour));
-    menu.addItem (duplicateItem, TRANS ("Duplicate"));
+    menu.addItem (trackItem::duplicate, TRANS ("Duplicate"));
     menu.addSeparator();
-    menu.addItem (moveUpItem, TRANS ("Move up"));
-    menu.addItem (moveDownItem, TRANS ("Move down"));
+    menu.addItem (trackItem::moveUp, TRANS ("Move up"));
+    menu.addItem (trackItem::moveDown, TRANS ("Move down"));
     menu.addSubMenu (TRANS ("Move to folder"), folderMenu);
-    menu.addItem (takeOutItem, TRANS ("Take out of folder"), parent != nullptr);
-    menu.addItem (hideItem, TRANS ("Hide (toolbar: eye to show again)"));
+    menu.addItem (trackItem::takeOut, TRANS ("Take out of folder"), parent != nullptr);
+    menu.addItem (trackItem::hide, TRANS ("Hide (toolbar: eye to show again)"));
     menu.addSeparator();
-    menu.addItem (deleteItem, TRANS ("Delete track"));
+    menu.addItem (trackItem::remove, TRANS ("Delete track"));
 
     showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (&nameLabel),
               [safe = juce::Component::SafePointer<TrackHeader> (this), folders] (int result)
@@ -358,25 +358,25 @@ void TrackHeader::showContextMenu()
                   auto report = [&reportError] (const core::Result<void>& done)
                   {
                       if (!done && reportError)
-                          reportError (messageOf (done.error()));
+                          reportError (trackErrorText (done.error()));
                   };
 
-                  if (result == renameItem)
+                  if (result == trackItem::rename)
                       safe->nameLabel.showEditor();
-                  else if (result == duplicateItem)
+                  else if (result == trackItem::duplicate)
                   {
                       if (auto copy = tracks.duplicateTrack (target); !copy && reportError)
-                          reportError (messageOf (copy.error()));
+                          reportError (trackErrorText (copy.error()));
                   }
-                  else if (result == moveUpItem)
+                  else if (result == trackItem::moveUp)
                       report (tracks.moveWithinFolder (target, -1));
-                  else if (result == moveDownItem)
+                  else if (result == trackItem::moveDown)
                       report (tracks.moveWithinFolder (target, 1));
-                  else if (result == hideItem)
+                  else if (result == trackItem::hide)
                       tracks.setHidden (target, true);
-                  else if (result == deleteItem)
+                  else if (result == trackItem::remove)
                       tracks.deleteTrack (target);
-                  else if (result == newFolderItem)
+                  else if (result == trackItem::newFolder)
                   {
                       auto created = tracks.createFolderTrack (TRANS ("Folder"));
 
@@ -393,14 +393,14 @@ void TrackHeader::showContextMenu()
 
                       report (placed);
                   }
-                  else if (result == takeOutItem)
+                  else if (result == trackItem::takeOut)
                       report (tracks.moveIntoFolder (target, nullptr));
-                  else if (result >= firstColourItemId && result < firstFolderItem)
+                  else if (result >= firstColourItemId && result < trackItem::firstFolder)
                       tracks.setTrackColour (target, trackColourForItem (result));
-                  else if (result >= firstFolderItem && result - firstFolderItem < folders.size())
+                  else if (result >= trackItem::firstFolder && result - trackItem::firstFolder < folders.size())
                   {
                       // The menu was open for a while: the folder may have gone since.
-                      auto* folder = folders[result - firstFolderItem];
+                      auto* folder = folders[result - trackItem::firstFolder];
 
                       if (tracks.getFolders().contains (folder))
                           report (tracks.moveIntoFolder (target, folder));

@@ -79,7 +79,6 @@ private:
     void rebuildInputChoices (const services::TrackInfo&);
     bool isDragHandle (const juce::MouseEvent&) const;
     void inputChosen();
-    void layOutControls();
 
     services::TrackService& trackService;
     services::MixerService& mixerService;

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace nq::drums::test
+namespace nq::test
 {
 /** Collects what is logged while it lives. */
 class LogCapture : public juce::Logger
@@ -30,4 +30,4 @@ private:
     juce::CriticalSection lock;
     juce::String lines;
 };
-} // namespace nq::drums::test
+} // namespace nq::test
