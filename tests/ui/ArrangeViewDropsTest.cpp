@@ -274,3 +274,29 @@ TEST_F (ArrangeDropTest, AWavDroppedBelowTheRowsAddsATrackAndImportsInTwoSteps)
     EXPECT_DOUBLE_EQ (tracks->getClips (*tracks->getAudioTracks()[0])[0].start, 1.0);
 }
 } // namespace
+
+namespace
+{
+TEST_F (ArrangeDropTest, FilesImportedAtThePlayPositionGoOntoTheSelectedTrack)
+{
+    auto& one = audioTrack ("One");
+    auto& two = audioTrack ("Two");
+    open();
+    view->selectTrack (&one);
+    transport->setPositionSeconds (2.2);
+
+    view->importFilesAtPlayhead ({ wav ("here.wav") });
+    settle();
+    ASSERT_EQ (tracks->getClips (one).size(), 1);
+    EXPECT_DOUBLE_EQ (tracks->getClips (one)[0].start, 2.0);
+    EXPECT_TRUE (tracks->getClips (two).isEmpty());
+
+    // Without a selected track the file goes onto a new one.
+    view->selectTrack (nullptr);
+    view->importFilesAtPlayhead ({ wav ("there.wav") });
+    settle();
+    ASSERT_EQ (tracks->getAudioTracks().size(), 3);
+    EXPECT_EQ (tracks->getAudioTracks()[2]->getName(), "there");
+    EXPECT_EQ (tracks->getClips (*tracks->getAudioTracks()[2]).size(), 1);
+}
+} // namespace

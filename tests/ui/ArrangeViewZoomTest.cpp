@@ -258,3 +258,34 @@ TEST_F (ArrangeViewTest, SnapshotOfASmallProject)
     EXPECT_TRUE (nq::test::saveSnapshot (view->createComponentSnapshot (view->getLocalBounds()), "ArrangeViewProject"));
 }
 } // namespace
+
+namespace
+{
+TEST_F (ArrangeViewTest, TheOverviewShowsEveryRowsClipsAndFollowsTheVisibleRange)
+{
+    auto& a = audioTrack ("A");
+    audioTrack ("B");
+    addClip (a, 4.0, 2.0);
+    addClip (a, 90.0, 10.0);
+    openView();
+    view->setOverviewShown (true);
+    ASSERT_TRUE (view->isOverviewShown());
+
+    nq::ui::OverviewBar* overview = nullptr;
+    for (auto* child : view->getChildren())
+        if (overview == nullptr)
+            overview = dynamic_cast<nq::ui::OverviewBar*> (child);
+    ASSERT_NE (overview, nullptr);
+    EXPECT_EQ (overview->getBounds(), juce::Rectangle<int> (220, 0, 980, 30));
+    EXPECT_NEAR (overview->getTotalSeconds(), 110.0, 1e-9);
+
+    view->showTimeRange (20.0, 40.0);
+    EXPECT_NEAR (overview->getVisibleStart(), 20.0, 1e-9);
+    EXPECT_NEAR (overview->getVisibleEnd(), 40.0, 1e-9);
+
+    // The rows start below the overview; hiding it gives the room back.
+    const int rowsWithOverview = inView (*row (0).header).getY();
+    view->setOverviewShown (false);
+    EXPECT_EQ (inView (*row (0).header).getY(), rowsWithOverview - 30);
+}
+} // namespace

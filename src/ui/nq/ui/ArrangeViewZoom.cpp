@@ -235,10 +235,9 @@ void ArrangeView::repaintPlayheadStrip (int laneX)
 
 void ArrangeView::timerCallback()
 {
-    const auto tracks = displayedTracks();
-
     if (transportService.isRecording())
     {
+        const auto tracks = displayedTracks();
         const std::pair<double, double> span { transportService.getRecordStartSeconds(), transportService.getPositionSeconds() };
 
         for (size_t j = 0; j < trackRows.size(); ++j)
