@@ -94,14 +94,21 @@ private:
 /** An arrangement view over real services, in a window of its own (1200 x 700 at the screen's
     top-left corner), at 120 BPM in 4/4: beats of 0.5 s, bars of 2 s. It records what the view
     asks of its owner. Rows begin at view y 98 (ruler 24, signature track 54, marker track 20). */
-class ArrangeViewTest : public ServicesTest
+template <typename ServicesBase>
+class ArrangeViewTestOn : public ServicesBase
 {
 protected:
+    using ServicesBase::folder;
+    using ServicesBase::projectService;
+    using ServicesBase::undoNames;
+
     static constexpr int rowsTop = 98;
 
     void SetUp() override
     {
-        ServicesTest::SetUp();
+        ServicesBase::SetUp();
+        if (this->HasFatalFailure())
+            return;
         tracks = std::make_unique<services::TrackService> (*projectService);
         clips = std::make_unique<services::ClipService> (*projectService);
         midiClips = std::make_unique<services::MidiClipService> (*projectService);
@@ -129,7 +136,7 @@ protected:
         midiClips.reset();
         clips.reset();
         tracks.reset();
-        ServicesTest::TearDown();
+        ServicesBase::TearDown();
     }
 
     ui::ArrangeView::Services services()
@@ -258,4 +265,6 @@ protected:
     int selectionNotices = 0;
     int clipFiles = 0;
 };
+
+using ArrangeViewTest = ArrangeViewTestOn<ServicesTest>;
 } // namespace nq::test
