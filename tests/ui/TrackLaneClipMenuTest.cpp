@@ -292,6 +292,10 @@ TEST_F (TrackLaneClipMenuTest, TheStretchCallOutShowsItsErrorsThroughTheLane)
     ASSERT_NE (panel, nullptr);
     panel->report ({ nq::core::ErrorCode::invalidRequest, "Too short." });
     EXPECT_EQ (messages, juce::StringArray ("Too short."));
-    closeClipCallOuts();
+
+    // The panel holds the track, so it closes with the lane (which goes with its track).
+    lane.reset();
+    EXPECT_TRUE (nq::test::waitUntil ([]
+                                      { return findInClipCallOut<nq::ui::ClipStretchPanel>() == nullptr; }));
 }
 } // namespace

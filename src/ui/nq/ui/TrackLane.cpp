@@ -21,7 +21,15 @@ TrackLane::TrackLane (services::TrackService& tracksToUse, services::ClipService
     refresh();
 }
 
-TrackLane::~TrackLane() = default;
+TrackLane::~TrackLane()
+{
+    if (stretchCallOut != nullptr)
+    {
+        // Deleted a moment later; hidden now, so that nothing reaches the panel meanwhile.
+        stretchCallOut->setVisible (false);
+        stretchCallOut->dismiss();
+    }
+}
 
 void TrackLane::refresh()
 {

@@ -162,6 +162,8 @@ private:
     std::optional<std::pair<double, double>> recordingSpan;
     std::optional<PencilState> pencil;
     juce::String bakeText;
+    /** The tempo and pitch panel holds the track: it closes with the lane, which goes with the track. */
+    juce::Component::SafePointer<juce::CallOutBox> stretchCallOut;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TrackLane)
 };

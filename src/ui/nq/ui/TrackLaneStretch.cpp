@@ -15,6 +15,6 @@ void TrackLane::showStretchEditor (const juce::String& clipId, juce::Rectangle<i
         if (lane != nullptr && lane->onMessage)
             lane->onMessage (message);
     };
-    juce::CallOutBox::launchAsynchronously (std::move (panel), screenTarget, nullptr);
+    stretchCallOut = &juce::CallOutBox::launchAsynchronously (std::move (panel), screenTarget, nullptr);
 }
 } // namespace nq::ui
