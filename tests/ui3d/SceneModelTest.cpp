@@ -1,21 +1,15 @@
 #include "nq/ui3d/Materials.h"
 #include "nq/ui3d/Scene.h"
 
+#include "Expectations.h"
+
 #include <gtest/gtest.h>
 
 #include <numbers>
 
 namespace nq::plugins::ui3d
 {
-namespace
-{
-void expectNear (Vec3 actual, Vec3 expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR (actual.x, expected.x, tolerance);
-    EXPECT_NEAR (actual.y, expected.y, tolerance);
-    EXPECT_NEAR (actual.z, expected.z, tolerance);
-}
-} // namespace
+using test::expectNear;
 
 TEST (SceneModel, RotationYTurnsPlusZTowardsPlusX)
 {
