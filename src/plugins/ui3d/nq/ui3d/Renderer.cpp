@@ -18,6 +18,8 @@ void drainErrors()
     }
 }
 
+void useScratchUnit() { glActiveTexture (GL_TEXTURE7); }
+
 unsigned int makeTexture (int internalFormat, int width, int height, unsigned int format, unsigned int type, const void* pixels,
                           bool mipmaps, bool repeat, float anisotropy)
 {
@@ -360,6 +362,7 @@ const Renderer::SurfaceSlot& Renderer::surfaceFor (Surface surface)
     auto& slot = surfaces[static_cast<int> (surface)];
     if (slot.colour == 0)
     {
+        gl::useScratchUnit();
         const auto& texture = surfaceTexture (surface);
         slot.repeatSize = texture.repeatSize;
         slot.colour = gl::makeTexture (GL_RGBA8, texture.size, texture.size, GL_RGBA, GL_UNSIGNED_BYTE, texture.colour.data(), true, true, anisotropy);
@@ -410,6 +413,7 @@ unsigned int Renderer::imageFor (const std::shared_ptr<const ImageData>& image)
     auto& entry = images[image.get()];
     if (entry.texture == 0)
     {
+        gl::useScratchUnit();
         entry.texture = gl::makeTexture (GL_SRGB8_ALPHA8, image->width, image->height, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data(), true,
                                          false, anisotropy);
         entry.image = image;

@@ -23,6 +23,9 @@ namespace gl
 {
 /** Reads and discards pending GL errors, at most 16. */
 void drainErrors();
+/** Uploads made in the middle of a pass go through a unit no pass samples, so they do not
+    replace what the pass has bound. */
+void useScratchUnit();
 unsigned int makeTexture (int internalFormat, int width, int height, unsigned int format, unsigned int type, const void* pixels,
                           bool mipmaps, bool repeat, float anisotropy);
 } // namespace gl
