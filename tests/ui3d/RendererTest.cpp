@@ -299,3 +299,25 @@ TEST_F (RendererGl, FirstFrameMatchesTheNextWhileTexturesUpload)
     EXPECT_EQ (differing, 0);
 }
 } // namespace nq::plugins::ui3d
+
+namespace nq::plugins::ui3d
+{
+// Values outside the surface kinds must not index past the surface slots: they draw plain.
+TEST_F (RendererGl, UnknownSurfaceValuesDrawAsPlain)
+{
+    auto scene = ReferenceScene::make();
+    scene.nodes[1].material.surface = Surface::none;
+    ASSERT_TRUE (render (scene, ++revision, ReferenceScene::camera(), 96, 72, Quality::low)) << error;
+    const auto plain = image.createCopy();
+    for (const int value : { 12, 13, -1, 1000 })
+    {
+        scene.nodes[1].material.surface = static_cast<Surface> (value);
+        ASSERT_TRUE (render (scene, revision, ReferenceScene::camera(), 96, 72, Quality::low)) << error;
+        int differing = 0;
+        for (int y = 0; y < 72; ++y)
+            for (int x = 0; x < 96; ++x)
+                differing += image.getPixelAt (x, y) != plain.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << value;
+    }
+}
+} // namespace nq::plugins::ui3d
