@@ -70,10 +70,10 @@ TEST_F (SceneViewGl, LiveViewBecomesReadyAndDeliversStills)
     {
         const auto before = view.getFrameCount();
         view.setQuality (quality);
+        const auto size = quality == Quality::high ? juce::Rectangle<int> (318, 240) : juce::Rectangle<int> (212, 160);
         ASSERT_TRUE (nq::test::waitUntil ([&]
-                                          { return view.getFrameCount() > before && view.getImage().getWidth() == view.getRenderSize().getWidth(); }));
+                                          { return view.getFrameCount() > before && view.getImage().getBounds() == size; }));
         const auto image = view.getImage();
-        EXPECT_EQ (image.getBounds(), view.getRenderSize());
         nq::test::saveSnapshot (image, "live-quality-" + juce::String (int (quality)));
         const auto corner = test::expectedComposite (ReferenceScene::make().background, 1, 1, image.getWidth(), image.getHeight());
         const auto seen = image.getPixelAt (1, 1);

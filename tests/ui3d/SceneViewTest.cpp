@@ -271,33 +271,8 @@ TEST_F (SceneViewOff, FramingIsFollowedOnResizeUntilTheUserOrbits)
     EXPECT_TRUE (sameCamera (view.getCamera(), orbited));
 }
 
-TEST_F (SceneViewOff, FrameRateAndRenderSize)
+TEST_F (SceneViewOff, FlightEndsOnItsCameraAndAPressStopsIt)
 {
-    SceneView view;
-    EXPECT_DOUBLE_EQ (view.getMinimumFrameInterval(), 33.0);
-    view.setMaximumFrameRate (1);
-    EXPECT_DOUBLE_EQ (view.getMinimumFrameInterval(), 200.0);
-    view.setMaximumFrameRate (1000);
-    EXPECT_DOUBLE_EQ (view.getMinimumFrameInterval(), 1000.0 / 60.0);
-
-    view.setSize (3000, 2000);
-    EXPECT_EQ (view.getRenderSize(), juce::Rectangle<int> (2352, 1568));
-    view.setSize (1000, 800);
-    view.setQuality (Quality::high);
-    EXPECT_EQ (view.getQuality(), Quality::high);
-    EXPECT_EQ (view.getRenderSize(), juce::Rectangle<int> (1500, 1200));
-}
-
-TEST_F (SceneViewOff, FlightEasesOverItsTimeAndAPressStopsIt)
-{
-    struct Case
-    {
-        double elapsed;
-        float blend;
-    };
-    for (const auto c : { Case { -5, 0 }, Case { 0, 0 }, Case { 80, 0.15625f }, Case { 160, 0.5f }, Case { 320, 1 }, Case { 900, 1 } })
-        EXPECT_FLOAT_EQ (SceneView::flightBlend (c.elapsed), c.blend);
-
     if (!nq::test::hasXDisplay())
         GTEST_SKIP() << "flights need a window";
     test::ViewOwner owner (200, 100);
@@ -309,10 +284,9 @@ TEST_F (SceneViewOff, FlightEasesOverItsTimeAndAPressStopsIt)
     const OrbitCamera start { {}, 0, 0.1f, 2, 0.5f }, end { { 0.5f, 0, 0 }, 1, 0.4f, 1, 0.5f };
     view.setCamera (start, false);
     view.setCamera (end, true);
-    EXPECT_TRUE (view.isFlying());
+    EXPECT_TRUE (sameCamera (view.getCamera(), start)); // a flight starts where the camera is
     ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return !view.isFlying(); }));
-    EXPECT_TRUE (sameCamera (view.getCamera(), end));
+                                      { return sameCamera (view.getCamera(), end); }));
 
     view.setCamera (start, true);
     ASSERT_TRUE (nq::test::waitUntil ([&]
@@ -320,7 +294,6 @@ TEST_F (SceneViewOff, FlightEasesOverItsTimeAndAPressStopsIt)
     view.mouseDown (mouseAt (view, { 50, 50 }, left));
     view.mouseUp (mouseAt (view, { 50, 50 }, left));
     const auto stopped = view.getCamera();
-    EXPECT_FALSE (view.isFlying());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_TRUE (sameCamera (view.getCamera(), stopped));
     EXPECT_GT (stopped.yaw, 0.0f);

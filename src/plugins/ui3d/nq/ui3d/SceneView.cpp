@@ -16,6 +16,13 @@ double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
 float clampTo (float value, float lo, float hi) { return value < lo ? lo : std::min (value, hi); }
 
+// Smoothstep over the flight's time.
+float flightBlend (double elapsedMilliseconds) noexcept
+{
+    const auto t = float (juce::jlimit (0.0, 1.0, elapsedMilliseconds / flightMilliseconds));
+    return t * t * (3.0f - 2.0f * t);
+}
+
 OrbitCamera blend (const OrbitCamera& a, const OrbitCamera& b, float s)
 {
     auto mix = [s] (float x, float y)
@@ -111,12 +118,6 @@ OrbitCamera SceneView::cameraFor (const Framing& f) const noexcept
     const auto aspect = float (std::max (1, getWidth())) / float (std::max (1, getHeight()));
     const auto distance = std::max (0.5f * f.width / (t * aspect), 0.5f * f.height / t) * f.margin;
     return { f.centre, f.yaw, f.pitch, distance, f.fieldOfView };
-}
-
-float SceneView::flightBlend (double elapsedMilliseconds) noexcept
-{
-    const auto t = float (juce::jlimit (0.0, 1.0, elapsedMilliseconds / flightMilliseconds));
-    return t * t * (3.0f - 2.0f * t);
 }
 
 void SceneView::setCamera (const OrbitCamera& requested, bool animate)
@@ -234,12 +235,6 @@ juce::Image SceneView::getImage() const
 {
     const juce::ScopedLock sl (lock);
     return lastPicture;
-}
-
-juce::Rectangle<int> SceneView::getRenderSize() const
-{
-    const juce::ScopedLock sl (lock);
-    return { renderWidth, renderHeight };
 }
 
 void SceneView::requestFrame()

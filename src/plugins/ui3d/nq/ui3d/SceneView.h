@@ -38,7 +38,6 @@ public:
     Quality getQuality() const;
     /** Clamped to 5 to 60 frames per second. */
     void setMaximumFrameRate (int framesPerSecond);
-    double getMinimumFrameInterval() const noexcept { return minimumFrameInterval; }
 
     /** Clamped to the limits; animated as a 320 ms flight while the view is showing. An
         immediate set stops following the framing. */
@@ -52,9 +51,6 @@ public:
     OrbitCamera cameraFor (const Framing&) const noexcept;
     /** True while a resize re-fits the current framing (until the user orbits, pans or zooms). */
     bool followsFraming() const noexcept { return followFraming; }
-    bool isFlying() const noexcept { return flying; }
-    /** The eased share of a flight after `elapsed` milliseconds (smoothstep over 320 ms). */
-    static float flightBlend (double elapsedMilliseconds) noexcept;
 
     Ray rayAt (juce::Point<float>) const noexcept;
     /** False (and `out` untouched) for points 0.0001 or less in front of the eye. */
@@ -74,8 +70,6 @@ public:
     juce::String getFailureMessage() const;
     juce::String getDeviceDescription() const;
     juce::Image getImage() const;
-    /** The size frames are rendered at (component size x display scale, x 1.5 at high). */
-    juce::Rectangle<int> getRenderSize() const;
     double getLastFrameMilliseconds() const noexcept { return lastFrameMilliseconds.load(); }
     double getLastFrameCpuMilliseconds() const noexcept { return lastFrameCpuMilliseconds.load(); }
     int getLastDrawCalls() const noexcept { return lastDrawCalls.load(); }
