@@ -1,4 +1,6 @@
 #include "NoteGridFixture.h"
+#include "nq/test/XDisplaySupport.h"
+#include "MapsTestSupport.h"
 #include "MouseGestures.h"
 #include "UiSnapshots.h"
 
@@ -375,4 +377,27 @@ TEST_F (NoteGridEditTest, SnapshotShowsNotesSelectionAndLasso)
     }
     EXPECT_TRUE (nq::test::saveSnapshot (image, "NoteGrid"));
     mouse->release (pointAt (1.6, 65));
+}
+
+TEST_F (NoteGridEditTest, InAWindowTheMouseReachesTheGridThroughItsBackground)
+{
+    if (!nq::test::hasXDisplay())
+        GTEST_SKIP() << "needs an X display";
+    nq::test::MapsWindow window (*grid);
+    nq::test::PeerMouse peer (*grid);
+
+    expectOneStep ("Insert note", [&]
+                   { peer.click (pointAt (1.1, 60)); });
+    EXPECT_EQ (notes(), (Notes { { 60, 1.0, 0.25, 100 } }));
+    EXPECT_TRUE (grid->hasKeyboardFocus (false));
+
+    expectOneStep ("Copy notes", [&]
+                   { peer.drag (centreOf (60, 1.0), centreOf (60, 1.0) + juce::Point<int> (64, -12), juce::ModifierKeys::altModifier); });
+    EXPECT_EQ (selectedNotes(), (Notes { { 61, 2.0, 0.25, 100 } }));
+
+    grid->setTool (Tool::select);
+    expectOneStep ("Delete note", [&]
+                   { peer.doubleClick (centreOf (61, 2.0)); });
+    EXPECT_EQ (notes(), (Notes { { 60, 1.0, 0.25, 100 } }));
+    EXPECT_TRUE (grid->getSelectedNotes().empty());
 }
