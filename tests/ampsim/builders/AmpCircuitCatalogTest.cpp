@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace ampcircuitcatalogtest
 {
 using namespace nq::ampsim;
 using test::BuilderDocument;
@@ -88,4 +88,4 @@ TEST (AmpCircuitCatalog, RanksAndTubeStages)
     EXPECT_TRUE (circuit::isTriode ("cold-clipper"));
     EXPECT_FALSE (circuit::isTriode ("cathode-follower"));
 }
-} // namespace
+} // namespace ampcircuitcatalogtest

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace ampcircuitchaintest
 {
 using namespace nq::ampsim;
 using test::BuilderDocument;
@@ -158,4 +158,4 @@ TEST (AmpCircuitChain, NodeSummaries)
     EXPECT_EQ (circuit::describeNode (d, ids[4]), "");
     EXPECT_EQ (circuit::describeNode (d, "n99"), "");
 }
-} // namespace
+} // namespace ampcircuitchaintest

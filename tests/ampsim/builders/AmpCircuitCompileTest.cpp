@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace ampcircuitcompiletest
 {
 using namespace nq::ampsim;
 using test::BuilderDocument;
@@ -207,4 +207,4 @@ TEST (AmpCircuitCompile, StagesPowerStagesAndToneStackPlaces)
     EXPECT_FALSE (bare.powerAmp.tubeModel);
     EXPECT_EQ (bare.powerAmp, AmpModel().powerAmp);
 }
-} // namespace
+} // namespace ampcircuitcompiletest

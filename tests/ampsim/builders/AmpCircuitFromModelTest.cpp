@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace ampcircuitfrommodeltest
 {
 using namespace nq::ampsim;
 using test::BuilderDocument;
@@ -148,4 +148,4 @@ TEST (AmpCircuitFromModel, EveryBuiltInChannelCompilesBackToItsStages)
             }
         }
 }
-} // namespace
+} // namespace ampcircuitfrommodeltest

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace formatvaluetest
 {
 using nq::plugins::graph::NodeInspector;
 
@@ -35,4 +35,4 @@ TEST (FormatValue, PicksThePrefixThatKeepsTheNumberBelowAThousand)
         EXPECT_EQ (NodeInspector::formatValue (c.value, juce::String::fromUTF8 (c.unit)), juce::String::fromUTF8 (c.text))
             << c.value << " " << c.unit;
 }
-} // namespace
+} // namespace formatvaluetest
