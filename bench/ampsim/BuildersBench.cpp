@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
 
 namespace
@@ -98,7 +99,7 @@ void allowedPositionsOnALongChain (benchmark::State& state)
 }
 BENCHMARK (allowedPositionsOnALongChain)->DenseRange (0, 11)->Unit (benchmark::kMicrosecond);
 
-/** A template for 0..9, else a 60-node pedal. */
+/** A template for 0..9, else a 60-node pedal (10) or a 20000-node one as a file may hold it (11). */
 void buildPedal (GraphDocument& document, int index)
 {
     if (index < 10)
@@ -106,16 +107,34 @@ void buildPedal (GraphDocument& document, int index)
         pedal::buildTemplate (document, index);
         return;
     }
-    juce::StringArray ids;
+    const int count = index == 10 ? 60 : 20000;
     const char* middle[] = { "tone", "filter", "opamp", "tremolo" };
-    for (int i = 0; i < 60; ++i)
+    auto* root = new juce::DynamicObject();
+    juce::var parsed (root);
+    root->setProperty ("schema", "nq.pedal-circuit");
+    root->setProperty ("version", 1);
+    juce::Array<juce::var> nodes, edges;
+    for (int i = 0; i < count; ++i)
     {
-        ids.add (document.addNode (i == 0 ? "input" : i == 59 ? "output"
-                                                              : middle[i % 4],
-                                   { 0.0f, 0.0f }));
-        if (i > 0)
-            document.connect ({ ids[i - 1], "out", ids[i], "in" });
+        auto* node = new juce::DynamicObject();
+        node->setProperty ("id", "n" + juce::String (i + 1));
+        node->setProperty ("type", i == 0 ? "input" : i == count - 1 ? "output"
+                                                                     : middle[i % 4]);
+        nodes.add (juce::var (node));
+        if (i == 0)
+            continue;
+        auto* edge = new juce::DynamicObject();
+        edge->setProperty ("from", "n" + juce::String (i));
+        edge->setProperty ("fromPort", "out");
+        edge->setProperty ("to", "n" + juce::String (i + 1));
+        edge->setProperty ("toPort", "in");
+        edges.add (juce::var (edge));
     }
+    root->setProperty ("nodes", nodes);
+    root->setProperty ("edges", edges);
+    const auto loaded = document.loadJson (juce::JSON::toString (parsed));
+    if (!loaded)
+        std::fprintf (stderr, "%s\n", loaded.error().message.c_str());
 }
 
 PedalModel pedalModel (int index)
@@ -129,11 +148,17 @@ void pedalCompile (benchmark::State& state)
 {
     GraphDocument document ("nq.pedal-circuit", pedal::catalog(), nullptr);
     buildPedal (document, (int)state.range (0));
+    if (const auto compiled = pedal::compile (document); !compiled)
+        state.SkipWithError (compiled.error().message.c_str());
+    else
+        state.counters["blocks"] = (double)compiled->blocks.size();
     for (auto _ : state)
         benchmark::DoNotOptimize (pedal::compile (document));
-    state.SetLabel (state.range (0) < 10 ? pedal::templateNames()[(int)state.range (0)].toStdString() : "60-node pedal");
+    state.SetLabel (state.range (0) < 10    ? pedal::templateNames()[(int)state.range (0)].toStdString()
+                    : state.range (0) == 10 ? "60-node pedal"
+                                            : "20000-node pedal");
 }
-BENCHMARK (pedalCompile)->DenseRange (0, 10)->Unit (benchmark::kMicrosecond);
+BENCHMARK (pedalCompile)->DenseRange (0, 11)->Unit (benchmark::kMicrosecond);
 
 void enginePrepare (benchmark::State& state)
 {

@@ -138,6 +138,28 @@ TEST (BuilderFiles, BadFilesAreRefusedAndTheDocumentStaysAsItWas)
     check (folder / "missing.nqpedal", {}, "missing");
 }
 
+TEST (BuilderFiles, AVeryLongChainFromAFileOpensAndCompilesWhole)
+{
+    nq::test::ScratchFolder folder;
+    constexpr int count = 30000;
+    std::string text = "{\"schema\":\"nq.pedal-circuit\",\"version\":1,\"nodes\":[{\"id\":\"n0\",\"type\":\"input\"}";
+    for (int i = 1; i < count; ++i)
+        text += ",{\"id\":\"n" + std::to_string (i) + "\",\"type\":\"" + (i == count - 1 ? "output" : "tone") + "\"}";
+    text += "],\"edges\":[";
+    for (int i = 1; i < count; ++i)
+        text += std::string (i > 1 ? "," : "") + "{\"from\":\"n" + std::to_string (i - 1) + "\",\"fromPort\":\"out\",\"to\":\"n" + std::to_string (i) + "\",\"toPort\":\"in\"}";
+    text += "]}";
+    const auto file = folder / "long.nqpedal";
+    ASSERT_TRUE (file.replaceWithText (juce::String (text), false, false, "\n"));
+    BuilderDocument board (false);
+    ASSERT_TRUE (builders::openBuilderFile (board.document, file).has_value());
+    const auto model = pedal::compile (board.document);
+    ASSERT_TRUE (model.has_value());
+    EXPECT_EQ (model->blocks.size(), (size_t)count);
+    EXPECT_EQ (model->knobs.size(), 6u);
+    EXPECT_EQ (model->blocks.back().type, "output");
+}
+
 TEST (BuilderFiles, AnUnwritableTargetKeepsWhatWasThereAndLeavesNoTemporaryFile)
 {
     nq::test::ScratchFolder folder;

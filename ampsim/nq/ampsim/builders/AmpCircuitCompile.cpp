@@ -22,15 +22,14 @@ int countOf (const GraphDocument& document, const char* type)
     return document.countNodesOfType (type);
 }
 
-AmpModel::Stage stageFrom (const GraphDocument& document, const juce::String& id,
-                           const dsp::filters::DividerComponents* divider)
+AmpModel::Stage stageFrom (const builders::NodeValues& values, const dsp::filters::DividerComponents* divider)
 {
     const auto get = [&] (const char* parameter)
-    { return builders::clampedParameter (document, id, parameter); };
-    const int bypass = builders::clampedChoice (document, id, "cathodeBypass");
+    { return values.get (parameter); };
+    const int bypass = values.choice ("cathodeBypass");
 
     AmpModel::Stage stage;
-    stage.tube = AmpModel::tubeForName (triodeTubes[juce::jlimit (0, 4, builders::clampedChoice (document, id, "tube"))]);
+    stage.tube = AmpModel::tubeForName (triodeTubes[juce::jlimit (0, 4, values.choice ("tube"))]);
     auto& d = stage.design;
     d.supplyVolts = get ("supplyVolts");
     d.plateResistorOhms = get ("plateResistorOhms");
@@ -55,13 +54,12 @@ AmpModel::Stage stageFrom (const GraphDocument& document, const juce::String& id
     return stage;
 }
 
-void applyPowerStage (const GraphDocument& document, const juce::String& id, AmpModel& model, double inverterGain,
-                      bool cathodyne)
+void applyPowerStage (const builders::NodeValues& values, AmpModel& model, double inverterGain, bool cathodyne)
 {
     const auto get = [&] (const char* parameter)
-    { return builders::clampedParameter (document, id, parameter); };
+    { return values.get (parameter); };
     const auto choice = [&] (const char* parameter, int size)
-    { return juce::jlimit (0, size - 1, builders::clampedChoice (document, id, parameter)); };
+    { return juce::jlimit (0, size - 1, values.choice (parameter)); };
 
     const bool singleEnded = choice ("topology", 2) == 1;
     const auto& tube = AmpModel::powerTubeForName (powerTubes[choice ("tube", 6)]);
@@ -156,8 +154,9 @@ std::vector<Issue> validate (const GraphDocument& document)
             inverterPassed = true;
         if (node.type == "power-amp")
         {
+            const builders::NodeValues values (document, document.findNodeTree (node.id));
             const auto choice = [&] (const char* parameter, int size)
-            { return juce::jlimit (0, size - 1, builders::clampedChoice (document, node.id, parameter)); };
+            { return juce::jlimit (0, size - 1, values.choice (parameter)); };
             const bool singleEnded = choice ("topology", 2) == 1;
             const int tubes = tubeCountValues[choice ("count", 4)];
             const int operatingClass = choice ("operatingClass", 3);
@@ -207,16 +206,18 @@ AmpModel compileDraft (const GraphDocument& document)
     const auto stagesSoFar = [&]
     { return static_cast<int> (channel.stages.size()) - 1; };
 
+    const auto trees = builders::nodeTreesById (document);
     for (const auto& node : chain (document))
     {
+        const builders::NodeValues values (document, trees.at (node.id));
         const auto get = [&] (const char* parameter)
-        { return builders::clampedParameter (document, node.id, parameter); };
+        { return values.get (parameter); };
         const auto& type = node.type;
         if (type == "input")
             model.inputVolts = get ("inputVolts");
         else if (isTriode (type))
         {
-            channel.stages.push_back (stageFrom (document, node.id, dividerWaits ? &divider : nullptr));
+            channel.stages.push_back (stageFrom (values, dividerWaits ? &divider : nullptr));
             dividerWaits = false;
         }
         else if (type == "cathode-follower")
@@ -232,16 +233,16 @@ AmpModel compileDraft (const GraphDocument& document)
         else if (type == "gain-pot")
         {
             channel.gainAfterStage = stagesSoFar();
-            model.gainTaper = builders::clampedChoice (document, node.id, "taper") == 1 ? 0 : 1;
+            model.gainTaper = values.choice ("taper") == 1 ? 0 : 1;
             channel.brightShelfDb = get ("brightDb");
-            channel.brightSwitchable = builders::clampedChoice (document, node.id, "brightSwitch") == 1;
+            channel.brightSwitchable = values.choice ("brightSwitch") == 1;
         }
         else if (type == "tone-stack")
         {
             using Components = dsp::filters::ToneStackComponents;
             channel.hasToneStack = true;
             channel.toneStackAfterStage = stagesSoFar();
-            switch (builders::clampedChoice (document, node.id, "preset"))
+            switch (values.choice ("preset"))
             {
                 case 1: channel.toneStack = Components::tweed(); break;
                 case 2: channel.toneStack = Components::british(); break;
@@ -254,15 +255,15 @@ AmpModel compileDraft (const GraphDocument& document)
         else if (type == "master")
         {
             model.controls.master = true;
-            model.masterTaper = builders::clampedChoice (document, node.id, "taper") == 1 ? 0 : 1;
+            model.masterTaper = values.choice ("taper") == 1 ? 0 : 1;
         }
         else if (type == "phase-inverter")
         {
-            cathodyne = builders::clampedChoice (document, node.id, "kind") == 1;
+            cathodyne = values.choice ("kind") == 1;
             inverterGain = get ("gain");
         }
         else if (type == "power-amp")
-            applyPowerStage (document, node.id, model, inverterGain, cathodyne);
+            applyPowerStage (values, model, inverterGain, cathodyne);
         else if (type == "output-transformer")
         {
             model.powerAmp.transformerLowHz = get ("lowHz");

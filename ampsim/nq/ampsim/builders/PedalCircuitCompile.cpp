@@ -65,21 +65,23 @@ std::expected<PedalModel, core::Error> compile (const GraphDocument& document)
 
     PedalModel model;
     model.name = document.getName();
+    const auto trees = builders::nodeTreesById (document);
     for (const auto& node : plugins::graph::traceChain (document, "input", "output").nodes)
     {
         const auto* type = catalog().find (node.type);
+        const builders::NodeValues values (document, trees.at (node.id));
         PedalModel::Block block;
         block.type = node.type;
         for (const auto& spec : type->parameters)
         {
-            const double value = builders::clampedParameter (document, node.id, spec.id);
+            const double value = values.get (spec.id);
             block.parameters[spec.id] = value;
             if (spec.shortLabel.isNotEmpty() && model.knobs.size() < 6)
                 model.knobs.push_back ({ spec.shortLabel, (std::int32_t)model.blocks.size(), spec.id, spec.minimum,
                                          spec.maximum, spec.logarithmic, positionOf (value, spec) });
         }
         if (node.type == "output")
-            model.colour = enclosureColour (builders::clampedChoice (document, node.id, "colour")).getARGB();
+            model.colour = enclosureColour (values.choice ("colour")).getARGB();
         model.blocks.push_back (std::move (block));
     }
     return model;
