@@ -6,7 +6,7 @@
 #include "nq/ampsim/builders/PedalCircuit.h"
 #include "nq/ampsim/pedals/CircuitBuilders.h"
 #include "nq/ampsim/pedals/CustomPedalModule.h"
-#include "nq/ampsim/pedals/PedalEngine.h"
+#include "nq/ampsim/custompedal/PedalEngine.h"
 
 #include <benchmark/benchmark.h>
 

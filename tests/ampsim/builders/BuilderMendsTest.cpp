@@ -5,7 +5,7 @@
 
 #include "nq/ampsim/builders/BuilderFiles.h"
 #include "nq/ampsim/pedals/CircuitBuilders.h"
-#include "nq/ampsim/pedals/PedalEngine.h"
+#include "nq/ampsim/custompedal/PedalEngine.h"
 #include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>

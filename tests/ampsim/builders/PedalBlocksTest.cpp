@@ -1,5 +1,5 @@
 #include "nq/ampsim/builders/PedalCircuit.h"
-#include "nq/ampsim/pedals/PedalBlocks.h"
+#include "nq/ampsim/custompedal/PedalBlocks.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>

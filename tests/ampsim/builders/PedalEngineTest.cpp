@@ -1,7 +1,7 @@
 #include "BuilderTestSupport.h"
 
 #include "nq/ampsim/pedals/CircuitBuilders.h"
-#include "nq/ampsim/pedals/PedalEngine.h"
+#include "nq/ampsim/custompedal/PedalEngine.h"
 #include "nq/test/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/pedals/PedalEngine.h"
+#include "nq/ampsim/custompedal/PedalEngine.h"
 #include "nq/ampsim/pedals/PedalModel.h"
 
 #include "nq/ampstages/nonlinear/Oversampler.h"

@@ -3,7 +3,7 @@
 // The pedal engine's processing blocks, one per Effect Builder node type. Only the engine makes them;
 // its tests reach them through PedalEngine::makeBlock. Every process, setValue and reset is
 // allocation-free: lines and scratch buffers are sized in prepare.
-#include "nq/ampsim/pedals/PedalEngine.h"
+#include "nq/ampsim/custompedal/PedalEngine.h"
 
 #include "nq/ampstages/nonlinear/DiodeClipper.h"
 #include "nq/ampstages/nonlinear/OpAmpStage.h"

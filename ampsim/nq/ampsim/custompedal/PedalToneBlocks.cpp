@@ -1,5 +1,5 @@
 // The pedal blocks that shape level and tone: buffers, drive stages, filters, dynamics, blend, level.
-#include "nq/ampsim/pedals/PedalBlocks.h"
+#include "nq/ampsim/custompedal/PedalBlocks.h"
 
 namespace nq::ampsim::pedalblocks
 {

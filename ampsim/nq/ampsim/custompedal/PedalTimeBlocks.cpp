@@ -1,5 +1,5 @@
 // The pedal blocks that work in time: modulated delay, tremolo, phaser, delay line and reverb.
-#include "nq/ampsim/pedals/PedalBlocks.h"
+#include "nq/ampsim/custompedal/PedalBlocks.h"
 
 namespace nq::ampsim::pedalblocks
 {

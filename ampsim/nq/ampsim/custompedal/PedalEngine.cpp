@@ -1,7 +1,7 @@
-#include "nq/ampsim/pedals/PedalEngine.h"
+#include "nq/ampsim/custompedal/PedalEngine.h"
 
 #include "nq/ampsim/builders/PedalCircuit.h"
-#include "nq/ampsim/pedals/PedalBlocks.h"
+#include "nq/ampsim/custompedal/PedalBlocks.h"
 
 #include <algorithm>
 
