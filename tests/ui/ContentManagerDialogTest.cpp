@@ -319,3 +319,41 @@ TEST (ThreadKeeper, DeletesAKeptThreadOnceItEndsAndWaitsForItWhenDestroyed)
     EXPECT_TRUE (ended.load());
 }
 } // namespace
+
+namespace
+{
+juce::DialogWindow* dialogWindowTitled (const juce::String& title)
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)); window != nullptr && window->getName() == title)
+            return window;
+    return nullptr;
+}
+
+TEST_F (ContentManagerDialogTest, ShowOpensAWindowThatFollowsTheDialogAndCloseAllClosesIt)
+{
+    serviceWith (server.urlFor ("/keys.zip"), server.urlFor ("/drums.zip"));
+    ContentManagerDialog::show (*content, keeper, [this]
+                                { ++changes; });
+    auto* window = dialogWindowTitled ("Content Manager");
+    ASSERT_NE (window, nullptr);
+    auto* dialog = dynamic_cast<ContentManagerDialog*> (window->getContentComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_FALSE (window->isResizable());
+
+    const auto folder = scratch / "Choir";
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    dialog->addUserFolder (folder);
+    EXPECT_EQ (changes, 1) << "the callback handed to show";
+    EXPECT_EQ (dialog->getHeight(), 154 + 70 * 2 + 44);
+    EXPECT_EQ (window->getHeight(), dialog->getHeight()) << "the window follows the dialog";
+    {
+        auto image = window->createComponentSnapshot (window->getLocalBounds());
+        EXPECT_TRUE (nq::test::saveSnapshot (image, "content-manager-window"));
+    }
+
+    ContentManagerDialog::closeAll();
+    EXPECT_EQ (dialogWindowTitled ("Content Manager"), nullptr);
+    nq::test::deliverPendingMessages();
+}
+} // namespace

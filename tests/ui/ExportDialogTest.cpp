@@ -421,3 +421,23 @@ TEST_F (ExportDialogTest, CancellingAStemRenderWithASidechainSourceEndsAtOnceAnd
         EXPECT_FALSE (tracks->getTrackInfo (*track).muted) << tracks->getTrackInfo (*track).name;
 }
 } // namespace
+
+namespace
+{
+TEST_F (ExportDialogTest, ShowOpensAFixedSizeWindowTitledExport)
+{
+    addTrack ("Bass");
+    ExportDialog::show ({ *exporter, *projectService, *settings, *tracks });
+    juce::DialogWindow* window = nullptr;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)); w != nullptr && w->getName() == "Export")
+            window = w;
+    ASSERT_NE (window, nullptr);
+    EXPECT_NE (dynamic_cast<ExportDialog*> (window->getContentComponent()), nullptr);
+    EXPECT_FALSE (window->isResizable());
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()), "export-dialog-window"));
+    delete window; // it owns itself through its modal state, which lets go of it
+    nq::test::deliverPendingMessages();
+}
+} // namespace

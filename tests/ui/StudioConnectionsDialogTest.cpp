@@ -148,3 +148,21 @@ TEST_F (StudioConnectionsTest, WithoutPortsTheNoteLiesOverTheHeaders)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F (StudioConnectionsJackTest, ShowOpensAResizableWindowTitledStudioConnections)
+{
+    StudioConnectionsDialog::show (*tracks);
+    juce::DialogWindow* window = nullptr;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)); w != nullptr && w->getName() == "Studio Connections")
+            window = w;
+    ASSERT_NE (window, nullptr);
+    EXPECT_NE (dynamic_cast<StudioConnectionsDialog*> (window->getContentComponent()), nullptr);
+    EXPECT_TRUE (window->isResizable());
+    EXPECT_TRUE (nq::test::saveSnapshot (window->createComponentSnapshot (window->getLocalBounds()), "studio-connections-window"));
+    delete window;
+    nq::test::deliverPendingMessages();
+}
+} // namespace

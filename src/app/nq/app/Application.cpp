@@ -16,6 +16,7 @@
 #include "nq/plugins/i18n/Translator.h"
 #include "nq/services/BundledPlugins.h"
 #include "nq/te/devices/DeviceManager.h"
+#include "nq/ui/ContentManagerDialog.h"
 #include "nq/ui/NqLookAndFeel.h"
 #include "nq/ui/ProjectWindow.h"
 #include "nq/ui/TaskProgressWindow.h"
@@ -183,7 +184,8 @@ void Application::releaseAll()
     projectWindow.reset();
     hangWatchdog.reset();
 
-    // waits for the downloads left running by a closed content manager
+    // an open content manager hands its download over to the keeper, which waits for it
+    ui::ContentManagerDialog::closeAll();
     threadKeeper.reset();
     libraryService.reset();
     updateService.reset();

@@ -64,6 +64,15 @@ void ContentManagerDialog::show (services::ContentService& content, ThreadKeeper
     options.launchAsync();
 }
 
+void ContentManagerDialog::closeAll()
+{
+    // the windows own themselves through their modal state, which lets go of a deleted window
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (dynamic_cast<ContentManagerDialog*> (window->getContentComponent()) != nullptr)
+                delete window;
+}
+
 ContentManagerDialog::ContentManagerDialog (services::ContentService& service, ThreadKeeper& threadKeeper)
     : content (service), keeper (threadKeeper),
       addButton (Icon::folder, TRANS ("Add a folder with your own SFZ libraries; its instruments appear in the Instrument Browser"),

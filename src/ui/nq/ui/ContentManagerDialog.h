@@ -60,6 +60,8 @@ public:
 
     /** Opens the dialog in a window of its own without blocking. */
     static void show (services::ContentService&, ThreadKeeper&, std::function<void()> onChanged);
+    /** Closes the windows that show opened (at shut-down, before the keeper and the services go). */
+    static void closeAll();
 
     ContentManagerDialog (services::ContentService&, ThreadKeeper&);
     ~ContentManagerDialog() override;
