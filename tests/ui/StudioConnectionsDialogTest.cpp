@@ -41,14 +41,14 @@ class StudioConnectionsJackTest : public nq::test::JackServicesTest
 protected:
     void SetUp() override
     {
-        JackServicesTest::SetUp();
+        nq::test::JackServicesTest::SetUp();
         tracks = std::make_unique<nq::services::TrackService> (*projectService);
     }
     void TearDown() override
     {
         nq::test::dismissAlerts ("Studio Connections");
         tracks.reset();
-        JackServicesTest::TearDown();
+        nq::test::JackServicesTest::TearDown();
     }
 
     std::unique_ptr<nq::services::TrackService> tracks;
