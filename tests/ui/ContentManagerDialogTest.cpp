@@ -225,7 +225,10 @@ TEST_F (ContentManagerDialogTest, OwnFoldersSizeTheDialogAndAMissingOneCanStillB
     contentFolder().createDirectory();
     dialog->getAddButton().triggerClick();
     nq::test::deliverPendingMessages();
-    EXPECT_NE (boxText(), "(no box)");
+    const auto refused = content->addUserFolder (contentFolder());
+    ASSERT_FALSE (refused);
+    EXPECT_EQ (refused.error().code, nq::core::ErrorCode::invalidRequest);
+    EXPECT_EQ (boxText(), juce::String::fromUTF8 (refused.error().message.c_str())) << "the service's own message";
     EXPECT_EQ (dialog->getNumFolderRows(), 0);
     nq::test::dismissAlerts ("Content Manager");
 
