@@ -306,7 +306,7 @@ bool DrumEditor::isInterestedInDragSource (const SourceDetails& details)
 void DrumEditor::itemDropped (const SourceDetails& details)
 {
     const auto paths = filesFromMediaDrag (details.description);
-    if (isInterestedInFileDrag (paths))
+    if (!paths.isEmpty() && isInterestedInFileDrag (paths[0]))
         dropSample (juce::File (paths[0]), details.localPosition.y);
 }
 
