@@ -61,6 +61,16 @@ protected:
         return {};
     }
 
+    /** The identifier of the first built-in instrument. */
+    juce::String builtInInstrument() const
+    {
+        for (const auto& info : plugins->getAvailableInstruments())
+            if (info.format == "NQ")
+                return info.identifier;
+        ADD_FAILURE() << "no built-in instrument";
+        return {};
+    }
+
     /** The identifier of a suite bundle copied into a plug-in folder of this test alone. */
     juce::String privateVst3 (const juce::String& bundleName)
     {

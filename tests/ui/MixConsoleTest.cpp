@@ -49,7 +49,16 @@ TEST_F (MixConsoleTest, StripsStandSideBySideLeftOfTheMasterSection)
         EXPECT_EQ (component->getBounds(), bounds) << component->getBounds().toString();
     EXPECT_EQ (console->getStrip (1).getNameLabel().getText(), "Bass");
 
-    console->setSize (1200, 300);
+    // a fuller picture: inserts, a send, a bus strip and levels on the meters
+    insert (*tracks->getAudioTracks()[0], builtIn ("NQ Compressor"));
+    insert (*tracks->getAudioTracks()[1], builtIn ("NQ Delay"));
+    ASSERT_TRUE (sends->createFxTrack ("Reverb"));
+    nq::test::deliverPendingMessages();
+    ASSERT_EQ (console->getNumStrips(), 4);
+    console->setSize (700, 520);
+    console->getStrip (0).getLevelMeter().setLevels (-8.0f, -12.0f);
+    console->getStrip (1).getLevelMeter().setLevels (-20.0f, -3.0f);
+    console->getMasterMeter().setLevels (-6.0f, -5.0f);
     auto shot = nq::test::paintComponent (*console);
     EXPECT_TRUE (nq::test::saveSnapshot (shot, "mix-console"));
 
@@ -66,7 +75,7 @@ TEST_F (MixConsoleTest, StripsStandSideBySideLeftOfTheMasterSection)
         console->setSize (width, height);
         EXPECT_EQ (console->getViewport().getWidth(), 0) << width;
         for (auto* child : std::initializer_list<juce::Component*> { &console->getMasterLabel(), &console->getMasterFader(), &console->getMasterMeter(),
-                             &console->getViewport(), &console->getStrip (0) })
+                                                                     &console->getViewport(), &console->getStrip (0) })
         {
             EXPECT_GE (child->getWidth(), 0);
             EXPECT_GE (child->getHeight(), 0);
