@@ -29,8 +29,8 @@ std::unique_ptr<juce::AudioIODeviceType> makeJackType()
 }
 } // namespace
 
-JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool realtime)
-    : numInputs (inputs), numOutputs (outputs), frames (blockSize)
+JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool realtime, int sampleRate)
+    : numInputs (inputs), numOutputs (outputs), frames (blockSize), rate (sampleRate)
 {
     static int count = 0;
     name = "nqtest" + juce::String ((int)getpid()) + "-" + juce::String (++count);
@@ -39,7 +39,7 @@ JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool r
 
     // a client on a busy machine may be late by far more than the default half second
     juce::StringArray args { "jackd", "-t", "10000", "-n", name, "-d", "dummy",
-                             "-C", juce::String (inputs), "-P", juce::String (outputs), "-r", "48000", "-p", juce::String (blockSize) };
+                             "-C", juce::String (inputs), "-P", juce::String (outputs), "-r", juce::String (sampleRate), "-p", juce::String (blockSize) };
     if (!realtime)
         args.insert (1, "--no-realtime");
     std::vector<std::string> argv;
@@ -91,7 +91,7 @@ juce::String JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
     if (manager.getCurrentAudioDeviceType() != "JACK")
         return "the \"JACK\" device type is not available";
     auto setup = manager.getAudioDeviceSetup();
-    setup.sampleRate = 48000.0;
+    setup.sampleRate = rate;
     setup.bufferSize = frames;
     setup.useDefaultInputChannels = false;
     setup.useDefaultOutputChannels = false;

@@ -13,7 +13,7 @@ namespace nq::test
 class JackDummyServer
 {
 public:
-    explicit JackDummyServer (int inputs = 4, int outputs = 4, int blockSize = 256, bool realtime = false);
+    explicit JackDummyServer (int inputs = 4, int outputs = 4, int blockSize = 256, bool realtime = false, int sampleRate = 48000);
     ~JackDummyServer();
     JackDummyServer (const JackDummyServer&) = delete;
     JackDummyServer& operator= (const JackDummyServer&) = delete;
@@ -31,7 +31,7 @@ public:
 private:
     pid_t pid = -1;
     juce::String name;
-    int numInputs, numOutputs, frames;
+    int numInputs, numOutputs, frames, rate;
     bool running = false;
 };
 } // namespace nq::test
