@@ -65,7 +65,7 @@ TEST_F (MixConsoleTest, StripsStandSideBySideLeftOfTheMasterSection)
     // many strips scroll sideways and never up and down
     console->setSize (250, 300);
     EXPECT_EQ (console->getViewport().getWidth(), 130);
-    EXPECT_TRUE (console->getViewport().isHorizontalScrollBarShown());
+    EXPECT_TRUE (console->getViewport().getHorizontalScrollBar().isVisible());
     EXPECT_FALSE (console->getViewport().isVerticalScrollBarShown());
     EXPECT_EQ (console->getStrip (0).getHeight(), console->getViewport().getMaximumVisibleHeight());
 
@@ -82,6 +82,23 @@ TEST_F (MixConsoleTest, StripsStandSideBySideLeftOfTheMasterSection)
         }
         EXPECT_GE (console->getStrip (0).getHeight(), 1);
     }
+}
+
+TEST_F (MixConsoleTest, StripsAddedBeyondTheWidthLeaveRoomForTheScrollBar)
+{
+    addTrack ("One");
+    auto console = makeConsole (300, 400);
+    ASSERT_FALSE (console->getViewport().getHorizontalScrollBar().isVisible());
+    EXPECT_EQ (console->getStrip (0).getHeight(), 399);
+
+    addTrack ("Two");
+    addTrack ("Three");
+    nq::test::deliverPendingMessages();
+    ASSERT_EQ (console->getNumStrips(), 3);
+    ASSERT_TRUE (console->getViewport().getHorizontalScrollBar().isVisible());
+    EXPECT_LT (console->getViewport().getMaximumVisibleHeight(), 399);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (console->getStrip (i).getHeight(), console->getViewport().getMaximumVisibleHeight()) << i;
 }
 
 TEST_F (MixConsoleTest, TheMasterSectionWorksWithoutTracks)

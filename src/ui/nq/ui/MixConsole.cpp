@@ -98,8 +98,11 @@ void MixConsole::showMasterVolume()
 
 void MixConsole::layoutStrips()
 {
+    // the width first: it decides whether the scroll bar takes its share of the height
+    const auto width = stripWidth * (int)strips.size();
+    container.setSize (width, juce::jmax (1, container.getHeight()));
     const auto height = juce::jmax (1, viewport.getMaximumVisibleHeight());
-    container.setSize (stripWidth * (int)strips.size(), height);
+    container.setSize (width, height);
     for (size_t i = 0; i < strips.size(); ++i)
         strips[i]->setBounds (stripWidth * (int)i, 0, stripWidth, height);
 }
