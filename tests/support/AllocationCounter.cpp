@@ -56,6 +56,8 @@ void release (void* p) noexcept
 }
 } // namespace
 
+// AddressSanitizer brings its own allocator: a build with it counts nothing (and can run at all).
+#if !defined(__SANITIZE_ADDRESS__)
 // Exported, so that shared libraries (the C++ runtime) come here too, despite hidden visibility.
 #define NQ_REPLACEMENT __attribute__ ((visibility ("default")))
 
@@ -143,6 +145,7 @@ NQ_REPLACEMENT void operator delete (void* p, std::align_val_t, const std::nothr
 NQ_REPLACEMENT void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p); }
 NQ_REPLACEMENT void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 NQ_REPLACEMENT void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+#endif
 
 namespace nq::test
 {
