@@ -59,6 +59,11 @@ juce::String EditorRuler::timeLabel (double seconds, double stepSeconds)
     return juce::String (minutes) + ":" + text;
 }
 
+bool EditorRuler::isPlayheadDrawn (float x, int width)
+{
+    return x >= -8.0f && x <= (float)width + 8.0f;
+}
+
 void EditorRuler::paint (juce::Graphics& g)
 {
     g.fillAll (theme::backgroundPanel);
@@ -120,7 +125,7 @@ void EditorRuler::paintPlayhead (juce::Graphics& g) const
         return;
 
     const auto x = (float)secondsToX (*playheadSeconds);
-    if (!(x >= -8.0f && x <= (float)getWidth() + 8.0f))
+    if (!isPlayheadDrawn (x, getWidth()))
         return;
 
     g.setColour (theme::textPrimary);

@@ -33,6 +33,8 @@ public:
     static double labelStepSeconds (double secondsPerPixel);
     /** "m:ss", "m:ss.t" or "m:ss.hh", depending on how fine the step is. */
     static juce::String timeLabel (double seconds, double stepSeconds);
+    /** A play head this close outside the ruler still shows the edge of its head. */
+    static bool isPlayheadDrawn (float x, int width);
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
