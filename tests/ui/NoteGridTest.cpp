@@ -1,5 +1,8 @@
 #include "NoteGridFixture.h"
+#include "nq/test/XDisplaySupport.h"
+#include "MapsTestSupport.h"
 #include "MouseGestures.h"
+#include "nq/test/WaitUntil.h"
 #include "UiSnapshots.h"
 
 using nq::services::EditableNote;
@@ -375,4 +378,78 @@ TEST_F (NoteGridEditTest, SnapshotShowsNotesSelectionAndLasso)
     }
     EXPECT_TRUE (nq::test::saveSnapshot (image, "NoteGrid"));
     mouse->release (pointAt (1.6, 65));
+}
+
+TEST_F (NoteGridEditTest, InAWindowTheMouseReachesTheGridThroughItsBackground)
+{
+    if (!nq::test::hasXDisplay())
+        GTEST_SKIP() << "needs an X display";
+    nq::test::MapsWindow window (*grid);
+    nq::test::PeerMouse peer (*grid);
+
+    expectOneStep ("Insert note", [&]
+                   { peer.click (pointAt (1.1, 60)); });
+    EXPECT_EQ (notes(), (Notes { { 60, 1.0, 0.25, 100 } }));
+    EXPECT_TRUE (grid->hasKeyboardFocus (false));
+
+    expectOneStep ("Copy notes", [&]
+                   { peer.drag (centreOf (60, 1.0), centreOf (60, 1.0) + juce::Point<int> (64, -12), juce::ModifierKeys::altModifier); });
+    EXPECT_EQ (selectedNotes(), (Notes { { 61, 2.0, 0.25, 100 } }));
+
+    grid->setTool (Tool::select);
+    expectOneStep ("Delete note", [&]
+                   { peer.doubleClick (centreOf (61, 2.0)); });
+    EXPECT_EQ (notes(), (Notes { { 60, 1.0, 0.25, 100 } }));
+    EXPECT_TRUE (grid->getSelectedNotes().empty());
+}
+
+TEST_F (NoteGridEditTest, ThePlayHeadRepaintsOnlyItsOldAndNewStrips)
+{
+    if (!nq::test::hasXDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    // A transparent layer over the grid collects the regions the window repaints.
+    struct Probe : juce::Component
+    {
+        void paint (juce::Graphics& g) override { painted = painted.getUnion (g.getClipBounds()); }
+        juce::Rectangle<int> painted;
+    } probe;
+    probe.setInterceptsMouseClicks (false, false);
+    grid->addAndMakeVisible (probe);
+    probe.setBounds (grid->getLocalBounds());
+    nq::test::MapsWindow window (*grid);
+
+    // The left edge of what is repainted after the change and a marker at x 400, y 0.
+    const auto paintedFrom = [&] (const std::function<void()>& change)
+    {
+        probe.painted = {};
+        change();
+        grid->repaint (400, 0, 1, 1);
+        EXPECT_TRUE (nq::test::waitUntil ([&]
+                                          { return probe.painted.contains (juce::Point<int> (400, 0)); }));
+        return probe.painted.getX();
+    };
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return probe.painted.contains (juce::Point<int> (0, 0)); }));
+    paintedFrom ([] {});
+
+    EXPECT_EQ (paintedFrom ([&]
+                            { grid->setPlayheadBeats (1.0); }),
+               62);
+    EXPECT_EQ (paintedFrom ([&]
+                            { grid->setPlayheadBeats (1.0); }),
+               400);
+    EXPECT_EQ (paintedFrom ([&]
+                            { grid->setPlayheadBeats (std::nullopt); }),
+               62);
+    EXPECT_EQ (paintedFrom ([&]
+                            { grid->setPlayheadBeats (std::nullopt); }),
+               400);
+    EXPECT_EQ (paintedFrom ([&]
+                            { grid->setPlayheadBeats (5.0); }),
+               318);
+    EXPECT_EQ (paintedFrom ([&]
+                            { grid->setPlayheadBeats (6.5); }),
+               318);
+    grid->removeChildComponent (&probe);
 }

@@ -1,6 +1,7 @@
 #include "nq/ui/NoteEditing.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace nq::ui
 {
@@ -127,14 +128,27 @@ void NoteEditing::setClip (std::optional<services::MidiClipInfo> newClip)
 
     if (clip && !pendingNotes.empty())
     {
-        // The first unmatched partner each time, so two identical notes both come back.
+        // Each pending note takes the first partner in clip order that is not taken yet, so two
+        // identical notes both come back. Only notes of its pitch can match, so those are all it scans.
+        std::unordered_map<int, std::vector<const services::EditableNote*>> byPitch;
+
+        for (const auto& note : clip->notes)
+            byPitch[note.pitch].push_back (&note);
+
         for (const auto& pending : pendingNotes)
-            for (const auto& note : clip->notes)
-                if (!rebuilt.contains (note.index) && samePlace (pending, note))
+        {
+            const auto candidates = byPitch.find (pending.pitch);
+
+            if (candidates == byPitch.end())
+                continue;
+
+            for (const auto* note : candidates->second)
+                if (samePlace (pending, *note) && !rebuilt.contains (note->index))
                 {
-                    rebuilt.insert (note.index);
+                    rebuilt.insert (note->index);
                     break;
                 }
+        }
     }
     else if (clip && sameClip)
     {
