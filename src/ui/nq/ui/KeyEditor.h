@@ -39,7 +39,7 @@ namespace nq::ui
 class KeyEditor : public juce::Component
     , private services::MidiClipService::Listener
     , private services::SignatureService::Listener
-    , private juce::Timer
+    , public juce::Timer // public, so that a benchmark can run one tick
 {
 public:
     struct Services
