@@ -8,10 +8,10 @@ namespace nq::test
     peer, so hit tests, click counting and `isMouseButtonDown` behave as for a user. Event times
     come from a clock of this class: clicks count as one double-click only when `sameGesture` keeps
     them close, whatever the machine's load. */
-class PeerMouse
+class AutomPeerMouse
 {
 public:
-    explicit PeerMouse (juce::Component& target) : component (target)
+    explicit AutomPeerMouse (juce::Component& target) : component (target)
     {
         component.setTopLeftPosition (0, 0);
         component.addToDesktop (0);
@@ -19,10 +19,10 @@ public:
         clock() += 10000; // far from any click of an earlier window
     }
 
-    ~PeerMouse() { component.removeFromDesktop(); }
+    ~AutomPeerMouse() { component.removeFromDesktop(); }
 
-    PeerMouse (const PeerMouse&) = delete;
-    PeerMouse& operator= (const PeerMouse&) = delete;
+    AutomPeerMouse (const AutomPeerMouse&) = delete;
+    AutomPeerMouse& operator= (const AutomPeerMouse&) = delete;
 
     void move (juce::Point<float> at) { send (at, {}); }
     void press (juce::Point<float> at, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)

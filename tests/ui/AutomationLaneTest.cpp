@@ -49,7 +49,7 @@ protected:
         lane->onPressed = [this]
         { ++presses; };
         setSnapping (false);
-        mouse = std::make_unique<nq::test::PeerMouse> (*lane);
+        mouse = std::make_unique<nq::test::AutomPeerMouse> (*lane);
     }
 
     void TearDown() override
@@ -81,7 +81,7 @@ protected:
     nq::te::AudioTrack* track = nullptr;
     juce::String volumeId;
     std::unique_ptr<nq::ui::AutomationLane> lane;
-    std::unique_ptr<nq::test::PeerMouse> mouse;
+    std::unique_ptr<nq::test::AutomPeerMouse> mouse;
     int presses = 0;
 };
 
@@ -350,7 +350,7 @@ TEST_F (AutomationHeaderTest, ParametersWithPointsAreStarredAndNoParameterEmptie
 TEST_F (AutomationHeaderTest, ButtonsAddAndRemoveLanesAndEveryPressAsksForTheTrackOnce)
 {
     headers[1]->resized();
-    nq::test::PeerMouse headerMouse (*headers[1]);
+    nq::test::AutomPeerMouse headerMouse (*headers[1]);
     headerMouse.click (addButton (1).getBounds().getCentre().toFloat());
     EXPECT_EQ (automation->getNumLanes (*track), 3);
     EXPECT_EQ (undoNames().strings.getLast(), "Add automation lane");

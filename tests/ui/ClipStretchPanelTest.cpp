@@ -194,7 +194,7 @@ TEST_F (ClipStretchPanelTest, PitchAppliesOncePerMouseGestureAndAtOnceWhenTyped)
     if (!nq::test::hasXDisplay())
         GTEST_SKIP() << "needs an X display";
     ASSERT_NO_FATAL_FAILURE (openOn ("beat.wav", 8.0));
-    nq::test::PeerMouse mouse (*panel);
+    nq::test::AutomPeerMouse mouse (*panel);
     auto& slider = pitchSlider();
     auto at = [&slider] (double value)
     { return slider.getBounds().toFloat().getTopLeft() + juce::Point<float> (slider.getPositionOfValue (value), slider.getHeight() / 2.0f); };

@@ -30,10 +30,10 @@ private:
 /** Mouse input through a window's peer, as the user's mouse arrives: the peer finds the
     component under the pointer. Each gesture starts a second after the last one, so two
     gestures never count as a double-click unless asked for. */
-class PeerMouse
+class LanePeerMouse
 {
 public:
-    explicit PeerMouse (juce::Component& window) : top (window) {}
+    explicit LanePeerMouse (juce::Component& window) : top (window) {}
 
     void press (juce::Point<int> at, juce::ModifierKeys keys = {}, bool rightButton = false)
     {
@@ -182,7 +182,7 @@ protected:
     }
 
     juce::Component window;
-    PeerMouse mouse { window };
+    LanePeerMouse mouse { window };
     std::unique_ptr<services::TrackService> tracks;
     std::unique_ptr<services::ClipService> clips;
     std::unique_ptr<services::MidiClipService> midiClips;

@@ -1,0 +1,103 @@
+#include "GlHost.h"
+
+#include "nq/test/WaitUntil.h"
+#include "nq/test/XDisplaySupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+
+namespace nq::plugins::ui3d::test
+{
+namespace
+{
+std::unique_ptr<GlHost>& hostSlot()
+{
+    static std::unique_ptr<GlHost> host;
+    return host;
+}
+
+// Starts the GL host before the first test and prints what the machine renders with.
+class GlEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (!nq::test::hasXDisplay())
+        {
+            std::cout << "3D renderer: no X display, GL tests are skipped" << std::endl;
+            return;
+        }
+        hostSlot() = std::make_unique<GlHost>();
+        if (GlHost::get() == nullptr)
+        {
+            std::cout << "3D renderer: no usable context: " << hostSlot()->initialiseError << std::endl;
+            return;
+        }
+        std::cout << "3D renderer: " << GlHost::get()->renderer().getDescription() << std::endl;
+    }
+
+    void TearDown() override { hostSlot().reset(); }
+};
+
+[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment (new GlEnvironment);
+} // namespace
+
+GlHost::GlHost()
+{
+    setSize (64, 64);
+    context.setRenderer (this);
+    context.setContinuousRepainting (false);
+    context.setComponentPaintingEnabled (false);
+    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    addToDesktop (0);
+    setVisible (true);
+    context.attachTo (*this);
+    context.triggerRepaint();
+    nq::test::waitUntil ([this]
+                         { return created.load(); });
+    if (created)
+        run ([this]
+             { sharedRenderer.initialise (initialiseError); });
+}
+
+GlHost::~GlHost() { context.detach(); }
+
+GlHost* GlHost::get()
+{
+    auto* host = hostSlot().get();
+    return host != nullptr && host->created && host->sharedRenderer.isReady() ? host : nullptr;
+}
+
+void GlHost::run (const std::function<void()>& job)
+{
+    context.executeOnGLThread ([&job] (juce::OpenGLContext&)
+                               { job(); },
+                               true);
+}
+
+juce::Colour expectedComposite (Vec3 linear, int x, int y, int width, int height)
+{
+    const auto u = (float (x) + 0.5f) / float (width) - 0.5f, v = (float (y) + 0.5f) / float (height) - 0.5f;
+    const auto vignette = 1.0f - 0.35f * (u * u + v * v);
+    auto channel = [vignette] (float c)
+    {
+        c *= vignette;
+        c = std::clamp (c * (2.51f * c + 0.03f) / (c * (2.43f * c + 0.59f) + 0.14f), 0.0f, 1.0f);
+        return juce::uint8 (juce::roundToInt (std::pow (c, 1.0f / 2.2f) * 255.0f));
+    };
+    return juce::Colour (channel (linear.x), channel (linear.y), channel (linear.z));
+}
+
+juce::Point<float> projectToImage (const OrbitCamera& camera, Vec3 point, int width, int height)
+{
+    const auto view = Mat4::lookAt (camera.eye(), camera.target, { 0, 1, 0 });
+    const auto projection = Mat4::perspective (camera.fieldOfView, float (width) / float (height), 0.1f, 100.0f);
+    const auto p = view.transformPoint (point);
+    const auto clipW = -p.z;
+    const auto ndcX = projection.m[0] * p.x / clipW, ndcY = projection.m[5] * p.y / clipW;
+    return { (ndcX * 0.5f + 0.5f) * float (width), (0.5f - 0.5f * ndcY) * float (height) };
+}
+} // namespace nq::plugins::ui3d::test
