@@ -8,13 +8,17 @@
 namespace nq::test
 {
 /** Services on an engine whose audio device is a private JACK server's dummy backend:
-    four inputs, four outputs, running in real time. One server for each suite. */
-class JackServicesTest : public ServicesTest
+    four inputs, four outputs, running in real time at the given rate. One server for each suite. */
+template <int sampleRate>
+class JackServicesTestAt : public ServicesTest
 {
 protected:
+    /** Lets fixtures name their base as they always have, whatever its rate. */
+    using JackServicesTest = JackServicesTestAt;
+
     static void SetUpTestSuite()
     {
-        server = std::make_unique<JackDummyServer>();
+        server = std::make_unique<JackDummyServer> (4, 4, 256, false, sampleRate);
         ServicesTest::SetUpTestSuite();
         auto& devices = context->getDeviceManager();
         devices.initialise();
@@ -41,4 +45,5 @@ protected:
     static inline std::unique_ptr<JackDummyServer> server;
     static inline juce::String openError;
 };
+using JackServicesTest = JackServicesTestAt<48000>;
 } // namespace nq::test

@@ -11,14 +11,14 @@ class TrackRoutingJackTest : public nq::test::JackServicesTest
 protected:
     void SetUp() override
     {
-        JackServicesTest::SetUp();
+        nq::test::JackServicesTest::SetUp();
         if (!HasFatalFailure())
             tracks = std::make_unique<TrackService> (*projectService);
     }
     void TearDown() override
     {
         tracks.reset();
-        JackServicesTest::TearDown();
+        nq::test::JackServicesTest::TearDown();
     }
 
     static juce::StringArray names (const auto& infos)

@@ -286,18 +286,29 @@ TEST_F (TrackServiceTest, QueriesDuringARemovalNoLongerListTheRemovedTrack)
     struct Probe : TrackService::Listener
     {
         TrackService& service;
-        juce::StringArray seen;
+        juce::StringArray seen, listed;
         explicit Probe (TrackService& s) : service (s) {}
         void tracksChanged() override
         {
             seen.clear();
+            listed.clear();
             for (auto* t : service.getAudioTracks())
                 seen.add (t->getName());
+            for (const auto& entry : service.getTrackList())
+                listed.add (entry.track != nullptr ? entry.track->getName() : entry.folder->getName());
         }
     } probe (*tracks);
+    auto box = tracks->createFolderTrack ("Box");
+    ASSERT_TRUE (box);
+    auto inner = tracks->createFolderTrack ("Inner");
+    ASSERT_TRUE (inner);
+    ASSERT_TRUE (tracks->moveIntoFolder (**inner, *box));
     tracks->addListener (probe);
     tracks->deleteTrack (gone);
     EXPECT_EQ (probe.seen, juce::StringArray ({ "Keep" }));
+    EXPECT_EQ (probe.listed, juce::StringArray ({ "Keep", "Box", "Inner" }));
+    ASSERT_TRUE (tracks->deleteFolder (**inner, false));
+    EXPECT_EQ (probe.listed, juce::StringArray ({ "Keep", "Box" }));
     EXPECT_EQ (tracks->findTrack (tracks->getTrackId (keep)), &keep);
     tracks->removeListener (probe);
 }

@@ -18,7 +18,7 @@ class TransportDeviceTest : public nq::test::JackServicesTest
 protected:
     void SetUp() override
     {
-        JackServicesTest::SetUp();
+        nq::test::JackServicesTest::SetUp();
         if (!HasFatalFailure())
             transport = std::make_unique<TransportService> (*projectService);
     }
@@ -30,7 +30,7 @@ protected:
         for (auto* input : context->getDeviceManager().getWaveInputDevices())
             input->updateRetrospectiveBufferLength (0.0);
         transport.reset();
-        JackServicesTest::TearDown();
+        nq::test::JackServicesTest::TearDown();
     }
 
     template <typename Condition>

@@ -7,7 +7,7 @@
 #include "nq/ui/NqLookAndFeel.h"
 #include "nq/plugins/ui/Theme.h"
 
-#include "DeviceAt44100.h"
+#include "JackServicesTest.h"
 #include "ServicesFixture.h"
 #include "UiSnapshots.h"
 
@@ -15,6 +15,8 @@
 
 namespace
 {
+/** A JACK device at 44.1 kHz, a rate it cannot be switched from. */
+using DeviceAt44100 = nq::test::JackServicesTestAt<44100>;
 using nq::ui::AudioSettingsComponent;
 
 class AudioSettingsComponentTest : public nq::test::ServicesTest
@@ -112,7 +114,7 @@ TEST_F (AudioSettingsComponentTest, TheToneButtonPlaysTheToneThroughTheComponent
     player.audioDeviceStopped();
 }
 
-using AudioSettingsOnARunningDevice = nq::test::DeviceAt44100;
+using AudioSettingsOnARunningDevice = DeviceAt44100;
 
 TEST_F (AudioSettingsOnARunningDevice, OpeningAndClosingWithTheTonePlayingLeavesTheDeviceRunning)
 {

@@ -5,7 +5,7 @@
 #include "nq/ui/NqLookAndFeel.h"
 #include "nq/ui/ProjectSettingsDialog.h"
 
-#include "DeviceAt44100.h"
+#include "JackServicesTest.h"
 #include "MouseGestures.h"
 #include "ServicesFixture.h"
 #include "UiSnapshots.h"
@@ -14,6 +14,8 @@
 
 namespace
 {
+/** A JACK device at 44.1 kHz, a rate it cannot be switched from. */
+using DeviceAt44100 = nq::test::JackServicesTestAt<44100>;
 namespace theme = nq::plugins::ui::theme;
 using nq::services::RecordFormat;
 using nq::ui::ProjectSettingsDialog;
@@ -133,7 +135,7 @@ TEST_F (ProjectSettingsDialogTest, WithoutADeviceThereIsNothingToSwitch)
 }
 
 /** The dialog against a JACK device at 44.1 kHz. */
-class ProjectSettingsAgainstADevice : public nq::test::DeviceAt44100
+class ProjectSettingsAgainstADevice : public DeviceAt44100
 {
 protected:
     void SetUp() override

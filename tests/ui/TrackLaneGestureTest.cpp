@@ -165,9 +165,13 @@ TEST_F (TrackLaneGestureTest, TrimmingStopsAtTheSourceStartAtZeroAndAFiftiethOfA
         auto& track = addTrack (c.name);
         const auto id = importWav (track, c.importAt, 4.0);
         if (c.trimStartTo >= 0.0)
+        {
             ASSERT_TRUE (clips->trimClip (id, c.trimStartTo, c.importAt + 4.0));
+        }
         if (c.moveTo >= 0.0)
+        {
             ASSERT_TRUE (clips->moveClip (id, c.moveTo));
+        }
         showLane (track);
 
         const auto& bounds = viewOf (id)->getBounds();
@@ -386,14 +390,20 @@ TEST_F (TrackLaneGestureTest, ClicksOfTheOneClipTools)
 
         EXPECT_EQ (tracks->getClips (track).size(), c.clipsAfter);
         if (c.undoStep == nullptr)
+        {
             EXPECT_EQ (undoNames(), before);
+        }
         else
             EXPECT_EQ (undoNames().strings.getLast(), c.undoStep);
 
         if (c.tool == Tool::split)
+        {
             EXPECT_NEAR (tracks->getClips (track)[1].start, 1.5, 1.0e-6);
+        }
         if (c.tool == Tool::mute)
+        {
             EXPECT_TRUE (tracks->getClips (track)[0].muted);
+        }
         if (c.tool == Tool::zoom)
         {
             ASSERT_EQ (zooms.size(), 1);

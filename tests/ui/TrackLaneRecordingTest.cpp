@@ -26,7 +26,7 @@ class TrackLaneRecordingTest : public nq::test::JackServicesTest
 protected:
     void SetUp() override
     {
-        JackServicesTest::SetUp();
+        nq::test::JackServicesTest::SetUp();
         if (HasFatalFailure())
             return;
         tracks = std::make_unique<nq::services::TrackService> (*projectService);
@@ -48,7 +48,7 @@ protected:
         midiClips.reset();
         clips.reset();
         tracks.reset();
-        JackServicesTest::TearDown();
+        nq::test::JackServicesTest::TearDown();
     }
 
     void armFirstInput (nq::te::AudioTrack& track)

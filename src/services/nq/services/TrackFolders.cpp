@@ -20,8 +20,9 @@ bool isOrganisable (const te::Track* t) { return t != nullptr && (t->isAudioTrac
 juce::Array<te::Track*> organisableChildren (const te::Edit& edit, te::FolderTrack* folder)
 {
     auto children = folder != nullptr ? folder->getAllSubTracks (false) : te::getTopLevelTracks (edit);
-    children.removeIf ([] (te::Track* t)
-                       { return !isOrganisable (t); });
+    // A track being removed is still in the engine's lists while its removal is announced.
+    children.removeIf ([&edit] (te::Track* t)
+                       { return !isOrganisable (t) || !t->state.isAChildOf (edit.state); });
     return children;
 }
 
