@@ -1,21 +1,25 @@
 // Prints how long the mixer views take on a large project: the console's rebuildStrips and one
 // refreshStrips for 200 tracks with 8 inserts and 4 sends each, one 30 Hz tick with 12 strips
 // showing, Inspector::refresh on such a track, and over a catalogue of 2,000 plug-ins the
-// plug-in menu and one search keystroke of the plug-in library panel. Figures only.
+// plug-in menu and one search keystroke of the plug-in library panel, and the media browser's
+// handling of a selection of 1,000 files. Figures only.
 
 #include "nq/engine/EngineContext.h"
 #include "nq/services/ExternalMidiService.h"
 #include "nq/services/MixerService.h"
 #include "nq/services/PluginService.h"
+#include "nq/services/PreviewService.h"
 #include "nq/services/ProjectService.h"
 #include "nq/services/RackService.h"
 #include "nq/services/SendService.h"
 #include "nq/services/TrackService.h"
 #include "nq/services/TransportService.h"
+#include "nq/services/WaveformService.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/ui/Inspector.h"
+#include "nq/ui/MediaBrowser.h"
 #include "nq/ui/MixConsole.h"
 #include "nq/ui/PluginLibraryPanel.h"
 #include "nq/ui/PluginMenu.h"
@@ -161,6 +165,37 @@ void run()
                                                      panel.refresh(); });
         std::printf ("Bibliothek: Suche je Tastendruck über %d Einträge: %.0f µs (zuletzt %d Treffer)\n", all.size(), perKey,
                      panel.getRows().size());
+    }
+
+    {
+        // 1,000 short WAV files, all selected at once (as a Shift-click does): one selection change
+        const auto media = folder.getChildFile ("Media");
+        media.createDirectory();
+        juce::WavAudioFormat wav;
+        juce::AudioBuffer<float> tone (1, 480);
+        tone.clear();
+        for (int i = 0; i < 1000; ++i)
+        {
+            const auto file = media.getChildFile ("take " + juce::String (i).paddedLeft ('0', 4) + ".wav");
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+            if (writer != nullptr)
+                writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+        }
+        nq::services::PreviewService preview (context);
+        nq::services::WaveformService waveforms (project);
+        nq::ui::MediaBrowser browser (preview, waveforms);
+        browser.setSize (800, 400);
+        browser.setRoot (media);
+        while (browser.getDirectoryList().isStillLoading() || browser.getTree().getNumRowsInTree() < 1000)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        auto& tree = browser.getTree();
+        for (int row = 0; row < tree.getNumRowsInTree(); ++row)
+            if (auto* item = tree.getItemOnRow (row))
+                item->setSelected (true, false, juce::dontSendNotification);
+        std::printf ("Medien-Browser: Auswahl von %d Dateien: %.1f ms\n", browser.getSelectedAudioFiles().size(),
+                     microsecondsPerCall (5, [&] (int)
+                                          { browser.selectionChanged(); }) /
+                         1000.0);
     }
 
     project.closeProject();
