@@ -33,25 +33,37 @@ void PortSolver::prepare (const CircuitStamps& stamps, const DenseLu& linear)
     ports = stamps.portCount();
     unknowns = stamps.size();
     layout.resize (ports);
+    groups.resize (ports);
     for (std::size_t j = 0; j < ports; ++j)
+    {
         layout[j] = stamps.port (j);
-
-    // Column j of the response: the solution for a unit current of port j alone.
+        groups[j] = stamps.group (j);
+    }
     response.assign (unknowns * ports, 0.0);
-    std::vector<double> column (unknowns);
+    column.assign (unknowns, 0.0);
+    gain.assign (ports * ports, 0.0);
+    for (auto* v : { &open, &voltage, &trial, &residual, &trialResidual, &step, &current, &last, &beforeLast })
+        v->assign (ports, 0.0);
+    slope.assign (stamps.slopeCount(), 0.0);
+    jacobian.assign (ports * ports, 0.0);
+    lu.setSize (ports);
+    refresh (linear);
+}
+
+void PortSolver::refresh (const DenseLu& linear) noexcept
+{
+    // Column j of the response: the solution for a unit current of port j alone.
     for (std::size_t j = 0; j < ports; ++j)
     {
         std::fill (column.begin(), column.end(), 0.0);
         const auto& p = layout[j];
-        if (p.firstRow >= 0)
-            column[static_cast<std::size_t> (p.firstRow)] += p.firstSign;
-        if (p.secondRow >= 0)
-            column[static_cast<std::size_t> (p.secondRow)] += p.secondSign;
+        for (std::size_t r = 0; r < 3; ++r)
+            if (p.rows[r] >= 0)
+                column[static_cast<std::size_t> (p.rows[r])] += p.weights[r];
         linear.solve (column);
         for (std::size_t i = 0; i < unknowns; ++i)
             response[i * ports + j] = column[i];
     }
-    gain.assign (ports * ports, 0.0);
     for (std::size_t r = 0; r < ports; ++r)
         for (std::size_t j = 0; j < ports; ++j)
         {
@@ -60,11 +72,6 @@ void PortSolver::prepare (const CircuitStamps& stamps, const DenseLu& linear)
             const double minus = p.minus < 0 ? 0.0 : response[static_cast<std::size_t> (p.minus) * ports + j];
             gain[r * ports + j] = plus - minus;
         }
-
-    for (auto* v : { &open, &voltage, &trial, &residual, &trialResidual, &step, &current, &slope, &last, &beforeLast })
-        v->assign (ports, 0.0);
-    jacobian.assign (ports * ports, 0.0);
-    lu.setSize (ports);
 }
 
 double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept
@@ -105,9 +112,20 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& line
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
         ++iterations;
-        for (std::size_t r = 0; r < ports; ++r)
-            for (std::size_t j = 0; j < ports; ++j)
-                jacobian[r * ports + j] = (r == j ? 1.0 : 0.0) + gain[r * ports + j] * slope[j];
+        // d residual r / d voltage j: through every current of j's device.
+        for (std::size_t j = 0; j < ports; ++j)
+        {
+            const auto g = groups[j];
+            const std::size_t column = j - g.first;
+            for (std::size_t r = 0; r < ports; ++r)
+            {
+                const double* row = gain.data() + r * ports + g.first;
+                double sum = r == j ? 1.0 : 0.0;
+                for (std::size_t k = 0; k < g.size; ++k)
+                    sum += row[k] * slope[g.slopeOffset + k * g.size + column];
+                jacobian[r * ports + j] = sum;
+            }
+        }
         if (!lu.factor (jacobian))
             return SolveOutcome::failed;
         for (std::size_t r = 0; r < ports; ++r)

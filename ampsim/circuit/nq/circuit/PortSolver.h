@@ -19,7 +19,7 @@ enum class SolveOutcome
 
 /** Solves a sample's equations through the nonlinear elements' ports: the
     linear rest of the circuit is factored once, which reduces each Newton
-    step to a system of one unknown per diode and OTA (the controlling
+    step to a system of one unknown per device port (the controlling
     voltages) instead of one per node. The result is the same solution of
     the same equations, found at a fraction of the cost.
 
@@ -31,6 +31,10 @@ public:
     /** Precomputes the linear response to each port's current; `linear` holds
         the factorisation of the circuit's transient matrix. */
     void prepare (const CircuitStamps& stamps, const DenseLu& linear);
+
+    /** Recomputes the linear response after the linear part changed (a knob
+        moved) and `linear` was factored again. Allocates nothing. */
+    void refresh (const DenseLu& linear) noexcept;
 
     /** Solves one sample. rhs is the sample's right-hand side; x receives the
         unknowns. Newton starts from the line through the last two accepted
@@ -51,6 +55,8 @@ private:
 
     std::size_t ports = 0, unknowns = 0;
     std::vector<CircuitStamps::Port> layout;
+    std::vector<CircuitStamps::Group> groups;
+    std::vector<double> column;
     std::vector<double> response; // unknowns x ports: the solution's change per ampere of each port
     std::vector<double> gain; // ports x ports: each port voltage's change per ampere of each port
     std::vector<double> open; // port voltages with all port currents at 0
