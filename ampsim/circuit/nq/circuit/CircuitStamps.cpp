@@ -211,7 +211,8 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
         stampConductance (transient, p, n, 1.0 / ohms);
         stampConductance (dc, p, n, 1.0 / ohms);
     };
-    const auto gmin = [&resistance] (Index p, Index n) { resistance (p, n, 1.0 / junctionGmin); };
+    const auto gmin = [&resistance] (Index p, Index n)
+    { resistance (p, n, 1.0 / junctionGmin); };
     constexpr Index none = -1;
 
     for (const auto& e : t.elements)
@@ -295,8 +296,13 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
                 resistance (c, none, m.outputOhms);
                 addDevice (DeviceType::opampInput, { { a, b, { inner, none, none }, { -1.0, 0.0, 0.0 } } },
                            { gm, m.slewRate * farads });
+                const double half = 0.5 * (m.railHigh - m.railLow);
                 addDevice (DeviceType::opampOutput, { { inner, none, { c, none, none }, { -1.0, 0.0, 0.0 } } },
-                           { 1.0 / m.outputOhms, 0.5 * (m.railHigh + m.railLow), 0.5 * (m.railHigh - m.railLow) });
+                           { 1.0 / m.outputOhms, 0.5 * (m.railHigh + m.railLow), half });
+                // Like a real op-amp's, the inner node stops near the rails instead of
+                // winding up while the output clips, so it recovers at once.
+                addDevice (DeviceType::railClamp, { { inner, none, { inner, none, none }, { 1.0, 0.0, 0.0 } } },
+                           { 3.0 * half, -3.0 * half });
                 break;
             }
             case photoresistor:

@@ -232,8 +232,7 @@ std::expected<Topology, nq::core::Error> readNetlist (const JsonValue& root)
 
     const auto* elements = listOf (root, "elements", "element", true, error);
     const JsonValue* lists[6] {};
-    static constexpr std::string_view keys[6][2] = { { "otas", "ota" }, { "diodes", "diode" }, { "transistors", "transistor" },
-                                                     { "jfets", "jfet" }, { "opamps", "opamp" }, { "photocells", "photocell" } };
+    static constexpr std::string_view keys[6][2] = { { "otas", "ota" }, { "diodes", "diode" }, { "transistors", "transistor" }, { "jfets", "jfet" }, { "opamps", "opamp" }, { "photocells", "photocell" } };
     for (int i = 0; i < 6 && error.empty(); ++i)
         lists[i] = listOf (root, keys[i][0], keys[i][1], false, error);
     if (elements == nullptr || !error.empty())
