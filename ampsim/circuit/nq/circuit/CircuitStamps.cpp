@@ -352,6 +352,34 @@ bool CircuitStamps::setControl (std::int32_t control, double position) noexcept
     return changed;
 }
 
+bool CircuitStamps::anyClipping (std::span<const double> v) const noexcept
+{
+    for (const auto& d : devices)
+    {
+        const auto k = static_cast<std::size_t> (d.firstPort);
+        double slope = 0.0;
+        switch (d.type)
+        {
+            case DeviceType::diode:
+                if (junctionCurrent (d.p[0], d.p[1], v[k], slope) > 1.0e-3)
+                    return true;
+                break;
+            case DeviceType::bjt:
+                // Cut off: the forward current has all but stopped; saturated: the
+                // collector junction conducts as well.
+                if (junctionCurrent (d.p[0], d.p[1], v[k], slope) < 1.0e-7 || v[k + 1] > 16.0 * d.p[1])
+                    return true;
+                break;
+            case DeviceType::opampOutput:
+                if (std::abs (std::tanh (v[k] / d.p[2])) > 0.95)
+                    return true;
+                break;
+            default: break;
+        }
+    }
+    return false;
+}
+
 double CircuitStamps::photocellOhms (std::size_t index) const noexcept
 {
     if (index >= cells.size())

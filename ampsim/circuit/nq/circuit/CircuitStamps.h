@@ -92,6 +92,10 @@ public:
         the matrices are then updated in place. */
     bool setControl (std::int32_t control, double position) noexcept;
 
+    /** Whether any device clips at these port voltages: a diode above 1 mA, a
+        transistor saturated or cut off, an op-amp's output at a rail. */
+    bool anyClipping (std::span<const double> voltages) const noexcept;
+
     /** The resistance of the photocell element with that index among the
         photocells (0, 1 ...), for tests and meters; 0 when there is none. */
     double photocellOhms (std::size_t index) const noexcept;

@@ -49,6 +49,9 @@ public:
         circuit carries on from its present state. Allocates nothing. */
     void setControl (int control, double position) noexcept;
 
+    /** Whether a device clipped in the last sample (see CircuitStamps::anyClipping). */
+    bool isClipping() const noexcept { return isValid() && !stamps.isLinear() && stamps.anyClipping (ports.lastVoltages()); }
+
     /** The resistance of a photocell now (photocells numbered 0, 1 ... in
         element order); 0 when there is none. */
     double getPhotocellOhms (int index) const noexcept;

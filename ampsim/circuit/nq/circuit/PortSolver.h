@@ -47,6 +47,9 @@ public:
     /** Keeps the last solve's port voltages as the newest accepted sample. */
     void accept() noexcept;
 
+    /** The port voltages of the newest accepted sample. */
+    std::span<const double> lastVoltages() const noexcept { return last; }
+
     /** Starts the history again from the port voltages of this solution. */
     void restart (std::span<const double> x) noexcept;
 
