@@ -13,7 +13,7 @@ constexpr std::size_t knobChunk = 16; // inner samples between knob steps: each 
 constexpr double oversamplerAttenuationDb = 90.0;
 // A plucked note through a fresh engine: an edit that leaves the circuit without a working
 // operating point shows here as failed solves.
-constexpr double settlingSeconds = 0.05;
+constexpr double settlingSeconds = 0.02;
 constexpr double settlingLimit = 0.01;
 
 double cleanInput (float x) noexcept
