@@ -107,8 +107,7 @@ TEST (CircuitValidity, RefusedNetlistsAndRates)
         { "zero-ohm resistor", [] (Topology& t, double&)
           { elementOfKind (t, resistor).value = 0.0; },
           TopologyFault::badValue },
-        { "infinite capacitor",
-          [] (Topology& t, double&)
+        { "infinite capacitor", [] (Topology& t, double&)
           { elementOfKind (t, capacitor).value = std::numeric_limits<double>::infinity(); },
           TopologyFault::badValue },
         { "taper 4", [] (Topology& t, double&)

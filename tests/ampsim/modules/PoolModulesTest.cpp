@@ -195,9 +195,32 @@ TEST (PoolModules, CircuitPedalsPassAudioAndKeepTheirEdits)
         EXPECT_EQ (second.getModelParameterId(), juce::String (pool[4 + i].id) + "2.model");
     }
 
-    ModuleTestHost host (makeModules (std::make_unique<CircuitPedalModule> (CircuitPedalModule::fuzzSetup(), 0)));
+    {
+        // A family with records: its model and knobs, the face and latency of its first record,
+        // a circuit that changes the sound, edits under the record's id.
+        ModuleTestHost host (makeModules (std::make_unique<CircuitPedalModule> (CircuitPedalModule::fuzzSetup(), 0)));
+        auto& pedal = host.module<CircuitPedalModule>();
+        EXPECT_NE (host.parameter (pedal.getModelParameterId()), nullptr);
+        EXPECT_EQ (host.getParameters().size(), 5);
+        EXPECT_EQ (pedal.getFaceAssetId(), "pedal-face/round-fuzz");
+        pedal.prepare (48000.0, 256);
+        EXPECT_EQ (pedal.getLatencySamples(), 30);
+        EXPECT_FALSE (pedal.describeCircuit().parts.empty());
+        auto block = tone (256, 200.0f, 0.5f);
+        const auto input = block;
+        run (pedal, block);
+        EXPECT_NE (block, input);
+        CircuitEdits edits;
+        edits.set ("round-fuzz", "e3", 470.0);
+        pedal.setCircuitEdits (edits);
+        EXPECT_TRUE (pedal.hasCircuitEdits());
+        EXPECT_EQ (pedal.getCircuitEdits(), edits);
+    }
+
+    // A family whose records are not built in yet: no model to choose, so no parameters; it passes
+    // its input and keeps edits as given for the state.
+    ModuleTestHost host (makeModules (std::make_unique<CircuitPedalModule> (CircuitPedalModule::tremoloSetup(), 0)));
     auto& pedal = host.module<CircuitPedalModule>();
-    // No model to choose, so no model parameter: the tree holds only the host's own quality switch.
     EXPECT_EQ (host.parameter (pedal.getModelParameterId()), nullptr);
     EXPECT_EQ (host.getParameters().size(), 1);
     EXPECT_TRUE (pedal.getFaceAssetId().isEmpty());
@@ -219,7 +242,7 @@ TEST (PoolModules, CircuitPedalsPassAudioAndKeepTheirEdits)
     EXPECT_EQ (failed.error().message, "This circuit has no such part");
 
     CircuitEdits edits;
-    edits.set ("fuzz-face", "R1", 470.0);
+    edits.set ("tremolo", "R1", 470.0);
     EXPECT_FALSE (pedal.hasCircuitEdits());
     pedal.setCircuitEdits (edits);
     EXPECT_TRUE (pedal.hasCircuitEdits());

@@ -202,6 +202,17 @@ void CircuitStamps::addDevice (DeviceType type, std::initializer_list<Port> devi
     }
     slopeEntries += count * count;
     devices.push_back (d);
+    const auto junction = [this] (std::size_t port, double is, double vt)
+    {
+        ports[port].junctionStep = 4.0 * vt;
+        ports[port].junctionKnee = vt * std::log (vt / (std::sqrt (2.0) * is));
+    };
+    const auto first = static_cast<std::size_t> (d.firstPort);
+    if (type == DeviceType::diode || type == DeviceType::bjt)
+        for (std::size_t k = 0; k < count; ++k)
+            junction (first + k, d.p[0], d.p[1]);
+    if (type == DeviceType::selfBiasedOta)
+        junction (first + 1, d.p[0], d.p[1]);
 }
 
 void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& nextInner)
@@ -263,13 +274,13 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
                 gmin (b, a);
                 const Index plusF = m.pnp ? c : b, minusF = m.pnp ? b : c;
                 const Index plusR = m.pnp ? a : b, minusR = m.pnp ? b : a;
+                // The leakage enters the base and leaves the collector: as a share a of
+                // the forward current and (1 + f) a of the reverse one.
+                const double share = 1.0 / ((1.0 + f) * (1.0 + r) - 1.0);
                 addDevice (DeviceType::bjt,
                            { { plusF, minusF, { a, b, c }, { s, s * f, -s * (1.0 + f) } },
                              { plusR, minusR, { a, b, c }, { -s * (1.0 + r), s * r, s } } },
-                           { m.is, m.emission * thermalVoltage });
-                if (m.leakage > 0.0)
-                    addDevice (DeviceType::diode, { { plusR, minusR, { plusR, minusR, none }, { 1.0, -1.0, 0.0 } } },
-                               { m.leakage, m.emission * thermalVoltage });
+                           { m.is, m.emission * thermalVoltage, m.leakage, share, (1.0 + f) * share });
                 break;
             }
             case fieldEffectTransistor:

@@ -66,6 +66,8 @@ public:
         Index plus, minus;
         std::array<Index, 3> rows;
         std::array<double, 3> weights;
+        double junctionStep = 0.0; // the longest step into conduction of a junction; 0 for other ports
+        double junctionKnee = 0.0; // volts where its exponential takes off
     };
 
     /** The ports of every device, in element order. */

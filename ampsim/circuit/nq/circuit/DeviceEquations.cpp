@@ -88,15 +88,22 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
 {
     switch (d.type)
     {
-        case DeviceType::diode:
+        case DeviceType::diode: i[0] = junctionCurrent (d.p[0], d.p[1], v[0], s[0]); return;
         case DeviceType::bjt:
+        {
             i[0] = junctionCurrent (d.p[0], d.p[1], v[0], s[0]);
-            if (d.type == DeviceType::bjt)
-            {
-                s[1] = s[2] = 0.0;
-                i[1] = junctionCurrent (d.p[0], d.p[1], v[1], s[3]);
-            }
+            i[1] = junctionCurrent (d.p[0], d.p[1], v[1], s[3]);
+            // The collector-base leakage flows like a second, leakier collector
+            // junction; it is carried by the two junction currents' rows.
+            double leakSlope = 0.0;
+            const double leak = d.p[2] > 0.0 ? junctionCurrent (d.p[2], d.p[1], v[1], leakSlope) : 0.0;
+            i[0] += d.p[3] * leak;
+            i[1] += d.p[4] * leak;
+            s[1] = d.p[3] * leakSlope;
+            s[2] = 0.0;
+            s[3] += d.p[4] * leakSlope;
             return;
+        }
         case DeviceType::ota:
         {
             const double t = std::tanh (v[0] / otaInputScale);

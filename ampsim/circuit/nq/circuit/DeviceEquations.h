@@ -14,7 +14,8 @@ enum class DeviceType : std::int32_t
     ota, // 0 bias amperes (set from outside)
     selfBiasedOta, // port 0 input difference, port 1 bias pin; 0 biasIs, 1 thermal volts of the pin
     railClamp, // 0 high rail, 1 low rail
-    bjt, // port 0 forward junction, port 1 reverse junction; 0 is, 1 thermal volts
+    bjt, // port 0 forward junction, port 1 reverse junction; 0 is, 1 thermal volts, 2 leakage amperes,
+    // 3 and 4 the leakage's shares of the forward and reverse currents
     jfet, // port 0 Vgs, port 1 Vds; 0 beta, 1 pinch-off magnitude, 2 lambda, 3 sign (+1 n, -1 p)
     opampInput, // 0 transconductance, 1 current limit
     opampOutput, // 0 output conductance, 1 mid rail, 2 half swing
@@ -30,7 +31,7 @@ struct Device
     std::int32_t ports = 1;
     std::int32_t firstPort = 0;
     std::int32_t slopeOffset = 0; // ports x ports slopes, row-major: d current r / d voltage c
-    double p[4] {};
+    double p[5] {};
 };
 
 /** Fills the device's port currents and its slope block for its port voltages. */

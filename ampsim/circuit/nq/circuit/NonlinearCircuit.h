@@ -25,8 +25,9 @@ class NonlinearCircuit
 public:
     using Topology = circuit::Topology;
 
-    /** Newton steps per sample before a sample counts as unconverged. */
-    static constexpr int maxIterations = 60;
+    /** Newton steps per sample before its sources are walked there in steps
+        (each with as many Newton steps) and, failing that, it counts as unconverged. */
+    static constexpr int maxIterations = 100;
 
     /** Checks the netlist (see TopologyCheck.h for the limits), builds the
         equations at that rate and starts from the DC operating point:

@@ -17,6 +17,12 @@ constexpr double portRelativeTolerance = 1.0e-9;
 // Halvings tried along one Newton step before the last is taken anyway.
 constexpr int portStepTrials = 11;
 
+// A Newton step cut below this share tries the bent step as well.
+constexpr double minimumNewtonShare = 1.0 / 32.0;
+
+// Steps of the source walk for a sample whose Newton did not converge.
+constexpr int continuationSteps = 8;
+
 double valueAt (std::span<const double> x, CircuitStamps::Index index) noexcept
 {
     return index < 0 ? 0.0 : x[static_cast<std::size_t> (index)];
@@ -42,10 +48,13 @@ void PortSolver::prepare (const CircuitStamps& stamps, const DenseLu& linear)
     response.assign (unknowns * ports, 0.0);
     column.assign (unknowns, 0.0);
     gain.assign (ports * ports, 0.0);
-    for (auto* v : { &open, &voltage, &trial, &residual, &trialResidual, &step, &current, &last, &beforeLast })
+    for (auto* v : { &open, &voltage, &trial, &residual, &trialResidual, &step, &current, &last, &beforeLast, &start, &target })
         v->assign (ports, 0.0);
     slope.assign (stamps.slopeCount(), 0.0);
-    jacobian.assign (ports * ports, 0.0);
+    for (auto* m : { &jacobian, &normal, &damped })
+        m->assign (ports * ports, 0.0);
+    for (auto* v : { &gradient, &bentTrial, &bentResidual })
+        v->assign (ports, 0.0);
     lu.setSize (ports);
     refresh (linear);
 }
@@ -79,6 +88,8 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
     // The linear circuit answers the port currents i with v = open - gain i;
     // a solution makes the residual v - open + gain i(v) vanish.
     stamps.portCurrents (v, current, slope);
+    // The squared norm: the Newton step always descends it, where the largest
+    // residual alone can grow along a good step and stall the line search.
     double merit = 0.0;
     for (std::size_t r = 0; r < ports; ++r)
     {
@@ -87,27 +98,15 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
         for (std::size_t j = 0; j < ports; ++j)
             sum += row[j] * current[j];
         out[r] = sum;
-        const double size = std::abs (sum);
-        if (!std::isfinite (size))
+        if (!std::isfinite (sum))
             return std::numeric_limits<double>::infinity();
-        merit = std::max (merit, size);
+        merit += sum * sum;
     }
     return merit;
 }
 
-SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& linear, std::span<const double> rhs,
-                                std::span<double> x, bool extrapolate, int maxIterations,
-                                std::int64_t& iterations) noexcept
+SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept
 {
-    std::copy (rhs.begin(), rhs.end(), x.begin());
-    linear.solve (x);
-    for (std::size_t r = 0; r < ports; ++r)
-    {
-        open[r] = controlOf (layout[r], x);
-        voltage[r] = extrapolate ? 2.0 * last[r] - beforeLast[r] : last[r];
-    }
-
-    auto outcome = SolveOutcome::unconverged;
     double merit = evaluate (stamps, voltage, residual);
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
@@ -143,13 +142,22 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& line
         {
             for (std::size_t r = 0; r < ports; ++r)
                 voltage[r] += step[r];
-            outcome = SolveOutcome::converged;
-            break;
+            return SolveOutcome::converged;
         }
 
+        // A junction is not stepped further into conduction than a few VT at a
+        // time: in a saturated transistor Newton proposes volts along an almost
+        // flat direction, where the exponential makes any share of it too long.
+        // The whole step shrinks, so it still points downhill.
+        double lambda = 1.0, trialMerit = 0.0;
+        for (std::size_t r = 0; r < ports; ++r)
+        {
+            const double limit = layout[r].junctionStep;
+            if (limit > 0.0 && step[r] > limit && voltage[r] + step[r] > layout[r].junctionKnee)
+                lambda = std::min (lambda, limit / step[r]);
+        }
         // Damped step: a saturated tanh or a diode far into conduction makes the
         // full step overshoot, so halve it until the residual stops growing.
-        double lambda = 1.0, trialMerit = 0.0;
         for (int attempt = 1;; ++attempt)
         {
             for (std::size_t r = 0; r < ports; ++r)
@@ -159,9 +167,93 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& line
                 break;
             lambda *= 0.5;
         }
+        if (lambda < minimumNewtonShare)
+            if (const double bent = bentStep (stamps, std::min (merit, trialMerit)); bent < trialMerit)
+            {
+                trial.swap (bentTrial);
+                trialResidual.swap (bentResidual);
+                trialMerit = bent;
+            }
         voltage.swap (trial);
         residual.swap (trialResidual);
         merit = trialMerit;
+    }
+
+    return SolveOutcome::unconverged;
+}
+
+double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
+{
+    // The Newton direction of an ill-conditioned system (a saturated transistor)
+    // can be all but flat: Levenberg-Marquardt steps bend it towards the
+    // steepest descent until the residual falls.
+    double largest = 0.0;
+    for (std::size_t r = 0; r < ports; ++r)
+    {
+        double g = 0.0;
+        for (std::size_t k = 0; k < ports; ++k)
+            g -= jacobian[k * ports + r] * residual[k];
+        gradient[r] = g;
+        for (std::size_t c = 0; c < ports; ++c)
+        {
+            double sum = 0.0;
+            for (std::size_t k = 0; k < ports; ++k)
+                sum += jacobian[k * ports + r] * jacobian[k * ports + c];
+            normal[r * ports + c] = sum;
+        }
+        largest = std::max (largest, normal[r * ports + r]);
+    }
+    double trialMerit = std::numeric_limits<double>::infinity();
+    double mu = 1.0e-6 * largest;
+    for (int attempt = 0; attempt < portStepTrials && mu > 0.0; ++attempt, mu *= 10.0)
+    {
+        std::copy (normal.begin(), normal.end(), damped.begin());
+        for (std::size_t r = 0; r < ports; ++r)
+            damped[r * ports + r] += mu;
+        if (!lu.factor (damped))
+            continue;
+        std::copy (gradient.begin(), gradient.end(), bentTrial.begin());
+        lu.solve (bentTrial);
+        for (std::size_t r = 0; r < ports; ++r)
+            bentTrial[r] += voltage[r];
+        trialMerit = evaluate (stamps, bentTrial, bentResidual);
+        if (trialMerit < merit)
+            break;
+    }
+    return trialMerit;
+}
+
+SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& linear, std::span<const double> rhs,
+                                std::span<double> x, bool extrapolate, int maxIterations,
+                                std::int64_t& iterations) noexcept
+{
+    std::copy (rhs.begin(), rhs.end(), x.begin());
+    linear.solve (x);
+    for (std::size_t r = 0; r < ports; ++r)
+    {
+        open[r] = controlOf (layout[r], x);
+        voltage[r] = extrapolate ? 2.0 * last[r] - beforeLast[r] : last[r];
+    }
+
+    auto outcome = newton (stamps, maxIterations, iterations);
+    if (outcome == SolveOutcome::unconverged)
+    {
+        // A hard-driven stage can send Newton far from the last sample. Walk the
+        // sources there in steps instead: the last solution solves the equations
+        // with these open voltages, each step starts from the one before.
+        for (std::size_t r = 0; r < ports; ++r)
+            target[r] = open[r];
+        std::fill (start.begin(), start.end(), 0.0);
+        std::copy (last.begin(), last.end(), voltage.begin());
+        std::copy (start.begin(), start.end(), open.begin());
+        evaluate (stamps, voltage, start); // v + gain i(v): the open voltages v solves
+        for (int piece = 1; piece <= continuationSteps && outcome != SolveOutcome::failed; ++piece)
+        {
+            const double share = static_cast<double> (piece) / continuationSteps;
+            for (std::size_t r = 0; r < ports; ++r)
+                open[r] = start[r] + share * (target[r] - start[r]);
+            outcome = newton (stamps, maxIterations, iterations);
+        }
     }
 
     // The port currents at the final voltages give every node through the linear response.

@@ -55,6 +55,8 @@ public:
 
 private:
     double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
+    double bentStep (const CircuitStamps& stamps, double merit) noexcept;
+    SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept;
 
     std::size_t ports = 0, unknowns = 0;
     std::vector<CircuitStamps::Port> layout;
@@ -65,6 +67,8 @@ private:
     std::vector<double> open; // port voltages with all port currents at 0
     std::vector<double> voltage, trial, residual, trialResidual, step, current, slope, jacobian;
     std::vector<double> last, beforeLast;
+    std::vector<double> start, target; // open voltages at either end of a source walk
+    std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
     DenseLu lu;
 };
 

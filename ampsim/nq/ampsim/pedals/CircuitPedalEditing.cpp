@@ -66,7 +66,9 @@ void CircuitPedalModule::resetCircuit()
 bool CircuitPedalModule::hasCircuitEdits() const
 {
     const int m = getSelectedModelIndex();
-    return m >= 0 && !edits.forModel (records[(std::size_t)m].id).empty();
+    if (m < 0)
+        return !edits.isEmpty(); // kept for the state while no circuit plays
+    return !edits.forModel (records[(std::size_t)m].id).empty();
 }
 
 void CircuitPedalModule::setCircuitCompare (bool compare)

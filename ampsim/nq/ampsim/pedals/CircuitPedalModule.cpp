@@ -43,11 +43,12 @@ juce::String CircuitPedalModule::getKnobParameterId (int index) const
 
 void CircuitPedalModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
 {
+    // A family without records has nothing to choose or turn yet.
+    if (records.empty())
+        return;
     juce::StringArray names;
     for (const auto& r : records)
         names.add (juce::translate (r.name));
-    if (names.isEmpty())
-        names.add (juce::translate ("None"));
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { getModelParameterId(), 1 },
                                                               juce::translate ("Model"), names, 0));
     for (int k = 0; k < knobCount(); ++k)
