@@ -72,9 +72,9 @@ TEST_P (DriveModels, ClipLikeTheirKindAndSitNearUnityAtTheDefaults)
 }
 
 INSTANTIATE_TEST_SUITE_P (Records, DriveModels, ::testing::ValuesIn (driveModels),
-                          [] (const auto& info)
+                          [] (const auto& row)
                           {
-                              auto name = std::string (info.param.id);
+                              auto name = std::string (row.param.id);
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name;
                           });

@@ -65,9 +65,9 @@ TEST_P (PedalRecords, ReadsPreparesAtEachRateAndSolvesPluckedNotesAtEveryKnobSet
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltIn, PedalRecords, ::testing::ValuesIn (allRecordIds()),
-                          [] (const auto& info)
+                          [] (const auto& row)
                           {
-                              auto name = info.param;
+                              auto name = row.param;
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name;
                           });

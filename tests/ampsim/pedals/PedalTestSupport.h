@@ -17,7 +17,7 @@ public:
     static constexpr int blockSize = 256;
 
     PedalHost (CircuitPedalModule::Setup setup, double rate = 48000.0, int model = 0)
-        : host (makeModules (std::make_unique<CircuitPedalModule> (std::move (setup), 0))), sampleRate (rate)
+        : sampleRate (rate), host (makeModules (std::make_unique<CircuitPedalModule> (std::move (setup), 0)))
     {
         setModel (model);
         pedal().prepare (sampleRate, blockSize);
