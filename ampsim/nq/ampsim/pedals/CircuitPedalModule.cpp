@@ -126,6 +126,7 @@ std::unique_ptr<PedalEngine> CircuitPedalModule::buildEngine (const PedalEngine:
         return nullptr;
     engine->key = key;
     engine->serial = handover.nextSerial();
+    engine->measureActivity = &activityEnabled;
     return engine;
 }
 

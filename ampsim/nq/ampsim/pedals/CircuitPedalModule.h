@@ -101,7 +101,7 @@ public:
     CircuitEdits getCircuitEdits() const override { return edits; }
     void setCircuitEdits (const CircuitEdits& newEdits) override;
     void applyCircuitNow() override { updateOnMessageThread(); }
-    void setCircuitActivityEnabled (bool enabled) override { activityEnabled = enabled; }
+    void setCircuitActivityEnabled (bool enabled) override { activityEnabled.store (enabled); }
     CircuitActivity readCircuitActivity() override;
 
 private:
@@ -116,7 +116,7 @@ private:
     CircuitEdits edits;
     std::uint32_t editSerial = 0;
     bool comparing = false;
-    bool activityEnabled = false;
+    std::atomic<bool> activityEnabled { false }; // read by the engines on the audio thread
     juce::String note;
     std::atomic<bool> nonRealtime { false };
     double sampleRate = 48000.0;

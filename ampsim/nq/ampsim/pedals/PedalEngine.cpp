@@ -102,6 +102,7 @@ void PedalEngine::render (std::span<float> samples, std::span<const float> knobP
     const auto before = main.getUnconvergedSamples();
     float blockPeak = 0.0f;
     std::uint32_t busy = 0;
+    const bool measure = measureActivity != nullptr && measureActivity->load (std::memory_order_relaxed);
     for (std::size_t i = 0; i < inner.size(); ++i)
     {
         if (i % knobChunk == 0)
@@ -111,7 +112,8 @@ void PedalEngine::render (std::span<float> samples, std::span<const float> knobP
         const float y = std::isfinite (out) ? static_cast<float> (std::clamp (out, -inputLimitVolts, inputLimitVolts)) : 0.0f;
         inner[i] = y;
         blockPeak = std::max (blockPeak, std::abs (y));
-        busy += main.isClipping() ? 1u : 0u;
+        if (measure)
+            busy += main.isClipping() ? 1u : 0u;
     }
     oversampler.downsample (samples);
     unconverged.fetch_add (main.getUnconvergedSamples() - before, std::memory_order_relaxed);

@@ -67,6 +67,10 @@ public:
     };
     Activity takeActivity() noexcept;
 
+    /** Where the module says whether the circuit views want the activity; measuring the devices costs
+        a tenth of the solve, so it runs only then. Null: never measured. */
+    const std::atomic<bool>* measureActivity = nullptr;
+
     Key key;
     std::uint32_t serial = 0;
 
