@@ -2,6 +2,7 @@
 #include "PedalTestSupport.h"
 
 #include "nq/ampsim/pedals/PedalEngine.h"
+#include "nq/ampsim/pedals/PedalParts.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,15 @@ TEST_P (PedalRecords, ReadsPreparesAtEachRateAndSolvesPluckedNotesAtEveryKnobSet
     EXPECT_EQ (record->partLabels.size(), record->netlist.elements.size());
     for (std::size_t i = 0; i < record->knobs.size(); ++i)
         EXPECT_EQ (record->knobs[i].control, static_cast<int> (i));
+    // Supplies are given positive (a negative rail by swapping the nodes), so a supply part's range
+    // of half to twice its value is never empty.
+    for (const auto& e : record->netlist.elements)
+        if (e.kind == nq::dsp::circuit::supply)
+        {
+            EXPECT_GT (e.value, 0.0);
+        }
+    for (const auto& part : pedalparts::editableParts (*record))
+        EXPECT_LT (part.minimum, part.maximum) << part.id;
 
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
