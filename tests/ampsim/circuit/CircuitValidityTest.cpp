@@ -86,26 +86,28 @@ TEST (CircuitValidity, RefusedNetlistsAndRates)
         { "rate NaN", [] (Topology&, double& rate)
           { rate = std::numeric_limits<double>::quiet_NaN(); },
           TopologyFault::badSampleRate },
-        { "transistor", [] (Topology& t, double&)
+        { "transistor without a model", [] (Topology& t, double&)
           { t.elements.push_back (part (bipolarTransistor, 1, 2, 0.0, 3)); },
-          TopologyFault::unsupportedKind },
-        { "op-amp", [] (Topology& t, double&)
+          TopologyFault::modelOutOfRange },
+        { "op-amp without a model", [] (Topology& t, double&)
           { t.elements.push_back (part (operationalAmplifier, 1, 2, 0.0, 3)); },
-          TopologyFault::unsupportedKind },
+          TopologyFault::modelOutOfRange },
         { "internal kind", [] (Topology& t, double&)
           { t.elements.push_back (part (reservedKind13, 1, 2)); },
           TopologyFault::unsupportedKind },
         { "kind 16", [] (Topology& t, double&)
           { t.elements.push_back (part (16, 1, 2)); },
           TopologyFault::unsupportedKind },
-        { "self-biased OTA", [] (Topology& t, double&)
-          { t.otas[0].externalBias = false; },
-          TopologyFault::unsupportedKind },
+        { "self-biased OTA without a bias junction", [] (Topology& t, double&)
+          {
+              t.otas[0].externalBias = false;
+              t.otas[0].biasIs = 0.0;
+          },
+          TopologyFault::badValue },
         { "zero-ohm resistor", [] (Topology& t, double&)
           { elementOfKind (t, resistor).value = 0.0; },
           TopologyFault::badValue },
-        { "infinite capacitor",
-          [] (Topology& t, double&)
+        { "infinite capacitor", [] (Topology& t, double&)
           { elementOfKind (t, capacitor).value = std::numeric_limits<double>::infinity(); },
           TopologyFault::badValue },
         { "taper 4", [] (Topology& t, double&)

@@ -42,10 +42,10 @@ const PoolRow pool[] {
     { "overdrive", "Overdrive", Type::effect, false },
     { "distortion", "Distortion", Type::effect, false },
     { "fuzz", "Fuzz", Type::effect, false },
-    { "muff", "Muff", Type::effect, false },
+    { "muff", "Sustain Fuzz", Type::effect, false },
     { "vintage-phaser", "Vintage Phaser", Type::effect, false },
     { "tremolo", "Tremolo", Type::effect, false },
-    { "vintage-comp", "Vintage Compressor", Type::effect, false },
+    { "vintage-comp", "Vintage Comp", Type::effect, false },
     { "vintage-chorus", "Vintage Chorus", Type::effect, false },
     { "vintage-flanger", "Vintage Flanger", Type::effect, false },
     { "vintage-delay", "Vintage Delay", Type::effect, false },
@@ -66,10 +66,10 @@ const PoolRow pool[] {
     { "overdrive2", "Overdrive B", Type::effect, false },
     { "distortion2", "Distortion B", Type::effect, false },
     { "fuzz2", "Fuzz B", Type::effect, false },
-    { "muff2", "Muff B", Type::effect, false },
+    { "muff2", "Sustain Fuzz B", Type::effect, false },
     { "vintage-phaser2", "Vintage Phaser B", Type::effect, false },
     { "tremolo2", "Tremolo B", Type::effect, false },
-    { "vintage-comp2", "Vintage Compressor B", Type::effect, false },
+    { "vintage-comp2", "Vintage Comp B", Type::effect, false },
     { "vintage-chorus2", "Vintage Chorus B", Type::effect, false },
     { "vintage-flanger2", "Vintage Flanger B", Type::effect, false },
     { "vintage-delay2", "Vintage Delay B", Type::effect, false },
@@ -195,9 +195,32 @@ TEST (PoolModules, CircuitPedalsPassAudioAndKeepTheirEdits)
         EXPECT_EQ (second.getModelParameterId(), juce::String (pool[4 + i].id) + "2.model");
     }
 
-    ModuleTestHost host (makeModules (std::make_unique<CircuitPedalModule> (CircuitPedalModule::fuzzSetup(), 0)));
+    {
+        // A family with records: its model and knobs, the face and latency of its first record,
+        // a circuit that changes the sound, edits under the record's id.
+        ModuleTestHost host (makeModules (std::make_unique<CircuitPedalModule> (CircuitPedalModule::fuzzSetup(), 0)));
+        auto& pedal = host.module<CircuitPedalModule>();
+        EXPECT_NE (host.parameter (pedal.getModelParameterId()), nullptr);
+        EXPECT_EQ (host.getParameters().size(), 5);
+        EXPECT_EQ (pedal.getFaceAssetId(), "pedal-face/round-fuzz");
+        pedal.prepare (48000.0, 256);
+        EXPECT_EQ (pedal.getLatencySamples(), 30);
+        EXPECT_FALSE (pedal.describeCircuit().parts.empty());
+        auto block = tone (256, 200.0f, 0.5f);
+        const auto input = block;
+        run (pedal, block);
+        EXPECT_NE (block, input);
+        CircuitEdits edits;
+        edits.set ("round-fuzz", "e3", 470.0);
+        pedal.setCircuitEdits (edits);
+        EXPECT_TRUE (pedal.hasCircuitEdits());
+        EXPECT_EQ (pedal.getCircuitEdits(), edits);
+    }
+
+    // A family whose records are not built in yet: no model to choose, so no parameters; it passes
+    // its input and keeps edits as given for the state.
+    ModuleTestHost host (makeModules (std::make_unique<CircuitPedalModule> (CircuitPedalModule::tremoloSetup(), 0)));
     auto& pedal = host.module<CircuitPedalModule>();
-    // No model to choose, so no model parameter: the tree holds only the host's own quality switch.
     EXPECT_EQ (host.parameter (pedal.getModelParameterId()), nullptr);
     EXPECT_EQ (host.getParameters().size(), 1);
     EXPECT_TRUE (pedal.getFaceAssetId().isEmpty());
@@ -219,7 +242,7 @@ TEST (PoolModules, CircuitPedalsPassAudioAndKeepTheirEdits)
     EXPECT_EQ (failed.error().message, "This circuit has no such part");
 
     CircuitEdits edits;
-    edits.set ("fuzz-face", "R1", 470.0);
+    edits.set ("tremolo", "R1", 470.0);
     EXPECT_FALSE (pedal.hasCircuitEdits());
     pedal.setCircuitEdits (edits);
     EXPECT_TRUE (pedal.hasCircuitEdits());

@@ -49,9 +49,10 @@ TEST (RigProcessor, HoldsThePoolAndItsDevices)
     EXPECT_EQ (AmpSimProcessor::userPedalDirectory().getFileName(), "pedals");
 }
 
-TEST (RigProcessor, ReportsTheAmpsOversamplerAndTheLimiterAsLatency)
+TEST (RigProcessor, ReportsTheOversamplersOfAmpAndOverdriveAndTheLimiterAsLatency)
 {
-    const std::pair<double, int> cases[] = { { 44100.0, 119 }, { 48000.0, 126 }, { 96000.0, 192 } };
+    // The default overdrive oversamples twice below 88.2 kHz (30 samples), not at 96 kHz.
+    const std::pair<double, int> cases[] = { { 44100.0, 149 }, { 48000.0, 156 }, { 96000.0, 192 } };
     for (const auto& [rate, expected] : cases)
     {
         AmpSimProcessor processor;
@@ -257,7 +258,7 @@ TEST (RigProcessor, ARateOfZeroPlaysFiniteAudioAt48kHz)
     processor.prepareToPlay (0.0, 256);
     EXPECT_EQ (processor.getBlownLayer().getSampleRate(), 48000.0);
     EXPECT_EQ (processor.getRecorder().getSampleRate(), 48000.0);
-    EXPECT_EQ (processor.getLatencySamples(), 126);
+    EXPECT_EQ (processor.getLatencySamples(), 156);
     processor.setAmpsBlown (true);
     EXPECT_TRUE (runBlocks (processor, 20, 256, 48000.0));
 }

@@ -8,8 +8,7 @@ namespace nq::dsp::circuit
 {
 namespace
 {
-constexpr double thermalVoltage = 0.025852;
-constexpr double otaInputScale = 2.0 * thermalVoltage; // the tanh of a bipolar pair spans 2 VT
+constexpr double pi = 3.14159265358979323846;
 
 // A pot turned to its end would short its track; like the amp's tone network
 // every pot and variable-resistor segment keeps at least one ohm.
@@ -19,48 +18,14 @@ constexpr double minimumPotOhms = 1.0;
 // only reverse-biased diodes reach from floating.
 constexpr double junctionGmin = 1.0e-12;
 
-// Beyond this exponent a diode continues as a straight line, so a wild Newton
-// trial gives a large but finite current instead of an overflow.
-constexpr double maxExponent = 80.0;
-
-double restPosition (std::int32_t taper) noexcept
-{
-    switch (taper)
-    {
-        case audioTaper: return 0.1;
-        case reverseAudioTaper: return 0.9;
-        case toggleTaper: return 1.0;
-        default: return 0.5;
-    }
-}
-
 double at (std::span<const double> x, std::int32_t index) noexcept
 {
     return index < 0 ? 0.0 : x[static_cast<std::size_t> (index)];
 }
 
-/** Shockley's law, continued as a straight line beyond maxExponent. */
-double diodeCurrent (double is, double thermalVolts, double v, double& slope) noexcept
-{
-    const double exponent = v / thermalVolts;
-    if (exponent > maxExponent)
-    {
-        const double e = std::exp (maxExponent);
-        slope = is * e / thermalVolts;
-        return is * (e * (1.0 + exponent - maxExponent) - 1.0);
-    }
-    const double e = std::exp (exponent);
-    slope = is * e / thermalVolts;
-    return is * (e - 1.0);
-}
-
-/** The current a biased OTA drives into its output for an input difference v. */
-double otaCurrent (double biasAmps, double v, double& slope) noexcept
-{
-    const double t = std::tanh (v / otaInputScale);
-    slope = biasAmps * (1.0 - t * t) / otaInputScale;
-    return biasAmps * t;
-}
+// The op-amp's inner node: a fixed resistance sets the open-loop gain with
+// the input stage's transconductance, a capacitor the gain-bandwidth.
+constexpr double opampInnerOhms = 1.0e6;
 
 bool usesBranch (std::int32_t kind) noexcept
 {
@@ -105,26 +70,37 @@ void CircuitStamps::stampBranch (Index p, Index n, Index branch) noexcept
 void CircuitStamps::build (const Topology& t, double sampleRate)
 {
     nodeCount = static_cast<std::size_t> (t.nodeCount);
+    samplePeriod = 1.0 / sampleRate;
     std::size_t branches = 0;
+    innerNodes = 0;
     for (const auto& e : t.elements)
+    {
         if (usesBranch (e.kind))
             ++branches;
-    unknowns = nodeCount - 1 + branches;
+        if (e.kind == operationalAmplifier)
+            ++innerNodes;
+    }
+    unknowns = nodeCount - 1 + innerNodes + branches;
 
     transient.assign (unknowns * unknowns, 0.0);
     dc.assign (unknowns * unknowns, 0.0);
-    capacitors.clear();
+    for (auto* list : { &capacitors, &capacitorsAtRest })
+        list->clear();
     inductors.clear();
     inputs.clear();
     supplies.clear();
-    diodes.clear();
-    otas.clear();
-    capacitors.reserve (t.elements.size());
+    controlled.clear();
+    devices.clear();
+    ports.clear();
+    groups.clear();
+    externallyBiased.clear();
+    cells.clear();
+    slopeEntries = 0;
+    capacitors.reserve (t.elements.size() + innerNodes);
     inductors.reserve (t.elements.size());
     inputs.reserve (t.elements.size());
     supplies.reserve (t.elements.size());
-    diodes.reserve (t.elements.size());
-    otas.reserve (t.elements.size());
+    controlled.reserve (t.elements.size());
 
     const auto resistance = [this] (Index p, Index n, double ohms)
     {
@@ -132,7 +108,7 @@ void CircuitStamps::build (const Topology& t, double sampleRate)
         stampConductance (dc, p, n, 1.0 / ohms);
     };
 
-    auto nextBranch = static_cast<Index> (nodeCount - 1);
+    auto nextBranch = static_cast<Index> (nodeCount - 1 + innerNodes);
     for (const auto& e : t.elements)
     {
         const Index a = unknownOf (e.a), b = unknownOf (e.b), c = unknownOf (e.c);
@@ -140,15 +116,14 @@ void CircuitStamps::build (const Topology& t, double sampleRate)
         {
             case resistor: resistance (a, b, e.value); break;
             case potentiometer:
+            case variableResistor:
             {
-                const double p = restPosition (e.taper);
-                resistance (a, c, std::max ((1.0 - p) * e.value, minimumPotOhms));
-                resistance (c, b, std::max (p * e.value, minimumPotOhms));
+                // Unmoved, a pot rests where its taper puts a knob at half travel.
+                Controlled entry { e.control, e.kind, e.taper, a, b, c, e.value, taperFraction (e.taper, 0.5) };
+                stampControlled (entry, 1.0);
+                controlled.push_back (entry);
                 break;
             }
-            case variableResistor:
-                resistance (a, b, std::max (restPosition (e.taper) * e.value, minimumPotOhms));
-                break;
             case capacitor:
             {
                 const double g = 2.0 * e.value * sampleRate;
@@ -195,19 +170,253 @@ void CircuitStamps::build (const Topology& t, double sampleRate)
                 }
                 break;
             }
-            case diode:
-            {
-                const auto& m = t.diodes[static_cast<std::size_t> (e.model)];
-                resistance (a, b, 1.0 / junctionGmin);
-                diodes.push_back ({ a, b, m.is, m.emission * thermalVoltage, 0.0 });
-                break;
-            }
-            case transconductanceAmplifier: otas.push_back ({ a, b, c, 0.0, 0.0 }); break;
-            default: assert (false); break;
+            default: break;
         }
     }
+    auto nextInner = static_cast<Index> (nodeCount - 1);
+    buildDevices (t, sampleRate, nextInner);
     capacitorsAtRest = capacitors;
     inductorsAtRest = inductors;
+    cellsAtRest = cells;
+    portVoltages.assign (ports.size(), 0.0);
+    currents.assign (ports.size(), 0.0);
+    slopes.assign (slopeEntries, 0.0);
+}
+
+void CircuitStamps::addDevice (DeviceType type, std::initializer_list<Port> devicePorts,
+                               std::initializer_list<double> values)
+{
+    Device d;
+    d.type = type;
+    d.ports = static_cast<std::int32_t> (devicePorts.size());
+    d.firstPort = static_cast<std::int32_t> (ports.size());
+    d.slopeOffset = static_cast<std::int32_t> (slopeEntries);
+    std::size_t i = 0;
+    for (double v : values)
+        d.p[i++] = v;
+    const std::size_t count = devicePorts.size();
+    for (const auto& p : devicePorts)
+    {
+        ports.push_back (p);
+        groups.push_back ({ static_cast<std::size_t> (d.firstPort), count, slopeEntries });
+    }
+    slopeEntries += count * count;
+    devices.push_back (d);
+    const auto junction = [this] (std::size_t port, double is, double vt)
+    {
+        ports[port].junctionStep = 4.0 * vt;
+        ports[port].junctionKnee = vt * std::log (vt / (std::sqrt (2.0) * is));
+    };
+    const auto first = static_cast<std::size_t> (d.firstPort);
+    if (type == DeviceType::diode || type == DeviceType::bjt)
+        for (std::size_t k = 0; k < count; ++k)
+            junction (first + k, d.p[0], d.p[1]);
+    if (type == DeviceType::selfBiasedOta)
+        junction (first + 1, d.p[0], d.p[1]);
+}
+
+void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& nextInner)
+{
+    const auto resistance = [this] (Index p, Index n, double ohms)
+    {
+        stampConductance (transient, p, n, 1.0 / ohms);
+        stampConductance (dc, p, n, 1.0 / ohms);
+    };
+    const auto gmin = [&resistance] (Index p, Index n)
+    { resistance (p, n, 1.0 / junctionGmin); };
+    constexpr Index none = -1;
+
+    for (const auto& e : t.elements)
+    {
+        const Index a = unknownOf (e.a), b = unknownOf (e.b), c = unknownOf (e.c), d = unknownOf (e.d);
+        const auto model = static_cast<std::size_t> (e.model);
+        switch (e.kind)
+        {
+            case diode:
+            {
+                const auto& m = t.diodes[model];
+                gmin (a, b);
+                addDevice (DeviceType::diode, { { a, b, { a, b, none }, { 1.0, -1.0, 0.0 } } },
+                           { m.is, m.emission * thermalVoltage });
+                break;
+            }
+            case transconductanceAmplifier:
+            {
+                const auto& m = t.otas[model];
+                if (m.externalBias)
+                {
+                    externallyBiased.push_back (devices.size());
+                    addDevice (DeviceType::ota, { { a, b, { c, none, none }, { -1.0, 0.0, 0.0 } } }, { 0.0 });
+                }
+                else
+                {
+                    gmin (d, none);
+                    addDevice (DeviceType::selfBiasedOta,
+                               { { a, b, { c, none, none }, { -1.0, 0.0, 0.0 } },
+                                 { d, none, { d, none, none }, { 1.0, 0.0, 0.0 } } },
+                               { m.biasIs, m.biasEmission * thermalVoltage });
+                }
+                if (m.limitToRails)
+                    addDevice (DeviceType::railClamp, { { c, none, { c, none, none }, { 1.0, 0.0, 0.0 } } },
+                               { m.railHigh, m.railLow });
+                break;
+            }
+            case bipolarTransistor:
+            {
+                // Transport model: the forward current of the base-emitter
+                // junction leaves the collector and the base (over betaF) and
+                // comes out of the emitter; the reverse current likewise with
+                // collector and emitter swapped. A PNP mirrors every sign.
+                const auto& m = t.transistors[model];
+                const double s = m.pnp ? -1.0 : 1.0;
+                const double f = 1.0 / m.betaF, r = 1.0 / m.betaR;
+                gmin (b, c);
+                gmin (b, a);
+                const Index plusF = m.pnp ? c : b, minusF = m.pnp ? b : c;
+                const Index plusR = m.pnp ? a : b, minusR = m.pnp ? b : a;
+                // The leakage enters the base and leaves the collector: as a share a of
+                // the forward current and (1 + f) a of the reverse one.
+                const double share = 1.0 / ((1.0 + f) * (1.0 + r) - 1.0);
+                addDevice (DeviceType::bjt,
+                           { { plusF, minusF, { a, b, c }, { s, s * f, -s * (1.0 + f) } },
+                             { plusR, minusR, { a, b, c }, { -s * (1.0 + r), s * r, s } } },
+                           { m.is, m.emission * thermalVoltage, m.leakage, share, (1.0 + f) * share });
+                break;
+            }
+            case fieldEffectTransistor:
+            {
+                const auto& m = t.jfets[model];
+                gmin (a, c);
+                gmin (b, c);
+                addDevice (DeviceType::jfet,
+                           { { b, c, { none, none, none }, { 0.0, 0.0, 0.0 } },
+                             { a, c, { a, c, none }, { 1.0, -1.0, 0.0 } } },
+                           { m.idss / (m.pinchOff * m.pinchOff), m.pinchOff, m.lambda, m.pChannel ? -1.0 : 1.0 });
+                break;
+            }
+            case operationalAmplifier:
+            {
+                const auto& m = t.opamps[model];
+                const Index inner = nextInner++;
+                const double gm = m.gain / opampInnerOhms;
+                const double farads = gm / (2.0 * pi * m.gainBandwidth);
+                resistance (inner, none, opampInnerOhms);
+                const double g = 2.0 * farads * sampleRate;
+                stampConductance (transient, inner, none, g);
+                capacitors.push_back ({ inner, none, g, 0.0, 0.0 });
+                resistance (c, none, m.outputOhms);
+                addDevice (DeviceType::opampInput, { { a, b, { inner, none, none }, { -1.0, 0.0, 0.0 } } },
+                           { gm, m.slewRate * farads });
+                const double half = 0.5 * (m.railHigh - m.railLow);
+                addDevice (DeviceType::opampOutput, { { inner, none, { c, none, none }, { -1.0, 0.0, 0.0 } } },
+                           { 1.0 / m.outputOhms, 0.5 * (m.railHigh + m.railLow), half });
+                // Like a real op-amp's, the inner node stops near the rails instead of
+                // winding up while the output clips, so it recovers at once.
+                addDevice (DeviceType::railClamp, { { inner, none, { inner, none, none }, { 1.0, 0.0, 0.0 } } },
+                           { 3.0 * half, -3.0 * half });
+                break;
+            }
+            case photoresistor:
+            {
+                const auto& m = t.photocells[model];
+                cells.push_back ({ devices.size(), c, m, 0.0, 0.0 });
+                addDevice (DeviceType::photocell, { { a, b, { a, b, none }, { 1.0, -1.0, 0.0 } } },
+                           { 1.0 / m.darkOhms });
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+void CircuitStamps::stampControlled (const Controlled& e, double sign) noexcept
+{
+    const double p = e.fraction;
+    if (e.kind == potentiometer)
+    {
+        for (auto* m : { &transient, &dc })
+        {
+            stampConductance (*m, e.a, e.c, sign / std::max ((1.0 - p) * e.ohms, minimumPotOhms));
+            stampConductance (*m, e.c, e.b, sign / std::max (p * e.ohms, minimumPotOhms));
+        }
+        return;
+    }
+    for (auto* m : { &transient, &dc })
+        stampConductance (*m, e.a, e.b, sign / std::max (p * e.ohms, minimumPotOhms));
+}
+
+bool CircuitStamps::setControl (std::int32_t control, double position) noexcept
+{
+    bool changed = false;
+    for (auto& e : controlled)
+    {
+        if (e.control != control || control < 0)
+            continue;
+        const double fraction = taperFraction (e.taper, position);
+        if (fraction == e.fraction)
+            continue;
+        stampControlled (e, -1.0);
+        e.fraction = fraction;
+        stampControlled (e, 1.0);
+        changed = true;
+    }
+    return changed;
+}
+
+bool CircuitStamps::anyClipping (std::span<const double> v) const noexcept
+{
+    for (const auto& d : devices)
+    {
+        const auto k = static_cast<std::size_t> (d.firstPort);
+        double slope = 0.0;
+        switch (d.type)
+        {
+            case DeviceType::diode:
+                if (junctionCurrent (d.p[0], d.p[1], v[k], slope) > 1.0e-3)
+                    return true;
+                break;
+            case DeviceType::bjt:
+                // Cut off: the forward current has all but stopped; saturated: the
+                // collector junction conducts as well.
+                if (junctionCurrent (d.p[0], d.p[1], v[k], slope) < 1.0e-7 || v[k + 1] > 16.0 * d.p[1])
+                    return true;
+                break;
+            case DeviceType::opampOutput:
+                if (std::abs (std::tanh (v[k] / d.p[2])) > 0.95)
+                    return true;
+                break;
+            default: break;
+        }
+    }
+    return false;
+}
+
+double CircuitStamps::photocellOhms (std::size_t index) const noexcept
+{
+    if (index >= cells.size())
+        return 0.0;
+    return 1.0 / devices[cells[index].device].p[0];
+}
+
+void CircuitStamps::updateCells (std::span<const double> x, bool settle) noexcept
+{
+    for (auto& cell : cells)
+    {
+        const auto& m = cell.model;
+        const double span = m.fullVolts - m.onVolts;
+        const double drive = std::clamp ((at (x, cell.lamp) - m.onVolts) / span, 0.0, 1.0);
+        const auto follow = [this, settle] (double& state, double target, double seconds)
+        {
+            if (settle || seconds <= 0.0)
+                state = target;
+            else
+                state += (target - state) * (1.0 - std::exp (-samplePeriod / seconds));
+        };
+        follow (cell.lampLight, drive, m.lampSeconds);
+        follow (cell.cellLight, cell.lampLight, cell.lampLight > cell.cellLight ? m.attackSeconds : m.releaseSeconds);
+        const double ohms = m.darkOhms * std::pow (m.litOhms / m.darkOhms, cell.cellLight);
+        devices[cell.device].p[0] = 1.0 / ohms;
+    }
 }
 
 void CircuitStamps::fillRightHandSide (std::span<double> rhs, std::span<const double> inputValues, bool atDc,
@@ -234,73 +443,50 @@ void CircuitStamps::fillRightHandSide (std::span<double> rhs, std::span<const do
 
 void CircuitStamps::addNonlinearCurrents (std::span<const double> x, std::span<double> residual) noexcept
 {
-    for (auto& d : diodes)
-    {
-        const double current = diodeCurrent (d.is, d.thermalVolts, at (x, d.p) - at (x, d.n), d.slope);
-        if (d.p >= 0)
-            residual[static_cast<std::size_t> (d.p)] += current;
-        if (d.n >= 0)
-            residual[static_cast<std::size_t> (d.n)] -= current;
-    }
-    for (auto& o : otas)
-    {
-        const double current = otaCurrent (o.biasAmps, at (x, o.plus) - at (x, o.minus), o.slope);
-        if (o.out >= 0)
-            residual[static_cast<std::size_t> (o.out)] -= current; // the current enters the output
-    }
+    for (std::size_t k = 0; k < ports.size(); ++k)
+        portVoltages[k] = at (x, ports[k].plus) - at (x, ports[k].minus);
+    portCurrents (portVoltages, currents, slopes);
+    for (std::size_t k = 0; k < ports.size(); ++k)
+        for (std::size_t r = 0; r < 3; ++r)
+            if (ports[k].rows[r] >= 0)
+                residual[static_cast<std::size_t> (ports[k].rows[r])] += ports[k].weights[r] * currents[k];
 }
 
-CircuitStamps::Port CircuitStamps::port (std::size_t index) const noexcept
+void CircuitStamps::portCurrents (std::span<const double> voltages, std::span<double> out,
+                                  std::span<double> slopeBlocks) const noexcept
 {
-    if (index < diodes.size())
+    for (const auto& d : devices)
     {
-        const auto& d = diodes[index];
-        return { d.p, d.n, d.p, 1.0, d.n, -1.0 };
-    }
-    const auto& o = otas[index - diodes.size()];
-    return { o.plus, o.minus, o.out, -1.0, -1, 0.0 };
-}
-
-void CircuitStamps::portCurrents (std::span<const double> voltages, std::span<double> currents,
-                                  std::span<double> slopes) const noexcept
-{
-    std::size_t j = 0;
-    for (const auto& d : diodes)
-    {
-        currents[j] = diodeCurrent (d.is, d.thermalVolts, voltages[j], slopes[j]);
-        ++j;
-    }
-    for (const auto& o : otas)
-    {
-        currents[j] = otaCurrent (o.biasAmps, voltages[j], slopes[j]);
-        ++j;
+        const auto first = static_cast<std::size_t> (d.firstPort);
+        evaluateDevice (d, voltages.data() + first, out.data() + first,
+                        slopeBlocks.data() + static_cast<std::size_t> (d.slopeOffset));
     }
 }
 
 void CircuitStamps::addJacobian (std::span<double> m) const noexcept
 {
     const auto u = unknowns;
-    for (const auto& d : diodes)
+    for (std::size_t k = 0; k < ports.size(); ++k)
     {
-        if (d.p >= 0)
-            m[static_cast<std::size_t> (d.p) * u + static_cast<std::size_t> (d.p)] += d.slope;
-        if (d.n >= 0)
-            m[static_cast<std::size_t> (d.n) * u + static_cast<std::size_t> (d.n)] += d.slope;
-        if (d.p >= 0 && d.n >= 0)
+        const auto g = groups[k];
+        for (std::size_t j = 0; j < g.size; ++j)
         {
-            m[static_cast<std::size_t> (d.p) * u + static_cast<std::size_t> (d.n)] -= d.slope;
-            m[static_cast<std::size_t> (d.n) * u + static_cast<std::size_t> (d.p)] -= d.slope;
+            const double slope = slopes[g.slopeOffset + (k - g.first) * g.size + j];
+            if (slope == 0.0)
+                continue;
+            const auto& control = ports[g.first + j];
+            for (std::size_t r = 0; r < 3; ++r)
+            {
+                const Index row = ports[k].rows[r];
+                if (row < 0)
+                    continue;
+                const double w = ports[k].weights[r] * slope;
+                if (control.plus >= 0)
+                    m[static_cast<std::size_t> (row) * u + static_cast<std::size_t> (control.plus)] += w;
+                if (control.minus >= 0)
+                    m[static_cast<std::size_t> (row) * u + static_cast<std::size_t> (control.minus)] -= w;
+            }
         }
-    }
-    for (const auto& o : otas)
-    {
-        if (o.out < 0)
-            continue;
-        const auto row = static_cast<std::size_t> (o.out) * u;
-        if (o.plus >= 0)
-            m[row + static_cast<std::size_t> (o.plus)] -= o.slope;
-        if (o.minus >= 0)
-            m[row + static_cast<std::size_t> (o.minus)] += o.slope;
     }
 }
 
@@ -317,6 +503,7 @@ void CircuitStamps::advance (std::span<const double> x) noexcept
         l.current = x[static_cast<std::size_t> (l.branch)];
         l.voltage = at (x, l.p) - at (x, l.n);
     }
+    updateCells (x, false);
 }
 
 void CircuitStamps::startFromOperatingPoint (std::span<const double> x) noexcept
@@ -331,6 +518,8 @@ void CircuitStamps::startFromOperatingPoint (std::span<const double> x) noexcept
         l.current = x[static_cast<std::size_t> (l.branch)];
         l.voltage = 0.0;
     }
+    updateCells (x, true);
+    std::copy (cells.begin(), cells.end(), cellsAtRest.begin());
     std::copy (capacitors.begin(), capacitors.end(), capacitorsAtRest.begin());
     std::copy (inductors.begin(), inductors.end(), inductorsAtRest.begin());
 }
@@ -339,12 +528,18 @@ void CircuitStamps::restoreOperatingPoint() noexcept
 {
     std::copy (capacitorsAtRest.begin(), capacitorsAtRest.end(), capacitors.begin());
     std::copy (inductorsAtRest.begin(), inductorsAtRest.end(), inductors.begin());
+    std::copy (cellsAtRest.begin(), cellsAtRest.end(), cells.begin());
+    for (const auto& cell : cells)
+    {
+        const auto& m = cell.model;
+        devices[cell.device].p[0] = 1.0 / (m.darkOhms * std::pow (m.litOhms / m.darkOhms, cell.cellLight));
+    }
 }
 
 void CircuitStamps::setExternalBias (std::size_t index, double amps) noexcept
 {
-    if (index < otas.size())
-        otas[index].biasAmps = amps;
+    if (index < externallyBiased.size())
+        devices[externallyBiased[index]].p[0] = amps;
 }
 
 } // namespace nq::dsp::circuit

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "nq/circuit/DeviceEquations.h"
 #include "nq/circuit/Topology.h"
+
+#include <array>
 
 #include <cstdint>
 #include <span>
@@ -9,11 +12,12 @@
 namespace nq::dsp::circuit
 {
 /** The equations of one netlist at one sample rate, in modified nodal form:
-    unknowns are the voltages of nodes 1 .. nodeCount - 1 followed by one
-    current per voltage source, input, follower and inductor. The linear part
-    is a fixed matrix (one for the transient, one for the DC operating point),
-    the diodes and OTAs add their currents and slopes per Newton step, and the
-    capacitors and inductors carry their trapezoidal history between samples.
+    unknowns are the voltages of nodes 1 .. nodeCount - 1, then one inner node
+    per op-amp, then one current per voltage source, input, follower and
+    inductor. The linear part is a matrix (one for the transient, one for the
+    DC operating point) that only a knob move changes, the nonlinear devices
+    add their currents and slopes per Newton step through their ports, and the
+    capacitors, inductors and photocells carry their history between samples.
 
     `build` allocates; everything else runs without allocating. Part of the
     simulator's inside: NonlinearCircuit is the interface to use. */
@@ -24,10 +28,12 @@ public:
     void build (const Topology& topology, double sampleRate);
 
     std::size_t size() const noexcept { return unknowns; }
-    std::size_t nodeUnknowns() const noexcept { return nodeCount - 1; }
-    bool isLinear() const noexcept { return diodes.empty() && otas.empty(); }
+    /** The voltage unknowns: the circuit's nodes and the op-amps' inner nodes. */
+    std::size_t nodeUnknowns() const noexcept { return nodeCount - 1 + innerNodes; }
+    std::size_t circuitNodes() const noexcept { return nodeCount - 1; }
+    bool isLinear() const noexcept { return ports.empty(); }
     std::size_t inputCount() const noexcept { return inputs.size(); }
-    std::size_t externalBiasCount() const noexcept { return otas.size(); }
+    std::size_t externalBiasCount() const noexcept { return externallyBiased.size(); }
 
     /** Row-major linear matrices: capacitors as their companion conductance
         and inductors as their companion resistance in the transient, capacitors
@@ -52,25 +58,49 @@ public:
     /** An unknown's index, or -1 for ground. */
     using Index = std::int32_t;
 
-    /** A nonlinear element seen from the linear rest of the circuit: its
-        current depends on the voltage x[plus] - x[minus] and enters the
-        residual with the given signs at one or two rows (-1: none). */
+    /** A nonlinear device's port seen from the linear rest of the circuit:
+        its controlling voltage is x[plus] - x[minus] and its current enters the
+        residual with the given weights at up to three rows (-1: none). */
     struct Port
     {
         Index plus, minus;
-        Index firstRow;
-        double firstSign;
-        Index secondRow;
-        double secondSign;
+        std::array<Index, 3> rows;
+        std::array<double, 3> weights;
+        double junctionStep = 0.0; // the longest step into conduction of a junction; 0 for other ports
+        double junctionKnee = 0.0; // volts where its exponential takes off
     };
 
-    /** Diodes first, then the OTAs, each in element order. */
-    std::size_t portCount() const noexcept { return diodes.size() + otas.size(); }
-    Port port (std::size_t index) const noexcept;
+    /** The ports of every device, in element order. */
+    std::size_t portCount() const noexcept { return ports.size(); }
+    Port port (std::size_t index) const noexcept { return ports[index]; }
 
-    /** The ports' currents and slopes at their controlling voltages. */
+    /** The ports of the device owning port `index`: the first, how many, and
+        where its block of slopes starts. A port's current depends only on the
+        voltages of its own device's ports. */
+    struct Group
+    {
+        std::size_t first, size, slopeOffset;
+    };
+    Group group (std::size_t index) const noexcept { return groups[index]; }
+    std::size_t slopeCount() const noexcept { return slopeEntries; }
+
+    /** The ports' currents and the devices' slope blocks at the ports'
+        controlling voltages. */
     void portCurrents (std::span<const double> voltages, std::span<double> currents,
                        std::span<double> slopes) const noexcept;
+
+    /** Moves every pot and variable resistor of that control to a knob
+        position (0 to 1) through its taper. True when a resistance changed;
+        the matrices are then updated in place. */
+    bool setControl (std::int32_t control, double position) noexcept;
+
+    /** Whether any device clips at these port voltages: a diode above 1 mA, a
+        transistor saturated or cut off, an op-amp's output at a rail. */
+    bool anyClipping (std::span<const double> voltages) const noexcept;
+
+    /** The resistance of the photocell element with that index among the
+        photocells (0, 1 ...), for tests and meters; 0 when there is none. */
+    double photocellOhms (std::size_t index) const noexcept;
 
     /** Moves the capacitor and inductor history on to the solution of a sample. */
     void advance (std::span<const double> x) noexcept;
@@ -99,29 +129,43 @@ private:
         Index branch;
         double volts;
     };
-    struct Diode
+    struct Controlled
     {
-        Index p, n;
-        double is, thermalVolts, slope;
+        std::int32_t control, kind, taper;
+        Index a, b, c;
+        double ohms, fraction;
     };
-    struct Ota
+    struct Cell
     {
-        Index plus, minus, out;
-        double biasAmps, slope;
+        std::size_t device;
+        Index lamp;
+        PhotocellModel model;
+        double lampLight, cellLight;
     };
 
     Index unknownOf (std::int32_t node) const noexcept { return node - 1; }
     void stampConductance (std::vector<double>& m, Index p, Index n, double g) const noexcept;
     void stampBranch (Index p, Index n, Index branch) noexcept;
+    void stampControlled (const Controlled& e, double sign) noexcept;
+    void addDevice (DeviceType type, std::initializer_list<Port> devicePorts, std::initializer_list<double> values);
+    void buildDevices (const Topology& topology, double sampleRate, Index& nextInner);
+    void updateCells (std::span<const double> x, bool settle) noexcept;
 
-    std::size_t nodeCount = 0, unknowns = 0;
+    std::size_t nodeCount = 0, innerNodes = 0, unknowns = 0;
+    double samplePeriod = 0.0;
     std::vector<double> transient, dc;
     std::vector<Capacitor> capacitors, capacitorsAtRest;
     std::vector<Inductor> inductors, inductorsAtRest;
     std::vector<Index> inputs;
     std::vector<Supply> supplies;
-    std::vector<Diode> diodes;
-    std::vector<Ota> otas;
+    std::vector<Controlled> controlled;
+    std::vector<Device> devices;
+    std::vector<Port> ports;
+    std::vector<Group> groups;
+    std::vector<std::size_t> externallyBiased; // device indices of the externally biased OTAs
+    std::vector<Cell> cells, cellsAtRest;
+    std::size_t slopeEntries = 0;
+    std::vector<double> portVoltages, currents, slopes; // the full solve's view of the ports
 };
 
 } // namespace nq::dsp::circuit

@@ -177,6 +177,24 @@ bool readTransistor (const JsonValue& object, std::size_t index, TransistorModel
     return r.flag ("pnp", m.pnp, true) && r.number ("is", m.is, true) && r.number ("betaF", m.betaF, true) && r.number ("betaR", m.betaR, true) && r.number ("emission", m.emission, true) && r.number ("leakage", m.leakage, true);
 }
 
+bool readJfet (const JsonValue& object, std::size_t index, JfetModel& m, std::string& error)
+{
+    FieldReader r (object, "Netlist: jfet " + std::to_string (index), error);
+    return r.flag ("pChannel", m.pChannel, true) && r.number ("idss", m.idss, true) && r.number ("pinchOff", m.pinchOff, true) && r.number ("lambda", m.lambda, true);
+}
+
+bool readOpAmp (const JsonValue& object, std::size_t index, OpAmpModel& m, std::string& error)
+{
+    FieldReader r (object, "Netlist: opamp " + std::to_string (index), error);
+    return r.number ("gain", m.gain, true) && r.number ("gainBandwidth", m.gainBandwidth, true) && r.number ("slewRate", m.slewRate, true) && r.number ("outputOhms", m.outputOhms, true) && r.number ("railHigh", m.railHigh, true) && r.number ("railLow", m.railLow, true);
+}
+
+bool readPhotocell (const JsonValue& object, std::size_t index, PhotocellModel& m, std::string& error)
+{
+    FieldReader r (object, "Netlist: photocell " + std::to_string (index), error);
+    return r.number ("darkOhms", m.darkOhms, true) && r.number ("litOhms", m.litOhms, true) && r.number ("onVolts", m.onVolts, true) && r.number ("fullVolts", m.fullVolts, true) && r.number ("lampSeconds", m.lampSeconds, true) && r.number ("attackSeconds", m.attackSeconds, true) && r.number ("releaseSeconds", m.releaseSeconds, true);
+}
+
 template <typename Model, typename ReadOne>
 bool readList (const JsonValue& list, std::vector<Model>& out, std::string& error, ReadOne readOne)
 {
@@ -198,7 +216,11 @@ std::expected<Topology, nq::core::Error> readNetlist (std::string_view json)
     const auto parsed = parseJson (json);
     if (!parsed)
         return refuse ("Netlist: not readable as JSON (" + parsed.error() + ")");
-    const JsonValue& root = *parsed;
+    return readNetlist (*parsed);
+}
+
+std::expected<Topology, nq::core::Error> readNetlist (const JsonValue& root)
+{
     if (root.type != Type::object)
         return refuse ("Netlist: the text is not a JSON object");
 
@@ -209,13 +231,14 @@ std::expected<Topology, nq::core::Error> readNetlist (std::string_view json)
         return refuse (error);
 
     const auto* elements = listOf (root, "elements", "element", true, error);
-    const auto* otas = elements != nullptr ? listOf (root, "otas", "ota", false, error) : nullptr;
-    const auto* diodes = otas != nullptr ? listOf (root, "diodes", "diode", false, error) : nullptr;
-    const auto* transistors = diodes != nullptr ? listOf (root, "transistors", "transistor", false, error) : nullptr;
-    if (transistors == nullptr)
+    const JsonValue* lists[6] {};
+    static constexpr std::string_view keys[6][2] = { { "otas", "ota" }, { "diodes", "diode" }, { "transistors", "transistor" }, { "jfets", "jfet" }, { "opamps", "opamp" }, { "photocells", "photocell" } };
+    for (int i = 0; i < 6 && error.empty(); ++i)
+        lists[i] = listOf (root, keys[i][0], keys[i][1], false, error);
+    if (elements == nullptr || !error.empty())
         return refuse (error);
 
-    if (!readList (*elements, t.elements, error, readElement) || !readList (*otas, t.otas, error, readOta) || !readList (*diodes, t.diodes, error, readDiode) || !readList (*transistors, t.transistors, error, readTransistor))
+    if (!readList (*elements, t.elements, error, readElement) || !readList (*lists[0], t.otas, error, readOta) || !readList (*lists[1], t.diodes, error, readDiode) || !readList (*lists[2], t.transistors, error, readTransistor) || !readList (*lists[3], t.jfets, error, readJfet) || !readList (*lists[4], t.opamps, error, readOpAmp) || !readList (*lists[5], t.photocells, error, readPhotocell))
         return refuse (error);
     return t;
 }

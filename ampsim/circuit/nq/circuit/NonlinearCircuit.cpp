@@ -47,6 +47,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     stamps.build (topology, sampleRate);
     const std::size_t n = stamps.size();
     nodeUnknowns = stamps.nodeUnknowns();
+    circuitNodes = stamps.circuitNodes();
     outputNode = topology.outputNode;
     lu.setSize (n);
     jacobian.assign (n * n, 0.0);
@@ -200,6 +201,26 @@ NonlinearCircuit::Outcome NonlinearCircuit::solve (std::span<const double> matri
     return Outcome::unconverged;
 }
 
+void NonlinearCircuit::setControl (int control, double position) noexcept
+{
+    if (!isValid() || !stamps.setControl (control, position))
+        return;
+    // The new linear part gets its own factorisation and port response; the
+    // capacitor history carries the state across.
+    if (!lu.factor (stamps.transientMatrix()))
+    {
+        fault = TopologyFault::singular;
+        return;
+    }
+    if (!stamps.isLinear())
+        ports.refresh (lu);
+}
+
+double NonlinearCircuit::getPhotocellOhms (int index) const noexcept
+{
+    return isValid() && index >= 0 ? stamps.photocellOhms (static_cast<std::size_t> (index)) : 0.0;
+}
+
 void NonlinearCircuit::setExternalBias (int index, double amps) noexcept
 {
     if (index < 0 || !isValid())
@@ -254,7 +275,7 @@ void NonlinearCircuit::returnToOperatingPoint() noexcept
 
 double NonlinearCircuit::getNodeVoltage (int node) const noexcept
 {
-    if (!isValid() || node <= 0 || static_cast<std::size_t> (node) > nodeUnknowns)
+    if (!isValid() || node <= 0 || static_cast<std::size_t> (node) > circuitNodes)
         return 0.0;
     return solution[static_cast<std::size_t> (node) - 1];
 }

@@ -18,15 +18,16 @@ namespace nq::dsp::circuit
 
     Ondrel compiles its filter banks against it (on the message thread) and
     the circuit pedals play it (on the audio thread). `prepare` allocates;
-    processSample and setExternalBias allocate nothing and take no lock. One
+    processSample, setControl and setExternalBias allocate nothing and take no lock. One
     thread at a time. */
 class NonlinearCircuit
 {
 public:
     using Topology = circuit::Topology;
 
-    /** Newton steps per sample before a sample counts as unconverged. */
-    static constexpr int maxIterations = 60;
+    /** Newton steps per sample before its sources are walked there in steps
+        (each with as many Newton steps) and, failing that, it counts as unconverged. */
+    static constexpr int maxIterations = 100;
 
     /** Checks the netlist (see TopologyCheck.h for the limits), builds the
         equations at that rate and starts from the DC operating point:
@@ -43,6 +44,18 @@ public:
         numbered 0, 1, 2 ... in element order. A current that is negative or
         not finite is stored as 0; an index outside them is ignored. */
     void setExternalBias (int index, double amps) noexcept;
+
+    /** Moves every pot and variable resistor of that control to a knob
+        position from 0 to 1 (clamped, not a number 0) through its taper; the
+        circuit carries on from its present state. Allocates nothing. */
+    void setControl (int control, double position) noexcept;
+
+    /** Whether a device clipped in the last sample (see CircuitStamps::anyClipping). */
+    bool isClipping() const noexcept { return isValid() && !stamps.isLinear() && stamps.anyClipping (ports.lastVoltages()); }
+
+    /** The resistance of a photocell now (photocells numbered 0, 1 ... in
+        element order); 0 when there is none. */
+    double getPhotocellOhms (int index) const noexcept;
 
     /** Advances one sample with the input sources at these voltages (one per
         input element, in element order; missing ones are 0) and returns the
@@ -77,7 +90,7 @@ private:
     DenseLu lu; // of the transient matrix once prepared
     PortSolver ports;
     std::int32_t outputNode = 0;
-    std::size_t nodeUnknowns = 0;
+    std::size_t nodeUnknowns = 0, circuitNodes = 0;
     std::vector<double> jacobian, rowScale;
     std::vector<double> rhs, solution, operatingPoint;
     std::vector<double> point, residual, trialPoint, trialResidual, step;

@@ -1,6 +1,8 @@
 #include "nq/circuit/Topology.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace nq::dsp::circuit
 {
@@ -26,6 +28,18 @@ std::optional<std::int32_t> kindFromName (std::string_view name) noexcept
         if (names[i] == name)
             return static_cast<std::int32_t> (i);
     return std::nullopt;
+}
+
+double taperFraction (std::int32_t taper, double position) noexcept
+{
+    const double x = std::isnan (position) ? 0.0 : std::clamp (position, 0.0, 1.0);
+    switch (taper)
+    {
+        case audioTaper: return (std::pow (81.0, x) - 1.0) / 80.0;
+        case reverseAudioTaper: return 1.0 - (std::pow (81.0, 1.0 - x) - 1.0) / 80.0;
+        case toggleTaper: return x < 0.5 ? 0.0 : 1.0;
+        default: return x;
+    }
 }
 
 } // namespace nq::dsp::circuit

@@ -2,25 +2,42 @@
 
 #include "nq/ampsim/EditableCircuit.h"
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/pedals/CircuitPedal.h"
+#include "nq/ampsim/pedals/CircuitPedalEngineHandover.h"
 
+#include <array>
 #include <atomic>
+#include <vector>
 
 namespace nq::ampsim
 {
-/** A circuit-simulated stomp box of one pedal family (overdrive, fuzz, vintage phaser ...), mono.
-    No circuit record is built in yet, so no model is selected: the pedal passes its input
-    unchanged, adds no latency and shows no circuit; part edits are kept as given so that a saved
-    state keeps them. */
+/**
+    A circuit-simulated stomp box of one pedal family (overdrive, fuzz, vintage phaser ...), mono: the
+    selected record's netlist played on the first channel at 1.0 = 1 V, oversampled by the rig's
+    quality. Engines are built on the message thread whenever the model, the quality, the rate or the
+    part edits change, and handed to the audio thread with a 10 ms crossfade.
+*/
 class CircuitPedalModule final : public Module
     , public EditableCircuit
 {
 public:
-    /** What one family is: its kind (the id of the first copy), display name and description. */
+    /** What one family is: its kind (the id of the first copy), display name and description, its
+        knobs in control order (parameter name and label), its switch (name and choices; none when
+        the name is empty) and its record ids, the first the default. */
     struct Setup
     {
+        struct Knob
+        {
+            const char* name = "";
+            const char* label = "";
+        };
         juce::String kind;
         const char* name = "";
         const char* description = "";
+        std::vector<Knob> knobs;
+        const char* switchName = "";
+        std::vector<const char*> switchChoices;
+        std::vector<std::string> records;
     };
 
     static Setup overdriveSetup();
@@ -36,42 +53,80 @@ public:
     static Setup vintageOctaveSetup();
     static Setup vintageVibeSetup();
 
+    /** The note shown while an edited circuit cannot play. */
+    static constexpr const char* brokenEditNote = "These values stop the circuit working; the factory circuit plays.";
+
     CircuitPedalModule (Setup setup, int index);
+    ~CircuitPedalModule() override;
 
     const ModuleInfo& getInfo() const override { return info; }
-    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout&) override {}
-    void attach (juce::AudioProcessorValueTreeState&) override {}
-    void prepare (double, int) override {}
-    void reset() override {}
-    void process (juce::dsp::AudioBlock<float>) noexcept override {}
-    void processBypassed (juce::dsp::AudioBlock<float>) override {}
-    int getLatencySamples() const override { return 0; }
-    /** The face of the selected circuit; empty, since none is selected. */
-    juce::String getFaceAssetId() const override { return {}; }
+    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
+    void attach (juce::AudioProcessorValueTreeState& state) override;
+    void prepare (double sampleRate, int maximumBlockSize) override;
+    void reset() override;
+    void process (juce::dsp::AudioBlock<float> block) noexcept override;
+    void processBypassed (juce::dsp::AudioBlock<float> block) override;
+    /** The playing engine's oversampler latency; message thread. */
+    int getLatencySamples() const override;
+    /** The face of the selected record ("pedal-face/green-drive"); empty without records. */
+    juce::String getFaceAssetId() const override;
     plugins::ui::PanelDescription describe() override;
-    void updateOnMessageThread() override {}
+    void updateOnMessageThread() override;
     void setNonRealtime (bool offline) override { nonRealtime.store (offline); }
 
-    /** The id of the parameter that would select the pedal's circuit: the module id and ".model". */
+    /** The id of the parameter that selects the pedal's circuit: the module id and ".model". */
     juce::String getModelParameterId() const { return parameterId (info.id, "model"); }
+    /** The id of knob `index` in control order ("overdrive.drive" ...); empty outside the knobs. */
+    juce::String getKnobParameterId (int index) const;
+    const Setup& getSetup() const noexcept { return setup; }
+    /** The factory records in model order. */
+    const std::vector<CircuitPedal>& getRecords() const noexcept { return records; }
+    /** The selected model's index by the "model" parameter, clamped to the records. */
+    int getSelectedModelIndex() const noexcept;
+    /** Why the edited circuit does not play, or empty; message thread. */
+    const juce::String& getCircuitNote() const noexcept { return note; }
+    /** For tests: the engine the audio thread is handed, and a hook called before one is destroyed. */
+    const CircuitPedalEngine* getCurrentEngine() const noexcept { return handover.getCurrent(); }
+    CircuitPedalEngineHandover& getHandover() noexcept { return handover; }
 
-    schematic::Description describeCircuit() override { return {}; }
-    /** Fails with code 2: there is no circuit, so no part. */
+    schematic::Description describeCircuit() override;
+    /** Sets a part ("e" + element index) of the selected record: code 2 for no such part, code 1 for
+        a value outside its range. */
     std::expected<void, core::Error> setCircuitValue (const std::string& partId, double value) override;
-    void resetCircuitValue (const std::string&) override {}
-    /** Resets the selected circuit's parts; with none selected the stored edits stay. */
-    void resetCircuit() override {}
-    bool hasCircuitEdits() const override { return !edits.isEmpty(); }
-    void setCircuitCompare (bool compare) override { comparing = compare; }
+    void resetCircuitValue (const std::string& partId) override;
+    void resetCircuit() override;
+    bool hasCircuitEdits() const override;
+    void setCircuitCompare (bool compare) override;
     bool getCircuitCompare() const override { return comparing; }
     CircuitEdits getCircuitEdits() const override { return edits; }
     void setCircuitEdits (const CircuitEdits& newEdits) override;
-    void applyCircuitNow() override {}
+    void applyCircuitNow() override { updateOnMessageThread(); }
+    void setCircuitActivityEnabled (bool enabled) override { activityEnabled.store (enabled); }
+    CircuitActivity readCircuitActivity() override;
 
 private:
+    CircuitPedalEngine::Key requestedKey() const noexcept;
+    std::unique_ptr<CircuitPedalEngine> buildEngine (const CircuitPedalEngine::Key& key);
+    int knobCount() const noexcept;
+    void editsChanged();
+
+    Setup setup;
     ModuleInfo info;
+    std::vector<CircuitPedal> records;
     CircuitEdits edits;
+    std::uint32_t editSerial = 0;
     bool comparing = false;
+    std::atomic<bool> activityEnabled { false }; // read by the engines on the audio thread
+    juce::String note;
     std::atomic<bool> nonRealtime { false };
+    double sampleRate = 48000.0;
+    int maximumBlockSize = 512;
+    bool prepared = false;
+
+    std::atomic<float>* modelValue = nullptr;
+    std::atomic<float>* switchValue = nullptr;
+    std::atomic<float>* qualityValue = nullptr;
+    std::array<std::atomic<float>*, CircuitPedalEngine::maxKnobs> knobValues {};
+    CircuitPedalEngineHandover handover;
 };
 } // namespace nq::ampsim

@@ -1,0 +1,166 @@
+#include "nq/circuit/DeviceEquations.h"
+
+#include <cmath>
+
+namespace nq::dsp::circuit
+{
+namespace
+{
+constexpr double otaInputScale = 2.0 * thermalVoltage; // the tanh of a bipolar pair spans 2 VT
+constexpr double maxExponent = 80.0;
+
+// The clamp at an OTA's rails: a stiff, smooth conductance past each rail.
+constexpr double clampSiemens = 0.1;
+constexpr double clampKnee = 0.05; // volts
+
+double softPlus (double x, double& slope) noexcept
+{
+    if (x > 30.0)
+    {
+        slope = 1.0;
+        return x;
+    }
+    const double e = std::exp (x);
+    slope = e / (1.0 + e);
+    return std::log1p (e);
+}
+
+/** N-channel drain current for vds >= 0 and its slopes to vgs and vds. */
+double channelCurrent (double beta, double pinch, double lambda, double vgs, double vds, double& dg,
+                       double& dd) noexcept
+{
+    const double overdrive = vgs + pinch;
+    if (overdrive <= 0.0)
+    {
+        dg = dd = 0.0;
+        return 0.0;
+    }
+    const double modulation = 1.0 + lambda * vds;
+    if (vds < overdrive)
+    {
+        const double core = beta * (2.0 * overdrive * vds - vds * vds);
+        dg = 2.0 * beta * vds * modulation;
+        dd = 2.0 * beta * (overdrive - vds) * modulation + lambda * core;
+        return core * modulation;
+    }
+    const double core = beta * overdrive * overdrive;
+    dg = 2.0 * beta * overdrive * modulation;
+    dd = lambda * core;
+    return core * modulation;
+}
+
+/** Drain current of either polarity of channel and voltage, as a symmetric
+    device: for a negative vds the drain and source swap roles. */
+double jfetCurrent (const Device& d, double vgs, double vds, double& dg, double& dd) noexcept
+{
+    const double sign = d.p[3];
+    const double g = sign * vgs, s = sign * vds;
+    double current = 0.0;
+    if (s >= 0.0)
+        current = channelCurrent (d.p[0], d.p[1], d.p[2], g, s, dg, dd);
+    else
+    {
+        double fg = 0.0, fd = 0.0;
+        current = -channelCurrent (d.p[0], d.p[1], d.p[2], g - s, -s, fg, fd);
+        dg = -fg;
+        dd = fg + fd;
+    }
+    // The slopes of sign * f (sign * v) are the plain slopes of f.
+    return sign * current;
+}
+} // namespace
+
+double junctionCurrent (double is, double thermalVolts, double v, double& slope) noexcept
+{
+    const double exponent = v / thermalVolts;
+    if (exponent > maxExponent)
+    {
+        const double e = std::exp (maxExponent);
+        slope = is * e / thermalVolts;
+        return is * (e * (1.0 + exponent - maxExponent) - 1.0);
+    }
+    const double e = std::exp (exponent);
+    slope = is * e / thermalVolts;
+    return is * (e - 1.0);
+}
+
+void evaluateDevice (const Device& d, const double* v, double* i, double* s) noexcept
+{
+    switch (d.type)
+    {
+        case DeviceType::diode: i[0] = junctionCurrent (d.p[0], d.p[1], v[0], s[0]); return;
+        case DeviceType::bjt:
+        {
+            i[0] = junctionCurrent (d.p[0], d.p[1], v[0], s[0]);
+            i[1] = junctionCurrent (d.p[0], d.p[1], v[1], s[3]);
+            // The collector-base leakage flows like a second, leakier collector
+            // junction; it is carried by the two junction currents' rows.
+            double leakSlope = 0.0;
+            const double leak = d.p[2] > 0.0 ? junctionCurrent (d.p[2], d.p[1], v[1], leakSlope) : 0.0;
+            i[0] += d.p[3] * leak;
+            i[1] += d.p[4] * leak;
+            s[1] = d.p[3] * leakSlope;
+            s[2] = 0.0;
+            s[3] += d.p[4] * leakSlope;
+            return;
+        }
+        case DeviceType::ota:
+        {
+            const double t = std::tanh (v[0] / otaInputScale);
+            s[0] = d.p[0] * (1.0 - t * t) / otaInputScale;
+            i[0] = d.p[0] * t;
+            return;
+        }
+        case DeviceType::selfBiasedOta:
+        {
+            double biasSlope = 0.0;
+            const double bias = junctionCurrent (d.p[0], d.p[1], v[1], biasSlope);
+            const double t = std::tanh (v[0] / otaInputScale);
+            i[0] = bias * t;
+            s[0] = bias * (1.0 - t * t) / otaInputScale;
+            s[1] = biasSlope * t;
+            i[1] = bias;
+            s[2] = 0.0;
+            s[3] = biasSlope;
+            return;
+        }
+        case DeviceType::railClamp:
+        {
+            double up = 0.0, down = 0.0;
+            const double above = softPlus ((v[0] - d.p[0]) / clampKnee, up);
+            const double below = softPlus ((d.p[1] - v[0]) / clampKnee, down);
+            i[0] = clampSiemens * clampKnee * (above - below);
+            s[0] = clampSiemens * (up + down);
+            return;
+        }
+        case DeviceType::jfet:
+        {
+            i[0] = 0.0;
+            s[0] = s[1] = 0.0;
+            i[1] = jfetCurrent (d, v[0], v[1], s[2], s[3]);
+            return;
+        }
+        case DeviceType::opampInput:
+        {
+            const double limit = d.p[1];
+            const double t = std::tanh (d.p[0] * v[0] / limit);
+            i[0] = limit * t;
+            s[0] = d.p[0] * (1.0 - t * t);
+            return;
+        }
+        case DeviceType::opampOutput:
+        {
+            const double half = d.p[2];
+            const double t = std::tanh (v[0] / half);
+            i[0] = d.p[0] * (d.p[1] + half * t);
+            s[0] = d.p[0] * (1.0 - t * t);
+            return;
+        }
+        case DeviceType::photocell:
+            i[0] = d.p[0] * v[0];
+            s[0] = d.p[0];
+            return;
+    }
+}
+
+} // namespace nq::dsp::circuit

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+namespace nq::dsp::circuit
+{
+/** The nonlinear devices as the solver sees them: each owns one or more
+    ports (controlling voltages) and gives a current per port, with the slope
+    of each of its currents to each of its own voltages. Part of the
+    simulator's inside. */
+enum class DeviceType : std::int32_t
+{
+    diode, // 0 is, 1 thermal volts
+    ota, // 0 bias amperes (set from outside)
+    selfBiasedOta, // port 0 input difference, port 1 bias pin; 0 biasIs, 1 thermal volts of the pin
+    railClamp, // 0 high rail, 1 low rail
+    bjt, // port 0 forward junction, port 1 reverse junction; 0 is, 1 thermal volts, 2 leakage amperes,
+    // 3 and 4 the leakage's shares of the forward and reverse currents
+    jfet, // port 0 Vgs, port 1 Vds; 0 beta, 1 pinch-off magnitude, 2 lambda, 3 sign (+1 n, -1 p)
+    opampInput, // 0 transconductance, 1 current limit
+    opampOutput, // 0 output conductance, 1 mid rail, 2 half swing
+    photocell // 0 conductance (moved between samples by the cell)
+};
+
+inline constexpr double thermalVoltage = 0.025852; // volts, at room temperature
+inline constexpr int maxDevicePorts = 2;
+
+struct Device
+{
+    DeviceType type = DeviceType::diode;
+    std::int32_t ports = 1;
+    std::int32_t firstPort = 0;
+    std::int32_t slopeOffset = 0; // ports x ports slopes, row-major: d current r / d voltage c
+    double p[5] {};
+};
+
+/** Fills the device's port currents and its slope block for its port voltages. */
+void evaluateDevice (const Device& device, const double* voltages, double* currents, double* slopes) noexcept;
+
+/** Shockley's law, continued as a straight line far into conduction so a wild
+    Newton trial stays finite. */
+double junctionCurrent (double is, double thermalVolts, double v, double& slope) noexcept;
+
+} // namespace nq::dsp::circuit

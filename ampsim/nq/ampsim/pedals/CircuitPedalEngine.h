@@ -1,0 +1,91 @@
+#pragma once
+
+#include "nq/ampsim/pedals/CircuitPedal.h"
+
+#include "nq/ampstages/nonlinear/Oversampler.h"
+#include "nq/circuit/NonlinearCircuit.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <span>
+
+namespace nq::ampsim
+{
+/**
+    One circuit pedal record ready to play at one rate: the oversampler, the netlist and its control
+    circuit, and where each knob stands. Built and prepared on the message thread (allocates); render
+    runs on the audio thread and neither allocates nor locks.
+*/
+class CircuitPedalEngine
+{
+public:
+    static constexpr int maxKnobs = 8;
+    static constexpr double inputLimitVolts = 10.0;
+
+    /** What the engine was built for; the module rebuilds when its request differs. */
+    struct Key
+    {
+        int modelIndex = -1;
+        int quality = 1;
+        double sampleRate = 0.0;
+        int maximumBlockSize = 0;
+        std::uint32_t editSerial = 0;
+        bool factory = true; // plays the factory record (no edits, compare, or edits that failed)
+        bool operator== (const Key&) const = default;
+    };
+
+    /** Oversamples by `factor` (1, 2, 4 or 8) at 90 dB and prepares the circuits with every knob at
+        the given positions (0 to 1) and the guitar volume at full. False when the record's netlist
+        does not prepare or over 1 % of a settling run (a plucked note) does not converge; the engine
+        then must not play. */
+    bool prepare (const CircuitPedal& record, double sampleRate, int maximumBlockSize, int factor,
+                  std::span<const float> knobPositions);
+
+    /** Processes the first channel in place: volts in, volts out. Knob positions (0 to 1) glide to
+        their targets over about 20 ms. */
+    void render (std::span<float> samples, std::span<const float> knobPositions) noexcept;
+
+    /** Delays and filters the block as render would, without the circuit, for a bypassed pedal. */
+    void renderBypassed (std::span<float> samples) noexcept;
+
+    void reset() noexcept;
+
+    int getLatencySamples() const noexcept { return oversampler.getLatencySamples(); }
+    int getFactor() const noexcept { return oversampler.getFactor(); }
+    const std::string& getRecordId() const noexcept { return recordId; }
+    /** Inner samples whose solve failed to converge since prepare; any thread. */
+    std::int64_t getUnconvergedSamples() const noexcept { return unconverged.load (std::memory_order_relaxed); }
+    std::int64_t getIterationCount() const noexcept { return main.getIterationCount(); }
+
+    /** The level (peak volts) and the share of inner samples with the output near its limit since the
+        last call; any thread. */
+    struct Activity
+    {
+        float peak = 0.0f;
+        float drive = 0.0f;
+    };
+    Activity takeActivity() noexcept;
+
+    /** Where the module says whether the circuit views want the activity; measuring the devices costs
+        a tenth of the solve, so it runs only then. Null: never measured. */
+    const std::atomic<bool>* measureActivity = nullptr;
+
+    Key key;
+    std::uint32_t serial = 0;
+
+private:
+    void moveKnobs (double step) noexcept;
+
+    std::string recordId;
+    dsp::nonlinear::Oversampler oversampler;
+    dsp::circuit::NonlinearCircuit main, control;
+    bool hasControl = false;
+    int knobCount = 0;
+    std::array<double, maxKnobs> knobNow {}, knobTarget {};
+    double innerRate = 48000.0;
+    std::atomic<std::int64_t> unconverged { 0 };
+    std::atomic<float> peak { 0.0f };
+    std::atomic<std::uint32_t> busySamples { 0 }, countedSamples { 0 };
+};
+} // namespace nq::ampsim

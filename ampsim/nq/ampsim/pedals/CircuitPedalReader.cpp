@@ -1,0 +1,178 @@
+#include "nq/ampsim/pedals/CircuitPedal.h"
+
+#include "nq/ampsim/BundledContent.h"
+
+#include "nq/circuit/JsonValue.h"
+#include "nq/circuit/NetlistReader.h"
+
+#include <cmath>
+
+namespace nq::ampsim
+{
+namespace
+{
+using dsp::circuit::JsonValue;
+using Type = JsonValue::Type;
+
+std::unexpected<core::Error> refuse (const std::string& message)
+{
+    return core::fail (core::ErrorCode::invalidRequest, "Pedal record: " + message);
+}
+
+juce::var toVar (const JsonValue& v)
+{
+    switch (v.type)
+    {
+        case Type::boolean: return v.boolean;
+        case Type::number: return v.number;
+        case Type::string: return juce::String::fromUTF8 (v.text.c_str());
+        case Type::array:
+        {
+            juce::Array<juce::var> items;
+            for (const auto& item : v.items)
+                items.add (toVar (item));
+            return items;
+        }
+        case Type::object:
+        {
+            auto* object = new juce::DynamicObject();
+            for (const auto& [key, member] : v.members)
+                object->setProperty (juce::Identifier (juce::String::fromUTF8 (key.c_str())), toVar (member));
+            return juce::var (object);
+        }
+        case Type::null: break;
+    }
+    return {};
+}
+
+std::expected<std::string, std::string> text (const JsonValue& root, std::string_view key, bool required)
+{
+    const auto* v = root.find (key);
+    if (v == nullptr)
+        return required ? std::expected<std::string, std::string> (std::unexpect, "\"" + std::string (key) + "\" is missing")
+                        : std::string();
+    if (v->type != Type::string)
+        return std::unexpected ("\"" + std::string (key) + "\" must be a text");
+    return v->text;
+}
+
+std::expected<dsp::circuit::Topology, std::string> netlistAt (const JsonValue& root, std::string_view key)
+{
+    const auto* v = root.find (key);
+    if (v == nullptr || v->type != Type::object)
+        return std::unexpected ("\"" + std::string (key) + "\" must be a netlist object");
+    auto netlist = dsp::circuit::readNetlist (*v);
+    if (!netlist)
+        return std::unexpected ("\"" + std::string (key) + "\": " + netlist.error().message);
+    return *netlist;
+}
+} // namespace
+
+std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json)
+{
+    const auto parsed = dsp::circuit::parseJson (json);
+    if (!parsed)
+        return refuse ("not readable as JSON (" + parsed.error() + ")");
+    const JsonValue& root = *parsed;
+    if (root.type != Type::object)
+        return refuse ("the text is not a JSON object");
+
+    CircuitPedal pedal;
+    const auto id = text (root, "id", true);
+    const auto name = text (root, "name", true);
+    const auto origin = text (root, "origin", false);
+    const auto face = text (root, "face", true);
+    for (const auto* field : { &id, &name, &origin, &face })
+        if (!*field)
+            return refuse (field->error());
+    pedal.id = *id;
+    pedal.name = juce::String::fromUTF8 (name->c_str());
+    pedal.origin = *origin != "inspired";
+    pedal.face = juce::String::fromUTF8 (face->c_str());
+
+    if (const auto* rate = root.find ("minimumInnerRate"))
+    {
+        if (rate->type != Type::number || rate->number < 0.0 || rate->number > 1.0e7)
+            return refuse ("\"minimumInnerRate\" must be a rate from 0 to 10 MHz");
+        pedal.minimumInnerRate = rate->number;
+    }
+
+    const auto* knobs = root.find ("knobs");
+    if (knobs == nullptr || knobs->type != Type::array || knobs->items.size() > 16)
+        return refuse ("\"knobs\" must be a list of at most 16 knobs");
+    for (std::size_t i = 0; i < knobs->items.size(); ++i)
+    {
+        const auto& k = knobs->items[i];
+        const auto* control = k.find ("control");
+        const auto* label = k.find ("label");
+        if (k.type != Type::object || control == nullptr || control->type != Type::number || control->number != std::floor (control->number) || control->number < 0.0 || control->number > 64.0 || label == nullptr || label->type != Type::string)
+            return refuse ("knob " + std::to_string (i) + " needs a \"control\" from 0 to 64 and a \"label\" text");
+        pedal.knobs.push_back ({ static_cast<int> (control->number), juce::String::fromUTF8 (label->text.c_str()) });
+    }
+
+    auto netlist = dsp::circuit::readNetlist (root);
+    if (!netlist)
+        return refuse (netlist.error().message);
+    pedal.netlist = std::move (*netlist);
+    if (const auto* elements = root.find ("elements"))
+        for (const auto& e : elements->items)
+        {
+            const auto* part = e.find ("part");
+            pedal.partLabels.push_back (part != nullptr && part->type == Type::string ? juce::String::fromUTF8 (part->text.c_str())
+                                                                                      : juce::String());
+        }
+
+    if (const auto* drawing = root.find ("schematic"); drawing != nullptr && drawing->type == Type::object)
+        pedal.schematic = toVar (*drawing);
+
+    if (root.find ("control") != nullptr)
+    {
+        auto control = netlistAt (root, "control");
+        if (!control)
+            return refuse (control.error());
+        pedal.hasControl = true;
+        pedal.control = std::move (*control);
+    }
+    if (const auto* delay = root.find ("delay"))
+    {
+        if (delay->type != Type::object)
+            return refuse ("\"delay\" must be an object");
+        auto send = netlistAt (*delay, "send");
+        auto mixer = send ? netlistAt (*delay, "mixer") : send;
+        if (!mixer)
+            return refuse ("delay: " + mixer.error());
+        pedal.delay.present = true;
+        pedal.delay.send = std::move (*send);
+        pedal.delay.mixer = std::move (*mixer);
+        if (delay->find ("post") != nullptr)
+        {
+            auto post = netlistAt (*delay, "post");
+            if (!post)
+                return refuse ("delay: " + post.error());
+            pedal.delay.hasPost = true;
+            pedal.delay.post = std::move (*post);
+        }
+    }
+    if (const auto* divider = root.find ("divider"))
+    {
+        auto detector = divider->type == Type::object ? netlistAt (*divider, "detector")
+                                                      : std::expected<dsp::circuit::Topology, std::string> (std::unexpect, "must be an object");
+        auto voice = detector ? netlistAt (*divider, "voice") : detector;
+        if (!voice)
+            return refuse ("divider: " + voice.error());
+        pedal.divider.present = true;
+        pedal.divider.detector = std::move (*detector);
+        pedal.divider.voice = std::move (*voice);
+    }
+    return pedal;
+}
+
+std::expected<CircuitPedal, core::Error> bundledCircuitPedal (const std::string& id)
+{
+    const auto name = "pedals_" + juce::String (id).replaceCharacter ('-', '_') + "_json";
+    const auto content = bundledText (name);
+    if (!content)
+        return core::fail (core::ErrorCode::notFound, "Pedal record: no built-in record \"" + id + "\"");
+    return readCircuitPedal (content->toStdString());
+}
+} // namespace nq::ampsim

@@ -1,0 +1,278 @@
+// The transistors, FETs, op-amps, photocells and self-biased OTAs against hand figures.
+#include "CircuitTestSupport.h"
+
+#include "nq/circuit/NetlistReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace nq::test::circuit;
+
+namespace
+{
+constexpr double vt = 0.025852;
+
+Element withModel (Element e, std::int32_t model)
+{
+    e.model = model;
+    return e;
+}
+
+/** A common-emitter stage on a 9 V (or -9 V) supply: divider bias 100k / 22k,
+    4k7 collector, 1k emitter. Nodes: 1 supply, 2 base, 3 collector, 4 emitter. */
+Topology commonEmitter (bool pnp)
+{
+    const double volts = pnp ? -9.0 : 9.0;
+    auto t = netlist (5, 3,
+                      { part (supply, 1, 0, volts), part (resistor, 1, 2, 100e3), part (resistor, 2, 0, 22e3),
+                        part (resistor, 1, 3, 4.7e3), part (resistor, 4, 0, 1e3), part (bipolarTransistor, 3, 2, 0.0, 4) });
+    t.transistors = { TransistorModel { pnp, 1.0e-14, 200.0, 2.0, 1.0, 0.0 } };
+    return t;
+}
+
+/** Sine gain of a prepared one-input circuit at a frequency: output over input amplitude, after settling. */
+double sineGain (NonlinearCircuit& circuit, double rate, double hz, double amplitude, double settleSeconds,
+                 double measureSeconds)
+{
+    const auto settle = static_cast<int> (settleSeconds * rate);
+    const auto measure = static_cast<int> (measureSeconds * rate);
+    double peak = 0.0, offset = 0.0;
+    for (int i = 0; i < settle + measure; ++i)
+    {
+        const double x = amplitude * std::sin (2.0 * std::numbers::pi * hz * i / rate);
+        const double y = circuit.processSample ({ &x, 1 });
+        if (i == 0)
+            offset = y;
+        if (i >= settle)
+            peak = std::max (peak, std::abs (y - offset));
+    }
+    return peak / amplitude;
+}
+} // namespace
+
+TEST (CircuitDevices, CommonEmitterBiasMatchesTheHandFiguresAndThePnpMirrorsIt)
+{
+    // Hand figures: Thevenin source into the base, forward current found by bisection.
+    const double beta = 200.0, vth = 9.0 * 22.0 / 122.0, rth = 100e3 * 22e3 / 122e3;
+    double low = 0.0, high = 1e-2;
+    for (int i = 0; i < 200; ++i)
+    {
+        const double f = 0.5 * (low + high);
+        const double vbe = vth - f / beta * rth - f * (1.0 + 1.0 / beta) * 1e3;
+        (1e-14 * (std::exp (vbe / vt) - 1.0) > f ? low : high) = f;
+    }
+    const double collector = 9.0 - low * 4.7e3, emitter = low * (1.0 + 1.0 / beta) * 1e3;
+
+    NonlinearCircuit npn, pnp;
+    npn.prepare (48000.0, commonEmitter (false));
+    pnp.prepare (48000.0, commonEmitter (true));
+    ASSERT_TRUE (npn.isValid());
+    ASSERT_TRUE (pnp.isValid());
+    EXPECT_NEAR (npn.getNodeVoltage (3), collector, 0.01 * collector);
+    EXPECT_NEAR (npn.getNodeVoltage (4), emitter, 0.01 * emitter);
+    for (int node = 1; node <= 4; ++node)
+        EXPECT_NEAR (pnp.getNodeVoltage (node), -npn.getNodeVoltage (node), 1e-9) << node;
+}
+
+TEST (CircuitDevices, JfetPassesIdssAtZeroGateVoltageAndNothingPastPinchOff)
+{
+    // Nodes: 1 supply 9 V, 2 drain behind 100 ohms, 3 gate held by a second supply.
+    for (const double gate : { 0.0, -2.5 })
+        for (const bool p : { false, true })
+        {
+            const double sign = p ? -1.0 : 1.0;
+            auto t = netlist (4, 2,
+                              { part (supply, 1, 0, sign * 9.0), part (resistor, 1, 2, 100.0), part (supply, 3, 0, sign * gate),
+                                part (fieldEffectTransistor, 2, 3, 0.0, 0) });
+            t.jfets = { JfetModel { p, 3e-3, 2.0, 0.0 } };
+            NonlinearCircuit c;
+            c.prepare (48000.0, t);
+            ASSERT_TRUE (c.isValid());
+            const double drainAmps = sign * (sign * 9.0 - c.getNodeVoltage (2)) / 100.0;
+            EXPECT_NEAR (drainAmps, gate == 0.0 ? 3e-3 : 0.0, 1e-8) << gate << " " << p;
+        }
+}
+
+TEST (CircuitDevices, OpAmpGainOfTenIsFlatThenFallsAtTheBandwidthAndStaysInsideItsRails)
+{
+    // Non-inverting, 9k over 1k: node 1 input, 2 output, 3 inverting input.
+    const auto amplifier = []
+    {
+        auto t = netlist (4, 2, { part (inputSource, 1, 0), part (operationalAmplifier, 1, 3, 0.0, 2), part (resistor, 2, 3, 9e3), part (resistor, 3, 0, 1e3) });
+        t.opamps = { OpAmpModel { 2e5, 3e6, 13e6, 75.0, 4.5, -4.5 } };
+        return t;
+    };
+    NonlinearCircuit c;
+    c.prepare (48000.0, amplifier());
+    ASSERT_TRUE (c.isValid());
+    EXPECT_NEAR (20.0 * std::log10 (sineGain (c, 48000.0, 1000.0, 0.1, 0.01, 0.01)), 20.0, 0.1);
+
+    const double fast = 64.0 * 3e5;
+    c.prepare (fast, amplifier());
+    EXPECT_NEAR (sineGain (c, fast, 3e5, 0.01, 2e-5, 2e-5), 10.0 / std::sqrt (2.0), 0.1 * 10.0 / std::sqrt (2.0));
+
+    c.prepare (48000.0, amplifier());
+    double lowest = 0.0, highest = 0.0;
+    for (int i = 0; i < 4800; ++i)
+    {
+        const double x = std::sin (2.0 * std::numbers::pi * 100.0 * i / 48000.0);
+        const double y = c.processSample ({ &x, 1 });
+        lowest = std::min (lowest, y);
+        highest = std::max (highest, y);
+    }
+    EXPECT_LT (highest, 4.5);
+    EXPECT_GT (highest, 4.0);
+    EXPECT_GT (lowest, -4.5);
+    EXPECT_LT (lowest, -4.0);
+    EXPECT_EQ (c.getUnconvergedSamples(), 0);
+}
+
+TEST (CircuitDevices, PhotocellMovesBetweenDarkAndLitWithItsAttackAndReleaseTimes)
+{
+    // Node 1 signal into the cell, node 2 its load, node 3 the lamp drive from a second input.
+    auto t = netlist (4, 2, { part (inputSource, 1, 0), part (inputSource, 3, 0), part (photoresistor, 1, 2, 0.0, 3), part (resistor, 2, 0, 10e3), part (resistor, 3, 0, 1e3) });
+    t.photocells = { PhotocellModel { 1e6, 5e3, 0.0, 1.0, 0.0, 0.005, 0.1 } };
+    const double rate = 48000.0;
+    NonlinearCircuit c;
+    c.prepare (rate, t);
+    ASSERT_TRUE (c.isValid());
+    EXPECT_NEAR (c.getPhotocellOhms (0), 1e6, 1e-3);
+
+    // The log resistance covers 63 % of its way within one time constant.
+    const auto timeToCover = [&] (double drive)
+    {
+        const double from = std::log (c.getPhotocellOhms (0)), to = std::log (drive > 0.5 ? 5e3 : 1e6);
+        for (int i = 1; i < 10 * 48000; ++i)
+        {
+            const double in[] = { 0.0, drive };
+            c.processSample (in);
+            if (std::abs (std::log (c.getPhotocellOhms (0)) - from) >= 0.632 * std::abs (to - from))
+                return i / rate;
+        }
+        return 1e9;
+    };
+    EXPECT_NEAR (timeToCover (1.0), 0.005, 0.0005);
+    for (int i = 0; i < 4800; ++i)
+    {
+        const double in[] = { 0.0, 1.0 };
+        c.processSample (in);
+    }
+    EXPECT_NEAR (c.getPhotocellOhms (0), 5e3, 1.0);
+    EXPECT_NEAR (timeToCover (0.0), 0.1, 0.01);
+}
+
+TEST (CircuitDevices, SelfBiasedOtaGainFollowsItsBiasCurrent)
+{
+    // Node 1 signal, node 2 output into 10k, node 3 control, node 4 the bias pin behind 100k.
+    auto t = netlist (5, 2, { part (inputSource, 1, 0), part (inputSource, 3, 0), part (transconductanceAmplifier, 1, 0, 0.0, 2), part (resistor, 2, 0, 10e3), part (resistor, 3, 4, 100e3) });
+    t.elements[2].d = 4;
+    t.otas = { OtaModel { 5.9e-16, 1.0, false, 0.0, 0.0, false, 0.0, 0.0 } };
+    double gains[2], bias[2];
+    const double controls[2] = { 2.0, 6.0 };
+    for (int k = 0; k < 2; ++k)
+    {
+        NonlinearCircuit c;
+        c.prepare (48000.0, t);
+        ASSERT_TRUE (c.isValid());
+        double peak = 0.0;
+        for (int i = 0; i < 4800; ++i)
+        {
+            const double in[] = { 1e-3 * std::sin (2.0 * std::numbers::pi * 1000.0 * i / 48000.0), controls[k] };
+            peak = std::max (peak, std::abs (c.processSample (in)));
+        }
+        gains[k] = peak / 1e-3;
+        bias[k] = (controls[k] - c.getNodeVoltage (4)) / 100e3;
+    }
+    EXPECT_NEAR (gains[1] / gains[0], bias[1] / bias[0], 0.02 * bias[1] / bias[0]);
+    EXPECT_NEAR (gains[0], bias[0] / (2.0 * vt) * 10e3, 0.02 * gains[0]);
+}
+
+TEST (CircuitDevices, KnobsMovePotsThroughTheirTapers)
+{
+    const std::pair<std::int32_t, double (*) (double)> tapers[] = {
+        { linearTaper, [] (double x)
+          { return x; } },
+        { audioTaper, [] (double x)
+          { return (std::pow (81.0, x) - 1.0) / 80.0; } },
+        { reverseAudioTaper, [] (double x)
+          { return 1.0 - (std::pow (81.0, 1.0 - x) - 1.0) / 80.0; } },
+        { toggleTaper, [] (double x)
+          { return x < 0.5 ? 0.0 : 1.0; } },
+    };
+    for (const auto& [taper, expected] : tapers)
+    {
+        // A pot as a divider: track from the input to ground, wiper out into nothing.
+        auto t = netlist (3, 2, { part (inputSource, 1, 0), part (potentiometer, 1, 0, 1e9, 2, taper) });
+        t.elements[1].control = 0;
+        NonlinearCircuit c;
+        c.prepare (48000.0, t);
+        for (const double x : { 0.0, 0.2, 0.5, 0.7, 1.0 })
+        {
+            EXPECT_NEAR (taperFraction (taper, x), expected (x), 1e-12);
+            c.setControl (0, x);
+            const double in = 1.0;
+            // The one-ohm ends keep the far ends a billionth off.
+            EXPECT_NEAR (c.processSample ({ &in, 1 }), expected (x), 1e-8) << taper << " " << x;
+        }
+    }
+    EXPECT_EQ (taperFraction (linearTaper, std::nan ("")), 0.0);
+    EXPECT_EQ (taperFraction (audioTaper, 3.0), 1.0);
+}
+
+TEST (CircuitDevices, PortSolveHoldsTheFullSolvesOperatingPoint)
+{
+    // A transistor, an op-amp, a FET and diodes at rest: the per-sample solve through the ports must
+    // stay on the operating point found by the full nodal solve.
+    auto t = commonEmitter (false);
+    t.nodeCount = 9;
+    t.elements.push_back (part (supply, 5, 0, 4.5));
+    t.elements.push_back (part (inputSource, 6, 0));
+    t.elements.push_back (withModel (part (operationalAmplifier, 5, 7, 0.0, 8), 0));
+    t.elements.push_back (part (resistor, 8, 7, 100e3));
+    t.elements.push_back (part (resistor, 6, 7, 10e3));
+    t.elements.push_back (part (diode, 8, 7));
+    t.elements.push_back (part (diode, 7, 8));
+    t.elements.push_back (part (fieldEffectTransistor, 1, 0, 0.0, 3));
+    t.diodes = { DiodeModel { 2.52e-9, 1.75 } };
+    t.jfets = { JfetModel { false, 3e-3, 2.0, 0.01 } };
+    t.opamps = { OpAmpModel {} };
+    NonlinearCircuit c;
+    c.prepare (48000.0, t);
+    ASSERT_TRUE (c.isValid());
+    double rest[9];
+    for (int n = 1; n < 9; ++n)
+        rest[n] = c.getNodeVoltage (n);
+    for (int i = 0; i < 1000; ++i)
+    {
+        const double zero = 0.0;
+        c.processSample ({ &zero, 1 });
+    }
+    for (int n = 1; n < 9; ++n)
+        EXPECT_NEAR (c.getNodeVoltage (n), rest[n], 1e-9) << n;
+    EXPECT_EQ (c.getUnconvergedSamples(), 0);
+}
+
+TEST (CircuitDevices, ReaderTakesTheNewModelListsAndNamesAMissingField)
+{
+    const auto good = readNetlist (R"({ "nodes": 4, "output": 2, "elements": [ { "kind": "input", "a": 1 },
+        { "kind": "opamp", "a": 1, "b": 2, "c": 2 }, { "kind": "jfet", "a": 3, "b": 0, "c": 0 },
+        { "kind": "photoresistor", "a": 3, "b": 0, "c": 2 }, { "kind": "R", "a": 3, "b": 0, "value": 1e3 } ],
+        "jfets": [ { "pChannel": true, "idss": 0.005, "pinchOff": 3, "lambda": 0.02 } ],
+        "opamps": [ { "gain": 1e5, "gainBandwidth": 1e6, "slewRate": 5e5, "outputOhms": 50, "railHigh": 8, "railLow": 1 } ],
+        "photocells": [ { "darkOhms": 2e6, "litOhms": 1e3, "onVolts": 1.7, "fullVolts": 3, "lampSeconds": 0,
+                          "attackSeconds": 0.01, "releaseSeconds": 0.2 } ] })");
+    ASSERT_TRUE (good.has_value()) << good.error().message;
+    EXPECT_TRUE (good->jfets[0].pChannel);
+    EXPECT_EQ (good->opamps[0].slewRate, 5e5);
+    EXPECT_EQ (good->photocells[0].onVolts, 1.7);
+    NonlinearCircuit c;
+    c.prepare (48000.0, *good);
+    EXPECT_TRUE (c.isValid());
+
+    const auto bad = readNetlist (R"({ "nodes": 3, "output": 2, "elements": [ { "kind": "opamp", "a": 1, "b": 2, "c": 2 } ],
+        "opamps": [ { "gain": 1e5, "gainBandwidth": 1e6, "outputOhms": 50, "railHigh": 8, "railLow": 1 } ] })");
+    ASSERT_FALSE (bad.has_value());
+    EXPECT_EQ (bad.error().message, "Netlist: opamp 0: \"slewRate\" is missing");
+}

@@ -1,0 +1,255 @@
+// The circuit pedal as a rig module: parameters, faces, latency, hostile input, handovers, edits.
+#include "PedalTestSupport.h"
+
+#include "nq/test/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+using namespace nq::ampsim;
+using namespace nq::ampsim::test;
+
+TEST (CircuitPedalModule, BothCopiesHaveTheirModelKnobParametersFaceAndPanel)
+{
+    ModuleTestHost host (makeModules (std::make_unique<CircuitPedalModule> (CircuitPedalModule::overdriveSetup(), 0),
+                                      std::make_unique<CircuitPedalModule> (CircuitPedalModule::overdriveSetup(), 1)));
+    for (const juce::String id : { "overdrive", "overdrive2" })
+    {
+        auto* model = dynamic_cast<juce::AudioParameterChoice*> (host.parameter (id + ".model"));
+        ASSERT_NE (model, nullptr) << id;
+        EXPECT_EQ (model->choices[0], "Green Drive");
+        EXPECT_EQ (model->getIndex(), 0);
+        for (const juce::String knob : { "drive", "tone", "level" })
+        {
+            auto* p = dynamic_cast<juce::AudioParameterFloat*> (host.parameter (id + "." + knob));
+            ASSERT_NE (p, nullptr) << knob;
+            EXPECT_EQ (p->range.start, 0.0f);
+            EXPECT_EQ (p->range.end, 10.0f);
+            EXPECT_FLOAT_EQ (p->range.interval, 0.1f);
+            EXPECT_EQ (p->get(), 5.0f);
+        }
+    }
+    auto& pedal = host.module<CircuitPedalModule>();
+    EXPECT_EQ (pedal.getModelParameterId(), "overdrive.model");
+    EXPECT_EQ (host.module<CircuitPedalModule> (1).getModelParameterId(), "overdrive2.model");
+    EXPECT_EQ (pedal.getFaceAssetId(), "pedal-face/green-drive");
+
+    const auto panel = pedal.describe();
+    ASSERT_EQ (panel.sections.size(), 1u);
+    const auto& controls = panel.sections[0].controls;
+    ASSERT_EQ (controls.size(), 4u);
+    EXPECT_EQ (controls[0].parameterId, "overdrive.model");
+    EXPECT_EQ (controls[1].parameterId, "overdrive.drive");
+    EXPECT_EQ (controls[1].text, "Drive");
+    EXPECT_EQ (controls[3].parameterId, "overdrive.level");
+}
+
+TEST (CircuitPedalModule, LatencyFollowsTheOversamplingAndABypassedImpulseArrivesThere)
+{
+    PedalHost host (CircuitPedalModule::overdriveSetup());
+    auto& pedal = host.pedal();
+    struct Row
+    {
+        int quality;
+        bool offline;
+        int latency;
+    };
+    for (const auto& row : { Row { 1, false, 30 }, Row { 2, false, 36 }, Row { 1, true, 39 }, Row { 1, false, 30 } })
+    {
+        host.tree().raw ("amp.quality").store (static_cast<float> (row.quality));
+        pedal.setNonRealtime (row.offline);
+        host.settle();
+        EXPECT_EQ (pedal.getLatencySamples(), row.latency) << row.quality << " " << row.offline;
+
+        std::vector<float> impulse (1024, 0.0f);
+        impulse[0] = 1.0f;
+        float* channels[] = { impulse.data() };
+        pedal.processBypassed (juce::dsp::AudioBlock<float> (channels, 1, 512));
+        channels[0] = impulse.data() + 512;
+        pedal.processBypassed (juce::dsp::AudioBlock<float> (channels, 1, 512));
+        const auto peak = std::max_element (impulse.begin(), impulse.end(), [] (float a, float b)
+                                            { return std::abs (a) < std::abs (b); });
+        EXPECT_EQ (peak - impulse.begin(), row.latency);
+    }
+}
+
+TEST (CircuitPedalModule, HostileInputGivesFiniteOutputAndTheToneComesBack)
+{
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f, -1e30f })
+    {
+        PedalHost host (CircuitPedalModule::overdriveSetup());
+        auto signal = sine (0.3, 440.0, 0.1);
+        for (std::size_t i = 4800; i < 4800 + 64; ++i)
+            signal[i] = bad;
+        const auto out = host.process (signal);
+        for (const float y : out)
+            ASSERT_TRUE (std::isfinite (y)) << bad;
+        // 50 ms after the burst the tone is there as before it.
+        const double before = rms (out, 2400, 4800), after = rms (out, 4800 + 64 + 2400, 4800 + 64 + 4800);
+        EXPECT_NEAR (after / before, 1.0, 0.1) << bad;
+    }
+    PedalHost host (CircuitPedalModule::overdriveSetup());
+    host.setAllKnobs (10.0f);
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    float peak = 0.0f;
+    for (int second = 0; second < 10; ++second)
+    {
+        std::vector<float> block (48000);
+        for (auto& x : block)
+            x = noise (random);
+        for (const float y : host.process (block))
+        {
+            ASSERT_TRUE (std::isfinite (y));
+            peak = std::max (peak, std::abs (y));
+        }
+    }
+    EXPECT_LT (peak, 10.0f);
+}
+
+TEST (CircuitPedalModule, AudioCallsKnobMovesAndHandoversAllocateNothing)
+{
+    PedalHost host (CircuitPedalModule::overdriveSetup());
+    auto& pedal = host.pedal();
+    auto signal = sine (256.0 / 48000.0, 440.0, 0.3);
+    float* channels[] = { signal.data() };
+    const juce::dsp::AudioBlock<float> block (channels, 1, signal.size());
+    auto& drive = host.tree().raw ("overdrive.drive");
+    auto& tone = host.tree().raw ("overdrive.tone");
+    for (int round = 0; round < 4; ++round)
+    {
+        // A new engine for the audio thread to take over, built outside the count.
+        host.tree().raw ("amp.quality").store (round % 2 == 0 ? 2.0f : 1.0f);
+        pedal.updateOnMessageThread();
+        ASSERT_TRUE (pedal.getHandover().hasRetired());
+        nq::test::AllocationCounter counter;
+        for (int i = 0; i < 8; ++i)
+        {
+            drive.store (static_cast<float> (i));
+            tone.store (static_cast<float> (10 - i));
+            pedal.process (block);
+        }
+        pedal.processBypassed (block);
+        pedal.process (block);
+        EXPECT_EQ (counter.count(), 0u) << round;
+    }
+}
+
+TEST (CircuitPedalModule, ThousandChangesAgainstAnAudioThreadFreeNoEngineInReach)
+{
+    PedalHost host (CircuitPedalModule::overdriveSetup());
+    auto& pedal = host.pedal();
+    std::atomic<int> freedInReach { 0 }, freed { 0 };
+    pedal.getHandover().onFree = [&] (const CircuitPedalEngine& engine)
+    {
+        ++freed;
+        if (pedal.getHandover().isInReach (&engine))
+            ++freedInReach;
+    };
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+                       {
+                           std::vector<float> buffer (64, 0.01f);
+                           float* channels[] = { buffer.data() };
+                           while (running.load())
+                               pedal.process (juce::dsp::AudioBlock<float> (channels, 1, buffer.size())); });
+    int changes = 0;
+    for (long i = 0; changes < 1000 && i < 500'000'000L; ++i)
+    {
+        if (!pedal.getHandover().hasRetired())
+        {
+            host.tree().raw ("amp.quality").store (changes % 2 == 0 ? 0.0f : 1.0f);
+            ++changes;
+        }
+        pedal.updateOnMessageThread();
+        std::this_thread::yield();
+    }
+    running = false;
+    audio.join();
+    EXPECT_EQ (changes, 1000);
+    EXPECT_GT (freed.load(), 900);
+    EXPECT_EQ (freedInReach.load(), 0);
+}
+
+TEST (CircuitPedalModule, EditsPlayUnderTheRecordIdAndCompareFallsBackToTheFactory)
+{
+    PedalHost host (CircuitPedalModule::overdriveSetup());
+    auto& pedal = host.pedal();
+    const auto* factoryEngine = pedal.getCurrentEngine();
+    ASSERT_NE (factoryEngine, nullptr);
+    EXPECT_TRUE (factoryEngine->key.factory);
+
+    struct Refused
+    {
+        const char* id;
+        double value;
+        nq::core::ErrorCode code;
+    };
+    for (const auto& r : { Refused { "e7", 1.0, nq::core::ErrorCode::notFound }, // the op-amp: not a value part
+                           Refused { "x3", 1.0, nq::core::ErrorCode::notFound },
+                           Refused { "e2", std::nan (""), nq::core::ErrorCode::invalidRequest },
+                           Refused { "e2", 1e9, nq::core::ErrorCode::invalidRequest } })
+    {
+        const auto result = pedal.setCircuitValue (r.id, r.value);
+        ASSERT_FALSE (result.has_value()) << r.id;
+        EXPECT_EQ (result.error().code, r.code) << r.id;
+    }
+    EXPECT_EQ (pedal.setCircuitValue ("e2", 1e9).error().message, "R1 must be between 200 and 500000");
+    EXPECT_FALSE (pedal.hasCircuitEdits());
+
+    // A smaller gain resistor: more drive, louder and dirtier.
+    const auto before = host.process (sine (0.3, 440.0, 0.05));
+    ASSERT_TRUE (pedal.setCircuitValue ("e13", 1000.0).has_value());
+    host.settle();
+    EXPECT_TRUE (pedal.hasCircuitEdits());
+    EXPECT_TRUE (pedal.getCircuitEdits().has ("green-drive", "e13"));
+    EXPECT_FALSE (pedal.getCurrentEngine()->key.factory);
+    const auto edited = host.process (sine (0.3, 440.0, 0.05));
+    EXPECT_GT (harmonicDistortion (edited, 440.0, 0.1), 1.2 * harmonicDistortion (before, 440.0, 0.1));
+
+    pedal.setCircuitCompare (true);
+    host.settle();
+    EXPECT_TRUE (pedal.getCurrentEngine()->key.factory);
+    EXPECT_TRUE (pedal.hasCircuitEdits());
+    pedal.setCircuitCompare (false);
+    host.settle();
+    EXPECT_FALSE (pedal.getCurrentEngine()->key.factory);
+
+    const auto description = pedal.describeCircuit();
+    EXPECT_EQ (description.title, "Green Drive");
+    const auto part = std::find_if (description.parts.begin(), description.parts.end(), [] (const auto& p)
+                                    { return p.id == "e13"; });
+    ASSERT_NE (part, description.parts.end());
+    EXPECT_EQ (part->name, "R5");
+    EXPECT_TRUE (part->changed);
+    EXPECT_EQ (part->value, 1000.0);
+    EXPECT_EQ (part->factoryValue, 4700.0);
+
+    pedal.resetCircuit();
+    host.settle();
+    EXPECT_FALSE (pedal.hasCircuitEdits());
+    EXPECT_TRUE (pedal.getCurrentEngine()->key.factory);
+}
+
+TEST (CircuitPedalModule, ActivityIsKeyedBySectionAndItsDriveRisesWithTheInput)
+{
+    PedalHost host (CircuitPedalModule::overdriveSetup());
+    auto& pedal = host.pedal();
+    EXPECT_TRUE (pedal.readCircuitActivity().sections.empty()) << "off until the views ask";
+    pedal.setCircuitActivityEnabled (true);
+    pedal.readCircuitActivity();
+    float drives[2];
+    int i = 0;
+    for (const double level : { 0.005, 4.0 })
+    {
+        host.process (sine (0.2, 440.0, level));
+        const auto activity = pedal.readCircuitActivity();
+        ASSERT_EQ (activity.sections.count ("stage0"), 1u);
+        drives[i++] = activity.sections.at ("stage0").drive;
+    }
+    EXPECT_LT (drives[0], 0.05f);
+    EXPECT_GT (drives[1], 0.3f);
+}

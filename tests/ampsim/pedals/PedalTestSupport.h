@@ -1,0 +1,147 @@
+#pragma once
+
+#include "../cab/ModuleTestHost.h"
+
+#include "nq/ampsim/pedals/CircuitPedalModule.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace nq::ampsim::test
+{
+/** One circuit pedal of a family in a host of its own, prepared at a rate in blocks of 256. */
+class PedalHost
+{
+public:
+    static constexpr int blockSize = 256;
+
+    PedalHost (CircuitPedalModule::Setup setup, double rate = 48000.0, int model = 0)
+        : sampleRate (rate), host (makeModules (std::make_unique<CircuitPedalModule> (std::move (setup), 0)))
+    {
+        setModel (model);
+        pedal().prepare (sampleRate, blockSize);
+    }
+
+    CircuitPedalModule& pedal() { return host.module<CircuitPedalModule>(); }
+    ModuleTestHost& tree() { return host; }
+
+    /** Selects a model and lets the module build it, waiting for the handover to end. */
+    void setModel (int index)
+    {
+        host.raw (pedal().getModelParameterId()).store (static_cast<float> (index));
+        settle();
+    }
+
+    /** Sets a knob (0 to 10) by its index in control order. */
+    void setKnob (int index, float value) { host.raw (pedal().getKnobParameterId (index)).store (value); }
+
+    void setAllKnobs (float value)
+    {
+        for (int k = 0; k < static_cast<int> (pedal().getSetup().knobs.size()); ++k)
+            setKnob (k, value);
+    }
+
+    /** Rebuilds for what the parameters ask and runs silence until the new engine plays alone. */
+    void settle()
+    {
+        pedal().updateOnMessageThread();
+        for (int i = 0; i < 40 && pedal().getHandover().hasRetired(); ++i)
+        {
+            std::vector<float> quiet (blockSize, 0.0f);
+            run (pedal(), quiet);
+            pedal().updateOnMessageThread();
+        }
+    }
+
+    /** Runs a signal through in blocks; knob moves glide, so callers settle the knobs first. */
+    std::vector<float> process (std::vector<float> signal)
+    {
+        for (std::size_t start = 0; start < signal.size(); start += blockSize)
+        {
+            const auto n = std::min<std::size_t> (blockSize, signal.size() - start);
+            float* channels[] = { signal.data() + start };
+            pedal().process (juce::dsp::AudioBlock<float> (channels, 1, n));
+        }
+        return signal;
+    }
+
+    double sampleRate;
+
+private:
+    ModuleTestHost host;
+};
+
+inline std::vector<float> sine (double seconds, double hz, double amplitude, double rate = 48000.0)
+{
+    std::vector<float> v (static_cast<std::size_t> (seconds * rate));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<float> (amplitude * std::sin (2.0 * std::numbers::pi * hz * static_cast<double> (i) / rate));
+    return v;
+}
+
+/** The amplitude of one frequency over [from, from + length). */
+inline double amplitudeAt (const std::vector<float>& v, std::size_t from, std::size_t length, double hz, double rate = 48000.0)
+{
+    double re = 0.0, im = 0.0;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const double phase = 2.0 * std::numbers::pi * hz * static_cast<double> (i) / rate;
+        re += v[from + i] * std::cos (phase);
+        im += v[from + i] * std::sin (phase);
+    }
+    return 2.0 * std::sqrt (re * re + im * im) / static_cast<double> (length);
+}
+
+/** Harmonic distortion of the last `seconds` of a steady tone: harmonics 2 to 10 over the fundamental. */
+inline double harmonicDistortion (const std::vector<float>& v, double hz, double seconds, double rate = 48000.0)
+{
+    const auto length = static_cast<std::size_t> (seconds * rate);
+    const auto from = v.size() - length;
+    double harmonics = 0.0;
+    for (int k = 2; k <= 10; ++k)
+        harmonics += std::pow (amplitudeAt (v, from, length, k * hz, rate), 2.0);
+    return std::sqrt (harmonics) / std::max (amplitudeAt (v, from, length, hz, rate), 1e-12);
+}
+
+inline double rms (const std::vector<float>& v, std::size_t from, std::size_t to)
+{
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += static_cast<double> (v[i]) * v[i];
+    return std::sqrt (sum / static_cast<double> (std::max<std::size_t> (to - from, 1)));
+}
+
+/** Peak over RMS of the tail; a square wave has 1. The tail's mean is taken out first. */
+inline double crestFactor (const std::vector<float>& v, std::size_t from)
+{
+    double mean = 0.0;
+    for (std::size_t i = from; i < v.size(); ++i)
+        mean += v[i];
+    mean /= static_cast<double> (v.size() - from);
+    double peak = 0.0, sum = 0.0;
+    for (std::size_t i = from; i < v.size(); ++i)
+    {
+        const double x = v[i] - mean;
+        peak = std::max (peak, std::abs (x));
+        sum += x * x;
+    }
+    return peak / std::sqrt (sum / static_cast<double> (v.size() - from));
+}
+
+/** Plucked notes from 82 to 660 Hz, decaying, up to `peak` volts. */
+inline std::vector<float> pluckedNotes (double seconds, double peak, double rate = 48000.0)
+{
+    const double notes[] = { 82.4, 110.0, 146.8, 196.0, 246.9, 329.6, 440.0, 660.0 };
+    std::vector<float> v (static_cast<std::size_t> (seconds * rate));
+    const auto noteLength = v.size() / 8;
+    for (std::size_t i = 0; i < v.size(); ++i)
+    {
+        const auto n = std::min<std::size_t> (i / noteLength, 7);
+        const double t = static_cast<double> (i - n * noteLength) / rate;
+        const double hz = notes[n];
+        v[i] = static_cast<float> (peak * std::exp (-3.0 * t) * (0.7 * std::sin (2.0 * std::numbers::pi * hz * t) + 0.3 * std::sin (4.0 * std::numbers::pi * hz * t)));
+    }
+    return v;
+}
+} // namespace nq::ampsim::test
