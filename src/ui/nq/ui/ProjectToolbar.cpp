@@ -195,7 +195,12 @@ int ProjectToolbar::layoutToolbar (juce::Rectangle<int> area)
 
 void ProjectToolbar::updateToolbar (const services::ProjectService& project, const ArrangeView& view)
 {
-    const bool open = project.hasProject();
+    updateToolbar (project.hasProject(), project.getProjectName(), [&view] (ClipAction action)
+                   { return view.canPerformClipAction (action); });
+}
+
+void ProjectToolbar::updateToolbar (bool open, const juce::String& projectName, const std::function<bool (ClipAction)>& canPerform)
+{
     for (auto* button : { &saveButton, &saveAsButton, &projectSettingsButton, &exportButton, &addAudioButton,
                           &addInstrumentButton, &addGroupButton, &addFxButton, &addFolderButton, &undoButton, &redoButton })
         button->setEnabled (open);
@@ -209,12 +214,13 @@ void ProjectToolbar::updateToolbar (const services::ProjectService& project, con
         { &deleteButton, ClipAction::remove },
     };
     for (const auto& [button, action] : clipButtons)
-        button->setEnabled (open && view.canPerformClipAction (action));
-    const bool selected = open && view.canPerformClipAction (ClipAction::remove);
+        button->setEnabled (open && canPerform (action));
+    // Nudging needs a selection, which is what deleting needs too.
+    const bool selected = open && canPerform (ClipAction::remove);
     nudgeLeftButton.setEnabled (selected);
     nudgeRightButton.setEnabled (selected);
 
-    projectLabel.setText (open ? project.getProjectName() : TRANS ("No project: New or Open"), juce::dontSendNotification);
+    projectLabel.setText (open ? projectName : TRANS ("No project: New or Open"), juce::dontSendNotification);
 }
 
 void ProjectToolbar::connectToView (services::ProjectService& project, ArrangeView& view)

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 namespace nq::services
@@ -50,6 +51,8 @@ public:
 
     /** Enabled states by project and selection, and the project name. */
     void updateToolbar (const services::ProjectService&, const ArrangeView&);
+    /** The same from the project's state and the view's answer for each clip action. */
+    void updateToolbar (bool projectOpen, const juce::String& projectName, const std::function<bool (ClipAction)>& canPerform);
 
     /** Connects the controls that act on the arrangement view and the project alone: undo, redo,
         the clip actions' enabling aside, nudge, grid, snap and track heights. */

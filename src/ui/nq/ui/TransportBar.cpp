@@ -332,7 +332,7 @@ void TransportBar::timerCallback()
     timeLabel.setText (services::formatTime (position, settings.timeDisplay, deviceRate > 1.0 ? deviceRate : 1.0, settings.timecodeFps),
                        juce::dontSendNotification);
 
-    const auto load = transport.getDspLoad();
+    const auto load = readLoad ? readLoad() : transport.getDspLoad();
     if (load >= 0.9f)
         overloadTicks = overloadHoldTicks;
     else if (overloadTicks > 0)

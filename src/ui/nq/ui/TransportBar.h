@@ -52,6 +52,9 @@ public:
     /** Failures and notices for the user (the window shows them in its message box). */
     std::function<void (const juce::String&)> onError;
 
+    /** Where the tick reads the audio load (0 to 1); the transport's by default. */
+    std::function<float()> readLoad;
+
     /** The height the layout needs at the width: a multiple of 48. */
     int getRequiredHeight (int width) const;
 
@@ -89,6 +92,11 @@ private:
     void automationChanged() override;
     void timerCallback() override;
 
+public:
+    /** One tick of the 30 Hz refresh: position, time and load. */
+    void tick() { timerCallback(); }
+
+private:
     void updateButtons();
     void updateTimelineFields();
     void applyTempoFromLabel();
