@@ -49,24 +49,31 @@ void showOutcome (const Outcome& outcome, bool manual, const ErrorSink& showErro
 }
 } // namespace
 
-void checkForUpdates (const services::UpdateService& service, juce::Component& owner, bool manual, ErrorSink showError)
+void checkForUpdates (const services::UpdateService& service, juce::Component& owner, bool manual, ErrorSink showError,
+                      std::function<void()> answered)
 {
     // The worker runs the pure check on its own copy and touches nothing of the window.
     juce::Component::SafePointer<juce::Component> safeOwner (&owner);
-    juce::Thread::launch ([copy = service, safeOwner, manual, showError = std::move (showError)]() mutable
-                          {
-                              auto outcome = copy.check();
-                              juce::MessageManager::callAsync ([outcome = std::move (outcome), safeOwner, manual, showError]
-                                                               {
-                                                                   if (safeOwner != nullptr)
-                                                                       showOutcome (outcome, manual, showError);
-                                                               }); });
+    juce::Thread::launch (
+        [copy = service, safeOwner, manual, showError = std::move (showError), answered = std::move (answered)]
+        {
+            auto outcome = copy.check();
+            juce::MessageManager::callAsync (
+                [outcome = std::move (outcome), safeOwner, manual, showError, answered]
+                {
+                    if (safeOwner != nullptr)
+                        showOutcome (outcome, manual, showError);
+                    if (answered)
+                        answered();
+                });
+        });
 }
 
-void checkForUpdatesAtStart (const services::UpdateService& service, juce::Component& owner, ErrorSink showError)
+void checkForUpdatesAtStart (const services::UpdateService& service, juce::Component& owner, ErrorSink showError,
+                             std::function<void()> answered)
 {
     if (service.hasManifestAddress() && service.isAutomaticCheckEnabled())
-        checkForUpdates (service, owner, false, std::move (showError));
+        checkForUpdates (service, owner, false, std::move (showError), std::move (answered));
 }
 
 void toggleAutomaticUpdateCheck (services::UpdateService& service)
