@@ -48,14 +48,14 @@ void showAudioSettings (UiServices& services)
     options.launchAsync();
 }
 
-void showPluginManager (std::unique_ptr<PluginManagerWindow>& slot, UiServices& services)
+void showPluginManager (std::unique_ptr<PluginManagerWindow>& slot, services::PluginService& plugins)
 {
     if (slot != nullptr)
     {
         slot->toFront (true);
         return;
     }
-    slot = std::make_unique<PluginManagerWindow> (services.pluginService);
+    slot = std::make_unique<PluginManagerWindow> (plugins);
     // Posted, so the window is not destroyed inside its own close handler.
     slot->onClose = [&slot, window = slot.get()]
     { juce::MessageManager::callAsync ([&slot, window]
@@ -64,10 +64,9 @@ void showPluginManager (std::unique_ptr<PluginManagerWindow>& slot, UiServices& 
                                                slot.reset(); }); };
 }
 
-void SampleRateCheck::check (UiServices& services, juce::Component& owner, ErrorSink showError)
+void SampleRateCheck::check (services::ProjectService& project, services::ProjectSettingsService& settings, juce::Component& owner,
+                             ErrorSink showError)
 {
-    auto& project = services.projectService;
-    auto& settings = services.projectSettingsService;
     if (!project.hasProject() || project.getEditFile() == lastCheckedEditFile)
         return;
     lastCheckedEditFile = project.getEditFile();
