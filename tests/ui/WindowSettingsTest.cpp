@@ -3,6 +3,9 @@
 #include "nq/ui/WindowSettings.h"
 
 #include "DialogAlerts.h"
+#include "UiSnapshots.h"
+
+#include "nq/plugins/ui/StartCard.h"
 
 #include "nq/plugins/i18n/SharedSettings.h"
 #include "nq/products/Maker.h"
@@ -44,6 +47,16 @@ TEST (StartCardContent, LinksFollowTheLanguageCodeAndTheVersionLineHasFourParts)
         for (auto c = info.versionLine.getCharPointer(); !c.isEmpty(); ++c)
             EXPECT_TRUE (*c < 0x80 || *c == 0xb7);
     }
+}
+
+TEST (StartCardContent, ShowsOnTheCard)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    plugins::ui::StartCard card (ui::startCardInfo ("de"));
+    card.setSize (1280, 800);
+    card.open (false);
+    EXPECT_EQ (card.urlAt (card.getLinkBounds().at (0).getCentre()), products::maker::website() + "/de/daw/");
+    EXPECT_TRUE (saveSnapshot (card.createComponentSnapshot (card.getLocalBounds()), "start-card"));
 }
 
 TEST (LanguageChoice, WritesOnlyAChangeAndSaysItCountsFromTheNextStart)

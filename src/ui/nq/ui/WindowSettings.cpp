@@ -64,6 +64,16 @@ void showPluginManager (std::unique_ptr<PluginManagerWindow>& slot, services::Pl
                                                slot.reset(); }); };
 }
 
+void showPluginManager (std::unique_ptr<PluginManagerWindow>& slot, UiServices& services)
+{
+    showPluginManager (slot, services.pluginService);
+}
+
+void SampleRateCheck::check (UiServices& services, juce::Component& owner, ErrorSink showError)
+{
+    check (services.projectService, services.projectSettingsService, owner, std::move (showError));
+}
+
 void SampleRateCheck::check (services::ProjectService& project, services::ProjectSettingsService& settings, juce::Component& owner,
                              ErrorSink showError)
 {

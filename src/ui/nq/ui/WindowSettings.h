@@ -20,6 +20,7 @@ void showAudioSettings (UiServices&);
 /** Brings the open plug-in manager to the front, or opens one and keeps it in `slot`, which its
     close button empties. At most one exists. */
 void showPluginManager (std::unique_ptr<PluginManagerWindow>& slot, services::PluginService&);
+void showPluginManager (std::unique_ptr<PluginManagerWindow>& slot, UiServices&);
 
 /** Asks once per opened edit file whether the device or the project should switch when their
     sample rates differ. */
@@ -28,6 +29,7 @@ class SampleRateCheck
 public:
     /** Called whenever the project changes; answers run only while the owner exists. */
     void check (services::ProjectService&, services::ProjectSettingsService&, juce::Component& owner, ErrorSink showError);
+    void check (UiServices&, juce::Component& owner, ErrorSink showError);
 
 private:
     juce::File lastCheckedEditFile;
