@@ -91,6 +91,7 @@ TEST (DesktopOpener, OpensOnlyHttpsAndMailAddressesWithoutSpacesQuotesOrControls
     for (const auto& c : cases)
     {
         EXPECT_EQ (nq::plugins::ui::openInBrowser (c.address), c.opens) << c.address;
+        nq::plugins::ui::waitForDesktopOpeners(); // one call after the other in the record
         if (c.opens)
             expected.addArray (lines ({ "1", c.address }));
     }
