@@ -167,5 +167,10 @@ TEST (ProjectToolbar, EnablesByProjectAndSelectionAndOffersTheGridChoices)
     EXPECT_EQ (t.gridBox.getNumItems(), choices.size());
     EXPECT_TRUE (t.selectToolButton.getToggleState());
     EXPECT_TRUE (t.snapButton.getToggleState());
+
+    // Clicking a control leaves the keyboard focus to the window's command keys.
+    for (const auto& item : t.getToolbarItems())
+        EXPECT_FALSE (item.component->getWantsKeyboardFocus() || item.component->getMouseClickGrabsKeyboardFocus())
+            << item.component->getName();
 }
 } // namespace nq::ui

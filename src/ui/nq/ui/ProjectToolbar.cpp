@@ -69,6 +69,14 @@ ProjectToolbar::ProjectToolbar()
         gridBox.addItem (gridChoices[i].shortName(), i + 1);
     }
     gridBox.setSelectedId (2, juce::dontSendNotification);
+
+    // A click on a control leaves the keyboard focus where it was, so command keys such as
+    // Space, Return and the arrows keep reaching the window.
+    for (const auto& item : getToolbarItems())
+    {
+        item.component->setWantsKeyboardFocus (false);
+        item.component->setMouseClickGrabsKeyboardFocus (false);
+    }
     gridBox.setTooltip (TRANS ("Grid for snap, nudge and display: bar, beat, note values (. = dotted, T = triplet), seconds, samples"));
 }
 

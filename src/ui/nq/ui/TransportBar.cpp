@@ -164,7 +164,16 @@ TransportBar::TransportBar (Services s)
         { &signatureLabel, 56, false },
     };
     for (auto& item : items)
+    {
         addAndMakeVisible (item.component);
+        // Clicks leave the keyboard focus alone, so Space and the arrows still reach the window;
+        // the tempo and signature fields take it only for their editors.
+        if (item.component != &tempoLabel && item.component != &signatureLabel)
+        {
+            item.component->setWantsKeyboardFocus (false);
+            item.component->setMouseClickGrabsKeyboardFocus (false);
+        }
+    }
     addAndMakeVisible (loadLabel);
 
     transport.addListener (*this);
