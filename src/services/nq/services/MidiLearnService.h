@@ -6,6 +6,8 @@
 #include "nq/core/Error.h"
 #include "nq/te/model/MidiLearnState.h"
 
+#include <juce_events/juce_events.h>
+
 #include <vector>
 
 namespace nq::te
