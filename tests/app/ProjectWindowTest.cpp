@@ -3,6 +3,7 @@
 #include "nq/te/model/Edit.h"
 #include "nq/test/XDisplaySupport.h"
 #include "nq/ui/ProjectWindow.h"
+#include "nq/ui/ThreadKeeper.h"
 
 #include <gtest/gtest.h>
 
@@ -52,13 +53,14 @@ struct AllServices
     ContentService content { appData.getChildFile ("Content"), ContentService::defaultCatalog() };
     UpdateService updates { {}, "0.1.0", appData.getChildFile ("Updates.txt"), "linux-x64" };
     LibraryService library { plugins, content, sampler, tracks, appData.getChildFile ("Bibliothek.json") };
+    nq::ui::ThreadKeeper threadKeeper;
 
     nq::ui::UiServices ui()
     {
         return { context, project, transport, timeline, tracks, clips, waveforms, plugins, mixer, midi, midiClips,
                  controllers, notePreview, bakes, exports, sends, automation, signatures, preview, midiLearn, autosave,
                  settings, templates, diagnostics, markers, racks, externalMidi, drumMaps, sampler, expressionMaps,
-                 content, library, updates, audioEdits };
+                 content, library, updates, audioEdits, threadKeeper };
     }
 };
 

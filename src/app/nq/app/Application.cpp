@@ -16,9 +16,11 @@
 #include "nq/plugins/i18n/Translator.h"
 #include "nq/services/BundledPlugins.h"
 #include "nq/te/devices/DeviceManager.h"
+#include "nq/ui/ContentManagerDialog.h"
 #include "nq/ui/NqLookAndFeel.h"
 #include "nq/ui/ProjectWindow.h"
 #include "nq/ui/TaskProgressWindow.h"
+#include "nq/ui/ThreadKeeper.h"
 
 namespace nq::app
 {
@@ -164,6 +166,7 @@ void Application::startNormally()
     create (updateService, "UpdateService", releaseManifestAddress(), juce::String (build::versionNumber()),
             appData.getChildFile ("Updates.txt"), juce::String ("linux-x64"));
     create (libraryService, "LibraryService", plugins, content, sampler, tracks, appData.getChildFile ("Bibliothek.json"));
+    threadKeeper = std::make_unique<ui::ThreadKeeper>();
 
     ui::UiServices services { context, project, transport, *timelineService, tracks, *clipService, *waveformService,
                               plugins, *mixerService, *midiService, *midiClipService, *midiControllerService,
@@ -171,7 +174,7 @@ void Application::startNormally()
                               *signatureService, *previewService, *midiLearnService, *autosaveService,
                               *projectSettingsService, *templateService, *diagnosticsService, *markerService,
                               *rackService, *externalMidiService, *drumMapService, sampler, *expressionMapService,
-                              content, *libraryService, *updateService, *audioEditService };
+                              content, *libraryService, *updateService, *audioEditService, *threadKeeper };
     create (projectWindow, "ProjectWindow", "Tolvane", services);
 }
 
@@ -181,6 +184,9 @@ void Application::releaseAll()
     projectWindow.reset();
     hangWatchdog.reset();
 
+    // an open content manager hands its download over to the keeper, which waits for it
+    ui::ContentManagerDialog::closeAll();
+    threadKeeper.reset();
     libraryService.reset();
     updateService.reset();
     contentService.reset();

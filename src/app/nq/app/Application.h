@@ -15,6 +15,7 @@ namespace nq::ui
 class NqLookAndFeel;
 class ProjectWindow;
 class TaskProgressWindow;
+class ThreadKeeper;
 } // namespace nq::ui
 
 namespace nq::app
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<services::ContentService> contentService;
     std::unique_ptr<services::LibraryService> libraryService;
     std::unique_ptr<services::UpdateService> updateService;
+    std::unique_ptr<ui::ThreadKeeper> threadKeeper; // outlives the views, goes before the services its workers use
 
     std::unique_ptr<ui::ProjectWindow> projectWindow;
     std::unique_ptr<PlaybackBenchmark> playbackBenchmark;

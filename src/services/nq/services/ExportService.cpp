@@ -136,22 +136,32 @@ core::Result<juce::File> ExportService::render (te::PlannedRenderJob job, const 
     // the old file stays until the new one is complete: the renderer writes beside it
     target.getParentDirectory().createDirectory();
 
+    // Every wait on the message thread ends when this thread is asked to stop: a progress
+    // window's cancel waits for the thread on the message thread.
+    const auto stopped = te::stopWhenThisThreadExits();
     auto& edit = job.getEdit();
     te::callOnMessageThread ([&edit]
-                             { te::TransportControl::stopAllTransports (edit.engine, false, true); });
+                             { te::TransportControl::stopAllTransports (edit.engine, false, true); },
+                             te::IfAbandoned::skip, stopped);
     te::Edit::ScopedRenderStatus rendering (edit, true);
 
+    // Made by a call that is skipped when abandoned, released by one that runs even then,
+    // after the making: the side-chain sources are unmuted either way.
     std::unique_ptr<te::ScopedTrackMuter> muter;
-    auto releaseMuter = [&muter]
+    auto releaseMuter = [&muter, &stopped]
     {
-        if (muter != nullptr)
-            if (!te::callOnMessageThread ([&muter]
-                                          { muter.reset(); }))
-                muter.release(); // leaked rather than released off the message thread
+        if (muter == nullptr)
+            return;
+        // when it cannot be posted it is leaked rather than released off the message thread
+        auto* held = muter.release();
+        te::callOnMessageThread ([held]
+                                 { delete held; },
+                                 te::IfAbandoned::runLater, stopped);
     };
     if (!job.tracksToMute.isEmpty())
         te::callOnMessageThread ([&]
-                                 { muter = std::make_unique<te::ScopedTrackMuter> (edit, job.tracksToMute); });
+                                 { muter = std::make_unique<te::ScopedTrackMuter> (edit, job.tracksToMute); },
+                                 te::IfAbandoned::skip, stopped);
 
     auto task = te::render_utils::createRenderTask (job.parameters, job.description, nullptr, nullptr);
     if (task == nullptr)

@@ -62,7 +62,9 @@ struct QualityChoice
 /** Renders the open project into audio files (a mixdown or stems) and writes its MIDI
     content as a standard MIDI file. The export operations block and are meant for a
     worker thread (they may also run on the message thread); a stop request of the
-    calling thread ends an export between two render steps. */
+    calling thread ends an export between two render steps and ends its waits on the
+    message thread, so that a thread waiting for it there is not kept waiting: what was
+    posted then still runs later and gives back what it took (muted side-chain sources). */
 class ExportService
 {
 public:

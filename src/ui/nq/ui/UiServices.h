@@ -9,7 +9,9 @@ class EngineContext;
 
 namespace nq::ui
 {
-/** What the views work with: the engine context and every service, owned by the application. */
+class ThreadKeeper;
+
+/** What the views work with: the engine context, every service and the thread keeper, owned by the application. */
 struct UiServices
 {
     engine::EngineContext& engineContext;
@@ -46,5 +48,7 @@ struct UiServices
     services::LibraryService& libraryService;
     services::UpdateService& updateService;
     services::AudioEditService& audioEditService;
+    /** Workers that would not stop when their view closed (a blocked download) end here. */
+    ThreadKeeper& threadKeeper;
 };
 } // namespace nq::ui

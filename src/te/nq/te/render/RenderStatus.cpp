@@ -8,20 +8,24 @@ namespace nq::te
 Edit::ScopedRenderStatus::ScopedRenderStatus (Edit& e, bool reallocateOnDestruction)
     : edit (e), reallocate (reallocateOnDestruction)
 {
+    // a render whose thread is being stopped before this ran leaves the context alone
     if (edit.renderCount.fetch_add (1) == 0)
         callOnMessageThread ([this]
                              {
                                  auto& transport = edit.getTransport();
                                  edit.contextBeforeRender = transport.isPlayContextActive();
-                                 transport.freePlaybackContext(); });
+                                 transport.freePlaybackContext(); },
+                             IfAbandoned::skip, stopWhenThisThreadExits());
 }
 
 Edit::ScopedRenderStatus::~ScopedRenderStatus()
 {
+    // the context comes back even when this thread stops waiting: the edit outlives the post
     if (edit.renderCount.fetch_sub (1) == 1 && reallocate)
-        callOnMessageThread ([this]
+        callOnMessageThread ([e = &edit]
                              {
-                                 if (edit.contextBeforeRender && edit.renderCount.load() == 0)
-                                     edit.getTransport().ensureContextAllocated (true); });
+                                 if (e->contextBeforeRender && e->renderCount.load() == 0)
+                                     e->getTransport().ensureContextAllocated (true); },
+                             IfAbandoned::runLater, stopWhenThisThreadExits());
 }
 } // namespace nq::te

@@ -83,12 +83,14 @@ Renderer::RenderTask::RenderTask (const juce::String& jobName, const Parameters&
     : ThreadPoolJobWithProgress (jobName), params (p), externalProgress (progressToUpdate)
 {
     auto options = optionsFor (params);
-    if (!callOnMessageThread ([this, &options]
-                              {
-                                  auto& edit = *params.edit;
-                                  plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
-                                  streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), options.sampleRate);
-                                  streams->setRegions (collectStreamRegions (*plan)); }))
+    // skipped, never half done, when the thread is stopped before the message thread gets to it
+    if (callOnMessageThread ([this, &options]
+                             {
+                                 auto& edit = *params.edit;
+                                 plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
+                                 streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), options.sampleRate);
+                                 streams->setRegions (collectStreamRegions (*plan)); },
+                             IfAbandoned::skip, stopWhenThisThreadExits()) != CallOutcome::ran)
         errorMessage = "The render could not be prepared.";
 }
 
@@ -103,14 +105,16 @@ Renderer::RenderTask::~RenderTask()
     streams.reset();
     if (plan != nullptr)
     {
-        // the plan holds the edit's plug-ins: let them go where they were made, with the
-        // converted sources only it played
         auto* p = plan.release();
         auto* edit = params.edit;
-        if (!callOnMessageThread ([p, edit]
-                                  {
-                                      delete p;
-                                      edit->getClipAudioCache().purgeUnused(); }))
+        // the plan holds the edit's plug-ins: let them go where they were made, with the
+        // converted sources only it played, also after this thread has stopped waiting
+        const auto outcome = callOnMessageThread ([p, edit]
+                                                  {
+                                                      delete p;
+                                                      edit->getClipAudioCache().purgeUnused(); },
+                                                  IfAbandoned::runLater, stopWhenThisThreadExits());
+        if (outcome == CallOutcome::notPosted)
             delete p;
     }
 }
