@@ -23,7 +23,7 @@ class DrumEditorJackTest : public nq::test::JackServicesTest
 protected:
     void SetUp() override
     {
-        JackServicesTest::SetUp();
+        nq::test::JackServicesTest::SetUp();
         if (HasFatalFailure())
             return;
         services = std::make_unique<nq::test::DrumEditorServices> (*context, *projectService, folder / "DrumMaps");
@@ -57,7 +57,7 @@ protected:
         if (projectService != nullptr && projectService->hasProject())
             edit().getTransport().freePlaybackContext();
         services.reset();
-        JackServicesTest::TearDown();
+        nq::test::JackServicesTest::TearDown();
     }
 
     static std::vector<juce::String> played()
