@@ -4,6 +4,7 @@
 #include "nq/ui/PluginLibraryPanel.h"
 #include "nq/ui/PluginManagerWindow.h"
 
+#include "MouseGestures.h"
 #include "ServicesFixture.h"
 #include "UiSnapshots.h"
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "nq/services/PluginService.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace nq::ui
+{
+/** A desktop window that shows one plug-in's editor. It owns the editor and destroys it
+    through the plug-in service's deleter, so the plug-in outlives its editor. Its close button
+    only calls onClose; the owner decides when the window goes. Message thread only. */
+class PluginWindow : public juce::DocumentWindow
+{
+public:
+    PluginWindow (const juce::String& title, services::EditorHandle editor);
+    ~PluginWindow() override;
+
+    /** The close button was pressed; the owner may destroy the window from here. */
+    std::function<void()> onClose;
+
+    juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+
+    void closeButtonPressed() override;
+
+private:
+    services::EditorHandle editor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindow)
+};
+} // namespace nq::ui

@@ -1,0 +1,185 @@
+#include "KeyEditorTestSupport.h"
+#include "MouseGestures.h"
+#include "UiSnapshots.h"
+#include "nq/test/LogCapture.h"
+
+namespace
+{
+using nq::test::KeyEditorTest;
+using nq::services::EditableNote;
+
+TEST_F (KeyEditorTest, ANewEditorShowsOnlyTheToolRowWithItsStartChoices)
+{
+    makeEditor();
+    EXPECT_TRUE (editor->getClipId().isEmpty());
+    EXPECT_FALSE (editor->getViewport().isVisible());
+    EXPECT_FALSE (editor->getRuler().isVisible());
+    EXPECT_FALSE (editor->getVelocityLane().isVisible());
+    EXPECT_FALSE (editor->getLaneButton().isVisible());
+    EXPECT_FALSE (editor->getArticulationLane().isVisible());
+    EXPECT_FALSE (editor->getExpressionMapBox().isVisible());
+    EXPECT_TRUE (editor->getStepButton().isVisible()) << "a step-input service exists";
+    EXPECT_FALSE (editor->getStepBackButton().isVisible());
+    EXPECT_TRUE (editor->getDrawButton().getToggleState());
+    EXPECT_FALSE (editor->getSelectButton().getToggleState());
+    EXPECT_EQ (editor->getGrid().getTool(), nq::ui::Tool::draw);
+    EXPECT_EQ (editor->getGridBox().getText(), "1/16");
+    EXPECT_EQ (editor->getLengthBox().getText(), "Grid");
+    EXPECT_EQ (editor->getChordTypeBox().getText(), "Triad");
+    EXPECT_EQ (editor->getInversionBox().getText(), "Root position");
+    EXPECT_TRUE (editor->getAuditionButton().getToggleState());
+    EXPECT_DOUBLE_EQ (editor->currentGridBeats(), 0.25);
+    EXPECT_DOUBLE_EQ (editor->currentNoteLengthBeats(), 0.25);
+    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*editor), "key-editor-empty"));
+
+    editor.reset();
+    makeEditor (false);
+    EXPECT_FALSE (editor->getStepButton().isVisible()) << "no step-input service";
+    editor->setClip (clipId);
+    EXPECT_FALSE (editor->getExpressionMapBox().isVisible()) << "no expression-map service";
+}
+
+TEST_F (KeyEditorTest, OpeningAClipShowsNote72AtTheTopAndLaysThePartsOutInOrder)
+{
+    ASSERT_TRUE (clips->addNotes (clipId, { { 0, 72, 0.0, 1.0, 100, {} }, { 0, 67, 1.0, 1.0, 60, {} } }, "Setup"));
+    makeEditor();
+    editor->setClip (clipId);
+    EXPECT_EQ (editor->getClipId(), clipId);
+    EXPECT_EQ (editor->getViewport().getViewPositionY(), 660);
+    EXPECT_EQ (editor->getGrid().noteNumberAt (editor->getViewport().getViewPositionY()), 72);
+    EXPECT_TRUE (editor->getClipLabel().getText().endsWith ("  (2 notes)")) << editor->getClipLabel().getText();
+    EXPECT_EQ (editor->getKeyLabel().getText(), "C Major");
+
+    editor->addControllerLane (64);
+    auto& lane = *editor->getControllerLanes().front();
+    EXPECT_EQ (editor->getRuler().getBounds(), juce::Rectangle<int> (56, 30, 1400 - 56, 30));
+    EXPECT_EQ (editor->getViewport().getY(), 60);
+    EXPECT_EQ (editor->getVelocityLane().getBounds(), juce::Rectangle<int> (56, 700 - 72 - 72, 1400 - 56, 72));
+    EXPECT_EQ (lane.getBounds(), juce::Rectangle<int> (0, 700 - 72, 1400, 72));
+    EXPECT_EQ (editor->getViewport().getBottom(), editor->getVelocityLane().getY());
+    EXPECT_TRUE (lane.isVisible());
+
+    // Ctrl with the wheel up zooms in by 1.2, a horizontal turn zooms out.
+    const auto ppb = editor->getGrid().getPixelsPerBeat();
+    const auto now = juce::Time::getCurrentTime();
+    auto wheel = [&] (float dx, float dy)
+    {
+        juce::MouseWheelDetails details { dx, dy, false, false, false };
+        editor->mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::commandModifier, 0.0f,
+                                                  0.0f, 0.0f, 0.0f, 0.0f, editor.get(), editor.get(), now, {}, now, 0, false),
+                                details);
+    };
+    wheel (0.0f, 0.5f);
+    EXPECT_DOUBLE_EQ (editor->getGrid().getPixelsPerBeat(), ppb * 1.2);
+    wheel (0.5f, 0.0f);
+    EXPECT_NEAR (editor->getGrid().getPixelsPerBeat(), ppb, 1e-9);
+}
+
+TEST_F (KeyEditorTest, TheGridLengthFollowsTheGridBox)
+{
+    makeEditor();
+    editor->setClip (clipId);
+    choose (editor->getGridBox(), "1/8");
+    EXPECT_DOUBLE_EQ (editor->getGrid().getGridBeats(), 0.5);
+
+    nq::test::LaneMouse mouse (editor->getGrid());
+    const auto ppb = editor->getGrid().getPixelsPerBeat();
+    mouse.click ({ (int)(1.2 * ppb), 12 * (127 - 60) + 6 });
+    choose (editor->getGridBox(), "1/4");
+    mouse.click ({ (int)(2.2 * ppb), 12 * (127 - 62) + 6 });
+    choose (editor->getLengthBox(), "1/16");
+    mouse.click ({ (int)(3.2 * ppb), 12 * (127 - 64) + 6 });
+
+    std::vector<std::pair<int, double>> lengths;
+    for (const auto& n : snapshot().notes)
+        lengths.emplace_back (n.pitch, n.lengthBeats);
+    std::sort (lengths.begin(), lengths.end());
+    EXPECT_EQ (lengths, (std::vector<std::pair<int, double>> { { 60, 0.5 }, { 62, 1.0 }, { 64, 0.25 } }));
+    EXPECT_DOUBLE_EQ (stepInput->getStepBeats(), 0.25) << "the length box sets the step length";
+}
+
+TEST_F (KeyEditorTest, LanesComeAsSustainModWheelPitchBendThenAftertouchAndGoOnceByTheirButton)
+{
+    makeEditor();
+    editor->setClip (clipId);
+    auto types = [this]
+    {
+        std::vector<int> result;
+        for (const auto& lane : editor->getControllerLanes())
+            result.push_back (lane->getControllerType());
+        return result;
+    };
+    for (int i = 0; i < 5; ++i)
+        editor->getLaneButton().onClick();
+    EXPECT_EQ (types(), (std::vector<int> { 64, 1, 4101, 4103, 4103 }));
+
+    auto& remove = editor->getControllerLanes()[1]->getRemoveButton();
+    remove.onClick();
+    remove.onClick();
+    EXPECT_EQ (types().size(), 5u) << "removed later, never inside the lane's own callback";
+    nq::test::deliverPendingMessages();
+    EXPECT_EQ (types(), (std::vector<int> { 64, 4101, 4103, 4103 }));
+
+    for (int i = 0; i < 2; ++i)
+    {
+        editor->getControllerLanes().back()->getRemoveButton().onClick();
+        nq::test::deliverPendingMessages();
+    }
+    EXPECT_EQ (types(), (std::vector<int> { 64, 4101 }));
+    editor->getLaneButton().onClick();
+    EXPECT_EQ (types().back(), 4101) << "with two lanes open the next is pitch bend";
+}
+
+TEST_F (KeyEditorTest, ADeletedClipFallsBackToTheHelpTextWithoutAnError)
+{
+    makeEditor();
+    editor->setClip (clipId);
+    editor->addControllerLane (64);
+    nq::test::LogCapture log;
+    ASSERT_TRUE (clipService->deleteClip (clipId));
+    nq::test::deliverPendingMessages();
+    EXPECT_TRUE (editor->getClipId().isEmpty());
+    EXPECT_FALSE (editor->getViewport().isVisible());
+    EXPECT_FALSE (editor->getControllerLanes().front()->isVisible());
+    EXPECT_TRUE (editor->getClipLabel().getText().isEmpty());
+    EXPECT_TRUE (errors.isEmpty());
+    EXPECT_FALSE (log.take().contains ("Key Editor: "));
+}
+
+TEST_F (KeyEditorTest, StepInputStopsForAnotherClipAndStaysForTheSame)
+{
+    const auto other = newClip (*keysTrack, 4.0);
+    makeEditor();
+    editor->setClip (clipId);
+    editor->toggleStepInput();
+    ASSERT_EQ (stepInput->getClipId(), clipId);
+    EXPECT_TRUE (editor->getStepButton().getToggleState());
+    EXPECT_TRUE (editor->getRestButton().isVisible());
+
+    editor->setClip (clipId);
+    EXPECT_EQ (stepInput->getClipId(), clipId) << "the same clip again";
+    editor->setClip (other);
+    EXPECT_FALSE (stepInput->isActive()) << "another clip";
+    EXPECT_FALSE (editor->getStepButton().getToggleState());
+    EXPECT_FALSE (editor->getRestButton().isVisible());
+}
+
+TEST_F (KeyEditorTest, SnapshotWithNotesAndLanes)
+{
+    std::vector<EditableNote> notes;
+    for (int i = 0; i < 8; ++i)
+        notes.push_back ({ 0, 60 + (i * 5) % 14, i * 0.5, 0.5, 40 + i * 12, {} });
+    ASSERT_TRUE (clips->addNotes (clipId, notes, "Setup"));
+    ASSERT_TRUE (controllers->replaceControllerEvents (clipId, 64, 0.0, 4.0, { { 0.0, 127 }, { 1.5, 0 }, { 2.0, 127 } }));
+    ASSERT_TRUE (controllers->replaceControllerEvents (clipId, 4101, 0.0, 4.0, { { 0.0, 8192 }, { 1.0, 12000 }, { 2.5, 3000 } }));
+    makeEditor();
+    editor->setSize (1100, 640);
+    editor->setClip (clipId);
+    editor->addControllerLane (64);
+    editor->addControllerLane (4101);
+    editor->getViewport().setViewPosition (0, 12 * (127 - 76));
+    editor->getGrid().selectAll();
+    editor->getRuler().setPlayheadSeconds (0.75);
+    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*editor), "key-editor-notes-lanes"));
+}
+} // namespace
