@@ -173,7 +173,7 @@ TEST_F (KeyBindingsTest, StoredValuesThatAreMalformedFallBackSafely)
 {
     const struct
     {
-        const char* text;
+        juce::String text;
         juce::String playKey; // the shortcut text of play after reading
         juce::String saveKey;
     } cases[] {
@@ -187,13 +187,14 @@ TEST_F (KeyBindingsTest, StoredValuesThatAreMalformedFallBackSafely)
         { R"({"play": [5]})", "5", "Ctrl+S" }, // used through its string form
         { R"({"Play": ["F5"], "unknownCommand": ["F6"]})", "Space", "Ctrl+S" },
         { R"({"save": [null, "ctrl + F1"]})", "Space", "Ctrl+F1" },
+        { "{\"play\": " + juce::String::repeatedString ("[", 200000) + juce::String::repeatedString ("]", 200000) + "}", "Space", "Ctrl+S" },
     };
     for (const auto& c : cases)
     {
         storeText (c.text);
         KeyBindings bindings { service };
-        EXPECT_EQ (bindings.shortcutText (Command::play), c.playKey) << c.text;
-        EXPECT_EQ (bindings.shortcutText (Command::save), c.saveKey) << c.text;
+        EXPECT_EQ (bindings.shortcutText (Command::play), c.playKey) << c.text.substring (0, 60);
+        EXPECT_EQ (bindings.shortcutText (Command::save), c.saveKey) << c.text.substring (0, 60);
     }
 
     // An empty stored list for play: the space key triggers nothing.

@@ -3,6 +3,9 @@
 
 #include "nq/plugins/i18n/LanguageSetting.h"
 #include "nq/ui/MainMenus.h"
+#include "nq/ui/NqLookAndFeel.h"
+
+#include "UiSnapshots.h"
 
 namespace mainMenusTests
 {
@@ -258,5 +261,63 @@ TEST_F (MenuStateTest, TakesTheServicesStateAndTheLanguageFromTheSharedSettings)
     const auto closed = nq::ui::menuStateFrom (services, *view, keys);
     EXPECT_FALSE (closed.projectOpen);
     EXPECT_TRUE (closed.tracks.empty());
+}
+} // namespace mainMenusTests
+
+namespace mainMenusTests
+{
+// The pop-up's own window: a desktop component that is not the host.
+juce::Component* openMenuWindow (const juce::Component& host)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int attempt = 0; attempt < 200; ++attempt)
+    {
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != &host && c->isShowing() && dynamic_cast<juce::TopLevelWindow*> (c) == nullptr && !c->getBounds().isEmpty())
+                return c;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return nullptr;
+}
+
+TEST_F (MainMenusTest, SnapshotOfTheOpenEditMenu)
+{
+    if (!nq::test::hasXDisplay())
+        GTEST_SKIP() << "needs an X display";
+    keys.setKeys (Command::save, { juce::KeyPress (juce::KeyPress::F12Key) });
+    MenuState state { keys };
+    state.projectOpen = true;
+    state.canUndo = true;
+    state.canPerformClipAction = [] (nq::ui::ClipAction action)
+    { return action != nq::ui::ClipAction::paste; };
+
+    nq::ui::NqLookAndFeel lookAndFeel;
+    juce::Component host;
+    host.setBounds (40, 40, 300, 24);
+    host.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    host.setVisible (true);
+    auto menu = nq::ui::buildMainMenu (1, state);
+    menu.setLookAndFeel (&lookAndFeel);
+    menu.showMenuAsync (PopupMenu::Options().withTargetComponent (&host));
+
+    auto* window = openMenuWindow (host);
+    ASSERT_NE (window, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    const auto image = window->createComponentSnapshot (window->getLocalBounds());
+    EXPECT_GT (image.getHeight(), 300);
+    EXPECT_TRUE (nq::test::saveSnapshot (image, "edit-menu"));
+
+    // the file menu opened the same way shows the bound key
+    PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    auto file = nq::ui::buildMainMenu (0, state);
+    file.setLookAndFeel (&lookAndFeel);
+    file.showMenuAsync (PopupMenu::Options().withTargetComponent (&host));
+    auto* fileWindow = openMenuWindow (host);
+    ASSERT_NE (fileWindow, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE (nq::test::saveSnapshot (fileWindow->createComponentSnapshot (fileWindow->getLocalBounds()), "file-menu"));
+    PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
 }
 } // namespace mainMenusTests

@@ -18,6 +18,19 @@ namespace
 {
 constexpr int placeholderId = -1;
 
+// The menu draws an image no larger than it is, and the icon paths are unit sized: the image
+// is made at the size of a menu line's icon slot.
+std::unique_ptr<juce::Drawable> menuIcon (Icon icon)
+{
+    auto path = makeIconPath (icon);
+    if (!path.isEmpty())
+        path.applyTransform (path.getTransformToScaleToFit (0.0f, 0.0f, 16.0f, 16.0f, true));
+    auto drawable = std::make_unique<juce::DrawablePath>();
+    drawable->setPath (path);
+    drawable->setFill (plugins::ui::theme::textPrimary);
+    return drawable;
+}
+
 // An item that shows the key of a command, as the user bound it.
 void addCommandItem (juce::PopupMenu& menu, const MenuState& state, int itemId, const juce::String& text, Command command, bool enabled,
                      bool ticked = false)
@@ -148,7 +161,7 @@ juce::PopupMenu trackMenu (const MenuState& state)
     menu.addItem (66, TRANS ("Audio track stereo"), open);
     menu.addSubMenu (TRANS ("Instrument track"), buildPluginMenu (state.instruments, 1000), open);
     menu.addSubMenu (TRANS ("Instrument from library"), libraryMenu (state.libraryInstruments), open);
-    menu.addSubMenu (TRANS ("Rack instrument (multi-out, several MIDI tracks)"), buildPluginMenu (state.instruments, 1500), open, makeIconDrawable (Icon::routing, plugins::ui::theme::textPrimary));
+    menu.addSubMenu (TRANS ("Rack instrument (multi-out, several MIDI tracks)"), buildPluginMenu (state.instruments, 1500), open, menuIcon (Icon::routing));
     addIconItem (menu, 36, Icon::midiPort, TRANS ("MIDI track (external device)"), open, false);
     addIconItem (menu, 37, Icon::instrument, TRANS ("Sampler track from audio file..."), open, false);
     addIconItem (menu, 38, Icon::instrument, TRANS ("Sampler track (empty drum kit)"), open, false);
@@ -274,7 +287,7 @@ void addIconItem (juce::PopupMenu& menu, int itemId, Icon icon, const juce::Stri
     item.itemID = itemId;
     item.isEnabled = enabled;
     item.isTicked = ticked;
-    item.image = makeIconDrawable (icon, plugins::ui::theme::textPrimary);
+    item.image = menuIcon (icon);
     menu.addItem (std::move (item));
 }
 
