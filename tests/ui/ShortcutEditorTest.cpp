@@ -180,6 +180,28 @@ TEST_F (ShortcutEditorTest, RemovingKeysAndResettingAll)
     EXPECT_TRUE (editor->getRemoveKeyButton().isEnabled());
 }
 
+TEST_F (ShortcutEditorTest, ShowOpensANewResizableDialogEachTime)
+{
+    const auto dialogs = []
+    {
+        juce::Array<juce::DialogWindow*> found;
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                if (dynamic_cast<nq::ui::ShortcutEditor*> (window->getContentComponent()) != nullptr)
+                    found.add (window);
+        return found;
+    };
+    nq::ui::ShortcutEditor::show (bindings);
+    nq::ui::ShortcutEditor::show (bindings);
+    const auto open = dialogs();
+    ASSERT_EQ (open.size(), 2);
+    EXPECT_EQ (open[0]->getName(), "Keyboard Commands");
+    EXPECT_TRUE (open[0]->isResizable());
+    for (auto* window : open)
+        delete window;
+    EXPECT_TRUE (dialogs().isEmpty());
+}
+
 TEST_F (ShortcutEditorTest, Snapshot)
 {
     editor->selectCommand (Command::exportProject);
