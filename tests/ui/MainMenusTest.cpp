@@ -266,18 +266,35 @@ TEST_F (MenuStateTest, TakesTheServicesStateAndTheLanguageFromTheSharedSettings)
 
 namespace mainMenusTests
 {
-// The pop-up's own window: a desktop component that is not the host.
-juce::Component* openMenuWindow (const juce::Component& host)
+// The pop-up windows on screen: the framework's own menu window class.
+juce::Array<juce::Component*> menuWindows()
 {
+    juce::Array<juce::Component*> found;
     auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); juce::String (typeid (*c).name()).contains ("MenuWindow"))
+            found.add (c);
+    return found;
+}
+
+juce::Component* waitForMenuWindow()
+{
     for (int attempt = 0; attempt < 200; ++attempt)
     {
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent (i); c != &host && c->isShowing() && dynamic_cast<juce::TopLevelWindow*> (c) == nullptr && !c->getBounds().isEmpty())
+        for (auto* c : menuWindows())
+            if (c->isShowing() && !c->getBounds().isEmpty())
                 return c;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
     return nullptr;
+}
+
+bool closeMenus()
+{
+    PopupMenu::dismissAllActiveMenus();
+    for (int attempt = 0; attempt < 200 && !menuWindows().isEmpty(); ++attempt)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return menuWindows().isEmpty();
 }
 
 TEST_F (MainMenusTest, SnapshotOfTheOpenEditMenu)
@@ -296,28 +313,30 @@ TEST_F (MainMenusTest, SnapshotOfTheOpenEditMenu)
     host.setBounds (40, 40, 300, 24);
     host.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     host.setVisible (true);
+    // menus still open when the test ends would outlive their look and their target
+    const struct MenusClosed
+    {
+        ~MenusClosed() { closeMenus(); }
+    } menusClosed;
     auto menu = nq::ui::buildMainMenu (1, state);
     menu.setLookAndFeel (&lookAndFeel);
     menu.showMenuAsync (PopupMenu::Options().withTargetComponent (&host));
 
-    auto* window = openMenuWindow (host);
+    // painted at once: the framework may close a menu of a window without focus at any later turn
+    auto* window = waitForMenuWindow();
     ASSERT_NE (window, nullptr);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     const auto image = window->createComponentSnapshot (window->getLocalBounds());
     EXPECT_GT (image.getHeight(), 300);
     EXPECT_TRUE (nq::test::saveSnapshot (image, "edit-menu"));
 
     // the file menu opened the same way shows the bound key
-    PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    ASSERT_TRUE (closeMenus());
     auto file = nq::ui::buildMainMenu (0, state);
     file.setLookAndFeel (&lookAndFeel);
     file.showMenuAsync (PopupMenu::Options().withTargetComponent (&host));
-    auto* fileWindow = openMenuWindow (host);
+    auto* fileWindow = waitForMenuWindow();
     ASSERT_NE (fileWindow, nullptr);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     EXPECT_TRUE (nq::test::saveSnapshot (fileWindow->createComponentSnapshot (fileWindow->getLocalBounds()), "file-menu"));
-    PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE (closeMenus());
 }
 } // namespace mainMenusTests
