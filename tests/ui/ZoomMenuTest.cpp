@@ -2,6 +2,7 @@
 #include "MenuOutline.h"
 #include "WindowActionsFixture.h"
 
+#include "nq/te/core/Engine.h"
 #include "nq/ui/MenuSeam.h"
 #include "nq/ui/ZoomMenu.h"
 
@@ -16,10 +17,15 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         view->showTimeRange (0.0, 20.0);
+        clearStoredPresets();
     }
+    // the engine's settings outlive each test
+    void clearStoredPresets() { context->getEngine().getPropertyStorage().setPropertyItem (nq::te::SettingID::invalid, "nqZoomPresets", juce::String()); }
     void TearDown() override
     {
         nq::test::dismissAlerts ("Save zoom");
+        if (rest != nullptr)
+            clearStoredPresets();
         WindowActionsTest::TearDown();
     }
 
@@ -129,5 +135,42 @@ TEST_F (ZoomMenuTest, SavingAsksForANameAndRefusesABlankOne)
     closeProject();
     nq::ui::showZoomMenu (services, *view, keys, button, showError);
     EXPECT_EQ (shown, 1);
+}
+} // namespace zoomMenuTests
+
+namespace zoomMenuTests
+{
+TEST_F (ZoomMenuTest, StoredPresetsThatAreMalformedReadSafelyInWidthOrder)
+{
+    auto& storage = context->getEngine().getPropertyStorage();
+    const auto store = [&] (const juce::String& text)
+    { storage.setPropertyItem (nq::te::SettingID::invalid, "nqZoomPresets", text); };
+    const auto names = [&]
+    {
+        juce::StringArray list;
+        for (const auto& preset : rest->timeline.getZoomPresets())
+            list.add (preset.name + "=" + juce::String (preset.seconds));
+        return list;
+    };
+
+    const struct
+    {
+        juce::String text;
+        juce::StringArray expected;
+    } cases[] {
+        { "", {} },
+        { "not json [", {} },
+        { R"({"name": "A", "seconds": 4})", {} },
+        { juce::String::repeatedString ("[", 200000) + juce::String::repeatedString ("]", 200000), {} },
+        { R"([{"name": "Wide", "seconds": 30}, 5, {"name": "Close", "seconds": 4}, {"name": "Bad", "seconds": -1}, {"seconds": "x"}])",
+          { "Close=4", "Wide=30" } },
+    };
+    for (const auto& c : cases)
+    {
+        store (c.text);
+        EXPECT_EQ (names(), c.expected) << c.text.substring (0, 60);
+    }
+    EXPECT_EQ (nq::test::outlineOf (nq::ui::buildZoomMenu (keys, rest->timeline.getZoomPresets())).joinIntoString ("|").fromFirstOccurrenceOf ("[Custom presets]|", false, false),
+               "Close #200|Wide #201|---|Save current zoom... #5|> Delete preset|  Close #300|  Wide #301");
 }
 } // namespace zoomMenuTests
