@@ -1,5 +1,6 @@
 #include "nq/services/ShortcutService.h"
 
+#include "nq/core/GuardedRead.h"
 #include "nq/te/core/PropertyStorage.h"
 
 namespace nq::services
@@ -17,9 +18,12 @@ ShortcutService::ShortcutService (te::PropertyStorage& engineSettings)
 ShortcutService::OverrideMap ShortcutService::getOverrides() const
 {
     const auto text = settings.getPropertyItem (te::SettingID::invalid, itemName, juce::String()).toString();
+    OverrideMap overrides;
+    // the framework's parser recurses per level: a deeply nested item would overflow the stack
+    if (!core::checkJsonNesting (text.toStdString(), core::maxStoredNesting, "Shortcuts"))
+        return overrides;
     const auto parsed = juce::JSON::parse (text);
 
-    OverrideMap overrides;
     auto* object = parsed.getDynamicObject();
     if (object == nullptr)
         return overrides;

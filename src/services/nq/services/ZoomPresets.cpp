@@ -1,6 +1,7 @@
 // The user's zoom presets, kept in the engine's settings (not in the project).
 #include "nq/services/TimelineService.h"
 
+#include "nq/core/GuardedRead.h"
 #include "nq/services/ServiceError.h"
 
 #include "nq/te/model/Edit.h"
@@ -22,6 +23,9 @@ juce::Array<ZoomPreset> TimelineService::getZoomPresets() const
         return presets;
 
     const auto text = edit->engine.getPropertyStorage().getPropertyItem (te::SettingID::invalid, zoomPresetsItem).toString();
+    // the framework's parser recurses per level: a deeply nested item would overflow the stack
+    if (!core::checkJsonNesting (text.toStdString(), core::maxStoredNesting, "Zoom presets"))
+        return presets;
     const auto parsed = juce::JSON::parse (text);
     if (auto* array = parsed.getArray())
         for (const auto& element : *array)
@@ -30,6 +34,9 @@ juce::Array<ZoomPreset> TimelineService::getZoomPresets() const
             if (seconds > 0.0 && std::isfinite (seconds))
                 presets.add ({ element.getProperty ("name", {}).toString(), seconds });
         }
+    // an item edited by hand may be out of order; the menus list presets by width
+    std::stable_sort (presets.begin(), presets.end(), [] (auto& a, auto& b)
+                      { return a.seconds < b.seconds; });
     return presets;
 }
 

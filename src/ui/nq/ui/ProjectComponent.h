@@ -1,0 +1,170 @@
+#pragma once
+
+#include "nq/services/ShortcutService.h"
+#include "nq/services/StepInputService.h"
+#include "nq/ui/ArrangeView.h"
+#include "nq/ui/DrumEditor.h"
+#include "nq/ui/Inspector.h"
+#include "nq/ui/InstrumentBrowser.h"
+#include "nq/ui/KeyEditor.h"
+#include "nq/ui/ListEditor.h"
+#include "nq/ui/LowerZone.h"
+#include "nq/ui/MediaBrowser.h"
+#include "nq/ui/MixConsole.h"
+#include "nq/ui/UiServices.h"
+#include "nq/ui/VirtualKeyboard.h"
+#include "nq/ui/ZoneSplitter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace nq::ui
+{
+class PluginManagerWindow;
+
+/** The content of the main window: menu bar, tool bar, inspector, arrangement, lower zone and
+    transport bar. It owns every view of the window and keeps no project state of its own:
+    whether a project is open, and its name, are always asked of the project service.
+
+    Parts kept in files and classes of their own call back into the public operations below;
+    dialogs, pop-ups and questions answer through weak references, so an answer that comes after
+    the component is gone is dropped. Message thread only. */
+class ProjectComponent : public juce::Component
+    , public juce::DragAndDropContainer
+    , private services::ProjectService::Listener
+    , private services::MidiLearnService::Listener
+    , private juce::MenuBarModel
+{
+public:
+    explicit ProjectComponent (UiServices);
+    ~ProjectComponent() override;
+
+    // Layout and look ------------------------------------------------------------------------
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Keys and menus (ProjectComponentDispatch.cpp) ----------------------------------------------
+    /** Finds the key's command; with one it performs it and answers true, else false so that
+        the key travels on to the parents. */
+    bool keyPressed (const juce::KeyPress&) override;
+    /** Performs one keyboard command by its index in the command table (0 to 56); an index
+        outside does nothing. Always answers true. */
+    bool performCommand (int command);
+    /** Performs a menu item or pop-up answer by its id; the menu index is unused. */
+    void menuItemSelected (int itemId, int menuIndex) override;
+
+    // Window-wide operations ---------------------------------------------------------------
+    void selectTool (Tool);
+    void performClipAction (ClipAction);
+    /** An asynchronous warning box titled "Error"; nothing is logged and nothing waits. */
+    void showError (const juce::String& message);
+    void toggleOverview();
+    void toggleInspector();
+    void toggleLowerZone();
+    /** Selects a lower-zone tab at once (0 mixer ... 7 instruments, others the sample editor)
+        and shows a hidden zone by a posted click of its button. */
+    void showLowerZoneTab (int tab);
+
+    // Project life cycle (ProjectComponentProject.cpp) -------------------------------------------
+    /** Closes the open project, asking first about unsaved changes, then runs `then`; a
+        cancelled question or a failing save drops `then`. */
+    void closeProjectThen (std::function<void()> then);
+    /** A new project: empty for the empty file, else from that template. */
+    void newProject (const juce::File& templateFile);
+    void openProject();
+    void openProjectFile (const juce::File& projectFile);
+    void openRecentProject (int itemId);
+    void saveProject();
+    void saveProjectAs();
+    void saveAsTemplate();
+    void restoreBackup();
+    void showNewMenu();
+    void showRecentMenu();
+    void addRecentProjectsTo (juce::PopupMenu&);
+
+    // Import and export (ProjectComponentTransfer.cpp) ---------------------------------------------
+    void importAudioFile();
+    void exportMixdown();
+    void exportDiagnostics();
+    /** Asks whether a MIDI file's own tempo is adopted; `reply` gets true for adopting. */
+    void askMidiTempo (const juce::String& fileName, double bpm, std::function<void (bool)> reply);
+
+    // Views, for the parts that act on them -------------------------------------------------
+    UiServices& getServices() noexcept { return services; }
+    ArrangeView& getArrangeView() noexcept { return arrangeView; }
+    Inspector& getInspector() noexcept { return inspector; }
+    MixConsole& getMixConsole() noexcept { return mixConsole; }
+    LowerZone& getLowerZone() noexcept { return lowerZone; }
+    VirtualKeyboard& getVirtualKeyboard() noexcept { return virtualKeyboard; }
+    KeyEditor& getKeyEditor() noexcept { return keyEditor; }
+    DrumEditor& getDrumEditor() noexcept { return drumEditor; }
+    ListEditor& getListEditor() noexcept { return listEditor; }
+    InstrumentBrowser& getInstrumentBrowser() noexcept { return instrumentBrowser; }
+    MediaBrowser& getMediaBrowser() noexcept { return mediaBrowser; }
+    ZoneSplitter& getZoneSplitter() noexcept { return zoneSplitter; }
+    juce::Viewport& getInspectorViewport() noexcept { return inspectorViewport; }
+    services::ShortcutService& getShortcuts() noexcept { return shortcuts; }
+    services::StepInputService& getStepInput() noexcept { return stepInput; }
+    juce::MenuBarComponent& getMenuBar() noexcept { return menuBar; }
+    bool isLowerZoneShown() const noexcept { return lowerZone.isVisible(); }
+    bool isInspectorShown() const noexcept { return inspectorViewport.isVisible(); }
+    int getLowerZoneHeight() const noexcept { return lowerZoneHeight; }
+
+    /** The lower zone's default height, also what a double-click on the splitter restores. */
+    static constexpr int defaultLowerZoneHeight = 360;
+    static constexpr int minLowerZoneHeight = 160;
+    static constexpr int menuBarHeight = 24;
+    static constexpr int inspectorWidth = 240;
+    static constexpr int inspectorMinHeight = 660;
+    static constexpr int splitterHeight = 6;
+
+private:
+    // From the services
+    void projectChanged() override;
+    void midiLearnChanged() override;
+
+    // The menu bar's model
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int menuIndex, const juce::String& menuName) override;
+
+    void wireViews();
+    void openInstrument (te::AudioTrack* track);
+    te::AudioTrack* createImportInstrumentTrack (const juce::String& name);
+    void setInspectorShown (bool);
+    void setLowerZoneShown (bool);
+    void openFolder (const juce::File& folder);
+    void showAbout();
+    void performFixedItem (int itemId);
+
+    UiServices services;
+    int toolbarHeight = 40;
+    services::ShortcutService shortcuts;
+    services::StepInputService stepInput;
+    std::map<juce::Component*, juce::String> baseTooltips;
+    juce::TooltipWindow tooltipWindow { this };
+    juce::MenuBarComponent menuBar;
+
+    Inspector inspector;
+    juce::Viewport inspectorViewport;
+    ArrangeView arrangeView;
+    MixConsole mixConsole;
+    VirtualKeyboard virtualKeyboard;
+    KeyEditor keyEditor;
+    MediaBrowser mediaBrowser;
+    juce::Component sampleEditorPanel; // the sample editor's tab
+    DrumEditor drumEditor;
+    ListEditor listEditor;
+    InstrumentBrowser instrumentBrowser;
+    LowerZone lowerZone;
+    ZoneSplitter zoneSplitter;
+    int lowerZoneHeight = defaultLowerZoneHeight;
+    int lowerZoneDragStartHeight = defaultLowerZoneHeight;
+    std::unique_ptr<PluginManagerWindow> pluginManagerWindow;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectComponent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectComponent)
+};
+} // namespace nq::ui
