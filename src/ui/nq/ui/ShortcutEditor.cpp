@@ -10,7 +10,7 @@ using plugins::i18n::format;
 
 namespace
 {
-constexpr int margin = 16, rowHeight = 28, gap = 4, columnGap = 16, resetAllWidth = 200, keyListHeight = 110, listRowHeight = 24;
+constexpr int editorMargin = 16, rowHeight = 28, editorGap = 4, columnGap = 16, resetAllWidth = 200, keyListHeight = 110, listRowHeight = 24;
 
 juce::String addKeyText() { return TRANS ("Add Key..."); }
 } // namespace
@@ -85,23 +85,23 @@ ShortcutEditor::~ShortcutEditor()
 
 void ShortcutEditor::resized()
 {
-    auto area = getLocalBounds().reduced (margin);
+    auto area = getLocalBounds().reduced (editorMargin);
     auto bottom = area.removeFromBottom (rowHeight);
     resetAllButton.setBounds (bottom.removeFromRight (resetAllWidth));
 
     auto left = area.removeFromLeft (area.getWidth() * 3 / 5);
     searchField.setBounds (left.removeFromTop (rowHeight));
-    left.removeFromTop (gap);
+    left.removeFromTop (editorGap);
     commandList.setBounds (left);
 
     area.removeFromLeft (columnGap);
     titleLabel.setBounds (area.removeFromTop (rowHeight));
     keyList.setBounds (area.removeFromTop (keyListHeight));
-    area.removeFromTop (gap);
+    area.removeFromTop (editorGap);
     for (auto* button : { &addKeyButton, &removeKeyButton, &defaultButton })
     {
         button->setBounds (area.removeFromTop (rowHeight));
-        area.removeFromTop (gap);
+        area.removeFromTop (editorGap);
     }
     statusLabel.setBounds (area);
 }
