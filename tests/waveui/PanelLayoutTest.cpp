@@ -1,5 +1,6 @@
 #include "nq/wave/ui/PanelLayout.h"
 
+#include <OndrelTranslations.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -114,5 +115,26 @@ TEST (PanelLayout, LookupsOfUnknownThingsFindNothing)
     EXPECT_EQ (layout.titleOf ("no.such"), "");
     EXPECT_EQ (layout.titleOf ("vcf1.type"), "");
     EXPECT_EQ (layout.titleOf ("vcf1.cutoff"), "Cutoff");
+}
+} // namespace
+
+namespace
+{
+TEST (PanelLayout, GermanTextsFromOndrelsTable)
+{
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        juce::String::fromUTF8 (OndrelTranslations::de_txt, OndrelTranslations::de_txtSize), false));
+    const auto layout = nq::wave::ui::frontPanelLayout (1270, 516);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+
+    EXPECT_EQ (layout.panels[0].title, "OSZ 1");
+    EXPECT_EQ (layout.panels[static_cast<size_t> (layout.panelIndex ("power"))].title, "ENDSTUFE");
+    EXPECT_EQ (layout.panels[static_cast<size_t> (layout.panelIndex ("sub"))].title, "SUB + RAUSCHEN");
+    EXPECT_EQ (layout.labels[0].text, "TYP");
+    EXPECT_EQ (layout.titleOf ("macro3.value"), "Makro 3");
+    EXPECT_EQ (layout.titleOf ("osc1.pan"), "Panorama");
+    EXPECT_EQ (layout.titleOf ("osc2.octave"), "Okt");
+    EXPECT_EQ (layout.sources[0].caption, juce::String::fromUTF8 ("ENV 1  Lautst\xc3\xa4rke"));
+    EXPECT_EQ (layout.sources[1].caption, "ENV 2  Filter");
 }
 } // namespace
