@@ -246,8 +246,8 @@ TEST_F (PlayViewTest, OutputMeterHoldsAndDecaysToRest)
     ASSERT_EQ (processor->getEngine().getOutputPeak (0), 0.0f);
     const float before = view->getOutputPeak (0);
     view->tick();
-    if (before > 0.0f)
-        EXPECT_NEAR (view->getOutputPeak (0), before * 0.82f >= 0.00001f ? before * 0.82f : 0.0f, 1.0e-6f);
+    ASSERT_GT (before, 0.0f);
+    EXPECT_NEAR (view->getOutputPeak (0), before * 0.82f >= 0.00001f ? before * 0.82f : 0.0f, 1.0e-6f);
     for (int i = 0; i < 200; ++i)
         view->tick();
     EXPECT_EQ (view->getOutputPeak (0), 0.0f);

@@ -42,6 +42,27 @@ TEST_F (WaveEditorTest, NoThreeDSwitchWhenTheEnvironmentForbidsIt)
     EXPECT_FALSE (editor.getThreeDButton().isVisible());
 }
 
+TEST_F (WaveEditorTest, TheLibraryCoversThePanelUntilClosed)
+{
+    WaveEditor editor (*processor);
+    EXPECT_EQ (editor.getLibraryButton().getBounds(), R (136 + (1126 - 390) / 2 + 306, 13, 84, 26));
+    EXPECT_EQ (editor.getPresetBrowser().getBounds(), R (0, 52, 1270, 516));
+    EXPECT_FALSE (editor.isBrowserVisible());
+    EXPECT_TRUE (editor.getPlayView().isVisible());
+
+    editor.getLibraryButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (editor.isBrowserVisible());
+    EXPECT_FALSE (editor.getPlayView().isVisible());
+    EXPECT_TRUE (editor.getLibraryButton().getToggleState());
+
+    editor.getPresetBrowser().getCloseButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (editor.isBrowserVisible());
+    EXPECT_TRUE (editor.getPlayView().isVisible());
+    EXPECT_FALSE (editor.getLibraryButton().getToggleState());
+}
+
 TEST_F (WaveEditorTest, LanguageSelectorOffersBothLanguages)
 {
     WaveEditor editor (*processor);

@@ -23,7 +23,8 @@ juce::String languageCode()
 } // namespace
 
 WaveEditor::WaveEditor (WaveProcessor& owner)
-    : juce::AudioProcessorEditor (owner), processor (owner), presetBar (owner.getPresetManager()), playView (owner),
+    : juce::AudioProcessorEditor (owner), processor (owner), presetBar (owner.getPresetManager()), playView (owner), browser (owner, [this]
+                                                                                                                              { browserClosed(); }),
       keyboard (owner.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard),
       startCard (startCardInfo (languageCode()))
 {
@@ -33,7 +34,14 @@ WaveEditor::WaveEditor (WaveProcessor& owner)
     { showStartCard (false); };
     addAndMakeVisible (brandMark);
     addAndMakeVisible (presetBar);
+    libraryButton.setButtonText (juce::translate ("LIBRARY"));
+    libraryButton.setTooltip (juce::translate ("All presets by category and tags, with search and favourites"));
+    libraryButton.setClickingTogglesState (false);
+    libraryButton.onClick = [this]
+    { showBrowser (!browser.isVisible()); };
+    addAndMakeVisible (libraryButton);
     addAndMakeVisible (playView);
+    addChildComponent (browser);
 
     // The 3D device view is not part of this build yet, so its switch stays hidden.
     threeDButton.setButtonText ("3D");
@@ -108,6 +116,31 @@ void WaveEditor::languageChosen (int itemId)
                                             juce::translate ("Language"), languageResult, {}, this);
 }
 
+void WaveEditor::showBrowser (bool show)
+{
+    browserShown = show;
+    browser.setVisible (show);
+    updateViews();
+    libraryButton.setToggleState (show, juce::dontSendNotification);
+    if (show)
+        browser.toFront (false);
+}
+
+void WaveEditor::browserClosed()
+{
+    browserShown = false;
+    browser.setVisible (false);
+    updateViews();
+    libraryButton.setToggleState (false, juce::dontSendNotification);
+    threeDButton.setToggleState (false, juce::dontSendNotification);
+}
+
+void WaveEditor::updateViews()
+{
+    playView.setVisible (!browserShown);
+    threeDButton.setToggleState (false, juce::dontSendNotification);
+}
+
 void WaveEditor::updateSize()
 {
     setSize (editorWidth, editorHeight);
@@ -148,6 +181,7 @@ void WaveEditor::resized()
 
     const int lineY = iy + (ih - 26) / 2;
     presetBar.setBounds (fx + (fw - 390) / 2, lineY, 300, 26);
+    libraryButton.setBounds (presetBar.getX() + 306, lineY, 84, 26);
     threeDButton.setBounds (ix + iw - 44, lineY, 44, 26);
     aboutButton.setBounds (threeDButton.getX() - 6 - 70, lineY, 70, 26);
     languageSelector.setBounds (aboutButton.getX() - 6 - 110, lineY, 110, 26);
@@ -158,5 +192,6 @@ void WaveEditor::resized()
     keyboard.setKeyWidth (static_cast<float> (w) / 50.0f);
 
     playView.setBounds (x + (w - ui::referenceWidth) / 2, y + header, ui::referenceWidth, ui::referenceHeight);
+    browser.setBounds (x, y + header, w, std::max (below - keys, 0));
 }
 } // namespace nq::wave

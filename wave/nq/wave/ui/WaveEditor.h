@@ -2,6 +2,7 @@
 
 #include "nq/wave/ui/Brand.h"
 #include "nq/wave/ui/PlayView.h"
+#include "nq/wave/ui/PresetBrowser.h"
 
 #include "nq/products/ui/PresetBar.h"
 #include "nq/plugins/ui/PluginLookAndFeel.h"
@@ -35,6 +36,14 @@ public:
     /** Picks the language of the selector's item id (1 English, 2 Deutsch) as if the user chose it. */
     void languageChosen (int itemId);
 
+    /** Shows or hides the library page over the front panel. */
+    void showBrowser (bool show);
+    /** Decides which of the front panel and the library page is visible. */
+    void updateViews();
+    bool isBrowserVisible() const noexcept { return browser.isVisible(); }
+    ui::PresetBrowser& getPresetBrowser() noexcept { return browser; }
+    juce::TextButton& getLibraryButton() noexcept { return libraryButton; }
+
     ui::PlayView& getPlayView() noexcept { return playView; }
     plugins::ui::StartCard& getStartCard() noexcept { return startCard; }
     ui::BrandMark& getBrandMark() noexcept { return brandMark; }
@@ -46,12 +55,17 @@ public:
     const juce::String& getLanguageResult() const noexcept { return languageResult; }
 
 private:
+    void browserClosed();
+
     WaveProcessor& processor;
     plugins::ui::PluginLookAndFeel lookAndFeel;
     ui::BrandMark brandMark;
     plugins::ui::PresetBar presetBar;
+    juce::TextButton libraryButton;
     juce::TextButton threeDButton;
+    bool browserShown = false;
     ui::PlayView playView;
+    ui::PresetBrowser browser;
     juce::MidiKeyboardComponent keyboard;
     juce::ComboBox languageSelector;
     juce::TextButton aboutButton;
