@@ -54,7 +54,7 @@ PlayView::Choice::Choice (juce::AudioProcessorValueTreeState& state, const juce:
 
 PlayView::Choice::~Choice() = default;
 
-PlayView::PlayView (WaveProcessor& owner) : processor (owner)
+PlayView::PlayView (WaveProcessor& owner) : processor (owner), filterDisplay (owner), matrixList (owner)
 {
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
@@ -70,6 +70,7 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner)
             addKnob (id (name));
         for (const char* name : { "octave", "fine", "unison" })
             addField (id (name));
+        addWavetableGraph (n);
     }
 
     addKnob ("vcf1.cutoff")->getSlider().setTooltip (juce::translate ("Corner frequency of the filter"));
@@ -79,6 +80,7 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner)
     addChoice ("vcf1.character")->setTooltip (juce::translate ("Character of the filter: how its stages are tuned, from classic to hot, deep or vintage"));
     addKnob ("vcf1.env");
     addKnob ("vcf1.keytrack");
+    addAndMakeVisible (filterDisplay);
 
     addKnob ("sub.level");
     addChoice ("sub.shape");
@@ -118,12 +120,16 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner)
     addKnob ("master.volume");
 
     for (int e = 1; e <= 2; ++e)
+    {
         for (const char* stage : { ".attack", ".decay", ".sustain", ".release" })
             addKnob ("env" + juce::String (e) + stage);
+        addEnvelopeGraph (e - 1);
+    }
     for (int l = 0; l < 2; ++l)
     {
         addChoice (WaveProcessor::lfoId (l, "shape"));
         addKnob (WaveProcessor::lfoId (l, "rate"));
+        addLfoGraph (l);
     }
 
     const ModSource pageSources[] { ModSource::Envelope1, ModSource::Envelope2, ModSource::Lfo1, ModSource::Lfo2 };
@@ -143,6 +149,7 @@ PlayView::PlayView (WaveProcessor& owner) : processor (owner)
     matrixButton.onClick = [this]
     { showTab (Tab::matrix); };
     addAndMakeVisible (matrixButton);
+    addChildComponent (matrixList);
 
     hint.setText (juce::translate ("Drag a source by its handle onto a knob. Drag the mark under the knob to set the range, double-click removes it"),
                   juce::dontSendNotification);
@@ -264,6 +271,12 @@ void PlayView::updateTabs()
     for (int t = 0; t <= 4; ++t)
         for (auto* component : pageComponents (static_cast<Tab> (t)))
             component->setVisible (t == static_cast<int> (tab));
+    const int page = static_cast<int> (tab);
+    graphs[3]->setVisible (page == 0);
+    graphs[4]->setVisible (page == 1);
+    graphs[5]->setVisible (page == 2);
+    graphs[6]->setVisible (page == 3);
+    matrixList.setVisible (page == 4);
 
     for (int i = 0; i < 4 && i < static_cast<int> (handles.size()); ++i)
         handles[static_cast<size_t> (i)]->setSelected (i == static_cast<int> (tab));
@@ -304,6 +317,8 @@ void PlayView::resized()
     {
         if (display.kind == LayoutDisplay::Kind::powerMeter)
             powerMeterBounds = display.bounds;
+        else if (auto* component = displayComponent (display.kind, display.index))
+            component->setBounds (display.bounds);
         else if (display.kind == LayoutDisplay::Kind::dizoMeter)
             massMeterBounds = display.bounds;
         else if (display.kind == LayoutDisplay::Kind::outputMeter)
@@ -328,6 +343,20 @@ void PlayView::timerCallback()
     for (const auto& knob : knobs)
         if (knob->isVisible())
             knob->refresh();
+    for (const auto& graph : graphs)
+        if (graph->isVisible())
+            graph->check();
+    if (const auto now = filterDisplay.signature(); now != filterDisplay.lastSignature)
+    {
+        filterDisplay.lastSignature = now;
+        filterDisplay.repaint();
+    }
+    if (matrixList.isVisible())
+        if (const auto now = matrixList.signature(); now != matrixList.lastSignature)
+        {
+            matrixList.lastSignature = now;
+            matrixList.repaint();
+        }
 
     updateMacroCaptions();
 

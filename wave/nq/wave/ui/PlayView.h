@@ -79,6 +79,53 @@ public:
         bool selected = false;
     };
 
+    /** A graph in a well: what it draws and a cheap number that changes whenever that does. */
+    class Graph : public juce::Component
+    {
+    public:
+        Graph();
+        std::function<void (juce::Graphics&, juce::Rectangle<float>)> draw;
+        std::function<double()> signature;
+        double lastSignature = -1.0;
+        /** Stores and repaints when the signature moved; true when it did. */
+        bool check();
+        void paint (juce::Graphics&) override;
+    };
+
+    /** The filter's live response curve. */
+    class FilterDisplay : public juce::Component
+    {
+    public:
+        explicit FilterDisplay (WaveProcessor& processor);
+        float live (engine::ModTarget target, const juce::String& parameterId) const;
+        double signature() const;
+        double lastSignature = -1.0;
+        void paint (juce::Graphics&) override;
+
+    private:
+        WaveProcessor& processor;
+    };
+
+    /** One row per active modulation slot in two columns; drag a row to set its amount, the x removes it. */
+    class MatrixList : public juce::Component
+    {
+    public:
+        explicit MatrixList (WaveProcessor& processor);
+        std::vector<int> slots() const;
+        double signature() const;
+        double lastSignature = -1.0;
+        juce::Rectangle<int> rowBounds (int position) const;
+        void paint (juce::Graphics&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+
+    private:
+        WaveProcessor& processor;
+        int draggedSlot = -1;
+        float dragStartAmount = 0.0f;
+    };
+
     explicit PlayView (WaveProcessor& processor);
     ~PlayView() override;
 
@@ -102,6 +149,14 @@ public:
 
     /** Assigns a source to a knob as a drop does; true when the assignment exists afterwards. */
     bool dropSource (engine::ModSource source, const juce::String& parameterId);
+
+    juce::Component* displayComponent (LayoutDisplay::Kind kind, int index) const;
+    juce::Image renderDisplay (LayoutDisplay::Kind kind, int index, float scale);
+    double getDisplayState (LayoutDisplay::Kind kind, int index) const;
+    juce::StringArray getMatrixRows() const;
+    Graph& getGraph (int position) noexcept { return *graphs[static_cast<size_t> (position)]; }
+    FilterDisplay& getFilterDisplay() noexcept { return filterDisplay; }
+    MatrixList& getMatrixList() noexcept { return matrixList; }
 
     /** Shows the power-amp selector of the current mode and enables the drive knob unless Digital. */
     void showPowerMode();
@@ -128,6 +183,9 @@ private:
     void updateMeters();
     void paintMeters (juce::Graphics&);
     std::vector<juce::Component*> pageComponents (Tab page) const;
+    Graph& addWavetableGraph (int oscillator);
+    Graph& addEnvelopeGraph (int envelope);
+    Graph& addLfoGraph (int lfo);
 
     WaveProcessor& processor;
     WaveLookAndFeel lookAndFeel;
@@ -136,14 +194,17 @@ private:
     std::vector<std::unique_ptr<ModKnob>> knobs;
     std::vector<std::unique_ptr<Field>> fields;
     std::vector<std::unique_ptr<Choice>> choices;
+    std::vector<std::unique_ptr<Graph>> graphs; // wavetables 1-3, envelopes 1-2, LFOs 1-2
     std::vector<std::unique_ptr<SourceHandle>> handles;
     std::map<juce::String, juce::Component*> controlMap;
     juce::ToggleButton pingPong;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> pingPongAttachment;
+    FilterDisplay filterDisplay;
     juce::Slider massSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> massAttachment;
     juce::Rectangle<int> massMeterBounds;
     float dizoBoost = 0.0f;
+    MatrixList matrixList;
     juce::TextButton matrixButton;
     juce::Label hint;
     Tab tab = Tab::envelope1;
@@ -156,7 +217,12 @@ private:
     juce::String macroTextSeen;
 };
 
+/** A channel's output level for its peak: 0 at -48 dBFS and below, 1 at 0 dBFS and above. */
+float outputLevel (float peak);
+
 /** A sunken display well. */
 void drawWell (juce::Graphics& g, juce::Rectangle<float> r, float cornerRadius);
 juce::Font smallFont (float height);
+
+inline const juce::Colour wellBottom { 0xff11151a };
 } // namespace nq::wave::ui

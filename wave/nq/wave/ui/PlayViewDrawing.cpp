@@ -17,7 +17,6 @@ const juce::Colour plateBottom { 0xff131417 };
 const juce::Colour moduleTop { 0xff2c2e34 };
 const juce::Colour moduleBottom { 0xff202226 };
 const juce::Colour wellTop { 0xff090b0d };
-const juce::Colour wellBottom { 0xff11151a };
 
 void drawSegment (juce::Graphics& g, juce::Rectangle<float> s, juce::Colour c, bool lit)
 {
@@ -40,6 +39,8 @@ juce::Rectangle<float> segment (juce::Rectangle<int> b, float x, float w, int k,
     return { x, static_cast<float> (b.getY() + b.getHeight()) - static_cast<float> (k) * pitch + 1.0f, w, pitch - 1.5f };
 }
 
+} // namespace
+
 float outputLevel (float peak)
 {
     if (peak <= 0.0f)
@@ -48,7 +49,6 @@ float outputLevel (float peak)
     const float level = (db + 48.0f) / 48.0f;
     return db > -100.0f && level >= 0.0f ? std::min (level, 1.0f) : 0.0f;
 }
-} // namespace
 
 juce::Font smallFont (float height)
 {
@@ -133,11 +133,6 @@ void PlayView::paintBackdrop()
         g.setColour (panel.accent ? waveAccent.brighter (0.2f) : theme::textPrimary);
         g.drawText (panel.title, panel.bounds.getX() + 9 + a, panel.bounds.getY(), titleWidth, 22, juce::Justification::centredLeft, true);
     }
-
-    // The graphs and lists sit in wells of their own.
-    for (const auto& display : layout.displays)
-        if (display.kind != LayoutDisplay::Kind::powerMeter && display.kind != LayoutDisplay::Kind::dizoMeter && display.kind != LayoutDisplay::Kind::outputMeter)
-            drawWell (g, display.bounds.toFloat(), 4.0f);
 
     for (const auto& label : layout.labels)
     {
