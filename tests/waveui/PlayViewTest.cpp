@@ -265,3 +265,43 @@ TEST_F (PlayViewTest, PanelSnapshot)
     EXPECT_EQ (body.getAlpha(), 255);
 }
 } // namespace
+
+namespace
+{
+/** Counts every repaint asked of a component or any of its children, without a window. */
+struct RepaintCounter : juce::CachedComponentImage
+{
+    int repaints = 0;
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++repaints;
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++repaints;
+        return false;
+    }
+    void releaseResources() override {}
+};
+
+TEST_F (PlayViewTest, APanelAtRestRepaintsNothing)
+{
+    view->setVisible (true);
+    auto* counter = new RepaintCounter();
+    view->setCachedComponentImage (counter); // the view owns it from here
+    for (int i = 0; i < 3; ++i)
+        view->tick();
+    counter->repaints = 0;
+    for (int i = 0; i < 30; ++i)
+        view->tick();
+    EXPECT_EQ (counter->repaints, 0);
+
+    // A change does show: the counter is not stuck.
+    setPlain ("osc1.pos", 0.9f);
+    view->tick();
+    EXPECT_GT (counter->repaints, 0);
+    view->setCachedComponentImage (nullptr);
+}
+} // namespace
