@@ -4,6 +4,8 @@
 
 #include "nq/test/XDisplaySupport.h"
 
+#include "nq/plugins/i18n/LanguageSetting.h"
+#include "nq/plugins/i18n/SharedSettings.h"
 #include "nq/plugins/ui/Theme.h"
 
 namespace
@@ -71,6 +73,22 @@ TEST_F (WaveEditorTest, LanguageSelectorOffersBothLanguages)
     EXPECT_EQ (selector.getItemText (0), "English");
     EXPECT_EQ (selector.getItemText (1), "Deutsch");
     EXPECT_EQ (selector.getSelectedId(), 1);
+}
+
+TEST_F (WaveEditorTest, TheLanguageChoiceGoesThroughTheSharedSetting)
+{
+    const auto settings = nq::plugins::i18n::SharedSettings::defaultFile();
+    settings.getParentDirectory().deleteRecursively();
+    {
+        WaveEditor editor (*processor);
+        editor.languageChosen (2);
+        EXPECT_TRUE (editor.getLanguageResult().isNotEmpty());
+        EXPECT_EQ (nq::plugins::i18n::LanguageSetting (nq::plugins::i18n::SharedSettings (settings)).resolve(),
+                   nq::plugins::i18n::Language::German);
+        editor.languageChosen (7); // not an item: nothing happens
+    }
+    settings.getParentDirectory().deleteRecursively();
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
 }
 
 TEST_F (WaveEditorTest, StartCardOpensByItselfOncePerLibraryAndByHandFromTheLogo)

@@ -112,8 +112,9 @@ void WaveEditor::languageChosen (int itemId)
     languageResult = result ? juce::translate ("Language saved. It applies to all NQ programs the next time their window opens.")
                             : juce::String::fromUTF8 (result.error().message.c_str());
     languageSelector.setTooltip (languageResult);
-    juce::AlertWindow::showMessageBoxAsync (result ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon,
-                                            juce::translate ("Language"), languageResult, {}, this);
+    if (isShowing())
+        juce::AlertWindow::showMessageBoxAsync (result ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon,
+                                                juce::translate ("Language"), languageResult, {}, this);
 }
 
 void WaveEditor::showBrowser (bool show)
