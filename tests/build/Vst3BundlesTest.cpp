@@ -189,6 +189,10 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
         GTEST_SKIP() << "needs an X display";
 
     const auto& product = GetParam();
+    const bool ondrel = std::strcmp (product.name, "Ondrel") == 0;
+    // Ondrel's window is opened without its 3D view.
+    if (ondrel)
+        ::setenv ("NQ_UI3D", "0", 1);
     nq::test::Vst3Host host;
     auto description = host.describe (nq::test::vst3BundleInBuildTree (product.name));
     ASSERT_TRUE (description.has_value()) << description.error();
@@ -204,6 +208,12 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
     EXPECT_TRUE (editor->isShowing());
     EXPECT_GT (editor->getWidth(), 0);
     EXPECT_GT (editor->getHeight(), 0);
+    if (ondrel)
+    {
+        EXPECT_EQ (editor->getWidth(), 1270);
+        EXPECT_EQ (editor->getHeight(), 632);
+        ::unsetenv ("NQ_UI3D");
+    }
     editor.reset();
 }
 

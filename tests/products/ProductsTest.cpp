@@ -7,6 +7,7 @@
 #include "nq/test/Fuzz.h"
 #include "nq/test/OfflineAudio.h"
 #include "nq/wave/WaveProcessor.h"
+#include "nq/wave/ui/WaveEditor.h"
 
 #include "nq/test/RealTimeHarness.h"
 
@@ -78,7 +79,11 @@ TEST_P (EachProduct, OpensTheProductWindow)
 {
     const auto processor = GetParam().make();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-    EXPECT_NE (dynamic_cast<nq::products::ProductEditor*> (editor.get()), nullptr);
+    // Ondrel brings a window of its own; the others still use the shell's.
+    if (juce::String (GetParam().name) == "Ondrel")
+        EXPECT_NE (dynamic_cast<nq::wave::WaveEditor*> (editor.get()), nullptr);
+    else
+        EXPECT_NE (dynamic_cast<nq::products::ProductEditor*> (editor.get()), nullptr);
 }
 
 TEST_P (EachProduct, PassesAudioOrPlaysTheNote)

@@ -2,6 +2,7 @@
 
 #include "nq/wave/circuit/OtaCascadeComponents.h"
 #include "nq/wave/engine/FilterBank.h"
+#include "nq/wave/ui/WaveEditor.h"
 
 #include "nq/products/InstrumentMidi.h"
 
@@ -298,5 +299,9 @@ void WaveProcessor::refreshOutputStage()
     outputStageSpec = wanted;
     if (sampleRate > 0.0)
         engine.submit (std::make_unique<engine::OutputStage> (sampleRate, outputStageSpec));
+}
+juce::AudioProcessorEditor* WaveProcessor::createProductEditor()
+{
+    return new WaveEditor (*this);
 }
 } // namespace nq::wave

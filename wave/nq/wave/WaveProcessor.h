@@ -57,6 +57,8 @@ public:
     plugins::ui::PanelDescription describePanel() override;
 
     // Message-thread queries for the editor.
+    juce::AudioProcessorEditor* createProductEditor() override;
+
     plugins::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
     /** The catalogue over the preset manager's presets, with favourites beside the user preset folder. */
     presets::PresetLibrary& getPresetLibrary() noexcept { return *presetLibrary; }
