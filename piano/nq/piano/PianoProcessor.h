@@ -37,6 +37,8 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     double getTailLengthSeconds() const override { return 30.0; }
     juce::StringArray getCredits() const override;
+    /** A fresh description on every call: the drawing's height follows the selected model. */
+    plugins::ui::PanelDescription describePanel() override;
 
     /** Message thread; the views read its published activity. */
     PianoEngine& getEngine() noexcept { return *engine; }
