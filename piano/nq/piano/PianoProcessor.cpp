@@ -119,7 +119,7 @@ ModelKind PianoProcessor::getEffectiveModel() const noexcept
 void PianoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     engine->prepare (sampleRate);
-    player.prepare (sampleRate);
+    playback.player.prepare (sampleRate);
     body.prepare (sampleRate, std::max (maximumBlockSize, 64), getEffectiveModel(), values[warmth].load(), values[roomSize].load());
     outputStage.prepare (sampleRate);
     blockEvents.ensureSize (16384);
@@ -134,8 +134,8 @@ core::Result<void> PianoProcessor::loadMidiSong (const juce::File& file)
     auto song = plugins::player::loadMidiSong (file);
     if (!song)
         return std::unexpected (song.error());
-    player.stop();
-    player.setSong (std::move (*song));
+    playback.player.stop();
+    playback.player.setSong (std::move (*song));
     return {};
 }
 
@@ -243,7 +243,7 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     blockEvents.clear();
     products::addPlayedEvents (midi, blockEvents);
     keyboardState.processNextMidiBuffer (blockEvents, 0, length, true);
-    player.process (blockEvents, length);
+    playback.player.process (blockEvents, length);
 
     if (buffer.getNumChannels() < 2)
     {
@@ -259,7 +259,7 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     outputStage.process (buffer, length, outputSettings);
     // The clicks come after the output stage: tone, compressor and volume leave them alone.
-    player.renderMetronome (buffer, length);
+    playback.player.renderMetronome (buffer, length);
 
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, length);

@@ -4,8 +4,7 @@
 #include "nq/piano/OutputStage.h"
 #include "nq/piano/PianoEngine.h"
 
-#include "nq/products/player/MidiLibrary.h"
-#include "nq/products/player/MidiPlayer.h"
+#include "nq/products/player/MidiPlayback.h"
 #include "nq/products/presets/PresetManager.h"
 #include "nq/products/ProductProcessor.h"
 
@@ -37,6 +36,9 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     double getTailLengthSeconds() const override { return 30.0; }
     juce::StringArray getCredits() const override;
+    /** A fresh description on every call: the drawing's height follows the selected model. */
+    plugins::ui::PanelDescription describePanel() override;
+    juce::AudioProcessorEditor* createProductEditor() override;
 
     /** Message thread; the views read its published activity. */
     PianoEngine& getEngine() noexcept { return *engine; }
@@ -45,13 +47,15 @@ public:
     const OutputStage& getOutputStage() const noexcept { return outputStage; }
     const InstrumentBody& getBody() const noexcept { return body; }
     /** The song player whose notes join the host's MIDI every block, transposed like played notes. */
-    plugins::player::MidiPlayer& getMidiPlayer() noexcept { return player; }
+    plugins::player::MidiPlayer& getMidiPlayer() noexcept { return playback.player; }
     /** Reads a song and, when it reads, stops the player and hands it over (message thread). */
     core::Result<void> loadMidiSong (const juce::File& file);
     /** The user's song folders and files (message thread). */
-    plugins::player::MidiLibrary& getMidiLibrary() noexcept { return library; }
+    plugins::player::MidiLibrary& getMidiLibrary() noexcept { return playback.library; }
+    /** Library and player together, as the song player panel takes them (message thread). */
+    plugins::player::MidiPlayback& getMidiPlayback() noexcept { return playback; }
     /** Replaces the song library by one read from that settings file (message thread). */
-    void useMidiLibraryFile (const juce::File& settingsFile) { library = plugins::player::MidiLibrary (settingsFile); }
+    void useMidiLibraryFile (const juce::File& settingsFile) { playback.library = plugins::player::MidiLibrary (settingsFile); }
     /** Has the body and room responses whose settings changed rebuilt in the background (message thread;
         the timer calls it). Returns at once. */
     void updateResponses();
@@ -77,8 +81,7 @@ private:
     std::array<int, 128> soundingNotes {};
     plugins::presets::PresetManager presetManager;
     juce::MidiBuffer blockEvents;
-    plugins::player::MidiPlayer player;
-    plugins::player::MidiLibrary library { plugins::player::MidiLibrary::defaultSettingsFile ("Sostavo") };
+    plugins::player::MidiPlayback playback { plugins::player::MidiLibrary (plugins::player::MidiLibrary::defaultSettingsFile ("Sostavo")), {} };
     std::unique_ptr<PianoEngine, EngineDeleter> engine;
     InstrumentBody body;
     Perspective perspective;

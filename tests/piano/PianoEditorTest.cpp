@@ -1,0 +1,172 @@
+#include "PianoViewSupport.h"
+
+#include "nq/piano/InstrumentView.h"
+#include "nq/piano/PianoEditor.h"
+#include "nq/plugins/ui/Choice.h"
+#include "nq/test/ScratchFolder.h"
+#include "nq/test/WaitUntil.h"
+
+#include "../ui/UiSnapshots.h"
+
+#include "../products/LanguageFixture.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+using namespace nq::piano;
+
+namespace
+{
+/** The drawing the panel holds, or none. */
+ui::InstrumentView* drawingIn (juce::Component& root)
+{
+    if (auto* view = dynamic_cast<ui::InstrumentView*> (&root))
+        return view;
+    for (auto* child : root.getChildren())
+        if (auto* view = drawingIn (*child))
+            return view;
+    return nullptr;
+}
+
+juce::StringArray groupTitles (PianoProcessor& processor)
+{
+    juce::StringArray titles;
+    for (const auto& section : processor.describePanel().sections)
+        titles.add (section.title);
+    return titles;
+}
+
+class PianoEditorTest : public nq::test::LanguageFixture
+{
+protected:
+    void SetUp() override
+    {
+        LanguageFixture::SetUp();
+        std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
+        piano.reset (dynamic_cast<PianoProcessor*> (created.release()));
+        piano->setPlayConfigDetails (0, 2, 48000.0, 512);
+        piano->prepareToPlay (48000.0, 512);
+        editor.reset (dynamic_cast<PianoEditor*> (piano->createEditor()));
+        ASSERT_NE (editor, nullptr);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        piano.reset();
+        LanguageFixture::TearDown();
+    }
+
+    void set (const char* id, float plain)
+    {
+        auto* p = piano->getParameterState().getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    std::unique_ptr<PianoProcessor> piano;
+    std::unique_ptr<PianoEditor> editor;
+};
+} // namespace
+
+TEST_F (PianoEditorTest, OpensWithTheDrawingFirstAndRebuildsOnceForSeveralModelChanges)
+{
+    auto* first = editor->getPanelView();
+    ASSERT_NE (first, nullptr);
+    auto* drawing = drawingIn (*first);
+    ASSERT_NE (drawing, nullptr);
+    EXPECT_EQ (drawing->getHeight(), 410);
+    EXPECT_EQ (editor->getScroller().getViewedComponent(), first);
+    EXPECT_GE (editor->getWidth(), 760);
+
+    set ("model", 2.0f);
+    set ("model", 0.0f);
+    set ("model", 1.0f);
+    EXPECT_EQ (editor->getPanelView(), first) << "the rebuild waits for the message thread";
+    bool later = false;
+    juce::MessageManager::callAsync ([&later]
+                                     { later = true; });
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return later; }));
+    auto* rebuilt = drawingIn (*editor->getPanelView());
+    ASSERT_NE (rebuilt, nullptr);
+    EXPECT_EQ (rebuilt->getHeight(), 360);
+
+    const auto image = test::render (*editor);
+    EXPECT_TRUE (nq::test::saveSnapshot (image, "piano-editor-upright"));
+    EXPECT_EQ (image.getPixelAt (editor->getWidth() / 2, 39), juce::Colour (0xFF2E2F34)) << "the header's bottom line";
+}
+
+TEST_F (PianoEditorTest, HeightFollowsTheLimitAndWidensByTheScrollBarWhenThePanelScrolls)
+{
+    const int fixed = 40 + editor->getMidiPlayerPanel()->getPreferredHeight();
+    const int total = fixed + editor->getPanelView()->getPreferredHeight();
+    const int preferredWidth = std::max (editor->getPanelView()->getPreferredWidth(), 760);
+
+    editor->setMaximumHeight (total + 100);
+    EXPECT_EQ (editor->getHeight(), total);
+    EXPECT_EQ (editor->getWidth(), preferredWidth);
+
+    editor->setMaximumHeight (740);
+    EXPECT_EQ (editor->getHeight(), 740);
+    EXPECT_EQ (editor->getWidth(), preferredWidth + editor->getScroller().getScrollBarThickness());
+    EXPECT_EQ (editor->getScroller().getBounds(), juce::Rectangle<int> (0, fixed, editor->getWidth(), 740 - fixed));
+
+    editor->setMaximumHeight (100);
+    EXPECT_EQ (editor->getHeight(), fixed + 240) << "never below the lower bound";
+
+    // The header: transpose control 172 wide left of the language buttons, 86 pixels for its caption.
+    EXPECT_EQ (editor->getTransposeControl().getBounds(), juce::Rectangle<int> (editor->getWidth() - 16 - 68 - 8 - 172, 0, 172, 40));
+    EXPECT_EQ (editor->getTransposeControl().getLabel().getWidth(), 86);
+    EXPECT_EQ (editor->getLanguageButton (1).getBounds(), juce::Rectangle<int> (editor->getWidth() - 16 - 34, 9, 34, 22));
+}
+
+TEST_F (PianoEditorTest, GermanRebuildsTextsAndKeepsLibraryScrollAndChoices)
+{
+    set ("model", 2.0f);
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return drawingIn (*editor->getPanelView())->getHeight() == 410 && !editor->isUpdatePending(); }));
+    editor->getMidiPlayerPanel()->setLibraryOpen (true);
+    editor->setMaximumHeight (500);
+    editor->getScroller().setViewPosition (0, 120);
+    const int scrolled = editor->getScroller().getViewPositionY();
+    ASSERT_GT (scrolled, 0);
+
+    editor->chooseLanguage (nq::plugins::i18n::Language::German);
+    EXPECT_TRUE (editor->getLanguageButton (1).getToggleState());
+    EXPECT_FALSE (editor->getLanguageButton (0).getToggleState());
+    EXPECT_TRUE (editor->getMidiPlayerPanel()->isLibraryOpen());
+    EXPECT_EQ (editor->getScroller().getViewPositionY(), scrolled);
+    EXPECT_EQ (editor->getTransposeControl().getLabel().getText(), "Transponieren");
+    EXPECT_TRUE (groupTitles (*piano).contains ("Korpus und Resonanzboden"));
+
+    auto* model = dynamic_cast<nq::plugins::ui::Choice*> (editor->getPanelView()->findControl ("model"));
+    ASSERT_NE (model, nullptr);
+    EXPECT_EQ (model->getComboBox().getSelectedId(), 3);
+    EXPECT_EQ (model->getComboBox().getText(), juce::String::fromUTF8 ("Konzertflügel"));
+    EXPECT_EQ (model->getComboBox().getTooltip(), "Modell");
+    ASSERT_TRUE (piano->chooseLanguage (nq::plugins::i18n::Language::English).has_value());
+}
+
+TEST_F (PianoEditorTest, DroppedMidiFilesReachTheSongLibrary)
+{
+    nq::test::ScratchFolder folder;
+    const auto song = folder / "song.mid";
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0.0);
+        track.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0);
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (480);
+        file.addTrack (track);
+        juce::FileOutputStream out (song);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (file.writeTo (out));
+    }
+    const auto text = folder / "notes.txt";
+    ASSERT_TRUE (text.replaceWithText ("no song"));
+
+    EXPECT_FALSE (editor->isInterestedInFileDrag ({ text.getFullPathName() }));
+    EXPECT_TRUE (editor->isInterestedInFileDrag ({ song.getFullPathName() }));
+    editor->filesDropped ({ song.getFullPathName() }, 5, 5);
+    EXPECT_TRUE (piano->getMidiLibrary().isSingleFile (song));
+    EXPECT_TRUE (editor->getMidiPlayerPanel()->isLibraryOpen());
+}
