@@ -2,6 +2,7 @@
 
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/drums/DrumsProcessor.h"
+#include "nq/piano/PianoEditor.h"
 #include "nq/piano/PianoProcessor.h"
 #include "nq/products/ProductEditor.h"
 #include "nq/test/Fuzz.h"
@@ -79,9 +80,11 @@ TEST_P (EachProduct, OpensTheProductWindow)
 {
     const auto processor = GetParam().make();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-    // Ondrel brings a window of its own; the others still use the shell's.
+    // Ondrel and Sostavo bring windows of their own; the others still use the shell's.
     if (juce::String (GetParam().name) == "Ondrel")
         EXPECT_NE (dynamic_cast<nq::wave::WaveEditor*> (editor.get()), nullptr);
+    else if (juce::String (GetParam().name) == "Sostavo")
+        EXPECT_NE (dynamic_cast<nq::piano::PianoEditor*> (editor.get()), nullptr);
     else
         EXPECT_NE (dynamic_cast<nq::products::ProductEditor*> (editor.get()), nullptr);
 }

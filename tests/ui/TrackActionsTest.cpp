@@ -127,6 +127,7 @@ TEST_F (TrackActionsTest, HidingShowingAndShowAllOneStepPerTrack)
 
 TEST_F (TrackActionsTest, SamplerTrackFromAFileOrCancelledAndFailuresReported)
 {
+    context->registerInternalPlugins(); // the sampler track plays through the built-in SFZ player
     auto services = ui();
     nq::ui::FileChooserRequest asked;
     juce::Array<juce::File> answer;
