@@ -3,6 +3,7 @@
 #include "nq/ui/Inspector.h"
 
 #include "nq/plugins/i18n/Format.h"
+#include "nq/plugins/ui/Theme.h"
 #include "nq/services/ExternalMidiService.h"
 #include "nq/services/RackService.h"
 #include "nq/services/TrackService.h"

@@ -220,17 +220,6 @@ public:
     std::optional<double> getPlayheadClipSeconds() const noexcept { return playheadClipSeconds; }
 
 private:
-    /** A slider that reports the end of a mouse gesture and goes back to 0 on a double- or
-        Alt-click (the pitch sliders). */
-    class PitchSlider : public juce::Slider
-    {
-    public:
-        std::function<void()> onGestureEnd;
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseUp (const juce::MouseEvent& e) override;
-        void mouseDoubleClick (const juce::MouseEvent& e) override;
-    };
-
     void buildControls();
     void buildWarpControls();
     void buildPitchControls();
@@ -304,7 +293,7 @@ private:
     juce::Slider strengthSlider;
     juce::Label strengthLabel;
     juce::Label gridLabel;
-    std::array<PitchSlider, numPitchSliders> pitchSliders;
+    std::array<juce::Slider, numPitchSliders> pitchSliders;
     std::array<juce::Label, numPitchSliders> pitchLabels;
     juce::TextButton resetNotesButton;
     IconButton auditionButton;
