@@ -370,7 +370,7 @@ void SampleEditor::paintEdit (juce::Graphics& g, juce::Rectangle<int> area) cons
 
 void SampleEditor::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour) const
 {
-    if (!clip || thumbnail == nullptr || !(thumbnail->getTotalLength() > 0.0))
+    if (!hasWaveform())
         return;
     g.setColour (colour);
     const double w0 = warpedOfClipTime (viewStart), w1 = warpedOfClipTime (viewStart + viewLength);
@@ -393,6 +393,8 @@ void SampleEditor::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, j
             thumbnail->drawChannels (g, { xa, area.getY(), xb - xa, area.getHeight() }, warpMap.toSource (a), warpMap.toSource (b), 1.0f);
     }
 }
+
+bool SampleEditor::hasWaveform() const { return clip && thumbnail != nullptr && thumbnail->getTotalLength() > 0.0; }
 
 double SampleEditor::timeAxisStep (double viewLength, int areaWidth)
 {

@@ -102,6 +102,8 @@ public:
 
     void drawWaveform (juce::Graphics&, juce::Rectangle<int> area, juce::Colour colour) const;
     void drawTimeAxis (juce::Graphics&, juce::Rectangle<int> area) const;
+    /** Whether the clip's thumbnail has loaded enough to be drawn. */
+    bool hasWaveform() const;
 
     //==============================================================================
     // Edit mode.
