@@ -70,6 +70,22 @@ inline float melody (int, int i)
 inline float tone (int, int i) { return (float)(0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / rate)); }
 } // namespace sampleFixtures
 
+/** Whether some pixel of the region has nearly the colour (a waveform drawn from a coarse
+    thumbnail lands a few pixels either way). */
+inline bool hasColourNear (const juce::Image& image, juce::Rectangle<int> region, juce::Colour colour)
+{
+    auto close = [] (int a, int b)
+    { return std::abs (a - b) <= 8; };
+    for (int x = region.getX(); x < region.getRight(); ++x)
+        for (int y = region.getY(); y < region.getBottom(); ++y)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (close (c.getRed(), colour.getRed()) && close (c.getGreen(), colour.getGreen()) && close (c.getBlue(), colour.getBlue()))
+                return true;
+        }
+    return false;
+}
+
 /** A press, drags and a release on a component at points of its own, straight to its handlers. */
 class EditorPress
 {

@@ -316,7 +316,7 @@ TEST_F (SampleEditorEditTest, EditModeSnapshot)
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       {
                                           image = nq::test::paintComponent (*editor);
-                                          return nq::test::nearlySame (image.getPixelAt (area.getX() + 63, area.getCentreY() - 20), nq::plugins::ui::theme::accent); }))
+                                          return nq::test::hasColourNear (image, { area.getX() + 50, area.getCentreY() - 30, 30, 20 }, nq::plugins::ui::theme::accent); }))
         << "the first click at 0.25 s is drawn in the accent colour";
     EXPECT_TRUE (nq::test::saveSnapshot (image, "SampleEditorEdit"));
     // The selection band tints the waveform area's background.

@@ -170,10 +170,11 @@ TEST_F (SampleEditorWarpTest, StretchLabelsOnlyOnWideSectionsColouredByStretch)
     ASSERT_EQ (editor->getMarkers().size(), 2u);
     const auto area = editor->waveformArea();
     juce::Image image;
+    // The thumbnail loads in the background: wait until the first click (0.25 s, x 129) is drawn.
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       {
                                           image = nq::test::paintComponent (*editor);
-                                          return nq::test::nearlySame (image.getPixelAt (area.getX() + 127, area.getCentreY() - 20), theme::accent); }));
+                                          return nq::test::hasColourNear (image, { area.getX() + 110, area.getCentreY() - 30, 30, 20 }, theme::accent); }));
     EXPECT_TRUE (nq::test::saveSnapshot (image, "SampleEditorWarp"));
 
     // The most orange pixel of a label band between two x positions.
