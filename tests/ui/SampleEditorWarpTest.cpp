@@ -85,6 +85,20 @@ TEST_F (SampleEditorWarpTest, DoubleClickTakesAnAttackNearerThanSevenPixels)
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 }
 
+TEST_F (SampleEditorWarpTest, APressTakesTheNearerMarkerAndTheEarlierOfTwoEquallyNear)
+{
+    ASSERT_TRUE (services->audioEdit.setWarpMarkers (clipId, { { 0.5, 0.5 }, { 0.508, 0.508 }, { 2.0, 2.0 } }));
+    nq::test::deliverPendingMessages();
+    ASSERT_EQ (editor->getWarpMarkerX (0), 254);
+    ASSERT_EQ (editor->getWarpMarkerX (1), 258);
+    EXPECT_EQ (editor->markerAt (255), 0);
+    EXPECT_EQ (editor->markerAt (256), 0);
+    EXPECT_EQ (editor->markerAt (257), 1);
+    EXPECT_EQ (editor->markerAt (263), 1);
+    EXPECT_EQ (editor->markerAt (264), -1) << "6 px away is too far";
+    EXPECT_EQ (editor->getWarpMarkerX (2), -1);
+}
+
 TEST_F (SampleEditorWarpTest, DraggedMarkerStopsAtTheStretchLimitsAndIsWrittenOnRelease)
 {
     ASSERT_TRUE (services->audioEdit.setWarpMarkers (clipId, { { 1.0, 1.0 }, { 2.0, 2.0 } }));
