@@ -63,39 +63,18 @@ void Inspector::refreshSends()
 {
     if (track == nullptr)
         return;
-    const auto sends = sendService.getSends (*track);
-
-    // every send notification comes here, one of them from the slider being dragged: while the
-    // FX tracks stay the same the rows stay, as the framework drags only the component pressed
-    bool sameTargets = (int)sendRows.size() == sends.size();
-    for (int i = 0; sameTargets && i < sends.size(); ++i)
-        sameTargets = sendRows[(size_t)i]->getSend().fxTrackId == sends[i].fxTrackId;
-    if (sameTargets)
-    {
-        for (int i = 0; i < sends.size(); ++i)
-            sendRows[(size_t)i]->setSend (sends[i]);
-        return;
-    }
-
-    sendRows.clear();
-    for (const auto& send : sends)
-    {
-        auto row = std::make_unique<SendRow>();
-        const auto fxTrackId = send.fxTrackId;
-        row->onLevelChange = [this, fxTrackId] (float db)
-        {
-            if (track != nullptr)
-                report (sendService.setSendLevel (*track, fxTrackId, db));
-        };
-        row->onPreFaderChange = [this, fxTrackId] (bool preFader)
-        {
-            if (track != nullptr)
-                report (sendService.setSendPreFader (*track, fxTrackId, preFader));
-        };
-        row->setSend (send);
-        addAndMakeVisible (*row);
-        sendRows.push_back (std::move (row));
-    }
+    showSends (sendRows, sendService.getSends (*track), *this, [this] (SendRow& row, const juce::String& fxTrackId)
+               {
+                   row.onLevelChange = [this, fxTrackId] (float db)
+                   {
+                       if (track != nullptr)
+                           report (sendService.setSendLevel (*track, fxTrackId, db));
+                   };
+                   row.onPreFaderChange = [this, fxTrackId] (bool preFader)
+                   {
+                       if (track != nullptr)
+                           report (sendService.setSendPreFader (*track, fxTrackId, preFader));
+                   }; });
 }
 
 void Inspector::refreshRack()

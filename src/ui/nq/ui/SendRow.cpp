@@ -57,4 +57,28 @@ void SendRow::resized()
     area.removeFromRight (4);
     level.setBounds (area);
 }
+
+void showSends (std::vector<std::unique_ptr<SendRow>>& rows, const juce::Array<services::SendInfo>& sends, juce::Component& parent,
+                const std::function<void (SendRow&, const juce::String& fxTrackId)>& wire)
+{
+    bool sameTargets = (int)rows.size() == sends.size();
+    for (int i = 0; sameTargets && i < sends.size(); ++i)
+        sameTargets = rows[(size_t)i]->getSend().fxTrackId == sends[i].fxTrackId;
+    if (sameTargets)
+    {
+        for (int i = 0; i < sends.size(); ++i)
+            rows[(size_t)i]->setSend (sends[i]);
+        return;
+    }
+
+    rows.clear();
+    for (const auto& send : sends)
+    {
+        auto row = std::make_unique<SendRow>();
+        wire (*row, send.fxTrackId);
+        row->setSend (send);
+        parent.addAndMakeVisible (*row);
+        rows.push_back (std::move (row));
+    }
+}
 } // namespace nq::ui

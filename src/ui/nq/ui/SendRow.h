@@ -5,6 +5,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace nq::ui
 {
@@ -33,4 +35,10 @@ private:
     juce::Slider level;
     juce::ToggleButton preFader;
 };
+/** Shows a track's sends in rows of the parent. While the FX tracks and their order stay the same
+    the rows stay and only show the new values: every send notification comes here, one of them
+    from the slider being dragged, and the framework drags only the component pressed. Otherwise
+    the rows are made anew, each handed to `wire` with its FX track's id. */
+void showSends (std::vector<std::unique_ptr<SendRow>>& rows, const juce::Array<services::SendInfo>& sends, juce::Component& parent,
+                const std::function<void (SendRow&, const juce::String& fxTrackId)>& wire);
 } // namespace nq::ui
