@@ -3,6 +3,7 @@
 // on 200 tracks with 8 inserts each and 16 FX tracks (µs per call, heap calls per meter read),
 // and the time to one coalesced notification after 10,000 fader moves.
 
+#include "nq/bench/Timing.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/services/MixerService.h"
 #include "nq/services/PluginService.h"
@@ -42,15 +43,7 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-template <typename Fn>
-double microsecondsPerCall (int calls, Fn&& fn)
-{
-    const auto start = Clock::now();
-    for (int i = 0; i < calls; ++i)
-        fn (i);
-    return std::chrono::duration<double, std::micro> (Clock::now() - start).count() / calls;
-}
+using nq::bench::microsecondsPerCall;
 
 struct Waiter : nq::services::MixerService::Listener
 {

@@ -4,6 +4,7 @@
 // plug-in menu and one search keystroke of the plug-in library panel, and the media browser's
 // handling of a selection of 1,000 files. Figures only.
 
+#include "nq/bench/Timing.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/services/ExternalMidiService.h"
 #include "nq/services/MixerService.h"
@@ -29,25 +30,9 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using nq::bench::microsecondsPerCall;
 
-template <typename Fn>
-double microsecondsPerCall (int calls, Fn&& fn)
-{
-    const auto start = Clock::now();
-    for (int i = 0; i < calls; ++i)
-        fn (i);
-    return std::chrono::duration<double, std::micro> (Clock::now() - start).count() / calls;
-}
-
-void deliverPendingMessages()
-{
-    bool delivered = false;
-    juce::MessageManager::callAsync ([&delivered]
-                                     { delivered = true; });
-    while (!delivered)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-}
+using nq::bench::deliverPendingMessages;
 
 /** Adds made-up descriptions until the catalogue lists 2,000 plug-ins. */
 void fillCatalogue (nq::engine::EngineContext& context, int listed)
