@@ -146,50 +146,12 @@ void FolderHeader::mouseDrag (const juce::MouseEvent& e)
 {
     if (!isDragHandle (e) || e.mods.isRightButtonDown())
         return;
-
-    if (!dragging && e.getDistanceFromDragStart() <= dragThreshold)
-        return;
-
-    if (!dragging)
-    {
-        dragging = true;
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-        nameLabel.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    }
-
-    if (onReorderHover)
-        onReorderHover (e.getScreenY());
+    reorder.drag (e, onReorderHover);
 }
 
 void FolderHeader::mouseUp (const juce::MouseEvent& e)
 {
-    if (!dragging)
-        return;
-
-    dragging = false;
-    setMouseCursor (juce::MouseCursor::NormalCursor);
-    nameLabel.setMouseCursor (juce::MouseCursor::NormalCursor);
-
-    if (onReorderDrop)
-        onReorderDrop (e.getScreenY());
-}
-
-void FolderHeader::ChildMouseForwarder::mouseDown (const juce::MouseEvent& e)
-{
-    if (e.eventComponent != &header)
-        header.mouseDown (e);
-}
-
-void FolderHeader::ChildMouseForwarder::mouseDrag (const juce::MouseEvent& e)
-{
-    if (e.eventComponent != &header)
-        header.mouseDrag (e);
-}
-
-void FolderHeader::ChildMouseForwarder::mouseUp (const juce::MouseEvent& e)
-{
-    if (e.eventComponent != &header)
-        header.mouseUp (e);
+    reorder.release (e, onReorderDrop);
 }
 
 void FolderHeader::showContextMenu()

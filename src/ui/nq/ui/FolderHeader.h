@@ -4,6 +4,8 @@
 #include "nq/ui/IconButton.h"
 #include "nq/ui/TimeMapping.h"
 
+#include "nq/ui/RowReorderDrag.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -49,19 +51,6 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
-    /** Hands the children's mouse events to the header; the header's own arrive directly. */
-    struct ChildMouseForwarder : juce::MouseListener
-    {
-        explicit ChildMouseForwarder (FolderHeader& h) : header (h) {}
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-        FolderHeader& header;
-    };
-
-    /** A drag that moves at most this far starts no reorder. */
-    static constexpr int dragThreshold = 5;
-
     void showContextMenu();
     bool isDragHandle (const juce::MouseEvent&) const;
     void toggleCollapsed();
@@ -69,13 +58,13 @@ private:
     services::TrackService& trackService;
     te::FolderTrack& folder;
     services::FolderInfo info;
-    bool dragging = false;
 
     IconButton collapseButton;
     juce::Label nameLabel;
     juce::TextButton muteButton { "M" }, soloButton { "S" };
 
     ChildMouseForwarder childMouse { *this };
+    RowReorderDrag reorder { *this, nameLabel };
 
     JUCE_DECLARE_NON_COPYABLE (FolderHeader)
 };

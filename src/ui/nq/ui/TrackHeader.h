@@ -4,6 +4,7 @@
 #include "nq/ui/BakeAction.h"
 #include "nq/ui/IconButton.h"
 #include "nq/ui/LevelMeter.h"
+#include "nq/ui/RowReorderDrag.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -61,19 +62,6 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
-    /** Hands the children's mouse events to the header; the header's own arrive directly. */
-    struct ChildMouseForwarder : juce::MouseListener
-    {
-        explicit ChildMouseForwarder (TrackHeader& h) : header (h) {}
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-        TrackHeader& header;
-    };
-
-    /** A drag that moves at most this far starts no reorder. */
-    static constexpr int dragThreshold = 5;
-
     void showContextMenu();
     void showBakeMenu();
     void rebuildInputChoices (const services::TrackInfo&);
@@ -86,7 +74,6 @@ private:
 
     juce::Colour colour;
     bool selected = false;
-    bool dragging = false;
 
     juce::Label nameLabel;
     juce::ComboBox inputBox;
@@ -98,6 +85,7 @@ private:
     juce::Array<services::AudioInputInfo> inputChoices;
 
     ChildMouseForwarder childMouse { *this };
+    RowReorderDrag reorder { *this, nameLabel };
 
     JUCE_DECLARE_NON_COPYABLE (TrackHeader)
 };
