@@ -3,6 +3,7 @@
 #include "nq/plugins/ui/Theme.h"
 
 #include <algorithm>
+#include <array>
 
 namespace nq::drums
 {
@@ -144,10 +145,11 @@ void drawCymbal (juce::Graphics& g, Piece piece, juce::Rectangle<float> r, const
     const float e = 0.22f * w;
 
     // The hi-hat's lower cymbal first, so the upper one covers it.
-    const std::initializer_list<float> offsets = piece == Piece::hihat ? std::initializer_list<float> { 0.12f * w, 0.0f }
-                                                                       : std::initializer_list<float> { 0.0f };
-    for (const float o : offsets)
+    const std::array<float, 2> offsets { piece == Piece::hihat ? 0.12f * w : 0.0f, 0.0f };
+    const std::size_t first = piece == Piece::hihat ? 0 : 1;
+    for (std::size_t pass = first; pass < offsets.size(); ++pass)
     {
+        const float o = offsets[pass];
         const auto d = c.darker (static_cast<float> (0.5 * model.hammering));
         const auto plate = juce::Rectangle<float> (x, y + o, w, e);
         const float cx = x + w / 2.0f, cy = y + o + e / 2.0f;

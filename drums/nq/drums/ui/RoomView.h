@@ -25,6 +25,8 @@ public:
 
     /** The text column's lines as drawn (title, size, absorption, heading, three bands, distances). */
     juce::StringArray textLines() const;
+    /** What the last repaint was asked for: the values the drawing shows. */
+    const juce::String& getDrawnKey() const noexcept { return drawnKey; }
 
     void paint (juce::Graphics&) override;
     /** Takes new values and repaints only when something drawn changed. */
