@@ -61,16 +61,32 @@ Material asHoop (Material shell, float colourScale)
 }
 } // namespace
 
+namespace
+{
+/** Appends the transformed mesh keeping each vertex's extra value: heads and cymbals carry their
+    flex weights there, which the framework's own append clears. */
+void appendKeepingWeights (MeshData& into, const MeshData& mesh, const Mat4& m)
+{
+    MeshData moved = mesh;
+    moved.transform (m);
+    const auto base = static_cast<std::uint32_t> (into.vertices.size());
+    into.vertices.insert (into.vertices.end(), moved.vertices.begin(), moved.vertices.end());
+    into.indices.reserve (into.indices.size() + moved.indices.size());
+    for (const auto index : moved.indices)
+        into.indices.push_back (index + base);
+}
+} // namespace
+
 void Part::add (const Material& material, const MeshData& mesh, const Mat4& meshTransform)
 {
     for (std::size_t i = 0; i < materials.size(); ++i)
         if (std::strcmp (materials[i].name, material.name) == 0)
         {
-            meshes[i].append (mesh, meshTransform);
+            appendKeepingWeights (meshes[i], mesh, meshTransform);
             return;
         }
     materials.push_back (material);
-    meshes.emplace_back().append (mesh, meshTransform);
+    appendKeepingWeights (meshes.emplace_back(), mesh, meshTransform);
 }
 
 void Part::flush (Scene& scene)
