@@ -9,7 +9,6 @@ namespace
 {
 namespace mesh = plugins::ui3d::mesh;
 using plugins::ui3d::ProfilePoint;
-constexpr float pi = 3.14159265358979f;
 
 // A profile point written with its corner flag: a corner is a crease, anything else is smooth.
 ProfilePoint point (float radius, float y, bool corner = false) { return { radius, y, !corner }; }
@@ -17,7 +16,7 @@ ProfilePoint point (float radius, float y, bool corner = false) { return { radiu
 /** Turns the local frame about the drum axis so that +x points at azimuth a. */
 Mat4 azimuth (float a) { return Mat4::rotationY (-a); }
 
-Mat4 at (float x, float y, float z) { return Mat4::translation (x, y, z); }
+Mat4 placed (float x, float y, float z) { return Mat4::translation (x, y, z); }
 
 /** A capsule along Y: radius a, total length b. */
 MeshData lugBody (float a, float b)
@@ -26,12 +25,12 @@ MeshData lugBody (float a, float b)
     std::vector<ProfilePoint> profile;
     for (int k = 0; k <= 5; ++k)
     {
-        const float t = -pi / 2.0f + static_cast<float> (k) * (pi / 2.0f) / 5.0f;
+        const float t = -juce::MathConstants<float>::pi / 2.0f + static_cast<float> (k) * (juce::MathConstants<float>::pi / 2.0f) / 5.0f;
         profile.push_back (point (a * std::cos (t), a * std::sin (t) - h, true));
     }
     for (int k = 0; k <= 5; ++k)
     {
-        const float t = static_cast<float> (k) * (pi / 2.0f) / 5.0f;
+        const float t = static_cast<float> (k) * (juce::MathConstants<float>::pi / 2.0f) / 5.0f;
         profile.push_back (point (a * std::cos (t), a * std::sin (t) + h, true));
     }
     profile.front().radius = 0.0f;
@@ -116,7 +115,7 @@ void buildDrum (Part& body, Part& heads, const DrumSpec& spec)
     badge.name = "badge";
     badge.baseColour = { 0.72f, 0.58f, 0.30f };
     badge.roughness = 0.3f;
-    body.add (badge, mesh::cylinder (0.017f, 0.0f, 0.002f, 16, 0.0f), azimuth (0.16f) * at (r + badgeOffset, -h / 2, 0) * Mat4::rotationZ (-pi / 2));
+    body.add (badge, mesh::cylinder (0.017f, 0.0f, 0.002f, 16, 0.0f), azimuth (0.16f) * placed (r + badgeOffset, -h / 2, 0) * Mat4::rotationZ (-juce::MathConstants<float>::pi / 2));
 
     std::vector<ProfilePoint> batter { point (r + 0.0055f, -0.012f), point (r + 0.0045f, 0.0005f, true), point (r + 0.001f, 0.003f, true) };
     for (int k = 11; k >= 0; --k)
@@ -140,7 +139,7 @@ void buildDrum (Part& body, Part& heads, const DrumSpec& spec)
     {
         lug = lugBody (0.0048f, length);
         const auto block = mesh::box (0.01f, 0.012f, 0.012f);
-        plate = merged (block, at (0, 0.32f * length, 0), block, at (0, -0.32f * length, 0));
+        plate = merged (block, placed (0, 0.32f * length, 0), block, placed (0, -0.32f * length, 0));
     }
     else if (spec.lugStyle == 2)
     {
@@ -151,21 +150,21 @@ void buildDrum (Part& body, Part& heads, const DrumSpec& spec)
 
     for (int i = 0; i < spec.lugCount; ++i)
     {
-        const auto turn = azimuth ((static_cast<float> (i) + 0.5f) * 2.0f * pi / static_cast<float> (spec.lugCount));
-        body.add (hw, lug, turn * at (lugR, yTop, 0));
-        body.add (hw, plate, turn * at (r + 0.004f, yTop, 0));
+        const auto turn = azimuth ((static_cast<float> (i) + 0.5f) * 2.0f * juce::MathConstants<float>::pi / static_cast<float> (spec.lugCount));
+        body.add (hw, lug, turn * placed (lugR, yTop, 0));
+        body.add (hw, plate, turn * placed (r + 0.004f, yTop, 0));
         if (twin)
         {
-            body.add (hw, lug, turn * at (lugR, yBottom, 0));
-            body.add (hw, plate, turn * at (r + 0.004f, yBottom, 0));
+            body.add (hw, lug, turn * placed (lugR, yBottom, 0));
+            body.add (hw, plate, turn * placed (r + 0.004f, yBottom, 0));
         }
         const float hoopY = spec.kick ? 0.0f : -0.006f;
         body.add (hw, mesh::rod ({ lugR, hoopY, 0 }, { lugR, yTop + 0.4f * length, 0 }, 0.0028f, 6), turn);
         body.add (hw, mesh::rod ({ lugR, -h - hoopY, 0 }, { lugR, yBottom - 0.4f * length, 0 }, 0.0028f, 6), turn);
         if (spec.kick)
         {
-            body.add (hw, claw, turn * at (r + 0.018f, -0.012f, 0));
-            body.add (hw, claw, turn * at (r + 0.018f, 0.012f - h, 0));
+            body.add (hw, claw, turn * placed (r + 0.018f, -0.012f, 0));
+            body.add (hw, claw, turn * placed (r + 0.018f, 0.012f - h, 0));
             const float x = lugR + 0.004f;
             body.add (hw, mesh::rod ({ x, 0.018f, -0.016f }, { x, 0.018f, 0.016f }, 0.003f, 6), turn);
             body.add (hw, mesh::rod ({ x, -h - 0.018f, -0.016f }, { x, -h - 0.018f, 0.016f }, 0.003f, 6), turn);
@@ -174,8 +173,8 @@ void buildDrum (Part& body, Part& heads, const DrumSpec& spec)
         }
         else
         {
-            body.add (hw, rodEnd, turn * at (lugR, -0.014f, 0));
-            body.add (hw, rodEnd, turn * at (lugR, 0.006f - h, 0));
+            body.add (hw, rodEnd, turn * placed (lugR, -0.014f, 0));
+            body.add (hw, rodEnd, turn * placed (lugR, 0.006f - h, 0));
         }
     }
 
@@ -183,12 +182,12 @@ void buildDrum (Part& body, Part& heads, const DrumSpec& spec)
 
     if (spec.snare)
     {
-        const auto left = azimuth (-pi / 2), right = azimuth (pi / 2);
+        const auto left = azimuth (-juce::MathConstants<float>::pi / 2), right = azimuth (juce::MathConstants<float>::pi / 2);
         const float ys = -0.55f * h;
-        body.add (hw, mesh::box (0.02f, std::min (0.7f * h, 0.075f), 0.032f), left * at (r + 0.012f, ys, 0));
+        body.add (hw, mesh::box (0.02f, std::min (0.7f * h, 0.075f), 0.032f), left * placed (r + 0.012f, ys, 0));
         body.add (hw, mesh::rod ({ r + 0.022f, ys, 0 }, { r + 0.04f, ys + 0.045f, 0 }, 0.004f, 8), left);
-        body.add (hw, mesh::sphere (0.007f, 10), left * at (r + 0.04f, ys + 0.045f, 0));
-        body.add (hw, mesh::box (0.014f, 0.035f, 0.03f), right * at (r + 0.009f, 0.03f - h, 0));
+        body.add (hw, mesh::sphere (0.007f, 10), left * placed (r + 0.04f, ys + 0.045f, 0));
+        body.add (hw, mesh::box (0.014f, 0.035f, 0.03f), right * placed (r + 0.009f, 0.03f - h, 0));
         if (spec.wires)
         {
             auto wires = hw;
@@ -196,7 +195,7 @@ void buildDrum (Part& body, Part& heads, const DrumSpec& spec)
             wires.roughness = 0.3f;
             wires.custom = 8;
             wires.parameter = { 0, 1, 0, 0 };
-            body.add (wires, mesh::box (0.085f, 0.0016f, 1.8f * r), at (0, -h - 0.0055f, 0));
+            body.add (wires, mesh::box (0.085f, 0.0016f, 1.8f * r), placed (0, -h - 0.0055f, 0));
         }
     }
 }

@@ -12,7 +12,6 @@ namespace nq::drums::ui3d
 namespace
 {
 namespace mesh = plugins::ui3d::mesh;
-constexpr float pi = 3.14159265358979f;
 
 Material surface (const char* name, Vec3 colour, float roughness, float clearcoat, std::int32_t custom, std::array<float, 4> parameter = {})
 {
@@ -99,10 +98,10 @@ void addRoom (Scene& scene, const KitLook& look)
     part.add (floorFor (t), mesh::floorPlane (w, lz), at (xc, 0.0f, zc));
     const auto wall = surface ("wall", wallColour (t), 0.92f, 0.0f, 6);
     part.add (wall, mesh::plane (w, h), at (xc, h / 2.0f, z0));
-    part.add (wall, mesh::plane (w, h), at (xc, h / 2.0f, z1) * Mat4::rotationY (pi));
-    part.add (wall, mesh::plane (lz, h), at (x0, h / 2.0f, zc) * Mat4::rotationY (pi / 2.0f));
-    part.add (wall, mesh::plane (lz, h), at (x1, h / 2.0f, zc) * Mat4::rotationY (-pi / 2.0f));
-    part.add (surface ("ceiling", ceilingColour (t), 0.92f, 0.0f, 6), mesh::floorPlane (w, lz), at (xc, h, zc) * Mat4::rotationX (pi));
+    part.add (wall, mesh::plane (w, h), at (xc, h / 2.0f, z1) * Mat4::rotationY (juce::MathConstants<float>::pi));
+    part.add (wall, mesh::plane (lz, h), at (x0, h / 2.0f, zc) * Mat4::rotationY (juce::MathConstants<float>::pi / 2.0f));
+    part.add (wall, mesh::plane (lz, h), at (x1, h / 2.0f, zc) * Mat4::rotationY (-juce::MathConstants<float>::pi / 2.0f));
+    part.add (surface ("ceiling", ceilingColour (t), 0.92f, 0.0f, 6), mesh::floorPlane (w, lz), at (xc, h, zc) * Mat4::rotationX (juce::MathConstants<float>::pi));
 
     scene.rug = { -0.08f, 0.22f, 1.45f, 1.2f };
     part.add (surface ("rug", { 0.11f, 0.028f, 0.03f }, 1.0f, 0.0f, 5, scene.rug), mesh::box (2.9f, 0.012f, 2.4f), at (-0.08f, 0.006f, 0.22f));
@@ -173,7 +172,7 @@ void addRoom (Scene& scene, const KitLook& look)
         panel.emissive = light.colour;
         const float sx = 2.0f * light.halfSize[0], sz = 2.0f * light.halfSize[1];
         const auto p = light.position;
-        part.add (panel, mesh::floorPlane (sx, sz), at (p.x, p.y, p.z) * Mat4::rotationX (pi));
+        part.add (panel, mesh::floorPlane (sx, sz), at (p.x, p.y, p.z) * Mat4::rotationX (juce::MathConstants<float>::pi));
         part.add (frame, mesh::box (sx + 0.06f, 0.1f, sz + 0.06f), at (p.x, ly + 0.055f, p.z));
         if (h - ly > 0.3f)
             part.add (frame, mesh::cylinder (0.012f, ly + 0.1f, h, 8, 0.0f), at (p.x, 0.0f, p.z));
