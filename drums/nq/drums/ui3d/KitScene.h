@@ -109,6 +109,13 @@ struct Scene
     Vec3 drummerEye { 0.0f, 1.36f, -0.46f };
 };
 
+/** The whole studio for a look: room, throne, pieces with stands and pedals, microphones. Pure:
+    the same look always gives the same scene. */
+Scene buildKitScene (const KitLook& look);
+
+/** Lug positions round a drum of this piece and diameter. */
+std::int32_t drumLugCount (Piece piece, double diameterInches) noexcept;
+
 /** The microphone type shown in a slot: the piece's own for 0..11, fixed for the extra ones. */
 std::int32_t micTypeForSlot (const KitLook& look, int slot) noexcept;
 } // namespace nq::drums::ui3d
