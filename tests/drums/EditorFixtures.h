@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace nq::drums::test
 {
@@ -61,20 +62,23 @@ inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> 
                              at, now, clicks, false);
 }
 
-/** Paints the component into an image and, for a person to look at, keeps it as
-    "snapshots/<name>.png" beside the test program. */
+/** Keeps the image as "snapshots/<name>.png" beside the test program, for a person to look at. */
+inline void saveImage (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("snapshots");
+    ASSERT_TRUE (folder.createDirectory()) << name;
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << name;
+}
+
+/** Paints the component into an image and keeps it as a snapshot. */
 inline juce::Image snapshot (juce::Component& component, const juce::String& name)
 {
     auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("snapshots");
-    if (folder.createDirectory())
-    {
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << name;
-    }
+    saveImage (image, name);
     return image;
 }
 
