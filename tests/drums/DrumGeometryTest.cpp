@@ -137,7 +137,8 @@ TEST (DrumGeometry, SegmentsBeadAndWoodenHoops)
 
     auto wooden = plain;
     wooden.woodHoops = true;
-    const auto hoop = build (wooden).node ("hoop");
+    const auto woodenDrum = build (wooden);
+    const auto* hoop = woodenDrum.node ("hoop");
     ASSERT_NE (hoop, nullptr);
     EXPECT_NEAR (maxRadius (*hoop->mesh), plain.radius + 0.02f, 1e-4f);
     EXPECT_EQ (hoopProfile (wooden).size(), 5u);
