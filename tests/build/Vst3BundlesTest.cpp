@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -213,6 +214,13 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
         EXPECT_EQ (editor->getWidth(), 1270);
         EXPECT_EQ (editor->getHeight(), 632);
         ::unsetenv ("NQ_UI3D");
+    }
+    // Kettavo opens its own window (1180 px wide, at least the 500 px page under bar and player),
+    // not the generic product window.
+    if (std::string_view (product.name) == "Kettavo")
+    {
+        EXPECT_EQ (editor->getWidth(), 1180);
+        EXPECT_GE (editor->getHeight(), 40 + 68 + 500);
     }
     editor.reset();
 }

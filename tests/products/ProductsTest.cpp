@@ -2,6 +2,7 @@
 
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/drums/DrumsProcessor.h"
+#include "nq/drums/ui/DrumsEditor.h"
 #include "nq/piano/PianoEditor.h"
 #include "nq/piano/PianoProcessor.h"
 #include "nq/products/ProductEditor.h"
@@ -80,11 +81,14 @@ TEST_P (EachProduct, OpensTheProductWindow)
 {
     const auto processor = GetParam().make();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-    // Ondrel and Sostavo bring windows of their own; the others still use the shell's.
-    if (juce::String (GetParam().name) == "Ondrel")
+    // Ondrel, Kettavo and Sostavo bring windows of their own; Brasko still uses the shell's.
+    const juce::String name (GetParam().name);
+    if (name == "Ondrel")
         EXPECT_NE (dynamic_cast<nq::wave::WaveEditor*> (editor.get()), nullptr);
-    else if (juce::String (GetParam().name) == "Sostavo")
+    else if (name == "Sostavo")
         EXPECT_NE (dynamic_cast<nq::piano::PianoEditor*> (editor.get()), nullptr);
+    else if (name == "Kettavo")
+        EXPECT_NE (dynamic_cast<nq::drums::DrumsEditor*> (editor.get()), nullptr);
     else
         EXPECT_NE (dynamic_cast<nq::products::ProductEditor*> (editor.get()), nullptr);
 }
