@@ -1,5 +1,8 @@
 #pragma once
 
+#include "nq/services/MidiLearnService.h"
+#include "nq/services/PluginInfo.h"
+#include "nq/services/ProjectService.h"
 #include "nq/services/ShortcutService.h"
 #include "nq/services/StepInputService.h"
 #include "nq/ui/ArrangeView.h"
@@ -24,6 +27,11 @@
 namespace nq::ui
 {
 class PluginManagerWindow;
+
+/** Where a diagnostic report chosen as `chosen` is written: the file with the extension ".zip";
+    when that is an existing file other than `confirmed` (the one the dialog asked about), its
+    first free sibling, so that nothing is replaced unasked. */
+juce::File diagnosticReportTarget (const juce::File& chosen, const juce::File& confirmed);
 
 /** The content of the main window: menu bar, tool bar, inspector, arrangement, lower zone and
     transport bar. It owns every view of the window and keeps no project state of its own:
@@ -92,6 +100,37 @@ public:
     /** Asks whether a MIDI file's own tempo is adopted; `reply` gets true for adopting. */
     void askMidiTempo (const juce::String& fileName, double bpm, std::function<void (bool)> reply);
 
+    /** The tool-bar buttons that keys and menu items click. */
+    enum class ToolbarButton
+    {
+        save,
+        saveAs,
+        projectSettings,
+        exportProject,
+        undo,
+        redo,
+        history,
+        cut,
+        copy,
+        paste,
+        duplicate,
+        glue,
+        deleteClips,
+        toolSelect,
+        toolRange,
+        toolSplit,
+        toolGlue,
+        toolErase,
+        toolZoom,
+        toolMute,
+        toolDraw,
+        midiLearn,
+        inspector,
+        lowerZone
+    };
+    /** The button, or null while the window has no tool bar. */
+    juce::Button* toolbarButton (ToolbarButton);
+
     // Views, for the parts that act on them -------------------------------------------------
     UiServices& getServices() noexcept { return services; }
     ArrangeView& getArrangeView() noexcept { return arrangeView; }
@@ -138,6 +177,40 @@ private:
     void openFolder (const juce::File& folder);
     void showAbout();
     void performFixedItem (int itemId);
+    /** The error box for a failure; a cancelled operation shows nothing. */
+    void showFailure (const core::Error&);
+    void report (const core::Result<void>&);
+    juce::PopupMenu::Options popupOptions (juce::Component* target);
+    juce::Component* newMenuTarget();
+    juce::Component* recentMenuTarget();
+    void stepMarker (bool forward);
+    void addMarkerAtPlayhead();
+    void zoomToSelectionOrSay();
+    void showAllTracks();
+    void showContentManager();
+
+    // Reached through parts kept in files of their own
+    int findCommand (const juce::KeyPress&) const;
+    void transportCapture();
+    void transportStepBars (int bars);
+    void transportJumpToLocator (bool left);
+    void transportSetLocator (bool left);
+    void transportTogglePunch();
+    void createSamplerTrackFromLibrary (int index);
+    void chooseLanguage (int index);
+    void toggleTrackVisibility (int itemId);
+    void createRackInstrument (const services::PluginInfo&);
+    void createInstrumentTrack (const services::PluginInfo&);
+    void performTrackItem (int itemId);
+    void showProjectSettings();
+    void showAudioSettings();
+    void showPluginManager();
+    void showUndoHistory();
+    void showShortcutEditor();
+    void showMidiMappings();
+    void insertMidiClipAtCursor();
+    void checkForUpdates (bool explicitRequest);
+    void openWebsitePage (const juce::String& path);
 
     UiServices services;
     int toolbarHeight = 40;

@@ -1,0 +1,274 @@
+#include "nq/ui/ProjectComponent.h"
+
+#include "nq/plugins/i18n/Format.h"
+#include "nq/plugins/ui/DesktopOpener.h"
+#include "nq/engine/EngineContext.h"
+#include "nq/plugins/ui/Theme.h"
+#include "nq/services/MidiLearnService.h"
+#include "nq/services/PluginService.h"
+#include "nq/services/ProjectService.h"
+#include "nq/services/TrackService.h"
+#include "nq/ui/PluginManagerWindow.h"
+
+namespace nq::ui
+{
+namespace
+{
+ArrangeView::Services arrangeServices (const UiServices& s)
+{
+    return { s.trackService, s.clipService, s.midiClipService, s.transportService, s.timelineService,
+             s.waveformService, s.mixerService, s.automationService, s.signatureService, s.markerService };
+}
+
+KeyEditor::Services keyEditorServices (const UiServices& s, services::StepInputService& stepInput)
+{
+    return { s.midiClipService, s.midiControllerService, s.notePreviewService, s.transportService,
+             s.timelineService, s.signatureService, &stepInput, &s.expressionMapService };
+}
+
+DrumEditor::Services drumEditorServices (const UiServices& s)
+{
+    return { s.midiClipService, s.notePreviewService, s.transportService, s.timelineService,
+             s.drumMapService, s.trackService, s.samplerService };
+}
+} // namespace
+
+ProjectComponent::ProjectComponent (UiServices s)
+    : services (s),
+      shortcuts (s.engineContext.getEngine().getPropertyStorage()),
+      stepInput (s.projectService, s.midiClipService),
+      inspector (s.trackService, s.mixerService, s.pluginService, s.sendService, s.rackService, s.externalMidiService),
+      arrangeView (arrangeServices (s)),
+      mixConsole (s.projectService, s.trackService, s.mixerService, s.pluginService, s.sendService),
+      virtualKeyboard (s.midiService),
+      keyEditor (keyEditorServices (s, stepInput)),
+      mediaBrowser (s.previewService, s.waveformService),
+      drumEditor (drumEditorServices (s)),
+      listEditor (s.midiClipService, s.timelineService),
+      instrumentBrowser (s.libraryService),
+      lowerZone (mixConsole, virtualKeyboard, keyEditor, mediaBrowser, sampleEditorPanel, drumEditor, listEditor,
+                 instrumentBrowser)
+{
+    services.midiLearnService.addListener (*this);
+    wireViews();
+
+    menuBar.setModel (this);
+    addAndMakeVisible (menuBar);
+    zoneSplitter.onDragStart = [this]
+    { lowerZoneDragStartHeight = lowerZoneHeight; };
+    zoneSplitter.onDrag = [this] (int distance)
+    {
+        lowerZoneHeight = lowerZoneDragStartHeight - distance;
+        resized();
+    };
+    zoneSplitter.onDoubleClick = [this]
+    {
+        lowerZoneHeight = defaultLowerZoneHeight;
+        resized();
+    };
+    addAndMakeVisible (zoneSplitter);
+
+    addAndMakeVisible (inspectorViewport);
+    addAndMakeVisible (arrangeView);
+    addAndMakeVisible (lowerZone);
+    inspectorViewport.setViewedComponent (&inspector, false);
+    inspectorViewport.setScrollBarsShown (true, false);
+
+    setWantsKeyboardFocus (true);
+    services.projectService.addListener (this);
+    midiLearnChanged();
+    setSize (1280, 720);
+}
+
+ProjectComponent::~ProjectComponent()
+{
+    menuBar.setModel (nullptr);
+    services.midiLearnService.removeListener (*this);
+    services.projectService.removeListener (this);
+    pluginManagerWindow.reset();
+}
+
+void ProjectComponent::wireViews()
+{
+    auto error = [this] (const juce::String& message)
+    { showError (message); };
+
+    arrangeView.onTrackSelected = [this] (te::AudioTrack* track)
+    { inspector.setTrack (track); };
+    arrangeView.onOpenAudioClip = [this] (te::AudioTrack& track, const juce::String&)
+    {
+        // The sample editor's tab: its editor takes the clip once it is there.
+        juce::ignoreUnused (track);
+        showLowerZoneTab (LowerZone::sampleEditorTab);
+    };
+    arrangeView.onOpenInstrument = [this] (te::AudioTrack& track)
+    { openInstrument (&track); };
+    arrangeView.onClipSelectionChanged = [] {};
+    arrangeView.onError = error;
+    arrangeView.onAskMidiTempo = [this] (const juce::String& fileName, double bpm, std::function<void (bool)> reply)
+    { askMidiTempo (fileName, bpm, std::move (reply)); };
+    arrangeView.onCreateInstrumentTrack = [this] (const juce::String& name)
+    { return createImportInstrumentTrack (name); };
+
+    inspector.onOpenInsert = [this] (const juce::String& insertId)
+    { mixConsole.openInsertEditor (insertId); };
+    inspector.onOpenInstrument = [this] (const juce::String& insertId)
+    { mixConsole.openInsertEditor (insertId); };
+    inspector.onError = error;
+    mixConsole.onError = error;
+    keyEditor.onError = error;
+    drumEditor.onError = error;
+    listEditor.onError = error;
+    instrumentBrowser.onError = error;
+    mediaBrowser.onInsertFiles = [this] (const juce::StringArray& paths)
+    { arrangeView.importFilesAtPlayhead (paths); };
+}
+
+//==============================================================================
+void ProjectComponent::paint (juce::Graphics& g)
+{
+    namespace theme = plugins::ui::theme;
+    g.fillAll (theme::backgroundBase);
+    g.setColour (theme::backgroundPanel);
+    g.fillRect (0, 0, getWidth(), juce::jmin (getHeight(), toolbarHeight + menuBarHeight));
+}
+
+void ProjectComponent::resized()
+{
+    auto area = getLocalBounds();
+    menuBar.setBounds (area.removeFromTop (juce::jmin (menuBarHeight, area.getHeight())));
+
+    const int toolbarRows = toolbarHeight;
+    area.removeFromTop (juce::jmin (toolbarRows, area.getHeight()));
+
+    zoneSplitter.setVisible (lowerZone.isVisible());
+    if (lowerZone.isVisible())
+    {
+        if (lowerZoneHeight < minLowerZoneHeight)
+            lowerZoneHeight = minLowerZoneHeight;
+        else
+            lowerZoneHeight = juce::jmin (lowerZoneHeight, juce::jmax (minLowerZoneHeight, area.getHeight() - 120));
+        lowerZone.setBounds (area.removeFromBottom (juce::jmin (lowerZoneHeight, area.getHeight())));
+        zoneSplitter.setBounds (area.removeFromBottom (juce::jmin (splitterHeight, area.getHeight())));
+    }
+
+    if (inspectorViewport.isVisible())
+    {
+        inspectorViewport.setBounds (area.removeFromLeft (juce::jmin (inspectorWidth, area.getWidth())));
+        const int viewportHeight = inspectorViewport.getHeight();
+        const int width = viewportHeight < inspectorMinHeight
+                              ? inspectorWidth - inspectorViewport.getScrollBarThickness()
+                              : inspectorWidth;
+        inspector.setSize (width, juce::jmax (viewportHeight, inspectorMinHeight));
+    }
+
+    arrangeView.setBounds (area);
+}
+
+//==============================================================================
+void ProjectComponent::selectTool (Tool tool)
+{
+    arrangeView.setTool (tool);
+}
+
+void ProjectComponent::performClipAction (ClipAction action)
+{
+    arrangeView.performClipAction (action);
+}
+
+void ProjectComponent::showError (const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Error"), message);
+}
+
+void ProjectComponent::toggleOverview()
+{
+    arrangeView.setOverviewShown (!arrangeView.isOverviewShown());
+}
+
+void ProjectComponent::toggleInspector()
+{
+    setInspectorShown (!inspectorViewport.isVisible());
+}
+
+void ProjectComponent::toggleLowerZone()
+{
+    setLowerZoneShown (!lowerZone.isVisible());
+}
+
+void ProjectComponent::setInspectorShown (bool shown)
+{
+    inspectorViewport.setVisible (shown);
+    resized();
+}
+
+void ProjectComponent::setLowerZoneShown (bool shown)
+{
+    lowerZone.setVisible (shown);
+    resized();
+}
+
+void ProjectComponent::showLowerZoneTab (int tab)
+{
+    if (!lowerZone.isVisible())
+        toggleLowerZone();
+    switch (tab)
+    {
+        case LowerZone::mixerTab: lowerZone.showMixer(); break;
+        case LowerZone::keyboardTab: lowerZone.showKeyboard(); break;
+        case LowerZone::keyEditorTab: lowerZone.showKeyEditor(); break;
+        case LowerZone::mediaTab: lowerZone.showMedia(); break;
+        case LowerZone::drumEditorTab: lowerZone.showDrumEditor(); break;
+        case LowerZone::listEditorTab: lowerZone.showListEditor(); break;
+        case LowerZone::instrumentsTab: lowerZone.showInstrumentBrowser(); break;
+        default: lowerZone.showSampleEditor(); break;
+    }
+}
+
+void ProjectComponent::openInstrument (te::AudioTrack* track)
+{
+    if (track == nullptr)
+        return;
+    if (const auto instrument = services.pluginService.getInstrument (*track))
+        mixConsole.openInsertEditor (instrument->id);
+    else
+        showError (TRANS ("This track has no instrument."));
+}
+
+te::AudioTrack* ProjectComponent::createImportInstrumentTrack (const juce::String& name)
+{
+    for (const auto& entry : services.pluginService.getAvailableInstruments())
+    {
+        if (entry.name != "NQ Synth")
+            continue;
+        // A failed creation is passed over: another entry of that name may work.
+        if (auto created = services.trackService.createInstrumentTrack (name, entry.identifier))
+            return *created;
+    }
+    showError (TRANS ("No instrument track: NQ Synth not found (plugin manager)."));
+    return nullptr;
+}
+
+void ProjectComponent::openFolder (const juce::File& folder)
+{
+    plugins::ui::openWithDesktop (folder.getFullPathName().toStdString());
+}
+
+//==============================================================================
+void ProjectComponent::projectChanged() {}
+
+void ProjectComponent::midiLearnChanged()
+{
+    resized();
+}
+
+juce::StringArray ProjectComponent::getMenuBarNames()
+{
+    return {};
+}
+
+juce::PopupMenu ProjectComponent::getMenuForIndex (int, const juce::String&)
+{
+    return {};
+}
+} // namespace nq::ui
