@@ -102,7 +102,7 @@ class PianoKeysAuditionTest : public nq::test::JackServicesTest
 protected:
     void SetUp() override
     {
-        JackServicesTest::SetUp();
+        nq::test::JackServicesTest::SetUp();
         auto& track = addTrack ("Piano");
         nq::test::LoggingInstrument::addTo (edit(), track, "Piano");
         clipId = track.insertMIDIClip ("M", { 0.0, 2.0 }, nullptr)->itemID.toString();
@@ -131,7 +131,7 @@ protected:
         preview.reset();
         if (projectService->hasProject())
             edit().getTransport().freePlaybackContext();
-        JackServicesTest::TearDown();
+        nq::test::JackServicesTest::TearDown();
     }
 
     static void clearLog()

@@ -135,6 +135,10 @@ void ProjectComponent::paint (juce::Graphics& g)
 
 void ProjectComponent::resized()
 {
+    // Laid out before the window gives us a size, the clamp would store the least zone height
+    // and the window would open with it instead of the default.
+    if (getLocalBounds().isEmpty())
+        return;
     auto area = getLocalBounds();
     menuBar.setBounds (area.removeFromTop (juce::jmin (menuBarHeight, area.getHeight())));
 
