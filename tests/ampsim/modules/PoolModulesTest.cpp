@@ -52,7 +52,7 @@ const PoolRow pool[] {
     { "vintage-octave", "Vintage Octave", Type::effect, false },
     { "vintage-vibe", "Vintage Vibe", Type::effect, false },
     { "eq", "EQ", Type::effect, true },
-    { "custom-pedal", "Custom Pedal", Type::effect, false },
+    { "custom-pedal", "Custom pedal", Type::effect, false },
     { "chorus", "Chorus", Type::effect, true },
     { "phaser", "Phaser", Type::effect, true },
     { "delay", "Delay", Type::effect, true },
@@ -230,17 +230,15 @@ TEST (PoolModules, CircuitPedalsPassAudioAndKeepTheirEdits)
     EXPECT_FALSE (pedal.hasCircuitEdits());
 }
 
-TEST (PoolModules, CustomPedalKeepsItsModelAndPassesAudio)
+TEST (PoolModules, CustomPedalKeepsItsModel)
 {
     CustomPedalModule pedal;
     EXPECT_EQ (pedal.getInfo().id, "custom-pedal");
-    EXPECT_FALSE (pedal.getModel().has_value());
-    pedal.setModel ({}, true);
-    EXPECT_TRUE (pedal.getModel().has_value());
-    auto block = tone (128, 300.0f, 0.3f);
-    const auto input = block;
-    run (pedal, block);
-    EXPECT_EQ (block, input);
+    EXPECT_EQ (pedal.getModel().name, "Custom pedal");
+    PedalModel model;
+    model.name = "Kept";
+    pedal.setModel (model, true);
+    EXPECT_EQ (pedal.getModel(), model);
 }
 
 TEST (PoolModules, StudioEffectParametersHoldThePresetValues)

@@ -3,6 +3,8 @@
 
 #include "nq/ampsim/EditableCircuit.h"
 #include "nq/ampsim/amp/AmpModule.h"
+#include "nq/ampsim/pedals/CircuitCatalogs.h"
+#include "nq/ampsim/pedals/CustomPedalModule.h"
 
 #include <gtest/gtest.h>
 
@@ -188,21 +190,30 @@ TEST (RigCircuits, ApplyingAPedalCircuitAddsTheCustomPedalOnce)
     EXPECT_FALSE (processor.applyPedalCircuit().has_value());
 }
 
-TEST (RigCircuits, WithoutLentBuildersTheLibrarysOwnRefuseEveryCircuitAndNothingIsStored)
+TEST (RigCircuits, WithoutLentBuildersTheLibrarysOwnCompileTheStartingCircuitsAndRefuseBrokenOnes)
 {
     AmpSimProcessor processor;
-    processor.getAmpCircuit()->setName ("Glass");
-    processor.getPedalCircuit()->setName ("Fizz");
     const auto compilesBefore = ampCompiles + pedalCompiles;
-    const auto amp = processor.applyAmpCircuit();
-    const auto pedal = processor.applyPedalCircuit();
-    ASSERT_FALSE (amp.has_value());
-    ASSERT_FALSE (pedal.has_value());
-    EXPECT_EQ (amp.error().code, nq::core::ErrorCode::invalidRequest);
-    EXPECT_EQ (pedal.error().code, nq::core::ErrorCode::invalidRequest);
+    ASSERT_TRUE (processor.applyAmpCircuit().has_value());
+    ASSERT_TRUE (processor.applyPedalCircuit().has_value());
     EXPECT_EQ (ampCompiles + pedalCompiles, compilesBefore);
-    EXPECT_FALSE (processor.getParameterState().state.hasProperty ("ampCircuit"));
-    EXPECT_FALSE (processor.getParameterState().state.hasProperty ("pedalCircuit"));
+    EXPECT_TRUE (processor.getParameterState().state.hasProperty ("ampCircuit"));
+    EXPECT_EQ (processor.getParameterState().state["pedalCircuit"].toString(), processor.getPedalCircuit()->toJson());
+    auto& pedal = dynamic_cast<CustomPedalModule&> (*processor.getChain()->findModule ("custom-pedal"));
+    EXPECT_EQ (pedal.getModel().name, "Green overdrive");
+
+    AmpSimProcessor fresh;
+    circuit::buildEmpty (*fresh.getAmpCircuit());
+    fresh.getPedalCircuit()->clear();
+    const auto amp = fresh.applyAmpCircuit();
+    const auto broken = fresh.applyPedalCircuit();
+    ASSERT_FALSE (amp.has_value());
+    ASSERT_FALSE (broken.has_value());
+    EXPECT_EQ (amp.error().code, nq::core::ErrorCode::invalidRequest);
+    EXPECT_EQ (amp.error().message, "The amp needs exactly one power stage.");
+    EXPECT_EQ (broken.error().message, "The pedal needs exactly one input buffer.");
+    EXPECT_FALSE (fresh.getParameterState().state.hasProperty ("ampCircuit"));
+    EXPECT_FALSE (fresh.getParameterState().state.hasProperty ("pedalCircuit"));
 }
 
 TEST (RigCircuits, PartEditsAreStoredInPoolOrderAndEveryRestoreSetsExactlyItsOwn)

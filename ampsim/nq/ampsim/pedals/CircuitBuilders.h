@@ -15,15 +15,15 @@ class GraphDocument;
 
 namespace nq::ampsim::circuit
 {
-/** Turns an Amp Builder document into an amplifier model. The builder is not available yet: every
-    document fails with code 1. */
+/** Validates an Amp Builder document and compiles it; with any issue it fails with code 1 and the
+    first issue's message. */
 std::expected<AmpModel, core::Error> compile (const plugins::graph::GraphDocument& document);
 } // namespace nq::ampsim::circuit
 
 namespace nq::ampsim::pedal
 {
-/** Turns an Effect Builder document into a pedal model. The builder is not available yet: every
-    document fails with code 1. */
+/** Validates an Effect Builder document and compiles it; with any finding it fails with code 1 and
+    the first finding's message. */
 std::expected<PedalModel, core::Error> compile (const plugins::graph::GraphDocument& document);
 } // namespace nq::ampsim::pedal
 

@@ -1,39 +1,90 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/custompedal/PedalEngine.h"
 #include "nq/ampsim/pedals/PedalModel.h"
 
-#include <optional>
+#include "nq/ampstages/nonlinear/Oversampler.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace nq::ampsim
 {
-/** The pedal played from the Effect Builder's model ("custom-pedal"), mono. Until the builder can
-    compile a circuit it keeps the model it is given and passes its input unchanged. */
+/**
+    The pedal built in the Effect Builder ("custom-pedal"), mono: six generic knobs, the model being
+    played and its engine, run at twice the host rate. A new model gets a new engine built on the
+    message thread and handed over without a lock: the audio thread reads the active engine once per
+    call and reports, by serial, which engine it last finished with; a replaced engine is destroyed
+    only after the audio thread has finished a call on its successor, and at most one replaced engine
+    waits at a time.
+*/
 class CustomPedalModule final : public Module
 {
 public:
     CustomPedalModule();
+    ~CustomPedalModule() override;
+
+    /** Called by the panel's "Effect Builder..." button when set; message thread. */
+    std::function<void()> onOpenBuilder;
 
     const ModuleInfo& getInfo() const override { return info; }
-    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout&) override {}
-    void attach (juce::AudioProcessorValueTreeState&) override {}
-    void prepare (double, int) override {}
-    void reset() override {}
-    void process (juce::dsp::AudioBlock<float>) noexcept override {}
-    void processBypassed (juce::dsp::AudioBlock<float>) override {}
-    int getLatencySamples() const override { return 0; }
+    void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
+    void attach (juce::AudioProcessorValueTreeState& state) override;
+    void prepare (double sampleRate, int maximumBlockSize) override;
+    void reset() override;
+    void process (juce::dsp::AudioBlock<float> block) noexcept override;
+    void processBypassed (juce::dsp::AudioBlock<float> block) override;
+    int getLatencySamples() const override { return oversampler.getLatencySamples(); }
     plugins::ui::PanelDescription describe() override;
-    void updateOnMessageThread() override {}
+    /** Destroys a replaced engine the audio thread has left and activates a waiting one. */
+    void updateOnMessageThread() override;
 
-    /** Makes the model the one played; message thread. With `resetKnobs` each of the model's knob
-        parameters goes to its default; the model has none yet. */
-    void setModel (PedalModel model, bool resetKnobs);
+    /** "custom-pedal.knob1" .. "custom-pedal.knob6" for 0..5. */
+    static juce::String knobParameterId (int knob);
 
-    /** The model last given, if any; message thread. */
-    const std::optional<PedalModel>& getModel() const noexcept { return model; }
+    /** The model being played; message thread. */
+    const PedalModel& getModel() const noexcept { return model; }
+
+    /** Makes the model the one played; with writeKnobDefaults each of its knob parameters moves to the
+        knob's default position. Message thread. */
+    void setModel (PedalModel newModel, bool writeKnobDefaults);
+
+    /** Test hook: called on the message thread with an engine's serial just before it is destroyed. */
+    std::function<void (std::uint32_t)> onEngineDestroyed;
+    /** Test hook: the serial of the engine a running audio call uses, 0 between calls. */
+    std::uint32_t getSerialInUse() const noexcept { return serialInUse.load (std::memory_order_acquire); }
 
 private:
+    struct Engine
+    {
+        PedalEngine engine;
+        std::uint32_t serial = 0;
+    };
+
+    std::unique_ptr<Engine> buildEngine();
+    void destroy (std::unique_ptr<Engine>& engine);
+    void runThroughOversampler (juce::dsp::AudioBlock<float>& block, Engine* engine) noexcept;
+
     ModuleInfo info;
-    std::optional<PedalModel> model;
+    juce::AudioProcessorValueTreeState* tree = nullptr;
+    std::array<std::atomic<float>*, 6> knobValues {};
+    PedalModel model;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    dsp::nonlinear::Oversampler oversampler;
+    // Published with release, read with acquire: an engine the audio thread sees is fully built.
+    std::atomic<Engine*> activeEngine { nullptr };
+    std::unique_ptr<Engine> currentEngine;
+    std::unique_ptr<Engine> retiredEngine;
+    std::unique_ptr<Engine> pendingEngine;
+    // The serial of the engine the audio thread finished last: when it is the active one's, no call
+    // can still be running the retired engine.
+    std::atomic<std::uint32_t> lastProcessedSerial { 0 };
+    std::atomic<std::uint32_t> serialInUse { 0 };
+    std::uint32_t engineSerial = 0;
 };
 } // namespace nq::ampsim

@@ -1,5 +1,8 @@
 #include "nq/graph/GraphDocument.h"
 
+#include <map>
+#include <set>
+
 namespace nq::plugins::graph
 {
 namespace
@@ -249,13 +252,17 @@ ChainTrace traceChain (const GraphDocument& document, const juce::String& fromTy
     ChainTrace trace;
     const auto nodeList = document.getNodes();
     const auto edgeList = document.getEdges();
-    auto findById = [&] (const juce::String& id) -> const NodeInfo*
+    // Indexed once, so that a document read from a file with many nodes is walked in n log n, not n².
+    // The first node of an id and the first edge from a node are the ones a scan in order would find.
+    std::map<juce::String, const NodeInfo*> byId;
+    for (auto& node : nodeList)
+        byId.emplace (node.id, &node);
+    std::map<juce::String, std::pair<const Edge*, int>> outgoing;
+    for (auto& edge : edgeList)
     {
-        for (auto& node : nodeList)
-            if (node.id == id)
-                return &node;
-        return nullptr;
-    };
+        auto& entry = outgoing.try_emplace (edge.from, &edge, 0).first->second;
+        ++entry.second;
+    }
 
     const NodeInfo* current = nullptr;
     for (auto& node : nodeList)
@@ -265,31 +272,27 @@ ChainTrace traceChain (const GraphDocument& document, const juce::String& fromTy
             break;
         }
 
-    juce::StringArray visited;
+    std::set<juce::String> visited;
     while (current != nullptr)
     {
-        if (visited.contains (current->id))
+        if (!visited.insert (current->id).second)
         {
             trace.looped = true;
             break;
         }
-        visited.add (current->id);
         trace.nodes.push_back (*current);
         if (current->type == toType)
         {
             trace.complete = true;
             break;
         }
-        const Edge* first = nullptr;
-        int outgoing = 0;
-        for (auto& edge : edgeList)
-            if (edge.from == current->id && outgoing++ == 0)
-                first = &edge;
-        if (outgoing > 1)
-            trace.branched = true;
-        if (first == nullptr)
+        const auto edges = outgoing.find (current->id);
+        if (edges == outgoing.end())
             break;
-        current = findById (first->to);
+        if (edges->second.second > 1)
+            trace.branched = true;
+        const auto next = byId.find (edges->second.first->to);
+        current = next != byId.end() ? next->second : nullptr;
     }
     return trace;
 }
