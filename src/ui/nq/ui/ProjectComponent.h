@@ -6,6 +6,7 @@
 #include "nq/services/ShortcutService.h"
 #include "nq/services/StepInputService.h"
 #include "nq/ui/ArrangeView.h"
+#include "nq/ui/Commands.h"
 #include "nq/ui/DrumEditor.h"
 #include "nq/ui/Inspector.h"
 #include "nq/ui/InstrumentBrowser.h"
@@ -58,9 +59,9 @@ public:
     /** Finds the key's command; with one it performs it and answers true, else false so that
         the key travels on to the parents. */
     bool keyPressed (const juce::KeyPress&) override;
-    /** Performs one keyboard command by its index in the command table (0 to 56); an index
-        outside does nothing. Always answers true. */
-    bool performCommand (int command);
+    /** Performs one keyboard command; a value outside the table does nothing. Always answers
+        true. */
+    bool performCommand (Command);
     /** Performs a menu item or pop-up answer by its id; the menu index is unused. */
     void menuItemSelected (int itemId, int menuIndex) override;
 
@@ -147,6 +148,7 @@ public:
     juce::Viewport& getInspectorViewport() noexcept { return inspectorViewport; }
     services::ShortcutService& getShortcuts() noexcept { return shortcuts; }
     services::StepInputService& getStepInput() noexcept { return stepInput; }
+    KeyBindings& getKeyBindings() noexcept { return keyBindings; }
     juce::MenuBarComponent& getMenuBar() noexcept { return menuBar; }
     bool isLowerZoneShown() const noexcept { return lowerZone.isVisible(); }
     bool isInspectorShown() const noexcept { return inspectorViewport.isVisible(); }
@@ -190,7 +192,6 @@ private:
     void showContentManager();
 
     // Reached through parts kept in files of their own
-    int findCommand (const juce::KeyPress&) const;
     void transportCapture();
     void transportStepBars (int bars);
     void transportJumpToLocator (bool left);
@@ -216,6 +217,7 @@ private:
     int toolbarHeight = 40;
     services::ShortcutService shortcuts;
     services::StepInputService stepInput;
+    KeyBindings keyBindings { shortcuts };
     std::map<juce::Component*, juce::String> baseTooltips;
     juce::TooltipWindow tooltipWindow { this };
     juce::MenuBarComponent menuBar;

@@ -16,6 +16,7 @@
 #include "nq/services/TransportService.h"
 #include "nq/services/UpdateService.h"
 #include "nq/ui/ContentManagerDialog.h"
+#include "nq/ui/ShortcutEditor.h"
 #include "nq/ui/StudioConnectionsDialog.h"
 
 namespace nq::ui
@@ -31,14 +32,14 @@ void click (juce::Button* button)
 
 bool ProjectComponent::keyPressed (const juce::KeyPress& key)
 {
-    const int command = findCommand (key);
-    if (command < 0)
-        return false;
-    return performCommand (command);
+    const auto command = keyBindings.find (key);
+    return command.has_value() && performCommand (*command);
 }
 
-bool ProjectComponent::performCommand (int command)
+bool ProjectComponent::performCommand (Command which)
 {
+    // By number: the table's order is the commands' persistent order.
+    const auto command = static_cast<int> (which);
     auto& transport = services.transportService;
     auto& timeline = services.timelineService;
     switch (command)
@@ -282,6 +283,11 @@ void ProjectComponent::performFixedItem (int itemId)
         case 92: openWebsitePage ("download/"); break;
         default: break;
     }
+}
+
+void ProjectComponent::showShortcutEditor()
+{
+    ShortcutEditor::show (keyBindings);
 }
 
 void ProjectComponent::showContentManager()

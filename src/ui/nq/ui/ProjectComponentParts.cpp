@@ -13,11 +13,6 @@ juce::Button* ProjectComponent::toolbarButton (ToolbarButton)
     return nullptr;
 }
 
-int ProjectComponent::findCommand (const juce::KeyPress&) const
-{
-    return -1;
-}
-
 void ProjectComponent::transportCapture() {}
 void ProjectComponent::transportStepBars (int) {}
 void ProjectComponent::transportJumpToLocator (bool) {}
@@ -33,7 +28,6 @@ void ProjectComponent::showProjectSettings() {}
 void ProjectComponent::showAudioSettings() {}
 void ProjectComponent::showPluginManager() {}
 void ProjectComponent::showUndoHistory() {}
-void ProjectComponent::showShortcutEditor() {}
 void ProjectComponent::showMidiMappings() {}
 void ProjectComponent::insertMidiClipAtCursor() {}
 void ProjectComponent::checkForUpdates (bool) {}
