@@ -27,6 +27,9 @@ public:
         part of the platform name before its first "-" selects releases. */
     UpdateService (juce::String manifestAddress, juce::String currentVersion, juce::File settingsFile, juce::String platformName);
 
+    /** Whether this build asks a release service at all. */
+    bool hasManifestAddress() const noexcept { return manifestAddress.isNotEmpty(); }
+
     /** On unless the settings file holds "aus"; always on without a settings file. */
     bool isAutomaticCheckEnabled() const;
     void setAutomaticCheckEnabled (bool enabled);

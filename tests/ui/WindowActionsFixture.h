@@ -1,0 +1,154 @@
+#pragma once
+
+#include "ServicesFixture.h"
+
+#include "nq/services/AudioEditService.h"
+#include "nq/services/AutomationService.h"
+#include "nq/services/AutosaveService.h"
+#include "nq/services/BakeService.h"
+#include "nq/services/ClipService.h"
+#include "nq/services/ContentService.h"
+#include "nq/services/DiagnosticsService.h"
+#include "nq/services/DrumMapService.h"
+#include "nq/services/ExportService.h"
+#include "nq/services/ExpressionMapService.h"
+#include "nq/services/ExternalMidiService.h"
+#include "nq/services/LibraryService.h"
+#include "nq/services/MarkerService.h"
+#include "nq/services/MidiClipService.h"
+#include "nq/services/MidiControllerService.h"
+#include "nq/services/MidiLearnService.h"
+#include "nq/services/MidiService.h"
+#include "nq/services/MixerService.h"
+#include "nq/services/NotePreviewService.h"
+#include "nq/services/PluginService.h"
+#include "nq/services/PreviewService.h"
+#include "nq/services/ProjectSettingsService.h"
+#include "nq/services/RackService.h"
+#include "nq/services/SamplerService.h"
+#include "nq/services/SendService.h"
+#include "nq/services/ShortcutService.h"
+#include "nq/services/SignatureService.h"
+#include "nq/services/TemplateService.h"
+#include "nq/services/TimelineService.h"
+#include "nq/services/TrackService.h"
+#include "nq/services/TransportService.h"
+#include "nq/services/UpdateService.h"
+#include "nq/services/WaveformService.h"
+#include "nq/te/core/PropertyStorage.h"
+#include "nq/test/XDisplaySupport.h"
+#include "nq/ui/ArrangeView.h"
+#include "nq/ui/Commands.h"
+#include "nq/ui/ThreadKeeper.h"
+#include "nq/ui/TrackActions.h"
+#include "nq/ui/UiServices.h"
+
+namespace nq::test
+{
+/** Every service the window is given, over the fixture's engine and open project, and an
+    arrangement view on them; failures meant for the error box are collected in `errors`. */
+class WindowActionsTest : public ServicesTest
+{
+protected:
+    struct Rest
+    {
+        Rest (engine::EngineContext& context, services::ProjectService& project, const juce::File& data)
+            : autosave (project, context), transport (project), timeline (project), tracks (project), clips (project), waveforms (project),
+              audioEdits (project), plugins (context, project), mixer (project), midi (context), midiClips (project), controllers (project),
+              notePreview (project), bakes (project, tracks), exports (project), sends (project, tracks), automation (project),
+              signatures (project), preview (context), midiLearn (context, project), settings (context, project),
+              templates (project, data.getChildFile ("Vorlagen")),
+              diagnostics (context, project, { data.getChildFile ("Logs"), data.getChildFile ("Haenger"), data.getChildFile ("Absturz") }),
+              markers (project), racks (project, tracks), externalMidi (project, tracks, transport),
+              drumMaps (project, tracks, data.getChildFile ("DrumMaps")), sampler (project, tracks, plugins),
+              expressionMaps (project, tracks, data.getChildFile ("ExpressionMaps")),
+              content (data.getChildFile ("Content"), services::ContentService::defaultCatalog()),
+              updates ({}, "0.1.0", data.getChildFile ("Updates.txt"), "linux-x64"),
+              library (plugins, content, sampler, tracks, data.getChildFile ("Bibliothek.json"))
+        {
+        }
+
+        services::AutosaveService autosave;
+        services::TransportService transport;
+        services::TimelineService timeline;
+        services::TrackService tracks;
+        services::ClipService clips;
+        services::WaveformService waveforms;
+        services::AudioEditService audioEdits;
+        services::PluginService plugins;
+        services::MixerService mixer;
+        services::MidiService midi;
+        services::MidiClipService midiClips;
+        services::MidiControllerService controllers;
+        services::NotePreviewService notePreview;
+        services::BakeService bakes;
+        services::ExportService exports;
+        services::SendService sends;
+        services::AutomationService automation;
+        services::SignatureService signatures;
+        services::PreviewService preview;
+        services::MidiLearnService midiLearn;
+        services::ProjectSettingsService settings;
+        services::TemplateService templates;
+        services::DiagnosticsService diagnostics;
+        services::MarkerService markers;
+        services::RackService racks;
+        services::ExternalMidiService externalMidi;
+        services::DrumMapService drumMaps;
+        services::SamplerService sampler;
+        services::ExpressionMapService expressionMaps;
+        services::ContentService content;
+        services::UpdateService updates;
+        services::LibraryService library;
+        ui::ThreadKeeper threadKeeper;
+    };
+
+    void SetUp() override
+    {
+        if (!hasXDisplay())
+            GTEST_SKIP() << "needs an X display";
+        ServicesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        rest = std::make_unique<Rest> (*context, *projectService, folder / "data");
+        rest->timeline.setTempoBpm (120.0);
+        view = std::make_unique<ui::ArrangeView> (ui::ArrangeView::Services { rest->tracks, rest->clips, rest->midiClips, rest->transport, rest->timeline,
+                                                                              rest->waveforms, rest->mixer, rest->automation, rest->signatures,
+                                                                              rest->markers });
+        view->setBounds (0, 0, 1200, 700);
+        deliverPendingMessages();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        rest.reset();
+        if (projectService != nullptr)
+            ServicesTest::TearDown();
+    }
+
+    ui::UiServices ui()
+    {
+        auto& r = *rest;
+        return { *context, *projectService, r.transport, r.timeline, r.tracks, r.clips, r.waveforms, r.plugins,
+                 r.mixer, r.midi, r.midiClips, r.controllers, r.notePreview, r.bakes, r.exports, r.sends,
+                 r.automation, r.signatures, r.preview, r.midiLearn, r.autosave, r.settings, r.templates, r.diagnostics,
+                 r.markers, r.racks, r.externalMidi, r.drumMaps, r.sampler, r.expressionMaps, r.content, r.library,
+                 r.updates, r.audioEdits, r.threadKeeper };
+    }
+
+    juce::StringArray trackNames()
+    {
+        juce::StringArray names;
+        for (auto* track : rest->tracks.getAudioTracks())
+            names.add (rest->tracks.getTrackInfo (*track).name);
+        return names;
+    }
+
+    std::unique_ptr<Rest> rest;
+    std::unique_ptr<ui::ArrangeView> view;
+    juce::StringArray errors;
+    ui::ErrorSink showError = [this] (const juce::String& message)
+    { errors.add (message); };
+};
+} // namespace nq::test
