@@ -103,7 +103,7 @@ TEST_F (ProductTable, StartCardTextsFollowTheInstalledLanguage)
     const auto info = productStartCardInfo ("tolvane", sharedLanguageCode());
 
     EXPECT_EQ (info.title, "Tolvane");
-    EXPECT_EQ (info.subtitle, "Die kostenlose, offene DAW für Linux und Windows");
+    EXPECT_EQ (info.subtitle, "Die kostenlose, offene DAW für Linux");
     EXPECT_EQ (info.links[0].label, "Tolvane auf der Website");
     EXPECT_EQ (info.links[0].url, maker::website() + "/de/tolvane/");
     EXPECT_EQ (info.membersHeading, "Mehr von RI Zazov");

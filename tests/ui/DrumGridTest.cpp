@@ -167,6 +167,11 @@ TEST_F (DrumGridTest, PaintingTintsOddRowsAndDrawsHitsOnTheirRowsOnly)
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (242, 11), base)) << "note 50 has no row and is not drawn";
     EXPECT_TRUE (nq::test::nearlySame (image.getPixelAt (242, 55), base));
 
+    grid.setPlayheadBeats (std::numeric_limits<double>::quiet_NaN());
+    ASSERT_TRUE (grid.getPlayheadBeats().has_value()) << "a NaN counts as a change";
+    EXPECT_TRUE (nq::test::nearlySame (nq::test::paintComponent (grid).getPixelAt (120, 5), base.overlaidWith (drumTheme::gridBeat.withAlpha (0.5f))))
+        << "and is not drawn";
+
     grid.setRows ({});
     EXPECT_EQ (grid.getHeight(), 22) << "an empty grid keeps one row's height";
     const auto empty = nq::test::paintComponent (grid);

@@ -21,7 +21,7 @@ const std::array<std::pair<const char*, const char*>, 5> displayNames { {
 } };
 
 const std::array<Branding, 6> branding { {
-    { "tolvane", "daw/", suiteColour, "The free DAW", "The free, open DAW for Linux and Windows" },
+    { "tolvane", "daw/", suiteColour, "The free DAW", "The free, open DAW for Linux" },
     { "brasko", "brasko/", 0xffd74646, "Amps and effects", "Amps, pedals and cabinets, calculated from their circuits" },
     { "kettavo", "kettavo/", 0xffff9560, "Drum kit", "A drum kit as a physical model, with calculated rooms" },
     { "sostavo", "sostavo/", 0xffeab754, "Piano", "Three pianos, calculated instead of sampled" },

@@ -5,14 +5,29 @@
 namespace nq::plugins::ui
 {
 
-bool openInBrowser (const juce::String& url)
+bool isOpenableAddress (const juce::String& url)
 {
-    const auto address = url.trim();
-    const auto lower = address.toLowerCase();
-    if (!(lower.startsWith ("https://") || lower.startsWith ("http://") || lower.startsWith ("mailto:")))
+    const auto lower = url.toLowerCase();
+    const bool https = lower.startsWith ("https://") && url.length() > 8;
+    const bool mail = lower.startsWith ("mailto:") && url.length() > 7;
+    if (!(https || mail))
         return false;
 
-    return openWithDesktop (address.toStdString());
+    for (auto p = url.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c <= 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == '"' || c == '\'' || c == '`' || juce::CharacterFunctions::isWhitespace (c))
+            return false;
+    }
+    return true;
+}
+
+bool openInBrowser (const juce::String& url)
+{
+    if (!isOpenableAddress (url))
+        return false;
+
+    return openWithDesktop (url.toStdString());
 }
 
 } // namespace nq::plugins::ui
