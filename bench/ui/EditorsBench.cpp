@@ -1,7 +1,8 @@
 // Prints how long the clip editors take on large clips: the note grid's paint of 1000 x 800 px of a
 // 10,000-note clip at 8, 64 and 400 px a beat, a select-all transpose of those notes through the
-// service, the reload and the reselection, a controller lane's paint with 10,000 events, and one
-// 30 Hz key-editor tick with and without a clip.
+// service, the reload and the reselection, the list editor's reload of those notes, the drum grid's
+// and a controller lane's paints with 10,000 hits and events, and one 30 Hz key-editor tick with and
+// without a clip.
 
 #include "nq/engine/EngineContext.h"
 #include "nq/services/MidiClipService.h"
@@ -15,7 +16,9 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/ui/ControllerLane.h"
+#include "nq/ui/DrumGrid.h"
 #include "nq/ui/KeyEditor.h"
+#include "nq/ui/ListEditor.h"
 
 #include "nq/test/TemporaryHome.h"
 #include "nq/test/XDisplaySupport.h"
@@ -148,6 +151,36 @@ void benchControllerLane (Services& s, const juce::String& clipId)
     std::printf ("Controller-Spur malen, 1000 x 72 px, %d Ereignisse: %8.3f ms\n", noteCount, averagePaint (lane, area, 50));
 }
 
+void benchListEditor (Services& s, const juce::String& clipId)
+{
+    nq::ui::ListEditor list (s.clips, s.timeline);
+    list.setSize (600, 800);
+    list.setClip (clipId);
+    constexpr int repeats = 10;
+    const auto start = Clock::now();
+    for (int i = 0; i < repeats; ++i)
+        list.reload();
+    std::printf ("Listen-Editor neu laden, %d Noten: %8.3f ms\n", (int)list.getNotes().size(), millisecondsSince (start) / repeats);
+}
+
+void benchDrumGrid (Services& s, const juce::String& clipId)
+{
+    const auto clip = *s.clips.getClip (clipId);
+    std::vector<nq::ui::DrumRow> rows;
+    for (int note = 36; note < 84; ++note)
+        rows.push_back ({ note, "Drum " + juce::String (note), note < 60 ? "Kit" : "Percussion", true, {} });
+
+    nq::ui::DrumGrid grid;
+    grid.setRows (rows);
+    grid.setLengthBeats (clip.lengthBeats);
+    grid.setPixelsPerBeat (80.0);
+    grid.setNotes (clip.notes);
+    grid.updateSize();
+    const juce::Rectangle<int> area (grid.xForBeats (1250.0), 100, 1000, 800);
+    averagePaint (grid, area, 2);
+    std::printf ("Drum-Raster malen, 1000 x 800 px, %d Schläge: %8.3f ms\n", (int)clip.notes.size(), averagePaint (grid, area, 20));
+}
+
 void benchTick (Services& s, const juce::String& clipId)
 {
     nq::ui::KeyEditor editor (s.forEditor());
@@ -198,6 +231,8 @@ void run()
         Services services (project);
         const auto clipId = makeLargeClip (services);
         benchGrid (services, clipId);
+        benchListEditor (services, clipId);
+        benchDrumGrid (services, clipId);
         benchControllerLane (services, clipId);
         benchTick (services, clipId);
     }

@@ -13,6 +13,9 @@ template <int sampleRate>
 class JackServicesTestAt : public ServicesTest
 {
 protected:
+    /** Lets fixtures name their base as they always have, whatever its rate. */
+    using JackServicesTest = JackServicesTestAt;
+
     static void SetUpTestSuite()
     {
         server = std::make_unique<JackDummyServer> (4, 4, 256, false, sampleRate);
