@@ -40,7 +40,10 @@ TEST_F (ProjectComponentLayoutTest, AWindowThirtyPixelsHighGivesTheMenuBarItsSha
     layOut (1280, 30);
     auto& c = content();
     EXPECT_EQ (c.getMenuBar().getBounds(), juce::Rectangle<int> (0, 0, 1280, 24));
-    for (auto* child : c.getChildren())
+    // The tool bar's own rows keep their height; the rows below get what is left.
+    for (juce::Component* child : { (juce::Component*)&c.getMenuBar(), (juce::Component*)&c.getInspectorViewport(),
+                                    (juce::Component*)&c.getArrangeView(), (juce::Component*)&c.getLowerZone(),
+                                    (juce::Component*)&c.getZoneSplitter(), (juce::Component*)&c.getTransportBar() })
     {
         EXPECT_GE (child->getHeight(), 0);
         EXPECT_GE (child->getWidth(), 0);
@@ -98,6 +101,7 @@ TEST_F (ProjectComponentLayoutTest, TheSplitterSizesFromWhereTheDragBeganAndADou
 TEST_F (ProjectComponentLayoutTest, TheInspectorIsAtLeast660HighAndMakesRoomForTheScrollBarWhenLower)
 {
     content().toggleLowerZone();
+    nq::test::deliverPendingMessages();
     ASSERT_FALSE (content().isLowerZoneShown());
     EXPECT_FALSE (content().getZoneSplitter().isVisible());
     struct Case
@@ -121,6 +125,7 @@ TEST_F (ProjectComponentLayoutTest, ALowerZoneTabIsChosenAtOnceAndAHiddenZoneCom
 {
     auto& c = content();
     c.toggleLowerZone();
+    nq::test::deliverPendingMessages();
     ASSERT_FALSE (c.isLowerZoneShown());
     c.showLowerZoneTab (2);
     EXPECT_EQ (c.getLowerZone().getCurrentTab(), nq::ui::LowerZone::keyEditorTab);

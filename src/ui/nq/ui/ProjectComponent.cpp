@@ -1,14 +1,15 @@
 #include "nq/ui/ProjectComponent.h"
 
 #include "nq/plugins/i18n/Format.h"
-#include "nq/plugins/ui/DesktopOpener.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/MidiLearnService.h"
 #include "nq/services/PluginService.h"
 #include "nq/services/ProjectService.h"
 #include "nq/services/TrackService.h"
+#include "nq/ui/DesktopLinks.h"
 #include "nq/ui/PluginManagerWindow.h"
+#include "nq/ui/WindowUpdateCheck.h"
 
 namespace nq::ui
 {
@@ -18,6 +19,17 @@ ArrangeView::Services arrangeServices (const UiServices& s)
 {
     return { s.trackService, s.clipService, s.midiClipService, s.transportService, s.timelineService,
              s.waveformService, s.mixerService, s.automationService, s.signatureService, s.markerService };
+}
+
+SampleEditor::Services sampleEditorServices (const UiServices& s)
+{
+    return { s.clipService, s.trackService, s.waveformService, s.audioEditService,
+             s.timelineService, s.transportService, s.previewService };
+}
+
+TransportBar::Services transportServices (const UiServices& s)
+{
+    return { s.transportService, s.timelineService, s.automationService, s.markerService, s.projectSettingsService };
 }
 
 KeyEditor::Services keyEditorServices (const UiServices& s, services::StepInputService& stepInput)
@@ -43,12 +55,16 @@ ProjectComponent::ProjectComponent (UiServices s)
       virtualKeyboard (s.midiService),
       keyEditor (keyEditorServices (s, stepInput)),
       mediaBrowser (s.previewService, s.waveformService),
+      sampleEditor (sampleEditorServices (s)),
       drumEditor (drumEditorServices (s)),
       listEditor (s.midiClipService, s.timelineService),
       instrumentBrowser (s.libraryService),
-      lowerZone (mixConsole, virtualKeyboard, keyEditor, mediaBrowser, sampleEditorPanel, drumEditor, listEditor,
-                 instrumentBrowser)
+      lowerZone (mixConsole, virtualKeyboard, keyEditor, mediaBrowser, sampleEditor, drumEditor, listEditor,
+                 instrumentBrowser),
+      transportBar (transportServices (s))
 {
+    connectToolbar();
+    toolbar.midiLearnLabel.setVisible (false);
     services.midiLearnService.addListener (*this);
     wireViews();
 
@@ -68,15 +84,22 @@ ProjectComponent::ProjectComponent (UiServices s)
     };
     addAndMakeVisible (zoneSplitter);
 
+    toolbar.addTo (*this);
     addAndMakeVisible (inspectorViewport);
     addAndMakeVisible (arrangeView);
     addAndMakeVisible (lowerZone);
+    addAndMakeVisible (transportBar);
     inspectorViewport.setViewedComponent (&inspector, false);
     inspectorViewport.setScrollBarsShown (true, false);
 
     setWantsKeyboardFocus (true);
     services.projectService.addListener (this);
+    updateToolbar();
     midiLearnChanged();
+    keyBindings.onChange = [this]
+    { updateShortcutTooltips(); };
+    updateShortcutTooltips();
+    checkForUpdatesAtStart (services.updateService, *this, errorSink());
     setSize (1280, 720);
 }
 
@@ -95,15 +118,22 @@ void ProjectComponent::wireViews()
 
     arrangeView.onTrackSelected = [this] (te::AudioTrack* track)
     { inspector.setTrack (track); };
-    arrangeView.onOpenAudioClip = [this] (te::AudioTrack& track, const juce::String&)
+    arrangeView.onOpenMidiClip = [this] (const juce::String& clipId)
     {
-        // The sample editor's tab: its editor takes the clip once it is there.
-        juce::ignoreUnused (track);
+        auto editors = midiEditors();
+        openMidiClip (services, editors, clipId);
+    };
+    arrangeView.onOpenAudioClip = [this] (te::AudioTrack& track, const juce::String& clipId)
+    {
+        sampleEditor.setClip (services.trackService.getTrackId (track), clipId);
         showLowerZoneTab (LowerZone::sampleEditorTab);
     };
+    arrangeView.onBake = [this] (te::AudioTrack& track, BakeAction action)
+    { performBake (&track, action, -1); };
     arrangeView.onOpenInstrument = [this] (te::AudioTrack& track)
     { openInstrument (&track); };
-    arrangeView.onClipSelectionChanged = [] {};
+    arrangeView.onClipSelectionChanged = [this]
+    { updateToolbar(); };
     arrangeView.onError = error;
     arrangeView.onAskMidiTempo = [this] (const juce::String& fileName, double bpm, std::function<void (bool)> reply)
     { askMidiTempo (fileName, bpm, std::move (reply)); };
@@ -114,7 +144,13 @@ void ProjectComponent::wireViews()
     { mixConsole.openInsertEditor (insertId); };
     inspector.onOpenInstrument = [this] (const juce::String& insertId)
     { mixConsole.openInsertEditor (insertId); };
+    inspector.onBake = [this] (te::AudioTrack* track, BakeAction action, int slotCount)
+    { performBake (track, action, slotCount); };
     inspector.onError = error;
+    sampleEditor.onError = error;
+    transportBar.onError = error;
+    instrumentBrowser.onOpenContentManager = [this]
+    { showContentManager(); };
     mixConsole.onError = error;
     keyEditor.onError = error;
     drumEditor.onError = error;
@@ -142,8 +178,15 @@ void ProjectComponent::resized()
     auto area = getLocalBounds();
     menuBar.setBounds (area.removeFromTop (juce::jmin (menuBarHeight, area.getHeight())));
 
-    const int toolbarRows = toolbarHeight;
-    area.removeFromTop (juce::jmin (toolbarRows, area.getHeight()));
+    const int usedByToolbar = toolbar.layoutToolbar (area.withHeight (160));
+    area.removeFromTop (juce::jmin (usedByToolbar, area.getHeight()));
+    if (usedByToolbar != toolbarHeight)
+    {
+        toolbarHeight = usedByToolbar;
+        repaint();
+    }
+
+    transportBar.setBounds (area.removeFromBottom (juce::jmin (transportBar.getRequiredHeight (getWidth()), area.getHeight())));
 
     zoneSplitter.setVisible (lowerZone.isVisible());
     if (lowerZone.isVisible())
@@ -178,6 +221,7 @@ void ProjectComponent::selectTool (Tool tool)
 void ProjectComponent::performClipAction (ClipAction action)
 {
     arrangeView.performClipAction (action);
+    updateToolbar();
 }
 
 void ProjectComponent::showError (const juce::String& message)
@@ -188,16 +232,17 @@ void ProjectComponent::showError (const juce::String& message)
 void ProjectComponent::toggleOverview()
 {
     arrangeView.setOverviewShown (!arrangeView.isOverviewShown());
+    toolbar.overviewButton.setToggleState (arrangeView.isOverviewShown(), juce::dontSendNotification);
 }
 
 void ProjectComponent::toggleInspector()
 {
-    setInspectorShown (!inspectorViewport.isVisible());
+    toolbar.inspectorButton.triggerClick();
 }
 
 void ProjectComponent::toggleLowerZone()
 {
-    setLowerZoneShown (!lowerZone.isVisible());
+    toolbar.lowerZoneButton.triggerClick();
 }
 
 void ProjectComponent::setInspectorShown (bool shown)
@@ -215,7 +260,7 @@ void ProjectComponent::setLowerZoneShown (bool shown)
 void ProjectComponent::showLowerZoneTab (int tab)
 {
     if (!lowerZone.isVisible())
-        toggleLowerZone();
+        toolbar.lowerZoneButton.triggerClick();
     switch (tab)
     {
         case LowerZone::mixerTab: lowerZone.showMixer(); break;
@@ -255,24 +300,22 @@ te::AudioTrack* ProjectComponent::createImportInstrumentTrack (const juce::Strin
 
 void ProjectComponent::openFolder (const juce::File& folder)
 {
-    plugins::ui::openWithDesktop (folder.getFullPathName().toStdString());
+    openFolderOnDesktop (folder);
 }
 
 //==============================================================================
-void ProjectComponent::projectChanged() {}
+void ProjectComponent::projectChanged()
+{
+    updateToolbar();
+    sampleRateCheck.check (services, *this, errorSink());
+}
 
 void ProjectComponent::midiLearnChanged()
 {
+    auto& learn = services.midiLearnService;
+    toolbar.midiLearnButton.setToggleState (learn.isLearnActive(), juce::dontSendNotification);
+    toolbar.midiLearnLabel.setText (learn.getLearnHint(), juce::dontSendNotification);
+    toolbar.midiLearnLabel.setVisible (learn.isLearnActive());
     resized();
-}
-
-juce::StringArray ProjectComponent::getMenuBarNames()
-{
-    return {};
-}
-
-juce::PopupMenu ProjectComponent::getMenuForIndex (int, const juce::String&)
-{
-    return {};
 }
 } // namespace nq::ui

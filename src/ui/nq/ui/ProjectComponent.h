@@ -1,11 +1,14 @@
 #pragma once
 
+#include <juce_gui_basics/juce_gui_basics.h> // first: the MIDI-learn service header leans on it
+
 #include "nq/services/MidiLearnService.h"
 #include "nq/services/PluginInfo.h"
 #include "nq/services/ProjectService.h"
 #include "nq/services/ShortcutService.h"
 #include "nq/services/StepInputService.h"
 #include "nq/ui/ArrangeView.h"
+#include "nq/ui/ClipOpening.h"
 #include "nq/ui/Commands.h"
 #include "nq/ui/DrumEditor.h"
 #include "nq/ui/Inspector.h"
@@ -15,11 +18,13 @@
 #include "nq/ui/LowerZone.h"
 #include "nq/ui/MediaBrowser.h"
 #include "nq/ui/MixConsole.h"
+#include "nq/ui/ProjectToolbar.h"
+#include "nq/ui/SampleEditor.h"
+#include "nq/ui/TransportBar.h"
 #include "nq/ui/UiServices.h"
 #include "nq/ui/VirtualKeyboard.h"
+#include "nq/ui/WindowSettings.h"
 #include "nq/ui/ZoneSplitter.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <map>
@@ -66,6 +71,10 @@ public:
     void menuItemSelected (int itemId, int menuIndex) override;
 
     // Window-wide operations ---------------------------------------------------------------
+    /** Enabled states of the tool bar by project and selection, and the project's name. */
+    void updateToolbar();
+    /** The tool-bar tooltips with the present keys of their commands. */
+    void updateShortcutTooltips();
     void selectTool (Tool);
     void performClipAction (ClipAction);
     /** An asynchronous warning box titled "Error"; nothing is logged and nothing waits. */
@@ -101,40 +110,12 @@ public:
     /** Asks whether a MIDI file's own tempo is adopted; `reply` gets true for adopting. */
     void askMidiTempo (const juce::String& fileName, double bpm, std::function<void (bool)> reply);
 
-    /** The tool-bar buttons that keys and menu items click. */
-    enum class ToolbarButton
-    {
-        save,
-        saveAs,
-        projectSettings,
-        exportProject,
-        undo,
-        redo,
-        history,
-        cut,
-        copy,
-        paste,
-        duplicate,
-        glue,
-        deleteClips,
-        toolSelect,
-        toolRange,
-        toolSplit,
-        toolGlue,
-        toolErase,
-        toolZoom,
-        toolMute,
-        toolDraw,
-        midiLearn,
-        inspector,
-        lowerZone
-    };
-    /** The button, or null while the window has no tool bar. */
-    juce::Button* toolbarButton (ToolbarButton);
-
     // Views, for the parts that act on them -------------------------------------------------
     UiServices& getServices() noexcept { return services; }
     ArrangeView& getArrangeView() noexcept { return arrangeView; }
+    ProjectToolbar& getToolbar() noexcept { return toolbar; }
+    TransportBar& getTransportBar() noexcept { return transportBar; }
+    SampleEditor& getSampleEditor() noexcept { return sampleEditor; }
     Inspector& getInspector() noexcept { return inspector; }
     MixConsole& getMixConsole() noexcept { return mixConsole; }
     LowerZone& getLowerZone() noexcept { return lowerZone; }
@@ -151,6 +132,7 @@ public:
     KeyBindings& getKeyBindings() noexcept { return keyBindings; }
     juce::MenuBarComponent& getMenuBar() noexcept { return menuBar; }
     bool isLowerZoneShown() const noexcept { return lowerZone.isVisible(); }
+    int getToolbarHeight() const noexcept { return toolbarHeight; }
     bool isInspectorShown() const noexcept { return inspectorViewport.isVisible(); }
     int getLowerZoneHeight() const noexcept { return lowerZoneHeight; }
 
@@ -183,35 +165,16 @@ private:
     void showFailure (const core::Error&);
     void report (const core::Result<void>&);
     juce::PopupMenu::Options popupOptions (juce::Component* target);
-    juce::Component* newMenuTarget();
-    juce::Component* recentMenuTarget();
     void stepMarker (bool forward);
     void addMarkerAtPlayhead();
     void zoomToSelectionOrSay();
-    void showAllTracks();
     void showContentManager();
 
-    // Reached through parts kept in files of their own
-    void transportCapture();
-    void transportStepBars (int bars);
-    void transportJumpToLocator (bool left);
-    void transportSetLocator (bool left);
-    void transportTogglePunch();
-    void createSamplerTrackFromLibrary (int index);
-    void chooseLanguage (int index);
-    void toggleTrackVisibility (int itemId);
-    void createRackInstrument (const services::PluginInfo&);
-    void createInstrumentTrack (const services::PluginInfo&);
-    void performTrackItem (int itemId);
-    void showProjectSettings();
-    void showAudioSettings();
-    void showPluginManager();
-    void showUndoHistory();
+    void connectToolbar();
     void showShortcutEditor();
-    void showMidiMappings();
-    void insertMidiClipAtCursor();
-    void checkForUpdates (bool explicitRequest);
-    void openWebsitePage (const juce::String& path);
+    void performBake (te::AudioTrack*, BakeAction, int insertCount);
+    ErrorSink errorSink();
+    MidiEditors midiEditors();
 
     UiServices services;
     int toolbarHeight = 40;
@@ -220,6 +183,7 @@ private:
     KeyBindings keyBindings { shortcuts };
     std::map<juce::Component*, juce::String> baseTooltips;
     juce::TooltipWindow tooltipWindow { this };
+    ProjectToolbar toolbar;
     juce::MenuBarComponent menuBar;
 
     Inspector inspector;
@@ -229,7 +193,7 @@ private:
     VirtualKeyboard virtualKeyboard;
     KeyEditor keyEditor;
     MediaBrowser mediaBrowser;
-    juce::Component sampleEditorPanel; // the sample editor's tab
+    SampleEditor sampleEditor;
     DrumEditor drumEditor;
     ListEditor listEditor;
     InstrumentBrowser instrumentBrowser;
@@ -237,6 +201,8 @@ private:
     ZoneSplitter zoneSplitter;
     int lowerZoneHeight = defaultLowerZoneHeight;
     int lowerZoneDragStartHeight = defaultLowerZoneHeight;
+    TransportBar transportBar;
+    SampleRateCheck sampleRateCheck;
     std::unique_ptr<PluginManagerWindow> pluginManagerWindow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectComponent)

@@ -16,20 +16,14 @@
 #include "nq/services/TransportService.h"
 #include "nq/services/UpdateService.h"
 #include "nq/ui/ContentManagerDialog.h"
+#include "nq/ui/MappingsList.h"
+#include "nq/ui/UndoHistoryPanel.h"
+#include "nq/ui/WindowUpdateCheck.h"
 #include "nq/ui/ShortcutEditor.h"
 #include "nq/ui/StudioConnectionsDialog.h"
 
 namespace nq::ui
 {
-namespace
-{
-void click (juce::Button* button)
-{
-    if (button != nullptr)
-        button->triggerClick();
-}
-} // namespace
-
 bool ProjectComponent::keyPressed (const juce::KeyPress& key)
 {
     const auto command = keyBindings.find (key);
@@ -46,32 +40,32 @@ bool ProjectComponent::performCommand (Command which)
     {
         case 0: transport.togglePlay(); break;
         case 1: transport.record(); break;
-        case 2: transportCapture(); break;
+        case 2: transportBar.captureRetrospective(); break;
         case 3: timeline.setLooping (!timeline.isLooping()); break;
-        case 4: transportStepBars (-1); break;
-        case 5: transportStepBars (1); break;
+        case 4: transportBar.stepBars (-1); break;
+        case 5: transportBar.stepBars (1); break;
         case 6: transport.returnToStart(); break;
-        case 7: transportJumpToLocator (true); break;
-        case 8: transportJumpToLocator (false); break;
-        case 9: transportSetLocator (true); break;
-        case 10: transportSetLocator (false); break;
-        case 11: transportTogglePunch(); break;
+        case 7: transportBar.jumpToLocator (true); break;
+        case 8: transportBar.jumpToLocator (false); break;
+        case 9: transportBar.setLocatorToPlayhead (true); break;
+        case 10: transportBar.setLocatorToPlayhead (false); break;
+        case 11: transportBar.togglePunch(); break;
         case 12: addMarkerAtPlayhead(); break;
         case 13: stepMarker (false); break;
         case 14: stepMarker (true); break;
         case 15: timeline.setMetronomeEnabled (!timeline.isMetronomeEnabled()); break;
-        case 16: click (toolbarButton (ToolbarButton::save)); break;
-        case 17: click (toolbarButton (ToolbarButton::saveAs)); break;
-        case 18: click (toolbarButton (ToolbarButton::projectSettings)); break;
-        case 19: click (toolbarButton (ToolbarButton::exportProject)); break;
-        case 20: click (toolbarButton (ToolbarButton::undo)); break;
-        case 21: click (toolbarButton (ToolbarButton::redo)); break;
-        case 22: click (toolbarButton (ToolbarButton::history)); break;
-        case 23: click (toolbarButton (ToolbarButton::cut)); break;
-        case 24: click (toolbarButton (ToolbarButton::copy)); break;
-        case 25: click (toolbarButton (ToolbarButton::paste)); break;
-        case 26: click (toolbarButton (ToolbarButton::duplicate)); break;
-        case 27: click (toolbarButton (ToolbarButton::glue)); break;
+        case 16: toolbar.saveButton.triggerClick(); break;
+        case 17: toolbar.saveAsButton.triggerClick(); break;
+        case 18: toolbar.projectSettingsButton.triggerClick(); break;
+        case 19: toolbar.exportButton.triggerClick(); break;
+        case 20: toolbar.undoButton.triggerClick(); break;
+        case 21: toolbar.redoButton.triggerClick(); break;
+        case 22: toolbar.historyButton.triggerClick(); break;
+        case 23: toolbar.cutButton.triggerClick(); break;
+        case 24: toolbar.copyButton.triggerClick(); break;
+        case 25: toolbar.pasteButton.triggerClick(); break;
+        case 26: toolbar.duplicateButton.triggerClick(); break;
+        case 27: toolbar.glueButton.triggerClick(); break;
         case 28: arrangeView.selectAllClips(); break;
         case 29:
         case 30:
@@ -79,24 +73,24 @@ bool ProjectComponent::performCommand (Command which)
                 arrangeView.performRangeAction (command == 29 ? ArrangeView::RangeAction::deleteLeavingGap
                                                               : ArrangeView::RangeAction::removeClosingGap);
             else
-                click (toolbarButton (ToolbarButton::deleteClips));
+                toolbar.deleteButton.triggerClick();
             break;
         case 31: performClipAction (ClipAction::muteToggle); break;
         case 32: arrangeView.nudgeSelectedClips (-1); break;
         case 33: arrangeView.nudgeSelectedClips (1); break;
-        case 34: click (toolbarButton (ToolbarButton::toolSelect)); break;
-        case 35: click (toolbarButton (ToolbarButton::toolRange)); break;
-        case 36: click (toolbarButton (ToolbarButton::toolSplit)); break;
-        case 37: click (toolbarButton (ToolbarButton::toolGlue)); break;
-        case 38: click (toolbarButton (ToolbarButton::toolErase)); break;
-        case 39: click (toolbarButton (ToolbarButton::toolZoom)); break;
-        case 40: click (toolbarButton (ToolbarButton::toolMute)); break;
-        case 41: click (toolbarButton (ToolbarButton::toolDraw)); break;
+        case 34: toolbar.selectToolButton.triggerClick(); break;
+        case 35: toolbar.rangeToolButton.triggerClick(); break;
+        case 36: toolbar.splitToolButton.triggerClick(); break;
+        case 37: toolbar.glueToolButton.triggerClick(); break;
+        case 38: toolbar.eraseToolButton.triggerClick(); break;
+        case 39: toolbar.zoomToolButton.triggerClick(); break;
+        case 40: toolbar.muteToolButton.triggerClick(); break;
+        case 41: toolbar.drawToolButton.triggerClick(); break;
         case 42: arrangeView.zoomStep (true); break;
         case 43: arrangeView.zoomStep (false); break;
         case 44: arrangeView.zoomToProject(); break;
         case 45: zoomToSelectionOrSay(); break;
-        case 46: click (toolbarButton (ToolbarButton::inspector)); break;
+        case 46: toolbar.inspectorButton.triggerClick(); break;
         case 47:
         case 48:
         case 49:
@@ -114,16 +108,13 @@ bool ProjectComponent::performCommand (Command which)
 
 void ProjectComponent::menuItemSelected (int itemId, int)
 {
+    // Ranges first, in this order; track, instrument and library ids fetch their list again.
     if (itemId >= 10000)
-    {
-        const auto instruments = services.contentService.getInstruments();
-        if (juce::isPositiveAndBelow (itemId - 10000, (int)instruments.size()))
-            createSamplerTrackFromLibrary (itemId - 10000);
-    }
+        performTrackMenuItem (services, arrangeView, itemId, errorSink());
     else if (itemId >= 9000)
-        chooseLanguage (itemId - 9000);
+        chooseLanguage ((unsigned)(itemId - 9000), errorSink());
     else if (itemId >= 4000)
-        toggleTrackVisibility (itemId);
+        performTrackMenuItem (services, arrangeView, itemId, errorSink());
     else if (itemId >= 3000)
     {
         const auto templates = services.templateService.getTemplates();
@@ -132,18 +123,8 @@ void ProjectComponent::menuItemSelected (int itemId, int)
     }
     else if (itemId >= 2000)
         openRecentProject (itemId);
-    else if (itemId >= 1500)
-    {
-        const auto plugins = services.pluginService.getAvailableInstruments();
-        if (juce::isPositiveAndBelow (itemId - 1500, plugins.size()))
-            createRackInstrument (plugins.getReference (itemId - 1500));
-    }
     else if (itemId >= 1000)
-    {
-        const auto plugins = services.pluginService.getAvailableInstruments();
-        if (juce::isPositiveAndBelow (itemId - 1000, plugins.size()))
-            createInstrumentTrack (plugins.getReference (itemId - 1000));
-    }
+        performTrackMenuItem (services, arrangeView, itemId, errorSink());
     else
         performFixedItem (itemId);
 }
@@ -153,6 +134,7 @@ void ProjectComponent::performFixedItem (int itemId)
     auto& transport = services.transportService;
     auto& tracks = services.trackService;
     auto* selected = arrangeView.getSelectedTrack();
+    juce::ignoreUnused (selected);
     switch (itemId)
     {
         case 1:
@@ -161,7 +143,7 @@ void ProjectComponent::performFixedItem (int itemId)
         case 3: saveProject(); break;
         case 4: saveProjectAs(); break;
         case 5: restoreBackup(); break;
-        case 6: showProjectSettings(); break;
+        case 6: ui::showProjectSettings (services); break;
         case 7: saveAsTemplate(); break;
         case 8:
         {
@@ -175,13 +157,13 @@ void ProjectComponent::performFixedItem (int itemId)
         case 11: transport.togglePlay(); break;
         case 13: transport.record(); break;
         case 14: transport.returnToStart(); break;
-        case 15: transportStepBars (-1); break;
-        case 16: transportStepBars (1); break;
-        case 17: transportJumpToLocator (true); break;
-        case 18: transportJumpToLocator (false); break;
-        case 19: transportSetLocator (true); break;
-        case 20: transportSetLocator (false); break;
-        case 21: transportTogglePunch(); break;
+        case 15: transportBar.stepBars (-1); break;
+        case 16: transportBar.stepBars (1); break;
+        case 17: transportBar.jumpToLocator (true); break;
+        case 18: transportBar.jumpToLocator (false); break;
+        case 19: transportBar.setLocatorToPlayhead (true); break;
+        case 20: transportBar.setLocatorToPlayhead (false); break;
+        case 21: transportBar.togglePunch(); break;
         case 22: stepMarker (false); break;
         case 23: stepMarker (true); break;
         case 24: addMarkerAtPlayhead(); break;
@@ -198,7 +180,7 @@ void ProjectComponent::performFixedItem (int itemId)
             if (selected != nullptr)
                 tracks.setHidden (*selected, true);
             break;
-        case 28: showAllTracks(); break;
+        case 28: ui::showAllTracks (services); break;
         case 29:
             openFolder (services.diagnosticsService.getFolders().logs);
             break;
@@ -210,7 +192,7 @@ void ProjectComponent::performFixedItem (int itemId)
             break;
         case 33: services.projectService.undo(); break;
         case 34: services.projectService.redo(); break;
-        case 35: showUndoHistory(); break;
+        case 35: UndoHistoryPanel::show (services.projectService); break;
         case 36:
         case 37:
         case 38:
@@ -218,19 +200,19 @@ void ProjectComponent::performFixedItem (int itemId)
         case 66:
         case 67:
         case 68:
-        case 69: performTrackItem (itemId); break;
+        case 69: performTrackMenuItem (services, arrangeView, itemId, errorSink()); break;
         case 39: showShortcutEditor(); break;
         case 40: arrangeView.zoomToProject(); break;
         case 41: zoomToSelectionOrSay(); break;
         case 42: arrangeView.zoomStep (true); break;
         case 43: arrangeView.zoomStep (false); break;
         case 44: toggleOverview(); break;
-        case 45: click (toolbarButton (ToolbarButton::cut)); break;
-        case 46: click (toolbarButton (ToolbarButton::copy)); break;
-        case 47: click (toolbarButton (ToolbarButton::paste)); break;
-        case 48: click (toolbarButton (ToolbarButton::duplicate)); break;
-        case 49: click (toolbarButton (ToolbarButton::glue)); break;
-        case 50: click (toolbarButton (ToolbarButton::deleteClips)); break;
+        case 45: toolbar.cutButton.triggerClick(); break;
+        case 46: toolbar.copyButton.triggerClick(); break;
+        case 47: toolbar.pasteButton.triggerClick(); break;
+        case 48: toolbar.duplicateButton.triggerClick(); break;
+        case 49: toolbar.glueButton.triggerClick(); break;
+        case 50: toolbar.deleteButton.triggerClick(); break;
         case 51: arrangeView.selectAllClips(); break;
         case 52: performClipAction (ClipAction::muteToggle); break;
         case 53: arrangeView.performRangeAction (ArrangeView::RangeAction::deleteLeavingGap); break;
@@ -243,9 +225,14 @@ void ProjectComponent::performFixedItem (int itemId)
         case 60: performClipAction (ClipAction::invertPhase); break;
         case 61: arrangeView.nudgeSelectedClips (-1); break;
         case 62: arrangeView.nudgeSelectedClips (1); break;
-        case 63: click (toolbarButton (ToolbarButton::midiLearn)); break;
-        case 64: showMidiMappings(); break;
-        case 70: insertMidiClipAtCursor(); break;
+        case 63: toolbar.midiLearnButton.triggerClick(); break;
+        case 64: MappingsList::show (services.midiLearnService); break;
+        case 70:
+        {
+            auto editors = midiEditors();
+            ui::insertMidiClipAtCursor (services, arrangeView, editors, errorSink());
+            break;
+        }
         case 71:
         {
             auto& automation = services.automationService;
@@ -258,8 +245,8 @@ void ProjectComponent::performFixedItem (int itemId)
             automation.setWriteEnabled (!automation.isWriteEnabled());
             break;
         }
-        case 73: click (toolbarButton (ToolbarButton::inspector)); break;
-        case 74: click (toolbarButton (ToolbarButton::lowerZone)); break;
+        case 73: toolbar.inspectorButton.triggerClick(); break;
+        case 74: toolbar.lowerZoneButton.triggerClick(); break;
         case 75:
         case 76:
         case 77:
@@ -268,19 +255,19 @@ void ProjectComponent::performFixedItem (int itemId)
         case 80:
         case 81:
         case 82: showLowerZoneTab (itemId - 75); break;
-        case 83: showAudioSettings(); break;
+        case 83: ui::showAudioSettings (services); break;
         case 84: StudioConnectionsDialog::show (tracks); break;
         case 85: showContentManager(); break;
-        case 86: checkForUpdates (true); break;
+        case 86: ui::checkForUpdates (services.updateService, *this, true, errorSink()); break;
         case 87:
         {
             auto& updates = services.updateService;
             updates.setAutomaticCheckEnabled (!updates.isAutomaticCheckEnabled());
             break;
         }
-        case 88: showPluginManager(); break;
+        case 88: ui::showPluginManager (pluginManagerWindow, services); break;
         case 89: showAbout(); break;
-        case 92: openWebsitePage ("download/"); break;
+        case 92: openWebsite (downloadPagePath()); break;
         default: break;
     }
 }

@@ -7,6 +7,7 @@
 #include "nq/services/ProjectService.h"
 #include "nq/services/TemplateService.h"
 #include "nq/ui/FileChooserSeam.h"
+#include "nq/ui/MainMenus.h"
 #include "nq/ui/MenuSeam.h"
 
 namespace nq::ui
@@ -223,7 +224,7 @@ void ProjectComponent::restoreBackup()
     menu.addSectionHeader (TRANS ("Choose backup (the current version is kept as a backup)"));
     for (int i = 0; i < backups.size(); ++i)
         menu.addItem (i + 1, shortTime (backups[i]) + "   " + backups[i].getFileNameWithoutExtension());
-    showMenu (menu, popupOptions (recentMenuTarget()),
+    showMenu (menu, popupOptions (&toolbar.recentButton),
               [safe = juce::WeakReference<ProjectComponent> (this), editFile, backups] (int answer)
               {
                   if (safe == nullptr || !juce::isPositiveAndBelow (answer - 1, backups.size()))
@@ -250,7 +251,7 @@ void ProjectComponent::showNewMenu()
     menu.addSeparator();
     menu.addItem (7, TRANS ("Save current project as template..."), services.projectService.hasProject());
     menu.addItem (8, TRANS ("Open templates folder (rename, delete)"));
-    showMenu (menu, popupOptions (newMenuTarget()),
+    showMenu (menu, popupOptions (&toolbar.newButton),
               [safe = juce::WeakReference<ProjectComponent> (this), templates] (int answer)
               {
                   if (safe == nullptr || answer == 0)
@@ -270,7 +271,7 @@ void ProjectComponent::showRecentMenu()
     addRecentProjectsTo (menu);
     menu.addSeparator();
     menu.addItem (5, TRANS ("Restore backup..."), services.projectService.hasProject());
-    showMenu (menu, popupOptions (recentMenuTarget()),
+    showMenu (menu, popupOptions (&toolbar.recentButton),
               [safe = juce::WeakReference<ProjectComponent> (this)] (int answer)
               {
                   if (safe == nullptr)
@@ -296,7 +297,6 @@ void ProjectComponent::addRecentProjectsTo (juce::PopupMenu& menu)
 
 juce::PopupMenu::Options ProjectComponent::popupOptions (juce::Component* target)
 {
-    auto options = juce::PopupMenu::Options().withParentComponent (getTopLevelComponent());
-    return target != nullptr ? options.withTargetComponent (target) : options;
+    return juce::PopupMenu::Options().withTargetComponent (target);
 }
 } // namespace nq::ui

@@ -1,24 +1,15 @@
 #include "nq/ui/ProjectWindow.h"
 
 #include "nq/plugins/ui/Theme.h"
+#include "nq/ui/StartCardContent.h"
+#include "nq/ui/WindowSettings.h"
 
 namespace nq::ui
 {
-namespace
-{
-plugins::ui::StartCardInfo startCardInfo()
-{
-    plugins::ui::StartCardInfo info;
-    info.title = "Tolvane";
-    info.accentColour = plugins::ui::theme::accent;
-    return info;
-}
-} // namespace
-
 ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
     : juce::DocumentWindow (title, plugins::ui::theme::backgroundBase, juce::DocumentWindow::allButtons, true),
       content (services),
-      startCard (startCardInfo())
+      startCard (startCardInfo (languageCode()))
 {
     setUsingNativeTitleBar (true);
     setContentNonOwned (&content, true);
@@ -45,7 +36,7 @@ void ProjectWindow::closeProjectThen (std::function<void()> then)
 
 void ProjectWindow::showStartCard (bool autoClose)
 {
-    startCard.setInfo (startCardInfo());
+    startCard.setInfo (startCardInfo (languageCode()));
     startCard.open (autoClose);
 }
 
