@@ -46,6 +46,16 @@ void ProjectWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+bool ProjectWindow::keyPressed (const juce::KeyPress& key)
+{
+    return content.keyPressed (key) || juce::DocumentWindow::keyPressed (key);
+}
+
+void ProjectWindow::focusGained (FocusChangeType)
+{
+    content.grabKeyboardFocus();
+}
+
 void ProjectWindow::resized()
 {
     juce::DocumentWindow::resized();

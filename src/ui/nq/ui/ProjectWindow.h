@@ -31,6 +31,10 @@ public:
 
     void closeButtonPressed() override;
     void resized() override;
+    /** Keys that reach the window itself (it holds the focus after the desktop activated it)
+        are the content's commands too. */
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
 
 private:
     ProjectComponent content;
