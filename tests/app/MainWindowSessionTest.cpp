@@ -1,5 +1,7 @@
 #include "nq/app/Application.h"
 #include "nq/engine/EngineContext.h"
+#include "nq/services/DiagnosticsService.h"
+#include "nq/services/MidiClipService.h"
 #include "nq/services/PluginService.h"
 #include "nq/services/ProjectService.h"
 #include "nq/services/TrackService.h"
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -201,5 +205,72 @@ TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
     EXPECT_TRUE (services.projectService.hasProject());
 
     services.engineContext.getDeviceManager().closeDevices();
+    app->shutdown();
+}
+
+/** A bake that renders for seconds runs under the progress window, whose loop keeps the message
+    thread answering: posted callbacks run promptly and the hang watchdog stays quiet. */
+TEST (MainWindowSession, ALongBakeKeepsTheMessageThreadAnswering)
+{
+    if (!nq::test::hasXDisplay())
+        GTEST_SKIP() << "needs an X display";
+    nq::test::ScratchFolder folder;
+    auto app = std::make_unique<nq::app::Application>();
+    app->initialise ({});
+    auto* window = findProjectWindow();
+    ASSERT_NE (window, nullptr);
+    window->getStartCard().close();
+    auto& content = window->getContent();
+    auto& services = content.getServices();
+    ASSERT_TRUE (services.projectService.createProject (folder.get(), "Bake"));
+
+    juce::String synth;
+    for (const auto& entry : services.pluginService.getAvailableInstruments())
+        if (entry.name == "NQ Synth")
+            synth = entry.identifier;
+    ASSERT_TRUE (synth.isNotEmpty());
+    auto track = services.trackService.createInstrumentTrack ("Long", synth);
+    ASSERT_TRUE (track);
+    // Twenty minutes of chords: seconds of rendering.
+    auto clip = services.midiClipService.createEmptyClip (**track, 0.0, 1200.0);
+    ASSERT_TRUE (clip);
+    std::vector<nq::services::EditableNote> notes;
+    for (int beat = 0; beat < 2400; beat += 2)
+        for (int pitch : { 48, 55, 60, 64 })
+            notes.push_back ({ 0, pitch, (double)beat, 1.5, 100, {} });
+    ASSERT_TRUE (services.midiClipService.addNotes (*clip, notes, "Notes"));
+
+    // A worker posts a callback every 50 ms and notes how long each took to run.
+    std::atomic<bool> running { true };
+    std::atomic<double> worstDelay { 0.0 };
+    std::atomic<int> delivered { 0 };
+    std::thread poster ([&]
+                        {
+        while (running)
+        {
+            const auto posted = juce::Time::getMillisecondCounterHiRes();
+            juce::MessageManager::callAsync ([&, posted]
+                                             {
+                const auto delay = juce::Time::getMillisecondCounterHiRes() - posted;
+                if (delay > worstDelay)
+                    worstDelay = delay;
+                ++delivered; });
+            juce::Thread::sleep (50);
+        } });
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (content.getInspector().onBake != nullptr);
+    content.getInspector().onBake (*track, nq::ui::BakeAction::bakeTrack, -1);
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+    running = false;
+    poster.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    EXPECT_TRUE (services.trackService.getTrackInfo (**track).baked) << "the bake went through";
+    EXPECT_GT (took, 1000.0) << "a bake long enough to show the point";
+    EXPECT_GT (delivered.load(), 10);
+    EXPECT_LT (worstDelay.load(), 250.0);
+    const auto hangs = services.diagnosticsService.getFolders().hangs;
+    EXPECT_TRUE (hangs.findChildFiles (juce::File::findFiles, false).isEmpty()) << "no hang report";
     app->shutdown();
 }
