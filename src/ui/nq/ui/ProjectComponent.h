@@ -1,8 +1,15 @@
 #pragma once
 
+#include <juce_gui_basics/juce_gui_basics.h> // first: the MIDI-learn service header leans on it
+
+#include "nq/services/MidiLearnService.h"
+#include "nq/services/PluginInfo.h"
+#include "nq/services/ProjectService.h"
 #include "nq/services/ShortcutService.h"
 #include "nq/services/StepInputService.h"
 #include "nq/ui/ArrangeView.h"
+#include "nq/ui/ClipOpening.h"
+#include "nq/ui/Commands.h"
 #include "nq/ui/DrumEditor.h"
 #include "nq/ui/Inspector.h"
 #include "nq/ui/InstrumentBrowser.h"
@@ -11,11 +18,13 @@
 #include "nq/ui/LowerZone.h"
 #include "nq/ui/MediaBrowser.h"
 #include "nq/ui/MixConsole.h"
+#include "nq/ui/ProjectToolbar.h"
+#include "nq/ui/SampleEditor.h"
+#include "nq/ui/TransportBar.h"
 #include "nq/ui/UiServices.h"
 #include "nq/ui/VirtualKeyboard.h"
+#include "nq/ui/WindowSettings.h"
 #include "nq/ui/ZoneSplitter.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <map>
@@ -24,6 +33,11 @@
 namespace nq::ui
 {
 class PluginManagerWindow;
+
+/** Where a diagnostic report chosen as `chosen` is written: the file with the extension ".zip";
+    when that is an existing file other than `confirmed` (the one the dialog asked about), its
+    first free sibling, so that nothing is replaced unasked. */
+juce::File diagnosticReportTarget (const juce::File& chosen, const juce::File& confirmed);
 
 /** The content of the main window: menu bar, tool bar, inspector, arrangement, lower zone and
     transport bar. It owns every view of the window and keeps no project state of its own:
@@ -50,13 +64,17 @@ public:
     /** Finds the key's command; with one it performs it and answers true, else false so that
         the key travels on to the parents. */
     bool keyPressed (const juce::KeyPress&) override;
-    /** Performs one keyboard command by its index in the command table (0 to 56); an index
-        outside does nothing. Always answers true. */
-    bool performCommand (int command);
+    /** Performs one keyboard command; a value outside the table does nothing. Always answers
+        true. */
+    bool performCommand (Command);
     /** Performs a menu item or pop-up answer by its id; the menu index is unused. */
     void menuItemSelected (int itemId, int menuIndex) override;
 
     // Window-wide operations ---------------------------------------------------------------
+    /** Enabled states of the tool bar by project and selection, and the project's name. */
+    void updateToolbar();
+    /** The tool-bar tooltips with the present keys of their commands. */
+    void updateShortcutTooltips();
     void selectTool (Tool);
     void performClipAction (ClipAction);
     /** An asynchronous warning box titled "Error"; nothing is logged and nothing waits. */
@@ -95,6 +113,9 @@ public:
     // Views, for the parts that act on them -------------------------------------------------
     UiServices& getServices() noexcept { return services; }
     ArrangeView& getArrangeView() noexcept { return arrangeView; }
+    ProjectToolbar& getToolbar() noexcept { return toolbar; }
+    TransportBar& getTransportBar() noexcept { return transportBar; }
+    SampleEditor& getSampleEditor() noexcept { return sampleEditor; }
     Inspector& getInspector() noexcept { return inspector; }
     MixConsole& getMixConsole() noexcept { return mixConsole; }
     LowerZone& getLowerZone() noexcept { return lowerZone; }
@@ -108,8 +129,10 @@ public:
     juce::Viewport& getInspectorViewport() noexcept { return inspectorViewport; }
     services::ShortcutService& getShortcuts() noexcept { return shortcuts; }
     services::StepInputService& getStepInput() noexcept { return stepInput; }
+    KeyBindings& getKeyBindings() noexcept { return keyBindings; }
     juce::MenuBarComponent& getMenuBar() noexcept { return menuBar; }
     bool isLowerZoneShown() const noexcept { return lowerZone.isVisible(); }
+    int getToolbarHeight() const noexcept { return toolbarHeight; }
     bool isInspectorShown() const noexcept { return inspectorViewport.isVisible(); }
     int getLowerZoneHeight() const noexcept { return lowerZoneHeight; }
 
@@ -138,13 +161,29 @@ private:
     void openFolder (const juce::File& folder);
     void showAbout();
     void performFixedItem (int itemId);
+    /** The error box for a failure; a cancelled operation shows nothing. */
+    void showFailure (const core::Error&);
+    void report (const core::Result<void>&);
+    juce::PopupMenu::Options popupOptions (juce::Component* target);
+    void stepMarker (bool forward);
+    void addMarkerAtPlayhead();
+    void zoomToSelectionOrSay();
+    void showContentManager();
+
+    void connectToolbar();
+    void showShortcutEditor();
+    void performBake (te::AudioTrack*, BakeAction, int insertCount);
+    ErrorSink errorSink();
+    MidiEditors midiEditors();
 
     UiServices services;
     int toolbarHeight = 40;
     services::ShortcutService shortcuts;
     services::StepInputService stepInput;
+    KeyBindings keyBindings { shortcuts };
     std::map<juce::Component*, juce::String> baseTooltips;
     juce::TooltipWindow tooltipWindow { this };
+    ProjectToolbar toolbar;
     juce::MenuBarComponent menuBar;
 
     Inspector inspector;
@@ -154,7 +193,7 @@ private:
     VirtualKeyboard virtualKeyboard;
     KeyEditor keyEditor;
     MediaBrowser mediaBrowser;
-    juce::Component sampleEditorPanel; // the sample editor's tab
+    SampleEditor sampleEditor;
     DrumEditor drumEditor;
     ListEditor listEditor;
     InstrumentBrowser instrumentBrowser;
@@ -162,6 +201,8 @@ private:
     ZoneSplitter zoneSplitter;
     int lowerZoneHeight = defaultLowerZoneHeight;
     int lowerZoneDragStartHeight = defaultLowerZoneHeight;
+    TransportBar transportBar;
+    SampleRateCheck sampleRateCheck;
     std::unique_ptr<PluginManagerWindow> pluginManagerWindow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectComponent)

@@ -1,0 +1,276 @@
+#include "nq/app/Application.h"
+#include "nq/engine/EngineContext.h"
+#include "nq/services/DiagnosticsService.h"
+#include "nq/services/MidiClipService.h"
+#include "nq/services/PluginService.h"
+#include "nq/services/ProjectService.h"
+#include "nq/services/TrackService.h"
+#include "nq/services/TransportService.h"
+#include "nq/te/devices/DeviceManager.h"
+#include "nq/ui/TrackLane.h"
+#include "nq/test/JackDummyServer.h"
+#include "nq/test/ScratchFolder.h"
+#include "nq/test/WaitUntil.h"
+#include "nq/test/XDisplaySupport.h"
+#include "nq/ui/FileChooserSeam.h"
+#include "nq/ui/ProjectWindow.h"
+#include "nq/ui/UndoHistoryPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+nq::ui::ProjectWindow* findProjectWindow()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* w = dynamic_cast<nq::ui::ProjectWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            return w;
+    return nullptr;
+}
+
+juce::AlertWindow* alertTitled (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); alert != nullptr && alert->getName() == title)
+            return alert;
+    return nullptr;
+}
+
+void pump (double milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+void writeTone (const juce::File& file)
+{
+    // 4 s of 440 Hz, stereo, 48 kHz.
+    juce::AudioBuffer<float> buffer (2, 4 * 48000);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / 48000.0));
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+/** The id of the first item with the text in a menu and its sub-menus; 0 when none. */
+int findItem (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.text.upToFirstOccurrenceOf ("\t", false, false) == text)
+            return item.itemID;
+        if (item.subMenu != nullptr)
+            if (const int id = findItem (*item.subMenu, text); id != 0)
+                return id;
+    }
+    return 0;
+}
+} // namespace
+
+/** A user's first minutes: the program started as it always starts, on JACK's dummy backend. */
+TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
+{
+    if (!nq::test::hasXDisplay())
+        GTEST_SKIP() << "needs an X display";
+    nq::test::JackDummyServer server (4, 4, 256, false, 48000);
+    ASSERT_TRUE (server.isRunning()) << "jackd (Debian jackd2) did not start";
+    nq::test::ScratchFolder folder;
+
+    auto app = std::make_unique<nq::app::Application>();
+    app->initialise ({});
+    auto* window = findProjectWindow();
+    ASSERT_NE (window, nullptr);
+    auto& content = window->getContent();
+    auto& services = content.getServices();
+    auto& devices = services.engineContext.getDeviceManager();
+    ASSERT_EQ (server.openIn (services.engineContext.getAudioDeviceManager()), juce::String());
+    devices.rescanWaveDeviceList();
+
+    // The start card covers the window until a click closes it.
+    ASSERT_TRUE (window->getStartCard().isOpen());
+    window->getStartCard().mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 2.0f, 2.0f },
+                                                        {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &window->getStartCard(),
+                                                        &window->getStartCard(), juce::Time::getCurrentTime(), { 2.0f, 2.0f },
+                                                        juce::Time::getCurrentTime(), 1, false));
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return !window->getStartCard().isOpen(); }));
+
+    auto* model = content.getMenuBar().getModel();
+    ASSERT_NE (model, nullptr);
+    auto choose = [&] (int menuIndex, const juce::String& text)
+    {
+        const auto menu = model->getMenuForIndex (menuIndex, model->getMenuBarNames()[menuIndex]);
+        const int id = findItem (menu, text);
+        ASSERT_NE (id, 0) << text;
+        model->menuItemSelected (id, menuIndex);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    };
+
+    const auto songFile = folder.get().getChildFile ("Session.tracktionedit");
+    const auto wav = folder.get().getChildFile ("Tone.wav");
+    writeTone (wav);
+    {
+        nq::ui::ScopedFileChooserHandler files ([&] (const nq::ui::FileChooserRequest& request, nq::ui::FileChooserReply reply)
+                                                { reply ({ request.title.startsWith ("New project") ? songFile : wav }); });
+        choose (0, TRANS ("New empty project..."));
+        ASSERT_TRUE (services.projectService.hasProject());
+        EXPECT_EQ (services.projectService.getProjectName(), "Session");
+        choose (2, TRANS ("Audio track stereo"));
+        choose (2, TRANS ("Audio track stereo"));
+        const auto instruments = services.pluginService.getAvailableInstruments();
+        ASSERT_FALSE (instruments.isEmpty());
+        model->menuItemSelected (1000, 2); // the first instrument of the Track menu
+        choose (0, TRANS ("Import audio or MIDI file..."));
+    }
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return services.projectService.getUndoHistory().undoSteps.size() >= 4; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    auto& transport = services.transportService;
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const juce::KeyPress space (juce::KeyPress::spaceKey, 0, ' ');
+    peer->handleKeyPress (space);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (transport.isPlaying());
+    pump (2000.0);
+    peer->handleKeyPress (space);
+    const auto waited = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    EXPECT_FALSE (transport.isPlaying());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100); // a tick of the transport bar
+
+    // "0:02.013": minutes, seconds and milliseconds.
+    const auto shown = content.getTransportBar().timeLabel.getText();
+    const double seconds = shown.upToFirstOccurrenceOf (":", false, false).getDoubleValue() * 60.0 + shown.fromFirstOccurrenceOf (":", false, false).getDoubleValue();
+    EXPECT_NEAR (seconds, waited, 0.3) << shown;
+
+    nq::ui::UndoHistoryPanel history (services.projectService);
+    juce::StringArray rows;
+    for (int row = 1; row <= history.getCurrentRow(); ++row)
+        rows.add (history.getRowText (row).fromFirstOccurrenceOf (". ", false, false));
+    ASSERT_GE (rows.size(), 4) << rows.joinIntoString ("|");
+    EXPECT_EQ (rows[0], "Add track");
+    EXPECT_EQ (rows[1], "Add track");
+    EXPECT_EQ (rows.getReference (rows.size() - 1), "Import audio file") << rows.joinIntoString ("|");
+
+    // The window as the user sees it, kept for a person to look at.
+    content.getArrangeView().zoomToProject();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    const auto snapshot = window->createComponentSnapshot (window->getLocalBounds());
+    EXPECT_EQ (snapshot.getWidth(), window->getWidth());
+    EXPECT_EQ (snapshot.getHeight(), window->getHeight());
+    // The clip lies on the first track's lane, from 0 s: its body carries the track's colour.
+    auto& firstRow = content.getArrangeView().getTrackRows().front();
+    const auto trackColour = services.trackService.getTrackInfo (*firstRow.track).colour;
+    const auto lane = window->getLocalArea (firstRow.lane.get(), firstRow.lane->getLocalBounds());
+    const auto pixel = snapshot.getPixelAt (lane.getX() + 200, lane.getCentreY());
+    EXPECT_LT (std::abs (pixel.getHue() - trackColour.getHue()), 0.05f) << pixel.toDisplayString (false) << " "
+                                                                        << trackColour.toDisplayString (false);
+    const auto artefacts = juce::File (NQ_BUILD_TREE).getChildFile ("test-artefacts");
+    ASSERT_TRUE (artefacts.createDirectory());
+    const auto png = artefacts.getChildFile ("main-window.png");
+    png.deleteFile();
+    {
+        juce::FileOutputStream out (png);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
+    }
+
+    // The close button and Quit both ask first; Cancel keeps the program and the project.
+    ASSERT_TRUE (services.projectService.isModified());
+    window->closeButtonPressed();
+    ASSERT_TRUE (nq::test::waitUntil ([]
+                                      { return alertTitled ("Unsaved changes") != nullptr; }));
+    alertTitled ("Unsaved changes")->triggerButtonClick (TRANS ("Cancel"));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (findProjectWindow(), window);
+    EXPECT_TRUE (services.projectService.hasProject());
+
+    choose (0, TRANS ("Quit"));
+    ASSERT_TRUE (nq::test::waitUntil ([]
+                                      { return alertTitled ("Unsaved changes") != nullptr; }));
+    alertTitled ("Unsaved changes")->triggerButtonClick (TRANS ("Cancel"));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (findProjectWindow(), window);
+    EXPECT_TRUE (services.projectService.hasProject());
+
+    services.engineContext.getDeviceManager().closeDevices();
+    app->shutdown();
+}
+
+/** A bake that renders for seconds runs under the progress window, whose loop keeps the message
+    thread answering: posted callbacks run promptly and the hang watchdog stays quiet. */
+TEST (MainWindowSession, ALongBakeKeepsTheMessageThreadAnswering)
+{
+    if (!nq::test::hasXDisplay())
+        GTEST_SKIP() << "needs an X display";
+    nq::test::ScratchFolder folder;
+    auto app = std::make_unique<nq::app::Application>();
+    app->initialise ({});
+    auto* window = findProjectWindow();
+    ASSERT_NE (window, nullptr);
+    window->getStartCard().close();
+    auto& content = window->getContent();
+    auto& services = content.getServices();
+    ASSERT_TRUE (services.projectService.createProject (folder.get(), "Bake"));
+
+    juce::String synth;
+    for (const auto& entry : services.pluginService.getAvailableInstruments())
+        if (entry.name == "NQ Synth")
+            synth = entry.identifier;
+    ASSERT_TRUE (synth.isNotEmpty());
+    auto track = services.trackService.createInstrumentTrack ("Long", synth);
+    ASSERT_TRUE (track);
+    // Twenty minutes of chords: seconds of rendering.
+    auto clip = services.midiClipService.createEmptyClip (**track, 0.0, 1200.0);
+    ASSERT_TRUE (clip);
+    std::vector<nq::services::EditableNote> notes;
+    for (int beat = 0; beat < 2400; beat += 2)
+        for (int pitch : { 48, 55, 60, 64 })
+            notes.push_back ({ 0, pitch, (double)beat, 1.5, 100, {} });
+    ASSERT_TRUE (services.midiClipService.addNotes (*clip, notes, "Notes"));
+
+    // A worker posts a callback every 50 ms and notes how long each took to run.
+    std::atomic<bool> running { true };
+    std::atomic<double> worstDelay { 0.0 };
+    std::atomic<int> delivered { 0 };
+    std::thread poster ([&]
+                        {
+        while (running)
+        {
+            const auto posted = juce::Time::getMillisecondCounterHiRes();
+            juce::MessageManager::callAsync ([&, posted]
+                                             {
+                const auto delay = juce::Time::getMillisecondCounterHiRes() - posted;
+                if (delay > worstDelay)
+                    worstDelay = delay;
+                ++delivered; });
+            juce::Thread::sleep (50);
+        } });
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (content.getInspector().onBake != nullptr);
+    content.getInspector().onBake (*track, nq::ui::BakeAction::bakeTrack, -1);
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+    running = false;
+    poster.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    EXPECT_TRUE (services.trackService.getTrackInfo (**track).baked) << "the bake went through";
+    EXPECT_GT (took, 1000.0) << "a bake long enough to show the point";
+    EXPECT_GT (delivered.load(), 10);
+    EXPECT_LT (worstDelay.load(), 250.0);
+    const auto hangs = services.diagnosticsService.getFolders().hangs;
+    EXPECT_TRUE (hangs.findChildFiles (juce::File::findFiles, false).isEmpty()) << "no hang report";
+    app->shutdown();
+}

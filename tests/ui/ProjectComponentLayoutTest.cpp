@@ -1,0 +1,138 @@
+#include "WindowFixture.h"
+
+#include "MapsTestSupport.h"
+
+namespace
+{
+using nq::ui::ProjectComponent;
+
+class ProjectComponentLayoutTest : public nq::test::WindowTest
+{
+protected:
+    /** The height between the tool bar and the transport bar at the content's present size. */
+    int middleHeight()
+    {
+        auto& c = content();
+        int height = c.getArrangeView().getHeight();
+        if (c.isLowerZoneShown())
+            height += c.getLowerZone().getHeight() + c.getZoneSplitter().getHeight();
+        return height;
+    }
+
+    /** The content height that leaves `middle` pixels between tool bar and transport bar. */
+    int heightForMiddle (int middle)
+    {
+        layOut (1280, 1000);
+        return 1000 - middleHeight() + middle;
+    }
+
+    /** Asks for a zone height through the splitter's drag, as a user's drag would. */
+    void askForZoneHeight (int wanted)
+    {
+        auto& splitter = content().getZoneSplitter();
+        splitter.onDragStart();
+        splitter.onDrag (content().getLowerZoneHeight() - wanted);
+    }
+};
+
+TEST_F (ProjectComponentLayoutTest, AWindowThirtyPixelsHighGivesTheMenuBarItsShareAndNothingBecomesNegative)
+{
+    layOut (1280, 30);
+    auto& c = content();
+    EXPECT_EQ (c.getMenuBar().getBounds(), juce::Rectangle<int> (0, 0, 1280, 24));
+    // The tool bar's own rows keep their height; the rows below get what is left.
+    for (juce::Component* child : { (juce::Component*)&c.getMenuBar(), (juce::Component*)&c.getInspectorViewport(),
+                                    (juce::Component*)&c.getArrangeView(), (juce::Component*)&c.getLowerZone(),
+                                    (juce::Component*)&c.getZoneSplitter(), (juce::Component*)&c.getTransportBar() })
+    {
+        EXPECT_GE (child->getHeight(), 0);
+        EXPECT_GE (child->getWidth(), 0);
+        EXPECT_LE (child->getBottom(), 30);
+    }
+    EXPECT_EQ (c.getLowerZone().getHeight(), 0);
+    EXPECT_EQ (c.getArrangeView().getHeight(), 0);
+    EXPECT_EQ (c.getLowerZoneHeight(), ProjectComponent::minLowerZoneHeight);
+}
+
+TEST_F (ProjectComponentLayoutTest, TheLowerZoneIsClampedBetween160AndTheRoomLessTheArrangementsShare)
+{
+    struct Case
+    {
+        int middle, wanted, zone;
+    };
+    for (const auto& c : { Case { 600, 700, 480 }, Case { 200, 700, 160 }, Case { 800, 100, 160 }, Case { 800, 300, 300 } })
+    {
+        SCOPED_TRACE (juce::String (c.middle) + " " + juce::String (c.wanted));
+        layOut (1280, heightForMiddle (c.middle));
+        askForZoneHeight (c.wanted);
+        EXPECT_EQ (content().getLowerZone().getHeight(), c.zone);
+        EXPECT_EQ (content().getLowerZoneHeight(), c.zone) << "the clamped height is stored back";
+        EXPECT_EQ (content().getZoneSplitter().getHeight(), ProjectComponent::splitterHeight);
+        EXPECT_EQ (content().getZoneSplitter().getBottom(), content().getLowerZone().getY());
+        EXPECT_EQ (middleHeight(), c.middle);
+    }
+}
+
+TEST_F (ProjectComponentLayoutTest, TheSplitterSizesFromWhereTheDragBeganAndADoubleClickRestoresTheDefault)
+{
+    layOut (1280, heightForMiddle (900));
+    auto& c = content();
+    ASSERT_EQ (c.getLowerZone().getHeight(), 360) << "the window opens with the default height";
+    auto& splitter = c.getZoneSplitter();
+    const auto grip = c.getLocalArea (&splitter, splitter.getLocalBounds()).getCentre();
+
+    nq::test::PeerMouse mouse (c);
+    mouse.press (grip);
+    mouse.dragTo (grip.translated (0, -50));
+    mouse.dragTo (grip.translated (0, -100)); // the distance from the start, not from the last event
+    mouse.release (grip.translated (0, -100));
+    EXPECT_EQ (c.getLowerZone().getHeight(), 460);
+
+    const auto newGrip = c.getLocalArea (&splitter, splitter.getLocalBounds()).getCentre();
+    mouse.doubleClick (newGrip);
+    EXPECT_EQ (c.getLowerZone().getHeight(), 360);
+
+    // Restored also where 360 does not fit; the layout clamps it then.
+    layOut (1280, heightForMiddle (300));
+    splitter.onDoubleClick();
+    EXPECT_EQ (c.getLowerZone().getHeight(), 180);
+}
+
+TEST_F (ProjectComponentLayoutTest, TheInspectorIsAtLeast660HighAndMakesRoomForTheScrollBarWhenLower)
+{
+    content().toggleLowerZone();
+    nq::test::deliverPendingMessages();
+    ASSERT_FALSE (content().isLowerZoneShown());
+    EXPECT_FALSE (content().getZoneSplitter().isVisible());
+    struct Case
+    {
+        int viewport, width, height;
+    };
+    const int bar = content().getInspectorViewport().getScrollBarThickness();
+    for (const auto& c : { Case { 500, 240 - bar, 660 }, Case { 800, 240, 800 } })
+    {
+        SCOPED_TRACE (c.viewport);
+        layOut (1280, heightForMiddle (c.viewport));
+        EXPECT_EQ (content().getInspectorViewport().getBounds().getHeight(), c.viewport);
+        EXPECT_EQ (content().getInspectorViewport().getWidth(), 240);
+        EXPECT_EQ (content().getInspector().getWidth(), c.width);
+        EXPECT_EQ (content().getInspector().getHeight(), c.height);
+        EXPECT_EQ (content().getArrangeView().getX(), 240);
+    }
+}
+
+TEST_F (ProjectComponentLayoutTest, ALowerZoneTabIsChosenAtOnceAndAHiddenZoneComesBack)
+{
+    auto& c = content();
+    c.toggleLowerZone();
+    nq::test::deliverPendingMessages();
+    ASSERT_FALSE (c.isLowerZoneShown());
+    c.showLowerZoneTab (2);
+    EXPECT_EQ (c.getLowerZone().getCurrentTab(), nq::ui::LowerZone::keyEditorTab);
+    nq::test::deliverPendingMessages();
+    EXPECT_TRUE (c.isLowerZoneShown());
+
+    c.showLowerZoneTab (42);
+    EXPECT_EQ (c.getLowerZone().getCurrentTab(), nq::ui::LowerZone::sampleEditorTab);
+}
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ServicesFixture.h"
+#include "WindowServices.h"
+
+#include "nq/test/XDisplaySupport.h"
+#include "nq/ui/ProjectWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace nq::test
+{
+/** The main window on the desktop over every service, with the project of `ServicesTest` open;
+    the start card is closed so that it covers nothing. */
+class WindowTest : public ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!hasXDisplay())
+            GTEST_SKIP() << "needs an X display";
+        ServicesTest::SetUp();
+        windowServices = std::make_unique<WindowServices> (*context, *projectService, folder / "data");
+        window = std::make_unique<ui::ProjectWindow> ("Tolvane", windowServices->ui());
+        window->getStartCard().close();
+        deliverPendingMessages();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        windowServices.reset();
+        ServicesTest::TearDown();
+    }
+
+    ui::ProjectComponent& content() { return window->getContent(); }
+    WindowServices& all() { return *windowServices; }
+
+    /** Sizes the content alone, so that the window manager's ideas about a 30-pixel window play
+        no part. */
+    void layOut (int width, int height) { content().setSize (width, height); }
+
+    std::unique_ptr<WindowServices> windowServices;
+    std::unique_ptr<ui::ProjectWindow> window;
+};
+} // namespace nq::test
