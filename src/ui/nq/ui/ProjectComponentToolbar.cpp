@@ -3,6 +3,8 @@
 
 #include "nq/ui/ProjectComponent.h"
 
+#include "nq/ui/BuildInformation.h"
+
 #include "nq/plugins/i18n/Format.h"
 #include "nq/services/MidiLearnService.h"
 #include "nq/services/ProjectService.h"
@@ -169,10 +171,13 @@ juce::PopupMenu ProjectComponent::getMenuForIndex (int menuIndex, const juce::St
 
 void ProjectComponent::showAbout()
 {
-    juce::String version;
-    if (auto* app = juce::JUCEApplicationBase::getInstance())
-        version = app->getApplicationVersion();
-    const auto text = plugins::i18n::format (TRANS ("Open DAW for Linux.\n\nVersion {version}"), { { "version", version } });
+    const auto& build = buildInformation();
+    const auto text = plugins::i18n::format (TRANS ("Open DAW for Linux.\n\nVersion {version} ({channel})\nBuild {sha} from {date}, {platform}"),
+                                             { { "version", build.version },
+                                               { "channel", build.channel },
+                                               { "sha", build.commit },
+                                               { "date", build.date },
+                                               { "platform", build.platform } });
     juce::AlertWindow::showMessageBoxAsync (
         juce::MessageBoxIconType::InfoIcon, "Tolvane",
         text + "\n\nVST is a registered trademark of Steinberg Media Technologies GmbH.");

@@ -1,6 +1,6 @@
 #include "nq/ui/StartCardContent.h"
 
-#include "nq/BuildInfo.h"
+#include "nq/ui/BuildInformation.h"
 #include "nq/products/LogoArtwork.h"
 #include "nq/products/Maker.h"
 
@@ -9,38 +9,24 @@ namespace nq::ui
 namespace
 {
 const juce::String separator = juce::String::fromUTF8 (" \xc2\xb7 ");
-const juce::String platform = "linux-x64";
 constexpr juce::uint32 accent = 0xff0072ec;
 
-/** The compiler's date as year-month-day. */
-juce::String buildDay()
-{
-    const auto parts = juce::StringArray::fromTokens (juce::String (__DATE__), " ", "");
-    const juce::StringArray months { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-    if (parts.size() != 3)
-        return {};
-    return parts[2] + "-" + juce::String (months.indexOf (parts[0]) + 1).paddedLeft ('0', 2) + "-" + parts[1].paddedLeft ('0', 2);
-}
-
-juce::String commitId()
-{
-    return juce::String (build::sourceRevision()).substring (0, 7);
-}
 } // namespace
 
 plugins::ui::StartCardInfo startCardInfo (const juce::String& languageCode)
 {
-    const auto version = juce::String (build::versionNumber());
+    const auto& build = buildInformation();
+    const auto& version = build.version;
     const auto base = products::maker::website() + "/" + languageCode + "/";
     const auto bugMail = products::maker::bugMail();
-    const auto subject = "Tolvane " + version + " (" + commitId() + ", " + platform + ")";
+    const auto subject = "Tolvane " + version + " (" + build.commit + ", " + build.platform + ")";
 
     plugins::ui::StartCardInfo info;
     info.logo = products::drawProductLogo ("Tolvane", juce::Colour (accent));
     info.accentColour = juce::Colour (accent);
     info.title = "Tolvane";
     info.subtitle = TRANS ("The free, open DAW for Linux");
-    info.versionLine = version + " " + NQ_RELEASE_CHANNEL + separator + commitId() + separator + buildDay() + separator + platform;
+    info.versionLine = version + " " + build.channel + separator + build.commit + separator + build.date + separator + build.platform;
     info.links = {
         { TRANS ("Website and manual"), base + "daw/" },
         { TRANS ("What is new: changelog"), base + "changelog/daw/" },
