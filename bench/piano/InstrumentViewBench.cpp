@@ -1,4 +1,4 @@
-// Cost of the instrument drawing: a refresh tick with 20 keys sounding and the pedal down, and a paint,
+// Cost of the instrument drawing: its static inside, a refresh tick with 20 keys sounding and the pedal down, and a paint,
 // per model and pixel scale. Prints figures, judges nothing.
 #include "nq/piano/InstrumentView.h"
 #include "nq/piano/PianoProcessor.h"
@@ -56,7 +56,29 @@ void paint (benchmark::State& state)
         view.paintEntireComponent (g, false);
     }
 }
+
+/** A paint after every resize, so each one renders the static inside again. */
+void staticLayer (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    SoundingPiano piano ((int)state.range (0));
+    nq::piano::ui::InstrumentView view (piano.processor);
+    view.setBounds (0, 0, 828, 410);
+    view.refresh (true);
+    const auto scale = (float)state.range (1);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (829 * scale), juce::roundToInt (410 * scale), true);
+    int width = 828;
+    for (auto _ : state)
+    {
+        width = width == 828 ? 829 : 828;
+        view.setSize (width, 410);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        view.paintEntireComponent (g, false);
+    }
+}
 } // namespace
 
+BENCHMARK (staticLayer)->ArgNames ({ "model", "scale" })->ArgsProduct ({ { 0, 1, 2 }, { 1, 2 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (refreshTick)->ArgNames ({ "model" })->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (paint)->ArgNames ({ "model", "scale" })->ArgsProduct ({ { 0, 1, 2 }, { 1, 2 } })->Unit (benchmark::kMillisecond);

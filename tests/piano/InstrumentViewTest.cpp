@@ -235,7 +235,7 @@ TEST (InstrumentView, StrikesGlowAndKeysSinkInTheDrawing)
         const auto resting = f.view->getKeyBounds (65).getCentre().translated (0.0f, 20.0f).toInt();
         const auto black = f.view->getKeyBounds (66).getCentre().toInt();
         EXPECT_GT (image.getPixelAt (resting.x, resting.y).getBrightness(), 0.85f);
-        EXPECT_LT (image.getPixelAt (black.x, black.y).getBrightness(), 0.2f);
+        EXPECT_LT (image.getPixelAt (black.x, black.y).getBrightness(), 0.35f) << "ebony with its gloss";
         EXPECT_NE (image.getPixelAt (sunk.x, sunk.y), image.getPixelAt (resting.x, resting.y)) << "a held key is drawn down";
         f.piano.processor.getKeyboardState().allNotesOff (1);
     }

@@ -212,6 +212,7 @@ void InstrumentView::layout()
     const float radius = board->upright ? 3.0f : 14.0f;
     boardOutline = plan.createPathWithRoundedCorners (radius);
     caseOutline = hull.createPathWithRoundedCorners (radius);
+    insideLayer = {};
 }
 
 void InstrumentView::refresh (bool immediate)
@@ -390,79 +391,5 @@ juce::String InstrumentView::getTooltip()
     if (inside (instrumentArea, p))
         return juce::translate ("Double-click moves the lid: closed, half open, open");
     return {};
-}
-
-void InstrumentView::paint (juce::Graphics& g)
-{
-    paintCase (g);
-    if (openness > 0.0f)
-        paintInside (g);
-    paintKeyboard (g);
-    paintMicrophone (g);
-    paintHeader (g);
-}
-
-void InstrumentView::paintCase (juce::Graphics& g)
-{
-    g.setColour (juce::Colour (0xFF0E0E10));
-    g.fillPath (caseOutline);
-    g.setColour (juce::Colour (0xFF3A3A40));
-    g.strokePath (caseOutline, juce::PathStrokeType (1.5f));
-}
-
-void InstrumentView::paintInside (juce::Graphics& g)
-{
-    g.setColour (juce::Colour (0xFFB98A52).withAlpha (openness));
-    g.fillPath (boardOutline);
-    for (const auto& key : keys)
-    {
-        const auto base = key.onFirstBridge ? juce::Colour (0xFFB87333) : juce::Colour (0xFFC8C8CC);
-        const auto glow = key.resonance > key.level ? juce::Colour (0xFF6FD3FF) : juce::Colour (0xFFFFD27A);
-        g.setColour (base.interpolatedWith (glow, std::max (key.level, key.resonance)).withAlpha (openness));
-        const float wobble = std::max (key.level, key.resonance) * 1.5f * std::sin (phase * 7.0f + key.stringStart.x);
-        g.drawLine ({ key.stringStart.translated (wobble, 0.0f), key.stringEnd }, 0.8f);
-    }
-}
-
-void InstrumentView::paintKeyboard (juce::Graphics& g)
-{
-    for (const bool black : { false, true })
-        for (const auto& key : keys)
-        {
-            if (key.black != black)
-                continue;
-            auto colour = black ? juce::Colour (0xFF16161A) : juce::Colour (0xFFF2EFE6);
-            if (key.keyDown > 0.0f)
-                colour = colour.interpolatedWith (juce::Colour (plugins::ui::theme::accent), 0.6f);
-            g.setColour (colour);
-            g.fillRect (key.bounds.reduced (black ? 0.0f : 0.5f, 0.0f));
-        }
-    const float pedalW = 18.0f;
-    const float values[] { unaCordaShown ? 1.0f : 0.0f, sostenutoShown ? 1.0f : 0.0f, sustainShown };
-    for (int i = 0; i < 3; ++i)
-    {
-        const float cx = pedalArea.getCentreX() + (float)(i - 1) * 28.0f;
-        g.setColour (juce::Colour (0xFFC9A94E).darker (0.6f * values[i]));
-        g.fillRoundedRectangle ({ cx - pedalW / 2.0f, pedalArea.getY() + 2.0f * values[i], pedalW, pedalArea.getHeight() - 2.0f }, 3.0f);
-    }
-}
-
-void InstrumentView::paintMicrophone (juce::Graphics& g)
-{
-    const auto c = microphoneCentre();
-    g.setColour (juce::Colour (plugins::ui::theme::textPrimary));
-    g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (c));
-    g.setColour (juce::Colour (plugins::ui::theme::accent));
-    g.drawEllipse (juce::Rectangle<float> (20.0f, 20.0f).withCentre (c), 1.5f);
-}
-
-void InstrumentView::paintHeader (juce::Graphics& g)
-{
-    static const char* names[] { "Closed", "Half open", "Open" };
-    g.setColour (juce::Colour (plugins::ui::theme::backgroundElevated));
-    g.fillRoundedRectangle (lidButtonArea, 4.0f);
-    g.setColour (juce::Colour (plugins::ui::theme::textPrimary));
-    g.setFont (12.0f);
-    g.drawText (juce::translate ("Lid") + ": " + juce::translate (names[lidState()]), lidButtonArea.reduced (6.0f, 0.0f), juce::Justification::centredLeft, true);
 }
 } // namespace nq::piano::ui

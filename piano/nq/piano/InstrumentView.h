@@ -15,6 +15,9 @@ class PianoProcessor;
 
 namespace nq::piano::ui
 {
+/** The case's depth at board x: the deepest point where the outline crosses x, 0 when it never does. */
+float depthAt (const std::vector<BoardData::ViewPoint>& outline, float x);
+
 /** The piano seen from above, drawn live from the engine's activity: keys to play, a microphone to drag
     and a lid to cycle. Binds the board of the model in effect when it is built; the editor builds a new
     one when the model changes. Message thread only. */
@@ -80,17 +83,22 @@ public:
     float getOpenness() const noexcept { return openness; }
     bool isDraggingMicrophone() const noexcept { return draggingMicrophone; }
     int getPlayingKey() const noexcept { return playingKey; }
+    /** The cached drawing of everything inside the case that never moves. */
+    const juce::Image& getInsideLayer() const noexcept { return insideLayer; }
 
 private:
     void timerCallback() override { refresh (false); }
     void cycleLid();
     bool onMicrophone (juce::Point<float> point) const;
     float nearLine() const noexcept { return instrumentArea.getY() + 0.7f * instrumentArea.getHeight(); }
-    void paintCase (juce::Graphics&);
-    void paintInside (juce::Graphics&);
-    void paintKeyboard (juce::Graphics&);
-    void paintMicrophone (juce::Graphics&);
-    void paintHeader (juce::Graphics&);
+    void renderInsideLayer (float scale);
+    void paintInsideStatic (juce::Graphics&) const;
+    void paintInsideDynamic (juce::Graphics&) const;
+    void paintCover (juce::Graphics&) const;
+    void paintKeyboard (juce::Graphics&) const;
+    void paintMicrophone (juce::Graphics&) const;
+    void paintHeader (juce::Graphics&) const;
+    juce::Path frameBar (int index) const;
 
     PianoProcessor& processor;
     const BoardData* board = nullptr;
@@ -114,6 +122,8 @@ private:
     int playingKey = -1;
     juce::Point<float> hoverPoint { -1.0f, -1.0f };
     bool repaintPending = true;
+    juce::Image insideLayer;
+    float layerScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstrumentView)
 };
