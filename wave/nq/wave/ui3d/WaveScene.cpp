@@ -93,6 +93,7 @@ void WaveScene::build()
     scene.shadowRadius = 0.62f * std::sqrt (bodyWidth * bodyWidth + bodyDepth * bodyDepth);
 
     staticNodeCount = static_cast<int> (scene.nodes.size());
+    updateSelection();
     modulationKey = modulationSignature();
     building = false;
 }

@@ -62,6 +62,22 @@ public:
     void changed (bool geometryChanged);
     /** Changes with a modulation assignment or the page; amounts take no part. */
     double modulationSignature() const;
+    /** The layout point where the ray meets the plane of the control bases; true inside the layout. */
+    bool layoutPointAt (const Ray& ray, juce::Point<float>& point) const noexcept;
+    /** A ray straight down onto the point from 1 m above it. */
+    static Ray rayOnto (Vec3 point) noexcept;
+    int panelAt (const Ray& ray) const noexcept;
+    /** Lights the chosen panel's outline; -1 or an index past the panels selects none. */
+    void selectPanel (int index);
+    int getSelectedPanel() const noexcept { return selectedPanel; }
+    plugins::ui3d::Framing getFraming (View view) const noexcept;
+    /** Close to one panel; an index outside the panels frames the whole device. */
+    plugins::ui3d::Framing getPanelFraming (int index) const noexcept;
+    plugins::ui3d::CameraLimits getCameraLimits() const noexcept;
+
+    int controlAt (const Ray& ray) override;
+    bool backgroundDoubleClicked() override;
+
     /** The largest base-colour channel among nodes whose material carries an image; 0 if none. */
     float getBrightestImageMaterial() const;
 
@@ -87,6 +103,7 @@ private:
     void build();
     void addBody();
     void addPanels();
+    void updateSelection();
 
     WaveProcessor& processor;
     ui::PlayView& playView;
@@ -107,6 +124,7 @@ private:
     int page = 0;
     std::array<juce::String, 4> macroNames;
     int selectedPanel = -1;
+    Ray lastRay {};
     bool building = false, pendingGeometry = false, pendingChange = false, refreshing = false;
     bool cableDragging = false;
 };
