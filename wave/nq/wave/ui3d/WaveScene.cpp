@@ -53,6 +53,7 @@ void WaveScene::build()
 {
     building = true;
     outlineNodes.clear();
+    printImage.reset();
     scene = Scene {};
 
     layout = playView.getLayout();
@@ -82,6 +83,8 @@ void WaveScene::build()
         print.material.opacity = 1.0f;
         print.material.surfaceScale = 1.0f;
         print.material.bump = 1.0f;
+        // Without its picture the decal would glare plain white over the plates.
+        print.visible = printImage != nullptr;
         scene.nodes.push_back (std::move (print));
     }
 
