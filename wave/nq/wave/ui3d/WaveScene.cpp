@@ -37,7 +37,12 @@ WaveScene::WaveScene (WaveProcessor& processorToUse, ui::PlayView& view)
     build();
 }
 
-WaveScene::~WaveScene() = default;
+WaveScene::~WaveScene()
+{
+    // The panel can go while a key is held (a failed view, a host closing the window): the note
+    // would otherwise hang in the keyboard state that every block plays.
+    releaseKey();
+}
 
 Mat4 WaveScene::onPlate (float x, float y, float height) const noexcept
 {
@@ -54,6 +59,8 @@ void WaveScene::build()
     building = true;
     outlineNodes.clear();
     printImage.reset();
+    keyNode.fill (-1);
+    keyDown.fill (false);
     scene = Scene {};
 
     layout = playView.getLayout();
@@ -87,6 +94,8 @@ void WaveScene::build()
         print.visible = printImage != nullptr;
         scene.nodes.push_back (std::move (print));
     }
+
+    addKeyboard();
 
     scene.keyDirection = { -0.35187f, 0.85454f, 0.38203f };
     scene.background = { 0.012f, 0.013f, 0.015f };
@@ -227,6 +236,8 @@ void WaveScene::refresh()
             changed (true);
         }
     }
+
+    updateKeys();
 
     refreshing = false;
     if ((pendingChange || pendingGeometry) && onChanged)

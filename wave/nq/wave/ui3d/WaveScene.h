@@ -76,7 +76,33 @@ public:
     plugins::ui3d::CameraLimits getCameraLimits() const noexcept;
 
     int controlAt (const Ray& ray) override;
+    void controlPressed (int id, const juce::MouseEvent&) override;
+    void controlDragged (int id, const juce::MouseEvent&) override;
+    void controlReleased (int id, const juce::MouseEvent&) override;
+    bool controlTakesWheel (int id) override;
     bool backgroundDoubleClicked() override;
+    juce::String controlName (int id) override;
+    juce::String controlValueText (int id) override;
+
+    /** Identifiers of what can be hit: keys are keyIdBase + MIDI note. */
+    static constexpr int keyIdBase = 1000;
+    static constexpr int lowestKey = 36;
+    static constexpr int highestKey = 96;
+
+    /** The note of the key under the ray, -1 none; a black key wins over the white one under it. */
+    int keyAt (const Ray& ray) const noexcept;
+    /** Holds the note (letting go of a held one) and plays it on channel 1, velocity 0.05 to 1. */
+    void pressKey (int note, float velocity);
+    void releaseKey();
+    /** Shows every note that is on, from any source, on the keys. */
+    void updateKeys();
+    Vec3 getKeyCentre (int note) const noexcept;
+    bool isKeyDown (int note) const noexcept;
+    int getKeyNode (int note) const noexcept { return keyNode[static_cast<size_t> (juce::jlimit (0, 127, note))]; }
+    float getWhiteKeyWidth() const noexcept { return whiteKeyWidth; }
+    int getHeldKey() const noexcept { return heldKey; }
+    static juce::String whiteKeyMeshKey (float width);
+    static juce::String blackKeyMeshKey (float width);
 
     /** The largest base-colour channel among nodes whose material carries an image; 0 if none. */
     float getBrightestImageMaterial() const;
@@ -104,6 +130,8 @@ private:
     void addBody();
     void addPanels();
     void updateSelection();
+    void addKeyboard();
+    float strikeVelocity() const noexcept;
 
     WaveProcessor& processor;
     ui::PlayView& playView;
@@ -123,6 +151,13 @@ private:
     double modulationKey = -1.0;
     int page = 0;
     std::array<juce::String, 4> macroNames;
+    std::array<bool, 128> keyDown {};
+    std::array<int, 128> keyNode {};
+    std::array<Mat4, 128> keyRest {};
+    std::array<Vec3, 128> keyTop {};
+    std::array<bool, 128> isBlackKey {};
+    float keyStartZ = 0.0f;
+    int heldKey = -1;
     int selectedPanel = -1;
     Ray lastRay {};
     bool building = false, pendingGeometry = false, pendingChange = false, refreshing = false;

@@ -70,7 +70,8 @@ void WaveScene::updateSelection()
 int WaveScene::controlAt (const Ray& ray)
 {
     lastRay = ray;
-    return -1;
+    const auto key = keyAt (ray);
+    return key >= 0 ? keyIdBase + key : -1;
 }
 
 bool WaveScene::backgroundDoubleClicked()
