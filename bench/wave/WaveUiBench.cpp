@@ -1,7 +1,9 @@
 // Prints the cost of Ondrel's front panel: building it, rendering its backdrop, one refresh tick at rest and
-// with eight voices and sixteen modulations, and each display image at scale 2.
+// with eight voices and sixteen modulations, each display image at scale 2; then the 3D scene's
+// build and an idle refresh.
 #include "nq/wave/WaveProcessor.h"
 #include "nq/wave/ui/PlayView.h"
+#include "nq/wave/ui3d/WaveScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,6 +102,26 @@ void displayImage (benchmark::State& state)
     state.SetLabel (names[state.range (0)]);
 }
 BENCHMARK (displayImage)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
+void sceneBuild (benchmark::State& state)
+{
+    ui::PlayView view (rig().processor);
+    for (auto _ : state)
+    {
+        ui3d::WaveScene scene (rig().processor, view);
+        benchmark::DoNotOptimize (&scene);
+    }
+}
+BENCHMARK (sceneBuild)->Unit (benchmark::kMillisecond);
+
+void sceneIdleRefresh (benchmark::State& state)
+{
+    ui::PlayView view (rig().processor);
+    ui3d::WaveScene scene (rig().processor, view);
+    scene.refresh();
+    for (auto _ : state)
+        scene.refresh();
+}
+BENCHMARK (sceneIdleRefresh)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)

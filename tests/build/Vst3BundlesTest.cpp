@@ -191,38 +191,45 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
 
     const auto& product = GetParam();
     const bool ondrel = std::strcmp (product.name, "Ondrel") == 0;
-    // Ondrel's window is opened without its 3D view.
-    if (ondrel)
-        ::setenv ("NQ_UI3D", "0", 1);
-    nq::test::Vst3Host host;
-    auto description = host.describe (nq::test::vst3BundleInBuildTree (product.name));
-    ASSERT_TRUE (description.has_value()) << description.error();
-    auto instance = host.instantiate (*description, 48000.0, 256);
-    ASSERT_TRUE (instance.has_value()) << instance.error();
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor ((*instance)->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-
-    EXPECT_TRUE (editor->isShowing());
-    EXPECT_GT (editor->getWidth(), 0);
-    EXPECT_GT (editor->getHeight(), 0);
-    if (ondrel)
+    // Ondrel's window is opened once without its 3D view and once with it.
+    for (const char* ui3d : { "0", "1" })
     {
-        EXPECT_EQ (editor->getWidth(), 1270);
-        EXPECT_EQ (editor->getHeight(), 632);
+        if (!ondrel && std::strcmp (ui3d, "1") == 0)
+            break;
+        SCOPED_TRACE (ui3d);
+        if (ondrel)
+            ::setenv ("NQ_UI3D", ui3d, 1);
+        nq::test::Vst3Host host;
+        auto description = host.describe (nq::test::vst3BundleInBuildTree (product.name));
+        ASSERT_TRUE (description.has_value()) << description.error();
+        auto instance = host.instantiate (*description, 48000.0, 256);
+        ASSERT_TRUE (instance.has_value()) << instance.error();
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor ((*instance)->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+        EXPECT_TRUE (editor->isShowing());
+        EXPECT_GT (editor->getWidth(), 0);
+        EXPECT_GT (editor->getHeight(), 0);
+        if (ondrel)
+        {
+            EXPECT_EQ (editor->getWidth(), 1270);
+            EXPECT_EQ (editor->getHeight(), 632);
+        }
+        // Kettavo opens its own window (1180 px wide, at least the 500 px page under bar and player),
+        // not the generic product window.
+        if (std::string_view (product.name) == "Kettavo")
+        {
+            EXPECT_EQ (editor->getWidth(), 1180);
+            EXPECT_GE (editor->getHeight(), 40 + 68 + 500);
+        }
+        editor.reset();
+    }
+    if (ondrel)
         ::unsetenv ("NQ_UI3D");
-    }
-    // Kettavo opens its own window (1180 px wide, at least the 500 px page under bar and player),
-    // not the generic product window.
-    if (std::string_view (product.name) == "Kettavo")
-    {
-        EXPECT_EQ (editor->getWidth(), 1180);
-        EXPECT_GE (editor->getHeight(), 40 + 68 + 500);
-    }
-    editor.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P (AllProducts, Vst3Bundle, testing::ValuesIn (products),

@@ -3,8 +3,11 @@
 #include "nq/products/AboutPanel.h"
 #include "nq/products/ProductStartCard.h"
 
+#include "nq/plugins/i18n/Format.h"
 #include "nq/plugins/i18n/Language.h"
 #include "nq/plugins/ui/Theme.h"
+#include "nq/ui3d/SceneView.h"
+#include "nq/wave/ui3d/ViewSettings.h"
 
 namespace nq::wave
 {
@@ -43,12 +46,19 @@ WaveEditor::WaveEditor (WaveProcessor& owner)
     addAndMakeVisible (playView);
     addChildComponent (browser);
 
-    // The 3D device view is not part of this build yet, so its switch stays hidden.
     threeDButton.setButtonText ("3D");
     threeDButton.setClickingTogglesState (false);
     threeDButton.setColour (juce::TextButton::buttonOnColourId, ui::waveAccent.withAlpha (0.55f));
     threeDButton.setTooltip (juce::translate ("Show the synthesizer as a device in 3D: grab the knobs, plug modulation cables, play the keys"));
+    threeDButton.onClick = [this]
+    { show3d (!is3dChosen(), true); };
     addChildComponent (threeDButton);
+    if (plugins::ui3d::SceneView::isAllowedByEnvironment())
+    {
+        threeDButton.setVisible (true);
+        if (ui3d::ViewSettings::isEnabled())
+            show3d (true, false);
+    }
 
     keyboard.setAvailableRange (24, 108);
     keyboard.setLowestVisibleKey (36);
@@ -133,13 +143,70 @@ void WaveEditor::browserClosed()
     browser.setVisible (false);
     updateViews();
     libraryButton.setToggleState (false, juce::dontSendNotification);
-    threeDButton.setToggleState (false, juce::dontSendNotification);
+    threeDButton.setToggleState (is3dChosen(), juce::dontSendNotification);
+}
+
+bool WaveEditor::is3dShown() const noexcept
+{
+    return panel3d != nullptr && panel3d->getView().isReady() && !panel3d->getView().hasFailed() && !browserShown;
+}
+
+void WaveEditor::show3d (bool show, bool remember)
+{
+    if (show && plugins::ui3d::SceneView::isAllowedByEnvironment())
+    {
+        if (remember)
+            ui3d::ViewSettings::setEnabled (true);
+        if (panel3d == nullptr)
+        {
+            panel3d = std::make_unique<ui3d::WavePanel> (processor, playView);
+            addAndMakeVisible (*panel3d);
+            // Behind the play view until its first frame, so nobody sees an empty view.
+            panel3d->toBehind (&playView);
+            panel3d->onStateChanged = [this]
+            { panelStateChanged(); };
+            resized();
+        }
+    }
+    else
+    {
+        if (remember)
+            ui3d::ViewSettings::setEnabled (false);
+        panel3d.reset();
+    }
+    updateViews();
+}
+
+void WaveEditor::panelStateChanged()
+{
+    if (panel3d == nullptr)
+        return;
+    auto& view = panel3d->getView();
+    if (!view.hasFailed())
+    {
+        updateViews();
+        return;
+    }
+    // The panel must not be deleted inside its own callback. The stored choice stays, so the
+    // next window tries again.
+    juce::Component::SafePointer<WaveEditor> editor (this);
+    juce::MessageManager::callAsync ([editor, reason = view.getFailureMessage()]
+                                     {
+        if (editor == nullptr)
+            return;
+        editor->panel3d.reset();
+        editor->threeDButton.setEnabled (false);
+        editor->threeDButton.setTooltip (plugins::i18n::format (juce::translate ("The 3D view is not available on this computer: {reason}"), { { "reason", reason } }));
+        editor->updateViews(); });
 }
 
 void WaveEditor::updateViews()
 {
-    playView.setVisible (!browserShown);
-    threeDButton.setToggleState (false, juce::dontSendNotification);
+    const auto ready = panel3d != nullptr && panel3d->getView().isReady() && !panel3d->getView().hasFailed();
+    if (panel3d != nullptr)
+        panel3d->setVisible (!browserShown);
+    playView.setVisible (!browserShown && !ready);
+    threeDButton.setToggleState (is3dChosen(), juce::dontSendNotification);
 }
 
 void WaveEditor::updateSize()
@@ -194,5 +261,7 @@ void WaveEditor::resized()
 
     playView.setBounds (x + (w - ui::referenceWidth) / 2, y + header, ui::referenceWidth, ui::referenceHeight);
     browser.setBounds (x, y + header, w, std::max (below - keys, 0));
+    if (panel3d != nullptr)
+        panel3d->setBounds (playView.getBounds());
 }
 } // namespace nq::wave

@@ -3,6 +3,7 @@
 #include "nq/wave/ui/Brand.h"
 #include "nq/wave/ui/PlayView.h"
 #include "nq/wave/ui/PresetBrowser.h"
+#include "nq/wave/ui3d/WavePanel.h"
 
 #include "nq/products/ui/PresetBar.h"
 #include "nq/plugins/ui/PluginLookAndFeel.h"
@@ -38,8 +39,13 @@ public:
 
     /** Shows or hides the library page over the front panel. */
     void showBrowser (bool show);
-    /** Decides which of the front panel and the library page is visible. */
+    /** Switches the 3D device view on or off; `remember` stores the choice for the next window. */
+    void show3d (bool show, bool remember);
+    /** Decides which of the front panel, the 3D view and the library page is visible. */
     void updateViews();
+    ui3d::WavePanel* getPanel3d() noexcept { return panel3d.get(); }
+    bool is3dChosen() const noexcept { return panel3d != nullptr; }
+    bool is3dShown() const noexcept;
     bool isBrowserVisible() const noexcept { return browser.isVisible(); }
     ui::PresetBrowser& getPresetBrowser() noexcept { return browser; }
     juce::TextButton& getLibraryButton() noexcept { return libraryButton; }
@@ -56,6 +62,7 @@ public:
 
 private:
     void browserClosed();
+    void panelStateChanged();
 
     WaveProcessor& processor;
     plugins::ui::PluginLookAndFeel lookAndFeel;
@@ -70,6 +77,7 @@ private:
     juce::ComboBox languageSelector;
     juce::TextButton aboutButton;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<ui3d::WavePanel> panel3d;
     plugins::ui::StartCard startCard;
     juce::String languageResult;
 

@@ -1,5 +1,7 @@
 #include "nq/ui3d/SceneView.h"
 
+#include "nq/ui3d/GlxProbe.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -40,7 +42,12 @@ SceneView::SceneView()
     contextHolder.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (contextHolder);
     setOpaque (true);
-    if (isAllowedByEnvironment())
+    if (isAllowedByEnvironment() && !displayOffersGlx())
+    {
+        // Told through the state callback like any other failure, once the owner has set it.
+        fail (juce::String::fromUTF8 ("OpenGL fehlt (das X-Display bietet kein GLX)"));
+    }
+    else if (isAllowedByEnvironment())
     {
         context.setRenderer (this);
         context.setContinuousRepainting (false);

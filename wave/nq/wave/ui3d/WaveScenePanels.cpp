@@ -1,0 +1,150 @@
+#include "nq/ui3d/Materials.h"
+#include "nq/ui3d/Textures.h"
+#include "nq/wave/ui/WaveLookAndFeel.h"
+#include "nq/wave/ui3d/WaveScene.h"
+
+#include <cmath>
+
+// Panel selection, picking on the plate and the camera framings.
+namespace nq::wave::ui3d
+{
+namespace
+{
+constexpr float baseHeight = 0.0616f; // the plate surface plus the plates: where control bases stand
+
+float radians (float degrees) { return degrees * 0.017453292f; }
+} // namespace
+
+bool WaveScene::layoutPointAt (const Ray& ray, juce::Point<float>& point) const noexcept
+{
+    if (std::abs (ray.direction.y) < 1e-6f)
+        return false;
+    const auto t = (baseHeight - ray.origin.y) / ray.direction.y;
+    if (t <= 0.0f)
+        return false;
+    const auto hit = ray.origin + ray.direction * t;
+    const auto width = static_cast<float> (layout.width);
+    const auto height = static_cast<float> (layout.height);
+    point = { (hit.x + 0.5f * width * layoutScale) / layoutScale,
+              (hit.z - plateCentreZ + 0.5f * height * layoutScale) / layoutScale };
+    return point.x >= 0.0f && point.x <= width && point.y >= 0.0f && point.y <= height;
+}
+
+Ray WaveScene::rayOnto (Vec3 point) noexcept
+{
+    return { { point.x, point.y + 1.0f, point.z }, { 0.0f, -1.0f, 0.0f } };
+}
+
+int WaveScene::panelAt (const Ray& ray) const noexcept
+{
+    juce::Point<float> point;
+    if (!layoutPointAt (ray, point))
+        return -1;
+    for (size_t i = 0; i < layout.panels.size(); ++i)
+        if (layout.panels[i].bounds.toFloat().contains (point))
+            return static_cast<int> (i);
+    return -1;
+}
+
+void WaveScene::selectPanel (int index)
+{
+    if (index == selectedPanel)
+        return;
+    selectedPanel = index;
+    updateSelection();
+    changed (false);
+}
+
+void WaveScene::updateSelection()
+{
+    const auto accent = plugins::ui3d::linearFromSrgb (ui::waveAccent.getARGB() & 0xffffffu);
+    for (size_t j = 0; j < outlineNodes.size() && j < layout.panels.size(); ++j)
+    {
+        auto& node = scene.nodes[static_cast<size_t> (outlineNodes[j])];
+        const auto selected = static_cast<int> (j) == selectedPanel;
+        node.visible = selected || layout.panels[j].accent;
+        node.material = plugins::ui3d::materials::light (accent, selected ? 2.4f : 0.5f);
+    }
+}
+
+int WaveScene::controlAt (const Ray& ray)
+{
+    lastRay = ray;
+    const auto key = keyAt (ray);
+    return key >= 0 ? keyIdBase + key : -1;
+}
+
+bool WaveScene::backgroundDoubleClicked()
+{
+    const auto panel = panelAt (lastRay);
+    if (panel < 0 || !onPanelChosen)
+        return false;
+    onPanelChosen (panel);
+    return true;
+}
+
+plugins::ui3d::Framing WaveScene::getFraming (View view) const noexcept
+{
+    plugins::ui3d::Framing framing;
+    framing.yaw = 0.0f;
+    framing.fieldOfView = radians (30.0f);
+    framing.margin = 1.08f;
+    switch (view)
+    {
+        case View::fromAbove:
+            framing.centre = { 0.0f, 0.03f, 0.0f };
+            framing.width = bodyWidth + 0.03f;
+            framing.height = 0.9996573f * bodyDepth + 0.026176995f * bodyHeight + 0.02f;
+            framing.pitch = radians (88.5f);
+            break;
+        case View::keyboard:
+            // The middle of the white keys.
+            framing.centre = { 0.0f, 0.044f, 0.5f * bodyDepth - 0.012f - 0.0675f };
+            framing.width = 0.72f * bodyWidth;
+            framing.height = 0.16f;
+            framing.pitch = radians (26.0f);
+            break;
+        case View::wholeDevice:
+        default:
+            framing.centre = { 0.0f, 0.03f, 0.0f };
+            framing.width = bodyWidth + 0.03f;
+            framing.height = 0.8660254f * bodyDepth + 0.49999997f * bodyHeight + 0.02f;
+            framing.pitch = radians (60.0f);
+            break;
+    }
+    return framing;
+}
+
+plugins::ui3d::Framing WaveScene::getPanelFraming (int index) const noexcept
+{
+    if (index < 0 || index >= static_cast<int> (layout.panels.size()))
+        return getFraming (View::wholeDevice);
+    const auto& bounds = layout.panels[static_cast<size_t> (index)].bounds;
+    plugins::ui3d::Framing framing;
+    framing.centre = pointOnPlate (static_cast<float> (bounds.getX()) + static_cast<float> (bounds.getWidth()) / 2.0f,
+                                   static_cast<float> (bounds.getY()) + static_cast<float> (bounds.getHeight()) / 2.0f,
+                                   0.0016f);
+    framing.width = 1.12f * static_cast<float> (bounds.getWidth()) * layoutScale;
+    // The panel's depth as seen from 68 degrees.
+    framing.height = 1.12f * (static_cast<float> (bounds.getHeight()) * layoutScale * 0.92718387f) + 0.02f;
+    framing.yaw = 0.0f;
+    framing.pitch = radians (68.0f);
+    framing.fieldOfView = radians (30.0f);
+    framing.margin = 1.08f;
+    return framing;
+}
+
+plugins::ui3d::CameraLimits WaveScene::getCameraLimits() const noexcept
+{
+    plugins::ui3d::CameraLimits limits;
+    limits.minDistance = 0.09f;
+    limits.maxDistance = 3.0f;
+    limits.minPitch = radians (10.0f);
+    limits.maxPitch = radians (89.0f);
+    limits.minYaw = -1000000.0f;
+    limits.maxYaw = 1000000.0f;
+    limits.minTarget = { -0.6f * bodyWidth, 0.0f, -0.6f * bodyDepth };
+    limits.maxTarget = { 0.6f * bodyWidth, 0.15f, 0.6f * bodyDepth };
+    return limits;
+}
+} // namespace nq::wave::ui3d
