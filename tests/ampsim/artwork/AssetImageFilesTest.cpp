@@ -32,7 +32,7 @@ juce::MemoryBlock encoded (juce::ImageFileFormat& format, int width, int height)
     juce::Image image (juce::Image::ARGB, width, height, true);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 4), (juce::uint8) (y * 4), 200, (juce::uint8) 255));
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 4), (juce::uint8) (y * 4), 200, (juce::uint8)255));
     juce::MemoryOutputStream out;
     format.writeImageToStream (image, out);
     return out.getMemoryBlock();
@@ -58,11 +58,11 @@ std::uint32_t crc32 (const std::uint8_t* data, size_t size)
 
 void appendChunk (juce::MemoryOutputStream& out, const char* type, const std::vector<std::uint8_t>& body)
 {
-    out.writeIntBigEndian ((int) body.size());
+    out.writeIntBigEndian ((int)body.size());
     std::vector<std::uint8_t> typed (type, type + 4);
     typed.insert (typed.end(), body.begin(), body.end());
     out.write (typed.data(), typed.size());
-    out.writeIntBigEndian ((int) crc32 (typed.data(), typed.size()));
+    out.writeIntBigEndian ((int)crc32 (typed.data(), typed.size()));
 }
 
 // A well-formed PNG header that asks for 60000 x 60000 pixels, with a token IDAT.
@@ -72,7 +72,7 @@ juce::MemoryBlock hugeDeclaredPng()
     const std::uint8_t signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
     out.write (signature, sizeof (signature));
     const std::uint32_t side = 60000;
-    std::vector<std::uint8_t> header { (std::uint8_t) (side >> 24), (std::uint8_t) (side >> 16), (std::uint8_t) (side >> 8), (std::uint8_t) side };
+    std::vector<std::uint8_t> header { (std::uint8_t) (side >> 24), (std::uint8_t) (side >> 16), (std::uint8_t) (side >> 8), (std::uint8_t)side };
     header.insert (header.end(), header.begin(), header.end());
     header.insert (header.end(), { 8, 6, 0, 0, 0 });
     appendChunk (out, "IHDR", header);
@@ -96,7 +96,7 @@ juce::MemoryBlock badChecksumPng()
     for (size_t i = 8; i + 12 < bytes.getSize(); ++i)
         if (std::memcmp (data + i, "IDAT", 4) == 0)
         {
-            data[i + 6] = (char) (data[i + 6] ^ 0x5a);
+            data[i + 6] = (char)(data[i + 6] ^ 0x5a);
             return bytes;
         }
     ADD_FAILURE() << "no IDAT chunk";
@@ -152,9 +152,12 @@ TEST (AssetImageFiles, HostileFilesCountAsMissing)
         juce::MemoryBlock bytes;
     };
     const Case cases[] = {
-        { "declares 60000 x 60000", hugeDeclaredPng() }, { "truncated PNG", truncatedPng() },
-        { "bad checksum", badChecksumPng() },            { "half JPEG", halfJpeg() },
-        { "text file", text() },                         { "empty file", {} },
+        { "declares 60000 x 60000", hugeDeclaredPng() },
+        { "truncated PNG", truncatedPng() },
+        { "bad checksum", badChecksumPng() },
+        { "half JPEG", halfJpeg() },
+        { "text file", text() },
+        { "empty file", {} },
     };
     test::ScratchFolder folder ("assets");
     AssetFolderVariable variable (folder.get().getFullPathName().toRawUTF8());

@@ -9,14 +9,13 @@ namespace
 {
 bool isPlainFileName (const juce::String& name)
 {
-    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\")
-           && ! name.containsChar (0);
+    return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf ("/\\") && !name.containsChar (0);
 }
 
 juce::MemoryBlock fromAssetFolder (const juce::String& fileName)
 {
     const auto folder = juce::SystemStats::getEnvironmentVariable (assetFolderVariable, {});
-    if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+    if (folder.isEmpty() || !juce::File::isAbsolutePath (folder))
         return {};
     return readPaintedImageFile (juce::File (folder).getChildFile (fileName));
 }
@@ -29,7 +28,7 @@ juce::MemoryBlock fromBuiltInImages (const juce::String& fileName)
             continue;
         int size = 0;
         if (const auto* data = BraskoImages::getNamedResource (BraskoImages::namedResourceList[i], size))
-            return juce::MemoryBlock (data, (size_t) size);
+            return juce::MemoryBlock (data, (size_t)size);
     }
     return {};
 }
@@ -37,9 +36,9 @@ juce::MemoryBlock fromBuiltInImages (const juce::String& fileName)
 
 juce::MemoryBlock loadImageFile (const juce::String& fileName)
 {
-    if (! isPlainFileName (fileName))
+    if (!isPlainFileName (fileName))
         return {};
-    if (auto painted = fromAssetFolder (fileName); ! painted.isEmpty())
+    if (auto painted = fromAssetFolder (fileName); !painted.isEmpty())
         return painted;
     return fromBuiltInImages (fileName);
 }

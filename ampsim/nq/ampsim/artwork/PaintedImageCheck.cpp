@@ -20,8 +20,7 @@ bool isSafePaintedImage (const void* data, size_t size)
     if (png_image_begin_read_from_memory (&image, data, size) == 0)
         return false;
 
-    if (image.width == 0 || image.height == 0 || image.width > (png_uint_32) maxPaintedImageSide
-        || image.height > (png_uint_32) maxPaintedImageSide)
+    if (image.width == 0 || image.height == 0 || image.width > (png_uint_32)maxPaintedImageSide || image.height > (png_uint_32)maxPaintedImageSide)
     {
         png_image_free (&image);
         return false;
@@ -39,7 +38,7 @@ bool isSafePaintedImage (const void* data, size_t size)
 juce::MemoryBlock readPaintedImageFile (const juce::File& file)
 {
     auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxPaintedImageBytes, "Image");
-    if (! bytes || ! isSafePaintedImage (bytes->data(), bytes->size()))
+    if (!bytes || !isSafePaintedImage (bytes->data(), bytes->size()))
         return {};
     return juce::MemoryBlock (bytes->data(), bytes->size());
 }
