@@ -6,7 +6,7 @@ namespace nq::ampsim::vectors
 {
 juce::String num (float value)
 {
-    const auto rounded = (float)(std::round ((double)value * 100.0) / 100.0);
+    const auto rounded = std::round (value * 100.0f) / 100.0f;
     auto text = juce::String (rounded, 2);
     if (text.containsChar ('.'))
     {
