@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -204,6 +205,13 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
     EXPECT_TRUE (editor->isShowing());
     EXPECT_GT (editor->getWidth(), 0);
     EXPECT_GT (editor->getHeight(), 0);
+    // Kettavo opens its own window (1180 px wide, at least the 500 px page under bar and player),
+    // not the generic product window.
+    if (std::string_view (product.name) == "Kettavo")
+    {
+        EXPECT_EQ (editor->getWidth(), 1180);
+        EXPECT_GE (editor->getHeight(), 40 + 68 + 500);
+    }
     editor.reset();
 }
 

@@ -114,7 +114,9 @@ TEST (MidiSongFile, HostileFilesEndInAClearErrorOrAPlayableSongWithoutHanging)
         {
             EXPECT_FALSE (song.has_value());
             if (!song.has_value())
+            {
                 EXPECT_EQ (song.error().message, c.error);
+            }
             continue;
         }
         if (!song.has_value())

@@ -149,7 +149,9 @@ TEST_F (StartCardOnScreen, TheProductWindowShowsItsCardUntilItFades)
         card.timerCallback();
         ++ticks;
         if (ticks == 71)
+        {
             EXPECT_TRUE (card.isOpen() && !card.isFading()) << "still counting down";
+        }
     }
     EXPECT_FALSE (card.isOpen());
     EXPECT_EQ (ticks, 72 + 11);

@@ -2,6 +2,7 @@
 
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/drums/DrumsProcessor.h"
+#include "nq/drums/ui/DrumsEditor.h"
 #include "nq/piano/PianoProcessor.h"
 #include "nq/products/ProductEditor.h"
 #include "nq/test/Fuzz.h"
@@ -78,7 +79,10 @@ TEST_P (EachProduct, OpensTheProductWindow)
 {
     const auto processor = GetParam().make();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-    EXPECT_NE (dynamic_cast<nq::products::ProductEditor*> (editor.get()), nullptr);
+    // Kettavo has a window of its own; the others open the shared product window.
+    const bool ownWindow = juce::String (GetParam().productId) == "kettavo";
+    EXPECT_EQ (dynamic_cast<nq::drums::DrumsEditor*> (editor.get()) != nullptr, ownWindow);
+    EXPECT_EQ (dynamic_cast<nq::products::ProductEditor*> (editor.get()) != nullptr, !ownWindow);
 }
 
 TEST_P (EachProduct, PassesAudioOrPlaysTheNote)

@@ -2,6 +2,7 @@
 
 #include "nq/drums/processor/DrumsLayout.h"
 #include "nq/drums/processor/FactoryKits.h"
+#include "nq/drums/ui/DrumsEditor.h"
 
 #include "nq/products/InstrumentMidi.h"
 
@@ -28,6 +29,8 @@ juce::File DrumsProcessor::userPresetDirectory()
 {
     return plugins::presets::PresetManager::userFolderFor ("Kettavo");
 }
+
+juce::AudioProcessorEditor* DrumsProcessor::createProductEditor() { return new DrumsEditor (*this); }
 
 juce::StringArray DrumsProcessor::getCredits() const
 {

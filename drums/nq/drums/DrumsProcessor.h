@@ -32,6 +32,8 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     double getTailLengthSeconds() const override { return 8.0; }
     juce::StringArray getCredits() const override;
+    /** Kettavo's own window with its Kit, Mixer and Room pages. */
+    juce::AudioProcessorEditor* createProductEditor() override;
 
     plugins::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
     DrumKit& getKit() noexcept { return kit; }

@@ -1,0 +1,44 @@
+#include "../EditorFixtures.h"
+
+#include "nq/drums/ui3d/KitShader.h"
+
+#include "GlHost.h"
+
+namespace
+{
+using namespace nq::drums::ui3d;
+namespace ui3d = nq::plugins::ui3d;
+
+TEST (KitShaderGl, CompilesAndDrawsTheStudio)
+{
+    auto* host = ui3d::test::GlHost::get();
+    if (host == nullptr)
+        GTEST_SKIP() << "needs an OpenGL 3.2 context";
+
+    ui3d::Scene shared;
+    fillSharedScene (buildKitScene (KitLook {}), shared, ui3d::Quality::medium);
+    const ui3d::OrbitCamera camera { { -0.05f, 0.72f, 0.28f }, 0.35f, 0.3f, 2.8f };
+    std::uint64_t revision = 5000;
+    for (const auto quality : { ui3d::Quality::medium, ui3d::Quality::low })
+    {
+        fillSharedScene (buildKitScene (KitLook {}), shared, quality);
+        juce::Image image;
+        juce::String error;
+        bool ok = false;
+        host->run ([&]
+                   { ok = host->renderer().render (shared, ++revision, camera, 480, 270, quality, image, error); });
+        ASSERT_TRUE (ok) << error;
+        ASSERT_TRUE (image.isValid());
+        const auto name = quality == ui3d::Quality::low ? "kettavo_studio_taps5" : "kettavo_studio_taps12";
+        nq::drums::test::saveImage (image, name);
+        EXPECT_GT (nq::drums::test::distinctColours (image), 60);
+        double luminance = 0.0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                luminance += image.getPixelAt (x, y).getPerceivedBrightness();
+        luminance /= image.getWidth() * image.getHeight();
+        EXPECT_GT (luminance, 0.03);
+        EXPECT_LT (luminance, 0.8);
+    }
+}
+} // namespace
