@@ -123,6 +123,12 @@ TEST_F (Inspector, ShowsTheNodeBelowTheHintsPlaceAndTheExpertFieldsOnlyInExpertM
 
     inspector.setExpert (true);
     EXPECT_EQ (inspector.getValueEditors().size(), 3u);
+    auto image = nq::test::makeBackdrop (240, 400, juce::Colours::black);
+    {
+        juce::Graphics g (image);
+        inspector.paintEntireComponent (g, false);
+    }
+    EXPECT_TRUE (nq::test::saveSnapshot (image, "NodeInspector"));
     inspector.setExpert (false);
     EXPECT_EQ (inspector.getValueEditors().size(), 2u);
 
