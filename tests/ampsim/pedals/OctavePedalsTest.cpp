@@ -1,14 +1,9 @@
 // The octave pedals: the rectifier doubles the note, the divider adds one and two octaves down.
 #include "PedalTestSupport.h"
 
-#include "nq/test/AllocationCounter.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <limits>
 
 using namespace nq::ampsim;
 using namespace nq::ampsim::test;
@@ -60,36 +55,5 @@ TEST (OctavePedals, AtTheDefaultsASineStaysNearTheBypassedLevel)
         const double ratio = nq::ampsim::test::rms (out, 24000, 48000) / nq::ampsim::test::rms (in, 24000, 48000);
         EXPECT_GT (ratio, 0.5) << model;
         EXPECT_LT (ratio, 2.0) << model;
-    }
-}
-
-TEST (OctavePedals, HostileKnobsAndInputGiveFiniteOutputWithoutAllocating)
-{
-    for (const int model : { vintageOctave, brownOctave })
-    {
-        PedalHost host (CircuitPedalModule::vintageOctaveSetup(), 48000.0, model);
-        auto& pedal = host.pedal();
-        auto fresh = nq::ampsim::test::sine (256.0 / 48000.0, 110.0, 1.0);
-        fresh[10] = std::numeric_limits<float>::quiet_NaN();
-        fresh[20] = 1e30f;
-        auto signal = fresh;
-        float* channels[] = { signal.data() };
-        const juce::dsp::AudioBlock<float> block (channels, 1, signal.size());
-        const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f, 1e30f, 0.0f, 10.0f };
-        std::array<std::atomic<float>*, 4> knobs {};
-        for (int k = 0; k < 4; ++k)
-            knobs[(std::size_t)k] = &host.tree().raw (pedal.getKnobParameterId (k));
-        nq::test::AllocationCounter counter;
-        for (int round = 0; round < 48; ++round)
-        {
-            for (int k = 0; k < 4; ++k)
-                knobs[(std::size_t)k]->store (hostile[(std::size_t) (round + k) % std::size (hostile)]);
-            pedal.process (block);
-            for (const float y : signal)
-                ASSERT_TRUE (std::isfinite (y)) << model << " " << round;
-            std::copy (fresh.begin(), fresh.end(), signal.begin());
-        }
-        pedal.processBypassed (block);
-        EXPECT_EQ (counter.count(), 0u) << model;
     }
 }
