@@ -20,7 +20,8 @@ const std::vector<std::string>& recordIds()
     {
         std::vector<std::string> all;
         for (auto* setup : { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup,
-                             &CircuitPedalModule::fuzzSetup, &CircuitPedalModule::muffSetup })
+                             &CircuitPedalModule::fuzzSetup, &CircuitPedalModule::muffSetup, &CircuitPedalModule::vintageOctaveSetup,
+                             &CircuitPedalModule::vintageCompSetup })
             for (const auto& id : setup().records)
                 all.push_back (id);
         return all;
@@ -64,7 +65,7 @@ void render (benchmark::State& state)
     state.counters["steps/inner sample"] = static_cast<double> (engine.getIterationCount() - before) / (samples * (double)state.range (1));
     state.counters["realtime x"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
-BENCHMARK (render)->ArgsProduct ({ benchmark::CreateDenseRange (0, 10, 1), { 2, 4 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (render)->ArgsProduct ({ benchmark::CreateDenseRange (0, 15, 1), { 2, 4 } })->Unit (benchmark::kMicrosecond);
 
 /** Argument: record index. */
 void build (benchmark::State& state)
@@ -77,7 +78,7 @@ void build (benchmark::State& state)
     }
     state.SetLabel (record->id);
 }
-BENCHMARK (build)->DenseRange (0, 10, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK (build)->DenseRange (0, 15, 1)->Unit (benchmark::kMillisecond);
 
 /** A knob swept on every block: the glide refactors the circuit each 16 inner samples. */
 void knobMove (benchmark::State& state)
@@ -135,5 +136,5 @@ void aliasing (benchmark::State& state)
     state.SetLabel (record->id);
     state.counters["non-harmonic dB"] = db;
 }
-BENCHMARK (aliasing)->ArgsProduct ({ benchmark::CreateDenseRange (0, 10, 1), { 2, 4 } })->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (aliasing)->ArgsProduct ({ benchmark::CreateDenseRange (0, 15, 1), { 2, 4 } })->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

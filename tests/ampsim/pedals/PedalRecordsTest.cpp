@@ -15,7 +15,7 @@ std::vector<std::string> allRecordIds()
 {
     std::vector<std::string> ids;
     for (auto* setup : { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup, &CircuitPedalModule::fuzzSetup,
-                         &CircuitPedalModule::muffSetup })
+                         &CircuitPedalModule::muffSetup, &CircuitPedalModule::vintageOctaveSetup, &CircuitPedalModule::vintageCompSetup })
         for (const auto& id : setup().records)
             ids.push_back (id);
     return ids;

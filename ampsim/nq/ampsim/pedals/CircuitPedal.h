@@ -28,6 +28,10 @@ namespace nq::ampsim
     always at full. Input elements after the first take the sub-circuits' outputs: the control
     circuit's first. "minimumInnerRate" (Hz, optional, 0) is the lowest rate the netlist is run at,
     since clipping at too low a rate aliases; "id" and "face" are required texts.
+
+    "divider" { "detector", "voice" } (optional) is an octave divider: the detector netlist takes the
+    guitar and its output drives the flip-flops (FlipFlopDivider.h); the voice netlist's two inputs
+    take the one- and two-octaves-down signals, and its output feeds the main netlist's next input.
 */
 struct CircuitPedal
 {

@@ -33,33 +33,37 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         knobNow[(std::size_t)k] = knobTarget[(std::size_t)k] = std::clamp (static_cast<double> (knobPositions[(std::size_t)k]), 0.0, 1.0);
 
     hasControl = record.hasControl;
+    hasDivider = record.divider.present;
     const auto start = [&]
     {
         main.prepare (innerRate, record.netlist);
         if (hasControl)
             control.prepare (innerRate, record.control);
-        for (auto* circuit : { &main, &control })
+        if (hasDivider)
+        {
+            detector.prepare (innerRate, record.divider.detector);
+            voice.prepare (innerRate, record.divider.voice);
+        }
+        divider.reset();
+        for (auto* circuit : { &main, &control, &detector, &voice })
         {
             for (int k = 0; k < knobCount; ++k)
                 circuit->setControl (k, knobNow[(std::size_t)k]);
             circuit->setControl (CircuitPedal::guitarVolumeControl, 1.0);
         }
-        return main.isValid() && (!hasControl || control.isValid());
+        return main.isValid() && (!hasControl || control.isValid()) && (!hasDivider || (detector.isValid() && voice.isValid()));
     };
     if (!start())
         return false;
 
     const auto samples = static_cast<int> (settlingSeconds * innerRate);
-    int failed = 0;
-    const auto before = main.getUnconvergedSamples();
+    const auto before = unconvergedSoFar();
     for (int i = 0; i < samples; ++i)
     {
         const double t = i / innerRate;
-        const double in[2] = { 0.5 * std::exp (-t * 30.0) * std::sin (2.0 * std::numbers::pi * 196.0 * t),
-                               hasControl ? control.processSample ({}) : 0.0 };
-        main.processSample (in);
+        processInner (0.5 * std::exp (-t * 30.0) * std::sin (2.0 * std::numbers::pi * 196.0 * t));
     }
-    failed = main.getUnconvergedSamples() - before;
+    const auto failed = unconvergedSoFar() - before;
     if (failed > settlingLimit * samples)
         return false;
     // Start from the operating point again, not from the end of the note.
@@ -67,6 +71,28 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         return false;
     reset();
     return true;
+}
+
+std::int64_t CircuitPedalEngine::unconvergedSoFar() const noexcept
+{
+    return main.getUnconvergedSamples() + (hasDivider ? detector.getUnconvergedSamples() + voice.getUnconvergedSamples() : 0);
+}
+
+double CircuitPedalEngine::processInner (double input) noexcept
+{
+    // Sub-circuit outputs feed the main netlist's later inputs: the control circuit's first.
+    std::array<double, 3> in { input, 0.0, 0.0 };
+    std::size_t n = 1;
+    if (hasControl)
+        in[n++] = control.processSample ({});
+    if (hasDivider)
+    {
+        const double sense[1] = { input };
+        const auto voices = divider.process (detector.processSample (sense));
+        const double divided[2] = { voices.oneDown, voices.twoDown };
+        in[n++] = voice.processSample (divided);
+    }
+    return main.processSample (in);
 }
 
 void CircuitPedalEngine::reset() noexcept
@@ -86,6 +112,11 @@ void CircuitPedalEngine::moveKnobs (double step) noexcept
         main.setControl (k, now);
         if (hasControl)
             control.setControl (k, now);
+        if (hasDivider)
+        {
+            detector.setControl (k, now);
+            voice.setControl (k, now);
+        }
     }
 }
 
@@ -99,7 +130,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     const double step = static_cast<double> (knobChunk) / (knobGlideSeconds * innerRate);
 
     auto inner = oversampler.upsample (samples);
-    const auto before = main.getUnconvergedSamples();
+    const auto before = unconvergedSoFar();
     float blockPeak = 0.0f;
     std::uint32_t busy = 0;
     const bool measure = measureActivity != nullptr && measureActivity->load (std::memory_order_relaxed);
@@ -107,8 +138,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
     {
         if (i % knobChunk == 0)
             moveKnobs (step);
-        const double in[2] = { cleanInput (inner[i]), hasControl ? control.processSample ({}) : 0.0 };
-        const double out = main.processSample (in);
+        const double out = processInner (cleanInput (inner[i]));
         const float y = std::isfinite (out) ? static_cast<float> (std::clamp (out, -inputLimitVolts, inputLimitVolts)) : 0.0f;
         inner[i] = y;
         blockPeak = std::max (blockPeak, std::abs (y));
@@ -116,7 +146,7 @@ void CircuitPedalEngine::render (std::span<float> samples, std::span<const float
             busy += main.isClipping() ? 1u : 0u;
     }
     oversampler.downsample (samples);
-    unconverged.fetch_add (main.getUnconvergedSamples() - before, std::memory_order_relaxed);
+    unconverged.fetch_add (unconvergedSoFar() - before, std::memory_order_relaxed);
     if (blockPeak > peak.load (std::memory_order_relaxed))
         peak.store (blockPeak, std::memory_order_relaxed);
     busySamples.fetch_add (busy, std::memory_order_relaxed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/pedals/CircuitPedal.h"
+#include "nq/ampsim/pedals/FlipFlopDivider.h"
 
 #include "nq/ampstages/nonlinear/Oversampler.h"
 #include "nq/circuit/NonlinearCircuit.h"
@@ -13,8 +14,8 @@
 namespace nq::ampsim
 {
 /**
-    One circuit pedal record ready to play at one rate: the oversampler, the netlist and its control
-    circuit, and where each knob stands. Built and prepared on the message thread (allocates); render
+    One circuit pedal record ready to play at one rate: the oversampler, the netlist, its control
+    circuit and its octave divider (detector, flip-flops, voice), and where each knob stands. Built and prepared on the message thread (allocates); render
     runs on the audio thread and neither allocates nor locks.
 */
 class CircuitPedalEngine
@@ -76,11 +77,14 @@ public:
 
 private:
     void moveKnobs (double step) noexcept;
+    double processInner (double input) noexcept;
+    std::int64_t unconvergedSoFar() const noexcept;
 
     std::string recordId;
     dsp::nonlinear::Oversampler oversampler;
-    dsp::circuit::NonlinearCircuit main, control;
-    bool hasControl = false;
+    dsp::circuit::NonlinearCircuit main, control, detector, voice;
+    bool hasControl = false, hasDivider = false;
+    FlipFlopDivider divider;
     int knobCount = 0;
     std::array<double, maxKnobs> knobNow {}, knobTarget {};
     double innerRate = 48000.0;
