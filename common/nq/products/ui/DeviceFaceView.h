@@ -52,6 +52,7 @@ public:
     /** The height that keeps the face's aspect ratio. */
     int getHeightForWidth (int width) const;
     juce::Point<int> getFaceSize() const { return faceSize; }
+    /** The description, its label colour as the view resolved it from the artwork. */
     const FaceDescription& getDescription() const { return description; }
     int getNumBoundControls() const;
     /** The parts in the order of the controls that made them. */
@@ -71,7 +72,6 @@ private:
     FaceDescription description;
     juce::Point<int> faceSize;
     std::vector<std::unique_ptr<Part>> parts;
-    juce::Colour labelColour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceFaceView)
 };
