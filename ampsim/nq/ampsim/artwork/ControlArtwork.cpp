@@ -6,8 +6,6 @@ namespace nq::ampsim::vectors
 {
 namespace
 {
-const juce::Colour black = juce::Colours::black;
-const juce::Colour white = juce::Colours::white;
 
 std::vector<juce::Point<float>> hexagon (float cx, float cy, float r, float startDegrees)
 {
@@ -23,7 +21,7 @@ std::vector<juce::Point<float>> hexagon (float cx, float cy, float r, float star
 void glow (Canvas& canvas, float c, float outer, float inner, juce::Colour colour, float alpha)
 {
     for (int j = 0; j < 10; ++j)
-        canvas.circle (c, c, outer - (outer - inner) * (float) j / 9.0f).fill (colour.withAlpha (alpha));
+        canvas.circle (c, c, outer - (outer - inner) * (float)j / 9.0f).fill (colour.withAlpha (alpha));
 }
 
 void pointer (Canvas& canvas, float from, float to, juce::Colour colour, float width)
@@ -56,7 +54,7 @@ void drawKnob (Document& doc, const Style& style)
     {
         for (int i = 0; i < 36; ++i)
         {
-            const auto t = (float) i * juce::MathConstants<float>::twoPi / 36.0f;
+            const auto t = (float)i * juce::MathConstants<float>::twoPi / 36.0f;
             canvas.line (32 + 22 * std::cos (t), 32 + 22 * std::sin (t), 32 + 26 * std::cos (t), 32 + 26 * std::sin (t))
                 .stroke (c.brighter (0.5f), 2);
         }
@@ -93,7 +91,7 @@ void drawKnobShadow (Document& doc)
 {
     auto canvas = doc.bodyCanvas();
     for (int j = 0; j < 10; ++j)
-        canvas.circle (35, 37, 30.0f - 10.0f * (float) j / 9.0f).fill (black.withAlpha (0.088f));
+        canvas.circle (35, 37, 30.0f - 10.0f * (float)j / 9.0f).fill (black.withAlpha (0.088f));
 }
 
 void drawSwitch (Document& doc, const Style& style, const juce::String& state)

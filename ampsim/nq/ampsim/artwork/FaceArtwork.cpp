@@ -6,8 +6,6 @@ namespace nq::ampsim::vectors
 {
 namespace
 {
-const juce::Colour black = juce::Colours::black;
-const juce::Colour white = juce::Colours::white;
 
 juce::String covering (const Style& style)
 {
@@ -21,7 +19,7 @@ void drawCloth (Canvas& canvas, const Style& style)
         for (int k = 0; k < 22; ++k)
             for (int i = 0; i < 22; ++i)
             {
-                const auto cx = 44.0f + 24.0f * (float) i, cy = 44.0f + 24.0f * (float) k;
+                const auto cx = 44.0f + 24.0f * (float)i, cy = 44.0f + 24.0f * (float)k;
                 for (const auto offset : { 4.0f, 12.0f, 20.0f })
                 {
                     if ((i + k) % 2 == 1)
@@ -80,8 +78,7 @@ void drawPattern (Canvas& canvas, juce::Rectangle<float> area, const Style& styl
             const auto cy = T + 6 + random.nextFloat() * (V - 12);
             const auto s = 1 + 2.5f * random.nextFloat();
             canvas
-                .polygon ({ { cx, cy - 2 * s }, { cx + 0.5f * s, cy - 0.5f * s }, { cx + 2 * s, cy }, { cx + 0.5f * s, cy + 0.5f * s },
-                            { cx, cy + 2 * s }, { cx - 0.5f * s, cy + 0.5f * s }, { cx - 2 * s, cy }, { cx - 0.5f * s, cy - 0.5f * s } })
+                .polygon ({ { cx, cy - 2 * s }, { cx + 0.5f * s, cy - 0.5f * s }, { cx + 2 * s, cy }, { cx + 0.5f * s, cy + 0.5f * s }, { cx, cy + 2 * s }, { cx - 0.5f * s, cy + 0.5f * s }, { cx - 2 * s, cy }, { cx - 0.5f * s, cy - 0.5f * s } })
                 .fill (A.withAlpha (0.75f));
         }
     }
@@ -163,7 +160,7 @@ void drawAmpThumb (Document& doc, const Style& style, juce::Random& random)
     canvas.rect (x + 5, y + 5, w - 10, ph, 2).fill (style.panel);
     shade (canvas, { x + 5, y + 5, w - 10, ph }, 2, 1);
     for (int j = 0; j < 6; ++j)
-        canvas.circle (x + 23 + (float) j * (w - 40) / 5, y + 5 + d, 2.6f).fill (style.accent);
+        canvas.circle (x + 23 + (float)j * (w - 40) / 5, y + 5 + d, 2.6f).fill (style.accent);
     const auto gy = y + 9 + ph, gh = h - 14 - ph;
     canvas.rect (x + 5, gy, w - 10, gh, 3).fill (c.darker (0.6f));
     for (auto gx = x + 8; gx == x + 8 || gx < x + w - 5; gx += 4)
@@ -197,9 +194,9 @@ void drawCabFace (Document& doc, const Style& style, juce::Random& random)
     drawCloth (canvas, style);
     for (const auto& speaker : style.speakers)
     {
-        const auto cx = (float) speaker[0], cy = (float) speaker[1], r = (float) speaker[2];
+        const auto cx = (float)speaker[0], cy = (float)speaker[1], r = (float)speaker[2];
         for (int j = 0; j < 10; ++j)
-            canvas.circle (cx, cy, r - 0.4f * r * (float) j / 9.0f).fill (black.withAlpha (0.048f));
+            canvas.circle (cx, cy, r - 0.4f * r * (float)j / 9.0f).fill (black.withAlpha (0.048f));
         canvas.circle (cx, cy, r).stroke (black.withAlpha (0.2f), 3);
         canvas.circle (cx, cy, 0.22f * r).fill (black.withAlpha (0.18f));
     }
@@ -217,7 +214,9 @@ void drawPedalFace (Document& doc, const juce::String& kind, const Style& style,
     const auto W = doc.width, H = doc.height;
     const auto w = W - 12, h = H - 12;
     const auto treadle = kind == "pedal-face-treadle";
-    const auto R = style.form == "round" ? w / 2 : style.form == "compact" ? 24.0f : treadle ? 14.0f : 10.0f;
+    const auto R = style.form == "round" ? w / 2 : style.form == "compact" ? 24.0f
+                                               : treadle                   ? 14.0f
+                                                                           : 10.0f;
     const auto c = style.colour;
 
     canvas.rect (8, 9, w, h, R).fill (black.withAlpha (0.35f));

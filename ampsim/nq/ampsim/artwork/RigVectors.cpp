@@ -9,8 +9,6 @@ using plugins::ui::FaceControl;
 
 namespace
 {
-const juce::Colour black = juce::Colours::black;
-const juce::Colour white = juce::Colours::white;
 
 void drawAmpFace (Document& doc, const Style& style, juce::Random& random)
 {
@@ -55,7 +53,7 @@ void drawCabThumb (Document& doc, const Style& style)
     canvas.rect (12, 20, 58, 64, 2).fill (style.panel);
     for (const auto& s : style.speakers)
     {
-        const auto x = (float) s[0], y = (float) s[1], r = (float) s[2];
+        const auto x = (float)s[0], y = (float)s[1], r = (float)s[2];
         canvas.circle (12 + (x - 44) * 58 / 512, 20 + (y - 44) * 64 / 512, r * 58 / 512).fill (black.withAlpha (0.25f));
     }
     shade (canvas, { 6, 14, 70, 76 }, 4, 1);
@@ -96,7 +94,7 @@ void drawBody (Document& doc, const juce::String& kind, const juce::String& id, 
 juce::String kindText (FaceControl::Kind kind)
 {
     static const char* const names[] = { "knob", "toggle", "selector", "footswitch", "led", "lamp", "treadle" };
-    const auto index = (int) kind;
+    const auto index = (int)kind;
     return index >= 0 && index < 7 ? names[index] : "";
 }
 
@@ -142,7 +140,7 @@ void drawKindMarks (Document& doc, Canvas& canvas, const juce::String& kind, con
     {
         for (const auto& s : style.speakers)
         {
-            const auto x = (float) s[0], y = (float) s[1], r = (float) s[2];
+            const auto x = (float)s[0], y = (float)s[1], r = (float)s[2];
             canvas.circle (x, y, r)
                 .stroke (guideControl, 1.5f)
                 .dashed (6, 4)
@@ -233,8 +231,7 @@ void drawGuide (Document& doc, const juce::String& kind, const Style& style, con
         }
         canvas.line (x - 4, y, x + 4, y).stroke (guideControl, 1);
         canvas.line (x, y - 4, x, y + 4).stroke (guideControl, 1);
-        if (control.kind == FaceControl::Kind::knob || control.kind == FaceControl::Kind::toggle
-            || control.kind == FaceControl::Kind::selector)
+        if (control.kind == FaceControl::Kind::knob || control.kind == FaceControl::Kind::toggle || control.kind == FaceControl::Kind::selector)
             canvas.text (x, y + markHeight / 2 + 11, label, 9, guideControl, "middle");
     }
 }
@@ -264,7 +261,7 @@ std::unique_ptr<juce::XmlElement> createAssetVector (const plugins::ui::AssetLib
     const auto style = readStyle (library.getAssetInfo (assetId));
     // Fixed per id, so a picture's random details never change between runs.
     juce::Random random (assetId.hashCode64() & 0x7fffffffffff);
-    Document doc ((float) kind->width, (float) kind->height);
+    Document doc ((float)kind->width, (float)kind->height);
     drawBody (doc, kind->name, assetId, style, state, random);
     if (guide != nullptr)
         drawGuide (doc, kind->name, style, *guide);
@@ -283,11 +280,11 @@ std::unique_ptr<juce::Drawable> createAssetDrawable (const plugins::ui::AssetLib
 VectorGuide plannedPedalGuide (const plugins::ui::AssetLibrary& library, const juce::String& assetId)
 {
     const auto* kind = library.kindOf (assetId);
-    if (kind == nullptr || ! kind->name.startsWith ("pedal-face"))
+    if (kind == nullptr || !kind->name.startsWith ("pedal-face"))
         return {};
 
     VectorGuide guide;
-    const auto W = (float) kind->width;
+    const auto W = (float)kind->width;
     guide.lettering = library.getAssetInfo (assetId)["subject"].toString();
     const auto name = assetId.fromLastOccurrenceOf ("/", false, false);
 
@@ -309,7 +306,7 @@ VectorGuide plannedPedalGuide (const plugins::ui::AssetLibrary& library, const j
     {
         const auto row = i / perRow, column = i % perRow;
         const auto inRow = juce::jmin (perRow, count - perRow * row);
-        const auto x = 10 + ((float) column + 0.5f) * (W - 20) / (float) inRow;
+        const auto x = 10 + ((float)column + 0.5f) * (W - 20) / (float)inRow;
         const auto y = wide ? (row == 0 ? 52.0f : 124.0f) : 80.0f;
         const auto id = name + ".knob" + juce::String (i + 1);
         guide.controls.push_back (plannedControl (FaceControl::Kind::knob, id, x, y, size, "knob/morrin-black"));
@@ -323,6 +320,9 @@ VectorGuide plannedPedalGuide (const plugins::ui::AssetLibrary& library, const j
 
 juce::String toSvgText (const juce::XmlElement& element)
 {
-    return element.toString (juce::XmlElement::TextFormat().withoutHeader().withLineWrapping (100000).withNewLineChars ("\n"));
+    auto format = juce::XmlElement::TextFormat().withoutHeader();
+    format.lineWrapLength = 100000;
+    format.newLineChars = "\n";
+    return element.toString (format);
 }
 } // namespace nq::ampsim

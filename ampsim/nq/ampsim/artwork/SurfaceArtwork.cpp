@@ -4,8 +4,6 @@ namespace nq::ampsim::vectors
 {
 namespace
 {
-const juce::Colour black = juce::Colours::black;
-const juce::Colour white = juce::Colours::white;
 
 void overlay (Canvas& canvas, juce::Rectangle<float> area, std::vector<juce::Colour> colours)
 {
@@ -36,7 +34,7 @@ void drawMaterial (Canvas& canvas, juce::Rectangle<float> area, const juce::Stri
         overlay (canvas, area, { c.brighter (0.3f), c.darker (0.15f) });
         for (auto yr = y + 8; yr < y + h; yr += 22)
         {
-            auto xr = ((int) yr % 44) > 21 ? x + 19 : x + 8;
+            auto xr = ((int)yr % 44) > 21 ? x + 19 : x + 8;
             for (int bar = 0; xr < x + w; xr += 22, ++bar)
                 canvas.rect (xr - 7, yr - 2, 14, 4, 2).fill (white.withAlpha (0.35f)).rotate (bar % 2 == 0 ? 45.0f : -45.0f, xr, yr);
         }
@@ -75,7 +73,7 @@ void drawMaterial (Canvas& canvas, juce::Rectangle<float> area, const juce::Stri
     }
     else if (material == "tolex")
     {
-        const auto count = (int) (w * h / 220.0f);
+        const auto count = (int)(w * h / 220.0f);
         for (int i = 0; i < count; ++i)
         {
             const auto sy = y + random.nextFloat() * h;

@@ -7,6 +7,8 @@ namespace nq::ampsim::vectors
 {
 inline const juce::Colour guideControl { 0xff00d0ff };
 inline const juce::Colour guideZone { 0xffff2d6f };
+inline const juce::Colour black { 0xff000000 };
+inline const juce::Colour white { 0xffffffff };
 
 // Controls: knob caps and their shadow, switches, lamps, LEDs and footswitches. States are
 // matched exactly ("down", "on"); anything else is up or dark.
