@@ -22,6 +22,9 @@ void drawCloth (Canvas& canvas, const Style& style)
                 const auto cx = 44.0f + 24.0f * (float)i, cy = 44.0f + 24.0f * (float)k;
                 for (const auto offset : { 4.0f, 12.0f, 20.0f })
                 {
+                    // 22 cells of 24 overrun the 512 wide cloth; no strand lies beyond its edge.
+                    if (((i + k) % 2 == 1 ? cx : cy) + offset >= 556.0f)
+                        continue;
                     if ((i + k) % 2 == 1)
                         canvas.line (cx + offset, cy, cx + offset, juce::jmin (556.0f, cy + 24)).stroke (white.withAlpha (0.16f), 3);
                     else

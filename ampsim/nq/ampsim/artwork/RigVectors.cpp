@@ -62,7 +62,6 @@ void drawCabThumb (Document& doc, const Style& style)
 void drawBody (Document& doc, const juce::String& kind, const juce::String& id, const Style& style,
                const juce::String& state, juce::Random& random)
 {
-    juce::ignoreUnused (id);
     if (kind == "amp-face")
         drawAmpFace (doc, style, random);
     else if (kind == "amp-back")
@@ -89,6 +88,12 @@ void drawBody (Document& doc, const juce::String& kind, const juce::String& id, 
         drawLed (doc, style, state);
     else if (kind == "footswitch")
         drawFootswitch (doc, style, state);
+    else if (kind == "texture")
+        drawTexture (doc, id, style);
+    else if (kind == "builder-background")
+        drawBuilderBackground (doc, id, style);
+    else if (kind == "brand")
+        drawBrand (doc, style);
 }
 
 juce::String kindText (FaceControl::Kind kind)
@@ -260,7 +265,7 @@ std::unique_ptr<juce::XmlElement> createAssetVector (const plugins::ui::AssetLib
 
     const auto style = readStyle (library.getAssetInfo (assetId));
     // Fixed per id, so a picture's random details never change between runs.
-    juce::Random random (assetId.hashCode64() & 0x7fffffffffff);
+    auto random = randomFor (assetId);
     Document doc ((float)kind->width, (float)kind->height);
     drawBody (doc, kind->name, assetId, style, state, random);
     if (guide != nullptr)

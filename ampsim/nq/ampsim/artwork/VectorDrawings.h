@@ -33,3 +33,13 @@ void drawPedalThumb (Document& doc, const Style& style);
 void drawCabFace (Document& doc, const Style& style, juce::Random& random);
 void drawPedalFace (Document& doc, const juce::String& kind, const Style& style, juce::Random& random);
 } // namespace nq::ampsim::vectors
+
+namespace nq::ampsim::vectors
+{
+// Seamless tiles and the word mark.
+void drawTexture (Document& doc, const juce::String& assetId, const Style& style);
+void drawBuilderBackground (Document& doc, const juce::String& assetId, const Style& style);
+void drawBrand (Document& doc, const Style& style);
+/** A juce::Random seeded from the id, the same for every run. */
+juce::Random randomFor (const juce::String& assetId);
+} // namespace nq::ampsim::vectors
