@@ -52,6 +52,9 @@ TEST (ArtworkSnapshot, GeneratedAssetsAreWrittenForViewing)
         { "amp-thumb/tweed-59", "" },
         { "pedal-thumb/phaser", "" },
         { "pedal-template/modern-bevel", "" },
+        { "brand/brasko", "" },
+        { "texture/grille-basketweave", "" },
+        { "builder-background/fx", "" },
     };
     for (const auto& [id, state] : assets)
     {
