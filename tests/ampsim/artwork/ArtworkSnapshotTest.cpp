@@ -53,6 +53,9 @@ TEST (ArtworkSnapshot, GeneratedAssetsAreWrittenForViewing)
         { "pedal-thumb/phaser", "" },
         { "pedal-template/modern-bevel", "" },
         { "brand/brasko", "" },
+        { "node-icon/amp/triode-12ax7", "" },
+        { "node-icon/amp/tone-stack", "" },
+        { "node-icon/fx/reverb-spring", "" },
         { "texture/grille-basketweave", "" },
         { "builder-background/fx", "" },
     };

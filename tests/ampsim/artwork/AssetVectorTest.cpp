@@ -146,13 +146,14 @@ TEST (AssetVector, AmpBackHasFortyVentColumns)
     EXPECT_EQ (columns.back(), 1132.0f);
 }
 
-TEST (AssetVector, KindsWithoutADrawingGiveAnEmptyPictureOfTheirSize)
+TEST (AssetVector, NodeIconsAreDrawnWithoutGradientsWhereTheyUseNone)
 {
     const auto svg = createAssetVector (store(), "node-icon/fx/opamp", {});
     ASSERT_NE (svg, nullptr);
     EXPECT_EQ (svg->getStringAttribute ("viewBox"), "0 0 96 96");
     ASSERT_EQ (svg->getNumChildElements(), 1);
     EXPECT_EQ (svg->getFirstChildElement()->getStringAttribute ("id"), "body");
+    EXPECT_GT (svg->getFirstChildElement()->getNumChildElements(), 0);
 }
 
 // Every asset in every state of its kind, and the empty state, twice: same text, and a store

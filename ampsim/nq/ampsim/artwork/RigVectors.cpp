@@ -92,6 +92,8 @@ void drawBody (Document& doc, const juce::String& kind, const juce::String& id, 
         drawTexture (doc, id, style);
     else if (kind == "builder-background")
         drawBuilderBackground (doc, id, style);
+    else if (kind == "node-icon")
+        drawNodeIcon (doc, id);
     else if (kind == "brand")
         drawBrand (doc, style);
 }

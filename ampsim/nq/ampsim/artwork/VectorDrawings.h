@@ -42,4 +42,6 @@ void drawBuilderBackground (Document& doc, const juce::String& assetId, const St
 void drawBrand (Document& doc, const Style& style);
 /** A juce::Random seeded from the id, the same for every run. */
 juce::Random randomFor (const juce::String& assetId);
+/** The builder block icon of the type named after the id's last "/" (or the whole id). */
+void drawNodeIcon (Document& doc, const juce::String& assetId);
 } // namespace nq::ampsim::vectors
