@@ -1,5 +1,6 @@
 #include "nq/ampsim/artwork/AssetImageFiles.h"
 #include "nq/ampsim/artwork/PaintedImageCheck.h"
+#include "ArtworkTestSupport.h"
 #include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,7 @@ namespace
 {
 const juce::String knobFile = "knob_chicken-head-black@2x.png";
 
-/** Points BRASKO_ASSET_DIR at a value for the lifetime of the object. */
-struct AssetFolderVariable
-{
-    explicit AssetFolderVariable (const char* value)
-    {
-        if (value == nullptr)
-            ::unsetenv (assetFolderVariable);
-        else
-            ::setenv (assetFolderVariable, value, 1);
-    }
-    ~AssetFolderVariable() { ::unsetenv (assetFolderVariable); }
-};
+using artworktest::AssetFolderVariable;
 
 juce::MemoryBlock encoded (juce::ImageFileFormat& format, int width, int height)
 {
@@ -119,7 +109,7 @@ juce::MemoryBlock text()
 
 TEST (AssetImageFiles, UnsetEmptyOrMissingFolderFindsNothing)
 {
-    test::ScratchFolder folder ("assets");
+    nq::test::ScratchFolder folder ("assets");
     const auto path = folder.get().getFullPathName();
     const char* settings[] = { nullptr, "", path.toRawUTF8() };
     for (const auto* value : settings)
@@ -131,7 +121,7 @@ TEST (AssetImageFiles, UnsetEmptyOrMissingFolderFindsNothing)
 
 TEST (AssetImageFiles, PaintedPngInTheFolderIsHandedOnUnchanged)
 {
-    test::ScratchFolder folder ("assets");
+    nq::test::ScratchFolder folder ("assets");
     const auto png = validPng();
     ASSERT_TRUE ((folder / knobFile).replaceWithData (png.getData(), png.getSize()));
     AssetFolderVariable variable (folder.get().getFullPathName().toRawUTF8());
@@ -159,7 +149,7 @@ TEST (AssetImageFiles, HostileFilesCountAsMissing)
         { "text file", text() },
         { "empty file", {} },
     };
-    test::ScratchFolder folder ("assets");
+    nq::test::ScratchFolder folder ("assets");
     AssetFolderVariable variable (folder.get().getFullPathName().toRawUTF8());
     for (const auto& c : cases)
     {
