@@ -20,7 +20,7 @@ struct Part
     /** Appends the transformed mesh to the batch of that material name (a new batch keeps this
         material; later ones of the same name only add geometry). */
     void add (const Material& material, const MeshData& mesh, const Mat4& meshTransform);
-    /** One node per batch that holds triangles, moved into the scene; the Part is empty afterwards
+    /** One node per batch that holds triangles, moved into the scene; this builder holds no batch afterwards
         but keeps piece, role, transform and shadow flag for reuse. */
     void flush (Scene& scene);
 };
