@@ -256,4 +256,19 @@ DrumFinish finishFor (Family family, std::int32_t modelIndex, const DrumModel& m
     }
     return f;
 }
+
+Material plainMaterial (const char* name, Vec3 colour, float metallic, float roughness, std::int32_t custom, std::array<float, 4> parameter)
+{
+    Material m;
+    m.name = name;
+    m.baseColour = colour;
+    m.metallic = metallic;
+    m.roughness = roughness;
+    m.clearcoat = 0.0f;
+    m.opacity = 1.0f;
+    m.custom = custom;
+    m.parameter = parameter;
+    m.emissive = {};
+    return m;
+}
 } // namespace nq::drums::ui3d

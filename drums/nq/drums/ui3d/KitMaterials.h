@@ -3,6 +3,8 @@
 #include "nq/drums/kit/Catalogs.h"
 #include "nq/drums/ui3d/KitScene.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace nq::drums::ui3d
@@ -36,6 +38,9 @@ struct DrumFinish
     bool woodHoops = false;
 };
 
+/** A plain studio material: no clear coat, opaque, not glowing. */
+Material plainMaterial (const char* name, Vec3 colour, float metallic, float roughness, std::int32_t custom = 0,
+                        std::array<float, 4> parameter = {});
 Material headMaterial (HeadType head, float radius, const char* name);
 Material cymbalMaterial (const CymbalModel& model, float radius, float bellRadius);
 DrumFinish finishFor (Family family, std::int32_t modelIndex, const DrumModel& model, float radius);

@@ -1,6 +1,7 @@
 #include "nq/drums/mixer/MicRouting.h"
 #include "nq/drums/ui3d/CymbalGeometry.h"
 #include "nq/drums/ui3d/DrumGeometry.h"
+#include "nq/drums/ui3d/KitMaterials.h"
 #include "nq/drums/ui3d/KitScene.h"
 #include "nq/drums/ui3d/KitStands.h"
 #include "nq/drums/ui3d/StudioRoom.h"
@@ -18,35 +19,20 @@ using juce::MathConstants;
 
 constexpr Vec3 thronePosition { 0.0f, 0.0f, -0.34f };
 
-Material look (const char* name, Vec3 colour, float metallic, float roughness, std::int32_t custom = 0, std::array<float, 4> parameter = {})
-{
-    Material m;
-    m.name = name;
-    m.baseColour = colour;
-    m.metallic = metallic;
-    m.roughness = roughness;
-    m.clearcoat = 0.0f;
-    m.opacity = 1.0f;
-    m.custom = custom;
-    m.parameter = parameter;
-    m.emissive = {};
-    return m;
-}
-
 struct Looks
 {
-    Material chrome = look ("chrome", { 0.8f, 0.81f, 0.83f }, 1.0f, 0.1f);
-    Material vinyl = look ("vinyl", { 0.02f, 0.02f, 0.022f }, 0.0f, 0.55f);
-    Material rubber = look ("rubber", { 0.016f, 0.016f, 0.017f }, 0.0f, 0.85f);
-    Material blackMetal = look ("blackMetal", { 0.035f, 0.035f, 0.04f }, 1.0f, 0.38f);
-    Material footboard = look ("footboard", { 0.8f, 0.81f, 0.83f }, 1.0f, 0.3f, 8, { 0, 1, 0, 0 });
-    Material beater = look ("beater", { 0.62f, 0.6f, 0.55f }, 0.0f, 1.0f, 7, { 900, 0.5f, 0, 0 });
-    Material felt = look ("felt", { 0.3f, 0.28f, 0.25f }, 0.0f, 1.0f, 7, { 900, 0.5f, 0, 0 });
-    Material cowbell = look ("cowbell", { 0.05f, 0.05f, 0.055f }, 1.0f, 0.42f);
-    Material micBody = look ("micbody", { 0.035f, 0.035f, 0.04f }, 1.0f, 0.45f);
-    Material micGrille = look ("micgrille", { 0.8f, 0.81f, 0.83f }, 1.0f, 0.5f, 8, { 0, 0, 0, 0 });
-    Material micPole = look ("micpole", { 0.035f, 0.035f, 0.04f }, 1.0f, 0.38f);
-    Material micStand = look ("micstand", { 0.8f, 0.81f, 0.83f }, 1.0f, 0.2f);
+    Material chrome = plainMaterial ("chrome", { 0.8f, 0.81f, 0.83f }, 1.0f, 0.1f);
+    Material vinyl = plainMaterial ("vinyl", { 0.02f, 0.02f, 0.022f }, 0.0f, 0.55f);
+    Material rubber = plainMaterial ("rubber", { 0.016f, 0.016f, 0.017f }, 0.0f, 0.85f);
+    Material blackMetal = plainMaterial ("blackMetal", { 0.035f, 0.035f, 0.04f }, 1.0f, 0.38f);
+    Material footboard = plainMaterial ("footboard", { 0.8f, 0.81f, 0.83f }, 1.0f, 0.3f, 8, { 0, 1, 0, 0 });
+    Material beater = plainMaterial ("beater", { 0.62f, 0.6f, 0.55f }, 0.0f, 1.0f, 7, { 900, 0.5f, 0, 0 });
+    Material felt = plainMaterial ("felt", { 0.3f, 0.28f, 0.25f }, 0.0f, 1.0f, 7, { 900, 0.5f, 0, 0 });
+    Material cowbell = plainMaterial ("cowbell", { 0.05f, 0.05f, 0.055f }, 1.0f, 0.42f);
+    Material micBody = plainMaterial ("micbody", { 0.035f, 0.035f, 0.04f }, 1.0f, 0.45f);
+    Material micGrille = plainMaterial ("micgrille", { 0.8f, 0.81f, 0.83f }, 1.0f, 0.5f, 8, { 0, 0, 0, 0 });
+    Material micPole = plainMaterial ("micpole", { 0.035f, 0.035f, 0.04f }, 1.0f, 0.38f);
+    Material micStand = plainMaterial ("micstand", { 0.8f, 0.81f, 0.83f }, 1.0f, 0.2f);
 };
 
 Mat4 move (float x, float y, float z) { return Mat4::translation (x, y, z); }

@@ -1,5 +1,7 @@
 #include "nq/drums/ui3d/KitStands.h"
 
+#include "nq/drums/ui3d/KitMaterials.h"
+
 #include "nq/ui3d/MeshGenerators.h"
 
 #include <cmath>
@@ -10,24 +12,9 @@ namespace
 {
 namespace mesh = plugins::ui3d::mesh;
 
-Material plain (const char* name, Vec3 colour, float metallic, float roughness, std::int32_t custom = 0, std::array<float, 4> parameter = {})
-{
-    Material m;
-    m.name = name;
-    m.baseColour = colour;
-    m.metallic = metallic;
-    m.roughness = roughness;
-    m.clearcoat = 0.0f;
-    m.opacity = 1.0f;
-    m.custom = custom;
-    m.parameter = parameter;
-    m.emissive = {};
-    return m;
-}
-
-Material chrome() { return plain ("chrome", { 0.8f, 0.81f, 0.83f }, 1.0f, 0.1f); }
-Material rubber() { return plain ("rubber", { 0.016f, 0.016f, 0.017f }, 0.0f, 0.85f); }
-Material felt() { return plain ("felt", { 0.3f, 0.28f, 0.25f }, 0.0f, 1.0f, 7, { 900, 0.5f, 0, 0 }); }
+Material chrome() { return plainMaterial ("chrome", { 0.8f, 0.81f, 0.83f }, 1.0f, 0.1f); }
+Material rubber() { return plainMaterial ("rubber", { 0.016f, 0.016f, 0.017f }, 0.0f, 0.85f); }
+Material felt() { return plainMaterial ("felt", { 0.3f, 0.28f, 0.25f }, 0.0f, 1.0f, 7, { 900, 0.5f, 0, 0 }); }
 
 void rod (Part& part, const Material& material, Vec3 a, Vec3 b, float radius, int segments)
 {
