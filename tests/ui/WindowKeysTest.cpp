@@ -57,18 +57,22 @@ protected:
 TEST_F (WindowKeysTest, SpaceHomeAndUndoActWhereverTheUserClicked)
 {
     auto& c = content();
-    auto& row = c.getArrangeView().getTrackRows().front();
     auto& transport = all().transport;
-    const std::pair<const char*, juce::Component*> places[] = {
-        { "tool button", &c.getToolbar().rangeToolButton },
-        { "grid box", &c.getToolbar().gridBox },
-        { "lane", row.lane.get() },
-        { "track header", row.header.get() },
+    // Found again for every click: adding a track and undoing it rebuild the rows.
+    const std::pair<const char*, std::function<juce::Component&()>> places[] = {
+        { "tool button", [&]() -> juce::Component&
+          { return c.getToolbar().rangeToolButton; } },
+        { "grid box", [&]() -> juce::Component&
+          { return c.getToolbar().gridBox; } },
+        { "lane", [&]() -> juce::Component&
+          { return *c.getArrangeView().getTrackRows().front().lane; } },
+        { "track header", [&]() -> juce::Component&
+          { return *c.getArrangeView().getTrackRows().front().header; } },
     };
     for (const auto& [name, place] : places)
     {
         SCOPED_TRACE (name);
-        clickOn (*place);
+        clickOn (place());
         juce::PopupMenu::dismissAllActiveMenus();
         nq::test::deliverPendingMessages();
 
