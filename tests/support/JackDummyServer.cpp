@@ -3,9 +3,13 @@
 
 #include "nq/test/ChildProcess.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +19,34 @@ namespace nq::test
 namespace
 {
 constexpr double startupLimitSeconds = 30.0;
+
+/** Held while a server starts and while a client first opens it. JACK keeps one registry of shared
+    memory for all servers of a user: test programs starting servers at the same moment (ctest runs
+    them side by side) corrupted it and died with SIGBUS. The lock file is the same for every test
+    process of the user, wherever its home folder is. */
+class StartupLock
+{
+public:
+    StartupLock()
+    {
+        const auto path = (std::filesystem::temp_directory_path() / ("nq-jackd-startup-" + std::to_string (getuid()) + ".lock")).string();
+        descriptor = ::open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (descriptor >= 0)
+            while (::flock (descriptor, LOCK_EX) != 0 && errno == EINTR)
+            {
+            }
+    }
+    ~StartupLock()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor); // closing lets go of the lock
+    }
+    StartupLock (const StartupLock&) = delete;
+    StartupLock& operator= (const StartupLock&) = delete;
+
+private:
+    int descriptor = -1;
+};
 
 /** The framework's JACK device type, made apart from any device manager. */
 std::unique_ptr<juce::AudioIODeviceType> makeJackType()
@@ -32,6 +64,7 @@ std::unique_ptr<juce::AudioIODeviceType> makeJackType()
 JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool realtime, int sampleRate)
     : numInputs (inputs), numOutputs (outputs), frames (blockSize), rate (sampleRate)
 {
+    const StartupLock startup;
     static int count = 0;
     name = "nqtest" + juce::String ((int)getpid()) + "-" + juce::String (++count);
     setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
@@ -99,6 +132,7 @@ juce::String JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
     setup.outputChannels.setRange (0, numOutputs, true);
     // On a busy machine the server may be slow to answer a client; a few tries tell that
     // apart from a device that cannot run at all.
+    const StartupLock startup;
     juce::String problem;
     for (int attempt = 0; attempt < 5; ++attempt)
     {
