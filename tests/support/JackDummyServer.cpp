@@ -20,21 +20,31 @@ namespace
 {
 constexpr double startupLimitSeconds = 30.0;
 
+/** A lock file of this user's test programs, the same wherever their home folders are. */
+int openLockFile (const std::string& name)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("nq-jackd-" + std::to_string (getuid()) + "-" + name + ".lock");
+    return ::open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+bool lockFile (int descriptor, int how)
+{
+    while (::flock (descriptor, how) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
 /** Held while a server starts and while a client first opens it. JACK keeps one registry of shared
     memory for all servers of a user: test programs starting servers at the same moment (ctest runs
-    them side by side) corrupted it and died with SIGBUS. The lock file is the same for every test
-    process of the user, wherever its home folder is. */
+    them side by side) corrupted it and died with SIGBUS. */
 class StartupLock
 {
 public:
-    StartupLock()
+    StartupLock() : descriptor (openLockFile ("startup"))
     {
-        const auto path = (std::filesystem::temp_directory_path() / ("nq-jackd-startup-" + std::to_string (getuid()) + ".lock")).string();
-        descriptor = ::open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (descriptor >= 0)
-            while (::flock (descriptor, LOCK_EX) != 0 && errno == EINTR)
-            {
-            }
+            lockFile (descriptor, LOCK_EX);
     }
     ~StartupLock()
     {
@@ -48,6 +58,27 @@ private:
     int descriptor = -1;
 };
 
+/** JACK serves only a few servers per user at once: a new one beyond them does not start. A server
+    holds one of these slots for its lifetime; without a free slot it waits for one. */
+constexpr int serverSlots = 4;
+
+int takeServerSlot()
+{
+    for (int slot = 0; slot < serverSlots; ++slot)
+        if (const auto descriptor = openLockFile ("slot" + std::to_string (slot)); descriptor >= 0)
+        {
+            if (lockFile (descriptor, LOCK_EX | LOCK_NB))
+                return descriptor;
+            ::close (descriptor);
+        }
+    const auto descriptor = openLockFile ("slot" + std::to_string (getpid() % serverSlots));
+    if (descriptor >= 0 && !lockFile (descriptor, LOCK_EX))
+    {
+        ::close (descriptor);
+        return -1;
+    }
+    return descriptor;
+}
 /** The framework's JACK device type, made apart from any device manager. */
 std::unique_ptr<juce::AudioIODeviceType> makeJackType()
 {
@@ -64,6 +95,7 @@ std::unique_ptr<juce::AudioIODeviceType> makeJackType()
 JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool realtime, int sampleRate)
     : numInputs (inputs), numOutputs (outputs), frames (blockSize), rate (sampleRate)
 {
+    slot = takeServerSlot();
     const StartupLock startup;
     static int count = 0;
     name = "nqtest" + juce::String ((int)getpid()) + "-" + juce::String (++count);
@@ -114,6 +146,8 @@ JackDummyServer::~JackDummyServer()
         waitpid (pid, &status, 0);
     }
     unsetenv ("JACK_DEFAULT_SERVER");
+    if (slot >= 0)
+        ::close (slot); // the next server may start
 }
 
 juce::String JackDummyServer::openIn (juce::AudioDeviceManager& manager) const

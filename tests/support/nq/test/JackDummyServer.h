@@ -30,6 +30,7 @@ public:
 
 private:
     pid_t pid = -1;
+    int slot = -1; // the lock of one of the few servers JACK runs at once
     juce::String name;
     int numInputs, numOutputs, frames, rate;
     bool running = false;
