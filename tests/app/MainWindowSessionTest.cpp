@@ -18,6 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <mutex>
+
+#include <condition_variable>
+
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -241,11 +247,14 @@ TEST (MainWindowSession, ALongBakeKeepsTheMessageThreadAnswering)
     ASSERT_TRUE (services.midiClipService.addNotes (*clip, notes, "Notes"));
 
     // A worker posts a callback every 50 ms and notes how long each took to run.
-    std::atomic<bool> running { true };
+    std::mutex pacing;
+    std::condition_variable stopped;
+    bool running = true; // guarded by pacing
     std::atomic<double> worstDelay { 0.0 };
     std::atomic<int> delivered { 0 };
     std::thread poster ([&]
                         {
+        std::unique_lock lock (pacing);
         while (running)
         {
             const auto posted = juce::Time::getMillisecondCounterHiRes();
@@ -255,14 +264,19 @@ TEST (MainWindowSession, ALongBakeKeepsTheMessageThreadAnswering)
                 if (delay > worstDelay)
                     worstDelay = delay;
                 ++delivered; });
-            juce::Thread::sleep (50);
+            // the next post in 50 ms, or at once when the bake has ended
+            stopped.wait_for (lock, std::chrono::milliseconds (50), [&] { return !running; });
         } });
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (content.getInspector().onBake != nullptr);
     content.getInspector().onBake (*track, nq::ui::BakeAction::bakeTrack, -1);
     const auto took = juce::Time::getMillisecondCounterHiRes() - started;
-    running = false;
+    {
+        const std::scoped_lock lock (pacing);
+        running = false;
+    }
+    stopped.notify_one();
     poster.join();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
