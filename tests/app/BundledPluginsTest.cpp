@@ -117,7 +117,9 @@ TEST_F (BundledPluginsTest, ACopyFailingHalfWayLeavesNoMarkerlessBundleAndTheNex
     for (const bool hadOldCopy : { false, true })
     {
         if (hadOldCopy)
+        {
             ASSERT_TRUE (installer ("old", { "Brasko.vst3" }).install());
+        }
 
         auto broken = installer ("new", { "Brasko.vst3" });
         broken.setCopyFunction ([] (const juce::File& from, const juce::File& to)
@@ -132,7 +134,9 @@ TEST_F (BundledPluginsTest, ACopyFailingHalfWayLeavesNoMarkerlessBundleAndTheNex
         // Either nothing or the old, marked copy: never a bundle that looks like the user's own.
         EXPECT_EQ (destination.exists(), hadOldCopy);
         if (hadOldCopy)
+        {
             EXPECT_EQ (destination.getChildFile (".nq-bundled").loadFileAsString().trim(), "old");
+        }
 
         auto next = installer ("new", { "Brasko.vst3" }).install();
         ASSERT_TRUE (next);

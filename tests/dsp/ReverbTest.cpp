@@ -95,7 +95,9 @@ TEST (FdnReverb, LinesFollowSizeAndMeasuredDecayFollowsTheDecayTime)
     {
         atSizeOne[j] = reverb.getLineDelay (j);
         if (j > 0)
+        {
             EXPECT_GT (atSizeOne[j], atSizeOne[j - 1]) << j;
+        }
         EXPECT_NEAR (reverb.getLineGain (j), std::pow (10.0f, -3.0f * atSizeOne[j] / (2.0f * 48000.0f)), 1.0e-5f) << j;
     }
 
@@ -195,7 +197,9 @@ TEST (RoomReverb, LineLengthsArePrimeAndDistinctAndFollowRoomAndSize)
             EXPECT_EQ (static_cast<float> (d), reverb.getLineDelay (j)) << profile << "/" << j;
             EXPECT_TRUE (isPrime (d)) << profile << "/" << j << " " << d;
             if (j > 0)
+            {
                 EXPECT_GT (reverb.getLineDelay (j), reverb.getLineDelay (j - 1)) << profile << "/" << j;
+            }
         }
         return reverb.getLineDelay (15);
     };

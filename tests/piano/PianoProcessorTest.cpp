@@ -228,7 +228,9 @@ TEST (PianoProcessor, FactoryPresetsInOrder)
     ASSERT_TRUE (presets.load (0).has_value());
     for (auto* p : f.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
             EXPECT_NEAR (ranged->getValue(), ranged->getDefaultValue(), 1e-6f) << ranged->paramID;
+        }
 }
 
 TEST (PianoProcessor, BlocksAllocateNothing)

@@ -65,7 +65,9 @@ TEST (EffectTable, IdentityAndParameterCountsAsTheCatalogueListsThem)
 
         for (auto* parameter : rangedParameters (*plugin))
             if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            {
                 EXPECT_EQ (withId->getVersionHint(), 1) << withId->getParameterID();
+            }
 
         const auto panel = plugin->describePanel();
         EXPECT_EQ (panel.title, row.name);
@@ -128,7 +130,9 @@ TEST (EffectTable, NeutralSettingsGiveTheInputDelayedByTheReportedLatencyBitForB
             prepare (*plugin, rate, 256);
 
             if (rate == 48000.0)
+            {
                 EXPECT_EQ (plugin->getLatencySamples(), row.latencyAt48k);
+            }
             if (sumsToAllPass (row.uniqueId))
                 continue;
 

@@ -156,9 +156,13 @@ TEST (Sampler, StereoPairsFollowTheChannelCount)
         const auto out = render (*sampler, {}, 512, c.channels);
         for (int ch = 0; ch < c.channels; ++ch)
             if (ch < c.sounding && ch < 2)
+            {
                 EXPECT_GT (peak (out, ch), 0.1f) << c.channels << " channels, channel " << ch;
+            }
             else if (ch >= c.sounding)
+            {
                 EXPECT_EQ (peak (out, ch), 0.0f) << c.channels << " channels, channel " << ch;
+            }
     }
 }
 

@@ -373,9 +373,13 @@ TEST_F (ExportServiceTest, MidiFileHoldsTempoAndTracksAtTheirSeconds)
     for (auto* e : *file.getTrack (0))
     {
         if (e->message.isTempoMetaEvent())
+        {
             EXPECT_EQ (e->message.getTimeStamp(), tempos++ == 0 ? 0.0 : 8.0 * 960);
+        }
         if (e->message.isTimeSignatureMetaEvent() && e->message.getTimeStamp() > 0)
+        {
             EXPECT_EQ (e->message.getTimeStamp(), 4.0 * 960);
+        }
     }
     EXPECT_EQ (tempos, 2);
 

@@ -73,7 +73,9 @@ TEST_F (LibraryServiceTest, ItemsCarryAutomaticTagsAndSortNaturally)
     {
         EXPECT_FALSE (item.favourite) << "no library file yet";
         if (item.name == "Organ")
+        {
             EXPECT_EQ (item.tags, juce::StringArray ("Library", "Mine", "Keys", "Electric")) << "a user folder's groups all count";
+        }
         if (item.name == "Cello")
         {
             EXPECT_EQ (item.tags, juce::StringArray ("Library", "Grand Package", "Strings")) << "a package's top folder is skipped";

@@ -95,7 +95,9 @@ TEST_F (MixerServiceTest, TrimIsInsertedOnceAtTheHeadOrAfterTheInstrument)
     auto& keys = addTrack ("Keys");
     for (const auto& info : plugins.getAvailableInstruments())
         if (info.name == "NQ Synth")
+        {
             ASSERT_TRUE (plugins.setInstrument (keys, info.identifier));
+        }
     ASSERT_TRUE (mixer->setTrimDb (keys, -3.0f));
     EXPECT_EQ (indexOf (keys, mixer->findTrim (keys)), 1);
 

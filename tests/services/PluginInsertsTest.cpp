@@ -90,11 +90,15 @@ TEST_F (PluginInsertsTest, NewInsertsLandBehindTheHostedPluginsAndMidiEffectsBef
     {
         auto& track = addTrack (c.description);
         if (c.instrument)
+        {
             ASSERT_TRUE (plugins->setInstrument (track, builtIn ("NQ Synth")));
+        }
         for (int i = 0; i < c.effectsBefore; ++i)
             insert (track, "NQ EQ");
         if (c.trim)
+        {
             ASSERT_TRUE (mixer->setTrimDb (track, 3.0f));
+        }
         insert (track, c.inserted);
         EXPECT_EQ (chain (track), c.expected) << c.description;
 

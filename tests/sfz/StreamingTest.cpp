@@ -160,7 +160,9 @@ TEST_F (Streaming, LoadsAskForTheBytesAfterEachHeadOfPlainPcmFiles)
         const auto range = data->bytesAfterHead();
         EXPECT_EQ (range.length, c.expectedLength);
         if (c.expectedLength > 0)
+        {
             EXPECT_EQ (range.offset, c.expectedOffset);
+        }
     }
 }
 

@@ -149,7 +149,9 @@ TEST_F (DrumEditorJackTest, ThePlayHeadShowsOnlyWhileTheTransportIsInsideTheClip
         editor->updatePlayhead();
         ASSERT_EQ (grid.getPlayheadBeats().has_value(), expected.has_value()) << seconds;
         if (expected)
+        {
             EXPECT_NEAR (*grid.getPlayheadBeats(), *expected, 1e-9) << seconds;
+        }
     }
 }
 } // namespace

@@ -200,7 +200,9 @@ TEST (FactoryPresets, TheTableKeepsItsFixedCounts)
             EXPECT_EQ (valueOf (p, "osc1.semi"), 0.0f) << p.name;
         }
         if (sets (p, "delay.mix"))
+        {
             EXPECT_EQ (valueOf (p, "delay.pingpong"), 1.0f) << p.name;
+        }
         ++namedMacros[std::to_string (routed.size())];
         brightFirst += p.macroNames[0] == "Bright" ? 1 : 0;
         for (const auto& c : p.macroNames)

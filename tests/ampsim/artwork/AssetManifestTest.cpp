@@ -135,7 +135,9 @@ TEST (AssetManifest, StylesAreWellFormedAndRepeatedByTilesBacksAndShadows)
         EXPECT_EQ (info.hasProperty ("style"), !id.startsWith ("node-icon/")) << id;
         for (const auto* key : { "colour", "panel", "accent", "label" })
             if (info["style"].hasProperty (key))
+            {
                 EXPECT_NE (vectors::parseColour (info["style"][key], sentinel), sentinel) << id << " " << key;
+            }
     }
 
     const std::pair<const char*, const char*> repeats[] = {
@@ -148,9 +150,11 @@ TEST (AssetManifest, StylesAreWellFormedAndRepeatedByTilesBacksAndShadows)
     for (const auto& [copy, face] : repeats)
         for (const auto& id : store.getAssetIds())
             if (id.startsWith (copy) && id != "pedal-thumb/custom-pedal")
+            {
                 EXPECT_EQ (juce::JSON::toString (store.getAssetInfo (id)["style"]),
                            juce::JSON::toString (store.getAssetInfo (face + nameOf (id))["style"]))
                     << id;
+            }
 }
 
 TEST (AssetManifest, EveryAmpAndCabinetHasItsPictures)
@@ -165,7 +169,9 @@ TEST (AssetManifest, EveryAmpAndCabinetHasItsPictures)
         const auto record = resourceJson ((("amps_" + model.toString().replaceCharacter ('-', '_')) + "_json").toRawUTF8());
         for (const auto* control : { "knob", "lamp", "switch" })
             if (const auto asset = record["face"][control].toString(); asset.isNotEmpty())
+            {
                 EXPECT_TRUE (store.contains (asset)) << model.toString() << " " << asset;
+            }
     }
     EXPECT_TRUE (store.contains ("amp-face/custom"));
     EXPECT_TRUE (store.contains ("amp-face/quartz-100"));

@@ -115,7 +115,9 @@ TEST (BuilderFiles, BadFilesAreRefusedAndTheDocumentStaysAsItWas)
         const auto opened = builders::openBuilderFile (board.document, file);
         ASSERT_FALSE (opened.has_value()) << what;
         if (message.isNotEmpty())
+        {
             EXPECT_EQ (juce::String (opened.error().message), message) << what;
+        }
         EXPECT_EQ (board.document.toJson(), before) << what;
     };
     for (const auto& c : cases)

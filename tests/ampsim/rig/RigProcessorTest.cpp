@@ -74,7 +74,9 @@ TEST (RigProcessor, TheFirstBlockAfterPrepareAlreadySoundsThroughTheCabinets)
     {
         AmpSimProcessor processor;
         if (preset >= 0)
+        {
             ASSERT_TRUE (processor.getPresetManager()->load (preset).has_value());
+        }
         processor.prepareToPlay (48000.0, 512);
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
