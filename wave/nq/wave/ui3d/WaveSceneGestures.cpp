@@ -36,9 +36,10 @@ int WaveScene::controlAt (const Ray& ray)
     lastRay = ray;
     auto best = 1e9f;
     auto result = -1;
-    const auto consider = [&best, &result] (bool hit, float t, int id)
+    const auto consider = [&ray, &best, &result] (float height, Vec3 centre, float radius, int id)
     {
-        if (hit && t > 0.0f && t < best)
+        float t = 0.0f;
+        if (hitsDisc (ray, height, centre, radius, t) && t > 0.0f && t < best)
         {
             best = t;
             result = id;
@@ -46,11 +47,10 @@ int WaveScene::controlAt (const Ray& ray)
     };
     if (std::abs (ray.direction.y) >= 1e-6f)
     {
-        float t = 0.0f;
         for (const auto& plug : plugs)
-            consider (hitsDisc (ray, plug.position.y + 0.013f, plug.position, 0.00494f, t), t, cableIdBase + plug.slot);
+            consider (plug.position.y + 0.013f, plug.position, 0.00494f, cableIdBase + plug.slot);
         for (const auto& jack : jacks)
-            consider (hitsDisc (ray, jack.position.y + 0.004f, jack.position, 0.007f, t), t, jackIdBase + static_cast<int> (jack.source));
+            consider (jack.position.y + 0.004f, jack.position, 0.007f, jackIdBase + static_cast<int> (jack.source));
         for (size_t i = 0; i < controls.size(); ++i)
         {
             const auto& control = *controls[i];
@@ -58,7 +58,7 @@ int WaveScene::controlAt (const Ray& ray)
                 continue;
             // The pick disc lies half way up the knob.
             const auto centre = control.base.transformPoint ({ 0.0f, 0.0f, 0.5f * control.knobHeight });
-            consider (hitsDisc (ray, centre.y, centre, control.pickRadius, t), t, static_cast<int> (i));
+            consider (centre.y, centre, control.pickRadius, static_cast<int> (i));
         }
 
         // Printed controls only where nothing standing above the plate was hit in front of it.
