@@ -1,6 +1,6 @@
 // Prints the cost of Ondrel's front panel: building it, rendering its backdrop, one refresh tick at rest and
 // with eight voices and sixteen modulations, each display image at scale 2; then the 3D scene's
-// build and an idle refresh.
+// build, an idle refresh, a redraw of the printed panel and a rebuild of sixteen cables.
 #include "nq/wave/WaveProcessor.h"
 #include "nq/wave/ui/PlayView.h"
 #include "nq/wave/ui3d/WaveScene.h"
@@ -122,6 +122,48 @@ void sceneIdleRefresh (benchmark::State& state)
         scene.refresh();
 }
 BENCHMARK (sceneIdleRefresh)->Unit (benchmark::kMicrosecond);
+
+// New macro captions redraw only the printed panel (2540 x 1032).
+void scenePrint (benchmark::State& state)
+{
+    auto& tree = rig().processor.getParameterState().state;
+    ui::PlayView view (rig().processor);
+    ui3d::WaveScene scene (rig().processor, view);
+    bool flip = false;
+    for (auto _ : state)
+    {
+        tree.setProperty ("presetMacros", flip ? "Bright, Wobble, Air, Space" : "Dark, Calm, Dust, Room", nullptr);
+        flip = !flip;
+        scene.refresh();
+    }
+    tree.removeProperty ("presetMacros", nullptr);
+}
+BENCHMARK (scenePrint)->Unit (benchmark::kMillisecond);
+
+// Sixteen cables rebuilt because one slot changed its source.
+void sceneCables (benchmark::State& state)
+{
+    auto& processor = rig().processor;
+    const engine::ModTarget targets[] { engine::ModTarget::Cutoff, engine::ModTarget::Resonance, engine::ModTarget::Drive,
+                                        engine::ModTarget::EnvelopeAmount, engine::ModTarget::Osc1Level, engine::ModTarget::Osc2Level,
+                                        engine::ModTarget::Osc3Level, engine::ModTarget::Master };
+    for (int s = 0; s < 2; ++s)
+        for (const auto target : targets)
+            processor.addModulation (s == 0 ? engine::ModSource::Velocity : engine::ModSource::Key, target, 0.3f);
+    ui::PlayView view (processor);
+    ui3d::WaveScene scene (processor, view);
+    state.counters["cables"] = static_cast<double> (scene.getPlugs().size());
+    bool flip = false;
+    for (auto _ : state)
+    {
+        processor.writeModulation (0, "source", static_cast<float> (flip ? engine::ModSource::Velocity : engine::ModSource::Random));
+        flip = !flip;
+        scene.refresh();
+    }
+    for (int slot = 0; slot < 16; ++slot)
+        processor.removeModulation (slot);
+}
+BENCHMARK (sceneCables)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)

@@ -131,6 +131,95 @@ TEST_F (WaveEditorGl, ChosenThreeDViewBecomesReadyAndShowsTheDevice)
     ViewSettings::setEnabled (true);
 }
 
+/** A still of the scene from the framing, delivered by the view's render thread. */
+juce::Image stillOf (nq::plugins::ui3d::SceneView& view, const nq::plugins::ui3d::Scene& scene,
+                     const nq::plugins::ui3d::Framing& framing, int width, int height)
+{
+    juce::Image still;
+    bool delivered = false;
+    view.renderStill (scene, view.cameraFor (framing), width, height,
+                      [&] (juce::Image image)
+                      {
+                          still = image;
+                          delivered = true;
+                      });
+    nq::test::waitUntil ([&]
+                         { return delivered; });
+    return still;
+}
+
+double meanDifference (const juce::Image& a, const juce::Image& b)
+{
+    double sum = 0.0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
+        }
+    return sum / (3.0 * a.getWidth() * a.getHeight());
+}
+
+TEST_F (WaveEditorGl, CablesTubesAndThePrintShowInTheDevice)
+{
+    using nq::wave::engine::ModSource;
+    using nq::wave::engine::ModTarget;
+    processor->addModulation (ModSource::Lfo1, ModTarget::Cutoff, 0.5f);
+    processor->addModulation (ModSource::Envelope2, ModTarget::Cutoff, -0.3f);
+    processor->addModulation (ModSource::Macro1, ModTarget::Resonance, 0.4f);
+    processor->addModulation (ModSource::Velocity, ModTarget::Drive, 0.2f);
+    auto* mode = processor->getParameterState().getParameter ("power.mode");
+    mode->setValueNotifyingHost (mode->convertTo0to1 (2.0f));
+    ViewSettings::setEnabled (true);
+    openEditor();
+    ASSERT_NE (editor->getPanel3d(), nullptr);
+    auto& panel = *editor->getPanel3d();
+    auto& view = panel.getView();
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return view.isReady() || view.hasFailed(); }));
+    ASSERT_FALSE (view.hasFailed()) << view.getFailureMessage();
+
+    const auto& scene = panel.getScene();
+    ASSERT_EQ (scene.getPlugs().size(), 4u);
+    const auto& layout = scene.getLayout();
+    const auto filter = panel.getScene().getPanelFraming (layout.panelIndex ("filter"));
+    const auto device = panel.getScene().getFraming (WaveScene::View::wholeDevice);
+
+    auto withoutCables = scene.getScene();
+    withoutCables.nodes.resize (static_cast<size_t> (scene.getStaticNodeCount()));
+    const auto patched = stillOf (view, scene.getScene(), device, 1270, 516);
+    const auto closeUp = stillOf (view, scene.getScene(), filter, 1270, 516);
+    const auto bare = stillOf (view, withoutCables, filter, 1270, 516);
+    ASSERT_TRUE (patched.isValid() && closeUp.isValid() && bare.isValid());
+    nq::test::saveSnapshot (patched, "wave3d-cables");
+    nq::test::saveSnapshot (closeUp, "wave3d-filter-print");
+    const auto cableShare = meanDifference (closeUp, bare);
+    std::cout << "cables change the close-up by " << cableShare << std::endl;
+    EXPECT_GT (cableShare, 1.0) << "the cables are drawn";
+    const auto s = measure (closeUp);
+    EXPECT_GT (s.deviation, 4.0);
+    EXPECT_GT (s.accentPixels, 200) << "the accent print of the filter panel";
+
+    // The tube stage glows warm behind the power amp panel.
+    auto tubes = panel.getScene().getPanelFraming (layout.panelIndex ("power"));
+    tubes.centre.z = scene.getScene().nodes[static_cast<size_t> (scene.getGlowNodes()[0])].world.translationPart().z;
+    tubes.pitch = 0.5f;
+    const auto tubeStill = stillOf (view, scene.getScene(), tubes, 900, 600);
+    ASSERT_TRUE (tubeStill.isValid());
+    nq::test::saveSnapshot (tubeStill, "wave3d-tubes");
+    int warm = 0;
+    for (int y = 0; y < tubeStill.getHeight(); ++y)
+        for (int x = 0; x < tubeStill.getWidth(); ++x)
+        {
+            const auto c = tubeStill.getPixelAt (x, y);
+            if (c.getRed() > 200 && c.getBlue() + 80 < c.getRed())
+                ++warm;
+        }
+    std::cout << "warm pixels " << warm << std::endl;
+    EXPECT_GT (warm, 20) << "the heaters glow";
+}
+
 // Run by the test below on an X server without GLX: writes what the editor did after the view failed.
 TEST (WaveEditorGlChild, DISABLED_FallsBackWithoutOpenGl)
 {

@@ -85,8 +85,8 @@ TEST_F (WaveSceneKeyboardTest, FiveOctavesOfKeysSpanThePlate)
     }
     EXPECT_EQ (whites, 36);
     EXPECT_EQ (blacks, 25);
-    EXPECT_EQ (first, scene->getPrintNode() + 1);
-    EXPECT_EQ (scene->getStaticNodeCount(), first + 61);
+    EXPECT_EQ (first, scene->getMatrixButtonNode() + 1) << "the keys follow the jacks and the matrix button";
+    EXPECT_EQ (scene->getPowerGroup (0).first, first + 61) << "and come before the power stage";
     EXPECT_EQ (scene->getKeyNode (35), -1);
     EXPECT_EQ (scene->getKeyCentre (30).x, 0.0f);
     // The lowest and highest white keys reach the plate's edges.

@@ -68,8 +68,35 @@ TEST_F (WaveSceneTest, CaseAndPanelsFollowTheLayoutInNodeOrder)
         EXPECT_TRUE (plate.visible);
     }
     EXPECT_EQ (scene->getPrintNode(), 36);
-    EXPECT_EQ (nodes[36].material.image, nullptr);
+    ASSERT_NE (nodes[36].material.image, nullptr);
+    EXPECT_EQ (nodes[36].material.image, scene->getPrintImage());
+    EXPECT_EQ (nodes[36].material.image->width, 2540);
+    EXPECT_EQ (nodes[36].material.image->height, 1032);
+    EXPECT_TRUE (nodes[36].visible);
     EXPECT_FLOAT_EQ (nodes[36].material.baseColour.x, 1.5f);
+
+    // Then the controls, the screens, the jacks and the matrix button, the keys, the power stage's
+    // three groups; the cables lie behind the static nodes.
+    ASSERT_EQ (scene->getNumControls(), 76);
+    EXPECT_EQ (scene->getControl (0).firstNode, 37);
+    for (int i = 1; i < scene->getNumControls(); ++i)
+        EXPECT_EQ (scene->getControl (i).firstNode, scene->getControl (i - 1).firstNode + scene->getControl (i - 1).nodeCount) << i;
+    const auto& last = scene->getControl (75);
+    const auto& displays = scene->getDisplayNodes();
+    ASSERT_EQ (displays.size(), 12u);
+    EXPECT_EQ (displays[0].node, last.firstNode + last.nodeCount);
+    EXPECT_EQ (displays[11].node, displays[0].node + 11);
+    ASSERT_EQ (scene->getJacks().size(), 12u);
+    EXPECT_EQ (scene->getJacks()[0].firstNode, displays[11].node + 1);
+    EXPECT_GT (scene->getMatrixButtonNode(), scene->getJacks()[11].firstNode);
+    const auto firstKey = scene->getKeyNode (WaveScene::lowestKey);
+    EXPECT_EQ (firstKey, scene->getMatrixButtonNode() + 1);
+    EXPECT_EQ (scene->getKeyNode (WaveScene::highestKey), firstKey + 60);
+    const std::pair<int, int> groups[] { { firstKey + 61, 5 }, { firstKey + 66, 3 }, { firstKey + 69, 11 } };
+    for (int g = 0; g < 3; ++g)
+        EXPECT_EQ (scene->getPowerGroup (g), groups[g]) << g;
+    EXPECT_EQ (scene->getStaticNodeCount(), firstKey + 61 + 19);
+    EXPECT_EQ (static_cast<int> (nodes.size()), scene->getStaticNodeCount()) << "no modulation, no cables";
 
     // The cheeks stand outside the plate on both sides, their accent lines on top.
     EXPECT_NEAR (nodes[5].world.translationPart().x, -(0.762f + 0.024f) / 2.0f, 1e-5f);

@@ -1,5 +1,7 @@
 #include "nq/wave/ui3d/WaveScene.h"
 
+#include "nq/wave/ui3d/SceneUnits.h"
+
 #include "nq/plugins/ui/FontOptions.h"
 #include "nq/ui3d/Materials.h"
 #include "nq/ui3d/MeshCache.h"
@@ -17,16 +19,14 @@ namespace
 {
 namespace kit = plugins::ui3d;
 
-constexpr float halfPi = 1.57079633f;
-
 std::shared_ptr<const kit::MeshData> meshOf (kit::MeshData mesh)
 {
     return std::make_shared<const kit::MeshData> (std::move (mesh));
 }
 
-Vec3 srgb (std::uint32_t rgb) { return kit::linearFromSrgb (rgb); }
+using units::srgb;
 
-Vec3 accent() { return srgb (ui::waveAccent.getARGB() & 0xffffffu); }
+Vec3 accent() { return units::linear (ui::waveAccent); }
 
 bool sameNumber (double a, double b) { return !std::isnan (a) && !std::isnan (b) && a == b; }
 } // namespace
@@ -39,9 +39,16 @@ WaveScene::WaveScene (WaveProcessor& processorToUse, ui::PlayView& view)
 
 WaveScene::~WaveScene()
 {
-    // The panel can go while a key is held (a failed view, a host closing the window): the note
-    // would otherwise hang in the keyboard state that every block plays.
+    // The panel can go in the middle of a gesture (a failed view, a host closing the window):
+    // a held note would hang in the keyboard state that every block plays, and the host would
+    // keep a dragged parameter touched.
     releaseKey();
+    for (auto& control : controls)
+        if (control->gestureOpen)
+        {
+            control->attachment->endGesture();
+            control->gestureOpen = false;
+        }
 }
 
 Mat4 WaveScene::onPlate (float x, float y, float height) const noexcept
@@ -57,6 +64,10 @@ Vec3 WaveScene::pointOnPlate (float x, float y, float height) const noexcept
 void WaveScene::build()
 {
     building = true;
+    controls.clear();
+    displayNodes.clear();
+    jacks.clear();
+    plugs.clear();
     outlineNodes.clear();
     printImage.reset();
     keyNode.fill (-1);
@@ -65,6 +76,8 @@ void WaveScene::build()
 
     layout = playView.getLayout();
     page = static_cast<int> (playView.getTab());
+    shownPowerMode = -1;
+    glowLevel = -1;
     printSignature.clear();
     matrixSignature.clear();
 
@@ -75,7 +88,7 @@ void WaveScene::build()
     // A strip behind the panel, the panel, a gap, the key bed and a front lip.
     bodyDepth = plateDepth + 0.05f + 0.012f + 0.135f + 0.012f;
     plateCentreZ = 0.05f - bodyDepth / 2.0f + plateDepth / 2.0f;
-    plateMatrix = Mat4::translation (-plateWidth / 2.0f, 0.06f, plateCentreZ + plateDepth / 2.0f) * Mat4::rotationX (-halfPi);
+    plateMatrix = Mat4::translation (-plateWidth / 2.0f, 0.06f, plateCentreZ + plateDepth / 2.0f) * Mat4::rotationX (-units::halfPi);
 
     addBody();
     addPanels();
@@ -95,7 +108,12 @@ void WaveScene::build()
         scene.nodes.push_back (std::move (print));
     }
 
+    for (const auto& control : layout.controls)
+        addControl (control);
+    addDisplays();
+    addSources();
     addKeyboard();
+    addPowerStage();
 
     scene.keyDirection = { -0.35187f, 0.85454f, 0.38203f };
     scene.background = { 0.012f, 0.013f, 0.015f };
@@ -105,8 +123,15 @@ void WaveScene::build()
     scene.shadowRadius = 0.62f * std::sqrt (bodyWidth * bodyWidth + bodyDepth * bodyDepth);
 
     staticNodeCount = static_cast<int> (scene.nodes.size());
+    updateVisibility();
+    updatePowerStage();
     updateSelection();
+    updateMatrixButton();
+    rebuildPrint();
+    rebuildCables();
     modulationKey = modulationSignature();
+    for (auto& display : displayNodes)
+        updateDisplayImage (display);
     building = false;
 }
 
@@ -213,6 +238,10 @@ void WaveScene::refresh()
     if (tab != page)
     {
         page = tab;
+        updateVisibility();
+        updateMatrixButton();
+        rebuildPrint();
+        rebuildCables();
         modulationKey = modulationSignature();
         changed (true);
     }
@@ -224,6 +253,7 @@ void WaveScene::refresh()
     if (names != macroNames)
     {
         macroNames = names;
+        rebuildPrint();
         changed (false);
     }
 
@@ -233,11 +263,25 @@ void WaveScene::refresh()
         if (!sameNumber (signature, modulationKey))
         {
             modulationKey = signature;
+            rebuildCables();
+            updateMatrixButton();
             changed (true);
         }
     }
 
+    for (auto& display : displayNodes)
+        if (display.shown)
+        {
+            const auto state = playView.getDisplayState (display.display.kind, display.display.index);
+            if (!sameNumber (state, display.lastState))
+            {
+                updateDisplayImage (display);
+                changed (false);
+            }
+        }
+
     updateKeys();
+    updateGlow();
 
     refreshing = false;
     if ((pendingChange || pendingGeometry) && onChanged)

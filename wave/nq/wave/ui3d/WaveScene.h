@@ -4,6 +4,7 @@
 #include "nq/ui3d/SceneInteraction.h"
 #include "nq/wave/ui/PanelLayout.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -43,6 +44,69 @@ public:
     /** Metres per layout pixel. */
     static constexpr float layoutScale = 0.0006f;
 
+    /** One layout control on the instrument: a machined knob for the rotary kinds, a printed
+        value picture for choices, fields and the toggle. */
+    struct Control
+    {
+        juce::String parameterId;
+        juce::String caption;
+        ui::LayoutControl::Kind kind = ui::LayoutControl::Kind::knob;
+        juce::Rectangle<int> bounds;
+        int panel = -1;
+        ui::LayoutPage page = ui::LayoutPage::always;
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::unique_ptr<juce::ParameterAttachment> attachment;
+        /** Rotary kinds: the knob's placement at rest. */
+        Mat4 base;
+        float pickRadius = 0.0f;
+        float knobHeight = 0.0f;
+        std::vector<plugins::ui3d::Piece> pieces;
+        int partNode = -1;
+        int firstNode = 0;
+        int nodeCount = 0;
+        /** The node carrying the value picture; -1 for knobs. */
+        int imageNode = -1;
+        bool visible = true;
+        bool enabled = true;
+        float dragStartValue = 0.0f;
+        bool gestureOpen = false;
+        bool dragMoved = false;
+
+        bool isRotary() const noexcept { return kind <= ui::LayoutControl::Kind::dial; }
+    };
+
+    /** A screen showing the picture the play view draws for one display. */
+    struct DisplayNode
+    {
+        ui::LayoutDisplay display;
+        int node = -1;
+        /** The display state of the last picture; -1e300 asks for a new one. */
+        double lastState = -1e300;
+        bool shown = true;
+    };
+
+    /** A modulation source jack on the panel. */
+    struct Jack
+    {
+        engine::ModSource source = engine::ModSource::None;
+        juce::String caption;
+        juce::Rectangle<int> bounds;
+        int panel = -1;
+        bool selectsPage = false;
+        Vec3 position;
+        /** The glow ring's node. */
+        int firstNode = -1;
+    };
+
+    /** A cable's end at the knob it modulates; rebuilt with the cables. */
+    struct Plug
+    {
+        int slot = -1;
+        engine::ModSource source = engine::ModSource::None;
+        int control = -1;
+        Vec3 position;
+    };
+
     WaveScene (WaveProcessor& processor, ui::PlayView& playView);
     ~WaveScene() override;
 
@@ -79,13 +143,61 @@ public:
     void controlPressed (int id, const juce::MouseEvent&) override;
     void controlDragged (int id, const juce::MouseEvent&) override;
     void controlReleased (int id, const juce::MouseEvent&) override;
+    void controlDoubleClicked (int id) override;
+    void controlWheel (int id, float delta) override;
     bool controlTakesWheel (int id) override;
     bool backgroundDoubleClicked() override;
     juce::String controlName (int id) override;
     juce::String controlValueText (int id) override;
 
-    /** Identifiers of what can be hit: keys are keyIdBase + MIDI note. */
+    /** Identifiers of what can be hit: controls are their index, keys keyIdBase + MIDI note,
+        jacks jackIdBase + source, cables cableIdBase + slot. */
     static constexpr int keyIdBase = 1000;
+    static constexpr int jackIdBase = 2000;
+    static constexpr int matrixButtonId = 2500;
+    static constexpr int cableIdBase = 3000;
+
+    int getNumControls() const noexcept { return static_cast<int> (controls.size()); }
+    const Control& getControl (int index) const { return *controls[static_cast<size_t> (index)]; }
+    juce::String getControlParameterId (int index) const { return getControl (index).parameterId; }
+    /** 0.0016 above the plate at the control's layout centre. */
+    Vec3 getControlCentre (int index) const;
+    bool isControlVisible (int index) const { return getControl (index).visible; }
+    bool isControlEnabled (int index) const { return getControl (index).enabled; }
+    /** Radians: -135 degrees at the knob's minimum, +135 at its maximum. */
+    float getKnobAngle (int index) const;
+    int findControl (const juce::String& parameterId) const;
+    /** Moves a choice one entry up or down, wrapping round, as one gesture. */
+    void stepChoice (Control& control, int direction);
+    void stepChoice (int index, int direction) { stepChoice (*controls[static_cast<size_t> (index)], direction); }
+
+    const std::vector<DisplayNode>& getDisplayNodes() const noexcept { return displayNodes; }
+    /** The picture of the first screen of that kind and index; empty when there is none. */
+    std::shared_ptr<const ImageData> getDisplayImage (ui::LayoutDisplay::Kind kind, int index) const;
+    int getMatrixButtonNode() const noexcept { return matrixButtonNode; }
+    std::shared_ptr<const ImageData> getPrintImage() const noexcept { return printImage; }
+
+    const std::vector<Jack>& getJacks() const noexcept { return jacks; }
+    const std::vector<Plug>& getPlugs() const noexcept { return plugs; }
+    /** The first jack of the source; zero when it has none. */
+    Vec3 getJackCentre (engine::ModSource source) const;
+    bool getPlugCentre (int slot, Vec3& position) const;
+    /** Assigns the source to a shown, enabled control as a drop on its 2D knob would. */
+    bool connect (engine::ModSource source, int controlIndex);
+    /** The modulatable knob under the ray, -1 none. */
+    int targetControlAt (const Ray& ray) const;
+    Vec3 plugPosition (const Control& control, int k) const;
+    bool isCableDragging() const noexcept { return cableDragging; }
+    /** The 19 points a cable from one plug base to another is swept along. */
+    static std::array<Vec3, 19> cablePath (Vec3 from, Vec3 to);
+
+    /** First node and node count of the Digital (0), Transistor (1) and Tube (2) groups. */
+    std::pair<int, int> getPowerGroup (int mode) const { return powerGroups[static_cast<size_t> (juce::jlimit (0, 2, mode))]; }
+    std::array<int, 2> getGlowNodes() const noexcept { return glowNodes; }
+    int getShownPowerMode() const noexcept { return shownPowerMode; }
+    int powerMode() const;
+    /** The anodes' glow step 0..8 for an output stage load. */
+    static int glowLevelFor (float load) noexcept;
     static constexpr int lowestKey = 36;
     static constexpr int highestKey = 96;
 
@@ -133,10 +245,52 @@ private:
     void addKeyboard();
     float strikeVelocity() const noexcept;
 
+    void addControl (const ui::LayoutControl& layoutControl);
+    void parameterChanged (Control& control);
+    void updateControl (Control& control);
+    void updateValueImage (Control& control);
+    void updateMatrixButton();
+    void addDisplays();
+    void updateDisplayImage (DisplayNode& display);
+    void updateVisibility();
+    bool isPageShown (ui::LayoutPage shownOn) const noexcept;
+    /** A page-selecting jack whose source's page is shown. */
+    bool jackLit (const Jack& jack) const noexcept;
+    void setKnobLook (Control& control);
+
+    void controlGesturePressed (Control& control);
+    void controlGestureDragged (Control& control, const juce::MouseEvent& event);
+    void controlGestureReleased (Control& control);
+    void setAsGesture (Control& control, float normalised);
+
+    void addPowerStage();
+    void updatePowerStage();
+    void updateGlow();
+
+    void rebuildPrint();
+    juce::String printSignatureNow() const;
+    /** The knob's dial centre for rotary kinds, else the middle of its rectangle. */
+    static juce::Point<float> centreOf (const Control& control);
+
+    void addSources();
+    void rebuildCables();
+    void addCable (Vec3 from, Vec3 to, juce::Colour colour, bool dragged);
+    const Jack* jackOf (engine::ModSource source) const;
+    void jackOrCablePressed (int id, const juce::MouseEvent& event);
+    void jackOrCableDragged (int id, const juce::MouseEvent& event);
+    void jackOrCableReleased (int id);
+
+    void keyPressed (int note);
+    void keyDragged (const juce::MouseEvent& event);
+
     WaveProcessor& processor;
     ui::PlayView& playView;
     ui::PanelLayout layout { ui::referenceWidth, ui::referenceHeight, {}, {}, {}, {}, {}, {}, {} };
     Scene scene;
+    std::vector<std::unique_ptr<Control>> controls;
+    std::vector<DisplayNode> displayNodes;
+    std::vector<Jack> jacks;
+    std::vector<Plug> plugs;
     std::vector<int> outlineNodes;
     Mat4 plateMatrix;
     float bodyWidth = 0.0f, bodyHeight = 0.0f, bodyDepth = 0.0f;
@@ -151,6 +305,10 @@ private:
     double modulationKey = -1.0;
     int page = 0;
     std::array<juce::String, 4> macroNames;
+    std::array<std::pair<int, int>, 3> powerGroups {};
+    std::array<int, 2> glowNodes { -1, -1 };
+    int shownPowerMode = -1;
+    int glowLevel = -1;
     std::array<bool, 128> keyDown {};
     std::array<int, 128> keyNode {};
     std::array<Mat4, 128> keyRest {};
@@ -162,6 +320,10 @@ private:
     Ray lastRay {};
     bool building = false, pendingGeometry = false, pendingChange = false, refreshing = false;
     bool cableDragging = false;
+    engine::ModSource grabbedSource = engine::ModSource::None;
+    int grabbedSlot = -1;
+    Vec3 cableEnd;
+    int dropTarget = -1;
 };
 } // namespace ui3d
 } // namespace nq::wave

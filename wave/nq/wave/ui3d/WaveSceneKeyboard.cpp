@@ -20,8 +20,6 @@ constexpr float whiteTop = 0.044f;
 constexpr float blackTop = 0.054f;
 
 bool blackNote (int note) { return ((1354 >> (note % 12)) & 1) != 0; }
-
-bool isKeyId (int id) { return id >= WaveScene::keyIdBase && id < WaveScene::keyIdBase + 1000; }
 } // namespace
 
 juce::String WaveScene::whiteKeyMeshKey (float width) { return "wave/key-white/" + juce::String::formatted ("%f", width); }
@@ -157,15 +155,11 @@ Vec3 WaveScene::getKeyCentre (int note) const noexcept { return keyTop[static_ca
 
 bool WaveScene::isKeyDown (int note) const noexcept { return keyDown[static_cast<size_t> (juce::jlimit (0, 127, note))]; }
 
-void WaveScene::controlPressed (int id, const juce::MouseEvent&)
-{
-    if (isKeyId (id))
-        pressKey (id - keyIdBase, strikeVelocity());
-}
+void WaveScene::keyPressed (int note) { pressKey (note, strikeVelocity()); }
 
-void WaveScene::controlDragged (int id, const juce::MouseEvent& event)
+void WaveScene::keyDragged (const juce::MouseEvent& event)
 {
-    if (!isKeyId (id) || !rayForPoint)
+    if (!rayForPoint)
         return;
     // A glissando: the key under the pointer takes over, leaving the keys keeps the last one.
     const auto key = keyAt (rayForPoint (event.position));
@@ -176,21 +170,4 @@ void WaveScene::controlDragged (int id, const juce::MouseEvent& event)
         processor.getKeyboardState().noteOn (1, key, 0.75f);
     }
 }
-
-void WaveScene::controlReleased (int id, const juce::MouseEvent&)
-{
-    if (isKeyId (id))
-        releaseKey();
-}
-
-bool WaveScene::controlTakesWheel (int id) { return id < keyIdBase || id >= 3000; }
-
-juce::String WaveScene::controlName (int id)
-{
-    if (isKeyId (id))
-        return juce::MidiMessage::getMidiNoteName (id - keyIdBase, true, true, 3);
-    return {};
-}
-
-juce::String WaveScene::controlValueText (int) { return {}; }
 } // namespace nq::wave::ui3d

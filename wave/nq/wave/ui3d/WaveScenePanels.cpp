@@ -1,6 +1,7 @@
 #include "nq/ui3d/Materials.h"
 #include "nq/ui3d/Textures.h"
 #include "nq/wave/ui/WaveLookAndFeel.h"
+#include "nq/wave/ui3d/SceneUnits.h"
 #include "nq/wave/ui3d/WaveScene.h"
 
 #include <cmath>
@@ -10,7 +11,6 @@ namespace nq::wave::ui3d
 {
 namespace
 {
-constexpr float baseHeight = 0.0616f; // the plate surface plus the plates: where control bases stand
 
 float radians (float degrees) { return degrees * 0.017453292f; }
 } // namespace
@@ -19,7 +19,7 @@ bool WaveScene::layoutPointAt (const Ray& ray, juce::Point<float>& point) const 
 {
     if (std::abs (ray.direction.y) < 1e-6f)
         return false;
-    const auto t = (baseHeight - ray.origin.y) / ray.direction.y;
+    const auto t = (units::baseHeight - ray.origin.y) / ray.direction.y;
     if (t <= 0.0f)
         return false;
     const auto hit = ray.origin + ray.direction * t;
@@ -65,13 +65,6 @@ void WaveScene::updateSelection()
         node.visible = selected || layout.panels[j].accent;
         node.material = plugins::ui3d::materials::light (accent, selected ? 2.4f : 0.5f);
     }
-}
-
-int WaveScene::controlAt (const Ray& ray)
-{
-    lastRay = ray;
-    const auto key = keyAt (ray);
-    return key >= 0 ? keyIdBase + key : -1;
 }
 
 bool WaveScene::backgroundDoubleClicked()
