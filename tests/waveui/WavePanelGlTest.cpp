@@ -119,7 +119,9 @@ TEST_F (WaveEditorGl, ChosenThreeDViewBecomesReadyAndShowsTheDevice)
         EXPECT_GT (s.meanLuminance, 15.0) << names[i];
         EXPECT_LT (s.meanLuminance, 90.0) << names[i];
         if (i < 2)
+        {
             EXPECT_GT (s.accentPixels, 40) << names[i] << " shows the cheek lines";
+        }
     }
 
     // Switching back to 2D removes the panel and stores the choice.
