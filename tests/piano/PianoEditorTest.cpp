@@ -7,6 +7,7 @@
 #include "nq/test/WaitUntil.h"
 
 #include "../ui/UiSnapshots.h"
+#include "../ui3d/SceneViewTestSupport.h"
 
 #include "../products/LanguageFixture.h"
 
@@ -62,6 +63,7 @@ protected:
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     }
 
+    nq::plugins::ui3d::test::ScopedUi3dSetting noGl { "0" };
     std::unique_ptr<PianoProcessor> piano;
     std::unique_ptr<PianoEditor> editor;
 };

@@ -232,7 +232,8 @@ void GrandScene::applyMotion()
     if (upright)
     {
         nodes[(std::size_t)lidNode].world = Mat4::translation (lidHinge) * Mat4::rotationX (-a) * Mat4::translation (-lidHinge);
-        const float f = (motion.lid - 0.55f) / 0.4f;
+        // Rounded to a millionth, so that openness values like 0.75 land on the thresholds they name.
+        const float f = std::round ((motion.lid - 0.55f) / 0.4f * 1.0e6f) / 1.0e6f;
         for (const int index : frontPanelNodes)
         {
             if (index < 0)
