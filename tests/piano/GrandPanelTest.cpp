@@ -4,9 +4,13 @@
 
 #include "../ui3d/SceneViewTestSupport.h"
 
+#include <map>
+
 using namespace nq::piano;
 using namespace nq::piano::ui3d;
 namespace kit = nq::plugins::ui3d;
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -311,4 +315,33 @@ TEST_F (GrandPanelTest, GoingAwayEndsTheNoteAndTheMicrophoneGestures)
     EXPECT_EQ (keys.events[1].note, 71);
     EXPECT_NEAR (keys.events[1].velocity, 0.5f, 0.01f);
     EXPECT_EQ (gestures.ended, gestures.begun);
+}
+
+TEST (GrandPanelLanguage, TheStudioSpeaksGerman)
+{
+    nq::plugins::ui3d::test::ScopedUi3dSetting noGl { "0" };
+    std::unique_ptr<PianoProcessor> piano (dynamic_cast<PianoProcessor*> (createPluginFilter()));
+    std::map<juce::String, juce::String> english;
+    for (const auto group : groups)
+        for (const auto& id : GrandPanel::parametersOf (group))
+            english[id] = GrandPanel::ParameterDock::displayName (id);
+    ASSERT_TRUE (piano->chooseLanguage (nq::plugins::i18n::Language::German).has_value());
+    {
+        GrandPanel panel (*piano);
+        EXPECT_EQ (panel.getViewButton (0).getButtonText(), "Gesamt");
+        EXPECT_EQ (panel.getGroupButton (0).getButtonText(), "Korpus und Resonanzboden");
+        EXPECT_EQ (panel.getLidButton().getButtonText(), "Deckel offen");
+        EXPECT_TRUE (panel.controlValueText (GrandPanel::microphoneControl).contains ("Abstand"));
+        EXPECT_TRUE (panel.controlValueText (GrandPanel::microphoneControl).contains ("Stereobreite"));
+        // Every dock name has its German text ("Position" and "Hammer" read alike).
+        for (const auto& [id, name] : english)
+            if (id != "micPosition")
+            {
+                EXPECT_NE (GrandPanel::ParameterDock::displayName (id), name) << id;
+            }
+        panel.selectGroup (Group::Action);
+        ASSERT_NE (panel.getDock(), nullptr);
+        EXPECT_EQ (panel.getDock()->getRow (0).choice->getItemText (1), "Halb offen");
+    }
+    ASSERT_TRUE (piano->chooseLanguage (nq::plugins::i18n::Language::English).has_value());
 }
