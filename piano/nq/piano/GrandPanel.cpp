@@ -219,7 +219,7 @@ void GrandPanel::resized()
     lay (groupButtons, row, y + 6 + std::max (0, h - 12) - buttonHeight);
 
     if (dock != nullptr)
-        dock->setBounds (x + w - 294, y + 38, 286, std::min (25 * dock->getNumRows() + 40, h - 76));
+        dock->setBounds (x + w - 294, y + 38, 286, std::max (0, std::min (25 * dock->getNumRows() + 40, h - 76)));
 }
 
 GrandState GrandPanel::readState() const
