@@ -194,12 +194,14 @@ TEST_F (GrandPanelTest, MicrophoneDragIsOneGestureAndTheWheelSetsTheWidth)
 
     EXPECT_TRUE (panel->controlTakesWheel (GrandPanel::microphoneControl));
     EXPECT_FALSE (panel->controlTakesWheel (40));
+    panel->selectGroup (Group::None);
     auto* widthParameter = piano.processor.getParameterState().getParameter ("width");
     for (const auto& [delta, expected] : { std::pair { 1.0f, 0.95f }, std::pair { 1.0f, 1.0f }, std::pair { -2.0f, 0.5f }, std::pair { -9.0f, 0.0f } })
     {
         panel->controlWheel (GrandPanel::microphoneControl, delta);
         EXPECT_NEAR (widthParameter->getValue(), expected, 1e-4f) << delta;
     }
+    EXPECT_EQ (panel->getSelectedGroup(), Group::Microphone) << "the wheel selects the microphone's controls";
     EXPECT_EQ (std::count (gestures.begun.begin(), gestures.begun.end(), width), 4);
     EXPECT_EQ (std::count (gestures.ended.begin(), gestures.ended.end(), width), 4);
 }
@@ -344,4 +346,30 @@ TEST (GrandPanelLanguage, TheStudioSpeaksGerman)
         EXPECT_EQ (panel.getDock()->getRow (0).choice->getItemText (1), "Halb offen");
     }
     ASSERT_TRUE (piano->chooseLanguage (nq::plugins::i18n::Language::English).has_value());
+}
+
+TEST_F (GrandPanelTest, DoubleClicksFrameWhatWasClicked)
+{
+    auto& view = panel->getView();
+    const auto& scene = panel->getScene();
+    struct Case
+    {
+        int id;
+        GrandScene::View view;
+    };
+    for (const auto& c : { Case { GrandPanel::microphoneControl, GrandScene::View::Microphone }, Case { GrandPanel::lidControl, GrandScene::View::Inside },
+                           Case { 302, GrandScene::View::Inside }, Case { 301, GrandScene::View::Overview } })
+    {
+        panel->showView (GrandScene::View::Keyboard, false);
+        panel->controlDoubleClicked (c.id);
+        const auto expected = view.cameraFor (scene.getFraming (c.view));
+        EXPECT_NEAR (view.getCamera().yaw, expected.yaw, 1e-5f) << c.id;
+        EXPECT_NEAR (view.getCamera().distance, expected.distance, 1e-4f) << c.id;
+    }
+    panel->showView (GrandScene::View::Keyboard, false);
+    const auto before = view.getCamera();
+    panel->controlDoubleClicked (40);
+    EXPECT_EQ (view.getCamera().yaw, before.yaw) << "a double-click on a key does nothing";
+    EXPECT_EQ (view.getCamera().distance, before.distance);
+    EXPECT_FALSE (panel->backgroundDoubleClicked()) << "the floor takes the view home";
 }
