@@ -1,12 +1,15 @@
 #include "../PianoViewSupport.h"
 
 #include "nq/piano/GrandPanel.h"
+#include "nq/piano/PianoEditor.h"
 
 #include "../../ui/UiSnapshots.h"
+#include "../../ui3d/SceneViewTestSupport.h"
 #include "GlHost.h"
 #include "nq/test/WaitUntil.h"
 
 #include <cmath>
+#include <set>
 
 using namespace nq::piano;
 using namespace nq::piano::ui3d;
@@ -163,4 +166,29 @@ TEST_F (GrandStudioGl, TheLiveStudioShowsTheLegendOnlyWithTheLidMoreThanHalfOpen
     EXPECT_GT (faint, 0) << "half open (0.55) fades the legend in";
     EXPECT_LT (faint, 64);
     EXPECT_EQ (dotAt (0.0f).getAlpha(), 0);
+}
+
+TEST_F (GrandStudioGl, TheEditorOpensWithTheStudioAboveThePanel)
+{
+    nq::plugins::ui3d::test::ScopedUi3dSetting allowed { nullptr };
+    test::PreparedPiano piano;
+    std::unique_ptr<PianoEditor> editor (dynamic_cast<PianoEditor*> (piano.processor.createEditor()));
+    ASSERT_NE (editor, nullptr);
+    editor->setStudioShown (true, false);
+    editor->setMaximumHeight (1000);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* studio = editor->getStudioPanel();
+    ASSERT_NE (studio, nullptr);
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return studio->getView().isReady() || studio->getView().hasFailed(); }));
+    ASSERT_TRUE (studio->getView().isReady()) << studio->getView().getFailureMessage();
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return studio->getView().getImage().isValid(); }));
+    EXPECT_TRUE (editor->isStudioShown());
+    EXPECT_TRUE (editor->getStudioButton().getToggleState());
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    nq::test::saveSnapshot (image, "sostavo-3d-editor");
+    const auto stats = measure (image.getClippedImage (studio->getBounds()));
+    EXPECT_GT (stats.distinct, 40);
 }
