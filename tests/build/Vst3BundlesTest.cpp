@@ -191,13 +191,14 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
 
     const auto& product = GetParam();
     const bool ondrel = std::strcmp (product.name, "Ondrel") == 0;
-    // Ondrel's window is opened once without its 3D view and once with it.
+    // Ondrel's and Sostavo's windows are opened once without their 3D view and once with it.
+    const bool both = ondrel || std::strcmp (product.name, "Sostavo") == 0;
     for (const char* ui3d : { "0", "1" })
     {
-        if (!ondrel && std::strcmp (ui3d, "1") == 0)
+        if (!both && std::strcmp (ui3d, "1") == 0)
             break;
         SCOPED_TRACE (ui3d);
-        if (ondrel)
+        if (both)
             ::setenv ("NQ_UI3D", ui3d, 1);
         nq::test::Vst3Host host;
         auto description = host.describe (nq::test::vst3BundleInBuildTree (product.name));
@@ -219,6 +220,11 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
             EXPECT_EQ (editor->getWidth(), 1270);
             EXPECT_EQ (editor->getHeight(), 632);
         }
+        // Sostavo's window holds the studio when 3D may run, under the song player.
+        if (std::string_view (product.name) == "Sostavo")
+        {
+            EXPECT_GE (editor->getHeight(), 40 + 68 + (std::strcmp (ui3d, "1") == 0 ? 410 : 240));
+        }
         // Kettavo opens its own window (1180 px wide, at least the 500 px page under bar and player),
         // not the generic product window.
         if (std::string_view (product.name) == "Kettavo")
@@ -228,7 +234,7 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
         }
         editor.reset();
     }
-    if (ondrel)
+    if (both)
         ::unsetenv ("NQ_UI3D");
 }
 

@@ -1,5 +1,6 @@
 #include "PianoViewSupport.h"
 
+#include "nq/piano/GrandViewSettings.h"
 #include "nq/piano/InstrumentView.h"
 #include "nq/piano/PianoEditor.h"
 #include "nq/plugins/ui/Choice.h"
@@ -7,6 +8,7 @@
 #include "nq/test/WaitUntil.h"
 
 #include "../ui/UiSnapshots.h"
+#include "../ui3d/SceneViewTestSupport.h"
 
 #include "../products/LanguageFixture.h"
 
@@ -62,6 +64,7 @@ protected:
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     }
 
+    nq::plugins::ui3d::test::ScopedUi3dSetting noGl { "0" };
     std::unique_ptr<PianoProcessor> piano;
     std::unique_ptr<PianoEditor> editor;
 };
@@ -169,4 +172,87 @@ TEST_F (PianoEditorTest, DroppedMidiFilesReachTheSongLibrary)
     editor->filesDropped ({ song.getFullPathName() }, 5, 5);
     EXPECT_TRUE (piano->getMidiLibrary().isSingleFile (song));
     EXPECT_TRUE (editor->getMidiPlayerPanel()->isLibraryOpen());
+}
+
+TEST_F (PianoEditorTest, WithoutThe3DViewTheSwitchIsHiddenAndAsksForTheDrawing)
+{
+    EXPECT_FALSE (editor->getStudioButton().isVisible());
+    EXPECT_FALSE (editor->getDrawingButton().isVisible());
+    EXPECT_FALSE (editor->isStudioShown());
+    EXPECT_TRUE (editor->getDrawingButton().getToggleState());
+    editor->setStudioShown (true, true);
+    EXPECT_FALSE (editor->isStudioShown());
+    EXPECT_EQ (editor->getStudioPanel(), nullptr);
+    EXPECT_FALSE (ui3d::ViewSettings::isEnabled()) << "the request is stored as the drawing";
+    ui3d::ViewSettings::setEnabled (true);
+}
+
+TEST_F (PianoEditorTest, TheStudioReplacesTheDrawingSectionAndGivesItBack)
+{
+    editor.reset();
+    nq::plugins::ui3d::test::ScopedUi3dSetting allowed { nullptr };
+    ui3d::ViewSettings::setEnabled (false);
+    editor.reset (dynamic_cast<PianoEditor*> (piano->createEditor()));
+    ASSERT_TRUE (editor->getStudioButton().isVisible());
+    ASSERT_FALSE (editor->isStudioShown());
+    const auto drawingFirst = editor->getPanelView()->getPreferredHeight();
+    editor->setMaximumHeight (4000);
+    const int drawingHeight = editor->getHeight();
+
+    editor->getStudioButton().onClick();
+    EXPECT_TRUE (editor->isStudioShown());
+    EXPECT_TRUE (ui3d::ViewSettings::isEnabled());
+    ASSERT_NE (editor->getStudioPanel(), nullptr);
+    EXPECT_TRUE (editor->getStudioButton().getToggleState());
+    EXPECT_FALSE (editor->getDrawingButton().getToggleState());
+    EXPECT_EQ (drawingIn (*editor->getPanelView()), nullptr) << "the drawing is not shown beside the studio";
+    const int sectionLess = editor->getPanelView()->getPreferredHeight();
+    EXPECT_LT (sectionLess, drawingFirst);
+    EXPECT_EQ (editor->getHeight(), drawingHeight - (drawingFirst - sectionLess) + 448);
+    const auto studio = editor->getStudioPanel()->getBounds();
+    EXPECT_EQ (studio.getX(), 8);
+    EXPECT_EQ (studio.getY(), 40 + editor->getMidiPlayerPanel()->getPreferredHeight() + 4);
+    EXPECT_EQ (studio.getWidth(), editor->getWidth() - 16);
+    EXPECT_EQ (studio.getHeight(), 436);
+    EXPECT_EQ (editor->getScroller().getY(), studio.getBottom() + 8);
+
+    editor->getDrawingButton().onClick();
+    EXPECT_FALSE (editor->isStudioShown());
+    EXPECT_EQ (editor->getStudioPanel(), nullptr);
+    EXPECT_NE (drawingIn (*editor->getPanelView()), nullptr);
+    EXPECT_EQ (editor->getHeight(), drawingHeight);
+    EXPECT_FALSE (ui3d::ViewSettings::isEnabled());
+    ui3d::ViewSettings::setEnabled (true);
+}
+
+TEST_F (PianoEditorTest, AFailingStudioFallsBackOnceAndKeepsTheSetting)
+{
+    editor.reset();
+    ui3d::ViewSettings::setEnabled (true);
+    {
+        nq::plugins::ui3d::test::ScopedUi3dSetting allowed { nullptr };
+        editor.reset (dynamic_cast<PianoEditor*> (piano->createEditor()));
+    }
+    ASSERT_TRUE (editor->isStudioShown());
+    // The studio made now has a view that cannot run: it reports its failure, here twice.
+    editor->rebuildStudio();
+    auto* panel = editor->getStudioPanel();
+    ASSERT_NE (panel, nullptr);
+    ASSERT_TRUE (panel->getView().hasFailed());
+    panel->onViewStatusChanged();
+    panel->onViewStatusChanged();
+    EXPECT_EQ (editor->getStudioPanel(), panel) << "never destroyed inside its own callback";
+
+    auto* before = editor->getPanelView();
+    bool later = false;
+    juce::MessageManager::callAsync ([&later]
+                                     { later = true; });
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return later; }));
+    EXPECT_FALSE (editor->isStudioShown());
+    EXPECT_EQ (editor->getStudioPanel(), nullptr);
+    EXPECT_TRUE (editor->getDrawingButton().getToggleState());
+    EXPECT_NE (editor->getPanelView(), before);
+    EXPECT_NE (drawingIn (*editor->getPanelView()), nullptr);
+    EXPECT_TRUE (ui3d::ViewSettings::isEnabled()) << "the next editor tries 3D again";
 }

@@ -1,5 +1,7 @@
 #include "nq/piano/PianoEditor.h"
 
+#include "nq/piano/GrandIcons.h"
+#include "nq/piano/GrandViewSettings.h"
 #include "nq/piano/PianoProcessor.h"
 
 #include "nq/plugins/i18n/LanguageSetting.h"
@@ -20,6 +22,21 @@ PianoEditor::PianoEditor (PianoProcessor& p)
     addAndMakeVisible (logo);
     logo.onClick = [this]
     { startCard.show (false); };
+
+    const bool allowed = plugins::ui3d::SceneView::isAllowedByEnvironment();
+    studioShown = allowed && ui3d::ViewSettings::isEnabled();
+    studioButton.setIcon (ui::grandicons::cube());
+    drawingButton.setIcon (ui::grandicons::vector());
+    studioButton.setConnectedEdges (juce::Button::ConnectedOnRight);
+    drawingButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
+    studioButton.onClick = [this]
+    { setStudioShown (true, true); };
+    drawingButton.onClick = [this]
+    { setStudioShown (false, true); };
+    addChildComponent (studioButton);
+    addChildComponent (drawingButton);
+    studioButton.setVisible (allowed);
+    drawingButton.setVisible (allowed);
 
     addAndMakeVisible (presetBar);
     addAndMakeVisible (transposeControl);
@@ -79,6 +96,12 @@ void PianoEditor::languageChanged()
 
     transposeControl.languageChanged();
 
+    studioButton.setButtonText ("3D");
+    drawingButton.setButtonText (juce::translate ("Drawing"));
+    studioButton.setTooltip (juce::translate ("Show the instrument in 3D: play keys, move lid and microphone and set the controls in the picture"));
+    drawingButton.setTooltip (juce::translate ("Show the instrument as a drawing"));
+    rebuildStudio();
+
     const bool libraryOpen = midiPlayerPanel != nullptr && midiPlayerPanel->isLibraryOpen();
     auto player = std::make_unique<plugins::ui::MidiPlayerPanel> (processor.getMidiPlayback());
     midiPlayerPanel = std::move (player);
@@ -90,11 +113,63 @@ void PianoEditor::languageChanged()
     rebuildPanel();
 }
 
+void PianoEditor::setToggles()
+{
+    studioButton.setToggleState (studioShown, juce::dontSendNotification);
+    drawingButton.setToggleState (!studioShown, juce::dontSendNotification);
+}
+
+void PianoEditor::rebuildStudio()
+{
+    studioPanel.reset();
+    setToggles();
+    if (!studioShown)
+        return;
+    studioPanel = std::make_unique<ui3d::GrandPanel> (processor);
+    studioPanel->onViewStatusChanged = [this]
+    { studioStatusChanged(); };
+    addAndMakeVisible (*studioPanel);
+}
+
+void PianoEditor::studioStatusChanged()
+{
+    if (studioPanel == nullptr || !studioPanel->getView().hasFailed())
+        return;
+    // Called from inside the panel's own status handling: it is destroyed later, from the message queue.
+    juce::Component::SafePointer<PianoEditor> safe (this);
+    juce::MessageManager::callAsync ([safe]
+                                     {
+        auto* editor = safe.getComponent();
+        if (editor == nullptr || !editor->studioShown)
+            return;
+        editor->studioShown = false;
+        editor->studioPanel.reset();
+        editor->setToggles();
+        editor->rebuildPanel(); });
+}
+
+void PianoEditor::setStudioShown (bool shown, bool remember)
+{
+    if (shown)
+        shown = plugins::ui3d::SceneView::isAllowedByEnvironment();
+    if (remember)
+        ui3d::ViewSettings::setEnabled (shown);
+    if (shown == studioShown)
+        return;
+    studioShown = shown;
+    rebuildStudio();
+    rebuildPanel();
+}
+
 void PianoEditor::rebuildPanel()
 {
     const int scrollY = scroller.getViewPositionY();
     scroller.setViewedComponent (nullptr, false);
-    auto next = std::make_unique<plugins::ui::PanelView> (processor.getParameterState(), processor.describePanel());
+    auto description = processor.describePanel();
+    // The drawing is not shown beside the studio.
+    if (studioShown && !description.sections.empty() && description.sections.front().customView)
+        description.sections.erase (description.sections.begin());
+    auto next = std::make_unique<plugins::ui::PanelView> (processor.getParameterState(), std::move (description));
     panelView = std::move (next);
     panelView->setJustified (true);
     scroller.setViewedComponent (panelView.get(), false);
@@ -154,7 +229,7 @@ void PianoEditor::updateSize()
 {
     if (panelView == nullptr || midiPlayerPanel == nullptr)
         return;
-    const int fixed = 40 + midiPlayerPanel->getPreferredHeight();
+    const int fixed = 40 + midiPlayerPanel->getPreferredHeight() + (studioPanel != nullptr ? 448 : 0);
     const int total = panelView->getPreferredHeight() + fixed;
     int limit = total;
     if (maximumHeight > 0)
@@ -166,7 +241,7 @@ void PianoEditor::updateSize()
         if (display != nullptr)
             limit = (int)(display->userArea.getHeight() - 60);
     }
-    const int lowerBound = fixed + 240;
+    const int lowerBound = 40 + midiPlayerPanel->getPreferredHeight() + (studioPanel != nullptr ? 410 : 240);
     const int height = std::max (lowerBound, std::min (total, limit));
     int width = std::max (panelView->getPreferredWidth(), 760);
     panelView->setSize (width, panelView->getPreferredHeight());
@@ -184,6 +259,16 @@ void PianoEditor::resized()
     header.removeFromRight (std::min (16, header.getWidth()));
     logo.setBounds (header.removeFromLeft (std::min (104, header.getWidth())));
     header.removeFromLeft (std::min (52, header.getWidth()));
+    if (studioButton.isVisible())
+    {
+        header.removeFromLeft (std::min (8, header.getWidth()));
+        for (auto* button : { &studioButton, &drawingButton })
+        {
+            const int ideal = button->getIdealWidth (24);
+            const auto slot = header.removeFromLeft (std::min (ideal, header.getWidth()));
+            button->setBounds (juce::Rectangle<int> (ideal, 24).withCentre (slot.getCentre()));
+        }
+    }
 
     for (auto index : { 1, 0 })
     {
@@ -198,6 +283,14 @@ void PianoEditor::resized()
 
     if (midiPlayerPanel != nullptr)
         midiPlayerPanel->setBounds (area.removeFromTop (std::min (midiPlayerPanel->getPreferredHeight(), area.getHeight())));
+    if (studioPanel != nullptr)
+    {
+        const int remaining = area.getHeight();
+        const int studio = std::min (std::max (remaining - 258, 160), std::min (remaining, 440));
+        const auto strip = area.removeFromTop (std::min (studio, area.getHeight()));
+        studioPanel->setBounds (strip.getX() + 8, strip.getY() + 4, std::max (0, strip.getWidth() - 16), std::max (0, studio - 4));
+        area.removeFromTop (std::min (8, area.getHeight()));
+    }
     scroller.setBounds (area);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "nq/piano/GrandLookAndFeel.h"
+#include "nq/piano/GrandPanel.h"
 #include "nq/piano/TransposeControl.h"
 
 #include "nq/plugins/i18n/Language.h"
 #include "nq/plugins/ui/PanelView.h"
 #include "nq/products/ProductLogo.h"
 #include "nq/products/ProductStartCard.h"
+#include "nq/products/ui/IconTextButton.h"
 #include "nq/products/ui/MidiPlayerPanel.h"
 #include "nq/products/ui/PresetBar.h"
 
@@ -19,9 +21,10 @@ namespace nq::piano
 {
 class PianoProcessor;
 
-/** Sostavo's window: header (logo, presets, transpose, language), the song player and, in a scrolling
-    area, the parameter panel that starts with the instrument drawing. The panel is built anew whenever
-    the model or the language changes. Message thread only. */
+/** Sostavo's window: header (logo, view switch, presets, transpose, language), the song player, the 3D
+    studio when it is chosen and, in a scrolling area, the parameter panel, which starts with the
+    instrument drawing unless the studio shows the instrument. The panel is built anew whenever the
+    model or the language changes; a studio whose view fails gives way to the drawing. Message thread only. */
 class PianoEditor : public juce::AudioProcessorEditor
     , public juce::FileDragAndDropTarget
     , public juce::AudioProcessorValueTreeState::Listener
@@ -42,10 +45,18 @@ public:
     void languageChanged();
     void chooseLanguage (plugins::i18n::Language language);
     void rebuildPanel();
+    /** Makes a new studio panel when the studio is shown, none otherwise. */
+    void rebuildStudio();
+    /** Shows the studio or the drawing; remember stores the choice for the next editor. */
+    void setStudioShown (bool shown, bool remember);
     void translateChoices();
     void updateSize();
     void setMaximumHeight (int height);
 
+    bool isStudioShown() const noexcept { return studioShown; }
+    ui3d::GrandPanel* getStudioPanel() noexcept { return studioPanel.get(); }
+    plugins::ui::IconTextButton& getStudioButton() noexcept { return studioButton; }
+    plugins::ui::IconTextButton& getDrawingButton() noexcept { return drawingButton; }
     juce::Viewport& getScroller() noexcept { return scroller; }
     TransposeControl& getTransposeControl() noexcept { return transposeControl; }
     plugins::ui::MidiPlayerPanel* getMidiPlayerPanel() noexcept { return midiPlayerPanel.get(); }
@@ -53,9 +64,15 @@ public:
     juce::TextButton& getLanguageButton (int index) noexcept { return languageButtons[(std::size_t)index]; }
 
 private:
+    void setToggles();
+    void studioStatusChanged();
+
     PianoProcessor& processor;
     ui::GrandLookAndFeel lookAndFeel;
     products::ProductLogo logo { "sostavo" };
+    plugins::ui::IconTextButton studioButton, drawingButton;
+    bool studioShown = false;
+    std::unique_ptr<ui3d::GrandPanel> studioPanel;
     plugins::ui::PresetBar presetBar;
     std::unique_ptr<plugins::ui::MidiPlayerPanel> midiPlayerPanel;
     TransposeControl transposeControl;
