@@ -1,6 +1,8 @@
 #include "nq/piano/BoardData.h"
+#include "nq/piano/BoardFile.h"
 
 #include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
 
@@ -85,4 +87,21 @@ TEST (BoardData, PartialLevelsAboveFortyEightUseTheMeanOfTheLastEight)
     EXPECT_NEAR (board.partialLevel (40, 100), std::pow (10.0, meanLow / 20.0), 1e-6);
     EXPECT_NEAR (board.partialLevel (60, 3), std::pow (10.0, (-0.5 + 0.5 * (-6.0 + 0.5)) / 20.0), 1e-6);
     EXPECT_NEAR (board.partialLevel (100, 3), std::pow (10.0, -6.0 / 20.0), 1e-6);
+}
+
+TEST (BoardData, EveryStringLiesInsideTheCaseOutline)
+{
+    // The drawing and the 3D case are built on the outline: a string outside it shows through the lid.
+    for (auto model : { ModelKind::SmallGrand, ModelKind::Upright, ModelKind::ConcertGrand })
+    {
+        const auto& board = boardData (model);
+        juce::Path outline;
+        outline.startNewSubPath (board.outline.front().x, board.outline.front().y);
+        for (const auto& p : board.outline)
+            outline.lineTo (p.x, p.y);
+        outline.closeSubPath();
+        for (std::size_t k = 0; k < board.keyPosition.size(); ++k)
+            for (const auto& point : { board.keyStart[k], board.keyPosition[k] })
+                EXPECT_TRUE (outline.contains (point.x, point.y)) << (int)model << " key " << k << " (" << point.x << ", " << point.y << ")";
+    }
 }

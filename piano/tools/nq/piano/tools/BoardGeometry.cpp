@@ -68,10 +68,27 @@ Geometry buildGeometry (ModelKind model)
         g.outline = { { 0.0f, y0 }, { x1, y0 }, { x1, y1 }, { 0.0f, y1 } };
     else
     {
-        // The bent side follows the treble bridge 0.15 m behind it.
-        g.outline = { { 0.0f, y0 }, { x1, y0 } };
+        // The bent side follows the treble bridge 0.15 m behind it and the tail the bass bridge, whose
+        // overstrung strings reach further across than the treble strings beside them. A point with a
+        // point further across behind it would cut those strings off, so the rim passes it by.
+        std::vector<Point> rim;
+        const auto behindBridge = [&] (int k)
+        { rim.push_back ({ std::min (x1, g.keyPosition[(std::size_t)k].x + 0.15f), g.keyPosition[(std::size_t)k].y + 0.15f }); };
         for (int k = 87; k > wb; k -= 6)
-            g.outline.push_back ({ std::min (x1, g.keyPosition[(std::size_t)k].x + 0.15f), g.keyPosition[(std::size_t)k].y + 0.15f });
+            behindBridge (k);
+        for (int k = wb; k > 0; k -= 4)
+            behindBridge (k);
+        behindBridge (0);
+        g.outline = { { 0.0f, y0 }, { x1, y0 } };
+        float acrossBehind = 0.0f;
+        std::vector<Point> kept;
+        for (auto point = rim.rbegin(); point != rim.rend(); ++point)
+            if (point->x >= acrossBehind)
+            {
+                kept.push_back (*point);
+                acrossBehind = point->x;
+            }
+        g.outline.insert (g.outline.end(), kept.rbegin(), kept.rend());
         g.outline.push_back ({ 0.0f, y1 });
     }
 
