@@ -8,7 +8,7 @@ namespace nq::drums::ui3d
 {
 namespace
 {
-constexpr float halfTurn = juce::MathConstants<float>::halfTurn;
+constexpr float halfTurn = juce::MathConstants<float>::pi;
 constexpr float deg30 = 0.5235988f;
 
 struct Box
