@@ -30,6 +30,8 @@ GearBrowser::GearBrowser()
     {
         button->setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.35f));
         button->setTooltip (juce::translate (tip));
+        // Square edges leave the narrow button room for its arrow instead of an ellipsis.
+        button->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
         addAndMakeVisible (*button);
     }
     scrollLeftButton.onClick = [this]
