@@ -162,7 +162,10 @@ DrumsEditor::DrumsEditor (DrumsProcessor& owner)
     // 3D switched off for this process ("NQ_UI3D" = "0"): the drawn kit, as after a view that
     // cannot render, with the settings left for an editor that can.
     if (!plugins::ui3d::SceneView::isAllowedByEnvironment())
+    {
         show3D = available3D = false;
+        kit3DView.stopTimer();
+    }
 
     for (const Piece piece : allPieces)
     {
