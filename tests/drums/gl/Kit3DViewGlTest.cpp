@@ -1,6 +1,7 @@
 #include "../EditorFixtures.h"
 
 #include "nq/drums/kit/NoteZones.h"
+#include "nq/drums/ui/DrumsEditor.h"
 #include "nq/drums/ui3d/Kit3DView.h"
 #include "nq/test/WaitUntil.h"
 
@@ -250,5 +251,35 @@ TEST_F (Kit3DViewGl, ASnapshotRunWritesEveryShotAndLeavesTheMessageLoopRunning)
                                      { ran = true; });
     EXPECT_TRUE (nq::test::waitUntil ([&ran]
                                       { return ran; }));
+}
+} // namespace
+
+namespace
+{
+TEST_F (Kit3DViewGl, TheEditorShowsTheStudioOnTheKitAndRoomPages)
+{
+    std::unique_ptr<DrumsEditor> editor (dynamic_cast<DrumsEditor*> (processor->createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& studio = editor->getKit3DView();
+    ASSERT_TRUE (nq::test::waitUntil ([&studio]
+                                      { return studio.getSceneView().isReady() || studio.getSceneView().hasFailed(); }));
+    ASSERT_TRUE (editor->isShowing3D()) << studio.getSceneView().getFailureMessage();
+    for (const auto& [page, name] : { std::pair { DrumsEditor::Page::kitPage, "kettavo_editor_3d_kit" },
+                                      std::pair { DrumsEditor::Page::roomPage, "kettavo_editor_3d_room" } })
+    {
+        editor->showPage (page);
+        const int from = studio.getSceneView().getFrameCount();
+        studio.requestRender();
+        ASSERT_TRUE (nq::test::waitUntil ([&studio, from]
+                                          { return studio.getSceneView().getFrameCount() >= from + 3; }));
+        // Let the browser's pictures arrive before the picture is taken.
+        nq::test::waitUntil ([&studio]
+                             { return studio.getThumbnailQueue().isEmpty() && studio.getSceneView().getNumPendingStills() == 0; });
+        const auto image = nq::drums::test::snapshot (*editor, name);
+        EXPECT_GT (nq::drums::test::distinctColours (image), 200) << name;
+    }
+    processor->editorBeingDeleted (editor.get());
 }
 } // namespace
