@@ -92,10 +92,12 @@ protected:
     /** Waits for two more frames, so the newest picture shows what was set before the call. */
     juce::Image freshImage()
     {
+        // Frames come only on request; keep asking until two more have arrived.
         const int from = view->getSceneView().getFrameCount();
-        view->requestRender();
         EXPECT_TRUE (nq::test::waitUntil ([this, from]
-                                          { return view->getSceneView().getFrameCount() >= from + 2; }));
+                                          {
+                                              view->requestRender();
+                                              return view->getSceneView().getFrameCount() >= from + 2; }));
         return view->getSceneView().getImage();
     }
 
@@ -271,9 +273,10 @@ TEST_F (Kit3DViewGl, TheEditorShowsTheStudioOnTheKitAndRoomPages)
     {
         editor->showPage (page);
         const int from = studio.getSceneView().getFrameCount();
-        studio.requestRender();
         ASSERT_TRUE (nq::test::waitUntil ([&studio, from]
-                                          { return studio.getSceneView().getFrameCount() >= from + 3; }));
+                                          {
+                                              studio.requestRender();
+                                              return studio.getSceneView().getFrameCount() >= from + 3; }));
         // Let the browser's pictures arrive before the picture is taken.
         nq::test::waitUntil ([&studio]
                              { return studio.getThumbnailQueue().isEmpty() && studio.getSceneView().getNumPendingStills() == 0; });
