@@ -75,7 +75,9 @@ protected:
         view->onAudition = [this] (int note, float velocity)
         {
             auditions.emplace_back (note, velocity);
+            // No audio thread here: a block makes the strike, so the studio sees it.
             processor->audition (note, velocity);
+            renderBlock();
         };
         if (stepped)
             view->stopTimer();
