@@ -191,14 +191,14 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
 
     const auto& product = GetParam();
     const bool ondrel = std::strcmp (product.name, "Ondrel") == 0;
-    // Ondrel's and Sostavo's windows are opened once without their 3D view and once with it.
-    const bool both = ondrel || std::strcmp (product.name, "Sostavo") == 0;
+    // Ondrel's, Kettavo's and Sostavo's windows are opened once without their 3D view and once with it.
+    const bool with3D = ondrel || std::strcmp (product.name, "Kettavo") == 0 || std::strcmp (product.name, "Sostavo") == 0;
     for (const char* ui3d : { "0", "1" })
     {
-        if (!both && std::strcmp (ui3d, "1") == 0)
+        if (!with3D && std::strcmp (ui3d, "1") == 0)
             break;
         SCOPED_TRACE (ui3d);
-        if (both)
+        if (with3D)
             ::setenv ("NQ_UI3D", ui3d, 1);
         nq::test::Vst3Host host;
         auto description = host.describe (nq::test::vst3BundleInBuildTree (product.name));
@@ -234,7 +234,7 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
         }
         editor.reset();
     }
-    if (both)
+    if (with3D)
         ::unsetenv ("NQ_UI3D");
 }
 

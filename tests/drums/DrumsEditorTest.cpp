@@ -49,7 +49,7 @@ TEST_F (DrumsEditorTest, SizeFollowsThePlayerWithinTheDisplay)
 
 TEST_F (DrumsEditorTest, PagesShowTheirOwnComponents)
 {
-    // No 3D studio in this build: the kit is drawn flat and the "3D" button stays hidden.
+    // 3D switched off for the process ("NQ_UI3D" = "0"): the kit is drawn flat and the "3D" button stays hidden.
     EXPECT_FALSE (editor->isShowing3D());
     EXPECT_FALSE (editor->isAvailable3D());
 

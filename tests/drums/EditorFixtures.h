@@ -62,6 +62,15 @@ inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> 
                              at, now, clicks, false);
 }
 
+/** A drag event from the press point to a point, as the framework would deliver it. */
+inline juce::MouseEvent dragFrom (juce::Component& component, juce::Point<float> from, juce::Point<float> to,
+                                  juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), to, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now,
+                             from, now, 1, true);
+}
+
 /** Keeps the image as "snapshots/<name>.png" beside the test program, for a person to look at. */
 inline void saveImage (const juce::Image& image, const juce::String& name)
 {

@@ -77,6 +77,8 @@ DrumsEditor::DrumsEditor (DrumsProcessor& owner)
       presetBar (owner.getPresetManager()),
       kitView (owner.getParameterState(), [this] (Piece piece)
                { return show3D ? 0.0f : processor.getKit().readHit (piece); }),
+      kit3DView (owner.getParameterState(), [this] (Piece piece)
+                 { return show3D ? processor.getKit().readHit (piece) : 0.0f; }),
       mixerView (
           owner.getParameterState(), [this] (Channel c)
           { return levelDb (c); },
@@ -126,6 +128,25 @@ DrumsEditor::DrumsEditor (DrumsProcessor& owner)
     kitView.onAudition = [this] (int note, float velocity)
     { processor.audition (note, velocity); };
 
+    kit3DView.onPieceSelected = [this] (Piece piece)
+    { selectPiece (piece); };
+    kit3DView.onAudition = [this] (int note, float velocity)
+    { processor.audition (note, velocity); };
+    kit3DView.onFailed = [this]
+    {
+        // For good, and without touching the settings: the next editor tries 3D again.
+        show3D = available3D = false;
+        showPage (page);
+    };
+    kit3DView.onShow2D = [this]
+    {
+        show3D = false;
+        showPage (page);
+        saveViewSettings();
+    };
+    addChildComponent (kit3DView);
+    addChildComponent (kit3DView.browser);
+
     toggle3D.setTooltip (juce::translate ("Show the kit as a 3D studio"));
     toggle3D.onClick = [this]
     {
@@ -136,10 +157,15 @@ DrumsEditor::DrumsEditor (DrumsProcessor& owner)
     addChildComponent (toggle3D);
 
     loadViewSettings();
-    // This build has no 3D studio to show, so the kit is drawn flat, as after a 3D view that cannot
-    // render: the settings stay as they are for an editor that can.
-    show3D = false;
-    available3D = false;
+    kit3DView.onViewChanged = [this]
+    { saveViewSettings(); };
+    // 3D switched off for this process ("NQ_UI3D" = "0"): the drawn kit, as after a view that
+    // cannot render, with the settings left for an editor that can.
+    if (!plugins::ui3d::SceneView::isAllowedByEnvironment())
+    {
+        show3D = available3D = false;
+        kit3DView.stopTimer();
+    }
 
     for (const Piece piece : allPieces)
     {
@@ -256,7 +282,10 @@ void DrumsEditor::layoutKitPage (juce::Rectangle<int> area)
 {
     const auto picture = area.removeFromTop (std::min (area.getHeight(), 400));
     kitView.setBounds (picture);
+    kit3DView.setBounds (picture);
     toggle3D.setBounds (picture.reduced (8).removeFromRight (40).removeFromTop (22));
+    if (show3D)
+        kit3DView.browser.setBounds (area.removeFromTop (std::min (area.getHeight(), 112)));
 
     auto row = area.removeFromTop (std::min (area.getHeight(), 30)).reduced (8, 0);
     const int buttonWidth = row.getWidth() / pieceCount;
@@ -322,8 +351,29 @@ void DrumsEditor::showPage (Page p)
     page = p;
     pageTabs[static_cast<std::size_t> (p)].setToggleState (true, juce::dontSendNotification);
 
+    using Preset = ui3d::Kit3DView::CameraPreset;
+    if (show3D && p == Page::roomPage)
+    {
+        if (!roomCameraActive)
+        {
+            savedCamera = kit3DView.getCameraPreset();
+            kit3DView.setCameraPreset (Preset::room, false);
+            kit3DView.browser.setCategory (3);
+            roomCameraActive = true;
+        }
+    }
+    else if (roomCameraActive)
+    {
+        if (kit3DView.getCameraPreset() == Preset::room)
+            kit3DView.setCameraPreset (savedCamera, false);
+        kit3DView.browser.setCategory (0);
+        roomCameraActive = false;
+    }
+
     const bool kit = p == Page::kitPage, mixer = p == Page::mixerPage, room = p == Page::roomPage;
     kitView.setVisible (kit && !show3D);
+    kit3DView.setVisible (show3D && (kit || room));
+    kit3DView.browser.setVisible (show3D && (kit || room));
     toggle3D.setVisible (kit && !show3D && available3D);
     for (auto& button : pieceButtons)
         button.setVisible (kit);
@@ -354,6 +404,7 @@ void DrumsEditor::selectPiece (Piece p)
 {
     selectedPiece = p;
     kitView.setSelected (p);
+    kit3DView.setSelected (p);
     pieceButtons[static_cast<std::size_t> (p)].setToggleState (true, juce::dontSendNotification);
 
     inspectorViewport.setViewedComponent (nullptr, false);
@@ -427,9 +478,13 @@ void DrumsEditor::loadViewSettings()
     if (!settings)
         return;
     show3D = settings->show3d;
-    viewQuality = settings->quality;
-    viewCamera = settings->camera;
+    kit3DView.setQuality (static_cast<plugins::ui3d::Quality> (settings->quality));
+    kit3DView.setCameraPreset (static_cast<ui3d::Kit3DView::CameraPreset> (settings->camera), false);
 }
 
-void DrumsEditor::saveViewSettings() const { writeViewSettings (viewSettingsFile(), { show3D, viewQuality, viewCamera }); }
+void DrumsEditor::saveViewSettings() const
+{
+    writeViewSettings (viewSettingsFile(),
+                       { show3D, static_cast<int> (kit3DView.getQuality()), static_cast<int> (kit3DView.getCameraPreset()) });
+}
 } // namespace nq::drums

@@ -7,6 +7,7 @@
 #include "nq/drums/ui/MixerView.h"
 #include "nq/drums/ui/RoomView.h"
 #include "nq/drums/ui/ViewSettings.h"
+#include "nq/drums/ui3d/Kit3DView.h"
 
 #include "nq/products/ProductLogo.h"
 #include "nq/products/ProductStartCard.h"
@@ -77,6 +78,7 @@ public:
     plugins::ui::MidiPlayerPanel& getMidiPlayerPanel() noexcept { return midiPlayer; }
     MixerView& getMixerView() noexcept { return mixerView; }
     KitView& getKitView() noexcept { return kitView; }
+    ui3d::Kit3DView& getKit3DView() noexcept { return kit3DView; }
     RoomView& getRoomView() noexcept { return roomView; }
     bool isShowing3D() const noexcept { return show3D; }
     bool isAvailable3D() const noexcept { return available3D; }
@@ -103,10 +105,10 @@ private:
     std::array<float, 17> levels {};
     bool show3D = true;
     bool available3D = true;
-    // The quality and camera the 3D studio reads from and writes back to the settings file.
-    int viewQuality = 1;
-    int viewCamera = 0;
     KitView kitView;
+    ui3d::Kit3DView kit3DView;
+    bool roomCameraActive = false;
+    ui3d::Kit3DView::CameraPreset savedCamera = ui3d::Kit3DView::CameraPreset::overview;
     juce::TextButton toggle3D { "3D" };
     std::array<juce::TextButton, pieceCount> pieceButtons;
     juce::Viewport inspectorViewport;
