@@ -1,5 +1,6 @@
 #include "nq/ampsim/ui3d/CircuitPanel.h"
 #include "nq/ampsim/ui3d/SceneNodes.h"
+#include "nq/ampsim/ui3d/ViewSettings.h"
 
 #include "nq/plugins/ui/FontOptions.h"
 
@@ -9,24 +10,20 @@ namespace nq::ampsim::ui3d
 {
 namespace
 {
-juce::String idOf (const schematic::Component& part) { return juce::String (part.id); }
-
-juce::String valueTextOf (const schematic::Component& part) { return juce::String (part.value); }
-
-juce::String helpOf (const schematic::Component&) { return {}; }
-
-/** The part ids followed by "|" and each section id: what decides a camera reset. */
+/** The part ids each followed by a space, then "|" and each section id: what decides a camera
+    reset. */
 juce::String structureOf (const schematic::Description& description, juce::StringArray& ids)
 {
     juce::String key;
-    for (const auto& part : description.parts)
+    for (const auto& part : description.components)
     {
-        ids.add (idOf (part));
-        key << idOf (part) << " ";
+        ids.add (part.id);
+        key << part.id << " ";
     }
+    for (const auto& section : description.sections)
+        key << "|" << section.id;
     return key;
 }
-
 } // namespace
 
 CircuitPanel::CircuitPanel()
@@ -35,7 +32,7 @@ CircuitPanel::CircuitPanel()
     partButton.setButtonText (juce::translate ("To the part"));
     setOpaque (true);
 
-    view.setQuality (plugins::ui3d::Quality::medium);
+    view.setQuality (ViewSettings::getQuality());
     view.setMaximumFrameRate (20);
     view.setInteraction (this);
     view.onStatusChanged = [this]
@@ -120,10 +117,7 @@ void CircuitPanel::setActivity (const CircuitActivity& latest)
 
 const schematic::Component* CircuitPanel::findPart (const juce::String& partId) const
 {
-    for (const auto& part : description.parts)
-        if (idOf (part) == partId)
-            return &part;
-    return nullptr;
+    return description.find (partId);
 }
 
 juce::String CircuitPanel::textFor (const juce::String& partId) const
@@ -131,7 +125,12 @@ juce::String CircuitPanel::textFor (const juce::String& partId) const
     const auto* part = findPart (partId);
     if (part == nullptr)
         return {};
-    return juce::String (part->name) + "  " + valueTextOf (*part);
+    juce::String value;
+    if (!part->choices.isEmpty())
+        value = part->choices[juce::jlimit (0, part->choices.size() - 1, static_cast<int> (std::nearbyint (part->value)))];
+    else
+        value = schematic::formatValue (part->value, part->unit);
+    return part->name + "  " + value;
 }
 
 int CircuitPanel::controlAt (const plugins::ui3d::Ray& ray)
@@ -163,9 +162,8 @@ juce::String CircuitPanel::controlName (int index)
     if (part == nullptr)
         return {};
     auto text = textFor (partIds[index]);
-    const auto help = helpOf (*part);
-    if (help.isNotEmpty())
-        text << "  (" << help << ")";
+    if (part->help.isNotEmpty())
+        text << "  (" << part->help << ")";
     return text;
 }
 

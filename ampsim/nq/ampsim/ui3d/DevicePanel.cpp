@@ -3,6 +3,7 @@
 #include "nq/ampsim/amp/AmpModel.h"
 
 #include <cmath>
+#include "nq/ampsim/ui3d/ViewSettings.h"
 
 namespace nq::ampsim::ui3d
 {
@@ -25,7 +26,7 @@ DevicePanel::DevicePanel (juce::AudioProcessorValueTreeState& state, const plugi
         built = device.buildPedal (face);
     }
 
-    view.setQuality (plugins::ui3d::Quality::medium);
+    view.setQuality (ViewSettings::getQuality());
     view.setInteraction (&device);
     view.setScene (device.scene, true);
     view.setHomeFraming (device.getFraming (DeviceScene::View::whole), device.getCameraLimits(), true);

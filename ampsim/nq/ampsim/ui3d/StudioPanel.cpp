@@ -3,6 +3,7 @@
 #include "nq/ampsim/cab/CabModule.h"
 
 #include "nq/plugins/ui/FontOptions.h"
+#include "nq/ampsim/ui3d/ViewSettings.h"
 
 namespace nq::ampsim::ui3d
 {
@@ -10,7 +11,7 @@ StudioPanel::StudioPanel (juce::AudioProcessorValueTreeState& tree, const plugin
                           CabModule& module)
     : parameters (tree), assets (library), cab (module)
 {
-    view.setQuality (plugins::ui3d::Quality::medium);
+    view.setQuality (ViewSettings::getQuality());
     view.onStatusChanged = [this]
     {
         if (onViewStateChanged)
