@@ -15,12 +15,6 @@ namespace
 using plugins::ui3d::Mat4;
 namespace mesh = plugins::ui3d::mesh;
 
-struct PrintedLabel
-{
-    juce::String name, value;
-    float x = 0.0f, y = 0.0f;
-};
-
 /** Straight RGBA bytes, rows from the top, as the kit's images want them. */
 std::shared_ptr<const plugins::ui3d::ImageData> imageDataOf (const juce::Image& image)
 {
@@ -45,10 +39,9 @@ std::shared_ptr<const plugins::ui3d::ImageData> imageDataOf (const juce::Image& 
 
 juce::Font DeviceScene::labelFont (float size) { return plugins::ui::FontOptions (size, juce::Font::bold); }
 
-void DeviceScene::rebuildPrint()
+std::vector<DeviceScene::PrintedLabel> DeviceScene::printedLabels() const
 {
     std::vector<PrintedLabel> labels;
-    auto key = face.title;
     for (const auto& pointer : controls)
     {
         const auto& control = *pointer;
@@ -57,11 +50,35 @@ void DeviceScene::rebuildPrint()
         if (!printed || !control.control.showLabel)
             continue;
         const float s = kind == FaceControlKind::knob ? control.control.size : control.control.size * 5.0f / 3.0f;
-        PrintedLabel label { labelOf (control).toUpperCase(), selectorValue (control).toUpperCase(), control.control.x,
-                             control.control.y + s / 2.0f + 4.0f };
-        key << "|" << label.name << "=" << label.value;
+        PrintedLabel label;
+        label.name = labelOf (control).toUpperCase();
+        label.value = selectorValue (control).toUpperCase();
+        label.x = control.control.x;
+        label.y = control.control.y + s / 2.0f + 4.0f;
         labels.push_back (std::move (label));
     }
+    for (auto& label : labels)
+    {
+        // Room up to the face's edges and halfway to each neighbour on about the same row.
+        float half = std::min ({ label.x - 6.0f, faceWidth - 6.0f - label.x, 70.0f });
+        for (const auto& other : labels)
+            if (&other != &label && std::abs (other.y - label.y) < 18.0f)
+                half = std::min (half, std::abs (other.x - label.x) / 2.0f - 3.0f);
+        label.width = std::max (1.0f, 2.0f * half);
+        const float base = label.value.isEmpty() ? 13.0f : 10.5f;
+        const auto font = labelFont (base);
+        const float t = std::max (textWidth (font, label.name), textWidth (font, label.value));
+        label.fontSize = t > label.width ? std::max (8.0f, base * label.width / t) : base;
+    }
+    return labels;
+}
+
+void DeviceScene::rebuildPrint()
+{
+    const auto labels = printedLabels();
+    auto key = face.title;
+    for (const auto& label : labels)
+        key << "|" << label.name << "=" << label.value;
     key = key.toUpperCase();
     if (key == printKey && printImage != nullptr)
         return;
@@ -120,16 +137,7 @@ void DeviceScene::rebuildPrint()
         g.setColour (face.labelColour);
         for (const auto& label : labels)
         {
-            float half = std::min ({ label.x - 6.0f, faceWidth - 6.0f - label.x, 70.0f });
-            for (const auto& other : labels)
-                if (&other != &label && std::abs (other.y - label.y) < 18.0f)
-                    half = std::min (half, std::abs (other.x - label.x) / 2.0f - 3.0f);
-            const float w = std::max (1.0f, 2.0f * half);
-            const float base = label.value.isEmpty() ? 13.0f : 10.5f;
-            const auto measureFont = labelFont (base);
-            const float t = std::max (textWidth (measureFont, label.name), textWidth (measureFont, label.value));
-            const float size = t > w ? std::max (8.0f, base * w / t) : base;
-            const float line = size * 1.1f;
+            const float w = label.width, size = label.fontSize, line = size * 1.1f;
             g.setFont (labelFont (size));
             g.drawText (label.name, juce::Rectangle<float> (label.x - w / 2.0f, label.y, w, line),
                         juce::Justification::centred, false);

@@ -91,6 +91,17 @@ public:
     /** The knob's angle in radians from its parameter's value; 0 without a parameter. */
     float getKnobAngle (int index) const;
 
+    /** One label of the printed face, laid out in face units. */
+    struct PrintedLabel
+    {
+        juce::String name, value; // upper case; the value is a selector's position
+        float x = 0.0f, y = 0.0f; // centre of the top edge
+        float width = 0.0f;
+        float fontSize = 13.0f;
+    };
+    /** The labels of knobs, switches and selectors that show one, in control order. */
+    std::vector<PrintedLabel> printedLabels() const;
+
     /** Repaints the printed face when its text changed and hands it to the print node. */
     void rebuildPrint();
     /** The studio floor and two walls; nothing when `omitFloor` is set. */
