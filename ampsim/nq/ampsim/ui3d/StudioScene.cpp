@@ -192,7 +192,8 @@ void StudioScene::build (const StudioState& newState)
             dz = y * c.slope * tb;
             tilt = std::atan (tb * c.slope);
         }
-        const auto world = Mat4::translation (x, cabCentreY + y, -dz) * Mat4::rotationX (tilt);
+        // Turning by minus the tilt lifts the speaker's +Z axis, square to the leaning baffle.
+        const auto world = Mat4::translation (x, cabCentreY + y, -dz) * Mat4::rotationX (-tilt);
         appendNode (scene, cone, paper, world);
         appendNode (scene, cap, paper, world);
         appendNode (scene, magnet, magnetMetal, world);
