@@ -92,6 +92,12 @@ inline FaceDescription face (const juce::String& assetId, std::vector<FaceContro
     return f;
 }
 
+inline void setPlain (Rig& rig, const juce::String& id, float plain)
+{
+    auto& p = rig.parameter (id);
+    p.setValueNotifyingHost (p.convertTo0to1 (plain));
+}
+
 inline void setNormalised (juce::RangedAudioParameter& p, float v)
 {
     p.beginChangeGesture();

@@ -18,12 +18,6 @@ using ui3d::Vec3;
 
 CabModule& cabOf (Rig& rig) { return *dynamic_cast<CabModule*> (rig.processor.getChain()->findModule ("cab")); }
 
-void setPlain (Rig& rig, const juce::String& id, float plain)
-{
-    auto& p = rig.parameter (id);
-    p.setValueNotifyingHost (p.convertTo0to1 (plain));
-}
-
 /** The 0.76 m cube-ish cabinet with four speakers at (+-0.17, +-0.17). */
 StudioState fourByTwelve()
 {
