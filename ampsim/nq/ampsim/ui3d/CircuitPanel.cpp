@@ -24,6 +24,7 @@ juce::String structureOf (const schematic::Description& description, juce::Strin
         key << "|" << section.id;
     return key;
 }
+const std::pair<juce::uint32, const char*> legendEntries[] = { { 0xffd23b3b, "supply" }, { 0xff3f6fe0, "anode" }, { 0xff3fae4c, "grid" }, { 0xffd8d8d0, "cathode" }, { 0xffd9814f, "ground (bare bus)" }, { 0xffe0b82e, "signal" } };
 } // namespace
 
 CircuitPanel::CircuitPanel()
@@ -214,11 +215,7 @@ void CircuitPanel::paintLabels (juce::Graphics& g)
     {
         const juce::Font font (plugins::ui::FontOptions (12.5f, juce::Font::bold));
         const auto text = textFor (selectedPart);
-        const int u = juce::roundToInt (textWidth (font, text)) + 16;
-        const int mw = std::max (w - 8, 0), mh = std::max (h - 8, 0);
-        const int x = juce::jlimit (4, 4 + std::max (mw - u, 0), static_cast<int> (part.x) - u / 2);
-        const int y = juce::jlimit (4, 4 + std::max (mh - 20, 0), static_cast<int> (part.y - 30.0f) - 10);
-        const juce::Rectangle<int> box (x, y, std::min (mw, u), std::min (mh, 20));
+        const auto box = calloutBox (part, juce::roundToInt (textWidth (font, text)) + 16, w, h);
         g.setColour (juce::Colour (0xffff9a2e));
         g.drawLine ({ part, box.toFloat().getBottomLeft().withX (box.toFloat().getCentreX()) }, 1.2f);
         g.setColour (juce::Colours::black.withAlpha (0.7f));
@@ -230,21 +227,42 @@ void CircuitPanel::paintLabels (juce::Graphics& g)
 
     const juce::Font legendFont (plugins::ui::FontOptions (11.0f));
     g.setFont (legendFont);
-    const std::pair<juce::uint32, const char*> legend[] = { { 0xffd23b3b, "supply" }, { 0xff3f6fe0, "anode" }, { 0xff3fae4c, "grid" }, { 0xffd8d8d0, "cathode" }, { 0xffd9814f, "ground (bare bus)" }, { 0xffe0b82e, "signal" } };
-    float x = 236.0f;
     const float y0 = static_cast<float> (h) - 19.0f;
-    for (const auto& [colour, name] : legend)
+    const auto positions = legendPositions (w);
+    for (size_t i = 0; i < positions.size(); ++i)
     {
+        const auto& [colour, name] = legendEntries[i];
         const auto text = juce::translate (name);
-        const float tw = textWidth (legendFont, text);
-        if (tw + x + 30.0f > static_cast<float> (w) - 136.0f)
-            break;
+        const float x = positions[i];
         g.setColour (juce::Colour (colour));
         g.fillRoundedRectangle (x, y0 - 2.0f, 14.0f, 4.0f, 2.0f);
         g.setColour (juce::Colours::white.withAlpha (0.7f));
-        g.drawText (text, juce::Rectangle<float> (x + 18.0f, y0 - 8.0f, tw + 4.0f, 16.0f),
+        g.drawText (text, juce::Rectangle<float> (x + 18.0f, y0 - 8.0f, textWidth (legendFont, text) + 4.0f, 16.0f),
                     juce::Justification::centredLeft, true);
+    }
+}
+
+juce::Rectangle<int> CircuitPanel::calloutBox (juce::Point<float> part, int u, int w, int h)
+{
+    const int mw = std::max (w - 8, 0), mh = std::max (h - 8, 0);
+    const int x = juce::jlimit (4, 4 + std::max (mw - u, 0), static_cast<int> (part.x) - u / 2);
+    const int y = juce::jlimit (4, 4 + std::max (mh - 20, 0), static_cast<int> (part.y - 30.0f) - 10);
+    return { x, y, std::min (mw, u), std::min (mh, 20) };
+}
+
+std::vector<float> CircuitPanel::legendPositions (int panelWidth)
+{
+    const juce::Font font (plugins::ui::FontOptions (11.0f));
+    std::vector<float> positions;
+    float x = 236.0f;
+    for (const auto& [colour, name] : legendEntries)
+    {
+        const float tw = textWidth (font, juce::translate (name));
+        if (tw + x + 30.0f > static_cast<float> (panelWidth) - 136.0f)
+            break;
+        positions.push_back (x);
         x += tw + 32.0f;
     }
+    return positions;
 }
 } // namespace nq::ampsim::ui3d

@@ -32,6 +32,12 @@ public:
     juce::String textFor (const juce::String& partId) const;
     void paintLabels (juce::Graphics&);
 
+    /** The selected part's callout box for a text that wants `width` pixels, kept 4 px inside a
+        panel of the given size. */
+    static juce::Rectangle<int> calloutBox (juce::Point<float> part, int width, int panelWidth, int panelHeight);
+    /** How many legend entries fit before 136 px from the panel's right edge, and where each starts. */
+    static std::vector<float> legendPositions (int panelWidth);
+
     plugins::ui3d::SceneView& getView() noexcept { return view; }
     const CircuitScene& getScene() const noexcept { return scene; }
     const CircuitActivity& getHeldActivity() const noexcept { return activity; }
