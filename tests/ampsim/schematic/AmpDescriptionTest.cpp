@@ -1,6 +1,8 @@
 #include "nq/ampsim/amp/AmpModel.h"
 #include "nq/ampsim/schematic/Description.h"
 
+#include "SchematicTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,7 @@ namespace
 using namespace nq::ampsim;
 using namespace nq::ampsim::schematic;
 
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using nq::ampsim::test::utf8;
 
 AmpModel::Stage plainStage()
 {

@@ -1,5 +1,7 @@
 #include "nq/ampsim/schematic/Description.h"
 
+#include "SchematicTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,7 @@ namespace
 {
 using namespace nq::ampsim::schematic;
 
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using nq::ampsim::test::utf8;
 
 TEST (PartValues, FormatsWithEngineeringPrefixesAndADecimalComma)
 {
