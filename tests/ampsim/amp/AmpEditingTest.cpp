@@ -68,7 +68,7 @@ TEST (AmpEditing, RejectedValuesChangeNothing)
         nq::core::ErrorCode code;
         const char* message;
     };
-    for (const auto& c : { Case { "ch0.s0.ra", 5.0, nq::core::ErrorCode::invalidRequest, "Ra must be between 10000 and 1000000" },
+    for (const auto& c : { Case { "ch0.s0.ra", 5.0, nq::core::ErrorCode::invalidRequest, "Ra must be between 10 kΩ and 1 MΩ" },
                            Case { "psu.sag", NAN, nq::core::ErrorCode::invalidRequest, "Not a number" },
                            Case { "ch0.s9.ra", 1.0e5, nq::core::ErrorCode::notFound, "This circuit has no such part" } })
     {

@@ -197,7 +197,7 @@ TEST (CircuitPedalModule, EditsPlayUnderTheRecordIdAndCompareFallsBackToTheFacto
         ASSERT_FALSE (result.has_value()) << r.id;
         EXPECT_EQ (result.error().code, r.code) << r.id;
     }
-    EXPECT_EQ (pedal.setCircuitValue ("e2", 1e9).error().message, "R1 must be between 200 and 500000");
+    EXPECT_EQ (pedal.setCircuitValue ("e2", 1e9).error().message, "R1 must be between 200 Ω and 500 kΩ");
     EXPECT_FALSE (pedal.hasCircuitEdits());
 
     // A smaller gain resistor: more drive, louder and dirtier.

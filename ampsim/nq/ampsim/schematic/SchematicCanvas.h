@@ -121,7 +121,31 @@ public:
     juce::Point<float> offset { 8.0f, 4.0f };
 
 private:
+    struct PassContext
+    {
+        bool board = true;
+        float level = 0.0f;
+        float drive = 0.0f;
+    };
+
     void measure();
+    // The painters: without graphics they only record hit areas (and return widths).
+    float drawGroup (juce::Graphics*, const schematic::Section&, juce::Point<float> origin);
+    float drawStage (juce::Graphics*, const schematic::Section&, juce::Point<float> origin);
+    float drawToneStack (juce::Graphics*, const schematic::Section&, juce::Point<float> origin);
+    void drawLayout (juce::Graphics*);
+    void drawRow (juce::Graphics*, int index, juce::Rectangle<float> cell);
+    void drawPart (juce::Graphics*, int index, juce::Point<float> a, juce::Point<float> b, juce::Rectangle<float> label,
+                   juce::Justification justification);
+    void drawGaps (juce::Graphics&);
+    void drawPanel (juce::Graphics&, const schematic::Section&, float x, float width, bool stage);
+    void line (juce::Graphics*, juce::Point<float> a, juce::Point<float> b) const;
+    void ground (juce::Graphics*, juce::Point<float> p) const;
+    void dot (juce::Graphics*, juce::Point<float> p) const;
+    float widthOf (const schematic::Section&) const;
+    int painterFor (const schematic::Section&) const;
+
+    PassContext context;
 
     juce::StringArray dropGaps;
     juce::String hoveredGap;
