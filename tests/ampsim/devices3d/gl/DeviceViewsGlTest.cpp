@@ -275,6 +275,17 @@ TEST_F (DeviceViewsGl, OpenChassisStill)
     const auto close = render (chassis.scene, cameraFor (chassis.getFramingFor ("power.tubes"), chassis.getCameraLimits()));
     nq::test::saveSnapshot (close, "circuit-power-tubes");
     EXPECT_GT (brightnessSpread (close), 0.03);
+
+    // A built-in amplifier's first channel as the circuit view describes it.
+    Rig rig;
+    const auto& model = rig.amp().getModels()[1];
+    const auto description = schematic::describe (model, 0, true);
+    ASSERT_FALSE (description.sections.empty());
+    chassis.build (description);
+    EXPECT_FALSE (chassis.spots.empty());
+    const auto real = render (chassis.scene, cameraFor (chassis.getFraming (false), chassis.getCameraLimits()));
+    nq::test::saveSnapshot (real, "circuit-" + model.id);
+    EXPECT_GT (brightnessSpread (real), 0.03);
 }
 
 /** Puts a panel on screen and waits until its view is ready or has failed. */
