@@ -25,14 +25,18 @@ std::shared_ptr<const plugins::ui3d::ImageData> imageDataOf (const juce::Image& 
     const juce::Image::BitmapData bits (image, juce::Image::BitmapData::readOnly);
     auto* out = data->pixels.data();
     for (int y = 0; y < data->height; ++y)
+    {
+        const auto* line = bits.getLinePointer (y);
         for (int x = 0; x < data->width; ++x)
         {
-            const auto colour = bits.getPixelColour (x, y); // unpremultiplied
-            *out++ = colour.getRed();
-            *out++ = colour.getGreen();
-            *out++ = colour.getBlue();
-            *out++ = colour.getAlpha();
+            auto pixel = *reinterpret_cast<const juce::PixelARGB*> (line + x * bits.pixelStride);
+            pixel.unpremultiply();
+            *out++ = pixel.getRed();
+            *out++ = pixel.getGreen();
+            *out++ = pixel.getBlue();
+            *out++ = pixel.getAlpha();
         }
+    }
     return data;
 }
 } // namespace
