@@ -138,6 +138,23 @@ TEST (CircuitPanel, ClicksSelectButDragsDoNot)
     EXPECT_EQ (panel.controlAt ({ { 5, 5, 5 }, { 0, 1, 0 } }), -1);
 }
 
+TEST (CircuitPanel, NothingIsPaintedOverAViewThatIsNotReady)
+{
+    CircuitPanel panel;
+    panel.setSize (800, 300);
+    panel.setDescription (circuit (3));
+    panel.setSelected ("R1");
+    ASSERT_FALSE (panel.getView().isReady());
+    juce::Image image (juce::Image::ARGB, 800, 300, true);
+    {
+        juce::Graphics g (image);
+        panel.paintLabels (g);
+    }
+    for (int y = 0; y < 300; y += 3)
+        for (int x = 0; x < 800; x += 3)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << " " << y;
+}
+
 TEST (CircuitPanel, CalloutAndLegendStayInsideThePanel)
 {
     const auto corner = CircuitPanel::calloutBox ({ 2.0f, 3.0f }, 120, 800, 400);

@@ -323,6 +323,39 @@ TEST (DeviceFramings, SmallDevicesAndAmpsFrameTheirViews)
     EXPECT_FLOAT_EQ (small.maxPitch, 1.553343f);
     EXPECT_FLOAT_EQ (small.maxTarget.z, 0.12f);
 
+    struct View
+    {
+        DeviceScene::View view;
+        float yaw, pitch, margin;
+    };
+    for (const auto& v : { View { DeviceScene::View::whole, 0.18f, 1.0f, 1.12f }, View { DeviceScene::View::front, 0.0f, 1.5f, 1.12f },
+                           View { DeviceScene::View::angled, 0.6f, 0.6f, 1.3f }, View { DeviceScene::View::panel, 0.0f, 1.2f, 1.12f } })
+    {
+        const auto f = device.getFraming (v.view);
+        EXPECT_FLOAT_EQ (f.yaw, v.yaw);
+        EXPECT_FLOAT_EQ (f.pitch, v.pitch);
+        EXPECT_FLOAT_EQ (f.margin, v.margin);
+        EXPECT_NEAR (f.width, device.bodySize.x + 0.02f, 1e-6f);
+        EXPECT_FLOAT_EQ (f.fieldOfView, 0.5235988f);
+    }
+
+    device.buildAmp (modelWithId ("british-800"), face ("amp-face/head", {}));
+    for (const auto& v : { View { DeviceScene::View::whole, 0.2f, 0.16f, 1.14f }, View { DeviceScene::View::front, 0.0f, 0.02f, 1.06f },
+                           View { DeviceScene::View::angled, 0.62f, 0.33f, 1.2f }, View { DeviceScene::View::panel, 0.0f, 0.1f, 1.0f },
+                           View { DeviceScene::View::rear, 2.8915927f, 0.14f, 1.14f } })
+    {
+        const auto f = device.getFraming (v.view);
+        EXPECT_FLOAT_EQ (f.yaw, v.yaw);
+        EXPECT_FLOAT_EQ (f.pitch, v.pitch);
+        EXPECT_FLOAT_EQ (f.margin, v.margin);
+    }
+    const auto headPanel = device.getFraming (DeviceScene::View::panel);
+    EXPECT_EQ (headPanel.centre, device.panelCentre);
+    EXPECT_NEAR (headPanel.width, 0.7f * 0.62f, 1e-5f);
+    EXPECT_NEAR (headPanel.height, 0.167f, 1e-6f);
+    EXPECT_NEAR (device.getFraming (DeviceScene::View::whole).centre.z, device.bodySize.z / 2.0f, 1e-6f);
+    EXPECT_NEAR (device.getFraming (DeviceScene::View::rear).centre.z, -device.bodySize.z / 2.0f, 1e-6f);
+
     device.buildAmp (modelWithId ("tweed-59"), face ("amp-face/combo", {}));
     ASSERT_EQ (device.look.layout, AmpLook::comboTop);
     const float H = device.bodySize.y, D = device.bodySize.z;
