@@ -197,7 +197,7 @@ TEST (CircuitPedalModule, EditsPlayUnderTheRecordIdAndCompareFallsBackToTheFacto
         ASSERT_FALSE (result.has_value()) << r.id;
         EXPECT_EQ (result.error().code, r.code) << r.id;
     }
-    EXPECT_EQ (pedal.setCircuitValue ("e2", 1e9).error().message, "R1 must be between 200 and 500000");
+    EXPECT_EQ (pedal.setCircuitValue ("e2", 1e9).error().message, "R1 must be between 200 Ω and 500 kΩ");
     EXPECT_FALSE (pedal.hasCircuitEdits());
 
     // A smaller gain resistor: more drive, louder and dirtier.
@@ -220,9 +220,9 @@ TEST (CircuitPedalModule, EditsPlayUnderTheRecordIdAndCompareFallsBackToTheFacto
 
     const auto description = pedal.describeCircuit();
     EXPECT_EQ (description.title, "Green Drive");
-    const auto part = std::find_if (description.parts.begin(), description.parts.end(), [] (const auto& p)
+    const auto part = std::find_if (description.components.begin(), description.components.end(), [] (const auto& p)
                                     { return p.id == "e13"; });
-    ASSERT_NE (part, description.parts.end());
+    ASSERT_NE (part, description.components.end());
     EXPECT_EQ (part->name, "R5");
     EXPECT_TRUE (part->changed);
     EXPECT_EQ (part->value, 1000.0);

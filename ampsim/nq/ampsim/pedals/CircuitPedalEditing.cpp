@@ -3,31 +3,20 @@
 
 #include "nq/ampsim/amp/AmpCircuitActivity.h"
 #include "nq/ampsim/pedals/PedalParts.h"
+#include "nq/ampsim/schematic/PedalDescription.h"
 
 namespace nq::ampsim
 {
 schematic::Description CircuitPedalModule::describeCircuit()
 {
-    schematic::Description d;
     const int m = getSelectedModelIndex();
     if (m < 0)
-        return d;
+        return {};
     const auto& factory = records[(std::size_t)m];
-    d.title = juce::translate (factory.name).toStdString();
-    d.subtitle = juce::translate (factory.origin ? "Built after the circuit diagram" : "Inspired by a known circuit").toStdString();
     const auto played = pedalparts::applyEdits (factory, edits.forModel (factory.id));
-    for (const auto& p : pedalparts::editableParts (factory))
-    {
-        schematic::Component c;
-        c.id = p.id;
-        c.name = p.name;
-        c.value = played.netlist.elements[p.element].value;
-        c.factoryValue = p.factoryValue;
-        c.minimum = p.minimum;
-        c.maximum = p.maximum;
-        c.changed = edits.has (factory.id, p.id);
-        d.parts.push_back (std::move (c));
-    }
+    auto d = schematic::describe (played, factory);
+    for (auto& c : d.components)
+        c.changed = edits.has (factory.id, c.id.toStdString());
     return d;
 }
 

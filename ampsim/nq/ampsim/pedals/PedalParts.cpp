@@ -1,5 +1,7 @@
 #include "nq/ampsim/pedals/PedalParts.h"
 
+#include "nq/ampsim/schematic/PedalDescription.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,10 +28,6 @@ std::string designatorFrom (const juce::String& label)
     return word;
 }
 
-std::string format (double v)
-{
-    return juce::String (v, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".").toStdString();
-}
 } // namespace
 
 std::vector<Part> editableParts (const CircuitPedal& factory)
@@ -74,26 +72,7 @@ std::vector<Part> editableParts (const CircuitPedal& factory)
 std::expected<void, core::Error> write (CircuitPedal& played, const CircuitPedal& factory, const std::string& id,
                                         double value)
 {
-    const auto noPart = []
-    { return core::fail (core::ErrorCode::notFound, juce::translate ("This circuit has no such part").toStdString()); };
-    if (id.size() < 2 || id[0] != 'e' || !std::all_of (id.begin() + 1, id.end(), [] (char c)
-                                                       { return std::isdigit ((unsigned char)c); }))
-        return noPart();
-    if (!std::isfinite (value))
-        return core::fail (core::ErrorCode::invalidRequest, juce::translate ("Not a number").toStdString());
-    const auto parts = editableParts (factory);
-    const auto part = std::find_if (parts.begin(), parts.end(), [&id] (const Part& p)
-                                    { return p.id == id; });
-    if (part == parts.end() || part->element >= played.netlist.elements.size())
-        return noPart();
-    if (value < part->minimum || value > part->maximum)
-        return core::fail (core::ErrorCode::invalidRequest, juce::translate ("{name} must be between {minimum} and {maximum}")
-                                                                .replace ("{name}", part->name)
-                                                                .replace ("{minimum}", format (part->minimum))
-                                                                .replace ("{maximum}", format (part->maximum))
-                                                                .toStdString());
-    played.netlist.elements[part->element].value = value;
-    return {};
+    return schematic::write (played, factory, juce::String (id), value);
 }
 
 CircuitPedal applyEdits (const CircuitPedal& factory, const std::vector<CircuitEdits::Edit>& edits)
