@@ -64,10 +64,11 @@ TEST_F (RoomItems, TheSelectionFollowsItsNodeAndNotifiesOncePerChange)
 {
     auto ids = simpleChain();
     markerChanges = 0;
+    const auto unselected = room.scene.nodes.size();
     room.setSelection (3, -1);
     room.setSelection (3, -1);
     EXPECT_EQ (markerChanges, 1);
-    EXPECT_EQ (room.scene.nodes.size(), (size_t)room.baseNodeCount + room.cables.size() + 1) << "the outline joins the cables";
+    EXPECT_EQ (room.scene.nodes.size(), unselected + 1) << "the outline joins the markers";
 
     const auto selected = room.items[3]->nodeId;
     route ({ "input", "amp", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" } });
