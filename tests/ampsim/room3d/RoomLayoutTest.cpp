@@ -1,5 +1,7 @@
 #include "RoomTestSupport.h"
 
+#include "nq/ampsim/cab/CabRecords.h"
+
 namespace roomlayouttest
 {
 using namespace nq::ampsim::roomtest;

@@ -70,12 +70,12 @@ void buildBox (std::vector<Node>& nodes, RoomScene::Kind kind, const juce::Strin
     body.metallic = 0.3f;
     body.surface = Surface::powder;
     body.bump = 0.5f;
-    addNode (nodes, own (mesh::roundedBox (w, h, d, 0.005f, 4)), body, Mat4::translation (0, h / 2, 0));
+    addNode (nodes, ownMesh (mesh::roundedBox (w, h, d, 0.005f, 4)), body, Mat4::translation (0, h / 2, 0));
 
     const auto lw = rack ? 0.16f : 0.88f * w;
     const auto ld = rack ? 0.04f : 0.36f * d;
     const auto ih = rack ? 64 : juce::jmax (24, juce::roundToInt (256.0f * ld / lw));
-    addNode (nodes, own (mesh::decalQuad (lw, ld)),
+    addNode (nodes, ownMesh (mesh::decalQuad (lw, ld)),
              labelMaterial (labelImage (label, ih, juce::Colour (look.label), 0.62f * (float)ih, 1.0f)),
              Mat4::translation (0, h + 0.0004f, -0.16f * d) * Mat4::rotationX (-pi / 2));
 
@@ -163,14 +163,14 @@ Scene RoomScene::makeRackPreview (const Scene& source, Vec3& min, Vec3& max)
     }
     auto body = materials::metal ({ 0.012f, 0.012f, 0.014f }, 0.55f);
     body.surface = Surface::powder;
-    addNode (rack.nodes, own (mesh::box (rackW, rackH, 0.12f)), body, Mat4::translation (0, rackH / 2, -0.061f));
-    addNode (rack.nodes, own (mesh::roundedBox (rackW, 0.024f, 0.006f, 0.002f, 2)),
+    addNode (rack.nodes, ownMesh (mesh::box (rackW, rackH, 0.12f)), body, Mat4::translation (0, rackH / 2, -0.061f));
+    addNode (rack.nodes, ownMesh (mesh::roundedBox (rackW, 0.024f, 0.006f, 0.002f, 2)),
              materials::metal ({ 0.16f, 0.165f, 0.175f }, 0.35f), Mat4::translation (0, 0.015f, 0.027f));
     const auto wood = surfaceMaterial ({ 0.2f, 0.11f, 0.055f }, 0.35f, Surface::woodFloor, 0.6f, 1.0f);
-    const auto cheek = own (mesh::roundedBox (0.018f, rackH, 0.19f, 0.004f, 3));
+    const auto cheek = ownMesh (mesh::roundedBox (0.018f, rackH, 0.19f, 0.004f, 3));
     for (float side : { -1.0f, 1.0f })
         addNode (rack.nodes, cheek, wood, Mat4::translation (side * (rackW / 2 + 0.009f), rackH / 2, -0.03f));
-    addNode (rack.nodes, own (mesh::roundedBox (rackW + 0.074f, 0.02f, 0.2f, 0.004f, 3)), wood,
+    addNode (rack.nodes, ownMesh (mesh::roundedBox (rackW + 0.074f, 0.02f, 0.2f, 0.004f, 3)), wood,
              Mat4::translation (0, rackH + 0.01f, -0.03f));
 
     const auto sourceTop = max.y;
@@ -219,32 +219,32 @@ void RoomScene::addCabRoom (Item& item)
     item.cabRoomMax = { xR, h, zB };
 
     auto& nodes = item.nodes;
-    addNode (nodes, own (mesh::plane (w, depth)), floor, Mat4::translation (cx, 0.003f, cz) * Mat4::rotationX (-pi / 2));
-    addNode (nodes, own (mesh::plane (w, h)), walls, Mat4::translation (cx, h / 2, zF));
-    const auto side = own (mesh::plane (depth, h));
+    addNode (nodes, ownMesh (mesh::plane (w, depth)), floor, Mat4::translation (cx, 0.003f, cz) * Mat4::rotationX (-pi / 2));
+    addNode (nodes, ownMesh (mesh::plane (w, h)), walls, Mat4::translation (cx, h / 2, zF));
+    const auto side = ownMesh (mesh::plane (depth, h));
     addNode (nodes, side, walls, Mat4::translation (xL, h / 2, cz) * Mat4::rotationY (pi / 2));
     addNode (nodes, side, walls, Mat4::translation (xR, h / 2, cz) * Mat4::rotationY (-pi / 2));
 
     const auto frame = materials::metal ({ 0.02f, 0.02f, 0.022f }, 0.45f);
-    addNode (nodes, own (mesh::box (w, 0.1f, 0.1f)), frame, Mat4::translation (cx, 0.05f, zB));
-    addNode (nodes, own (mesh::box (w, 0.07f, 0.1f)), frame, Mat4::translation (cx, h - 0.035f, zB));
-    const auto post = own (mesh::box (0.07f, h, 0.1f));
+    addNode (nodes, ownMesh (mesh::box (w, 0.1f, 0.1f)), frame, Mat4::translation (cx, 0.05f, zB));
+    addNode (nodes, ownMesh (mesh::box (w, 0.07f, 0.1f)), frame, Mat4::translation (cx, h - 0.035f, zB));
+    const auto post = ownMesh (mesh::box (0.07f, h, 0.1f));
     addNode (nodes, post, frame, Mat4::translation (xL + 0.035f, h / 2, zB));
     addNode (nodes, post, frame, Mat4::translation (xR - 0.035f, h / 2, zB));
 
     auto glass = surfaceMaterial ({ 0.55f, 0.75f, 0.9f }, 0.04f, Surface::none, 1.0f, 1.0f, false);
     glass.opacity = 0.04f;
     glass.doubleSided = true;
-    addNode (nodes, own (mesh::plane (w - 0.14f, h - 0.17f)), glass, Mat4::translation (cx, 0.1f + (h - 0.17f) / 2, zB));
+    addNode (nodes, ownMesh (mesh::plane (w - 0.14f, h - 0.17f)), glass, Mat4::translation (cx, 0.1f + (h - 0.17f) / 2, zB));
 
     auto strip = materials::light ({ 1.0f, 0.72f, 0.42f }, 3.2f);
     strip.castsShadow = false;
-    addNode (nodes, own (mesh::box (w - 0.2f, 0.015f, 0.02f)), strip, Mat4::translation (cx, h - 0.09f, zB - 0.07f));
+    addNode (nodes, ownMesh (mesh::box (w - 0.2f, 0.015f, 0.02f)), strip, Mat4::translation (cx, h - 0.09f, zB - 0.07f));
 
     const auto px = juce::jmin (xR - 0.3f, juce::jmax (0.0f, xL + 0.3f));
     auto plate = materials::metal ({ 0.3f, 0.31f, 0.33f }, 0.4f);
     plate.surface = Surface::brushed;
-    addNode (nodes, own (mesh::roundedBox (0.24f, 0.11f, 0.03f, 0.004f, 3)), plate, Mat4::translation (px, 0.17f, zB + 0.055f));
+    addNode (nodes, ownMesh (mesh::roundedBox (0.24f, 0.11f, 0.03f, 0.004f, 3)), plate, Mat4::translation (px, 0.17f, zB + 0.055f));
     addPartTo (nodes, parts::jack(), Mat4::translation (px - 0.06f, 0.17f, zB + 0.07f));
     addPartTo (nodes, parts::jack(), Mat4::translation (px + 0.06f, 0.17f, zB + 0.07f));
 
@@ -256,7 +256,7 @@ void RoomScene::addCabRoom (Item& item)
                                     { 0.3f * mx.x, 0.0036f, m.z - 0.2f },
                                     { 0.0f, 0.3f * mx.y - 0.1f, m.z - 0.08f },
                                     { 0.0f, 0.3f * mx.y, m.z } };
-    addNode (nodes, own (mesh::tube (smooth (cable, 5), 0.0034f, 6)), materials::rubber(), {});
+    addNode (nodes, ownMesh (mesh::tube (smooth (cable, 5), 0.0034f, 6)), materials::rubber(), {});
     item.cabJack = { px, 0.17f, zB + 0.055f };
 }
 } // namespace nq::ampsim::ui3d

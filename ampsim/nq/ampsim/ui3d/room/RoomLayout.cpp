@@ -33,13 +33,13 @@ void addSlatWall (std::vector<Node>& nodes, float x0, float x1, float bottom)
     for (int j = 0; j < count; ++j)
         slats.append (slat, Mat4::translation (x0 + ((float)j + 0.5f) * width / (float)count, 0, 0));
     const auto middle = (top + bottom) / 2;
-    addNode (nodes, own (std::move (slats)), surfaceMaterial ({ 0.105f, 0.058f, 0.028f }, 0.55f, Surface::none, 1, 1, false),
+    addNode (nodes, ownMesh (std::move (slats)), surfaceMaterial ({ 0.105f, 0.058f, 0.028f }, 0.55f, Surface::none, 1, 1, false),
              Mat4::translation (0, middle, wall + 0.045f));
-    addNode (nodes, own (mesh::plane (width, height)), surfaceMaterial ({ 0.006f, 0.006f, 0.007f }, 0.9f, Surface::none, 1, 1, false),
+    addNode (nodes, ownMesh (mesh::plane (width, height)), surfaceMaterial ({ 0.006f, 0.006f, 0.007f }, 0.9f, Surface::none, 1, 1, false),
              Mat4::translation ((x0 + x1) / 2, middle, wall + 0.02f));
     auto light = materials::light ({ 1.0f, 0.6f, 0.28f }, 4.0f);
     light.castsShadow = false;
-    addNode (nodes, own (mesh::box (width - 0.1f, 0.018f, 0.02f)), light, Mat4::translation ((x0 + x1) / 2, 2.5f, wall + 0.05f));
+    addNode (nodes, ownMesh (mesh::box (width - 0.1f, 0.018f, 0.02f)), light, Mat4::translation ((x0 + x1) / 2, 2.5f, wall + 0.05f));
 }
 
 /** Sorted by module id in natural order, ties in item order. */
@@ -207,7 +207,7 @@ void RoomScene::layout()
         auto board = materials::metal ({ 0.035f, 0.035f, 0.038f }, 0.5f);
         board.surface = Surface::powder;
         board.bump = 0.6f;
-        addNode (layoutNodes, own (mesh::roundedBox (boardWidth + 0.08f, 0.022f, 2 * boardHalfDepth + 0.04f, 0.006f, 3)), board,
+        addNode (layoutNodes, ownMesh (mesh::roundedBox (boardWidth + 0.08f, 0.022f, 2 * boardHalfDepth + 0.04f, 0.006f, 3)), board,
                  Mat4::translation (0, 0.011f, 1.12f));
     }
 

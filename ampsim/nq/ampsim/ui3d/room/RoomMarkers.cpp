@@ -87,7 +87,7 @@ void RoomScene::composeMarkers()
         auto material = materials::plastic (colour, 0.5f);
         material.emissive = glow * factor;
         const auto radius = marked ? (stereo ? 0.00675f : 0.0054f) : (stereo ? 0.0045f : 0.0036f);
-        addNode (nodes, own (mesh::tube (cable.path, radius, 8)), material, {});
+        addNode (nodes, ownMesh (mesh::tube (cable.path, radius, 8)), material, {});
     }
 
     if (looseCable.has_value())
@@ -95,7 +95,7 @@ void RoomScene::composeMarkers()
         const auto path = looseCablePath (looseCable->first, looseCable->second);
         auto material = materials::plastic ({ 0.55f, 0.44f, 0.165f }, 0.5f);
         material.emissive = { 2.2f, 1.76f, 0.66f };
-        addNode (nodes, own (mesh::tube (path, 0.00468f, 8)), material, {});
+        addNode (nodes, ownMesh (mesh::tube (path, 0.00468f, 8)), material, {});
     }
 
     if (selectedItem >= 0 && selectedItem < (int)items.size())
@@ -106,7 +106,7 @@ void RoomScene::composeMarkers()
         const auto lo = item.boundsMin, hi = item.boundsMax;
         const std::vector<Vec3> outline { { lo.x - m, h, lo.z - m }, { hi.x + m, h, lo.z - m }, { hi.x + m, h, hi.z + m }, { lo.x - m, h, hi.z + m }, { lo.x - m, h, lo.z - m } };
         const auto big = item.kind == Kind::amp || item.kind == Kind::cab;
-        addNode (nodes, own (mesh::tube (outline, big ? 0.0035f : 0.0022f, 6)), materials::light ({ 0.07f, 0.26f, 1.0f }, 2.2f),
+        addNode (nodes, ownMesh (mesh::tube (outline, big ? 0.0035f : 0.0022f, 6)), materials::light ({ 0.07f, 0.26f, 1.0f }, 2.2f),
                  item.placement());
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "nq/ampsim/ui3d/SceneNodes.h"
 #include "nq/ui3d/MeshCache.h"
 #include "nq/ui3d/MeshData.h"
+#include "nq/ui3d/Parts.h"
 #include "nq/ui3d/Scene.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -12,6 +14,7 @@
 namespace nq::ampsim::ui3d::roomnodes
 {
 using namespace nq::plugins::ui3d;
+namespace parts = nq::plugins::ui3d::parts;
 
 /** Appends a shown node with that mesh, material and world matrix. */
 inline void addNode (std::vector<Node>& nodes, std::shared_ptr<const MeshData> mesh, const Material& material,
@@ -23,9 +26,6 @@ inline void addNode (std::vector<Node>& nodes, std::shared_ptr<const MeshData> m
     node.world = world;
     nodes.push_back (std::move (node));
 }
-
-/** A mesh of its own, for shapes whose size depends on data. */
-inline std::shared_ptr<const MeshData> own (MeshData mesh) { return std::make_shared<const MeshData> (std::move (mesh)); }
 
 /** One node per piece, at m x the piece's placement. */
 inline void addPartTo (std::vector<Node>& nodes, const std::vector<Piece>& pieces, const Mat4& m)
@@ -67,6 +67,4 @@ inline Material surfaceMaterial (Vec3 colour, float roughness, Surface surface =
     m.castsShadow = castsShadow;
     return m;
 }
-
-constexpr float pi = 3.14159265358979f;
 } // namespace nq::ampsim::ui3d::roomnodes

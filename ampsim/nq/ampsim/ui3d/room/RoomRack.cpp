@@ -65,17 +65,17 @@ void RoomScene::layoutRack (float ampLineStart)
     }
 
     const auto body = rackBody();
-    addNode (layoutNodes, own (mesh::box (0.5366f, height, 0.4f)), body, r * Mat4::translation (0, height / 2, -0.201f));
-    const auto side = own (mesh::roundedBox (0.022f, height, 0.47f, 0.004f, 3));
+    addNode (layoutNodes, ownMesh (mesh::box (0.5366f, height, 0.4f)), body, r * Mat4::translation (0, height / 2, -0.201f));
+    const auto side = ownMesh (mesh::roundedBox (0.022f, height, 0.47f, 0.004f, 3));
     for (float s : { -1.0f, 1.0f })
         addNode (layoutNodes, side, wood(), r * Mat4::translation (0.2793f * s, height / 2, -0.165f));
-    addNode (layoutNodes, own (mesh::roundedBox (0.5966f, 0.024f, 0.48f, 0.004f, 3)), wood(),
+    addNode (layoutNodes, ownMesh (mesh::roundedBox (0.5966f, 0.024f, 0.48f, 0.004f, 3)), wood(),
              r * Mat4::translation (0, height + 0.012f, -0.165f));
-    addNode (layoutNodes, own (mesh::roundedBox (0.4866f, 0.13f, 0.006f, 0.002f, 2)), body, r * Mat4::translation (0, 0.07f, 0.027f));
+    addNode (layoutNodes, ownMesh (mesh::roundedBox (0.4866f, 0.13f, 0.006f, 0.002f, 2)), body, r * Mat4::translation (0, 0.07f, 0.027f));
     auto blank = materials::metal ({ 0.022f, 0.023f, 0.026f }, 0.42f);
     blank.surface = Surface::powder;
     blank.bump = 0.4f;
-    const auto blankMesh = own (mesh::roundedBox (0.4826f, 0.0849f, 0.006f, 0.002f, 2));
+    const auto blankMesh = ownMesh (mesh::roundedBox (0.4826f, 0.0849f, 0.006f, 0.002f, 2));
     for (int i = n; i < slots; ++i)
         addNode (layoutNodes, blankMesh, blank, r * Mat4::translation (0, slotCentre (i), 0.027f));
     for (int k = 0; k < 8; ++k)
@@ -95,8 +95,8 @@ void RoomScene::layoutRecorder (const Mat4& rack, int rackItems, float height)
     auto body = materials::metal ({ 0.085f, 0.09f, 0.1f }, 0.5f);
     body.surface = Surface::powder;
     body.bump = 0.3f;
-    addNode (layoutNodes, own (mesh::roundedBox (0.37f, 0.052f, 0.235f, 0.008f, 4)), body, at (0, 0.026f, 0));
-    addNode (layoutNodes, own (mesh::roundedBox (0.35f, 0.002f, 0.215f, 0.004f, 2)), materials::metal ({ 0.42f, 0.43f, 0.45f }, 0.38f),
+    addNode (layoutNodes, ownMesh (mesh::roundedBox (0.37f, 0.052f, 0.235f, 0.008f, 4)), body, at (0, 0.026f, 0));
+    addNode (layoutNodes, ownMesh (mesh::roundedBox (0.35f, 0.002f, 0.215f, 0.004f, 2)), materials::metal ({ 0.42f, 0.43f, 0.45f }, 0.38f),
              at (0, 0.0526f, 0));
 
     const auto hub = cachedMesh ("recorder-hub", []
@@ -104,14 +104,14 @@ void RoomScene::layoutRecorder (const Mat4& rack, int rackItems, float height)
     for (int track = 0; track < 2; ++track)
     {
         const auto x = track == 0 ? -0.088f : 0.088f;
-        addNode (layoutNodes, own (mesh::roundedBox (0.118f, 0.003f, 0.08f, 0.004f, 2)),
+        addNode (layoutNodes, ownMesh (mesh::roundedBox (0.118f, 0.003f, 0.08f, 0.004f, 2)),
                  materials::plastic ({ 0.012f, 0.012f, 0.014f }, 0.3f), at (x, 0.054f, -0.052f));
-        addNode (layoutNodes, own (mesh::roundedBox (0.102f, 0.004f, 0.064f, 0.003f, 2)),
+        addNode (layoutNodes, ownMesh (mesh::roundedBox (0.102f, 0.004f, 0.064f, 0.003f, 2)),
                  materials::plastic ({ 0.16f, 0.16f, 0.17f }, 0.35f), at (x, 0.056f, -0.052f));
-        addNode (layoutNodes, own (mesh::box (0.09f, 0.0008f, 0.022f)),
+        addNode (layoutNodes, ownMesh (mesh::box (0.09f, 0.0008f, 0.022f)),
                  materials::plastic (track == 0 ? Vec3 { 0.9f, 0.36f, 0.02f } : Vec3 { 0.07f, 0.26f, 1.0f }, 0.6f),
                  at (x, 0.0584f, -0.07f));
-        addNode (layoutNodes, own (mesh::box (0.062f, 0.0008f, 0.022f)), materials::plastic ({ 0.02f, 0.02f, 0.022f }, 0.1f),
+        addNode (layoutNodes, ownMesh (mesh::box (0.062f, 0.0008f, 0.022f)), materials::plastic ({ 0.02f, 0.02f, 0.022f }, 0.1f),
                  at (x, 0.0584f, -0.044f));
         for (float s : { -1.0f, 1.0f })
             addNode (layoutNodes, hub, materials::plastic ({ 0.85f, 0.85f, 0.82f }, 0.4f), at (x + s * 0.019f, 0.0586f, -0.044f));
@@ -123,7 +123,7 @@ void RoomScene::layoutRecorder (const Mat4& rack, int rackItems, float height)
     auto meter = materials::light ({ 1.0f, 0.62f, 0.22f }, 0.45f);
     meter.castsShadow = false;
     for (int k = 0; k < 2; ++k)
-        addNode (layoutNodes, own (mesh::box (0.05f, 0.0012f, 0.03f)), meter, at (0.085f + 0.062f * (float)k, 0.054f, 0.03f));
+        addNode (layoutNodes, ownMesh (mesh::box (0.05f, 0.0012f, 0.03f)), meter, at (0.085f + 0.062f * (float)k, 0.054f, 0.03f));
 
     static const char* const labels[] = { "REC A", "REC B", "PLAY", "STOP", "LOOP" };
     const auto key = cachedMesh ("recorder-key", []
@@ -135,7 +135,7 @@ void RoomScene::layoutRecorder (const Mat4& rack, int rackItems, float height)
                  materials::plastic (k < 2 ? Vec3 { 0.55f, 0.06f, 0.05f } : Vec3 { 0.75f, 0.75f, 0.72f }, 0.45f), at (x, 0.056f, 0.092f));
         auto print = surfaceMaterial ({ 1.0f, 1.0f, 1.0f }, 0.5f, Surface::none, 1.0f, 1.0f, false);
         print.image = toImageData (roomboxes::labelImage (labels[k], 80, juce::Colour (0xff101214), 49.6f, 0.7f));
-        addNode (layoutNodes, own (mesh::decalQuad (0.03f, 0.0094f)), print, at (x, 0.0541f, 0.073f) * Mat4::rotationX (-pi / 2));
+        addNode (layoutNodes, ownMesh (mesh::decalQuad (0.03f, 0.0094f)), print, at (x, 0.0541f, 0.073f) * Mat4::rotationX (-pi / 2));
     }
 
     const auto ye = rackItems > 0 ? height - 0.02f - slot * ((float)rackItems - 1 + 0.5f) : 0.14f;
@@ -147,6 +147,6 @@ void RoomScene::layoutRecorder (const Mat4& rack, int rackItems, float height)
                                      rack.transformPoint ({ 0.1f, ye, -0.402f }) };
     auto cable = materials::plastic ({ 0.0385f, 0.143f, 0.55f }, 0.5f);
     cable.emissive = { 0.007f, 0.026f, 0.1f };
-    addNode (layoutNodes, own (mesh::tube (smooth (points, 6), 0.0045f, 8)), cable, {});
+    addNode (layoutNodes, ownMesh (mesh::tube (smooth (points, 6), 0.0045f, 8)), cable, {});
 }
 } // namespace nq::ampsim::ui3d
