@@ -95,8 +95,11 @@ RoomScene::Item cabinetIn (const char* roomName, float distance)
     item.boundsMax = { 0.35f, 0.7f, 0.14f };
     for (const auto& room : nq::ampsim::RoomModel::all())
         if (room.name == roomName)
-            item.cabRoom = room.room;
-    item.cabRoomDistance = distance;
+        {
+            const auto& r = room.room;
+            item.studioState.room = { r.present, r.width, r.height, r.length, { r.wallLow, r.wallMid, r.wallHigh }, { r.floorLow, r.floorMid, r.floorHigh }, r.cabinetX, r.rearWallToFront };
+        }
+    item.studioState.roomDistance = distance;
     return item;
 }
 

@@ -42,7 +42,9 @@ TEST_F (RoomLayout, ASimpleChainPutsPedalsInColumnsOnTheBoardAndTheOutputInTheRa
     expectNear (output.position, rackSlot (room, 0, output));
     EXPECT_NEAR (room.rackHeight, 6 * slot + 0.16f, 1e-5) << "six slots";
     EXPECT_NEAR (room.rackUsedBottom, room.rackHeight - 0.02f - 3 * slot, 1e-5);
-    expectNear (room.rackOrigin, { 0.9783f, 0.0f, 0.42f });
+    const auto& head = item (ids[3]);
+    const auto lineStart = -(head.boundsMax.x - head.boundsMin.x) / 2;
+    expectNear (room.rackOrigin, { lineStart > -0.35f ? 0.9783f : 0.36f - lineStart + 0.2683f, 0.0f, 0.42f });
     for (const auto& i : room.items)
         EXPECT_EQ (i->lane, -1) << i->nodeId;
 
@@ -109,7 +111,8 @@ TEST_F (RoomLayout, EffectsBehindTheAmpsGoToTheRack)
         EXPECT_EQ (effect.post, c.post);
         EXPECT_EQ (effect.inRack, c.post);
         EXPECT_EQ (effect.builtPost, c.post) << "rack units are built as rack panels";
-        EXPECT_NEAR (effect.boundsMax.x - effect.boundsMin.x, c.post ? 0.4826f : 0.09f, 1e-5);
+        ASSERT_NE (effect.device, nullptr);
+        EXPECT_EQ (effect.device->rack, c.post);
     }
 }
 

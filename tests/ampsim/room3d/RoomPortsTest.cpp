@@ -20,12 +20,13 @@ TEST_F (RoomPorts, JacksSitOnTheSidesOfPedalsAndOnTheBackOfTheRack)
     const auto ids = simpleChain();
     const auto pedal = room.findItem (ids[1]);
     const auto& p = *room.items[(size_t)pedal];
-    const auto w = p.boundsMax.x - p.boundsMin.x, h = p.boundsMax.y;
+    const auto w = p.boundsMax.x - p.boundsMin.x, h = p.boundsMax.y, d = p.boundsMax.z - p.boundsMin.z;
+    ASSERT_NE (p.device, nullptr);
     const auto in = room.findPort (pedal, "in", true), out = room.findPort (pedal, "out", false);
     ASSERT_GE (in, 0);
     ASSERT_GE (out, 0);
-    expectNear (room.ports[(size_t)in].position, p.position + Vec3 { -w / 2 - 0.012f, h / 2, 0.0f });
-    expectNear (room.ports[(size_t)out].position, p.position + Vec3 { w / 2 + 0.012f, h / 2, 0.0f });
+    expectNear (room.ports[(size_t)in].position, p.position + Vec3 { -w / 2 - 0.012f, h / 2, -0.18f * d });
+    expectNear (room.ports[(size_t)out].position, p.position + Vec3 { w / 2 + 0.012f, h / 2, -0.18f * d });
     expectNear (room.ports[(size_t)in].facing, { -1.0f, 0.0f, 0.0f });
     EXPECT_EQ (room.ports[(size_t)in].lead.size(), 2u) << "a low jack leads straight to the floor";
     EXPECT_FLOAT_EQ (room.ports[(size_t)in].lead.back().y, 0.0036f);

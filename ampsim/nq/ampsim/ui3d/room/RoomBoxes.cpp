@@ -181,12 +181,12 @@ Scene RoomScene::makeRackPreview (const Scene& source, Vec3& min, Vec3& max)
 
 void RoomScene::addCabRoom (Item& item)
 {
-    const auto& room = item.cabRoom;
-    const auto r = item.cabRoomDistance;
+    const auto& room = item.studioState.room;
+    const auto r = item.studioState.roomDistance;
     float xL = -1.3f, xR = 1.3f, zF = -0.8f, zB = 1.5f, h = 2.4f;
-    if (room.present)
+    if (room.enabled)
     {
-        const auto ox = (float)room.cabinetX, oz = (float)room.rearWallToFront;
+        const auto ox = (float)room.cabinetX, oz = (float)room.cabinetZ;
         xL = -juce::jmin (ox, 2.3f);
         xR = juce::jmin (2.3f, (float)room.width - ox);
         zF = -juce::jmin (oz, 1.3f);
@@ -197,14 +197,14 @@ void RoomScene::addCabRoom (Item& item)
 
     Material walls;
     Material floor;
-    if (!room.present)
+    if (!room.enabled)
     {
         walls = surfaceMaterial ({ 0.035f, 0.035f, 0.04f }, 0.97f, Surface::foam, 1.0f, 1.0f, false);
         floor = surfaceMaterial ({ 0.028f, 0.028f, 0.03f }, 0.95f, Surface::carpet, 1.0f, 1.0f, false);
     }
     else
     {
-        const auto a2 = (float)room.wallMid, a5 = (float)room.floorMid;
+        const auto a2 = (float)room.wallAbsorption[1], a5 = (float)room.floorAbsorption[1];
         if (a2 >= 0.6f)
             walls = surfaceMaterial ({ 0.045f, 0.045f, 0.05f }, 0.95f, Surface::foam, 1.0f, 1.0f, false);
         else

@@ -143,7 +143,12 @@ void RoomScene::layout()
             items[(size_t)cabs[c]]->lane = (int)c;
 
     layoutNodes.clear();
+    placeItems (amps, cabs);
+}
 
+void RoomScene::placeItems (const std::vector<int>& amps, const std::vector<int>& cabs)
+{
+    const auto n = items.size();
     // Cabinets in the back wall, their rooms side by side.
     float cabLine = -0.12f, cabHeight = 0.0f;
     for (int c : cabs)
@@ -168,8 +173,27 @@ void RoomScene::layout()
     {
         auto& amp = *items[(size_t)a];
         const auto w = widthOf (amp);
-        amp.position = { x + w / 2, 0.0f, -0.28f - amp.boundsMax.z };
+        const auto cx = x + w / 2, z = -0.28f - amp.boundsMax.z;
         x += w + 0.16f;
+        if (amp.device == nullptr || amp.device->look.layout != AmpLook::head)
+        {
+            amp.position = { cx, 0.0f, z };
+            continue;
+        }
+        // A head stands on a stand: a wooden top on a frame of six rods.
+        amp.position = { cx, 0.34f, z };
+        const auto d = depthOf (amp), cz = z + (amp.boundsMin.z + amp.boundsMax.z) / 2;
+        addNode (layoutNodes, ownMesh (mesh::roundedBox (w + 0.05f, 0.024f, d + 0.03f, 0.004f, 3)),
+                 surfaceMaterial ({ 0.16f, 0.09f, 0.045f }, 0.4f, Surface::woodFloor, 0.5f, 1.0f), Mat4::translation (cx, 0.328f, cz));
+        MeshData frame;
+        for (float side : { -1.0f, 1.0f })
+        {
+            const auto rx = side * (w / 2 - 0.02f);
+            frame.append (mesh::rod ({ rx, 0, -d / 2 - 0.05f }, { rx, 0.32f, -d / 2 + 0.05f }, 0.011f, 8), {});
+            frame.append (mesh::rod ({ rx, 0, d / 2 + 0.05f }, { rx, 0.32f, d / 2 - 0.05f }, 0.011f, 8), {});
+            frame.append (mesh::rod ({ rx, 0, -d / 2 - 0.05f }, { rx, 0, d / 2 + 0.05f }, 0.011f, 8), {});
+        }
+        addNode (layoutNodes, ownMesh (std::move (frame)), materials::metal ({ 0.02f, 0.02f, 0.022f }, 0.45f), Mat4::translation (cx, 0, cz));
     }
 
     addSlatWall (layoutNodes, -4.45f, c0, 0.0f);
@@ -219,7 +243,7 @@ void RoomScene::layout()
 
     // The cabinet's jacks sit on its room's front, in front of the cabinet.
     for (auto& item : items)
-        if (item->kind == Kind::cab && item->cabRoomMax.x > item->cabRoomMin.x)
+        if (item->kind == Kind::cab && item->studio != nullptr)
             item->cabJack = { juce::jmin (juce::jmax (0.0f, item->cabRoomMin.x + 0.3f), item->cabRoomMax.x - 0.3f), 0.17f,
                               item->cabRoomMax.z + 0.055f };
     measureRig();

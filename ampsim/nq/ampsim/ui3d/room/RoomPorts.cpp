@@ -79,7 +79,7 @@ void RoomScene::placePorts()
                 addPort ("in", true, { -side, h / 2, 0.0f }, left);
                 break;
             case Kind::amp:
-                addPort ("in", true, { item.boundsMin.x + 0.05f, h / 2, item.boundsMax.z }, front);
+                addPort ("in", true, { item.boundsMin.x + 0.05f, item.device != nullptr ? item.device->panelCentre.y : h / 2, item.boundsMax.z }, front);
                 addPort ("out", false, { item.boundsMax.x, item.boundsMin.y + 0.07f, 0.0f }, right);
                 break;
             case Kind::cab:
@@ -87,6 +87,13 @@ void RoomScene::placePorts()
                 const auto c = item.cabJack;
                 addPort ("in", true, { c.x - 0.06f, c.y, c.z + 0.03f }, front);
                 addPort ("out", false, { c.x + 0.06f, c.y, c.z + 0.03f }, front);
+                if (item.studio != nullptr)
+                {
+                    for (int slot = 0; slot < 2; ++slot)
+                        micHandles.push_back ({ (int)index, slot, m.transformPoint (item.studio->micPositions[(size_t)slot] + Vec3 { 0.0f, 0.0f, 0.07f }) });
+                    if (item.studioState.roomEnabled)
+                        micHandles.push_back ({ (int)index, 2, m.transformPoint ({ 0.0f, 1.5f, item.studioState.roomDistance }) });
+                }
                 break;
             }
             case Kind::split:
@@ -100,9 +107,12 @@ void RoomScene::placePorts()
                 addPort ("out", false, { side, h / 2, 0.0f }, right);
                 break;
             default:
-                addPort ("in", true, { -side, h / 2, 0.0f }, left);
-                addPort ("out", false, { side, h / 2, 0.0f }, right);
+            {
+                const auto z = item.kind == Kind::effect && item.device != nullptr ? -0.18f * d : 0.0f;
+                addPort ("in", true, { -side, h / 2, z }, left);
+                addPort ("out", false, { side, h / 2, z }, right);
                 break;
+            }
         }
     }
 }

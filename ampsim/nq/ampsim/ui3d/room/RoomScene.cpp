@@ -2,11 +2,13 @@
 
 #include "nq/ampsim/amp/AmpModule.h"
 #include "nq/ampsim/cab/CabModule.h"
-#include "nq/ampsim/cab/CabRecords.h"
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
 #include "nq/ampsim/ui3d/room/RoomBoxes.h"
+#include "nq/ampsim/artwork/RigFaces.h"
 #include "nq/ampsim/ui3d/room/RoomNodes.h"
+#include "nq/ui3d/Materials.h"
+#include "nq/ui3d/MeshGenerators.h"
 
 namespace nq::ampsim::ui3d
 {
@@ -33,23 +35,11 @@ RoomScene::Kind kindForType (const juce::String& type)
     return RoomScene::Kind::effect;
 }
 
-/** The room values of a cabinet's chosen room and its room microphones' distance. */
-void readCabRoom (juce::AudioProcessorValueTreeState& parameters, const CabModule& cab, RoomScene::Item& item)
+/** The cabinet's studio as its parameters describe it now. */
+StudioState currentStudio (juce::AudioProcessorValueTreeState& parameters, const CabModule& cab,
+                           const plugins::ui::AssetLibrary& assets)
 {
-    const auto& rooms = RoomModel::all();
-    item.cabRoom = {};
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (parameterId (cab.getInfo().id, "room"))))
-        if (choice->getIndex() >= 0 && choice->getIndex() < (int)rooms.size())
-            item.cabRoom = rooms[(size_t)choice->getIndex()].room;
-    if (auto* distance = parameters.getRawParameterValue (parameterId (cab.getInfo().id, "roomDistance")))
-        item.cabRoomDistance = distance->load();
-}
-
-/** What a cabinet's room is built from: the chosen room and the microphones' distance. */
-juce::String cabRoomKey (const RoomScene::Item& item)
-{
-    const auto& r = item.cabRoom;
-    return juce::String ((int)r.present) + "|" + juce::String (r.width) + "|" + juce::String (r.height) + "|" + juce::String (r.length) + "|" + juce::String (r.wallMid) + "|" + juce::String (r.floorMid) + "|" + juce::String (r.cabinetX) + "|" + juce::String (r.rearWallToFront) + "|" + juce::String (item.cabRoomDistance);
+    return readStudioState (parameters, cab, assets, -1);
 }
 } // namespace
 
@@ -100,7 +90,10 @@ void RoomScene::syncItems()
                                                                                    : node.type;
         item->kind = kindForType (node.type);
 
-        if (isNew || moduleChanged || signatureFor (*item) != item->signature)
+        auto build = isNew || moduleChanged || signatureFor (*item) != item->signature;
+        if (auto* cab = dynamic_cast<CabModule*> (item->module); cab != nullptr && !build)
+            build = !currentStudio (parameters, *cab, assets).sameGeometry (item->studioState);
+        if (build)
             buildItem (*item);
         items.push_back (std::move (item));
     }
@@ -108,26 +101,97 @@ void RoomScene::syncItems()
 
 void RoomScene::buildItem (Item& item)
 {
+    item.device.reset();
+    item.studio.reset();
     item.nodes.clear();
+
     if (auto* amp = dynamic_cast<AmpModule*> (item.module))
     {
         const auto index = amp->getSelectedModelIndex();
-        if (index >= 0 && index < (int)amp->getModels().size() && !item.blown)
+        const auto& models = amp->getModels();
+        if (index >= 0 && index < (int)models.size())
         {
-            auto& random = juce::Random::getSystemRandom();
-            item.drink = random.nextFloat() < 0.35f ? 2 - (int)random.nextBool() : 0;
-            item.gone = false;
-            item.gagTime = -1.0f;
+            const auto& model = models[(size_t)index];
+            item.device = std::make_unique<DeviceScene> (parameters, assets);
+            item.device->omitFloor = true;
+            item.device->buildAmp (model, ampFace (model, item.moduleId));
+            if (!item.blown)
+            {
+                auto& random = juce::Random::getSystemRandom();
+                item.drink = random.nextFloat() < 0.35f ? 2 - (int)random.nextBool() : 0;
+                item.gone = false;
+                item.gagTime = -1.0f;
+            }
+        }
+    }
+    else if (auto* cab = dynamic_cast<CabModule*> (item.module))
+    {
+        item.studioState = currentStudio (parameters, *cab, assets);
+        item.studio = std::make_unique<StudioScene>();
+        item.studio->inRoom = true;
+        item.studio->build (item.studioState);
+    }
+    else if (item.kind == Kind::effect && item.module != nullptr)
+    {
+        const auto face = pedalFace (assets, *item.module, parameters);
+        if (face.assetId.isNotEmpty())
+        {
+            item.device = std::make_unique<DeviceScene> (parameters, assets);
+            item.device->omitFloor = true;
+            if (!(item.builtPost ? item.device->buildRack (face) : item.device->buildPedal (face)))
+                item.device.reset();
         }
     }
 
-    roomboxes::buildBox (item.nodes, item.kind, item.title.toUpperCase(), item.boundsMin, item.boundsMax, item.builtPost);
-    if (auto* cab = dynamic_cast<CabModule*> (item.module))
+    if (item.device != nullptr)
     {
-        readCabRoom (parameters, *cab, item);
-        addCabRoom (item);
+        const auto size = item.device->bodySize, centre = item.device->bodyCentre;
+        item.boundsMin = { centre.x - size.x / 2, 0.0f, centre.z - size.z / 2 };
+        item.boundsMax = { centre.x + size.x / 2, centre.y + size.y / 2, centre.z + size.z / 2 };
+        item.device->onChange = [this, target = &item]
+        {
+            if (composing)
+                return;
+            copyItemNodes (*target);
+            notify (true);
+        };
     }
+    else if (item.studio != nullptr)
+    {
+        item.boundsMin = item.studio->boundsMin;
+        item.boundsMax = item.studio->boundsMax;
+        addCabRoom (item);
+        addCabinetExtras (item);
+    }
+    else
+        roomboxes::buildBox (item.nodes, item.kind, item.title.toUpperCase(), item.boundsMin, item.boundsMax, item.builtPost);
     item.signature = signatureFor (item);
+}
+
+void RoomScene::addCabinetExtras (Item& item)
+{
+    const auto x0 = item.boundsMin.x - 0.15f;
+    auto box = materials::paint ({ 0.02f, 0.02f, 0.022f }, 0.5f);
+    box.metallic = 0.4f;
+    addNode (item.nodes, cachedMesh ("room-stagebox", []
+                                     { return mesh::roundedBox (0.1f, 0.055f, 0.085f, 0.006f, 3); }),
+             box,
+             Mat4::translation (x0, 0.0275f, 0.3f));
+    addPartTo (item.nodes, parts::jack(), Mat4::translation (x0 - 0.05f, 0.03f, 0.3f) * Mat4::rotationY (-pi / 2));
+    for (size_t m = 0; m < 2; ++m)
+    {
+        const auto a = item.studio->micCablePoints[m], b = item.studio->micPositions[m];
+        Vec3 d { a.x - b.x, 0.0f, juce::jmax (a.z - b.z, 0.02f) };
+        const auto length = std::sqrt (d.x * d.x + d.z * d.z);
+        const std::vector<Vec3> points { a,
+                                         a + d * (0.05f / length) - Vec3 { 0.0f, 0.04f, 0.0f },
+                                         { a.x - 0.04f, 0.3f * a.y, a.z + 0.16f },
+                                         { a.x - 0.1f, 0.0036f, a.z + 0.2f },
+                                         { (a.x + x0) / 2, 0.0036f, 0.52f },
+                                         { x0 + 0.02f, 0.0036f, 0.4f },
+                                         { x0, 0.05f, 0.32f } };
+        addNode (item.nodes, ownMesh (mesh::tube (smooth (points, 5), 0.0028f, 6)), materials::rubber(), {});
+    }
 }
 
 juce::String RoomScene::signatureFor (const Item& item) const
@@ -137,12 +201,6 @@ juce::String RoomScene::signatureFor (const Item& item) const
         const auto index = amp->getSelectedModelIndex();
         const auto& models = amp->getModels();
         return "amp|" + juce::String (index) + "|" + (index >= 0 && index < (int)models.size() ? models[(size_t)index].id : juce::String());
-    }
-    if (auto* cab = dynamic_cast<CabModule*> (item.module))
-    {
-        Item probe;
-        readCabRoom (parameters, *cab, probe);
-        return "cab|" + cabRoomKey (probe);
     }
     if (item.kind == Kind::effect && item.module != nullptr)
     {
@@ -157,8 +215,14 @@ juce::String RoomScene::signatureFor (const Item& item) const
 
 bool RoomScene::refresh()
 {
-    const auto changed = std::any_of (items.begin(), items.end(), [this] (const auto& item)
-                                      { return signatureFor (*item) != item->signature; });
+    bool changed = false;
+    for (const auto& item : items)
+    {
+        if (signatureFor (*item) != item->signature)
+            changed = true;
+        else if (auto* cab = dynamic_cast<CabModule*> (item->module); cab != nullptr && !changed)
+            changed = !currentStudio (parameters, *cab, assets).sameGeometry (item->studioState);
+    }
     if (changed)
         rebuild();
     return changed;
@@ -210,11 +274,16 @@ void RoomScene::compose()
     {
         const auto p = item->placement();
         item->firstNode = (int)scene.nodes.size();
-        for (auto node : item->nodes)
-        {
-            node.world = p * node.world;
-            scene.nodes.push_back (std::move (node));
-        }
+        const auto* own = item->device != nullptr   ? &item->device->scene.nodes
+                          : item->studio != nullptr ? &item->studio->scene.nodes
+                                                    : nullptr;
+        for (const std::vector<Node>* list : { own, static_cast<const std::vector<Node>*> (&item->nodes) })
+            if (list != nullptr)
+                for (auto node : *list)
+                {
+                    node.world = p * node.world;
+                    scene.nodes.push_back (std::move (node));
+                }
         item->nodeCount = (int)scene.nodes.size() - item->firstNode;
     }
     baseNodeCount = (int)scene.nodes.size();
@@ -231,6 +300,27 @@ void RoomScene::compose()
     scene.shadowRadius = juce::jmax (1.6f, 0.8f + 0.62f * juce::jmax (rigMax.x - rigMin.x, rigMax.z - rigMin.z));
     composing = false;
     composeMarkers();
+}
+
+void RoomScene::copyItemNodes (Item& item)
+{
+    std::vector<Node> gathered;
+    if (item.device != nullptr)
+        gathered = item.device->scene.nodes;
+    else if (item.studio != nullptr)
+        gathered = item.studio->scene.nodes;
+    gathered.insert (gathered.end(), item.nodes.begin(), item.nodes.end());
+    if ((int)gathered.size() != item.nodeCount || (int)scene.nodes.size() < item.firstNode + item.nodeCount)
+    {
+        compose();
+        return;
+    }
+    const auto p = item.placement();
+    for (size_t i = 0; i < gathered.size(); ++i)
+    {
+        gathered[i].world = p * gathered[i].world;
+        scene.nodes[(size_t)item.firstNode + i] = std::move (gathered[i]);
+    }
 }
 
 void RoomScene::setSelection (int item, int cable)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-#include "nq/ampsim/acoustics/AcousticSpecs.h"
+#include "nq/ampsim/ui3d/DeviceScene.h"
+#include "nq/ampsim/ui3d/StudioScene.h"
+#include "nq/ampsim/ui3d/StudioState.h"
 #include "nq/products/ui/AssetLibrary.h"
 #include "nq/ui3d/Scene.h"
 
@@ -73,9 +75,10 @@ public:
         Vec3 cabRoomMin {};
         Vec3 cabRoomMax {};
         Vec3 cabJack {};
-        dsp::acoustics::RoomSpec cabRoom; // cabinets: the room chosen for them
-        float cabRoomDistance = 2.0f; // cabinets: the room microphones' distance
-        std::vector<Node> nodes; // local space: the box, or the cabinet's room
+        std::unique_ptr<DeviceScene> device; // an amplifier's or effect's model
+        std::unique_ptr<StudioScene> studio; // a cabinet with its microphones
+        StudioState studioState; // what the studio was built from
+        std::vector<Node> nodes; // local space: the box, or the cabinet's room, stage box and cables
         juce::String signature;
         int firstNode = 0;
         int nodeCount = 0;
@@ -122,6 +125,8 @@ public:
     void buildItem (Item& item);
     juce::String signatureFor (const Item& item) const;
     void compose();
+    /** Copies a device's changed nodes into the composed scene in place. */
+    void copyItemNodes (Item& item);
     void setSelection (int item, int cable);
     void setPreviewPositions (const std::vector<std::pair<int, Vec3>>& moves);
     int findItem (const juce::String& nodeId) const;
@@ -218,10 +223,12 @@ public:
     std::shared_ptr<const plugins::ui3d::ImageData> signImage;
 
 private:
-    void layoutSignalFlow();
+    /** Places the analysed items and builds the furniture around them. */
+    void placeItems (const std::vector<int>& amps, const std::vector<int>& cabs);
     void layoutRack (float ampLineStart);
     void layoutRecorder (const Mat4& rack, int rackItems, float height);
     void measureRig();
+    void addCabinetExtras (Item& item);
     void notify (bool geometry) const;
 
     JUCE_DECLARE_NON_COPYABLE (RoomScene)
