@@ -132,6 +132,20 @@ public:
     int findItem (const juce::String& nodeId) const;
     int findItemForModule (const juce::String& moduleId) const;
 
+    // Picking and framing (item indexes must be valid, except for getItemFraming)
+    Ray toLocal (int item, const Ray& ray) const;
+    /** The nearest item the ray meets; the distance 1e9 when none. */
+    int itemAt (const Ray& ray, float* distance = nullptr) const;
+    Vec3 pointOnSurface (int item, const Ray& ray, float lift) const;
+    static Vec3 pointAtHeight (const Ray& ray, float height);
+    bool isOverBoard (const Ray& ray) const;
+    void getRowAxes (int item, Vec3& along, Vec3& across, Vec3& up) const;
+    bool controlsReachable (int item, const plugins::ui3d::OrbitCamera& camera) const;
+    plugins::ui3d::Framing getHomeFraming() const;
+    plugins::ui3d::Framing getItemFraming (int item) const;
+    plugins::ui3d::Framing getRackFraming() const;
+    plugins::ui3d::CameraLimits getCameraLimits() const;
+
     // Layout
     void layout();
 
