@@ -48,7 +48,14 @@ TEST_F (RoomPicking, HeightsAreMetWithinTwentyMetresOrThreeMetresAlong)
     for (const auto& c : cases)
         expectNear (RoomScene::pointAtHeight (c.ray, c.height), c.expected);
 
-    simpleChain();
+    const auto ids = simpleChain();
+    const auto unit = room.findItem (ids[5]); // the output, lying in the rack
+    const auto& output = *room.items[(size_t)unit];
+    const auto top = output.placement().transformPoint ({ 0.0f, output.boundsMax.y + 0.01f, 0.0f });
+    const auto face = output.placement().transformDirection ({ 0.0f, 1.0f, 0.0f });
+    expectNear (room.pointOnSurface (unit, { top + face * 0.5f, -face }, 0.01f), top); // on its face, 1 cm out
+    const auto along = output.placement().transformDirection ({ 1.0f, 0.0f, 0.0f });
+    expectNear (room.pointOnSurface (unit, { top, along }, 0.01f), top + along * 3.0f); // parallel: 3 m along
     EXPECT_TRUE (room.isOverBoard ({ { 0, 1.0f, 1.12f }, { 0, -1, 0 } }));
     EXPECT_FALSE (room.isOverBoard ({ { 0.5f + room.boardWidth / 2, 1.0f, 1.12f }, { 0, -1, 0 } }));
     EXPECT_FALSE (room.isOverBoard ({ { 0, 0.5f, 1.12f }, { 0, 0, -1 } })) << "a level ray tests the point 3 m along";
