@@ -85,7 +85,9 @@ TEST (DrinksGag, SpillSparksAndSmokeKeepTheirTimeline)
     }
     for (const auto& node : spillAt (beer, 600.0f))
         if (node.mesh == smoke())
+        {
             EXPECT_GT (node.material.opacity, 0.0f);
+        }
 }
 
 TEST (DrinksGag, EachAmpSpillsInItsOwnFixedPattern)

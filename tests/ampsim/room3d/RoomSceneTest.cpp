@@ -1,5 +1,8 @@
 #include "RoomTestSupport.h"
 
+#include "nq/ui3d/MeshCache.h"
+#include "nq/ui3d/MeshGenerators.h"
+
 namespace roomscenetest
 {
 using namespace nq::ampsim::roomtest;
