@@ -155,10 +155,11 @@ void ChainView::Tile::paint (juce::Graphics& g)
         const int buttons = std::min (22, remaining);
         const juce::Rectangle<float> picture (6.0f, (float)(4 + t + 2), (float)std::max (0, w - 12),
                                               (float)std::max (0, remaining - buttons - 4));
+        // A layer, so the painter's own colours are dimmed too.
         juce::Graphics::ScopedSaveState state (g);
-        if (dimmed)
-            g.setOpacity (0.4f);
+        g.beginTransparencyLayer (dimmed ? 0.4f : 1.0f);
         item.paintIcon (g, picture);
+        g.endTransparencyLayer();
     }
 
     if (dragOffset != 0)
