@@ -298,6 +298,11 @@ int RecorderPanel::barAt (int x) const
     return std::max (0, (int)(u * viewSeconds() / barSeconds()));
 }
 
+juce::String RecorderPanel::tapeFileName (int tape)
+{
+    return juce::String ("Brasko Tape ") + tapeNames[tape == 1 ? 1 : 0] + ".wav";
+}
+
 juce::String RecorderPanel::timeText (double seconds)
 {
     const int whole = seconds > 0.0 ? (int)seconds : 0;
@@ -467,7 +472,7 @@ void RecorderPanel::saveTrack (int tape)
         return;
     tapeRecorder.stop();
     const auto initial = juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-                             .getChildFile (juce::String ("Brasko Tape ") + tapeNames[tape] + ".wav");
+                             .getChildFile (tapeFileName (tape));
     chooser = std::make_unique<juce::FileChooser> (TRANS ("Save tape as WAV"), initial, "*.wav", true);
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting,
                           [safe = juce::Component::SafePointer<RecorderPanel> (this), tape] (const juce::FileChooser& fc)

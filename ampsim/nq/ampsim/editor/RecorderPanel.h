@@ -63,6 +63,8 @@ public:
     int barAt (int x) const;
     juce::Rectangle<int> loopStripBounds() const;
     juce::Rectangle<int> overviewBounds (int tape) const;
+    /** "Brasko Tape A.wav" or "Brasko Tape B.wav". */
+    static juce::String tapeFileName (int tape);
     /** "1:05" for 65.7 seconds. */
     static juce::String timeText (double seconds);
 
