@@ -135,8 +135,15 @@ std::optional<RoutingView::PortHit> RoutingView::portAt (juce::Point<float> p) c
 
 std::optional<RoutingView::Edge> RoutingView::edgeAt (juce::Point<float> p) const
 {
+    return edgeAtAvoiding (p, {});
+}
+
+std::optional<RoutingView::Edge> RoutingView::edgeAtAvoiding (juce::Point<float> p, const juce::String& nodeId) const
+{
     for (const auto& edge : document.getEdges())
     {
+        if (nodeId.isNotEmpty() && (edge.from == nodeId || edge.to == nodeId))
+            continue;
         const auto from = document.findNode (edge.from);
         const auto to = document.findNode (edge.to);
         if (!from || !to)

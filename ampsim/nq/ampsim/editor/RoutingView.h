@@ -96,6 +96,8 @@ public:
     std::optional<NodeInfo> nodeAt (juce::Point<float> p) const;
     std::optional<PortHit> portAt (juce::Point<float> p) const;
     std::optional<Edge> edgeAt (juce::Point<float> p) const;
+    /** The first cable at p that neither starts nor ends at the node. */
+    std::optional<Edge> edgeAtAvoiding (juce::Point<float> p, const juce::String& nodeId) const;
     juce::String issueFor (const juce::String& nodeId) const;
     static juce::Colour colourFor (const juce::String& type);
 

@@ -519,9 +519,9 @@ void RoutingView::updateDragTargets (const juce::String& nodeId)
         nextToTarget = other.id;
         before = other.type == "output" || (leftHalf && other.type != "input");
     }
+    // The dragged node's own cables run through its centre: look past them.
     if (nextToTarget.isEmpty())
-        if (const auto edge = edgeAt (c); edge && edge->from != nodeId && edge->to != nodeId)
-            edgeDropTarget = edge;
+        edgeDropTarget = edgeAtAvoiding (c, nodeId);
 }
 
 void RoutingView::mouseDrag (const juce::MouseEvent& e)
