@@ -181,6 +181,9 @@ AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
         createRoom();
     updateSignalPathView();
     rebuildDetail();
+    // The graph opens showing the whole signal path.
+    if (routingShown)
+        routingView.zoomToFit();
 }
 
 AmpSimEditor::~AmpSimEditor()
