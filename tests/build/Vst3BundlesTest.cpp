@@ -191,13 +191,15 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
 
     const auto& product = GetParam();
     const bool ondrel = std::strcmp (product.name, "Ondrel") == 0;
-    // Ondrel's window is opened once without its 3D view and once with it.
+    const bool brasko = std::strcmp (product.name, "Brasko") == 0;
+    // Ondrel's and Brasko's windows are opened once without their 3D views and once with them.
+    int braskoHeight = 0;
     for (const char* ui3d : { "0", "1" })
     {
-        if (!ondrel && std::strcmp (ui3d, "1") == 0)
+        if (!ondrel && !brasko && std::strcmp (ui3d, "1") == 0)
             break;
         SCOPED_TRACE (ui3d);
-        if (ondrel)
+        if (ondrel || brasko)
             ::setenv ("NQ_UI3D", ui3d, 1);
         nq::test::Vst3Host host;
         auto description = host.describe (nq::test::vst3BundleInBuildTree (product.name));
@@ -226,9 +228,21 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
             EXPECT_EQ (editor->getWidth(), 1180);
             EXPECT_GE (editor->getHeight(), 40 + 68 + 500);
         }
+        // Brasko's rig window: 900 wide, the header and the closed recorder (78), the row (100) and a
+        // gap (8) over a detail area of at least 60 that fits the screen. A room that cannot run gives
+        // way to the same row.
+        if (brasko)
+        {
+            EXPECT_EQ (editor->getWidth(), 900);
+            EXPECT_GE (editor->getHeight(), 78 + 108 + 60);
+            EXPECT_LE (editor->getHeight(), editor->getParentMonitorArea().getHeight());
+            if (braskoHeight != 0)
+                EXPECT_EQ (editor->getHeight(), braskoHeight);
+            braskoHeight = editor->getHeight();
+        }
         editor.reset();
     }
-    if (ondrel)
+    if (ondrel || brasko)
         ::unsetenv ("NQ_UI3D");
 }
 
