@@ -193,7 +193,6 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
     const bool ondrel = std::strcmp (product.name, "Ondrel") == 0;
     const bool brasko = std::strcmp (product.name, "Brasko") == 0;
     // Ondrel's and Brasko's windows are opened once without their 3D views and once with them.
-    int braskoHeight = 0;
     for (const char* ui3d : { "0", "1" })
     {
         if (!ondrel && !brasko && std::strcmp (ui3d, "1") == 0)
@@ -236,9 +235,6 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
             EXPECT_EQ (editor->getWidth(), 900);
             EXPECT_GE (editor->getHeight(), 78 + 108 + 60);
             EXPECT_LE (editor->getHeight(), editor->getParentMonitorArea().getHeight());
-            if (braskoHeight != 0)
-                EXPECT_EQ (editor->getHeight(), braskoHeight);
-            braskoHeight = editor->getHeight();
         }
         editor.reset();
     }

@@ -88,6 +88,10 @@ public:
     void loadCircuitEditsFromState();
     void setCustomAmpModel (const AmpModel& model);
 
+    /** The circuit view's bench of an unfinished amplifier as JSON, or empty; outlives the views and
+        is not saved with the state. Message thread. */
+    juce::String benchJson;
+
     /** Registers the compiled-in factory presets with the preset manager. */
     void registerFactoryPresets();
 

@@ -42,9 +42,9 @@ TEST (AmpEditing, AnEditChangesThePlayingModelAndReturningToFactoryLeavesNoEdit)
     const auto description = amp.describeCircuit();
     EXPECT_EQ (description.title, "NQ Studio Clean 40");
     EXPECT_EQ (description.subtitle, "Clean");
-    const auto part = std::find_if (description.parts.begin(), description.parts.end(), [] (const auto& p)
+    const auto part = std::find_if (description.components.begin(), description.components.end(), [] (const auto& p)
                                     { return p.id == "ch0.s0.ra"; });
-    ASSERT_NE (part, description.parts.end());
+    ASSERT_NE (part, description.components.end());
     EXPECT_EQ (part->value, 220000.0);
     EXPECT_EQ (part->factoryValue, 100000.0);
     EXPECT_TRUE (part->changed);
@@ -110,9 +110,9 @@ TEST (AmpEditing, CompareAndChannelScopedEdits)
     EXPECT_FALSE (amp.engines().getActive()->playsEdits);
     // Comparing still describes the edited circuit beside its factory values.
     const auto description = amp.describeCircuit();
-    const auto sag = std::find_if (description.parts.begin(), description.parts.end(), [] (const auto& p)
+    const auto sag = std::find_if (description.components.begin(), description.components.end(), [] (const auto& p)
                                    { return p.id == "psu.sag"; });
-    ASSERT_NE (sag, description.parts.end());
+    ASSERT_NE (sag, description.components.end());
     EXPECT_EQ (sag->value, 0.5);
     EXPECT_EQ (sag->factoryValue, 0.08);
     amp.setCircuitCompare (false);

@@ -337,6 +337,8 @@ TEST (AmpSimEditor, OpeningAndClosingWhileCallsArePendingLeavesNothingBehind)
     for (int round = 0; round < 20; ++round)
     {
         editortest::ScopedEnvironment ui3d ("NQ_UI3D", std::string (round % 2 == 0 ? "0" : "1"));
+        // Some rounds build the 3D device views as well.
+        nq::ampsim::ui3d::ViewSettings::setEnabled (round % 4 == 3);
         auto editor = std::make_unique<AmpSimEditor> (rig.processor);
         rig.chain().selectChainItem (round % 3 == 0 ? "gate" : "amp");
         rig.chain().setStomps (round % 2 == 0 ? juce::StringArray { "wah", "delay" } : juce::StringArray { "gate" });

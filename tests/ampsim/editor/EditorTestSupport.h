@@ -2,6 +2,7 @@
 
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/editor/AmpSimEditor.h"
+#include "nq/ampsim/ui3d/ViewSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -76,11 +77,13 @@ struct PreparedRig
     AmpSimProcessor processor;
 };
 
-/** The rig's editor with 3D views forbidden (unless asked), on a prepared processor. */
+/** The rig's editor with 3D views forbidden (unless asked), on a prepared processor. Where they are
+    allowed, the detail area's 3D preference is off, so only the room tries a 3D view. */
 struct EditorFixture : PreparedRig
 {
     explicit EditorFixture (const char* ui3d = "0") : environment ("NQ_UI3D", std::string (ui3d))
     {
+        ui3d::ViewSettings::setEnabled (false);
         editor = std::make_unique<AmpSimEditor> (processor);
     }
     ~EditorFixture() { editor.reset(); }

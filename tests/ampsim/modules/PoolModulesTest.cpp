@@ -205,7 +205,7 @@ TEST (PoolModules, CircuitPedalsPassAudioAndKeepTheirEdits)
         EXPECT_EQ (pedal.getFaceAssetId(), "pedal-face/round-fuzz");
         pedal.prepare (48000.0, 256);
         EXPECT_EQ (pedal.getLatencySamples(), 30);
-        EXPECT_FALSE (pedal.describeCircuit().parts.empty());
+        EXPECT_FALSE (pedal.describeCircuit().components.empty());
         auto block = tone (256, 200.0f, 0.5f);
         const auto input = block;
         run (pedal, block);
@@ -225,7 +225,7 @@ TEST (PoolModules, CircuitPedalsPassAudioAndKeepTheirEdits)
     EXPECT_EQ (host.getParameters().size(), 1);
     EXPECT_TRUE (pedal.getFaceAssetId().isEmpty());
     EXPECT_EQ (pedal.getLatencySamples(), 0);
-    EXPECT_TRUE (pedal.describeCircuit().parts.empty());
+    EXPECT_TRUE (pedal.describeCircuit().components.empty());
 
     pedal.prepare (48000.0, 256);
     auto block = tone (256, 200.0f, 0.5f);

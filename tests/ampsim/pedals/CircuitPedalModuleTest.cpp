@@ -220,9 +220,9 @@ TEST (CircuitPedalModule, EditsPlayUnderTheRecordIdAndCompareFallsBackToTheFacto
 
     const auto description = pedal.describeCircuit();
     EXPECT_EQ (description.title, "Green Drive");
-    const auto part = std::find_if (description.parts.begin(), description.parts.end(), [] (const auto& p)
+    const auto part = std::find_if (description.components.begin(), description.components.end(), [] (const auto& p)
                                     { return p.id == "e13"; });
-    ASSERT_NE (part, description.parts.end());
+    ASSERT_NE (part, description.components.end());
     EXPECT_EQ (part->name, "R5");
     EXPECT_TRUE (part->changed);
     EXPECT_EQ (part->value, 1000.0);

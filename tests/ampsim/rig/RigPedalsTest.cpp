@@ -93,10 +93,10 @@ TEST (RigPedals, AStateRoundTripKeepsModelKnobsAndEdits)
     setPlain (first, "overdrive.drive", 7.3f);
     upkeep (first);
     auto& overdrive = pedalIn (first, "overdrive");
-    const auto part = overdrive.describeCircuit().parts.at (0);
-    ASSERT_TRUE (overdrive.setCircuitValue (part.id, part.factoryValue * 2.0).has_value());
+    const auto part = overdrive.describeCircuit().components.at (0);
+    ASSERT_TRUE (overdrive.setCircuitValue (part.id.toStdString(), part.factoryValue * 2.0).has_value());
     const auto edits = overdrive.getCircuitEdits();
-    ASSERT_TRUE (edits.has ("gold-drive", part.id));
+    ASSERT_TRUE (edits.has ("gold-drive", part.id.toStdString()));
     first.storeCircuitEdits(); // as the circuit views do after an edit
     const auto state = savedState (first);
 

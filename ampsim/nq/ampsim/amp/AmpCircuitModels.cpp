@@ -154,14 +154,14 @@ schematic::Description AmpCircuitModels::describe (int m, int ch, bool coupledPo
     const auto& playing = playingModels[(size_t)m];
     const auto& stock = models[(size_t)m];
     auto description = schematic::describe (playing, ch, coupledPowerStage);
-    description.title = stock.name.toStdString();
+    description.title = stock.name;
     if (ch >= 0 && ch < (int)playing.channels.size())
-        description.subtitle = playing.channels[(size_t)ch].name.toStdString();
-    for (auto& part : description.parts)
+        description.subtitle = playing.channels[(size_t)ch].name;
+    for (auto& part : description.components)
     {
-        part.value = part.valueOf (playing);
-        part.factoryValue = part.valueOf (stock);
-        part.changed = edits.has (stock.id.toStdString(), part.id);
+        part.value = part.get (playing);
+        part.factoryValue = part.get (stock);
+        part.changed = edits.has (stock.id.toStdString(), part.id.toStdString());
     }
     return description;
 }

@@ -1,21 +1,23 @@
 #pragma once
 
+#include "nq/ampsim/Module.h"
+#include "nq/ampsim/amp/AmpModel.h"
 #include "nq/products/ui/AssetLibrary.h"
 #include "nq/products/ui/FaceDescription.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 namespace nq::ampsim
 {
-struct AmpModel;
-class Module;
-
-/** The front face of an amplifier model whose controls are named by the prefix ("amp" gives
-    "amp.gain" ...): face asset "amp-face/" + model id, the model's name as title. */
+/** The face of an amplifier model, 1200 x 300 face units: a channel selector when the model has
+    several channels, the knobs and switches its panel offers in one row over the span 300 to 1150
+    at y 170, then an unbound pilot lamp at (1170, 170). Parameter ids are prefix + "." + name, the
+    prefix being the amplifier module's id. Message thread (channel names are translated). */
 plugins::ui::FaceDescription ampFace (const AmpModel& model, const juce::String& prefix);
 
-/** The front face of a pedal: its "pedal-face/" asset when the library has one (else none), the
-    module's name as title, a bypass LED and footswitch. */
+/** The face of a pedal module: its panel's non-switch parameters as knobs and selectors in a grid
+    of up to two rows (or as the treadle of a treadle face), the bypass LED and, except on treadle
+    faces, the bypass footswitch. A built pedal takes its model's face template, name, colour and
+    knob labels. Empty (no asset, no controls) when the library lacks the face asset. Message
+    thread. */
 plugins::ui::FaceDescription pedalFace (const plugins::ui::AssetLibrary& library, Module& module,
                                         juce::AudioProcessorValueTreeState& parameters);
 } // namespace nq::ampsim

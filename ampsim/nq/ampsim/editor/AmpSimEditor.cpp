@@ -9,7 +9,7 @@
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
 #include "nq/ampsim/schematic/CircuitBuilderView.h"
 #include "nq/ampsim/schematic/CircuitView.h"
-#include "nq/ampsim/schematic/ViewSettings.h"
+#include "nq/ampsim/ui3d/ViewSettings.h"
 #include "nq/ampsim/ui3d/DevicePanel.h"
 #include "nq/ampsim/ui3d/StudioPanel.h"
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
@@ -349,12 +349,12 @@ void AmpSimEditor::layoutStudio (juce::Rectangle<int>& area)
 
 bool AmpSimEditor::shows3d() const
 {
-    return devicePanel != nullptr && devicePanel->isReady() && !devicePanel->hasFailed();
+    return devicePanel != nullptr && devicePanel->getView().isReady() && !devicePanel->getView().hasFailed();
 }
 
 bool AmpSimEditor::showsStudio() const
 {
-    return studioPanel != nullptr && studioPanel->isReady() && !studioPanel->hasFailed();
+    return studioPanel != nullptr && studioPanel->getView().isReady() && !studioPanel->getView().hasFailed();
 }
 
 int AmpSimEditor::studioHeight() const

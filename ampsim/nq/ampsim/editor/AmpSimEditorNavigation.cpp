@@ -6,7 +6,7 @@
 #include "nq/ampsim/schematic/BuilderDomain.h"
 #include "nq/ampsim/schematic/CircuitBuilderView.h"
 #include "nq/ampsim/schematic/CircuitView.h"
-#include "nq/ampsim/schematic/ViewSettings.h"
+#include "nq/ampsim/ui3d/ViewSettings.h"
 #include "nq/ampsim/ui3d/DevicePanel.h"
 #include "nq/ampsim/ui3d/StudioPanel.h"
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
@@ -209,7 +209,7 @@ void AmpSimEditor::navigate (int index)
             break;
         case 3:
             if (circuitView != nullptr)
-                circuitView->selectSection (circuitView->getSelectedSectionId());
+                circuitView->selectSection (circuitView->getSelectedSection());
             break;
         default:
             break;
@@ -228,8 +228,8 @@ void AmpSimEditor::updateTrail()
         if (auto* model = selectedModelOf (*amp))
             name = model->name;
     }
-    else if (circuitView != nullptr && !circuitView->getDescription().title.empty())
-        name = juce::String (circuitView->getDescription().title);
+    else if (circuitView != nullptr && circuitView->getDescription().title.isNotEmpty())
+        name = circuitView->getDescription().title;
     trail.add (name);
     if (view == circuitLevel && circuitView != nullptr)
     {
@@ -321,14 +321,14 @@ void AmpSimEditor::rebuildDetail()
 
 void AmpSimEditor::checkDevicePanel()
 {
-    if (devicePanel != nullptr && devicePanel->hasFailed())
+    if (devicePanel != nullptr && devicePanel->getView().hasFailed())
         devicePanel.reset();
     applyView();
 }
 
 void AmpSimEditor::checkStudioPanel()
 {
-    if (studioPanel != nullptr && studioPanel->hasFailed())
+    if (studioPanel != nullptr && studioPanel->getView().hasFailed())
         studioPanel.reset();
     applyView();
 }

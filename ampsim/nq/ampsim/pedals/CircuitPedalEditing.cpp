@@ -13,20 +13,20 @@ schematic::Description CircuitPedalModule::describeCircuit()
     if (m < 0)
         return d;
     const auto& factory = records[(std::size_t)m];
-    d.title = juce::translate (factory.name).toStdString();
-    d.subtitle = juce::translate (factory.origin ? "Built after the circuit diagram" : "Inspired by a known circuit").toStdString();
+    d.title = juce::translate (factory.name);
+    d.subtitle = juce::translate (factory.origin ? "Built after the circuit diagram" : "Inspired by a known circuit");
     const auto played = pedalparts::applyEdits (factory, edits.forModel (factory.id));
     for (const auto& p : pedalparts::editableParts (factory))
     {
         schematic::Component c;
         c.id = p.id;
-        c.name = p.name;
+        c.name = juce::String (p.name);
         c.value = played.netlist.elements[p.element].value;
         c.factoryValue = p.factoryValue;
         c.minimum = p.minimum;
         c.maximum = p.maximum;
         c.changed = edits.has (factory.id, p.id);
-        d.parts.push_back (std::move (c));
+        d.components.push_back (std::move (c));
     }
     return d;
 }

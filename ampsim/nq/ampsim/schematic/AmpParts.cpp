@@ -16,7 +16,7 @@ namespace
 using Getter = std::function<double (const AmpModel&)>;
 using Setter = std::function<void (AmpModel&, double)>;
 
-void addPart (Description& description, std::string id, std::string name, double minimum, double maximum,
+void addPart (Description& description, juce::String id, juce::String name, double minimum, double maximum,
               Getter get, Setter set, bool editable = true)
 {
     Component part;
@@ -25,9 +25,9 @@ void addPart (Description& description, std::string id, std::string name, double
     part.minimum = minimum;
     part.maximum = maximum;
     part.editable = editable;
-    part.valueOf = std::move (get);
-    part.assign = std::move (set);
-    description.parts.push_back (std::move (part));
+    part.get = std::move (get);
+    part.set = std::move (set);
+    description.components.push_back (std::move (part));
 }
 
 /** The stage a part refers to, found again in whichever model it is given. */
@@ -46,7 +46,7 @@ const AmpModel::Stage* stageIn (const AmpModel& model, int channel, int stage)
 
 void addStageParts (Description& description, int channel, int stage)
 {
-    const auto prefix = "ch" + std::to_string (channel) + ".s" + std::to_string (stage);
+    const auto prefix = "ch" + juce::String (channel) + ".s" + juce::String (stage);
     using Field = double dsp::nonlinear::TriodeStageDesign::*;
     struct Row
     {
@@ -99,7 +99,7 @@ Description describe (const AmpModel& model, int channel, bool coupled)
     // The feedback part is the channel's own amount when it has one, else the amp's.
     if (model.channels[(size_t)c].feedbackDb >= 0.0)
         addPart (
-            description, "ch" + std::to_string (c) + ".nfb", "NFB", 0.0, 30.0,
+            description, "ch" + juce::String (c) + ".nfb", "NFB", 0.0, 30.0,
             [c] (const AmpModel& m)
             { return c < (int)m.channels.size() ? m.channels[(size_t)c].feedbackDb : 0.0; },
             [c] (AmpModel& m, double v)
@@ -123,17 +123,17 @@ Description describe (const AmpModel& model, int channel, bool coupled)
     return description;
 }
 
-double read (const AmpModel& model, int channel, const std::string& partId)
+double read (const AmpModel& model, int channel, const juce::String& partId)
 {
-    for (const auto& part : describe (model, channel, true).parts)
+    for (const auto& part : describe (model, channel, true).components)
         if (part.id == partId)
-            return part.valueOf (model);
+            return part.get (model);
     return 0.0;
 }
 
-std::expected<void, core::Error> write (AmpModel& model, int channel, const std::string& partId, double value)
+std::expected<void, core::Error> write (AmpModel& model, int channel, const juce::String& partId, double value)
 {
-    for (const auto& part : describe (model, channel, false).parts)
+    for (const auto& part : describe (model, channel, false).components)
     {
         if (part.id != partId)
             continue;
@@ -142,11 +142,11 @@ std::expected<void, core::Error> write (AmpModel& model, int channel, const std:
         if (value < part.minimum || value > part.maximum)
             return core::fail (core::ErrorCode::invalidRequest,
                                plugins::i18n::format (juce::translate ("{name} must be between {minimum} and {maximum}"),
-                                                      { { "name", juce::String (part.name) },
+                                                      { { "name", part.name },
                                                         { "minimum", limitText (part.minimum) },
                                                         { "maximum", limitText (part.maximum) } })
                                    .toStdString());
-        part.assign (model, value);
+        part.set (model, value);
         return {};
     }
     return core::fail (core::ErrorCode::notFound, juce::translate ("This circuit has no such part").toStdString());

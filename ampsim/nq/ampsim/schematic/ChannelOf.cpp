@@ -1,23 +1,20 @@
 #include "nq/ampsim/schematic/Description.h"
 
-#include <cctype>
-
 namespace nq::ampsim::schematic
 {
-int channelOf (const std::string& partId)
+int channelOf (const juce::String& id)
 {
-    if (partId.rfind ("ch", 0) != 0)
+    if (!id.startsWith ("ch"))
         return -1;
-    const auto end = partId.find ('.', 2);
-    const auto digits = partId.substr (2, end == std::string::npos ? std::string::npos : end - 2);
+    const auto digits = id.substring (2).upToFirstOccurrenceOf (".", false, false);
     int channel = 0;
-    for (const char c : digits)
+    for (const auto c : digits)
     {
-        if (!std::isdigit (static_cast<unsigned char> (c)))
+        if (c < '0' || c > '9')
             break;
         if (channel > 100000)
             break; // no amp has that many channels; stop before the number overflows
-        channel = channel * 10 + (c - '0');
+        channel = channel * 10 + (int)(c - '0');
     }
     return channel;
 }

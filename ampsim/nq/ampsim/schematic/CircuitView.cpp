@@ -11,9 +11,9 @@ CircuitView::CircuitView (AmpSimProcessor& processor, const juce::String& id) : 
 {
     if (auto* circuit = processor.getEditableCircuit (id))
         description = circuit->describeCircuit();
-    if (description.title.empty())
+    if (description.title.isEmpty())
         if (auto* module = processor.getChain()->findModule (id))
-            description.title = module->getInfo().name.toStdString();
+            description.title = module->getInfo().name;
 }
 
 void CircuitView::paint (juce::Graphics& g)
@@ -21,6 +21,6 @@ void CircuitView::paint (juce::Graphics& g)
     g.fillAll (plugins::ui::theme::backgroundInput);
     g.setColour (plugins::ui::theme::textPrimary);
     g.setFont (16.0f);
-    g.drawText (juce::String (description.title), getLocalBounds().reduced (16), juce::Justification::centredTop);
+    g.drawText (description.title, getLocalBounds().reduced (16), juce::Justification::centredTop);
 }
 } // namespace nq::ampsim

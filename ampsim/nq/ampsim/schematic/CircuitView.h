@@ -25,7 +25,7 @@ public:
     const juce::String& getModuleId() const noexcept { return moduleId; }
     const schematic::Description& getDescription() const noexcept { return description; }
     bool isElectrical() const noexcept { return true; }
-    juce::String getSelectedSectionId() const { return {}; }
+    juce::String getSelectedSection() const { return {}; }
     juce::String getSelectedSectionTitle() const { return {}; }
     juce::String getSelectedComponentName() const { return {}; }
     /** Clears a selected part or section; whether there was one. */

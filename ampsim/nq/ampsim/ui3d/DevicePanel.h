@@ -1,43 +1,56 @@
 #pragma once
 
-#include "nq/products/ui/AssetLibrary.h"
-#include "nq/products/ui/FaceDescription.h"
+#include "nq/ampsim/ui3d/DeviceScene.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "nq/ui3d/SceneView.h"
 
-#include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
 
-namespace nq::ampsim
-{
-struct AmpModel;
-}
+#include <array>
 
 namespace nq::ampsim::ui3d
 {
-/** The 3D view of one device in the editor's detail area. This build has no device scene yet: the
-    panel reports, as soon as the message loop runs, that its 3D view failed, so the editor keeps
-    the 2D face. */
+/** One amplifier or pedal of the rig as a live 3D model with a row of camera buttons, for the
+    rig editor's detail area. Message thread only. */
 class DevicePanel : public juce::Component
-    , private juce::AsyncUpdater
 {
 public:
-    std::function<void()> onViewStateChanged;
-
-    DevicePanel (juce::AudioProcessorValueTreeState& parameters, const plugins::ui::AssetLibrary& assets, const AmpModel* model, plugins::ui::FaceDescription face);
+    /** A model makes an amplifier, none a pedal. */
+    DevicePanel (juce::AudioProcessorValueTreeState& state, const plugins::ui::AssetLibrary& assets,
+                 const AmpModel* model, const plugins::ui::FaceDescription& face);
     ~DevicePanel() override;
 
-    /** Whether a 3D model of the device could be built. */
-    bool built = true;
+    /** Called whenever the view reports that it became ready or failed. */
+    std::function<void()> onViewStateChanged;
 
-    /** The detail area's height for the panel at a width (taller at the device level). */
+    /** The height the editor gives the panel at that width; deviceLevel while it shows its
+        device level. */
     int heightForWidth (int width, bool deviceLevel) const;
 
-    bool isReady() const noexcept { return false; }
-    bool hasFailed() const noexcept { return true; }
+    /** False when a pedal's face could not be built; the editor shows the 2D face then. */
+    bool isBuilt() const noexcept { return built; }
+    plugins::ui3d::SceneView& getView() noexcept { return view; }
+    DeviceScene& getDevice() noexcept { return device; }
+    juce::TextButton& getButton (DeviceScene::View which) noexcept
+    {
+        return buttons[static_cast<size_t> (which)];
+    }
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
 
 private:
-    void handleAsyncUpdate() override;
+    DeviceScene device;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DevicePanel)
+public:
+    /** Read by the editor, which discards a panel whose device was not built. */
+    bool built = false;
+
+private:
+    plugins::ui3d::SceneView view;
+    // Whole device, front, angled, panel, rear: the order of DeviceScene::View.
+    std::array<juce::TextButton, 5> buttons;
+
+    JUCE_DECLARE_NON_COPYABLE (DevicePanel)
 };
 } // namespace nq::ampsim::ui3d

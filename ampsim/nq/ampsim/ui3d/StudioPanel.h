@@ -1,37 +1,64 @@
 #pragma once
 
-#include "nq/products/ui/AssetLibrary.h"
-#include "nq/products/ui/FaceDescription.h"
+#include "nq/ampsim/ui3d/StudioScene.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "nq/ui3d/SceneView.h"
 
-#include <functional>
-
-namespace nq::ampsim
-{
-class CabModule;
-}
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace nq::ampsim::ui3d
 {
-/** The 3D view of one studio in the editor's detail area. This build has no studio scene yet: the
-    panel reports, as soon as the message loop runs, that its 3D view failed, so the editor keeps
-    the 2D face. */
+/** A cabinet with its close microphones and the room pair in a small studio, with camera
+    buttons and labels naming each microphone with its distance and angle. Reads the cabinet's
+    state twelve times a second and rebuilds the scene when it changed. Message thread. */
 class StudioPanel : public juce::Component
-    , private juce::AsyncUpdater
+    , private juce::Timer
 {
 public:
-    std::function<void()> onViewStateChanged;
-
-    StudioPanel (juce::AudioProcessorValueTreeState& parameters, const plugins::ui::AssetLibrary& assets, CabModule& cab);
+    StudioPanel (juce::AudioProcessorValueTreeState& parameters, const plugins::ui::AssetLibrary& assets,
+                 CabModule& cab);
     ~StudioPanel() override;
 
-    bool isReady() const noexcept { return false; }
-    bool hasFailed() const noexcept { return true; }
+    /** Called whenever the view reports that it became ready or failed. */
+    std::function<void()> onViewStateChanged;
+
+    /** Reads the state and rebuilds the scene when it changed. */
+    void refresh();
+    void showView (StudioScene::View, bool animate);
+    /** Display only: the sound stays the same. */
+    void setGrilleVisible (bool);
+    bool isGrilleVisible() const noexcept { return grilleVisible; }
+    void paintLabels (juce::Graphics&);
+    /** The text of microphone k's label. */
+    juce::String labelText (int mic) const;
+
+    plugins::ui3d::SceneView& getView() noexcept { return view; }
+    const StudioScene& getScene() const noexcept { return scene; }
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+    juce::TextButton roomButton, cabButton, mic1Button, mic2Button, aboveButton, grilleButton;
 
 private:
-    void handleAsyncUpdate() override;
+    struct Overlay : juce::Component
+    {
+        explicit Overlay (StudioPanel& o) : owner (o) { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics& g) override { owner.paintLabels (g); }
+        StudioPanel& owner;
+    };
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StudioPanel)
+    void timerCallback() override;
+
+    juce::AudioProcessorValueTreeState& parameters;
+    const plugins::ui::AssetLibrary& assets;
+    CabModule& cab;
+    StudioScene scene;
+    plugins::ui3d::SceneView view;
+    std::unique_ptr<Overlay> overlay;
+    bool grilleVisible = true;
+    bool sceneBuilt = false;
+
+    JUCE_DECLARE_NON_COPYABLE (StudioPanel)
 };
 } // namespace nq::ampsim::ui3d

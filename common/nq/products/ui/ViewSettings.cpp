@@ -48,12 +48,22 @@ ViewSettingsStore::~ViewSettingsStore()
 
 bool ViewSettingsStore::isEnabled() const
 {
-    return properties->getBoolValue (enabledKey.toString(), true);
+    return getFlag (enabledKey.toString(), true);
 }
 
 void ViewSettingsStore::setEnabled (bool enabled)
 {
-    properties->setValue (enabledKey.toString(), enabled);
+    setFlag (enabledKey.toString(), enabled);
+}
+
+bool ViewSettingsStore::getFlag (const juce::String& key, bool fallback) const
+{
+    return properties->getBoolValue (key, fallback);
+}
+
+void ViewSettingsStore::setFlag (const juce::String& key, bool value)
+{
+    properties->setValue (key, value);
 }
 
 bool ViewSettingsStore::saveNow()

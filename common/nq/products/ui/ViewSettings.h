@@ -10,7 +10,7 @@ namespace nq::products
 {
 /** One product's remembered 3D-view choice: a properties file named after the application,
     "~/.<name>/<name>.settings" on Linux, key "enabled". A missing, unreadable or refused file
-    reads as enabled; a changed value is written 500 ms after the last change, or when the
+    reads as enabled (and every other flag as its default); a changed value is written 500 ms after the last change, or when the
     store goes (at unload). A file that is not a small regular XML file is never opened by the
     framework's parser and never overwritten: the store then keeps its value in memory only. */
 class ViewSettingsStore
@@ -21,6 +21,10 @@ public:
 
     bool isEnabled() const;
     void setEnabled (bool enabled);
+
+    /** Any other remembered switch of the product's views; a missing key reads as fallback. */
+    bool getFlag (const juce::String& key, bool fallback) const;
+    void setFlag (const juce::String& key, bool value);
 
     /** The file this store writes (whether or not it may write it). */
     juce::File getFile() const { return file; }

@@ -1,0 +1,181 @@
+#include "nq/ampsim/artwork/RigVectors.h"
+#include "nq/ampsim/ui3d/DeviceScene.h"
+#include "nq/ampsim/ui3d/SceneNodes.h"
+
+#include "nq/plugins/ui/FontOptions.h"
+#include "nq/ui3d/MeshCache.h"
+#include "nq/ui3d/MeshGenerators.h"
+
+#include <cmath>
+
+namespace nq::ampsim::ui3d
+{
+namespace
+{
+using plugins::ui3d::Mat4;
+namespace mesh = plugins::ui3d::mesh;
+
+/** Straight RGBA bytes, rows from the top, as the kit's images want them. */
+std::shared_ptr<const plugins::ui3d::ImageData> imageDataOf (const juce::Image& image)
+{
+    auto data = std::make_shared<plugins::ui3d::ImageData>();
+    data->width = image.getWidth();
+    data->height = image.getHeight();
+    data->pixels.resize (static_cast<size_t> (data->width) * static_cast<size_t> (data->height) * 4);
+    const juce::Image::BitmapData bits (image, juce::Image::BitmapData::readOnly);
+    auto* out = data->pixels.data();
+    for (int y = 0; y < data->height; ++y)
+        for (int x = 0; x < data->width; ++x)
+        {
+            const auto colour = bits.getPixelColour (x, y); // unpremultiplied
+            *out++ = colour.getRed();
+            *out++ = colour.getGreen();
+            *out++ = colour.getBlue();
+            *out++ = colour.getAlpha();
+        }
+    return data;
+}
+} // namespace
+
+juce::Font DeviceScene::labelFont (float size) { return plugins::ui::FontOptions (size, juce::Font::bold); }
+
+std::vector<DeviceScene::PrintedLabel> DeviceScene::printedLabels() const
+{
+    std::vector<PrintedLabel> labels;
+    for (const auto& pointer : controls)
+    {
+        const auto& control = *pointer;
+        const auto kind = control.control.kind;
+        const bool printed = kind == FaceControlKind::knob || kind == FaceControlKind::toggle || kind == FaceControlKind::selector;
+        if (!printed || !control.control.showLabel)
+            continue;
+        const float s = kind == FaceControlKind::knob ? control.control.size : control.control.size * 5.0f / 3.0f;
+        PrintedLabel label;
+        label.name = labelOf (control).toUpperCase();
+        label.value = selectorValue (control).toUpperCase();
+        label.x = control.control.x;
+        label.y = control.control.y + s / 2.0f + 4.0f;
+        labels.push_back (std::move (label));
+    }
+    for (auto& label : labels)
+    {
+        // Room up to the face's edges and halfway to each neighbour on about the same row.
+        float half = std::min ({ label.x - 6.0f, faceWidth - 6.0f - label.x, 70.0f });
+        for (const auto& other : labels)
+            if (&other != &label && std::abs (other.y - label.y) < 18.0f)
+                half = std::min (half, std::abs (other.x - label.x) / 2.0f - 3.0f);
+        label.width = std::max (1.0f, 2.0f * half);
+        const float base = label.value.isEmpty() ? 13.0f : 10.5f;
+        const auto font = labelFont (base);
+        const float t = std::max (textWidth (font, label.name), textWidth (font, label.value));
+        label.fontSize = t > label.width ? std::max (8.0f, base * label.width / t) : base;
+    }
+    return labels;
+}
+
+void DeviceScene::rebuildPrint()
+{
+    const auto labels = printedLabels();
+    auto key = face.title;
+    for (const auto& label : labels)
+        key << "|" << label.name << "=" << label.value;
+    key = key.toUpperCase();
+    if (key == printKey && printImage != nullptr)
+        return;
+    printKey = key;
+
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (3.0f * faceWidth)),
+                       juce::jmax (1, juce::roundToInt (3.0f * faceHeight)), true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (3.0f));
+
+        if (flat && !rack)
+        {
+            const juce::Rectangle<float> area (7.5f, 7.5f, faceWidth - 15.0f, faceHeight - 15.0f);
+            juce::Path rounded;
+            rounded.addRoundedRectangle (area, 7.0f);
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (rounded);
+            if (auto drawable = createAssetDrawable (assets, face.assetId, {}))
+                drawable->draw (g, 1.0f);
+            if (!face.tint.isTransparent())
+            {
+                g.setColour (face.tint);
+                g.fillPath (rounded);
+            }
+        }
+        if (face.assetId.startsWith ("amp-face/"))
+        {
+            g.setColour (accent.withAlpha (0.45f));
+            g.drawLine (300.0f, 112.0f, 1150.0f, 112.0f, 1.5f);
+        }
+
+        auto title = face.titleArea;
+        if (title.getWidth() <= 0.0f || title.getHeight() <= 0.0f)
+            title = { 12.0f, 36.0f, faceWidth - 24.0f, 40.0f };
+        g.setColour (face.labelColour);
+        g.setFont (labelFont (juce::jlimit (10.0f, 40.0f, 0.6f * title.getHeight())));
+        g.drawFittedText (face.title, title.toNearestInt(), juce::Justification::centred, 1);
+
+        g.setColour (face.labelColour.withAlpha (0.7f));
+        for (const auto& pointer : controls)
+        {
+            const auto& c = pointer->control;
+            if (c.kind != FaceControlKind::knob)
+                continue;
+            const float r = c.size / 2.0f;
+            for (int i = 0; i <= 10; ++i)
+            {
+                const float a = static_cast<float> (i) / 10.0f * 4.712389f - 2.3561945f;
+                const float sa = std::sin (a), ca = std::cos (a);
+                g.drawLine (c.x + 0.86f * r * sa, c.y - 0.86f * r * ca, c.x + r * sa, c.y - r * ca,
+                            (i == 0 || i == 5 || i == 10) ? 1.6f : 1.0f);
+            }
+        }
+
+        g.setColour (face.labelColour);
+        for (const auto& label : labels)
+        {
+            const float w = label.width, size = label.fontSize, line = size * 1.1f;
+            g.setFont (labelFont (size));
+            g.drawText (label.name, juce::Rectangle<float> (label.x - w / 2.0f, label.y, w, line),
+                        juce::Justification::centred, false);
+            if (label.value.isNotEmpty())
+                g.drawText (label.value, juce::Rectangle<float> (label.x - w / 2.0f, label.y + line, w, line),
+                            juce::Justification::centred, false);
+        }
+    }
+
+    printImage = imageDataOf (image);
+    if (printNode >= 0 && printNode < static_cast<int> (scene.nodes.size()))
+        scene.nodes[static_cast<size_t> (printNode)].material.image = printImage;
+}
+
+void DeviceScene::addFloor()
+{
+    if (omitFloor)
+        return;
+    plugins::ui3d::Material floor;
+    floor.baseColour = { 0.085f, 0.055f, 0.034f };
+    floor.roughness = 0.42f;
+    floor.surface = plugins::ui3d::Surface::woodFloor;
+    floor.castsShadow = false;
+    appendNode (scene, plugins::ui3d::cachedMesh ("studio-floor", []
+                                                  { return mesh::plane (8.0f, 8.0f); }),
+                floor,
+                Mat4::rotationX (-1.5707963f));
+
+    plugins::ui3d::Material wall;
+    wall.baseColour = { 0.03f, 0.031f, 0.034f };
+    wall.roughness = 0.9f;
+    wall.surface = plugins::ui3d::Surface::plaster;
+    wall.bump = 0.25f;
+    wall.castsShadow = false;
+    const auto wallMesh = plugins::ui3d::cachedMesh ("studio-wall", []
+                                                     { return mesh::plane (8.0f, 4.0f); });
+    appendNode (scene, wallMesh, wall, Mat4::translation (0.0f, 2.0f, -1.1f));
+    appendNode (scene, wallMesh, wall, Mat4::translation (0.0f, 2.0f, 2.6f) * Mat4::rotationY (3.14159265f));
+    scene.background = { 0.012f, 0.012f, 0.014f };
+}
+} // namespace nq::ampsim::ui3d

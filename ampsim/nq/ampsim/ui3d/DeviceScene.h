@@ -1,0 +1,167 @@
+#pragma once
+
+#include "nq/ampsim/ui3d/AmpLook.h"
+
+#include "nq/products/ui/AssetLibrary.h"
+#include "nq/products/ui/FaceDescription.h"
+#include "nq/ui3d/SceneInteraction.h"
+#include "nq/ui3d/Scene.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace nq::ampsim
+{
+struct AmpModel;
+}
+
+namespace nq::ampsim::ui3d
+{
+using FaceControlKind = plugins::ui::FaceControl::Kind;
+
+/** The 3D model of one device of the rig (an amplifier, a pedal or a rack unit) with its face
+    printed on it and live controls bound to the plug-in's parameters. Scenes are plain data: a
+    view draws `scene` and hands the gestures back through the SceneInteraction operations.
+    Message thread only. */
+class DeviceScene : public plugins::ui3d::SceneInteraction
+{
+public:
+    using Vec3 = plugins::ui3d::Vec3;
+    using Mat4 = plugins::ui3d::Mat4;
+    using Ray = plugins::ui3d::Ray;
+    using Piece = plugins::ui3d::Piece;
+    using FaceControl = plugins::ui::FaceControl;
+    using FaceDescription = plugins::ui::FaceDescription;
+
+    enum class View : int
+    {
+        whole = 0,
+        front = 1,
+        angled = 2,
+        panel = 3,
+        rear = 4
+    };
+
+    /** One face control turned into 3D parts. */
+    struct Control
+    {
+        FaceControl control;
+        juce::RangedAudioParameter* parameter = nullptr; // null: unbound (LEDs and lamps only)
+        std::unique_ptr<juce::ParameterAttachment> attachment;
+        Mat4 placement; // centre on the face, local +Z out of the face
+        float pickRadius = 0.0f; // 0: never picked
+        float pickDepth = 0.0f;
+        std::vector<Piece> movingPart;
+        int firstNode = -1;
+        int glowNode = -1; // an LED's lens
+        std::string form;
+        float partScale = 1.0f;
+        float pressValue = 0.0f;
+        bool moved = false;
+        bool inGesture = false;
+    };
+
+    DeviceScene (juce::AudioProcessorValueTreeState& state, const plugins::ui::AssetLibrary& assets);
+    ~DeviceScene() override;
+
+    /** Called after a change outside a build, such as a parameter moving a part. */
+    std::function<void()> onChange;
+
+    /** Each build replaces the whole device. */
+    void buildAmp (const AmpModel& model, const FaceDescription& face);
+    /** False, and the previous device kept, when the face artwork has no logical size. */
+    bool buildPedal (const FaceDescription& face);
+    /** False, and the previous device kept, when the face artwork has no logical width. */
+    bool buildRack (const FaceDescription& face);
+
+    /** faceTransform x translation by (x, faceHeight - y) face units and z metres. */
+    Mat4 onFace (float x, float y, float z) const noexcept;
+
+    plugins::ui3d::Framing getFraming (View) const noexcept;
+    plugins::ui3d::CameraLimits getCameraLimits() const noexcept;
+
+    int getNumControls() const noexcept { return static_cast<int> (controls.size()); }
+    const Control& getControl (int index) const { return *controls[static_cast<size_t> (index)]; }
+    int getNumBoundControls() const noexcept;
+    Vec3 getControlCentre (int index) const;
+    juce::String getControlParameterId (int index) const;
+    /** The knob's angle in radians from its parameter's value; 0 without a parameter. */
+    float getKnobAngle (int index) const;
+
+    /** One label of the printed face, laid out in face units. */
+    struct PrintedLabel
+    {
+        juce::String name, value; // upper case; the value is a selector's position
+        float x = 0.0f, y = 0.0f; // centre of the top edge
+        float width = 0.0f;
+        float fontSize = 13.0f;
+    };
+    /** The labels of knobs, switches and selectors that show one, in control order. */
+    std::vector<PrintedLabel> printedLabels() const;
+
+    /** Repaints the printed face when its text changed and hands it to the print node. */
+    void rebuildPrint();
+    /** The studio floor and two walls; nothing when `omitFloor` is set. */
+    void addFloor();
+    static juce::Font labelFont (float size);
+
+    /** A style's colour text of six hexadecimal digits (leading "#" allowed), else the fallback. */
+    static juce::Colour styleColour (const juce::var& style, const char* key, juce::Colour fallback);
+
+    int controlAt (const Ray&) override;
+    void controlPressed (int, const juce::MouseEvent&) override;
+    void controlDragged (int, const juce::MouseEvent&) override;
+    void controlReleased (int, const juce::MouseEvent&) override;
+    void controlDoubleClicked (int) override;
+    void controlWheel (int, float) override;
+    juce::String controlName (int) override;
+    juce::String controlValueText (int) override;
+
+    /** Gesture steps with the pixel distances from the press, for callers without mouse events
+        (the room forwards its own). */
+    void pressControl (int index);
+    void dragControl (int index, int dx, int dy, bool fine);
+    void releaseControl (int index);
+
+    juce::AudioProcessorValueTreeState& state;
+    const plugins::ui::AssetLibrary& assets;
+    plugins::ui3d::Scene scene;
+    FaceDescription face;
+    juce::Colour accent { 0x00000000 };
+    Mat4 faceTransform;
+    float faceScale = 0.000583333f;
+    float faceWidth = 1200.0f;
+    float faceHeight = 300.0f;
+    AmpLook look;
+    bool flat = false; // a pedal or a rack unit
+    bool rack = false;
+    float enclosureHeight = 0.0f;
+    Vec3 bodySize { 0.744f, 0.305f, 0.225f };
+    Vec3 bodyCentre { 0.0f, 0.1645f, 0.0f };
+    Vec3 panelCentre {};
+    float panelHeight = 0.147f;
+    int printNode = -1;
+    std::shared_ptr<const plugins::ui3d::ImageData> printImage;
+    juce::String printKey;
+    bool building = false;
+    bool omitFloor = false; // set by owners with a floor of their own
+
+private:
+    void beginBuild (const FaceDescription&);
+    void finishBuild (float shadowRadius);
+    void addControl (const FaceControl&);
+    void updateControl (Control&);
+    void changed();
+    juce::String labelOf (const Control&) const;
+    juce::String selectorValue (const Control&) const;
+    juce::var styleOf (const juce::String& assetId) const;
+    juce::Colour bodyColour (const juce::var& style) const;
+    void addDecal (float width, float height, float roughness);
+    void clickControl (Control&);
+
+    std::vector<std::unique_ptr<Control>> controls;
+};
+} // namespace nq::ampsim::ui3d
