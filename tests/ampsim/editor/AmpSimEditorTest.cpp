@@ -361,6 +361,23 @@ TEST (AmpSimEditor, OpeningAndClosingWhileCallsArePendingLeavesNothingBehind)
     EXPECT_EQ (rig.chain().getSelectedModuleId(), "cab");
 }
 
+TEST (AmpSimEditor, AnotherAmpModelRebuildsTheFaceAndTheTrail)
+{
+    EditorFixture f;
+    auto& editor = *f.editor;
+    editor.openDevice ("amp", false);
+    ASSERT_NE (editor.getFaceView(), nullptr);
+    const auto before = editor.getFaceView()->getDescription().assetId;
+    auto* model = f.processor.getParameterState().getParameter ("amp.model");
+    ASSERT_NE (model, nullptr);
+    model->setValueNotifyingHost (model->getValue() < 0.5f ? 1.0f : 0.0f);
+    EXPECT_TRUE (nq::test::waitUntil ([&]
+                                      { return editor.getFaceView() != nullptr && editor.getFaceView()->getDescription().assetId != before; }));
+    auto* amp = dynamic_cast<AmpModule*> (f.chain().findModule ("amp"));
+    EXPECT_EQ (editor.getDeviceBar().getTrail()[1], amp->getModels()[(size_t)amp->getSelectedModelIndex()].name);
+    EXPECT_EQ (editor.getView(), AmpSimEditor::deviceLevel);
+}
+
 TEST (AmpSimEditor, ADoubleClickOnTheRowOpensTheSelectedDevice)
 {
     EditorFixture f;

@@ -184,6 +184,7 @@ AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
     // The graph opens showing the whole signal path.
     if (routingShown)
         routingView.zoomToFit();
+    startCard.getCard().toFront (false);
 }
 
 AmpSimEditor::~AmpSimEditor()

@@ -447,6 +447,7 @@ void AmpSimEditor::createRoom()
             { e.checkRoom(); }); };
     addChildComponent (*roomPanel);
     zoomTransition.toFront (false);
+    startCard.getCard().toFront (false);
 }
 
 void AmpSimEditor::checkRoom()
