@@ -23,15 +23,15 @@ namespace theme = plugins::ui::theme;
 
 namespace
 {
-constexpr int headerHeight = 40;
-constexpr int noLimit = 1073741823;
+constexpr int editorHeaderHeight = 40;
+constexpr int unlimitedHeight = 1073741823;
 
 bool allows3d()
 {
     return plugins::ui3d::SceneView::isAllowedByEnvironment();
 }
 
-bool isStandalone()
+bool insideStandaloneApp()
 {
     return juce::JUCEApplicationBase::createInstance != nullptr;
 }
@@ -171,7 +171,7 @@ AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
         custom->onOpenBuilder = [this]
         { openPedalBuilder(); };
 
-    if (isStandalone())
+    if (insideStandaloneApp())
         tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
 
     forEachModelListener ([this] (const juce::String& id)
@@ -234,7 +234,7 @@ Module* AmpSimEditor::selectedModule() const
 void AmpSimEditor::paint (juce::Graphics& g)
 {
     g.fillAll (theme::backgroundBase);
-    const int hh = std::min (getHeight(), headerHeight);
+    const int hh = std::min (getHeight(), editorHeaderHeight);
     g.setColour (theme::backgroundPanel);
     g.fillRect (0, 0, getWidth(), hh);
     g.setColour (theme::borderSubtle);
@@ -246,7 +246,7 @@ void AmpSimEditor::resized()
     auto area = getLocalBounds();
     const int x = area.getX(), w = area.getWidth();
 
-    auto header = area.removeFromTop (std::min (area.getHeight(), headerHeight));
+    auto header = area.removeFromTop (std::min (area.getHeight(), editorHeaderHeight));
     auto row = juce::Rectangle<int> (header.getX() + 16, header.getY(), std::max (0, w - 32), header.getHeight());
     auto takeLeft = [&row] (int width)
     { return row.removeFromLeft (std::min (width, row.getWidth())); };
@@ -409,7 +409,7 @@ int AmpSimEditor::maximumHeight() const
     auto* peer = getPeer();
     const auto* display = peer != nullptr ? juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()) : nullptr;
     if (peer == nullptr || display == nullptr || !display->userArea.intersects (getScreenBounds()))
-        return noLimit;
+        return unlimitedHeight;
     int height = display->userArea.getHeight();
     if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
         height -= top->getHeight() - getHeight();
@@ -423,7 +423,7 @@ void AmpSimEditor::updateSize()
     int width = view == circuitLevel ? 1180 : 900;
     if (detailView != nullptr)
         width = std::max (width, detailView->getPreferredWidth());
-    const int fixedTop = headerHeight + (recorder.isOpen() ? RecorderPanel::openHeight : RecorderPanel::closedHeight);
+    const int fixedTop = editorHeaderHeight + (recorder.isOpen() ? RecorderPanel::openHeight : RecorderPanel::closedHeight);
     const int maximum = maximumHeight();
     int fixed = fixedTop;
     if (view == rigLevel)
@@ -437,13 +437,13 @@ void AmpSimEditor::updateSize()
         width += viewport.getScrollBarThickness();
     setSize (width, fixed + detail);
     resized();
-    if (isStandalone())
+    if (insideStandaloneApp())
         keepWindowOnScreen();
 }
 
 void AmpSimEditor::keepWindowOnScreen()
 {
-    if (!isStandalone())
+    if (!insideStandaloneApp())
         return;
     auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
     if (window == nullptr || !window->isOnDesktop())

@@ -23,7 +23,7 @@ bool environmentAllows3d()
 }
 
 /** Posts a call that runs only while the editor still exists. */
-void post (AmpSimEditor* editor, std::function<void (AmpSimEditor&)> call)
+void postToEditor (AmpSimEditor* editor, std::function<void (AmpSimEditor&)> call)
 {
     juce::MessageManager::callAsync (
         [safe = juce::Component::SafePointer<AmpSimEditor> (editor), call = std::move (call)]
@@ -109,16 +109,16 @@ void AmpSimEditor::wireCircuitView()
     circuitView->onSavePreset = [this]
     { presetBar.beginSave(); };
     circuitView->onOpenBoard = [this]
-    { post (this, [] (AmpSimEditor& e)
-            { e.openAmpBuilder(); }); };
+    { postToEditor (this, [] (AmpSimEditor& e)
+                    { e.openAmpBuilder(); }); };
     circuitView->onZoomOutAtMinimum = [this]
     {
-        post (this,
-              [] (AmpSimEditor& e)
-              {
-                  if (e.view == circuitLevel)
-                      e.stepBackFromCircuit();
-              });
+        postToEditor (this,
+                      [] (AmpSimEditor& e)
+                      {
+                          if (e.view == circuitLevel)
+                              e.stepBackFromCircuit();
+                      });
     };
 }
 
@@ -282,8 +282,8 @@ void AmpSimEditor::rebuildDetail()
             {
                 studioPanel = std::make_unique<ui3d::StudioPanel> (parameters, *assets, *cab);
                 studioPanel->onViewStateChanged = [this]
-                { post (this, [] (AmpSimEditor& e)
-                        { e.checkStudioPanel(); }); };
+                { postToEditor (this, [] (AmpSimEditor& e)
+                                { e.checkStudioPanel(); }); };
                 content.addAndMakeVisible (*studioPanel);
             }
         }
@@ -301,8 +301,8 @@ void AmpSimEditor::rebuildDetail()
             if (devicePanel != nullptr)
             {
                 devicePanel->onViewStateChanged = [this]
-                { post (this, [] (AmpSimEditor& e)
-                        { e.checkDevicePanel(); }); };
+                { postToEditor (this, [] (AmpSimEditor& e)
+                                { e.checkDevicePanel(); }); };
                 content.addAndMakeVisible (*devicePanel);
             }
             if (!room)
@@ -399,8 +399,8 @@ void AmpSimEditor::openBuilder (std::unique_ptr<BuilderDomain> domain)
     builder.reset();
     builder = std::make_unique<CircuitBuilderView> (processor, std::move (domain), *assets);
     builder->onClose = [this]
-    { post (this, [] (AmpSimEditor& e)
-            { e.closeBuilder(); }); };
+    { postToEditor (this, [] (AmpSimEditor& e)
+                    { e.closeBuilder(); }); };
     content.addAndMakeVisible (*builder);
     openDeviceButton.setVisible (false);
     button3d.setVisible (false);
@@ -431,8 +431,8 @@ void AmpSimEditor::createRoom()
     roomPanel->onSelectModule = [&chain] (const juce::String& id)
     { chain.selectChainItem (id); };
     roomPanel->onLookInside = [this] (const juce::String& id)
-    { post (this, [id] (AmpSimEditor& e)
-            { e.openDevice (id, true); }); };
+    { postToEditor (this, [id] (AmpSimEditor& e)
+                    { e.openDevice (id, true); }); };
     // The room reports from its destructor too, when the editor may be half gone: hold the processor.
     roomPanel->onAmpBlown = [&p = processor] (bool blown)
     { p.setAmpsBlown (blown); };
@@ -443,8 +443,8 @@ void AmpSimEditor::createRoom()
     roomPanel->getRecorderState = [&p = processor]
     { return packRecorderState (p.getRecorder()); };
     roomPanel->onViewStateChanged = [this]
-    { post (this, [] (AmpSimEditor& e)
-            { e.checkRoom(); }); };
+    { postToEditor (this, [] (AmpSimEditor& e)
+                    { e.checkRoom(); }); };
     addChildComponent (*roomPanel);
     zoomTransition.toFront (false);
     startCard.getCard().toFront (false);

@@ -41,7 +41,7 @@ juce::Font crumbFont (bool bold)
     return juce::Font (13.5f, bold ? juce::Font::bold : juce::Font::plain);
 }
 
-int textWidth (const juce::Font& font, const juce::String& text)
+int crumbTextWidth (const juce::Font& font, const juce::String& text)
 {
     return (int)std::ceil (font.getStringWidthFloat (text));
 }
@@ -57,7 +57,7 @@ DeviceBar::Tab::Tab (juce::Path iconPath, const juce::String& text, const juce::
 
 int DeviceBar::Tab::getPreferredWidth() const
 {
-    return textWidth (juce::Font (13.0f, juce::Font::bold), getButtonText()) + 44;
+    return crumbTextWidth (juce::Font (13.0f, juce::Font::bold), getButtonText()) + 44;
 }
 
 void DeviceBar::Tab::paintButton (juce::Graphics& g, bool highlighted, bool)
@@ -176,11 +176,11 @@ void DeviceBar::resized()
     const int trailRight = x + left;
 
     crumbBounds.clearQuick();
-    const int sw = textWidth (crumbFont (false), separator);
+    const int sw = crumbTextWidth (crumbFont (false), separator);
     int cursor = x;
     for (int j = 0; j < trail.size(); ++j)
     {
-        const int tw = textWidth (crumbFont (j == trail.size() - 1), trail[j]);
+        const int tw = crumbTextWidth (crumbFont (j == trail.size() - 1), trail[j]);
         crumbBounds.add ({ cursor, top, std::min (tw + 6, std::max (0, trailRight - cursor)), h });
         cursor += tw + 6 + sw;
     }

@@ -15,11 +15,11 @@ namespace
 const juce::Colour tapeColours[] = { juce::Colour (0xff4f8cff), juce::Colour (0xfff5a623) };
 const juce::Colour recordColour (0xffd74646);
 
-struct Signature
+struct OfferedSignature
 {
     int beats, unit;
 };
-constexpr Signature signatures[] = { { 4, 4 }, { 3, 4 }, { 2, 4 }, { 5, 4 }, { 6, 8 }, { 7, 8 }, { 12, 8 } };
+constexpr OfferedSignature offeredSignatures[] = { { 4, 4 }, { 3, 4 }, { 2, 4 }, { 5, 4 }, { 6, 8 }, { 7, 8 }, { 12, 8 } };
 
 const char* const tapeNames[] = { "A", "B" };
 
@@ -105,15 +105,15 @@ RecorderPanel::RecorderPanel (TapeRecorder& recorder, plugins::player::Metronome
     { metronome.volume.store ((float)juce::jlimit (0.0, 1.0, volumeSlider.getValue())); };
     addAndMakeVisible (volumeSlider);
 
-    for (size_t i = 0; i < std::size (signatures); ++i)
-        signatureBox.addItem (juce::String (signatures[i].beats) + "/" + juce::String (signatures[i].unit), (int)i + 1);
+    for (size_t i = 0; i < std::size (offeredSignatures); ++i)
+        signatureBox.addItem (juce::String (offeredSignatures[i].beats) + "/" + juce::String (offeredSignatures[i].unit), (int)i + 1);
     signatureBox.setSelectedId (1, juce::dontSendNotification);
     signatureBox.setTooltip (TRANS ("Time signature of the metronome. Inside a DAW its time signature is used"));
     signatureBox.onChange = [this]
     {
         const int id = signatureBox.getSelectedId();
-        if (id >= 1 && id <= (int)std::size (signatures))
-            metronome.setTimeSignature (signatures[id - 1].beats, signatures[id - 1].unit);
+        if (id >= 1 && id <= (int)std::size (offeredSignatures))
+            metronome.setTimeSignature (offeredSignatures[id - 1].beats, offeredSignatures[id - 1].unit);
     };
     addAndMakeVisible (signatureBox);
 
@@ -432,8 +432,8 @@ void RecorderPanel::refresh()
     if (hostTime)
     {
         tempoSlider.setValue (std::round (metronome.currentTempo.load()), juce::dontSendNotification);
-        for (size_t i = 0; i < std::size (signatures); ++i)
-            if (signatures[i].beats == metronome.currentBeatsPerBar.load() && signatures[i].unit == metronome.currentBeatUnit.load())
+        for (size_t i = 0; i < std::size (offeredSignatures); ++i)
+            if (offeredSignatures[i].beats == metronome.currentBeatsPerBar.load() && offeredSignatures[i].unit == metronome.currentBeatUnit.load())
                 signatureBox.setSelectedId ((int)i + 1, juce::dontSendNotification);
     }
     else if (hostTimeShown)

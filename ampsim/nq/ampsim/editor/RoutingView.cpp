@@ -14,8 +14,7 @@ const juce::Colour RoutingView::issueColour { 0xFFE5484D };
 
 namespace
 {
-constexpr float portRadius = 6.0f;
-constexpr float portHitRadius = 6.0f * 1.8f; // single precision: just below 10.8
+constexpr float routingPortHitRadius = 6.0f * 1.8f; // single precision: just below 10.8
 
 juce::Path powerSymbol()
 {
@@ -127,7 +126,7 @@ std::optional<RoutingView::PortHit> RoutingView::portAt (juce::Point<float> p) c
         if (type == nullptr)
             continue;
         for (const auto& port : type->ports)
-            if (portPosition (node, port.id).getDistanceFrom (p) <= portHitRadius)
+            if (portPosition (node, port.id).getDistanceFrom (p) <= routingPortHitRadius)
                 return PortHit { node.id, port.id, port.input };
     }
     return std::nullopt;

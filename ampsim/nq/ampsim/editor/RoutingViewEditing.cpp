@@ -10,7 +10,7 @@ namespace nq::ampsim
 {
 namespace
 {
-juce::Path polyline (std::initializer_list<juce::Point<float>> points)
+juce::Path toolPolyline (std::initializer_list<juce::Point<float>> points)
 {
     juce::Path p;
     bool first = true;
@@ -27,8 +27,8 @@ juce::Path polyline (std::initializer_list<juce::Point<float>> points)
 
 juce::Path plusPath()
 {
-    auto p = polyline ({ { 0.5f, 0.15f }, { 0.5f, 0.85f } });
-    p.addPath (polyline ({ { 0.15f, 0.5f }, { 0.85f, 0.5f } }));
+    auto p = toolPolyline ({ { 0.5f, 0.15f }, { 0.5f, 0.85f } });
+    p.addPath (toolPolyline ({ { 0.15f, 0.5f }, { 0.85f, 0.5f } }));
     return p;
 }
 
@@ -46,8 +46,8 @@ juce::Path arrangePath()
     p.addRectangle (0.1f, 0.38f, 0.22f, 0.24f);
     p.addRectangle (0.68f, 0.14f, 0.22f, 0.24f);
     p.addRectangle (0.68f, 0.62f, 0.22f, 0.24f);
-    p.addPath (polyline ({ { 0.32f, 0.5f }, { 0.5f, 0.5f }, { 0.5f, 0.26f }, { 0.68f, 0.26f } }));
-    p.addPath (polyline ({ { 0.5f, 0.5f }, { 0.5f, 0.74f }, { 0.68f, 0.74f } }));
+    p.addPath (toolPolyline ({ { 0.32f, 0.5f }, { 0.5f, 0.5f }, { 0.5f, 0.26f }, { 0.68f, 0.26f } }));
+    p.addPath (toolPolyline ({ { 0.5f, 0.5f }, { 0.5f, 0.74f }, { 0.68f, 0.74f } }));
     return p;
 }
 
@@ -59,7 +59,7 @@ juce::Path fitPath()
     {
         const float inX = c[0] < 0.5f ? 0.22f : -0.22f;
         const float inY = c[1] < 0.5f ? 0.22f : -0.22f;
-        p.addPath (polyline ({ { c[0] + inX, c[1] }, { c[0], c[1] }, { c[0], c[1] + inY } }));
+        p.addPath (toolPolyline ({ { c[0] + inX, c[1] }, { c[0], c[1] }, { c[0], c[1] + inY } }));
     }
     return p;
 }
@@ -68,10 +68,10 @@ juce::Path zoomIcon (bool in)
 {
     juce::Path p;
     p.addEllipse (0.14f, 0.14f, 0.5f, 0.5f);
-    p.addPath (polyline ({ { 0.58f, 0.58f }, { 0.86f, 0.86f } }));
-    p.addPath (polyline ({ { 0.27f, 0.39f }, { 0.51f, 0.39f } }));
+    p.addPath (toolPolyline ({ { 0.58f, 0.58f }, { 0.86f, 0.86f } }));
+    p.addPath (toolPolyline ({ { 0.27f, 0.39f }, { 0.51f, 0.39f } }));
     if (in)
-        p.addPath (polyline ({ { 0.39f, 0.27f }, { 0.39f, 0.51f } }));
+        p.addPath (toolPolyline ({ { 0.39f, 0.27f }, { 0.39f, 0.51f } }));
     return p;
 }
 
@@ -81,16 +81,16 @@ juce::Path simpleChainPath()
     p.addRectangle (0.08f, 0.38f, 0.2f, 0.24f);
     p.addRectangle (0.4f, 0.38f, 0.2f, 0.24f);
     p.addRectangle (0.72f, 0.38f, 0.2f, 0.24f);
-    p.addPath (polyline ({ { 0.28f, 0.5f }, { 0.4f, 0.5f } }));
-    p.addPath (polyline ({ { 0.6f, 0.5f }, { 0.72f, 0.5f } }));
+    p.addPath (toolPolyline ({ { 0.28f, 0.5f }, { 0.4f, 0.5f } }));
+    p.addPath (toolPolyline ({ { 0.6f, 0.5f }, { 0.72f, 0.5f } }));
     return p;
 }
 
 juce::Path removePath()
 {
-    auto p = polyline ({ { 0.15f, 0.25f }, { 0.85f, 0.25f } });
-    p.addPath (polyline ({ { 0.4f, 0.25f }, { 0.4f, 0.12f }, { 0.6f, 0.12f }, { 0.6f, 0.25f } }));
-    p.addPath (polyline ({ { 0.22f, 0.3f }, { 0.28f, 0.9f }, { 0.72f, 0.9f }, { 0.78f, 0.3f } }));
+    auto p = toolPolyline ({ { 0.15f, 0.25f }, { 0.85f, 0.25f } });
+    p.addPath (toolPolyline ({ { 0.4f, 0.25f }, { 0.4f, 0.12f }, { 0.6f, 0.12f }, { 0.6f, 0.25f } }));
+    p.addPath (toolPolyline ({ { 0.22f, 0.3f }, { 0.28f, 0.9f }, { 0.72f, 0.9f }, { 0.78f, 0.3f } }));
     return p;
 }
 
