@@ -148,6 +148,13 @@ TEST (AmpSimEditor, AFailedRoomFallsBackToTheRowAndKeepsItsButton)
     EXPECT_EQ (editor.getDetailView() != nullptr, true);
     EXPECT_EQ (editor.getFaceView(), nullptr) << "the room shows the device itself";
     EXPECT_EQ (editor.getOpenDeviceButton().getButtonText(), "Look inside");
+    EXPECT_FALSE (editor.get3dButton().isVisible());
+    // A zoom from the room centres on its middle, whatever the device.
+    const auto room = editor.getRoomPanel()->getBounds();
+    EXPECT_EQ (editor.moduleBoundsInSignalPath ("gate"), juce::Rectangle<int> (200, 120).withCentre (room.getCentre()));
+    f.chain().selectChainItem ("cab");
+    EXPECT_EQ (editor.getOpenDeviceButton().getButtonText(), "Open device") << "a cab opens its front panel";
+    f.chain().selectChainItem ("amp");
 
     EXPECT_TRUE (nq::test::waitUntil ([&]
                                       { return editor.getRoomPanel() == nullptr; }));

@@ -3,6 +3,7 @@
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/editor/RoutingView.h"
 #include "nq/plugins/ui/Theme.h"
+#include "nq/test/WaitUntil.h"
 
 #include "../../ui/UiSnapshots.h"
 
@@ -160,6 +161,10 @@ TEST (RoutingView, StatusLineTellsWhetherTheSignalPathPlaysAsDrawn)
 
     r.view.showMessage ("Hello");
     EXPECT_EQ (r.view.getStatusText(), "Hello");
+    // Ten ticks of the 2 Hz timer later the line tells the routing state again.
+    EXPECT_TRUE (nq::test::waitUntil ([&]
+                                      { return r.view.getMessage().isEmpty(); }));
+    EXPECT_TRUE (r.view.getStatusText().startsWith ("Not playing yet: "));
 }
 
 TEST (RoutingView, LabelsCablesOnlyAboveZoomPointSix)
