@@ -191,15 +191,12 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
 
     const auto& product = GetParam();
     const bool ondrel = std::strcmp (product.name, "Ondrel") == 0;
-    // Ondrel's, Kettavo's and Sostavo's windows are opened once without their 3D view and once with it.
-    const bool with3D = ondrel || std::strcmp (product.name, "Kettavo") == 0 || std::strcmp (product.name, "Sostavo") == 0;
+    const bool brasko = std::strcmp (product.name, "Brasko") == 0;
+    // Every product's window is opened once without its 3D views and once with them.
     for (const char* ui3d : { "0", "1" })
     {
-        if (!with3D && std::strcmp (ui3d, "1") == 0)
-            break;
         SCOPED_TRACE (ui3d);
-        if (with3D)
-            ::setenv ("NQ_UI3D", ui3d, 1);
+        ::setenv ("NQ_UI3D", ui3d, 1);
         nq::test::Vst3Host host;
         auto description = host.describe (nq::test::vst3BundleInBuildTree (product.name));
         ASSERT_TRUE (description.has_value()) << description.error();
@@ -232,10 +229,18 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
             EXPECT_EQ (editor->getWidth(), 1180);
             EXPECT_GE (editor->getHeight(), 40 + 68 + 500);
         }
+        // Brasko's rig window: 900 wide, the header and the closed recorder (78), the row (100) and a
+        // gap (8) over a detail area of at least 60 that fits the screen. A room that cannot run gives
+        // way to the same row.
+        if (brasko)
+        {
+            EXPECT_EQ (editor->getWidth(), 900);
+            EXPECT_GE (editor->getHeight(), 78 + 108 + 60);
+            EXPECT_LE (editor->getHeight(), editor->getParentMonitorArea().getHeight());
+        }
         editor.reset();
     }
-    if (with3D)
-        ::unsetenv ("NQ_UI3D");
+    ::unsetenv ("NQ_UI3D");
 }
 
 INSTANTIATE_TEST_SUITE_P (AllProducts, Vst3Bundle, testing::ValuesIn (products),

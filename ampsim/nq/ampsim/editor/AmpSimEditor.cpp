@@ -1,60 +1,621 @@
 #include "nq/ampsim/editor/AmpSimEditor.h"
 
 #include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/ampsim/amp/AmpModule.h"
+#include "nq/ampsim/cab/CabModule.h"
+#include "nq/ampsim/pedals/CustomPedalModule.h"
+#include "nq/ampsim/editor/RigIcons.h"
+#include "nq/ampsim/io/InputModule.h"
+#include "nq/ampsim/pedals/CircuitPedalModule.h"
+#include "nq/ampsim/schematic/CircuitBuilderView.h"
+#include "nq/ampsim/schematic/CircuitView.h"
+#include "nq/ampsim/ui3d/ViewSettings.h"
+#include "nq/ampsim/ui3d/DevicePanel.h"
+#include "nq/ampsim/ui3d/StudioPanel.h"
+#include "nq/ampsim/ui3d/room/RoomPanel.h"
+
+#include "nq/plugins/ui/Theme.h"
+#include "nq/ui3d/SceneView.h"
 
 namespace nq::ampsim
 {
+namespace theme = plugins::ui::theme;
+
 namespace
 {
-constexpr int rowHeight = 56;
+constexpr int editorHeaderHeight = 40;
+constexpr int unlimitedHeight = 1073741823;
+
+bool allows3d()
+{
+    return plugins::ui3d::SceneView::isAllowedByEnvironment();
+}
+
+bool insideStandaloneApp()
+{
+    return juce::JUCEApplicationBase::createInstance != nullptr;
+}
 } // namespace
 
-AmpSimEditor::AmpSimEditor (AmpSimProcessor& processor)
-    : ProductEditor (processor), rig (processor), row (*processor.getChain())
+AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p), logo ("brasko"), recorder (p.getRecorder(), p.getMetronome()),
+      presetBar (*p.getPresetManager()), tuner (p.getInput()->getTuner()),
+      inputMeter (
+          plugins::ui::Meter::Style::level, [&p]
+          { return p.getInput()->getLevelDb(); },
+          TRANS ("Input")),
+      chainView (*p.getChain()), routingView (*p.getChain()), roomButton (TRANS ("3D"), {}), rowButton (TRANS ("Row"), {}),
+      nodesButton (TRANS ("Nodes"), {}), openDeviceButton (TRANS ("Open device"), {}), startCard (*this, p)
 {
-    // The device row and its panel take the place of the list of every parameter.
-    getGenericEditor().setVisible (false);
-    addAndMakeVisible (row);
-    addAndMakeVisible (panelViewport);
-    getStartCard().getCard().toFront (false);
-
     auto& chain = *processor.getChain();
+    setWantsKeyboardFocus (true);
+    setLookAndFeel (&lookAndFeel);
+
+    addAndMakeVisible (logo);
+    logo.onClick = [this]
+    { startCard.show (false); };
+    addAndMakeVisible (recorder);
+    recorder.onOpenChanged = [this]
+    { updateSize(); };
+
+    auto& parameters = processor.getParameterState();
+    if (auto* quality = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (AmpModule::qualityParameterId())))
+    {
+        qualityLabel.setText (TRANS ("Quality"), juce::dontSendNotification);
+        qualityLabel.setFont (juce::Font (12.0f));
+        qualityLabel.setColour (juce::Label::textColourId, theme::textSecondary);
+        qualityLabel.setJustificationType (juce::Justification::centredRight);
+        addAndMakeVisible (qualityLabel);
+        qualityBox.addItemList (quality->choices, 1);
+        qualityBox.setTooltip (TRANS ("Computing quality of the whole rig (all amps). Eco saves CPU, Standard is for playing, High is "
+                                      "finer and costs about twice as much. Render plays like High and is computed most exactly "
+                                      "when exporting."));
+        addAndMakeVisible (qualityBox);
+        qualityAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+            parameters, AmpModule::qualityParameterId(), qualityBox);
+    }
+    addAndMakeVisible (presetBar);
+    addAndMakeVisible (tuner);
+    addAndMakeVisible (inputMeter);
+
+    viewport.setViewedComponent (&content, false);
+    viewport.setScrollBarsShown (true, false);
+    addAndMakeVisible (viewport);
+
+    addAndMakeVisible (chainView);
+    addChildComponent (routingView);
+    addAndMakeVisible (roomButton);
+    addAndMakeVisible (rowButton);
+    addAndMakeVisible (nodesButton);
+    addChildComponent (zoomTransition);
+    content.addChildComponent (deviceBar);
+    content.addChildComponent (openDeviceButton);
+    content.addChildComponent (button3d);
+
+    openDeviceButton.setTooltip (TRANS ("Open this device: large front panel and its circuit (or double-click it in the signal path)"));
+    openDeviceButton.setColour (juce::TextButton::buttonColourId, theme::accent.withAlpha (0.25f));
+    openDeviceButton.setIcon (rigicons::inside());
+    openDeviceButton.onClick = [this]
+    { openDevice (processor.getChain()->getSelectedModuleId(), opensCircuitDirectly()); };
+
+    button3d.setButtonText (TRANS ("3D"));
+    button3d.setTooltip (TRANS ("Show this device as a 3D model (off: the vector view)"));
+    button3d.setClickingTogglesState (true);
+    button3d.setToggleState (ui3d::ViewSettings::isEnabled(), juce::dontSendNotification);
+    button3d.setColour (juce::TextButton::buttonOnColourId, theme::accent.withAlpha (0.6f));
+    button3d.onClick = [this]
+    {
+        ui3d::ViewSettings::setEnabled (button3d.getToggleState());
+        rebuildDetail();
+    };
+
+    deviceBar.onTrailClick = [this] (int index)
+    { navigate (index); };
+    deviceBar.onShowCircuit = [this] (bool circuit)
+    { openDevice (processor.getChain()->getSelectedModuleId(), circuit); };
+    routingView.onOpenDevice = [this] (const juce::String& moduleId)
+    {
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<AmpSimEditor> (this), moduleId]
+            {
+                if (safe != nullptr)
+                    safe->openDevice (moduleId, false);
+            });
+    };
+    chainView.addMouseListener (this, true);
+
+    roomButton.setIcon (rigicons::cube());
+    rowButton.setIcon (rigicons::row());
+    nodesButton.setIcon (rigicons::routing());
+    setUpPresentationButton (roomButton, TRANS ("The whole rig in the room, in 3D: amps, cabs, microphones, pedals and cables"));
+    setUpPresentationButton (rowButton, TRANS ("Signal path as a row: input, pedals, amp, cab, output"));
+    setUpPresentationButton (nodesButton, TRANS ("Signal path as a graph: split, two amps, two cabs, mix"));
+    roomButton.onClick = [this]
+    { setRoomShown (true); };
+    rowButton.onClick = [this]
+    {
+        setRoomShown (false);
+        setRoutingShown (false);
+    };
+    nodesButton.onClick = [this]
+    {
+        setRoomShown (false);
+        setRoutingShown (true);
+    };
+
+    roomShown = allows3d();
+    routingShown = !chain.isSimpleChain();
+
     chain.onSelectionChanged = [this]
     {
-        row.showSelection();
-        showSelectedModule();
+        rebuildDetail();
+        if (roomPanel != nullptr)
+            roomPanel->selectionChanged();
     };
     chain.onRoutingChanged = [this]
-    { row.refresh(); };
-    showSelectedModule();
-    setSize (960, 560);
+    {
+        chainView.refresh();
+        routingView.refresh();
+        if (roomPanel != nullptr)
+            roomPanel->graphChanged();
+        updateSignalPathView();
+        updateSize();
+    };
+    chain.paintModuleIcon = [this] (const juce::String& id, juce::Graphics& g, juce::Rectangle<float> area)
+    { drawModuleIcon (id, g, area); };
+
+    if (auto* amp = dynamic_cast<AmpModule*> (chain.findModule ("amp")))
+        amp->onOpenBuilder = [this]
+        { openDevice ("amp", true); };
+    if (auto* custom = dynamic_cast<CustomPedalModule*> (chain.findModule ("custom-pedal")))
+        custom->onOpenBuilder = [this]
+        { openPedalBuilder(); };
+
+    if (insideStandaloneApp())
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
+
+    forEachModelListener ([this] (const juce::String& id)
+                          { processor.getParameterState().addParameterListener (id, this); });
+
+    if (roomShown)
+        createRoom();
+    updateSignalPathView();
+    rebuildDetail();
+    // The graph opens showing the whole signal path.
+    if (routingShown)
+        routingView.zoomToFit();
+    startCard.getCard().toFront (false);
 }
 
 AmpSimEditor::~AmpSimEditor()
 {
-    auto& chain = *rig.getChain();
+    cancelPendingUpdate();
+    chainView.removeMouseListener (this);
+    circuitView.reset();
+    forEachModelListener ([this] (const juce::String& id)
+                          { processor.getParameterState().removeParameterListener (id, this); });
+    auto& chain = *processor.getChain();
     chain.onSelectionChanged = nullptr;
     chain.onRoutingChanged = nullptr;
-    panelViewport.setViewedComponent (nullptr, false);
+    chain.paintModuleIcon = nullptr;
+    if (auto* amp = dynamic_cast<AmpModule*> (chain.findModule ("amp")))
+        amp->onOpenBuilder = nullptr;
+    if (auto* custom = dynamic_cast<CustomPedalModule*> (chain.findModule ("custom-pedal")))
+        custom->onOpenBuilder = nullptr;
+    builder.reset();
+    viewport.setViewedComponent (nullptr, false);
+    setLookAndFeel (nullptr);
 }
 
-void AmpSimEditor::showSelectedModule()
+void AmpSimEditor::forEachModelListener (const std::function<void (const juce::String&)>& visit) const
 {
-    panelViewport.setViewedComponent (nullptr, false);
-    panel.reset();
-    auto* module = rig.getChain()->findModule (rig.getChain()->getSelectedModuleId());
-    if (module == nullptr)
-        return;
-    panel = std::make_unique<plugins::ui::PanelView> (rig.getParameterState(), module->describe());
-    panel->setSize (std::max (panel->getPreferredWidth(), 1), std::max (panel->getPreferredHeight(), 1));
-    panelViewport.setViewedComponent (panel.get(), false);
+    for (const auto& module : processor.getChain()->getModules())
+    {
+        if (auto* pedal = dynamic_cast<CircuitPedalModule*> (module.get()))
+            visit (pedal->getModelParameterId());
+        else if (auto* amp = dynamic_cast<AmpModule*> (module.get()))
+            visit (amp->getModelParameterId());
+    }
+}
+
+void AmpSimEditor::setUpPresentationButton (plugins::ui::IconTextButton& button, const juce::String& tooltip)
+{
+    button.setTooltip (tooltip);
+    button.setColour (juce::TextButton::buttonOnColourId, theme::accent.withAlpha (0.6f));
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.3f));
+}
+
+Module* AmpSimEditor::selectedModule() const
+{
+    auto& chain = *processor.getChain();
+    return chain.findModule (chain.getSelectedModuleId());
+}
+
+void AmpSimEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (theme::backgroundBase);
+    const int hh = std::min (getHeight(), editorHeaderHeight);
+    g.setColour (theme::backgroundPanel);
+    g.fillRect (0, 0, getWidth(), hh);
+    g.setColour (theme::borderSubtle);
+    g.fillRect (0, hh - 1, getWidth(), 1);
 }
 
 void AmpSimEditor::resized()
 {
-    ProductEditor::resized();
-    auto area = getGenericEditor().getBounds();
-    row.setBounds (area.removeFromTop (rowHeight));
-    panelViewport.setBounds (area);
+    auto area = getLocalBounds();
+    const int x = area.getX(), w = area.getWidth();
+
+    auto header = area.removeFromTop (std::min (area.getHeight(), editorHeaderHeight));
+    auto row = juce::Rectangle<int> (header.getX() + 16, header.getY(), std::max (0, w - 32), header.getHeight());
+    auto takeLeft = [&row] (int width)
+    { return row.removeFromLeft (std::min (width, row.getWidth())); };
+    auto takeRight = [&row] (int width)
+    { return row.removeFromRight (std::min (width, row.getWidth())); };
+    logo.setBounds (takeLeft (84));
+    takeLeft (60);
+    qualityLabel.setBounds (takeLeft (52));
+    qualityBox.setBounds (takeLeft (92).withSizeKeepingCentre (92, 24));
+    takeLeft (8);
+    inputMeter.setBounds (takeRight (60));
+    takeRight (8);
+    tuner.setBounds (takeRight (150).withSizeKeepingCentre (150, 28));
+    takeRight (16);
+    presetBar.setBounds (row.withSizeKeepingCentre (std::min (300, row.getWidth()), 26));
+
+    recorder.setBounds (area.removeFromTop (std::min (area.getHeight(), recorder.isOpen() ? RecorderPanel::openHeight : RecorderPanel::closedHeight)));
+
+    if (view == rigLevel)
+    {
+        const int r = area.getHeight();
+        const int s = std::min ({ std::max (80, r - 120), r, signalPathHeight() });
+        auto path = area.removeFromTop (s);
+        const int cw = std::min (84, w);
+        const int t = std::min (26, (s - 8) / 3);
+        const int y = path.getY();
+        int slot = 0;
+        for (auto* button : { &roomButton, &rowButton, &nodesButton })
+        {
+            const int top = y + 5 + slot * t;
+            const int height = std::max (0, std::min (t - 2, path.getBottom() - top));
+            button->setBounds (x + 3, top, std::max (0, cw - 6), height);
+            ++slot;
+        }
+        const juce::Rectangle<int> presentation (x + cw + 4, y + 4, std::max (0, w - cw - 8), std::max (0, s - 8));
+        if (roomPanel != nullptr)
+            roomPanel->setBounds (presentation);
+        routingView.setBounds (presentation);
+        chainView.setBounds (x + cw + 8, y + 4, std::max (0, w - cw - 16), std::max (0, s - 8));
+        area.removeFromTop (std::min (8, area.getHeight()));
+    }
+
+    viewport.setBounds (area);
+    const int vh = area.getHeight();
+    int contentWidth = getWidth();
+    if (contentHeight (contentWidth) > vh)
+        contentWidth -= viewport.getScrollBarThickness();
+    content.setSize (contentWidth, std::max (vh, contentHeight (contentWidth)));
+
+    auto detail = content.getLocalBounds();
+    if (view == rigLevel && builder != nullptr)
+    {
+        builder->setBounds (detail);
+        return;
+    }
+    auto placeFace = [this, &detail, contentWidth]
+    {
+        if (faceView == nullptr)
+            return;
+        const int f = std::min (faceHeight (contentWidth), detail.getHeight());
+        const juce::Rectangle<int> face (detail.getX() + 16, detail.getY(), std::max (0, contentWidth - 32), f);
+        faceView->setBounds (face);
+        if (devicePanel != nullptr)
+            devicePanel->setBounds (face);
+        button3d.setBounds (detail.getX() + 22, detail.getY() + 6, 40, 22);
+        detail.removeFromTop (f);
+    };
+    if (view == rigLevel)
+    {
+        openDeviceButton.setBounds (detail.getRight() - 136, detail.getY() + 4, 124, 28);
+        placeFace();
+        layoutStudio (detail);
+    }
+    else if (view == deviceLevel)
+    {
+        deviceBar.setBounds (detail.removeFromTop (std::min (36, detail.getHeight())));
+        detail.removeFromTop (std::min (8, detail.getHeight()));
+        placeFace();
+        layoutStudio (detail);
+    }
+    else
+    {
+        deviceBar.setBounds (detail.removeFromTop (std::min (36, detail.getHeight())));
+        if (circuitView != nullptr)
+            circuitView->setBounds (detail.removeFromTop (std::min (600, detail.getHeight())));
+    }
+    if (detailView != nullptr)
+        detailView->setBounds (detail);
+}
+
+void AmpSimEditor::layoutStudio (juce::Rectangle<int>& area)
+{
+    if (faceView == nullptr)
+        button3d.setBounds (area.getX() + 22, area.getY() + 6, 40, 22);
+    if (studioPanel == nullptr)
+        return;
+    studioPanel->setBounds (area.getX() + 16, area.getY(), std::max (0, area.getWidth() - 32), 360);
+    if (showsStudio())
+        area.removeFromTop (std::min (368, area.getHeight()));
+}
+
+bool AmpSimEditor::shows3d() const
+{
+    return devicePanel != nullptr && devicePanel->getView().isReady() && !devicePanel->getView().hasFailed();
+}
+
+bool AmpSimEditor::showsStudio() const
+{
+    return studioPanel != nullptr && studioPanel->getView().isReady() && !studioPanel->getView().hasFailed();
+}
+
+int AmpSimEditor::studioHeight() const
+{
+    return showsStudio() ? 368 : 0;
+}
+
+bool AmpSimEditor::inRoom() const noexcept
+{
+    return roomShown && roomPanel != nullptr && view == rigLevel;
+}
+
+int AmpSimEditor::signalPathHeight() const
+{
+    if (roomShown && roomPanel != nullptr)
+        return juce::jlimit (200, 548, maximumHeight() - (recorder.isOpen() ? 426 : 308));
+    return routingShown ? 330 : 100;
+}
+
+int AmpSimEditor::faceHeight (int width) const
+{
+    if (faceView == nullptr)
+        return 0;
+    const int w = width - 32;
+    if (shows3d())
+        return devicePanel->heightForWidth (w, view == deviceLevel);
+    const bool room = roomShown && roomPanel != nullptr;
+    if (faceView->getDescription().assetId.startsWith ("amp-face/"))
+    {
+        const int cap = view == deviceLevel ? 340 : (room ? 190 : 260);
+        return std::min (cap, faceView->getHeightForWidth (w));
+    }
+    return view == deviceLevel ? 360 : (room ? 210 : 300);
+}
+
+int AmpSimEditor::contentHeight (int width) const
+{
+    const int panel = detailView != nullptr ? detailView->getPreferredHeight() : 0;
+    if (view == circuitLevel)
+        return 636 + panel;
+    int height = builder != nullptr ? 640 : (detailView != nullptr ? panel : 80);
+    if (view != rigLevel)
+        height += 44;
+    height += faceHeight (width);
+    height += studioHeight();
+    return height;
+}
+
+int AmpSimEditor::maximumHeight() const
+{
+    auto* peer = getPeer();
+    const auto* display = peer != nullptr ? juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()) : nullptr;
+    if (peer == nullptr || display == nullptr || !display->userArea.intersects (getScreenBounds()))
+        return unlimitedHeight;
+    int height = display->userArea.getHeight();
+    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
+        height -= top->getHeight() - getHeight();
+    if (const auto frame = peer->getFrameSizeIfPresent())
+        height -= frame->getTop() + frame->getBottom();
+    return std::max (340, height - 16);
+}
+
+void AmpSimEditor::updateSize()
+{
+    int width = view == circuitLevel ? 1180 : 900;
+    if (detailView != nullptr)
+        width = std::max (width, detailView->getPreferredWidth());
+    const int fixedTop = editorHeaderHeight + (recorder.isOpen() ? RecorderPanel::openHeight : RecorderPanel::closedHeight);
+    const int maximum = maximumHeight();
+    int fixed = fixedTop;
+    if (view == rigLevel)
+    {
+        const int path = std::min (std::max (80, maximum - fixedTop - 120), signalPathHeight());
+        fixed += path + 8;
+    }
+    const int wanted = contentHeight (width);
+    const int detail = std::max (60, std::min (maximum - fixed, wanted));
+    if (wanted > detail)
+        width += viewport.getScrollBarThickness();
+    setSize (width, fixed + detail);
+    resized();
+    if (insideStandaloneApp())
+        keepWindowOnScreen();
+}
+
+void AmpSimEditor::keepWindowOnScreen()
+{
+    if (!insideStandaloneApp())
+        return;
+    auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
+    if (window == nullptr || !window->isOnDesktop())
+        return;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    if (display == nullptr)
+        return;
+    const auto user = display->userArea;
+    const auto b = window->getBounds();
+    const int y = b.getY() < user.getY() ? user.getY() : std::max (user.getY(), std::min (b.getY(), user.getBottom() - b.getHeight()));
+    const int x = b.getX() < user.getX() ? user.getX() : std::max (user.getX(), std::min (b.getX(), user.getRight() - b.getWidth()));
+    window->setBounds (x, y, std::min (user.getWidth(), b.getWidth()), std::min (user.getHeight(), b.getHeight()));
+}
+
+void AmpSimEditor::parentHierarchyChanged()
+{
+    updateSize();
+}
+
+void AmpSimEditor::updateSignalPathView()
+{
+    if (!processor.getChain()->isSimpleChain())
+    {
+        routingShown = true;
+        rowButton.setEnabled (false);
+        rowButton.setTooltip (TRANS ("The signal path branches: use the graph (the row needs a simple chain)"));
+    }
+    else
+    {
+        rowButton.setEnabled (true);
+        rowButton.setTooltip (TRANS ("Signal path as a row: input, pedals, amp, cab, output"));
+    }
+    if (roomShown && roomPanel != nullptr)
+    {
+        roomButton.setToggleState (true, juce::dontSendNotification);
+        rowButton.setToggleState (false, juce::dontSendNotification);
+        nodesButton.setToggleState (false, juce::dontSendNotification);
+        chainView.setVisible (false);
+        routingView.setVisible (false);
+        roomPanel->setVisible (view == rigLevel);
+        return;
+    }
+    roomButton.setToggleState (false, juce::dontSendNotification);
+    rowButton.setToggleState (!routingShown, juce::dontSendNotification);
+    nodesButton.setToggleState (routingShown, juce::dontSendNotification);
+    chainView.setVisible (view == rigLevel && !routingShown);
+    routingView.setVisible (view == rigLevel && routingShown);
+    if (roomPanel != nullptr)
+        roomPanel->setVisible (false);
+}
+
+void AmpSimEditor::setRoomShown (bool show)
+{
+    if (show && allows3d())
+    {
+        if (roomShown)
+        {
+            updateSignalPathView();
+            return;
+        }
+        roomShown = true;
+        if (roomPanel == nullptr)
+            createRoom();
+    }
+    else
+    {
+        if (!roomShown)
+        {
+            updateSignalPathView();
+            return;
+        }
+        roomShown = false;
+        roomPanel.reset();
+    }
+    rebuildDetail();
+    if (!roomShown && routingShown)
+        routingView.zoomToFit();
+}
+
+void AmpSimEditor::setRoutingShown (bool show)
+{
+    if (show == routingShown)
+    {
+        updateSignalPathView();
+        return;
+    }
+    routingShown = show;
+    updateSignalPathView();
+    updateSize();
+    if (routingShown)
+        routingView.zoomToFit();
+}
+
+void AmpSimEditor::parameterChanged (const juce::String&, float)
+{
+    triggerAsyncUpdate();
+}
+
+void AmpSimEditor::handleAsyncUpdate()
+{
+    auto* module = selectedModule();
+    if (dynamic_cast<AmpModule*> (module) != nullptr || dynamic_cast<CircuitPedalModule*> (module) != nullptr)
+        rebuildDetail();
+    updateTrail();
+}
+
+bool AmpSimEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey || view == rigLevel)
+        return false;
+    if (view == deviceLevel)
+    {
+        showRig();
+        return true;
+    }
+    if (circuitView != nullptr && circuitView->clearSelection())
+        return true;
+    stepBackFromCircuit();
+    return true;
+}
+
+void AmpSimEditor::stepBackFromCircuit()
+{
+    if (roomShown)
+        showRig();
+    else
+        openDevice (processor.getChain()->getSelectedModuleId(), false);
+}
+
+void AmpSimEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (view == deviceLevel && e.mods.isCtrlDown() && std::abs (wheel.deltaY) > 0.01f && !zoomTransition.isRunning())
+    {
+        if (wheel.deltaY > 0.0f)
+            openDevice (processor.getChain()->getSelectedModuleId(), true);
+        else
+            showRig();
+        return;
+    }
+    juce::AudioProcessorEditor::mouseWheelMove (e, wheel);
+}
+
+void AmpSimEditor::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &chainView || chainView.isParentOf (e.eventComponent))
+        openDevice (processor.getChain()->getSelectedModuleId(), false);
+}
+
+void AmpSimEditor::drawModuleIcon (const juce::String& moduleId, juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    auto* module = processor.getChain()->findModule (moduleId);
+    juce::String model;
+    if (auto* amp = dynamic_cast<AmpModule*> (module))
+    {
+        const auto& models = amp->getModels();
+        const int index = amp->getSelectedModelIndex();
+        if (juce::isPositiveAndBelow (index, (int)models.size()))
+            model = models[(size_t)index].id;
+    }
+    else if (auto* cab = dynamic_cast<CabModule*> (module))
+    {
+        const auto& models = cab->getModels();
+        if (auto* value = processor.getParameterState().getRawParameterValue (moduleId + ".model"); value != nullptr && !models.empty())
+            model = models[(size_t)juce::jlimit (0, (int)models.size() - 1, (int)value->load())].id;
+    }
+    const auto kind = module != nullptr && module->getInfo().kind.isNotEmpty() ? module->getInfo().kind : moduleId;
+    const auto assetId = thumbnailAssetId (*assets, kind, model);
+    if (assetId.isEmpty() || !assets->contains (assetId))
+        return;
+    const auto size = assets->logicalSize (assetId);
+    const auto placed = juce::RectanglePlacement (juce::RectanglePlacement::centred)
+                            .appliedTo (juce::Rectangle<float> ((float)size.x, (float)size.y), area);
+    assets->draw (g, assetId, placed, {}, 0.0f);
 }
 } // namespace nq::ampsim
