@@ -66,8 +66,8 @@ public:
     juce::TextEditor& getNameEditor() noexcept { return nameEditor; }
     plugins::graph::NodeInspector& getInspector() noexcept { return inspector; }
     plugins::graph::NodePalette& getPalette() noexcept { return palette; }
-    /** The replace question a save is waiting on, if any. */
-    juce::Component* getPendingQuestion() noexcept;
+    /** Asks the user an OK/Cancel question and answers asynchronously; a message box by default. */
+    std::function<void (const juce::String& question, std::function<void (bool ok)> answer)> askToReplace;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -99,7 +99,6 @@ private:
     juce::Viewport canvasViewport;
     plugins::graph::NodeInspector inspector;
     std::unique_ptr<juce::FileChooser> chooser;
-    std::unique_ptr<juce::Component> question;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CircuitBuilderView)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CircuitBuilderView)
