@@ -70,6 +70,7 @@ CircuitBuilderView::CircuitBuilderView (AmpSimProcessor& p, std::unique_ptr<Buil
       domain (std::move (d)),
       document (domain->document()),
       undoManager (domain->undo()),
+      documentState (document.getState()),
       palette (domain->catalog(), assets),
       canvas (document, assets, domain->backgroundAssetId()),
       inspector (document)
@@ -154,14 +155,14 @@ CircuitBuilderView::CircuitBuilderView (AmpSimProcessor& p, std::unique_ptr<Buil
                                                                                  { answer (result != 0); }));
     };
 
-    document.getState().addListener (this);
+    documentState.addListener (this);
     validateNow();
 }
 
 CircuitBuilderView::~CircuitBuilderView()
 {
     cancelPendingUpdate();
-    document.getState().removeListener (this);
+    documentState.removeListener (this);
     chooser.reset();
 }
 

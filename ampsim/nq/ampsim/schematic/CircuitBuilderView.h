@@ -89,6 +89,7 @@ private:
     std::unique_ptr<BuilderDomain> domain;
     plugins::graph::GraphDocument& document;
     juce::UndoManager& undoManager;
+    juce::ValueTree documentState; // listeners belong to a tree handle, so the editor keeps its own
     bool pending = false;
     juce::Label nameLabel;
     juce::TextEditor nameEditor;
