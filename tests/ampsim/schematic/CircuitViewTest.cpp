@@ -7,6 +7,7 @@
 #include "nq/ampsim/schematic/CircuitViewPalette.h"
 #include "nq/ampsim/ui3d/ViewSettings.h"
 
+#include "../../ui/UiSnapshots.h"
 #include "../rig/RigProcessorSupport.h"
 
 #include <gtest/gtest.h>
@@ -269,5 +270,25 @@ TEST_F (CircuitViewFixture, ResetAllDiscardsAnUnfinishedAmpOrTheEdits)
     EXPECT_FALSE (view->isUnfinished());
     view->undo();
     EXPECT_TRUE (view->isUnfinished());
+}
+} // namespace
+
+namespace
+{
+TEST_F (CircuitViewFixture, CircuitViewSnapshot)
+{
+    auto view = open ("amp");
+    view->selectComponent ("ch0.s0.tube");
+    juce::Image image (juce::Image::ARGB, 1280, 600, true);
+    juce::Graphics g (image);
+    view->paintEntireComponent (g, false);
+    nq::test::saveSnapshot (image, "CircuitViewTube");
+
+    view->selectComponent ("ch0.s0.ra");
+    ASSERT_TRUE (view->setSelectedValue (150000.0));
+    juce::Image edited (juce::Image::ARGB, 1280, 600, true);
+    juce::Graphics g2 (edited);
+    view->paintEntireComponent (g2, false);
+    nq::test::saveSnapshot (edited, "CircuitViewEdited");
 }
 } // namespace
