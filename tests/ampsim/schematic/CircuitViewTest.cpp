@@ -223,6 +223,20 @@ TEST_F (CircuitViewFixture, AnUnfinishedAmpSurvivesReopeningAndGoesWithAModelCha
     EXPECT_EQ (view->getDescription().title, amp().getModels()[1].name);
 }
 
+TEST_F (CircuitViewFixture, TheSecondAmpsUnfinishedBenchFollowsItsOwnModelParameter)
+{
+    auto view = open ("amp2");
+    view->startFromZero();
+    ASSERT_TRUE (view->isUnfinished());
+    setPlain (processor, "amp.model", 2.0f);
+    view->tick();
+    EXPECT_TRUE (view->isUnfinished());
+    setPlain (processor, "amp2.model", 2.0f);
+    view->tick();
+    EXPECT_FALSE (view->isUnfinished());
+    EXPECT_TRUE (processor.benchJson.isEmpty());
+}
+
 TEST_F (CircuitViewFixture, RemovingAndMovingSectionsKeepTheChainRules)
 {
     auto view = open ("amp");
