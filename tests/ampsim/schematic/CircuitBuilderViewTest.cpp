@@ -142,14 +142,23 @@ TEST_F (BoardFixture, SavedFilesOpenAgainAndRefusedFilesChangeNothing)
     EXPECT_EQ (document.toJson(), json);
     EXPECT_EQ (view->getNameEditor().getText(), "A/B: test?");
 
-    for (const auto& [name, text] : { std::pair { "broken.nqpedal", "not json" },
-                                      std::pair { "amp.nqpedal", R"({"schema":"nq.amp-circuit","version":1,"nodes":[],"edges":[]})" } })
+    struct Refused
     {
-        const auto file = scratch / name;
-        ASSERT_TRUE (file.replaceWithText (text));
+        const char* name;
+        const char* text;
+        const char* message;
+    };
+    for (const auto& r : { Refused { "broken.nqpedal", "not json", "The file is not a valid circuit (no JSON object)" },
+                           Refused { "amp.nqpedal", R"({"schema":"nq.amp-circuit","version":1,"nodes":[],"edges":[]})",
+                                     "The file is a nq.amp-circuit, expected nq.pedal-circuit" },
+                           Refused { "newer.nqpedal", R"({"schema":"nq.pedal-circuit","version":2,"nodes":[],"edges":[]})",
+                                     "The circuit was saved by a newer version of the program; please update" } })
+    {
+        const auto file = scratch / r.name;
+        ASSERT_TRUE (file.replaceWithText (r.text));
         view->openChosenFile (file);
-        EXPECT_EQ (document.toJson(), json) << name;
-        EXPECT_FALSE (view->getStatusText().startsWith ("Saved")) << name;
+        EXPECT_EQ (document.toJson(), json) << r.name;
+        EXPECT_EQ (view->getStatusText(), r.message) << r.name;
     }
 }
 

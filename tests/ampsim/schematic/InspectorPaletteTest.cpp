@@ -2,6 +2,7 @@
 #include "nq/ampsim/schematic/CircuitViewPalette.h"
 
 #include "SchematicTestSupport.h"
+#include "nq/test/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,18 @@ TEST (CircuitInspector, TypedValuesAndTheOverview)
     EXPECT_EQ (values, std::vector<double> ({ 4700.0 }));
     EXPECT_EQ (messages, juce::StringArray ({ "Not a value. Examples: 2.7k, 22n, 470" }));
     EXPECT_EQ (inspector.valueEditor.getText(), utf8 ("100 kΩ"));
+
+    // A reload while the player types keeps the typed text.
+    inspector.addToDesktop (0);
+    inspector.setVisible (true);
+    inspector.valueEditor.grabKeyboardFocus();
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return inspector.valueEditor.hasKeyboardFocus (true); }));
+    inspector.valueEditor.setText ("47", false);
+    d.components[1].value = 150000.0;
+    inspector.show (d, "ch0.s0.ra", {});
+    EXPECT_EQ (inspector.valueEditor.getText(), "47");
+    inspector.removeFromDesktop();
 
     d.components[1].changed = true;
     d.components[1].value = 220000.0;
