@@ -306,3 +306,20 @@ TEST_F (CircuitViewFixture, CircuitViewSnapshot)
     nq::test::saveSnapshot (edited, "CircuitViewEdited");
 }
 } // namespace
+
+namespace
+{
+TEST_F (CircuitViewFixture, CircuitPedalSnapshot)
+{
+    setPlain (processor, "overdrive.model", 2.0f);
+    auto view = open ("overdrive");
+    view->tick();
+    EXPECT_TRUE (view->isElectrical());
+    EXPECT_FALSE (view->getDescription().components.empty());
+    EXPECT_EQ (view->getPalette(), nullptr);
+    juce::Image image (juce::Image::ARGB, 1280, 600, true);
+    juce::Graphics g (image);
+    view->paintEntireComponent (g, false);
+    nq::test::saveSnapshot (image, "CircuitViewPedal");
+}
+} // namespace
