@@ -423,3 +423,60 @@ TEST (SchematicCanvas, BuiltInAmpSnapshot)
     nq::test::saveSnapshot (paintCanvas (canvas), "SchematicBuiltInAmpPlain");
 }
 } // namespace
+
+#include "nq/ampsim/schematic/PedalDescription.h"
+
+namespace
+{
+TEST (SchematicCanvas, PedalDrawingSnapshot)
+{
+    namespace dc = nq::dsp::circuit;
+    CircuitPedal record;
+    record.name = "Test Boost";
+    const auto element = [&] (int kind, int a, int b, int c, double value, const char* label, int model = 0)
+    {
+        dc::Element e;
+        e.kind = kind;
+        e.a = a;
+        e.b = b;
+        e.c = c;
+        e.value = value;
+        e.model = model;
+        record.netlist.elements.push_back (e);
+        record.partLabels.push_back (label);
+    };
+    element (dc::inputSource, 1, 0, 0, 0.0, "");
+    element (dc::capacitor, 1, 2, 0, 1e-7, "C1 100n");
+    element (dc::resistor, 2, 0, 0, 1e6, "R1 1M");
+    element (dc::bipolarTransistor, 3, 2, 4, 0.0, "Q1 2N5088");
+    element (dc::resistor, 5, 3, 0, 10000.0, "R2 10k");
+    element (dc::resistor, 4, 0, 0, 1000.0, "R3 1k");
+    element (dc::diode, 3, 0, 0, 0.0, "D1 LED");
+    element (dc::supply, 5, 0, 0, 9.0, "");
+    record.netlist.diodes = { { 9.32e-11, 3.73 } };
+    record.netlist.transistors = { {} };
+    record.schematic = juce::JSON::parse (R"({
+        "width": 520, "height": 300, "input": [30, 170], "output": [490, 170],
+        "wires": [[[30, 170], [60, 170]], [[120, 170], [200, 170]], [[260, 110], [260, 60]], [[260, 230], [260, 250]],
+                  [[260, 110], [380, 110], [490, 170]]],
+        "dots": [[160, 170], [260, 110]], "grounds": [[160, 280], [260, 300], [380, 220]],
+        "rails": [{ "at": [260, 60], "text": "9V" }],
+        "parts": [
+            { "element": 1, "from": [60, 170], "to": [120, 170] },
+            { "element": 2, "from": [160, 170], "to": [160, 280], "labelSide": "left" },
+            { "element": 3, "from": [240, 170], "to": [240, 170], "labelSide": "right" },
+            { "element": 4, "from": [260, 60], "to": [260, 110], "labelSide": "right" },
+            { "element": 5, "from": [260, 230], "to": [260, 300], "labelSide": "right" },
+            { "element": 6, "from": [380, 110], "to": [380, 220], "labelSide": "right" }
+        ] })");
+    auto d = schematic::describe (record, record);
+    d.components[1].changed = true;
+    SchematicCanvas canvas;
+    canvas.setBounds (0, 0, 640, 400);
+    canvas.setDescription (d);
+    canvas.select (d.components[2].id, d.components[2].section);
+    canvas.zoomToFit();
+    EXPECT_FLOAT_EQ (canvas.getContentBounds().getWidth(), 520.0f);
+    nq::test::saveSnapshot (paintCanvas (canvas), "SchematicPedalDrawing");
+}
+} // namespace

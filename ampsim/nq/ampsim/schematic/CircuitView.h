@@ -1,43 +1,175 @@
 #pragma once
 
+#include "nq/ampsim/CircuitEdits.h"
 #include "nq/ampsim/schematic/Description.h"
+#include "nq/ampsim/schematic/SchematicCanvas.h"
+#include "nq/graph/GraphDocument.h"
+#include "nq/products/ui/IconButton.h"
+#include "nq/products/ui/IconTextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace nq::ampsim
 {
+class AmpModule;
 class AmpSimProcessor;
+class EditableCircuit;
 
-/** The circuit of one device. This build shows only the circuit's title; the schematic, its parts
-    and sections come with the circuit views. */
+namespace ui3d
+{
+class CircuitPanel;
+}
+
+/**
+    The circuit level of the rig editor: one device's circuit as a schematic (or a 3D chassis), a part
+    inspector on the right and, for an amplifier, a block palette on the left. Every change goes through
+    the device's EditableCircuit or the processor; the view keeps its own undo and redo lists of whole
+    circuit snapshots, compares with the factory circuit, and for an amplifier edits the structure on a
+    private bench document. Message thread only.
+*/
 class CircuitView : public juce::Component
+    , public juce::DragAndDropContainer
+    , private juce::Timer
 {
 public:
+    class Inspector;
+    class Palette;
+
+    /** One restorable state of the device. */
+    struct Snapshot
+    {
+        CircuitEdits edits;
+        juce::String circuitJson; // amplifiers: the Amp Builder graph
+        bool unfinished = false;
+        float modelValue = 0.0f; // amplifiers: normalised value of the shown amp's model parameter
+
+        bool operator== (const Snapshot&) const = default;
+    };
+
+    CircuitView (AmpSimProcessor& processor, const juce::String& moduleId);
+    ~CircuitView() override;
+
     std::function<void()> onSelectionChanged;
     std::function<void()> onSavePreset;
     std::function<void()> onOpenBoard;
     std::function<void()> onZoomOutAtMinimum;
 
-    CircuitView (AmpSimProcessor& processor, const juce::String& moduleId);
-
+    // Queries
+    const schematic::Description& getDescription() const;
+    bool isElectrical() const;
+    juce::String getSelectedSectionTitle() const;
+    juce::String getSelectedComponentName() const;
+    juce::String getSelectedComponent() const;
+    juce::String getSelectedSection() const;
+    juce::String getStatusText() const;
+    bool isStatusWarning() const noexcept { return statusWarning; }
+    bool canUndo() const noexcept { return !undoList.empty(); }
+    bool canRedo() const noexcept { return !redoList.empty(); }
+    bool getCompare() const;
+    bool shows3d() const;
+    bool isUnfinished() const noexcept { return unfinished; }
+    AmpModule* ampModule() const;
     const juce::String& getModuleId() const noexcept { return moduleId; }
-    const schematic::Description& getDescription() const noexcept { return description; }
-    bool isElectrical() const noexcept { return true; }
-    juce::String getSelectedSection() const { return {}; }
-    juce::String getSelectedSectionTitle() const { return {}; }
-    juce::String getSelectedComponentName() const { return {}; }
-    /** Clears a selected part or section; whether there was one. */
-    bool clearSelection() { return false; }
-    void selectSection (const juce::String&) {}
+    SchematicCanvas& getCanvas() noexcept { return *canvas; }
+    Inspector& getInspector() noexcept { return *inspector; }
+    Palette* getPalette() noexcept { return palette.get(); }
+    ui3d::CircuitPanel* getPanel3d() noexcept { return panel3d.get(); }
+    const plugins::graph::GraphDocument& getBench() const noexcept { return bench; }
+
+    // Commands
+    void reload();
+    schematic::Description currentDescription();
+    void selectComponent (const juce::String& partId);
+    void selectSection (const juce::String& sectionId);
+    /** Disarms a block or clears the selection; false when there was nothing to clear. */
+    bool clearSelection();
+    bool setSelectedValue (double value);
+    void resetSelected();
+    void resetAll();
+    void setCompare (bool compare);
+    Snapshot snapshot() const;
+    void rememberForUndo();
+    void commit();
+    void undo();
+    void redo();
+    void restore (const Snapshot&);
+    void showStatus (const juce::String& text, bool warning);
+    void updateButtons();
+    void set3dShown (bool show);
+    void update3d();
+    juce::String toBench (const juce::String& id) const;
+    juce::String toShown (const juce::String& id) const;
+    void syncBench();
+
+    // Structure editing (amplifiers only; other devices get an empty result or false)
+    juce::StringArray gapsFor (const std::vector<plugins::graph::NodeInfo>& chain, const std::vector<int>& positions,
+                               std::map<juce::String, int>& gaps);
+    juce::StringArray armBlock (const juce::String& blockType);
+    bool placeBlock (const juce::String& blockType, const juce::String& gap);
+    void disarm();
+    juce::StringArray movesFor (const juce::String& sectionId);
+    bool moveSection (const juce::String& sectionId, const juce::String& gap);
+    bool removeSection (const juce::String& sectionId);
+    void removeSelected();
+    bool removeAttachment (const juce::String& sectionId, int index);
+    void startFromZero();
+    void structureChanged();
+    const juce::String& getArmedType() const noexcept { return armedType; }
+
+    // The timer's work, callable by tests that step it.
+    void tick() { timerCallback(); }
 
     void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // The tool bar, in layout order.
+    plugins::ui::IconButton compareButton, undoButton, redoButton, resetAllButton, saveButton, fitButton,
+        zoomInButton, zoomOutButton, startFromZeroButton, removeButton, filesButton;
+    plugins::ui::IconTextButton button3d, vectorButton;
 
 private:
-    juce::String moduleId;
-    schematic::Description description;
+    void timerCallback() override;
+    void wireCanvas();
+    void wireInspector();
+    void wirePalette();
+    void liveValue (double value);
+    void showInspector();
+    juce::String modelParameterId() const;
+    float readModelValue() const;
+    void setModelValue (float value);
+    void refreshPalette();
+    juce::String defaultStatus() const;
 
+    AmpSimProcessor& processor;
+    juce::String moduleId;
+    EditableCircuit* circuit = nullptr;
+    std::unique_ptr<SchematicCanvas> canvas;
+    std::unique_ptr<ui3d::CircuitPanel> panel3d;
+    std::unique_ptr<Inspector> inspector;
+    std::unique_ptr<Palette> palette;
+    plugins::graph::GraphDocument bench;
+    bool unfinished = false;
+    float modelValue = 0.0f;
+    juce::String armedType;
+    std::map<juce::String, int> placeGaps;
+    juce::String movingSection;
+    juce::String movingNode;
+    std::map<juce::String, int> moveGaps;
+    juce::String shownSections;
+    juce::Label statusLine;
+    bool statusWarning = false;
+    int statusHold = 0;
+    int ticks = 0;
+    juce::String signature;
+    std::vector<Snapshot> undoList, redoList;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CircuitView)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CircuitView)
 };
 } // namespace nq::ampsim

@@ -12,15 +12,6 @@ namespace theme = plugins::ui::theme;
 
 namespace
 {
-juce::Path resetIcon()
-{
-    juce::Path p;
-    p.addCentredArc (0.5f, 0.52f, 0.34f, 0.34f, 0.0f, -2.2f, 2.6f, true);
-    p.startNewSubPath (0.2f, 0.06f);
-    p.lineTo (0.22f, 0.3f);
-    p.lineTo (0.46f, 0.26f);
-    return p;
-}
 
 void readOnlyText (juce::TextEditor& editor, float size)
 {
@@ -140,8 +131,7 @@ void CircuitView::Inspector::show (const schematic::Description& description, co
     bool rebuild = true;
     if (part != nullptr)
     {
-        rebuild = !current || current->id != part->id || current->choices != part->choices || current->choiceWarnings != part->choiceWarnings
-                  || current->editable != part->editable;
+        rebuild = !current || current->id != part->id || current->choices != part->choices || current->choiceWarnings != part->choiceWarnings || current->editable != part->editable;
         current = *part;
     }
     else
@@ -219,8 +209,7 @@ void CircuitView::Inspector::showOverview (const schematic::Description& descrip
             continue;
         auto factory = part;
         factory.value = part.factoryValue;
-        auto row = std::make_unique<juce::TextButton> (part.name + ":  " + schematic::shownValue (factory) + juce::String::fromUTF8 ("  \xe2\x86\x92  ")
-                                                       + schematic::shownValue (part));
+        auto row = std::make_unique<juce::TextButton> (part.name + ":  " + schematic::shownValue (factory) + juce::String::fromUTF8 ("  \xe2\x86\x92  ") + schematic::shownValue (part));
         row->setTooltip (juce::translate ("Show this changed part"));
         row->onClick = [this, id = part.id]
         {
@@ -234,8 +223,7 @@ void CircuitView::Inspector::showOverview (const schematic::Description& descrip
     if (!description.electrical)
         help += juce::translate ("This effect is computed digitally. It has no electrical model, so there are no parts to change: the blocks show what it does, and its controls are on the front panel.");
     else if (changedRows.empty())
-        help += juce::translate ("Click a part to see what it does and to change it. Every change acts on the amp you are playing right now.") + "\n\n"
-                + juce::translate ("Drag the empty area to move, Ctrl + wheel to zoom.");
+        help += juce::translate ("Click a part to see what it does and to change it. Every change acts on the amp you are playing right now.") + "\n\n" + juce::translate ("Drag the empty area to move, Ctrl + wheel to zoom.");
     else
         help += juce::translate ("Changed parts are listed above and drawn in orange.");
     helpText.setText (help, false);
@@ -317,7 +305,8 @@ void CircuitView::Inspector::resized()
         take (3);
     }
     const int remaining = area.getHeight();
-    const int noteHeight = noteText.getText().isEmpty() ? 0 : remaining < 120 ? 40 : std::min (remaining / 3, 110);
+    const int noteHeight = noteText.getText().isEmpty() ? 0 : remaining < 120 ? 40
+                                                                              : std::min (remaining / 3, 110);
     noteText.setBounds (area.removeFromBottom (std::min (noteHeight, area.getHeight())));
     helpText.setBounds (area);
 }
@@ -372,7 +361,8 @@ void CircuitView::Inspector::ChoiceButton::paintButton (juce::Graphics& g, bool 
         g.strokePath (lock, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
     const auto label = text.removeFromTop (std::min (text.getHeight(), 17.0f));
-    g.setColour (unavailable ? theme::textDisabled : ticked ? theme::accent : theme::textPrimary);
+    g.setColour (unavailable ? theme::textDisabled : ticked ? theme::accent
+                                                            : theme::textPrimary);
     g.setFont (juce::Font (13.0f, juce::Font::bold));
     g.drawText (getName(), label, juce::Justification::centredLeft, true);
     g.setColour (unavailable ? theme::textDisabled : theme::textSecondary);

@@ -37,6 +37,16 @@ juce::Path zoomIcon (bool plus)
     return p;
 }
 
+juce::Path resetIcon()
+{
+    juce::Path p;
+    p.addCentredArc (0.5f, 0.52f, 0.34f, 0.34f, 0.0f, -2.2f, 2.6f, true);
+    p.startNewSubPath (0.2f, 0.06f);
+    p.lineTo (0.22f, 0.3f);
+    p.lineTo (0.46f, 0.26f);
+    return p;
+}
+
 namespace
 {
 juce::Colour tintFor (Section::Type type)

@@ -8,4 +8,6 @@ namespace nq::ampsim
 juce::Font font (float size, bool bold);
 /** The magnifier of the zoom buttons, in the unit square; with a plus or a minus. */
 juce::Path zoomIcon (bool plus);
+/** The circular arrow of the reset buttons, in the unit square. */
+juce::Path resetIcon();
 } // namespace nq::ampsim
