@@ -83,6 +83,7 @@ constexpr const char* heaviestPreset = "Power Brass";
 struct Timing
 {
     double cpu, wall; // x real time
+    double evaluations; // Newton evaluations per filter-model sample
 };
 
 /** Plays the notes (spread over processors of eight voices each) for the given seconds of audio. */
@@ -122,7 +123,16 @@ Timing play (const std::string& preset, int notes, double seconds)
     const double cpu = threadSeconds() - cpu0;
     const double wall = std::chrono::duration<double> (Clock::now() - wall0).count();
     const double audio = blocks * block / rate;
-    return { audio / cpu, audio / wall };
+    double evaluations = 0.0, modelSamples = 0.0;
+    for (auto& p : processors)
+        if (const auto* bank = p->getEngine().getActiveBank())
+            for (const auto& m : bank->models)
+                if (m.evaluations > 0)
+                {
+                    evaluations += static_cast<double> (m.evaluations);
+                    modelSamples += blocks * block;
+                }
+    return { audio / cpu, audio / wall, modelSamples > 0.0 ? evaluations / modelSamples : 0.0 };
 }
 
 void headline (const char* label, const std::string& preset, int notes)
@@ -132,8 +142,8 @@ void headline (const char* label, const std::string& preset, int notes)
         runs.push_back (play (preset, notes, 10.0));
     std::sort (runs.begin(), runs.end(), [] (const Timing& a, const Timing& b)
                { return a.cpu < b.cpu; });
-    std::printf ("%-34s %7.1f x real time (CPU, median of 5; runs %.1f..%.1f), wall %.1f\n", label, runs[2].cpu, runs.front().cpu,
-                 runs.back().cpu, runs[2].wall);
+    std::printf ("%-34s %7.1f x real time (CPU, median of 5; runs %.1f..%.1f), wall %.1f; %.2f evaluations per model sample\n", label, runs[2].cpu,
+                 runs.front().cpu, runs.back().cpu, runs[2].wall, runs[2].evaluations);
 }
 
 void rankPresets()

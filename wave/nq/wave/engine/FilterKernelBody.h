@@ -61,18 +61,17 @@ NQ_LANE_INLINE V exponential (V x) noexcept
     const V k = t - magic;
     V r = x - k * splat (0.6931471803691238);
     r = r - k * splat (1.9082149292705877e-10);
-    V p = splat (1.0 / 39916800.0);
-    p = p * r + splat (1.0 / 3628800.0);
-    p = p * r + splat (1.0 / 362880.0);
-    p = p * r + splat (1.0 / 40320.0);
-    p = p * r + splat (1.0 / 5040.0);
-    p = p * r + splat (1.0 / 720.0);
-    p = p * r + splat (1.0 / 120.0);
-    p = p * r + splat (1.0 / 24.0);
-    p = p * r + splat (1.0 / 6.0);
-    p = p * r + splat (0.5);
-    p = p * r + splat (1.0);
-    p = p * r + splat (1.0);
+    // The same series, summed in a tree (Estrin) rather than one long chain: the solve waits on it.
+    const V r2 = r * r;
+    const V r4 = r2 * r2;
+    const V q0 = splat (1.0) + r;
+    const V q1 = splat (0.5) + r * splat (1.0 / 6.0);
+    const V q2 = splat (1.0 / 24.0) + r * splat (1.0 / 120.0);
+    const V q3 = splat (1.0 / 720.0) + r * splat (1.0 / 5040.0);
+    const V q4 = splat (1.0 / 40320.0) + r * splat (1.0 / 362880.0);
+    const V q5 = splat (1.0 / 3628800.0) + r * splat (1.0 / 39916800.0);
+    const V low = (q0 + r2 * q1) + r4 * (q2 + r2 * q3);
+    const V p = low + (r4 * r4) * (q4 + r2 * q5);
     const M exponent = ((M)t - (M)magic + 1023) << 52;
     return p * (V)exponent;
 }
@@ -219,7 +218,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
             const V a = absolute (delta[j]);
             m = greater (a, m);
         }
-        const M small = ~nan & (m <= splat (1.0e-6));
+        const M small = ~nan & (m <= splat (OtaCascadeModel::finalStep));
         const M finishing = active & (nan | small);
         for (int j = 0; j < 4; ++j)
             v[j] = select (finishing, v[j] + delta[j], v[j]);

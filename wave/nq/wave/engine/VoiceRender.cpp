@@ -367,6 +367,7 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
 
     auto& chunk = voiceChunks[slot];
     chunk.stereo = stereo;
+    const double ampsPerLoopGain = OtaCascadeCalibration::resonanceAmpsPerLoopGain();
     for (std::size_t j = 0; j < c; ++j)
     {
         const float level1 = advance (v.envelope1, rates1);
@@ -378,7 +379,7 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
 
         const float cutoff = cutoffs[j] * std::exp2 (v.cutoffOctaves + keyOffset + level2 * envelopeAmount);
         chunk.cutoffBias[j] = std::max (0.0, OtaCascadeCalibration::biasForCutoff (cutoff));
-        chunk.resonanceBias[j] = std::max (0.0, OtaCascadeCalibration::biasForResonance (resonances[j] + v.resonanceOffset));
+        chunk.resonanceBias[j] = std::max (0.0, OtaCascadeCalibration::biasForResonance (resonances[j] + v.resonanceOffset, ampsPerLoopGain));
         chunk.inputLeft[j] = voiceLeft[j] * v.driveGain * 5.0f;
         chunk.inputRight[j] = voiceRight[j] * v.driveGain * 5.0f;
         chunk.amplitude[j] = level1 * velocityFactor * v.gain;
