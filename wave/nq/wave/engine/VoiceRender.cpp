@@ -402,6 +402,9 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     auto& chunk = voiceChunks[slot];
     chunk.stereo = stereo;
     const double ampsPerLoopGain = OtaCascadeCalibration::resonanceAmpsPerLoopGain();
+    // First the envelopes and ramps, which run from sample to sample; then the per-sample curves, whose
+    // samples do not wait on each other.
+    std::array<float, maxChunk> octaves, resonance, drive;
     for (std::size_t j = 0; j < c; ++j)
     {
         const float level1 = advance (v.envelope1, rates1);
@@ -410,13 +413,18 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
         v.resonanceOffset += resonanceStep;
         v.gain += gainStep;
         v.driveGain += driveStep;
-
-        const float cutoff = cutoffs[j] * exp2PerSample (v.cutoffOctaves + keyOffset + level2 * envelopeAmount);
-        chunk.cutoffBias[j] = std::max (0.0, OtaCascadeCalibration::biasForCutoff (cutoff));
-        chunk.resonanceBias[j] = std::max (0.0, OtaCascadeCalibration::biasForResonance (resonances[j] + v.resonanceOffset, ampsPerLoopGain));
-        chunk.inputLeft[j] = voiceLeft[j] * v.driveGain * 5.0f;
-        chunk.inputRight[j] = voiceRight[j] * v.driveGain * 5.0f;
+        octaves[j] = v.cutoffOctaves + keyOffset + level2 * envelopeAmount;
+        resonance[j] = resonances[j] + v.resonanceOffset;
+        drive[j] = v.driveGain;
         chunk.amplitude[j] = level1 * velocityFactor * v.gain;
+    }
+    for (std::size_t j = 0; j < c; ++j)
+    {
+        const float cutoff = cutoffs[j] * exp2PerSample (octaves[j]);
+        chunk.cutoffBias[j] = std::max (0.0, OtaCascadeCalibration::biasForCutoff (cutoff));
+        chunk.resonanceBias[j] = std::max (0.0, OtaCascadeCalibration::biasForResonance (resonance[j], ampsPerLoopGain));
+        chunk.inputLeft[j] = voiceLeft[j] * drive[j] * 5.0f;
+        chunk.inputRight[j] = voiceRight[j] * drive[j] * 5.0f;
     }
 }
 
