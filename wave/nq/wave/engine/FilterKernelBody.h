@@ -137,7 +137,7 @@ NQ_LANE_INLINE Tanh saturate (V u) noexcept
 
 struct Coefficients
 {
-    V stageStep[4], divider[4], leak, inputAttenuation, inputResistance, resonanceRatio, mix[5];
+    V stageStep[4], inverseStep[4], divider[4], leak, inputAttenuation, inputResistance, resonanceRatio, mix[5];
     M plain;
 };
 
@@ -285,7 +285,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     unconverged -= used & ~done;
     for (int j = 0; j < 4; ++j)
     {
-        s.currents[j] = select (used, (v[j] - s.voltages[j]) / k.stageStep[j] - s.currents[j], s.currents[j]);
+        s.currents[j] = select (used, (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j], s.currents[j]);
         s.previous[j] = select (used, s.voltages[j], s.previous[j]);
         s.voltages[j] = select (used, v[j], s.voltages[j]);
     }
@@ -324,6 +324,7 @@ void runLanes (FilterLanes& lanes) noexcept
         k.stageStep[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
                                                { return m.stageStep[static_cast<std::size_t> (j)]; }),
                                  splat (1.0));
+        k.inverseStep[j] = splat (1.0) / k.stageStep[j]; // once per chunk, not per sample
         k.divider[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
                                              { return m.dividerRatios[static_cast<std::size_t> (j)]; }),
                                splat (1.0));
