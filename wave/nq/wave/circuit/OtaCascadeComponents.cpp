@@ -162,17 +162,9 @@ const OtaCascadeComponents& characterComponents (int index) noexcept
     return characters[static_cast<std::size_t> (std::clamp (index, 0, characterCount - 1))];
 }
 
-double OtaCascadeCalibration::biasForCutoff (double hz) noexcept
-{
-    const double amps = (hz + hz) * 0.025852 * 2.0 * 3.141592653589793 * 2.4e-10 / 0.002195170624625823;
-    return std::clamp (amps, 0.0, 0.002);
-}
-
-double OtaCascadeCalibration::biasForResonance (double amount) noexcept
+double OtaCascadeCalibration::resonanceAmpsPerLoopGain() noexcept
 {
     static const double ampsPerLoopGain = 1.0 / resonanceLoopGain (characters[0], 1.0);
-    const double loopGain = amount < 0.0 ? 0.0 : amount > 1.0 ? 4.6
-                                                              : 4.6 * amount;
-    return loopGain * ampsPerLoopGain;
+    return ampsPerLoopGain;
 }
 } // namespace nq::wave::circuit

@@ -2,6 +2,7 @@
 
 #include "nq/circuit/Topology.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -62,7 +63,21 @@ const OtaCascadeComponents& characterComponents (int index) noexcept;
 /** Turns the musical controls into bias currents; always calibrated on the Classic values. */
 struct OtaCascadeCalibration
 {
-    static double biasForCutoff (double hz) noexcept;
-    static double biasForResonance (double amount) noexcept;
+    /** Inline: the voices ask for it every sample. */
+    static double biasForCutoff (double hz) noexcept
+    {
+        // 2 hz x 2 pi x 2 VT x C / divider, folded into one factor so that no division runs per sample.
+        constexpr double ampsPerHertz = 2.0 * 0.025852 * 2.0 * 3.141592653589793 * 2.4e-10 / 0.002195170624625823;
+        return std::clamp (hz * ampsPerHertz, 0.0, 0.002);
+    }
+    static double biasForResonance (double amount) noexcept { return biasForResonance (amount, resonanceAmpsPerLoopGain()); }
+    /** The same with the Classic network's amps per unit of loop gain looked up once by the caller. */
+    static double biasForResonance (double amount, double ampsPerLoopGain) noexcept
+    {
+        const double loopGain = amount < 0.0 ? 0.0 : amount > 1.0 ? 4.6
+                                                                  : 4.6 * amount;
+        return loopGain * ampsPerLoopGain;
+    }
+    static double resonanceAmpsPerLoopGain() noexcept;
 };
 } // namespace nq::wave::circuit

@@ -113,7 +113,7 @@ double OtaCascadeModel::processSample (double x) noexcept
                 v[j] += delta[j];
             break;
         }
-        if (m <= 1.0e-6)
+        if (m <= finalStep)
         {
             for (std::size_t j = 0; j < 4; ++j)
                 v[j] += delta[j];

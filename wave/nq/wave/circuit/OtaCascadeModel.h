@@ -21,6 +21,10 @@ public:
         double maxResidual = 0.0;
     };
 
+    /** A Newton step at most this long (volts, every stage) is the last one: the solve converges
+        quadratically, so the point it reaches is within about 1e-5 V of the exact solution. */
+    static constexpr double finalStep = 1.0e-3;
+
     /** Derives the coefficients and clears state and counters; leaves bias, mix and flags as they were. */
     void prepare (double sampleRate, const OtaCascadeComponents& components) noexcept;
     /** Clears the voltages, currents and the convergence flag. */

@@ -61,18 +61,17 @@ NQ_LANE_INLINE V exponential (V x) noexcept
     const V k = t - magic;
     V r = x - k * splat (0.6931471803691238);
     r = r - k * splat (1.9082149292705877e-10);
-    V p = splat (1.0 / 39916800.0);
-    p = p * r + splat (1.0 / 3628800.0);
-    p = p * r + splat (1.0 / 362880.0);
-    p = p * r + splat (1.0 / 40320.0);
-    p = p * r + splat (1.0 / 5040.0);
-    p = p * r + splat (1.0 / 720.0);
-    p = p * r + splat (1.0 / 120.0);
-    p = p * r + splat (1.0 / 24.0);
-    p = p * r + splat (1.0 / 6.0);
-    p = p * r + splat (0.5);
-    p = p * r + splat (1.0);
-    p = p * r + splat (1.0);
+    // The same series, summed in a tree (Estrin) rather than one long chain: the solve waits on it.
+    const V r2 = r * r;
+    const V r4 = r2 * r2;
+    const V q0 = splat (1.0) + r;
+    const V q1 = splat (0.5) + r * splat (1.0 / 6.0);
+    const V q2 = splat (1.0 / 24.0) + r * splat (1.0 / 120.0);
+    const V q3 = splat (1.0 / 720.0) + r * splat (1.0 / 5040.0);
+    const V q4 = splat (1.0 / 40320.0) + r * splat (1.0 / 362880.0);
+    const V q5 = splat (1.0 / 3628800.0) + r * splat (1.0 / 39916800.0);
+    const V low = (q0 + r2 * q1) + r4 * (q2 + r2 * q3);
+    const V p = low + (r4 * r4) * (q4 + r2 * q5);
     const M exponent = ((M)t - (M)magic + 1023) << 52;
     return p * (V)exponent;
 }
@@ -106,6 +105,28 @@ NQ_LANE_INLINE void saturate (const V (&u)[n], Tanh (&out)[n]) noexcept
     }
 }
 
+/** The same for four arguments, inverting their product in a tree: two levels of products, the division,
+    two levels back, instead of a chain through all four. */
+NQ_LANE_INLINE void saturate4 (const V (&u)[4], Tanh (&out)[4]) noexcept
+{
+    V e[4], a[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        e[i] = exponential (splat (2.0) * greater (lesser (u[i], splat (20.0)), splat (-20.0)));
+        a[i] = e[i] + splat (1.0);
+    }
+    const V a01 = a[0] * a[1], a23 = a[2] * a[3];
+    const V inverse = splat (1.0) / (a01 * a23);
+    const V inverse01 = inverse * a23, inverse23 = inverse * a01;
+    const V reciprocal[4] = { inverse01 * a[1], inverse01 * a[0], inverse23 * a[3], inverse23 * a[2] };
+    for (int i = 0; i < 4; ++i)
+    {
+        const V t = (e[i] - splat (1.0)) * reciprocal[i];
+        out[i].value = t;
+        out[i].slope = splat (1.0) - t * t;
+    }
+}
+
 NQ_LANE_INLINE Tanh saturate (V u) noexcept
 {
     const V args[1] = { u };
@@ -116,7 +137,7 @@ NQ_LANE_INLINE Tanh saturate (V u) noexcept
 
 struct Coefficients
 {
-    V stageStep[4], divider[4], leak, inputAttenuation, inputResistance, resonanceRatio, mix[5];
+    V stageStep[4], inverseStep[4], divider[4], leak, inputAttenuation, inputResistance, resonanceRatio, mix[5];
     M plain;
 };
 
@@ -138,7 +159,7 @@ NQ_LANE_INLINE void evaluate (const Coefficients& k, const State& s, const V v[4
                          (k.divider[1] * v[1] - k.divider[2] * v[2]) * splat (inputScale),
                          (k.divider[2] * v[2] - k.divider[3] * v[3]) * splat (inputScale) };
     Tanh t[4];
-    saturate (later, t);
+    saturate4 (later, t);
     const auto& res = t[0];
     const V vin = k.inputAttenuation * x - k.inputResistance * ir * res.value;
     const Tanh first = saturate ((vin - k.divider[0] * v[0]) * splat (inputScale));
@@ -195,16 +216,20 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         const auto& F = current.residual;
         const auto& D = current.diagonal;
         const auto& C = current.coupling;
-        // The model's closed-form solve, with one division for the three diagonal reciprocals.
+        // The model's closed-form solve with a single division: with P = D0 D1 D2 and E = D3 P - C0 C1 C2 C3,
+        // w = 1 / (P E) gives both 1 / P = w E (hence the diagonal reciprocals) and the corner's 1 / (E / P) = w P P.
         const V d01 = D[0] * D[1];
-        const V inverse = splat (1.0) / (d01 * D[2]);
+        const V product = d01 * D[2];
+        const V corner = D[3] * product - C[3] * C[2] * C[1] * C[0];
+        const V w = splat (1.0) / (product * corner);
+        const V inverse = w * corner;
         const V r2 = inverse * d01;
         const V r1 = inverse * D[2] * D[0];
         const V r0 = inverse * D[2] * D[1];
         const V d1z = -F[0] * r0;
         const V d2z = (-F[1] + C[1] * d1z) * r1;
         const V d3z = (-F[2] + C[2] * d2z) * r2;
-        const V d4 = (C[3] * d3z - F[3]) / (D[3] - C[3] * C[2] * (C[1] * r1) * (C[0] * r0) * r2);
+        const V d4 = (C[3] * d3z - F[3]) * (w * product * product);
         V delta[4];
         delta[0] = (-F[0] + C[0] * d4) * r0;
         delta[1] = (-F[1] + C[1] * delta[0]) * r1;
@@ -219,7 +244,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
             const V a = absolute (delta[j]);
             m = greater (a, m);
         }
-        const M small = ~nan & (m <= splat (1.0e-6));
+        const M small = ~nan & (m <= splat (OtaCascadeModel::finalStep));
         const M finishing = active & (nan | small);
         for (int j = 0; j < 4; ++j)
             v[j] = select (finishing, v[j] + delta[j], v[j]);
@@ -260,7 +285,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     unconverged -= used & ~done;
     for (int j = 0; j < 4; ++j)
     {
-        s.currents[j] = select (used, (v[j] - s.voltages[j]) / k.stageStep[j] - s.currents[j], s.currents[j]);
+        s.currents[j] = select (used, (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j], s.currents[j]);
         s.previous[j] = select (used, s.voltages[j], s.previous[j]);
         s.voltages[j] = select (used, v[j], s.voltages[j]);
     }
@@ -299,6 +324,7 @@ void runLanes (FilterLanes& lanes) noexcept
         k.stageStep[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
                                                { return m.stageStep[static_cast<std::size_t> (j)]; }),
                                  splat (1.0));
+        k.inverseStep[j] = splat (1.0) / k.stageStep[j]; // once per chunk, not per sample
         k.divider[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
                                              { return m.dividerRatios[static_cast<std::size_t> (j)]; }),
                                splat (1.0));

@@ -11,15 +11,20 @@ void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) 
     const std::size_t length = chorusLeft.size();
     const double step = settings.chorusRate / sampleRate;
     const float mix = std::min (settings.chorusMix, 1.0f);
+    // The right tap's sweep runs a quarter cycle ahead: its sine is the left one's cosine. Both come from
+    // one rotation per sample, started exactly at the chunk's phase.
+    const double turn = 2.0 * std::numbers::pi;
+    double sine = std::sin (turn * chorusPhase), cosine = std::cos (turn * chorusPhase);
+    const double rotateSine = std::sin (turn * step), rotateCosine = std::cos (turn * step);
     for (std::size_t i = 0; i < c && length > 0; ++i)
     {
         chorusLeft[chorusWrite] = left[i];
         chorusRight[chorusWrite] = right[i];
         if (mix > 0.0f)
         {
-            const auto tap = [&] (const std::vector<float>& buffer, double phase)
+            const auto tap = [&] (const std::vector<float>& buffer, double sweep)
             {
-                const double d = 0.008 + settings.chorusDepth * 0.006 * (0.5 + 0.5 * std::sin (2.0 * std::numbers::pi * phase));
+                const double d = 0.008 + settings.chorusDepth * 0.006 * (0.5 + 0.5 * sweep);
                 const double r = static_cast<double> (chorusWrite + length) - d * sampleRate;
                 const double whole = std::trunc (r);
                 const auto i0 = static_cast<std::size_t> (whole) % length;
@@ -27,11 +32,14 @@ void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) 
                 const auto fraction = static_cast<float> (r - whole);
                 return buffer[i0] + fraction * (buffer[i1] - buffer[i0]);
             };
-            const float tapL = tap (chorusLeft, chorusPhase);
-            const float tapR = tap (chorusRight, chorusPhase + 0.25);
+            const float tapL = tap (chorusLeft, sine);
+            const float tapR = tap (chorusRight, cosine);
             left[i] = left[i] + mix * (tapL - 0.5f * left[i]);
             right[i] = right[i] + mix * (tapR - 0.5f * right[i]);
         }
+        const double nextSine = sine * rotateCosine + cosine * rotateSine;
+        cosine = cosine * rotateCosine - sine * rotateSine;
+        sine = nextSine;
         chorusPhase += step;
         chorusPhase -= std::floor (chorusPhase);
         chorusWrite = (chorusWrite + 1) % length;

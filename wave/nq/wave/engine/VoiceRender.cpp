@@ -4,6 +4,7 @@
 #include "nq/dsp/generators/Lcg32.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace nq::wave::engine
@@ -23,6 +24,35 @@ std::uint32_t phaseIncrement (double frequency, double sampleRate) noexcept
 double noteFrequency (double midi) noexcept
 {
     return 440.0 * std::exp2 ((midi - 69.0) / 12.0);
+}
+
+/** 2^x to float precision, inline: the voices ask for it every sample, where the library call was the cost.
+    2^k times a series in r = x - k (|r| <= 1/2); |x| is held to 120, a NaN gives a NaN. */
+float exp2PerSample (float x) noexcept
+{
+    const double magic = 0x1.8p52;
+    const double clamped = x < -120.0f ? -120.0 : x > 120.0f ? 120.0
+                                                             : static_cast<double> (x);
+    const double t = clamped + magic;
+    const double k = t - magic;
+    const double r = (clamped - k) * 0.6931471805599453;
+    double p = 1.0 / 40320.0;
+    p = p * r + 1.0 / 5040.0;
+    p = p * r + 1.0 / 720.0;
+    p = p * r + 1.0 / 120.0;
+    p = p * r + 1.0 / 24.0;
+    p = p * r + 1.0 / 6.0;
+    p = p * r + 0.5;
+    p = p * r + 1.0;
+    p = p * r + 1.0;
+    std::int64_t bits = 0, exponent = 0;
+    std::memcpy (&bits, &t, sizeof (bits));
+    std::int64_t magicBits = 0;
+    std::memcpy (&magicBits, &magic, sizeof (magicBits));
+    exponent = (bits - magicBits + 1023) << 52;
+    double scale = 0.0;
+    std::memcpy (&scale, &exponent, sizeof (scale));
+    return static_cast<float> (p * scale);
 }
 } // namespace
 
@@ -51,7 +81,11 @@ float VoiceEngine::advance (Envelope& e, const EnvelopeRates& rates) noexcept
                 e.level = 1.0f;
             }
             return e.level;
-        case Decay: e.level = std::fma (e.level - rates.sustain, rates.decayFactor, rates.sustain); return e.level;
+        case Decay:
+            // The product of two floats is exact in a double: a fused multiply-add but for rare double
+            // roundings, without the library call that the baseline build makes for std::fma.
+            e.level = static_cast<float> (static_cast<double> (e.level - rates.sustain) * rates.decayFactor + rates.sustain);
+            return e.level;
         case Release:
             e.level *= rates.releaseFactor;
             if (e.level < 0.0001f)
@@ -367,6 +401,10 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
 
     auto& chunk = voiceChunks[slot];
     chunk.stereo = stereo;
+    const double ampsPerLoopGain = OtaCascadeCalibration::resonanceAmpsPerLoopGain();
+    // First the envelopes and ramps, which run from sample to sample; then the per-sample curves, whose
+    // samples do not wait on each other.
+    std::array<float, maxChunk> octaves, resonance, drive;
     for (std::size_t j = 0; j < c; ++j)
     {
         const float level1 = advance (v.envelope1, rates1);
@@ -375,13 +413,18 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
         v.resonanceOffset += resonanceStep;
         v.gain += gainStep;
         v.driveGain += driveStep;
-
-        const float cutoff = cutoffs[j] * std::exp2 (v.cutoffOctaves + keyOffset + level2 * envelopeAmount);
-        chunk.cutoffBias[j] = std::max (0.0, OtaCascadeCalibration::biasForCutoff (cutoff));
-        chunk.resonanceBias[j] = std::max (0.0, OtaCascadeCalibration::biasForResonance (resonances[j] + v.resonanceOffset));
-        chunk.inputLeft[j] = voiceLeft[j] * v.driveGain * 5.0f;
-        chunk.inputRight[j] = voiceRight[j] * v.driveGain * 5.0f;
+        octaves[j] = v.cutoffOctaves + keyOffset + level2 * envelopeAmount;
+        resonance[j] = resonances[j] + v.resonanceOffset;
+        drive[j] = v.driveGain;
         chunk.amplitude[j] = level1 * velocityFactor * v.gain;
+    }
+    for (std::size_t j = 0; j < c; ++j)
+    {
+        const float cutoff = cutoffs[j] * exp2PerSample (octaves[j]);
+        chunk.cutoffBias[j] = std::max (0.0, OtaCascadeCalibration::biasForCutoff (cutoff));
+        chunk.resonanceBias[j] = std::max (0.0, OtaCascadeCalibration::biasForResonance (resonance[j], ampsPerLoopGain));
+        chunk.inputLeft[j] = voiceLeft[j] * drive[j] * 5.0f;
+        chunk.inputRight[j] = voiceRight[j] * drive[j] * 5.0f;
     }
 }
 
