@@ -24,7 +24,7 @@ struct CountingDomain final : BuilderDomain
     std::vector<nq::plugins::graph::Issue> validate() override
     {
         ++validations;
-        return inner->validate();
+        return issues ? *issues : inner->validate();
     }
     juce::String describeNode (const juce::String& id) override { return inner->describeNode (id); }
     std::vector<Template> templates() override { return inner->templates(); }
@@ -42,6 +42,7 @@ struct CountingDomain final : BuilderDomain
     juce::String applyTooltip() const override { return inner->applyTooltip(); }
 
     std::unique_ptr<BuilderDomain> inner;
+    std::optional<std::vector<nq::plugins::graph::Issue>> issues; // in place of the builder's findings
     int validations = 0, applies = 0;
 };
 
@@ -120,6 +121,27 @@ TEST_F (BoardFixture, TheStatusCountsProblemsAndNamesTheFirstNode)
     view->validateNow();
     EXPECT_EQ (view->getStatusText(), "Circuit is valid. Live: every change plays in the rig at once.");
     EXPECT_FALSE (view->undoButton.isEnabled());
+}
+
+TEST_F (BoardFixture, OneProblemIsSingularAndNamesItsNodeWhenTheNodeExists)
+{
+    view->getTemplateBox().setSelectedId (1, juce::sendNotificationSync);
+    const auto nodes = view->getDomain().document().getNodes();
+    ASSERT_FALSE (nodes.empty());
+    const auto node = nodes.back().id, name = nodes.back().name;
+    struct Case
+    {
+        std::vector<nq::plugins::graph::Issue> issues;
+        juce::String status;
+    };
+    for (const auto& c : { Case { { { node, "Too loud" } }, "1 problem: " + name + ": Too loud" },
+                           Case { { { "gone", "Too loud" }, { node, "Second" } }, "2 problems: Too loud" } })
+    {
+        counting->issues = c.issues;
+        view->validateNow();
+        EXPECT_EQ (view->getStatusText(), c.status);
+        EXPECT_EQ (view->getStatusColour(), theme::meterHigh);
+    }
 }
 
 TEST_F (BoardFixture, SavedFilesOpenAgainAndRefusedFilesChangeNothing)

@@ -8,6 +8,8 @@
 #include "nq/ampsim/ui3d/ViewSettings.h"
 
 #include "../../ui/UiSnapshots.h"
+#include "nq/test/WaitUntil.h"
+#include "nq/ui3d/SceneView.h"
 #include "../rig/RigProcessorSupport.h"
 
 #include <gtest/gtest.h>
@@ -321,5 +323,42 @@ TEST_F (CircuitViewFixture, CircuitPedalSnapshot)
     juce::Graphics g (image);
     view->paintEntireComponent (g, false);
     nq::test::saveSnapshot (image, "CircuitViewPedal");
+}
+} // namespace
+
+namespace
+{
+// The 3D mode starts behind the drawn view and then either takes over (ready) or falls back to the
+// drawn view (failed); which one depends on the display's graphics.
+TEST_F (CircuitViewFixture, The3dModeGoesReadyOrFallsBackToTheDrawnView)
+{
+    if (!nq::plugins::ui3d::SceneView::isAllowedByEnvironment())
+        GTEST_SKIP() << "3D views are switched off here";
+    ui3d::ViewSettings::setCircuitEnabled (true);
+    auto view = open ("amp");
+    ASSERT_NE (view->getPanel3d(), nullptr);
+    EXPECT_TRUE (view->getCanvas().isVisible()); // starting: the drawn view stays until the 3D one is ready
+    EXPECT_TRUE (view->button3d.getToggleState());
+    view->addToDesktop (0);
+    view->setVisible (true);
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return view->getPanel3d() == nullptr || !view->getCanvas().isVisible(); }));
+    RecordProperty ("outcome", view->getPanel3d() == nullptr ? "fell back" : "ready");
+    if (view->getPanel3d() == nullptr)
+    {
+        EXPECT_TRUE (view->getCanvas().isVisible());
+        EXPECT_TRUE (view->vectorButton.getToggleState());
+        EXPECT_FALSE (view->shows3d());
+    }
+    else
+        EXPECT_TRUE (view->shows3d());
+    // The stored switch changes only through the buttons.
+    EXPECT_TRUE (ui3d::ViewSettings::isCircuitEnabled());
+    view->vectorButton.triggerClick();
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return view->getPanel3d() == nullptr; }));
+    EXPECT_TRUE (view->getCanvas().isVisible());
+    EXPECT_FALSE (ui3d::ViewSettings::isCircuitEnabled());
+    view->removeFromDesktop();
 }
 } // namespace
