@@ -1,6 +1,7 @@
 #include "LanguageFixture.h"
 
 #include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/ampsim/editor/AmpSimEditor.h"
 #include "nq/drums/DrumsProcessor.h"
 #include "nq/drums/ui/DrumsEditor.h"
 #include "nq/piano/PianoEditor.h"
@@ -81,8 +82,9 @@ TEST_P (EachProduct, OpensTheProductWindow)
 {
     const auto processor = GetParam().make();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-    // Ondrel, Kettavo and Sostavo bring windows of their own; Brasko still uses the shell's.
+    // Every product brings a window of its own, not the shell's generic one.
     const juce::String name (GetParam().name);
+    EXPECT_EQ (dynamic_cast<nq::products::ProductEditor*> (editor.get()), nullptr);
     if (name == "Ondrel")
         EXPECT_NE (dynamic_cast<nq::wave::WaveEditor*> (editor.get()), nullptr);
     else if (name == "Sostavo")
@@ -90,7 +92,7 @@ TEST_P (EachProduct, OpensTheProductWindow)
     else if (name == "Kettavo")
         EXPECT_NE (dynamic_cast<nq::drums::DrumsEditor*> (editor.get()), nullptr);
     else
-        EXPECT_NE (dynamic_cast<nq::products::ProductEditor*> (editor.get()), nullptr);
+        EXPECT_NE (dynamic_cast<nq::ampsim::AmpSimEditor*> (editor.get()), nullptr);
 }
 
 TEST_P (EachProduct, PassesAudioOrPlaysTheNote)
