@@ -73,6 +73,17 @@ protected:
         editor->setVisible (true);
     }
 
+    /** Waits until the 3D view is ready or has failed; false when a failed view has already
+        given way to the 2D panel (the editor deletes it then), so no test holds on to it. */
+    bool viewSettles()
+    {
+        nq::test::waitUntil ([this]
+                             {
+                                 auto* panel = editor->getPanel3d();
+                                 return panel == nullptr || panel->getView().isReady() || panel->getView().hasFailed(); });
+        return editor->getPanel3d() != nullptr;
+    }
+
     std::unique_ptr<nq::wave::WaveProcessor> processor;
     std::unique_ptr<WaveEditor> editor;
 };
@@ -82,9 +93,8 @@ TEST_F (WaveEditorGl, ChosenThreeDViewBecomesReadyAndShowsTheDevice)
     ViewSettings::setEnabled (true);
     openEditor();
     ASSERT_NE (editor->getPanel3d(), nullptr);
+    ASSERT_TRUE (viewSettles());
     auto& view = editor->getPanel3d()->getView();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return view.isReady() || view.hasFailed(); }));
     ASSERT_FALSE (view.hasFailed()) << view.getFailureMessage();
     // The editor hears of the first frame through the view's state callback.
     ASSERT_TRUE (nq::test::waitUntil ([&]
@@ -176,10 +186,9 @@ TEST_F (WaveEditorGl, CablesTubesAndThePrintShowInTheDevice)
     ViewSettings::setEnabled (true);
     openEditor();
     ASSERT_NE (editor->getPanel3d(), nullptr);
+    ASSERT_TRUE (viewSettles());
     auto& panel = *editor->getPanel3d();
     auto& view = panel.getView();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return view.isReady() || view.hasFailed(); }));
     ASSERT_FALSE (view.hasFailed()) << view.getFailureMessage();
 
     const auto& scene = panel.getScene();

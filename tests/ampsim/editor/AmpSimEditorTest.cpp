@@ -266,7 +266,7 @@ TEST (AmpSimEditor, OpensAndClosesTheBuilders)
     // Another selection keeps the builder; "Back to the rig" closes it.
     f.chain().selectChainItem ("gate");
     EXPECT_NE (editor.getBuilder(), nullptr);
-    editor.getBuilder()->getCloseButton().triggerClick();
+    editor.getBuilder()->backButton.triggerClick();
     EXPECT_TRUE (nq::test::waitUntil ([&]
                                       { return editor.getBuilder() == nullptr; }));
     ASSERT_NE (editor.getDetailView(), nullptr);
@@ -351,7 +351,7 @@ TEST (AmpSimEditor, OpeningAndClosingWhileCallsArePendingLeavesNothingBehind)
         rig.chain().setStomps (round % 2 == 0 ? juce::StringArray { "wah", "delay" } : juce::StringArray { "gate" });
         editor->getRoutingView().onOpenDevice ("amp");
         if (round % 4 == 1)
-            editor->openPedalBuilder(), editor->getBuilder()->getCloseButton().triggerClick();
+            editor->openPedalBuilder(), editor->getBuilder()->backButton.triggerClick();
         if (auto* room = editor->getRoomPanel())
             room->onLookInside ("cab");
         if (round % 5 == 0)

@@ -24,7 +24,7 @@ double patch (const juce::Image& image, float fx, float fy)
     return n > 0 ? sum / n : 0.0;
 }
 
-class RoomStill : public RoomFixture
+class RoomStillGl : public RoomFixture
 {
 protected:
     void SetUp() override
@@ -58,7 +58,7 @@ protected:
     }
 };
 
-TEST_F (RoomStill, TheDefaultRigShowsItsRoomFromTheHomeFraming)
+TEST_F (RoomStillGl, TheDefaultRigShowsItsRoomFromTheHomeFraming)
 {
     const auto ids = route ({ "input", "fx:overdrive", "fx:fuzz", "amp", "cab", "fx:reverb", "output" },
                             { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" }, { 4, "out", 5, "in" }, { 5, "out", 6, "in" } });

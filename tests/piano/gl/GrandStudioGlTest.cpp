@@ -178,10 +178,14 @@ TEST_F (GrandStudioGl, TheEditorOpensWithTheStudioAboveThePanel)
     editor->setMaximumHeight (1000);
     editor->addToDesktop (0);
     editor->setVisible (true);
+    ASSERT_NE (editor->getStudioPanel(), nullptr);
+    // A failed view gives way to the drawing, which deletes the panel: look it up after waiting.
+    nq::test::waitUntil ([&]
+                         {
+                             auto* panel = editor->getStudioPanel();
+                             return panel == nullptr || panel->getView().isReady() || panel->getView().hasFailed(); });
     auto* studio = editor->getStudioPanel();
-    ASSERT_NE (studio, nullptr);
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return studio->getView().isReady() || studio->getView().hasFailed(); }));
+    ASSERT_NE (studio, nullptr) << "the studio failed and gave way to the drawing";
     ASSERT_TRUE (studio->getView().isReady()) << studio->getView().getFailureMessage();
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return studio->getView().getImage().isValid(); }));
