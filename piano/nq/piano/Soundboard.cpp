@@ -13,6 +13,19 @@ namespace
 {
 constexpr std::size_t lanes = 8;
 
+#pragma GCC diagnostic ignored "-Wpsabi"
+// Eight modes at once, written out: the compiler cannot prove the mode arrays apart and would stay scalar.
+using Lanes = float __attribute__ ((vector_size (32)));
+
+[[gnu::always_inline]] inline Lanes load (const float* p) noexcept
+{
+    Lanes v;
+    __builtin_memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+[[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+
 std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / lanes * lanes; }
 
 /** Sums eight lanes pairwise, so every path adds in the same order. */
@@ -21,21 +34,23 @@ std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / l
 /** Dot product over whole groups of eight in eight lanes. */
 [[gnu::always_inline]] inline float dot (const float* a, const float* b, std::size_t count) noexcept
 {
-    float acc[lanes] = {};
+    Lanes acc {};
     for (std::size_t m = 0; m < count; m += lanes)
-        for (std::size_t l = 0; l < lanes; ++l)
-            acc[l] += a[m + l] * b[m + l];
-    return laneSum (acc);
+        acc += load (a + m) * load (b + m);
+    float sum[lanes];
+    store (sum, acc);
+    return laneSum (sum);
 }
 
 /** Two dot products over the same states: ga . re + gb . im. */
 [[gnu::always_inline]] inline float dot2 (const float* ga, const float* re, const float* gb, const float* im, std::size_t count) noexcept
 {
-    float acc[lanes] = {};
+    Lanes acc {};
     for (std::size_t m = 0; m < count; m += lanes)
-        for (std::size_t l = 0; l < lanes; ++l)
-            acc[l] += ga[m + l] * re[m + l] + gb[m + l] * im[m + l];
-    return laneSum (acc);
+        acc += load (ga + m) * load (re + m) + load (gb + m) * load (im + m);
+    float sum[lanes];
+    store (sum, acc);
+    return laneSum (sum);
 }
 
 /** The arguments of one process call, handed to the build of the current processor. */
@@ -53,9 +68,14 @@ struct ProcessView
     Soundboard::PortBuffers* portMotion;
     const Soundboard::Listening& listening;
     const Soundboard::KnockBuffers* knockForces;
+    float* input; ///< chunk x P: the force each mode takes at each sample
+    float* rotatedRe; ///< chunk x P: the states after each sample's rotation, before its force
+    float* rotatedIm;
 };
 
-/** One body for both builds: compiled inside each target function below. */
+/** One body for both builds: compiled inside each target function below. The forces are known for the
+    whole section, so each chunk first projects them onto the modes, then runs the recurrence alone, then
+    reads the outputs off the kept states: three tight loops instead of one that waits on itself. */
 [[gnu::always_inline]] inline void processBody (const ProcessView& v) noexcept
 {
     const auto& setup = v.setup;
@@ -68,51 +88,73 @@ struct ProcessView
     const auto& listening = v.listening;
     auto* portMotion = v.portMotion;
     auto* knockForces = v.knockForces;
-    float* left = v.left;
-    float* right = v.right;
     constexpr std::size_t portCount = Soundboard::portCount, knockPointCount = Soundboard::knockPointCount;
+    constexpr std::size_t chunk = Soundboard::processChunk;
 
-    for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t j0 = 0; j0 < n; j0 += chunk)
     {
-        for (std::size_t m = 0; m < P; ++m)
+        const std::size_t c = std::min (chunk, n - j0);
+        for (std::size_t s = 0; s < c; ++s)
         {
-            const float r = re[m] * pr[m] - im[m] * pi[m];
-            const float i = re[m] * pi[m] + im[m] * pr[m];
-            re[m] = r;
-            im[m] = i;
+            float force[portCount + knockPointCount] {};
+            for (std::size_t i = 0; i < portCount; ++i)
+                force[i] = portForces[i][j0 + s];
+            if (knockForces != nullptr)
+                for (std::size_t k = 0; k < knockPointCount; ++k)
+                    force[portCount + k] = (*knockForces)[k][j0 + s];
+            // Each group of modes gathers its forces in a register: one store per group, not one per port.
+            float* u = v.input + s * P;
+            for (std::size_t m = 0; m < P; m += lanes)
+            {
+                Lanes sum {};
+                for (std::size_t i = 0; i < portCount; ++i)
+                    sum += force[i] * load (setup.portInput.data() + i * P + m);
+                if (knockForces != nullptr)
+                    for (std::size_t k = 0; k < knockPointCount; ++k)
+                        sum += force[portCount + k] * load (setup.knockInput.data() + k * P + m);
+                store (u + m, sum);
+            }
         }
-        left[j] += dot2 (v.gainLeftRe, re, v.gainLeftIm, im, P);
-        right[j] += dot2 (v.gainRightRe, re, v.gainRightIm, im, P);
+
+        for (std::size_t s = 0; s < c; ++s)
+        {
+            const float* u = v.input + s * P;
+            float* keptRe = v.rotatedRe + s * P;
+            float* keptIm = v.rotatedIm + s * P;
+            for (std::size_t m = 0; m < P; m += lanes)
+            {
+                const Lanes a = load (re + m), b = load (im + m), cr = load (pr + m), ci = load (pi + m);
+                const Lanes r = a * cr - b * ci;
+                const Lanes i = a * ci + b * cr;
+                store (keptRe + m, r);
+                store (keptIm + m, i);
+                store (re + m, r + load (u + m));
+                store (im + m, i);
+            }
+        }
+
+        for (std::size_t s = 0; s < c; ++s)
+        {
+            const float* keptRe = v.rotatedRe + s * P;
+            const float* keptIm = v.rotatedIm + s * P;
+            v.left[j0 + s] += dot2 (v.gainLeftRe, keptRe, v.gainLeftIm, keptIm, P);
+            v.right[j0 + s] += dot2 (v.gainRightRe, keptRe, v.gainRightIm, keptIm, P);
+        }
 
         if (portMotion != nullptr)
             for (std::size_t k = 0; k < portCount; ++k)
             {
                 if (!listening[k])
                     continue;
-                float direct = 0.0f;
-                for (std::size_t i = 0; i < portCount; ++i)
-                    direct += setup.portCoupling[k * portCount + i] * portForces[i][j];
-                (*portMotion)[k][j] = dot (setup.portAcceleration.data() + k * P, im, P) + direct;
-            }
-
-        for (std::size_t i = 0; i < portCount; ++i)
-        {
-            const float force = portForces[i][j];
-            if (force == 0.0f)
-                continue;
-            const float* g = setup.portInput.data() + i * P;
-            for (std::size_t m = 0; m < P; ++m)
-                re[m] += force * g[m];
-        }
-        if (knockForces != nullptr)
-            for (std::size_t k = 0; k < knockPointCount; ++k)
-            {
-                const float force = (*knockForces)[k][j];
-                if (force == 0.0f)
-                    continue;
-                const float* g = setup.knockInput.data() + k * P;
-                for (std::size_t m = 0; m < P; ++m)
-                    re[m] += force * g[m];
+                const float* acceleration = setup.portAcceleration.data() + k * P;
+                const float* coupling = setup.portCoupling.data() + k * portCount;
+                for (std::size_t s = 0; s < c; ++s)
+                {
+                    float direct = 0.0f;
+                    for (std::size_t i = 0; i < portCount; ++i)
+                        direct += coupling[i] * portForces[i][j0 + s];
+                    (*portMotion)[k][j0 + s] = dot (acceleration, v.rotatedIm + s * P, P) + direct;
+                }
             }
     }
 }
@@ -254,6 +296,8 @@ void Soundboard::prepare (double sampleRate, const std::array<BoardData, 3>& boa
     }
     for (auto* g : { &gainLeftRe, &gainLeftIm, &gainRightRe, &gainRightIm })
         g->assign (stride, 0.0f);
+    for (auto* scratch : { &input, &rotatedRe, &rotatedIm })
+        scratch->assign (processChunk * stride, 0.0f);
     if (selected == nullptr)
         selected = &setups[0];
     distance = -1.0f;
@@ -352,7 +396,7 @@ void Soundboard::process (Bank bank,
     float* re = stateRe[(std::size_t)bank].data();
     float* im = stateIm[(std::size_t)bank].data();
 
-    const ProcessView view { setup, P, re, im, gainLeftRe.data(), gainLeftIm.data(), gainRightRe.data(), gainRightIm.data(), portForces, n, left.data(), right.data(), portMotion, listening, knockForces };
+    const ProcessView view { setup, P, re, im, gainLeftRe.data(), gainLeftIm.data(), gainRightRe.data(), gainRightIm.data(), portForces, n, left.data(), right.data(), portMotion, listening, knockForces, input.data(), rotatedRe.data(), rotatedIm.data() };
     if (currentKernelPath() == KernelPath::avx2)
         processAvx2 (view);
     else
