@@ -94,25 +94,41 @@ struct ProcessView
     for (std::size_t j0 = 0; j0 < n; j0 += chunk)
     {
         const std::size_t c = std::min (chunk, n - j0);
+        // Four samples at a time, so four independent sums hide each other's multiply-add latency.
+        constexpr std::size_t inputCount = portCount + knockPointCount;
+        float force[chunk][inputCount];
+        const float* shapes[inputCount];
+        const std::size_t count = knockForces != nullptr ? inputCount : portCount;
+        for (std::size_t i = 0; i < count; ++i)
+            shapes[i] = i < portCount ? setup.portInput.data() + i * P : setup.knockInput.data() + (i - portCount) * P;
         for (std::size_t s = 0; s < c; ++s)
+            for (std::size_t i = 0; i < count; ++i)
+                force[s][i] = i < portCount ? portForces[i][j0 + s] : (*knockForces)[i - portCount][j0 + s];
+        for (std::size_t m = 0; m < P; m += lanes)
         {
-            float force[portCount + knockPointCount] {};
-            for (std::size_t i = 0; i < portCount; ++i)
-                force[i] = portForces[i][j0 + s];
-            if (knockForces != nullptr)
-                for (std::size_t k = 0; k < knockPointCount; ++k)
-                    force[portCount + k] = (*knockForces)[k][j0 + s];
-            // Each group of modes gathers its forces in a register: one store per group, not one per port.
-            float* u = v.input + s * P;
-            for (std::size_t m = 0; m < P; m += lanes)
+            std::size_t s = 0;
+            for (; s + 4 <= c; s += 4)
             {
-                Lanes sum {};
-                for (std::size_t i = 0; i < portCount; ++i)
-                    sum += force[i] * load (setup.portInput.data() + i * P + m);
-                if (knockForces != nullptr)
-                    for (std::size_t k = 0; k < knockPointCount; ++k)
-                        sum += force[portCount + k] * load (setup.knockInput.data() + k * P + m);
-                store (u + m, sum);
+                Lanes u0 {}, u1 {}, u2 {}, u3 {};
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    const Lanes g = load (shapes[i] + m);
+                    u0 += force[s][i] * g;
+                    u1 += force[s + 1][i] * g;
+                    u2 += force[s + 2][i] * g;
+                    u3 += force[s + 3][i] * g;
+                }
+                store (v.input + s * P + m, u0);
+                store (v.input + (s + 1) * P + m, u1);
+                store (v.input + (s + 2) * P + m, u2);
+                store (v.input + (s + 3) * P + m, u3);
+            }
+            for (; s < c; ++s)
+            {
+                Lanes u {};
+                for (std::size_t i = 0; i < count; ++i)
+                    u += force[s][i] * load (shapes[i] + m);
+                store (v.input + s * P + m, u);
             }
         }
 
