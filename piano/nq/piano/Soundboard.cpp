@@ -53,6 +53,35 @@ std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / l
     return laneSum (sum);
 }
 
+/** The eight lanes of a dot product over whole groups of eight, not yet summed. */
+[[gnu::always_inline]] inline Lanes dotLanes (const float* a, const float* b, std::size_t count) noexcept
+{
+    Lanes acc {};
+    for (std::size_t m = 0; m < count; m += lanes)
+        acc += load (a + m) * load (b + m);
+    return acc;
+}
+
+[[gnu::always_inline]] inline Lanes dot2Lanes (const float* ga, const float* re, const float* gb, const float* im, std::size_t count) noexcept
+{
+    Lanes acc {};
+    for (std::size_t m = 0; m < count; m += lanes)
+        acc += load (ga + m) * load (re + m) + load (gb + m) * load (im + m);
+    return acc;
+}
+
+/** Lane q of the result is the sum of the lanes of v[q]. */
+[[gnu::always_inline]] inline Lanes foldEight (const Lanes* v) noexcept
+{
+    const auto pairs = [] (Lanes a, Lanes b)
+    { return __builtin_shufflevector (a, b, 0, 8, 2, 10, 4, 12, 6, 14) + __builtin_shufflevector (a, b, 1, 9, 3, 11, 5, 13, 7, 15); };
+    const auto quads = [] (Lanes a, Lanes b)
+    { return __builtin_shufflevector (a, b, 0, 1, 8, 9, 4, 5, 12, 13) + __builtin_shufflevector (a, b, 2, 3, 10, 11, 6, 7, 14, 15); };
+    const Lanes low = quads (pairs (v[0], v[1]), pairs (v[2], v[3]));
+    const Lanes high = quads (pairs (v[4], v[5]), pairs (v[6], v[7]));
+    return __builtin_shufflevector (low, high, 0, 1, 2, 3, 8, 9, 10, 11) + __builtin_shufflevector (low, high, 4, 5, 6, 7, 12, 13, 14, 15);
+}
+
 /** The arguments of one process call, handed to the build of the current processor. */
 struct ProcessView
 {
@@ -149,7 +178,20 @@ struct ProcessView
             }
         }
 
-        for (std::size_t s = 0; s < c; ++s)
+        // Eight samples at a time, their eight sums folded together in one transpose.
+        std::size_t s = 0;
+        for (; s + lanes <= c; s += lanes)
+        {
+            Lanes l[lanes], r[lanes];
+            for (std::size_t q = 0; q < lanes; ++q)
+            {
+                l[q] = dot2Lanes (v.gainLeftRe, v.rotatedRe + (s + q) * P, v.gainLeftIm, v.rotatedIm + (s + q) * P, P);
+                r[q] = dot2Lanes (v.gainRightRe, v.rotatedRe + (s + q) * P, v.gainRightIm, v.rotatedIm + (s + q) * P, P);
+            }
+            store (v.left + j0 + s, load (v.left + j0 + s) + foldEight (l));
+            store (v.right + j0 + s, load (v.right + j0 + s) + foldEight (r));
+        }
+        for (; s < c; ++s)
         {
             const float* keptRe = v.rotatedRe + s * P;
             const float* keptIm = v.rotatedIm + s * P;
@@ -164,12 +206,25 @@ struct ProcessView
                     continue;
                 const float* acceleration = setup.portAcceleration.data() + k * P;
                 const float* coupling = setup.portCoupling.data() + k * portCount;
-                for (std::size_t s = 0; s < c; ++s)
+                float* motion = (*portMotion)[k].data() + j0;
+                std::size_t t = 0;
+                for (; t + lanes <= c; t += lanes)
+                {
+                    // The forces lie in time order: the direct coupling runs across eight samples at once.
+                    Lanes direct {};
+                    for (std::size_t i = 0; i < portCount; ++i)
+                        direct += coupling[i] * load (portForces[i].data() + j0 + t);
+                    Lanes sums[lanes];
+                    for (std::size_t q = 0; q < lanes; ++q)
+                        sums[q] = dotLanes (acceleration, v.rotatedIm + (t + q) * P, P);
+                    store (motion + t, foldEight (sums) + direct);
+                }
+                for (; t < c; ++t)
                 {
                     float direct = 0.0f;
                     for (std::size_t i = 0; i < portCount; ++i)
-                        direct += coupling[i] * portForces[i][j0 + s];
-                    (*portMotion)[k][j0 + s] = dot (acceleration, v.rotatedIm + s * P, P) + direct;
+                        direct += coupling[i] * portForces[i][j0 + t];
+                    motion[t] = dot (acceleration, v.rotatedIm + t * P, P) + direct;
                 }
             }
     }
