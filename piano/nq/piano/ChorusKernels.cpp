@@ -21,40 +21,70 @@ using Lanes = float __attribute__ ((vector_size (32)));
 [[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
 
 /** One body for both builds: compiled inside each target function below, so the AVX2 build
-    gets fused multiply-adds and 256-bit registers and the baseline build stays on SSE2. */
-[[gnu::always_inline]] inline float renderGroupBody (const ModeGroupView& g, std::size_t n, float* accumulator) noexcept
+    gets fused multiply-adds and 256-bit registers and the baseline build stays on SSE2. Several groups run
+    in one sample loop, so their recurrences overlap instead of each waiting on its own previous sample;
+    each still adds into the accumulator in group order, as one group at a time would. */
+template <std::size_t G>
+[[gnu::always_inline]] inline void renderGroupsBody (const ModeGroupView* g, std::size_t n, float* accumulator, float* energies) noexcept
 {
     // Coefficients and state stay in registers for the whole chunk.
-    const Lanes rr = load (g.rotationRe), ri = load (g.rotationIm);
-    const Lanes wr = load (g.weightRe), wi = load (g.weightIm);
-    Lanes re = load (g.stateRe), im = load (g.stateIm);
+    Lanes rr[G], ri[G], wr[G], wi[G], re[G], im[G];
+    for (std::size_t q = 0; q < G; ++q)
+    {
+        rr[q] = load (g[q].rotationRe);
+        ri[q] = load (g[q].rotationIm);
+        wr[q] = load (g[q].weightRe);
+        wi[q] = load (g[q].weightIm);
+        re[q] = load (g[q].stateRe);
+        im[q] = load (g[q].stateIm);
+    }
 
     for (std::size_t s = 0; s < n; ++s)
     {
-        const Lanes nextRe = rr * re - ri * im;
-        const Lanes nextIm = ri * re + rr * im;
-        re = nextRe;
-        im = nextIm;
-        store (accumulator + s * 8, load (accumulator + s * 8) + wr * im + wi * re);
+        Lanes sum = load (accumulator + s * 8);
+        for (std::size_t q = 0; q < G; ++q)
+        {
+            const Lanes nextRe = rr[q] * re[q] - ri[q] * im[q];
+            const Lanes nextIm = ri[q] * re[q] + rr[q] * im[q];
+            re[q] = nextRe;
+            im[q] = nextIm;
+            sum = sum + wr[q] * im[q] + wi[q] * re[q];
+        }
+        store (accumulator + s * 8, sum);
     }
 
-    store (g.stateRe, re);
-    store (g.stateIm, im);
-    const Lanes e = (re * re + im * im) * (wr * wr + wi * wi);
-    float sum = 0.0f;
-    for (int lane = 0; lane < 8; ++lane)
-        sum += e[lane];
-    return sum;
+    for (std::size_t q = 0; q < G; ++q)
+    {
+        store (g[q].stateRe, re[q]);
+        store (g[q].stateIm, im[q]);
+        const Lanes e = (re[q] * re[q] + im[q] * im[q]) * (wr[q] * wr[q] + wi[q] * wi[q]);
+        float total = 0.0f;
+        for (int lane = 0; lane < 8; ++lane)
+            total += e[lane];
+        energies[q] = total;
+    }
 }
 
-float renderGroupBaseline (const ModeGroupView& g, std::size_t n, float* accumulator) noexcept
+[[gnu::always_inline]] inline void renderGroupsDispatch (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies) noexcept
 {
-    return renderGroupBody (g, n, accumulator);
+    switch (count)
+    {
+        case 1: renderGroupsBody<1> (g, n, accumulator, energies); break;
+        case 2: renderGroupsBody<2> (g, n, accumulator, energies); break;
+        case 3: renderGroupsBody<3> (g, n, accumulator, energies); break;
+        case 4: renderGroupsBody<4> (g, n, accumulator, energies); break;
+        default: break;
+    }
 }
 
-[[gnu::target ("avx2,fma")]] float renderGroupAvx2 (const ModeGroupView& g, std::size_t n, float* accumulator) noexcept
+void renderGroupsBaseline (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies) noexcept
 {
-    return renderGroupBody (g, n, accumulator);
+    renderGroupsDispatch (g, count, n, accumulator, energies);
+}
+
+[[gnu::target ("avx2,fma")]] void renderGroupsAvx2 (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies) noexcept
+{
+    renderGroupsDispatch (g, count, n, accumulator, energies);
 }
 
 bool processorHasAvx2() noexcept
@@ -84,6 +114,6 @@ KernelPath currentKernelPath() noexcept { return activePath.load (std::memory_or
 
 GroupRenderer groupRenderer() noexcept
 {
-    return currentKernelPath() == KernelPath::avx2 ? &renderGroupAvx2 : &renderGroupBaseline;
+    return currentKernelPath() == KernelPath::avx2 ? &renderGroupsAvx2 : &renderGroupsBaseline;
 }
 } // namespace nq::piano

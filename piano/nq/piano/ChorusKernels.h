@@ -16,9 +16,13 @@ struct ModeGroupView
     const float* weightIm;
 };
 
-/** Runs n samples (at most 64) of one group of eight modes, adding each mode's output
-    into its lane of the 64 x 8 accumulator; returns the group's output energy afterwards. */
-using GroupRenderer = float (*) (const ModeGroupView&, std::size_t n, float* accumulator) noexcept;
+/** Groups handed to one renderer call. */
+constexpr std::size_t groupsPerCall = 4;
+
+/** Runs n samples (at most 64) of count <= groupsPerCall groups of eight modes, adding each mode's output
+    into its lane of the 64 x 8 accumulator (group after group); writes each group's output energy
+    afterwards to energies[0..count). */
+using GroupRenderer = void (*) (const ModeGroupView* groups, std::size_t count, std::size_t n, float* accumulator, float* energies) noexcept;
 
 /** The two builds of the 8-wide loops: for AVX2 with FMA and for any x86-64 processor. */
 enum class KernelPath : std::int32_t

@@ -246,14 +246,21 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
             for (std::size_t side = 0; side < 2; ++side)
             {
                 const auto& a = arrivals[k][side];
+                // One conditional subtraction instead of a division: the index stays below twice the length.
                 const auto at = [&] (std::int32_t delay)
-                { return line[(writeIndex + length - (std::size_t)delay) % length]; };
+                {
+                    std::size_t index = writeIndex + length - std::min ((std::size_t)std::max (delay, 0), length);
+                    if (index >= length)
+                        index -= length;
+                    return line[index];
+                };
                 out[side] += a.closeDirectGain * at (a.closeDirectDelay) + a.closeLidGain * at (a.closeLidDelay) + a.farDirectGain * at (a.farDirectDelay) + a.farLidGain * at (a.farLidDelay);
             }
         }
         w1[0][j] = out[0];
         w1[1][j] = out[1];
-        writeIndex = (writeIndex + 1) % length;
+        if (++writeIndex >= length)
+            writeIndex = 0;
     }
     plate.process (work1.getArrayOfWritePointers(), n);
 

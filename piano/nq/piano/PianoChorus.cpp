@@ -383,20 +383,36 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
         const size_t n = std::min<size_t> (64, out.size() - start);
         std::fill (accumulator.begin(), accumulator.begin() + (std::ptrdiff_t) (n * 8), 0.0f);
         bool any = false;
+        ModeGroupView views[groupsPerCall];
+        int indices[groupsPerCall];
+        float energies[groupsPerCall];
+        std::size_t pending = 0;
+        const auto flush = [&]
+        {
+            render (views, pending, n, accumulator.data(), energies);
+            for (std::size_t q = 0; q < pending; ++q)
+                if (energies[q] < 1e-9f)
+                {
+                    const auto first = (size_t)indices[q] * 8;
+                    groupSilent[(size_t)indices[q]] = 1;
+                    std::fill_n (&stateRe[first], 8, 0.0f);
+                    std::fill_n (&stateIm[first], 8, 0.0f);
+                }
+            pending = 0;
+        };
         for (int g = 0; g < groups; ++g)
         {
             if (groupSilent[(size_t)g] != 0)
                 continue;
             const size_t first = (size_t)g * 8;
-            const ModeGroupView view { &rotationRe[first], &rotationIm[first], &stateRe[first], &stateIm[first], &weightRe[first], &weightIm[first] };
+            views[pending] = { &rotationRe[first], &rotationIm[first], &stateRe[first], &stateIm[first], &weightRe[first], &weightIm[first] };
+            indices[pending++] = g;
             any = true;
-            if (render (view, n, accumulator.data()) < 1e-9f)
-            {
-                groupSilent[(size_t)g] = 1;
-                std::fill_n (&stateRe[first], 8, 0.0f);
-                std::fill_n (&stateIm[first], 8, 0.0f);
-            }
+            if (pending == groupsPerCall)
+                flush();
         }
+        if (pending > 0)
+            flush();
         if (!any)
             return;
         for (size_t s = 0; s < n; ++s)

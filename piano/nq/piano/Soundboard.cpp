@@ -13,6 +13,19 @@ namespace
 {
 constexpr std::size_t lanes = 8;
 
+#pragma GCC diagnostic ignored "-Wpsabi"
+// Eight modes at once, written out: the compiler cannot prove the mode arrays apart and would stay scalar.
+using Lanes = float __attribute__ ((vector_size (32)));
+
+[[gnu::always_inline]] inline Lanes load (const float* p) noexcept
+{
+    Lanes v;
+    __builtin_memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+[[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+
 std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / lanes * lanes; }
 
 /** Sums eight lanes pairwise, so every path adds in the same order. */
@@ -21,21 +34,52 @@ std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / l
 /** Dot product over whole groups of eight in eight lanes. */
 [[gnu::always_inline]] inline float dot (const float* a, const float* b, std::size_t count) noexcept
 {
-    float acc[lanes] = {};
+    Lanes acc {};
     for (std::size_t m = 0; m < count; m += lanes)
-        for (std::size_t l = 0; l < lanes; ++l)
-            acc[l] += a[m + l] * b[m + l];
-    return laneSum (acc);
+        acc += load (a + m) * load (b + m);
+    float sum[lanes];
+    store (sum, acc);
+    return laneSum (sum);
 }
 
 /** Two dot products over the same states: ga . re + gb . im. */
 [[gnu::always_inline]] inline float dot2 (const float* ga, const float* re, const float* gb, const float* im, std::size_t count) noexcept
 {
-    float acc[lanes] = {};
+    Lanes acc {};
     for (std::size_t m = 0; m < count; m += lanes)
-        for (std::size_t l = 0; l < lanes; ++l)
-            acc[l] += ga[m + l] * re[m + l] + gb[m + l] * im[m + l];
-    return laneSum (acc);
+        acc += load (ga + m) * load (re + m) + load (gb + m) * load (im + m);
+    float sum[lanes];
+    store (sum, acc);
+    return laneSum (sum);
+}
+
+/** The eight lanes of a dot product over whole groups of eight, not yet summed. */
+[[gnu::always_inline]] inline Lanes dotLanes (const float* a, const float* b, std::size_t count) noexcept
+{
+    Lanes acc {};
+    for (std::size_t m = 0; m < count; m += lanes)
+        acc += load (a + m) * load (b + m);
+    return acc;
+}
+
+[[gnu::always_inline]] inline Lanes dot2Lanes (const float* ga, const float* re, const float* gb, const float* im, std::size_t count) noexcept
+{
+    Lanes acc {};
+    for (std::size_t m = 0; m < count; m += lanes)
+        acc += load (ga + m) * load (re + m) + load (gb + m) * load (im + m);
+    return acc;
+}
+
+/** Lane q of the result is the sum of the lanes of v[q]. */
+[[gnu::always_inline]] inline Lanes foldEight (const Lanes* v) noexcept
+{
+    const auto pairs = [] (Lanes a, Lanes b)
+    { return __builtin_shufflevector (a, b, 0, 8, 2, 10, 4, 12, 6, 14) + __builtin_shufflevector (a, b, 1, 9, 3, 11, 5, 13, 7, 15); };
+    const auto quads = [] (Lanes a, Lanes b)
+    { return __builtin_shufflevector (a, b, 0, 1, 8, 9, 4, 5, 12, 13) + __builtin_shufflevector (a, b, 2, 3, 10, 11, 6, 7, 14, 15); };
+    const Lanes low = quads (pairs (v[0], v[1]), pairs (v[2], v[3]));
+    const Lanes high = quads (pairs (v[4], v[5]), pairs (v[6], v[7]));
+    return __builtin_shufflevector (low, high, 0, 1, 2, 3, 8, 9, 10, 11) + __builtin_shufflevector (low, high, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 
 /** The arguments of one process call, handed to the build of the current processor. */
@@ -53,9 +97,14 @@ struct ProcessView
     Soundboard::PortBuffers* portMotion;
     const Soundboard::Listening& listening;
     const Soundboard::KnockBuffers* knockForces;
+    float* input; ///< chunk x P: the force each mode takes at each sample
+    float* rotatedRe; ///< chunk x P: the states after each sample's rotation, before its force
+    float* rotatedIm;
 };
 
-/** One body for both builds: compiled inside each target function below. */
+/** One body for both builds: compiled inside each target function below. The forces are known for the
+    whole section, so each chunk first projects them onto the modes, then runs the recurrence alone, then
+    reads the outputs off the kept states: three tight loops instead of one that waits on itself. */
 [[gnu::always_inline]] inline void processBody (const ProcessView& v) noexcept
 {
     const auto& setup = v.setup;
@@ -68,51 +117,115 @@ struct ProcessView
     const auto& listening = v.listening;
     auto* portMotion = v.portMotion;
     auto* knockForces = v.knockForces;
-    float* left = v.left;
-    float* right = v.right;
     constexpr std::size_t portCount = Soundboard::portCount, knockPointCount = Soundboard::knockPointCount;
+    constexpr std::size_t chunk = Soundboard::processChunk;
 
-    for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t j0 = 0; j0 < n; j0 += chunk)
     {
-        for (std::size_t m = 0; m < P; ++m)
+        const std::size_t c = std::min (chunk, n - j0);
+        // Four samples at a time, so four independent sums hide each other's multiply-add latency.
+        constexpr std::size_t inputCount = portCount + knockPointCount;
+        float force[chunk][inputCount];
+        const float* shapes[inputCount];
+        const std::size_t count = knockForces != nullptr ? inputCount : portCount;
+        for (std::size_t i = 0; i < count; ++i)
+            shapes[i] = i < portCount ? setup.portInput.data() + i * P : setup.knockInput.data() + (i - portCount) * P;
+        for (std::size_t s = 0; s < c; ++s)
+            for (std::size_t i = 0; i < count; ++i)
+                force[s][i] = i < portCount ? portForces[i][j0 + s] : (*knockForces)[i - portCount][j0 + s];
+        for (std::size_t m = 0; m < P; m += lanes)
         {
-            const float r = re[m] * pr[m] - im[m] * pi[m];
-            const float i = re[m] * pi[m] + im[m] * pr[m];
-            re[m] = r;
-            im[m] = i;
+            std::size_t s = 0;
+            for (; s + 4 <= c; s += 4)
+            {
+                Lanes u0 {}, u1 {}, u2 {}, u3 {};
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    const Lanes g = load (shapes[i] + m);
+                    u0 += force[s][i] * g;
+                    u1 += force[s + 1][i] * g;
+                    u2 += force[s + 2][i] * g;
+                    u3 += force[s + 3][i] * g;
+                }
+                store (v.input + s * P + m, u0);
+                store (v.input + (s + 1) * P + m, u1);
+                store (v.input + (s + 2) * P + m, u2);
+                store (v.input + (s + 3) * P + m, u3);
+            }
+            for (; s < c; ++s)
+            {
+                Lanes u {};
+                for (std::size_t i = 0; i < count; ++i)
+                    u += force[s][i] * load (shapes[i] + m);
+                store (v.input + s * P + m, u);
+            }
         }
-        left[j] += dot2 (v.gainLeftRe, re, v.gainLeftIm, im, P);
-        right[j] += dot2 (v.gainRightRe, re, v.gainRightIm, im, P);
+
+        for (std::size_t s = 0; s < c; ++s)
+        {
+            const float* u = v.input + s * P;
+            float* keptRe = v.rotatedRe + s * P;
+            float* keptIm = v.rotatedIm + s * P;
+            for (std::size_t m = 0; m < P; m += lanes)
+            {
+                const Lanes a = load (re + m), b = load (im + m), cr = load (pr + m), ci = load (pi + m);
+                const Lanes r = a * cr - b * ci;
+                const Lanes i = a * ci + b * cr;
+                store (keptRe + m, r);
+                store (keptIm + m, i);
+                store (re + m, r + load (u + m));
+                store (im + m, i);
+            }
+        }
+
+        // Eight samples at a time, their eight sums folded together in one transpose.
+        std::size_t s = 0;
+        for (; s + lanes <= c; s += lanes)
+        {
+            Lanes l[lanes], r[lanes];
+            for (std::size_t q = 0; q < lanes; ++q)
+            {
+                l[q] = dot2Lanes (v.gainLeftRe, v.rotatedRe + (s + q) * P, v.gainLeftIm, v.rotatedIm + (s + q) * P, P);
+                r[q] = dot2Lanes (v.gainRightRe, v.rotatedRe + (s + q) * P, v.gainRightIm, v.rotatedIm + (s + q) * P, P);
+            }
+            store (v.left + j0 + s, load (v.left + j0 + s) + foldEight (l));
+            store (v.right + j0 + s, load (v.right + j0 + s) + foldEight (r));
+        }
+        for (; s < c; ++s)
+        {
+            const float* keptRe = v.rotatedRe + s * P;
+            const float* keptIm = v.rotatedIm + s * P;
+            v.left[j0 + s] += dot2 (v.gainLeftRe, keptRe, v.gainLeftIm, keptIm, P);
+            v.right[j0 + s] += dot2 (v.gainRightRe, keptRe, v.gainRightIm, keptIm, P);
+        }
 
         if (portMotion != nullptr)
             for (std::size_t k = 0; k < portCount; ++k)
             {
                 if (!listening[k])
                     continue;
-                float direct = 0.0f;
-                for (std::size_t i = 0; i < portCount; ++i)
-                    direct += setup.portCoupling[k * portCount + i] * portForces[i][j];
-                (*portMotion)[k][j] = dot (setup.portAcceleration.data() + k * P, im, P) + direct;
-            }
-
-        for (std::size_t i = 0; i < portCount; ++i)
-        {
-            const float force = portForces[i][j];
-            if (force == 0.0f)
-                continue;
-            const float* g = setup.portInput.data() + i * P;
-            for (std::size_t m = 0; m < P; ++m)
-                re[m] += force * g[m];
-        }
-        if (knockForces != nullptr)
-            for (std::size_t k = 0; k < knockPointCount; ++k)
-            {
-                const float force = (*knockForces)[k][j];
-                if (force == 0.0f)
-                    continue;
-                const float* g = setup.knockInput.data() + k * P;
-                for (std::size_t m = 0; m < P; ++m)
-                    re[m] += force * g[m];
+                const float* acceleration = setup.portAcceleration.data() + k * P;
+                const float* coupling = setup.portCoupling.data() + k * portCount;
+                float* motion = (*portMotion)[k].data() + j0;
+                std::size_t t = 0;
+                for (; t + lanes <= c; t += lanes)
+                {
+                    // The forces lie in time order: the direct coupling runs across eight samples at once.
+                    Lanes direct {};
+                    for (std::size_t i = 0; i < portCount; ++i)
+                        direct += coupling[i] * load (portForces[i].data() + j0 + t);
+                    Lanes sums[lanes];
+                    for (std::size_t q = 0; q < lanes; ++q)
+                        sums[q] = dotLanes (acceleration, v.rotatedIm + (t + q) * P, P);
+                    store (motion + t, foldEight (sums) + direct);
+                }
+                for (; t < c; ++t)
+                {
+                    float direct = 0.0f;
+                    for (std::size_t i = 0; i < portCount; ++i)
+                        direct += coupling[i] * portForces[i][j0 + t];
+                    motion[t] = dot (acceleration, v.rotatedIm + t * P, P) + direct;
+                }
             }
     }
 }
@@ -254,6 +367,8 @@ void Soundboard::prepare (double sampleRate, const std::array<BoardData, 3>& boa
     }
     for (auto* g : { &gainLeftRe, &gainLeftIm, &gainRightRe, &gainRightIm })
         g->assign (stride, 0.0f);
+    for (auto* scratch : { &input, &rotatedRe, &rotatedIm })
+        scratch->assign (processChunk * stride, 0.0f);
     if (selected == nullptr)
         selected = &setups[0];
     distance = -1.0f;
@@ -352,7 +467,7 @@ void Soundboard::process (Bank bank,
     float* re = stateRe[(std::size_t)bank].data();
     float* im = stateIm[(std::size_t)bank].data();
 
-    const ProcessView view { setup, P, re, im, gainLeftRe.data(), gainLeftIm.data(), gainRightRe.data(), gainRightIm.data(), portForces, n, left.data(), right.data(), portMotion, listening, knockForces };
+    const ProcessView view { setup, P, re, im, gainLeftRe.data(), gainLeftIm.data(), gainRightRe.data(), gainRightIm.data(), portForces, n, left.data(), right.data(), portMotion, listening, knockForces, input.data(), rotatedRe.data(), rotatedIm.data() };
     if (currentKernelPath() == KernelPath::avx2)
         processAvx2 (view);
     else

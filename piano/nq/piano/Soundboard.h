@@ -30,6 +30,8 @@ public:
     static constexpr std::size_t keyCount = BoardData::boardKeyCount;
     static constexpr std::size_t partialCount = 128;
     static constexpr std::size_t maxBlock = 256;
+    /** Samples whose mode states are worked out together. */
+    static constexpr std::size_t processChunk = 32;
 
     using PortBuffers = std::array<std::array<float, maxBlock>, portCount>;
     using KnockBuffers = std::array<std::array<float, maxBlock>, knockPointCount>;
@@ -95,6 +97,7 @@ private:
     std::size_t stride = 0; ///< largest mode count, rounded up to whole groups of eight
     std::array<std::vector<float>, 2> stateRe, stateIm;
     std::vector<float> gainLeftRe, gainLeftIm, gainRightRe, gainRightIm;
+    std::vector<float> input, rotatedRe, rotatedIm; ///< audio-thread scratch, processChunk x stride each
     float distance = -1.0f;
     float warmth = 0.5f;
 };

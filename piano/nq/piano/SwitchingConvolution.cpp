@@ -4,21 +4,10 @@
 
 namespace nq::piano
 {
-BuiltConvolution::BuiltConvolution (int headSize, const StereoResponse& response, double rate, int maximumBlock)
-    : convolution (juce::dsp::Convolution::NonUniform { headSize }),
+BuiltConvolution::BuiltConvolution (int headSize, const StereoResponse& response, double, int maximumBlock)
+    : convolution (response.left, std::span (response.right).first (std::min (response.right.size(), response.left.size())), maximumBlock, headSize),
       length ((int)response.left.size())
 {
-    const juce::dsp::ProcessSpec format { rate, (juce::uint32)maximumBlock, 2 };
-    // Prepared once before loading, so the response is taken at this rate and block size; the second
-    // preparation installs it on this thread instead of the framework's loading thread.
-    convolution.prepare (format);
-    juce::AudioBuffer<float> buffer (2, std::max (length, 1));
-    buffer.clear();
-    std::copy (response.left.begin(), response.left.end(), buffer.getWritePointer (0));
-    std::copy_n (response.right.begin(), std::min (response.right.size(), response.left.size()), buffer.getWritePointer (1));
-    convolution.loadImpulseResponse (std::move (buffer), rate, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-    convolution.prepare (format);
-    jassert (convolution.getCurrentIRSize() == std::max (length, 1));
 }
 
 SwitchingConvolution::~SwitchingConvolution()
@@ -87,10 +76,7 @@ void SwitchingConvolution::process (float* const* channels, int n) noexcept
     untouched = false;
 
     const auto convolve = [n] (BuiltConvolution& response, float* const* data)
-    {
-        juce::dsp::AudioBlock<float> block (data, 2, 0, (std::size_t)n);
-        response.convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
-    };
+    { response.convolution.process (data, n); };
     if (!fading)
     {
         if (current != nullptr)

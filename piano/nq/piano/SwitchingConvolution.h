@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/piano/BodyResponse.h"
+#include "nq/piano/PartitionedConvolution.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -11,16 +12,15 @@
 namespace nq::piano
 {
 /**
-    A stereo response made ready to play, away from the audio thread: the framework's convolution,
-    prepared for one sample rate and block size, with the response already installed. Construction
-    allocates and transforms; nothing of it is left to the framework's loading thread.
+    A stereo response made ready to play, away from the audio thread: a partitioned convolution for one
+    block size with the response already transformed. Construction allocates and transforms.
 */
 struct BuiltConvolution
 {
     /** headSize 0 partitions uniformly; otherwise the head is direct and the rest non-uniform. */
     BuiltConvolution (int headSize, const StereoResponse& response, double sampleRate, int maximumBlockSize);
 
-    juce::dsp::Convolution convolution;
+    PartitionedConvolution convolution;
     const int length;
 };
 

@@ -35,45 +35,53 @@ struct KeyBlock
     float* zoneAccumulator;
 };
 
-/** Both groups of eight modes, compiled once per build below so the AVX2 build fuses its multiply-adds. */
+/** Both groups of eight modes, compiled once per build below so the AVX2 build fuses its multiply-adds.
+    The states and the block's pointers live in named locals: held in arrays, or read through the block
+    while the accumulators are written, they went through memory on every sample and the recurrence waited
+    on its own stores. */
 [[gnu::always_inline]] inline void renderKeyBody (const KeyBlock& block, std::size_t n) noexcept
 {
     auto& k = *block.key;
-    Lanes rr[2], ri[2], re[2], im[2], lw[2], hw[2], pw[2], zw[2];
-    for (std::size_t g = 0; g < 2; ++g)
-    {
-        rr[g] = load (k.rotationRe.data() + 8 * g);
-        ri[g] = load (k.rotationIm.data() + 8 * g);
-        re[g] = load (k.stateRe.data() + 8 * g);
-        im[g] = load (k.stateIm.data() + 8 * g);
-        lw[g] = load (k.lowInputWeight.data() + 8 * g);
-        hw[g] = load (k.highInputWeight.data() + 8 * g);
-        pw[g] = load (k.portWeight.data() + 8 * g);
-        zw[g] = load (k.zoneWeight.data() + 8 * g);
-    }
+    const Lanes rr0 = load (k.rotationRe.data()), rr1 = load (k.rotationRe.data() + 8);
+    const Lanes ri0 = load (k.rotationIm.data()), ri1 = load (k.rotationIm.data() + 8);
+    const Lanes lw0 = load (k.lowInputWeight.data()), lw1 = load (k.lowInputWeight.data() + 8);
+    const Lanes hw0 = load (k.highInputWeight.data()), hw1 = load (k.highInputWeight.data() + 8);
+    const Lanes pw0 = load (k.portWeight.data()), pw1 = load (k.portWeight.data() + 8);
+    const Lanes zw0 = load (k.zoneWeight.data()), zw1 = load (k.zoneWeight.data() + 8);
+    Lanes re0 = load (k.stateRe.data()), re1 = load (k.stateRe.data() + 8);
+    Lanes im0 = load (k.stateIm.data()), im1 = load (k.stateIm.data() + 8);
+    const float* lowerMotion = block.lowerMotion;
+    const float* upperMotion = block.upperMotion;
+    const float* lowerHigh = block.lowerHigh;
+    const float* upperHigh = block.upperHigh;
+    const float a = block.a, b = block.b;
+    float* portAccumulator = block.portAccumulator;
+    float* zoneAccumulator = block.zoneAccumulator;
     for (std::size_t s = 0; s < n; ++s)
     {
-        const float x = block.b * block.lowerMotion[s] + block.a * block.upperMotion[s];
-        const float y = block.b * block.lowerHigh[s] + block.a * block.upperHigh[s];
-        Lanes port = load (block.portAccumulator + s * 8);
-        Lanes zone = load (block.zoneAccumulator + s * 8);
-        for (std::size_t g = 0; g < 2; ++g)
-        {
-            const Lanes nextRe = rr[g] * re[g] - ri[g] * im[g] + x * lw[g] + y * hw[g];
-            const Lanes nextIm = ri[g] * re[g] + rr[g] * im[g];
-            re[g] = nextRe;
-            im[g] = nextIm;
-            port += pw[g] * nextIm;
-            zone += zw[g] * nextIm;
-        }
-        store (block.portAccumulator + s * 8, port);
-        store (block.zoneAccumulator + s * 8, zone);
+        const float x = b * lowerMotion[s] + a * upperMotion[s];
+        const float y = b * lowerHigh[s] + a * upperHigh[s];
+        Lanes port = load (portAccumulator + s * 8);
+        Lanes zone = load (zoneAccumulator + s * 8);
+        const Lanes nextRe0 = rr0 * re0 - ri0 * im0 + x * lw0 + y * hw0;
+        const Lanes nextIm0 = ri0 * re0 + rr0 * im0;
+        re0 = nextRe0;
+        im0 = nextIm0;
+        port += pw0 * nextIm0;
+        zone += zw0 * nextIm0;
+        const Lanes nextRe1 = rr1 * re1 - ri1 * im1 + x * lw1 + y * hw1;
+        const Lanes nextIm1 = ri1 * re1 + rr1 * im1;
+        re1 = nextRe1;
+        im1 = nextIm1;
+        port += pw1 * nextIm1;
+        zone += zw1 * nextIm1;
+        store (portAccumulator + s * 8, port);
+        store (zoneAccumulator + s * 8, zone);
     }
-    for (std::size_t g = 0; g < 2; ++g)
-    {
-        store (k.stateRe.data() + 8 * g, re[g]);
-        store (k.stateIm.data() + 8 * g, im[g]);
-    }
+    store (k.stateRe.data(), re0);
+    store (k.stateRe.data() + 8, re1);
+    store (k.stateIm.data(), im0);
+    store (k.stateIm.data() + 8, im1);
 }
 
 void renderKeyBaseline (const KeyBlock& block, std::size_t n) noexcept { renderKeyBody (block, n); }

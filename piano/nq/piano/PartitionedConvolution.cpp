@@ -1,0 +1,274 @@
+#include "nq/piano/PartitionedConvolution.h"
+
+#include "nq/piano/ChorusKernels.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace nq::piano
+{
+namespace
+{
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes = float __attribute__ ((vector_size (32)));
+
+[[gnu::always_inline]] inline Lanes load (const float* p) noexcept
+{
+    Lanes v;
+    __builtin_memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+[[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+
+/** y += x h over K bins, split complex; eight bins at a time, written out since the compiler stays scalar. */
+[[gnu::always_inline]] inline void multiplyAddBody (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept
+{
+    std::size_t k = 0;
+    for (; k + 8 <= K; k += 8)
+    {
+        const Lanes a = load (xr + k), b = load (xi + k), c = load (hr + k), d = load (hi + k);
+        store (yr + k, load (yr + k) + a * c - b * d);
+        store (yi + k, load (yi + k) + a * d + b * c);
+    }
+    for (; k < K; ++k)
+    {
+        yr[k] += xr[k] * hr[k] - xi[k] * hi[k];
+        yi[k] += xr[k] * hi[k] + xi[k] * hr[k];
+    }
+}
+
+void multiplyAddBaseline (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept
+{
+    multiplyAddBody (xr, xi, hr, hi, yr, yi, K);
+}
+
+[[gnu::target ("avx2,fma")]] void multiplyAddAvx2 (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept
+{
+    multiplyAddBody (xr, xi, hr, hi, yr, yi, K);
+}
+
+void multiplyAdd (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept
+{
+    if (currentKernelPath() == KernelPath::avx2)
+        multiplyAddAvx2 (xr, xi, hr, hi, yr, yi, K);
+    else
+        multiplyAddBaseline (xr, xi, hr, hi, yr, yi, K);
+}
+
+float sampleAt (std::span<const float> x, std::size_t i) noexcept { return i < x.size() ? x[i] : 0.0f; }
+} // namespace
+
+PartitionedConvolution::Level::Level (std::span<const float> left, std::span<const float> right, std::size_t offset, std::size_t length, std::size_t block)
+    : B (block), N (2 * block), K (block + 1), partitions (std::max<std::size_t> (1, (length + block - 1) / block)), fft (2 * block), work (2 * block)
+{
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        window[c].assign (N, 0.0f);
+        hRe[c].assign (partitions * K, 0.0f);
+        hIm[c].assign (partitions * K, 0.0f);
+        xRe[c].assign (partitions * K, 0.0f);
+        xIm[c].assign (partitions * K, 0.0f);
+        sumRe[c].assign (K, 0.0f);
+        sumIm[c].assign (K, 0.0f);
+        out[c].assign (B, 0.0f);
+    }
+    // Each partition's spectrum, taken through the same packed transform as the signal.
+    for (std::size_t p = 0; p < partitions; ++p)
+    {
+        std::fill (window[0].begin(), window[0].end(), 0.0f);
+        std::fill (window[1].begin(), window[1].end(), 0.0f);
+        for (std::size_t j = 0; j < B && p * B + j < length; ++j)
+        {
+            window[0][j] = sampleAt (left, offset + p * B + j);
+            window[1][j] = sampleAt (right, offset + p * B + j);
+        }
+        newest = partitions - 1; // the transform lands in slot (newest + 1) % partitions = 0 ...
+        transformWindow();
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            std::copy_n (xRe[c].begin(), K, hRe[c].begin() + (std::ptrdiff_t) (p * K));
+            std::copy_n (xIm[c].begin(), K, hIm[c].begin() + (std::ptrdiff_t) (p * K));
+        }
+    }
+    reset();
+}
+
+void PartitionedConvolution::Level::reset() noexcept
+{
+    for (std::size_t c = 0; c < 2; ++c)
+        for (auto* v : { &window[c], &xRe[c], &xIm[c], &sumRe[c], &sumIm[c], &out[c] })
+            std::fill (v->begin(), v->end(), 0.0f);
+    newest = 0;
+    position = 0;
+}
+
+void PartitionedConvolution::Level::take (const float* left, const float* right, std::size_t m) noexcept
+{
+    std::copy_n (left, m, window[0].begin() + (std::ptrdiff_t) (B + position));
+    std::copy_n (right, m, window[1].begin() + (std::ptrdiff_t) (B + position));
+    position += m;
+}
+
+void PartitionedConvolution::Level::transformWindow() noexcept
+{
+    for (std::size_t j = 0; j < N; ++j)
+        work[j] = { (double)window[0][j], (double)window[1][j] };
+    fft.forward (work);
+    const std::size_t slot = ((newest + 1) % partitions) * K;
+    for (std::size_t k = 0; k < K; ++k)
+    {
+        const auto X = work[k];
+        const auto mirrored = std::conj (work[(N - k) % N]);
+        const auto sum = 0.5 * (X + mirrored), difference = 0.5 * (X - mirrored);
+        xRe[0][slot + k] = (float)sum.real();
+        xIm[0][slot + k] = (float)sum.imag();
+        // (X - conj X') / 2i
+        xRe[1][slot + k] = (float)difference.imag();
+        xIm[1][slot + k] = (float)-difference.real();
+    }
+}
+
+void PartitionedConvolution::Level::accumulate (std::size_t first, float* yRe, float* yIm) const noexcept
+{
+    // yRe, yIm: two channels of K bins each, one after the other.
+    for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t p = first; p < partitions; ++p)
+        {
+            const std::size_t slot = ((newest + partitions - (p - first)) % partitions) * K;
+            multiplyAdd (xRe[c].data() + slot, xIm[c].data() + slot, hRe[c].data() + p * K, hIm[c].data() + p * K, yRe + c * K, yIm + c * K, K);
+        }
+}
+
+void PartitionedConvolution::Level::inverse (const float* yRe, const float* yIm) noexcept
+{
+    const float *lr = yRe, *li = yIm, *rr = yRe + K, *ri = yIm + K;
+    for (std::size_t k = 0; k < K; ++k)
+        work[k] = { (double)lr[k] - (double)ri[k], (double)li[k] + (double)rr[k] };
+    for (std::size_t k = K; k < N; ++k)
+    {
+        const std::size_t q = N - k;
+        work[k] = { (double)lr[q] + (double)ri[q], (double)rr[q] - (double)li[q] };
+    }
+    fft.inverse (work);
+    for (std::size_t j = 0; j < B; ++j)
+    {
+        out[0][j] = (float)work[B + j].real();
+        out[1][j] = (float)work[B + j].imag();
+    }
+}
+
+void PartitionedConvolution::Level::push() noexcept
+{
+    newest = (newest + 1) % partitions;
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        std::copy_n (window[c].begin() + (std::ptrdiff_t)B, B, window[c].begin());
+        std::fill_n (window[c].begin() + (std::ptrdiff_t)B, B, 0.0f);
+    }
+    position = 0;
+}
+
+PartitionedConvolution::PartitionedConvolution (std::span<const float> left, std::span<const float> right, int maximumBlockSize, int headLength)
+    : maximumBlock ((std::size_t)std::max (maximumBlockSize, 1))
+{
+    const std::size_t length = std::max<std::size_t> (std::max (left.size(), right.size()), 1);
+    const std::size_t block = std::bit_ceil (std::max<std::size_t> (maximumBlock, 64));
+    if (headLength <= 0)
+        levels.emplace_back (left, right, 0, length, block);
+    else
+    {
+        const std::size_t head = std::max (std::bit_ceil ((std::size_t)headLength), block);
+        levels.emplace_back (left, right, 0, std::min (length, head), block);
+        if (length > head)
+            levels.emplace_back (left, right, head, length - head, head);
+    }
+    headRe.assign (2 * levels[0].K, 0.0f);
+    headIm.assign (2 * levels[0].K, 0.0f);
+    if (levels.size() > 1)
+    {
+        tailRe.assign (2 * levels[1].K, 0.0f);
+        tailIm.assign (2 * levels[1].K, 0.0f);
+    }
+}
+
+void PartitionedConvolution::reset() noexcept
+{
+    for (auto& level : levels)
+        level.reset();
+}
+
+void PartitionedConvolution::headBlock (float* left, float* right, std::size_t m) noexcept
+{
+    auto& h = levels[0];
+    const std::size_t start = h.position - m;
+    h.transformWindow();
+    // The current partial block times the first partition, plus the older blocks' share worked out when
+    // the block began.
+    float* re = headRe.data();
+    float* im = headIm.data();
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        std::copy (h.sumRe[c].begin(), h.sumRe[c].end(), re + c * h.K);
+        std::copy (h.sumIm[c].begin(), h.sumIm[c].end(), im + c * h.K);
+        const std::size_t slot = ((h.newest + 1) % h.partitions) * h.K;
+        multiplyAdd (h.xRe[c].data() + slot, h.xIm[c].data() + slot, h.hRe[c].data(), h.hIm[c].data(), re + c * h.K, im + c * h.K, h.K);
+    }
+    h.inverse (re, im);
+    std::copy_n (h.out[0].begin() + (std::ptrdiff_t)start, m, left);
+    std::copy_n (h.out[1].begin() + (std::ptrdiff_t)start, m, right);
+    if (h.position < h.B)
+        return;
+    h.push();
+    std::fill (re, re + 2 * h.K, 0.0f);
+    std::fill (im, im + 2 * h.K, 0.0f);
+    h.accumulate (1, re, im);
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        std::copy_n (re + c * h.K, h.K, h.sumRe[c].begin());
+        std::copy_n (im + c * h.K, h.K, h.sumIm[c].begin());
+    }
+}
+
+void PartitionedConvolution::tailBlock (float* left, float* right, std::size_t m) noexcept
+{
+    auto& t = levels[1];
+    const std::size_t start = t.position - m;
+    for (std::size_t j = 0; j < m; ++j)
+    {
+        left[j] += t.out[0][start + j];
+        right[j] += t.out[1][start + j];
+    }
+    if (t.position < t.B)
+        return;
+    t.transformWindow();
+    t.push();
+    float* re = tailRe.data();
+    float* im = tailIm.data();
+    std::fill (re, re + 2 * t.K, 0.0f);
+    std::fill (im, im + 2 * t.K, 0.0f);
+    t.accumulate (0, re, im);
+    t.inverse (re, im);
+}
+
+void PartitionedConvolution::process (float* const* channels, int n) noexcept
+{
+    auto count = (std::size_t)std::clamp (n, 0, (int)maximumBlock);
+    float* left = channels[0];
+    float* right = channels[1];
+    while (count > 0)
+    {
+        std::size_t m = std::min (count, levels[0].B - levels[0].position);
+        if (levels.size() > 1)
+            m = std::min (m, levels[1].B - levels[1].position);
+        for (auto& level : levels)
+            level.take (left, right, m);
+        headBlock (left, right, m);
+        if (levels.size() > 1)
+            tailBlock (left, right, m);
+        left += m;
+        right += m;
+        count -= m;
+    }
+}
+} // namespace nq::piano

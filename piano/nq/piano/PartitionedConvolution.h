@@ -1,0 +1,69 @@
+#pragma once
+
+#include "nq/dsp/analysis/Fft.h"
+
+#include <complex>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace nq::piano
+{
+/**
+    Stereo convolution without latency, each channel with its own response. The head runs in partitions of
+    the block size, recomputing the current partial block on every call; an optional tail in larger
+    partitions starts where the head ends and runs one of its blocks late, which the head's length covers.
+    Both channels share every transform (left in the real part, right in the imaginary part).
+
+    Construction allocates and transforms the response (any thread); reset and process allocate nothing.
+*/
+class PartitionedConvolution
+{
+public:
+    /** headLength 0 partitions the whole response in blocks; otherwise the head covers headLength samples
+        (raised to a power of two, at least the block) and the tail partitions in blocks of that length. */
+    PartitionedConvolution (std::span<const float> left, std::span<const float> right, int maximumBlockSize, int headLength);
+
+    /** Clears the signal history; the response stays. */
+    void reset() noexcept;
+    /** Convolves n <= maximumBlockSize samples of both channels in place. */
+    void process (float* const* channels, int n) noexcept;
+
+private:
+    /** One uniformly partitioned stage: blocks of B samples, transforms of 2B. */
+    struct Level
+    {
+        Level (std::span<const float> left, std::span<const float> right, std::size_t offset, std::size_t length, std::size_t block);
+
+        void reset() noexcept;
+        /** Takes m samples of input into the current block. */
+        void take (const float* left, const float* right, std::size_t m) noexcept;
+        /** The spectra of both channels of the input window into x (bins 0..B). */
+        void transformWindow() noexcept;
+        /** y = the sum over partitions from first on of history[newest - (p - first)] times partition p. */
+        void accumulate (std::size_t first, float* yRe, float* yIm) const noexcept;
+        /** Both channels' output spectra back to time: the second half of the window lands in out. */
+        void inverse (const float* yRe, const float* yIm) noexcept;
+        /** Keeps the transformed full block in the history and starts the next block. */
+        void push() noexcept;
+
+        std::size_t B, N, K, partitions;
+        nq::dsp::analysis::Fft fft;
+        std::vector<std::complex<double>> work;
+        std::vector<float> window[2]; ///< previous block, then the current one (zero past its end)
+        std::vector<float> hRe[2], hIm[2]; ///< partitions x K
+        std::vector<float> xRe[2], xIm[2]; ///< history ring, partitions x K
+        std::vector<float> sumRe[2], sumIm[2]; ///< K each: the older blocks' share, or the tail's output spectrum
+        std::vector<float> out[2]; ///< B each: the time-domain result of the last inverse
+        std::size_t newest = 0;
+        std::size_t position = 0;
+    };
+
+    void headBlock (float* left, float* right, std::size_t m) noexcept;
+    void tailBlock (float* left, float* right, std::size_t m) noexcept;
+
+    std::vector<Level> levels; ///< head, then the tail when there is one
+    std::size_t maximumBlock;
+    std::vector<float> headRe, headIm, tailRe, tailIm; ///< output spectra, both channels' K bins in a row
+};
+} // namespace nq::piano
