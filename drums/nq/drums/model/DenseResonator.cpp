@@ -35,7 +35,10 @@ void DenseResonator::prepare (double newSampleRate, double maxTotalDelay)
     sampleRate = newSampleRate;
     const auto n = static_cast<unsigned> (maxTotalDelay * 2.2 * sampleRate * 0.0625) + 8u;
     lineLength = nextPowerOfTwo (n);
-    memory.assign (static_cast<std::size_t> (lines) * lineLength, 0.0f);
+    // A power-of-two stride would put the sixteen lines' write positions in one cache set, which
+    // evicts them from each other every sample; one cache line more between lines spreads them.
+    lineStride = lineLength + 16u;
+    memory.assign (static_cast<std::size_t> (lines) * lineStride, 0.0f);
     writePosition = 0;
     followerCoefficient = static_cast<float> (1.0 - std::exp (-12566.370614359172 / sampleRate));
     for (auto& d : delays)
@@ -235,6 +238,13 @@ __attribute__ ((always_inline)) inline void store (const Eight (&from)[2], std::
     std::memcpy (to.data() + 8, &from[1], sizeof (Eight));
 }
 
+/** Sums of neighbouring pairs: a0+a1 a2+a3 b0+b1 b2+b3, and the same for the upper four lanes. */
+__attribute__ ((always_inline)) inline Eight pairSums (Eight a, Eight b) noexcept
+{
+    const EightMask even { 0, 2, 8, 10, 4, 6, 12, 14 }, odd { 1, 3, 9, 11, 5, 7, 13, 15 };
+    return __builtin_shuffle (a, b, even) + __builtin_shuffle (a, b, odd);
+}
+
 /** One butterfly pass of span 1, 2 or 4 inside a vector: a + b at the lower place, a − b at the upper. */
 __attribute__ ((always_inline)) inline Eight butterflies (Eight v, EightMask swap, EightMask upper) noexcept
 {
@@ -265,7 +275,9 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
             keep[j] = 1.0f - r.lowpassCoefficients[j];
         load (keep, lowpassKeep);
     }
-    const Lanes tapGainsA = r.tapGainsA, tapGainsB = r.tapGainsB;
+    Eight tapGainsA[2], tapGainsB[2];
+    load (r.tapGainsA, tapGainsA);
+    load (r.tapGainsB, tapGainsB);
     const std::array<unsigned, lines> delays = r.delays;
     const Eight shelfPole = splat (r.shelfPole), followerCoefficient = splat (r.followerCoefficient), nonlinearity = splat (r.nonlinearity),
                 saturationInverse = splat (r.saturationInverse), one = splat (1.0f), two = splat (2.0f), limit = splat (0.9f), zero = splat (0.0f);
@@ -275,17 +287,19 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
     float smoothedEnergy = r.smoothedEnergy;
     unsigned writePosition = r.writePosition;
     float* const memory = r.memory.data();
-    const unsigned lineLength = r.lineLength;
+    const unsigned lineLength = r.lineLength, lineStride = r.lineStride;
 
     for (int i = 0; i < n; ++i)
     {
         // Reading the lines is a gather; the filters after it run eight lines to a vector; the
         // sums come last, in line order.
-        Lanes read;
-        for (std::size_t j = 0; j < lines; ++j)
-            read[j] = memory[j * lineLength + ((writePosition + lineLength - delays[j]) & mask)];
-        Eight x[2], out[2];
-        load (read, x);
+        // Built lane by lane in registers: sixteen scalar stores read back as two vectors would
+        // stall on store forwarding every sample.
+        auto at = [&] (std::size_t j) noexcept
+        { return memory[j * lineStride + ((writePosition + lineLength - delays[j]) & mask)]; };
+        Eight x[2] { Eight { at (0), at (1), at (2), at (3), at (4), at (5), at (6), at (7) },
+                     Eight { at (8), at (9), at (10), at (11), at (12), at (13), at (14), at (15) } };
+        Eight out[2];
         for (int h = 0; h < 2; ++h)
         {
             const Eight y = shelfPole * shelfOutput[h] + shelfB0[h] * x[h] + shelfB1[h] * shelfInput[h];
@@ -299,30 +313,24 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
             k = k / (one + magnitude * saturationInverse) + wander[h];
             k = k < -limit ? -limit : k;
             k = limit < k ? limit : k;
-            const Eight denominator = one + k * k;
-            const Eight c = (one - k * k) / denominator;
-            const Eight s = two * k / denominator;
+            const Eight inverse = one / (one + k * k);
+            const Eight c = (one - k * k) * inverse;
+            const Eight s = two * k * inverse;
             const Eight o = c * l + s * allpassState[h];
             allpassState[h] = s * l - c * allpassState[h];
             out[h] = o;
         }
 
-        Lanes ring;
-        store (out, ring);
-        DenseOutput result;
-        float energySum = 0.0f;
-        for (std::size_t j = 0; j < lines; ++j)
-        {
-            result.tapA += tapGainsA[j] * ring[j];
-            result.tapB += tapGainsB[j] * ring[j];
-            result.sum += ring[j];
-            energySum += ring[j] * ring[j];
-        }
-        result.tapA *= 0.25f;
-        result.tapB *= 0.25f;
-        result.sum *= 0.25f;
+        // The four sums over the lines as vectors, then one pairwise reduction for all four.
+        const Eight sumA = tapGainsA[0] * out[0] + tapGainsA[1] * out[1];
+        const Eight sumB = tapGainsB[0] * out[0] + tapGainsB[1] * out[1];
+        const Eight sumS = out[0] + out[1];
+        const Eight sumE = out[0] * out[0] + out[1] * out[1];
+        const Eight ab = pairSums (sumA, sumB), se = pairSums (sumS, sumE);
+        const Eight all = pairSums (ab, se); // A B S E of lanes 0-3, then of lanes 4-7
+        const float tapA = all[0] + all[4], tapB = all[1] + all[5], sum = all[2] + all[6], energySum = all[3] + all[7];
+        output[i] = DenseOutput { 0.25f * tapA, 0.25f * tapB, 0.25f * sum };
         smoothedEnergy = 0.999f * smoothedEnergy + 0.001f * energySum;
-        output[i] = result;
 
         // The Hadamard mix: passes of span 1, 2 and 4 inside each vector, then 8 between them.
         for (int h = 0; h < 2; ++h)
@@ -335,7 +343,7 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         Lanes write;
         store (written, write);
         for (std::size_t j = 0; j < lines; ++j)
-            memory[j * lineLength + writePosition] = write[j];
+            memory[j * lineStride + writePosition] = write[j];
         writePosition = (writePosition + 1) & mask;
     }
 
