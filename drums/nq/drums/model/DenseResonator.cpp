@@ -35,10 +35,9 @@ void DenseResonator::prepare (double newSampleRate, double maxTotalDelay)
     sampleRate = newSampleRate;
     const auto n = static_cast<unsigned> (maxTotalDelay * 2.2 * sampleRate * 0.0625) + 8u;
     lineLength = nextPowerOfTwo (n);
-    // A power-of-two stride would put the sixteen lines' write positions in one cache set, which
-    // evicts them from each other every sample; one cache line more between lines spreads them.
-    lineStride = lineLength + 16u;
-    memory.assign (static_cast<std::size_t> (lines) * lineStride, 0.0f);
+    // The lines lie interleaved, sample by sample, so one sample's sixteen writes are two vector
+    // stores into one cache line.
+    memory.assign (static_cast<std::size_t> (lines) * lineLength, 0.0f);
     writePosition = 0;
     followerCoefficient = static_cast<float> (1.0 - std::exp (-12566.370614359172 / sampleRate));
     for (auto& d : delays)
@@ -221,6 +220,7 @@ namespace
 // Element-wise +, −, ×, ÷ and comparisons round exactly as the scalar operations do.
 typedef float Eight __attribute__ ((vector_size (32)));
 typedef int EightMask __attribute__ ((vector_size (32)));
+typedef int EightIndex __attribute__ ((vector_size (32)));
 
 __attribute__ ((always_inline)) inline Eight splat (float v) noexcept { return Eight { v, v, v, v, v, v, v, v }; }
 
@@ -236,6 +236,11 @@ __attribute__ ((always_inline)) inline void store (const Eight (&from)[2], std::
 {
     std::memcpy (to.data(), &from[0], sizeof (Eight));
     std::memcpy (to.data() + 8, &from[1], sizeof (Eight));
+}
+
+__attribute__ ((always_inline)) inline Eight gather (const float* memory, const EightIndex& at) noexcept
+{
+    return Eight { memory[at[0]], memory[at[1]], memory[at[2]], memory[at[3]], memory[at[4]], memory[at[5]], memory[at[6]], memory[at[7]] };
 }
 
 /** Sums of neighbouring pairs: a0+a1 a2+a3 b0+b1 b2+b3, and the same for the upper four lanes. */
@@ -287,7 +292,11 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
     float smoothedEnergy = r.smoothedEnergy;
     unsigned writePosition = r.writePosition;
     float* const memory = r.memory.data();
-    const unsigned lineLength = r.lineLength, lineStride = r.lineStride;
+    // Where each line is read, as sample times sixteen plus line: one step per sample, wrapped.
+    EightIndex readAt[2];
+    for (unsigned j = 0; j < lines; ++j)
+        readAt[j / 8][j % 8] = static_cast<int> ((((writePosition + r.lineLength - delays[j]) & mask) * lines) + j);
+    const EightIndex stepRead = EightIndex {} + static_cast<int> (lines), wrapRead = EightIndex {} + static_cast<int> (r.lineLength * lines - 1);
 
     for (int i = 0; i < n; ++i)
     {
@@ -295,11 +304,12 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         // sums come last, in line order.
         // Built lane by lane in registers: sixteen scalar stores read back as two vectors would
         // stall on store forwarding every sample.
-        auto at = [&] (std::size_t j) noexcept
-        { return memory[j * lineStride + ((writePosition + lineLength - delays[j]) & mask)]; };
-        Eight x[2] { Eight { at (0), at (1), at (2), at (3), at (4), at (5), at (6), at (7) },
-                     Eight { at (8), at (9), at (10), at (11), at (12), at (13), at (14), at (15) } };
+        const Eight x[2] { gather (memory, readAt[0]), gather (memory, readAt[1]) };
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h)
+            readAt[h] = (readAt[h] + stepRead) & wrapRead;
         Eight out[2];
+#pragma GCC unroll 2
         for (int h = 0; h < 2; ++h)
         {
             const Eight y = shelfPole * shelfOutput[h] + shelfB0[h] * x[h] + shelfB1[h] * shelfInput[h];
@@ -333,6 +343,7 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         smoothedEnergy = 0.999f * smoothedEnergy + 0.001f * energySum;
 
         // The Hadamard mix: passes of span 1, 2 and 4 inside each vector, then 8 between them.
+#pragma GCC unroll 2
         for (int h = 0; h < 2; ++h)
             out[h] = butterflies (butterflies (butterflies (out[h], swap1, upper1), swap2, upper2), swap4, upper4);
         const Eight low = out[0] + out[1];
@@ -340,10 +351,8 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
 
         const Eight in = splat (input[i]);
         Eight written[2] { writeGain * low + in * inputGains[0], writeGain * high + in * inputGains[1] };
-        Lanes write;
-        store (written, write);
-        for (std::size_t j = 0; j < lines; ++j)
-            memory[j * lineStride + writePosition] = write[j];
+        std::memcpy (memory + lines * writePosition, &written[0], sizeof (Eight));
+        std::memcpy (memory + lines * writePosition + 8, &written[1], sizeof (Eight));
         writePosition = (writePosition + 1) & mask;
     }
 

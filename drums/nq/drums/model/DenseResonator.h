@@ -77,7 +77,6 @@ private:
     double sampleRate = 48000.0;
     std::vector<float> memory;
     unsigned lineLength = 0;
-    unsigned lineStride = 0; ///< floats from one line's start to the next
     unsigned writePosition = 0;
     std::array<unsigned, lines> delays {};
     Lanes inputGains {}, tapGainsA {}, tapGainsB {}, allpassOffsets {}, allpassState {};
