@@ -355,7 +355,19 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
 
     float m[32] {}, t[32] {}, s[32] {}, k[32] {}, f1[32] {}, f3[32] {};
     const auto count = static_cast<std::size_t> (n);
-    if (headContact.isActive() || rimContact.isActive() || driven)
+    if (driven && !headContact.isActive() && !rimContact.isActive())
+    {
+        // Only the other drums' sound moves the head: the banks run as vectors, the shell and
+        // the stick free as on the per-sample path.
+        for (int j = 0; j < n; ++j)
+            f1[j] = driveGain * buffers.sympatheticInput[offset + j];
+        membraneBank.renderDriven (f1, m, t, count);
+        std::fill (f1, f1 + n, 0.0f);
+        shellBank.renderDriven (f1, s, f3, count);
+        std::fill (f3, f3 + n, 0.0f);
+        stickResonance.processBlock (f3, k, n);
+    }
+    else if (headContact.isActive() || rimContact.isActive() || driven)
     {
         for (int j = 0; j < n; ++j)
         {
