@@ -54,6 +54,7 @@ void DenseResonator::reset() noexcept
     lowpassState.fill (0.0f);
     followerState.fill (0.0f);
     smoothedEnergy = 0.0f;
+    samplesSinceInput = 1u << 30;
 }
 
 void DenseResonator::configure (const DenseSpec& spec) noexcept
@@ -186,6 +187,10 @@ void DenseResonator::processBlock (const float* input, float damping, DenseOutpu
         return;
     }
     const float feedback = feedbackFor (damping);
+    int lastInput = -1;
+    for (int k = 0; k < n; ++k)
+        lastInput = input[k] != 0.0f ? k : lastInput;
+    samplesSinceInput = lastInput >= 0 ? static_cast<unsigned> (n - 1 - lastInput) : std::min (samplesSinceInput + static_cast<unsigned> (std::max (n, 0)), 1u << 30);
     for (int done = 0; done < n;)
     {
         // The wander moves every 32 samples, before the sample it is due on.
@@ -196,6 +201,26 @@ void DenseResonator::processBlock (const float* input, float damping, DenseOutpu
         }
         const int m = std::min (n - done, wanderCountdown);
         kernel (*this, input + done, feedback, output + done, m);
+        wanderCountdown -= m - 1;
+        done += m;
+    }
+}
+
+bool DenseResonator::hasDiedAway() const noexcept
+{
+    return smoothedEnergy <= 1e-9f && samplesSinceInput > lineLength;
+}
+
+void DenseResonator::idle (int n) noexcept
+{
+    for (int done = 0; done < n;)
+    {
+        if (--wanderCountdown <= 0)
+        {
+            wanderStep();
+            wanderCountdown = 32;
+        }
+        const int m = std::min (n - done, wanderCountdown);
         wanderCountdown -= m - 1;
         done += m;
     }
