@@ -233,6 +233,7 @@ RoomConvolver::RoomConvolver (const StereoImpulse& a, const StereoImpulse& b)
         levels.push_back (std::make_unique<Level> (size, start, count, a, b));
         start += count * size;
     }
+    restAfter = start + 2 * largestPartition + headLength;
 }
 
 RoomConvolver::~RoomConvolver() = default;
@@ -274,6 +275,23 @@ void RoomConvolver::processHead (const float* feedA, const float* feedB, std::ar
 
 void RoomConvolver::process (const float* feedA, const float* feedB, std::array<float*, 4> outputs, int n) noexcept
 {
+    // Once both feeds have been silent for longer than the response and every partition's
+    // frames, every memory holds zeros and so does the output: the convolver rests, cleared,
+    // until a feed sounds again.
+    bool silent = true;
+    for (int k = 0; k < n && silent; ++k)
+        silent = feedA[k] == 0.0f && feedB[k] == 0.0f;
+    silentFor = silent ? std::min (silentFor + n, restAfter + 1) : 0;
+    if (silentFor > restAfter)
+    {
+        if (!resting)
+            reset();
+        resting = true;
+        for (float* out : outputs)
+            std::fill (out, out + n, 0.0f);
+        return;
+    }
+    resting = false;
     for (int done = 0; done < n;)
     {
         // Chunks end where the smallest partition ends, which is where every larger one can end.
