@@ -81,13 +81,17 @@ void expectDirectConvolution (const StereoImpulse& a, const StereoImpulse& b, st
 
 TEST (RoomConvolver, MatchesDirectConvolutionAcrossEveryPartitionSize)
 {
-    // Long enough for the largest partitions; the first taps used on one output, silent on another.
-    const std::size_t length = 41000;
-    const StereoImpulse a { noise (length, 1, 0), noise (length - 3000, 2, 70) };
-    const StereoImpulse b { noise (length - 100, 3, 5), noise (500, 4, 0) };
-    RoomConvolver convolver (a, b);
-    EXPECT_EQ (convolver.responseLength(), static_cast<int> (length));
-    expectDirectConvolution (a, b, 47000);
+    // Long enough for the largest partitions of a short room and of a long one (which takes
+    // larger partitions); the first taps used on one output, silent on another.
+    for (const std::size_t length : { 41000u, 100000u })
+    {
+        SCOPED_TRACE (length);
+        const StereoImpulse a { noise (length, 1, 0), noise (length - 3000, 2, 70) };
+        const StereoImpulse b { noise (length - 100, 3, 5), noise (500, 4, 0) };
+        RoomConvolver convolver (a, b);
+        EXPECT_EQ (convolver.responseLength(), static_cast<int> (length));
+        expectDirectConvolution (a, b, length + 6000);
+    }
 }
 
 TEST (RoomConvolver, ResponsesStartingLateSkipTheSmallPartitions)

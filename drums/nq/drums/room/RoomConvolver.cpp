@@ -10,7 +10,16 @@ namespace
 {
 using Complex = std::complex<double>;
 
-constexpr int largestPartition = 2048; // larger ones cost more in transforms than they save in products
+// Products per sample fall with the partition size (twice the length over it) while transforms grow
+// only with its logarithm: short rooms are fastest with partitions up to 2048, long ones with up to
+// 8192; beyond that a single block's transform grows too long.
+int largestPartitionFor (int length) noexcept
+{
+    int largest = 2048;
+    while (largest < 8192 && length > 24 * largest)
+        largest *= 2;
+    return largest;
+}
 
 float tap (const std::vector<float>& response, std::size_t i) noexcept { return i < response.size() ? response[i] : 0.0f; }
 
@@ -220,6 +229,7 @@ RoomConvolver::RoomConvolver (const StereoImpulse& a, const StereoImpulse& b)
                 silent = k;
                 break;
             }
+    const int largestPartition = largestPartitionFor (length);
     int first = headLength;
     while (first < largestPartition / 2 && static_cast<std::size_t> (2 * first) <= silent)
         first *= 2;
