@@ -308,12 +308,21 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
             }
             else
             {
+                bool struck = false;
                 for (int c = 0; c < m; ++c)
                 {
                     forces[c] = contacts.step();
                     denseInputs[c] = forces[c] * denseInputGain;
+                    struck = struck || denseInputs[c] != 0.0f;
                 }
-                dense.processBlock (denseInputs, clashDamping, rings, m);
+                // A ring that has died away stands still while the bell rings on.
+                if (struck || !dense.hasDiedAway())
+                    dense.processBlock (denseInputs, clashDamping, rings, m);
+                else
+                {
+                    dense.idle (m);
+                    std::fill (rings, rings + m, DenseOutput {});
+                }
             }
             stickResonance.processBlock (forces, sticks, m);
             for (int c = 0; c < m; ++c)
