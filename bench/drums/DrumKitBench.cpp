@@ -126,6 +126,31 @@ void roomBuild (benchmark::State& state)
     }
 }
 
+/** The room's convolution alone, both feeds playing, in blocks of 256; x real time. */
+void roomConvolution (benchmark::State& state)
+{
+    const std::atomic<bool> cancelled { false };
+    const RoomRequest request { RoomShape (roomDefinitions()[static_cast<std::size_t> (state.range (0))]), MicSetup(), sampleRate };
+    const auto impulses = RoomBuilder::synthesise (request, cancelled);
+    RoomConvolver convolver (impulses.overheads, impulses.room);
+    std::vector<float> feed (256);
+    std::array<std::vector<float>, 4> out;
+    for (auto& o : out)
+        o.assign (256, 0.0f);
+    std::uint32_t noise = 1;
+    double rendered = 0.0;
+    for (auto _ : state)
+    {
+        for (auto& x : feed)
+            x = static_cast<float> (noise = noise * 1664525u + 1013904223u) * 2.3e-10f - 0.5f;
+        convolver.process (feed.data(), feed.data(), { out[0].data(), out[1].data(), out[2].data(), out[3].data() }, 256);
+        benchmark::DoNotOptimize (out[0].data());
+        rendered += 256 / sampleRate;
+    }
+    state.counters["x_real_time"] = benchmark::Counter (rendered, benchmark::Counter::kIsRate);
+    state.counters["response_s"] = convolver.responseLength() / sampleRate;
+}
+
 /** What a host's prepareToPlay costs the kit on its thread: preparing and asking for the room. */
 void prepareWithRoom (benchmark::State& state)
 {
@@ -163,4 +188,5 @@ BENCHMARK (densePattern)->Arg (64)->Arg (256)->MinTime (3.0)->Unit (benchmark::k
 BENCHMARK (kitConstruction)->Unit (benchmark::kMillisecond);
 BENCHMARK (roomRebuild)->Arg (0)->Arg (4)->Unit (benchmark::kMillisecond);
 BENCHMARK (roomBuild)->Arg (0)->Arg (4)->Unit (benchmark::kMillisecond);
+BENCHMARK (roomConvolution)->Arg (0)->Arg (4)->MinTime (1.0);
 BENCHMARK (prepareWithRoom)->Arg (0)->Arg (4)->Unit (benchmark::kMillisecond);

@@ -64,3 +64,60 @@ TEST (DenseResonator, VectorAndBaselineLoopsRingAlikeWithinRounding)
     }
 }
 } // namespace
+
+TEST (DenseResonator, DiesAwayOnlyAfterItsLinesHaveSpokenAndIdlesInStep)
+{
+    auto make = []
+    {
+        DenseResonator resonator;
+        resonator.prepare (48000.0, 0.2);
+        DenseSpec spec;
+        spec.totalDelay = 0.16; // lines of about 10 ms: a short stroke is over before they answer
+        spec.lowT60 = spec.midT60 = 0.3;
+        spec.highT60 = 0.1;
+        spec.wanderDepth = 0.3;
+        spec.seed = 3;
+        resonator.configure (spec);
+        return resonator;
+    };
+    DenseResonator ringing = make(), idling = make();
+    std::vector<float> input (32, 0.0f);
+    std::vector<DenseOutput> out (32), idleOut (32);
+    EXPECT_TRUE (ringing.hasDiedAway());
+    input[0] = 1.0f;
+    for (auto* r : { &ringing, &idling })
+        r->processBlock (input.data(), -1.0f, out.data(), 32);
+    std::fill (input.begin(), input.end(), 0.0f);
+    // The stroke has not reached any output yet, but the ring is on its way.
+    EXPECT_FALSE (ringing.hasDiedAway());
+
+    int blocks = 0;
+    for (; blocks < 3000 && !ringing.hasDiedAway(); ++blocks)
+        for (auto* r : { &ringing, &idling })
+            r->processBlock (input.data(), -1.0f, out.data(), 32);
+    ASSERT_TRUE (ringing.hasDiedAway());
+    EXPECT_GT (blocks, 10);
+
+    // One keeps running on silence, the other idles; a second stroke then sounds alike, its
+    // coefficients' wander having moved on in both.
+    for (int b = 0; b < 500; ++b)
+    {
+        ringing.processBlock (input.data(), -1.0f, out.data(), 32);
+        idling.idle (32);
+    }
+    double power = 0.0, difference = 0.0;
+    for (int b = 0; b < 100; ++b)
+    {
+        input[0] = b == 0 ? 1.0f : 0.0f;
+        ringing.processBlock (input.data(), -1.0f, out.data(), 32);
+        idling.processBlock (input.data(), -1.0f, idleOut.data(), 32);
+        for (int k = 0; k < 32; ++k)
+        {
+            power += static_cast<double> (out[static_cast<std::size_t> (k)].sum) * out[static_cast<std::size_t> (k)].sum;
+            const double d = out[static_cast<std::size_t> (k)].sum - idleOut[static_cast<std::size_t> (k)].sum;
+            difference += d * d;
+        }
+    }
+    ASSERT_GT (power, 1e-6);
+    EXPECT_LT (10.0 * std::log10 (difference / power), -60.0);
+}

@@ -81,13 +81,17 @@ void expectDirectConvolution (const StereoImpulse& a, const StereoImpulse& b, st
 
 TEST (RoomConvolver, MatchesDirectConvolutionAcrossEveryPartitionSize)
 {
-    // Long enough for the largest partitions; the first taps used on one output, silent on another.
-    const std::size_t length = 41000;
-    const StereoImpulse a { noise (length, 1, 0), noise (length - 3000, 2, 70) };
-    const StereoImpulse b { noise (length - 100, 3, 5), noise (500, 4, 0) };
-    RoomConvolver convolver (a, b);
-    EXPECT_EQ (convolver.responseLength(), static_cast<int> (length));
-    expectDirectConvolution (a, b, 47000);
+    // Long enough for the largest partitions of a short room and of a long one (which takes
+    // larger partitions); the first taps used on one output, silent on another.
+    for (const std::size_t length : { 41000u, 100000u })
+    {
+        SCOPED_TRACE (length);
+        const StereoImpulse a { noise (length, 1, 0), noise (length - 3000, 2, 70) };
+        const StereoImpulse b { noise (length - 100, 3, 5), noise (500, 4, 0) };
+        RoomConvolver convolver (a, b);
+        EXPECT_EQ (convolver.responseLength(), static_cast<int> (length));
+        expectDirectConvolution (a, b, length + 6000);
+    }
 }
 
 TEST (RoomConvolver, ResponsesStartingLateSkipTheSmallPartitions)
@@ -98,6 +102,37 @@ TEST (RoomConvolver, ResponsesStartingLateSkipTheSmallPartitions)
         const StereoImpulse a { noise (20000, 5, silent), noise (18000, 6, silent + 31) };
         const StereoImpulse b { noise (21000, 7, silent + 2), noise (20000, 8, silent) };
         expectDirectConvolution (a, b, 36000);
+    }
+}
+
+TEST (RoomConvolver, RestsThroughLongSilenceAndAnswersTheNextStrokeAlike)
+{
+    // A stroke, silence far longer than the response (the convolver rests), then two more strokes
+    // in one feed and one in the other, which must sound as if it had never rested.
+    const StereoImpulse a { noise (12000, 9, 0), noise (11000, 10, 40) };
+    const StereoImpulse b { noise (9000, 11, 3), noise (12000, 12, 0) };
+    const std::size_t frames = 90000;
+    std::vector<float> feedA (frames, 0.0f), feedB (frames, 0.0f);
+    feedA[10] = 1.0f;
+    feedA[60001] = 0.8f;
+    feedA[60500] = -0.3f;
+    feedB[61234] = 0.6f;
+    RoomConvolver convolver (a, b);
+    std::array<std::vector<float>, 4> out;
+    for (auto& o : out)
+        o.assign (frames, 1.0f);
+    for (std::size_t done = 0; done < frames; done += 256)
+        convolver.process (feedA.data() + done, feedB.data() + done, { out[0].data() + done, out[1].data() + done, out[2].data() + done, out[3].data() + done },
+                           static_cast<int> (std::min<std::size_t> (256, frames - done)));
+    const std::array<std::vector<float>, 4> expected { direct (feedA, a.left), direct (feedA, a.right), direct (feedB, b.left), direct (feedB, b.right) };
+    for (std::size_t c = 0; c < 4; ++c)
+    {
+        double worst = 0.0;
+        for (std::size_t i = 0; i < frames; ++i)
+            worst = std::max (worst, static_cast<double> (std::abs (out[c][i] - expected[c][i])));
+        EXPECT_LT (worst, 2e-5) << "output " << c;
+        for (std::size_t i = 30000; i < 60000; ++i)
+            ASSERT_EQ (out[c][i], 0.0f) << "output " << c << " at " << i;
     }
 }
 

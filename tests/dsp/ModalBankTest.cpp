@@ -304,6 +304,54 @@ TEST (ModalBank, EveryCompiledLoopMatchesTheSampleBySampleSum)
     EXPECT_TRUE (ranAny);
 }
 
+TEST (ModalBank, DrivenLoopsMatchProcessingSampleBySample)
+{
+    // A force that changes every sample, on 45 modes (a partial last group), in runs of 37.
+    const auto modes = manyModes (45);
+    std::vector<float> force (2000);
+    for (std::size_t n = 0; n < force.size(); ++n)
+        force[n] = n < 40 ? 0.5f : 0.05f * std::sin (0.013f * float (n)) * std::sin (0.0007f * float (n * n % 9973));
+
+    auto stepped = bankWith (48000.0, modes, 50);
+    std::vector<float> expected, expectedTap;
+    float peak = 0.0f;
+    for (const float f : force)
+    {
+        expected.push_back (stepped.processSample (f));
+        expectedTap.push_back (stepped.tap());
+        peak = std::max ({ peak, std::abs (expected.back()), std::abs (expectedTap.back()) });
+    }
+    ASSERT_GT (peak, 1e-4f);
+    const float expectedNext = stepped.advance();
+    // The vector sums round differently: a hundred-thousandth of the peak per sample, not more.
+    const float tolerance = 1e-5f * peak;
+
+    for (const auto path : { KernelPath::baseline, KernelPath::avx2Fma })
+    {
+        if (!ModalBank::isAvailable (path))
+            continue;
+        SCOPED_TRACE (path == KernelPath::baseline ? "baseline loop" : "AVX2 loop");
+        auto bank = bankWith (48000.0, modes, 50);
+        bank.setKernelPath (path);
+        std::vector<float> out (force.size(), 7.0f), tap (force.size(), 7.0f);
+        for (std::size_t start = 0; start < out.size(); start += 37)
+        {
+            const std::size_t m = std::min<std::size_t> (37, out.size() - start);
+            bank.renderDriven (force.data() + start, out.data() + start, tap.data() + start, m);
+        }
+        for (std::size_t n = 0; n < out.size(); ++n)
+        {
+            ASSERT_NEAR (out[n], expected[n], tolerance) << n;
+            ASSERT_NEAR (tap[n], expectedTap[n], tolerance) << n;
+        }
+        EXPECT_FLOAT_EQ (bank.tap(), tap.back());
+        // The next free sample follows on from the driven ones.
+        std::vector<float> next (1, 0.0f), none;
+        bank.renderBlock (next, none);
+        EXPECT_NEAR (next[0], expectedNext, tolerance);
+    }
+}
+
 TEST (ModalBank, NothingButPrepareAllocates)
 {
     const auto modes = manyModes (40);
@@ -323,6 +371,7 @@ TEST (ModalBank, NothingButPrepareAllocates)
     bank.renderBlock (out, tap);
     bank.excite (0.5f);
     bank.processSample (1.0f);
+    bank.renderDriven (values.data(), out.data(), tap.data(), values.size());
     bank.setKernelPath (KernelPath::baseline);
     bank.renderBlock (out, {});
     [[maybe_unused]] const float energy = bank.outputEnergy();

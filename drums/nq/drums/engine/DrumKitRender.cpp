@@ -203,10 +203,9 @@ void DrumKit::readPaths (int n) noexcept
             // At most two stretches without a wrap, so the loops run as vectors.
             const int start = (writePosition - paths.delays[p]) & ringMask;
             const int first = std::min (n, ringLength - start);
-            for (int k = 0; k < first; ++k)
-                out[k] += gain * ring[start + k];
-            for (int k = first; k < n; ++k)
-                out[k] += gain * ring[k - first];
+            juce::FloatVectorOperations::addWithMultiply (out, ring + start, gain, first);
+            if (first < n)
+                juce::FloatVectorOperations::addWithMultiply (out + first, ring, gain, n - first);
         }
     };
     for (int c = 0; c < closeChannelCount; ++c)

@@ -56,6 +56,30 @@ void Mixer::notePeak (std::atomic<float>& meter, float value) noexcept
     }
 }
 
+namespace
+{
+/** Adds the two sources under gains ramped from their previous to their target values and
+    returns the larger magnitude added; the outputs never overlap the sources, so it runs as
+    vectors. */
+float addRamped (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft, const float* __restrict sourceRight, float pl, float tl,
+                 float pr, float tr, float step, int n) noexcept
+{
+    float peak = 0.0f;
+    for (int k = 0; k < n; ++k)
+    {
+        const float gl = pl + (tl - pl) * static_cast<float> (k) * step;
+        const float gr = pr + (tr - pr) * static_cast<float> (k) * step;
+        const float l = gl * sourceLeft[k];
+        const float r = gr * sourceRight[k];
+        left[k] += l;
+        right[k] += r;
+        const float m = std::abs (l) < std::abs (r) ? std::abs (r) : std::abs (l);
+        peak = peak < m ? m : peak;
+    }
+    return peak;
+}
+} // namespace
+
 void Mixer::mix (const Inputs& inputs, float* left, float* right, int n) noexcept
 {
     if (n > 0)
@@ -136,18 +160,7 @@ void Mixer::mix (const Inputs& inputs, float* left, float* right, int n) noexcep
         else if (strips[c].isActive())
             strips[c].processSaturation (sourceLeft, sourceRight, n);
         const float* readRight = sourceRight != nullptr ? sourceRight : sourceLeft;
-        float peak = 0.0f;
-        for (int k = 0; k < n; ++k)
-        {
-            const float gl = pl + (tl - pl) * static_cast<float> (k) * step;
-            const float gr = pr + (tr - pr) * static_cast<float> (k) * step;
-            const float l = gl * sourceLeft[k];
-            const float r = gr * readRight[k];
-            left[k] += l;
-            right[k] += r;
-            peak = std::max ({ peak, std::abs (l), std::abs (r) });
-        }
-        notePeak (peaks[c], peak);
+        notePeak (peaks[c], addRamped (left, right, sourceLeft, readRight, pl, tl, pr, tr, step, n));
     }
 
     strips[channelCount].process (left, right, n);

@@ -287,32 +287,51 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
     // the dense ring a chunk at a time.
     const bool clashing = family == Family::hihat;
     constexpr int chunk = 32;
-    float forces[chunk], sticks[chunk], denseInputs[chunk];
+    float forces[chunk], sticks[chunk], denseInputs[chunk], bells[chunk], bellTaps[chunk];
     DenseOutput rings[chunk];
     for (int i = 0; i < numSamples; ++i)
     {
         const int j = i % chunk;
-        if (!clashing && j == 0)
+        if (j == 0)
         {
             const int m = std::min (chunk, numSamples - i);
-            for (int c = 0; c < m; ++c)
+            if (clashing)
             {
-                forces[c] = contacts.step();
-                sticks[c] = stickResonance.process (forces[c]);
-                denseInputs[c] = forces[c] * denseInputGain;
+                for (int c = 0; c < m; ++c)
+                {
+                    forces[c] = contacts.step();
+                    rings[c] = dense.process (forces[c] * denseInputGain, clashDamping);
+                    clashFollower = clashFollower * clashCoefficient + rings[c].sum;
+                    const float over = std::abs (clashFollower * clashGain) - threshold;
+                    clashDamping = over > 0.0f ? std::min (0.5f * over, 0.25f) : 0.0f;
+                }
             }
-            dense.processBlock (denseInputs, clashDamping, rings, m);
+            else
+            {
+                bool struck = false;
+                for (int c = 0; c < m; ++c)
+                {
+                    forces[c] = contacts.step();
+                    denseInputs[c] = forces[c] * denseInputGain;
+                    struck = struck || denseInputs[c] != 0.0f;
+                }
+                // A ring that has died away stands still while the bell rings on.
+                if (struck || !dense.hasDiedAway())
+                    dense.processBlock (denseInputs, clashDamping, rings, m);
+                else
+                {
+                    dense.idle (m);
+                    std::fill (rings, rings + m, DenseOutput {});
+                }
+            }
+            stickResonance.processBlock (forces, sticks, m);
+            for (int c = 0; c < m; ++c)
+                denseInputs[c] = forces[c] * bellInputGain;
+            bellBank.renderDriven (denseInputs, bells, bellTaps, static_cast<std::size_t> (m));
         }
-        const float f = clashing ? contacts.step() : forces[j];
-        const float k = clashing ? stickResonance.process (f) : sticks[j];
-        const DenseOutput d = clashing ? dense.process (f * denseInputGain, clashDamping) : rings[j];
-        const float b = bellBank.processSample (f * bellInputGain);
-        if (clashing)
-        {
-            clashFollower = clashFollower * clashCoefficient + d.sum;
-            const float over = std::abs (clashFollower * clashGain) - threshold;
-            clashDamping = over > 0.0f ? std::min (0.5f * over, 0.25f) : 0.0f;
-        }
+        const float k = sticks[j];
+        const DenseOutput d = rings[j];
+        const float b = bells[j];
         const float re = swayRe * swayCos - swayIm * swaySin;
         swayIm = swayRe * swaySin + swayIm * swayCos;
         swayRe = re;

@@ -35,6 +35,8 @@ void DenseResonator::prepare (double newSampleRate, double maxTotalDelay)
     sampleRate = newSampleRate;
     const auto n = static_cast<unsigned> (maxTotalDelay * 2.2 * sampleRate * 0.0625) + 8u;
     lineLength = nextPowerOfTwo (n);
+    // The lines lie interleaved, sample by sample, so one sample's sixteen writes are two vector
+    // stores into one cache line.
     memory.assign (static_cast<std::size_t> (lines) * lineLength, 0.0f);
     writePosition = 0;
     followerCoefficient = static_cast<float> (1.0 - std::exp (-12566.370614359172 / sampleRate));
@@ -52,6 +54,7 @@ void DenseResonator::reset() noexcept
     lowpassState.fill (0.0f);
     followerState.fill (0.0f);
     smoothedEnergy = 0.0f;
+    samplesSinceInput = 1u << 30;
 }
 
 void DenseResonator::configure (const DenseSpec& spec) noexcept
@@ -184,6 +187,10 @@ void DenseResonator::processBlock (const float* input, float damping, DenseOutpu
         return;
     }
     const float feedback = feedbackFor (damping);
+    int lastInput = -1;
+    for (int k = 0; k < n; ++k)
+        lastInput = input[k] != 0.0f ? k : lastInput;
+    samplesSinceInput = lastInput >= 0 ? static_cast<unsigned> (n - 1 - lastInput) : std::min (samplesSinceInput + static_cast<unsigned> (std::max (n, 0)), 1u << 30);
     for (int done = 0; done < n;)
     {
         // The wander moves every 32 samples, before the sample it is due on.
@@ -194,6 +201,26 @@ void DenseResonator::processBlock (const float* input, float damping, DenseOutpu
         }
         const int m = std::min (n - done, wanderCountdown);
         kernel (*this, input + done, feedback, output + done, m);
+        wanderCountdown -= m - 1;
+        done += m;
+    }
+}
+
+bool DenseResonator::hasDiedAway() const noexcept
+{
+    return smoothedEnergy <= 1e-9f && samplesSinceInput > lineLength;
+}
+
+void DenseResonator::idle (int n) noexcept
+{
+    for (int done = 0; done < n;)
+    {
+        if (--wanderCountdown <= 0)
+        {
+            wanderStep();
+            wanderCountdown = 32;
+        }
+        const int m = std::min (n - done, wanderCountdown);
         wanderCountdown -= m - 1;
         done += m;
     }
@@ -218,6 +245,7 @@ namespace
 // Element-wise +, −, ×, ÷ and comparisons round exactly as the scalar operations do.
 typedef float Eight __attribute__ ((vector_size (32)));
 typedef int EightMask __attribute__ ((vector_size (32)));
+typedef int EightIndex __attribute__ ((vector_size (32)));
 
 __attribute__ ((always_inline)) inline Eight splat (float v) noexcept { return Eight { v, v, v, v, v, v, v, v }; }
 
@@ -233,6 +261,18 @@ __attribute__ ((always_inline)) inline void store (const Eight (&from)[2], std::
 {
     std::memcpy (to.data(), &from[0], sizeof (Eight));
     std::memcpy (to.data() + 8, &from[1], sizeof (Eight));
+}
+
+__attribute__ ((always_inline)) inline Eight gather (const float* memory, const EightIndex& at) noexcept
+{
+    return Eight { memory[at[0]], memory[at[1]], memory[at[2]], memory[at[3]], memory[at[4]], memory[at[5]], memory[at[6]], memory[at[7]] };
+}
+
+/** Sums of neighbouring pairs: a0+a1 a2+a3 b0+b1 b2+b3, and the same for the upper four lanes. */
+__attribute__ ((always_inline)) inline Eight pairSums (Eight a, Eight b) noexcept
+{
+    const EightMask even { 0, 2, 8, 10, 4, 6, 12, 14 }, odd { 1, 3, 9, 11, 5, 7, 13, 15 };
+    return __builtin_shuffle (a, b, even) + __builtin_shuffle (a, b, odd);
 }
 
 /** One butterfly pass of span 1, 2 or 4 inside a vector: a + b at the lower place, a − b at the upper. */
@@ -265,7 +305,9 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
             keep[j] = 1.0f - r.lowpassCoefficients[j];
         load (keep, lowpassKeep);
     }
-    const Lanes tapGainsA = r.tapGainsA, tapGainsB = r.tapGainsB;
+    Eight tapGainsA[2], tapGainsB[2];
+    load (r.tapGainsA, tapGainsA);
+    load (r.tapGainsB, tapGainsB);
     const std::array<unsigned, lines> delays = r.delays;
     const Eight shelfPole = splat (r.shelfPole), followerCoefficient = splat (r.followerCoefficient), nonlinearity = splat (r.nonlinearity),
                 saturationInverse = splat (r.saturationInverse), one = splat (1.0f), two = splat (2.0f), limit = splat (0.9f), zero = splat (0.0f);
@@ -275,17 +317,24 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
     float smoothedEnergy = r.smoothedEnergy;
     unsigned writePosition = r.writePosition;
     float* const memory = r.memory.data();
-    const unsigned lineLength = r.lineLength;
+    // Where each line is read, as sample times sixteen plus line: one step per sample, wrapped.
+    EightIndex readAt[2];
+    for (unsigned j = 0; j < lines; ++j)
+        readAt[j / 8][j % 8] = static_cast<int> ((((writePosition + r.lineLength - delays[j]) & mask) * lines) + j);
+    const EightIndex stepRead = EightIndex {} + static_cast<int> (lines), wrapRead = EightIndex {} + static_cast<int> (r.lineLength * lines - 1);
 
     for (int i = 0; i < n; ++i)
     {
         // Reading the lines is a gather; the filters after it run eight lines to a vector; the
         // sums come last, in line order.
-        Lanes read;
-        for (std::size_t j = 0; j < lines; ++j)
-            read[j] = memory[j * lineLength + ((writePosition + lineLength - delays[j]) & mask)];
-        Eight x[2], out[2];
-        load (read, x);
+        // Built lane by lane in registers: sixteen scalar stores read back as two vectors would
+        // stall on store forwarding every sample.
+        const Eight x[2] { gather (memory, readAt[0]), gather (memory, readAt[1]) };
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h)
+            readAt[h] = (readAt[h] + stepRead) & wrapRead;
+        Eight out[2];
+#pragma GCC unroll 2
         for (int h = 0; h < 2; ++h)
         {
             const Eight y = shelfPole * shelfOutput[h] + shelfB0[h] * x[h] + shelfB1[h] * shelfInput[h];
@@ -299,32 +348,27 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
             k = k / (one + magnitude * saturationInverse) + wander[h];
             k = k < -limit ? -limit : k;
             k = limit < k ? limit : k;
-            const Eight denominator = one + k * k;
-            const Eight c = (one - k * k) / denominator;
-            const Eight s = two * k / denominator;
+            const Eight inverse = one / (one + k * k);
+            const Eight c = (one - k * k) * inverse;
+            const Eight s = two * k * inverse;
             const Eight o = c * l + s * allpassState[h];
             allpassState[h] = s * l - c * allpassState[h];
             out[h] = o;
         }
 
-        Lanes ring;
-        store (out, ring);
-        DenseOutput result;
-        float energySum = 0.0f;
-        for (std::size_t j = 0; j < lines; ++j)
-        {
-            result.tapA += tapGainsA[j] * ring[j];
-            result.tapB += tapGainsB[j] * ring[j];
-            result.sum += ring[j];
-            energySum += ring[j] * ring[j];
-        }
-        result.tapA *= 0.25f;
-        result.tapB *= 0.25f;
-        result.sum *= 0.25f;
+        // The four sums over the lines as vectors, then one pairwise reduction for all four.
+        const Eight sumA = tapGainsA[0] * out[0] + tapGainsA[1] * out[1];
+        const Eight sumB = tapGainsB[0] * out[0] + tapGainsB[1] * out[1];
+        const Eight sumS = out[0] + out[1];
+        const Eight sumE = out[0] * out[0] + out[1] * out[1];
+        const Eight ab = pairSums (sumA, sumB), se = pairSums (sumS, sumE);
+        const Eight all = pairSums (ab, se); // A B S E of lanes 0-3, then of lanes 4-7
+        const float tapA = all[0] + all[4], tapB = all[1] + all[5], sum = all[2] + all[6], energySum = all[3] + all[7];
+        output[i] = DenseOutput { 0.25f * tapA, 0.25f * tapB, 0.25f * sum };
         smoothedEnergy = 0.999f * smoothedEnergy + 0.001f * energySum;
-        output[i] = result;
 
         // The Hadamard mix: passes of span 1, 2 and 4 inside each vector, then 8 between them.
+#pragma GCC unroll 2
         for (int h = 0; h < 2; ++h)
             out[h] = butterflies (butterflies (butterflies (out[h], swap1, upper1), swap2, upper2), swap4, upper4);
         const Eight low = out[0] + out[1];
@@ -332,10 +376,8 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
 
         const Eight in = splat (input[i]);
         Eight written[2] { writeGain * low + in * inputGains[0], writeGain * high + in * inputGains[1] };
-        Lanes write;
-        store (written, write);
-        for (std::size_t j = 0; j < lines; ++j)
-            memory[j * lineLength + writePosition] = write[j];
+        std::memcpy (memory + lines * writePosition, &written[0], sizeof (Eight));
+        std::memcpy (memory + lines * writePosition + 8, &written[1], sizeof (Eight));
         writePosition = (writePosition + 1) & mask;
     }
 

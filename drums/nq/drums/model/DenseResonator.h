@@ -50,6 +50,12 @@ public:
     DenseOutput process (float input, float damping) noexcept;
     /** n samples at one damping, equal to n calls of process; the states stay in registers. */
     void processBlock (const float* input, float damping, DenseOutput* output, int n) noexcept;
+    /** Whether the ring has fallen below about -90 dB with no input for longer than the longest
+        line, so silent input keeps it silent. */
+    bool hasDiedAway() const noexcept;
+    /** n silent samples of a ring that has died away: the lines stand still, the slow wander
+        moves on as processBlock would move it, so the next stroke meets the same coefficients. */
+    void idle (int n) noexcept;
     float energy() const noexcept { return smoothedEnergy; }
 
     /** Chooses the compiled line loop; an unavailable path falls back to baseline. The default is
@@ -93,6 +99,7 @@ private:
     float nonlinearity = 0.0f;
     double lowT60 = 4.0, midT60 = 1.5, crossoverHz = 2500.0;
     float smoothedEnergy = 0.0f;
+    unsigned samplesSinceInput = 1u << 30; ///< capped far above any line length
     std::uint32_t seed = 1;
     std::uint32_t randomState = 0x2545F491u;
     dsp::modal::KernelPath kernelPath = dsp::modal::KernelPath::baseline;

@@ -16,6 +16,8 @@ namespace nq::drums
 namespace
 {
 using std::numbers::pi;
+/// The dense ring's energy below which it counts as silent (about -90 dB).
+constexpr float denseRetireEnergy = 1e-9f;
 constexpr double hoopModesHz[5] = { 480, 1320, 2550, 4150, 6100 };
 const ContactSurface rimSurface { 5e6, 0.5, 60.0 };
 
@@ -325,7 +327,7 @@ void MembraneDrum::render (const PieceBuffers& buffers, int numSamples)
     if (secondBody.isActive())
         secondBody.render (buffers.close, buffers.second, buffers.far, numSamples);
     const bool bodiesActive = body.isActive() || secondBody.isActive();
-    const bool modelQuiet = !headContact.isActive() && !rimContact.isActive() && !(withWires && wires.isActive()) && dense.energy() <= 1e-9f && membraneBank.outputEnergy() + shellBank.outputEnergy() <= 1e-12f;
+    const bool modelQuiet = !headContact.isActive() && !rimContact.isActive() && !(withWires && wires.isActive()) && dense.energy() <= denseRetireEnergy && membraneBank.outputEnergy() + shellBank.outputEnergy() <= 1e-12f;
     if (bodyData != nullptr && !driven && modelQuiet)
     {
         active = bodiesActive;
@@ -335,7 +337,7 @@ void MembraneDrum::render (const PieceBuffers& buffers, int numSamples)
     for (int offset = 0; offset < numSamples; offset += 32)
         renderModel (buffers, offset, std::min (32, numSamples - offset), driveGain, secondWeight, withWires, driven);
 
-    active = membraneBank.outputEnergy() + shellBank.outputEnergy() > 1e-12f || headContact.isActive() || rimContact.isActive() || (withWires && wires.isActive()) || dense.energy() > 1e-9f || body.isActive() || secondBody.isActive();
+    active = membraneBank.outputEnergy() + shellBank.outputEnergy() > 1e-12f || headContact.isActive() || rimContact.isActive() || (withWires && wires.isActive()) || dense.energy() > denseRetireEnergy || body.isActive() || secondBody.isActive();
 }
 
 void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, float driveGain, float secondWeight, bool withWires, bool driven) noexcept
@@ -355,7 +357,19 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
 
     float m[32] {}, t[32] {}, s[32] {}, k[32] {}, f1[32] {}, f3[32] {};
     const auto count = static_cast<std::size_t> (n);
-    if (headContact.isActive() || rimContact.isActive() || driven)
+    if (driven && !headContact.isActive() && !rimContact.isActive())
+    {
+        // Only the other drums' sound moves the head: the banks run as vectors, the shell and
+        // the stick free as on the per-sample path.
+        for (int j = 0; j < n; ++j)
+            f1[j] = driveGain * buffers.sympatheticInput[offset + j];
+        membraneBank.renderDriven (f1, m, t, count);
+        std::fill (f1, f1 + n, 0.0f);
+        shellBank.renderDriven (f1, s, f3, count);
+        std::fill (f3, f3 + n, 0.0f);
+        stickResonance.processBlock (f3, k, n);
+    }
+    else if (headContact.isActive() || rimContact.isActive() || driven)
     {
         for (int j = 0; j < n; ++j)
         {
@@ -380,10 +394,19 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
     }
 
     float x[32];
+    bool struck = false;
     for (int j = 0; j < n; ++j)
+    {
         x[j] = (f1[j] + 0.3f * f3[j]) * driveScale;
+        struck = struck || x[j] != 0.0f;
+    }
+    // A dense ring that has died away stays still until the next stroke: the head and shell
+    // often ring on long after it.
     DenseOutput rings[32];
-    dense.processBlock (x, 0.0f, rings, n);
+    if (struck || !dense.hasDiedAway())
+        dense.processBlock (x, 0.0f, rings, n);
+    else
+        dense.idle (n);
 
     const float g = outputGain;
     for (int j = 0; j < n; ++j)

@@ -98,25 +98,27 @@ float SnareWires::process (float input) noexcept
             v[g] = _mm_add_ps (v[g], _mm_mul_ps (h, _mm_sub_ps (_mm_sub_ps (f[g], restoring), _mm_mul_ps (d[g], v[g]))));
             p[g] = _mm_add_ps (p[g], _mm_mul_ps (h, v[g]));
         }
-    std::array<float, 16> force {};
+    // Each wire's buzz filter, four wires to a vector; the sums over the wires come last.
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 outputs = zero, motions = zero;
     for (std::size_t g = 0; g < groups; ++g)
     {
         _mm_storeu_ps (position.data() + 4 * g, p[g]);
         _mm_storeu_ps (velocity.data() + 4 * g, v[g]);
-        _mm_storeu_ps (force.data() + 4 * g, f[g]);
+        const __m128 previous = _mm_loadu_ps (previousForce.data() + 4 * g), last = _mm_loadu_ps (y1.data() + 4 * g), beforeLast = _mm_loadu_ps (y2.data() + 4 * g);
+        const __m128 y = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_loadu_ps (b0.data() + 4 * g), _mm_sub_ps (f[g], previous)), _mm_mul_ps (_mm_loadu_ps (a1.data() + 4 * g), last)),
+                                     _mm_mul_ps (_mm_loadu_ps (a2.data() + 4 * g), beforeLast));
+        _mm_storeu_ps (previousForce.data() + 4 * g, f[g]);
+        _mm_storeu_ps (y2.data() + 4 * g, last);
+        _mm_storeu_ps (y1.data() + 4 * g, y);
+        outputs = _mm_add_ps (outputs, y);
+        motions = _mm_add_ps (motions, _mm_and_ps (v[g], magnitude));
     }
-
-    float output = 0.0f;
-    float motion = 0.0f;
-    for (std::size_t j = 0; j < wires; ++j)
-    {
-        const float y = b0[j] * (force[j] - previousForce[j]) - a1[j] * y1[j] - a2[j] * y2[j];
-        previousForce[j] = force[j];
-        y2[j] = y1[j];
-        y1[j] = y;
-        output += y;
-        motion += std::abs (velocity[j]);
-    }
+    std::array<float, 4> outputLanes {}, motionLanes {};
+    _mm_storeu_ps (outputLanes.data(), outputs);
+    _mm_storeu_ps (motionLanes.data(), motions);
+    const float output = (outputLanes[0] + outputLanes[1]) + (outputLanes[2] + outputLanes[3]);
+    const float motion = (motionLanes[0] + motionLanes[1]) + (motionLanes[2] + motionLanes[3]);
     energy = 0.995f * energy + 0.005f * (motion + std::abs (output));
     return output;
 }

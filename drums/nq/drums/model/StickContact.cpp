@@ -4,6 +4,7 @@
 #include "nq/dsp/generators/Xorshift32.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace nq::drums
@@ -164,6 +165,19 @@ void StickResonance::rebuild (double a, double b) noexcept
 }
 
 float StickResonance::process (float force) noexcept { return bank.processSample (force) * outputGain; }
+
+void StickResonance::processBlock (const float* force, float* output, int n) noexcept
+{
+    std::array<float, 64> taps;
+    for (int done = 0; done < n;)
+    {
+        const int m = std::min (n - done, static_cast<int> (taps.size()));
+        bank.renderDriven (force + done, output + done, taps.data(), static_cast<std::size_t> (m));
+        for (int k = done; k < done + m; ++k)
+            output[k] *= outputGain;
+        done += m;
+    }
+}
 
 void StickResonance::renderBlock (float* output, int numSamples) noexcept
 {

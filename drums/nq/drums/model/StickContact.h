@@ -67,6 +67,8 @@ public:
     /** Varies the modes for the next stroke from its own random state. */
     void strike (float spread) noexcept;
     float process (float force) noexcept;
+    /** n calls of process, the modes summed as vectors. */
+    void processBlock (const float* force, float* output, int n) noexcept;
     /** Adds the free ring to the output. */
     void renderBlock (float* output, int numSamples) noexcept;
     void reset() noexcept { bank.reset(); }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace nq::drums
 {
@@ -10,9 +10,53 @@ namespace
 {
 using Complex = std::complex<double>;
 
-constexpr int largestPartition = 2048; // larger ones cost more in transforms than they save in products
+// Products per sample fall with the partition size (twice the length over it) while transforms grow
+// only with its logarithm: short rooms are fastest with partitions up to 2048, long ones with up to
+// 8192; beyond that a single block's transform grows too long.
+int largestPartitionFor (int length) noexcept
+{
+    int largest = 2048;
+    while (largest < 8192 && length > 24 * largest)
+        largest *= 2;
+    return largest;
+}
 
 float tap (const std::vector<float>& response, std::size_t i) noexcept { return i < response.size() ? response[i] : 0.0f; }
+
+/** sum += x · h over n split complex values (real parts, then imaginary parts n further on). */
+void accumulateBaseline (double* sum, const double* x, const double* h, std::size_t n) noexcept
+{
+    double* const sumIm = sum + n;
+    const double* xIm = x + n;
+    const double* hIm = h + n;
+    for (std::size_t k = 0; k < n; k += 2)
+    {
+        const __m128d xr = _mm_loadu_pd (x + k), xi = _mm_loadu_pd (xIm + k), hr = _mm_loadu_pd (h + k), hi = _mm_loadu_pd (hIm + k);
+        _mm_storeu_pd (sum + k, _mm_add_pd (_mm_loadu_pd (sum + k), _mm_sub_pd (_mm_mul_pd (xr, hr), _mm_mul_pd (xi, hi))));
+        _mm_storeu_pd (sumIm + k, _mm_add_pd (_mm_loadu_pd (sumIm + k), _mm_add_pd (_mm_mul_pd (xr, hi), _mm_mul_pd (xi, hr))));
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+/** The same four values to a vector with fused products; n is a multiple of four (partitions are at least 64). */
+__attribute__ ((target ("avx2,fma"))) void accumulateAvx2Fma (double* sum, const double* x, const double* h, std::size_t n) noexcept
+{
+    double* const sumIm = sum + n;
+    const double* xIm = x + n;
+    const double* hIm = h + n;
+    for (std::size_t k = 0; k < n; k += 4)
+    {
+        const __m256d xr = _mm256_loadu_pd (x + k), xi = _mm256_loadu_pd (xIm + k), hr = _mm256_loadu_pd (h + k), hi = _mm256_loadu_pd (hIm + k);
+        _mm256_storeu_pd (sum + k, _mm256_fmadd_pd (xr, hr, _mm256_fnmadd_pd (xi, hi, _mm256_loadu_pd (sum + k))));
+        _mm256_storeu_pd (sumIm + k, _mm256_fmadd_pd (xr, hi, _mm256_fmadd_pd (xi, hr, _mm256_loadu_pd (sumIm + k))));
+    }
+}
+
+using Accumulate = void (*) (double*, const double*, const double*, std::size_t) noexcept;
+const Accumulate accumulate = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? accumulateAvx2Fma : accumulateBaseline;
+#else
+constexpr auto accumulate = accumulateBaseline;
+#endif
 } // namespace
 
 /** Partitions of one size covering [size, size + count · size) of the responses, by overlap-save:
@@ -118,25 +162,17 @@ struct RoomConvolver::Level
         {
             std::fill (sum.begin(), sum.end(), 0.0);
             double* const sumRe = sum.data();
-            double* const sumIm = sum.data() + n;
             // A level starting later than one partition reads correspondingly older frames.
             int slot = (newest + frameCount - skipped) % frameCount;
             for (int p = 0; p < partitions; ++p)
             {
                 const auto* x = reinterpret_cast<const double*> (inputs[s].data() + n * static_cast<std::size_t> (slot));
                 const auto* h = reinterpret_cast<const double*> (responses[s].data() + n * static_cast<std::size_t> (p));
-                const double* xIm = x + n;
-                const double* hIm = h + n;
-                for (std::size_t k = 0; k < n; k += 2)
-                {
-                    const __m128d xr = _mm_loadu_pd (x + k), xi = _mm_loadu_pd (xIm + k), hr = _mm_loadu_pd (h + k), hi = _mm_loadu_pd (hIm + k);
-                    _mm_storeu_pd (sumRe + k, _mm_add_pd (_mm_loadu_pd (sumRe + k), _mm_sub_pd (_mm_mul_pd (xr, hr), _mm_mul_pd (xi, hi))));
-                    _mm_storeu_pd (sumIm + k, _mm_add_pd (_mm_loadu_pd (sumIm + k), _mm_add_pd (_mm_mul_pd (xr, hi), _mm_mul_pd (xi, hr))));
-                }
+                accumulate (sumRe, x, h, n);
                 slot = slot == 0 ? frameCount - 1 : slot - 1;
             }
             for (std::size_t k = 0; k < n; ++k)
-                work[k] = { sumRe[k], sumIm[k] };
+                work[k] = { sumRe[k], sumRe[n + k] };
             fft.inverse (work);
             float* left = outputs[2 * s].data();
             float* right = outputs[2 * s + 1].data();
@@ -193,6 +229,7 @@ RoomConvolver::RoomConvolver (const StereoImpulse& a, const StereoImpulse& b)
                 silent = k;
                 break;
             }
+    const int largestPartition = largestPartitionFor (length);
     int first = headLength;
     while (first < largestPartition / 2 && static_cast<std::size_t> (2 * first) <= silent)
         first *= 2;
@@ -206,6 +243,7 @@ RoomConvolver::RoomConvolver (const StereoImpulse& a, const StereoImpulse& b)
         levels.push_back (std::make_unique<Level> (size, start, count, a, b));
         start += count * size;
     }
+    restAfter = start + 2 * largestPartition + headLength;
 }
 
 RoomConvolver::~RoomConvolver() = default;
@@ -247,6 +285,23 @@ void RoomConvolver::processHead (const float* feedA, const float* feedB, std::ar
 
 void RoomConvolver::process (const float* feedA, const float* feedB, std::array<float*, 4> outputs, int n) noexcept
 {
+    // Once both feeds have been silent for longer than the response and every partition's
+    // frames, every memory holds zeros and so does the output: the convolver rests, cleared,
+    // until a feed sounds again.
+    bool silent = true;
+    for (int k = 0; k < n && silent; ++k)
+        silent = feedA[k] == 0.0f && feedB[k] == 0.0f;
+    silentFor = silent ? std::min (silentFor + n, restAfter + 1) : 0;
+    if (silentFor > restAfter)
+    {
+        if (!resting)
+            reset();
+        resting = true;
+        for (float* out : outputs)
+            std::fill (out, out + n, 0.0f);
+        return;
+    }
+    resting = false;
     for (int done = 0; done < n;)
     {
         // Chunks end where the smallest partition ends, which is where every larger one can end.

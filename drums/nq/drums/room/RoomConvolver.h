@@ -42,5 +42,8 @@ private:
     std::array<bool, 4> headUsed {};
     std::vector<float> historyA, historyB; ///< the last headLength - 1 inputs, then the chunk
     std::vector<std::unique_ptr<Level>> levels;
+    int restAfter = 0; ///< silent input samples after which every memory is zero
+    int silentFor = 0;
+    bool resting = false;
 };
 } // namespace nq::drums

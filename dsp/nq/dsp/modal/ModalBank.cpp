@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace nq::dsp::modal
@@ -10,7 +11,98 @@ namespace nq::dsp::modal
 namespace
 {
 std::size_t roundedUpToGroups (std::size_t count) { return (count + 7) / 8 * 8; }
+
+// The driven loop is compiled for any x86-64 processor and for AVX2 with FMA; its helpers are
+// always inlined, so the note that 32-byte vectors pass differently without AVX concerns no call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float Eight __attribute__ ((vector_size (32)));
+
+struct DrivenModes
+{
+    float* re;
+    float* im;
+    const float* rotationRe;
+    const float* rotationIm;
+    const float* inputGain;
+    const float* gain;
+    const float* tapGain;
+    std::size_t groups;
+};
+
+__attribute__ ((always_inline)) inline Eight loadEight (const float* p) noexcept
+{
+    Eight v;
+    std::memcpy (&v, p, sizeof (Eight));
+    return v;
+}
+
+__attribute__ ((always_inline)) inline float sumOf (Eight v) noexcept
+{
+    return ((v[0] + v[4]) + (v[1] + v[5])) + ((v[2] + v[6]) + (v[3] + v[7]));
+}
+
+__attribute__ ((always_inline)) inline float drivenLoop (const DrivenModes& b, const float* force, float* output, float* tapOutput, std::size_t n) noexcept
+{
+    float tap = 0.0f;
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        Eight out {}, taps {};
+        const Eight f = Eight {} + force[j];
+        for (std::size_t g = 0; g < b.groups; ++g)
+        {
+            const std::size_t m = 8 * g;
+            const Eight c = loadEight (b.rotationRe + m), s = loadEight (b.rotationIm + m), re = loadEight (b.re + m), im = loadEight (b.im + m);
+            const Eight nextIm = s * re + c * im;
+            const Eight nextRe = c * re - s * im + f * loadEight (b.inputGain + m);
+            std::memcpy (b.re + m, &nextRe, sizeof (Eight));
+            std::memcpy (b.im + m, &nextIm, sizeof (Eight));
+            out += loadEight (b.gain + m) * nextIm;
+            taps += loadEight (b.tapGain + m) * nextIm;
+        }
+        output[j] = sumOf (out);
+        tap = sumOf (taps);
+        tapOutput[j] = tap;
+    }
+    return tap;
+}
+
+float drivenBaseline (const DrivenModes& b, const float* force, float* output, float* tapOutput, std::size_t n) noexcept
+{
+    return drivenLoop (b, force, output, tapOutput, n);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__ ((target ("avx2,fma"))) float drivenAvx2Fma (const DrivenModes& b, const float* force, float* output, float* tapOutput, std::size_t n) noexcept
+{
+    return drivenLoop (b, force, output, tapOutput, n);
+}
+#else
+float drivenAvx2Fma (const DrivenModes& b, const float* force, float* output, float* tapOutput, std::size_t n) noexcept
+{
+    return drivenLoop (b, force, output, tapOutput, n);
+}
+#endif
+#pragma GCC diagnostic pop
 } // namespace
+
+void ModalBank::renderDriven (const float* force, float* output, float* tapOutput, std::size_t n) noexcept
+{
+    if (activeModes == 0)
+    {
+        std::fill (output, output + n, 0.0f);
+        std::fill (tapOutput, tapOutput + n, 0.0f);
+        lastTap = 0.0f;
+        return;
+    }
+    const DrivenModes modes { stateRe.data(), stateIm.data(), rotationRe.data(), rotationIm.data(), inputGain.data(), gain.data(), tapGain.data(), activeGroups() };
+    lastTap = kernelPath == KernelPath::avx2Fma ? drivenAvx2Fma (modes, force, output, tapOutput, n) : drivenBaseline (modes, force, output, tapOutput, n);
+    if (!std::isfinite (lastTap))
+    {
+        reset();
+        lastTap = 0.0f;
+    }
+}
 
 void ModalBank::prepare (double newSampleRate, std::size_t capacity)
 {

@@ -62,6 +62,11 @@ public:
     /** advance(), then excite(force): the force is heard from the next sample on. */
     float processSample (float force) noexcept;
 
+    /** n times output[j] = advance(), tapOutput[j] = tap(), excite (force[j]), with the mode sums
+        taken eight modes to a vector (they may round differently from advance's). A bank whose
+        sums turn non-finite is silenced at the end of the run. */
+    void renderDriven (const float* force, float* output, float* tapOutput, std::size_t n) noexcept;
+
     /** Adds the free vibration of output.size() samples to output and, when
         tapOutput is not empty (then at least as long), to tapOutput. */
     void renderBlock (std::span<float> output, std::span<float> tapOutput) noexcept;
