@@ -72,6 +72,9 @@ public:
         measuring the solver's cost. */
     std::int64_t getIterationCount() const noexcept { return iterations; }
 
+    /** The node whose voltage processSample returns. */
+    int getOutputNode() const noexcept { return outputNode; }
+
     /** The voltage of a node after the last sample; 0 for ground and for
         nodes outside the netlist. */
     double getNodeVoltage (int node) const noexcept;
