@@ -138,11 +138,13 @@ std::int64_t CircuitPedalEngine::getIterationCount() const noexcept
 void CircuitPedalEngine::startDelay() noexcept
 {
     // The buckets hold the send's resting level and a swing either side of it, as the device's
-    // bias and headroom do.
+    // bias and headroom do. What leaves them goes on about that level's image at the output, as
+    // through a coupling capacitor long charged, so the post circuit starts at its operating point.
     const double rest = send.getNodeVoltage (send.getOutputNode()) + trim;
     bucketBrigade.setRange (rest - swing, rest + swing);
     bucketBrigade.reset (rest);
-    wet = hasPost ? post.getNodeVoltage (post.getOutputNode()) : bucketBrigade.process (rest, 0.0);
+    bucketRest = bucketBrigade.process (rest, 0.0);
+    wet = hasPost ? post.getNodeVoltage (post.getOutputNode()) : 0.0;
     delayNow = 0.0;
 }
 
@@ -154,7 +156,7 @@ double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
     delayNow = clock.shortest * std::pow (clock.longest / clock.shortest, u);
 
     const double sendIn[3] = { dry, wet, lfo };
-    const double bucket = bucketBrigade.process (send.processSample (sendIn) + trim, halfStages / delayNow);
+    const double bucket = bucketBrigade.process (send.processSample (sendIn) + trim, halfStages / delayNow) - bucketRest;
     if (hasPost)
     {
         const double postIn[1] = { bucket };

@@ -95,7 +95,7 @@ private:
     bool hasControl = false, hasDivider = false, hasDelay = false, hasPost = false;
     CircuitPedal::Delay::Clock clock;
     dsp::delay::BucketBrigade bucketBrigade;
-    double trim = 0.0, swing = 0.0, halfStages = 1.0, wet = 0.0, delayNow = 0.0;
+    double trim = 0.0, swing = 0.0, halfStages = 1.0, bucketRest = 0.0, wet = 0.0, delayNow = 0.0;
     FlipFlopDivider divider;
     int knobCount = 0;
     std::array<double, maxKnobs> knobNow {}, knobTarget {};
