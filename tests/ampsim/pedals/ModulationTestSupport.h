@@ -95,9 +95,8 @@ inline std::vector<float> multitone (double seconds, double rate = 48000.0)
 
 constexpr std::size_t toneWindow = 960;
 
-/** The notches of each 20 ms window of a multitone's output: tones that are the lowest of their
-    seven neighbours and under 0.3 of the loudest of their thirteen. */
-inline std::vector<std::vector<double>> notchesPerWindow (const std::vector<float>& v, std::size_t from)
+/** Each tone's amplitude in each 20 ms window. */
+inline std::vector<std::vector<double>> toneAmplitudes (const std::vector<float>& v, std::size_t from)
 {
     std::vector<std::vector<double>> windows;
     for (std::size_t start = from; start + toneWindow <= v.size(); start += toneWindow)
@@ -105,6 +104,18 @@ inline std::vector<std::vector<double>> notchesPerWindow (const std::vector<floa
         std::vector<double> a;
         for (int k = 2; k <= 120; ++k)
             a.push_back (amplitudeAt (v, start, toneWindow, 50.0 * k));
+        windows.push_back (std::move (a));
+    }
+    return windows;
+}
+
+/** The notches of each 20 ms window of a multitone's output: tones that are the lowest of their
+    seven neighbours and under `depth` of the loudest of their thirteen. */
+inline std::vector<std::vector<double>> notchesPerWindow (const std::vector<float>& v, std::size_t from, double depth = 0.3)
+{
+    std::vector<std::vector<double>> windows;
+    for (const auto& a : toneAmplitudes (v, from))
+    {
         std::vector<double> notches;
         for (std::size_t i = 3; i + 3 < a.size(); ++i)
         {
@@ -114,7 +125,7 @@ inline std::vector<std::vector<double>> notchesPerWindow (const std::vector<floa
                 lowest = lowest && a[i] <= a[j];
             for (std::size_t j = (i >= 6 ? i - 6 : 0); j <= std::min (i + 6, a.size() - 1); ++j)
                 loudest = std::max (loudest, a[j]);
-            if (lowest && a[i] < 0.3 * loudest)
+            if (lowest && a[i] < depth * loudest)
                 notches.push_back (50.0 * static_cast<double> (i + 2));
         }
         windows.push_back (std::move (notches));

@@ -1,5 +1,5 @@
-// The phasers: two notches sweep at the LFO's period; the vibe's lamp lights its cells faster than
-// they go dark.
+// The phasers and vibes: two notches sweep at the LFO's period; the vibe's lamp lights its cells
+// faster than they go dark, and its vibrato (the shifted signal alone) has no notches.
 #include "ModulationTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,9 @@ namespace
 {
 constexpr int sweepSpeedKnob = 0, vibeIntensityKnob = 1;
 
+// The vibes sweep at speed 2.5, slow enough for 20 ms windows to see their notches stand still.
+constexpr float vibeSpeed = 2.5f;
+
 struct SweepRow
 {
     CircuitPedalModule::Setup (*setup)();
@@ -20,6 +23,8 @@ struct SweepRow
 const SweepRow sweepRows[] = {
     { &CircuitPedalModule::vintagePhaserSetup, "vintage-phaser", 5.0f },
     { &CircuitPedalModule::vintagePhaserSetup, "phase-stone", 5.0f },
+    { &CircuitPedalModule::vintageVibeSetup, "vintage-vibe", vibeSpeed },
+    { &CircuitPedalModule::vintageVibeSetup, "deep-vibe", vibeSpeed },
 };
 
 class Sweeps : public ::testing::TestWithParam<SweepRow>
@@ -42,6 +47,8 @@ TEST_P (Sweeps, TwoNotchesMoveAtTheLfosPeriod)
     const double period = 1.0 / lfoRate (*record, sweepSpeedKnob, GetParam().speed / 10.0);
     PedalHost host (setup, 48000.0, modelOf (setup, GetParam().id));
     host.setKnob (sweepSpeedKnob, GetParam().speed);
+    if (setup.switchName[0] != 0)
+        host.setKnob (vibeIntensityKnob, 10.0f);
     host.settle();
     const double seconds = 1.0 + 3.0 * period;
     const auto windows = notchesPerWindow (host.process (multitone (seconds)), 48000);
@@ -66,7 +73,7 @@ TEST_P (Sweeps, TwoNotchesMoveAtTheLfosPeriod)
 INSTANTIATE_TEST_SUITE_P (Records, Sweeps, ::testing::ValuesIn (sweepRows), [] (const auto& row)
                           { return sweepRowName (row.param.id); });
 
-TEST (Vibes, TheCellLightsFasterThanItDarks)
+TEST (Vibes, TheCellLightsFasterThanItDarksAndVibratoHasNoNotches)
 {
     const auto setup = CircuitPedalModule::vintageVibeSetup();
     for (const auto& id : setup.records)
@@ -93,6 +100,21 @@ TEST (Vibes, TheCellLightsFasterThanItDarks)
         while (rising < 72000 && ohms[rising] < middle)
             ++rising;
         EXPECT_LT (falling - 24000, rising - 48000) << id;
+
+        PedalHost host (setup, 48000.0, modelOf (setup, id));
+        host.setKnob (vibeIntensityKnob, 10.0f);
+        host.setKnob (sweepSpeedKnob, vibeSpeed);
+        host.tree().raw (nq::ampsim::parameterId (host.pedal().getInfo().id, setup.switchName)).store (1.0f);
+        host.settle();
+        // Over the sweep every tone keeps its power within 6 dB of the loudest (a moving all-pass
+        // only smears it into the window's neighbouring bins), where a notch takes it out.
+        const auto windows = toneAmplitudes (host.process (multitone (3.0)), 48000);
+        std::vector<double> power (windows.front().size(), 0.0);
+        for (const auto& w : windows)
+            for (std::size_t t = 0; t < w.size(); ++t)
+                power[t] += w[t] * w[t];
+        const auto [quietest, loudest] = std::minmax_element (power.begin(), power.end());
+        EXPECT_LT (10.0 * std::log10 (*loudest / *quietest), 6.0) << id;
     }
 }
 
