@@ -1,6 +1,7 @@
 // The circuit pedals per record: ns per host sample, Newton steps per inner sample and the real-time
 // factor at 48 kHz in blocks of 256 at Standard (x2) and High (x4); the engine build; a knob move; the
-// power that is not a harmonic of a driven 440 Hz tone (aliasing) per quality. Figures only.
+// power that is not a harmonic of a driven 440 Hz tone (aliasing) per quality for the first sixteen
+// (the drives, octaves and compressors). Figures only.
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
 #include "nq/ampsim/pedals/CircuitPedalEngine.h"
 
@@ -21,7 +22,9 @@ const std::vector<std::string>& recordIds()
         std::vector<std::string> all;
         for (auto* setup : { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup,
                              &CircuitPedalModule::fuzzSetup, &CircuitPedalModule::muffSetup, &CircuitPedalModule::vintageOctaveSetup,
-                             &CircuitPedalModule::vintageCompSetup })
+                             &CircuitPedalModule::vintageCompSetup, &CircuitPedalModule::tremoloSetup, &CircuitPedalModule::vintagePhaserSetup,
+                             &CircuitPedalModule::vintageVibeSetup, &CircuitPedalModule::vintageChorusSetup, &CircuitPedalModule::vintageFlangerSetup,
+                             &CircuitPedalModule::vintageDelaySetup })
             for (const auto& id : setup().records)
                 all.push_back (id);
         return all;
@@ -31,7 +34,7 @@ const std::vector<std::string>& recordIds()
 
 constexpr double rate = 48000.0;
 constexpr int block = 256;
-const float knobs[] = { 0.5f, 0.5f, 0.5f, 0.5f };
+const float knobs[] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.0f };
 
 std::vector<float> tone (std::size_t n, double hz, double amplitude)
 {
@@ -65,7 +68,7 @@ void render (benchmark::State& state)
     state.counters["steps/inner sample"] = static_cast<double> (engine.getIterationCount() - before) / (samples * (double)state.range (1));
     state.counters["realtime x"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
-BENCHMARK (render)->ArgsProduct ({ benchmark::CreateDenseRange (0, 15, 1), { 2, 4 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (render)->ArgsProduct ({ benchmark::CreateDenseRange (0, 27, 1), { 2, 4 } })->Unit (benchmark::kMicrosecond);
 
 /** Argument: record index. */
 void build (benchmark::State& state)
@@ -78,7 +81,7 @@ void build (benchmark::State& state)
     }
     state.SetLabel (record->id);
 }
-BENCHMARK (build)->DenseRange (0, 15, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK (build)->DenseRange (0, 27, 1)->Unit (benchmark::kMillisecond);
 
 /** A knob swept on every block: the glide refactors the circuit each 16 inner samples. */
 void knobMove (benchmark::State& state)

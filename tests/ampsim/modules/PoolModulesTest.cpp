@@ -217,9 +217,11 @@ TEST (PoolModules, CircuitPedalsPassAudioAndKeepTheirEdits)
         EXPECT_EQ (pedal.getCircuitEdits(), edits);
     }
 
-    // A family whose records are not built in yet: no model to choose, so no parameters; it passes
-    // its input and keeps edits as given for the state.
-    ModuleTestHost host (makeModules (std::make_unique<CircuitPedalModule> (CircuitPedalModule::tremoloSetup(), 0)));
+    // A family without records: no model to choose, so no parameters; it passes its input and
+    // keeps edits as given for the state.
+    auto withoutRecords = CircuitPedalModule::tremoloSetup();
+    withoutRecords.records.clear();
+    ModuleTestHost host (makeModules (std::make_unique<CircuitPedalModule> (withoutRecords, 0)));
     auto& pedal = host.module<CircuitPedalModule>();
     EXPECT_EQ (host.parameter (pedal.getModelParameterId()), nullptr);
     EXPECT_EQ (host.getParameters().size(), 1);

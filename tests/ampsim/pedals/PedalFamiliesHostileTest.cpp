@@ -29,6 +29,18 @@ const Model models[] = {
     { &CircuitPedalModule::vintageCompSetup, 0, "vintage_comp" },
     { &CircuitPedalModule::vintageCompSetup, 1, "red_comp" },
     { &CircuitPedalModule::vintageCompSetup, 2, "grey_comp" },
+    { &CircuitPedalModule::tremoloSetup, 0, "tremolo" },
+    { &CircuitPedalModule::tremoloSetup, 1, "harmonic_tremolo" },
+    { &CircuitPedalModule::vintagePhaserSetup, 0, "vintage_phaser" },
+    { &CircuitPedalModule::vintagePhaserSetup, 1, "phase_stone" },
+    { &CircuitPedalModule::vintageVibeSetup, 0, "vintage_vibe" },
+    { &CircuitPedalModule::vintageVibeSetup, 1, "deep_vibe" },
+    { &CircuitPedalModule::vintageChorusSetup, 0, "vintage_chorus" },
+    { &CircuitPedalModule::vintageChorusSetup, 1, "blue_chorus" },
+    { &CircuitPedalModule::vintageFlangerSetup, 0, "vintage_flanger" },
+    { &CircuitPedalModule::vintageFlangerSetup, 1, "violet_flanger" },
+    { &CircuitPedalModule::vintageDelaySetup, 0, "vintage_delay" },
+    { &CircuitPedalModule::vintageDelaySetup, 1, "pink_delay" },
 };
 
 class Families : public ::testing::TestWithParam<Model>

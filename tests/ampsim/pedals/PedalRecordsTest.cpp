@@ -15,7 +15,9 @@ std::vector<std::string> allRecordIds()
 {
     std::vector<std::string> ids;
     for (auto* setup : { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup, &CircuitPedalModule::fuzzSetup,
-                         &CircuitPedalModule::muffSetup, &CircuitPedalModule::vintageOctaveSetup, &CircuitPedalModule::vintageCompSetup })
+                         &CircuitPedalModule::muffSetup, &CircuitPedalModule::vintageOctaveSetup, &CircuitPedalModule::vintageCompSetup,
+                         &CircuitPedalModule::tremoloSetup, &CircuitPedalModule::vintagePhaserSetup, &CircuitPedalModule::vintageVibeSetup,
+                         &CircuitPedalModule::vintageChorusSetup, &CircuitPedalModule::vintageFlangerSetup, &CircuitPedalModule::vintageDelaySetup })
         for (const auto& id : setup().records)
             ids.push_back (id);
     return ids;
@@ -111,6 +113,10 @@ TEST (PedalRecordReader, RefusesBrokenRecordsWithAClearMessage)
         { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "control": 4, )" + netlist + " }",
           "Pedal record: \"control\" must be a netlist object" },
         { std::string (40, '['), "Pedal record: not readable as JSON" },
+        { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "delay": { "send": { )" + netlist + R"( }, "mixer": { )" + netlist + R"( }, "stages": 2.5, "clock": {} }, )" + netlist + " }",
+          "Pedal record: delay: \"stages\" must be a whole number" },
+        { R"({ "id": "p", "name": "P", "face": "f", "knobs": [], "delay": { "send": { )" + netlist + R"( }, "mixer": { )" + netlist + R"( }, "clock": { "shortest": 0.5, "longest": 0.1 } }, )" + netlist + " }",
+          "Pedal record: delay: clock: \"shortest\" is longer than \"longest\"" },
     };
     for (const auto& c : cases)
     {

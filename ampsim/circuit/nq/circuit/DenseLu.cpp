@@ -20,6 +20,27 @@ void DenseLu::setSize (std::size_t newSize)
     lu.assign (n * n, 0.0);
     pivot.assign (n, 0);
     columnScale.assign (n, 0.0);
+    columns.assign (n * n, 0);
+    rowStart.assign (n + 1, 0);
+    lowerEnd.assign (n, 0);
+}
+
+void DenseLu::indexNonzeros() noexcept
+{
+    std::uint32_t count = 0;
+    for (std::size_t r = 0; r < n; ++r)
+    {
+        const double* row = lu.data() + r * n;
+        rowStart[r] = count;
+        for (std::size_t c = 0; c < r; ++c)
+            if (row[c] != 0.0)
+                columns[count++] = static_cast<std::uint32_t> (c);
+        lowerEnd[r] = count;
+        for (std::size_t c = r + 1; c < n; ++c)
+            if (row[c] != 0.0)
+                columns[count++] = static_cast<std::uint32_t> (c);
+    }
+    rowStart[n] = count;
 }
 
 bool DenseLu::factor (std::span<const double> matrix) noexcept
@@ -74,6 +95,7 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
                 row[c] -= f * rowK[c];
         }
     }
+    indexNonzeros();
     return true;
 }
 
@@ -83,20 +105,22 @@ void DenseLu::solve (std::span<double> b) const noexcept
     for (std::size_t k = 0; k < n; ++k)
         if (pivot[k] != k)
             std::swap (b[k], b[pivot[k]]);
+    // Skipping the zeros leaves every sum as it was: each product left out is an exact zero.
+    const std::uint32_t* cols = columns.data();
     for (std::size_t r = 1; r < n; ++r)
     {
         const double* row = lu.data() + r * n;
         double sum = b[r];
-        for (std::size_t c = 0; c < r; ++c)
-            sum -= row[c] * b[c];
+        for (std::uint32_t i = rowStart[r]; i < lowerEnd[r]; ++i)
+            sum -= row[cols[i]] * b[cols[i]];
         b[r] = sum;
     }
     for (std::size_t r = n; r-- > 0;)
     {
         const double* row = lu.data() + r * n;
         double sum = b[r];
-        for (std::size_t c = r + 1; c < n; ++c)
-            sum -= row[c] * b[c];
+        for (std::uint32_t i = lowerEnd[r]; i < rowStart[r + 1]; ++i)
+            sum -= row[cols[i]] * b[cols[i]];
         b[r] = sum / row[r];
     }
 }

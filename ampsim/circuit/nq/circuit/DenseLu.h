@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -21,12 +22,18 @@ public:
         which is how a floating node or a loop of voltage sources shows. */
     bool factor (std::span<const double> matrix) noexcept;
 
-    /** Solves A x = b in place with the last successful factorisation. */
+    /** Solves A x = b in place with the last successful factorisation. Only the factors' nonzero
+        entries are visited (a circuit's factors are mostly zeros); the result is the dense one's. */
     void solve (std::span<double> rhs) const noexcept;
 
 private:
+    void indexNonzeros() noexcept;
+
     std::size_t n = 0;
     std::vector<double> lu;
+    // Per row, the columns of its nonzero entries left of the diagonal (L), then right of it (U);
+    // rowStart[r] .. lowerEnd[r] and lowerEnd[r] .. rowStart[r + 1] index `columns`.
+    std::vector<std::uint32_t> columns, rowStart, lowerEnd;
     std::vector<std::size_t> pivot;
     std::vector<double> columnScale;
 };

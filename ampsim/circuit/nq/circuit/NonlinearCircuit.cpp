@@ -242,6 +242,11 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
         lu.solve (point);
         ++iterations;
     }
+    else if (fullSolve)
+    {
+        std::copy (solution.begin(), solution.end(), point.begin());
+        outcome = solve (stamps.transientMatrix(), maxIterations, 0.0);
+    }
     else
     {
         outcome = ports.solve (stamps, lu, rhs, point, lastConverged, maxIterations, iterations);

@@ -72,6 +72,13 @@ public:
         measuring the solver's cost. */
     std::int64_t getIterationCount() const noexcept { return iterations; }
 
+    /** For tests: solves each sample by Newton on every unknown instead of through the devices'
+        ports (the same equations, the slow way), to check the reduced solve against. */
+    void setFullSolve (bool full) noexcept { fullSolve = full; }
+
+    /** The node whose voltage processSample returns. */
+    int getOutputNode() const noexcept { return outputNode; }
+
     /** The voltage of a node after the last sample; 0 for ground and for
         nodes outside the netlist. */
     double getNodeVoltage (int node) const noexcept;
@@ -95,6 +102,7 @@ private:
     std::vector<double> rhs, solution, operatingPoint;
     std::vector<double> point, residual, trialPoint, trialResidual, step;
     bool lastConverged = false;
+    bool fullSolve = false;
     std::int32_t unconvergedSamples = 0;
     std::int64_t iterations = 0;
 };

@@ -23,6 +23,13 @@ constexpr double minimumNewtonShare = 1.0 / 32.0;
 // Steps of the source walk for a sample whose Newton did not converge.
 constexpr int continuationSteps = 8;
 
+// A step with the last factored Jacobian (a chord step, perhaps from an earlier sample) is kept when
+// it cuts the squared residual to this share, as Newton's own steps do near the answer; else the
+// Jacobian is built and factored afresh. Chord steps converge only linearly, so one ends the solve
+// when it is a tenth of Newton's limit.
+constexpr double chordShare = 1.0e-4;
+constexpr double chordTolerance = 0.1;
+
 double valueAt (std::span<const double> x, CircuitStamps::Index index) noexcept
 {
     return index < 0 ? 0.0 : x[static_cast<std::size_t> (index)];
@@ -48,6 +55,7 @@ void PortSolver::prepare (const CircuitStamps& stamps, const DenseLu& linear)
     response.assign (unknowns * ports, 0.0);
     column.assign (unknowns, 0.0);
     gain.assign (ports * ports, 0.0);
+    factored = false;
     for (auto* v : { &open, &voltage, &trial, &residual, &trialResidual, &step, &current, &last, &beforeLast, &start, &target })
         v->assign (ports, 0.0);
     slope.assign (stamps.slopeCount(), 0.0);
@@ -61,6 +69,7 @@ void PortSolver::prepare (const CircuitStamps& stamps, const DenseLu& linear)
 
 void PortSolver::refresh (const DenseLu& linear) noexcept
 {
+    factored = false;
     // Column j of the response: the solution for a unit current of port j alone.
     for (std::size_t j = 0; j < ports; ++j)
     {
@@ -108,28 +117,62 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
 SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept
 {
     double merit = evaluate (stamps, voltage, residual);
+    bool fresh = false; // whether the factored Jacobian is this iterate's
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
         ++iterations;
-        // d residual r / d voltage j: through every current of j's device.
-        for (std::size_t j = 0; j < ports; ++j)
+        if (!factored)
         {
-            const auto g = groups[j];
-            const std::size_t column = j - g.first;
-            for (std::size_t r = 0; r < ports; ++r)
-            {
-                const double* row = gain.data() + r * ports + g.first;
-                double sum = r == j ? 1.0 : 0.0;
-                for (std::size_t k = 0; k < g.size; ++k)
-                    sum += row[k] * slope[g.slopeOffset + k * g.size + column];
-                jacobian[r * ports + j] = sum;
-            }
+            buildJacobian();
+            if (!lu.factor (jacobian))
+                return SolveOutcome::failed;
+            factored = fresh = true;
         }
-        if (!lu.factor (jacobian))
-            return SolveOutcome::failed;
         for (std::size_t r = 0; r < ports; ++r)
             step[r] = -residual[r];
         lu.solve (step);
+
+        if (!fresh)
+        {
+            // The Jacobian changes little from one iterate (or sample) to the next: a step through
+            // its last factorisation costs a solve instead of a build and a factorisation.
+            bool usable = true, small = true;
+            for (std::size_t r = 0; r < ports; ++r)
+            {
+                usable = usable && std::isfinite (step[r]);
+                small = small && std::abs (step[r]) <= chordTolerance * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]));
+            }
+            if (usable)
+            {
+                for (std::size_t r = 0; r < ports; ++r)
+                    trial[r] = voltage[r] + step[r];
+                const double trialMerit = evaluate (stamps, trial, trialResidual);
+                if (small && trialMerit <= merit)
+                {
+                    voltage.swap (trial);
+                    return SolveOutcome::converged;
+                }
+                if (trialMerit <= chordShare * merit)
+                {
+                    voltage.swap (trial);
+                    residual.swap (trialResidual);
+                    merit = trialMerit;
+                    continue;
+                }
+            }
+            // Not good enough: this iterate gets a Newton step of its own, with its own slopes.
+            merit = evaluate (stamps, voltage, residual);
+            buildJacobian();
+            if (!lu.factor (jacobian))
+            {
+                factored = false;
+                return SolveOutcome::failed;
+            }
+            fresh = true;
+            for (std::size_t r = 0; r < ports; ++r)
+                step[r] = -residual[r];
+            lu.solve (step);
+        }
 
         bool small = true;
         for (std::size_t r = 0; r < ports; ++r)
@@ -177,9 +220,32 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         voltage.swap (trial);
         residual.swap (trialResidual);
         merit = trialMerit;
+        fresh = false;
+        // A step that had to be damped marks a hard sample (a device deep in saturation): it goes
+        // on by plain Newton, every iterate with its own Jacobian.
+        if (lambda < 1.0)
+            factored = false;
     }
 
     return SolveOutcome::unconverged;
+}
+
+void PortSolver::buildJacobian() noexcept
+{
+    // d residual r / d voltage j: through every current of j's device, at the last evaluated iterate.
+    for (std::size_t j = 0; j < ports; ++j)
+    {
+        const auto g = groups[j];
+        const std::size_t column = j - g.first;
+        for (std::size_t r = 0; r < ports; ++r)
+        {
+            const double* row = gain.data() + r * ports + g.first;
+            double sum = r == j ? 1.0 : 0.0;
+            for (std::size_t k = 0; k < g.size; ++k)
+                sum += row[k] * slope[g.slopeOffset + k * g.size + column];
+            jacobian[r * ports + j] = sum;
+        }
+    }
 }
 
 double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
@@ -205,6 +271,7 @@ double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
     }
     double trialMerit = std::numeric_limits<double>::infinity();
     double mu = 1.0e-6 * largest;
+    factored = false; // lu is about to hold the damped normal equations
     for (int attempt = 0; attempt < portStepTrials && mu > 0.0; ++attempt, mu *= 10.0)
     {
         std::copy (normal.begin(), normal.end(), damped.begin());
@@ -235,6 +302,10 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& line
         voltage[r] = extrapolate ? 2.0 * last[r] - beforeLast[r] : last[r];
     }
 
+    // After a sample that did not converge the old Jacobian is no guide: the hard samples keep
+    // their Newton path, and with it what they play.
+    if (!extrapolate)
+        factored = false;
     auto outcome = newton (stamps, maxIterations, iterations);
     if (outcome == SolveOutcome::unconverged)
     {
@@ -252,6 +323,7 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& line
             const double share = static_cast<double> (piece) / continuationSteps;
             for (std::size_t r = 0; r < ports; ++r)
                 open[r] = start[r] + share * (target[r] - start[r]);
+            factored = false;
             outcome = newton (stamps, maxIterations, iterations);
         }
     }
@@ -277,6 +349,7 @@ void PortSolver::accept() noexcept
 
 void PortSolver::restart (std::span<const double> x) noexcept
 {
+    factored = false;
     for (std::size_t r = 0; r < ports; ++r)
         last[r] = beforeLast[r] = controlOf (layout[r], x);
 }

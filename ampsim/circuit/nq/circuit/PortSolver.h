@@ -57,6 +57,7 @@ private:
     double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
     double bentStep (const CircuitStamps& stamps, double merit) noexcept;
     SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept;
+    void buildJacobian() noexcept;
 
     std::size_t ports = 0, unknowns = 0;
     std::vector<CircuitStamps::Port> layout;
@@ -69,7 +70,8 @@ private:
     std::vector<double> last, beforeLast;
     std::vector<double> start, target; // open voltages at either end of a source walk
     std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
-    DenseLu lu;
+    DenseLu lu; // of the Jacobian at an earlier iterate while `factored`
+    bool factored = false;
 };
 
 } // namespace nq::dsp::circuit

@@ -29,6 +29,16 @@ namespace nq::ampsim
     circuit's first. "minimumInnerRate" (Hz, optional, 0) is the lowest rate the netlist is run at,
     since clipping at too low a rate aliases; "id" and "face" are required texts.
 
+    "delay" { "send", "post" (optional), "mixer", "stages", "gain", "swing", "trim", "clock" } (optional)
+    is a bucket-brigade path: the main netlist's output feeds the send's first input and the mixer's
+    first; the send's second input takes the wet signal of the sample before (the repeats) and its
+    third the control circuit's output; the send's output plus "trim" volts runs through a device of
+    "stages" buckets (1024) with output "gain" (1), holding "swing" volts (2) either side of the
+    send's operating point; "post" filters what comes out, and that wet signal is the mixer's second
+    input (the control circuit's its third). "clock" { "shortest", "longest" (seconds), "time" and
+    "depth" (knob controls, optional), "centre" and "lfoSwing" (volts of the control circuit's output,
+    4.5 and 1.5) } sets the delay; see Delay::Clock.
+
     "divider" { "detector", "voice" } (optional) is an octave divider: the detector netlist takes the
     guitar and its output drives the flip-flops (FlipFlopDivider.h); the voice netlist's two inputs
     take the one- and two-octaves-down signals, and its output feeds the main netlist's next input.
@@ -59,6 +69,23 @@ struct CircuitPedal
         bool hasPost = false;
         dsp::circuit::Topology post;
         dsp::circuit::Topology mixer;
+        // The bucket-brigade device between send and post.
+        int stages = 1024;
+        double gain = 1.0;
+        double swing = 2.0; // volts either side of the send's operating point a bucket holds
+        double trim = 0.0; // volts added to the send's output, the device's bias trim
+        // The clock law: the delay runs from shortest to longest on an exponential scale of
+        // u = time knob (0.5 without) + depth knob x (LFO - centre) / (2 lfoSwing), clamped to 0..1;
+        // the clock is stages / 2 / delay.
+        struct Clock
+        {
+            int timeControl = -1; // -1: none
+            int depthControl = -1; // -1: the LFO does not move the delay
+            double shortest = 0.001; // seconds
+            double longest = 0.01;
+            double lfoCentre = 4.5; // volts
+            double lfoSwing = 1.5;
+        } clock;
     } delay;
     struct Divider
     {

@@ -22,6 +22,26 @@ double cleanInput (float x) noexcept
 }
 } // namespace
 
+template <typename Fn>
+void CircuitPedalEngine::forEachCircuit (Fn&& fn)
+{
+    fn (main);
+    if (hasControl)
+        fn (control);
+    if (hasDivider)
+    {
+        fn (detector);
+        fn (voice);
+    }
+    if (hasDelay)
+    {
+        fn (send);
+        fn (mixer);
+        if (hasPost)
+            fn (post);
+    }
+}
+
 bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate, int maximumBlockSize, int factor,
                                   std::span<const float> knobPositions)
 {
@@ -34,6 +54,17 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
 
     hasControl = record.hasControl;
     hasDivider = record.divider.present;
+    hasDelay = record.delay.present;
+    hasPost = hasDelay && record.delay.hasPost;
+    if (hasDelay)
+    {
+        const auto& d = record.delay;
+        clock = d.clock;
+        trim = d.trim;
+        swing = d.swing;
+        halfStages = d.stages < 2 ? 1.0 : static_cast<double> (d.stages / 2);
+        bucketBrigade.prepare (innerRate, { d.stages, 0.0, 9.0, d.gain });
+    }
     const auto start = [&]
     {
         main.prepare (innerRate, record.netlist);
@@ -44,14 +75,25 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
             detector.prepare (innerRate, record.divider.detector);
             voice.prepare (innerRate, record.divider.voice);
         }
-        divider.reset();
-        for (auto* circuit : { &main, &control, &detector, &voice })
+        if (hasDelay)
         {
-            for (int k = 0; k < knobCount; ++k)
-                circuit->setControl (k, knobNow[(std::size_t)k]);
-            circuit->setControl (CircuitPedal::guitarVolumeControl, 1.0);
+            send.prepare (innerRate, record.delay.send);
+            mixer.prepare (innerRate, record.delay.mixer);
+            if (hasPost)
+                post.prepare (innerRate, record.delay.post);
         }
-        return main.isValid() && (!hasControl || control.isValid()) && (!hasDivider || (detector.isValid() && voice.isValid()));
+        divider.reset();
+        forEachCircuit ([this] (dsp::circuit::NonlinearCircuit& circuit)
+                        {
+                            for (int k = 0; k < knobCount; ++k)
+                                circuit.setControl (k, knobNow[(std::size_t)k]);
+                            circuit.setControl (CircuitPedal::guitarVolumeControl, 1.0); });
+        bool valid = true;
+        forEachCircuit ([&valid] (const dsp::circuit::NonlinearCircuit& circuit)
+                        { valid = valid && circuit.isValid(); });
+        if (valid && hasDelay)
+            startDelay();
+        return valid;
     };
     if (!start())
         return false;
@@ -75,7 +117,55 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
 
 std::int64_t CircuitPedalEngine::unconvergedSoFar() const noexcept
 {
-    return main.getUnconvergedSamples() + (hasDivider ? detector.getUnconvergedSamples() + voice.getUnconvergedSamples() : 0);
+    std::int64_t sum = main.getUnconvergedSamples() + (hasControl ? control.getUnconvergedSamples() : 0);
+    if (hasDivider)
+        sum += detector.getUnconvergedSamples() + voice.getUnconvergedSamples();
+    if (hasDelay)
+        sum += send.getUnconvergedSamples() + mixer.getUnconvergedSamples() + (hasPost ? post.getUnconvergedSamples() : 0);
+    return sum;
+}
+
+std::int64_t CircuitPedalEngine::getIterationCount() const noexcept
+{
+    std::int64_t sum = main.getIterationCount() + (hasControl ? control.getIterationCount() : 0);
+    if (hasDivider)
+        sum += detector.getIterationCount() + voice.getIterationCount();
+    if (hasDelay)
+        sum += send.getIterationCount() + mixer.getIterationCount() + (hasPost ? post.getIterationCount() : 0);
+    return sum;
+}
+
+void CircuitPedalEngine::startDelay() noexcept
+{
+    // The buckets hold the send's resting level and a swing either side of it, as the device's
+    // bias and headroom do. What leaves them goes on about that level's image at the output, as
+    // through a coupling capacitor long charged, so the post circuit starts at its operating point.
+    const double rest = send.getNodeVoltage (send.getOutputNode()) + trim;
+    bucketBrigade.setRange (rest - swing, rest + swing);
+    bucketBrigade.reset (rest);
+    bucketRest = bucketBrigade.process (rest, 0.0);
+    wet = hasPost ? post.getNodeVoltage (post.getOutputNode()) : 0.0;
+    delayNow = 0.0;
+}
+
+double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
+{
+    const double base = clock.timeControl >= 0 && clock.timeControl < knobCount ? knobNow[(std::size_t)clock.timeControl] : 0.5;
+    const double depth = clock.depthControl >= 0 && clock.depthControl < knobCount ? knobNow[(std::size_t)clock.depthControl] : 0.0;
+    const double u = std::clamp (base + depth * (lfo - clock.lfoCentre) / (2.0 * clock.lfoSwing), 0.0, 1.0);
+    delayNow = clock.shortest * std::pow (clock.longest / clock.shortest, u);
+
+    const double sendIn[3] = { dry, wet, lfo };
+    const double bucket = bucketBrigade.process (send.processSample (sendIn) + trim, halfStages / delayNow) - bucketRest;
+    if (hasPost)
+    {
+        const double postIn[1] = { bucket };
+        wet = post.processSample (postIn);
+    }
+    else
+        wet = bucket;
+    const double mixIn[3] = { dry, wet, lfo };
+    return mixer.processSample (mixIn);
 }
 
 double CircuitPedalEngine::processInner (double input) noexcept
@@ -83,8 +173,9 @@ double CircuitPedalEngine::processInner (double input) noexcept
     // Sub-circuit outputs feed the main netlist's later inputs: the control circuit's first.
     std::array<double, 3> in { input, 0.0, 0.0 };
     std::size_t n = 1;
+    double lfo = 0.0;
     if (hasControl)
-        in[n++] = control.processSample ({});
+        in[n++] = lfo = control.processSample ({});
     if (hasDivider)
     {
         const double sense[1] = { input };
@@ -92,7 +183,8 @@ double CircuitPedalEngine::processInner (double input) noexcept
         const double divided[2] = { voices.oneDown, voices.twoDown };
         in[n++] = voice.processSample (divided);
     }
-    return main.processSample (in);
+    const double dry = main.processSample (in);
+    return hasDelay ? delayPath (dry, lfo) : dry;
 }
 
 void CircuitPedalEngine::reset() noexcept
@@ -109,14 +201,8 @@ void CircuitPedalEngine::moveKnobs (double step) noexcept
         if (now == target)
             continue;
         now = std::abs (target - now) <= step ? target : now + std::copysign (step, target - now);
-        main.setControl (k, now);
-        if (hasControl)
-            control.setControl (k, now);
-        if (hasDivider)
-        {
-            detector.setControl (k, now);
-            voice.setControl (k, now);
-        }
+        forEachCircuit ([k, now] (dsp::circuit::NonlinearCircuit& circuit)
+                        { circuit.setControl (k, now); });
     }
 }
 

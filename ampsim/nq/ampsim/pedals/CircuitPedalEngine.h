@@ -3,6 +3,7 @@
 #include "nq/ampsim/pedals/CircuitPedal.h"
 #include "nq/ampsim/pedals/FlipFlopDivider.h"
 
+#include "nq/ampstages/delay/BucketBrigade.h"
 #include "nq/ampstages/nonlinear/Oversampler.h"
 #include "nq/circuit/NonlinearCircuit.h"
 
@@ -15,7 +16,8 @@ namespace nq::ampsim
 {
 /**
     One circuit pedal record ready to play at one rate: the oversampler, the netlist, its control
-    circuit and its octave divider (detector, flip-flops, voice), and where each knob stands. Built and prepared on the message thread (allocates); render
+    circuit (the LFO), its bucket-brigade path (send, device, post, mixer), its octave divider
+    (detector, flip-flops, voice), and where each knob stands. Built and prepared on the message thread (allocates); render
     runs on the audio thread and neither allocates nor locks.
 */
 class CircuitPedalEngine
@@ -57,7 +59,10 @@ public:
     const std::string& getRecordId() const noexcept { return recordId; }
     /** Inner samples whose solve failed to converge since prepare; any thread. */
     std::int64_t getUnconvergedSamples() const noexcept { return unconverged.load (std::memory_order_relaxed); }
-    std::int64_t getIterationCount() const noexcept { return main.getIterationCount(); }
+    std::int64_t getIterationCount() const noexcept;
+
+    /** The bucket-brigade delay in seconds now; 0 without a delay path. Audio thread, or tests. */
+    double getDelaySeconds() const noexcept { return hasDelay ? delayNow : 0.0; }
 
     /** The level (peak volts) and the share of inner samples with the output near its limit since the
         last call; any thread. */
@@ -78,12 +83,19 @@ public:
 private:
     void moveKnobs (double step) noexcept;
     double processInner (double input) noexcept;
+    double delayPath (double dry, double lfo) noexcept;
+    void startDelay() noexcept;
     std::int64_t unconvergedSoFar() const noexcept;
+    template <typename Fn>
+    void forEachCircuit (Fn&& fn);
 
     std::string recordId;
     dsp::nonlinear::Oversampler oversampler;
-    dsp::circuit::NonlinearCircuit main, control, detector, voice;
-    bool hasControl = false, hasDivider = false;
+    dsp::circuit::NonlinearCircuit main, control, detector, voice, send, post, mixer;
+    bool hasControl = false, hasDivider = false, hasDelay = false, hasPost = false;
+    CircuitPedal::Delay::Clock clock;
+    dsp::delay::BucketBrigade bucketBrigade;
+    double trim = 0.0, swing = 0.0, halfStages = 1.0, bucketRest = 0.0, wet = 0.0, delayNow = 0.0;
     FlipFlopDivider divider;
     int knobCount = 0;
     std::array<double, maxKnobs> knobNow {}, knobTarget {};

@@ -56,6 +56,55 @@ std::expected<std::string, std::string> text (const JsonValue& root, std::string
     return v->text;
 }
 
+// An optional number within [lowest, highest]; false with a message naming the key otherwise.
+bool numberAt (const JsonValue& object, std::string_view key, double lowest, double highest, double& value, std::string& error)
+{
+    const auto* v = object.find (key);
+    if (v == nullptr)
+        return true;
+    if (v->type != Type::number || !(v->number >= lowest && v->number <= highest))
+    {
+        error = "\"" + std::string (key) + "\" must be a number from " + juce::String (lowest).toStdString() + " to " + juce::String (highest).toStdString();
+        return false;
+    }
+    value = v->number;
+    return true;
+}
+
+bool controlAt (const JsonValue& object, std::string_view key, int& control, std::string& error)
+{
+    double value = control;
+    if (!numberAt (object, key, -1.0, 64.0, value, error))
+        return false;
+    if (value != std::floor (value))
+    {
+        error = "\"" + std::string (key) + "\" must be a whole knob control";
+        return false;
+    }
+    control = static_cast<int> (value);
+    return true;
+}
+
+std::string readDelayDevice (const JsonValue& delay, CircuitPedal::Delay& d)
+{
+    std::string error;
+    double stages = d.stages;
+    if (!numberAt (delay, "stages", 1.0, 65536.0, stages, error) || !numberAt (delay, "gain", 0.0, 10.0, d.gain, error) || !numberAt (delay, "swing", 0.001, 9.0, d.swing, error) || !numberAt (delay, "trim", -9.0, 9.0, d.trim, error))
+        return error;
+    if (stages != std::floor (stages))
+        return "\"stages\" must be a whole number";
+    d.stages = static_cast<int> (stages);
+    const auto* clock = delay.find ("clock");
+    if (clock == nullptr || clock->type != Type::object)
+        return "\"clock\" must be an object";
+    auto& c = d.clock;
+    if (!numberAt (*clock, "shortest", 1.0e-5, 4.0, c.shortest, error) || !numberAt (*clock, "longest", 1.0e-5, 4.0, c.longest, error) || !controlAt (*clock, "time", c.timeControl, error) || !controlAt (*clock, "depth", c.depthControl, error) || !numberAt (*clock, "centre", -20.0, 20.0, c.lfoCentre, error) || !numberAt (*clock, "lfoSwing", 0.001, 20.0, c.lfoSwing, error))
+        return "clock: " + error;
+    if (c.shortest > c.longest)
+        return "clock: \"shortest\" is longer than \"longest\"";
+    return {};
+}
+
 std::expected<dsp::circuit::Topology, std::string> netlistAt (const JsonValue& root, std::string_view key)
 {
     const auto* v = root.find (key);
@@ -141,6 +190,8 @@ std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json
         auto mixer = send ? netlistAt (*delay, "mixer") : send;
         if (!mixer)
             return refuse ("delay: " + mixer.error());
+        if (const auto error = readDelayDevice (*delay, pedal.delay); !error.empty())
+            return refuse ("delay: " + error);
         pedal.delay.present = true;
         pedal.delay.send = std::move (*send);
         pedal.delay.mixer = std::move (*mixer);
