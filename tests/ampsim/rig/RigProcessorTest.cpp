@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -191,6 +192,22 @@ TEST (RigProcessor, ReportsTheTailOfItsChain)
         processor.prepareToPlay (48000.0, 512);
         EXPECT_GE (processor.getTailLengthSeconds(), c.atLeast);
         EXPECT_LE (processor.getTailLengthSeconds(), c.atMost);
+    }
+}
+
+TEST (RigProcessor, EveryParameterReportsAFiniteNormalisedValueAndText)
+{
+    // Hosts store, automate and show these: a choice of a single position once reported 0/0.
+    AmpSimProcessor processor;
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto id = ranged != nullptr ? ranged->getParameterID() : parameter->getName (64);
+        EXPECT_TRUE (std::isfinite (parameter->getValue())) << id;
+        EXPECT_TRUE (std::isfinite (parameter->getDefaultValue())) << id;
+        parameter->setValueNotifyingHost (1.0f);
+        EXPECT_TRUE (std::isfinite (parameter->getValue())) << id;
+        EXPECT_TRUE (parameter->getCurrentValueAsText().isNotEmpty()) << id;
     }
 }
 

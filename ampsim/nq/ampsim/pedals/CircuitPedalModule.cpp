@@ -15,6 +15,23 @@ namespace
 {
 constexpr int standardQuality = 1;
 constexpr int renderQuality = 3;
+
+/** The model choice. A family of one model has a choice of one position, whose normalised value
+    the framework computes as 0 / 0; hosts would store and automate that NaN, so it reads as 0. */
+class ModelChoiceParameter final : public juce::AudioParameterChoice
+{
+public:
+    ModelChoiceParameter (const juce::ParameterID& id, const juce::String& name, const juce::StringArray& names, int defaultIndex)
+        : juce::AudioParameterChoice (id, name, names, defaultIndex), defaultIndex (defaultIndex)
+    {
+    }
+
+private:
+    float getValue() const override { return choices.size() > 1 ? convertTo0to1 ((float)getIndex()) : 0.0f; }
+    float getDefaultValue() const override { return choices.size() > 1 ? convertTo0to1 ((float)defaultIndex) : 0.0f; }
+
+    const int defaultIndex;
+};
 } // namespace
 
 CircuitPedalModule::CircuitPedalModule (Setup newSetup, int index)
@@ -49,8 +66,7 @@ void CircuitPedalModule::addParameters (juce::AudioProcessorValueTreeState::Para
     juce::StringArray names;
     for (const auto& r : records)
         names.add (juce::translate (r.name));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { getModelParameterId(), 1 },
-                                                              juce::translate ("Model"), names, 0));
+    layout.add (std::make_unique<ModelChoiceParameter> (juce::ParameterID { getModelParameterId(), 1 }, juce::translate ("Model"), names, 0));
     for (int k = 0; k < knobCount(); ++k)
     {
         const auto& knob = setup.knobs[(std::size_t)k];
