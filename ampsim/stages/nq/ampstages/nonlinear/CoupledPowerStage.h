@@ -187,6 +187,10 @@ private:
     // Run state.
     std::array<double, maxStates> x {}, xFree {};
     double uPrev = 0.0, vh1 = 0.0, vh2 = 0.0, vh3 = 0.0;
+    // The primary's last solutions less their free responses: the solve's first guess extrapolates only
+    // the tubes' share, since the free response of the linear network is known exactly.
+    double wh1 = 0.0, wh2 = 0.0, guessByPrimary = 0.0, guessByShare = 0.0;
+    bool shareGuessCloser = false;
     int previousSet = -1, sameSetCount = 0;
     double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;
     double centreTap = 0.0, gridOffset = 0.0;
