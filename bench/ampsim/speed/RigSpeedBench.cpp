@@ -1,6 +1,6 @@
 // Prints Brasko's speed figures through the processor (48 kHz, blocks of 256, 10 s of a guitar-like input,
 // one thread, x real time by thread CPU time, median of five runs, wall clock beside it): the default rig,
-// then every factory preset, slowest first. --default: the default rig alone (for a profiler); --preset N:
+// the default rig with its circuit overdrive bypassed, then every factory preset, slowest first. --default: the default rig alone (for a profiler); --preset N:
 // that preset alone; --runs N: runs per figure.
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/cab/CabModule.h"
@@ -69,12 +69,16 @@ struct Figure
     double cpu = 0.0, wall = 0.0; // x real time
 };
 
-/** Renders the input once through a freshly prepared rig (preset -1: the default state). */
-Figure render (int preset, const std::vector<float>& input)
+/** Renders the input once through a freshly prepared rig (preset -1: the default state), with the
+    named module bypassed where one is given. */
+Figure render (int preset, const std::vector<float>& input, const char* bypassed = nullptr)
 {
     auto processor = std::make_unique<nq::ampsim::AmpSimProcessor>();
     if (preset >= 0)
         (void)processor->getPresetManager()->load (preset);
+    if (bypassed != nullptr)
+        if (auto* bypass = processor->getParameterState().getParameter (juce::String (bypassed) + ".bypass"))
+            bypass->setValueNotifyingHost (1.0f);
     processor->setPlayConfigDetails (2, 2, rate, block);
     processor->prepareToPlay (rate, block);
     settle (*processor);
@@ -94,11 +98,11 @@ Figure render (int preset, const std::vector<float>& input)
     return { seconds / cpu, seconds / wall };
 }
 
-Figure median (int preset, const std::vector<float>& input, int runs)
+Figure median (int preset, const std::vector<float>& input, int runs, const char* bypassed = nullptr)
 {
     std::vector<Figure> all;
     for (int r = 0; r < runs; ++r)
-        all.push_back (render (preset, input));
+        all.push_back (render (preset, input, bypassed));
     std::sort (all.begin(), all.end(), [] (const Figure& a, const Figure& b)
                { return a.cpu < b.cpu; });
     auto result = all[all.size() / 2];
@@ -130,6 +134,9 @@ int main (int argc, char** argv)
     {
         const auto f = median (-1, input, runs);
         std::printf ("default rig: %.1f x real time (thread CPU), %.1f x (wall)\n", f.cpu, f.wall);
+        // The same rig without its circuit overdrive: the amp, cabinet and effects alone.
+        const auto g = median (-1, input, runs, "overdrive");
+        std::printf ("default rig, overdrive bypassed: %.1f x real time (thread CPU), %.1f x (wall)\n", g.cpu, g.wall);
     }
     if (defaultOnly)
         return 0;
