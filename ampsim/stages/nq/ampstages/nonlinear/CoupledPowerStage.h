@@ -30,8 +30,29 @@ public:
         double origin = 0.0;
         double scale = 1.0; // entries per unit
 
-        double lookup (double x) const noexcept;
-        double lookup (double x, double& slope) const noexcept;
+        // Inline: the solve looks tables up several times per evaluation.
+        double lookup (double x) const noexcept
+        {
+            double slope = 0.0;
+            return lookup (x, slope);
+        }
+
+        double lookup (double at, double& slope) const noexcept
+        {
+            slope = 0.0;
+            if (values.empty())
+                return 0.0;
+            const double c = (at - origin) * scale;
+            if (!(c > 0.0))
+                return values.front();
+            const auto last = values.size() - 1;
+            if (c >= (double)last)
+                return values.back();
+            const auto i = (std::size_t)c;
+            const double a = values[i], b = values[i + 1];
+            slope = scale * (b - a);
+            return a + (c - (double)i) * (b - a);
+        }
     };
 
     /** One trial of the primary voltage and what follows from it. */
