@@ -1,7 +1,8 @@
 // Prints Brasko's speed figures through the processor (48 kHz, blocks of 256, 10 s of a guitar-like input,
 // one thread, x real time by thread CPU time, median of five runs, wall clock beside it): the default rig,
-// the default rig with its circuit overdrive bypassed, then every factory preset, slowest first. --default: the default rig alone (for a profiler); --preset N:
-// that preset alone; --runs N: runs per figure.
+// the default rig with its circuit overdrive bypassed, then every factory preset, slowest first.
+// --default: the two default-rig figures alone (for a profiler); --preset N: that preset alone;
+// --runs N: runs per figure.
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/dsp/generators/Lcg32.h"
