@@ -24,6 +24,8 @@ void CoupledPowerStage::reset() noexcept
     x[1] = magnetising;
     uPrev = magnetising;
     vh1 = vh2 = vh3 = 0.0;
+    wh1 = wh2 = 0.0;
+    shareGuessCloser = false;
     sameSetCount = 0;
     screenGrid = idleScreenGrid;
     reservoir = supplyVolts;
@@ -181,6 +183,9 @@ double CoupledPowerStage::advance (double d) noexcept
     vh3 = vh2;
     vh2 = vh1;
     vh1 = v;
+    wh2 = wh1;
+    wh1 = v - vFree;
+    shareGuessCloser = std::abs (guessByShare - v) < std::abs (guessByPrimary - v);
     uPrev = uNew;
     sameSetCount = std::min (sameSetCount + 1, 2);
 
@@ -238,21 +243,19 @@ double CoupledPowerStage::advance (double d) noexcept
 double CoupledPowerStage::solvePrimary (int& count) noexcept
 {
     const double tol = 2e-5 * supplyVolts;
-    double v;
+    const bool fresh = activeIndex != previousSet || sameSetCount <= 1;
     if (activeIndex != previousSet)
     {
         previousSet = activeIndex;
         sameSetCount = 0;
-        v = 2.0 * vh1 - vh2;
     }
-    else if (sameSetCount <= 1)
-    {
-        v = 2.0 * vh1 - vh2;
-    }
-    else
-    {
-        v = 3.0 * vh1 - 3.0 * vh2 + vh3;
-    }
+    // Two predictions: the primary's own extrapolation, and the free response plus the tubes' share
+    // extrapolated. The one that came closer on the sample before starts the solve.
+    const double byPrimary = fresh ? 2.0 * vh1 - vh2 : 3.0 * vh1 - 3.0 * vh2 + vh3;
+    const double byShare = vFree + 2.0 * wh1 - wh2;
+    guessByPrimary = byPrimary;
+    guessByShare = byShare;
+    double v = shareGuessCloser ? byShare : byPrimary;
 
     Evaluation e = evaluate (v);
     count = 1;

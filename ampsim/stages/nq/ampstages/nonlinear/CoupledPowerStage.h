@@ -30,8 +30,29 @@ public:
         double origin = 0.0;
         double scale = 1.0; // entries per unit
 
-        double lookup (double x) const noexcept;
-        double lookup (double x, double& slope) const noexcept;
+        // Inline: the solve looks tables up several times per evaluation.
+        double lookup (double x) const noexcept
+        {
+            double slope = 0.0;
+            return lookup (x, slope);
+        }
+
+        double lookup (double at, double& slope) const noexcept
+        {
+            slope = 0.0;
+            if (values.empty())
+                return 0.0;
+            const double c = (at - origin) * scale;
+            if (!(c > 0.0))
+                return values.front();
+            const auto last = values.size() - 1;
+            if (c >= (double)last)
+                return values.back();
+            const auto i = (std::size_t)c;
+            const double a = values[i], b = values[i + 1];
+            slope = scale * (b - a);
+            return a + (c - (double)i) * (b - a);
+        }
     };
 
     /** One trial of the primary voltage and what follows from it. */
@@ -187,6 +208,10 @@ private:
     // Run state.
     std::array<double, maxStates> x {}, xFree {};
     double uPrev = 0.0, vh1 = 0.0, vh2 = 0.0, vh3 = 0.0;
+    // The primary's last solutions less their free responses: the solve's first guess extrapolates only
+    // the tubes' share, since the free response of the linear network is known exactly.
+    double wh1 = 0.0, wh2 = 0.0, guessByPrimary = 0.0, guessByShare = 0.0;
+    bool shareGuessCloser = false;
     int previousSet = -1, sameSetCount = 0;
     double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;
     double centreTap = 0.0, gridOffset = 0.0;

@@ -20,29 +20,6 @@ double softplus (double z, double kp) noexcept
 }
 } // namespace
 
-double CoupledPowerStage::Table::lookup (double at) const noexcept
-{
-    double slope = 0.0;
-    return lookup (at, slope);
-}
-
-double CoupledPowerStage::Table::lookup (double at, double& slope) const noexcept
-{
-    slope = 0.0;
-    if (values.empty())
-        return 0.0;
-    const double c = (at - origin) * scale;
-    if (!(c > 0.0))
-        return values.front();
-    const auto last = values.size() - 1;
-    if (c >= (double)last)
-        return values.back();
-    const auto i = (std::size_t)c;
-    const double a = values[i], b = values[i + 1];
-    slope = scale * (b - a);
-    return a + (c - (double)i) * (b - a);
-}
-
 bool CoupledPowerStage::prepare (double sampleRate, const PushPullDesign& ampDesign, const CoupledDesign& coupled)
 {
     amp = ampDesign;

@@ -218,6 +218,7 @@ void TriodeStage::reset() noexcept
     shelfS1 = shelfS2 = 0.0f;
     couplingHistory = 0.0;
     previousGridVolts = 0.0;
+    gridDrop = 0.0;
     plateBypass.reset();
     previousShapedInput = 0.0;
     previousAntiderivative = shapedTable.empty() ? 0.0 : shapedAntiderivative (0.0);
@@ -241,7 +242,9 @@ float TriodeStage::processSample (float input) noexcept
     double ig = 0.0;
     if (open - cathodeVolts > -1.5)
     {
-        u = std::min (cathodeVolts + 1.0, open);
+        // While the grid conducts, the drop below the open-circuit voltage moves little from one sample
+        // to the next: starting there saves most of the iterations.
+        u = gridDrop > 0.0 ? open - gridDrop : std::min (cathodeVolts + 1.0, open);
         for (int iteration = 0; iteration < 12; ++iteration)
         {
             double slope = 0.0;
@@ -260,6 +263,7 @@ float TriodeStage::processSample (float input) noexcept
         }
     }
     previousGridVolts = u;
+    gridDrop = ig > 0.0 ? open - u : 0.0;
 
     if (couplingPresent)
     {

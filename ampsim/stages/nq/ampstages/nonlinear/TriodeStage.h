@@ -78,6 +78,7 @@ private:
     double sourceBranchOhms = 1.0, dividerGain = 1.0, theveninOhms = 1.0;
     double inputFarads = 0.0, inputConductance = 0.0;
     double previousGridVolts = 0.0;
+    double gridDrop = 0.0; // the open-circuit grid voltage less the solved one, while the grid conducts
     bool dynamicCathode = false;
     double cathodeVolts = 0.0, cathodeStep = 0.0, cathodeOhms = 0.0, plateOhms = 0.0, supplyVolts = 0.0;
     double outputOhms = 0.0;

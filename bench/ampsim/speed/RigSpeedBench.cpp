@@ -1,0 +1,162 @@
+// Prints Brasko's speed figures through the processor (48 kHz, blocks of 256, 10 s of a guitar-like input,
+// one thread, x real time by thread CPU time, median of five runs, wall clock beside it): the default rig,
+// the default rig with its circuit overdrive bypassed, then every factory preset, slowest first.
+// --default: the two default-rig figures alone (for a profiler); --preset N: that preset alone;
+// --runs N: runs per figure.
+#include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/ampsim/cab/CabModule.h"
+#include "nq/dsp/generators/Lcg32.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+constexpr double seconds = 10.0;
+
+/** Plucked notes (a decaying tone with its overtones and a little noise), a new one every half second. */
+std::vector<float> guitarLike()
+{
+    std::vector<float> out ((std::size_t) (rate * seconds));
+    std::uint32_t state = 777u;
+    const double notes[] = { 82.4, 110.0, 146.8, 196.0, 246.9, 329.6 };
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        state = nq::dsp::generators::Lcg32::advance (state);
+        const double t = std::fmod ((double)i / rate, 0.5);
+        const double f = notes[(i / (std::size_t) (rate * 0.5)) % 6];
+        double s = 0.0;
+        for (int h = 1; h <= 6; ++h)
+            s += std::sin (2.0 * 3.14159265358979 * f * h * t) / (h * h);
+        out[i] = (float)(0.4 * s * std::exp (-4.0 * t) + 0.005 * ((double)(state >> 8) / 8388608.0 - 1.0));
+    }
+    return out;
+}
+
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1.0e-9 * (double)t.tv_nsec;
+}
+
+/** Lets the message thread hand engines over and waits for the cabinets' background renders, so the
+    figures include the convolution. */
+void settle (nq::ampsim::AmpSimProcessor& processor)
+{
+    for (int i = 0; i < 50; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    auto& chain = *processor.getChain();
+    for (const char* id : { "cab", "cab2" })
+        if (auto* cab = dynamic_cast<nq::ampsim::CabModule*> (chain.findModule (id)); cab != nullptr && chain.getAmpFor (*cab) != nullptr)
+            cab->waitUntilRendered (20000);
+    for (int i = 0; i < 50; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+}
+
+struct Figure
+{
+    double cpu = 0.0, wall = 0.0; // x real time
+};
+
+/** Renders the input once through a freshly prepared rig (preset -1: the default state), with the
+    named module bypassed where one is given. */
+Figure render (int preset, const std::vector<float>& input, const char* bypassed = nullptr)
+{
+    auto processor = std::make_unique<nq::ampsim::AmpSimProcessor>();
+    if (preset >= 0)
+        (void)processor->getPresetManager()->load (preset);
+    if (bypassed != nullptr)
+        if (auto* bypass = processor->getParameterState().getParameter (juce::String (bypassed) + ".bypass"))
+            bypass->setValueNotifyingHost (1.0f);
+    processor->setPlayConfigDetails (2, 2, rate, block);
+    processor->prepareToPlay (rate, block);
+    settle (*processor);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = threadSeconds();
+    for (std::size_t position = 0; position + (std::size_t)block <= input.size(); position += (std::size_t)block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input.data() + position, block);
+        processor->processBlock (buffer, midi);
+    }
+    const double cpu = threadSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
+    return { seconds / cpu, seconds / wall };
+}
+
+Figure median (int preset, const std::vector<float>& input, int runs, const char* bypassed = nullptr)
+{
+    std::vector<Figure> all;
+    for (int r = 0; r < runs; ++r)
+        all.push_back (render (preset, input, bypassed));
+    std::sort (all.begin(), all.end(), [] (const Figure& a, const Figure& b)
+               { return a.cpu < b.cpu; });
+    auto result = all[all.size() / 2];
+    std::vector<double> walls;
+    for (const auto& f : all)
+        walls.push_back (f.wall);
+    std::sort (walls.begin(), walls.end());
+    result.wall = walls[walls.size() / 2];
+    return result;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    int runs = 5, only = -2;
+    bool defaultOnly = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max (1, std::atoi (argv[++i]));
+        else if (std::strcmp (argv[i], "--preset") == 0 && i + 1 < argc)
+            only = std::atoi (argv[++i]);
+        else if (std::strcmp (argv[i], "--default") == 0)
+            defaultOnly = true;
+    }
+    const auto input = guitarLike();
+    if (only == -2)
+    {
+        const auto f = median (-1, input, runs);
+        std::printf ("default rig: %.1f x real time (thread CPU), %.1f x (wall)\n", f.cpu, f.wall);
+        // The same rig without its circuit overdrive: the amp, cabinet and effects alone.
+        const auto g = median (-1, input, runs, "overdrive");
+        std::printf ("default rig, overdrive bypassed: %.1f x real time (thread CPU), %.1f x (wall)\n", g.cpu, g.wall);
+    }
+    if (defaultOnly)
+        return 0;
+
+    struct Row
+    {
+        std::string name;
+        Figure figure;
+    };
+    std::vector<Row> rows;
+    nq::ampsim::AmpSimProcessor names;
+    const auto& presets = names.getPresetManager()->getPresets();
+    for (int p = 0; p < (int)presets.size(); ++p)
+        if (only < 0 || only == p)
+            rows.push_back ({ presets[(std::size_t)p].name.toStdString(), median (p, input, runs) });
+    std::sort (rows.begin(), rows.end(), [] (const Row& a, const Row& b)
+               { return a.figure.cpu < b.figure.cpu; });
+    std::printf ("%-28s %10s %10s\n", "factory preset", "x (CPU)", "x (wall)");
+    for (const auto& r : rows)
+        std::printf ("%-28s %10.1f %10.1f\n", r.name.c_str(), r.figure.cpu, r.figure.wall);
+    return 0;
+}
