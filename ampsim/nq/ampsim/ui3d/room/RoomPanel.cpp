@@ -1,0 +1,572 @@
+#include "nq/ampsim/ui3d/room/RoomPanel.h"
+
+#include "nq/ampsim/chain/RigChain.h"
+#include "nq/ampsim/editor/RigIcons.h"
+#include "nq/ampsim/ui3d/ViewSettings.h"
+#include "nq/plugins/ui/Theme.h"
+
+#include <cmath>
+
+namespace nq::ampsim::ui3d
+{
+namespace
+{
+using plugins::ui3d::Framing;
+using plugins::ui3d::OrbitCamera;
+
+/** The camera the panel keeps to return to after a shake, before any was taken. */
+OrbitCamera initialCamera()
+{
+    OrbitCamera camera;
+    camera.fieldOfView = 0.5585053f;
+    return camera;
+}
+
+bool anyKeyDown (std::initializer_list<int> keys)
+{
+    for (auto key : keys)
+        if (juce::KeyPress::isKeyCurrentlyDown (key))
+            return true;
+    return false;
+}
+} // namespace
+
+RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tree, const plugins::ui::AssetLibrary& library)
+    : repairButton (TRANS ("Repair"), {}), chain (rigChain), parameters (tree), assets (library), scene (rigChain, tree, library), topButton (TRANS ("Top"), {}), undoButton (TRANS ("Undo"), {}), redoButton (TRANS ("Redo"), {}), removeButton (TRANS ("Remove"), {}), secondAmpButton (TRANS ("2nd amp"), {}), lookInsideButton (TRANS ("Look inside"), {}), namesButton (TRANS ("Names"), {}), savedCamera (initialCamera())
+{
+    setWantsKeyboardFocus (true);
+    addAndMakeVisible (view);
+    view.setInteraction (this);
+    view.setQuality (ViewSettings::getQuality());
+    view.addMouseListener (this, false);
+
+    overlay = std::make_unique<Overlay> (*this);
+    addAndMakeVisible (*overlay);
+    addAndMakeVisible (browser);
+
+    scene.onChanged = [this] (bool geometry)
+    {
+        view.setScene (scene.scene, geometry);
+        overlay->repaint();
+    };
+    view.onFrame = [this]
+    { overlay->repaint(); };
+    view.onStatusChanged = [this]
+    {
+        overlay->repaint();
+        startTimerHz (6);
+        if (onViewStateChanged)
+            onViewStateChanged();
+    };
+
+    setupButton (topButton, TRANS ("Look at the rig from above: the cabling at a glance"), [this]
+                 {
+                     auto framing = scene.getHomeFraming();
+                     framing.height *= 1.5f;
+                     framing.yaw = 0.0f;
+                     framing.pitch = 1.3962635f;
+                     view.showFraming (framing, true); });
+    setupButton (namesButton, TRANS ("Show the names of all devices"), [this]
+                 {
+                     namesShown = namesButton.getToggleState();
+                     overlay->repaint(); });
+    namesButton.setClickingTogglesState (true);
+    namesButton.setToggleState (namesShown, juce::dontSendNotification);
+    setupButton (undoButton, TRANS ("Undo the last change to the signal path"), [this]
+                 { chain.undoRouting(); });
+    setupButton (redoButton, TRANS ("Redo"), [this]
+                 { chain.redoRouting(); });
+    setupButton (removeButton, TRANS ("Remove the selected device or cable (Del)"), [this]
+                 { deleteSelection(); });
+    setupButton (secondAmpButton, TRANS ("Second amp: adds a split, a second amp with its own cab and a mixer"), [this]
+                 { addSecondAmp (-1); });
+    setupButton (lookInsideButton, TRANS ("Look inside the selected device: its circuit"), [this]
+                 {
+                     const auto* item = itemOrNull (scene.selectedItem);
+                     if (item != nullptr && onLookInside && item->moduleId.isNotEmpty())
+                         onLookInside (item->moduleId); });
+
+    browser.setCategories ({ TRANS ("Amps"), TRANS ("Cabs"), TRANS ("Effects"), TRANS ("Post FX"), TRANS ("Routing"), TRANS ("Mics"), TRANS ("Rooms"), TRANS ("Speakers") },
+                           { rigicons::amp(), rigicons::cab(), rigicons::pedal(), rigicons::rack(), rigicons::routing(), rigicons::microphone(), rigicons::room(), rigicons::speaker() });
+
+    repairButton.setIcon (rigicons::repair());
+    setupButton (repairButton, TRANS ("Repair the amp: new tubes, dry chassis"), [this]
+                 { repairAmps(); });
+    repairButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xFFB32E2E));
+    repairButton.setVisible (false);
+
+    topButton.setIcon (rigicons::fromAbove());
+    namesButton.setIcon (rigicons::tag());
+    undoButton.setIcon (rigicons::undo());
+    redoButton.setIcon (rigicons::redo());
+    removeButton.setIcon (rigicons::remove());
+    secondAmpButton.setIcon (rigicons::twoAmps());
+    lookInsideButton.setIcon (rigicons::inside());
+
+    browser.onCategoryChanged = [this] (int)
+    { rebuildBrowser(); };
+
+    scene.rebuild();
+    scene.setDrinksAllowed (ViewSettings::areDrinksAllowed(), signText());
+    view.setHomeFraming (scene.getHomeFraming(), scene.getCameraLimits(), true);
+    rebuildQuickViews();
+    syncSelection();
+    updateButtons();
+    rebuildBrowser();
+    updateButtons();
+    startTimerHz (30);
+}
+
+RoomPanel::~RoomPanel()
+{
+    stopTimer();
+    if (onAmpBlown && (reportedBlown || scene.anyBlown()))
+        onAmpBlown (false);
+    view.setInteraction (nullptr);
+    view.removeMouseListener (this);
+}
+
+void RoomPanel::setupButton (juce::TextButton& button, const juce::String& tooltip, std::function<void()> action)
+{
+    button.setTooltip (tooltip);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::black.withAlpha (0.45f));
+    button.setColour (juce::TextButton::buttonOnColourId, plugins::ui::theme::accent.withAlpha (0.6f));
+    button.onClick = std::move (action);
+    addAndMakeVisible (button);
+}
+
+const RoomScene::Item* RoomPanel::itemOrNull (int index) const
+{
+    if (index < 0 || index >= (int)scene.items.size())
+        return nullptr;
+    return scene.items[(size_t)index].get();
+}
+
+void RoomPanel::syncSelection()
+{
+    const auto index = scene.findItemForModule (chain.getSelectedModuleId());
+    if (index >= 0 && !(scene.selectedItem == index && scene.selectedCable < 0))
+    {
+        scene.setSelection (index, -1);
+        rebuildBrowser();
+    }
+}
+
+void RoomPanel::graphChanged()
+{
+    scene.rebuild();
+    rebuildQuickViews();
+    view.setHomeFraming (scene.getHomeFraming(), scene.getCameraLimits(), false);
+    syncSelection();
+    updateButtons();
+    rebuildBrowser();
+    updateButtons();
+}
+
+void RoomPanel::selectionChanged()
+{
+    syncSelection();
+    updateButtons();
+}
+
+void RoomPanel::sceneRebuilt()
+{
+    rebuildQuickViews();
+    view.setHomeFraming (scene.getHomeFraming(), scene.getCameraLimits(), false);
+}
+
+void RoomPanel::selectItem (int index)
+{
+    scene.setSelection (index, -1);
+    if (const auto* item = itemOrNull (index))
+    {
+        const auto category = browser.getCategory();
+        if (item->kind == RoomScene::Kind::amp && category != 0)
+            browser.setCategory (0);
+        else if (item->kind == RoomScene::Kind::cab && category != 1 && category < 5)
+            browser.setCategory (1);
+        if (item->moduleId.isNotEmpty() && onSelectModule)
+            onSelectModule (item->moduleId);
+    }
+    rebuildBrowser();
+    updateButtons();
+}
+
+void RoomPanel::focusItem (int index, bool animate)
+{
+    if (index < 0)
+        showViewOf (0, {}, animate);
+    else if (const auto* item = itemOrNull (index))
+        showViewOf (2, item->moduleId, animate);
+    else
+        showViewOf (0, {}, animate);
+}
+
+void RoomPanel::showViewOf (int type, const juce::String& moduleId, bool animate)
+{
+    viewType = type;
+    viewModuleId = moduleId;
+    const auto index = scene.findItemForModule (moduleId);
+    const auto* item = itemOrNull (index);
+    auto framing = scene.getHomeFraming();
+    const auto home = [this, &framing]
+    {
+        framing = scene.getHomeFraming();
+        viewType = 0;
+    };
+
+    if (type == 0)
+        home();
+    else if (type == 2)
+    {
+        if (item != nullptr)
+            framing = scene.getItemFraming (index);
+        else
+            home();
+    }
+    else if (type == 4)
+    {
+        if (item != nullptr)
+        {
+            const auto e = juce::jmin (item->studioState.roomDistance + 0.4f, 3.4f);
+            framing = { { item->position.x, item->position.y + 0.6f, item->position.z + 0.5f * e },
+                        juce::jmax (1.2f * e, 1.6f),
+                        1.6f + 0.3f * e,
+                        0.7f,
+                        0.45f,
+                        0.6632251f,
+                        1.08f };
+        }
+        else
+            home();
+    }
+    else if (type == 3)
+        framing = scene.getRackFraming();
+    else
+    {
+        bool any = false;
+        float minX = 0, maxX = 0, minZ = 0, maxZ = 0, topY = 0;
+        for (const auto& candidate : scene.items)
+        {
+            const auto kind = candidate->kind;
+            if (!(kind == RoomScene::Kind::input || (isRowKind (kind) && !candidate->post)))
+                continue;
+            const auto centre = candidate->placement().transformPoint ((candidate->boundsMin + candidate->boundsMax) * 0.5f);
+            const auto half = 0.5f * juce::jmax (candidate->boundsMax.x - candidate->boundsMin.x, candidate->boundsMax.z - candidate->boundsMin.z);
+            const auto top = candidate->position.y + candidate->boundsMax.y;
+            if (!any)
+            {
+                minX = centre.x - half, maxX = centre.x + half, minZ = centre.z - half, maxZ = centre.z + half, topY = top;
+                any = true;
+            }
+            minX = juce::jmin (minX, centre.x - half);
+            maxX = juce::jmax (maxX, centre.x + half);
+            minZ = juce::jmin (minZ, centre.z - half);
+            maxZ = juce::jmax (maxZ, centre.z + half);
+            topY = juce::jmax (topY, top);
+        }
+        if (any)
+            framing = { { (minX + maxX) * 0.5f, topY, (minZ + maxZ) * 0.5f },
+                        (maxX - minX) * 1.15f + 0.1f,
+                        (maxZ - minZ) * 1.1f + 0.1f,
+                        0.0f,
+                        0.95f,
+                        0.5235988f,
+                        1.08f };
+        else
+            home();
+    }
+    view.showFraming (framing, animate);
+}
+
+void RoomPanel::showMessage (const juce::String& text)
+{
+    message = text;
+    messageActive = 30;
+    messageMillisLeft = 5000;
+    overlay->repaint();
+}
+
+plugins::ui3d::Ray RoomPanel::rayFor (const juce::MouseEvent& event) const
+{
+    return view.rayAt (event.getEventRelativeTo (const_cast<plugins::ui3d::SceneView*> (&view)).position);
+}
+
+bool RoomPanel::flyKeyDown() const
+{
+    return anyKeyDown ({ 'w', 'a', 's', 'd', 'q', 'e', 'W', 'A', 'S', 'D', 'Q', 'E', juce::KeyPress::upKey, juce::KeyPress::downKey,
+                         juce::KeyPress::leftKey, juce::KeyPress::rightKey });
+}
+
+void RoomPanel::fly()
+{
+    const auto forward = (anyKeyDown ({ 'w', 'W', juce::KeyPress::upKey }) ? 1.0f : 0.0f) - (anyKeyDown ({ 's', 'S', juce::KeyPress::downKey }) ? 1.0f : 0.0f);
+    const auto strafe = (anyKeyDown ({ 'd', 'D' }) ? 1.0f : 0.0f) - (anyKeyDown ({ 'a', 'A' }) ? 1.0f : 0.0f);
+    const auto turn = (anyKeyDown ({ juce::KeyPress::rightKey }) ? 1.0f : 0.0f) - (anyKeyDown ({ juce::KeyPress::leftKey }) ? 1.0f : 0.0f);
+    const auto lift = (anyKeyDown ({ 'e', 'E' }) ? 1.0f : 0.0f) - (anyKeyDown ({ 'q', 'Q' }) ? 1.0f : 0.0f);
+
+    if ((forward == 0.0f && strafe == 0.0f && turn == 0.0f && lift == 0.0f) || !hasKeyboardFocus (true))
+    {
+        flying = false;
+        startTimerHz (6);
+        return;
+    }
+    auto camera = view.getCamera();
+    const auto step = (camera.distance * 0.9f + 0.6f) / 60.0f;
+    camera.target.x += -std::sin (camera.yaw) * forward * step + std::cos (camera.yaw) * strafe * step;
+    camera.target.y += lift * step;
+    camera.target.z += -std::cos (camera.yaw) * forward * step - std::sin (camera.yaw) * strafe * step;
+    camera.yaw -= turn * 0.022f;
+    view.setCamera (camera, false);
+}
+
+void RoomPanel::updateButtons()
+{
+    auto& undo = chain.getRoutingUndo();
+    undoButton.setEnabled (undo.canUndo());
+    redoButton.setEnabled (undo.canRedo());
+
+    const auto* selected = itemOrNull (scene.selectedItem);
+    const bool cableSelected = scene.selectedCable >= 0 && scene.selectedCable < (int)scene.cables.size();
+    removeButton.setEnabled (cableSelected || (selected != nullptr && selected->kind != RoomScene::Kind::input && selected->kind != RoomScene::Kind::output));
+
+    int amps = 0;
+    for (const auto& item : scene.items)
+        amps += item->kind == RoomScene::Kind::amp ? 1 : 0;
+    secondAmpButton.setEnabled (amps == 1);
+
+    const bool blown = scene.anyBlown();
+    if (repairButton.isVisible() != blown)
+    {
+        repairButton.setVisible (blown);
+        resized();
+    }
+    clearStaleBlown();
+    updateDock();
+    lookInsideButton.setEnabled (selected != nullptr && (selected->kind == RoomScene::Kind::amp || selected->kind == RoomScene::Kind::effect) && selected->moduleId.isNotEmpty());
+}
+
+void RoomPanel::reportBlown (bool blown)
+{
+    reportedBlown = blown;
+    if (onAmpBlown)
+        onAmpBlown (blown);
+}
+
+void RoomPanel::clearStaleBlown()
+{
+    // A blown amp can leave the room (undo, removal) without a repair; the processor must not stay damaged.
+    if (reportedBlown && !scene.anyBlown())
+        reportBlown (false);
+}
+
+void RoomPanel::updateDock()
+{
+    const auto* selected = itemOrNull (scene.selectedItem);
+    juce::String moduleId;
+    if (selected != nullptr && selected->moduleId.isNotEmpty() && (selected->kind == RoomScene::Kind::cab || selected->kind == RoomScene::Kind::mix || selected->kind == RoomScene::Kind::pan))
+        moduleId = selected->moduleId;
+    if (moduleId != dockModuleId)
+    {
+        dockModuleId = moduleId;
+        resized();
+    }
+}
+
+void RoomPanel::rebuildQuickViews() {}
+
+void RoomPanel::rebuildBrowser() {}
+
+void RoomPanel::mouseDown (const juce::MouseEvent&)
+{
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void RoomPanel::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
+
+bool RoomPanel::keyPressed (const juce::KeyPress& key)
+{
+    const auto& mods = key.getModifiers();
+    if (key == juce::KeyPress::deleteKey || key == juce::KeyPress::backspaceKey)
+    {
+        deleteSelection();
+        return true;
+    }
+    if (mods.isCtrlDown() && !mods.isShiftDown() && (key.getKeyCode() == 'z' || key.getKeyCode() == 'Z'))
+    {
+        chain.undoRouting();
+        return true;
+    }
+    if (!mods.isCtrlDown() && flyKeyDown())
+    {
+        flying = true;
+        startTimerHz (60);
+        return true;
+    }
+    if (mods.isCtrlDown() && (((key.getKeyCode() == 'z' || key.getKeyCode() == 'Z') && mods.isShiftDown()) || key.getKeyCode() == 'y' || key.getKeyCode() == 'Y'))
+    {
+        chain.redoRouting();
+        return true;
+    }
+    return false;
+}
+
+void RoomPanel::resized()
+{
+    const auto bounds = getLocalBounds();
+    const int x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
+    const int s = juce::jmin (h, 112);
+    browser.setBounds (x, y + h - s, w, s);
+    view.setBounds (x, y, w, h - s);
+    overlay->setBounds (x, y, w, h - s);
+
+    const int b = juce::jmin (h - s, 34);
+    const int bh = juce::jmax (b - 8, 0);
+    int usable = juce::jmax (w - 16, 0);
+
+    int left = x + 8;
+    for (auto* button : { &topButton, &namesButton })
+    {
+        const int width = juce::jmin (button->getIdealWidth (bh), usable);
+        button->setBounds (left, y + 4, width, bh);
+        usable -= width;
+        const int gap = juce::jmin (usable, 4);
+        usable -= gap;
+        left += width + gap;
+    }
+
+    int right = x + w - 8;
+    for (auto* button : { &repairButton, &lookInsideButton, &secondAmpButton, &removeButton, &redoButton, &undoButton })
+    {
+        if (button == &repairButton && !repairButton.isVisible())
+            continue;
+        const int width = juce::jmin (button->getIdealWidth (bh), usable);
+        button->setBounds (right - width, y + 4, width, bh);
+        usable -= width;
+        const int gap = juce::jmin (usable, 4);
+        usable -= gap;
+        right -= width + gap;
+    }
+}
+
+void RoomPanel::timerCallback()
+{
+    spinnerPhase += 0.2f;
+    if (!view.isReady() && !view.hasFailed())
+    {
+        overlay->repaint();
+        return;
+    }
+    if (flying)
+    {
+        fly();
+        return;
+    }
+    const auto intervalMs = getTimerInterval();
+    if (scene.anyBlown())
+    {
+        const auto dt = (float)intervalMs * 0.001f;
+        scene.advanceGag (dt);
+        shakeTime += dt;
+        if (shakeTime > 0.3f && shakeTime < 0.9f)
+        {
+            auto& random = juce::Random::getSystemRandom();
+            auto camera = savedCamera;
+            camera.yaw += (random.nextFloat() - 0.5f) * 0.012f;
+            camera.pitch += (random.nextFloat() - 0.5f) * 0.008f;
+            view.setCamera (camera, false);
+            shaking = true;
+        }
+        else if (shakeTime >= 0.9f && shaking)
+        {
+            view.setCamera (savedCamera, false);
+            shaking = false;
+        }
+        else if (shakeTime <= 0.3f)
+        {
+            if (shaking)
+            {
+                view.setCamera (savedCamera, false);
+                shaking = false;
+            }
+            else
+                savedCamera = view.getCamera();
+        }
+        if (intervalMs > 40)
+            startTimerHz (30);
+    }
+    else if (intervalMs <= 99)
+        startTimerHz (6);
+
+    clearStaleBlown();
+
+    if (getRecorderState)
+    {
+        const auto c = getRecorderState();
+        scene.setRecorderState (c & 15, ((c >> 4) & 15) - 1, ((c >> 8) & 1) != 0);
+    }
+    if (pressedControl < 0 && scene.refresh())
+    {
+        rebuildQuickViews();
+        view.setHomeFraming (scene.getHomeFraming(), scene.getCameraLimits(), false);
+        rebuildBrowser();
+    }
+    messageMillisLeft -= intervalMs;
+    if (messageActive > 0 && messageMillisLeft <= 0)
+    {
+        messageActive = 0;
+        message.clear();
+        overlay->repaint();
+    }
+}
+
+void RoomPanel::paintOverlay (juce::Graphics& g)
+{
+    if (view.hasFailed())
+    {
+        g.fillAll (juce::Colour (0xFF101114));
+        return;
+    }
+    if (!view.isReady())
+    {
+        const auto centre = overlay->getLocalBounds().toFloat().getCentre();
+        juce::Path arc;
+        arc.addCentredArc (centre.x, centre.y, 14.0f, 14.0f, spinnerPhase, 0.0f, juce::MathConstants<float>::pi * 1.5f, true);
+        g.setColour (plugins::ui::theme::accent);
+        g.strokePath (arc, juce::PathStrokeType (3.0f));
+        return;
+    }
+    g.setFont (13.0f);
+    for (int i = 0; i < (int)scene.items.size(); ++i)
+    {
+        if (!namesShown && i != scene.selectedItem && i != hoveredItem)
+            continue;
+        const auto& item = *scene.items[(size_t)i];
+        juce::Point<float> at;
+        if (!view.project (item.placement().transformPoint ({ 0.0f, item.boundsMax.y + 0.05f, 0.0f }), at))
+            continue;
+        const auto width = (float)g.getCurrentFont().getStringWidth (item.title) + 12.0f;
+        const juce::Rectangle<float> box (at.x - width * 0.5f, at.y - 20.0f, width, 18.0f);
+        g.setColour (juce::Colours::black.withAlpha (i == scene.selectedItem ? 0.75f : 0.5f));
+        g.fillRoundedRectangle (box, 4.0f);
+        g.setColour (i == scene.selectedItem ? plugins::ui::theme::accent : juce::Colours::white);
+        g.drawText (item.title, box, juce::Justification::centred);
+    }
+    if (messageActive > 0 && message.isNotEmpty())
+    {
+        const auto area = overlay->getLocalBounds().reduced (20).removeFromBottom (36).toFloat();
+        const auto width = juce::jmin (area.getWidth(), (float)g.getCurrentFont().getStringWidth (message) + 28.0f);
+        const auto box = area.withSizeKeepingCentre (width, area.getHeight());
+        g.setColour (juce::Colours::black.withAlpha (0.7f));
+        g.fillRoundedRectangle (box, 6.0f);
+        g.setColour (juce::Colours::white);
+        g.drawText (message, box, juce::Justification::centred);
+    }
+}
+
+bool RoomPanel::isRowKind (RoomScene::Kind kind)
+{
+    return kind == RoomScene::Kind::effect || kind == RoomScene::Kind::split || kind == RoomScene::Kind::mix || kind == RoomScene::Kind::pan;
+}
+} // namespace nq::ampsim::ui3d
