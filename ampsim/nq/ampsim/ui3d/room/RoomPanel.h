@@ -30,7 +30,7 @@ namespace nq::ampsim::ui3d
 class RoomPanel : public juce::Component
     , public juce::DragAndDropContainer
     , public plugins::ui3d::SceneInteraction
-    , private juce::Timer
+    , public juce::Timer
 {
 public:
     using Edge = plugins::graph::Edge;

@@ -1,0 +1,365 @@
+#include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/ampsim/artwork/RigAssets.h"
+#include "nq/ampsim/chain/RigChain.h"
+#include "nq/ampsim/ui3d/room/RoomPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nq::ampsim::roompaneltest
+{
+using nq::ampsim::ui3d::RoomPanel;
+using nq::ampsim::ui3d::RoomScene;
+using nq::plugins::graph::Edge;
+using nq::plugins::ui3d::Vec3;
+using Kind = RoomScene::Kind;
+
+struct Link
+{
+    int from;
+    const char* fromPort;
+    int to;
+    const char* toPort;
+};
+
+/** A room panel over a real processor's chain, wired as the editor wires it, with its 3D view off:
+    picking runs on the view's camera math alone. */
+class RoomPanelTest : public testing::Test
+{
+protected:
+    /** The 3D view is switched off for this test's panels only; other tests of the program keep theirs. */
+    struct No3D
+    {
+        std::optional<std::string> saved;
+        No3D()
+        {
+            if (const char* value = std::getenv ("NQ_UI3D"))
+                saved = value;
+            setenv ("NQ_UI3D", "0", 1);
+        }
+        ~No3D()
+        {
+            if (saved)
+                setenv ("NQ_UI3D", saved->c_str(), 1);
+            else
+                unsetenv ("NQ_UI3D");
+        }
+    } no3D;
+    AmpSimProcessor processor;
+    RigChain& chain = *processor.getChain();
+    RigAssetStore store;
+    std::unique_ptr<RoomPanel> panel;
+    std::vector<juce::String> ids;
+    std::vector<bool> blownReports;
+
+    void SetUp() override
+    {
+        juce::Random::getSystemRandom().setSeed (51);
+        panel = std::make_unique<RoomPanel> (chain, processor.getParameterState(), store);
+        panel->setSize (1280, 720);
+        chain.onRoutingChanged = [this]
+        { panel->graphChanged(); };
+        chain.onSelectionChanged = [this]
+        { panel->selectionChanged(); };
+        panel->onAmpBlown = [this] (bool blown)
+        {
+            blownReports.push_back (blown);
+            processor.setAmpsBlown (blown);
+        };
+    }
+
+    void TearDown() override
+    {
+        chain.onRoutingChanged = nullptr;
+        chain.onSelectionChanged = nullptr;
+        panel.reset();
+    }
+
+    /** Replaces the routing by these node types and cables as one undo step and takes the drinks away. */
+    void route (std::vector<const char*> types, std::vector<Link> links)
+    {
+        auto& document = chain.getRoutingDocument();
+        ids.clear();
+        chain.getRoutingUndo().beginNewTransaction();
+        {
+            RigChain::Batch batch (chain);
+            for (const auto& node : document.getNodes())
+                document.removeNode (node.id);
+            for (size_t i = 0; i < types.size(); ++i)
+                ids.push_back (chain.addRoutingNode (types[i], { 100.0f * (float)i, 0.0f }));
+            for (const auto& link : links)
+                ASSERT_TRUE (document.connect ({ ids[(size_t)link.from], link.fromPort, ids[(size_t)link.to], link.toPort }));
+        }
+        chain.getRoutingUndo().beginNewTransaction();
+        panel->graphChanged();
+        clearDrinks();
+    }
+
+    void clearDrinks()
+    {
+        for (int i = 0; i < (int)panel->scene.items.size(); ++i)
+            if (panel->scene.items[(size_t)i]->kind == Kind::amp)
+                panel->scene.putDrinkAway (i);
+    }
+
+    /** input, overdrive (loose), amp, cab, output. */
+    void basicRig()
+    {
+        route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
+    }
+
+    std::vector<Edge> edges() { return chain.getRoutingDocument().getEdges(); }
+
+    int item (int node) { return panel->scene.findItem (ids[(size_t)node]); }
+
+    juce::Point<float> pixelOf (Vec3 point)
+    {
+        juce::Point<float> at;
+        EXPECT_TRUE (panel->view.project (point, at));
+        return at;
+    }
+
+    juce::Point<float> jack (int node, const char* name, bool isInput)
+    {
+        const int port = panel->scene.findPort (item (node), name, isInput);
+        EXPECT_GE (port, 0) << node << " " << name;
+        return pixelOf (panel->scene.ports[(size_t)juce::jmax (port, 0)].position);
+    }
+
+    juce::Point<float> top (int node)
+    {
+        const auto& it = *panel->scene.items[(size_t)item (node)];
+        return pixelOf (it.placement().transformPoint ({ 0.0f, it.boundsMax.y, 0.0f }));
+    }
+
+    /** A point of the view over bare floor, far from every jack. */
+    juce::Point<float> floorSpot() { return pixelOf ({ panel->scene.rigMax.x + 0.6f, 0.0f, panel->scene.rigMax.z + 0.3f }); }
+
+    static bool hasEdge (const std::vector<Edge>& list, const Edge& edge) { return std::find (list.begin(), list.end(), edge) != list.end(); }
+};
+
+TEST_F (RoomPanelTest, IdsFollowThePickingOrder)
+{
+    basicRig();
+    auto& scene = panel->scene;
+    const int amp = item (2);
+    scene.placeDrink (amp, 1);
+    const auto& it = *scene.items[(size_t)amp];
+    const auto drink = it.placement().transformPoint ({ it.boundsMax.x - 0.09f, it.boundsMax.y + 0.06f, it.boundsMin.z + 0.07f });
+    EXPECT_EQ (panel->controlAt (panel->view.rayAt (pixelOf (drink))), RoomPanel::drinkBase + amp);
+    scene.putDrinkAway (amp);
+
+    // Far away the amp is one device; close enough its knobs are picked.
+    const auto centre = it.placement().transformPoint ({ 0.0f, it.boundsMax.y, 0.0f });
+    EXPECT_EQ (panel->controlAt (panel->view.rayAt (pixelOf (centre))), RoomPanel::itemBase + amp);
+    panel->view.showFraming (scene.getItemFraming (amp), false);
+    int knobs = 0;
+    for (int y = 0; y < panel->view.getHeight(); y += 8)
+        for (int x = 0; x < panel->view.getWidth(); x += 8)
+            if (const int id = panel->controlAt (panel->view.rayAt ({ (float)x, (float)y })); id >= 0 && id < RoomPanel::itemBase)
+            {
+                EXPECT_EQ (id >> 8, amp);
+                EXPECT_TRUE (panel->controlTakesWheel (id));
+                ++knobs;
+            }
+    EXPECT_GT (knobs, 0);
+
+    EXPECT_EQ (panel->controlValueText (RoomPanel::itemBase + amp), juce::String());
+    EXPECT_FALSE (panel->controlTakesWheel (RoomPanel::itemBase + amp));
+    EXPECT_TRUE (panel->controlName (RoomPanel::itemBase + amp).startsWith (it.title));
+}
+
+TEST_F (RoomPanelTest, CableGesturesPlugAndRefuseCircles)
+{
+    basicRig();
+    const auto original = edges();
+
+    // Same direction: nothing.
+    panel->simulateDrag (jack (1, "out", false), jack (3, "out", false));
+    EXPECT_EQ (edges(), original);
+
+    // The loose pedal's output onto the amp's input replaces the input's cable.
+    panel->simulateDrag (jack (1, "out", false), jack (2, "in", true));
+    EXPECT_TRUE (hasEdge (edges(), { ids[1], "out", ids[2], "in" }));
+    EXPECT_FALSE (hasEdge (edges(), { ids[0], "out", ids[2], "in" }));
+    const auto plugged = edges();
+
+    // The cab's output into the pedal would close a circle: refused, the cab keeps its cable to the output.
+    panel->simulateDrag (jack (1, "in", true), jack (3, "out", false));
+    EXPECT_EQ (edges(), plugged);
+    EXPECT_EQ (panel->message, "Not connected: this cable would close a circle (feedback loops are not possible)");
+
+    // The plug was one undo step.
+    chain.undoRouting();
+    EXPECT_EQ (edges(), original);
+}
+
+TEST_F (RoomPanelTest, GrabbedCableReplugsOrUnplugs)
+{
+    route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
+    const auto original = edges();
+    const Edge ampToCab { ids[2], "out", ids[3], "in" };
+
+    // The amp's cable, taken off the cab and pushed into the pedal before the amp, would loop: it goes back.
+    panel->simulateDrag (jack (3, "in", true), jack (1, "in", true));
+    EXPECT_EQ (edges(), original);
+    EXPECT_EQ (panel->message, "Not connected: this cable would close a circle (feedback loops are not possible)");
+
+    // A press without moving, or a drop back on its own jack, changes nothing.
+    panel->simulateDrag (jack (3, "in", true), jack (3, "in", true));
+    EXPECT_EQ (edges(), original);
+
+    // Pulled away over bare floor it is unplugged; one undo brings it back.
+    panel->simulateDrag (jack (3, "in", true), floorSpot());
+    EXPECT_FALSE (hasEdge (edges(), ampToCab));
+    EXPECT_EQ (edges().size(), original.size() - 1);
+    EXPECT_EQ (panel->message, "Cable unplugged");
+    chain.undoRouting();
+    EXPECT_EQ (edges(), original);
+}
+
+TEST_F (RoomPanelTest, DeviceDroppedOnDeviceConnectsThem)
+{
+    basicRig();
+    panel->simulateDrag (top (1), top (2));
+    EXPECT_TRUE (hasEdge (edges(), { ids[1], "out", ids[2], "in" }));
+    chain.undoRouting();
+    EXPECT_TRUE (hasEdge (edges(), { ids[0], "out", ids[2], "in" }));
+
+    // A click selects the device and nothing else changes.
+    const auto before = edges();
+    panel->simulateDrag (top (2), top (2));
+    EXPECT_EQ (panel->scene.selectedItem, item (2));
+    EXPECT_EQ (edges(), before);
+    EXPECT_TRUE (panel->lookInsideButton.isEnabled());
+}
+
+TEST_F (RoomPanelTest, EditsRefuseWhatCannotBeDone)
+{
+    basicRig();
+    const auto before = edges();
+    EXPECT_FALSE (panel->removeNode (ids[0]));
+    EXPECT_FALSE (panel->removeNode (ids[4]));
+    EXPECT_EQ (edges(), before);
+
+    // A second amp, one undo step; a third is refused.
+    EXPECT_TRUE (panel->secondAmpButton.isEnabled());
+    EXPECT_TRUE (panel->addSecondAmp (-1));
+    EXPECT_FALSE (panel->secondAmpButton.isEnabled());
+    EXPECT_FALSE (panel->addSecondAmp (-1));
+    EXPECT_EQ (panel->message, "Both amps are already in the room");
+    chain.undoRouting();
+    EXPECT_EQ (edges(), before);
+
+    // Only so many overdrives exist.
+    juce::String added;
+    int count = 0;
+    do
+        added = panel->addNode ("fx:overdrive", nullptr, false);
+    while (added.isNotEmpty() && ++count < 64);
+    EXPECT_LT (count, 64);
+    EXPECT_EQ (panel->message, "No free device of this kind left");
+
+    // Removing a device between two others reconnects them.
+    route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
+    EXPECT_TRUE (panel->removeNode (ids[1]));
+    EXPECT_TRUE (hasEdge (edges(), { ids[0], "out", ids[2], "in" }));
+}
+
+TEST_F (RoomPanelTest, ButtonsFollowTheSelection)
+{
+    basicRig();
+    panel->selectItem (item (0));
+    EXPECT_FALSE (panel->removeButton.isEnabled());
+    panel->selectItem (item (3));
+    EXPECT_TRUE (panel->removeButton.isEnabled());
+    EXPECT_FALSE (panel->lookInsideButton.isEnabled());
+    EXPECT_EQ (panel->dockModuleId, panel->scene.items[(size_t)item (3)]->moduleId);
+
+    // Selecting an amp while the browser shows speakers switches to amps; a cab keeps "Mics".
+    panel->browser.setCategory (7);
+    panel->selectItem (item (2));
+    EXPECT_EQ (panel->browser.getCategory(), 0);
+    panel->browser.setCategory (5);
+    panel->selectItem (item (3));
+    EXPECT_EQ (panel->browser.getCategory(), 5);
+
+    panel->scene.setSelection (-1, 0);
+    panel->updateButtons();
+    EXPECT_TRUE (panel->removeButton.isEnabled());
+    panel->deleteSelection();
+    EXPECT_EQ (edges().size(), 2u);
+}
+
+TEST_F (RoomPanelTest, MessageGoesAfterFiveSecondsOfTicks)
+{
+    basicRig();
+    panel->timerCallback(); // the failed view: the panel drops to its idle rate
+    ASSERT_EQ (panel->getTimerInterval(), 166);
+    panel->showMessage ("hello");
+    for (int tick = 0; tick < 30; ++tick)
+        panel->timerCallback();
+    EXPECT_EQ (panel->messageActive, 30);
+    panel->timerCallback();
+    EXPECT_EQ (panel->messageActive, 0);
+    EXPECT_TRUE (panel->message.isEmpty());
+}
+
+TEST_F (RoomPanelTest, KnockedOverDrinkBlowsTheAmpUntilRepair)
+{
+    basicRig();
+    const int amp = item (2);
+    panel->scene.placeDrink (amp, 2);
+    panel->drinkMenuChosen (ids[2], 2);
+    EXPECT_TRUE (processor.ampsBlown.load());
+    EXPECT_TRUE (panel->repairButton.isVisible());
+    EXPECT_EQ (panel->getTimerInterval(), 33);
+    for (int tick = 0; tick < 40; ++tick)
+        panel->timerCallback();
+    EXPECT_GT (panel->scene.items[(size_t)amp]->gagTime, 1.0f);
+
+    panel->repairButton.onClick();
+    EXPECT_FALSE (processor.ampsBlown.load());
+    EXPECT_FALSE (panel->repairButton.isVisible());
+    EXPECT_EQ (panel->message, "Repaired: new tubes, dry chassis");
+}
+
+TEST_F (RoomPanelTest, BlownSecondAmpUndoneOrClosedClearsTheProcessor)
+{
+    for (const bool undo : { true, false })
+    {
+        SCOPED_TRACE (undo ? "undo" : "close");
+        basicRig();
+        ASSERT_TRUE (panel->addSecondAmp (-1));
+        int second = -1;
+        for (int i = 0; i < (int)panel->scene.items.size(); ++i)
+            if (panel->scene.items[(size_t)i]->kind == Kind::amp && panel->scene.items[(size_t)i]->nodeId != ids[2])
+                second = i;
+        ASSERT_GE (second, 0);
+        panel->scene.placeDrink (second, 1);
+        panel->knockDrinkOver (second);
+        ASSERT_TRUE (processor.ampsBlown.load());
+
+        if (undo)
+        {
+            chain.undoRouting(); // the blown amp leaves the room without a repair
+            EXPECT_FALSE (panel->scene.anyBlown());
+            EXPECT_FALSE (processor.ampsBlown.load());
+            EXPECT_FALSE (panel->repairButton.isVisible());
+            EXPECT_EQ (blownReports.back(), false);
+        }
+        else
+        {
+            panel.reset();
+            EXPECT_FALSE (processor.ampsBlown.load());
+            panel = std::make_unique<RoomPanel> (chain, processor.getParameterState(), store);
+            panel->setSize (1280, 720);
+        }
+    }
+}
+} // namespace nq::ampsim::roompaneltest
