@@ -363,3 +363,36 @@ TEST_F (RoomPanelTest, BlownSecondAmpUndoneOrClosedClearsTheProcessor)
     }
 }
 } // namespace nq::ampsim::roompaneltest
+
+namespace nq::ampsim::roompaneltest
+{
+TEST_F (RoomPanelTest, QuickViewsNameEveryPlace)
+{
+    route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
+    const bool room = panel->scene.items[(size_t)item (3)]->studioState.roomEnabled;
+    juce::StringArray expected { "Rig", "Pedalboard", "Amp", "Cab" };
+    if (room)
+        expected.add ("Room");
+    expected.add ("Rack / Output");
+    EXPECT_EQ (panel->getQuickViewNames(), expected);
+    ASSERT_EQ (panel->quickButtons.size(), panel->quickViews.size());
+    EXPECT_EQ (panel->quickButtons[2]->getButtonText(), "Amp");
+
+    ASSERT_TRUE (panel->addSecondAmp (-1));
+    const auto names = panel->getQuickViewNames();
+    EXPECT_TRUE (names.contains ("Amp A") && names.contains ("Amp B") && names.contains ("Cab A") && names.contains ("Cab B")) << names.joinIntoString (", ");
+    EXPECT_FALSE (names.contains ("Amp"));
+
+    // The leftmost amp is "Amp A"; its quick view selects it.
+    const int index = names.indexOf ("Amp A");
+    panel->showQuickView (index, false);
+    const auto* selected = panel->scene.items[(size_t)panel->scene.selectedItem].get();
+    EXPECT_EQ (selected->moduleId, panel->quickViews[(size_t)index].moduleId);
+    for (const auto& other : panel->scene.items)
+    {
+        if (other->kind == Kind::amp)
+            EXPECT_LE (selected->position.x, other->position.x);
+    }
+    panel->showQuickView (99, false); // out of range: nothing
+}
+} // namespace nq::ampsim::roompaneltest

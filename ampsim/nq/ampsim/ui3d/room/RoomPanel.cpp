@@ -373,8 +373,6 @@ void RoomPanel::updateDock()
     }
 }
 
-void RoomPanel::rebuildQuickViews() {}
-
 void RoomPanel::rebuildBrowser() {}
 
 void RoomPanel::mouseDown (const juce::MouseEvent&)
@@ -434,6 +432,18 @@ void RoomPanel::resized()
         const int gap = juce::jmin (usable, 4);
         usable -= gap;
         left += width + gap;
+    }
+
+    const int r = juce::jmin (h - s - b, 26);
+    int rowUsable = juce::jmax (w - 16, 0), rowLeft = x + 8;
+    for (auto& button : quickButtons)
+    {
+        const int width = juce::jmin (button->getIdealWidth (juce::jmax (r - 2, 0)), rowUsable);
+        button->setBounds (rowLeft, y + b + 1, width, juce::jmax (r - 2, 0));
+        rowUsable -= width;
+        const int gap = juce::jmin (rowUsable, 4);
+        rowUsable -= gap;
+        rowLeft += width + gap;
     }
 
     int right = x + w - 8;
@@ -518,50 +528,6 @@ void RoomPanel::timerCallback()
         messageActive = 0;
         message.clear();
         overlay->repaint();
-    }
-}
-
-void RoomPanel::paintOverlay (juce::Graphics& g)
-{
-    if (view.hasFailed())
-    {
-        g.fillAll (juce::Colour (0xFF101114));
-        return;
-    }
-    if (!view.isReady())
-    {
-        const auto centre = overlay->getLocalBounds().toFloat().getCentre();
-        juce::Path arc;
-        arc.addCentredArc (centre.x, centre.y, 14.0f, 14.0f, spinnerPhase, 0.0f, juce::MathConstants<float>::pi * 1.5f, true);
-        g.setColour (plugins::ui::theme::accent);
-        g.strokePath (arc, juce::PathStrokeType (3.0f));
-        return;
-    }
-    g.setFont (13.0f);
-    for (int i = 0; i < (int)scene.items.size(); ++i)
-    {
-        if (!namesShown && i != scene.selectedItem && i != hoveredItem)
-            continue;
-        const auto& item = *scene.items[(size_t)i];
-        juce::Point<float> at;
-        if (!view.project (item.placement().transformPoint ({ 0.0f, item.boundsMax.y + 0.05f, 0.0f }), at))
-            continue;
-        const auto width = (float)g.getCurrentFont().getStringWidth (item.title) + 12.0f;
-        const juce::Rectangle<float> box (at.x - width * 0.5f, at.y - 20.0f, width, 18.0f);
-        g.setColour (juce::Colours::black.withAlpha (i == scene.selectedItem ? 0.75f : 0.5f));
-        g.fillRoundedRectangle (box, 4.0f);
-        g.setColour (i == scene.selectedItem ? plugins::ui::theme::accent : juce::Colours::white);
-        g.drawText (item.title, box, juce::Justification::centred);
-    }
-    if (messageActive > 0 && message.isNotEmpty())
-    {
-        const auto area = overlay->getLocalBounds().reduced (20).removeFromBottom (36).toFloat();
-        const auto width = juce::jmin (area.getWidth(), (float)g.getCurrentFont().getStringWidth (message) + 28.0f);
-        const auto box = area.withSizeKeepingCentre (width, area.getHeight());
-        g.setColour (juce::Colours::black.withAlpha (0.7f));
-        g.fillRoundedRectangle (box, 6.0f);
-        g.setColour (juce::Colours::white);
-        g.drawText (message, box, juce::Justification::centred);
     }
 }
 

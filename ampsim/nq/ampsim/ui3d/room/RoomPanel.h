@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/ui3d/room/RoomScene.h"
+#include "nq/graph/GraphTypes.h"
 #include "nq/products/ui/AssetLibrary.h"
 #include "nq/products/ui/GearBrowser.h"
 #include "nq/products/ui/IconTextButton.h"
@@ -65,6 +66,8 @@ public:
     void updateButtons();
     void updateDock();
     void rebuildQuickViews();
+    void showQuickView (int index, bool animate);
+    juce::StringArray getQuickViewNames() const;
     void rebuildBrowser();
     void paintOverlay (juce::Graphics& g);
 
@@ -143,6 +146,16 @@ public:
     plugins::ui3d::SceneView view;
     std::unique_ptr<Overlay> overlay;
     plugins::ui::GearBrowser browser;
+
+    /** A named camera position of the quick-view row. */
+    struct QuickView
+    {
+        juce::String name;
+        juce::String moduleId; // empty for the whole rig, the pedalboard and the rack
+        int type = 0; // a view type of showViewOf
+    };
+    std::vector<QuickView> quickViews;
+    std::vector<std::unique_ptr<plugins::ui::IconTextButton>> quickButtons;
     juce::String dockModuleId;
 
     // Gesture state, reset by every press
