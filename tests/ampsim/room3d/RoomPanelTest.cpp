@@ -391,7 +391,9 @@ TEST_F (RoomPanelTest, QuickViewsNameEveryPlace)
     for (const auto& other : panel->scene.items)
     {
         if (other->kind == Kind::amp)
+        {
             EXPECT_LE (selected->position.x, other->position.x);
+        }
     }
     panel->showQuickView (99, false); // out of range: nothing
 }
