@@ -2,6 +2,7 @@
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
+#include "nq/ampsim/ui3d/room/RoomParameterDock.h"
 
 #include <gtest/gtest.h>
 
@@ -396,5 +397,33 @@ TEST_F (RoomPanelTest, QuickViewsNameEveryPlace)
         }
     }
     panel->showQuickView (99, false); // out of range: nothing
+}
+} // namespace nq::ampsim::roompaneltest
+
+namespace nq::ampsim::roompaneltest
+{
+TEST_F (RoomPanelTest, DockGroupsACabsParameters)
+{
+    basicRig();
+    panel->selectItem (item (3));
+    ASSERT_NE (panel->dock, nullptr);
+    const auto& cab = *panel->scene.items[(size_t)item (3)];
+    EXPECT_EQ (panel->dock->titleLabel.getText(), cab.title);
+    EXPECT_EQ (panel->dock->getGroupTitles(), juce::StringArray ({ "Cab", "Microphone 1", "Microphone 2", "Room", "Mix", "Filter" }));
+
+    // Every parameter of the cab but its bypass has a row; microphone names lose their prefix.
+    int expected = 0;
+    for (auto* each : processor.getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (each); p != nullptr && p->getParameterID().startsWith (cab.moduleId + "."))
+            expected += p->getParameterID().endsWith (".bypass") ? 0 : 1;
+    EXPECT_EQ (panel->dock->getNumParameterRows(), expected);
+    for (const auto& name : panel->dock->getRowNames())
+        EXPECT_FALSE (name.startsWithIgnoreCase ("Mic 1 ") || name.startsWithIgnoreCase ("Mic 2 ")) << name;
+    EXPECT_EQ (panel->dock->getWidth(), 262);
+
+    // An amp has no dock.
+    panel->selectItem (item (2));
+    EXPECT_EQ (panel->dock, nullptr);
+    EXPECT_TRUE (panel->dockModuleId.isEmpty());
 }
 } // namespace nq::ampsim::roompaneltest

@@ -3,6 +3,7 @@
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/editor/RigIcons.h"
 #include "nq/ampsim/ui3d/ViewSettings.h"
+#include "nq/ampsim/ui3d/room/RoomParameterDock.h"
 #include "nq/plugins/ui/Theme.h"
 
 #include <cmath>
@@ -369,6 +370,12 @@ void RoomPanel::updateDock()
     if (moduleId != dockModuleId)
     {
         dockModuleId = moduleId;
+        dock.reset();
+        if (moduleId.isNotEmpty())
+        {
+            dock = std::make_unique<ParameterDock> (parameters, moduleId, selected->title);
+            addAndMakeVisible (*dock);
+        }
         resized();
     }
 }
@@ -444,6 +451,12 @@ void RoomPanel::resized()
         const int gap = juce::jmin (rowUsable, 4);
         rowUsable -= gap;
         rowLeft += width + gap;
+    }
+
+    if (dock != nullptr)
+    {
+        const int d = 36 + 26 * dock->getNumHeaders() + 25 * dock->getNumParameterRows();
+        dock->setBounds (x + w - 270, y + b + r + 4, 262, juce::jmin (d, (h - s - b) - r - 26));
     }
 
     int right = x + w - 8;

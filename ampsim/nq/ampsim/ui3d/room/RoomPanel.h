@@ -156,6 +156,8 @@ public:
     };
     std::vector<QuickView> quickViews;
     std::vector<std::unique_ptr<plugins::ui::IconTextButton>> quickButtons;
+    class ParameterDock;
+    std::unique_ptr<ParameterDock> dock;
     juce::String dockModuleId;
 
     // Gesture state, reset by every press
