@@ -52,8 +52,10 @@ protected:
         juce::Random::getSystemRandom().setSeed (51);
         for (auto* processor : { &withRoom, &reference })
         {
+            processor->setNonRealtime (true); // the cabinets render inside prepare, so both start alike
             processor->setPlayConfigDetails (2, 2, rate, block);
             processor->prepareToPlay (rate, block);
+            processor->setNonRealtime (false); // a live render hears the blown amp
         }
         panel = std::make_unique<RoomPanel> (*withRoom.getChain(), withRoom.getParameterState(), store);
         panel->setSize (1000, 700);

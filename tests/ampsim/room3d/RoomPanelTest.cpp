@@ -427,3 +427,42 @@ TEST_F (RoomPanelTest, DockGroupsACabsParameters)
     EXPECT_TRUE (panel->dockModuleId.isEmpty());
 }
 } // namespace nq::ampsim::roompaneltest
+
+namespace nq::ampsim::roompaneltest
+{
+TEST_F (RoomPanelTest, PedalSlidAlongItsRowReordersTheChain)
+{
+    route ({ "input", "fx:overdrive", "fx:fuzz", "amp", "cab", "output" },
+           { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" }, { 4, "out", 5, "in" } });
+    const auto original = edges();
+    auto& scene = panel->scene;
+    Vec3 along, across, up;
+    scene.getRowAxes (item (1), along, across, up);
+    const auto& first = *scene.items[(size_t)item (1)];
+    const auto onRow = [&] (int node, float offset)
+    {
+        const auto& it = *scene.items[(size_t)item (node)];
+        return pixelOf (it.position + along * offset + up * (first.boundsMax.y + 0.02f));
+    };
+
+    // Back near its own slot: nothing changes, and the preview is gone.
+    panel->simulateDrag (top (1), onRow (1, 0.01f));
+    EXPECT_EQ (edges(), original);
+    EXPECT_TRUE (scene.previewSaved.empty());
+
+    // Past the second pedal: it comes after it, as one undo step.
+    panel->simulateDrag (top (1), onRow (2, 0.05f));
+    EXPECT_TRUE (scene.previewSaved.empty());
+    EXPECT_TRUE (hasEdge (edges(), { ids[0], "out", ids[2], "in" }));
+    EXPECT_TRUE (hasEdge (edges(), { ids[2], "out", ids[1], "in" }));
+    EXPECT_TRUE (hasEdge (edges(), { ids[1], "out", ids[3], "in" }));
+    chain.undoRouting();
+    EXPECT_EQ (edges(), original);
+
+    // The cable at a row position: the one entering the pedal just beyond the pointer, or leaving the row's end.
+    const auto at = [&] (int node, float offset)
+    { return panel->rowEdgeAt (panel->view.rayAt (onRow (node, offset))); };
+    EXPECT_EQ (at (2, -0.02f), std::optional<Edge> (Edge { ids[1], "out", ids[2], "in" }));
+    EXPECT_EQ (at (2, 0.05f), std::optional<Edge> (Edge { ids[2], "out", ids[3], "in" }));
+}
+} // namespace nq::ampsim::roompaneltest

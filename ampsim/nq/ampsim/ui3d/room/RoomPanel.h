@@ -96,6 +96,13 @@ public:
     /** A whole left-button drag from one point of the view to another, through the gesture calls. */
     void simulateDrag (juce::Point<float> from, juce::Point<float> to);
 
+    // Pedal rows
+    void captureRow (int item);
+    /** Shows where the dragged device would land in its row; true while the pointer is on the row. */
+    bool previewRow (int item, const plugins::ui3d::Ray& ray);
+    /** The cable at the row position under the pointer. */
+    std::optional<Edge> rowEdgeAt (const plugins::ui3d::Ray& ray) const;
+
     // Routing edits, each one undo step
     bool connect (const Edge& edge);
     bool connectItems (int itemA, int itemB);
@@ -173,6 +180,11 @@ public:
     juce::RangedAudioParameter* micDistanceParameter = nullptr;
     juce::RangedAudioParameter* micAxisParameter = nullptr;
     int activeMic = 0;
+    std::vector<int> rowItems;
+    std::vector<Vec3> rowHomes;
+    Vec3 rowAlong {}, rowAcross {}, rowUp {};
+    int rowFromSlot = -1, rowToSlot = -1;
+    bool rowCaptured = false;
 
     plugins::ui::IconTextButton topButton, undoButton, redoButton, removeButton, secondAmpButton, lookInsideButton, namesButton;
 
@@ -201,6 +213,9 @@ private:
     void dragItem (int item, const plugins::ui3d::Ray& ray);
     void releaseItem (int item, const plugins::ui3d::Ray& ray);
     int freePort (int item, bool isInput) const;
+    /** The row devices standing in line with the item across the row, sorted along it. */
+    std::vector<int> rowOf (int item, Vec3 along, Vec3 across) const;
+    void dropRow (int item);
     const RoomScene::Item* itemOrNull (int index) const;
     static bool isRowKind (RoomScene::Kind kind);
 

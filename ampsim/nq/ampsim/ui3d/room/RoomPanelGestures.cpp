@@ -76,6 +76,8 @@ void RoomPanel::controlPressed (int id, const juce::MouseEvent& event)
     pressPosition = lastDragPosition = event.position;
     dragMoved = itemDragActive = false;
     dragPort = dropItem = nextToItem = -1;
+    rowCaptured = false;
+    rowFromSlot = rowToSlot = -1;
     grabbedEdge.reset();
 
     switch (rangeOf (id))
@@ -202,6 +204,14 @@ void RoomPanel::dragItem (int index, const plugins::ui3d::Ray& ray)
     view.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     const auto& dragged = *scene.items[(size_t)index];
     const bool row = isRowKind (dragged.kind);
+
+    if (row && previewRow (index, ray))
+    {
+        scene.setTargetCable (-1);
+        scene.setLooseCable (std::nullopt);
+        nextToItem = dropItem = -1;
+        return;
+    }
 
     int target = scene.itemAt (ray);
     if (target == index)
@@ -375,6 +385,11 @@ void RoomPanel::releaseItem (int index, const plugins::ui3d::Ray& ray)
     const int cable = dropItem < 0 ? scene.cableAt (ray, 0.035f) : -1;
     scene.setTargetCable (-1);
     scene.setLooseCable (std::nullopt);
+    if (!scene.previewSaved.empty())
+    {
+        dropRow (index);
+        return;
+    }
     const auto nodeId = scene.items[(size_t)index]->nodeId;
     const auto kind = scene.items[(size_t)index]->kind;
 
