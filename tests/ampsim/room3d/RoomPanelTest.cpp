@@ -466,3 +466,96 @@ TEST_F (RoomPanelTest, PedalSlidAlongItsRowReordersTheChain)
     EXPECT_EQ (at (2, 0.05f), std::optional<Edge> (Edge { ids[2], "out", ids[3], "in" }));
 }
 } // namespace nq::ampsim::roompaneltest
+
+namespace nq::ampsim::roompaneltest
+{
+TEST_F (RoomPanelTest, BrowserListsTheCurrentGearPerCategory)
+{
+    basicRig();
+    auto& tree = processor.getParameterState();
+    const auto cabId = panel->scene.items[(size_t)item (3)]->moduleId;
+    struct Case
+    {
+        int category;
+        const char* prefix;
+        juce::String parameter; // whose raw value is the current card's index; empty: not checked
+    };
+    const std::vector<Case> cases {
+        { 0, "amp|", {} },
+        { 1, "cab|", cabId + ".model" },
+        { 5, "mic|", cabId + ".mic1Type" },
+        { 6, "room|", cabId + ".room" },
+        { 7, "speaker|", cabId + ".speaker" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.prefix);
+        panel->browser.setCategory (c.category);
+        const auto& entries = panel->browser.getEntries();
+        ASSERT_FALSE (entries.empty());
+        int current = -1, currents = 0;
+        for (int i = 0; i < (int)entries.size(); ++i)
+        {
+            EXPECT_TRUE (entries[(size_t)i].key.startsWith (c.prefix)) << entries[(size_t)i].key;
+            if (entries[(size_t)i].current)
+                current = i, ++currents;
+        }
+        EXPECT_EQ (currents, 1);
+        if (c.parameter.isNotEmpty())
+        {
+            EXPECT_EQ (current, (int)tree.getRawParameterValue (c.parameter)->load());
+        }
+    }
+    panel->browser.setCategory (7);
+    EXPECT_EQ (panel->browser.getEntries().front().key, "speaker|0|as-built");
+
+    // Effects as pedals, routing nodes whether or not they have modules, none current.
+    panel->browser.setCategory (2);
+    const auto& effects = panel->browser.getEntries();
+    EXPECT_TRUE (std::any_of (effects.begin(), effects.end(), [] (const auto& e)
+                              { return e.key == "node|fx:overdrive"; }));
+    panel->browser.setCategory (4);
+    juce::StringArray routing;
+    for (const auto& e : panel->browser.getEntries())
+        routing.add (e.key);
+    routing.sort (false);
+    EXPECT_EQ (routing, juce::StringArray ({ "node|mix", "node|pan", "node|split" }));
+}
+
+TEST_F (RoomPanelTest, ChosenCardsChangeTheRig)
+{
+    basicRig();
+    // An amp card dropped on empty floor with one amp in the room adds the second with that model.
+    panel->browser.setCategory (0);
+    const auto card = panel->browser.getEntries()[1];
+    panel->choose (card, floorSpot(), true);
+    int amps = 0;
+    for (const auto& it : panel->scene.items)
+        amps += it->kind == Kind::amp ? 1 : 0;
+    EXPECT_EQ (amps, 2);
+    EXPECT_EQ (panel->message, "Second amp added: split, amp B with its cab, mixer");
+    chain.undoRouting();
+
+    // A microphone card set on the microphone touched last.
+    const auto cabId = panel->scene.items[(size_t)item (3)]->moduleId;
+    panel->activeMic = 1;
+    panel->browser.setCategory (5);
+    const auto mic = panel->browser.getEntries().back();
+    panel->choose (mic, {}, false);
+    EXPECT_EQ ((int)processor.getParameterState().getRawParameterValue (cabId + ".mic2Type")->load(), (int)panel->browser.getEntries().size() - 1);
+    EXPECT_TRUE (panel->message.startsWith ("Microphone 2: "));
+    EXPECT_TRUE (panel->browser.getEntries().back().current);
+
+    // An effect card clicked goes in front of the amp, one undo step.
+    const auto before = edges();
+    panel->choose ({ "node|fx:fuzz", "Fuzz", false }, {}, false);
+    EXPECT_EQ (edges().size(), before.size() + 1);
+    chain.undoRouting();
+    EXPECT_EQ (edges(), before);
+
+    // Drag-and-drop takes gear cards only.
+    juce::DragAndDropTarget::SourceDetails gear { "brasko-gear|node|fx:fuzz", nullptr, {} }, other { "something", nullptr, {} };
+    EXPECT_TRUE (panel->isInterestedInDragSource (gear));
+    EXPECT_FALSE (panel->isInterestedInDragSource (other));
+}
+} // namespace nq::ampsim::roompaneltest

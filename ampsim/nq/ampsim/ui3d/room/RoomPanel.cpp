@@ -380,8 +380,6 @@ void RoomPanel::updateDock()
     }
 }
 
-void RoomPanel::rebuildBrowser() {}
-
 void RoomPanel::mouseDown (const juce::MouseEvent&)
 {
     if (isShowing())

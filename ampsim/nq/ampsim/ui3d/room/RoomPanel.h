@@ -30,6 +30,7 @@ namespace nq::ampsim::ui3d
 */
 class RoomPanel : public juce::Component
     , public juce::DragAndDropContainer
+    , public juce::DragAndDropTarget
     , public plugins::ui3d::SceneInteraction
     , public juce::Timer
 {
@@ -69,6 +70,8 @@ public:
     void showQuickView (int index, bool animate);
     juce::StringArray getQuickViewNames() const;
     void rebuildBrowser();
+    /** What a gear card means, clicked (dropped false) or dropped at a point of the view. */
+    void choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped);
     void paintOverlay (juce::Graphics& g);
 
     // Control ids of the room's pickable things
@@ -126,6 +129,12 @@ public:
     void repairAmps();
     /** What a drink menu choice does (1 drink it, 2 knock it over, 3 no more drinks). */
     void drinkMenuChosen (const juce::String& nodeId, int choice);
+
+    // Gear cards dragged into the room
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
 
     // Component
     void mouseDown (const juce::MouseEvent&) override;
