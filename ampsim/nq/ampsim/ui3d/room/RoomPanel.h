@@ -70,6 +70,8 @@ public:
     void showQuickView (int index, bool animate);
     juce::StringArray getQuickViewNames() const;
     void rebuildBrowser();
+    /** Starts the still render of a card's preview; the browser gets it when it arrives. */
+    void makeThumbnail (const plugins::ui::GearBrowser::Entry& entry);
     /** What a gear card means, clicked (dropped false) or dropped at a point of the view. */
     void choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped);
     void paintOverlay (juce::Graphics& g);
