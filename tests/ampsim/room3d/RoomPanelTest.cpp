@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -557,5 +558,67 @@ TEST_F (RoomPanelTest, ChosenCardsChangeTheRig)
     juce::DragAndDropTarget::SourceDetails gear { "brasko-gear|node|fx:fuzz", nullptr, {} }, other { "something", nullptr, {} };
     EXPECT_TRUE (panel->isInterestedInDragSource (gear));
     EXPECT_FALSE (panel->isInterestedInDragSource (other));
+}
+} // namespace nq::ampsim::roompaneltest
+
+namespace nq::ampsim::roompaneltest
+{
+TEST_F (RoomPanelTest, FlightFollowsTheHeldKeys)
+{
+    basicRig();
+    std::set<int> held;
+    panel->isKeyDown = [&held] (int key)
+    { return held.count (key) > 0; };
+    panel->addToDesktop (0);
+    panel->setVisible (true);
+    panel->grabKeyboardFocus();
+    if (!panel->hasKeyboardFocus (true))
+        GTEST_SKIP() << "the display gives no keyboard focus";
+
+    // A flight key with Ctrl starts nothing.
+    held = { 'w' };
+    EXPECT_FALSE (panel->keyPressed (juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_FALSE (panel->flying);
+
+    struct Case
+    {
+        std::set<int> keys;
+        float forward; // target movement along the view direction, in steps
+        float turn; // yaw change, radians
+    };
+    const std::vector<Case> cases {
+        { { 'w', 's' }, 0.0f, 0.0f },
+        { { 'w' }, 1.0f, 0.0f },
+        { { juce::KeyPress::leftKey }, 0.0f, 0.022f },
+        { { juce::KeyPress::rightKey }, 0.0f, -0.022f },
+    };
+    for (const auto& c : cases)
+    {
+        held = c.keys;
+        ASSERT_TRUE (panel->keyPressed (juce::KeyPress (*c.keys.begin())));
+        EXPECT_TRUE (panel->flying);
+        EXPECT_EQ (panel->getTimerInterval(), 16);
+        const auto before = panel->view.getCamera();
+        panel->timerCallback();
+        const auto after = panel->view.getCamera();
+        const auto step = (before.distance * 0.9f + 0.6f) / 60.0f;
+        const auto moved = -((after.target.x - before.target.x) * std::sin (before.yaw) + (after.target.z - before.target.z) * std::cos (before.yaw));
+        EXPECT_NEAR (moved, c.forward * step, 1e-4f);
+        EXPECT_NEAR (after.yaw - before.yaw, c.turn, 1e-5f);
+    }
+
+    // Letting go ends the flight on the next tick.
+    held.clear();
+    panel->timerCallback();
+    EXPECT_FALSE (panel->flying);
+    EXPECT_EQ (panel->getTimerInterval(), 166);
+
+    // Losing the focus ends it with keys held.
+    held = { 'w' };
+    ASSERT_TRUE (panel->keyPressed (juce::KeyPress ('w')));
+    panel->giveAwayKeyboardFocus();
+    panel->timerCallback();
+    EXPECT_FALSE (panel->flying);
+    panel->removeFromDesktop();
 }
 } // namespace nq::ampsim::roompaneltest

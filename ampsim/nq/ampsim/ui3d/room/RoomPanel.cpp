@@ -23,10 +23,10 @@ OrbitCamera initialCamera()
     return camera;
 }
 
-bool anyKeyDown (std::initializer_list<int> keys)
+bool anyKeyDown (const std::function<bool (int)>& isDown, std::initializer_list<int> keys)
 {
     for (auto key : keys)
-        if (juce::KeyPress::isKeyCurrentlyDown (key))
+        if (isDown (key))
             return true;
     return false;
 }
@@ -295,16 +295,16 @@ plugins::ui3d::Ray RoomPanel::rayFor (const juce::MouseEvent& event) const
 
 bool RoomPanel::flyKeyDown() const
 {
-    return anyKeyDown ({ 'w', 'a', 's', 'd', 'q', 'e', 'W', 'A', 'S', 'D', 'Q', 'E', juce::KeyPress::upKey, juce::KeyPress::downKey,
-                         juce::KeyPress::leftKey, juce::KeyPress::rightKey });
+    return anyKeyDown (isKeyDown, { 'w', 'a', 's', 'd', 'q', 'e', 'W', 'A', 'S', 'D', 'Q', 'E', juce::KeyPress::upKey, juce::KeyPress::downKey,
+                                    juce::KeyPress::leftKey, juce::KeyPress::rightKey });
 }
 
 void RoomPanel::fly()
 {
-    const auto forward = (anyKeyDown ({ 'w', 'W', juce::KeyPress::upKey }) ? 1.0f : 0.0f) - (anyKeyDown ({ 's', 'S', juce::KeyPress::downKey }) ? 1.0f : 0.0f);
-    const auto strafe = (anyKeyDown ({ 'd', 'D' }) ? 1.0f : 0.0f) - (anyKeyDown ({ 'a', 'A' }) ? 1.0f : 0.0f);
-    const auto turn = (anyKeyDown ({ juce::KeyPress::rightKey }) ? 1.0f : 0.0f) - (anyKeyDown ({ juce::KeyPress::leftKey }) ? 1.0f : 0.0f);
-    const auto lift = (anyKeyDown ({ 'e', 'E' }) ? 1.0f : 0.0f) - (anyKeyDown ({ 'q', 'Q' }) ? 1.0f : 0.0f);
+    const auto forward = (anyKeyDown (isKeyDown, { 'w', 'W', juce::KeyPress::upKey }) ? 1.0f : 0.0f) - (anyKeyDown (isKeyDown, { 's', 'S', juce::KeyPress::downKey }) ? 1.0f : 0.0f);
+    const auto strafe = (anyKeyDown (isKeyDown, { 'd', 'D' }) ? 1.0f : 0.0f) - (anyKeyDown (isKeyDown, { 'a', 'A' }) ? 1.0f : 0.0f);
+    const auto turn = (anyKeyDown (isKeyDown, { juce::KeyPress::rightKey }) ? 1.0f : 0.0f) - (anyKeyDown (isKeyDown, { juce::KeyPress::leftKey }) ? 1.0f : 0.0f);
+    const auto lift = (anyKeyDown (isKeyDown, { 'e', 'E' }) ? 1.0f : 0.0f) - (anyKeyDown (isKeyDown, { 'q', 'Q' }) ? 1.0f : 0.0f);
 
     if ((forward == 0.0f && strafe == 0.0f && turn == 0.0f && lift == 0.0f) || !hasKeyboardFocus (true))
     {

@@ -45,6 +45,10 @@ public:
     std::function<void (bool)> onAmpBlown;
     std::function<void (const juce::String&)> onLookInside;
 
+    /** Whether a key is held; the keyboard's state unless replaced. */
+    std::function<bool (int keyCode)> isKeyDown = [] (int keyCode)
+    { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
+
     RoomPanel (RigChain& chain, juce::AudioProcessorValueTreeState& parameters, const plugins::ui::AssetLibrary& assets);
     ~RoomPanel() override;
 
