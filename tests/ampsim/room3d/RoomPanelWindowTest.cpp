@@ -25,6 +25,15 @@ int levels (const juce::Image& image)
     return (int)seen.size();
 }
 
+/** The view's picture once two more frames have been shown. */
+juce::Image framesAfter (RoomPanel& panel)
+{
+    const auto start = panel.view.getFrameCount();
+    EXPECT_TRUE (nq::test::waitUntil ([&]
+                                      { return panel.view.getFrameCount() >= start + 2; }));
+    return panel.view.getImage();
+}
+
 TEST (RoomPanelWindow, TheRoomBecomesReadyAndRendersGearCards)
 {
     if (!nq::test::hasXDisplay() || !nq::plugins::ui3d::SceneView::isAllowedByEnvironment())
@@ -57,6 +66,32 @@ TEST (RoomPanelWindow, TheRoomBecomesReadyAndRendersGearCards)
     EXPECT_EQ (card.getWidth(), 264);
     EXPECT_EQ (card.getHeight(), 150);
     EXPECT_GT (levels (card), 4);
+
+    // A knocked-over drink shows on the amp's top: spill, sparks and smoke.
+    int amp = -1;
+    for (int i = 0; i < (int)panel.scene.items.size(); ++i)
+        if (panel.scene.items[(size_t)i]->kind == nq::ampsim::ui3d::RoomScene::Kind::amp)
+            amp = i;
+    ASSERT_GE (amp, 0);
+    panel.showViewOf (2, panel.scene.items[(size_t)amp]->moduleId, false);
+    panel.scene.placeDrink (amp, 2);
+    const auto standing = framesAfter (panel);
+    panel.knockDrinkOver (amp);
+    for (int tick = 0; tick < 45; ++tick)
+        panel.timerCallback();
+    const auto knocked = framesAfter (panel);
+    nq::test::saveSnapshot (knocked, "room3d-knocked-over");
+    const auto& item = *panel.scene.items[(size_t)amp];
+    juce::Point<float> top;
+    ASSERT_TRUE (panel.view.project (item.placement().transformPoint ({ 0.0f, item.boundsMax.y + 0.05f, 0.0f }), top));
+    double difference = 0.0;
+    int n = 0;
+    for (int y = (int)top.y - 40; y < (int)top.y + 20; ++y)
+        for (int x = (int)top.x - 80; x < (int)top.x + 80; ++x, ++n)
+            if (x >= 0 && y >= 0 && x < knocked.getWidth() && y < knocked.getHeight())
+                difference += std::abs (knocked.getPixelAt (x, y).getPerceivedBrightness() - standing.getPixelAt (x, y).getPerceivedBrightness());
+    EXPECT_GT (difference / juce::jmax (n, 1), 0.01) << "the amp's top looks as before";
+    panel.repairAmps();
     panel.removeFromDesktop();
 }
 } // namespace nq::ampsim::roompanelwindow
