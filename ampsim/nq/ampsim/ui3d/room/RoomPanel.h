@@ -1,10 +1,19 @@
 #pragma once
 
+#include "nq/ampsim/ui3d/room/RoomScene.h"
+#include "nq/graph/GraphTypes.h"
 #include "nq/products/ui/AssetLibrary.h"
+#include "nq/products/ui/GearBrowser.h"
+#include "nq/products/ui/IconTextButton.h"
+#include "nq/ui3d/SceneInteraction.h"
+#include "nq/ui3d/SceneView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace nq::ampsim
 {
@@ -13,13 +22,21 @@ class RigChain;
 
 namespace nq::ampsim::ui3d
 {
-/** The rig's 3D room. This build has no room scene yet: the panel shows a title and reports, as
-    soon as the message loop runs, that its 3D view failed, so the editor falls back to the 2D
-    signal path. */
+/**
+    The whole rig as an interactive 3D room in the editor's signal-path area: the room scene in a
+    scene view, an overlay for labels and messages, a top bar of commands and the gear browser
+    strip. Picking and gestures of the view come back here; every routing change goes through the
+    chain's routing document as one undo step. Message thread only.
+*/
 class RoomPanel : public juce::Component
-    , private juce::AsyncUpdater
+    , public juce::DragAndDropContainer
+    , public juce::DragAndDropTarget
+    , public plugins::ui3d::SceneInteraction
+    , public juce::Timer
 {
 public:
+    using Edge = plugins::graph::Edge;
+
     std::function<void()> onViewStateChanged;
     std::function<void (const juce::String&)> onSelectModule;
     std::function<void()> onShowRecorder;
@@ -28,20 +45,196 @@ public:
     std::function<void (bool)> onAmpBlown;
     std::function<void (const juce::String&)> onLookInside;
 
+    /** Whether a key is held; the keyboard's state unless replaced. */
+    std::function<bool (int keyCode)> isKeyDown = [] (int keyCode)
+    { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
+
     RoomPanel (RigChain& chain, juce::AudioProcessorValueTreeState& parameters, const plugins::ui::AssetLibrary& assets);
     ~RoomPanel() override;
 
-    void selectionChanged() {}
-    void graphChanged() {}
+    // What the editor calls
+    void graphChanged();
+    void selectionChanged();
 
-    bool isReady() const noexcept { return false; }
-    bool hasFailed() const noexcept { return true; }
+    bool isReady() const noexcept { return view.isReady(); }
+    bool hasFailed() const noexcept { return view.hasFailed(); }
 
-    void paint (juce::Graphics&) override;
+    // Selection and views
+    void selectItem (int item);
+    void focusItem (int item, bool animate);
+    void showViewOf (int type, const juce::String& moduleId, bool animate);
+    void sceneRebuilt();
+    void showMessage (const juce::String& text);
+    plugins::ui3d::Ray rayFor (const juce::MouseEvent& event) const;
+    bool flyKeyDown() const;
+    void fly();
+    void updateButtons();
+    void updateDock();
+    void rebuildQuickViews();
+    void showQuickView (int index, bool animate);
+    juce::StringArray getQuickViewNames() const;
+    void rebuildBrowser();
+    /** Starts the still render of a card's preview; the browser gets it when it arrives. */
+    void makeThumbnail (const plugins::ui::GearBrowser::Entry& entry);
+    /** What a gear card means, clicked (dropped false) or dropped at a point of the view. */
+    void choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped);
+    void paintOverlay (juce::Graphics& g);
+
+    // Control ids of the room's pickable things
+    static constexpr int itemBase = 0x100000;
+    static constexpr int jackBase = 0x200000;
+    static constexpr int cableBase = 0x300000;
+    static constexpr int micBase = 0x400000;
+    static constexpr int drinkBase = 0x500000;
+    static constexpr int signId = 0x600000;
+    static constexpr int deskId = 0x700000;
+
+    // Picking and gestures
+    int controlAt (const plugins::ui3d::Ray& ray) override;
+    void controlPressed (int id, const juce::MouseEvent& event) override;
+    void controlDragged (int id, const juce::MouseEvent& event) override;
+    void controlReleased (int id, const juce::MouseEvent& event) override;
+    void controlDoubleClicked (int id) override;
+    void controlWheel (int id, float delta) override;
+    bool controlTakesWheel (int id) override;
+    juce::String controlName (int id) override;
+    juce::String controlValueText (int id) override;
+    void dragMic (int handle, const plugins::ui3d::Ray& ray);
+    Module* currentAmp() const;
+    Module* currentCab() const;
+    /** A whole left-button drag from one point of the view to another, through the gesture calls. */
+    void simulateDrag (juce::Point<float> from, juce::Point<float> to);
+
+    // Pedal rows
+    void captureRow (int item);
+    /** Shows where the dragged device would land in its row; true while the pointer is on the row. */
+    bool previewRow (int item, const plugins::ui3d::Ray& ray);
+    /** The cable at the row position under the pointer. */
+    std::optional<Edge> rowEdgeAt (const plugins::ui3d::Ray& ray) const;
+
+    // Routing edits, each one undo step
+    bool connect (const Edge& edge);
+    bool connectItems (int itemA, int itemB);
+    void detach (const juce::String& nodeId);
+    void insertOnEdge (const juce::String& nodeId, const Edge& edge);
+    bool moveNodeToEdge (const juce::String& nodeId, const Edge& edge);
+    bool moveNodeNextTo (const juce::String& nodeId, const juce::String& neighbourId, bool before);
+    juce::String addNode (const juce::String& type, const Edge* edge, bool post);
+    bool removeNode (const juce::String& nodeId);
+    void deleteSelection();
+    bool addSecondAmp (int modelIndex);
+    std::optional<Edge> defaultEdgeFor (bool post, float x) const;
+    void setChoiceParameter (const juce::String& parameterId, int index);
+
+    // Drinks gag
+    void showDrinkMenu (int item);
+    void showSignMenu();
+    juce::String signText() const;
+    void setDrinksAllowed (bool allowed);
+    void knockDrinkOver (int item);
+    void repairAmps();
+    /** What a drink menu choice does (1 drink it, 2 knock it over, 3 no more drinks). */
+    void drinkMenuChosen (const juce::String& nodeId, int choice);
+
+    // Gear cards dragged into the room
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+    // Component
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** Paints the panel's labels and messages over the view and lets every click through. */
+    class Overlay : public juce::Component
+    {
+    public:
+        explicit Overlay (RoomPanel& owner) : panel (owner) { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics& g) override { panel.paintOverlay (g); }
+
+    private:
+        RoomPanel& panel;
+    };
+
+    plugins::ui::IconTextButton repairButton;
+    RigChain& chain;
+    juce::AudioProcessorValueTreeState& parameters;
+    const plugins::ui::AssetLibrary& assets;
+    RoomScene scene;
+    plugins::ui3d::SceneView view;
+    std::unique_ptr<Overlay> overlay;
+    plugins::ui::GearBrowser browser;
+
+    /** A named camera position of the quick-view row. */
+    struct QuickView
+    {
+        juce::String name;
+        juce::String moduleId; // empty for the whole rig, the pedalboard and the rack
+        int type = 0; // a view type of showViewOf
+    };
+    std::vector<QuickView> quickViews;
+    std::vector<std::unique_ptr<plugins::ui::IconTextButton>> quickButtons;
+    class ParameterDock;
+    std::unique_ptr<ParameterDock> dock;
+    juce::String dockModuleId;
+
+    // Gesture state, reset by every press
+    int pressedControl = -1;
+    juce::Point<float> pressPosition, lastDragPosition;
+    bool dragMoved = false;
+    bool itemDragActive = false;
+    int dragPort = -1;
+    std::optional<Edge> grabbedEdge;
+    int dropItem = -1;
+    int nextToItem = -1;
+    bool nextToBefore = false;
+    juce::RangedAudioParameter* micDistanceParameter = nullptr;
+    juce::RangedAudioParameter* micAxisParameter = nullptr;
+    int activeMic = 0;
+    std::vector<int> rowItems;
+    std::vector<Vec3> rowHomes;
+    Vec3 rowAlong {}, rowAcross {}, rowUp {};
+    int rowFromSlot = -1, rowToSlot = -1;
+    bool rowCaptured = false;
+
+    plugins::ui::IconTextButton topButton, undoButton, redoButton, removeButton, secondAmpButton, lookInsideButton, namesButton;
+
+    int viewType = 0;
+    juce::String viewModuleId;
+    bool flying = false;
+    bool shaking = false;
+    float shakeTime = 0.0f;
+    plugins::ui3d::OrbitCamera savedCamera;
+    int hoveredItem = -1;
+    bool namesShown = true;
+    juce::String message;
+    int messageActive = 0;
+    int messageMillisLeft = 0;
+    float spinnerPhase = 0.0f;
+    /** Set while the processor has been told an amp is blown, so a blown amp that left the room
+        (undo, removal) still gets the processor cleared. */
+    bool reportedBlown = false;
 
 private:
-    void handleAsyncUpdate() override;
+    void setupButton (juce::TextButton& button, const juce::String& tooltip, std::function<void()> action);
+    void syncSelection();
+    void clearStaleBlown();
+    void reportBlown (bool blown);
+    void releaseJack (const juce::MouseEvent& event);
+    void dragItem (int item, const plugins::ui3d::Ray& ray);
+    void releaseItem (int item, const plugins::ui3d::Ray& ray);
+    int freePort (int item, bool isInput) const;
+    /** The row devices standing in line with the item across the row, sorted along it. */
+    std::vector<int> rowOf (int item, Vec3 along, Vec3 across) const;
+    void dropRow (int item);
+    const RoomScene::Item* itemOrNull (int index) const;
+    static bool isRowKind (RoomScene::Kind kind);
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (RoomPanel)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomPanel)
 };
 } // namespace nq::ampsim::ui3d

@@ -1,0 +1,255 @@
+#include "nq/ampsim/amp/AmpModule.h"
+#include "nq/ampsim/chain/RigChain.h"
+#include "nq/ampsim/chain/RoutingEdits.h"
+#include "nq/ampsim/ui3d/room/RoomPanel.h"
+
+#include <cmath>
+
+namespace nq::ampsim::ui3d
+{
+bool RoomPanel::connect (const Edge& edge)
+{
+    auto& document = chain.getRoutingDocument();
+    chain.getRoutingUndo().beginNewTransaction();
+    bool ok = false;
+    {
+        RigChain::Batch batch (chain);
+        for (const auto& existing : document.getEdges())
+            if (existing.from == edge.from && existing.fromPort == edge.fromPort)
+                document.disconnect (existing);
+        ok = document.connect (edge);
+    }
+    if (!ok)
+        return false;
+    if (chain.hasRoutingCycle())
+    {
+        chain.undoRouting();
+        showMessage (TRANS ("Not connected: this cable would close a circle (feedback loops are not possible)"));
+        return false;
+    }
+    return true;
+}
+
+int RoomPanel::freePort (int index, bool isInput) const
+{
+    const auto& nodeId = scene.items[(size_t)index]->nodeId;
+    int first = -1;
+    for (int p = 0; p < (int)scene.ports.size(); ++p)
+    {
+        const auto& port = scene.ports[(size_t)p];
+        if (port.item != index || port.isInput != isInput)
+            continue;
+        if (first < 0)
+            first = p;
+        bool used = false;
+        for (const auto& cable : scene.cables)
+            used = used || (isInput ? (cable.to == nodeId && cable.toPort == port.name) : (cable.from == nodeId && cable.fromPort == port.name));
+        if (!used)
+            return p;
+    }
+    return first;
+}
+
+bool RoomPanel::connectItems (int a, int b)
+{
+    if (a < 0 || b < 0 || a == b || itemOrNull (a) == nullptr || itemOrNull (b) == nullptr)
+        return false;
+    int out = freePort (a, false), in = freePort (b, true);
+    if (out < 0 || in < 0)
+    {
+        out = freePort (b, false);
+        in = freePort (a, true);
+        if (out < 0 || in < 0)
+            return false;
+        std::swap (a, b);
+    }
+    return connect ({ scene.items[(size_t)a]->nodeId, scene.ports[(size_t)out].name, scene.items[(size_t)b]->nodeId, scene.ports[(size_t)in].name });
+}
+
+void RoomPanel::detach (const juce::String& nodeId)
+{
+    routingedits::detach (chain.getRoutingDocument(), nodeId);
+}
+
+void RoomPanel::insertOnEdge (const juce::String& nodeId, const Edge& edge)
+{
+    auto& document = chain.getRoutingDocument();
+    if (!routingedits::insertOnEdge (document, nodeId, edge))
+        return;
+    const auto from = document.findNode (edge.from);
+    const auto to = document.findNode (edge.to);
+    if (from && to)
+        document.moveNode (nodeId, { (from->position.x + to->position.x) * 0.5f, (from->position.y + to->position.y) * 0.5f + 24.0f });
+}
+
+bool RoomPanel::moveNodeToEdge (const juce::String& nodeId, const Edge& edge)
+{
+    chain.getRoutingUndo().beginNewTransaction();
+    {
+        RigChain::Batch batch (chain);
+        detach (nodeId);
+        insertOnEdge (nodeId, edge);
+    }
+    if (chain.hasRoutingCycle())
+    {
+        chain.undoRouting();
+        showMessage (TRANS ("Not moved: this would close a circle"));
+        return false;
+    }
+    return true;
+}
+
+bool RoomPanel::moveNodeNextTo (const juce::String& nodeId, const juce::String& neighbourId, bool before)
+{
+    if (nodeId == neighbourId)
+        return false;
+    auto& document = chain.getRoutingDocument();
+    chain.getRoutingUndo().beginNewTransaction();
+    bool placed = false;
+    {
+        RigChain::Batch batch (chain);
+        detach (nodeId);
+        for (const bool side : { before, !before })
+        {
+            for (const auto& edge : document.getEdges())
+            {
+                if ((side ? edge.to : edge.from) != neighbourId)
+                    continue;
+                insertOnEdge (nodeId, edge);
+                placed = true;
+                break;
+            }
+            if (placed)
+                break;
+        }
+    }
+    if (!placed || chain.hasRoutingCycle())
+    {
+        chain.undoRouting();
+        return false;
+    }
+    return true;
+}
+
+juce::String RoomPanel::addNode (const juce::String& type, const Edge* edge, bool post)
+{
+    chain.getRoutingUndo().beginNewTransaction();
+    const auto issuesBefore = chain.getRoutingIssues().size();
+    juce::String id;
+    {
+        RigChain::Batch batch (chain);
+        id = chain.addRoutingNode (type, { 40.0f, 40.0f });
+        if (id.isEmpty())
+        {
+            showMessage (TRANS ("No free device of this kind left"));
+            return {};
+        }
+        auto* module = chain.moduleForNode (id);
+        if (!post && module != nullptr && module->getInfo().type == ModuleInfo::Type::postEffect)
+            post = true;
+        std::optional<Edge> cable;
+        if (edge != nullptr)
+            cable = *edge;
+        else
+            cable = defaultEdgeFor (post, 0.0f);
+        if (cable)
+            insertOnEdge (id, *cable);
+    }
+    const auto& issues = chain.getRoutingIssues();
+    if (chain.hasRoutingCycle() || issues.size() > issuesBefore)
+    {
+        const auto text = issues.size() > issuesBefore ? issues.back().message : juce::String();
+        chain.undoRouting();
+        showMessage (text.isNotEmpty() ? text : TRANS ("This device cannot stand here"));
+        return {};
+    }
+    if (auto* module = chain.moduleForNode (id))
+        chain.selectChainItem (module->getInfo().id);
+    else
+        scene.setSelection (scene.findItem (id), -1);
+    return id;
+}
+
+bool RoomPanel::removeNode (const juce::String& nodeId)
+{
+    auto& document = chain.getRoutingDocument();
+    const auto node = document.findNode (nodeId);
+    if (!node || node->type == "input" || node->type == "output")
+        return false;
+    chain.getRoutingUndo().beginNewTransaction();
+    RigChain::Batch batch (chain);
+    detach (nodeId);
+    document.removeNode (nodeId);
+    return true;
+}
+
+void RoomPanel::deleteSelection()
+{
+    if (scene.selectedCable >= 0 && scene.selectedCable < (int)scene.cables.size())
+    {
+        const auto& cable = scene.cables[(size_t)scene.selectedCable];
+        const Edge edge { cable.from, cable.fromPort, cable.to, cable.toPort };
+        chain.getRoutingUndo().beginNewTransaction();
+        chain.getRoutingDocument().disconnect (edge);
+    }
+    else if (const auto* item = itemOrNull (scene.selectedItem))
+    {
+        const auto nodeId = item->nodeId;
+        removeNode (nodeId);
+    }
+}
+
+bool RoomPanel::addSecondAmp (int modelIndex)
+{
+    juce::String nodeId;
+    const int result = routingedits::addSecondAmp (chain, nodeId);
+    if (result == 1)
+    {
+        showMessage (TRANS ("Both amps are already in the room"));
+        return false;
+    }
+    if (result != 0)
+    {
+        showMessage (TRANS ("The second amp could not be added"));
+        return false;
+    }
+    if (auto* amp = dynamic_cast<AmpModule*> (chain.moduleForNode (nodeId)))
+    {
+        if (modelIndex >= 0)
+            setChoiceParameter (amp->getModelParameterId(), modelIndex);
+        chain.selectChainItem (amp->getInfo().id);
+    }
+    showMessage (TRANS ("Second amp added: split, amp B with its cab, mixer"));
+    return true;
+}
+
+std::optional<RoomPanel::Edge> RoomPanel::defaultEdgeFor (bool post, float x) const
+{
+    std::optional<Edge> best;
+    float bestDistance = 0.0f;
+    const auto wanted = post ? RoomScene::Kind::output : RoomScene::Kind::amp;
+    for (const auto& cable : scene.cables)
+    {
+        const auto* to = itemOrNull (scene.findItem (cable.to));
+        if (to == nullptr || to->kind != wanted)
+            continue;
+        const auto distance = std::abs (to->position.x - x);
+        if (!best || distance < bestDistance)
+        {
+            best = Edge { cable.from, cable.fromPort, cable.to, cable.toPort };
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void RoomPanel::setChoiceParameter (const juce::String& parameterId, int index)
+{
+    if (auto* parameter = parameters.getParameter (parameterId))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float)index));
+        parameter->endChangeGesture();
+    }
+}
+} // namespace nq::ampsim::ui3d

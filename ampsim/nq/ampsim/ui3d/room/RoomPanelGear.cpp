@@ -1,0 +1,257 @@
+#include "nq/ampsim/amp/AmpModel.h"
+#include "nq/ampsim/amp/AmpModule.h"
+#include "nq/ampsim/cab/CabModule.h"
+#include "nq/ampsim/cab/CabRecords.h"
+#include "nq/ampsim/chain/RigChain.h"
+#include "nq/ampsim/routing/NodeModules.h"
+#include "nq/ampsim/ui3d/room/RoomPanel.h"
+
+namespace nq::ampsim::ui3d
+{
+namespace
+{
+const juce::String gearPrefix = "brasko-gear|";
+
+/** A parameter's raw value truncated to an int; -1 when it is missing. */
+int rawValue (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+{
+    if (auto* value = tree.getRawParameterValue (id))
+        return (int)value->load();
+    return -1;
+}
+} // namespace
+
+void RoomPanel::rebuildBrowser()
+{
+    std::vector<plugins::ui::GearBrowser::Entry> entries;
+    auto* amp = dynamic_cast<AmpModule*> (currentAmp());
+    auto* cab = dynamic_cast<CabModule*> (currentCab());
+    const auto cabId = cab != nullptr ? cab->getInfo().id : juce::String();
+    const auto category = browser.getCategory();
+
+    if (category == 0 && amp != nullptr)
+    {
+        const auto& models = amp->getModels();
+        for (size_t i = 0; i < models.size(); ++i)
+            entries.push_back ({ "amp|" + juce::String ((int)i) + "|" + models[i].id, models[i].name, (int)i == amp->getSelectedModelIndex() });
+    }
+    else if (category == 1 && cab != nullptr)
+    {
+        const auto current = rawValue (parameters, cabId + ".model");
+        const auto& models = cab->getModels();
+        for (size_t i = 0; i < models.size(); ++i)
+            entries.push_back ({ "cab|" + juce::String ((int)i) + "|" + models[i].id, models[i].name, (int)i == current });
+    }
+    else if (category == 5 && cab != nullptr)
+    {
+        const auto current = rawValue (parameters, cabId + ".mic" + juce::String (activeMic + 1) + "Type");
+        const auto& mics = cab->getMics();
+        for (size_t i = 0; i < mics.size(); ++i)
+            entries.push_back ({ "mic|" + juce::String ((int)i) + "|" + mics[i].id, mics[i].name, (int)i == current });
+    }
+    else if (category == 6 && cab != nullptr)
+    {
+        const auto current = rawValue (parameters, cabId + ".room");
+        const auto& rooms = RoomModel::all();
+        for (size_t i = 0; i < rooms.size(); ++i)
+            entries.push_back ({ "room|" + juce::String ((int)i) + "|" + rooms[i].name, TRANS (rooms[i].name), (int)i == current });
+    }
+    else if (category == 7 && cab != nullptr)
+    {
+        const auto current = rawValue (parameters, cabId + ".speaker");
+        entries.push_back ({ "speaker|0|as-built", TRANS ("As built"), current == 0 });
+        const auto& speakers = cab->getSpeakers();
+        for (size_t i = 0; i < speakers.size(); ++i)
+            entries.push_back ({ "speaker|" + juce::String ((int)i + 1) + "|" + speakers[i].id, speakers[i].name, (int)i + 1 == current });
+    }
+    else if (category >= 2 && category <= 4)
+    {
+        for (const auto& type : chain.getRoutingDocument().getCatalog().getTypes())
+        {
+            const bool routingType = type.id == "split" || type.id == "mix" || type.id == "pan";
+            const auto kind = routing::moduleKindFor (type.id);
+            auto* module = kind.isNotEmpty() ? chain.findModule (kind) : nullptr;
+            const auto moduleType = module != nullptr ? module->getInfo().type : ModuleInfo::Type::input;
+            const bool effect = module != nullptr && moduleType == ModuleInfo::Type::effect;
+            const bool postEffect = module != nullptr && moduleType == ModuleInfo::Type::postEffect;
+            if (category == 2 && (effect || postEffect))
+                entries.push_back ({ "node|" + type.id, type.name, false });
+            else if (category == 3 && ((effect && module->getInfo().stereo) || postEffect))
+                entries.push_back ({ "post|" + type.id, type.name, false });
+            else if (category == 4 && routingType)
+                entries.push_back ({ "node|" + type.id, type.name, false });
+        }
+    }
+    browser.setEntries (std::move (entries));
+}
+
+void RoomPanel::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped)
+{
+    const auto tokens = juce::StringArray::fromTokens (entry.key, "|", "");
+    const auto ray = view.rayAt (point);
+    const int hit = dropped ? scene.itemAt (ray) : -1;
+    const auto* hitItem = itemOrNull (hit);
+    const auto ground = RoomScene::pointAtHeight (ray, 0.0f);
+    const auto first = tokens[0];
+
+    if (first == "amp")
+    {
+        const int model = tokens[1].getIntValue();
+        AmpModule* amp = nullptr;
+        if (hitItem != nullptr && hitItem->kind == RoomScene::Kind::amp)
+            amp = dynamic_cast<AmpModule*> (hitItem->module);
+        if (amp == nullptr && dropped)
+        {
+            int amps = 0;
+            for (const auto& item : scene.items)
+                amps += item->kind == RoomScene::Kind::amp ? 1 : 0;
+            if (amps == 1)
+            {
+                addSecondAmp (model);
+                scene.setTargetCable (-1);
+                return;
+            }
+        }
+        if (amp == nullptr)
+            amp = dynamic_cast<AmpModule*> (currentAmp());
+        if (amp != nullptr)
+            setChoiceParameter (amp->getModelParameterId(), model);
+    }
+    else if (first == "cab")
+    {
+        auto* module = hitItem != nullptr && hitItem->kind == RoomScene::Kind::cab ? hitItem->module : currentCab();
+        if (auto* cab = dynamic_cast<CabModule*> (module))
+            setChoiceParameter (cab->getInfo().id + ".model", tokens[1].getIntValue());
+    }
+    else if (first == "mic" || first == "room" || first == "speaker")
+    {
+        auto* module = hitItem != nullptr && hitItem->kind == RoomScene::Kind::cab ? hitItem->module : currentCab();
+        if (first == "mic" && dropped)
+            if (const int handle = scene.micAt (ray); handle >= 0 && scene.micHandles[(size_t)handle].slot < 2)
+            {
+                const auto& mic = scene.micHandles[(size_t)handle];
+                activeMic = mic.slot;
+                module = scene.items[(size_t)mic.item]->module;
+                if (module == nullptr)
+                    return;
+            }
+        if (auto* cab = dynamic_cast<CabModule*> (module))
+        {
+            const auto cabId = cab->getInfo().id;
+            const auto value = tokens[1].getIntValue();
+            if (first == "mic")
+            {
+                setChoiceParameter (cabId + ".mic" + juce::String (activeMic + 1) + "Type", value);
+                showMessage (TRANS ("Microphone {number}").replace ("{number}", juce::String (activeMic + 1)) + ": " + entry.title);
+            }
+            else
+                setChoiceParameter (cabId + (first == "speaker" ? ".speaker" : ".room"), value);
+            scene.refresh();
+            sceneRebuilt();
+            rebuildBrowser();
+        }
+    }
+    else if (first == "node" || first == "post")
+    {
+        const auto type = entry.key.fromFirstOccurrenceOf ("|", false, false);
+        bool post = first == "post";
+        std::optional<Edge> edge;
+        if (dropped)
+        {
+            const int cable = scene.cableAt (ray, 0.035f);
+            post = scene.isOverDesk (ray) || (first == "post" && !scene.isOverBoard (ray));
+            edge = rowEdgeAt (ray);
+            if (!edge && cable >= 0)
+            {
+                const auto& found = scene.cables[(size_t)cable];
+                edge = Edge { found.from, found.fromPort, found.to, found.toPort };
+            }
+            if (!edge)
+                edge = defaultEdgeFor (post, ground.x);
+        }
+        else
+            edge = defaultEdgeFor (post, ground.x);
+
+        if (addNode (type, edge ? &*edge : nullptr, post).isEmpty())
+        {
+            // The rig may already hold this effect on the other side: move it over.
+            for (const auto& item : scene.items)
+            {
+                if (item->type != type || item->post == post)
+                    continue;
+                const auto nodeId = item->nodeId;
+                const auto title = item->title;
+                auto target = edge;
+                if (!target || target->from == nodeId || target->to == nodeId)
+                    target = defaultEdgeFor (post, ground.x);
+                if (target && target->from != nodeId && target->to != nodeId)
+                {
+                    const auto issuesBefore = chain.getRoutingIssues().size();
+                    if (moveNodeToEdge (nodeId, *target))
+                    {
+                        if (chain.getRoutingIssues().size() > issuesBefore)
+                        {
+                            const auto text = chain.getRoutingIssues().back().message;
+                            chain.undoRouting();
+                            showMessage (text);
+                        }
+                        else
+                            showMessage (title + ": " + (post ? TRANS ("moved into the rack behind the cab") : TRANS ("moved onto the pedalboard")));
+                    }
+                }
+                break;
+            }
+        }
+    }
+    scene.setTargetCable (-1);
+}
+
+bool RoomPanel::isInterestedInDragSource (const SourceDetails& details)
+{
+    return details.description.toString().startsWith (gearPrefix);
+}
+
+void RoomPanel::itemDragMove (const SourceDetails& details)
+{
+    const auto key = details.description.toString().fromFirstOccurrenceOf (gearPrefix, false, false);
+    const auto position = details.localPosition.toFloat();
+    if (!(key.startsWith ("node|") || key.startsWith ("post|")) || !view.getBounds().toFloat().contains (position))
+    {
+        scene.setTargetCable (-1);
+        return;
+    }
+    const auto ray = view.rayAt (position - view.getPosition().toFloat());
+    int target = scene.cableAt (ray, 0.035f);
+    if (const auto edge = rowEdgeAt (ray))
+        for (int c = 0; c < (int)scene.cables.size(); ++c)
+        {
+            const auto& cable = scene.cables[(size_t)c];
+            if (Edge { cable.from, cable.fromPort, cable.to, cable.toPort } == *edge)
+                target = c;
+        }
+    scene.setTargetCable (target);
+}
+
+void RoomPanel::itemDragExit (const SourceDetails&)
+{
+    scene.setTargetCable (-1);
+}
+
+void RoomPanel::itemDropped (const SourceDetails& details)
+{
+    const auto key = details.description.toString().fromFirstOccurrenceOf (gearPrefix, false, false);
+    const auto position = details.localPosition.toFloat();
+    if (!view.getBounds().toFloat().contains (position))
+    {
+        scene.setTargetCable (-1);
+        return;
+    }
+    for (const auto& entry : browser.getEntries())
+        if (entry.key == key)
+        {
+            const auto copy = entry;
+            choose (copy, position - view.getPosition().toFloat(), true);
+            return;
+        }
+}
+} // namespace nq::ampsim::ui3d

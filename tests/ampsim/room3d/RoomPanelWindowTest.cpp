@@ -1,0 +1,97 @@
+#include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/ampsim/artwork/RigAssets.h"
+#include "nq/ampsim/chain/RigChain.h"
+#include "nq/ampsim/ui3d/room/RoomPanel.h"
+#include "nq/test/WaitUntil.h"
+#include "nq/test/XDisplaySupport.h"
+
+#include "../../ui/UiSnapshots.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace nq::ampsim::roompanelwindow
+{
+using nq::ampsim::ui3d::RoomPanel;
+
+/** How many distinct grey levels (of 32) an image holds. */
+int levels (const juce::Image& image)
+{
+    std::set<int> seen;
+    for (int y = 0; y < image.getHeight(); y += 3)
+        for (int x = 0; x < image.getWidth(); x += 3)
+            seen.insert ((int)(image.getPixelAt (x, y).getPerceivedBrightness() * 31.0f));
+    return (int)seen.size();
+}
+
+/** The view's picture once two more frames have been shown. */
+juce::Image framesAfter (RoomPanel& panel)
+{
+    const auto start = panel.view.getFrameCount();
+    EXPECT_TRUE (nq::test::waitUntil ([&]
+                                      { return panel.view.getFrameCount() >= start + 2; }));
+    return panel.view.getImage();
+}
+
+TEST (RoomPanelWindow, TheRoomBecomesReadyAndRendersGearCards)
+{
+    if (!nq::test::hasXDisplay() || !nq::plugins::ui3d::SceneView::isAllowedByEnvironment())
+        GTEST_SKIP() << "needs an X display with the 3D views on";
+    AmpSimProcessor processor;
+    RigAssetStore store;
+    RoomPanel panel (*processor.getChain(), processor.getParameterState(), store);
+    panel.setSize (720, 440);
+    panel.addToDesktop (0);
+    panel.setVisible (true);
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return panel.isReady() || panel.hasFailed(); }));
+    ASSERT_FALSE (panel.hasFailed()) << panel.view.getFailureMessage();
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return panel.view.getFrameCount() > 1; }));
+
+    const auto picture = panel.createComponentSnapshot (panel.getLocalBounds());
+    nq::test::saveSnapshot (picture, "room3d-panel");
+    EXPECT_GT (levels (panel.view.getImage()), 6) << "the room is not one flat colour";
+
+    // The first amp card's preview arrives at the card size.
+    panel.browser.setCategory (0);
+    ASSERT_FALSE (panel.browser.getEntries().empty());
+    const auto entry = panel.browser.getEntries().front();
+    panel.makeThumbnail (entry);
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return nq::plugins::ui::GearBrowser::getThumbnail (entry.key).isValid(); }));
+    const auto card = nq::plugins::ui::GearBrowser::getThumbnail (entry.key);
+    nq::test::saveSnapshot (card, "room3d-amp-card");
+    EXPECT_EQ (card.getWidth(), 264);
+    EXPECT_EQ (card.getHeight(), 150);
+    EXPECT_GT (levels (card), 4);
+
+    // A knocked-over drink shows on the amp's top: spill, sparks and smoke.
+    int amp = -1;
+    for (int i = 0; i < (int)panel.scene.items.size(); ++i)
+        if (panel.scene.items[(size_t)i]->kind == nq::ampsim::ui3d::RoomScene::Kind::amp)
+            amp = i;
+    ASSERT_GE (amp, 0);
+    panel.showViewOf (2, panel.scene.items[(size_t)amp]->moduleId, false);
+    panel.scene.placeDrink (amp, 2);
+    const auto standing = framesAfter (panel);
+    panel.knockDrinkOver (amp);
+    for (int tick = 0; tick < 45; ++tick)
+        panel.timerCallback();
+    const auto knocked = framesAfter (panel);
+    nq::test::saveSnapshot (knocked, "room3d-knocked-over");
+    const auto& item = *panel.scene.items[(size_t)amp];
+    juce::Point<float> top;
+    ASSERT_TRUE (panel.view.project (item.placement().transformPoint ({ 0.0f, item.boundsMax.y + 0.05f, 0.0f }), top));
+    double difference = 0.0;
+    int n = 0;
+    for (int y = (int)top.y - 40; y < (int)top.y + 20; ++y)
+        for (int x = (int)top.x - 80; x < (int)top.x + 80; ++x, ++n)
+            if (x >= 0 && y >= 0 && x < knocked.getWidth() && y < knocked.getHeight())
+                difference += std::abs (knocked.getPixelAt (x, y).getPerceivedBrightness() - standing.getPixelAt (x, y).getPerceivedBrightness());
+    EXPECT_GT (difference / juce::jmax (n, 1), 0.01) << "the amp's top looks as before";
+    panel.repairAmps();
+    panel.removeFromDesktop();
+}
+} // namespace nq::ampsim::roompanelwindow
