@@ -229,12 +229,13 @@ TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
             EXPECT_EQ (editor->getWidth(), 1180);
             EXPECT_GE (editor->getHeight(), 40 + 68 + 500);
         }
-        // Brasko's rig window: 900 wide, the header and the closed recorder (78), the row (100) and a
-        // gap (8) over a detail area of at least 60 that fits the screen. A room that cannot run gives
-        // way to the same row.
+        // Brasko's rig window: 900 wide (and a scroll bar's width more when the taller room leaves
+        // the detail area too little), the header and the closed recorder (78), the row (100) and a
+        // gap (8) over a detail area of at least 60 that fits the screen.
         if (brasko)
         {
-            EXPECT_EQ (editor->getWidth(), 900);
+            EXPECT_GE (editor->getWidth(), 900);
+            EXPECT_LE (editor->getWidth(), 920);
             EXPECT_GE (editor->getHeight(), 78 + 108 + 60);
             EXPECT_LE (editor->getHeight(), editor->getParentMonitorArea().getHeight());
         }

@@ -6,11 +6,15 @@
 #include "nq/ampsim/schematic/CircuitBuilderView.h"
 #include "nq/ampsim/schematic/CircuitView.h"
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
+#include "nq/test/ChildProcess.h"
 #include "nq/test/WaitUntil.h"
+#include "nq/test/XDisplaySupport.h"
 
 #include "../../ui/UiSnapshots.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 namespace ampsimeditortest
 {
@@ -139,8 +143,29 @@ TEST (AmpSimEditor, WithoutThreeDViewsNoThreeDButtonShows)
     EXPECT_EQ (f.editor->getRoomPanel(), nullptr);
 }
 
+// The room's view fails for real only where the X display offers no OpenGL: the case runs as a
+// child under a server of its own without GLX, and its exit status is the verdict.
 TEST (AmpSimEditor, AFailedRoomFallsBackToTheRowAndKeepsItsButton)
 {
+    if (!nq::test::hasXDisplay())
+        GTEST_SKIP() << "needs an X display";
+    editortest::ScopedEnvironment child ("BRASKO_EDITOR_CHILD", std::string ("1"));
+    const auto pid = nq::test::startChildProcess (
+        { "xvfb-run", "-a", "-s", "-extension GLX -screen 0 1600x900x24",
+          juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString(),
+          "--gtest_filter=AmpSimEditorChild.DISABLED_AFailedRoomFallsBackToTheRowAndKeepsItsButton", "--gtest_also_run_disabled_tests" },
+        false);
+    ASSERT_GT (pid, 0);
+    int status = -1;
+    EXPECT_TRUE (nq::test::waitUntil ([&]
+                                      { return waitpid (pid, &status, WNOHANG) == pid; }));
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the child's case failed (its output is above)";
+}
+
+TEST (AmpSimEditorChild, DISABLED_AFailedRoomFallsBackToTheRowAndKeepsItsButton)
+{
+    if (std::getenv ("BRASKO_EDITOR_CHILD") == nullptr)
+        GTEST_SKIP();
     EditorFixture f ("1");
     auto& editor = *f.editor;
     ASSERT_NE (editor.getRoomPanel(), nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/test/ScopedEnvironment.h"
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/editor/AmpSimEditor.h"
 #include "nq/ampsim/ui3d/ViewSettings.h"
@@ -13,31 +14,7 @@
 
 namespace nq::ampsim::editortest
 {
-/** Sets an environment variable for one scope, restoring what was there before. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* name, const std::optional<std::string>& value) : key (name)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-        apply (value);
-    }
-    ~ScopedEnvironment() { apply (previous); }
-    ScopedEnvironment (const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator= (const ScopedEnvironment&) = delete;
-
-private:
-    void apply (const std::optional<std::string>& value)
-    {
-        if (value)
-            ::setenv (key.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv (key.c_str());
-    }
-    std::string key;
-    std::optional<std::string> previous;
-};
+using nq::test::ScopedEnvironment;
 
 /** A mouse event at a point of the component, as the framework would deliver it. */
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> at,

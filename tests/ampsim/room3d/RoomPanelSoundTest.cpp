@@ -2,6 +2,7 @@
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
+#include "nq/test/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -23,23 +24,8 @@ constexpr int block = 240; // 5 ms
 class RoomPanelSoundTest : public testing::Test
 {
 protected:
-    struct No3D
-    {
-        std::optional<std::string> saved;
-        No3D()
-        {
-            if (const char* value = std::getenv ("NQ_UI3D"))
-                saved = value;
-            setenv ("NQ_UI3D", "0", 1);
-        }
-        ~No3D()
-        {
-            if (saved)
-                setenv ("NQ_UI3D", saved->c_str(), 1);
-            else
-                unsetenv ("NQ_UI3D");
-        }
-    } no3D;
+    /** The 3D view is switched off for this test's panels only; other tests of the program keep theirs. */
+    nq::test::ScopedEnvironment no3D { "NQ_UI3D", std::string ("0") };
 
     AmpSimProcessor withRoom, reference;
     RigAssetStore store;

@@ -334,6 +334,8 @@ TEST_F (CircuitViewFixture, The3dModeGoesReadyOrFallsBackToTheDrawnView)
 {
     if (!nq::plugins::ui3d::SceneView::isAllowedByEnvironment())
         GTEST_SKIP() << "3D views are switched off here";
+    // The circuit's switch counts only under the main one, which other tests of the program turn off.
+    ui3d::ViewSettings::setEnabled (true);
     ui3d::ViewSettings::setCircuitEnabled (true);
     auto view = open ("amp");
     ASSERT_NE (view->getPanel3d(), nullptr);

@@ -309,12 +309,7 @@ std::expected<void, core::Error> write (AmpModel& model, int channel, const juce
         return {};
     }
     if (value < part->minimum || value > part->maximum)
-        return core::fail (core::ErrorCode::invalidRequest,
-                           format (juce::translate ("{name} must be between {minimum} and {maximum}"),
-                                   { { "name", part->name },
-                                     { "minimum", formatValue (part->minimum, part->unit) },
-                                     { "maximum", formatValue (part->maximum, part->unit) } })
-                               .toStdString());
+        return outOfRange (part->name, part->minimum, part->maximum, part->unit);
     part->set (model, value);
     return {};
 }

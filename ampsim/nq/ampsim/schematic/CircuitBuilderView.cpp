@@ -4,6 +4,7 @@
 
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/builders/BuilderFiles.h"
+#include "nq/ampsim/editor/RigIcons.h"
 #include "nq/ampsim/schematic/ViewIcons.h"
 #include "nq/plugins/i18n/Format.h"
 #include "nq/plugins/ui/Theme.h"
@@ -58,12 +59,12 @@ juce::Path liveIcon()
 
 CircuitBuilderView::CircuitBuilderView (AmpSimProcessor& p, std::unique_ptr<BuilderDomain> d, const plugins::ui::AssetLibrary& assets)
     : backButton (backIcon(), juce::translate ("Back to the rig"), false),
-      undoButton (viewicons::undo(), juce::translate ("Undo"), false),
-      redoButton (viewicons::redo(), juce::translate ("Redo"), false),
-      deleteButton (viewicons::bin(), juce::translate ("Delete the selected component or connection"), false),
+      undoButton (rigicons::undo(), juce::translate ("Undo"), false),
+      redoButton (rigicons::redo(), juce::translate ("Redo"), false),
+      deleteButton (rigicons::remove(), juce::translate ("Delete the selected component or connection"), false),
       expertButton (expertIcon(), juce::translate ("Expert view: all component values"), true),
       openButton (viewicons::folder(), d->openTooltip(), false),
-      saveButton (viewicons::save(), d->saveTooltip(), false),
+      saveButton (rigicons::save(), d->saveTooltip(), false),
       playButton (playIcon(), d->applyTooltip(), false),
       liveButton (liveIcon(), juce::translate ("Live: every valid change plays in the rig at once (off: only with the play button)"), true),
       processor (p),

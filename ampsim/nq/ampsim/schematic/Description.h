@@ -166,6 +166,9 @@ struct Description
 /** The display text of a value: engineering prefixes, decimal comma ("4,7 kΩ"). */
 juce::String formatValue (double value, const juce::String& unit);
 
+/** The refusal of a value outside a part's range: "{name} must be between {minimum} and {maximum}". */
+std::unexpected<core::Error> outOfRange (const juce::String& name, double minimum, double maximum, const juce::String& unit);
+
 /** The number a user typed ("4,7k", "100nF", "1 MΩ"), or none. */
 std::optional<double> parseValue (const juce::String& text);
 

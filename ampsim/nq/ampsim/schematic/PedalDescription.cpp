@@ -442,12 +442,7 @@ std::expected<void, core::Error> write (CircuitPedal& played, const CircuitPedal
         return {};
     }
     if (value < part->minimum || value > part->maximum)
-        return core::fail (core::ErrorCode::invalidRequest,
-                           format (juce::translate ("{name} must be between {minimum} and {maximum}"),
-                                   { { "name", part->name },
-                                     { "minimum", formatValue (part->minimum, part->unit) },
-                                     { "maximum", formatValue (part->maximum, part->unit) } })
-                               .toStdString());
+        return outOfRange (part->name, part->minimum, part->maximum, part->unit);
     if (suffix == "hfe")
     {
         auto model = *modelAt (played.netlist.transistors, element.model);

@@ -1,6 +1,8 @@
 // The one text form of part values, and the look-ups of a description.
 #include "nq/ampsim/schematic/Description.h"
 
+#include "nq/plugins/i18n/Format.h"
+
 #include <cmath>
 
 namespace nq::ampsim::schematic
@@ -119,5 +121,12 @@ const Section* Description::findSection (const juce::String& id) const
         if (s.id == id)
             return &s;
     return nullptr;
+}
+std::unexpected<core::Error> outOfRange (const juce::String& name, double minimum, double maximum, const juce::String& unit)
+{
+    return core::fail (core::ErrorCode::invalidRequest,
+                       plugins::i18n::format (juce::translate ("{name} must be between {minimum} and {maximum}"),
+                                              { { "name", name }, { "minimum", formatValue (minimum, unit) }, { "maximum", formatValue (maximum, unit) } })
+                           .toStdString());
 }
 } // namespace nq::ampsim::schematic

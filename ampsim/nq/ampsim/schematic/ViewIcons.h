@@ -2,16 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** Tool-bar icons the circuit view and the board editor share, in the unit square. */
+/** The board editor's and the circuit view's file icon, in the unit square, beside the rig's icons. */
 namespace nq::ampsim::viewicons
 {
-juce::Path undo();
-/** undo mirrored left to right. */
-juce::Path redo();
-/** A disk. */
-juce::Path save();
-/** A waste bin. */
-juce::Path bin();
 /** A closed folder. */
 juce::Path folder();
 } // namespace nq::ampsim::viewicons
