@@ -34,7 +34,7 @@ juce::Image framesAfter (RoomPanel& panel)
     return panel.view.getImage();
 }
 
-TEST (RoomPanelWindow, TheRoomBecomesReadyAndRendersGearCards)
+TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
 {
     if (!nq::test::hasXDisplay() || !nq::plugins::ui3d::SceneView::isAllowedByEnvironment())
         GTEST_SKIP() << "needs an X display with the 3D views on";
