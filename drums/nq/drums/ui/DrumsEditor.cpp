@@ -2,6 +2,7 @@
 
 #include "nq/drums/DrumsProcessor.h"
 #include "nq/drums/processor/ParameterIds.h"
+#include "nq/drums/ui/RoomIcon.h"
 
 #include "nq/plugins/ui/Theme.h"
 
@@ -40,20 +41,6 @@ juce::Path mixerIcon()
     p.addEllipse (0.28f, 0.19f, 0.12f, 0.12f);
     p.addEllipse (0.60f, 0.44f, 0.12f, 0.12f);
     p.addEllipse (0.38f, 0.69f, 0.12f, 0.12f);
-    return p;
-}
-
-juce::Path roomIcon()
-{
-    juce::Path p;
-    p.addRectangle (0.10f, 0.14f, 0.80f, 0.72f);
-    p.addRectangle (0.32f, 0.32f, 0.36f, 0.36f);
-    const float lines[4][4] = { { 0.10f, 0.14f, 0.32f, 0.32f }, { 0.90f, 0.14f, 0.68f, 0.32f }, { 0.10f, 0.86f, 0.32f, 0.68f }, { 0.90f, 0.86f, 0.68f, 0.68f } };
-    for (const auto& l : lines)
-    {
-        p.startNewSubPath (l[0], l[1]);
-        p.lineTo (l[2], l[3]);
-    }
     return p;
 }
 

@@ -1,5 +1,6 @@
 #include "nq/drums/ui3d/Kit3DView.h"
 
+#include "nq/drums/ui/RoomIcon.h"
 #include "nq/drums/ui3d/KitShader.h"
 
 #include "nq/plugins/ui/Theme.h"
@@ -63,20 +64,6 @@ juce::Path detailIcon()
     return p;
 }
 
-juce::Path roomCameraIcon()
-{
-    juce::Path p;
-    p.addRectangle (0.1f, 0.14f, 0.8f, 0.72f);
-    p.addRectangle (0.32f, 0.32f, 0.36f, 0.36f);
-    const float lines[4][4] = { { 0.1f, 0.14f, 0.32f, 0.32f }, { 0.9f, 0.14f, 0.68f, 0.32f }, { 0.1f, 0.86f, 0.32f, 0.68f }, { 0.9f, 0.86f, 0.68f, 0.68f } };
-    for (const auto& l : lines)
-    {
-        p.startNewSubPath (l[0], l[1]);
-        p.lineTo (l[2], l[3]);
-    }
-    return p;
-}
-
 juce::Path modelIcon()
 {
     juce::Path p;
@@ -128,7 +115,7 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
                            "Camera position",
                            "Close-up of the selected piece (or double-click a piece)",
                            "The whole room with overheads and room microphones" };
-    const juce::Path icons[] = { overviewIcon(), drummerIcon(), frontIcon(), topIcon(), detailIcon(), roomCameraIcon() };
+    const juce::Path icons[] = { overviewIcon(), drummerIcon(), frontIcon(), topIcon(), detailIcon(), roomIcon() };
     for (std::size_t i = 0; i < cameraButtons.size(); ++i)
     {
         auto& button = cameraButtons[i];
@@ -157,7 +144,7 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
     addAndMakeVisible (twoDButton);
 
     browser.setCategories ({ juce::translate ("Model"), juce::translate ("Microphone"), juce::translate ("Overheads"), juce::translate ("Room") },
-                           { modelIcon(), microphoneIcon(), topIcon(), roomCameraIcon() });
+                           { modelIcon(), microphoneIcon(), topIcon(), roomIcon() });
     browser.onCategoryChanged = [this] (int)
     {
         browserSignature.clear();
