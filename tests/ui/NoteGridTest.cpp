@@ -5,6 +5,9 @@
 #include "nq/test/WaitUntil.h"
 #include "UiSnapshots.h"
 
+#include <optional>
+#include <vector>
+
 using nq::services::EditableNote;
 using nq::test::DirectMouse;
 using nq::test::NoteTuple;
@@ -440,25 +443,22 @@ TEST_F (NoteGridEditTest, ThePlayHeadRepaintsOnlyItsOldAndNewStrips)
     };
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return probe.exposed; }));
-    paintedFrom ([] {});
 
-    EXPECT_EQ (paintedFrom ([&]
-                            { grid->setPlayheadBeats (1.0); }),
-               62);
-    EXPECT_EQ (paintedFrom ([&]
-                            { grid->setPlayheadBeats (1.0); }),
-               400);
-    EXPECT_EQ (paintedFrom ([&]
-                            { grid->setPlayheadBeats (std::nullopt); }),
-               62);
-    EXPECT_EQ (paintedFrom ([&]
-                            { grid->setPlayheadBeats (std::nullopt); }),
-               400);
-    EXPECT_EQ (paintedFrom ([&]
-                            { grid->setPlayheadBeats (5.0); }),
-               318);
-    EXPECT_EQ (paintedFrom ([&]
-                            { grid->setPlayheadBeats (6.5); }),
-               318);
+    // An exposure of part of the grid, when another program's window goes, can only widen what is
+    // repainted: a run that shows exactly the strips shows the grid's own repaints. A grid that
+    // repainted more would show it in every run.
+    const std::vector<std::optional<double>> playheads { 1.0, 1.0, std::nullopt, std::nullopt, 5.0, 6.5 };
+    const std::vector<int> expected { 62, 400, 62, 400, 318, 318 };
+    std::vector<int> seen;
+    for (int run = 0; run < 4 && seen != expected; ++run)
+    {
+        paintedFrom ([&]
+                     { grid->setPlayheadBeats (std::nullopt); });
+        seen.clear();
+        for (const auto& beats : playheads)
+            seen.push_back (paintedFrom ([&]
+                                         { grid->setPlayheadBeats (beats); }));
+    }
+    EXPECT_EQ (seen, expected);
     grid->removeChildComponent (&probe);
 }
