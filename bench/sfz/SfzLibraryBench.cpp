@@ -262,10 +262,10 @@ void printFirstReads (const std::vector<std::int64_t>& noteOnBlocks, double dead
             if (r.index != index)
                 continue;
             const auto firstStart = r.claimedNs + r.openNs + r.readNs - r.sinceFirstNs;
-            const auto wait = startWaitMs.find (firstStart);
-            if (wait == startWaitMs.end())
+            const auto started = startWaitMs.find (firstStart);
+            if (started == startWaitMs.end())
                 continue;
-            const double ms = wait->second + static_cast<double> (r.sinceFirstNs) * 1e-6;
+            const double ms = started->second + static_cast<double> (r.sinceFirstNs) * 1e-6;
             doneMs.push_back (ms);
             before = nq::sfz::StreamPool::firstReadFrames + (index - 1) * nq::sfz::StreamPool::chunkFrames;
             lateReads += ms > deadlineMs * static_cast<double> (nq::sfz::headFrames + before) / static_cast<double> (nq::sfz::headFrames);

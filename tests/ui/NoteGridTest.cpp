@@ -1,6 +1,7 @@
 #include "NoteGridFixture.h"
 #include "nq/test/XDisplaySupport.h"
 #include "MapsTestSupport.h"
+#include "RepaintRecorder.h"
 #include "MouseGestures.h"
 #include "nq/test/WaitUntil.h"
 #include "UiSnapshots.h"
@@ -408,57 +409,22 @@ TEST_F (NoteGridEditTest, InAWindowTheMouseReachesTheGridThroughItsBackground)
 
 TEST_F (NoteGridEditTest, ThePlayHeadRepaintsOnlyItsOldAndNewStrips)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    nq::test::RepaintRecorder window (*grid);
+    const auto strip = [&] (int x)
+    { return juce::Rectangle<int> (x, 0, 5, grid->getHeight()); };
 
-    // A transparent layer over the grid collects the regions the window repaints. A repaint of the
-    // whole layer is the X server's exposure (other test programs' windows come and go on the
-    // shared display), not the grid's, and is left out.
-    struct Probe : juce::Component
+    // 64 px a beat: the strip is five pixels around the head's pixel.
+    struct Step
     {
-        void paint (juce::Graphics& g) override
-        {
-            if (g.getClipBounds() != getLocalBounds())
-                painted = painted.getUnion (g.getClipBounds());
-            else
-                exposed = true;
-        }
-        juce::Rectangle<int> painted;
-        bool exposed = false;
-    } probe;
-    probe.setInterceptsMouseClicks (false, false);
-    grid->addAndMakeVisible (probe);
-    probe.setBounds (grid->getLocalBounds());
-    nq::test::MapsWindow window (*grid);
-
-    // The left edge of what is repainted after the change and a marker at x 400, y 0.
-    const auto paintedFrom = [&] (const std::function<void()>& change)
-    {
-        probe.painted = {};
-        change();
-        grid->repaint (400, 0, 1, 1);
-        EXPECT_TRUE (nq::test::waitUntil ([&]
-                                          { return probe.painted.contains (juce::Point<int> (400, 0)); }));
-        return probe.painted.getX();
+        std::optional<double> beats;
+        std::vector<juce::Rectangle<int>> repainted;
     };
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return probe.exposed; }));
-
-    // An exposure of part of the grid, when another program's window goes, can only widen what is
-    // repainted: a run that shows exactly the strips shows the grid's own repaints. A grid that
-    // repainted more would show it in every run.
-    const std::vector<std::optional<double>> playheads { 1.0, 1.0, std::nullopt, std::nullopt, 5.0, 6.5 };
-    const std::vector<int> expected { 62, 400, 62, 400, 318, 318 };
-    std::vector<int> seen;
-    for (int run = 0; run < 4 && seen != expected; ++run)
+    const Step steps[] { { 1.0, { strip (62) } }, { 1.0, {} },           { std::nullopt, { strip (62) } },
+                         { std::nullopt, {} },    { 5.0, { strip (318) } }, { 6.5, { strip (318), strip (414) } } };
+    for (const auto& step : steps)
     {
-        paintedFrom ([&]
-                     { grid->setPlayheadBeats (std::nullopt); });
-        seen.clear();
-        for (const auto& beats : playheads)
-            seen.push_back (paintedFrom ([&]
-                                         { grid->setPlayheadBeats (beats); }));
+        window.clear();
+        grid->setPlayheadBeats (step.beats);
+        EXPECT_EQ (window.areas(), step.repainted) << step.beats.value_or (-1.0);
     }
-    EXPECT_EQ (seen, expected);
-    grid->removeChildComponent (&probe);
 }

@@ -76,7 +76,9 @@ TEST_F (SampleEditorJackTest, PlayHeadOnlyOnTheClipTheRulerAlways)
         editor->timerCallback();
         ASSERT_EQ (editor->getPlayheadClipSeconds().has_value(), c.head.has_value()) << c.position;
         if (c.head)
+        {
             EXPECT_NEAR (*editor->getPlayheadClipSeconds(), *c.head, 1e-9) << c.position;
+        }
         ASSERT_TRUE (editor->getRuler().getPlayheadSeconds().has_value());
         EXPECT_NEAR (*editor->getRuler().getPlayheadSeconds(), c.position, 1e-9);
     }

@@ -138,7 +138,9 @@ TEST_F (RendererGl, OddWidthPictureHasNoRowShear)
                 EXPECT_LT (c.getBlue(), c.getRed() - 50) << x << "," << y; // channels stay in place
             }
             if (x > 5)
+            {
                 EXPECT_LT (c.getRed(), 40) << x << "," << y;
+            }
         }
 }
 

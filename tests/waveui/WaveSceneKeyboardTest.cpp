@@ -154,7 +154,9 @@ TEST_F (WaveSceneKeyboardTest, SlidingAcrossTheKeysPlaysEachInTurn)
     {
         sequence.push_back (e.on ? e.note : -e.note);
         if (e.on)
+        {
             EXPECT_FLOAT_EQ (e.velocity, 0.75f);
+        }
     }
     EXPECT_EQ (sequence, (std::vector<int> { -60, 61, -61, 62, -62, 63, -63, 64 }));
     EXPECT_EQ (scene->getHeldKey(), 64);
