@@ -147,18 +147,18 @@ TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
     ASSERT_NE (peer, nullptr);
     const juce::KeyPress space (juce::KeyPress::spaceKey, 0, ' ');
     peer->handleKeyPress (space);
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (transport.isPlaying());
     pump (2000.0);
     peer->handleKeyPress (space);
-    const auto waited = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     EXPECT_FALSE (transport.isPlaying());
+    const auto stoppedAt = transport.getPositionSeconds();
+    EXPECT_GT (stoppedAt, 0.0); // it played
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100); // a tick of the transport bar
 
-    // "0:02.013": minutes, seconds and milliseconds.
+    // "0:02.013": minutes, seconds and milliseconds, where the transport stopped.
     const auto shown = content.getTransportBar().timeLabel.getText();
     const double seconds = shown.upToFirstOccurrenceOf (":", false, false).getDoubleValue() * 60.0 + shown.fromFirstOccurrenceOf (":", false, false).getDoubleValue();
-    EXPECT_NEAR (seconds, waited, 0.3) << shown;
+    EXPECT_NEAR (seconds, stoppedAt, 0.001) << shown;
 
     nq::ui::UndoHistoryPanel history (services.projectService);
     juce::StringArray rows;

@@ -356,11 +356,11 @@ TEST_F (CircuitViewFixture, The3dModeGoesReadyOrFallsBackToTheDrawnView)
         EXPECT_TRUE (view->shows3d());
     // The stored switch changes only through the buttons.
     EXPECT_TRUE (ui3d::ViewSettings::isCircuitEnabled());
+    // The click arrives as a message; after a fallback there is no panel left to wait for.
     view->vectorButton.triggerClick();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return view->getPanel3d() == nullptr; }));
+    EXPECT_TRUE (nq::test::waitUntil ([&]
+                                      { return view->getPanel3d() == nullptr && !ui3d::ViewSettings::isCircuitEnabled(); }));
     EXPECT_TRUE (view->getCanvas().isVisible());
-    EXPECT_FALSE (ui3d::ViewSettings::isCircuitEnabled());
     view->removeFromDesktop();
 }
 } // namespace
