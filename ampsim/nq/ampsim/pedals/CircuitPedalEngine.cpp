@@ -64,6 +64,10 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         swing = d.swing;
         halfStages = d.stages < 2 ? 1.0 : static_cast<double> (d.stages / 2);
         bucketBrigade.prepare (innerRate, { d.stages, 0.0, 9.0, d.gain });
+        residue.prepare (innerRate, d.noise, d.leakage);
+        hasCompander = d.compander.present;
+        if (hasCompander)
+            compander.prepare (innerRate, { d.compander.reference, d.compander.attack, d.compander.release, d.compander.range });
     }
     const auto start = [&]
     {
@@ -140,12 +144,15 @@ void CircuitPedalEngine::startDelay() noexcept
     // The buckets hold the send's resting level and a swing either side of it, as the device's
     // bias and headroom do. What leaves them goes on about that level's image at the output, as
     // through a coupling capacitor long charged, so the post circuit starts at its operating point.
-    const double rest = send.getNodeVoltage (send.getOutputNode()) + trim;
+    sendRest = send.getNodeVoltage (send.getOutputNode());
+    const double rest = sendRest + trim;
     bucketBrigade.setRange (rest - swing, rest + swing);
     bucketBrigade.reset (rest);
     bucketRest = bucketBrigade.process (rest, 0.0);
-    wet = hasPost ? post.getNodeVoltage (post.getOutputNode()) : 0.0;
+    wet = postRest = hasPost ? post.getNodeVoltage (post.getOutputNode()) : 0.0;
     delayNow = 0.0;
+    residue.reset();
+    compander.reset();
 }
 
 double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
@@ -155,8 +162,15 @@ double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
     const double u = std::clamp (base + depth * (lfo - clock.lfoCentre) / (2.0 * clock.lfoSwing), 0.0, 1.0);
     delayNow = clock.shortest * std::pow (clock.longest / clock.shortest, u);
 
+    // The device's output is its held value averaged over each sample, which lags half a sample:
+    // the clock runs that much faster, so the delay heard is the law's at any inner rate.
+    const double clockHz = halfStages / std::max (delayNow - 0.5 / innerRate, 0.25 / innerRate);
     const double sendIn[3] = { dry, wet, lfo };
-    const double bucket = bucketBrigade.process (send.processSample (sendIn) + trim, halfStages / delayNow) - bucketRest;
+    double into = send.processSample (sendIn);
+    // The compander works on the signal about the resting levels, as its coupling capacitors see it.
+    if (hasCompander)
+        into = sendRest + compander.compress (into - sendRest);
+    const double bucket = bucketBrigade.process (into + trim, clockHz) + residue.next (clockHz) - bucketRest;
     if (hasPost)
     {
         const double postIn[1] = { bucket };
@@ -164,6 +178,8 @@ double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
     }
     else
         wet = bucket;
+    if (hasCompander)
+        wet = postRest + compander.expand (wet - postRest);
     const double mixIn[3] = { dry, wet, lfo };
     return mixer.processSample (mixIn);
 }

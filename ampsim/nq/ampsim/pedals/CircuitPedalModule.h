@@ -74,6 +74,11 @@ public:
     void updateOnMessageThread() override;
     void setNonRealtime (bool offline) override { nonRealtime.store (offline); }
 
+    /** The oversampling factor a record plays at: the rig's rule for the quality (Render while the
+        host renders offline) raised for the record's minimum inner rate, except that a record whose
+        only clipping element is its bucket brigade (clipsOnlyInTheBucketBrigade) starts from 1. */
+    static int oversamplingFor (const CircuitPedal& record, int quality, double sampleRate) noexcept;
+
     /** The id of the parameter that selects the pedal's circuit: the module id and ".model". */
     juce::String getModelParameterId() const { return parameterId (info.id, "model"); }
     /** The id of knob `index` in control order ("overdrive.drive" ...); empty outside the knobs. */
