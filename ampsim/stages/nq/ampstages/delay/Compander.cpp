@@ -7,9 +7,23 @@ namespace nq::dsp::delay
 {
 namespace
 {
+// Volts far beyond any circuit's; the cap keeps the rectifiers' capacitors finite in float.
+constexpr double highestLevel = 100.0;
+
 double finiteOr (double value, double fallback) noexcept
 {
     return std::isfinite (value) ? value : fallback;
+}
+
+// A sample as the circuit can carry it: non-finite ones as silence, the rest within the cap.
+double bounded (double x) noexcept
+{
+    return std::isfinite (x) ? std::clamp (x, -highestLevel, highestLevel) : 0.0;
+}
+
+float rectified (double x, float floorLevel) noexcept
+{
+    return std::max (static_cast<float> (std::abs (x)), floorLevel);
 }
 } // namespace
 
@@ -49,17 +63,17 @@ double Compander::getExpanderGain() const noexcept
 
 double Compander::compress (double x) noexcept
 {
-    const double y = finiteOr (x, 0.0) * getCompressorGain();
+    const double y = bounded (x) * getCompressorGain();
     // The rectifier's floor keeps the capacitor off denormal levels in silence; below it the gain
     // is at its most anyway.
-    compressorLevel.processSample (std::max (static_cast<float> (std::abs (y)), floorLevel));
+    compressorLevel.processSample (rectified (y, floorLevel));
     return y;
 }
 
 double Compander::expand (double x) noexcept
 {
-    const double in = finiteOr (x, 0.0);
-    expanderLevel.processSample (std::max (static_cast<float> (std::abs (in)), floorLevel));
+    const double in = bounded (x);
+    expanderLevel.processSample (rectified (in, floorLevel));
     return in * getExpanderGain();
 }
 } // namespace nq::dsp::delay
