@@ -37,7 +37,7 @@ double toneThrough (double amplitude, Fn&& fn)
 Compander preparedCompander()
 {
     Compander c;
-    c.prepare (rate, { 0.3, 0.004, 0.04, 30.0 });
+    c.prepare (rate, { 1.0, 0.004, 0.04, 30.0 });
     return c;
 }
 
@@ -80,7 +80,7 @@ TEST (Compander, TheCompressorHalvesAndTheExpanderDoublesTheLevelInDecibels)
     double compressed[4] {}, expanded[4] {};
     for (int k = 0; k < 4; ++k)
     {
-        const double level = 0.3 * std::pow (10.0, -k / 2.0);
+        const double level = std::pow (10.0, -k / 2.0);
         auto compressor = preparedCompander();
         compressed[k] = toneThrough (level, [&] (double x)
                                      { return compressor.compress (x); });

@@ -38,11 +38,12 @@ namespace nq::ampsim
     input (the control circuit's its third). "clock" { "shortest", "longest" (seconds), "time" and
     "depth" (knob controls, optional), "centre" and "lfoSwing" (volts of the control circuit's output,
     4.5 and 1.5) } sets the delay; see Delay::Clock. "noise" (volts RMS, 0) and "leakage" (volts peak,
-    0) are the device's own hiss and clock tone at its output. "compander" { "reference" (volts, 0.3),
+    0) are the device's own hiss and clock tone at its output. "compander" { "reference" (volts, 1),
     "attack" and "release" (seconds, 0.004 and 0.04), "range" (dB, 30) } (optional) compresses the
     send's output 2:1 in dB on its way into the device and expands what the post gives 1:2, so the
     hiss and the clock fall in quiet passages (nq/ampstages/delay/Compander.h): "reference" is the
-    rectified level both halves pass at unity, "attack" and "release" the rectifier capacitor's
+    rectified level both halves pass at unity (set near the device's swing, the device still clips
+    before the op-amps around it), "attack" and "release" the rectifier capacitor's
     charge and discharge times, "range" the most either half lifts or cuts.
 
     "divider" { "detector", "voice" } (optional) is an octave divider: the detector netlist takes the
@@ -85,7 +86,7 @@ struct CircuitPedal
         struct Compander
         {
             bool present = false;
-            double reference = 0.3; // volts of rectified average passed at unity
+            double reference = 1.0; // volts of rectified level passed at unity
             double attack = 0.004; // seconds
             double release = 0.04;
             double range = 30.0; // dB

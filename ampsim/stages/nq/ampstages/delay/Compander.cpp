@@ -29,7 +29,7 @@ float rectified (double x, float floorLevel) noexcept
 
 void Compander::prepare (double sampleRate, const CompanderModel& model) noexcept
 {
-    reference = std::clamp (finiteOr (model.referenceVolts, 0.3), 1.0e-4, 100.0);
+    reference = std::clamp (finiteOr (model.referenceVolts, 1.0), 1.0e-4, 100.0);
     mostGain = std::pow (10.0, std::clamp (finiteOr (model.rangeDb, 0.0), 0.0, 60.0) / 20.0);
     leastGain = 1.0 / mostGain;
     floorLevel = static_cast<float> (reference * leastGain);

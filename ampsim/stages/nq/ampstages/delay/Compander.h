@@ -7,7 +7,7 @@ namespace nq::dsp::delay
 /** The compander around a bucket-brigade delay. */
 struct CompanderModel
 {
-    double referenceVolts = 0.3; // rectified average level either half passes at unity gain
+    double referenceVolts = 1.0; // rectified level either half passes at unity gain
     double attackSeconds = 0.004; // the rectifier charging its capacitor
     double releaseSeconds = 0.04; // the capacitor discharging through its resistor
     double rangeDb = 30.0; // most gain either half gives or takes: quiet input is lifted at most this much
@@ -42,9 +42,9 @@ public:
     double getExpanderGain() const noexcept;
 
 private:
-    double reference = 0.3;
+    double reference = 1.0;
     double mostGain = 1.0, leastGain = 1.0;
-    float floorLevel = 0.3f; // the rectified level below which neither gain moves further
+    float floorLevel = 1.0f; // the rectified level below which neither gain moves further
     dynamics::EnvelopeFollower compressorLevel, expanderLevel;
 };
 } // namespace nq::dsp::delay
