@@ -15,6 +15,9 @@ constexpr double oversamplerAttenuationDb = 90.0;
 // operating point shows here as failed solves.
 constexpr double settlingSeconds = 0.02;
 constexpr double settlingLimit = 0.01;
+// The control circuits' comparators snap from rail to rail, which a longer step does not follow
+// (the solve fails to converge now and then), so an LFO never runs slower than this.
+constexpr double lowestControlRate = 88200.0;
 
 double cleanInput (float x) noexcept
 {
@@ -53,6 +56,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         knobNow[(std::size_t)k] = knobTarget[(std::size_t)k] = std::clamp (static_cast<double> (knobPositions[(std::size_t)k]), 0.0, 1.0);
 
     hasControl = record.hasControl;
+    controlSteps = innerRate > 0.0 ? std::max (1, static_cast<int> (std::ceil (std::min (0.99 * lowestControlRate / innerRate, 8.0)))) : 1;
     hasDivider = record.divider.present;
     hasDelay = record.delay.present;
     hasPost = hasDelay && record.delay.hasPost;
@@ -73,7 +77,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     {
         main.prepare (innerRate, record.netlist);
         if (hasControl)
-            control.prepare (innerRate, record.control);
+            control.prepare (innerRate * controlSteps, record.control);
         if (hasDivider)
         {
             detector.prepare (innerRate, record.divider.detector);
@@ -191,7 +195,11 @@ double CircuitPedalEngine::processInner (double input) noexcept
     std::size_t n = 1;
     double lfo = 0.0;
     if (hasControl)
-        in[n++] = lfo = control.processSample ({});
+    {
+        for (int step = 0; step < controlSteps; ++step)
+            lfo = control.processSample ({});
+        in[n++] = lfo;
+    }
     if (hasDivider)
     {
         const double sense[1] = { input };

@@ -19,7 +19,8 @@ namespace nq::ampsim
 /**
     One circuit pedal record ready to play at one rate: the oversampler, the netlist, its control
     circuit (the LFO), its bucket-brigade path (send, compressor, device, post, expander, mixer), its octave divider
-    (detector, flip-flops, voice), and where each knob stands. Built and prepared on the message thread (allocates); render
+    (detector, flip-flops, voice), and where each knob stands. The control circuit steps at 88.2 kHz
+    or faster whatever the oversampling. Built and prepared on the message thread (allocates); render
     runs on the audio thread and neither allocates nor locks.
 */
 class CircuitPedalEngine
@@ -95,6 +96,7 @@ private:
     dsp::nonlinear::Oversampler oversampler;
     dsp::circuit::NonlinearCircuit main, control, detector, voice, send, post, mixer;
     bool hasControl = false, hasDivider = false, hasDelay = false, hasPost = false;
+    int controlSteps = 1; // control-circuit steps per inner sample
     CircuitPedal::Delay::Clock clock;
     dsp::delay::BucketBrigade bucketBrigade;
     double trim = 0.0, swing = 0.0, halfStages = 1.0, bucketRest = 0.0, wet = 0.0, delayNow = 0.0;
