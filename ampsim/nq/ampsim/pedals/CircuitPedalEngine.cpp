@@ -60,6 +60,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     hasDivider = record.divider.present;
     hasDelay = record.delay.present;
     hasPost = hasDelay && record.delay.hasPost;
+    hasCompander = hasDelay && record.delay.compander.present;
     if (hasDelay)
     {
         const auto& d = record.delay;
@@ -69,7 +70,6 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         halfStages = d.stages < 2 ? 1.0 : static_cast<double> (d.stages / 2);
         bucketBrigade.prepare (innerRate, { d.stages, 0.0, 9.0, d.gain });
         residue.prepare (innerRate, d.noise, d.leakage);
-        hasCompander = d.compander.present;
         if (hasCompander)
             compander.prepare (innerRate, { d.compander.reference, d.compander.attack, d.compander.release, d.compander.range });
     }
