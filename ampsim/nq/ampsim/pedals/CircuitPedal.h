@@ -117,9 +117,10 @@ struct CircuitPedal
 
 /** Whether the record's only clipping element is a bucket brigade: it has a delay path, and no
     netlist that carries the signal (main, send, post, mixer) holds a diode, transistor, JFET or OTA,
-    nor does it divide octaves. Their op-amps are buffers, mixers and filters biased mid-rail, whose
-    headroom the device's narrower swing runs out of first; the control circuit's (the LFO's) clip by
-    design but never carry the signal. Such a record needs no oversampling against aliasing. */
+    nor does it divide octaves. Their op-amps are buffers, mixers and filters biased mid-rail, which
+    a guitar's levels keep off their rails; on the way to the device its narrower swing runs out
+    first. The control circuit's (the LFO's) clip by design but never carry the signal. Such a
+    record needs no oversampling against aliasing. */
 bool clipsOnlyInTheBucketBrigade (const CircuitPedal& pedal) noexcept;
 
 /** Reads a pedal record. Text that is not a JSON object, longer than 1 MiB or nested deeper than 32
