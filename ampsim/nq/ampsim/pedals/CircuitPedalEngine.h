@@ -18,10 +18,10 @@ namespace nq::ampsim
 {
 /**
     One circuit pedal record ready to play at one rate: the oversampler, the netlist, its control
-    circuit (the LFO), its bucket-brigade path (send, compressor, device, post, expander, mixer), its octave divider
-    (detector, flip-flops, voice), and where each knob stands. The control circuit steps at 88.2 kHz
-    or faster whatever the oversampling. Built and prepared on the message thread (allocates); render
-    runs on the audio thread and neither allocates nor locks.
+    circuit (the LFO), its bucket-brigade path (send, compressor, device, post, expander, mixer),
+    its octave divider (detector, flip-flops, voice), and where each knob stands. The control circuit
+    steps at 88.2 kHz or faster whatever the oversampling. Built and prepared on the message thread
+    (allocates); render runs on the audio thread and neither allocates nor locks.
 */
 class CircuitPedalEngine
 {

@@ -14,8 +14,9 @@ namespace nq::ampsim
 /**
     A circuit-simulated stomp box of one pedal family (overdrive, fuzz, vintage phaser ...), mono: the
     selected record's netlist played on the first channel at 1.0 = 1 V, oversampled by the rig's
-    quality. Engines are built on the message thread whenever the model, the quality, the rate or the
-    part edits change, and handed to the audio thread with a 10 ms crossfade.
+    quality (not at all where only its bucket brigade clips). Engines are built on the message
+    thread whenever the model, the quality, the rate or the part edits change, and handed to the
+    audio thread with a 10 ms crossfade.
 */
 class CircuitPedalModule final : public Module
     , public EditableCircuit
