@@ -49,31 +49,84 @@ TEST (CircuitPedalModule, BothCopiesHaveTheirModelKnobParametersFaceAndPanel)
 
 TEST (CircuitPedalModule, LatencyFollowsTheOversamplingAndABypassedImpulseArrivesThere)
 {
-    PedalHost host (CircuitPedalModule::overdriveSetup());
-    auto& pedal = host.pedal();
     struct Row
     {
         int quality;
         bool offline;
         int latency;
     };
-    for (const auto& row : { Row { 1, false, 30 }, Row { 2, false, 36 }, Row { 1, true, 39 }, Row { 1, false, 30 } })
-    {
-        host.tree().raw ("amp.quality").store (static_cast<float> (row.quality));
-        pedal.setNonRealtime (row.offline);
-        host.settle();
-        EXPECT_EQ (pedal.getLatencySamples(), row.latency) << row.quality << " " << row.offline;
+    // A drive oversamples by the quality; the bucket-brigade pedals, which clip only in their
+    // bucket brigade, play at the host rate whatever the quality.
+    const std::vector<Row> byQuality { { 1, false, 30 }, { 2, false, 36 }, { 1, true, 39 }, { 1, false, 30 } };
+    const std::vector<Row> atHostRate { { 1, false, 0 }, { 2, false, 0 }, { 1, true, 0 }, { 0, false, 0 } };
+    const std::pair<CircuitPedalModule::Setup (*)(), const std::vector<Row>*> pedals[] = {
+        { &CircuitPedalModule::overdriveSetup, &byQuality },
+        { &CircuitPedalModule::vintageChorusSetup, &atHostRate },
+        { &CircuitPedalModule::vintageFlangerSetup, &atHostRate },
+        { &CircuitPedalModule::vintageDelaySetup, &atHostRate },
+    };
+    for (const auto& [setup, rows] : pedals)
+        for (const auto& row : *rows)
+        {
+            PedalHost host (setup());
+            auto& pedal = host.pedal();
+            host.tree().raw ("amp.quality").store (static_cast<float> (row.quality));
+            pedal.setNonRealtime (row.offline);
+            host.settle();
+            const auto where = pedal.getInfo().id + " " + juce::String (row.quality) + (row.offline ? " offline" : "");
+            EXPECT_EQ (pedal.getLatencySamples(), row.latency) << where;
 
-        std::vector<float> impulse (1024, 0.0f);
-        impulse[0] = 1.0f;
-        float* channels[] = { impulse.data() };
-        pedal.processBypassed (juce::dsp::AudioBlock<float> (channels, 1, 512));
-        channels[0] = impulse.data() + 512;
-        pedal.processBypassed (juce::dsp::AudioBlock<float> (channels, 1, 512));
-        const auto peak = std::max_element (impulse.begin(), impulse.end(), [] (float a, float b)
-                                            { return std::abs (a) < std::abs (b); });
-        EXPECT_EQ (peak - impulse.begin(), row.latency);
+            std::vector<float> impulse (1024, 0.0f);
+            impulse[0] = 1.0f;
+            float* channels[] = { impulse.data() };
+            pedal.processBypassed (juce::dsp::AudioBlock<float> (channels, 1, 512));
+            channels[0] = impulse.data() + 512;
+            pedal.processBypassed (juce::dsp::AudioBlock<float> (channels, 1, 512));
+            const auto peak = std::max_element (impulse.begin(), impulse.end(), [] (float a, float b)
+                                                { return std::abs (a) < std::abs (b); });
+            EXPECT_EQ (peak - impulse.begin(), row.latency) << where;
+        }
+}
+
+TEST (CircuitPedalModule, OnlyRecordsThatClipInTheirBucketBrigadeAloneSkipTheOversampling)
+{
+    for (auto* setup : { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup, &CircuitPedalModule::fuzzSetup,
+                         &CircuitPedalModule::muffSetup, &CircuitPedalModule::vintagePhaserSetup, &CircuitPedalModule::tremoloSetup,
+                         &CircuitPedalModule::vintageCompSetup, &CircuitPedalModule::vintageChorusSetup, &CircuitPedalModule::vintageFlangerSetup,
+                         &CircuitPedalModule::vintageDelaySetup, &CircuitPedalModule::vintageOctaveSetup, &CircuitPedalModule::vintageVibeSetup })
+    {
+        const auto family = setup();
+        const bool bucketBrigade = family.kind == "vintage-chorus" || family.kind == "vintage-flanger" || family.kind == "vintage-delay";
+        for (const auto& id : family.records)
+        {
+            const auto record = bundledCircuitPedal (id);
+            ASSERT_TRUE (record.has_value()) << id;
+            EXPECT_EQ (clipsOnlyInTheBucketBrigade (*record), bucketBrigade) << id;
+        }
     }
+
+    // A diode anywhere on the signal's way brings the quality's oversampling back.
+    auto delay = *bundledCircuitPedal ("vintage-delay");
+    auto clipped = delay;
+    clipped.delay.post.elements.push_back ({ nq::dsp::circuit::diode, 3, 0 });
+    EXPECT_FALSE (clipsOnlyInTheBucketBrigade (clipped));
+    EXPECT_EQ (CircuitPedalModule::oversamplingFor (clipped, 1, 48000.0), 2);
+
+    // The record's minimum inner rate still raises the factor, as for any record (quality 0 never).
+    delay.minimumInnerRate = 96000.0;
+    struct Row
+    {
+        int quality;
+        double rate;
+        int factor;
+    };
+    for (const auto& row : { Row { 1, 48000.0, 2 }, Row { 3, 48000.0, 2 }, Row { 1, 44100.0, 4 }, Row { 1, 96000.0, 1 }, Row { 0, 48000.0, 1 } })
+        EXPECT_EQ (CircuitPedalModule::oversamplingFor (delay, row.quality, row.rate), row.factor) << row.quality << " " << row.rate;
+    delay.minimumInnerRate = 0.0;
+    EXPECT_EQ (CircuitPedalModule::oversamplingFor (delay, 3, 44100.0), 1);
+    const auto drive = *bundledCircuitPedal ("green-drive");
+    EXPECT_EQ (CircuitPedalModule::oversamplingFor (drive, 1, 48000.0), 2);
+    EXPECT_EQ (CircuitPedalModule::oversamplingFor (drive, 3, 48000.0), 8);
 }
 
 TEST (CircuitPedalModule, HostileInputGivesFiniteOutputAndTheToneComesBack)

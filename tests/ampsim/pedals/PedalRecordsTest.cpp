@@ -57,13 +57,14 @@ TEST_P (PedalRecords, ReadsPreparesAtEachRateAndSolvesPluckedNotesAtEveryKnobSet
             probe.prepare (rate * 2.0, record->netlist);
             ASSERT_TRUE (probe.isValid()) << rate << " fault " << static_cast<int> (probe.getFault());
         }
-        ASSERT_TRUE (engine.prepare (*record, rate, 256, rate < 60000.0 ? 2 : 1, knobs)) << rate;
+        ASSERT_TRUE (engine.prepare (*record, rate, 256, CircuitPedalModule::oversamplingFor (*record, 1, rate), knobs)) << rate;
     }
     for (const float knob : { 0.0f, 0.5f, 1.0f })
     {
         CircuitPedalEngine engine;
         const float knobs[] = { knob, knob, knob, knob };
-        ASSERT_TRUE (engine.prepare (*record, 48000.0, 256, 2, knobs));
+        // At the factor the module plays it at (Standard).
+        ASSERT_TRUE (engine.prepare (*record, 48000.0, 256, CircuitPedalModule::oversamplingFor (*record, 1, 48000.0), knobs));
         auto notes = pluckedNotes (2.0, 1.0);
         for (std::size_t start = 0; start < notes.size(); start += 256)
             engine.render ({ notes.data() + start, std::min<std::size_t> (256, notes.size() - start) }, knobs);

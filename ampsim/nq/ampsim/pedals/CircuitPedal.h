@@ -37,7 +37,14 @@ namespace nq::ampsim
     send's operating point; "post" filters what comes out, and that wet signal is the mixer's second
     input (the control circuit's its third). "clock" { "shortest", "longest" (seconds), "time" and
     "depth" (knob controls, optional), "centre" and "lfoSwing" (volts of the control circuit's output,
-    4.5 and 1.5) } sets the delay; see Delay::Clock.
+    4.5 and 1.5) } sets the delay; see Delay::Clock. "noise" (volts RMS, 0) and "leakage" (volts peak,
+    0) are the device's own hiss and clock tone at its output. "compander" { "reference" (volts, 1),
+    "attack" and "release" (seconds, 0.004 and 0.04), "range" (dB, 30) } (optional) compresses the
+    send's output 2:1 in dB on its way into the device and expands what the post gives 1:2, so the
+    hiss and the clock fall in quiet passages (nq/ampstages/delay/Compander.h): "reference" is the
+    rectified level both halves pass at unity (set near the device's swing, the device still clips
+    before the op-amps around it), "attack" and "release" the rectifier capacitor's
+    charge and discharge times, "range" the most either half lifts or cuts.
 
     "divider" { "detector", "voice" } (optional) is an octave divider: the detector netlist takes the
     guitar and its output drives the flip-flops (FlipFlopDivider.h); the voice netlist's two inputs
@@ -74,6 +81,16 @@ struct CircuitPedal
         double gain = 1.0;
         double swing = 2.0; // volts either side of the send's operating point a bucket holds
         double trim = 0.0; // volts added to the send's output, the device's bias trim
+        double noise = 0.0; // volts RMS of the device's hiss at its output
+        double leakage = 0.0; // volts peak of the clock at its output
+        struct Compander
+        {
+            bool present = false;
+            double reference = 1.0; // volts of rectified level passed at unity
+            double attack = 0.004; // seconds
+            double release = 0.04;
+            double range = 30.0; // dB
+        } compander;
         // The clock law: the delay runs from shortest to longest on an exponential scale of
         // u = time knob (0.5 without) + depth knob x (LFO - centre) / (2 lfoSwing), clamped to 0..1;
         // the clock is stages / 2 / delay.
@@ -97,6 +114,14 @@ struct CircuitPedal
     /** The guitar volume pot's control: it stays at full. */
     static constexpr int guitarVolumeControl = 5;
 };
+
+/** Whether the record's only clipping element is a bucket brigade: it has a delay path, and no
+    netlist that carries the signal (main, send, post, mixer) holds a diode, transistor, JFET or OTA,
+    nor does it divide octaves. Their op-amps are buffers, mixers and filters biased mid-rail, which
+    a guitar's levels keep off their rails; on the way to the device its narrower swing runs out
+    first. The control circuit's (the LFO's) clip by design but never carry the signal. Such a
+    record needs no oversampling against aliasing. */
+bool clipsOnlyInTheBucketBrigade (const CircuitPedal& pedal) noexcept;
 
 /** Reads a pedal record. Text that is not a JSON object, longer than 1 MiB or nested deeper than 32
     levels, a missing or mistyped key and a netlist the reader refuses give code 1 with a message

@@ -15,6 +15,9 @@ constexpr double oversamplerAttenuationDb = 90.0;
 // operating point shows here as failed solves.
 constexpr double settlingSeconds = 0.02;
 constexpr double settlingLimit = 0.01;
+// The control circuits' comparators snap from rail to rail, which a longer step does not follow
+// (the solve fails to converge now and then), so an LFO never runs slower than this.
+constexpr double lowestControlRate = 88200.0;
 
 double cleanInput (float x) noexcept
 {
@@ -53,9 +56,11 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         knobNow[(std::size_t)k] = knobTarget[(std::size_t)k] = std::clamp (static_cast<double> (knobPositions[(std::size_t)k]), 0.0, 1.0);
 
     hasControl = record.hasControl;
+    controlSteps = innerRate > 0.0 ? std::max (1, static_cast<int> (std::ceil (std::min (0.99 * lowestControlRate / innerRate, 8.0)))) : 1;
     hasDivider = record.divider.present;
     hasDelay = record.delay.present;
     hasPost = hasDelay && record.delay.hasPost;
+    hasCompander = hasDelay && record.delay.compander.present;
     if (hasDelay)
     {
         const auto& d = record.delay;
@@ -64,12 +69,15 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         swing = d.swing;
         halfStages = d.stages < 2 ? 1.0 : static_cast<double> (d.stages / 2);
         bucketBrigade.prepare (innerRate, { d.stages, 0.0, 9.0, d.gain });
+        residue.prepare (innerRate, d.noise, d.leakage);
+        if (hasCompander)
+            compander.prepare (innerRate, { d.compander.reference, d.compander.attack, d.compander.release, d.compander.range });
     }
     const auto start = [&]
     {
         main.prepare (innerRate, record.netlist);
         if (hasControl)
-            control.prepare (innerRate, record.control);
+            control.prepare (innerRate * controlSteps, record.control);
         if (hasDivider)
         {
             detector.prepare (innerRate, record.divider.detector);
@@ -140,12 +148,15 @@ void CircuitPedalEngine::startDelay() noexcept
     // The buckets hold the send's resting level and a swing either side of it, as the device's
     // bias and headroom do. What leaves them goes on about that level's image at the output, as
     // through a coupling capacitor long charged, so the post circuit starts at its operating point.
-    const double rest = send.getNodeVoltage (send.getOutputNode()) + trim;
+    sendRest = send.getNodeVoltage (send.getOutputNode());
+    const double rest = sendRest + trim;
     bucketBrigade.setRange (rest - swing, rest + swing);
     bucketBrigade.reset (rest);
     bucketRest = bucketBrigade.process (rest, 0.0);
-    wet = hasPost ? post.getNodeVoltage (post.getOutputNode()) : 0.0;
+    wet = postRest = hasPost ? post.getNodeVoltage (post.getOutputNode()) : 0.0;
     delayNow = 0.0;
+    residue.reset();
+    compander.reset();
 }
 
 double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
@@ -155,8 +166,15 @@ double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
     const double u = std::clamp (base + depth * (lfo - clock.lfoCentre) / (2.0 * clock.lfoSwing), 0.0, 1.0);
     delayNow = clock.shortest * std::pow (clock.longest / clock.shortest, u);
 
+    // The device's output is its held value averaged over each sample, which lags half a sample:
+    // the clock runs that much faster, so the delay heard is the law's at any inner rate.
+    const double clockHz = halfStages / std::max (delayNow - 0.5 / innerRate, 0.25 / innerRate);
     const double sendIn[3] = { dry, wet, lfo };
-    const double bucket = bucketBrigade.process (send.processSample (sendIn) + trim, halfStages / delayNow) - bucketRest;
+    double into = send.processSample (sendIn);
+    // The compander works on the signal about the resting levels, as its coupling capacitors see it.
+    if (hasCompander)
+        into = sendRest + compander.compress (into - sendRest);
+    const double bucket = bucketBrigade.process (into + trim, clockHz) + residue.next (clockHz) - bucketRest;
     if (hasPost)
     {
         const double postIn[1] = { bucket };
@@ -164,6 +182,8 @@ double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
     }
     else
         wet = bucket;
+    if (hasCompander)
+        wet = postRest + compander.expand (wet - postRest);
     const double mixIn[3] = { dry, wet, lfo };
     return mixer.processSample (mixIn);
 }
@@ -175,7 +195,11 @@ double CircuitPedalEngine::processInner (double input) noexcept
     std::size_t n = 1;
     double lfo = 0.0;
     if (hasControl)
-        in[n++] = lfo = control.processSample ({});
+    {
+        for (int step = 0; step < controlSteps; ++step)
+            lfo = control.processSample ({});
+        in[n++] = lfo;
+    }
     if (hasDivider)
     {
         const double sense[1] = { input };

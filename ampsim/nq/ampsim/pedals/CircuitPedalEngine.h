@@ -4,6 +4,8 @@
 #include "nq/ampsim/pedals/FlipFlopDivider.h"
 
 #include "nq/ampstages/delay/BucketBrigade.h"
+#include "nq/ampstages/delay/BucketBrigadeResidue.h"
+#include "nq/ampstages/delay/Compander.h"
 #include "nq/ampstages/nonlinear/Oversampler.h"
 #include "nq/circuit/NonlinearCircuit.h"
 
@@ -16,9 +18,10 @@ namespace nq::ampsim
 {
 /**
     One circuit pedal record ready to play at one rate: the oversampler, the netlist, its control
-    circuit (the LFO), its bucket-brigade path (send, device, post, mixer), its octave divider
-    (detector, flip-flops, voice), and where each knob stands. Built and prepared on the message thread (allocates); render
-    runs on the audio thread and neither allocates nor locks.
+    circuit (the LFO), its bucket-brigade path (send, compressor, device, post, expander, mixer),
+    its octave divider (detector, flip-flops, voice), and where each knob stands. The control circuit
+    steps at 88.2 kHz or faster whatever the oversampling. Built and prepared on the message thread
+    (allocates); render runs on the audio thread and neither allocates nor locks.
 */
 class CircuitPedalEngine
 {
@@ -93,9 +96,14 @@ private:
     dsp::nonlinear::Oversampler oversampler;
     dsp::circuit::NonlinearCircuit main, control, detector, voice, send, post, mixer;
     bool hasControl = false, hasDivider = false, hasDelay = false, hasPost = false;
+    int controlSteps = 1; // control-circuit steps per inner sample
     CircuitPedal::Delay::Clock clock;
     dsp::delay::BucketBrigade bucketBrigade;
     double trim = 0.0, swing = 0.0, halfStages = 1.0, bucketRest = 0.0, wet = 0.0, delayNow = 0.0;
+    bool hasCompander = false;
+    dsp::delay::Compander compander;
+    dsp::delay::BucketBrigadeResidue residue;
+    double sendRest = 0.0, postRest = 0.0; // where the send's and the post's outputs rest in silence
     FlipFlopDivider divider;
     int knobCount = 0;
     std::array<double, maxKnobs> knobNow {}, knobTarget {};

@@ -2,7 +2,6 @@
 // publish, crossfade on the audio thread, free on the message thread once the audio thread moved on.
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
 
-#include "nq/ampsim/amp/AmpEngineBuilder.h"
 #include "nq/ampsim/amp/AmpParameters.h"
 #include "nq/ampsim/pedals/PedalParts.h"
 
@@ -127,7 +126,7 @@ std::unique_ptr<CircuitPedalEngine> CircuitPedalModule::buildEngine (const Circu
     positions[(std::size_t)knobs] = switchValue != nullptr ? switchValue->load() : 0.0f;
     const std::span<const float> knobSpan (positions.data(), (std::size_t)knobs + 1);
 
-    const int factor = AmpEngineBuilder::oversamplingFor (key.quality, key.sampleRate, factory.minimumInnerRate);
+    const int factor = oversamplingFor (factory, key.quality, key.sampleRate);
     auto engine = std::make_unique<CircuitPedalEngine>();
     note.clear();
     bool ready = false;

@@ -14,8 +14,9 @@ namespace nq::ampsim
 /**
     A circuit-simulated stomp box of one pedal family (overdrive, fuzz, vintage phaser ...), mono: the
     selected record's netlist played on the first channel at 1.0 = 1 V, oversampled by the rig's
-    quality. Engines are built on the message thread whenever the model, the quality, the rate or the
-    part edits change, and handed to the audio thread with a 10 ms crossfade.
+    quality (not at all where only its bucket brigade clips). Engines are built on the message
+    thread whenever the model, the quality, the rate or the part edits change, and handed to the
+    audio thread with a 10 ms crossfade.
 */
 class CircuitPedalModule final : public Module
     , public EditableCircuit
@@ -73,6 +74,11 @@ public:
     plugins::ui::PanelDescription describe() override;
     void updateOnMessageThread() override;
     void setNonRealtime (bool offline) override { nonRealtime.store (offline); }
+
+    /** The oversampling factor a record plays at: the rig's rule for the quality (Render while the
+        host renders offline) raised for the record's minimum inner rate, except that a record whose
+        only clipping element is its bucket brigade (clipsOnlyInTheBucketBrigade) starts from 1. */
+    static int oversamplingFor (const CircuitPedal& record, int quality, double sampleRate) noexcept;
 
     /** The id of the parameter that selects the pedal's circuit: the module id and ".model". */
     juce::String getModelParameterId() const { return parameterId (info.id, "model"); }

@@ -89,7 +89,7 @@ std::string readDelayDevice (const JsonValue& delay, CircuitPedal::Delay& d)
 {
     std::string error;
     double stages = d.stages;
-    if (!numberAt (delay, "stages", 1.0, 65536.0, stages, error) || !numberAt (delay, "gain", 0.0, 10.0, d.gain, error) || !numberAt (delay, "swing", 0.001, 9.0, d.swing, error) || !numberAt (delay, "trim", -9.0, 9.0, d.trim, error))
+    if (!numberAt (delay, "stages", 1.0, 65536.0, stages, error) || !numberAt (delay, "gain", 0.0, 10.0, d.gain, error) || !numberAt (delay, "swing", 0.001, 9.0, d.swing, error) || !numberAt (delay, "trim", -9.0, 9.0, d.trim, error) || !numberAt (delay, "noise", 0.0, 1.0, d.noise, error) || !numberAt (delay, "leakage", 0.0, 1.0, d.leakage, error))
         return error;
     if (stages != std::floor (stages))
         return "\"stages\" must be a whole number";
@@ -102,6 +102,15 @@ std::string readDelayDevice (const JsonValue& delay, CircuitPedal::Delay& d)
         return "clock: " + error;
     if (c.shortest > c.longest)
         return "clock: \"shortest\" is longer than \"longest\"";
+    if (const auto* compander = delay.find ("compander"))
+    {
+        if (compander->type != Type::object)
+            return "\"compander\" must be an object";
+        auto& k = d.compander;
+        if (!numberAt (*compander, "reference", 0.001, 10.0, k.reference, error) || !numberAt (*compander, "attack", 1.0e-4, 1.0, k.attack, error) || !numberAt (*compander, "release", 1.0e-4, 10.0, k.release, error) || !numberAt (*compander, "range", 0.0, 60.0, k.range, error))
+            return "compander: " + error;
+        k.present = true;
+    }
     return {};
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "nq/dsp/dynamics/EnvelopeFollower.h"
+
+namespace nq::dsp::delay
+{
+/** The compander around a bucket-brigade delay. */
+struct CompanderModel
+{
+    double referenceVolts = 1.0; // rectified level either half passes at unity gain
+    double attackSeconds = 0.004; // the rectifier charging its capacitor
+    double releaseSeconds = 0.04; // the capacitor discharging through its resistor
+    double rangeDb = 30.0; // most gain either half gives or takes: quiet input is lifted at most this much
+};
+
+/**
+    A 2:1 compressor in front of a bucket-brigade delay and the matching 1:2 expander behind it, as
+    classic analogue delays have, so the device's hiss and clock leakage fall with the signal in quiet
+    passages while the dynamics come back. Each half senses a full-wave rectified level on a capacitor:
+    the compressor its own output (the gain cell sits in its feedback loop, so the output level is the
+    geometric mean of the input level and the reference), the expander its input (the output level is
+    the input level squared over the reference). Run in series they give back the input's level.
+    Allocation-free and lock-free; a non-finite sample is taken as silence.
+*/
+class Compander
+{
+public:
+    /** Sets both rectifiers' times for the rate and resets. */
+    void prepare (double sampleRate, const CompanderModel& model) noexcept;
+
+    /** Both capacitors discharged to the floor: the gains of silence. */
+    void reset() noexcept;
+
+    /** The compressor half: one sample on its way into the device. */
+    double compress (double x) noexcept;
+
+    /** The expander half: one sample on its way out of the device. */
+    double expand (double x) noexcept;
+
+    /** The compressor's gain for the next sample, and the expander's for the last one. */
+    double getCompressorGain() const noexcept;
+    double getExpanderGain() const noexcept;
+
+private:
+    double reference = 1.0;
+    double mostGain = 1.0, leastGain = 1.0;
+    float floorLevel = 1.0f; // the rectified level below which neither gain moves further
+    dynamics::EnvelopeFollower compressorLevel, expanderLevel;
+};
+} // namespace nq::dsp::delay
