@@ -323,17 +323,27 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         readAt[j / 8][j % 8] = static_cast<int> ((((writePosition + r.lineLength - delays[j]) & mask) * lines) + j);
     const EightIndex stepRead = EightIndex {} + static_cast<int> (lines), wrapRead = EightIndex {} + static_cast<int> (r.lineLength * lines - 1);
 
-    for (int i = 0; i < n; ++i)
+    // Each sample runs in three stages: the lines' reads and filters; the rotation's
+    // coefficients, with their two divisions; the rotation, sums, mix and writes. One pass of the
+    // loop takes the first stage of sample i + 2, the second of i + 1 and the third of i: they
+    // depend on each other only through the filter states, and sample i + 2 reads nothing that
+    // i or i + 1 write (every line is longer than two samples), so their long chains overlap.
+    struct Filtered
     {
-        // Reading the lines is a gather; the filters after it run eight lines to a vector; the
-        // sums come last, in line order.
-        // Built lane by lane in registers: sixteen scalar stores read back as two vectors would
-        // stall on store forwarding every sample.
+        Eight l[2], follower[2];
+    };
+    struct Rotation
+    {
+        Eight l[2], c[2], s[2];
+    };
+    const auto filter = [&](Filtered & f) __attribute__ ((always_inline))
+    {
+        // Reading the lines is a gather, built lane by lane in registers: sixteen scalar stores
+        // read back as two vectors would stall on store forwarding every sample.
         const Eight x[2] { gather (memory, readAt[0]), gather (memory, readAt[1]) };
 #pragma GCC unroll 2
         for (int h = 0; h < 2; ++h)
             readAt[h] = (readAt[h] + stepRead) & wrapRead;
-        Eight out[2];
 #pragma GCC unroll 2
         for (int h = 0; h < 2; ++h)
         {
@@ -341,22 +351,39 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
             shelfInput[h] = x[h];
             shelfOutput[h] = y;
             lowpassState[h] += lowpassKeep[h] * (y - lowpassState[h]);
-            const Eight l = lowpassState[h];
-            followerState[h] += followerCoefficient * (l - followerState[h]);
-            Eight k = nonlinearity * followerState[h];
+            f.l[h] = lowpassState[h];
+            followerState[h] += followerCoefficient * (f.l[h] - followerState[h]);
+            f.follower[h] = followerState[h];
+        }
+    };
+    const auto rotation = [&](const Filtered& f, Rotation& o) __attribute__ ((always_inline))
+    {
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h)
+        {
+            Eight k = nonlinearity * f.follower[h];
             const Eight magnitude = k < zero ? -k : k;
             k = k / (one + magnitude * saturationInverse) + wander[h];
             k = k < -limit ? -limit : k;
             k = limit < k ? limit : k;
             const Eight inverse = one / (one + k * k);
-            const Eight c = (one - k * k) * inverse;
-            const Eight s = two * k * inverse;
-            const Eight o = c * l + s * allpassState[h];
-            allpassState[h] = s * l - c * allpassState[h];
-            out[h] = o;
+            o.l[h] = f.l[h];
+            o.c[h] = (one - k * k) * inverse;
+            o.s[h] = two * k * inverse;
+        }
+    };
+    const auto mix = [&](const Rotation& q, int i) __attribute__ ((always_inline))
+    {
+        Eight out[2];
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h)
+        {
+            out[h] = q.c[h] * q.l[h] + q.s[h] * allpassState[h];
+            allpassState[h] = q.s[h] * q.l[h] - q.c[h] * allpassState[h];
         }
 
-        // The four sums over the lines as vectors, then one pairwise reduction for all four.
+        // The four sums over the lines as vectors, then one pairwise reduction for all four,
+        // in line order.
         const Eight sumA = tapGainsA[0] * out[0] + tapGainsA[1] * out[1];
         const Eight sumB = tapGainsB[0] * out[0] + tapGainsB[1] * out[1];
         const Eight sumS = out[0] + out[1];
@@ -379,7 +406,35 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         std::memcpy (memory + lines * writePosition, &written[0], sizeof (Eight));
         std::memcpy (memory + lines * writePosition + 8, &written[1], sizeof (Eight));
         writePosition = (writePosition + 1) & mask;
+    };
+
+    Filtered filtered {};
+    Rotation rotated {};
+    if (n > 0)
+    {
+        filter (filtered);
+        rotation (filtered, rotated);
     }
+    if (n > 1)
+        filter (filtered);
+    int i = 0;
+    for (; i + 2 < n; ++i)
+    {
+        Rotation next;
+        rotation (filtered, next);
+        filter (filtered);
+        mix (rotated, i);
+        rotated = next;
+    }
+    if (i + 1 < n)
+    {
+        Rotation next;
+        rotation (filtered, next);
+        mix (rotated, i++);
+        rotated = next;
+    }
+    if (i < n)
+        mix (rotated, i);
 
     store (shelfInput, r.shelfInput);
     store (shelfOutput, r.shelfOutput);
