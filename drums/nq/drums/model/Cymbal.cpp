@@ -325,9 +325,21 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
                 }
             }
             stickResonance.processBlock (forces, sticks, m);
+            bool forced = false;
             for (int c = 0; c < m; ++c)
+            {
                 denseInputs[c] = forces[c] * bellInputGain;
-            bellBank.renderDriven (denseInputs, bells, bellTaps, static_cast<std::size_t> (m));
+                forced = forced || denseInputs[c] != 0.0f;
+            }
+            // The bell dies away within a second or two while the ring goes on: then it rests.
+            if (bellRest.mustRender (forced))
+            {
+                bellBank.renderDriven (denseInputs, bells, bellTaps, static_cast<std::size_t> (m));
+                if (bellRest.settle (bellBank.outputEnergy(), forced))
+                    bellBank.reset();
+            }
+            else
+                std::fill (bells, bells + m, 0.0f);
         }
         const float k = sticks[j];
         const DenseOutput d = rings[j];
@@ -362,6 +374,7 @@ void Cymbal::reset()
     modalBody.reset();
     dense.reset();
     bellBank.reset();
+    bellRest.reset();
     contacts.reset();
     stickResonance.reset();
     active = false;

@@ -5,6 +5,7 @@
 #include "nq/drums/kit/KitInstrument.h"
 #include "nq/drums/model/CymbalPhysics.h"
 #include "nq/drums/model/DenseResonator.h"
+#include "nq/drums/model/RingRest.h"
 #include "nq/drums/model/StickContact.h"
 
 #include "nq/dsp/filters/Biquad.h"
@@ -78,6 +79,7 @@ private:
     float recordedClosedness = 0.0f;
     DenseResonator dense;
     dsp::modal::ModalBank bellBank;
+    RingRest bellRest;
     BellModes bellModes {};
     ContactPool contacts;
     StickResonance stickResonance;
