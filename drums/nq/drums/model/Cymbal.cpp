@@ -289,77 +289,86 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
     constexpr int chunk = 32;
     float forces[chunk], sticks[chunk], denseInputs[chunk], bells[chunk], bellTaps[chunk];
     DenseOutput rings[chunk];
-    for (int i = 0; i < numSamples; ++i)
+    for (int offset = 0; offset < numSamples; offset += chunk)
     {
-        const int j = i % chunk;
-        if (j == 0)
+        const int m = std::min (chunk, numSamples - offset);
+        if (clashing)
         {
-            const int m = std::min (chunk, numSamples - i);
-            if (clashing)
-            {
-                for (int c = 0; c < m; ++c)
-                {
-                    forces[c] = contacts.step();
-                    rings[c] = dense.process (forces[c] * denseInputGain, clashDamping);
-                    clashFollower = clashFollower * clashCoefficient + rings[c].sum;
-                    const float over = std::abs (clashFollower * clashGain) - threshold;
-                    clashDamping = over > 0.0f ? std::min (0.5f * over, 0.25f) : 0.0f;
-                }
-            }
-            else
-            {
-                bool struck = false;
-                for (int c = 0; c < m; ++c)
-                {
-                    forces[c] = contacts.step();
-                    denseInputs[c] = forces[c] * denseInputGain;
-                    struck = struck || denseInputs[c] != 0.0f;
-                }
-                // A ring that has died away stands still while the bell rings on.
-                if (struck || !dense.hasDiedAway())
-                    dense.processBlock (denseInputs, clashDamping, rings, m);
-                else
-                {
-                    dense.idle (m);
-                    std::fill (rings, rings + m, DenseOutput {});
-                }
-            }
-            stickResonance.processBlock (forces, sticks, m);
-            bool forced = false;
             for (int c = 0; c < m; ++c)
             {
-                denseInputs[c] = forces[c] * bellInputGain;
-                forced = forced || denseInputs[c] != 0.0f;
+                forces[c] = contacts.step();
+                rings[c] = dense.process (forces[c] * denseInputGain, clashDamping);
+                clashFollower = clashFollower * clashCoefficient + rings[c].sum;
+                const float over = std::abs (clashFollower * clashGain) - threshold;
+                clashDamping = over > 0.0f ? std::min (0.5f * over, 0.25f) : 0.0f;
             }
-            // The bell dies away within a second or two while the ring goes on: then it rests.
-            if (bellRest.mustRender (forced))
-            {
-                bellBank.renderDriven (denseInputs, bells, bellTaps, static_cast<std::size_t> (m));
-                if (bellRest.settle (bellBank.outputEnergy(), forced))
-                    bellBank.reset();
-            }
-            else
-                std::fill (bells, bells + m, 0.0f);
         }
-        const float k = sticks[j];
-        const DenseOutput d = rings[j];
-        const float b = bells[j];
-        const float re = swayRe * swayCos - swayIm * swaySin;
-        swayIm = swayRe * swaySin + swayIm * swayCos;
-        swayRe = re;
-        swayDepth *= swayDecay;
-        const float w = swayIm * swayDepth;
-
-        const float x[2] = { 0.35f * b + d.tapA, 0.35f * b + d.tapB };
-        float y[2];
-        for (int c = 0; c < 2; ++c)
+        else
         {
-            const float diff = (x[c] - previous[c]) * differentiatorScale;
-            previous[c] = x[c];
-            y[c] = highShelf[c].processSample (highPass[c].processSample (diff));
+            bool struck = false;
+            for (int c = 0; c < m; ++c)
+            {
+                forces[c] = contacts.step();
+                denseInputs[c] = forces[c] * denseInputGain;
+                struck = struck || denseInputs[c] != 0.0f;
+            }
+            // A ring that has died away stands still while the bell rings on.
+            if (struck || !dense.hasDiedAway())
+                dense.processBlock (denseInputs, clashDamping, rings, m);
+            else
+            {
+                dense.idle (m);
+                std::fill (rings, rings + m, DenseOutput {});
+            }
         }
-        buffers.close[i] += outputGain * ((1.0f + w) * y[0] + 0.02f * k);
-        buffers.far[i] += outputGain * ((1.0f + 0.3f * w) * y[1] + 0.01f * k);
+        stickResonance.processBlock (forces, sticks, m);
+        bool forced = false;
+        for (int c = 0; c < m; ++c)
+        {
+            denseInputs[c] = forces[c] * bellInputGain;
+            forced = forced || denseInputs[c] != 0.0f;
+        }
+        // The bell dies away within a second or two while the ring goes on: then it rests.
+        if (bellRest.mustRender (forced))
+        {
+            bellBank.renderDriven (denseInputs, bells, bellTaps, static_cast<std::size_t> (m));
+            if (bellRest.settle (bellBank.outputEnergy(), forced))
+                bellBank.reset();
+        }
+        else
+            std::fill (bells, bells + m, 0.0f);
+
+        // The sway, then both outputs' differentiator and filters a chunk at a time: the same
+        // values, with the two channels' recursions side by side.
+        float diffs[2][chunk], sways[chunk];
+        for (int j = 0; j < m; ++j)
+        {
+            const float re = swayRe * swayCos - swayIm * swaySin;
+            swayIm = swayRe * swaySin + swayIm * swayCos;
+            swayRe = re;
+            swayDepth *= swayDecay;
+            sways[j] = swayIm * swayDepth;
+
+            const DenseOutput d = rings[j];
+            const float b = bells[j];
+            const float x[2] = { 0.35f * b + d.tapA, 0.35f * b + d.tapB };
+            for (int c = 0; c < 2; ++c)
+            {
+                diffs[c][j] = (x[c] - previous[c]) * differentiatorScale;
+                previous[c] = x[c];
+            }
+        }
+        const auto count = static_cast<std::size_t> (m);
+        dsp::filters::Biquad<float>::processPair (highPass[0], std::span<float> (diffs[0], count), highPass[1], std::span<float> (diffs[1], count));
+        dsp::filters::Biquad<float>::processPair (highShelf[0], std::span<float> (diffs[0], count), highShelf[1], std::span<float> (diffs[1], count));
+        float* const close = buffers.close + offset;
+        float* const far = buffers.far + offset;
+        for (int j = 0; j < m; ++j)
+        {
+            const float k = sticks[j], w = sways[j];
+            close[j] += outputGain * ((1.0f + w) * diffs[0][j] + 0.02f * k);
+            far[j] += outputGain * ((1.0f + 0.3f * w) * diffs[1][j] + 0.01f * k);
+        }
     }
     // Keeps the sway oscillator on the unit circle over long rings.
     const float magnitude = std::sqrt (swayRe * swayRe + swayIm * swayIm);
