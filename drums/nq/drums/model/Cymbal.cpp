@@ -52,7 +52,7 @@ void Cymbal::prepare (double newSampleRate)
     bellBank.prepare (sampleRate, 10);
     contacts.prepare (sampleRate);
     stickResonance.prepare (sampleRate);
-    clashCoefficient = static_cast<float> (std::exp (-1.0 / (0.004 * sampleRate)));
+    clash.coefficient = static_cast<float> (std::exp (-1.0 / (0.004 * sampleRate)));
     swayDecay = static_cast<float> (std::exp (-1.0 / (1.4 * sampleRate)));
     configured = false;
     configure (settings);
@@ -137,7 +137,7 @@ void Cymbal::configure (const PieceSettings& newSettings)
     swayCos = static_cast<float> (std::cos (2.0 * pi * swayHz / fs));
     swaySin = static_cast<float> (std::sin (2.0 * pi * swayHz / fs));
 
-    clashGain = 0.12f;
+    clash.gain = 0.12f;
     lastClosedness = -1.0f;
     outputGain = family == Family::hihat ? 1.2f : 1.0f;
     differentiatorScale = static_cast<float> (fs / (2.0 * pi * 2000.0));
@@ -282,7 +282,8 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
         return;
     }
     const float threshold = 0.02f + 0.6f * settings.gap * (1.0f - getEffectiveClosedness());
-    float clashDamping = 0.0f;
+    // Each block starts undamped; the follower runs on.
+    clash.damping = 0.0f;
     // Only the hi-hat's clash feeds the ring back into its own damping; the other cymbals run
     // the dense ring a chunk at a time.
     const bool clashing = family == Family::hihat;
@@ -297,11 +298,10 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
             for (int c = 0; c < m; ++c)
             {
                 forces[c] = contacts.step();
-                rings[c] = dense.process (forces[c] * denseInputGain, clashDamping);
-                clashFollower = clashFollower * clashCoefficient + rings[c].sum;
-                const float over = std::abs (clashFollower * clashGain) - threshold;
-                clashDamping = over > 0.0f ? std::min (0.5f * over, 0.25f) : 0.0f;
+                denseInputs[c] = forces[c] * denseInputGain;
             }
+            clash.threshold = threshold;
+            dense.processClashing (denseInputs, clash, rings, m);
         }
         else
         {
@@ -314,7 +314,7 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
             }
             // A ring that has died away stands still while the bell rings on.
             if (struck || !dense.hasDiedAway())
-                dense.processBlock (denseInputs, clashDamping, rings, m);
+                dense.processBlock (denseInputs, 0.0f, rings, m);
             else
             {
                 dense.idle (m);
@@ -393,7 +393,7 @@ void Cymbal::reset()
         highShelf[c].reset();
         previous[c] = 0.0f;
     }
-    clashFollower = 0.0f;
+    clash.follower = 0.0f;
     swayDepth = 0.0f;
 }
 } // namespace nq::drums

@@ -179,7 +179,24 @@ DenseOutput DenseResonator::process (float input, float damping) noexcept
     return result;
 }
 
-void DenseResonator::processBlock (const float* input, float damping, DenseOutput* output, int n) noexcept
+void DenseResonator::processBlock (const float* input, float damping, DenseOutput* output, int n) noexcept { run (input, damping, nullptr, output, n); }
+
+void DenseResonator::processClashing (const float* input, DenseClash& clash, DenseOutput* output, int n) noexcept
+{
+    if (memory.empty())
+    {
+        // Silence in, so the clash follows silence too.
+        for (int k = 0; k < n; ++k)
+        {
+            output[k] = {};
+            clash.follow (0.0f);
+        }
+        return;
+    }
+    run (input, 0.0f, &clash, output, n);
+}
+
+void DenseResonator::run (const float* input, float damping, DenseClash* clash, DenseOutput* output, int n) noexcept
 {
     if (memory.empty())
     {
@@ -200,7 +217,7 @@ void DenseResonator::processBlock (const float* input, float damping, DenseOutpu
             wanderCountdown = 32;
         }
         const int m = std::min (n - done, wanderCountdown);
-        kernel (*this, input + done, feedback, output + done, m);
+        kernel (*this, input + done, feedback, clash, output + done, m);
         wanderCountdown -= m - 1;
         done += m;
     }
@@ -283,7 +300,8 @@ __attribute__ ((always_inline)) inline Eight butterflies (Eight v, EightMask swa
 }
 } // namespace
 
-__attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseResonator& r, const float* input, float feedback, DenseOutput* output, int n) noexcept
+template <bool clashing>
+__attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseResonator& r, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept
 {
     const unsigned mask = r.lineLength - 1;
     // The states live in locals for the chunk: the delay memory is float too, so the compiler
@@ -311,7 +329,8 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
     const std::array<unsigned, lines> delays = r.delays;
     const Eight shelfPole = splat (r.shelfPole), followerCoefficient = splat (r.followerCoefficient), nonlinearity = splat (r.nonlinearity),
                 saturationInverse = splat (r.saturationInverse), one = splat (1.0f), two = splat (2.0f), limit = splat (0.9f), zero = splat (0.0f);
-    const Eight writeGain = splat (feedback * 0.25f);
+    const Eight steadyWriteGain = splat (feedback * 0.25f);
+    DenseClash clashState = clashing ? *clash : DenseClash {};
     const EightMask swap1 { 1, 0, 3, 2, 5, 4, 7, 6 }, swap2 { 2, 3, 0, 1, 6, 7, 4, 5 }, swap4 { 4, 5, 6, 7, 0, 1, 2, 3 };
     const EightMask upper1 { 0, -1, 0, -1, 0, -1, 0, -1 }, upper2 { 0, 0, -1, -1, 0, 0, -1, -1 }, upper4 { 0, 0, 0, 0, -1, -1, -1, -1 };
     float smoothedEnergy = r.smoothedEnergy;
@@ -392,6 +411,13 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         const Eight all = pairSums (ab, se); // A B S E of lanes 0-3, then of lanes 4-7
         const float tapA = all[0] + all[4], tapB = all[1] + all[5], sum = all[2] + all[6], energySum = all[3] + all[7];
         output[i] = DenseOutput { 0.25f * tapA, 0.25f * tapB, 0.25f * sum };
+        Eight writeGain = steadyWriteGain;
+        if constexpr (clashing)
+        {
+            // This sample's damping was set after the one before; its sum sets the next one's.
+            writeGain = splat (feedbackFor (clashState.damping) * 0.25f);
+            clashState.follow (output[i].sum);
+        }
         smoothedEnergy = 0.999f * smoothedEnergy + 0.001f * energySum;
 
         // The Hadamard mix: passes of span 1, 2 and 4 inside each vector, then 8 between them.
@@ -443,19 +469,31 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
     store (allpassState, r.allpassState);
     r.smoothedEnergy = smoothedEnergy;
     r.writePosition = writePosition;
+    if constexpr (clashing)
+        *clash = clashState;
 }
 
-void DenseResonator::runBaseline (DenseResonator& r, const float* input, float feedback, DenseOutput* output, int n) noexcept { runLines (r, input, feedback, output, n); }
+void DenseResonator::runBaseline (DenseResonator& r, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept
+{
+    if (clash != nullptr)
+        runLines<true> (r, input, feedback, clash, output, n);
+    else
+        runLines<false> (r, input, feedback, clash, output, n);
+}
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__ ((target ("avx2,fma"))) void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseOutput* output, int n) noexcept
+__attribute__ ((target ("avx2,fma"))) void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseClash* clash,
+                                                                       DenseOutput* output, int n) noexcept
 {
-    runLines (r, input, feedback, output, n);
+    if (clash != nullptr)
+        runLines<true> (r, input, feedback, clash, output, n);
+    else
+        runLines<false> (r, input, feedback, clash, output, n);
 }
 #else
-void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseOutput* output, int n) noexcept
+void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept
 {
-    runLines (r, input, feedback, output, n);
+    runBaseline (r, input, feedback, clash, output, n);
 }
 #endif
 
