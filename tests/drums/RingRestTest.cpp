@@ -55,7 +55,9 @@ TEST (RingRest, AStickRingRestsBetweenStrokesAndAnswersTheNextAsAFreshOne)
         << "resting by the end";
     for (std::size_t i = 32; i < first.size(); ++i)
         if (first[i] == 0.0f && first[i - 1] != 0.0f)
+        {
             EXPECT_LT (std::abs (first[i - 1]), std::abs (loudest) * 1e-4f) << "the ring stopped while audible at " << i;
+        }
 
     const auto again = ring (rested, 200, true), expected = ring (fresh, 200, true);
     EXPECT_EQ (again, expected);
