@@ -45,6 +45,41 @@ void denseResonatorPath (benchmark::State& state)
     state.counters["x_real_time"] = benchmark::Counter (rendered, benchmark::Counter::kIsRate);
 }
 
+/** One cymbal-sized dense resonator ringing in the 32-sample chunks a cymbal renders, per code
+    path; x real time. */
+void denseResonatorChunks (benchmark::State& state)
+{
+    if (!nq::dsp::modal::detail::isAvailable (pathOf (state)))
+    {
+        state.SkipWithError ("path not available on this processor");
+        return;
+    }
+    DenseResonator resonator;
+    resonator.setKernelPath (pathOf (state));
+    resonator.prepare (sampleRate, state.range (1) == 0 ? 0.6 : 0.03);
+    DenseSpec spec;
+    spec.totalDelay = state.range (1) == 0 ? 0.4 : 0.02;
+    spec.lowT60 = 60.0;
+    spec.midT60 = 40.0;
+    spec.nonlinearity = 0.5;
+    spec.wanderDepth = 0.05;
+    resonator.configure (spec);
+    resonator.randomiseInput (0.5f);
+    std::vector<float> input (256, 0.0f);
+    input[0] = 1.0f;
+    std::vector<DenseOutput> output (32);
+    double rendered = 0.0;
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 256; k += 32)
+            resonator.processBlock (input.data() + k, 0.0f, output.data(), 32);
+        input[0] = 0.0f;
+        benchmark::DoNotOptimize (output.data());
+        rendered += 256 / sampleRate;
+    }
+    state.counters["x_real_time"] = benchmark::Counter (rendered, benchmark::Counter::kIsRate);
+}
+
 /** One measured voice playing 25 noise bands and 24 modes into three microphones, per code path. */
 void measuredVoicePath (benchmark::State& state)
 {
@@ -87,4 +122,5 @@ void measuredVoicePath (benchmark::State& state)
 } // namespace
 
 BENCHMARK (denseResonatorPath)->Arg (0)->Arg (1)->MinTime (1.0);
+BENCHMARK (denseResonatorChunks)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })->MinTime (1.0);
 BENCHMARK (measuredVoicePath)->Arg (0)->Arg (1)->MinTime (1.0);

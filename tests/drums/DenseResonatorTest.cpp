@@ -121,3 +121,60 @@ TEST (DenseResonator, DiesAwayOnlyAfterItsLinesHaveSpokenAndIdlesInStep)
     ASSERT_GT (power, 1e-6);
     EXPECT_LT (10.0 * std::log10 (difference / power), -60.0);
 }
+
+namespace
+{
+TEST (DenseResonator, ClashingBlocksRingAsSampleBySampleDamping)
+{
+    // A hi-hat's clash sets each sample's damping from the ring before it: the block loop must
+    // give exactly what one call per sample gives, across wander steps and odd block lengths.
+    for (const KernelPath path : { KernelPath::baseline, KernelPath::avx2Fma })
+    {
+        if (!nq::dsp::modal::detail::isAvailable (path))
+            continue;
+        SCOPED_TRACE (static_cast<int> (path));
+        DenseResonator block, single;
+        DenseClash blockClash, singleClash;
+        for (auto* r : { &block, &single })
+        {
+            r->setKernelPath (path);
+            r->prepare (48000.0, 0.2);
+            DenseSpec spec;
+            spec.totalDelay = 0.05;
+            spec.nonlinearity = 0.8;
+            spec.wanderDepth = 0.05;
+            spec.seed = 3;
+            r->configure (spec);
+        }
+        for (auto* c : { &blockClash, &singleClash })
+        {
+            c->coefficient = 0.995f;
+            c->threshold = 0.002f;
+        }
+        std::vector<float> input (9000, 0.0f);
+        for (std::size_t k = 0; k < 300; ++k)
+            input[k] = std::sin (0.05f * static_cast<float> (k));
+        std::vector<DenseOutput> fromBlocks (input.size()), fromSamples (input.size());
+        bool damped = false;
+        for (std::size_t k = 0; k < input.size(); ++k)
+        {
+            fromSamples[k] = single.process (input[k], singleClash.damping);
+            damped = damped || singleClash.damping > 0.0f;
+            singleClash.follow (fromSamples[k].sum);
+        }
+        EXPECT_TRUE (damped) << "the clash never damped: the case shows nothing";
+        for (std::size_t done = 0, step = 1; done < input.size(); done += step, step = step % 45 + 7)
+        {
+            const auto n = std::min (step, input.size() - done);
+            block.processClashing (input.data() + done, blockClash, fromBlocks.data() + done, static_cast<int> (n));
+        }
+        for (std::size_t k = 0; k < input.size(); ++k)
+        {
+            ASSERT_EQ (fromBlocks[k].sum, fromSamples[k].sum) << k;
+            ASSERT_EQ (fromBlocks[k].tapA, fromSamples[k].tapA) << k;
+        }
+        EXPECT_EQ (blockClash.follower, singleClash.follower);
+        EXPECT_EQ (blockClash.damping, singleClash.damping);
+    }
+}
+} // namespace

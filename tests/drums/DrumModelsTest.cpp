@@ -226,6 +226,31 @@ TEST (MembraneDrum, SoundsAfterAStrokeAndFallsSilentAfterReset)
     }
 }
 
+TEST (MembraneDrum, AStrokeRingsOutAndTheDrumRetires)
+{
+    // The snare's wires come to rest against the head with a jitter of rounding; that jitter
+    // alone must not keep the drum rendering, and what it still sounded was far below hearing.
+    for (const Family family : { Family::kick, Family::snare, Family::tom })
+    {
+        SCOPED_TRACE (static_cast<int> (family));
+        MembraneDrum drum (family, 2);
+        drum.prepare (48000.0);
+        drum.configure (defaults());
+        drum.strike (Strike { 1.0f, 8.0 });
+        const float stroke = peak (renderClose (drum, 4800));
+        int blocks = 0;
+        float last = stroke;
+        while (drum.isActive() && blocks < 20 * 48000 / 256)
+        {
+            last = peak (renderClose (drum, 256));
+            ++blocks;
+        }
+        EXPECT_FALSE (drum.isActive()) << "still ringing after " << blocks << " blocks";
+        EXPECT_LT (last, stroke * 1.6e-5f) << "retired above -96 dB";
+        EXPECT_EQ (peak (renderClose (drum, 256)), 0.0f);
+    }
+}
+
 TEST (MembraneDrum, SnareAnswersTheKickOnlyWithSympathy)
 {
     for (const float sympathy : { 0.0f, 0.5f })

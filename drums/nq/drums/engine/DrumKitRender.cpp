@@ -183,8 +183,10 @@ void DrumKit::writeRings (int n) noexcept
     {
         const float* far = pieceBuffers.getReadPointer (3 * static_cast<int> (p) + 2);
         float* ring = rings.data() + p * static_cast<std::size_t> (ringLength);
-        for (int k = 0; k < n; ++k)
-            ring[(writePosition + k) & ringMask] = far[k];
+        // At most two stretches without a wrap.
+        const int first = std::min (n, ringLength - writePosition);
+        std::copy (far, far + first, ring + writePosition);
+        std::copy (far + first, far + n, ring);
         silence[p] = std::min (ringLength, silence[p] + n);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace nq::drums
 {
@@ -58,14 +59,46 @@ void Mixer::notePeak (std::atomic<float>& meter, float value) noexcept
 
 namespace
 {
+typedef float Four __attribute__ ((vector_size (16)));
+typedef int FourBits __attribute__ ((vector_size (16)));
+
+Four loadFour (const float* p) noexcept
+{
+    Four v;
+    std::memcpy (&v, p, sizeof (Four));
+    return v;
+}
+
+Four magnitudeOf (Four v) noexcept { return reinterpret_cast<Four> (reinterpret_cast<FourBits> (v) & 0x7fffffff); }
+
 /** Adds the two sources under gains ramped from their previous to their target values and
-    returns the larger magnitude added; the outputs never overlap the sources, so it runs as
-    vectors. */
+    returns the larger magnitude added; the outputs never overlap the sources. Four samples to a
+    vector, each rounded as the plain loop rounds it; the peak is a maximum, so its order does
+    not matter. */
 float addRamped (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft, const float* __restrict sourceRight, float pl, float tl,
                  float pr, float tr, float step, int n) noexcept
 {
+    Four peaks {};
+    const Four lanes { 0.0f, 1.0f, 2.0f, 3.0f };
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const Four index = lanes + static_cast<float> (k);
+        const Four gl = pl + (tl - pl) * index * step;
+        const Four gr = pr + (tr - pr) * index * step;
+        const Four l = gl * loadFour (sourceLeft + k);
+        const Four r = gr * loadFour (sourceRight + k);
+        const Four sumLeft = loadFour (left + k) + l, sumRight = loadFour (right + k) + r;
+        std::memcpy (left + k, &sumLeft, sizeof (Four));
+        std::memcpy (right + k, &sumRight, sizeof (Four));
+        const Four al = magnitudeOf (l), ar = magnitudeOf (r);
+        const Four m = al < ar ? ar : al;
+        peaks = peaks < m ? m : peaks;
+    }
     float peak = 0.0f;
-    for (int k = 0; k < n; ++k)
+    for (int j = 0; j < 4; ++j)
+        peak = peak < peaks[j] ? peaks[j] : peak;
+    for (; k < n; ++k)
     {
         const float gl = pl + (tl - pl) * static_cast<float> (k) * step;
         const float gr = pr + (tr - pr) * static_cast<float> (k) * step;

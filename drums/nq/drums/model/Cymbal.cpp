@@ -52,7 +52,7 @@ void Cymbal::prepare (double newSampleRate)
     bellBank.prepare (sampleRate, 10);
     contacts.prepare (sampleRate);
     stickResonance.prepare (sampleRate);
-    clashCoefficient = static_cast<float> (std::exp (-1.0 / (0.004 * sampleRate)));
+    clash.coefficient = static_cast<float> (std::exp (-1.0 / (0.004 * sampleRate)));
     swayDecay = static_cast<float> (std::exp (-1.0 / (1.4 * sampleRate)));
     configured = false;
     configure (settings);
@@ -137,7 +137,7 @@ void Cymbal::configure (const PieceSettings& newSettings)
     swayCos = static_cast<float> (std::cos (2.0 * pi * swayHz / fs));
     swaySin = static_cast<float> (std::sin (2.0 * pi * swayHz / fs));
 
-    clashGain = 0.12f;
+    clash.gain = 0.12f;
     lastClosedness = -1.0f;
     outputGain = family == Family::hihat ? 1.2f : 1.0f;
     differentiatorScale = static_cast<float> (fs / (2.0 * pi * 2000.0));
@@ -282,72 +282,93 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
         return;
     }
     const float threshold = 0.02f + 0.6f * settings.gap * (1.0f - getEffectiveClosedness());
-    float clashDamping = 0.0f;
+    // Each block starts undamped; the follower runs on.
+    clash.damping = 0.0f;
     // Only the hi-hat's clash feeds the ring back into its own damping; the other cymbals run
     // the dense ring a chunk at a time.
     const bool clashing = family == Family::hihat;
     constexpr int chunk = 32;
     float forces[chunk], sticks[chunk], denseInputs[chunk], bells[chunk], bellTaps[chunk];
     DenseOutput rings[chunk];
-    for (int i = 0; i < numSamples; ++i)
+    for (int offset = 0; offset < numSamples; offset += chunk)
     {
-        const int j = i % chunk;
-        if (j == 0)
+        const int m = std::min (chunk, numSamples - offset);
+        if (clashing)
         {
-            const int m = std::min (chunk, numSamples - i);
-            if (clashing)
+            for (int c = 0; c < m; ++c)
             {
-                for (int c = 0; c < m; ++c)
-                {
-                    forces[c] = contacts.step();
-                    rings[c] = dense.process (forces[c] * denseInputGain, clashDamping);
-                    clashFollower = clashFollower * clashCoefficient + rings[c].sum;
-                    const float over = std::abs (clashFollower * clashGain) - threshold;
-                    clashDamping = over > 0.0f ? std::min (0.5f * over, 0.25f) : 0.0f;
-                }
+                forces[c] = contacts.step();
+                denseInputs[c] = forces[c] * denseInputGain;
             }
+            clash.threshold = threshold;
+            dense.processClashing (denseInputs, clash, rings, m);
+        }
+        else
+        {
+            bool struck = false;
+            for (int c = 0; c < m; ++c)
+            {
+                forces[c] = contacts.step();
+                denseInputs[c] = forces[c] * denseInputGain;
+                struck = struck || denseInputs[c] != 0.0f;
+            }
+            // A ring that has died away stands still while the bell rings on.
+            if (struck || !dense.hasDiedAway())
+                dense.processBlock (denseInputs, 0.0f, rings, m);
             else
             {
-                bool struck = false;
-                for (int c = 0; c < m; ++c)
-                {
-                    forces[c] = contacts.step();
-                    denseInputs[c] = forces[c] * denseInputGain;
-                    struck = struck || denseInputs[c] != 0.0f;
-                }
-                // A ring that has died away stands still while the bell rings on.
-                if (struck || !dense.hasDiedAway())
-                    dense.processBlock (denseInputs, clashDamping, rings, m);
-                else
-                {
-                    dense.idle (m);
-                    std::fill (rings, rings + m, DenseOutput {});
-                }
+                dense.idle (m);
+                std::fill (rings, rings + m, DenseOutput {});
             }
-            stickResonance.processBlock (forces, sticks, m);
-            for (int c = 0; c < m; ++c)
-                denseInputs[c] = forces[c] * bellInputGain;
-            bellBank.renderDriven (denseInputs, bells, bellTaps, static_cast<std::size_t> (m));
         }
-        const float k = sticks[j];
-        const DenseOutput d = rings[j];
-        const float b = bells[j];
-        const float re = swayRe * swayCos - swayIm * swaySin;
-        swayIm = swayRe * swaySin + swayIm * swayCos;
-        swayRe = re;
-        swayDepth *= swayDecay;
-        const float w = swayIm * swayDepth;
-
-        const float x[2] = { 0.35f * b + d.tapA, 0.35f * b + d.tapB };
-        float y[2];
-        for (int c = 0; c < 2; ++c)
+        stickResonance.processBlock (forces, sticks, m);
+        bool forced = false;
+        for (int c = 0; c < m; ++c)
         {
-            const float diff = (x[c] - previous[c]) * differentiatorScale;
-            previous[c] = x[c];
-            y[c] = highShelf[c].processSample (highPass[c].processSample (diff));
+            denseInputs[c] = forces[c] * bellInputGain;
+            forced = forced || denseInputs[c] != 0.0f;
         }
-        buffers.close[i] += outputGain * ((1.0f + w) * y[0] + 0.02f * k);
-        buffers.far[i] += outputGain * ((1.0f + 0.3f * w) * y[1] + 0.01f * k);
+        // The bell dies away within a second or two while the ring goes on: then it rests.
+        if (bellRest.mustRender (forced))
+        {
+            bellBank.renderDriven (denseInputs, bells, bellTaps, static_cast<std::size_t> (m));
+            if (bellRest.settle (bellBank.outputEnergy(), forced))
+                bellBank.reset();
+        }
+        else
+            std::fill (bells, bells + m, 0.0f);
+
+        // The sway, then both outputs' differentiator and filters a chunk at a time: the same
+        // values, with the two channels' recursions side by side.
+        float diffs[2][chunk], sways[chunk];
+        for (int j = 0; j < m; ++j)
+        {
+            const float re = swayRe * swayCos - swayIm * swaySin;
+            swayIm = swayRe * swaySin + swayIm * swayCos;
+            swayRe = re;
+            swayDepth *= swayDecay;
+            sways[j] = swayIm * swayDepth;
+
+            const DenseOutput d = rings[j];
+            const float b = bells[j];
+            const float x[2] = { 0.35f * b + d.tapA, 0.35f * b + d.tapB };
+            for (int c = 0; c < 2; ++c)
+            {
+                diffs[c][j] = (x[c] - previous[c]) * differentiatorScale;
+                previous[c] = x[c];
+            }
+        }
+        const auto count = static_cast<std::size_t> (m);
+        dsp::filters::Biquad<float>::processPair (highPass[0], std::span<float> (diffs[0], count), highPass[1], std::span<float> (diffs[1], count));
+        dsp::filters::Biquad<float>::processPair (highShelf[0], std::span<float> (diffs[0], count), highShelf[1], std::span<float> (diffs[1], count));
+        float* const close = buffers.close + offset;
+        float* const far = buffers.far + offset;
+        for (int j = 0; j < m; ++j)
+        {
+            const float k = sticks[j], w = sways[j];
+            close[j] += outputGain * ((1.0f + w) * diffs[0][j] + 0.02f * k);
+            far[j] += outputGain * ((1.0f + 0.3f * w) * diffs[1][j] + 0.01f * k);
+        }
     }
     // Keeps the sway oscillator on the unit circle over long rings.
     const float magnitude = std::sqrt (swayRe * swayRe + swayIm * swayIm);
@@ -362,6 +383,7 @@ void Cymbal::reset()
     modalBody.reset();
     dense.reset();
     bellBank.reset();
+    bellRest.reset();
     contacts.reset();
     stickResonance.reset();
     active = false;
@@ -371,7 +393,7 @@ void Cymbal::reset()
         highShelf[c].reset();
         previous[c] = 0.0f;
     }
-    clashFollower = 0.0f;
+    clash.follower = 0.0f;
     swayDepth = 0.0f;
 }
 } // namespace nq::drums

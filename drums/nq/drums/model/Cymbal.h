@@ -5,6 +5,7 @@
 #include "nq/drums/kit/KitInstrument.h"
 #include "nq/drums/model/CymbalPhysics.h"
 #include "nq/drums/model/DenseResonator.h"
+#include "nq/drums/model/RingRest.h"
 #include "nq/drums/model/StickContact.h"
 
 #include "nq/dsp/filters/Biquad.h"
@@ -78,6 +79,7 @@ private:
     float recordedClosedness = 0.0f;
     DenseResonator dense;
     dsp::modal::ModalBank bellBank;
+    RingRest bellRest;
     BellModes bellModes {};
     ContactPool contacts;
     StickResonance stickResonance;
@@ -88,7 +90,7 @@ private:
     float swayRe = 1.0f, swayIm = 0.0f, swayCos = 1.0f, swaySin = 0.0f, swayDepth = 0.0f, swayDecay = 1.0f;
     float pedalClosedness = 0.0f, closednessOverride = -1.0f, lastClosedness = -1.0f;
     bool choked = false, chokeApplied = false;
-    float clashFollower = 0.0f, clashCoefficient = 0.0f, clashGain = 0.12f;
+    DenseClash clash;
     std::uint32_t randomState = 0x6D2B79F5u;
 };
 } // namespace nq::drums

@@ -179,7 +179,24 @@ DenseOutput DenseResonator::process (float input, float damping) noexcept
     return result;
 }
 
-void DenseResonator::processBlock (const float* input, float damping, DenseOutput* output, int n) noexcept
+void DenseResonator::processBlock (const float* input, float damping, DenseOutput* output, int n) noexcept { run (input, damping, nullptr, output, n); }
+
+void DenseResonator::processClashing (const float* input, DenseClash& clash, DenseOutput* output, int n) noexcept
+{
+    if (memory.empty())
+    {
+        // Silence in, so the clash follows silence too.
+        for (int k = 0; k < n; ++k)
+        {
+            output[k] = {};
+            clash.follow (0.0f);
+        }
+        return;
+    }
+    run (input, 0.0f, &clash, output, n);
+}
+
+void DenseResonator::run (const float* input, float damping, DenseClash* clash, DenseOutput* output, int n) noexcept
 {
     if (memory.empty())
     {
@@ -200,7 +217,7 @@ void DenseResonator::processBlock (const float* input, float damping, DenseOutpu
             wanderCountdown = 32;
         }
         const int m = std::min (n - done, wanderCountdown);
-        kernel (*this, input + done, feedback, output + done, m);
+        kernel (*this, input + done, feedback, clash, output + done, m);
         wanderCountdown -= m - 1;
         done += m;
     }
@@ -283,7 +300,8 @@ __attribute__ ((always_inline)) inline Eight butterflies (Eight v, EightMask swa
 }
 } // namespace
 
-__attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseResonator& r, const float* input, float feedback, DenseOutput* output, int n) noexcept
+template <bool clashing>
+__attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseResonator& r, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept
 {
     const unsigned mask = r.lineLength - 1;
     // The states live in locals for the chunk: the delay memory is float too, so the compiler
@@ -311,7 +329,8 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
     const std::array<unsigned, lines> delays = r.delays;
     const Eight shelfPole = splat (r.shelfPole), followerCoefficient = splat (r.followerCoefficient), nonlinearity = splat (r.nonlinearity),
                 saturationInverse = splat (r.saturationInverse), one = splat (1.0f), two = splat (2.0f), limit = splat (0.9f), zero = splat (0.0f);
-    const Eight writeGain = splat (feedback * 0.25f);
+    const Eight steadyWriteGain = splat (feedback * 0.25f);
+    DenseClash clashState = clashing ? *clash : DenseClash {};
     const EightMask swap1 { 1, 0, 3, 2, 5, 4, 7, 6 }, swap2 { 2, 3, 0, 1, 6, 7, 4, 5 }, swap4 { 4, 5, 6, 7, 0, 1, 2, 3 };
     const EightMask upper1 { 0, -1, 0, -1, 0, -1, 0, -1 }, upper2 { 0, 0, -1, -1, 0, 0, -1, -1 }, upper4 { 0, 0, 0, 0, -1, -1, -1, -1 };
     float smoothedEnergy = r.smoothedEnergy;
@@ -323,17 +342,27 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         readAt[j / 8][j % 8] = static_cast<int> ((((writePosition + r.lineLength - delays[j]) & mask) * lines) + j);
     const EightIndex stepRead = EightIndex {} + static_cast<int> (lines), wrapRead = EightIndex {} + static_cast<int> (r.lineLength * lines - 1);
 
-    for (int i = 0; i < n; ++i)
+    // Each sample runs in three stages: the lines' reads and filters; the rotation's
+    // coefficients, with their two divisions; the rotation, sums, mix and writes. One pass of the
+    // loop takes the first stage of sample i + 2, the second of i + 1 and the third of i: they
+    // depend on each other only through the filter states, and sample i + 2 reads nothing that
+    // i or i + 1 write (every line is longer than two samples), so their long chains overlap.
+    struct Filtered
     {
-        // Reading the lines is a gather; the filters after it run eight lines to a vector; the
-        // sums come last, in line order.
-        // Built lane by lane in registers: sixteen scalar stores read back as two vectors would
-        // stall on store forwarding every sample.
+        Eight l[2], follower[2];
+    };
+    struct Rotation
+    {
+        Eight l[2], c[2], s[2];
+    };
+    const auto filter = [&](Filtered & f) __attribute__ ((always_inline))
+    {
+        // Reading the lines is a gather, built lane by lane in registers: sixteen scalar stores
+        // read back as two vectors would stall on store forwarding every sample.
         const Eight x[2] { gather (memory, readAt[0]), gather (memory, readAt[1]) };
 #pragma GCC unroll 2
         for (int h = 0; h < 2; ++h)
             readAt[h] = (readAt[h] + stepRead) & wrapRead;
-        Eight out[2];
 #pragma GCC unroll 2
         for (int h = 0; h < 2; ++h)
         {
@@ -341,22 +370,39 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
             shelfInput[h] = x[h];
             shelfOutput[h] = y;
             lowpassState[h] += lowpassKeep[h] * (y - lowpassState[h]);
-            const Eight l = lowpassState[h];
-            followerState[h] += followerCoefficient * (l - followerState[h]);
-            Eight k = nonlinearity * followerState[h];
+            f.l[h] = lowpassState[h];
+            followerState[h] += followerCoefficient * (f.l[h] - followerState[h]);
+            f.follower[h] = followerState[h];
+        }
+    };
+    const auto rotation = [&](const Filtered& f, Rotation& o) __attribute__ ((always_inline))
+    {
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h)
+        {
+            Eight k = nonlinearity * f.follower[h];
             const Eight magnitude = k < zero ? -k : k;
             k = k / (one + magnitude * saturationInverse) + wander[h];
             k = k < -limit ? -limit : k;
             k = limit < k ? limit : k;
             const Eight inverse = one / (one + k * k);
-            const Eight c = (one - k * k) * inverse;
-            const Eight s = two * k * inverse;
-            const Eight o = c * l + s * allpassState[h];
-            allpassState[h] = s * l - c * allpassState[h];
-            out[h] = o;
+            o.l[h] = f.l[h];
+            o.c[h] = (one - k * k) * inverse;
+            o.s[h] = two * k * inverse;
+        }
+    };
+    const auto mix = [&](const Rotation& q, int i) __attribute__ ((always_inline))
+    {
+        Eight out[2];
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h)
+        {
+            out[h] = q.c[h] * q.l[h] + q.s[h] * allpassState[h];
+            allpassState[h] = q.s[h] * q.l[h] - q.c[h] * allpassState[h];
         }
 
-        // The four sums over the lines as vectors, then one pairwise reduction for all four.
+        // The four sums over the lines as vectors, then one pairwise reduction for all four,
+        // in line order.
         const Eight sumA = tapGainsA[0] * out[0] + tapGainsA[1] * out[1];
         const Eight sumB = tapGainsB[0] * out[0] + tapGainsB[1] * out[1];
         const Eight sumS = out[0] + out[1];
@@ -365,6 +411,13 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         const Eight all = pairSums (ab, se); // A B S E of lanes 0-3, then of lanes 4-7
         const float tapA = all[0] + all[4], tapB = all[1] + all[5], sum = all[2] + all[6], energySum = all[3] + all[7];
         output[i] = DenseOutput { 0.25f * tapA, 0.25f * tapB, 0.25f * sum };
+        Eight writeGain = steadyWriteGain;
+        if constexpr (clashing)
+        {
+            // This sample's damping was set after the one before; its sum sets the next one's.
+            writeGain = splat (feedbackFor (clashState.damping) * 0.25f);
+            clashState.follow (output[i].sum);
+        }
         smoothedEnergy = 0.999f * smoothedEnergy + 0.001f * energySum;
 
         // The Hadamard mix: passes of span 1, 2 and 4 inside each vector, then 8 between them.
@@ -379,7 +432,35 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
         std::memcpy (memory + lines * writePosition, &written[0], sizeof (Eight));
         std::memcpy (memory + lines * writePosition + 8, &written[1], sizeof (Eight));
         writePosition = (writePosition + 1) & mask;
+    };
+
+    Filtered filtered {};
+    Rotation rotated {};
+    if (n > 0)
+    {
+        filter (filtered);
+        rotation (filtered, rotated);
     }
+    if (n > 1)
+        filter (filtered);
+    int i = 0;
+    for (; i + 2 < n; ++i)
+    {
+        Rotation next;
+        rotation (filtered, next);
+        filter (filtered);
+        mix (rotated, i);
+        rotated = next;
+    }
+    if (i + 1 < n)
+    {
+        Rotation next;
+        rotation (filtered, next);
+        mix (rotated, i++);
+        rotated = next;
+    }
+    if (i < n)
+        mix (rotated, i);
 
     store (shelfInput, r.shelfInput);
     store (shelfOutput, r.shelfOutput);
@@ -388,19 +469,31 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
     store (allpassState, r.allpassState);
     r.smoothedEnergy = smoothedEnergy;
     r.writePosition = writePosition;
+    if constexpr (clashing)
+        *clash = clashState;
 }
 
-void DenseResonator::runBaseline (DenseResonator& r, const float* input, float feedback, DenseOutput* output, int n) noexcept { runLines (r, input, feedback, output, n); }
+void DenseResonator::runBaseline (DenseResonator& r, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept
+{
+    if (clash != nullptr)
+        runLines<true> (r, input, feedback, clash, output, n);
+    else
+        runLines<false> (r, input, feedback, clash, output, n);
+}
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__ ((target ("avx2,fma"))) void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseOutput* output, int n) noexcept
+__attribute__ ((target ("avx2,fma"))) void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseClash* clash,
+                                                                       DenseOutput* output, int n) noexcept
 {
-    runLines (r, input, feedback, output, n);
+    if (clash != nullptr)
+        runLines<true> (r, input, feedback, clash, output, n);
+    else
+        runLines<false> (r, input, feedback, clash, output, n);
 }
 #else
-void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseOutput* output, int n) noexcept
+void DenseResonator::runAvx2Fma (DenseResonator& r, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept
 {
-    runLines (r, input, feedback, output, n);
+    runBaseline (r, input, feedback, clash, output, n);
 }
 #endif
 

@@ -2,7 +2,9 @@
 
 #include "nq/dsp/modal/ModalKernels.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +32,31 @@ struct DenseOutput
     float sum = 0.0f;
 };
 
+/** A hi-hat's clash: the ring's sum, followed, sets the damping of the next sample once it
+    outgrows the threshold. */
+struct DenseClash
+{
+    float follower = 0.0f;
+    float coefficient = 0.0f;
+    float gain = 0.12f;
+    float threshold = 0.0f;
+    float damping = 0.0f; ///< of the next sample
+
+    /** Follows one sample's sum and sets the damping of the next. */
+    void follow (float sum) noexcept
+    {
+        float kept = follower * coefficient;
+#if defined(__x86_64__) || defined(__i386__)
+        // The product stays rounded on its own, also where the vector loop fuses products and sums.
+        asm(""
+            : "+x"(kept));
+#endif
+        follower = kept + sum;
+        const float over = std::abs (follower * gain) - threshold;
+        damping = over > 0.0f ? std::min (0.5f * over, 0.25f) : 0.0f;
+    }
+};
+
 /** The dense late ring of a drum or cymbal: 16 delay lines mixed by a Hadamard matrix, a two-band
     loss filter per line and a signal-dependent all-pass rotation that bends the ring as it grows.
     prepare() allocates; everything else may run on the audio thread. */
@@ -50,6 +77,9 @@ public:
     DenseOutput process (float input, float damping) noexcept;
     /** n samples at one damping, equal to n calls of process; the states stay in registers. */
     void processBlock (const float* input, float damping, DenseOutput* output, int n) noexcept;
+    /** n samples, each at the damping the clash set after the sample before: equal to n calls of
+        process, each followed by clash.follow (its sum). */
+    void processClashing (const float* input, DenseClash& clash, DenseOutput* output, int n) noexcept;
     /** Whether the ring has fallen below about -90 dB with no input for longer than the longest
         line, so silent input keeps it silent. */
     bool hasDiedAway() const noexcept;
@@ -67,10 +97,12 @@ public:
     float inputGainOf (int line) const noexcept { return inputGains[static_cast<std::size_t> (line)]; }
 
 private:
-    using Kernel = void (*) (DenseResonator&, const float* input, float feedback, DenseOutput* output, int n) noexcept;
-    static void runBaseline (DenseResonator&, const float* input, float feedback, DenseOutput* output, int n) noexcept;
-    static void runAvx2Fma (DenseResonator&, const float* input, float feedback, DenseOutput* output, int n) noexcept;
-    static void runLines (DenseResonator&, const float* input, float feedback, DenseOutput* output, int n) noexcept;
+    using Kernel = void (*) (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
+    static void runBaseline (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
+    static void runAvx2Fma (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
+    template <bool clashing>
+    static void runLines (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
+    void run (const float* input, float damping, DenseClash* clash, DenseOutput* output, int n) noexcept;
     static float feedbackFor (float damping) noexcept { return damping < 0.0f ? 1.0f : (damping > 0.5f ? 0.5f : 1.0f - damping); }
 
     void designLossFilters() noexcept;

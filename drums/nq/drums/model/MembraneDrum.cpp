@@ -153,6 +153,7 @@ void MembraneDrum::configure (const PieceSettings& newSettings)
     rebuildShell (0.15);
     wires.setTension (settings.wireTension);
     pitchDecay = std::exp (-1.0 / ((family == Family::snare ? 0.03 : 0.07) * sampleRate));
+    pitchDecayChunk = std::pow (pitchDecay, 32);
 }
 
 void MembraneDrum::rebuildShell (double strength) noexcept
@@ -343,7 +344,8 @@ void MembraneDrum::render (const PieceBuffers& buffers, int numSamples)
 void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, float driveGain, float secondWeight, bool withWires, bool driven) noexcept
 {
     applyGlide();
-    pitchOffset *= std::pow (pitchDecay, n);
+    // Most chunks are 32 samples long: their decay is worked out once.
+    pitchOffset *= n == 32 ? pitchDecayChunk : std::pow (pitchDecay, n);
     if (pressSamples > 0)
     {
         pressSamples -= n;

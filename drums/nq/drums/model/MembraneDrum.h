@@ -121,7 +121,7 @@ private:
     bool alternate = false;
     double angleOffset = 0.0, positionOffset = 0.0;
     int pressSamples = 0;
-    double pitchOffset = 0.0, pitchDecay = 1.0, appliedPitchOffset = 0.0;
+    double pitchOffset = 0.0, pitchDecay = 1.0, pitchDecayChunk = 1.0, appliedPitchOffset = 0.0;
     float rimAmount = 0.0f, shellCoupling = 0.0f, wireDrive = 0.0f, outputGain = 1.0f;
     std::uint32_t rng = 0x9e3779b9u;
 };

@@ -164,10 +164,22 @@ void StickResonance::rebuild (double a, double b) noexcept
     bank.setModes (std::span<const dsp::modal::Mode> (modes.data(), count));
 }
 
-float StickResonance::process (float force) noexcept { return bank.processSample (force) * outputGain; }
+float StickResonance::process (float force) noexcept
+{
+    rest.mustRender (true);
+    return bank.processSample (force) * outputGain;
+}
 
 void StickResonance::processBlock (const float* force, float* output, int n) noexcept
 {
+    // The ring lasts some tens of milliseconds; between strokes it rests.
+    const bool forced = std::any_of (force, force + std::max (n, 0), [] (float f)
+                                     { return f != 0.0f; });
+    if (!rest.mustRender (forced))
+    {
+        std::fill (output, output + std::max (n, 0), 0.0f);
+        return;
+    }
     std::array<float, 64> taps;
     for (int done = 0; done < n;)
     {
@@ -177,10 +189,14 @@ void StickResonance::processBlock (const float* force, float* output, int n) noe
             output[k] *= outputGain;
         done += m;
     }
+    if (rest.settle (bank.outputEnergy(), forced))
+        bank.reset();
 }
 
 void StickResonance::renderBlock (float* output, int numSamples) noexcept
 {
+    if (!rest.mustRender (false))
+        return;
     float scratch[64];
     for (int offset = 0; offset < numSamples; offset += 64)
     {
@@ -190,5 +206,7 @@ void StickResonance::renderBlock (float* output, int numSamples) noexcept
         for (int i = 0; i < n; ++i)
             output[offset + i] += scratch[i] * outputGain;
     }
+    if (rest.settle (bank.outputEnergy(), false))
+        bank.reset();
 }
 } // namespace nq::drums

@@ -2,6 +2,8 @@
 
 #include "nq/drums/kit/Catalogs.h"
 
+#include "nq/drums/model/RingRest.h"
+
 #include "nq/dsp/modal/ModalBank.h"
 
 #include <array>
@@ -71,7 +73,11 @@ public:
     void processBlock (const float* force, float* output, int n) noexcept;
     /** Adds the free ring to the output. */
     void renderBlock (float* output, int numSamples) noexcept;
-    void reset() noexcept { bank.reset(); }
+    void reset() noexcept
+    {
+        bank.reset();
+        rest.reset();
+    }
     void setKernelPath (dsp::modal::KernelPath path) noexcept { bank.setKernelPath (path); }
 
 private:
@@ -79,6 +85,7 @@ private:
     float random() noexcept;
 
     dsp::modal::ModalBank bank;
+    RingRest rest;
     Stick stick = Stick::woodTip;
     float outputGain = 1.0f;
     std::uint32_t randomState = 0x68E31DA4u;

@@ -1,15 +1,12 @@
 #include "nq/drums/room/RoomConvolver.h"
 
 #include <algorithm>
-
-#include <immintrin.h>
+#include <cstring>
 
 namespace nq::drums
 {
 namespace
 {
-using Complex = std::complex<double>;
-
 // Products per sample fall with the partition size (twice the length over it) while transforms grow
 // only with its logarithm: short rooms are fastest with partitions up to 2048, long ones with up to
 // 8192; beyond that a single block's transform grows too long.
@@ -23,45 +20,67 @@ int largestPartitionFor (int length) noexcept
 
 float tap (const std::vector<float>& response, std::size_t i) noexcept { return i < response.size() ? response[i] : 0.0f; }
 
-/** sum += x · h over n split complex values (real parts, then imaginary parts n further on). */
-void accumulateBaseline (double* sum, const double* x, const double* h, std::size_t n) noexcept
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float Eight __attribute__ ((vector_size (32)));
+
+__attribute__ ((always_inline)) inline Eight loadEight (const float* p) noexcept
 {
-    double* const sumIm = sum + n;
-    const double* xIm = x + n;
-    const double* hIm = h + n;
-    for (std::size_t k = 0; k < n; k += 2)
+    Eight v;
+    std::memcpy (&v, p, sizeof (Eight));
+    return v;
+}
+
+/** sum = Σ x[p] · h[p] over the partitions, n split complex values each (real parts, then the
+    imaginary parts n further on), eight bins at a time. Each partition streams through once, in
+    chunks short enough that the chunk's sums stay in the first-level cache. */
+__attribute__ ((always_inline)) inline void productsOf (float* sumRe, float* sumIm, const float* const* x, const float* const* h, int partitions, std::size_t n) noexcept
+{
+    constexpr std::size_t chunk = 512;
+    for (std::size_t from = 0; from < n; from += chunk)
     {
-        const __m128d xr = _mm_loadu_pd (x + k), xi = _mm_loadu_pd (xIm + k), hr = _mm_loadu_pd (h + k), hi = _mm_loadu_pd (hIm + k);
-        _mm_storeu_pd (sum + k, _mm_add_pd (_mm_loadu_pd (sum + k), _mm_sub_pd (_mm_mul_pd (xr, hr), _mm_mul_pd (xi, hi))));
-        _mm_storeu_pd (sumIm + k, _mm_add_pd (_mm_loadu_pd (sumIm + k), _mm_add_pd (_mm_mul_pd (xr, hi), _mm_mul_pd (xi, hr))));
+        const std::size_t to = std::min (n, from + chunk);
+        for (int p = 0; p < partitions; ++p)
+        {
+            const float* const xp = x[p];
+            const float* const hp = h[p];
+            for (std::size_t k = from; k < to; k += 8)
+            {
+                const Eight xr = loadEight (xp + k), xi = loadEight (xp + n + k), hr = loadEight (hp + k), hi = loadEight (hp + n + k);
+                Eight re = xr * hr - xi * hi, im = xr * hi + xi * hr;
+                if (p > 0)
+                {
+                    re += loadEight (sumRe + k);
+                    im += loadEight (sumIm + k);
+                }
+                std::memcpy (sumRe + k, &re, sizeof (Eight));
+                std::memcpy (sumIm + k, &im, sizeof (Eight));
+            }
+        }
     }
+}
+
+void productsBaseline (float* sumRe, float* sumIm, const float* const* x, const float* const* h, int partitions, std::size_t n) noexcept
+{
+    productsOf (sumRe, sumIm, x, h, partitions, n);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-/** The same four values to a vector with fused products; n is a multiple of four (partitions are at least 64). */
-__attribute__ ((target ("avx2,fma"))) void accumulateAvx2Fma (double* sum, const double* x, const double* h, std::size_t n) noexcept
+__attribute__ ((target ("avx2,fma"))) void productsAvx2Fma (float* sumRe, float* sumIm, const float* const* x, const float* const* h, int partitions, std::size_t n) noexcept
 {
-    double* const sumIm = sum + n;
-    const double* xIm = x + n;
-    const double* hIm = h + n;
-    for (std::size_t k = 0; k < n; k += 4)
-    {
-        const __m256d xr = _mm256_loadu_pd (x + k), xi = _mm256_loadu_pd (xIm + k), hr = _mm256_loadu_pd (h + k), hi = _mm256_loadu_pd (hIm + k);
-        _mm256_storeu_pd (sum + k, _mm256_fmadd_pd (xr, hr, _mm256_fnmadd_pd (xi, hi, _mm256_loadu_pd (sum + k))));
-        _mm256_storeu_pd (sumIm + k, _mm256_fmadd_pd (xr, hi, _mm256_fmadd_pd (xi, hr, _mm256_loadu_pd (sumIm + k))));
-    }
+    productsOf (sumRe, sumIm, x, h, partitions, n);
 }
 
-using Accumulate = void (*) (double*, const double*, const double*, std::size_t) noexcept;
-const Accumulate accumulate = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? accumulateAvx2Fma : accumulateBaseline;
+using Products = void (*) (float*, float*, const float* const*, const float* const*, int, std::size_t) noexcept;
+const Products products = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? productsAvx2Fma : productsBaseline;
 #else
-constexpr auto accumulate = accumulateBaseline;
+constexpr auto products = productsBaseline;
 #endif
 } // namespace
 
 /** Partitions of one size covering [size, size + count · size) of the responses, by overlap-save:
     a frame of two partitions' inputs is transformed when its second half is complete, and the
-    output for the next partition's time is ready at once. */
+    output for the next partition's time is ready at once. Spectra are single precision, split
+    (all real parts before all imaginary ones) and in the transform's bit-reversed order. */
 struct RoomConvolver::Level
 {
     Level (int partitionSize, int start, int count, const StereoImpulse& a, const StereoImpulse& b)
@@ -69,51 +88,47 @@ struct RoomConvolver::Level
           fft (static_cast<std::size_t> (2 * partitionSize))
     {
         const auto n = static_cast<std::size_t> (2 * size);
-        work.assign (n, {});
-        sum.assign (2 * n, 0.0);
+        workRe.assign (n, 0.0f);
+        workIm.assign (n, 0.0f);
+        mirror.resize (n);
+        for (std::size_t q = 0; q < n; ++q)
+            mirror[q] = static_cast<std::uint32_t> (fft.positionOf ((n - fft.positionOf (q)) & (n - 1)));
+        // The inverse transform's 1 / n and the halves that part the two feeds' spectra are
+        // folded into the responses.
+        const float scale = 0.5f / static_cast<float> (n);
         for (int s = 0; s < 2; ++s)
         {
             const StereoImpulse& response = s == 0 ? a : b;
             auto& spectra = responses[static_cast<std::size_t> (s)];
-            spectra.assign (n * static_cast<std::size_t> (partitions), {});
+            spectra.assign (2 * n * static_cast<std::size_t> (partitions), 0.0f);
             for (int p = 0; p < partitions; ++p)
             {
                 // Left as the real and right as the imaginary part: one product gives both outputs.
-                const std::span<Complex> spectrum (spectra.data() + n * static_cast<std::size_t> (p), n);
+                float* const re = spectra.data() + 2 * n * static_cast<std::size_t> (p);
+                float* const im = re + n;
                 for (int k = 0; k < size; ++k)
                 {
                     const auto i = static_cast<std::size_t> (start + p * size + k);
-                    spectrum[static_cast<std::size_t> (k)] = { tap (response.left, i), tap (response.right, i) };
+                    re[k] = scale * tap (response.left, i);
+                    im[k] = scale * tap (response.right, i);
                 }
-                fft.forward (spectrum);
-                toSplit (spectrum);
+                fft.forward (re, im);
             }
-            inputs[static_cast<std::size_t> (s)].assign (n * static_cast<std::size_t> (frameCount), {});
+            inputs[static_cast<std::size_t> (s)].assign (2 * n * static_cast<std::size_t> (frameCount), 0.0f);
             frames[static_cast<std::size_t> (s)].assign (n, 0.0f);
         }
+        inputOrder.assign (static_cast<std::size_t> (partitions), nullptr);
+        responseOrder.assign (static_cast<std::size_t> (partitions), nullptr);
 
         for (auto& o : outputs)
             o.assign (static_cast<std::size_t> (size), 0.0f);
-    }
-
-    /** Spectra are kept split, all real parts before all imaginary ones, so the products run as vectors. */
-    void toSplit (std::span<Complex> spectrum) noexcept
-    {
-        const std::size_t n = spectrum.size();
-        std::copy (spectrum.begin(), spectrum.end(), work.begin());
-        auto* split = reinterpret_cast<double*> (spectrum.data());
-        for (std::size_t k = 0; k < n; ++k)
-        {
-            split[k] = work[k].real();
-            split[n + k] = work[k].imag();
-        }
     }
 
     void reset() noexcept
     {
         for (int s = 0; s < 2; ++s)
         {
-            std::fill (inputs[static_cast<std::size_t> (s)].begin(), inputs[static_cast<std::size_t> (s)].end(), Complex());
+            std::fill (inputs[static_cast<std::size_t> (s)].begin(), inputs[static_cast<std::size_t> (s)].end(), 0.0f);
             std::fill (frames[static_cast<std::size_t> (s)].begin(), frames[static_cast<std::size_t> (s)].end(), 0.0f);
         }
         for (auto& o : outputs)
@@ -143,45 +158,36 @@ struct RoomConvolver::Level
     {
         const auto n = static_cast<std::size_t> (2 * size);
         newest = newest + 1 == frameCount ? 0 : newest + 1;
-        // Both frames in one transform, then separated by the symmetry of real signals' spectra.
-        for (std::size_t k = 0; k < n; ++k)
-            work[k] = { frames[0][k], frames[1][k] };
-        fft.forward (work);
-        auto* spectrumA = reinterpret_cast<double*> (inputs[0].data() + n * static_cast<std::size_t> (newest));
-        auto* spectrumB = reinterpret_cast<double*> (inputs[1].data() + n * static_cast<std::size_t> (newest));
+        // Both frames in one transform, then parted by the symmetry of real signals' spectra.
+        std::copy (frames[0].begin(), frames[0].end(), workRe.begin());
+        std::copy (frames[1].begin(), frames[1].end(), workIm.begin());
+        fft.forward (workRe.data(), workIm.data());
+        float* const spectrumA = inputs[0].data() + 2 * n * static_cast<std::size_t> (newest);
+        float* const spectrumB = inputs[1].data() + 2 * n * static_cast<std::size_t> (newest);
         for (std::size_t k = 0; k < n; ++k)
         {
-            const Complex z = work[k], mirrored = work[(n - k) & (n - 1)];
-            // A = (z + conj m) / 2, B = (z − conj m) / 2i
-            spectrumA[k] = 0.5 * (z.real() + mirrored.real());
-            spectrumA[n + k] = 0.5 * (z.imag() - mirrored.imag());
-            spectrumB[k] = 0.5 * (z.imag() + mirrored.imag());
-            spectrumB[n + k] = -0.5 * (z.real() - mirrored.real());
+            const std::size_t m = mirror[k];
+            const float zr = workRe[k], zi = workIm[k], mr = workRe[m], mi = workIm[m];
+            // 2A = z + conj m, 2B = (z − conj m) / i
+            spectrumA[k] = zr + mr;
+            spectrumA[n + k] = zi - mi;
+            spectrumB[k] = zi + mi;
+            spectrumB[n + k] = mr - zr;
         }
         for (std::size_t s = 0; s < 2; ++s)
         {
-            std::fill (sum.begin(), sum.end(), 0.0);
-            double* const sumRe = sum.data();
             // A level starting later than one partition reads correspondingly older frames.
             int slot = (newest + frameCount - skipped) % frameCount;
-            for (int p = 0; p < partitions; ++p)
+            for (std::size_t p = 0; p < static_cast<std::size_t> (partitions); ++p)
             {
-                const auto* x = reinterpret_cast<const double*> (inputs[s].data() + n * static_cast<std::size_t> (slot));
-                const auto* h = reinterpret_cast<const double*> (responses[s].data() + n * static_cast<std::size_t> (p));
-                accumulate (sumRe, x, h, n);
+                inputOrder[p] = inputs[s].data() + 2 * n * static_cast<std::size_t> (slot);
+                responseOrder[p] = responses[s].data() + 2 * n * p;
                 slot = slot == 0 ? frameCount - 1 : slot - 1;
             }
-            for (std::size_t k = 0; k < n; ++k)
-                work[k] = { sumRe[k], sumRe[n + k] };
-            fft.inverse (work);
-            float* left = outputs[2 * s].data();
-            float* right = outputs[2 * s + 1].data();
-            for (int k = 0; k < size; ++k)
-            {
-                const Complex y = work[static_cast<std::size_t> (size + k)];
-                left[k] = static_cast<float> (y.real());
-                right[k] = static_cast<float> (y.imag());
-            }
+            products (workRe.data(), workIm.data(), inputOrder.data(), responseOrder.data(), partitions, n);
+            fft.inverse (workRe.data(), workIm.data());
+            std::copy (workRe.begin() + size, workRe.end(), outputs[2 * s].begin());
+            std::copy (workIm.begin() + size, workIm.end(), outputs[2 * s + 1].begin());
         }
         for (auto& frame : frames)
             std::copy (frame.begin() + size, frame.end(), frame.begin());
@@ -192,13 +198,14 @@ struct RoomConvolver::Level
     const int partitions;
     const int skipped; ///< frames between the newest and the one the first partition meets
     const int frameCount;
-    dsp::analysis::Fft fft;
-    std::array<std::vector<Complex>, 2> responses; ///< per feed, the partitions' spectra
-    std::array<std::vector<Complex>, 2> inputs; ///< per feed, the last frames' spectra (a ring)
+    SplitFft fft;
+    std::vector<std::uint32_t> mirror; ///< where the spectrum holds bin n − k of the bin held at k
+    std::array<std::vector<float>, 2> responses; ///< per feed, the partitions' spectra
+    std::array<std::vector<float>, 2> inputs; ///< per feed, the last frames' spectra (a ring)
     std::array<std::vector<float>, 2> frames; ///< per feed, the previous and the current partition
     std::array<std::vector<float>, 4> outputs; ///< due during the current partition
-    std::vector<Complex> work;
-    std::vector<double> sum; ///< real parts, then imaginary parts
+    std::vector<float> workRe, workIm;
+    std::vector<const float*> inputOrder, responseOrder; ///< the spectra each product meets, partition by partition
     int position = 0;
     int newest = 0;
 };

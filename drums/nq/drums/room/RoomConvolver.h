@@ -2,10 +2,9 @@
 
 #include "nq/drums/room/RoomResponse.h"
 
-#include "nq/dsp/analysis/Fft.h"
+#include "nq/drums/room/SplitFft.h"
 
 #include <array>
-#include <complex>
 #include <memory>
 #include <vector>
 

@@ -14,13 +14,24 @@ float lowPassG (double corner, double sampleRate) noexcept
     return static_cast<float> (t / (1.0 + t));
 }
 
-/** Whether the first n samples of every buffer are finite: x times 0 is 0 unless x is NaN or infinite. */
+/** Whether the first n samples of every buffer are finite: x times 0 is 0 unless x is NaN or
+    infinite. Eight sums side by side let the check run as vectors. */
 bool allFinite (const std::array<std::vector<float>, 4>& buffers, int n) noexcept
 {
+    std::array<float, 8> lanes {};
     float sum = 0.0f;
     for (const auto& buffer : buffers)
-        for (int k = 0; k < n; ++k)
-            sum += buffer[static_cast<std::size_t> (k)] * 0.0f;
+    {
+        const float* x = buffer.data();
+        int k = 0;
+        for (; k + 8 <= n; k += 8)
+            for (std::size_t j = 0; j < 8; ++j)
+                lanes[j] += x[k + static_cast<int> (j)] * 0.0f;
+        for (; k < n; ++k)
+            sum += x[k] * 0.0f;
+    }
+    for (const float lane : lanes)
+        sum += lane;
     return sum == 0.0f;
 }
 } // namespace
@@ -159,13 +170,18 @@ void RoomStage::process (const float* overheadFeed, const float* roomFeed, float
             filter.g = lowPassG (corner, sampleRate);
         lastDistance = mix.roomDistance;
     }
-    for (int c = 0; c < 2; ++c)
+    // Both sides in one loop on copies held in registers, so their recursions overlap.
+    DistanceFilter left = distanceFilters[0], right = distanceFilters[1];
+    for (int k = 0; k < n; ++k)
     {
-        for (int k = 0; k < n; ++k)
-            roomOut[c][k] = distanceFilters[c].process (roomOut[c][k]);
-        if (!std::isfinite (distanceFilters[c].state))
-            distanceFilters[c].state = 0.0f;
+        roomLeft[k] = left.process (roomLeft[k]);
+        roomRight[k] = right.process (roomRight[k]);
     }
+    distanceFilters[0] = left;
+    distanceFilters[1] = right;
+    for (auto& filter : distanceFilters)
+        if (!std::isfinite (filter.state))
+            filter.state = 0.0f;
 
     if (mix.roomCompression > 0.001f)
     {
