@@ -419,8 +419,7 @@ TEST_F (NoteGridEditTest, ThePlayHeadRepaintsOnlyItsOldAndNewStrips)
         std::optional<double> beats;
         std::vector<juce::Rectangle<int>> repainted;
     };
-    const Step steps[] { { 1.0, { strip (62) } }, { 1.0, {} },           { std::nullopt, { strip (62) } },
-                         { std::nullopt, {} },    { 5.0, { strip (318) } }, { 6.5, { strip (318), strip (414) } } };
+    const Step steps[] { { 1.0, { strip (62) } }, { 1.0, {} }, { std::nullopt, { strip (62) } }, { std::nullopt, {} }, { 5.0, { strip (318) } }, { 6.5, { strip (318), strip (414) } } };
     for (const auto& step : steps)
     {
         window.clear();
