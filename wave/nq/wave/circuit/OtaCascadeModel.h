@@ -21,9 +21,11 @@ public:
         double maxResidual = 0.0;
     };
 
-    /** A Newton step at most this long (volts, every stage) is the last one: the solve converges
-        quadratically, so the point it reaches is within about 1e-5 V of the exact solution. */
-    static constexpr double finalStep = 1.0e-3;
+    /** A Newton step at most this long (volts, every stage) is the last one. The dividers bring a stage's
+        voltage to the OTA input at about 1/450, so a 50 mV step moves the tanh arguments by about 0.1 mV
+        there, where the curve is straight enough that the point reached is within about 0.1 mV of the exact
+        solution (quadratic convergence); most samples need a single evaluation. */
+    static constexpr double finalStep = 5.0e-2;
 
     /** Derives the coefficients and clears state and counters; leaves bias, mix and flags as they were. */
     void prepare (double sampleRate, const OtaCascadeComponents& components) noexcept;
