@@ -196,7 +196,9 @@ NQ_LANE_INLINE void take (M mask, const Evaluation& from, Evaluation& to) noexce
     to.maxResidual = select (mask, from.maxResidual, to.maxResidual);
 }
 
-/** One sample of every lane; returns the output and adds each lane's evaluations and unconverged sample. */
+/** One sample of every lane; returns the output and adds each lane's evaluations and unconverged sample.
+    Without a mixing lane the output is the fourth voltage and needs no resonance tanh of its own. */
+template <bool mixing>
 NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V ic, V ir, V (&saturation)[5], M& unconverged,
                                 M& evaluations) noexcept
 {
@@ -291,6 +293,8 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     }
     s.converged = (used & done) | (~used & s.converged);
 
+    if constexpr (!mixing)
+        return v[3];
     const V tr = saturate (k.resonanceRatio * v[3] * splat (inputScale)).value;
     V y = k.mix[0] * (k.inputAttenuation * x - k.inputResistance * ir * tr);
     for (int j = 0; j < 4; ++j)
@@ -354,18 +358,25 @@ void runLanes (FilterLanes& lanes) noexcept
     M unconverged = M {}, evaluations = M {};
     V saturation[5] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
     V activity[5] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
-    for (int n = 0; n < lanes.length && n < FilterLanes::maxLength; ++n)
+    const auto run = [&]<bool mixing>()
     {
-        V x, ic, ir;
-        std::memcpy (&x, lanes.input[n], sizeof (V));
-        std::memcpy (&ic, lanes.cutoffBias[n], sizeof (V));
-        std::memcpy (&ir, lanes.resonanceBias[n], sizeof (V));
-        const V y = processSample (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
-        std::memcpy (lanes.output[n], &y, sizeof (V));
-        if ((n & 7) == 0)
-            for (int j = 0; j < 5; ++j)
-                activity[j] = greater (saturation[j], activity[j]);
-    }
+        for (int n = 0; n < lanes.length && n < FilterLanes::maxLength; ++n)
+        {
+            V x, ic, ir;
+            std::memcpy (&x, lanes.input[n], sizeof (V));
+            std::memcpy (&ic, lanes.cutoffBias[n], sizeof (V));
+            std::memcpy (&ir, lanes.resonanceBias[n], sizeof (V));
+            const V y = processSample<mixing> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
+            std::memcpy (lanes.output[n], &y, sizeof (V));
+            if ((n & 7) == 0)
+                for (int j = 0; j < 5; ++j)
+                    activity[j] = greater (saturation[j], activity[j]);
+        }
+    };
+    if (any (used & ~k.plain))
+        run.template operator()<true>();
+    else
+        run.template operator()<false>();
     for (int j = 0; j < 5; ++j)
         std::memcpy (lanes.activity[j], &activity[j], sizeof (V));
 
