@@ -406,20 +406,29 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     const double ampsPerLoopGain = OtaCascadeCalibration::resonanceAmpsPerLoopGain();
     // First the envelopes and ramps, which run from sample to sample; then the per-sample curves, whose
     // samples do not wait on each other.
-    std::array<float, maxChunk> levels1 {}, levels2 {}, octaves {}, resonance {}, drive {};
+    std::array<float, maxChunk> levels1, levels2, octaves, resonance, drive;
     envelopeChunk (v.envelope1, envelopeRates[0], envelopePowers[0], c, levels1.data());
     envelopeChunk (v.envelope2, envelopeRates[1], envelopePowers[1], c, levels2.data());
+    // The ramps run in locals: the voice's own fields could alias the chunk's outputs and would go through
+    // memory on every sample.
+    float cutoffOctaves = v.cutoffOctaves, resonanceOffset = v.resonanceOffset, gain = v.gain, driveGain = v.driveGain;
     for (std::size_t j = 0; j < c; ++j)
     {
-        v.cutoffOctaves += cutoffStep;
-        v.resonanceOffset += resonanceStep;
-        v.gain += gainStep;
-        v.driveGain += driveStep;
-        octaves[j] = v.cutoffOctaves + keyOffset + levels2[j] * envelopeAmount;
-        resonance[j] = resonances[j] + v.resonanceOffset;
-        drive[j] = v.driveGain;
-        chunk.amplitude[j] = levels1[j] * velocityFactor * v.gain;
+        cutoffOctaves += cutoffStep;
+        resonanceOffset += resonanceStep;
+        gain += gainStep;
+        driveGain += driveStep;
+        octaves[j] = cutoffOctaves + keyOffset + levels2[j] * envelopeAmount;
+        resonance[j] = resonances[j] + resonanceOffset;
+        drive[j] = driveGain;
+        chunk.amplitude[j] = levels1[j] * velocityFactor * gain;
     }
+    v.cutoffOctaves = cutoffOctaves;
+    v.resonanceOffset = resonanceOffset;
+    v.gain = gain;
+    v.driveGain = driveGain;
+    if (c % 2 != 0) // the bias curves run two samples at a time
+        octaves[c] = resonance[c] = drive[c] = 0.0f;
     curves::BiasJob job;
     job.cutoffs = cutoffs.data();
     job.octaves = octaves.data();
