@@ -39,8 +39,14 @@ struct BiasJob
 };
 
 /** Per sample: the cutoff bias for cutoff x 2^octaves, the resonance bias and the filter inputs (source x
-    drive x 5), each as the voice computes them one at a time. All arrays hold an even number of entries
-    covering the length. */
+    drive x 5), each as the voice computes them one at a time. All arrays hold a multiple of four entries
+    covering the length (the kernel build chosen at load runs two or four at a time). */
 void biasCurves (const BiasJob& job) noexcept;
+
+namespace kernels
+{
+void biasCurvesBaseline (const BiasJob& job) noexcept;
+void biasCurvesAvx2 (const BiasJob& job) noexcept;
+} // namespace kernels
 } // namespace curves
 } // namespace nq::wave::engine

@@ -427,8 +427,8 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     v.resonanceOffset = resonanceOffset;
     v.gain = gain;
     v.driveGain = driveGain;
-    if (c % 2 != 0) // the bias curves run two samples at a time
-        octaves[c] = resonance[c] = drive[c] = 0.0f;
+    for (std::size_t j = c; j % 4 != 0; ++j) // the bias curves run up to four samples at a time
+        octaves[j] = resonance[j] = drive[j] = 0.0f;
     curves::BiasJob job;
     job.cutoffs = cutoffs.data();
     job.octaves = octaves.data();
