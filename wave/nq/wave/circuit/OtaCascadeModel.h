@@ -29,11 +29,17 @@ public:
 
     /** Derives the coefficients and clears state and counters; leaves bias, mix and flags as they were. */
     void prepare (double sampleRate, const OtaCascadeComponents& components) noexcept;
-    /** Clears the voltages, currents and the convergence flag. */
+    /** Clears the voltages, currents, input history and the convergence flag. */
     void reset() noexcept;
     /** One sample in volts (nominally +-5 V at full scale) with the bias currents and mix set now. */
     double processSample (double input) noexcept;
     void evaluate (const std::array<double, 4>& v, double input, Evaluation& out) noexcept;
+    /** The first guess of the next sample's voltages: the currents' trend carried on (second order in the
+        step) plus the stages' response to the input's bend, from the last sample's slopes. */
+    static double startingPoint (double previous, double step, double current, double sensitivity, double bend) noexcept
+    {
+        return previous + 4.0 * step * current + sensitivity * bend;
+    }
 
     std::array<double, 4> stageStep {};
     std::array<double, 4> dividerRatios {};
@@ -48,6 +54,10 @@ public:
     std::array<double, 4> voltages {};
     std::array<double, 4> previousVoltages {};
     std::array<double, 4> currents {};
+    /** How far each voltage moved per volt of input at the last sample, and the last two inputs: the start
+        of the next solve adds the response to the input's bend to the voltages' own trend. */
+    std::array<double, 4> inputSensitivity {};
+    std::array<double, 2> lastInputs {};
     std::array<double, 5> saturation {};
     bool converged = false;
     std::int32_t unconvergedSamples = 0;
