@@ -64,12 +64,11 @@ const OtaCascadeComponents& characterComponents (int index) noexcept;
 struct OtaCascadeCalibration
 {
     /** Inline: the voices ask for it every sample. */
-    static double biasForCutoff (double hz) noexcept
-    {
-        // 2 hz x 2 pi x 2 VT x C / divider, folded into one factor so that no division runs per sample.
-        constexpr double ampsPerHertz = 2.0 * 0.025852 * 2.0 * 3.141592653589793 * 2.4e-10 / 0.002195170624625823;
-        return std::clamp (hz * ampsPerHertz, 0.0, 0.002);
-    }
+    /** 2 hz x 2 pi x 2 VT x C / divider, folded into one factor so that no division runs per sample. */
+    static constexpr double ampsPerHertz = 2.0 * 0.025852 * 2.0 * 3.141592653589793 * 2.4e-10 / 0.002195170624625823;
+    static constexpr double maximumBiasAmps = 0.002;
+
+    static double biasForCutoff (double hz) noexcept { return std::clamp (hz * ampsPerHertz, 0.0, maximumBiasAmps); }
     static double biasForResonance (double amount) noexcept { return biasForResonance (amount, resonanceAmpsPerLoopGain()); }
     /** The same with the Classic network's amps per unit of loop gain looked up once by the caller. */
     static double biasForResonance (double amount, double ampsPerLoopGain) noexcept

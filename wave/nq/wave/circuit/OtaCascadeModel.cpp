@@ -47,6 +47,8 @@ void OtaCascadeModel::reset() noexcept
     voltages = {};
     previousVoltages = {};
     currents = {};
+    inputSensitivity = {};
+    lastInputs = {};
 }
 
 void OtaCascadeModel::evaluate (const std::array<double, 4>& v, double x, Evaluation& out) noexcept
@@ -78,8 +80,11 @@ double OtaCascadeModel::processSample (double x) noexcept
 {
     std::array<double, 4> v = voltages;
     if (converged)
+    {
+        const double bend = x - 2.0 * lastInputs[0] + lastInputs[1];
         for (std::size_t j = 0; j < 4; ++j)
-            v[j] = 2.0 * voltages[j] - previousVoltages[j];
+            v[j] = startingPoint (previousVoltages[j], stageStep[j], currents[j], inputSensitivity[j], bend);
+    }
 
     Evaluation current, trial;
     evaluate (v, x, current);
@@ -137,6 +142,14 @@ double OtaCascadeModel::processSample (double x) noexcept
     if (!done)
         ++unconvergedSamples;
     converged = done;
+
+    // The slopes of the evaluation the last step came from: stage 1 follows the input through its OTA,
+    // each later stage the one before.
+    const auto& D = current.diagonal;
+    inputSensitivity[0] = inputAttenuation * (D[0] - 1.0 - stageStep[0] * leakConductance) / (dividerRatios[0] * D[0]);
+    for (std::size_t j = 1; j < 4; ++j)
+        inputSensitivity[j] = current.coupling[j] / D[j] * inputSensitivity[j - 1];
+    lastInputs = { x, lastInputs[0] };
 
     for (std::size_t j = 0; j < 4; ++j)
         currents[j] = (v[j] - voltages[j]) / stageStep[j] - currents[j];

@@ -21,17 +21,25 @@ public:
         double maxResidual = 0.0;
     };
 
-    /** A Newton step at most this long (volts, every stage) is the last one: the solve converges
-        quadratically, so the point it reaches is within about 1e-5 V of the exact solution. */
-    static constexpr double finalStep = 1.0e-3;
+    /** A Newton step at most this long (volts, every stage) is the last one. The dividers bring a stage's
+        voltage to the OTA input at about 1/450, so a 50 mV step moves the tanh arguments by about 0.1 mV
+        there, where the curve is straight enough that the point reached is within about 0.1 mV of the exact
+        solution (quadratic convergence); most samples need a single evaluation. */
+    static constexpr double finalStep = 5.0e-2;
 
     /** Derives the coefficients and clears state and counters; leaves bias, mix and flags as they were. */
     void prepare (double sampleRate, const OtaCascadeComponents& components) noexcept;
-    /** Clears the voltages, currents and the convergence flag. */
+    /** Clears the voltages, currents, input history and the convergence flag. */
     void reset() noexcept;
     /** One sample in volts (nominally +-5 V at full scale) with the bias currents and mix set now. */
     double processSample (double input) noexcept;
     void evaluate (const std::array<double, 4>& v, double input, Evaluation& out) noexcept;
+    /** The first guess of the next sample's voltages: the currents' trend carried on (second order in the
+        step) plus the stages' response to the input's bend, from the last sample's slopes. */
+    static double startingPoint (double previous, double step, double current, double sensitivity, double bend) noexcept
+    {
+        return previous + 4.0 * step * current + sensitivity * bend;
+    }
 
     std::array<double, 4> stageStep {};
     std::array<double, 4> dividerRatios {};
@@ -46,6 +54,10 @@ public:
     std::array<double, 4> voltages {};
     std::array<double, 4> previousVoltages {};
     std::array<double, 4> currents {};
+    /** How far each voltage moved per volt of input at the last sample, and the last two inputs: the start
+        of the next solve adds the response to the input's bend to the voltages' own trend. */
+    std::array<double, 4> inputSensitivity {};
+    std::array<double, 2> lastInputs {};
     std::array<double, 5> saturation {};
     bool converged = false;
     std::int32_t unconvergedSamples = 0;

@@ -143,7 +143,7 @@ struct Coefficients
 
 struct State
 {
-    V voltages[4], previous[4], currents[4];
+    V voltages[4], previous[4], currents[4], sensitivity[4], lastInput, inputBefore;
     M converged;
 };
 
@@ -196,13 +196,16 @@ NQ_LANE_INLINE void take (M mask, const Evaluation& from, Evaluation& to) noexce
     to.maxResidual = select (mask, from.maxResidual, to.maxResidual);
 }
 
-/** One sample of every lane; returns the output and adds each lane's evaluations and unconverged sample. */
+/** One sample of every lane; returns the output and adds each lane's evaluations and unconverged sample.
+    Without a mixing lane the output is the fourth voltage and needs no resonance tanh of its own. */
+template <bool mixing>
 NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V ic, V ir, V (&saturation)[5], M& unconverged,
                                 M& evaluations) noexcept
 {
     V v[4];
+    const V bend = x - splat (2.0) * s.lastInput + s.inputBefore;
     for (int j = 0; j < 4; ++j)
-        v[j] = select (s.converged, splat (2.0) * s.voltages[j] - s.previous[j], s.voltages[j]);
+        v[j] = select (s.converged, s.previous[j] + splat (4.0) * k.stageStep[j] * s.currents[j] + s.sensitivity[j] * bend, s.voltages[j]);
 
     Evaluation current, trial;
     evaluate (k, s, v, x, ic, ir, current);
@@ -211,6 +214,9 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     evaluations -= used;
     M active = used;
     M done = M {};
+    // The slopes of the evaluation each lane's last step came from, kept as the lane stops.
+    V slopeDiagonal[4] = { splat (1.0), splat (1.0), splat (1.0), splat (1.0) };
+    V slopeCoupling[4] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
     for (int step = 0; step < 60 && any (active); ++step)
     {
         const auto& F = current.residual;
@@ -247,6 +253,11 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         const M small = ~nan & (m <= splat (OtaCascadeModel::finalStep));
         const M finishing = active & (nan | small);
         for (int j = 0; j < 4; ++j)
+        {
+            slopeDiagonal[j] = select (finishing, D[j], slopeDiagonal[j]);
+            slopeCoupling[j] = select (finishing, C[j], slopeCoupling[j]);
+        }
+        for (int j = 0; j < 4; ++j)
             v[j] = select (finishing, v[j] + delta[j], v[j]);
         done |= active & small;
         active &= ~finishing;
@@ -282,6 +293,21 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         current = trial;
     }
 
+    // Lanes still going after the last step take the evaluation they stopped at.
+    for (int j = 0; j < 4; ++j)
+    {
+        slopeDiagonal[j] = select (active, current.diagonal[j], slopeDiagonal[j]);
+        slopeCoupling[j] = select (active, current.coupling[j], slopeCoupling[j]);
+    }
+    V sensitivity = k.inputAttenuation * (slopeDiagonal[0] - splat (1.0) - k.stageStep[0] * k.leak) / (k.divider[0] * slopeDiagonal[0]);
+    s.sensitivity[0] = select (used, sensitivity, s.sensitivity[0]);
+    for (int j = 1; j < 4; ++j)
+    {
+        sensitivity = slopeCoupling[j] / slopeDiagonal[j] * sensitivity;
+        s.sensitivity[j] = select (used, sensitivity, s.sensitivity[j]);
+    }
+    s.inputBefore = select (used, s.lastInput, s.inputBefore);
+    s.lastInput = select (used, x, s.lastInput);
     unconverged -= used & ~done;
     for (int j = 0; j < 4; ++j)
     {
@@ -291,6 +317,8 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     }
     s.converged = (used & done) | (~used & s.converged);
 
+    if constexpr (!mixing)
+        return v[3];
     const V tr = saturate (k.resonanceRatio * v[3] * splat (inputScale)).value;
     V y = k.mix[0] * (k.inputAttenuation * x - k.inputResistance * ir * tr);
     for (int j = 0; j < 4; ++j)
@@ -334,7 +362,13 @@ void runLanes (FilterLanes& lanes) noexcept
                                 { return m.previousVoltages[static_cast<std::size_t> (j)]; });
         s.currents[j] = gather (lanes, [j] (const OtaCascadeModel& m)
                                 { return m.currents[static_cast<std::size_t> (j)]; });
+        s.sensitivity[j] = gather (lanes, [j] (const OtaCascadeModel& m)
+                                   { return m.inputSensitivity[static_cast<std::size_t> (j)]; });
     }
+    s.lastInput = gather (lanes, [] (const OtaCascadeModel& m)
+                          { return m.lastInputs[0]; });
+    s.inputBefore = gather (lanes, [] (const OtaCascadeModel& m)
+                            { return m.lastInputs[1]; });
     k.leak = gather (lanes, [] (const OtaCascadeModel& m)
                      { return m.leakConductance; });
     k.inputAttenuation = gather (lanes, [] (const OtaCascadeModel& m)
@@ -354,18 +388,25 @@ void runLanes (FilterLanes& lanes) noexcept
     M unconverged = M {}, evaluations = M {};
     V saturation[5] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
     V activity[5] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
-    for (int n = 0; n < lanes.length && n < FilterLanes::maxLength; ++n)
+    const auto run = [&]<bool mixing>()
     {
-        V x, ic, ir;
-        std::memcpy (&x, lanes.input[n], sizeof (V));
-        std::memcpy (&ic, lanes.cutoffBias[n], sizeof (V));
-        std::memcpy (&ir, lanes.resonanceBias[n], sizeof (V));
-        const V y = processSample (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
-        std::memcpy (lanes.output[n], &y, sizeof (V));
-        if ((n & 7) == 0)
-            for (int j = 0; j < 5; ++j)
-                activity[j] = greater (saturation[j], activity[j]);
-    }
+        for (int n = 0; n < lanes.length && n < FilterLanes::maxLength; ++n)
+        {
+            V x, ic, ir;
+            std::memcpy (&x, lanes.input[n], sizeof (V));
+            std::memcpy (&ic, lanes.cutoffBias[n], sizeof (V));
+            std::memcpy (&ir, lanes.resonanceBias[n], sizeof (V));
+            const V y = processSample<mixing> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
+            std::memcpy (lanes.output[n], &y, sizeof (V));
+            if ((n & 7) == 0)
+                for (int j = 0; j < 5; ++j)
+                    activity[j] = greater (saturation[j], activity[j]);
+        }
+    };
+    if (any (used & ~k.plain))
+        run.template operator()<true>();
+    else
+        run.template operator()<false>();
     for (int j = 0; j < 5; ++j)
         std::memcpy (lanes.activity[j], &activity[j], sizeof (V));
 
@@ -379,7 +420,9 @@ void runLanes (FilterLanes& lanes) noexcept
             m->voltages[j] = s.voltages[j][lane];
             m->previousVoltages[j] = s.previous[j][lane];
             m->currents[j] = s.currents[j][lane];
+            m->inputSensitivity[j] = s.sensitivity[j][lane];
         }
+        m->lastInputs = { s.lastInput[lane], s.inputBefore[lane] };
         for (std::size_t j = 0; j < 5; ++j)
             m->saturation[j] = saturation[j][lane];
         m->converged = s.converged[lane] != 0;

@@ -220,10 +220,16 @@ void OutputStage::process (std::span<float> left, std::span<float> right) noexce
         return;
     const std::size_t n = std::min (left.size(), right.size());
     float peak = 0.0f;
+    // Once the drive has settled the make-up gain repeats: its cube root is taken only when the drive moves.
+    float rootOf = drive, post = outputGain / std::cbrt (drive);
     for (std::size_t i = 0; i < n; ++i)
     {
         drive += (driveTarget - drive) * driveCoefficient;
-        const float post = outputGain / std::cbrt (drive);
+        if (drive != rootOf)
+        {
+            rootOf = drive;
+            post = outputGain / std::cbrt (drive);
+        }
         for (std::size_t c = 0; c < 2; ++c)
         {
             float& sample = c == 0 ? left[i] : right[i];

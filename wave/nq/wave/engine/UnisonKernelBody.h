@@ -7,7 +7,8 @@
 
 namespace
 {
-template <int lanes>
+/** fixedPosition: the position does not move in this chunk, so both rows are found once. */
+template <int lanes, bool fixedPosition>
 void renderLanes (const nq::wave::engine::UnisonJob& job) noexcept
 {
     using nq::wave::engine::Wavetable;
@@ -23,15 +24,35 @@ void renderLanes (const nq::wave::engine::UnisonJob& job) noexcept
     }
     const int frames = job.frameCount;
     float position = job.position, gain = job.gain;
-    for (int n = 0; n < job.length; ++n)
+    struct Rows
     {
-        position += job.positionStep;
-        const float x = position * static_cast<float> (frames - 1);
+        const float *r0, *r1;
+        float ff;
+    };
+    const auto rowsAt = [&] (float at)
+    {
+        const float x = at * static_cast<float> (frames - 1);
         const int lower = std::min (static_cast<int> (x), std::max (frames - 2, 0));
         const float ff = x - static_cast<float> (lower);
         const int upper = std::min (lower + 1, frames - 1);
-        const float* r0 = job.samples + (static_cast<std::size_t> (lower) * Wavetable::levels + static_cast<std::size_t> (job.level)) * Wavetable::rowLength;
-        const float* r1 = job.samples + (static_cast<std::size_t> (upper) * Wavetable::levels + static_cast<std::size_t> (job.level)) * Wavetable::rowLength;
+        return Rows { job.samples + (static_cast<std::size_t> (lower) * Wavetable::levels + static_cast<std::size_t> (job.level)) * Wavetable::rowLength,
+                      job.samples + (static_cast<std::size_t> (upper) * Wavetable::levels + static_cast<std::size_t> (job.level)) * Wavetable::rowLength, ff };
+    };
+    // A position step of zero leaves the position as it is (x + 0 is x), so the rows are those of the start.
+    Rows fixed {};
+    if constexpr (fixedPosition)
+        fixed = rowsAt (position);
+    for (int n = 0; n < job.length; ++n)
+    {
+        Rows rows = fixed;
+        if constexpr (!fixedPosition)
+        {
+            position += job.positionStep;
+            rows = rowsAt (position);
+        }
+        const float* r0 = rows.r0;
+        const float* r1 = rows.r1;
+        const float ff = rows.ff;
         float sumL = 0.0f, sumR = 0.0f;
         for (int j = 0; j < lanes; ++j)
         {
@@ -54,11 +75,18 @@ void renderLanes (const nq::wave::engine::UnisonJob& job) noexcept
 
 void renderAny (const nq::wave::engine::UnisonJob& job) noexcept
 {
-    if (job.voices <= 1)
-        renderLanes<1> (job);
-    else if (job.voices <= 4)
-        renderLanes<4> (job);
+    const auto run = [&]<bool fixedPosition>()
+    {
+        if (job.voices <= 1)
+            renderLanes<1, fixedPosition> (job);
+        else if (job.voices <= 4)
+            renderLanes<4, fixedPosition> (job);
+        else
+            renderLanes<8, fixedPosition> (job);
+    };
+    if (job.positionStep == 0.0f)
+        run.template operator()<true>();
     else
-        renderLanes<8> (job);
+        run.template operator()<false>();
 }
 } // namespace

@@ -22,13 +22,17 @@ void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) 
         chorusRight[chorusWrite] = right[i];
         if (mix > 0.0f)
         {
+            // The read point lies less than two buffer lengths on from the start (the delay is shorter than
+            // the buffer), so wrapping it is one comparison, not a division.
             const auto tap = [&] (const std::vector<float>& buffer, double sweep)
             {
                 const double d = 0.008 + settings.chorusDepth * 0.006 * (0.5 + 0.5 * sweep);
                 const double r = static_cast<double> (chorusWrite + length) - d * sampleRate;
                 const double whole = std::trunc (r);
-                const auto i0 = static_cast<std::size_t> (whole) % length;
-                const auto i1 = (i0 + 1) % length;
+                auto i0 = static_cast<std::size_t> (whole);
+                i0 = i0 < length ? i0 : i0 < 2 * length ? i0 - length
+                                                        : i0 % length;
+                const auto i1 = i0 + 1 == length ? 0 : i0 + 1;
                 const auto fraction = static_cast<float> (r - whole);
                 return buffer[i0] + fraction * (buffer[i1] - buffer[i0]);
             };
@@ -42,7 +46,7 @@ void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) 
         sine = nextSine;
         chorusPhase += step;
         chorusPhase -= std::floor (chorusPhase);
-        chorusWrite = (chorusWrite + 1) % length;
+        chorusWrite = chorusWrite + 1 == length ? 0 : chorusWrite + 1;
     }
 
     std::array<float, maxChunk> wetLeft {}, wetRight {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/wave/engine/ControlCurves.h"
 #include "nq/wave/engine/EngineSettings.h"
 #include "nq/wave/engine/FilterBank.h"
 #include "nq/wave/engine/FilterKernel.h"
@@ -157,6 +158,8 @@ private:
         bool stereo = false;
     };
     std::array<VoiceChunk, voiceSlots> voiceChunks {};
+    std::array<EnvelopeRates, 2> envelopeRates {}; // of the current settings, worked out once per render call
+    std::array<curves::EnvelopePowers, 2> envelopePowers {};
     FilterLanes filterLanes;
     std::unique_ptr<FilterBank> filterBank;
     std::atomic<FilterBank*> pendingBank { nullptr };

@@ -1,3 +1,4 @@
+#include "nq/wave/engine/ControlCurves.h"
 #include "nq/wave/engine/UnisonKernel.h"
 #include "nq/wave/engine/VoiceEngine.h"
 
@@ -26,33 +27,32 @@ double noteFrequency (double midi) noexcept
     return 440.0 * std::exp2 ((midi - 69.0) / 12.0);
 }
 
-/** 2^x to float precision, inline: the voices ask for it every sample, where the library call was the cost.
-    2^k times a series in r = x - k (|r| <= 1/2); |x| is held to 120, a NaN gives a NaN. */
-float exp2PerSample (float x) noexcept
+/** One envelope over a chunk. A level that only decays, or releases without reaching its end, is known at
+    every sample at once from the powers of its factor; anything else moves sample by sample. */
+void envelopeChunk (VoiceEngine::Envelope& e, const VoiceEngine::EnvelopeRates& rates, const curves::EnvelopePowers& powers, std::size_t c,
+                    float* out) noexcept
 {
-    const double magic = 0x1.8p52;
-    const double clamped = x < -120.0f ? -120.0 : x > 120.0f ? 120.0
-                                                             : static_cast<double> (x);
-    const double t = clamped + magic;
-    const double k = t - magic;
-    const double r = (clamped - k) * 0.6931471805599453;
-    double p = 1.0 / 40320.0;
-    p = p * r + 1.0 / 5040.0;
-    p = p * r + 1.0 / 720.0;
-    p = p * r + 1.0 / 120.0;
-    p = p * r + 1.0 / 24.0;
-    p = p * r + 1.0 / 6.0;
-    p = p * r + 0.5;
-    p = p * r + 1.0;
-    p = p * r + 1.0;
-    std::int64_t bits = 0, exponent = 0;
-    std::memcpy (&bits, &t, sizeof (bits));
-    std::int64_t magicBits = 0;
-    std::memcpy (&magicBits, &magic, sizeof (magicBits));
-    exponent = (bits - magicBits + 1023) << 52;
-    double scale = 0.0;
-    std::memcpy (&scale, &exponent, sizeof (scale));
-    return static_cast<float> (p * scale);
+    if (e.stage == VoiceEngine::Decay)
+    {
+        const auto from = static_cast<double> (e.level - rates.sustain);
+        for (std::size_t j = 0; j < c; ++j)
+            out[j] = static_cast<float> (from * powers.decay[j] + rates.sustain);
+        e.level = out[c - 1];
+        return;
+    }
+    if (e.stage == VoiceEngine::Release)
+    {
+        const auto from = static_cast<double> (e.level);
+        for (std::size_t j = 0; j < c; ++j)
+            out[j] = static_cast<float> (from * powers.release[j]);
+        if (!(out[c - 1] < 0.0001f))
+        {
+            e.level = out[c - 1];
+            return;
+        }
+    }
+    for (std::size_t j = 0; j < c; ++j)
+        out[j] = VoiceEngine::advance (e, rates);
 }
 } // namespace
 
@@ -162,6 +162,10 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
     const float masterTarget = std::pow (10.0f, settings.masterVolume / 20.0f);
     outputStage->setDriveDb (settings.powerDrive);
     dizo.setAmount (settings.dizoAmount);
+
+    envelopeRates = { ratesFor (settings.envelope1, sampleRate), ratesFor (settings.envelope2, sampleRate) };
+    for (std::size_t k = 0; k < 2; ++k)
+        envelopePowers[k].set (envelopeRates[k].decayFactor, envelopeRates[k].releaseFactor);
 
     float peaks[2] = { 0.0f, 0.0f };
     std::array<float, maxChunk> cutoffs {}, resonances {};
@@ -378,8 +382,6 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     }
     v.noiseLevel = noiseTarget;
 
-    const auto rates1 = ratesFor (settings.envelope1, sampleRate);
-    const auto rates2 = ratesFor (settings.envelope2, sampleRate);
     const auto keyOffset = static_cast<float> ((v.pitch - 60.0) * settings.keyTracking / 12.0);
     const float envelopeAmount = std::clamp (settings.envelopeAmount + 6.0f * modOf (24), 0.0f, 6.0f);
     const float cutoffModulated = std::clamp (settings.cutoff * std::exp2 (10.0f * modOf (21)), 20.0f, 20000.0f);
@@ -404,28 +406,43 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     const double ampsPerLoopGain = OtaCascadeCalibration::resonanceAmpsPerLoopGain();
     // First the envelopes and ramps, which run from sample to sample; then the per-sample curves, whose
     // samples do not wait on each other.
-    std::array<float, maxChunk> octaves, resonance, drive;
+    std::array<float, maxChunk> levels1, levels2, octaves, resonance, drive;
+    envelopeChunk (v.envelope1, envelopeRates[0], envelopePowers[0], c, levels1.data());
+    envelopeChunk (v.envelope2, envelopeRates[1], envelopePowers[1], c, levels2.data());
+    // The ramps run in locals: the voice's own fields could alias the chunk's outputs and would go through
+    // memory on every sample.
+    float cutoffOctaves = v.cutoffOctaves, resonanceOffset = v.resonanceOffset, gain = v.gain, driveGain = v.driveGain;
     for (std::size_t j = 0; j < c; ++j)
     {
-        const float level1 = advance (v.envelope1, rates1);
-        const float level2 = advance (v.envelope2, rates2);
-        v.cutoffOctaves += cutoffStep;
-        v.resonanceOffset += resonanceStep;
-        v.gain += gainStep;
-        v.driveGain += driveStep;
-        octaves[j] = v.cutoffOctaves + keyOffset + level2 * envelopeAmount;
-        resonance[j] = resonances[j] + v.resonanceOffset;
-        drive[j] = v.driveGain;
-        chunk.amplitude[j] = level1 * velocityFactor * v.gain;
+        cutoffOctaves += cutoffStep;
+        resonanceOffset += resonanceStep;
+        gain += gainStep;
+        driveGain += driveStep;
+        octaves[j] = cutoffOctaves + keyOffset + levels2[j] * envelopeAmount;
+        resonance[j] = resonances[j] + resonanceOffset;
+        drive[j] = driveGain;
+        chunk.amplitude[j] = levels1[j] * velocityFactor * gain;
     }
-    for (std::size_t j = 0; j < c; ++j)
-    {
-        const float cutoff = cutoffs[j] * exp2PerSample (octaves[j]);
-        chunk.cutoffBias[j] = std::max (0.0, OtaCascadeCalibration::biasForCutoff (cutoff));
-        chunk.resonanceBias[j] = std::max (0.0, OtaCascadeCalibration::biasForResonance (resonance[j], ampsPerLoopGain));
-        chunk.inputLeft[j] = voiceLeft[j] * drive[j] * 5.0f;
-        chunk.inputRight[j] = voiceRight[j] * drive[j] * 5.0f;
-    }
+    v.cutoffOctaves = cutoffOctaves;
+    v.resonanceOffset = resonanceOffset;
+    v.gain = gain;
+    v.driveGain = driveGain;
+    for (std::size_t j = c; j % 4 != 0; ++j) // the bias curves run up to four samples at a time
+        octaves[j] = resonance[j] = drive[j] = 0.0f;
+    curves::BiasJob job;
+    job.cutoffs = cutoffs.data();
+    job.octaves = octaves.data();
+    job.resonances = resonance.data();
+    job.drive = drive.data();
+    job.left = voiceLeft.data();
+    job.right = voiceRight.data();
+    job.ampsPerLoopGain = ampsPerLoopGain;
+    job.cutoffBias = chunk.cutoffBias.data();
+    job.resonanceBias = chunk.resonanceBias.data();
+    job.inputLeft = chunk.inputLeft.data();
+    job.inputRight = chunk.inputRight.data();
+    job.length = c;
+    curves::biasCurves (job);
 }
 
 void VoiceEngine::runFilters (std::size_t c) noexcept

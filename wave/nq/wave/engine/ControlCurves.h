@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace nq::wave::engine
+{
+/** A chunk's per-sample control curves, worked out in vectors where the voice loop would wait on each
+    sample in turn. Audio thread; allocates nothing. */
+namespace curves
+{
+constexpr std::size_t maxChunk = 32;
+
+/** Powers of one envelope's decay and release factors for the samples of a chunk: decay[j] is the factor to
+    the power j + 1, so a level that only decays or releases is known at every sample at once. */
+struct EnvelopePowers
+{
+    std::array<double, maxChunk> decay {}, release {};
+
+    void set (float decayFactor, float releaseFactor) noexcept;
+};
+
+/** Inputs and outputs of the bias curves; entries from the chunk's length on are worked out but unused. */
+struct BiasJob
+{
+    const float* cutoffs = nullptr; // smoothed cutoff, Hz
+    const float* octaves = nullptr; // cutoff offset, octaves
+    const float* resonances = nullptr; // resonance amount
+    const float* drive = nullptr; // drive gain
+    const float* left = nullptr; // the voice's source mix
+    const float* right = nullptr;
+    double ampsPerLoopGain = 0.0;
+    double* cutoffBias = nullptr; // A
+    double* resonanceBias = nullptr; // A
+    double* inputLeft = nullptr; // V
+    double* inputRight = nullptr;
+    std::size_t length = 0;
+};
+
+/** Per sample: the cutoff bias for cutoff x 2^octaves, the resonance bias and the filter inputs (source x
+    drive x 5), each as the voice computes them one at a time. All arrays hold a multiple of four entries
+    covering the length (the kernel build chosen at load runs two or four at a time). */
+void biasCurves (const BiasJob& job) noexcept;
+
+namespace kernels
+{
+void biasCurvesBaseline (const BiasJob& job) noexcept;
+void biasCurvesAvx2 (const BiasJob& job) noexcept;
+} // namespace kernels
+} // namespace curves
+} // namespace nq::wave::engine

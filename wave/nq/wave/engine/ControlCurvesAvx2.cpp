@@ -1,0 +1,11 @@
+// Built with AVX2 and FMA enabled for this file only; called only after a CPU check.
+#define NQ_CURVE_LANES 4
+#include "nq/wave/engine/ControlCurvesBody.h"
+
+namespace nq::wave::engine::curves::kernels
+{
+void biasCurvesAvx2 (const BiasJob& job) noexcept
+{
+    runBiasCurves (job);
+}
+} // namespace nq::wave::engine::curves::kernels

@@ -1,0 +1,11 @@
+// Built for plain x86-64, two lanes to a vector.
+#define NQ_CURVE_LANES 2
+#include "nq/wave/engine/ControlCurvesBody.h"
+
+namespace nq::wave::engine::curves::kernels
+{
+void biasCurvesBaseline (const BiasJob& job) noexcept
+{
+    runBiasCurves (job);
+}
+} // namespace nq::wave::engine::curves::kernels
