@@ -22,13 +22,27 @@ using Lanes = float __attribute__ ((vector_size (32)));
 
 /** One body for both builds: compiled inside each target function below, so the AVX2 build
     gets fused multiply-adds and 256-bit registers and the baseline build stays on SSE2. Several groups run
-    in one sample loop, so their recurrences overlap instead of each waiting on its own previous sample;
-    each still adds into the accumulator in group order, as one group at a time would. */
+    in one sample loop, so their recurrences overlap instead of each waiting on its own previous sample. */
+/** Pairwise sum of G vectors. */
+template <std::size_t G>
+[[gnu::always_inline]] inline Lanes sumOf (const Lanes* v) noexcept
+{
+    if constexpr (G == 1)
+        return v[0];
+    else if constexpr (G == 2)
+        return v[0] + v[1];
+    else if constexpr (G == 3)
+        return (v[0] + v[1]) + v[2];
+    else
+        return (v[0] + v[1]) + (v[2] + v[3]);
+}
+
 template <std::size_t G>
 [[gnu::always_inline]] inline void renderGroupsBody (const ModeGroupView* g, std::size_t n, float* accumulator, float* energies) noexcept
 {
     // Coefficients and state stay in registers for the whole chunk.
     Lanes rr[G], ri[G], wr[G], wi[G], re[G], im[G];
+#pragma GCC unroll 4
     for (std::size_t q = 0; q < G; ++q)
     {
         rr[q] = load (g[q].rotationRe);
@@ -41,16 +55,19 @@ template <std::size_t G>
 
     for (std::size_t s = 0; s < n; ++s)
     {
-        Lanes sum = load (accumulator + s * 8);
+        Lanes out[G];
+#pragma GCC unroll 4
         for (std::size_t q = 0; q < G; ++q)
         {
             const Lanes nextRe = rr[q] * re[q] - ri[q] * im[q];
             const Lanes nextIm = ri[q] * re[q] + rr[q] * im[q];
             re[q] = nextRe;
             im[q] = nextIm;
-            sum = sum + wr[q] * im[q] + wi[q] * re[q];
+            out[q] = wr[q] * im[q] + wi[q] * re[q];
         }
-        store (accumulator + s * 8, sum);
+        // The groups' outputs meet in a tree: one running sum through every group made each sample wait
+        // on a chain of multiply-adds.
+        store (accumulator + s * 8, load (accumulator + s * 8) + sumOf<G> (out));
     }
 
     for (std::size_t q = 0; q < G; ++q)

@@ -63,18 +63,19 @@ struct KeyBlock
         const float y = b * lowerHigh[s] + a * upperHigh[s];
         Lanes port = load (portAccumulator + s * 8);
         Lanes zone = load (zoneAccumulator + s * 8);
-        const Lanes nextRe0 = rr0 * re0 - ri0 * im0 + x * lw0 + y * hw0;
+        // The input is formed off the recurrence, so each sample waits on two multiply-adds, not four.
+        const Lanes in0 = x * lw0 + y * hw0;
+        const Lanes in1 = x * lw1 + y * hw1;
+        const Lanes nextRe0 = rr0 * re0 + (in0 - ri0 * im0);
         const Lanes nextIm0 = ri0 * re0 + rr0 * im0;
+        const Lanes nextRe1 = rr1 * re1 + (in1 - ri1 * im1);
+        const Lanes nextIm1 = ri1 * re1 + rr1 * im1;
         re0 = nextRe0;
         im0 = nextIm0;
-        port += pw0 * nextIm0;
-        zone += zw0 * nextIm0;
-        const Lanes nextRe1 = rr1 * re1 - ri1 * im1 + x * lw1 + y * hw1;
-        const Lanes nextIm1 = ri1 * re1 + rr1 * im1;
         re1 = nextRe1;
         im1 = nextIm1;
-        port += pw1 * nextIm1;
-        zone += zw1 * nextIm1;
+        port += pw0 * nextIm0 + pw1 * nextIm1;
+        zone += zw0 * nextIm0 + zw1 * nextIm1;
         store (portAccumulator + s * 8, port);
         store (zoneAccumulator + s * 8, zone);
     }
