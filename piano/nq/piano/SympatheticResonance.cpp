@@ -39,17 +39,18 @@ struct KeyBlock
     The states and the block's pointers live in named locals: held in arrays, or read through the block
     while the accumulators are written, they went through memory on every sample and the recurrence waited
     on its own stores. */
+template <bool Second, bool Port>
 [[gnu::always_inline]] inline void renderKeyBody (const KeyBlock& block, std::size_t n) noexcept
 {
     auto& k = *block.key;
-    const Lanes rr0 = load (k.rotationRe.data()), rr1 = load (k.rotationRe.data() + 8);
-    const Lanes ri0 = load (k.rotationIm.data()), ri1 = load (k.rotationIm.data() + 8);
-    const Lanes lw0 = load (k.lowInputWeight.data()), lw1 = load (k.lowInputWeight.data() + 8);
-    const Lanes hw0 = load (k.highInputWeight.data()), hw1 = load (k.highInputWeight.data() + 8);
-    const Lanes pw0 = load (k.portWeight.data()), pw1 = load (k.portWeight.data() + 8);
-    const Lanes zw0 = load (k.zoneWeight.data()), zw1 = load (k.zoneWeight.data() + 8);
-    Lanes re0 = load (k.stateRe.data()), re1 = load (k.stateRe.data() + 8);
-    Lanes im0 = load (k.stateIm.data()), im1 = load (k.stateIm.data() + 8);
+    const Lanes rr0 = load (k.rotationRe.data()), rr1 = Second ? load (k.rotationRe.data() + 8) : Lanes {};
+    const Lanes ri0 = load (k.rotationIm.data()), ri1 = Second ? load (k.rotationIm.data() + 8) : Lanes {};
+    const Lanes lw0 = load (k.lowInputWeight.data()), lw1 = Second ? load (k.lowInputWeight.data() + 8) : Lanes {};
+    const Lanes hw0 = load (k.highInputWeight.data()), hw1 = Second ? load (k.highInputWeight.data() + 8) : Lanes {};
+    const Lanes pw0 = load (k.portWeight.data()), pw1 = Second ? load (k.portWeight.data() + 8) : Lanes {};
+    const Lanes zw0 = load (k.zoneWeight.data()), zw1 = Second ? load (k.zoneWeight.data() + 8) : Lanes {};
+    Lanes re0 = load (k.stateRe.data()), re1 = Second ? load (k.stateRe.data() + 8) : Lanes {};
+    Lanes im0 = load (k.stateIm.data()), im1 = Second ? load (k.stateIm.data() + 8) : Lanes {};
     const float* lowerMotion = block.lowerMotion;
     const float* upperMotion = block.upperMotion;
     const float* lowerHigh = block.lowerHigh;
@@ -61,33 +62,54 @@ struct KeyBlock
     {
         const float x = b * lowerMotion[s] + a * upperMotion[s];
         const float y = b * lowerHigh[s] + a * upperHigh[s];
-        Lanes port = load (portAccumulator + s * 8);
-        Lanes zone = load (zoneAccumulator + s * 8);
         // The input is formed off the recurrence, so each sample waits on two multiply-adds, not four.
         const Lanes in0 = x * lw0 + y * hw0;
-        const Lanes in1 = x * lw1 + y * hw1;
         const Lanes nextRe0 = rr0 * re0 + (in0 - ri0 * im0);
         const Lanes nextIm0 = ri0 * re0 + rr0 * im0;
-        const Lanes nextRe1 = rr1 * re1 + (in1 - ri1 * im1);
-        const Lanes nextIm1 = ri1 * re1 + rr1 * im1;
         re0 = nextRe0;
         im0 = nextIm0;
-        re1 = nextRe1;
-        im1 = nextIm1;
-        port += pw0 * nextIm0 + pw1 * nextIm1;
-        zone += zw0 * nextIm0 + zw1 * nextIm1;
-        store (portAccumulator + s * 8, port);
+        Lanes zone = load (zoneAccumulator + s * 8);
+        if constexpr (Second)
+        {
+            const Lanes in1 = x * lw1 + y * hw1;
+            const Lanes nextRe1 = rr1 * re1 + (in1 - ri1 * im1);
+            const Lanes nextIm1 = ri1 * re1 + rr1 * im1;
+            re1 = nextRe1;
+            im1 = nextIm1;
+            zone += zw0 * nextIm0 + zw1 * nextIm1;
+            if constexpr (Port)
+                store (portAccumulator + s * 8, load (portAccumulator + s * 8) + (pw0 * nextIm0 + pw1 * nextIm1));
+        }
+        else
+        {
+            zone += zw0 * nextIm0;
+            if constexpr (Port)
+                store (portAccumulator + s * 8, load (portAccumulator + s * 8) + pw0 * nextIm0);
+        }
         store (zoneAccumulator + s * 8, zone);
     }
     store (k.stateRe.data(), re0);
-    store (k.stateRe.data() + 8, re1);
     store (k.stateIm.data(), im0);
-    store (k.stateIm.data() + 8, im1);
+    if constexpr (Second)
+    {
+        store (k.stateRe.data() + 8, re1);
+        store (k.stateIm.data() + 8, im1);
+    }
 }
 
-void renderKeyBaseline (const KeyBlock& block, std::size_t n) noexcept { renderKeyBody (block, n); }
+/** Modes 8..15 that are all switched off, and port weights that are all 0, are left out of the loop. */
+[[gnu::always_inline]] inline void renderKeyShaped (const KeyBlock& block, std::size_t n) noexcept
+{
+    const auto& k = *block.key;
+    if (k.secondGroup)
+        k.feedsPort ? renderKeyBody<true, true> (block, n) : renderKeyBody<true, false> (block, n);
+    else
+        k.feedsPort ? renderKeyBody<false, true> (block, n) : renderKeyBody<false, false> (block, n);
+}
 
-[[gnu::target ("avx2,fma")]] void renderKeyAvx2 (const KeyBlock& block, std::size_t n) noexcept { renderKeyBody (block, n); }
+void renderKeyBaseline (const KeyBlock& block, std::size_t n) noexcept { renderKeyShaped (block, n); }
+
+[[gnu::target ("avx2,fma")]] void renderKeyAvx2 (const KeyBlock& block, std::size_t n) noexcept { renderKeyShaped (block, n); }
 
 // Decay rates of the four harmonics of a duplex segment: 13.82 / 3 times the root of the harmonic.
 constexpr double duplexDecay[4] { 4.6066666666666665, 6.514810477332058, 7.978980720200627, 9.213333333333333 };
@@ -121,6 +143,17 @@ void SympatheticResonance::assignOutputs (Key& k, int boardKey, const BoardData&
     k.nearestPort = (std::size_t) (k.fraction < 0.5f ? k.lowerPort : k.upperPort);
     const auto w = board.zoneWeights (boardKey);
     k.zone = (std::size_t)std::distance (w.begin(), std::max_element (w.begin(), w.end()));
+}
+
+void SympatheticResonance::updateShape (Key& k) noexcept
+{
+    k.secondGroup = k.feedsPort = false;
+    for (std::size_t j = 0; j < modeCount; ++j)
+    {
+        const bool used = k.lowInputWeight[j] != 0.0f || k.highInputWeight[j] != 0.0f || k.zoneWeight[j] != 0.0f || k.portWeight[j] != 0.0f;
+        k.secondGroup = k.secondGroup || (j >= 8 && used);
+        k.feedsPort = k.feedsPort || k.portWeight[j] != 0.0f;
+    }
 }
 
 void SympatheticResonance::applyDecay (Key& k) noexcept
@@ -184,6 +217,7 @@ void SympatheticResonance::setNote (int keyIndex,
     k.hasDamper = note.hasDamper;
     k.damperRate = note.damperDecay;
     k.active = false;
+    updateShape (k);
     applyDecay (k);
 }
 
@@ -229,6 +263,7 @@ void SympatheticResonance::setDuplex (std::span<const NoteParameters> notes, con
                     k.highInputWeight[j] = input;
             }
         }
+        updateShape (k);
         applyDecay (k);
     }
 }

@@ -52,6 +52,8 @@ public:
         bool hasDamper = false;
         bool struck = false;
         bool active = false;
+        bool secondGroup = true; ///< some mode of 8..15 is in use
+        bool feedsPort = true; ///< some mode lies below the crossover
     };
 
     void prepare (double sampleRate);
@@ -94,6 +96,8 @@ public:
 
 private:
     void applyDecay (Key& key) noexcept;
+    /** Which of the key's mode groups and outputs the renderer needs. */
+    static void updateShape (Key& key) noexcept;
     void assignOutputs (Key& key, int boardKey, const BoardData& board) noexcept;
     bool listens (const Key& key) const noexcept;
     void renderKey (Key& key, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion, std::size_t n) noexcept;
