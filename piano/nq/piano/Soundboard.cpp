@@ -70,6 +70,40 @@ std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / l
     return acc;
 }
 
+/** The lanes of dotLanes (a, b + q P, P) for the eight samples q = 0..7 kept P apart. The eight sums advance
+    together, group after group, so they hide each other's multiply-add latency; each adds in the same order
+    as dotLanes alone. */
+[[gnu::always_inline]] inline void dotEightSamples (const float* a, const float* b, std::size_t P, Lanes* sums) noexcept
+{
+    Lanes acc[lanes] {};
+    for (std::size_t m = 0; m < P; m += lanes)
+    {
+        const Lanes g = load (a + m);
+#pragma GCC unroll 8
+        for (std::size_t q = 0; q < lanes; ++q)
+            acc[q] += g * load (b + q * P + m);
+    }
+#pragma GCC unroll 8
+    for (std::size_t q = 0; q < lanes; ++q)
+        sums[q] = acc[q];
+}
+
+/** dot2Lanes (ga, re + q P, gb, im + q P, P) for the eight samples q = 0..7, advanced together. */
+[[gnu::always_inline]] inline void dot2EightSamples (const float* ga, const float* gb, const float* re, const float* im, std::size_t P, Lanes* sums) noexcept
+{
+    Lanes acc[lanes] {};
+    for (std::size_t m = 0; m < P; m += lanes)
+    {
+        const Lanes a = load (ga + m), b = load (gb + m);
+#pragma GCC unroll 8
+        for (std::size_t q = 0; q < lanes; ++q)
+            acc[q] += a * load (re + q * P + m) + b * load (im + q * P + m);
+    }
+#pragma GCC unroll 8
+    for (std::size_t q = 0; q < lanes; ++q)
+        sums[q] = acc[q];
+}
+
 /** Lane q of the result is the sum of the lanes of v[q]. */
 [[gnu::always_inline]] inline Lanes foldEight (const Lanes* v) noexcept
 {
@@ -183,11 +217,8 @@ struct ProcessView
         for (; s + lanes <= c; s += lanes)
         {
             Lanes l[lanes], r[lanes];
-            for (std::size_t q = 0; q < lanes; ++q)
-            {
-                l[q] = dot2Lanes (v.gainLeftRe, v.rotatedRe + (s + q) * P, v.gainLeftIm, v.rotatedIm + (s + q) * P, P);
-                r[q] = dot2Lanes (v.gainRightRe, v.rotatedRe + (s + q) * P, v.gainRightIm, v.rotatedIm + (s + q) * P, P);
-            }
+            dot2EightSamples (v.gainLeftRe, v.gainLeftIm, v.rotatedRe + s * P, v.rotatedIm + s * P, P, l);
+            dot2EightSamples (v.gainRightRe, v.gainRightIm, v.rotatedRe + s * P, v.rotatedIm + s * P, P, r);
             store (v.left + j0 + s, load (v.left + j0 + s) + foldEight (l));
             store (v.right + j0 + s, load (v.right + j0 + s) + foldEight (r));
         }
@@ -215,8 +246,7 @@ struct ProcessView
                     for (std::size_t i = 0; i < portCount; ++i)
                         direct += coupling[i] * load (portForces[i].data() + j0 + t);
                     Lanes sums[lanes];
-                    for (std::size_t q = 0; q < lanes; ++q)
-                        sums[q] = dotLanes (acceleration, v.rotatedIm + (t + q) * P, P);
+                    dotEightSamples (acceleration, v.rotatedIm + t * P, P, sums);
                     store (motion + t, foldEight (sums) + direct);
                 }
                 for (; t < c; ++t)
