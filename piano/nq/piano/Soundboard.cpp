@@ -157,7 +157,7 @@ struct ProcessView
     for (std::size_t j0 = 0; j0 < n; j0 += chunk)
     {
         const std::size_t c = std::min (chunk, n - j0);
-        // Four samples at a time, so four independent sums hide each other's multiply-add latency.
+        // Eight samples at a time, so eight independent sums hide each other's multiply-add latency.
         constexpr std::size_t inputCount = portCount + knockPointCount;
         float force[chunk][inputCount];
         const float* shapes[inputCount];
@@ -170,6 +170,20 @@ struct ProcessView
         for (std::size_t m = 0; m < P; m += lanes)
         {
             std::size_t s = 0;
+            for (; s + lanes <= c; s += lanes)
+            {
+                Lanes u[lanes] {};
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    const Lanes g = load (shapes[i] + m);
+#pragma GCC unroll 8
+                    for (std::size_t q = 0; q < lanes; ++q)
+                        u[q] += force[s + q][i] * g;
+                }
+#pragma GCC unroll 8
+                for (std::size_t q = 0; q < lanes; ++q)
+                    store (v.input + (s + q) * P + m, u[q]);
+            }
             for (; s + 4 <= c; s += 4)
             {
                 Lanes u0 {}, u1 {}, u2 {}, u3 {};
