@@ -33,78 +33,131 @@ struct KeyBlock
     float a, b; ///< input gains of the upper and the lower port
     float* portAccumulator;
     float* zoneAccumulator;
+    float* x; ///< scratch of 256: the key's low input
+    float* y; ///< scratch of 256: the key's high input
 };
 
-/** Both groups of eight modes, compiled once per build below so the AVX2 build fuses its multiply-adds.
-    The states and the block's pointers live in named locals: held in arrays, or read through the block
-    while the accumulators are written, they went through memory on every sample and the recurrence waited
-    on its own stores. */
-template <bool Second, bool Port>
+using Kind = SympatheticResonance::GroupKind;
+
+constexpr bool feedsPort (Kind k) noexcept { return k == Kind::low || k == Kind::mixed; }
+
+/** The input of a group of eight modes: the low motion drives modes below the crossover, the high motion
+    the rest. */
+template <Kind K>
+[[gnu::always_inline]] inline Lanes inputOf (float x, float y, Lanes lw, Lanes hw) noexcept
+{
+    if constexpr (K == Kind::low)
+        return x * lw;
+    else if constexpr (K == Kind::high)
+        return y * hw;
+    else
+        return x * lw + y * hw;
+}
+
+/** What a group gives the port: below the crossover the port weight is the zone weight. */
+template <Kind K>
+[[gnu::always_inline]] inline Lanes portOf (Lanes im, Lanes zw, Lanes pw) noexcept
+{
+    if constexpr (K == Kind::low)
+        return zw * im;
+    else
+        return pw * im;
+}
+
+/** One or two groups of eight modes, compiled once per build below so the AVX2 build fuses its
+    multiply-adds. The states and the block's pointers live in named locals: held in arrays, or read through
+    the block while the accumulators are written, they went through memory on every sample and the
+    recurrence waited on its own stores. A group's kind leaves out the input and the port sum it has no
+    use for. */
+template <Kind K0, Kind K1>
 [[gnu::always_inline]] inline void renderKeyBody (const KeyBlock& block, std::size_t n) noexcept
 {
+    constexpr bool second = K1 != Kind::none;
+    constexpr bool needsX = K0 != Kind::high || (K1 == Kind::low || K1 == Kind::mixed);
+    constexpr bool needsY = K0 != Kind::low || (K1 == Kind::high || K1 == Kind::mixed);
+    constexpr bool port = feedsPort (K0) || feedsPort (K1);
     auto& k = *block.key;
-    const Lanes rr0 = load (k.rotationRe.data()), rr1 = Second ? load (k.rotationRe.data() + 8) : Lanes {};
-    const Lanes ri0 = load (k.rotationIm.data()), ri1 = Second ? load (k.rotationIm.data() + 8) : Lanes {};
-    const Lanes lw0 = load (k.lowInputWeight.data()), lw1 = Second ? load (k.lowInputWeight.data() + 8) : Lanes {};
-    const Lanes hw0 = load (k.highInputWeight.data()), hw1 = Second ? load (k.highInputWeight.data() + 8) : Lanes {};
-    const Lanes pw0 = load (k.portWeight.data()), pw1 = Second ? load (k.portWeight.data() + 8) : Lanes {};
-    const Lanes zw0 = load (k.zoneWeight.data()), zw1 = Second ? load (k.zoneWeight.data() + 8) : Lanes {};
-    Lanes re0 = load (k.stateRe.data()), re1 = Second ? load (k.stateRe.data() + 8) : Lanes {};
-    Lanes im0 = load (k.stateIm.data()), im1 = Second ? load (k.stateIm.data() + 8) : Lanes {};
-    const float* lowerMotion = block.lowerMotion;
-    const float* upperMotion = block.upperMotion;
-    const float* lowerHigh = block.lowerHigh;
-    const float* upperHigh = block.upperHigh;
     const float a = block.a, b = block.b;
+    float* xs = block.x;
+    float* ys = block.y;
+    // The inputs of the whole block first, eight samples at a time.
+    for (std::size_t s = 0; s < n; s += 8)
+    {
+        if constexpr (needsX)
+            store (xs + s, b * load (block.lowerMotion + s) + a * load (block.upperMotion + s));
+        if constexpr (needsY)
+            store (ys + s, b * load (block.lowerHigh + s) + a * load (block.upperHigh + s));
+    }
+
+    const Lanes rr0 = load (k.rotationRe.data()), rr1 = second ? load (k.rotationRe.data() + 8) : Lanes {};
+    const Lanes ri0 = load (k.rotationIm.data()), ri1 = second ? load (k.rotationIm.data() + 8) : Lanes {};
+    const Lanes lw0 = load (k.lowInputWeight.data()), lw1 = second ? load (k.lowInputWeight.data() + 8) : Lanes {};
+    const Lanes hw0 = load (k.highInputWeight.data()), hw1 = second ? load (k.highInputWeight.data() + 8) : Lanes {};
+    const Lanes pw0 = load (k.portWeight.data()), pw1 = second ? load (k.portWeight.data() + 8) : Lanes {};
+    const Lanes zw0 = load (k.zoneWeight.data()), zw1 = second ? load (k.zoneWeight.data() + 8) : Lanes {};
+    Lanes re0 = load (k.stateRe.data()), re1 = second ? load (k.stateRe.data() + 8) : Lanes {};
+    Lanes im0 = load (k.stateIm.data()), im1 = second ? load (k.stateIm.data() + 8) : Lanes {};
     float* portAccumulator = block.portAccumulator;
     float* zoneAccumulator = block.zoneAccumulator;
     for (std::size_t s = 0; s < n; ++s)
     {
-        const float x = b * lowerMotion[s] + a * upperMotion[s];
-        const float y = b * lowerHigh[s] + a * upperHigh[s];
+        const float x = needsX ? xs[s] : 0.0f;
+        const float y = needsY ? ys[s] : 0.0f;
         // The input is formed off the recurrence, so each sample waits on two multiply-adds, not four.
-        const Lanes in0 = x * lw0 + y * hw0;
+        const Lanes in0 = inputOf<K0> (x, y, lw0, hw0);
         const Lanes nextRe0 = rr0 * re0 + (in0 - ri0 * im0);
         const Lanes nextIm0 = ri0 * re0 + rr0 * im0;
         re0 = nextRe0;
         im0 = nextIm0;
-        Lanes zone = load (zoneAccumulator + s * 8);
-        if constexpr (Second)
+        Lanes zone = zw0 * nextIm0;
+        Lanes portSum {};
+        if constexpr (feedsPort (K0))
+            portSum = portOf<K0> (nextIm0, zw0, pw0);
+        if constexpr (second)
         {
-            const Lanes in1 = x * lw1 + y * hw1;
+            const Lanes in1 = inputOf<K1> (x, y, lw1, hw1);
             const Lanes nextRe1 = rr1 * re1 + (in1 - ri1 * im1);
             const Lanes nextIm1 = ri1 * re1 + rr1 * im1;
             re1 = nextRe1;
             im1 = nextIm1;
-            zone += zw0 * nextIm0 + zw1 * nextIm1;
-            if constexpr (Port)
-                store (portAccumulator + s * 8, load (portAccumulator + s * 8) + (pw0 * nextIm0 + pw1 * nextIm1));
+            zone = zone + zw1 * nextIm1;
+            if constexpr (feedsPort (K1))
+                portSum = feedsPort (K0) ? portSum + portOf<K1> (nextIm1, zw1, pw1) : portOf<K1> (nextIm1, zw1, pw1);
         }
-        else
-        {
-            zone += zw0 * nextIm0;
-            if constexpr (Port)
-                store (portAccumulator + s * 8, load (portAccumulator + s * 8) + pw0 * nextIm0);
-        }
-        store (zoneAccumulator + s * 8, zone);
+        store (zoneAccumulator + s * 8, load (zoneAccumulator + s * 8) + zone);
+        if constexpr (port)
+            store (portAccumulator + s * 8, load (portAccumulator + s * 8) + portSum);
     }
     store (k.stateRe.data(), re0);
     store (k.stateIm.data(), im0);
-    if constexpr (Second)
+    if constexpr (second)
     {
         store (k.stateRe.data() + 8, re1);
         store (k.stateIm.data() + 8, im1);
     }
 }
 
-/** Modes 8..15 that are all switched off, and port weights that are all 0, are left out of the loop. */
+template <Kind K0>
+[[gnu::always_inline]] inline void renderKeySecond (const KeyBlock& block, std::size_t n) noexcept
+{
+    switch (block.key->groupKind[1])
+    {
+        case Kind::none: renderKeyBody<K0, Kind::none> (block, n); break;
+        case Kind::low: renderKeyBody<K0, Kind::low> (block, n); break;
+        case Kind::high: renderKeyBody<K0, Kind::high> (block, n); break;
+        case Kind::mixed: renderKeyBody<K0, Kind::mixed> (block, n); break;
+    }
+}
+
 [[gnu::always_inline]] inline void renderKeyShaped (const KeyBlock& block, std::size_t n) noexcept
 {
-    const auto& k = *block.key;
-    if (k.secondGroup)
-        k.feedsPort ? renderKeyBody<true, true> (block, n) : renderKeyBody<true, false> (block, n);
-    else
-        k.feedsPort ? renderKeyBody<false, true> (block, n) : renderKeyBody<false, false> (block, n);
+    switch (block.key->groupKind[0])
+    {
+        case Kind::low: renderKeySecond<Kind::low> (block, n); break;
+        case Kind::high: renderKeySecond<Kind::high> (block, n); break;
+        case Kind::none:
+        case Kind::mixed: renderKeySecond<Kind::mixed> (block, n); break;
+    }
 }
 
 void renderKeyBaseline (const KeyBlock& block, std::size_t n) noexcept { renderKeyShaped (block, n); }
@@ -147,13 +200,20 @@ void SympatheticResonance::assignOutputs (Key& k, int boardKey, const BoardData&
 
 void SympatheticResonance::updateShape (Key& k) noexcept
 {
-    k.secondGroup = k.feedsPort = false;
-    for (std::size_t j = 0; j < modeCount; ++j)
+    for (std::size_t g = 0; g < 2; ++g)
     {
-        const bool used = k.lowInputWeight[j] != 0.0f || k.highInputWeight[j] != 0.0f || k.zoneWeight[j] != 0.0f || k.portWeight[j] != 0.0f;
-        k.secondGroup = k.secondGroup || (j >= 8 && used);
-        k.feedsPort = k.feedsPort || k.portWeight[j] != 0.0f;
+        bool used = false, low = true, high = true;
+        for (std::size_t j = 8 * g; j < 8 * g + 8; ++j)
+        {
+            used = used || k.lowInputWeight[j] != 0.0f || k.highInputWeight[j] != 0.0f || k.zoneWeight[j] != 0.0f || k.portWeight[j] != 0.0f;
+            low = low && k.highInputWeight[j] == 0.0f && k.portWeight[j] == k.zoneWeight[j];
+            high = high && k.lowInputWeight[j] == 0.0f && k.portWeight[j] == 0.0f;
+        }
+        k.groupKind[g] = !used ? GroupKind::none : (low ? GroupKind::low : (high ? GroupKind::high : GroupKind::mixed));
     }
+    // The first group always runs, so the key's states and outputs are written as for any other key.
+    if (k.groupKind[0] == GroupKind::none)
+        k.groupKind[0] = GroupKind::high;
 }
 
 void SympatheticResonance::applyDecay (Key& k) noexcept
@@ -297,7 +357,9 @@ void SympatheticResonance::renderKey (Key& k, bool withInput, const PortBuffers&
                      withInput ? coupling * k.fraction : 0.0f,
                      withInput ? coupling * (1.0f - k.fraction) : 0.0f,
                      portAccumulator (k.nearestPort),
-                     zoneAccumulator (k.zone) };
+                     zoneAccumulator (k.zone),
+                     inputScratch[0].data(),
+                     inputScratch[1].data() };
     if (currentKernelPath() == KernelPath::avx2)
         renderKeyAvx2 (block, n);
     else

@@ -35,6 +35,16 @@ public:
     using ZoneBuffers = std::array<std::array<float, maxBlock>, zoneCount>;
     using Listening = Soundboard::Listening;
 
+    /** A group of eight modes whose modes are all switched off, all below the crossover (driven by the low
+        motion, their port weight their zone weight), all at or above it, or some of each. */
+    enum class GroupKind : std::uint8_t
+    {
+        none,
+        low,
+        high,
+        mixed
+    };
+
     struct Key
     {
         alignas (32) std::array<float, modeCount> rotationRe {}, rotationIm {};
@@ -52,8 +62,8 @@ public:
         bool hasDamper = false;
         bool struck = false;
         bool active = false;
-        bool secondGroup = true; ///< some mode of 8..15 is in use
-        bool feedsPort = true; ///< some mode lies below the crossover
+        /** What each group of eight modes needs: modes 0..7, then 8..15. */
+        std::array<GroupKind, 2> groupKind { GroupKind::mixed, GroupKind::mixed };
     };
 
     void prepare (double sampleRate);
@@ -106,6 +116,7 @@ private:
 
     std::array<Key, keyCount + duplexCount> keys {};
     std::vector<float> accumulators; ///< 12 ports then 4 zones, each 256 samples x 8 lanes
+    alignas (32) std::array<std::array<float, maxBlock>, 2> inputScratch {}; ///< a key's low and high input
     std::array<bool, portCount> portUsed {};
     std::array<bool, zoneCount> zoneUsed {};
     double samplePeriod = 1.0 / 48000.0;
