@@ -1,4 +1,5 @@
 #include "nq/piano/ChorusKernels.h"
+#include "nq/piano/LaneMath.h"
 
 #include <atomic>
 
@@ -6,23 +7,11 @@ namespace nq::piano
 {
 namespace
 {
-// Eight floats in a generic vector: the compiler maps it to one AVX register in the AVX2 build and to
-// two SSE registers in the baseline build. The helpers are always inlined, so no vector crosses a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
-using Lanes = float __attribute__ ((vector_size (32)));
+using lanes::Lanes;
+using lanes::load;
+using lanes::store;
 
-[[gnu::always_inline]] inline Lanes load (const float* p) noexcept
-{
-    Lanes v;
-    __builtin_memcpy (&v, p, sizeof (v));
-    return v;
-}
-
-[[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
-
-/** One body for both builds: compiled inside each target function below, so the AVX2 build
-    gets fused multiply-adds and 256-bit registers and the baseline build stays on SSE2. Several groups run
-    in one sample loop, so their recurrences overlap instead of each waiting on its own previous sample. */
 /** Pairwise sum of G vectors. */
 template <std::size_t G>
 [[gnu::always_inline]] inline Lanes sumOf (const Lanes* v) noexcept
@@ -37,6 +26,9 @@ template <std::size_t G>
         return (v[0] + v[1]) + (v[2] + v[3]);
 }
 
+/** One body for both builds: compiled inside each target function below, so the AVX2 build
+    gets fused multiply-adds and 256-bit registers and the baseline build stays on SSE2. Several groups run
+    in one sample loop, so their recurrences overlap instead of each waiting on its own previous sample. */
 template <std::size_t G>
 [[gnu::always_inline]] inline void renderGroupsBody (const ModeGroupView* g, std::size_t n, float* accumulator, float* energies) noexcept
 {

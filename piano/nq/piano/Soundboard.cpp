@@ -1,6 +1,7 @@
 #include "nq/piano/Soundboard.h"
 
 #include "nq/piano/ChorusKernels.h"
+#include "nq/piano/LaneMath.h"
 #include "nq/piano/PianoChorus.h"
 
 #include <algorithm>
@@ -15,16 +16,10 @@ constexpr std::size_t lanes = 8;
 
 #pragma GCC diagnostic ignored "-Wpsabi"
 // Eight modes at once, written out: the compiler cannot prove the mode arrays apart and would stay scalar.
-using Lanes = float __attribute__ ((vector_size (32)));
-
-[[gnu::always_inline]] inline Lanes load (const float* p) noexcept
-{
-    Lanes v;
-    __builtin_memcpy (&v, p, sizeof (v));
-    return v;
-}
-
-[[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+using lanes::Lanes;
+using lanes::load;
+using lanes::store;
+using lanes::foldEight;
 
 std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / lanes * lanes; }
 
@@ -102,18 +97,6 @@ std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / l
 #pragma GCC unroll 8
     for (std::size_t q = 0; q < lanes; ++q)
         sums[q] = acc[q];
-}
-
-/** Lane q of the result is the sum of the lanes of v[q]. */
-[[gnu::always_inline]] inline Lanes foldEight (const Lanes* v) noexcept
-{
-    const auto pairs = [] (Lanes a, Lanes b)
-    { return __builtin_shufflevector (a, b, 0, 8, 2, 10, 4, 12, 6, 14) + __builtin_shufflevector (a, b, 1, 9, 3, 11, 5, 13, 7, 15); };
-    const auto quads = [] (Lanes a, Lanes b)
-    { return __builtin_shufflevector (a, b, 0, 1, 8, 9, 4, 5, 12, 13) + __builtin_shufflevector (a, b, 2, 3, 10, 11, 6, 7, 14, 15); };
-    const Lanes low = quads (pairs (v[0], v[1]), pairs (v[2], v[3]));
-    const Lanes high = quads (pairs (v[4], v[5]), pairs (v[6], v[7]));
-    return __builtin_shufflevector (low, high, 0, 1, 2, 3, 8, 9, 10, 11) + __builtin_shufflevector (low, high, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 
 /** The arguments of one process call, handed to the build of the current processor. */

@@ -1,6 +1,7 @@
 #include "nq/piano/SympatheticResonance.h"
 
 #include "nq/piano/ChorusKernels.h"
+#include "nq/piano/LaneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,16 +12,9 @@ namespace nq::piano
 namespace
 {
 #pragma GCC diagnostic ignored "-Wpsabi"
-using Lanes = float __attribute__ ((vector_size (32)));
-
-[[gnu::always_inline]] inline Lanes load (const float* p) noexcept
-{
-    Lanes v;
-    __builtin_memcpy (&v, p, sizeof (v));
-    return v;
-}
-
-[[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+using lanes::Lanes;
+using lanes::load;
+using lanes::store;
 
 using KeyBlock = SympatheticResonance::KeyBlock;
 using Kind = SympatheticResonance::GroupKind;
@@ -433,6 +427,16 @@ void SympatheticResonance::flushKeys (std::size_t n) noexcept
     pendingKey = nullptr;
 }
 
+void SympatheticResonance::foldInto (const float* accumulator, std::size_t n, float* out, bool add) const noexcept
+{
+    for (std::size_t s = 0; s < n; ++s)
+    {
+        const float* l = accumulator + s * 8;
+        const float sum = coupling * (((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])));
+        out[s] = add ? out[s] + sum : sum;
+    }
+}
+
 bool SympatheticResonance::render (bool takeInput,
                                    const PortBuffers& motion,
                                    const PortBuffers& highMotion,
@@ -477,8 +481,6 @@ bool SympatheticResonance::render (bool takeInput,
     if (!rendered)
         return false;
 
-    const auto fold = [] (const float* lanes)
-    { return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])); };
     for (std::size_t p = 0; p < portCount; ++p)
     {
         if (!portUsed[p])
@@ -486,18 +488,11 @@ bool SympatheticResonance::render (bool takeInput,
             std::fill_n (portOut[p].begin(), n, 0.0f);
             continue;
         }
-        const float* acc = portAccumulator (p);
-        for (std::size_t s = 0; s < n; ++s)
-            portOut[p][s] = coupling * fold (acc + s * 8);
+        foldInto (portAccumulator (p), n, portOut[p].data(), false);
     }
     for (std::size_t z = 0; z < zoneCount; ++z)
-    {
-        if (!zoneUsed[z])
-            continue;
-        const float* acc = zoneAccumulator (z);
-        for (std::size_t s = 0; s < n; ++s)
-            zoneOut[z][s] += coupling * fold (acc + s * 8);
-    }
+        if (zoneUsed[z])
+            foldInto (zoneAccumulator (z), n, zoneOut[z].data(), true);
     return true;
 }
 

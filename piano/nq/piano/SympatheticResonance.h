@@ -129,6 +129,8 @@ private:
     void renderKey (Key& key, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion, std::size_t n) noexcept;
     /** Renders the queued key or pair. */
     void flushKeys (std::size_t n) noexcept;
+    /** out[s] (=, or += when add) coupling times the sum of the 8 lanes of sample s, for s < n. */
+    void foldInto (const float* accumulator, std::size_t n, float* out, bool add) const noexcept;
     float* portAccumulator (std::size_t port) noexcept { return accumulators.data() + port * maxBlock * 8; }
     float* zoneAccumulator (std::size_t zone) noexcept { return accumulators.data() + (portCount + zone) * maxBlock * 8; }
 
