@@ -29,7 +29,7 @@ template <std::size_t G>
 /** One body for both builds: compiled inside each target function below, so the AVX2 build
     gets fused multiply-adds and 256-bit registers and the baseline build stays on SSE2. Several groups run
     in one sample loop, so their recurrences overlap instead of each waiting on its own previous sample. */
-template <std::size_t G>
+template <std::size_t G, bool First>
 [[gnu::always_inline]] inline void renderGroupsBody (const ModeGroupView* g, std::size_t n, float* accumulator, float* energies) noexcept
 {
     // Coefficients and state stay in registers for the whole chunk.
@@ -59,7 +59,10 @@ template <std::size_t G>
         }
         // The groups' outputs meet in a tree: one running sum through every group made each sample wait
         // on a chain of multiply-adds.
-        store (accumulator + s * 8, load (accumulator + s * 8) + sumOf<G> (out));
+        if constexpr (First)
+            store (accumulator + s * 8, sumOf<G> (out));
+        else
+            store (accumulator + s * 8, load (accumulator + s * 8) + sumOf<G> (out));
     }
 
     for (std::size_t q = 0; q < G; ++q)
@@ -74,26 +77,59 @@ template <std::size_t G>
     }
 }
 
-[[gnu::always_inline]] inline void renderGroupsDispatch (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies) noexcept
+template <bool First>
+[[gnu::always_inline]] inline void renderGroupsCount (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies) noexcept
 {
     switch (count)
     {
-        case 1: renderGroupsBody<1> (g, n, accumulator, energies); break;
-        case 2: renderGroupsBody<2> (g, n, accumulator, energies); break;
-        case 3: renderGroupsBody<3> (g, n, accumulator, energies); break;
-        case 4: renderGroupsBody<4> (g, n, accumulator, energies); break;
+        case 1: renderGroupsBody<1, First> (g, n, accumulator, energies); break;
+        case 2: renderGroupsBody<2, First> (g, n, accumulator, energies); break;
+        case 3: renderGroupsBody<3, First> (g, n, accumulator, energies); break;
+        case 4: renderGroupsBody<4, First> (g, n, accumulator, energies); break;
         default: break;
     }
 }
 
-void renderGroupsBaseline (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies) noexcept
+[[gnu::always_inline]] inline void renderGroupsDispatch (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies, bool first) noexcept
 {
-    renderGroupsDispatch (g, count, n, accumulator, energies);
+    if (first)
+        renderGroupsCount<true> (g, count, n, accumulator, energies);
+    else
+        renderGroupsCount<false> (g, count, n, accumulator, energies);
 }
 
-[[gnu::target ("avx2,fma")]] void renderGroupsAvx2 (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies) noexcept
+void renderGroupsBaseline (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies, bool first) noexcept
 {
-    renderGroupsDispatch (g, count, n, accumulator, energies);
+    renderGroupsDispatch (g, count, n, accumulator, energies, first);
+}
+
+[[gnu::target ("avx2,fma")]] void renderGroupsAvx2 (const ModeGroupView* g, std::size_t count, std::size_t n, float* accumulator, float* energies, bool first) noexcept
+{
+    renderGroupsDispatch (g, count, n, accumulator, energies, first);
+}
+
+/** The lanes of each sample summed in the order ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)). */
+[[gnu::always_inline]] inline float laneSum (const float* l) noexcept { return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])); }
+
+void foldLanesBaseline (const float* accumulator, std::size_t n, float* out) noexcept
+{
+    for (std::size_t s = 0; s < n; ++s)
+        out[s] += laneSum (accumulator + s * 8);
+}
+
+[[gnu::target ("avx2,fma")]] void foldLanesAvx2 (const float* accumulator, std::size_t n, float* out) noexcept
+{
+    // Eight samples in one transpose, in the same order as one at a time.
+    std::size_t s = 0;
+    for (; s + 8 <= n; s += 8)
+    {
+        Lanes v[8];
+        for (std::size_t q = 0; q < 8; ++q)
+            v[q] = load (accumulator + (s + q) * 8);
+        store (out + s, load (out + s) + lanes::foldEight (v));
+    }
+    for (; s < n; ++s)
+        out[s] += laneSum (accumulator + s * 8);
 }
 
 bool processorHasAvx2() noexcept
@@ -124,5 +160,10 @@ KernelPath currentKernelPath() noexcept { return activePath.load (std::memory_or
 GroupRenderer groupRenderer() noexcept
 {
     return currentKernelPath() == KernelPath::avx2 ? &renderGroupsAvx2 : &renderGroupsBaseline;
+}
+
+LaneFolder laneFolder() noexcept
+{
+    return currentKernelPath() == KernelPath::avx2 ? &foldLanesAvx2 : &foldLanesBaseline;
 }
 } // namespace nq::piano

@@ -377,19 +377,22 @@ void PianoChorus::excite (float force) noexcept
 void PianoChorus::renderBlock (std::span<float> out) noexcept
 {
     const GroupRenderer render = groupRenderer();
+    const LaneFolder fold = laneFolder();
     const int groups = renderCount / 8;
     for (size_t start = 0; start < out.size(); start += 64)
     {
         const size_t n = std::min<size_t> (64, out.size() - start);
-        std::fill (accumulator.begin(), accumulator.begin() + (std::ptrdiff_t) (n * 8), 0.0f);
         bool any = false;
         ModeGroupView views[groupsPerCall];
         int indices[groupsPerCall];
         float energies[groupsPerCall];
         std::size_t pending = 0;
+        bool rendered = false;
         const auto flush = [&]
         {
-            render (views, pending, n, accumulator.data(), energies);
+            // The chunk's first call writes the accumulator, so it need not be cleared.
+            render (views, pending, n, accumulator.data(), energies, !rendered);
+            rendered = true;
             for (std::size_t q = 0; q < pending; ++q)
                 if (energies[q] < 1e-9f)
                 {
@@ -415,11 +418,7 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
             flush();
         if (!any)
             return;
-        for (size_t s = 0; s < n; ++s)
-        {
-            const float* lane = &accumulator[s * 8];
-            out[start + s] += ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
-        }
+        fold (accumulator.data(), n, out.data() + start);
     }
 }
 
