@@ -1,11 +1,15 @@
 #include "nq/piano/PianoChorus.h"
 
 #include "nq/piano/ChorusKernels.h"
+#include "nq/piano/LaneMath.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <numbers>
+
+// The 8-wide sums below pass vectors between inlined helpers only.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace nq::piano
 {
@@ -301,12 +305,16 @@ void PianoChorus::setDamperEngagement (double value) noexcept
 
 void PianoChorus::updateGlide() noexcept
 {
-    float lanes[8] = {};
-    for (int m = 0; m < renderCount; ++m)
-        lanes[m % 8] += glideWeight[(size_t)m] * (stateRe[(size_t)m] * stateRe[(size_t)m] + stateIm[(size_t)m] * stateIm[(size_t)m]);
+    // Lane m % 8 of one vector per group of eight: the same sums as mode by mode, without the scalar loop.
+    lanes::Lanes acc {};
+    for (size_t m = 0; m < (size_t)renderCount; m += 8)
+    {
+        const auto re = lanes::load (&stateRe[m]), im = lanes::load (&stateIm[m]);
+        acc += lanes::load (&glideWeight[m]) * (re * re + im * im);
+    }
     float sum = 0.0f;
-    for (float lane : lanes)
-        sum += lane;
+    for (int lane = 0; lane < 8; ++lane)
+        sum += acc[lane];
     const double energyNow = glideScale * sum;
     smoothedGlide += 0.15 * (std::min (energyNow, 0.003) - smoothedGlide);
 
@@ -424,9 +432,17 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
 
 float PianoChorus::energy() const noexcept
 {
+    // Eight lanes, one group of eight modes after another, then the lanes in order.
+    lanes::Lanes acc {};
+    for (size_t m = 0; m < (size_t)renderCount; m += 8)
+    {
+        const auto wr = lanes::load (&weightRe[m]), wi = lanes::load (&weightIm[m]);
+        const auto re = lanes::load (&stateRe[m]), im = lanes::load (&stateIm[m]);
+        acc += (wr * wr + wi * wi) * (re * re + im * im);
+    }
     float sum = 0.0f;
-    for (size_t m = 0; m < (size_t)renderCount; ++m)
-        sum += (weightRe[m] * weightRe[m] + weightIm[m] * weightIm[m]) * (stateRe[m] * stateRe[m] + stateIm[m] * stateIm[m]);
+    for (int lane = 0; lane < 8; ++lane)
+        sum += acc[lane];
     return sum;
 }
 
