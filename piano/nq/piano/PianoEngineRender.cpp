@@ -1,8 +1,13 @@
 #include "nq/piano/PianoEngine.h"
 
+#include "nq/piano/LaneMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+// The 8-wide loops pass vectors between inlined helpers only.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace nq::piano
 {
@@ -36,17 +41,9 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
             continue;
         }
 
-        float peak = keyPeak[i];
         const float g = registerGain[i];
         const float left = 0.012f * panLeft[i] * g, right = 0.012f * panRight[i] * g;
-        for (std::size_t s = 0; s < n; ++s)
-        {
-            const float v = keyScratch[s];
-            peak = std::max (peak, std::abs (v));
-            directLeft[s] += left * v;
-            directRight[s] += right * v;
-        }
-        keyPeak[i] = peak;
+        keyPeak[i] = addDirect (n, left, right, keyPeak[i]);
         addToPorts (i, n);
 
         const auto w = board.zoneWeights ((int)i);
@@ -55,7 +52,10 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
             if (w[z] == 0.0f)
                 continue;
             const float gz = w[z] * zoneLevel[i] * g;
-            for (std::size_t s = 0; s < n; ++s)
+            std::size_t s = 0;
+            for (; s + 8 <= n; s += 8)
+                lanes::store (&zones[z][s], lanes::load (&zones[z][s]) + gz * lanes::load (&keyScratch[s]));
+            for (; s < n; ++s)
                 zones[z][s] += gz * keyScratch[s];
         }
         key.releaseIfSilent();
@@ -111,6 +111,31 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     section.directRight = std::span (directRight.data(), n);
     publishActivity (n);
     return section;
+}
+
+float PianoEngine::addDirect (std::size_t n, float left, float right, float peak) noexcept
+{
+    // Eight samples at a time, then the rest one by one.
+    lanes::Lanes high {};
+    std::size_t s = 0;
+    for (; s + 8 <= n; s += 8)
+    {
+        const auto v = lanes::load (&keyScratch[s]);
+        const auto magnitude = v < 0.0f ? -v : v;
+        high = high > magnitude ? high : magnitude;
+        lanes::store (&directLeft[s], lanes::load (&directLeft[s]) + left * v);
+        lanes::store (&directRight[s], lanes::load (&directRight[s]) + right * v);
+    }
+    for (int lane = 0; lane < 8; ++lane)
+        peak = std::max (peak, high[lane]);
+    for (; s < n; ++s)
+    {
+        const float v = keyScratch[s];
+        peak = std::max (peak, std::abs (v));
+        directLeft[s] += left * v;
+        directRight[s] += right * v;
+    }
+    return peak;
 }
 
 void PianoEngine::addToPorts (std::size_t i, std::size_t n) noexcept
