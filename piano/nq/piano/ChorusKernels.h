@@ -20,9 +20,12 @@ struct ModeGroupView
 constexpr std::size_t groupsPerCall = 4;
 
 /** Runs n samples (at most 64) of count <= groupsPerCall groups of eight modes, adding each mode's output
-    into its lane of the 64 x 8 accumulator (group after group); writes each group's output energy
-    afterwards to energies[0..count). */
-using GroupRenderer = void (*) (const ModeGroupView* groups, std::size_t count, std::size_t n, float* accumulator, float* energies) noexcept;
+    into its lane of the 64 x 8 accumulator (group after group; the first call of a chunk writes the lanes
+    instead of adding to them); writes each group's output energy afterwards to energies[0..count). */
+using GroupRenderer = void (*) (const ModeGroupView* groups, std::size_t count, std::size_t n, float* accumulator, float* energies, bool first) noexcept;
+
+/** Adds the sum of each sample's 8 lanes of the accumulator to out[0..n). */
+using LaneFolder = void (*) (const float* accumulator, std::size_t n, float* out) noexcept;
 
 /** The two builds of the 8-wide loops: for AVX2 with FMA and for any x86-64 processor. */
 enum class KernelPath : std::int32_t
@@ -37,6 +40,7 @@ KernelPath detectedKernelPath() noexcept;
 KernelPath useKernelPath (KernelPath path) noexcept;
 KernelPath currentKernelPath() noexcept;
 
-/** The group renderer of the current path. */
+/** The group renderer and the lane folder of the current path. */
 GroupRenderer groupRenderer() noexcept;
+LaneFolder laneFolder() noexcept;
 } // namespace nq::piano

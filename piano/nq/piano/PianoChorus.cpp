@@ -1,11 +1,15 @@
 #include "nq/piano/PianoChorus.h"
 
 #include "nq/piano/ChorusKernels.h"
+#include "nq/piano/LaneMath.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <numbers>
+
+// The 8-wide sums below pass vectors between inlined helpers only.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace nq::piano
 {
@@ -301,12 +305,16 @@ void PianoChorus::setDamperEngagement (double value) noexcept
 
 void PianoChorus::updateGlide() noexcept
 {
-    float lanes[8] = {};
-    for (int m = 0; m < renderCount; ++m)
-        lanes[m % 8] += glideWeight[(size_t)m] * (stateRe[(size_t)m] * stateRe[(size_t)m] + stateIm[(size_t)m] * stateIm[(size_t)m]);
+    // Lane m % 8 of one vector per group of eight: the same sums as mode by mode, without the scalar loop.
+    lanes::Lanes acc {};
+    for (size_t m = 0; m < (size_t)renderCount; m += 8)
+    {
+        const auto re = lanes::load (&stateRe[m]), im = lanes::load (&stateIm[m]);
+        acc += lanes::load (&glideWeight[m]) * (re * re + im * im);
+    }
     float sum = 0.0f;
-    for (float lane : lanes)
-        sum += lane;
+    for (int lane = 0; lane < 8; ++lane)
+        sum += acc[lane];
     const double energyNow = glideScale * sum;
     smoothedGlide += 0.15 * (std::min (energyNow, 0.003) - smoothedGlide);
 
@@ -377,19 +385,22 @@ void PianoChorus::excite (float force) noexcept
 void PianoChorus::renderBlock (std::span<float> out) noexcept
 {
     const GroupRenderer render = groupRenderer();
+    const LaneFolder fold = laneFolder();
     const int groups = renderCount / 8;
     for (size_t start = 0; start < out.size(); start += 64)
     {
         const size_t n = std::min<size_t> (64, out.size() - start);
-        std::fill (accumulator.begin(), accumulator.begin() + (std::ptrdiff_t) (n * 8), 0.0f);
         bool any = false;
         ModeGroupView views[groupsPerCall];
         int indices[groupsPerCall];
         float energies[groupsPerCall];
         std::size_t pending = 0;
+        bool rendered = false;
         const auto flush = [&]
         {
-            render (views, pending, n, accumulator.data(), energies);
+            // The chunk's first call writes the accumulator, so it need not be cleared.
+            render (views, pending, n, accumulator.data(), energies, !rendered);
+            rendered = true;
             for (std::size_t q = 0; q < pending; ++q)
                 if (energies[q] < 1e-9f)
                 {
@@ -415,19 +426,23 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
             flush();
         if (!any)
             return;
-        for (size_t s = 0; s < n; ++s)
-        {
-            const float* lane = &accumulator[s * 8];
-            out[start + s] += ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
-        }
+        fold (accumulator.data(), n, out.data() + start);
     }
 }
 
 float PianoChorus::energy() const noexcept
 {
+    // Eight lanes, one group of eight modes after another, then the lanes in order.
+    lanes::Lanes acc {};
+    for (size_t m = 0; m < (size_t)renderCount; m += 8)
+    {
+        const auto wr = lanes::load (&weightRe[m]), wi = lanes::load (&weightIm[m]);
+        const auto re = lanes::load (&stateRe[m]), im = lanes::load (&stateIm[m]);
+        acc += (wr * wr + wi * wi) * (re * re + im * im);
+    }
     float sum = 0.0f;
-    for (size_t m = 0; m < (size_t)renderCount; ++m)
-        sum += (weightRe[m] * weightRe[m] + weightIm[m] * weightIm[m]) * (stateRe[m] * stateRe[m] + stateIm[m] * stateIm[m]);
+    for (int lane = 0; lane < 8; ++lane)
+        sum += acc[lane];
     return sum;
 }
 

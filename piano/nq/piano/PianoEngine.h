@@ -140,6 +140,8 @@ private:
     void silence() noexcept;
     void updatePanning() noexcept;
     void publishActivity (std::size_t n) noexcept;
+    /** Adds the key's scratch to the direct sound with the given gains; returns the peak raised by its samples. */
+    float addDirect (std::size_t n, float left, float right, float peak) noexcept;
     void addToPorts (std::size_t key, std::size_t n) noexcept;
     void renderBoard (std::size_t n, bool pulsesRead) noexcept;
     void holdActivity() noexcept;

@@ -1,8 +1,13 @@
 #include "nq/piano/PianoEngine.h"
 
+#include "nq/piano/LaneMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+// The 8-wide loops pass vectors between inlined helpers only.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace nq::piano
 {
@@ -36,17 +41,9 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
             continue;
         }
 
-        float peak = keyPeak[i];
         const float g = registerGain[i];
         const float left = 0.012f * panLeft[i] * g, right = 0.012f * panRight[i] * g;
-        for (std::size_t s = 0; s < n; ++s)
-        {
-            const float v = keyScratch[s];
-            peak = std::max (peak, std::abs (v));
-            directLeft[s] += left * v;
-            directRight[s] += right * v;
-        }
-        keyPeak[i] = peak;
+        keyPeak[i] = addDirect (n, left, right, keyPeak[i]);
         addToPorts (i, n);
 
         const auto w = board.zoneWeights ((int)i);
@@ -55,7 +52,10 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
             if (w[z] == 0.0f)
                 continue;
             const float gz = w[z] * zoneLevel[i] * g;
-            for (std::size_t s = 0; s < n; ++s)
+            std::size_t s = 0;
+            for (; s + 8 <= n; s += 8)
+                lanes::store (&zones[z][s], lanes::load (&zones[z][s]) + gz * lanes::load (&keyScratch[s]));
+            for (; s < n; ++s)
                 zones[z][s] += gz * keyScratch[s];
         }
         key.releaseIfSilent();
@@ -113,6 +113,31 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     return section;
 }
 
+float PianoEngine::addDirect (std::size_t n, float left, float right, float peak) noexcept
+{
+    // Eight samples at a time, then the rest one by one.
+    lanes::Lanes high {};
+    std::size_t s = 0;
+    for (; s + 8 <= n; s += 8)
+    {
+        const auto v = lanes::load (&keyScratch[s]);
+        const auto magnitude = v < 0.0f ? -v : v;
+        high = high > magnitude ? high : magnitude;
+        lanes::store (&directLeft[s], lanes::load (&directLeft[s]) + left * v);
+        lanes::store (&directRight[s], lanes::load (&directRight[s]) + right * v);
+    }
+    for (int lane = 0; lane < 8; ++lane)
+        peak = std::max (peak, high[lane]);
+    for (; s < n; ++s)
+    {
+        const float v = keyScratch[s];
+        peak = std::max (peak, std::abs (v));
+        directLeft[s] += left * v;
+        directRight[s] += right * v;
+    }
+    return peak;
+}
+
 void PianoEngine::addToPorts (std::size_t i, std::size_t n) noexcept
 {
     // Two one-pole high-passes at about half the fundamental keep the board from the strings' static push.
@@ -165,21 +190,37 @@ void PianoEngine::addActionNoise (std::size_t n, bool pulsesRead) noexcept
 
 void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
 {
-    for (std::size_t j = 0; j < Soundboard::portCount; ++j)
+    // Four ports in one sample loop, so their recurrences overlap instead of each waiting on itself.
+    const float b0 = crossover.b0, b1 = crossover.b1, b2 = crossover.b2, a1 = crossover.a1, a2 = crossover.a2;
+    constexpr std::size_t together = 4;
+    static_assert (Soundboard::portCount % together == 0);
+    for (std::size_t j0 = 0; j0 < Soundboard::portCount; j0 += together)
     {
-        auto& [s1, s2] = crossover.state[j];
+        float s1[together], s2[together];
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < together; ++q)
+        {
+            s1[q] = crossover.state[j0 + q][0];
+            s2[q] = crossover.state[j0 + q][1];
+        }
         for (std::size_t s = 0; s < n; ++s)
         {
-            const float x = ports[j][s];
-            const float y = crossover.b0 * x + s1;
-            s1 = crossover.b1 * x - crossover.a1 * y + s2;
-            s2 = crossover.b2 * x - crossover.a2 * y;
-            lowPorts[j][s] = y;
+#pragma GCC unroll 4
+            for (std::size_t q = 0; q < together; ++q)
+            {
+                const float x = ports[j0 + q][s];
+                const float y = b0 * x + s1[q];
+                s1[q] = b1 * x - a1 * y + s2[q];
+                s2[q] = b2 * x - a2 * y;
+                lowPorts[j0 + q][s] = y;
+            }
         }
-        if (std::abs (s1) < 1e-20f)
-            s1 = 0.0f;
-        if (std::abs (s2) < 1e-20f)
-            s2 = 0.0f;
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < together; ++q)
+        {
+            crossover.state[j0 + q][0] = std::abs (s1[q]) < 1e-20f ? 0.0f : s1[q];
+            crossover.state[j0 + q][1] = std::abs (s2[q]) < 1e-20f ? 0.0f : s2[q];
+        }
     }
     const auto listening = sympathetic.listeningPorts();
     const std::span left (boardLeft.data(), n), right (boardRight.data(), n);
@@ -214,19 +255,36 @@ void PianoEngine::renderHighBand (std::size_t n) noexcept
     // becomes a bridge velocity the free strings hear.
     const auto& board = getBoard();
     const float c = highSplitCoefficient;
-    for (std::size_t j = 0; j < Soundboard::portCount; ++j)
+    // Four ports in one sample loop, so their recurrences overlap.
+    constexpr std::size_t together = 4;
+    for (std::size_t j0 = 0; j0 < Soundboard::portCount; j0 += together)
     {
-        const auto scale = (float)(soundboard.portMobilityHigh (j) / samplePeriod * board.shimmer);
-        float low = highSplitLow[j], previous = highSplitPrevious[j];
+        float scale[together], low[together], previous[together];
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < together; ++q)
+        {
+            scale[q] = (float)(soundboard.portMobilityHigh (j0 + q) / samplePeriod * board.shimmer);
+            low[q] = highSplitLow[j0 + q];
+            previous[q] = highSplitPrevious[j0 + q];
+        }
         for (std::size_t s = 0; s < n; ++s)
         {
-            low += (ports[j][s] - low) * c;
-            const float h = ports[j][s] - low;
-            highMotion[j][s] = (h - previous) * scale;
-            previous = h;
+#pragma GCC unroll 4
+            for (std::size_t q = 0; q < together; ++q)
+            {
+                const float x = ports[j0 + q][s];
+                low[q] += (x - low[q]) * c;
+                const float h = x - low[q];
+                highMotion[j0 + q][s] = (h - previous[q]) * scale[q];
+                previous[q] = h;
+            }
         }
-        highSplitLow[j] = low;
-        highSplitPrevious[j] = previous;
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < together; ++q)
+        {
+            highSplitLow[j0 + q] = low[q];
+            highSplitPrevious[j0 + q] = previous[q];
+        }
     }
 
     // Pressing the pedal lets the whole string set swell up for a moment.

@@ -1,6 +1,7 @@
 #include "nq/piano/Soundboard.h"
 
 #include "nq/piano/ChorusKernels.h"
+#include "nq/piano/LaneMath.h"
 #include "nq/piano/PianoChorus.h"
 
 #include <algorithm>
@@ -15,16 +16,10 @@ constexpr std::size_t lanes = 8;
 
 #pragma GCC diagnostic ignored "-Wpsabi"
 // Eight modes at once, written out: the compiler cannot prove the mode arrays apart and would stay scalar.
-using Lanes = float __attribute__ ((vector_size (32)));
-
-[[gnu::always_inline]] inline Lanes load (const float* p) noexcept
-{
-    Lanes v;
-    __builtin_memcpy (&v, p, sizeof (v));
-    return v;
-}
-
-[[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+using lanes::Lanes;
+using lanes::load;
+using lanes::store;
+using lanes::foldEight;
 
 std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / lanes * lanes; }
 
@@ -70,16 +65,38 @@ std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / l
     return acc;
 }
 
-/** Lane q of the result is the sum of the lanes of v[q]. */
-[[gnu::always_inline]] inline Lanes foldEight (const Lanes* v) noexcept
+/** The lanes of dotLanes (a, b + q P, P) for the eight samples q = 0..7 kept P apart. The eight sums advance
+    together, group after group, so they hide each other's multiply-add latency; each adds in the same order
+    as dotLanes alone. */
+[[gnu::always_inline]] inline void dotEightSamples (const float* a, const float* b, std::size_t P, Lanes* sums) noexcept
 {
-    const auto pairs = [] (Lanes a, Lanes b)
-    { return __builtin_shufflevector (a, b, 0, 8, 2, 10, 4, 12, 6, 14) + __builtin_shufflevector (a, b, 1, 9, 3, 11, 5, 13, 7, 15); };
-    const auto quads = [] (Lanes a, Lanes b)
-    { return __builtin_shufflevector (a, b, 0, 1, 8, 9, 4, 5, 12, 13) + __builtin_shufflevector (a, b, 2, 3, 10, 11, 6, 7, 14, 15); };
-    const Lanes low = quads (pairs (v[0], v[1]), pairs (v[2], v[3]));
-    const Lanes high = quads (pairs (v[4], v[5]), pairs (v[6], v[7]));
-    return __builtin_shufflevector (low, high, 0, 1, 2, 3, 8, 9, 10, 11) + __builtin_shufflevector (low, high, 4, 5, 6, 7, 12, 13, 14, 15);
+    Lanes acc[lanes] {};
+    for (std::size_t m = 0; m < P; m += lanes)
+    {
+        const Lanes g = load (a + m);
+#pragma GCC unroll 8
+        for (std::size_t q = 0; q < lanes; ++q)
+            acc[q] += g * load (b + q * P + m);
+    }
+#pragma GCC unroll 8
+    for (std::size_t q = 0; q < lanes; ++q)
+        sums[q] = acc[q];
+}
+
+/** dot2Lanes (ga, re + q P, gb, im + q P, P) for the eight samples q = 0..7, advanced together. */
+[[gnu::always_inline]] inline void dot2EightSamples (const float* ga, const float* gb, const float* re, const float* im, std::size_t P, Lanes* sums) noexcept
+{
+    Lanes acc[lanes] {};
+    for (std::size_t m = 0; m < P; m += lanes)
+    {
+        const Lanes a = load (ga + m), b = load (gb + m);
+#pragma GCC unroll 8
+        for (std::size_t q = 0; q < lanes; ++q)
+            acc[q] += a * load (re + q * P + m) + b * load (im + q * P + m);
+    }
+#pragma GCC unroll 8
+    for (std::size_t q = 0; q < lanes; ++q)
+        sums[q] = acc[q];
 }
 
 /** The arguments of one process call, handed to the build of the current processor. */
@@ -123,7 +140,7 @@ struct ProcessView
     for (std::size_t j0 = 0; j0 < n; j0 += chunk)
     {
         const std::size_t c = std::min (chunk, n - j0);
-        // Four samples at a time, so four independent sums hide each other's multiply-add latency.
+        // Eight samples at a time, so eight independent sums hide each other's multiply-add latency.
         constexpr std::size_t inputCount = portCount + knockPointCount;
         float force[chunk][inputCount];
         const float* shapes[inputCount];
@@ -136,6 +153,20 @@ struct ProcessView
         for (std::size_t m = 0; m < P; m += lanes)
         {
             std::size_t s = 0;
+            for (; s + lanes <= c; s += lanes)
+            {
+                Lanes u[lanes] {};
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    const Lanes g = load (shapes[i] + m);
+#pragma GCC unroll 8
+                    for (std::size_t q = 0; q < lanes; ++q)
+                        u[q] += force[s + q][i] * g;
+                }
+#pragma GCC unroll 8
+                for (std::size_t q = 0; q < lanes; ++q)
+                    store (v.input + (s + q) * P + m, u[q]);
+            }
             for (; s + 4 <= c; s += 4)
             {
                 Lanes u0 {}, u1 {}, u2 {}, u3 {};
@@ -183,11 +214,8 @@ struct ProcessView
         for (; s + lanes <= c; s += lanes)
         {
             Lanes l[lanes], r[lanes];
-            for (std::size_t q = 0; q < lanes; ++q)
-            {
-                l[q] = dot2Lanes (v.gainLeftRe, v.rotatedRe + (s + q) * P, v.gainLeftIm, v.rotatedIm + (s + q) * P, P);
-                r[q] = dot2Lanes (v.gainRightRe, v.rotatedRe + (s + q) * P, v.gainRightIm, v.rotatedIm + (s + q) * P, P);
-            }
+            dot2EightSamples (v.gainLeftRe, v.gainLeftIm, v.rotatedRe + s * P, v.rotatedIm + s * P, P, l);
+            dot2EightSamples (v.gainRightRe, v.gainRightIm, v.rotatedRe + s * P, v.rotatedIm + s * P, P, r);
             store (v.left + j0 + s, load (v.left + j0 + s) + foldEight (l));
             store (v.right + j0 + s, load (v.right + j0 + s) + foldEight (r));
         }
@@ -215,8 +243,7 @@ struct ProcessView
                     for (std::size_t i = 0; i < portCount; ++i)
                         direct += coupling[i] * load (portForces[i].data() + j0 + t);
                     Lanes sums[lanes];
-                    for (std::size_t q = 0; q < lanes; ++q)
-                        sums[q] = dotLanes (acceleration, v.rotatedIm + (t + q) * P, P);
+                    dotEightSamples (acceleration, v.rotatedIm + t * P, P, sums);
                     store (motion + t, foldEight (sums) + direct);
                 }
                 for (; t < c; ++t)

@@ -31,7 +31,7 @@ public:
     static constexpr std::size_t partialCount = 128;
     static constexpr std::size_t maxBlock = 256;
     /** Samples whose mode states are worked out together. */
-    static constexpr std::size_t processChunk = 32;
+    static constexpr std::size_t processChunk = 8;
 
     using PortBuffers = std::array<std::array<float, maxBlock>, portCount>;
     using KnockBuffers = std::array<std::array<float, maxBlock>, knockPointCount>;

@@ -1,6 +1,7 @@
 #include "nq/piano/SympatheticResonance.h"
 
 #include "nq/piano/ChorusKernels.h"
+#include "nq/piano/LaneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,82 +12,186 @@ namespace nq::piano
 namespace
 {
 #pragma GCC diagnostic ignored "-Wpsabi"
-using Lanes = float __attribute__ ((vector_size (32)));
+using lanes::Lanes;
+using lanes::load;
+using lanes::store;
 
-[[gnu::always_inline]] inline Lanes load (const float* p) noexcept
+using KeyBlock = SympatheticResonance::KeyBlock;
+using Kind = SympatheticResonance::GroupKind;
+
+constexpr bool feedsPort (Kind k) noexcept { return k == Kind::low || k == Kind::mixed; }
+
+/** The input of a group of eight modes: the low motion drives modes below the crossover, the high motion
+    the rest. */
+template <Kind K>
+[[gnu::always_inline]] inline Lanes inputOf (float x, float y, Lanes lw, Lanes hw) noexcept
 {
-    Lanes v;
-    __builtin_memcpy (&v, p, sizeof (v));
-    return v;
+    if constexpr (K == Kind::low)
+        return x * lw;
+    else if constexpr (K == Kind::high)
+        return y * hw;
+    else
+        return x * lw + y * hw;
 }
 
-[[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
-
-/** One key's input and outputs for a block. */
-struct KeyBlock
+/** What a group gives the port: below the crossover the port weight is the zone weight. */
+template <Kind K>
+[[gnu::always_inline]] inline Lanes portOf (Lanes im, Lanes zw, Lanes pw) noexcept
 {
-    SympatheticResonance::Key* key;
-    const float* lowerMotion;
-    const float* upperMotion;
-    const float* lowerHigh;
-    const float* upperHigh;
-    float a, b; ///< input gains of the upper and the lower port
-    float* portAccumulator;
-    float* zoneAccumulator;
-};
+    if constexpr (K == Kind::low)
+        return zw * im;
+    else
+        return pw * im;
+}
 
-/** Both groups of eight modes, compiled once per build below so the AVX2 build fuses its multiply-adds.
-    The states and the block's pointers live in named locals: held in arrays, or read through the block
-    while the accumulators are written, they went through memory on every sample and the recurrence waited
-    on its own stores. */
-[[gnu::always_inline]] inline void renderKeyBody (const KeyBlock& block, std::size_t n) noexcept
+/** One or two keys of the same kinds, each with one or two groups of eight modes, compiled once per build
+    below so the AVX2 build fuses its multiply-adds. Two keys run in one sample loop, so each one's
+    recurrence overlaps the other's wait. The states and coefficients live in fully unrolled locals: read
+    through the blocks while the accumulators are written, they went through memory on every sample and the
+    recurrence waited on its own stores. A group's kind leaves out the input and the port sum it has no use
+    for. */
+template <Kind K0, Kind K1, std::size_t Keys>
+[[gnu::always_inline]] inline void renderKeysBody (const KeyBlock* blocks, std::size_t n) noexcept
 {
-    auto& k = *block.key;
-    const Lanes rr0 = load (k.rotationRe.data()), rr1 = load (k.rotationRe.data() + 8);
-    const Lanes ri0 = load (k.rotationIm.data()), ri1 = load (k.rotationIm.data() + 8);
-    const Lanes lw0 = load (k.lowInputWeight.data()), lw1 = load (k.lowInputWeight.data() + 8);
-    const Lanes hw0 = load (k.highInputWeight.data()), hw1 = load (k.highInputWeight.data() + 8);
-    const Lanes pw0 = load (k.portWeight.data()), pw1 = load (k.portWeight.data() + 8);
-    const Lanes zw0 = load (k.zoneWeight.data()), zw1 = load (k.zoneWeight.data() + 8);
-    Lanes re0 = load (k.stateRe.data()), re1 = load (k.stateRe.data() + 8);
-    Lanes im0 = load (k.stateIm.data()), im1 = load (k.stateIm.data() + 8);
-    const float* lowerMotion = block.lowerMotion;
-    const float* upperMotion = block.upperMotion;
-    const float* lowerHigh = block.lowerHigh;
-    const float* upperHigh = block.upperHigh;
-    const float a = block.a, b = block.b;
-    float* portAccumulator = block.portAccumulator;
-    float* zoneAccumulator = block.zoneAccumulator;
+    constexpr bool second = K1 != Kind::none;
+    constexpr bool needsX = K0 != Kind::high || (K1 == Kind::low || K1 == Kind::mixed);
+    constexpr bool needsY = K0 != Kind::low || (K1 == Kind::high || K1 == Kind::mixed);
+    constexpr bool port = feedsPort (K0) || feedsPort (K1);
+
+    // The inputs of the whole block first, eight samples at a time.
+#pragma GCC unroll 2
+    for (std::size_t q = 0; q < Keys; ++q)
+    {
+        const KeyBlock& block = blocks[q];
+        const float a = block.a, b = block.b;
+        for (std::size_t s = 0; s < n; s += 8)
+        {
+            if constexpr (needsX)
+                store (block.x + s, b * load (block.lowerMotion + s) + a * load (block.upperMotion + s));
+            if constexpr (needsY)
+                store (block.y + s, b * load (block.lowerHigh + s) + a * load (block.upperHigh + s));
+        }
+    }
+
+    Lanes rr0[Keys], rr1[Keys], ri0[Keys], ri1[Keys], lw0[Keys], lw1[Keys], hw0[Keys], hw1[Keys];
+    Lanes pw0[Keys], pw1[Keys], zw0[Keys], zw1[Keys], re0[Keys], re1[Keys], im0[Keys], im1[Keys];
+    const float* xs[Keys];
+    const float* ys[Keys];
+    float* portAccumulator[Keys];
+    float* zoneAccumulator[Keys];
+#pragma GCC unroll 2
+    for (std::size_t q = 0; q < Keys; ++q)
+    {
+        const auto& k = *blocks[q].key;
+        rr0[q] = load (k.rotationRe.data());
+        ri0[q] = load (k.rotationIm.data());
+        lw0[q] = load (k.lowInputWeight.data());
+        hw0[q] = load (k.highInputWeight.data());
+        pw0[q] = load (k.portWeight.data());
+        zw0[q] = load (k.zoneWeight.data());
+        re0[q] = load (k.stateRe.data());
+        im0[q] = load (k.stateIm.data());
+        rr1[q] = second ? load (k.rotationRe.data() + 8) : Lanes {};
+        ri1[q] = second ? load (k.rotationIm.data() + 8) : Lanes {};
+        lw1[q] = second ? load (k.lowInputWeight.data() + 8) : Lanes {};
+        hw1[q] = second ? load (k.highInputWeight.data() + 8) : Lanes {};
+        pw1[q] = second ? load (k.portWeight.data() + 8) : Lanes {};
+        zw1[q] = second ? load (k.zoneWeight.data() + 8) : Lanes {};
+        re1[q] = second ? load (k.stateRe.data() + 8) : Lanes {};
+        im1[q] = second ? load (k.stateIm.data() + 8) : Lanes {};
+        xs[q] = blocks[q].x;
+        ys[q] = blocks[q].y;
+        portAccumulator[q] = blocks[q].portAccumulator;
+        zoneAccumulator[q] = blocks[q].zoneAccumulator;
+    }
+
     for (std::size_t s = 0; s < n; ++s)
     {
-        const float x = b * lowerMotion[s] + a * upperMotion[s];
-        const float y = b * lowerHigh[s] + a * upperHigh[s];
-        Lanes port = load (portAccumulator + s * 8);
-        Lanes zone = load (zoneAccumulator + s * 8);
-        const Lanes nextRe0 = rr0 * re0 - ri0 * im0 + x * lw0 + y * hw0;
-        const Lanes nextIm0 = ri0 * re0 + rr0 * im0;
-        re0 = nextRe0;
-        im0 = nextIm0;
-        port += pw0 * nextIm0;
-        zone += zw0 * nextIm0;
-        const Lanes nextRe1 = rr1 * re1 - ri1 * im1 + x * lw1 + y * hw1;
-        const Lanes nextIm1 = ri1 * re1 + rr1 * im1;
-        re1 = nextRe1;
-        im1 = nextIm1;
-        port += pw1 * nextIm1;
-        zone += zw1 * nextIm1;
-        store (portAccumulator + s * 8, port);
-        store (zoneAccumulator + s * 8, zone);
+#pragma GCC unroll 2
+        for (std::size_t q = 0; q < Keys; ++q)
+        {
+            const float x = needsX ? xs[q][s] : 0.0f;
+            const float y = needsY ? ys[q][s] : 0.0f;
+            // The input is formed off the recurrence, so each sample waits on two multiply-adds, not four.
+            const Lanes in0 = inputOf<K0> (x, y, lw0[q], hw0[q]);
+            const Lanes nextRe0 = rr0[q] * re0[q] + (in0 - ri0[q] * im0[q]);
+            const Lanes nextIm0 = ri0[q] * re0[q] + rr0[q] * im0[q];
+            re0[q] = nextRe0;
+            im0[q] = nextIm0;
+            Lanes zone = zw0[q] * nextIm0;
+            Lanes portSum {};
+            if constexpr (feedsPort (K0))
+                portSum = portOf<K0> (nextIm0, zw0[q], pw0[q]);
+            if constexpr (second)
+            {
+                const Lanes in1 = inputOf<K1> (x, y, lw1[q], hw1[q]);
+                const Lanes nextRe1 = rr1[q] * re1[q] + (in1 - ri1[q] * im1[q]);
+                const Lanes nextIm1 = ri1[q] * re1[q] + rr1[q] * im1[q];
+                re1[q] = nextRe1;
+                im1[q] = nextIm1;
+                zone = zone + zw1[q] * nextIm1;
+                if constexpr (feedsPort (K1))
+                    portSum = feedsPort (K0) ? portSum + portOf<K1> (nextIm1, zw1[q], pw1[q]) : portOf<K1> (nextIm1, zw1[q], pw1[q]);
+            }
+            store (zoneAccumulator[q] + s * 8, load (zoneAccumulator[q] + s * 8) + zone);
+            if constexpr (port)
+                store (portAccumulator[q] + s * 8, load (portAccumulator[q] + s * 8) + portSum);
+        }
     }
-    store (k.stateRe.data(), re0);
-    store (k.stateRe.data() + 8, re1);
-    store (k.stateIm.data(), im0);
-    store (k.stateIm.data() + 8, im1);
+
+#pragma GCC unroll 2
+    for (std::size_t q = 0; q < Keys; ++q)
+    {
+        auto& k = *blocks[q].key;
+        store (k.stateRe.data(), re0[q]);
+        store (k.stateIm.data(), im0[q]);
+        if constexpr (second)
+        {
+            store (k.stateRe.data() + 8, re1[q]);
+            store (k.stateIm.data() + 8, im1[q]);
+        }
+    }
 }
 
-void renderKeyBaseline (const KeyBlock& block, std::size_t n) noexcept { renderKeyBody (block, n); }
+template <Kind K0, std::size_t Keys>
+[[gnu::always_inline]] inline void renderKeysSecond (const KeyBlock* blocks, std::size_t n) noexcept
+{
+    switch (blocks[0].key->groupKind[1])
+    {
+        case Kind::none: renderKeysBody<K0, Kind::none, Keys> (blocks, n); break;
+        case Kind::low: renderKeysBody<K0, Kind::low, Keys> (blocks, n); break;
+        case Kind::high: renderKeysBody<K0, Kind::high, Keys> (blocks, n); break;
+        case Kind::mixed: renderKeysBody<K0, Kind::mixed, Keys> (blocks, n); break;
+    }
+}
 
-[[gnu::target ("avx2,fma")]] void renderKeyAvx2 (const KeyBlock& block, std::size_t n) noexcept { renderKeyBody (block, n); }
+/** One key, or two keys of the same kinds. */
+template <std::size_t Keys>
+[[gnu::always_inline]] inline void renderKeysShaped (const KeyBlock* blocks, std::size_t n) noexcept
+{
+    switch (blocks[0].key->groupKind[0])
+    {
+        case Kind::low: renderKeysSecond<Kind::low, Keys> (blocks, n); break;
+        case Kind::high: renderKeysSecond<Kind::high, Keys> (blocks, n); break;
+        case Kind::none:
+        case Kind::mixed: renderKeysSecond<Kind::mixed, Keys> (blocks, n); break;
+    }
+}
+
+[[gnu::always_inline]] inline void renderKeysDispatch (const KeyBlock* blocks, std::size_t count, std::size_t n) noexcept
+{
+    if (count == 2)
+        renderKeysShaped<2> (blocks, n);
+    else
+        renderKeysShaped<1> (blocks, n);
+}
+
+void renderKeysBaseline (const KeyBlock* blocks, std::size_t count, std::size_t n) noexcept { renderKeysDispatch (blocks, count, n); }
+
+[[gnu::target ("avx2,fma")]] void renderKeysAvx2 (const KeyBlock* blocks, std::size_t count, std::size_t n) noexcept
+{
+    renderKeysDispatch (blocks, count, n);
+}
 
 // Decay rates of the four harmonics of a duplex segment: 13.82 / 3 times the root of the harmonic.
 constexpr double duplexDecay[4] { 4.6066666666666665, 6.514810477332058, 7.978980720200627, 9.213333333333333 };
@@ -120,6 +225,24 @@ void SympatheticResonance::assignOutputs (Key& k, int boardKey, const BoardData&
     k.nearestPort = (std::size_t) (k.fraction < 0.5f ? k.lowerPort : k.upperPort);
     const auto w = board.zoneWeights (boardKey);
     k.zone = (std::size_t)std::distance (w.begin(), std::max_element (w.begin(), w.end()));
+}
+
+void SympatheticResonance::updateShape (Key& k) noexcept
+{
+    for (std::size_t g = 0; g < 2; ++g)
+    {
+        bool used = false, low = true, high = true;
+        for (std::size_t j = 8 * g; j < 8 * g + 8; ++j)
+        {
+            used = used || k.lowInputWeight[j] != 0.0f || k.highInputWeight[j] != 0.0f || k.zoneWeight[j] != 0.0f || k.portWeight[j] != 0.0f;
+            low = low && k.highInputWeight[j] == 0.0f && k.portWeight[j] == k.zoneWeight[j];
+            high = high && k.lowInputWeight[j] == 0.0f && k.portWeight[j] == 0.0f;
+        }
+        k.groupKind[g] = !used ? GroupKind::none : (low ? GroupKind::low : (high ? GroupKind::high : GroupKind::mixed));
+    }
+    // The first group always runs, so the key's states and outputs are written as for any other key.
+    if (k.groupKind[0] == GroupKind::none)
+        k.groupKind[0] = GroupKind::high;
 }
 
 void SympatheticResonance::applyDecay (Key& k) noexcept
@@ -183,6 +306,7 @@ void SympatheticResonance::setNote (int keyIndex,
     k.hasDamper = note.hasDamper;
     k.damperRate = note.damperDecay;
     k.active = false;
+    updateShape (k);
     applyDecay (k);
 }
 
@@ -228,6 +352,7 @@ void SympatheticResonance::setDuplex (std::span<const NoteParameters> notes, con
                     k.highInputWeight[j] = input;
             }
         }
+        updateShape (k);
         applyDecay (k);
     }
 }
@@ -252,28 +377,63 @@ bool SympatheticResonance::listens (const Key& k) const noexcept
 
 void SympatheticResonance::renderKey (Key& k, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion, std::size_t n) noexcept
 {
+    // A key waits for a partner of the same kinds, so that the two run in one loop.
+    if (pendingKey != nullptr && pendingKey->groupKind != k.groupKind)
+        flushKeys (n);
     const auto lower = (std::size_t)k.lowerPort, upper = (std::size_t)k.upperPort;
-    KeyBlock block { &k,
-                     motion[lower].data(),
-                     motion[upper].data(),
-                     highMotion[lower].data(),
-                     highMotion[upper].data(),
-                     withInput ? coupling * k.fraction : 0.0f,
-                     withInput ? coupling * (1.0f - k.fraction) : 0.0f,
-                     portAccumulator (k.nearestPort),
-                     zoneAccumulator (k.zone) };
-    if (currentKernelPath() == KernelPath::avx2)
-        renderKeyAvx2 (block, n);
+    const std::size_t slot = pendingKey == nullptr ? 0 : 1;
+    pendingBlocks[slot] = { &k,
+                            motion[lower].data(),
+                            motion[upper].data(),
+                            highMotion[lower].data(),
+                            highMotion[upper].data(),
+                            withInput ? coupling * k.fraction : 0.0f,
+                            withInput ? coupling * (1.0f - k.fraction) : 0.0f,
+                            portAccumulator (k.nearestPort),
+                            zoneAccumulator (k.zone) };
+    if (slot == 0)
+        pendingKey = &k;
     else
-        renderKeyBaseline (block, n);
-    portUsed[k.nearestPort] = true;
-    zoneUsed[k.zone] = true;
+        flushKeys (n);
+}
 
-    k.active = energyOf (k) > 1e-12f;
-    if (!k.active)
+void SympatheticResonance::flushKeys (std::size_t n) noexcept
+{
+    if (pendingKey == nullptr)
+        return;
+    const std::size_t count = pendingBlocks[1].key != nullptr ? 2 : 1;
+    for (std::size_t q = 0; q < count; ++q)
     {
-        k.stateRe.fill (0.0f);
-        k.stateIm.fill (0.0f);
+        pendingBlocks[q].x = inputScratch[2 * q].data();
+        pendingBlocks[q].y = inputScratch[2 * q + 1].data();
+    }
+    if (currentKernelPath() == KernelPath::avx2)
+        renderKeysAvx2 (pendingBlocks.data(), count, n);
+    else
+        renderKeysBaseline (pendingBlocks.data(), count, n);
+    for (std::size_t q = 0; q < count; ++q)
+    {
+        auto& k = *pendingBlocks[q].key;
+        portUsed[k.nearestPort] = true;
+        zoneUsed[k.zone] = true;
+        k.active = energyOf (k) > 1e-12f;
+        if (!k.active)
+        {
+            k.stateRe.fill (0.0f);
+            k.stateIm.fill (0.0f);
+        }
+        pendingBlocks[q].key = nullptr;
+    }
+    pendingKey = nullptr;
+}
+
+void SympatheticResonance::foldInto (const float* accumulator, std::size_t n, float* out, bool add) const noexcept
+{
+    for (std::size_t s = 0; s < n; ++s)
+    {
+        const float* l = accumulator + s * 8;
+        const float sum = coupling * (((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])));
+        out[s] = add ? out[s] + sum : sum;
     }
 }
 
@@ -317,11 +477,10 @@ bool SympatheticResonance::render (bool takeInput,
         begin();
         renderKey (k, takeInput, motion, highMotion, n);
     }
+    flushKeys (n);
     if (!rendered)
         return false;
 
-    const auto fold = [] (const float* lanes)
-    { return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])); };
     for (std::size_t p = 0; p < portCount; ++p)
     {
         if (!portUsed[p])
@@ -329,18 +488,11 @@ bool SympatheticResonance::render (bool takeInput,
             std::fill_n (portOut[p].begin(), n, 0.0f);
             continue;
         }
-        const float* acc = portAccumulator (p);
-        for (std::size_t s = 0; s < n; ++s)
-            portOut[p][s] = coupling * fold (acc + s * 8);
+        foldInto (portAccumulator (p), n, portOut[p].data(), false);
     }
     for (std::size_t z = 0; z < zoneCount; ++z)
-    {
-        if (!zoneUsed[z])
-            continue;
-        const float* acc = zoneAccumulator (z);
-        for (std::size_t s = 0; s < n; ++s)
-            zoneOut[z][s] += coupling * fold (acc + s * 8);
-    }
+        if (zoneUsed[z])
+            foldInto (zoneAccumulator (z), n, zoneOut[z].data(), true);
     return true;
 }
 

@@ -35,6 +35,16 @@ public:
     using ZoneBuffers = std::array<std::array<float, maxBlock>, zoneCount>;
     using Listening = Soundboard::Listening;
 
+    /** A group of eight modes whose modes are all switched off, all below the crossover (driven by the low
+        motion, their port weight their zone weight), all at or above it, or some of each. */
+    enum class GroupKind : std::uint8_t
+    {
+        none,
+        low,
+        high,
+        mixed
+    };
+
     struct Key
     {
         alignas (32) std::array<float, modeCount> rotationRe {}, rotationIm {};
@@ -52,6 +62,23 @@ public:
         bool hasDamper = false;
         bool struck = false;
         bool active = false;
+        /** What each group of eight modes needs: modes 0..7, then 8..15. */
+        std::array<GroupKind, 2> groupKind { GroupKind::mixed, GroupKind::mixed };
+    };
+
+    /** One key's inputs and outputs for a block, as the renderer takes them. */
+    struct KeyBlock
+    {
+        Key* key = nullptr;
+        const float* lowerMotion = nullptr;
+        const float* upperMotion = nullptr;
+        const float* lowerHigh = nullptr;
+        const float* upperHigh = nullptr;
+        float a = 0.0f, b = 0.0f; ///< input gains of the upper and the lower port
+        float* portAccumulator = nullptr;
+        float* zoneAccumulator = nullptr;
+        float* x = nullptr; ///< scratch of 256: the key's low input
+        float* y = nullptr; ///< scratch of 256: the key's high input
     };
 
     void prepare (double sampleRate);
@@ -94,14 +121,24 @@ public:
 
 private:
     void applyDecay (Key& key) noexcept;
+    /** Which of the key's mode groups and outputs the renderer needs. */
+    static void updateShape (Key& key) noexcept;
     void assignOutputs (Key& key, int boardKey, const BoardData& board) noexcept;
     bool listens (const Key& key) const noexcept;
+    /** Queues a key; two keys of the same kinds render together. */
     void renderKey (Key& key, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion, std::size_t n) noexcept;
+    /** Renders the queued key or pair. */
+    void flushKeys (std::size_t n) noexcept;
+    /** out[s] (=, or += when add) coupling times the sum of the 8 lanes of sample s, for s < n. */
+    void foldInto (const float* accumulator, std::size_t n, float* out, bool add) const noexcept;
     float* portAccumulator (std::size_t port) noexcept { return accumulators.data() + port * maxBlock * 8; }
     float* zoneAccumulator (std::size_t zone) noexcept { return accumulators.data() + (portCount + zone) * maxBlock * 8; }
 
     std::array<Key, keyCount + duplexCount> keys {};
     std::vector<float> accumulators; ///< 12 ports then 4 zones, each 256 samples x 8 lanes
+    alignas (32) std::array<std::array<float, maxBlock>, 4> inputScratch {}; ///< each queued key's low and high input
+    std::array<KeyBlock, 2> pendingBlocks {};
+    Key* pendingKey = nullptr;
     std::array<bool, portCount> portUsed {};
     std::array<bool, zoneCount> zoneUsed {};
     double samplePeriod = 1.0 / 48000.0;
