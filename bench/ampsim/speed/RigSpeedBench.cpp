@@ -1,8 +1,8 @@
 // Prints Brasko's speed figures through the processor (48 kHz, blocks of 256, 10 s of a guitar-like input,
 // one thread, x real time by thread CPU time, median of five runs, wall clock beside it): the default rig,
 // the default rig with its circuit overdrive bypassed, then every factory preset, slowest first.
-// --default: the two default-rig figures alone (for a profiler); --preset N: that preset alone;
-// --runs N: runs per figure.
+// --default: the two default-rig figures alone (for a profiler); --bypassed: the second of them alone;
+// --preset N: that preset alone; --runs N: runs per figure.
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/dsp/generators/Lcg32.h"
@@ -120,7 +120,7 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     int runs = 5, only = -2;
-    bool defaultOnly = false;
+    bool defaultOnly = false, bypassedOnly = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--runs") == 0 && i + 1 < argc)
@@ -129,12 +129,17 @@ int main (int argc, char** argv)
             only = std::atoi (argv[++i]);
         else if (std::strcmp (argv[i], "--default") == 0)
             defaultOnly = true;
+        else if (std::strcmp (argv[i], "--bypassed") == 0)
+            defaultOnly = bypassedOnly = true;
     }
     const auto input = guitarLike();
     if (only == -2)
     {
-        const auto f = median (-1, input, runs);
-        std::printf ("default rig: %.1f x real time (thread CPU), %.1f x (wall)\n", f.cpu, f.wall);
+        if (!bypassedOnly)
+        {
+            const auto f = median (-1, input, runs);
+            std::printf ("default rig: %.1f x real time (thread CPU), %.1f x (wall)\n", f.cpu, f.wall);
+        }
         // The same rig without its circuit overdrive: the amp, cabinet and effects alone.
         const auto g = median (-1, input, runs, "overdrive");
         std::printf ("default rig, overdrive bypassed: %.1f x real time (thread CPU), %.1f x (wall)\n", g.cpu, g.wall);

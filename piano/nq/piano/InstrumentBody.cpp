@@ -97,7 +97,7 @@ void InstrumentBody::requestBuild (Kind& kind, int headSize, std::function<Stere
                     buildsUnderWay.notify_all(); });
 }
 
-void InstrumentBody::build (Kind& kind, int headSize, std::uint64_t generation, const std::function<StereoResponse()>& synthesise, double rate, int block)
+void InstrumentBody::build (Kind& kind, int headSize, std::uint64_t generation, const std::function<StereoResponse()>& synthesise, double, int block)
 {
     // Each step first asks whether a newer setting has overtaken this build.
     const auto wanted = [&]
@@ -107,7 +107,7 @@ void InstrumentBody::build (Kind& kind, int headSize, std::uint64_t generation, 
     const auto response = synthesise();
     if (!wanted())
         return;
-    auto built = std::make_unique<BuiltConvolution> (headSize, response, rate, block);
+    auto built = std::make_unique<BuiltConvolution> (response.left, response.right, block, headSize);
     std::unique_ptr<BuiltConvolution> overtaken;
     const std::scoped_lock lock (delivery);
     if (!wanted())

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "nq/piano/BoardData.h"
+#include "nq/piano/BodyResponse.h"
 #include "nq/piano/PianoEngine.h"
 #include "nq/piano/ResponseJobs.h"
-#include "nq/piano/SwitchingConvolution.h"
 
+#include "nq/dsp/convolution/SwitchingConvolution.h"
 #include "nq/dsp/filters/Biquad.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -19,6 +20,9 @@
 
 namespace nq::piano
 {
+using dsp::convolution::BuiltConvolution;
+using dsp::convolution::SwitchingConvolution;
+
 /** How the instrument is heard, from the processor's parameters. */
 struct Perspective
 {

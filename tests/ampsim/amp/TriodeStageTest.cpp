@@ -1,3 +1,4 @@
+#include "nq/ampstages/nonlinear/GridCurrentTable.h"
 #include "nq/ampstages/nonlinear/PhaseInverter.h"
 #include "nq/ampstages/nonlinear/TriodeStage.h"
 
@@ -215,4 +216,19 @@ TEST (TriodeStage, PentodeWiredTubeDropsItsScreenVoltage)
 
     for (int i = 0; i < 2000; ++i)
         ASSERT_TRUE (std::isfinite (stage.processSample (static_cast<float> (30.0 * std::sin (i * 0.02)))));
+}
+
+// The tabulated grid current the stage solves with follows the curve, its slope included, between the
+// entries, at the knee and past the table's end.
+TEST (TriodeStage, TabulatedGridCurrentFollowsTheCurve)
+{
+    const auto& table = GridCurrentTable::get();
+    for (double v = -1.5; v < 3.0; v += 0.000731)
+    {
+        double exactSlope = 0.0, slope = 0.0;
+        const double exact = TriodeStage::gridCurrent (v, exactSlope);
+        const double tabled = table.current (v, slope);
+        ASSERT_NEAR (tabled, exact, 1e-7 * exact + 1e-15) << v;
+        ASSERT_NEAR (slope, exactSlope, 1e-5 * exactSlope + 1e-12) << v;
+    }
 }

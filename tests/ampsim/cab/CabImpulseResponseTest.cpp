@@ -3,6 +3,7 @@
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/cab/CabPanel.h"
 #include "nq/test/ScratchFolder.h"
+#include "nq/test/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 
 using nq::ampsim::CabModule;
@@ -151,4 +153,93 @@ TEST (CabImpulseResponses, AudioKeepsRunningWhileTheMessageThreadWaitsForRenders
     EXPECT_EQ (completed, 200);
     EXPECT_TRUE (finite.load());
     EXPECT_GT (blocks.load(), 0);
+}
+
+// A user response plays as the framework's convolution played it: silent ends trimmed, resampled to the
+// playing rate and brought to a fixed energy. The cabinet is linear, so its output for an impulse is the
+// response convolved with what its filters make of the impulse, which a cabinet without responses plays.
+TEST (CabImpulseResponses, AUserResponsePlaysTrimmedResampledAndNormalisedAsTheFrameworkPlayedIt)
+{
+    nq::test::ScratchFolder folder;
+    const auto file = folder.get().getChildFile ("ir44.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> buffer (1, 6000);
+        buffer.clear();
+        std::uint32_t state = 5u;
+        for (int i = 30; i < 3000; ++i) // silence before and after
+        {
+            state = state * 1664525u + 1013904223u;
+            buffer.setSample (0, i, 0.6f * std::exp (-(float)i / 600.0f) * ((float)(state >> 8) / 8388608.0f - 1.0f));
+        }
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    constexpr int length = 8192, block = 256;
+    const auto impulseThrough = [&] (auto&& process)
+    {
+        std::vector<float> out (length, 0.0f);
+        out[0] = 1.0f;
+        for (int start = 0; start < length; start += block)
+            process (out.data() + start);
+        return out;
+    };
+    ModuleTestHost host (makeModules (std::make_unique<CabModule> (0)));
+    auto& cab = host.module<CabModule>();
+    host.raw ("cab.mix") = 0.0f; // the left channel is microphone 1 alone
+    cab.prepare (48000.0, block);
+    ASSERT_TRUE (cab.setUserImpulseResponse (0, file).has_value());
+    ASSERT_TRUE (cab.waitUntilRendered (20000));
+    cab.reset();
+    const auto played = impulseThrough ([&] (float* x)
+                                        {
+        std::vector<float> left (x, x + block), right (block);
+        run (cab, left, &right);
+        std::copy (left.begin(), left.end(), x); });
+
+    // Without responses both microphones play dry: 0.7 + 0.5 x 0.3 of the input at the default mix and width.
+    CabModule lone (0);
+    lone.prepare (48000.0, block);
+    auto filtered = impulseThrough ([&] (float* x)
+                                    {
+        std::vector<float> left (x, x + block), right (block);
+        run (lone, left, &right);
+        std::copy (left.begin(), left.end(), x); });
+    for (auto& v : filtered)
+        v /= 0.85f;
+
+    juce::dsp::Convolution framework;
+    framework.loadImpulseResponse (file, juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::yes, 0,
+                                   juce::dsp::Convolution::Normalise::yes);
+    framework.prepare ({ 48000.0, (juce::uint32)block, 1 });
+    std::vector<float> silence (block, 0.0f);
+    const auto processFramework = [&] (float* x)
+    {
+        float* channels[] { x };
+        juce::dsp::AudioBlock<float> audio (channels, 1, (size_t)block);
+        framework.process (juce::dsp::ProcessContextReplacing<float> (audio));
+    };
+    // It builds on its own thread and fades in over 50 ms: wait for the response, then past the fade.
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      {
+        processFramework (silence.data());
+        return framework.getCurrentIRSize() > 1; }));
+    for (int b = 0; b < 20; ++b)
+        processFramework (silence.data());
+    framework.reset();
+    for (int start = 0; start < length; start += block)
+        processFramework (filtered.data() + start);
+
+    double power = 0.0, difference = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        power += (double)filtered[(size_t)i] * filtered[(size_t)i];
+        difference += ((double)played[(size_t)i] - filtered[(size_t)i]) * ((double)played[(size_t)i] - filtered[(size_t)i]);
+    }
+    ASSERT_GT (power, 1e-6);
+    EXPECT_LT (10.0 * std::log10 (std::max (difference, 1e-30) / power), -60.0);
 }

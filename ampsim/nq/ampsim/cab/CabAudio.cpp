@@ -66,7 +66,7 @@ void CabModule::process (juce::dsp::AudioBlock<float> block) noexcept
         return;
     const int n = (int)std::min<size_t> (block.getNumSamples(), (size_t)micBuffer.getNumSamples());
 
-    // Engines that were never given a response hold a unit impulse: the input then plays dry.
+    // A close pair that was never given responses plays the input dry.
     audioInside.store (true);
     if (holdAudio.load() || n <= 0)
     {
@@ -75,17 +75,10 @@ void CabModule::process (juce::dsp::AudioBlock<float> block) noexcept
         return;
     }
 
-    deliverResponses();
     const float* input = block.getChannelPointer (0);
     for (int ch = 0; ch < 2; ++ch)
         micBuffer.copyFrom (ch, 0, input, n);
-    {
-        auto mics = juce::dsp::AudioBlock<float> (micBuffer).getSubBlock (0, (size_t)n);
-        auto first = mics.getSingleChannelBlock (0);
-        auto second = mics.getSingleChannelBlock (1);
-        mic1Engine.process (juce::dsp::ProcessContextReplacing<float> (first));
-        mic2Engine.process (juce::dsp::ProcessContextReplacing<float> (second));
-    }
+    closeEngine.process (micBuffer.getArrayOfWritePointers(), n);
 
     const float roomLevel = valueOf (roomMixValue, 0.0f);
     const bool roomRuns = roomLoaded.load() && roomMixValue != nullptr && roomLevel > 0.0f;
@@ -93,11 +86,7 @@ void CabModule::process (juce::dsp::AudioBlock<float> block) noexcept
     {
         for (int ch = 0; ch < 2; ++ch)
             roomBuffer.copyFrom (ch, 0, input, n);
-        auto rooms = juce::dsp::AudioBlock<float> (roomBuffer).getSubBlock (0, (size_t)n);
-        auto left = rooms.getSingleChannelBlock (0);
-        auto right = rooms.getSingleChannelBlock (1);
-        roomLeftEngine.process (juce::dsp::ProcessContextReplacing<float> (left));
-        roomRightEngine.process (juce::dsp::ProcessContextReplacing<float> (right));
+        roomEngine.process (roomBuffer.getArrayOfWritePointers(), n);
     }
     audioInside.store (false);
 
@@ -146,8 +135,10 @@ void CabModule::reset()
 {
     audioInside.store (true);
     if (!holdAudio.load())
-        for (auto* engine : { &mic1Engine, &mic2Engine, &roomLeftEngine, &roomRightEngine })
-            engine->reset();
+    {
+        closeEngine.reset();
+        roomEngine.reset();
+    }
     audioInside.store (false);
     lowCutState = {};
     highCutState = {};

@@ -3,8 +3,9 @@
 #include "nq/ampsim/Module.h"
 #include "nq/ampsim/TailingModule.h"
 #include "nq/ampsim/cab/CabRecords.h"
-#include "nq/ampsim/cab/ResponseMailbox.h"
 #include "nq/ampsim/power/PowerStageSpec.h"
+
+#include "nq/dsp/convolution/SwitchingConvolution.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -19,9 +20,9 @@ namespace nq::ampsim
 /**
     The speaker cabinet of the rig: channel 0 of its input through two close microphones and an
     optional room pair, mixed to stereo. The responses are rendered from the chosen cabinet,
-    speaker, microphones, room and the amp in front on the module's own low-priority thread and
-    handed to the framework's convolution engines, which fade into them; the audio thread takes no
-    lock. Until they are built the cabinet plays the responses it had, or its input dry, and nothing
+    speaker, microphones, room and the amp in front on the module's own low-priority thread, which
+    also builds their partitioned convolutions; the audio thread takes them over and fades into them,
+    and takes no lock. What it has finished with is freed on the renderer or the message thread. Until they are built the cabinet plays the responses it had, or its input dry, and nothing
     waits for a render. Offline, the cabinet renders inside prepare at the highest quality.
 */
 class CabModule final : public Module
@@ -136,16 +137,22 @@ private:
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     };
 
+    using Empty = dsp::convolution::SwitchingConvolution::Empty;
+    /** The pair of responses from sources[first] on, made ready for the prepared rate and block size. */
+    std::unique_ptr<dsp::convolution::BuiltConvolution> buildPair (std::size_t first) const;
+    /** Offers the pair from sources[first] on to its engine; frees what the audio thread is done with. */
+    void offerPair (dsp::convolution::SwitchingConvolution& engine, std::size_t first);
+    /** Frees the responses the engines have faded out of; any thread but the audio thread. */
+    void collectRetired();
+
     void sendRequest (const Request& request);
     /** Renders without the render lock: what render and an offline prepare share. */
     void renderUnlocked (const Request& request, int generation);
     bool isOutdated (int generation) const noexcept;
-    void prepareEngines();
-    /** Re-prepares the engines while the audio thread is kept out of them. */
+    /** Rebuilds both engines from the sources for the prepared rate and block size while the audio
+        thread is kept out of them; they play the sources at once, without a fade. */
     void prepareEnginesExcludingAudio();
     bool loadUserResponse (Response& response, const juce::String& path, double rate);
-    /** Loads waiting responses into the engines; the audio thread, or the message thread while it is kept out. */
-    void deliverResponses() noexcept;
     void updateFilters() noexcept;
     static void runBiquad (const Biquad& c, float* state, float* samples, int count) noexcept;
     float valueOf (std::atomic<float>* value, float fallback) const noexcept;
@@ -173,12 +180,13 @@ private:
     std::atomic<float>* roomDistanceValue = nullptr;
     std::atomic<float>* qualityValue = nullptr;
 
-    // close microphone 1, close microphone 2, room left, room right
-    juce::dsp::Convolution mic1Engine, mic2Engine;
-    juce::dsp::Convolution roomLeftEngine { juce::dsp::Convolution::NonUniform { 256 } };
-    juce::dsp::Convolution roomRightEngine { juce::dsp::Convolution::NonUniform { 256 } };
+    // The close microphones (mic 1 left, mic 2 right) and the room pair: each pair shares its transforms.
+    // Before its first responses the close pair plays its input dry.
+    dsp::convolution::SwitchingConvolution closeEngine { Empty::dry }, roomEngine { Empty::silent };
     juce::AudioBuffer<float> micBuffer, roomBuffer;
-    std::array<ResponseMailbox, 4> mailboxes; // in the order of the engines
+    // The responses handed over last (mic 1, mic 2, room left, room right), at their own rates: a pair
+    // is rebuilt from them when one of its two changes or the engines are prepared again.
+    std::array<Response, 4> sources; // under installLock
 
     Biquad lowCut, highCut; // coefficients shared by both output channels
     std::array<std::array<float, 2>, 2> lowCutState {}, highCutState {};

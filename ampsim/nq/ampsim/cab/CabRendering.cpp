@@ -98,6 +98,7 @@ void CabModule::sendRequest (const Request& request)
 
 void CabModule::updateOnMessageThread()
 {
+    collectRetired();
     if (tree == nullptr)
         return;
     const auto request = currentRequest();
@@ -221,8 +222,12 @@ void CabModule::renderUnlocked (const Request& request, int generation)
                 roomSeconds.store (seconds);
             if (counts[i] != nullptr)
                 ++*counts[i];
-            mailboxes[i].post (std::move (response->samples), response->rate, response->userFile);
+            sources[i] = std::move (*response);
         }
+    if (responses[0] || responses[1])
+        offerPair (closeEngine, 0);
+    if (responses[2])
+        offerPair (roomEngine, 2);
     closeSeconds.store (std::max (micSeconds[0], micSeconds[1]));
     if (roomIndex == 0)
         roomLoaded.store (false);
@@ -233,31 +238,6 @@ void CabModule::renderUnlocked (const Request& request, int generation)
     hasInstalled = true;
     ++renders;
     ready.store (true);
-}
-
-void CabModule::prepareEngines()
-{
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32)blockSize, 1 };
-    for (auto* engine : { &mic1Engine, &mic2Engine, &roomLeftEngine, &roomRightEngine })
-        engine->prepare (spec);
-}
-
-void CabModule::deliverResponses() noexcept
-{
-    mailboxes[0].deliver (mic1Engine);
-    mailboxes[1].deliver (mic2Engine);
-    mailboxes[2].deliver (roomLeftEngine);
-    mailboxes[3].deliver (roomRightEngine);
-}
-
-void CabModule::prepareEnginesExcludingAudio()
-{
-    holdAudio.store (true);
-    while (audioInside.load())
-        std::this_thread::yield();
-    deliverResponses();
-    prepareEngines();
-    holdAudio.store (false);
 }
 
 void CabModule::installLoadedResponses()
@@ -301,8 +281,7 @@ void CabModule::prepare (double newSampleRate, int maximumBlockSize)
         blockSize = std::max (1, maximumBlockSize);
         micBuffer.setSize (2, blockSize);
         roomBuffer.setSize (2, blockSize);
-        deliverResponses(); // the host is not processing while it prepares
-        prepareEngines();
+        prepareEnginesExcludingAudio();
         hasInstalled = false;
         ready.store (false);
     }
@@ -322,8 +301,8 @@ void CabModule::prepare (double newSampleRate, int maximumBlockSize)
         else
             sendRequest (requested);
     }
-    for (auto* engine : { &mic1Engine, &mic2Engine, &roomLeftEngine, &roomRightEngine })
-        engine->reset();
+    closeEngine.reset();
+    roomEngine.reset();
     lowCutState = {};
     highCutState = {};
 }

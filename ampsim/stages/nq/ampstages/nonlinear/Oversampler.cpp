@@ -8,6 +8,32 @@ namespace nq::dsp::nonlinear
 {
 namespace
 {
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes = float __attribute__ ((vector_size (16)));
+
+/** The dot product of n taps (a multiple of eight) with n contiguous samples, in eight running sums. */
+[[gnu::always_inline]] inline float dot (const float* taps, const float* samples, std::size_t n) noexcept
+{
+    Lanes a {}, b {};
+    for (std::size_t k = 0; k < n; k += 8)
+    {
+        Lanes t0, t1, s0, s1;
+        __builtin_memcpy (&t0, taps + k, sizeof (Lanes));
+        __builtin_memcpy (&t1, taps + k + 4, sizeof (Lanes));
+        __builtin_memcpy (&s0, samples + k, sizeof (Lanes));
+        __builtin_memcpy (&s1, samples + k + 4, sizeof (Lanes));
+        a += t0 * s0;
+        b += t1 * s1;
+    }
+    const Lanes s = a + b;
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+std::size_t paddedLength (int taps) noexcept
+{
+    return (static_cast<std::size_t> (taps) + 7) / 8 * 8;
+}
+
 double besselI0 (double x) noexcept
 {
     double sum = 1.0;
@@ -50,57 +76,54 @@ void Oversampler::HalfBandStage::design (double transitionWidth, double attenuat
         coefficients[static_cast<std::size_t> ((j - 1) / 2)] = static_cast<float> (0.5 * std::sin (x) / x * w);
     }
 
-    upHistory.assign (static_cast<std::size_t> (2 * 2 * delay), 0.0f);
-    downHistory.assign (static_cast<std::size_t> (2 * (4 * delay + 1)), 0.0f);
+    // The taps against the samples oldest first; the padding's zeros meet samples older still.
+    const auto padded = paddedLength (2 * delay);
+    reversed.assign (padded, 0.0f);
+    for (int k = 0; k < 2 * delay; ++k)
+        reversed[padded - 1 - static_cast<std::size_t> (k)] = coefficients[static_cast<std::size_t> (k)];
+    upHistory.assign (2 * padded, 0.0f);
+    downSeconds.assign (2 * padded, 0.0f);
+    downFirsts.assign (static_cast<std::size_t> (delay), 0.0f); // read before it is written: D pairs back
     reset();
 }
 
 void Oversampler::HalfBandStage::reset() noexcept
 {
     std::fill (upHistory.begin(), upHistory.end(), 0.0f);
-    std::fill (downHistory.begin(), downHistory.end(), 0.0f);
+    std::fill (downSeconds.begin(), downSeconds.end(), 0.0f);
+    std::fill (downFirsts.begin(), downFirsts.end(), 0.0f);
     upPosition = 0;
     downPosition = 0;
+    firstPosition = 0;
 }
 
 void Oversampler::HalfBandStage::upsample (float input, float& first, float& second) noexcept
 {
-    const int size = 2 * delay;
+    const auto size = static_cast<int> (reversed.size());
     upHistory[static_cast<std::size_t> (upPosition)] = input;
     upHistory[static_cast<std::size_t> (upPosition + size)] = input;
 
     // The newest sample sits at upPosition + size; x[n - k] is at upPosition + size - k.
     const float* newest = upHistory.data() + upPosition + size;
     first = *(newest - delay);
-
-    float sum = 0.0f;
-    for (int k = 0; k < size; ++k)
-        sum += coefficients[static_cast<std::size_t> (k)] * *(newest - k);
-    second = 2.0f * sum;
+    second = 2.0f * dot (reversed.data(), newest - (size - 1), reversed.size());
 
     upPosition = (upPosition + 1) % size;
 }
 
 float Oversampler::HalfBandStage::downsample (float firstSample, float secondSample) noexcept
 {
-    const int size = 4 * delay + 1;
-    auto write = [&] (float value)
-    {
-        downHistory[static_cast<std::size_t> (downPosition)] = value;
-        downHistory[static_cast<std::size_t> (downPosition + size)] = value;
-        downPosition = (downPosition + 1) % size;
-    };
+    // The output is half the first sample D pairs back plus the odd taps against the second samples
+    // of the pairs before this one.
+    const auto size = static_cast<int> (reversed.size());
+    const float* newest = downSeconds.data() + downPosition + size; // the second sample one pair back
+    float sum = 0.5f * downFirsts[static_cast<std::size_t> (firstPosition)] + dot (reversed.data(), newest - (size - 1), reversed.size());
 
-    // Read u[2m] from the upper copy, so its 4 D predecessors lie contiguously below it.
-    const float* first = downHistory.data() + downPosition + size;
-    write (firstSample);
-
-    float sum = 0.5f * *(first - 2 * delay);
-    for (int j = 0; j < 2 * delay; ++j)
-        sum += coefficients[static_cast<std::size_t> (j)] * *(first - 1 - 2 * j);
-
-    // The second sample of the pair only enters later outputs.
-    write (secondSample);
+    downFirsts[static_cast<std::size_t> (firstPosition)] = firstSample;
+    firstPosition = (firstPosition + 1) % delay;
+    downPosition = (downPosition + 1) % size;
+    downSeconds[static_cast<std::size_t> (downPosition)] = secondSample;
+    downSeconds[static_cast<std::size_t> (downPosition + size)] = secondSample;
     return sum;
 }
 

@@ -39,11 +39,13 @@ public:
     private:
         int delay = 0;
         std::vector<float> coefficients;
-        // Both rings are stored twice in a row so the newest samples are always contiguous.
+        std::vector<float> reversed; // the taps oldest sample first, padded to whole lanes with zeros
+        // Every ring is stored twice in a row so its newest samples are always contiguous. Going down,
+        // the odd taps meet only the second samples of the pairs and the centre only a first one.
         std::vector<float> upHistory;
         int upPosition = 0;
-        std::vector<float> downHistory;
-        int downPosition = 0;
+        std::vector<float> downSeconds, downFirsts;
+        int downPosition = 0, firstPosition = 0;
     };
 
     /** The Kaiser window's beta for a stop-band attenuation in dB. */

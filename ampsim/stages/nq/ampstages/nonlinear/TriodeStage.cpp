@@ -248,7 +248,7 @@ float TriodeStage::processSample (float input) noexcept
         for (int iteration = 0; iteration < 12; ++iteration)
         {
             double slope = 0.0;
-            ig = u - cathodeVolts > -1.5 ? gridCurrent (u - cathodeVolts, slope) : 0.0;
+            ig = u - cathodeVolts > -1.5 ? gridTable->current (u - cathodeVolts, slope) : 0.0;
             const double step = ((vth - u) / r + c * (vprev - u) - ig) / (-1.0 / r - c - slope);
             if (step < -5.0)
                 u += 5.0;
@@ -257,7 +257,9 @@ float TriodeStage::processSample (float input) noexcept
             else
             {
                 u -= step;
-                if (std::abs (step) < 1e-7)
+                // Newton converges quadratically here: after a step this small the next would move the
+                // grid by well under a nanovolt.
+                if (std::abs (step) < 1e-5)
                     break;
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/ampstages/nonlinear/GridCurrentTable.h"
 #include "nq/ampstages/nonlinear/TriodeDesign.h"
 
 #include "nq/dsp/filters/OnePole.h"
@@ -66,6 +67,7 @@ public:
     double getSourceBranchOhms() const noexcept { return sourceBranchOhms; }
 
 private:
+    const GridCurrentTable* gridTable = &GridCurrentTable::get(); // the grid current the solve reads
     std::vector<float> plateTable;
     std::vector<float> shapedTable;
     std::vector<double> antiderivativeTable;

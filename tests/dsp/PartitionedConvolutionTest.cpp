@@ -1,5 +1,4 @@
-#include "nq/piano/ChorusKernels.h"
-#include "nq/piano/PartitionedConvolution.h"
+#include "nq/dsp/convolution/PartitionedConvolution.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +6,8 @@
 #include <random>
 #include <vector>
 
-using namespace nq::piano;
+using nq::dsp::convolution::PartitionedConvolution;
+namespace convolution = nq::dsp::convolution;
 
 namespace
 {
@@ -49,9 +49,9 @@ TEST (PartitionedConvolution, MatchesDirectConvolutionWithoutLatency)
         auto yl = xl, yr = xr;
         // Both kernel paths, one after the other, each after a reset: the last one is checked, and a reset
         // that left history behind shows in it.
-        for (const auto path : { KernelPath::avx2, KernelPath::baseline })
+        for (const auto path : { convolution::KernelPath::avx2, convolution::KernelPath::baseline })
         {
-            useKernelPath (path);
+            convolution::useKernelPath (path);
             yl = xl;
             yr = xr;
             convolution.reset();
@@ -64,7 +64,7 @@ TEST (PartitionedConvolution, MatchesDirectConvolutionWithoutLatency)
                 done += n;
             }
         }
-        useKernelPath (detectedKernelPath());
+        convolution::useKernelPath (convolution::detectedKernelPath());
         const auto el = direct (xl, hl), er = direct (xr, hr);
         double worst = 0.0, scale = 0.0;
         for (std::size_t t = 0; t < xl.size(); ++t)

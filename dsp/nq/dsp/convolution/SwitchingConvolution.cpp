@@ -1,12 +1,12 @@
-#include "nq/piano/SwitchingConvolution.h"
+#include "nq/dsp/convolution/SwitchingConvolution.h"
 
 #include <algorithm>
 
-namespace nq::piano
+namespace nq::dsp::convolution
 {
-BuiltConvolution::BuiltConvolution (int headSize, const StereoResponse& response, double, int maximumBlock)
-    : convolution (response.left, std::span (response.right).first (std::min (response.right.size(), response.left.size())), maximumBlock, headSize),
-      length ((int)response.left.size())
+BuiltConvolution::BuiltConvolution (std::span<const float> left, std::span<const float> right, int maximumBlockSize, int headLength)
+    : convolution (left, right, maximumBlockSize, headLength),
+      length ((int)std::max (left.size(), right.size()))
 {
 }
 
@@ -18,7 +18,8 @@ SwitchingConvolution::~SwitchingConvolution()
 void SwitchingConvolution::prepare (double sampleRate, int maximumBlockSize)
 {
     fadeLength = std::max (1, (int)(0.05 * sampleRate));
-    before.setSize (2, std::max (maximumBlockSize, 1));
+    for (auto& channel : before)
+        channel.assign ((std::size_t)std::max (maximumBlockSize, 1), 0.0f);
     reset();
     untouched = true;
 }
@@ -69,7 +70,7 @@ void SwitchingConvolution::takeOffered() noexcept
 
 void SwitchingConvolution::process (float* const* channels, int n) noexcept
 {
-    n = std::min (n, before.getNumSamples());
+    n = std::min (n, (int)before[0].size());
     if (n <= 0)
         return;
     takeOffered();
@@ -87,7 +88,7 @@ void SwitchingConvolution::process (float* const* channels, int n) noexcept
         return;
     }
 
-    float* const* old = before.getArrayOfWritePointers();
+    float* old[] { before[0].data(), before[1].data() };
     for (int c = 0; c < 2; ++c)
         std::copy_n (channels[c], n, old[c]);
     if (previous != nullptr)
@@ -124,4 +125,4 @@ void SwitchingConvolution::reset() noexcept
     previous = nullptr;
     fading = false;
 }
-} // namespace nq::piano
+} // namespace nq::dsp::convolution

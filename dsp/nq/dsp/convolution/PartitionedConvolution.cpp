@@ -1,14 +1,22 @@
-#include "nq/piano/PartitionedConvolution.h"
-
-#include "nq/piano/ChorusKernels.h"
+#include "nq/dsp/convolution/PartitionedConvolution.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 
-namespace nq::piano
+namespace nq::dsp::convolution
 {
 namespace
 {
+bool processorHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}
+
+// Written at load and by tests between runs; relaxed is enough for a function choice.
+std::atomic<KernelPath> activePath { processorHasAvx2() ? KernelPath::avx2 : KernelPath::baseline };
+
 #pragma GCC diagnostic ignored "-Wpsabi"
 using Lanes = float __attribute__ ((vector_size (32)));
 
@@ -58,6 +66,21 @@ void multiplyAdd (const float* xr, const float* xi, const float* hr, const float
 
 float sampleAt (std::span<const float> x, std::size_t i) noexcept { return i < x.size() ? x[i] : 0.0f; }
 } // namespace
+
+KernelPath detectedKernelPath() noexcept
+{
+    return processorHasAvx2() ? KernelPath::avx2 : KernelPath::baseline;
+}
+
+KernelPath useKernelPath (KernelPath path) noexcept
+{
+    if (path == KernelPath::avx2 && !processorHasAvx2())
+        path = KernelPath::baseline;
+    activePath.store (path, std::memory_order_relaxed);
+    return path;
+}
+
+KernelPath currentKernelPath() noexcept { return activePath.load (std::memory_order_relaxed); }
 
 PartitionedConvolution::Level::Level (std::span<const float> left, std::span<const float> right, std::size_t offset, std::size_t length, std::size_t block)
     : B (block), N (2 * block), K (block + 1), partitions (std::max<std::size_t> (1, (length + block - 1) / block)), fft (2 * block), work (2 * block)
@@ -271,4 +294,4 @@ void PartitionedConvolution::process (float* const* channels, int n) noexcept
         count -= m;
     }
 }
-} // namespace nq::piano
+} // namespace nq::dsp::convolution

@@ -7,8 +7,21 @@
 #include <span>
 #include <vector>
 
-namespace nq::piano
+namespace nq::dsp::convolution
 {
+/** The two builds of the spectral multiply: for AVX2 with FMA and for any x86-64 processor. */
+enum class KernelPath
+{
+    baseline,
+    avx2
+};
+
+/** The path picked at load from the processor's features. */
+KernelPath detectedKernelPath() noexcept;
+/** Forces a path (tests and benchmarks); AVX2 is refused on a processor without it. Returns the path in use. */
+KernelPath useKernelPath (KernelPath path) noexcept;
+KernelPath currentKernelPath() noexcept;
+
 /**
     Stereo convolution without latency, each channel with its own response. The head runs in partitions of
     the block size, recomputing the current partial block on every call; an optional tail in larger
@@ -66,4 +79,4 @@ private:
     std::size_t maximumBlock;
     std::vector<float> headRe, headIm, tailRe, tailIm; ///< output spectra, both channels' K bins in a row
 };
-} // namespace nq::piano
+} // namespace nq::dsp::convolution

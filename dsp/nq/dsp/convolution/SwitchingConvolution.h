@@ -1,15 +1,14 @@
 #pragma once
 
-#include "nq/piano/BodyResponse.h"
-#include "nq/piano/PartitionedConvolution.h"
+#include "nq/dsp/convolution/PartitionedConvolution.h"
 
-#include <juce_dsp/juce_dsp.h>
-
+#include <array>
 #include <atomic>
 #include <memory>
+#include <span>
 #include <vector>
 
-namespace nq::piano
+namespace nq::dsp::convolution
 {
 /**
     A stereo response made ready to play, away from the audio thread: a partitioned convolution for one
@@ -17,11 +16,11 @@ namespace nq::piano
 */
 struct BuiltConvolution
 {
-    /** headSize 0 partitions uniformly; otherwise the head is direct and the rest non-uniform. */
-    BuiltConvolution (int headSize, const StereoResponse& response, double sampleRate, int maximumBlockSize);
+    /** headLength as PartitionedConvolution takes it: 0 partitions uniformly in blocks. */
+    BuiltConvolution (std::span<const float> left, std::span<const float> right, int maximumBlockSize, int headLength);
 
     PartitionedConvolution convolution;
-    const int length;
+    const int length; ///< the longer channel's samples
 };
 
 /**
@@ -54,7 +53,7 @@ public:
 
     /** Builder thread: offers the newest response; returns an older one the audio thread never took. */
     std::unique_ptr<BuiltConvolution> offer (std::unique_ptr<BuiltConvolution> response) noexcept;
-    /** Message thread: a response the audio thread has finished with, or none. */
+    /** Any thread but the audio thread: a response the audio thread has finished with, or none. */
     std::unique_ptr<BuiltConvolution> collect() noexcept;
 
     /** Audio thread: convolves channels 0 and 1 in place, n <= the prepared block size. */
@@ -78,6 +77,6 @@ private:
     int fadeLength = 1, faded = 0; // audio thread
     bool fading = false; // audio thread
     bool untouched = true; // no block processed since the preparation: a response may start without a fade
-    juce::AudioBuffer<float> before; // what the previous response (or the empty path) gives during a fade
+    std::array<std::vector<float>, 2> before; // what the previous response (or the empty path) gives during a fade
 };
-} // namespace nq::piano
+} // namespace nq::dsp::convolution
