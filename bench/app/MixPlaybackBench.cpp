@@ -6,7 +6,10 @@
 // NQ EQ on the guitar and two more WAV tracks, and a send from every track to a return with NQ Reverb.
 // The home folder is a private one, so that nothing installed or stored on the machine counts.
 // Arguments: [seconds per block size, default 10] [block sizes...] ["nonrealtime": server without
-// real-time scheduling].
+// real-time scheduling] ["threads=N": the audio threads, the device's included, instead of the
+// engine's choice] ["trace": where the time of the slowest blocks went].
+// The server's own messages tell its dropouts apart: the server woke late for a cycle (nothing of
+// this program's could have helped), or this program's client had not finished its block.
 
 #include "nq/engine/EngineContext.h"
 #include "nq/plugins/PluginCatalog.h"
@@ -24,8 +27,12 @@
 #include "nq/te/model/PluginList.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/playback/EditPlaybackContext.h"
 #include "nq/te/playback/TransportControl.h"
+#include "nq/te/playback/WorkerTrace.h"
 #include "nq/test/JackDummyServer.h"
+
+#include "WorkerTraceReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,9 +169,32 @@ std::unique_ptr<nq::te::Edit> makeMix (nq::te::Engine& engine, const juce::File&
     return edit;
 }
 
-void measure (nq::engine::EngineContext& context, const juce::File& folder, int frames, double seconds, bool realtime)
+struct Options
 {
-    nq::test::JackDummyServer server (2, 2, frames, realtime);
+    double seconds = 10.0;
+    bool realtime = true, trace = false;
+    int threads = 0; // the engine's choice
+};
+
+/** The server's messages about its dropouts: its own late wake-ups and clients that had not finished. */
+juce::String describeServerXruns (const juce::String& messages)
+{
+    const auto lines = juce::StringArray::fromLines (messages);
+    int serverLate = 0, clientLate = 0;
+    for (const auto& line : lines)
+    {
+        serverLate += line.contains ("JackTimedDriver::Process XRun");
+        clientLate += line.contains ("was not finished");
+    }
+    return "server woke late " + juce::String (serverLate) + ", client not finished " + juce::String (clientLate);
+}
+
+void measure (nq::engine::EngineContext& context, const juce::File& folder, int frames, const Options& options)
+{
+    const auto seconds = options.seconds;
+    const auto serverLog = folder.getChildFile ("jackd" + juce::String (frames) + ".log");
+    serverLog.deleteFile();
+    nq::test::JackDummyServer server (2, 2, frames, options.realtime, (int)rate, serverLog);
     auto& devices = context.getDeviceManager();
     if (auto problem = server.openIn (devices.getAudioDeviceManager()); problem.isNotEmpty())
     {
@@ -178,10 +208,27 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
             std::printf ("missing: %s\n", item.describe().toRawUTF8());
         auto& transport = edit->getTransport();
         transport.setPosition (0.0);
+        transport.ensureContextAllocated();
+        auto& playback = *transport.getCurrentPlaybackContext();
+        std::unique_ptr<nq::te::WorkerTrace> trace;
+        if (options.threads > 0 || options.trace)
+        {
+            playback.detachFromDevice();
+            if (options.threads > 0)
+                playback.setNumThreads (options.threads);
+            if (options.trace)
+            {
+                // room for the measurement and the warm-up: a block records about 40 events
+                trace = std::make_unique<nq::te::WorkerTrace> ((size_t)((seconds + 4.0) * rate / frames * 64.0));
+                playback.setWorkerTrace (trace.get());
+            }
+            playback.attachToDevice (devices.getAudioDeviceManager());
+        }
         transport.play (false);
         // the first plan and the plug-ins' first blocks are not counted
         runMessagesFor (3000.0);
         const int xrunsAtStart = devices.getXRunCount();
+        const auto serverLogAtStart = serverLog.getSize();
         const long faultsAtStart = realtimeThreadFaults();
         double loadSum = 0.0, loadPeak = 0.0;
         int samples = 0;
@@ -195,11 +242,21 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
             ++samples;
         }
         const int xruns = devices.getXRunCount() - xrunsAtStart;
-        std::printf ("%5d frames (%.2f ms), %.0f s: xruns %d, load mean %.0f %%, peak %.0f %%; page faults on real-time threads %ld\n",
-                     frames, 1000.0 * frames / rate, seconds, xruns, 100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak,
-                     realtimeThreadFaults() - faultsAtStart);
+        const long faults = realtimeThreadFaults() - faultsAtStart;
+        // the server's messages of the measurement only (they are plain ASCII)
+        const auto serverMessages = serverLog.loadFileAsString().substring ((int)serverLogAtStart);
+        std::printf ("%5d frames (%.2f ms), %.0f s, %d audio threads: xruns %d (%s), load mean %.0f %%, peak %.0f %%; "
+                     "page faults on real-time threads %ld\n",
+                     frames, 1000.0 * frames / rate, seconds, playback.getNumThreads(), xruns, describeServerXruns (serverMessages).toRawUTF8(),
+                     100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak, faults);
         std::fflush (stdout);
         transport.stop (false, true);
+        if (trace != nullptr)
+        {
+            playback.detachFromDevice();
+            printWorkerTraceReport (*trace, frames / rate, stdout);
+            std::fflush (stdout);
+        }
         transport.freePlaybackContext();
     }
     devices.closeDevices();
@@ -209,15 +266,18 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
 int main (int argc, char** argv)
 {
     const juce::StringArray args (argv + 1, argc - 1);
-    double seconds = 10.0;
+    Options options;
     std::vector<int> sizes;
-    bool realtime = true;
     for (int i = 0; i < args.size(); ++i)
     {
         if (args[i] == "nonrealtime")
-            realtime = false;
+            options.realtime = false;
+        else if (args[i] == "trace")
+            options.trace = true;
+        else if (args[i].startsWith ("threads="))
+            options.threads = juce::jlimit (1, 64, args[i].fromFirstOccurrenceOf ("=", false, false).getIntValue());
         else if (i == 0)
-            seconds = juce::jlimit (1.0, 3600.0, args[i].getDoubleValue());
+            options.seconds = juce::jlimit (1.0, 3600.0, args[i].getDoubleValue());
         else
             sizes.push_back (juce::jlimit (16, 4096, args[i].getIntValue()));
     }
@@ -236,9 +296,9 @@ int main (int argc, char** argv)
         nq::engine::EngineContext context ("NqMixPlaybackBench");
         context.registerInternalPlugins();
         std::printf ("audio threads: %d (the device's and its helpers); JACK server %s\n",
-                     context.getEngine().getEngineBehaviour().getNumberOfCPUsToUseForAudio(), realtime ? "real-time" : "without real-time scheduling");
+                     context.getEngine().getEngineBehaviour().getNumberOfCPUsToUseForAudio(), options.realtime ? "real-time" : "without real-time scheduling");
         for (int frames : sizes)
-            measure (context, home, frames, seconds, realtime);
+            measure (context, home, frames, options);
     }
     home.deleteRecursively();
     return 0;

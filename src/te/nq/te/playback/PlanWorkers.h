@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/te/playback/WorkerTrace.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -34,6 +36,10 @@ public:
         with denormals flushed to zero. */
     void run (int count, Job job, void* context) noexcept;
 
+    /** Records the threads' wake-ups and jobs into this trace (null: none), from the next run on. */
+    void setTrace (WorkerTrace* t) noexcept { trace.store (t, std::memory_order_release); }
+    WorkerTrace* getTrace() const noexcept { return trace.load (std::memory_order_acquire); }
+
 private:
     std::vector<std::thread> helpers;
     sem_t wake;
@@ -42,10 +48,16 @@ private:
     std::atomic<int> count { 0 }, done { 0 };
     std::atomic<int> next { idle };
     std::atomic<bool> quit { false };
+    std::atomic<WorkerTrace*> trace { nullptr };
     static constexpr int idle = std::numeric_limits<int>::max() / 2; // no job handed out
 
-    /** Takes jobs until none is left; true when it ran any. */
-    void work() noexcept;
+    /** Takes jobs until none is left; `thread` is 0 for the audio thread, else the helper's number. */
+    void work (int thread) noexcept;
+    void note (WorkerTrace::Event event, int thread, int jobIndex = -1) const noexcept
+    {
+        if (auto* t = trace.load (std::memory_order_relaxed))
+            t->add (event, thread, jobIndex);
+    }
 
     /** Audio thread: notes its own real-time priority for the helpers when it is a thread it has
         not seen before (a device that starts again runs on a new thread). */
