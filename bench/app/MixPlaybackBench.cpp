@@ -39,6 +39,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sched.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -65,6 +68,26 @@ long realtimeThreadFaults()
             faults += fields[7].getLargeIntValue() + fields[9].getLargeIntValue();
     }
     return faults;
+}
+
+/** The time, in seconds per core, the host of a virtual machine has kept the cores this process may
+    run on from running (the "steal" column of /proc/stat; 0 on a machine of its own): a core taken away in
+    the middle of a block delays it, whatever the program does. */
+double stolenSeconds()
+{
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    sched_getaffinity (0, sizeof (allowed), &allowed);
+    double ticks = 0.0;
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/stat").loadFileAsString()))
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", {});
+        // "cpuN user nice system idle iowait irq softirq steal ..."
+        if (fields.size() > 8 && fields[0].startsWith ("cpu") && fields[0].length() > 3)
+            if (const int core = fields[0].substring (3).getIntValue(); core < CPU_SETSIZE && CPU_ISSET (core, &allowed))
+                ticks += fields[8].getDoubleValue();
+    }
+    return ticks / (double)sysconf (_SC_CLK_TCK) / std::max (1, CPU_COUNT (&allowed));
 }
 
 juce::File writeGuitar (const juce::File& folder, const juce::String& name, double pitch)
@@ -229,6 +252,7 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
         runMessagesFor (3000.0);
         const int xrunsAtStart = devices.getXRunCount();
         const auto serverLogAtStart = serverLog.getSize();
+        const auto stolenAtStart = stolenSeconds();
         const long faultsAtStart = realtimeThreadFaults();
         double loadSum = 0.0, loadPeak = 0.0;
         int samples = 0;
@@ -243,12 +267,13 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
         }
         const int xruns = devices.getXRunCount() - xrunsAtStart;
         const long faults = realtimeThreadFaults() - faultsAtStart;
+        const auto stolen = stolenSeconds() - stolenAtStart;
         // the server's messages of the measurement only (they are plain ASCII)
         const auto serverMessages = serverLog.loadFileAsString().substring ((int)serverLogAtStart);
         std::printf ("%5d frames (%.2f ms), %.0f s, %d audio threads: xruns %d (%s), load mean %.0f %%, peak %.0f %%; "
-                     "page faults on real-time threads %ld\n",
+                     "page faults on real-time threads %ld; time the host took from this program's cores %.1f %%\n",
                      frames, 1000.0 * frames / rate, seconds, playback.getNumThreads(), xruns, describeServerXruns (serverMessages).toRawUTF8(),
-                     100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak, faults);
+                     100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak, faults, 100.0 * stolen / seconds);
         std::fflush (stdout);
         transport.stop (false, true);
         if (trace != nullptr)

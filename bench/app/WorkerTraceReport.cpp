@@ -97,7 +97,7 @@ void printWorkerTraceReport (const nq::te::WorkerTrace& trace, double periodSeco
         return;
     }
     const double period = periodSeconds * 1000.0;
-    std::vector<double> durations, gaps, wakeDelays;
+    std::vector<double> durations, gaps, wakeDelays, posting;
     int longBlocks = 0, wideGaps = 0, lateWakes = 0;
     for (size_t i = 0; i < blocks.size(); ++i)
     {
@@ -113,6 +113,8 @@ void printWorkerTraceReport (const nq::te::WorkerTrace& trace, double periodSeco
         for (const auto& r : b.records)
             if (r.event == Event::handOut)
                 handOut = r.nanos;
+            else if (r.event == Event::woken && handOut != 0)
+                posting.push_back (ms (r.nanos - handOut));
             else if (r.event == Event::wake && handOut != 0)
             {
                 wakeDelays.push_back (ms (r.nanos - handOut));
@@ -127,6 +129,8 @@ void printWorkerTraceReport (const nq::te::WorkerTrace& trace, double periodSeco
         percentile (durations, 0.999), percentile (durations, 1.0), longBlocks);
     std::fprintf (out, "   starts apart ms: 0.1 %% %.3f, 99.9 %% %.3f, max %.3f; %d gaps over 1.5 periods\n",
                   percentile (gaps, 0.001), percentile (gaps, 0.999), percentile (gaps, 1.0), wideGaps);
+    std::fprintf (out, "   the device's thread waking its helpers ms: median %.3f, 99 %% %.3f, max %.3f\n", percentile (posting, 0.5),
+                  percentile (posting, 0.99), percentile (posting, 1.0));
     std::fprintf (out, "   helper wake-ups after the hand-out ms: median %.3f, 99 %% %.3f, max %.3f; %d over a quarter period\n",
                   percentile (wakeDelays, 0.5), percentile (wakeDelays, 0.99), percentile (wakeDelays, 1.0), lateWakes);
 

@@ -41,14 +41,14 @@ PlanWorkers::~PlanWorkers()
     sem_destroy (&wake);
 }
 
-void PlanWorkers::run (int n, Job j, void* c) noexcept
+void PlanWorkers::run (int n, Job j, void* c, int maxThreads) noexcept
 {
     if (n <= 0)
         return;
     // Decaying tails in a plug-in or a mix would otherwise run through denormals, which
     // cost many times a normal sample; the caller's setting comes back on return.
     juce::ScopedNoDenormals noDenormals;
-    if (helpers.empty() || n == 1)
+    if (helpers.empty() || n == 1 || maxThreads <= 1)
     {
         for (int i = 0; i < n; ++i)
             j (c, i);
@@ -61,7 +61,7 @@ void PlanWorkers::run (int n, Job j, void* c) noexcept
     count.store (n);
     done.store (0);
     next.store (0, std::memory_order_release);
-    const auto toWake = juce::jmin ((int)helpers.size(), n - 1);
+    const auto toWake = juce::jmin ((int)helpers.size(), n - 1, maxThreads - 1);
     for (int i = 0; i < toWake; ++i)
         sem_post (&wake);
     note (WorkerTrace::Event::woken, 0, toWake);

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -32,9 +33,11 @@ public:
     static constexpr int helperPriority = 9;
 
     using Job = void (*) (void* context, int index);
-    /** Audio thread: runs job (context, i) for every i below count, spread over the threads, each
-        with denormals flushed to zero. */
-    void run (int count, Job job, void* context) noexcept;
+    /** Audio thread: runs job (context, i) for every i below count, spread over at most
+        `maxThreads` threads (the audio thread one of them), each with denormals flushed to zero.
+        Waking a helper costs the audio thread a system call, and the helper a wake-up that may
+        come late: a step worth fewer threads wakes fewer. */
+    void run (int count, Job job, void* context, int maxThreads = std::numeric_limits<int>::max()) noexcept;
 
     /** Records the threads' wake-ups and jobs into this trace (null: none), from the next run on. */
     void setTrace (WorkerTrace* t) noexcept { trace.store (t, std::memory_order_release); }
