@@ -40,6 +40,7 @@
 #include <cstdlib>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -54,20 +55,41 @@ void runMessagesFor (double milliseconds)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
 
-/** Page faults of the process's real-time threads (the device's and the helpers') so far: a fault
-    on them stalls a block. */
-long realtimeThreadFaults()
+/** What the process's real-time threads (the device's and the helpers') have cost so far: a page
+    fault on them stalls a block, and the more CPU time they take, the more a busy machine's host
+    keeps their cores from them. */
+struct RealtimeThreadCost
 {
     long faults = 0;
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    double cpuSeconds = 0.0;
+
+    static RealtimeThreadCost now()
     {
-        const auto text = task.getChildFile ("stat").loadFileAsString();
-        // the fields after the name, which may hold spaces, counted from 0 ("state" is 0)
-        const auto fields = juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
-        if (fields.size() > 38 && fields[38].getIntValue() != 0) // a real-time policy
-            faults += fields[7].getLargeIntValue() + fields[9].getLargeIntValue();
+        RealtimeThreadCost cost;
+        const auto ticksPerSecond = (double)sysconf (_SC_CLK_TCK);
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            const auto text = task.getChildFile ("stat").loadFileAsString();
+            // the fields after the name, which may hold spaces, counted from 0 ("state" is 0)
+            const auto fields = juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+            if (fields.size() > 38 && fields[38].getIntValue() != 0) // a real-time policy
+            {
+                cost.faults += fields[7].getLargeIntValue() + fields[9].getLargeIntValue();
+                cost.cpuSeconds += (double)(fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) / ticksPerSecond;
+            }
+        }
+        return cost;
     }
-    return faults;
+};
+
+/** CPU time of the whole process so far, in seconds. */
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    auto seconds = [] (const timeval& t)
+    { return (double)t.tv_sec + 1.0e-6 * (double)t.tv_usec; };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
 }
 
 /** The time, in seconds per core, the host of a virtual machine has kept the cores this process may
@@ -253,7 +275,8 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
         const int xrunsAtStart = devices.getXRunCount();
         const auto serverLogAtStart = serverLog.getSize();
         const auto stolenAtStart = stolenSeconds();
-        const long faultsAtStart = realtimeThreadFaults();
+        const auto costAtStart = RealtimeThreadCost::now();
+        const auto cpuAtStart = processCpuSeconds();
         double loadSum = 0.0, loadPeak = 0.0;
         int samples = 0;
         const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
@@ -266,14 +289,17 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
             ++samples;
         }
         const int xruns = devices.getXRunCount() - xrunsAtStart;
-        const long faults = realtimeThreadFaults() - faultsAtStart;
+        const auto cost = RealtimeThreadCost::now();
+        const auto cpu = processCpuSeconds() - cpuAtStart;
         const auto stolen = stolenSeconds() - stolenAtStart;
         // the server's messages of the measurement only (they are plain ASCII)
         const auto serverMessages = serverLog.loadFileAsString().substring ((int)serverLogAtStart);
         std::printf ("%5d frames (%.2f ms), %.0f s, %d audio threads: xruns %d (%s), load mean %.0f %%, peak %.0f %%; "
-                     "page faults on real-time threads %ld; time the host took from this program's cores %.1f %%\n",
+                     "page faults on real-time threads %ld; CPU time per second: real-time threads %.2f s, whole process %.2f s; "
+                     "time the host took from this program's cores %.1f %%\n",
                      frames, 1000.0 * frames / rate, seconds, playback.getNumThreads(), xruns, describeServerXruns (serverMessages).toRawUTF8(),
-                     100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak, faults, 100.0 * stolen / seconds);
+                     100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak, cost.faults - costAtStart.faults,
+                     (cost.cpuSeconds - costAtStart.cpuSeconds) / seconds, cpu / seconds, 100.0 * stolen / seconds);
         std::fflush (stdout);
         transport.stop (false, true);
         if (trace != nullptr)
