@@ -7,7 +7,10 @@
 // The home folder is a private one, so that nothing installed or stored on the machine counts.
 // Arguments: [seconds per block size, default 10] [block sizes...] ["nonrealtime": server without
 // real-time scheduling] ["threads=N": the audio threads, the device's included, instead of the
-// engine's choice] ["trace": where the time of the slowest blocks went].
+// engine's choice] ["trace": where the time of the slowest blocks went] ["null" or "null=P": no mix but a
+// callback that is busy for P % of each block, 0 by default: the dropouts the machine makes by itself].
+// On a virtual machine, the time its host keeps the cores from running ("steal") delays blocks
+// whatever the program does: the line gives it.
 // The server's own messages tell its dropouts apart: the server woke late for a cycle (nothing of
 // this program's could have helped), or this program's client had not finished its block.
 
@@ -32,16 +35,13 @@
 #include "nq/te/playback/WorkerTrace.h"
 #include "nq/test/JackDummyServer.h"
 
+#include "ProcessFigures.h"
 #include "WorkerTraceReport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-#include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace
 {
@@ -53,63 +53,6 @@ void runMessagesFor (double milliseconds)
     const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
     while (juce::Time::getMillisecondCounterHiRes() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
-/** What the process's real-time threads (the device's and the helpers') have cost so far: a page
-    fault on them stalls a block, and the more CPU time they take, the more a busy machine's host
-    keeps their cores from them. */
-struct RealtimeThreadCost
-{
-    long faults = 0;
-    double cpuSeconds = 0.0;
-
-    static RealtimeThreadCost now()
-    {
-        RealtimeThreadCost cost;
-        const auto ticksPerSecond = (double)sysconf (_SC_CLK_TCK);
-        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        {
-            const auto text = task.getChildFile ("stat").loadFileAsString();
-            // the fields after the name, which may hold spaces, counted from 0 ("state" is 0)
-            const auto fields = juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
-            if (fields.size() > 38 && fields[38].getIntValue() != 0) // a real-time policy
-            {
-                cost.faults += fields[7].getLargeIntValue() + fields[9].getLargeIntValue();
-                cost.cpuSeconds += (double)(fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) / ticksPerSecond;
-            }
-        }
-        return cost;
-    }
-};
-
-/** CPU time of the whole process so far, in seconds. */
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    auto seconds = [] (const timeval& t)
-    { return (double)t.tv_sec + 1.0e-6 * (double)t.tv_usec; };
-    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
-}
-
-/** The time, in seconds per core, the host of a virtual machine has kept the cores this process may
-    run on from running (the "steal" column of /proc/stat; 0 on a machine of its own): a core taken away in
-    the middle of a block delays it, whatever the program does. */
-double stolenSeconds()
-{
-    cpu_set_t allowed;
-    CPU_ZERO (&allowed);
-    sched_getaffinity (0, sizeof (allowed), &allowed);
-    double ticks = 0.0;
-    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/stat").loadFileAsString()))
-    {
-        const auto fields = juce::StringArray::fromTokens (line, " ", {});
-        // "cpuN user nice system idle iowait irq softirq steal ..."
-        if (fields.size() > 8 && fields[0].startsWith ("cpu") && fields[0].length() > 3)
-            if (const int core = fields[0].substring (3).getIntValue(); core < CPU_SETSIZE && CPU_ISSET (core, &allowed))
-                ticks += fields[8].getDoubleValue();
-    }
-    return ticks / (double)sysconf (_SC_CLK_TCK) / std::max (1, CPU_COUNT (&allowed));
 }
 
 juce::File writeGuitar (const juce::File& folder, const juce::String& name, double pitch)
@@ -219,6 +162,7 @@ struct Options
     double seconds = 10.0;
     bool realtime = true, trace = false;
     int threads = 0; // the engine's choice
+    double nullShare = -1.0; // from 0 on: no mix, a callback busy for this share of each block
 };
 
 /** The server's messages about its dropouts: its own late wake-ups and clients that had not finished. */
@@ -234,9 +178,71 @@ juce::String describeServerXruns (const juce::String& messages)
     return "server woke late " + juce::String (serverLate) + ", client not finished " + juce::String (clientLate);
 }
 
-void measure (nq::engine::EngineContext& context, const juce::File& folder, int frames, const Options& options)
+/** A device callback that plays nothing: silence, after spinning for a share of the block's time.
+    What it counts is the machine's own: the server's and the device thread's wake-ups. */
+class NullCallback : public juce::AudioIODeviceCallback
+{
+public:
+    explicit NullCallback (double share) : busyShare (share) {}
+
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        const auto until = juce::Time::getMillisecondCounterHiRes() + busyShare * 1000.0 * numSamples / rate;
+        while (juce::Time::getMillisecondCounterHiRes() < until)
+        {
+        }
+        for (int ch = 0; ch < numOutputs; ++ch)
+            if (outputs[ch] != nullptr)
+                juce::FloatVectorOperations::clear (outputs[ch], numSamples);
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+private:
+    double busyShare;
+};
+
+/** Runs the message loop for the measurement while the device plays, then prints one line of figures. */
+void measureRunning (nq::te::DeviceManager& devices, const juce::File& serverLog, int frames, const Options& options,
+                     const juce::String& what)
 {
     const auto seconds = options.seconds;
+    // the first plan and the plug-ins' first blocks are not counted
+    runMessagesFor (3000.0);
+    const int xrunsAtStart = devices.getXRunCount();
+    const auto serverLogAtStart = serverLog.getSize();
+    const auto stolenAtStart = stolenSeconds();
+    const auto costAtStart = RealtimeThreadCost::now();
+    const auto cpuAtStart = processCpuSeconds();
+    double loadSum = 0.0, loadPeak = 0.0;
+    int samples = 0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        runMessagesFor (100.0);
+        const double load = devices.getCpuUsage();
+        loadSum += load;
+        loadPeak = std::max (loadPeak, load);
+        ++samples;
+    }
+    const int xruns = devices.getXRunCount() - xrunsAtStart;
+    const auto cost = RealtimeThreadCost::now();
+    const auto cpu = processCpuSeconds() - cpuAtStart;
+    const auto stolen = stolenSeconds() - stolenAtStart;
+    // the server's messages of the measurement only (they are plain ASCII)
+    const auto serverMessages = serverLog.loadFileAsString().substring ((int)serverLogAtStart);
+    std::printf ("%5d frames (%.2f ms), %.0f s, %s: xruns %d (%s), load mean %.0f %%, peak %.0f %%; "
+                 "page faults on real-time threads %ld; CPU time per second: real-time threads %.2f s, whole process %.2f s; "
+                 "time the host took from this program's cores %.1f %%\n",
+                 frames, 1000.0 * frames / rate, seconds, what.toRawUTF8(), xruns, describeServerXruns (serverMessages).toRawUTF8(),
+                 100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak, cost.faults - costAtStart.faults,
+                 (cost.cpuSeconds - costAtStart.cpuSeconds) / seconds, cpu / seconds, 100.0 * stolen / seconds);
+    std::fflush (stdout);
+}
+
+void measure (nq::engine::EngineContext& context, const juce::File& folder, int frames, const Options& options)
+{
     const auto serverLog = folder.getChildFile ("jackd" + juce::String (frames) + ".log");
     serverLog.deleteFile();
     nq::test::JackDummyServer server (2, 2, frames, options.realtime, (int)rate, serverLog);
@@ -247,6 +253,14 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
         return;
     }
     devices.rescanWaveDeviceList();
+    if (options.nullShare >= 0.0)
+    {
+        NullCallback null (options.nullShare);
+        devices.getAudioDeviceManager().addAudioCallback (&null);
+        measureRunning (devices, serverLog, frames, options, "no mix, busy " + juce::String (juce::roundToInt (100.0 * options.nullShare)) + " % of each block");
+        devices.getAudioDeviceManager().removeAudioCallback (&null);
+    }
+    else
     {
         auto edit = makeMix (context.getEngine(), folder);
         for (const auto& item : nq::te::findMissingItems (*edit)) // heard as silence: say so
@@ -264,43 +278,13 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
             if (options.trace)
             {
                 // room for the measurement and the warm-up: a block records about 40 events
-                trace = std::make_unique<nq::te::WorkerTrace> ((size_t)((seconds + 4.0) * rate / frames * 64.0));
+                trace = std::make_unique<nq::te::WorkerTrace> ((size_t)((options.seconds + 4.0) * rate / frames * 64.0));
                 playback.setWorkerTrace (trace.get());
             }
             playback.attachToDevice (devices.getAudioDeviceManager());
         }
         transport.play (false);
-        // the first plan and the plug-ins' first blocks are not counted
-        runMessagesFor (3000.0);
-        const int xrunsAtStart = devices.getXRunCount();
-        const auto serverLogAtStart = serverLog.getSize();
-        const auto stolenAtStart = stolenSeconds();
-        const auto costAtStart = RealtimeThreadCost::now();
-        const auto cpuAtStart = processCpuSeconds();
-        double loadSum = 0.0, loadPeak = 0.0;
-        int samples = 0;
-        const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-        {
-            runMessagesFor (100.0);
-            const double load = devices.getCpuUsage();
-            loadSum += load;
-            loadPeak = std::max (loadPeak, load);
-            ++samples;
-        }
-        const int xruns = devices.getXRunCount() - xrunsAtStart;
-        const auto cost = RealtimeThreadCost::now();
-        const auto cpu = processCpuSeconds() - cpuAtStart;
-        const auto stolen = stolenSeconds() - stolenAtStart;
-        // the server's messages of the measurement only (they are plain ASCII)
-        const auto serverMessages = serverLog.loadFileAsString().substring ((int)serverLogAtStart);
-        std::printf ("%5d frames (%.2f ms), %.0f s, %d audio threads: xruns %d (%s), load mean %.0f %%, peak %.0f %%; "
-                     "page faults on real-time threads %ld; CPU time per second: real-time threads %.2f s, whole process %.2f s; "
-                     "time the host took from this program's cores %.1f %%\n",
-                     frames, 1000.0 * frames / rate, seconds, playback.getNumThreads(), xruns, describeServerXruns (serverMessages).toRawUTF8(),
-                     100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak, cost.faults - costAtStart.faults,
-                     (cost.cpuSeconds - costAtStart.cpuSeconds) / seconds, cpu / seconds, 100.0 * stolen / seconds);
-        std::fflush (stdout);
+        measureRunning (devices, serverLog, frames, options, juce::String (playback.getNumThreads()) + " audio threads");
         transport.stop (false, true);
         if (trace != nullptr)
         {
@@ -325,6 +309,8 @@ int main (int argc, char** argv)
             options.realtime = false;
         else if (args[i] == "trace")
             options.trace = true;
+        else if (args[i] == "null" || args[i].startsWith ("null="))
+            options.nullShare = juce::jlimit (0.0, 0.95, args[i].fromFirstOccurrenceOf ("=", false, false).getDoubleValue() / 100.0);
         else if (args[i].startsWith ("threads="))
             options.threads = juce::jlimit (1, 64, args[i].fromFirstOccurrenceOf ("=", false, false).getIntValue());
         else if (i == 0)

@@ -97,7 +97,7 @@ void printWorkerTraceReport (const nq::te::WorkerTrace& trace, double periodSeco
         return;
     }
     const double period = periodSeconds * 1000.0;
-    std::vector<double> durations, gaps, wakeDelays, posting;
+    std::vector<double> durations, gaps, wakeDelays, posting, waits;
     int longBlocks = 0, wideGaps = 0, lateWakes = 0;
     for (size_t i = 0; i < blocks.size(); ++i)
     {
@@ -109,12 +109,16 @@ void printWorkerTraceReport (const nq::te::WorkerTrace& trace, double periodSeco
             gaps.push_back (ms (b.start - blocks[i - 1].start));
             wideGaps += gaps.back() > 1.5 * period;
         }
-        std::int64_t handOut = 0;
+        std::int64_t handOut = 0, lastOwnJob = 0;
         for (const auto& r : b.records)
             if (r.event == Event::handOut)
                 handOut = r.nanos;
             else if (r.event == Event::woken && handOut != 0)
                 posting.push_back (ms (r.nanos - handOut));
+            else if (r.event == Event::jobEnd && r.thread == 0)
+                lastOwnJob = r.nanos;
+            else if (r.event == Event::allDone && handOut != 0)
+                waits.push_back (ms (r.nanos - std::max (handOut, lastOwnJob)));
             else if (r.event == Event::wake && handOut != 0)
             {
                 wakeDelays.push_back (ms (r.nanos - handOut));
@@ -131,6 +135,11 @@ void printWorkerTraceReport (const nq::te::WorkerTrace& trace, double periodSeco
                   percentile (gaps, 0.001), percentile (gaps, 0.999), percentile (gaps, 1.0), wideGaps);
     std::fprintf (out, "   the device's thread waking its helpers ms: median %.3f, 99 %% %.3f, max %.3f\n", percentile (posting, 0.5),
                   percentile (posting, 0.99), percentile (posting, 1.0));
+    double waited = 0.0;
+    for (auto w : waits)
+        waited += w;
+    std::fprintf (out, "   the device's thread waiting for its helpers' last jobs ms: mean %.3f per block, 99 %% %.3f, max %.3f\n",
+                  waited / (double)blocks.size(), percentile (waits, 0.99), percentile (waits, 1.0));
     std::fprintf (out, "   helper wake-ups after the hand-out ms: median %.3f, 99 %% %.3f, max %.3f; %d over a quarter period\n",
                   percentile (wakeDelays, 0.5), percentile (wakeDelays, 0.99), percentile (wakeDelays, 1.0), lateWakes);
 
