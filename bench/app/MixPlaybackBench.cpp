@@ -6,7 +6,13 @@
 // NQ EQ on the guitar and two more WAV tracks, and a send from every track to a return with NQ Reverb.
 // The home folder is a private one, so that nothing installed or stored on the machine counts.
 // Arguments: [seconds per block size, default 10] [block sizes...] ["nonrealtime": server without
-// real-time scheduling].
+// real-time scheduling] ["threads=N": the audio threads, the device's included, instead of the
+// engine's choice] ["trace": where the time of the slowest blocks went] ["null" or "null=P": no mix but a
+// callback that is busy for P % of each block, 0 by default: the dropouts the machine makes by itself].
+// On a virtual machine, the time its host keeps the cores from running ("steal") delays blocks
+// whatever the program does: the line gives it.
+// The server's own messages tell its dropouts apart: the server woke late for a cycle (nothing of
+// this program's could have helped), or this program's client had not finished its block.
 
 #include "nq/engine/EngineContext.h"
 #include "nq/plugins/PluginCatalog.h"
@@ -24,8 +30,13 @@
 #include "nq/te/model/PluginList.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/model/WaveAudioClip.h"
+#include "nq/te/playback/EditPlaybackContext.h"
 #include "nq/te/playback/TransportControl.h"
+#include "nq/te/playback/WorkerTrace.h"
 #include "nq/test/JackDummyServer.h"
+
+#include "ProcessFigures.h"
+#include "WorkerTraceReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,22 +53,6 @@ void runMessagesFor (double milliseconds)
     const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
     while (juce::Time::getMillisecondCounterHiRes() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
-/** Page faults of the process's real-time threads (the device's and the helpers') so far: a fault
-    on them stalls a block. */
-long realtimeThreadFaults()
-{
-    long faults = 0;
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-    {
-        const auto text = task.getChildFile ("stat").loadFileAsString();
-        // the fields after the name, which may hold spaces, counted from 0 ("state" is 0)
-        const auto fields = juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
-        if (fields.size() > 38 && fields[38].getIntValue() != 0) // a real-time policy
-            faults += fields[7].getLargeIntValue() + fields[9].getLargeIntValue();
-    }
-    return faults;
 }
 
 juce::File writeGuitar (const juce::File& folder, const juce::String& name, double pitch)
@@ -162,9 +157,95 @@ std::unique_ptr<nq::te::Edit> makeMix (nq::te::Engine& engine, const juce::File&
     return edit;
 }
 
-void measure (nq::engine::EngineContext& context, const juce::File& folder, int frames, double seconds, bool realtime)
+struct Options
 {
-    nq::test::JackDummyServer server (2, 2, frames, realtime);
+    double seconds = 10.0;
+    bool realtime = true, trace = false;
+    int threads = 0; // the engine's choice
+    double nullShare = -1.0; // from 0 on: no mix, a callback busy for this share of each block
+};
+
+/** The server's messages about its dropouts: its own late wake-ups and clients that had not finished. */
+juce::String describeServerXruns (const juce::String& messages)
+{
+    const auto lines = juce::StringArray::fromLines (messages);
+    int serverLate = 0, clientLate = 0;
+    for (const auto& line : lines)
+    {
+        serverLate += line.contains ("JackTimedDriver::Process XRun");
+        clientLate += line.contains ("was not finished");
+    }
+    return "server woke late " + juce::String (serverLate) + ", client not finished " + juce::String (clientLate);
+}
+
+/** A device callback that plays nothing: silence, after spinning for a share of the block's time.
+    What it counts is the machine's own: the server's and the device thread's wake-ups. */
+class NullCallback : public juce::AudioIODeviceCallback
+{
+public:
+    explicit NullCallback (double share) : busyShare (share) {}
+
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        const auto until = juce::Time::getMillisecondCounterHiRes() + busyShare * 1000.0 * numSamples / rate;
+        while (juce::Time::getMillisecondCounterHiRes() < until)
+        {
+        }
+        for (int ch = 0; ch < numOutputs; ++ch)
+            if (outputs[ch] != nullptr)
+                juce::FloatVectorOperations::clear (outputs[ch], numSamples);
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+private:
+    double busyShare;
+};
+
+/** Runs the message loop for the measurement while the device plays, then prints one line of figures. */
+void measureRunning (nq::te::DeviceManager& devices, const juce::File& serverLog, int frames, const Options& options,
+                     const juce::String& what)
+{
+    const auto seconds = options.seconds;
+    // the first plan and the plug-ins' first blocks are not counted
+    runMessagesFor (3000.0);
+    const int xrunsAtStart = devices.getXRunCount();
+    const auto serverLogAtStart = serverLog.getSize();
+    const auto stolenAtStart = stolenSeconds();
+    const auto costAtStart = RealtimeThreadCost::now();
+    const auto cpuAtStart = processCpuSeconds();
+    double loadSum = 0.0, loadPeak = 0.0;
+    int samples = 0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        runMessagesFor (100.0);
+        const double load = devices.getCpuUsage();
+        loadSum += load;
+        loadPeak = std::max (loadPeak, load);
+        ++samples;
+    }
+    const int xruns = devices.getXRunCount() - xrunsAtStart;
+    const auto cost = RealtimeThreadCost::now();
+    const auto cpu = processCpuSeconds() - cpuAtStart;
+    const auto stolen = stolenSeconds() - stolenAtStart;
+    // the server's messages of the measurement only (they are plain ASCII)
+    const auto serverMessages = serverLog.loadFileAsString().substring ((int)serverLogAtStart);
+    std::printf ("%5d frames (%.2f ms), %.0f s, %s: xruns %d (%s), load mean %.0f %%, peak %.0f %%; "
+                 "page faults on real-time threads %ld; CPU time per second: real-time threads %.2f s, whole process %.2f s; "
+                 "time the host took from this program's cores %.1f %%\n",
+                 frames, 1000.0 * frames / rate, seconds, what.toRawUTF8(), xruns, describeServerXruns (serverMessages).toRawUTF8(),
+                 100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak, cost.faults - costAtStart.faults,
+                 (cost.cpuSeconds - costAtStart.cpuSeconds) / seconds, cpu / seconds, 100.0 * stolen / seconds);
+    std::fflush (stdout);
+}
+
+void measure (nq::engine::EngineContext& context, const juce::File& folder, int frames, const Options& options)
+{
+    const auto serverLog = folder.getChildFile ("jackd" + juce::String (frames) + ".log");
+    serverLog.deleteFile();
+    nq::test::JackDummyServer server (2, 2, frames, options.realtime, (int)rate, serverLog);
     auto& devices = context.getDeviceManager();
     if (auto problem = server.openIn (devices.getAudioDeviceManager()); problem.isNotEmpty())
     {
@@ -172,34 +253,45 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
         return;
     }
     devices.rescanWaveDeviceList();
+    if (options.nullShare >= 0.0)
+    {
+        NullCallback null (options.nullShare);
+        devices.getAudioDeviceManager().addAudioCallback (&null);
+        measureRunning (devices, serverLog, frames, options, "no mix, busy " + juce::String (juce::roundToInt (100.0 * options.nullShare)) + " % of each block");
+        devices.getAudioDeviceManager().removeAudioCallback (&null);
+    }
+    else
     {
         auto edit = makeMix (context.getEngine(), folder);
         for (const auto& item : nq::te::findMissingItems (*edit)) // heard as silence: say so
             std::printf ("missing: %s\n", item.describe().toRawUTF8());
         auto& transport = edit->getTransport();
         transport.setPosition (0.0);
-        transport.play (false);
-        // the first plan and the plug-ins' first blocks are not counted
-        runMessagesFor (3000.0);
-        const int xrunsAtStart = devices.getXRunCount();
-        const long faultsAtStart = realtimeThreadFaults();
-        double loadSum = 0.0, loadPeak = 0.0;
-        int samples = 0;
-        const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-        while (juce::Time::getMillisecondCounterHiRes() < end)
+        transport.ensureContextAllocated();
+        auto& playback = *transport.getCurrentPlaybackContext();
+        std::unique_ptr<nq::te::WorkerTrace> trace;
+        if (options.threads > 0 || options.trace)
         {
-            runMessagesFor (100.0);
-            const double load = devices.getCpuUsage();
-            loadSum += load;
-            loadPeak = std::max (loadPeak, load);
-            ++samples;
+            playback.detachFromDevice();
+            if (options.threads > 0)
+                playback.setNumThreads (options.threads);
+            if (options.trace)
+            {
+                // room for the measurement and the warm-up: a block records about 40 events
+                trace = std::make_unique<nq::te::WorkerTrace> ((size_t)((options.seconds + 4.0) * rate / frames * 64.0));
+                playback.setWorkerTrace (trace.get());
+            }
+            playback.attachToDevice (devices.getAudioDeviceManager());
         }
-        const int xruns = devices.getXRunCount() - xrunsAtStart;
-        std::printf ("%5d frames (%.2f ms), %.0f s: xruns %d, load mean %.0f %%, peak %.0f %%; page faults on real-time threads %ld\n",
-                     frames, 1000.0 * frames / rate, seconds, xruns, 100.0 * loadSum / std::max (1, samples), 100.0 * loadPeak,
-                     realtimeThreadFaults() - faultsAtStart);
-        std::fflush (stdout);
+        transport.play (false);
+        measureRunning (devices, serverLog, frames, options, juce::String (playback.getNumThreads()) + " audio threads");
         transport.stop (false, true);
+        if (trace != nullptr)
+        {
+            playback.detachFromDevice();
+            printWorkerTraceReport (*trace, frames / rate, stdout);
+            std::fflush (stdout);
+        }
         transport.freePlaybackContext();
     }
     devices.closeDevices();
@@ -209,15 +301,20 @@ void measure (nq::engine::EngineContext& context, const juce::File& folder, int 
 int main (int argc, char** argv)
 {
     const juce::StringArray args (argv + 1, argc - 1);
-    double seconds = 10.0;
+    Options options;
     std::vector<int> sizes;
-    bool realtime = true;
     for (int i = 0; i < args.size(); ++i)
     {
         if (args[i] == "nonrealtime")
-            realtime = false;
+            options.realtime = false;
+        else if (args[i] == "trace")
+            options.trace = true;
+        else if (args[i] == "null" || args[i].startsWith ("null="))
+            options.nullShare = juce::jlimit (0.0, 0.95, args[i].fromFirstOccurrenceOf ("=", false, false).getDoubleValue() / 100.0);
+        else if (args[i].startsWith ("threads="))
+            options.threads = juce::jlimit (1, 64, args[i].fromFirstOccurrenceOf ("=", false, false).getIntValue());
         else if (i == 0)
-            seconds = juce::jlimit (1.0, 3600.0, args[i].getDoubleValue());
+            options.seconds = juce::jlimit (1.0, 3600.0, args[i].getDoubleValue());
         else
             sizes.push_back (juce::jlimit (16, 4096, args[i].getIntValue()));
     }
@@ -236,9 +333,9 @@ int main (int argc, char** argv)
         nq::engine::EngineContext context ("NqMixPlaybackBench");
         context.registerInternalPlugins();
         std::printf ("audio threads: %d (the device's and its helpers); JACK server %s\n",
-                     context.getEngine().getEngineBehaviour().getNumberOfCPUsToUseForAudio(), realtime ? "real-time" : "without real-time scheduling");
+                     context.getEngine().getEngineBehaviour().getNumberOfCPUsToUseForAudio(), options.realtime ? "real-time" : "without real-time scheduling");
         for (int frames : sizes)
-            measure (context, home, frames, seconds, realtime);
+            measure (context, home, frames, options);
     }
     home.deleteRecursively();
     return 0;

@@ -19,6 +19,8 @@
 
 #include <thread>
 
+#include <sched.h>
+
 using nq::engine::EngineContext;
 using nq::engine::NqEngineBehaviour;
 using nq::engine::NqUIBehaviour;
@@ -72,6 +74,39 @@ TEST (EngineBehaviour, CoresForAudioLeaveTwoForTheUserInterfaceFromSixOn)
     const std::pair<int, int> cases[] { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 4, 4 }, { 5, 4 }, { 6, 4 }, { 7, 5 }, { 8, 6 }, { 16, 14 } };
     for (auto [system, expected] : cases)
         EXPECT_EQ (NqEngineBehaviour::coresForAudio (system), expected) << system << " cores";
+}
+
+// A program started on two cores of many (taskset, a container) made an audio helper for every core of
+// the machine, and a dozen of them took turns on those two cores in every block.
+TEST (EngineBehaviour, AudioUsesTheCoresTheProgramMayRunOnNotEveryCoreOfTheMachine)
+{
+    int onOne = 0, onTwo = 0;
+    std::thread probe ([&]
+                       {
+        cpu_set_t allowed;
+        CPU_ZERO (&allowed);
+        ASSERT_EQ (sched_getaffinity (0, sizeof (allowed), &allowed), 0);
+        std::vector<int> cores;
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET (c, &allowed))
+                cores.push_back (c);
+        for (size_t n : { size_t { 1 }, size_t { 2 } })
+        {
+            if (cores.size() < n)
+                continue;
+            cpu_set_t fewer;
+            CPU_ZERO (&fewer);
+            for (size_t i = 0; i < n; ++i)
+                CPU_SET (cores[i], &fewer);
+            ASSERT_EQ (sched_setaffinity (0, sizeof (fewer), &fewer), 0); // this thread only
+            (n == 1 ? onOne : onTwo) = NqEngineBehaviour().getNumberOfCPUsToUseForAudio();
+        } });
+    probe.join();
+    EXPECT_EQ (onOne, 1);
+    if (NqEngineBehaviour::usableCores() >= 2)
+    {
+        EXPECT_EQ (onTwo, 2);
+    }
 }
 
 TEST (EngineBehaviour, InputsSkipMonitorChannelsAndPairOnlyAdjacentOnes)

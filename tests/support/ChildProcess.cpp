@@ -7,7 +7,7 @@
 
 namespace nq::test
 {
-pid_t startChildProcess (const std::vector<std::string>& args, bool quietOutput, int closeInChild)
+pid_t startChildProcess (const std::vector<std::string>& args, bool quietOutput, int closeInChild, const std::string& errorFile)
 {
     if (args.empty())
         return -1;
@@ -31,7 +31,8 @@ pid_t startChildProcess (const std::vector<std::string>& args, bool quietOutput,
         {
             if (quietOutput)
                 dup2 (quiet, STDOUT_FILENO);
-            dup2 (quiet, STDERR_FILENO);
+            const int errors = errorFile.empty() ? -1 : open (errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2 (errors >= 0 ? errors : quiet, STDERR_FILENO);
         }
         execvp (argv[0], argv.data());
         _exit (127);

@@ -92,7 +92,7 @@ std::unique_ptr<juce::AudioIODeviceType> makeJackType()
 }
 } // namespace
 
-JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool realtime, int sampleRate)
+JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool realtime, int sampleRate, const juce::File& logFile)
     : numInputs (inputs), numOutputs (outputs), frames (blockSize), rate (sampleRate)
 {
     slot = takeServerSlot();
@@ -110,7 +110,7 @@ JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool r
     std::vector<std::string> argv;
     for (auto& a : args)
         argv.push_back (a.toStdString());
-    pid = startChildProcess (argv, true);
+    pid = startChildProcess (argv, true, -1, logFile == juce::File() ? std::string() : logFile.getFullPathName().toStdString());
     if (pid < 0)
         return;
 

@@ -50,6 +50,32 @@ TEST (JobOrder, TheCostliestJobsAreHandedOutFirstAndABurstKeepsItsPlace)
     EXPECT_EQ (orderOf (order), (std::vector<int> { 4, 7, 5, 6 }));
 }
 
+TEST (JobOrder, AStepIsWorthAsManyThreadsAsItsCostOverItsCostliestJobAndOneMore)
+{
+    struct Case
+    {
+        std::vector<double> seconds;
+        int threads;
+    };
+    const Case cases[] {
+        { { 0.0, 0.0, 0.0, 0.0 }, 4 }, // nothing timed yet: every job
+        { { 1.0e-3, 0.01e-3, 0.01e-3, 0.01e-3, 0.01e-3 }, 3 }, // one instrument and some light tracks
+        { { 0.35e-3, 0.3e-3, 0.25e-3, 0.25e-3, 0.05e-3, 0.05e-3, 0.01e-3, 0.01e-3, 0.01e-3 }, 5 },
+        { { 0.2e-3, 0.2e-3, 0.2e-3 }, 3 }, // equal jobs: one each
+        { { 0.2e-3 }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<int> jobs;
+        for (size_t i = 0; i < c.seconds.size(); ++i)
+            jobs.push_back ((int)i);
+        JobOrder order (jobs);
+        if (c.seconds[0] > 0.0)
+            runBlock (order, c.seconds);
+        EXPECT_EQ (order.threadsWorthWaking(), c.threads) << c.seconds.size() << " jobs, the costliest " << c.seconds[0];
+    }
+}
+
 TEST (JobOrder, RecordingAndReorderingAllocateNothing)
 {
     std::vector<int> jobs;

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -54,6 +56,38 @@ TEST (PlanWorkers, EveryJobRunsOnceWithDenormalsFlushedAndTheCallersModeComesBac
             ASSERT_EQ (_mm_getcsr() & 0x8040u, 0u) << "the caller's mode is restored";
         }
         _mm_setcsr (callersMode);
+    }
+}
+
+// Waking a helper costs the device's thread a system call: a step worth fewer threads wakes fewer.
+TEST (PlanWorkers, AStepRunsOnNoMoreThreadsThanItIsWorth)
+{
+    struct Threads
+    {
+        std::mutex lock;
+        std::set<pthread_t> seen;
+        static void job (void* context, int)
+        {
+            auto& t = *static_cast<Threads*> (context);
+            // long enough that a woken helper takes some of the jobs
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (200);
+            while (std::chrono::steady_clock::now() < until)
+            {
+            }
+            const std::lock_guard<std::mutex> hold (t.lock);
+            t.seen.insert (pthread_self());
+        }
+    };
+    for (int maxThreads : { 1, 2 })
+    {
+        PlanWorkers workers (4); // new helpers: none is still awake from an earlier step
+        Threads threads;
+        workers.run (12, &Threads::job, &threads, maxThreads);
+        EXPECT_LE ((int)threads.seen.size(), maxThreads);
+        if (maxThreads == 1)
+        {
+            EXPECT_EQ (threads.seen, std::set<pthread_t> { pthread_self() }) << "the caller runs every job";
+        }
     }
 }
 

@@ -108,7 +108,7 @@ namespace
 {
 using ThreadedGraphTest = test::PluginGraphTest;
 
-TEST_F (ThreadedGraphTest, OneAndFourThreadsGiveTheSameSamplesWithoutAllocating)
+TEST_F (ThreadedGraphTest, AnyNumberOfThreadsGivesTheSameSamplesWithoutAllocating)
 {
     // twelve tracks: sines of their own, three into a group, sends to two returns (one through a
     // latent plug-in), a side-chain listener, a track on another output pair
@@ -157,8 +157,9 @@ TEST_F (ThreadedGraphTest, OneAndFourThreadsGiveTheSameSamplesWithoutAllocating)
         EXPECT_EQ (counter.count(), 0u) << threads << " threads";
         return out;
     };
-    auto one = render (1), four = render (4);
-    expectIdenticalAndAudible (one, four);
+    const auto one = render (1);
+    for (int threads : { 2, 4, 13 })
+        expectIdenticalAndAudible (one, render (threads));
 }
 } // namespace
 } // namespace nq::te

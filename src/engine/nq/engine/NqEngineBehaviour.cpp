@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <sched.h>
+
 namespace nq::engine
 {
 int NqEngineBehaviour::coresForAudio (int systemCores) noexcept
@@ -15,9 +17,21 @@ int NqEngineBehaviour::coresForAudio (int systemCores) noexcept
     return std::min (std::max (systemCores, 1), limit);
 }
 
+int NqEngineBehaviour::usableCores()
+{
+    // A program started on some cores only (taskset, a container's share of the machine) gets no
+    // more than those: more audio threads than cores wait on each other's cores in every block.
+    cpu_set_t cores;
+    CPU_ZERO (&cores);
+    if (sched_getaffinity (0, sizeof (cores), &cores) == 0)
+        if (const int n = CPU_COUNT (&cores); n > 0)
+            return std::min (n, juce::SystemStats::getNumCpus());
+    return juce::SystemStats::getNumCpus();
+}
+
 int NqEngineBehaviour::getNumberOfCPUsToUseForAudio()
 {
-    return coresForAudio (juce::SystemStats::getNumCpus());
+    return coresForAudio (usableCores());
 }
 
 std::vector<te::WaveDeviceDescription> NqEngineBehaviour::describeInputs (const juce::StringArray& channelNames)

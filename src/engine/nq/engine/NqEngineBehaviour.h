@@ -23,8 +23,10 @@ public:
                                                           te::MidiList::TimeBase timeBase, bool generateMPE) override;
 
     /** The cores the audio engine uses on a system with that many: all of them up to 4
-        below 6 cores, else all but two. */
+        below 6 cores, else all but two. The system's cores are those the program may use. */
     static int coresForAudio (int systemCores) noexcept;
+    /** The cores the calling thread may run on, which are those the program was started on. */
+    static int usableCores();
 
     /** The wave inputs of a device with these input channel names: one mono input per usable
         channel ("monitor_" channels are not), then one stereo input per adjacent usable pair. */

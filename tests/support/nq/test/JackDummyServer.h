@@ -13,7 +13,10 @@ namespace nq::test
 class JackDummyServer
 {
 public:
-    explicit JackDummyServer (int inputs = 4, int outputs = 4, int blockSize = 256, bool realtime = false, int sampleRate = 48000);
+    /** `logFile`: where the server's messages go (empty: nowhere), for a measurement that tells
+        its kinds of dropout apart. */
+    explicit JackDummyServer (int inputs = 4, int outputs = 4, int blockSize = 256, bool realtime = false, int sampleRate = 48000,
+                              const juce::File& logFile = {});
     ~JackDummyServer();
     JackDummyServer (const JackDummyServer&) = delete;
     JackDummyServer& operator= (const JackDummyServer&) = delete;

@@ -24,6 +24,9 @@ public:
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                                            int numSamples, const juce::AudioIODeviceCallbackContext&) override
     {
+        auto* trace = context.workers->getTrace();
+        if (trace != nullptr)
+            trace->add (WorkerTrace::Event::blockStart, 0, numSamples);
         // refer to the device's memory; up to 32 channels need no allocation
         juce::AudioBuffer<float> buffer (outputs, numOutputs, numSamples);
         if (numInputs > 0 && inputs != nullptr)
@@ -42,6 +45,8 @@ public:
         context.syncPlayhead.store (context.playhead.load());
         context.syncPlaying.store (context.playing.load());
         context.syncVersion.fetch_add (1);
+        if (trace != nullptr)
+            trace->add (WorkerTrace::Event::blockEnd, 0, numSamples);
     }
 
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override
@@ -111,6 +116,7 @@ void EditPlaybackContext::setNumThreads (int numThreads)
     freePlan (nextPlan.exchange (nullptr));
     freePlan (std::exchange (currentPlan, nullptr));
     workers = std::make_unique<PlanWorkers> (numThreads);
+    workers->setTrace (workerTrace);
     rebuildNow();
 }
 

@@ -44,6 +44,13 @@ public:
         at first); the output is the same for any number. Call with the audio stopped. */
     void setNumThreads (int numThreads);
     int getNumThreads() const noexcept { return workers->getNumThreads(); }
+    /** Records each block's start and end and its threads' wake-ups and jobs into this trace
+        (null: none); it must outlive the playback or be taken back first. Call with the audio stopped. */
+    void setWorkerTrace (WorkerTrace* t) noexcept
+    {
+        workerTrace = t;
+        workers->setTrace (t);
+    }
     double getSampleRate() const noexcept { return sampleRate; }
 
     /** Compiles the edit now and hands the plan over. Message thread. */
@@ -125,6 +132,7 @@ private:
     std::atomic<int> deviceBlockSize { 0 };
 
     std::unique_ptr<PlanWorkers> workers;
+    WorkerTrace* workerTrace = nullptr;
     class DeviceCallback;
     std::unique_ptr<DeviceCallback> deviceCallback;
     juce::AudioDeviceManager* attachedDevice = nullptr;

@@ -1,6 +1,7 @@
 #include "nq/te/playback/JobOrder.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace nq::te
 {
@@ -29,5 +30,19 @@ void JobOrder::reorder() noexcept
             entries[j] = entries[j - 1];
         entries[j] = moving;
     }
+}
+
+int JobOrder::threadsWorthWaking() const noexcept
+{
+    float total = 0.0f, costliest = 0.0f;
+    for (const auto& e : entries)
+    {
+        total += e.cost;
+        costliest = std::max (costliest, e.cost);
+    }
+    const auto n = size();
+    if (costliest <= 0.0f)
+        return n;
+    return std::clamp ((int)std::ceil (total / costliest - 1.0e-3f) + 1, 1, n);
 }
 } // namespace nq::te

@@ -26,6 +26,12 @@ public:
     /** Audio thread, once every job of the step has run: the costliest jobs move ahead. */
     void reorder() noexcept;
 
+    /** How many threads the step is worth: with more than its cost over its costliest job's, the
+        costliest job alone takes longer than each thread's share, so further threads only wake to
+        find nothing left. One more covers a thread that wakes late. Every job before any was
+        timed. */
+    int threadsWorthWaking() const noexcept;
+
     /** Share of its peak a job's cost keeps from one block to the next. */
     static constexpr float decayPerBlock = 0.995f;
 

@@ -24,8 +24,10 @@ PlanWorkers::PlanWorkers (int numThreads)
                 }
                 if (quit.load())
                     return;
+                note (WorkerTrace::Event::wake, i);
                 followAudioThreadPriority (audioThreadPriority.load (std::memory_order_acquire), applied);
-                work();
+                work (i);
+                note (WorkerTrace::Event::idle, i);
             } });
 }
 
@@ -39,30 +41,34 @@ PlanWorkers::~PlanWorkers()
     sem_destroy (&wake);
 }
 
-void PlanWorkers::run (int n, Job j, void* c) noexcept
+void PlanWorkers::run (int n, Job j, void* c, int maxThreads) noexcept
 {
     if (n <= 0)
         return;
     // Decaying tails in a plug-in or a mix would otherwise run through denormals, which
     // cost many times a normal sample; the caller's setting comes back on return.
     juce::ScopedNoDenormals noDenormals;
-    if (helpers.empty() || n == 1)
+    if (helpers.empty() || n == 1 || maxThreads <= 1)
     {
         for (int i = 0; i < n; ++i)
             j (c, i);
         return;
     }
     noteAudioThreadPriority();
+    note (WorkerTrace::Event::handOut, 0);
     job.store (j);
     context.store (c);
     count.store (n);
     done.store (0);
     next.store (0, std::memory_order_release);
-    for (int i = 0; i < juce::jmin ((int)helpers.size(), n - 1); ++i)
+    const auto toWake = juce::jmin ((int)helpers.size(), n - 1, maxThreads - 1);
+    for (int i = 0; i < toWake; ++i)
         sem_post (&wake);
-    work();
+    note (WorkerTrace::Event::woken, 0, toWake);
+    work (0);
     while (done.load (std::memory_order_acquire) < n)
         std::this_thread::yield();
+    note (WorkerTrace::Event::allDone, 0);
     // a helper woken late finds nothing to take until the next run hands out jobs
     next.store (idle);
 }
@@ -103,7 +109,7 @@ void PlanWorkers::followAudioThreadPriority (int wanted, int& applied) noexcept
     applied = wanted;
 }
 
-void PlanWorkers::work() noexcept
+void PlanWorkers::work (int thread) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
     for (;;)
@@ -111,7 +117,9 @@ void PlanWorkers::work() noexcept
         auto i = next.fetch_add (1, std::memory_order_acq_rel);
         if (i >= count.load (std::memory_order_acquire) || i >= idle)
             return;
+        note (WorkerTrace::Event::jobStart, thread, i);
         job.load() (context.load(), i);
+        note (WorkerTrace::Event::jobEnd, thread, i);
         done.fetch_add (1, std::memory_order_acq_rel);
     }
 }

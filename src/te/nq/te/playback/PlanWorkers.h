@@ -1,8 +1,11 @@
 #pragma once
 
+#include "nq/te/playback/WorkerTrace.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -30,9 +33,15 @@ public:
     static constexpr int helperPriority = 9;
 
     using Job = void (*) (void* context, int index);
-    /** Audio thread: runs job (context, i) for every i below count, spread over the threads, each
-        with denormals flushed to zero. */
-    void run (int count, Job job, void* context) noexcept;
+    /** Audio thread: runs job (context, i) for every i below count, spread over at most
+        `maxThreads` threads (the audio thread one of them), each with denormals flushed to zero.
+        Waking a helper costs the audio thread a system call, and the helper a wake-up that may
+        come late: a step worth fewer threads wakes fewer. */
+    void run (int count, Job job, void* context, int maxThreads = std::numeric_limits<int>::max()) noexcept;
+
+    /** Records the threads' wake-ups and jobs into this trace (null: none), from the next run on. */
+    void setTrace (WorkerTrace* t) noexcept { trace.store (t, std::memory_order_release); }
+    WorkerTrace* getTrace() const noexcept { return trace.load (std::memory_order_acquire); }
 
 private:
     std::vector<std::thread> helpers;
@@ -42,10 +51,16 @@ private:
     std::atomic<int> count { 0 }, done { 0 };
     std::atomic<int> next { idle };
     std::atomic<bool> quit { false };
+    std::atomic<WorkerTrace*> trace { nullptr };
     static constexpr int idle = std::numeric_limits<int>::max() / 2; // no job handed out
 
-    /** Takes jobs until none is left; true when it ran any. */
-    void work() noexcept;
+    /** Takes jobs until none is left; `thread` is 0 for the audio thread, else the helper's number. */
+    void work (int thread) noexcept;
+    void note (WorkerTrace::Event event, int thread, int jobIndex = -1) const noexcept
+    {
+        if (auto* t = trace.load (std::memory_order_relaxed))
+            t->add (event, thread, jobIndex);
+    }
 
     /** Audio thread: notes its own real-time priority for the helpers when it is a thread it has
         not seen before (a device that starts again runs on a new thread). */

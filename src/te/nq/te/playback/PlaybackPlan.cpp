@@ -248,7 +248,7 @@ void PlaybackPlan::process (juce::AudioBuffer<float>& output, int startSample, i
         if (workers != nullptr && workers->getNumThreads() > 1)
         {
             runningLevel = &levelOrders[level];
-            workers->run (runningLevel->size(), runTrackJob, this);
+            workers->run (runningLevel->size(), runTrackJob, this, runningLevel->threadsWorthWaking());
             runningLevel->reorder();
         }
         else
