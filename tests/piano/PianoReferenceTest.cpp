@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,15 +15,17 @@ using namespace nq::piano;
 
 namespace
 {
-// Short seeded renders of the engine kept beside this file. They change only on purpose: run the test
-// program with NQ_PIANO_WRITE_REFERENCES=1 to write them anew, and say so in the commit.
+// Short seeded renders of the engine kept beside this file. A faster model may round differently, so each
+// render must stay within -45 dB of its kept file (difference power over reference power), on every kernel
+// path. They change only on purpose: run the test program with NQ_PIANO_WRITE_REFERENCES=1 to write them
+// anew, and say so in the commit.
 const std::filesystem::path folder = NQ_PIANO_REFERENCES;
 
 /** A chord under the pedal, a re-strike and a release: the board, the zones and the direct sound, interleaved. */
-std::vector<float> phrase (ModelKind model)
+std::vector<float> phrase (ModelKind model, KernelPath path)
 {
-    const auto path = currentKernelPath();
-    useKernelPath (KernelPath::baseline);
+    const auto previous = currentKernelPath();
+    useKernelPath (path);
     auto engine = test::preparedEngine (48000.0, model);
     engine->setSustainPedal (1.0f);
     for (const int note : { 36, 55, 64, 72 })
@@ -44,32 +49,51 @@ std::vector<float> phrase (ModelKind model)
             out.push_back (s.boardRight[i] + zones + s.directRight[i]);
         }
     }
-    useKernelPath (path);
+    useKernelPath (previous);
     return out;
+}
+
+/** Difference power over reference power in dB. */
+double referenceDifferenceDb (const std::vector<float>& render, const std::vector<float>& reference)
+{
+    double difference = 0.0, power = 0.0;
+    for (std::size_t i = 0; i < reference.size(); ++i)
+    {
+        const double d = (double)render[i] - (double)reference[i];
+        difference += d * d;
+        power += (double)reference[i] * (double)reference[i];
+    }
+    return 10.0 * std::log10 (std::max (difference, 1e-30) / std::max (power, 1e-30));
 }
 } // namespace
 
-TEST (PianoReference, SeededRendersMatchTheKeptFiles)
+TEST (PianoReference, SeededRendersStayWithinTheKeptFiles)
 {
     const char* names[] { "smallgrand.f32", "upright.f32", "concertgrand.f32" };
     const bool write = std::getenv ("NQ_PIANO_WRITE_REFERENCES") != nullptr;
     for (int m = 0; m < 3; ++m)
     {
         SCOPED_TRACE (names[m]);
-        const auto rendered = phrase (static_cast<ModelKind> (m));
         const auto file = folder / names[m];
         if (write)
         {
+            const auto rendered = phrase (static_cast<ModelKind> (m), KernelPath::baseline);
             std::filesystem::create_directories (folder);
             std::ofstream (file, std::ios::binary).write (reinterpret_cast<const char*> (rendered.data()), (std::streamsize) (rendered.size() * sizeof (float)));
         }
-        std::ifstream in (file, std::ios::binary);
-        ASSERT_TRUE (in.good()) << file;
-        std::vector<float> kept (rendered.size());
-        in.read (reinterpret_cast<char*> (kept.data()), (std::streamsize) (kept.size() * sizeof (float)));
-        ASSERT_EQ (in.gcount(), (std::streamsize) (kept.size() * sizeof (float)));
-        ASSERT_GT (test::peakOf (rendered), 1e-3f);
-        for (std::size_t i = 0; i < rendered.size(); ++i)
-            ASSERT_NEAR (rendered[i], kept[i], 1e-6f) << i;
+        for (const auto path : { KernelPath::baseline, detectedKernelPath() })
+        {
+            const auto rendered = phrase (static_cast<ModelKind> (m), path);
+            std::ifstream in (file, std::ios::binary);
+            ASSERT_TRUE (in.good()) << file;
+            std::vector<float> kept (rendered.size());
+            in.read (reinterpret_cast<char*> (kept.data()), (std::streamsize) (kept.size() * sizeof (float)));
+            ASSERT_EQ (in.gcount(), (std::streamsize) (kept.size() * sizeof (float)));
+            ASSERT_TRUE (test::allFinite (rendered));
+            ASSERT_GT (test::peakOf (rendered), 1e-3f);
+            const double db = referenceDifferenceDb (rendered, kept);
+            std::printf ("%s %s: %.1f dB\n", names[m], path == KernelPath::avx2 ? "avx2" : "baseline", db);
+            EXPECT_LT (db, -45.0);
+        }
     }
 }

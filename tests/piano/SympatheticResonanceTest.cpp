@@ -286,3 +286,51 @@ TEST (SympatheticResonance, ThePedalLetsTheFreeStringsSwellInTheEngine)
     engine->setVoicing (voicing);
     EXPECT_EQ (engine->getSympathetic().countActiveKeys(), 0u);
 }
+
+TEST (SympatheticResonance, AQuietKeyStandsStillUntilItsDriveRisesThreeDecibelsOrItIsStruck)
+{
+    Fixture f;
+    for (int b = 0; b < 4; ++b)
+        f.renderWithMotion (3, 1.0e4f);
+    const auto& key = f.resonance.key (listenerKey);
+    const float excited = SympatheticResonance::energyOf (key);
+    ASSERT_GT (excited, 1e-9f);
+    EXPECT_FALSE (key.still);
+
+    // Loud strings elsewhere: the listener, fed far less than it holds, falls and stands still.
+    f.resonance.setStringsEnergy (1.0e13f * excited);
+    for (int b = 0; b < 4 && !key.still; ++b)
+        f.renderWithMotion (3, 1.0f);
+    ASSERT_TRUE (key.still);
+    const auto stateRe = key.stateRe;
+    for (int b = 0; b < 8; ++b)
+        f.renderWithMotion (3, 1.0f);
+    EXPECT_EQ (key.stateRe, stateRe);
+    EXPECT_TRUE (key.still);
+
+    // Drive 2.5 dB up leaves it still; 3.5 dB up wakes it.
+    f.renderWithMotion (3, std::pow (10.0f, 2.5f / 20.0f));
+    EXPECT_TRUE (key.still);
+    EXPECT_EQ (key.stateRe, stateRe);
+    f.renderWithMotion (3, std::pow (10.0f, 3.5f / 20.0f));
+    EXPECT_NE (key.stateRe, stateRe);
+
+    // Still again, then struck: it wakes and rings out without input.
+    for (int b = 0; b < 8 && !key.still; ++b)
+        f.renderWithMotion (3, 1.0f);
+    ASSERT_TRUE (key.still);
+    const auto before = key.stateRe;
+    f.resonance.setStruck (listenerKey, true);
+    EXPECT_FALSE (key.still);
+    f.renderWithMotion (3, 1.0f);
+    EXPECT_NE (key.stateRe, before);
+    EXPECT_LT (SympatheticResonance::energyOf (key), excited);
+
+    // Against quiet strings nothing stands still.
+    Fixture g;
+    for (int b = 0; b < 4; ++b)
+        g.renderWithMotion (3, 1.0e4f);
+    for (int b = 0; b < 8; ++b)
+        g.renderWithMotion (3, 1.0f);
+    EXPECT_FALSE (g.resonance.key (listenerKey).still);
+}

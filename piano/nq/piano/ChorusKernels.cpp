@@ -33,14 +33,12 @@ template <std::size_t G, bool First>
 [[gnu::always_inline]] inline void renderGroupsBody (const ModeGroupView* g, std::size_t n, float* accumulator, float* energies) noexcept
 {
     // Coefficients and state stay in registers for the whole chunk.
-    Lanes rr[G], ri[G], wr[G], wi[G], re[G], im[G];
+    Lanes rr[G], ri[G], re[G], im[G];
 #pragma GCC unroll 4
     for (std::size_t q = 0; q < G; ++q)
     {
         rr[q] = load (g[q].rotationRe);
         ri[q] = load (g[q].rotationIm);
-        wr[q] = load (g[q].weightRe);
-        wi[q] = load (g[q].weightIm);
         re[q] = load (g[q].stateRe);
         im[q] = load (g[q].stateIm);
     }
@@ -55,7 +53,7 @@ template <std::size_t G, bool First>
             const Lanes nextIm = ri[q] * re[q] + rr[q] * im[q];
             re[q] = nextRe;
             im[q] = nextIm;
-            out[q] = wr[q] * im[q] + wi[q] * re[q];
+            out[q] = nextIm;
         }
         // The groups' outputs meet in a tree: one running sum through every group made each sample wait
         // on a chain of multiply-adds.
@@ -69,7 +67,7 @@ template <std::size_t G, bool First>
     {
         store (g[q].stateRe, re[q]);
         store (g[q].stateIm, im[q]);
-        const Lanes e = (re[q] * re[q] + im[q] * im[q]) * (wr[q] * wr[q] + wi[q] * wi[q]);
+        const Lanes e = re[q] * re[q] + im[q] * im[q];
         float total = 0.0f;
         for (int lane = 0; lane < 8; ++lane)
             total += e[lane];

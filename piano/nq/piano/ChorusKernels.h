@@ -5,15 +5,14 @@
 
 namespace nq::piano
 {
-/** The rotating modes of one group of eight, as the block renderer runs them. */
+/** The rotating modes of one group of eight, as the block renderer runs them. The states are kept multiplied
+    by their output weights, so each mode's output is its state's imaginary part. */
 struct ModeGroupView
 {
     const float* rotationRe;
     const float* rotationIm;
     float* stateRe;
     float* stateIm;
-    const float* weightRe;
-    const float* weightIm;
 };
 
 /** Groups handed to one renderer call. */

@@ -242,6 +242,15 @@ void PianoChorus::configure (const NoteParameters& note, const Voicing& voicing,
 
     modeCount = mode;
     renderCount = (mode + 7) / 8 * 8;
+    // Each mode's state is kept multiplied by its output weight, so a mode's output is its state's
+    // imaginary part; the glide sees the state through the weight. A weight of zero becomes one far below
+    // anything heard, so the hammer and the glide still feel the mode.
+    for (size_t m = 0; m < (size_t)modeCount; ++m)
+    {
+        if (weightRe[m] == 0.0f && weightIm[m] == 0.0f)
+            weightRe[m] = 1.0e-12f;
+        glideWeight[m] = (float)((double)glideWeight[m] / std::norm (Complex (weightRe[m], weightIm[m])));
+    }
     damperRate = note.hasDamper ? note.damperDecay : 0.0;
     engagement = 0.0;
     appliedGlide = smoothedGlide = 0.0;
@@ -266,18 +275,21 @@ void PianoChorus::updateGains() noexcept
     for (size_t m = 0; m < (size_t)modeCount; ++m)
     {
         const auto p = (size_t)partialIndex[m];
+        // In the weighted states' terms: the input is multiplied by the weight, the tap divided by it.
+        const Complex w (weightRe[m], weightIm[m]);
         if (companion[m] != 0)
         {
-            inputRe[m] = (float)(excitation[p] * samplePeriod * companionGain);
-            inputIm[m] = 0.0f;
+            const Complex input = excitation[p] * samplePeriod * companionGain * w;
+            inputRe[m] = (float)input.real();
+            inputIm[m] = (float)input.imag();
             tapRe[m] = tapIm[m] = 0.0f;
             continue;
         }
         Complex sum = 0.0;
         for (int l = 0; l < k; ++l)
             sum += eigenvector[m][(size_t)l];
-        const Complex input = (excitation[p] * samplePeriod / k) * sum / norm[m];
-        const Complex tapWeight = ((double)hammerShape[p] / k) * sum;
+        const Complex input = (excitation[p] * samplePeriod / k) * sum / norm[m] * w;
+        const Complex tapWeight = ((double)hammerShape[p] / k) * sum / w;
         inputRe[m] = (float)input.real();
         inputIm[m] = (float)input.imag();
         tapRe[m] = (float)tapWeight.real();
@@ -356,7 +368,7 @@ float PianoChorus::advance() noexcept
         const float im = ri * stateRe[m] + rr * stateIm[m];
         stateRe[m] = re;
         stateIm[m] = im;
-        out += weightRe[m] * im + weightIm[m] * re;
+        out += im;
         tapSum += tapRe[m] * im + tapIm[m] * re;
         if (striking)
         {
@@ -416,7 +428,7 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
             if (groupSilent[(size_t)g] != 0)
                 continue;
             const size_t first = (size_t)g * 8;
-            views[pending] = { &rotationRe[first], &rotationIm[first], &stateRe[first], &stateIm[first], &weightRe[first], &weightIm[first] };
+            views[pending] = { &rotationRe[first], &rotationIm[first], &stateRe[first], &stateIm[first] };
             indices[pending++] = g;
             any = true;
             if (pending == groupsPerCall)
@@ -432,13 +444,13 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
 
 float PianoChorus::energy() const noexcept
 {
-    // Eight lanes, one group of eight modes after another, then the lanes in order.
+    // Eight lanes, one group of eight modes after another, then the lanes in order. The states carry
+    // their weights.
     lanes::Lanes acc {};
     for (size_t m = 0; m < (size_t)renderCount; m += 8)
     {
-        const auto wr = lanes::load (&weightRe[m]), wi = lanes::load (&weightIm[m]);
         const auto re = lanes::load (&stateRe[m]), im = lanes::load (&stateIm[m]);
-        acc += (wr * wr + wi * wi) * (re * re + im * im);
+        acc += re * re + im * im;
     }
     float sum = 0.0f;
     for (int lane = 0; lane < 8; ++lane)

@@ -228,6 +228,10 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
     soundboard.process (Soundboard::Bank::keys, lowPorts, n, left, right, &portMotion, listening, knocked ? &knockZones : nullptr);
 
     renderHighBand (n);
+    float played = 0.0f;
+    for (const auto& key : keys)
+        played += key.energy();
+    sympathetic.setStringsEnergy (played);
     if (sympathetic.render (true, portMotion, highMotion, n, sympatheticPorts, zones))
     {
         soundboard.process (Soundboard::Bank::sympathetic, sympatheticPorts, n, left, right, nullptr, Soundboard::Listening {}, nullptr);

@@ -196,6 +196,10 @@ void renderKeysBaseline (const KeyBlock* blocks, std::size_t count, std::size_t 
 // Decay rates of the four harmonics of a duplex segment: 13.82 / 3 times the root of the harmonic.
 constexpr double duplexDecay[4] { 4.6066666666666665, 6.514810477332058, 7.978980720200627, 9.213333333333333 };
 
+// A key 120 dB below the strings' energy may stand still; a drive 3 dB above its last wakes it.
+constexpr float stillBelow = 1.0e-12f;
+constexpr float wakeAbove = 2.0f;
+
 std::size_t clampKey (int key) noexcept { return (std::size_t)std::clamp (key, 0, (int)SympatheticResonance::keyCount - 1); }
 } // namespace
 
@@ -213,7 +217,10 @@ void SympatheticResonance::reset() noexcept
         k.stateRe.fill (0.0f);
         k.stateIm.fill (0.0f);
         k.active = false;
+        k.still = false;
+        k.energy = 0.0f;
     }
+    stringsEnergy = 0.0f;
 }
 
 void SympatheticResonance::assignOutputs (Key& k, int boardKey, const BoardData& board) noexcept
@@ -306,6 +313,8 @@ void SympatheticResonance::setNote (int keyIndex,
     k.hasDamper = note.hasDamper;
     k.damperRate = note.damperDecay;
     k.active = false;
+    k.still = false;
+    k.energy = 0.0f;
     updateShape (k);
     applyDecay (k);
 }
@@ -363,10 +372,17 @@ void SympatheticResonance::setDamperEngagement (int keyIndex, double engagement)
     if (std::abs (engagement - k.damperEngagement) < 0.005)
         return;
     k.damperEngagement = engagement;
+    k.still = false;
     applyDecay (k);
 }
 
-void SympatheticResonance::setStruck (int keyIndex, bool struck) noexcept { keys[clampKey (keyIndex)].struck = struck; }
+void SympatheticResonance::setStruck (int keyIndex, bool struck) noexcept
+{
+    auto& k = keys[clampKey (keyIndex)];
+    k.struck = struck;
+    if (struck)
+        k.still = false;
+}
 
 void SympatheticResonance::setCoupling (float value) noexcept { coupling = value > 0.0f ? value : 0.0f; }
 
@@ -375,24 +391,44 @@ bool SympatheticResonance::listens (const Key& k) const noexcept
     return (!k.hasDamper || k.damperEngagement < 0.999) && !k.struck;
 }
 
-void SympatheticResonance::renderKey (Key& k, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion, std::size_t n) noexcept
+SympatheticResonance::KeyBlock
+SympatheticResonance::blockOf (Key& k, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion) noexcept
+{
+    const auto lower = (std::size_t)k.lowerPort, upper = (std::size_t)k.upperPort;
+    return { &k,
+             motion[lower].data(),
+             motion[upper].data(),
+             highMotion[lower].data(),
+             highMotion[upper].data(),
+             withInput ? coupling * k.fraction : 0.0f,
+             withInput ? coupling * (1.0f - k.fraction) : 0.0f,
+             portAccumulator (k.nearestPort),
+             zoneAccumulator (k.zone) };
+}
+
+bool SympatheticResonance::standsStill (const KeyBlock& block, std::size_t n) noexcept
+{
+    auto& k = *block.key;
+    if (!k.still)
+        return false;
+    if ((block.a != 0.0f || block.b != 0.0f) && driveOf (block, n) <= wakeAbove * k.stillDrive)
+    {
+        blockEnergy += k.energy;
+        return true;
+    }
+    k.still = false;
+    return false;
+}
+
+void SympatheticResonance::renderKey (const KeyBlock& block, std::size_t n) noexcept
 {
     // A key waits for a partner of the same kinds, so that the two run in one loop.
-    if (pendingKey != nullptr && pendingKey->groupKind != k.groupKind)
+    if (pendingKey != nullptr && pendingKey->groupKind != block.key->groupKind)
         flushKeys (n);
-    const auto lower = (std::size_t)k.lowerPort, upper = (std::size_t)k.upperPort;
     const std::size_t slot = pendingKey == nullptr ? 0 : 1;
-    pendingBlocks[slot] = { &k,
-                            motion[lower].data(),
-                            motion[upper].data(),
-                            highMotion[lower].data(),
-                            highMotion[upper].data(),
-                            withInput ? coupling * k.fraction : 0.0f,
-                            withInput ? coupling * (1.0f - k.fraction) : 0.0f,
-                            portAccumulator (k.nearestPort),
-                            zoneAccumulator (k.zone) };
+    pendingBlocks[slot] = block;
     if (slot == 0)
-        pendingKey = &k;
+        pendingKey = block.key;
     else
         flushKeys (n);
 }
@@ -416,12 +452,20 @@ void SympatheticResonance::flushKeys (std::size_t n) noexcept
         auto& k = *pendingBlocks[q].key;
         portUsed[k.nearestPort] = true;
         zoneUsed[k.zone] = true;
-        k.active = energyOf (k) > 1e-12f;
+        const float energy = energyOf (k);
+        k.active = energy > 1e-12f;
         if (!k.active)
         {
             k.stateRe.fill (0.0f);
             k.stateIm.fill (0.0f);
         }
+        else if ((pendingBlocks[q].a != 0.0f || pendingBlocks[q].b != 0.0f) && energy < stillBelow * (playedEnergy + stringsEnergy) && energy <= k.energy)
+        {
+            k.still = true;
+            k.stillDrive = driveOf (pendingBlocks[q], n);
+        }
+        k.energy = k.active ? energy : 0.0f;
+        blockEnergy += k.energy;
         pendingBlocks[q].key = nullptr;
     }
     pendingKey = nullptr;
@@ -460,24 +504,22 @@ bool SympatheticResonance::render (bool takeInput,
             std::fill_n (accumulators.begin() + (std::ptrdiff_t) (a * maxBlock * 8), n * 8, 0.0f);
     };
 
-    for (std::size_t i = 0; i < keyCount; ++i)
+    blockEnergy = 0.0f;
+    for (std::size_t i = 0; i < keys.size(); ++i)
     {
         auto& k = keys[i];
-        const bool withInput = takeInput && listens (k);
+        // The duplex sections have no damper and are never struck.
+        const bool withInput = takeInput && (i >= keyCount || listens (k));
         if (!withInput && !k.active)
             continue;
-        begin();
-        renderKey (k, withInput, motion, highMotion, n);
-    }
-    for (std::size_t i = keyCount; i < keys.size(); ++i)
-    {
-        auto& k = keys[i];
-        if (!takeInput && !k.active)
+        const auto block = blockOf (k, withInput, motion, highMotion);
+        if (standsStill (block, n))
             continue;
         begin();
-        renderKey (k, takeInput, motion, highMotion, n);
+        renderKey (block, n);
     }
     flushKeys (n);
+    stringsEnergy = blockEnergy;
     if (!rendered)
         return false;
 
@@ -516,6 +558,27 @@ float SympatheticResonance::energyOf (const Key& k) noexcept
     for (std::size_t j = 0; j < modeCount; ++j)
         energy += (k.stateRe[j] * k.stateRe[j] + k.stateIm[j] * k.stateIm[j]) * k.zoneWeight[j] * k.zoneWeight[j];
     return energy;
+}
+
+float SympatheticResonance::driveOf (const KeyBlock& block, std::size_t n) noexcept
+{
+    // Eight samples at a time: every still key is asked once a block.
+    Lanes acc {};
+    std::size_t s = 0;
+    for (; s + 8 <= n; s += 8)
+    {
+        const Lanes x = block.b * load (block.lowerMotion + s) + block.a * load (block.upperMotion + s);
+        const Lanes y = block.b * load (block.lowerHigh + s) + block.a * load (block.upperHigh + s);
+        acc += x * x + y * y;
+    }
+    float drive = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+    for (; s < n; ++s)
+    {
+        const float x = block.b * block.lowerMotion[s] + block.a * block.upperMotion[s];
+        const float y = block.b * block.lowerHigh[s] + block.a * block.upperHigh[s];
+        drive += x * x + y * y;
+    }
+    return drive;
 }
 
 std::size_t SympatheticResonance::countActiveKeys() const noexcept

@@ -5,6 +5,7 @@
 #include "nq/piano/Soundboard.h"
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,11 @@ namespace nq::piano
     (each listens while its damper is lifted far enough and the key is not sounding by itself) and the ten
     undamped duplex sections of the treble. Each of the 98 resonating keys has 16 modes, driven by the
     bridge motion at its two ports; they push back at their nearest port and radiate into one zone.
+
+    A listening key whose energy lies 120 dB below the strings' energy (the played strings' and all the
+    keys') and no longer rises stands still
+    (see Key::still): what it would add lies far below anything one hears, and most free strings of a held
+    chord are such keys.
 
     prepare allocates; everything else, set-up included, runs on the audio thread without allocating.
 */
@@ -62,6 +68,11 @@ public:
         bool hasDamper = false;
         bool struck = false;
         bool active = false;
+        /** Standing still: far below the strings and no longer rising, the key keeps its states and gives
+            nothing until its drive grows 3 dB, it is struck, or its damper moves. */
+        bool still = false;
+        float stillDrive = 0.0f; ///< the block drive when it stood still
+        float energy = 0.0f; ///< energyOf after the last block it ran
         /** What each group of eight modes needs: modes 0..7, then 8..15. */
         std::array<GroupKind, 2> groupKind { GroupKind::mixed, GroupKind::mixed };
     };
@@ -97,6 +108,9 @@ public:
     void setDamperEngagement (int key, double engagement) noexcept;
     /** A played key stops listening. */
     void setStruck (int key, bool struck) noexcept;
+    /** The played strings' energy for the next block: a key far below it and below the other keys may
+        stand still. */
+    void setStringsEnergy (float energy) noexcept { playedEnergy = std::isfinite (energy) ? energy : 0.0f; }
     /** 0 or less (and not-a-number) switches the whole resonance off. */
     void setCoupling (float coupling) noexcept;
     float getCoupling() const noexcept { return coupling; }
@@ -114,6 +128,8 @@ public:
     Listening listeningPorts() const noexcept;
     /** Mode energy weighted by the zone weights. */
     static float energyOf (const Key& key) noexcept;
+    /** The power of a key's inputs over a block. */
+    static float driveOf (const KeyBlock& block, std::size_t n) noexcept;
     /** Active keys among the 88 (the duplex sections are not counted). */
     std::size_t countActiveKeys() const noexcept;
     /** Keys 0..87, then the duplex sections 88..97. */
@@ -125,8 +141,11 @@ private:
     static void updateShape (Key& key) noexcept;
     void assignOutputs (Key& key, int boardKey, const BoardData& board) noexcept;
     bool listens (const Key& key) const noexcept;
+    KeyBlock blockOf (Key& key, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion) noexcept;
+    /** Whether a still key stays still this block (else it wakes). */
+    bool standsStill (const KeyBlock& block, std::size_t n) noexcept;
     /** Queues a key; two keys of the same kinds render together. */
-    void renderKey (Key& key, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion, std::size_t n) noexcept;
+    void renderKey (const KeyBlock& block, std::size_t n) noexcept;
     /** Renders the queued key or pair. */
     void flushKeys (std::size_t n) noexcept;
     /** out[s] (=, or += when add) coupling times the sum of the 8 lanes of sample s, for s < n. */
@@ -143,5 +162,8 @@ private:
     std::array<bool, zoneCount> zoneUsed {};
     double samplePeriod = 1.0 / 48000.0;
     float coupling = 0.0f;
+    float playedEnergy = 0.0f; ///< the played strings', from the engine
+    float stringsEnergy = 0.0f; ///< all keys' energy after the last block
+    float blockEnergy = 0.0f; ///< summed over the block being rendered
 };
 } // namespace nq::piano
