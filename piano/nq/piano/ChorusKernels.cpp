@@ -1,7 +1,7 @@
 #include "nq/piano/ChorusKernels.h"
 #include "nq/piano/LaneMath.h"
 
-#include <atomic>
+#include "nq/dsp/convolution/PartitionedConvolution.h"
 
 namespace nq::piano
 {
@@ -130,30 +130,19 @@ void foldLanesBaseline (const float* accumulator, std::size_t n, float* out) noe
         out[s] += laneSum (accumulator + s * 8);
 }
 
-bool processorHasAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-}
-
-// Written at load and by tests between renders; relaxed is enough for a function choice.
-std::atomic<KernelPath> activePath { processorHasAvx2() ? KernelPath::avx2 : KernelPath::baseline };
+// One switch for every 8-wide loop the piano runs, its convolution's included: the library's.
+using LibraryPath = dsp::convolution::KernelPath;
+KernelPath fromLibrary (LibraryPath path) noexcept { return path == LibraryPath::avx2 ? KernelPath::avx2 : KernelPath::baseline; }
 } // namespace
 
-KernelPath detectedKernelPath() noexcept
-{
-    return processorHasAvx2() ? KernelPath::avx2 : KernelPath::baseline;
-}
+KernelPath detectedKernelPath() noexcept { return fromLibrary (dsp::convolution::detectedKernelPath()); }
 
 KernelPath useKernelPath (KernelPath path) noexcept
 {
-    if (path == KernelPath::avx2 && !processorHasAvx2())
-        path = KernelPath::baseline;
-    activePath.store (path, std::memory_order_relaxed);
-    return path;
+    return fromLibrary (dsp::convolution::useKernelPath (path == KernelPath::avx2 ? LibraryPath::avx2 : LibraryPath::baseline));
 }
 
-KernelPath currentKernelPath() noexcept { return activePath.load (std::memory_order_relaxed); }
+KernelPath currentKernelPath() noexcept { return fromLibrary (dsp::convolution::currentKernelPath()); }
 
 GroupRenderer groupRenderer() noexcept
 {
