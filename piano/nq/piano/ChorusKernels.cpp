@@ -1,5 +1,5 @@
 #include "nq/piano/ChorusKernels.h"
-#include "nq/piano/LaneMath.h"
+#include "nq/dsp/core/LaneMath.h"
 
 #include "nq/dsp/convolution/PartitionedConvolution.h"
 
@@ -8,9 +8,9 @@ namespace nq::piano
 namespace
 {
 #pragma GCC diagnostic ignored "-Wpsabi"
-using lanes::Lanes;
-using lanes::load;
-using lanes::store;
+using dsp::lanes::Lanes;
+using dsp::lanes::load;
+using dsp::lanes::store;
 
 /** Pairwise sum of G vectors. */
 template <std::size_t G>
@@ -124,7 +124,7 @@ void foldLanesBaseline (const float* accumulator, std::size_t n, float* out) noe
         Lanes v[8];
         for (std::size_t q = 0; q < 8; ++q)
             v[q] = load (accumulator + (s + q) * 8);
-        store (out + s, load (out + s) + lanes::foldEight (v));
+        store (out + s, load (out + s) + dsp::lanes::foldEight (v));
     }
     for (; s < n; ++s)
         out[s] += laneSum (accumulator + s * 8);

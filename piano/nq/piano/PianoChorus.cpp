@@ -1,7 +1,7 @@
 #include "nq/piano/PianoChorus.h"
 
 #include "nq/piano/ChorusKernels.h"
-#include "nq/piano/LaneMath.h"
+#include "nq/dsp/core/LaneMath.h"
 
 #include <algorithm>
 #include <cassert>
@@ -318,11 +318,11 @@ void PianoChorus::setDamperEngagement (double value) noexcept
 void PianoChorus::updateGlide() noexcept
 {
     // Lane m % 8 of one vector per group of eight: the same sums as mode by mode, without the scalar loop.
-    lanes::Lanes acc {};
+    dsp::lanes::Lanes acc {};
     for (size_t m = 0; m < (size_t)renderCount; m += 8)
     {
-        const auto re = lanes::load (&stateRe[m]), im = lanes::load (&stateIm[m]);
-        acc += lanes::load (&glideWeight[m]) * (re * re + im * im);
+        const auto re = dsp::lanes::load (&stateRe[m]), im = dsp::lanes::load (&stateIm[m]);
+        acc += dsp::lanes::load (&glideWeight[m]) * (re * re + im * im);
     }
     float sum = 0.0f;
     for (int lane = 0; lane < 8; ++lane)
@@ -446,10 +446,10 @@ float PianoChorus::energy() const noexcept
 {
     // Eight lanes, one group of eight modes after another, then the lanes in order. The states carry
     // their weights.
-    lanes::Lanes acc {};
+    dsp::lanes::Lanes acc {};
     for (size_t m = 0; m < (size_t)renderCount; m += 8)
     {
-        const auto re = lanes::load (&stateRe[m]), im = lanes::load (&stateIm[m]);
+        const auto re = dsp::lanes::load (&stateRe[m]), im = dsp::lanes::load (&stateIm[m]);
         acc += re * re + im * im;
     }
     float sum = 0.0f;

@@ -1,6 +1,6 @@
 #include "nq/piano/PianoEngine.h"
 
-#include "nq/piano/LaneMath.h"
+#include "nq/dsp/core/LaneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +54,7 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
             const float gz = w[z] * zoneLevel[i] * g;
             std::size_t s = 0;
             for (; s + 8 <= n; s += 8)
-                lanes::store (&zones[z][s], lanes::load (&zones[z][s]) + gz * lanes::load (&keyScratch[s]));
+                dsp::lanes::store (&zones[z][s], dsp::lanes::load (&zones[z][s]) + gz * dsp::lanes::load (&keyScratch[s]));
             for (; s < n; ++s)
                 zones[z][s] += gz * keyScratch[s];
         }
@@ -116,15 +116,15 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
 float PianoEngine::addDirect (std::size_t n, float left, float right, float peak) noexcept
 {
     // Eight samples at a time, then the rest one by one.
-    lanes::Lanes high {};
+    dsp::lanes::Lanes high {};
     std::size_t s = 0;
     for (; s + 8 <= n; s += 8)
     {
-        const auto v = lanes::load (&keyScratch[s]);
+        const auto v = dsp::lanes::load (&keyScratch[s]);
         const auto magnitude = v < 0.0f ? -v : v;
         high = high > magnitude ? high : magnitude;
-        lanes::store (&directLeft[s], lanes::load (&directLeft[s]) + left * v);
-        lanes::store (&directRight[s], lanes::load (&directRight[s]) + right * v);
+        dsp::lanes::store (&directLeft[s], dsp::lanes::load (&directLeft[s]) + left * v);
+        dsp::lanes::store (&directRight[s], dsp::lanes::load (&directRight[s]) + right * v);
     }
     for (int lane = 0; lane < 8; ++lane)
         peak = std::max (peak, high[lane]);

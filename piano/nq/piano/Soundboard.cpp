@@ -1,7 +1,7 @@
 #include "nq/piano/Soundboard.h"
 
 #include "nq/piano/ChorusKernels.h"
-#include "nq/piano/LaneMath.h"
+#include "nq/dsp/core/LaneMath.h"
 #include "nq/piano/PianoChorus.h"
 
 #include <algorithm>
@@ -16,10 +16,10 @@ constexpr std::size_t lanes = 8;
 
 #pragma GCC diagnostic ignored "-Wpsabi"
 // Eight modes at once, written out: the compiler cannot prove the mode arrays apart and would stay scalar.
-using lanes::Lanes;
-using lanes::load;
-using lanes::store;
-using lanes::foldEight;
+using dsp::lanes::Lanes;
+using dsp::lanes::load;
+using dsp::lanes::store;
+using dsp::lanes::foldEight;
 
 std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / lanes * lanes; }
 

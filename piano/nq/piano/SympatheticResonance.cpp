@@ -1,7 +1,7 @@
 #include "nq/piano/SympatheticResonance.h"
 
 #include "nq/piano/ChorusKernels.h"
-#include "nq/piano/LaneMath.h"
+#include "nq/dsp/core/LaneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +12,9 @@ namespace nq::piano
 namespace
 {
 #pragma GCC diagnostic ignored "-Wpsabi"
-using lanes::Lanes;
-using lanes::load;
-using lanes::store;
+using dsp::lanes::Lanes;
+using dsp::lanes::load;
+using dsp::lanes::store;
 
 using KeyBlock = SympatheticResonance::KeyBlock;
 using Kind = SympatheticResonance::GroupKind;

@@ -1,5 +1,7 @@
 #include "nq/dsp/convolution/PartitionedConvolution.h"
 
+#include "nq/dsp/core/LaneMath.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -18,16 +20,9 @@ bool processorHasAvx2() noexcept
 std::atomic<KernelPath> activePath { processorHasAvx2() ? KernelPath::avx2 : KernelPath::baseline };
 
 #pragma GCC diagnostic ignored "-Wpsabi"
-using Lanes = float __attribute__ ((vector_size (32)));
-
-[[gnu::always_inline]] inline Lanes load (const float* p) noexcept
-{
-    Lanes v;
-    __builtin_memcpy (&v, p, sizeof (v));
-    return v;
-}
-
-[[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+using lanes::Lanes;
+using lanes::load;
+using lanes::store;
 
 /** y += x h over K bins, split complex; eight bins at a time, written out since the compiler stays scalar. */
 [[gnu::always_inline]] inline void multiplyAddBody (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept

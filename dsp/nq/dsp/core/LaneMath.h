@@ -1,6 +1,6 @@
 #pragma once
 
-namespace nq::piano::lanes
+namespace nq::dsp::lanes
 {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -29,4 +29,4 @@ using Lanes = float __attribute__ ((vector_size (32)));
     return __builtin_shufflevector (low, high, 0, 1, 2, 3, 8, 9, 10, 11) + __builtin_shufflevector (low, high, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 #pragma GCC diagnostic pop
-} // namespace nq::piano::lanes
+} // namespace nq::dsp::lanes
