@@ -95,7 +95,8 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
                 row[c] -= f * rowK[c];
         }
     }
-    indexNonzeros();
+    if (n > denseSize)
+        indexNonzeros();
     return true;
 }
 
@@ -105,6 +106,26 @@ void DenseLu::solve (std::span<double> b) const noexcept
     for (std::size_t k = 0; k < n; ++k)
         if (pivot[k] != k)
             std::swap (b[k], b[pivot[k]]);
+    if (n <= denseSize)
+    {
+        for (std::size_t r = 1; r < n; ++r)
+        {
+            const double* row = lu.data() + r * n;
+            double sum = b[r];
+            for (std::size_t c = 0; c < r; ++c)
+                sum -= row[c] * b[c];
+            b[r] = sum;
+        }
+        for (std::size_t r = n; r-- > 0;)
+        {
+            const double* row = lu.data() + r * n;
+            double sum = b[r];
+            for (std::size_t c = r + 1; c < n; ++c)
+                sum -= row[c] * b[c];
+            b[r] = sum / row[r];
+        }
+        return;
+    }
     // Skipping the zeros leaves every sum as it was: each product left out is an exact zero.
     const std::uint32_t* cols = columns.data();
     for (std::size_t r = 1; r < n; ++r)

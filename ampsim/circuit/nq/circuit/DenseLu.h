@@ -29,6 +29,9 @@ public:
 private:
     void indexNonzeros() noexcept;
 
+    // A matrix this small is solved densely: indexing its few zeros costs more than it saves.
+    static constexpr std::size_t denseSize = 8;
+
     std::size_t n = 0;
     std::vector<double> lu;
     // Per row, the columns of its nonzero entries left of the diagonal (L), then right of it (U);
