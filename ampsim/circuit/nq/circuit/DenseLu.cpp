@@ -20,6 +20,7 @@ void DenseLu::setSize (std::size_t newSize)
     lu.assign (n * n, 0.0);
     pivot.assign (n, 0);
     columnScale.assign (n, 0.0);
+    inversePivot.assign (n, 0.0);
     columns.assign (n * n, 0);
     rowStart.assign (n + 1, 0);
     lowerEnd.assign (n, 0);
@@ -84,6 +85,7 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
 
         const double* rowK = lu.data() + k * n;
         const double inverse = 1.0 / rowK[k];
+        inversePivot[k] = inverse;
         for (std::size_t r = k + 1; r < n; ++r)
         {
             double* row = lu.data() + r * n;
@@ -122,7 +124,7 @@ void DenseLu::solve (std::span<double> b) const noexcept
             double sum = b[r];
             for (std::size_t c = r + 1; c < n; ++c)
                 sum -= row[c] * b[c];
-            b[r] = sum / row[r];
+            b[r] = sum * inversePivot[r];
         }
         return;
     }

@@ -39,6 +39,7 @@ private:
     std::vector<std::uint32_t> columns, rowStart, lowerEnd;
     std::vector<std::size_t> pivot;
     std::vector<double> columnScale;
+    std::vector<double> inversePivot; // 1 / each diagonal entry of U, for the dense solve
 };
 
 } // namespace nq::dsp::circuit

@@ -98,12 +98,14 @@ void ReducedForm::begin (const CircuitStamps& stamps, std::span<const double> in
 {
     stamps.fillSources (source, inputs);
     std::fill (value.begin(), value.end(), 0.0);
-    double* out = value.data();
-    for (std::size_t k = 0; k < sources; ++k)
+    double* __restrict out = value.data();
+    const std::size_t n = rows, m = sources;
+    const double* __restrict columns = sourceColumns.data();
+    for (std::size_t k = 0; k < m; ++k)
     {
         const double s = source[k];
-        const double* col = sourceColumns.data() + k * rows;
-        for (std::size_t r = 0; r < rows; ++r)
+        const double* col = columns + k * n;
+        for (std::size_t r = 0; r < n; ++r)
             out[r] += col[r] * s;
     }
     std::copy_n (value.begin(), ports, open.begin());
@@ -112,12 +114,14 @@ void ReducedForm::begin (const CircuitStamps& stamps, std::span<const double> in
 bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
 {
     std::copy_n (portCurrents.begin(), ports, current.begin());
-    double* out = value.data();
+    double* __restrict out = value.data();
+    const std::size_t n = rows, first = ports;
+    const double* __restrict columns = currentColumns.data();
     for (std::size_t a = 0; a < active.size(); ++a)
     {
         const double i = current[active[a]];
-        const double* col = currentColumns.data() + a * rows;
-        for (std::size_t r = ports; r < rows; ++r)
+        const double* col = columns + a * n;
+        for (std::size_t r = first; r < n; ++r)
             out[r] -= col[r] * i;
     }
     bool finite = true;
