@@ -14,9 +14,10 @@ namespace
 constexpr double singularPivot = 1.0e-14;
 } // namespace
 
-void DenseLu::setSize (std::size_t newSize)
+void DenseLu::setSize (std::size_t newSize, bool denseAlways)
 {
     n = newSize;
+    dense = denseAlways || n <= denseSize;
     lu.assign (n * n, 0.0);
     pivot.assign (n, 0);
     columnScale.assign (n, 0.0);
@@ -97,7 +98,7 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
                 row[c] -= f * rowK[c];
         }
     }
-    if (n > denseSize)
+    if (!dense)
         indexNonzeros();
     return true;
 }
@@ -108,7 +109,7 @@ void DenseLu::solve (std::span<double> b) const noexcept
     for (std::size_t k = 0; k < n; ++k)
         if (pivot[k] != k)
             std::swap (b[k], b[pivot[k]]);
-    if (n <= denseSize)
+    if (dense)
     {
         for (std::size_t r = 1; r < n; ++r)
         {

@@ -103,7 +103,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
         m->assign (count * count, 0.0);
     for (auto* v : { &gradient, &bentTrial, &bentResidual })
         v->assign (count, 0.0);
-    lu.setSize (count);
+    lu.setSize (count, true);
 }
 
 void PortSolver::setGain (std::span<const double> portGain) noexcept
