@@ -215,6 +215,29 @@ void CircuitStamps::addDevice (DeviceType type, std::initializer_list<Port> devi
         junction (first + 1, d.p[0], d.p[1]);
 }
 
+bool CircuitStamps::pairDiode (Index a, Index b, double is, double vt)
+{
+    // A like diode just before, the other way round: the two become one device, so that one
+    // exponential serves both.
+    if (devices.empty() || devices.back().type != DeviceType::diode || devices.back().p[0] != is || devices.back().p[1] != vt)
+        return false;
+    auto& d = devices.back();
+    const auto first = static_cast<std::size_t> (d.firstPort);
+    if (ports[first].plus != b || ports[first].minus != a)
+        return false;
+    d.type = DeviceType::diodePair;
+    d.ports = 2;
+    Port p { a, b, { a, b, -1 }, { 1.0, -1.0, 0.0 } };
+    p.junctionStep = ports[first].junctionStep;
+    p.junctionKnee = ports[first].junctionKnee;
+    ports.push_back (p);
+    const Group g { first, 2, static_cast<std::size_t> (d.slopeOffset) };
+    groups.back() = g;
+    groups.push_back (g);
+    slopeEntries = static_cast<std::size_t> (d.slopeOffset) + 4;
+    return true;
+}
+
 void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& nextInner)
 {
     const auto resistance = [this] (Index p, Index n, double ohms)
@@ -236,8 +259,9 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
             {
                 const auto& m = t.diodes[model];
                 gmin (a, b);
-                addDevice (DeviceType::diode, { { a, b, { a, b, none }, { 1.0, -1.0, 0.0 } } },
-                           { m.is, m.emission * thermalVoltage });
+                if (!pairDiode (a, b, m.is, m.emission * thermalVoltage))
+                    addDevice (DeviceType::diode, { { a, b, { a, b, none }, { 1.0, -1.0, 0.0 } } },
+                               { m.is, m.emission * thermalVoltage });
                 break;
             }
             case transconductanceAmplifier:
@@ -375,6 +399,10 @@ bool CircuitStamps::anyClipping (std::span<const double> v) const noexcept
                 if (junctionCurrent (d.p[0], d.p[1], v[k], slope) > 1.0e-3)
                     return true;
                 break;
+            case DeviceType::diodePair:
+                if (junctionCurrent (d.p[0], d.p[1], v[k], slope) > 1.0e-3 || junctionCurrent (d.p[0], d.p[1], v[k + 1], slope) > 1.0e-3)
+                    return true;
+                break;
             case DeviceType::bjt:
                 // Cut off: the forward current has all but stopped; saturated: the
                 // collector junction conducts as well.
@@ -398,13 +426,15 @@ double CircuitStamps::photocellOhms (std::size_t index) const noexcept
     return 1.0 / devices[cells[index].device].p[0];
 }
 
-void CircuitStamps::updateCells (std::span<const double> x, bool settle) noexcept
+template <typename LampVolts>
+void CircuitStamps::updateCells (LampVolts&& lampVolts, bool settle) noexcept
 {
-    for (auto& cell : cells)
+    for (std::size_t k = 0; k < cells.size(); ++k)
     {
+        auto& cell = cells[k];
         const auto& m = cell.model;
         const double span = m.fullVolts - m.onVolts;
-        const double drive = std::clamp ((at (x, cell.lamp) - m.onVolts) / span, 0.0, 1.0);
+        const double drive = std::clamp ((lampVolts (k) - m.onVolts) / span, 0.0, 1.0);
         const auto follow = [this, settle] (double& state, double target, double seconds)
         {
             if (settle || seconds <= 0.0)
@@ -503,7 +533,83 @@ void CircuitStamps::advance (std::span<const double> x) noexcept
         l.current = x[static_cast<std::size_t> (l.branch)];
         l.voltage = at (x, l.p) - at (x, l.n);
     }
-    updateCells (x, false);
+    updateCells ([this, x] (std::size_t k)
+                 { return at (x, cells[k].lamp); },
+                 false);
+}
+
+void CircuitStamps::fillSources (std::span<double> sources, std::span<const double> inputValues) const noexcept
+{
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        sources[k++] = i < inputValues.size() ? inputValues[i] : 0.0;
+    sources[k++] = 1.0;
+    for (const auto& c : capacitors)
+        sources[k++] = c.conductance * c.voltage + c.current;
+    for (const auto& l : inductors)
+        sources[k++] = -l.resistance * l.current - l.voltage;
+}
+
+void CircuitStamps::fillSourceColumn (std::size_t source, std::span<double> rhs) const noexcept
+{
+    std::fill (rhs.begin(), rhs.end(), 0.0);
+    if (source < inputs.size())
+    {
+        rhs[static_cast<std::size_t> (inputs[source])] = 1.0;
+        return;
+    }
+    source -= inputs.size();
+    if (source == 0)
+    {
+        for (const auto& s : supplies)
+            rhs[static_cast<std::size_t> (s.branch)] = s.volts;
+        return;
+    }
+    source -= 1;
+    if (source < capacitors.size())
+    {
+        const auto& c = capacitors[source];
+        if (c.p >= 0)
+            rhs[static_cast<std::size_t> (c.p)] += 1.0;
+        if (c.n >= 0)
+            rhs[static_cast<std::size_t> (c.n)] -= 1.0;
+        return;
+    }
+    source -= capacitors.size();
+    if (source < inductors.size())
+        rhs[static_cast<std::size_t> (inductors[source].branch)] = 1.0;
+}
+
+CircuitStamps::Probe CircuitStamps::probe (std::size_t index) const noexcept
+{
+    if (index < capacitors.size())
+        return { capacitors[index].p, capacitors[index].n };
+    index -= capacitors.size();
+    if (index < inductors.size())
+        return { inductors[index].branch, -1 };
+    index -= inductors.size();
+    if (index < inductors.size())
+        return { inductors[index].p, inductors[index].n };
+    index -= inductors.size();
+    return { cells[index].lamp, -1 };
+}
+
+void CircuitStamps::advanceProbed (std::span<const double> values) noexcept
+{
+    std::size_t k = 0;
+    for (auto& c : capacitors)
+    {
+        const double v = values[k++];
+        c.current = c.conductance * (v - c.voltage) - c.current;
+        c.voltage = v;
+    }
+    for (auto& l : inductors)
+        l.current = values[k++];
+    for (auto& l : inductors)
+        l.voltage = values[k++];
+    updateCells ([values, k] (std::size_t cell)
+                 { return values[k + cell]; },
+                 false);
 }
 
 void CircuitStamps::startFromOperatingPoint (std::span<const double> x) noexcept
@@ -518,7 +624,9 @@ void CircuitStamps::startFromOperatingPoint (std::span<const double> x) noexcept
         l.current = x[static_cast<std::size_t> (l.branch)];
         l.voltage = 0.0;
     }
-    updateCells (x, true);
+    updateCells ([this, x] (std::size_t k)
+                 { return at (x, cells[k].lamp); },
+                 true);
     std::copy (cells.begin(), cells.end(), cellsAtRest.begin());
     std::copy (capacitors.begin(), capacitors.end(), capacitorsAtRest.begin());
     std::copy (inductors.begin(), inductors.end(), inductorsAtRest.begin());

@@ -105,6 +105,30 @@ public:
     /** Moves the capacitor and inductor history on to the solution of a sample. */
     void advance (std::span<const double> x) noexcept;
 
+    /** The sources of a sample, as the reduced solve sees them: the inputs (in element order),
+        the supplies together, then each capacitor's and inductor's history. */
+    std::size_t sourceCount() const noexcept { return inputs.size() + 1 + capacitors.size() + inductors.size(); }
+
+    /** Fills the sources' values: the inputs (missing ones 0), 1 for the supplies, the histories. */
+    void fillSources (std::span<double> sources, std::span<const double> inputValues) const noexcept;
+
+    /** The transient right-hand side of one source at value 1 (the supplies at their volts). */
+    void fillSourceColumn (std::size_t source, std::span<double> rhs) const noexcept;
+
+    /** A voltage the state needs of each sample: x[plus] - x[minus] (-1: ground). */
+    struct Probe
+    {
+        Index plus, minus;
+    };
+
+    /** What advanceProbed needs: every capacitor's voltage, every inductor's current and
+        voltage, every photocell lamp's node. */
+    std::size_t probeCount() const noexcept { return capacitors.size() + 2 * inductors.size() + cells.size(); }
+    Probe probe (std::size_t index) const noexcept;
+
+    /** advance, given only the probes' values at the sample's solution (in probe order). */
+    void advanceProbed (std::span<const double> values) noexcept;
+
     /** Starts the history from a DC solution (capacitor currents 0, inductor
         voltages 0) and remembers it for restoreOperatingPoint. */
     void startFromOperatingPoint (std::span<const double> x) noexcept;
@@ -148,8 +172,10 @@ private:
     void stampBranch (Index p, Index n, Index branch) noexcept;
     void stampControlled (const Controlled& e, double sign) noexcept;
     void addDevice (DeviceType type, std::initializer_list<Port> devicePorts, std::initializer_list<double> values);
+    bool pairDiode (Index a, Index b, double is, double vt);
     void buildDevices (const Topology& topology, double sampleRate, Index& nextInner);
-    void updateCells (std::span<const double> x, bool settle) noexcept;
+    template <typename LampVolts>
+    void updateCells (LampVolts&& lampVolts, bool settle) noexcept;
 
     std::size_t nodeCount = 0, innerNodes = 0, unknowns = 0;
     double samplePeriod = 0.0;

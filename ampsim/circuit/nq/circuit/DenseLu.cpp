@@ -14,12 +14,14 @@ namespace
 constexpr double singularPivot = 1.0e-14;
 } // namespace
 
-void DenseLu::setSize (std::size_t newSize)
+void DenseLu::setSize (std::size_t newSize, bool denseAlways)
 {
     n = newSize;
+    dense = denseAlways || n <= denseSize;
     lu.assign (n * n, 0.0);
     pivot.assign (n, 0);
     columnScale.assign (n, 0.0);
+    inversePivot.assign (n, 0.0);
     columns.assign (n * n, 0);
     rowStart.assign (n + 1, 0);
     lowerEnd.assign (n, 0);
@@ -84,6 +86,7 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
 
         const double* rowK = lu.data() + k * n;
         const double inverse = 1.0 / rowK[k];
+        inversePivot[k] = inverse;
         for (std::size_t r = k + 1; r < n; ++r)
         {
             double* row = lu.data() + r * n;
@@ -95,7 +98,8 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
                 row[c] -= f * rowK[c];
         }
     }
-    indexNonzeros();
+    if (!dense)
+        indexNonzeros();
     return true;
 }
 
@@ -105,6 +109,26 @@ void DenseLu::solve (std::span<double> b) const noexcept
     for (std::size_t k = 0; k < n; ++k)
         if (pivot[k] != k)
             std::swap (b[k], b[pivot[k]]);
+    if (dense)
+    {
+        for (std::size_t r = 1; r < n; ++r)
+        {
+            const double* row = lu.data() + r * n;
+            double sum = b[r];
+            for (std::size_t c = 0; c < r; ++c)
+                sum -= row[c] * b[c];
+            b[r] = sum;
+        }
+        for (std::size_t r = n; r-- > 0;)
+        {
+            const double* row = lu.data() + r * n;
+            double sum = b[r];
+            for (std::size_t c = r + 1; c < n; ++c)
+                sum -= row[c] * b[c];
+            b[r] = sum * inversePivot[r];
+        }
+        return;
+    }
     // Skipping the zeros leaves every sum as it was: each product left out is an exact zero.
     const std::uint32_t* cols = columns.data();
     for (std::size_t r = 1; r < n; ++r)

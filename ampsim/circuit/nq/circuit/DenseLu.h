@@ -13,8 +13,9 @@ namespace nq::dsp::circuit
 class DenseLu
 {
 public:
-    /** Allocates room for an n x n matrix. */
-    void setSize (std::size_t n);
+    /** Allocates room for an n x n matrix. A matrix known to be mostly nonzero (a Newton
+        system of device ports) is best solved `dense`ly, whatever its size. */
+    void setSize (std::size_t n, bool dense = false);
     std::size_t size() const noexcept { return n; }
 
     /** Factors a row-major n x n matrix (copied in). False when an entry is
@@ -29,13 +30,18 @@ public:
 private:
     void indexNonzeros() noexcept;
 
+    // A matrix this small is solved densely: indexing its few zeros costs more than it saves.
+    static constexpr std::size_t denseSize = 8;
+
     std::size_t n = 0;
+    bool dense = true; // whether solve runs over every entry
     std::vector<double> lu;
     // Per row, the columns of its nonzero entries left of the diagonal (L), then right of it (U);
     // rowStart[r] .. lowerEnd[r] and lowerEnd[r] .. rowStart[r + 1] index `columns`.
     std::vector<std::uint32_t> columns, rowStart, lowerEnd;
     std::vector<std::size_t> pivot;
     std::vector<double> columnScale;
+    std::vector<double> inversePivot; // 1 / each diagonal entry of U, for the dense solve
 };
 
 } // namespace nq::dsp::circuit

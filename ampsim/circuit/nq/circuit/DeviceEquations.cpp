@@ -13,12 +13,21 @@ constexpr double maxExponent = 80.0;
 constexpr double clampSiemens = 0.1;
 constexpr double clampKnee = 0.05; // volts
 
+// Below this a clamp's softplus is under 2e-22 (a current under 1e-24 A): none at all, as far
+// from its rail as a clamp nearly always is.
+constexpr double softPlusFloor = -50.0;
+
 double softPlus (double x, double& slope) noexcept
 {
     if (x > 30.0)
     {
         slope = 1.0;
         return x;
+    }
+    if (x < softPlusFloor)
+    {
+        slope = 0.0;
+        return 0.0;
     }
     const double e = std::exp (x);
     slope = e / (1.0 + e);
@@ -94,9 +103,11 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
             i[0] = junctionCurrent (d.p[0], d.p[1], v[0], s[0]);
             i[1] = junctionCurrent (d.p[0], d.p[1], v[1], s[3]);
             // The collector-base leakage flows like a second, leakier collector
-            // junction; it is carried by the two junction currents' rows.
-            double leakSlope = 0.0;
-            const double leak = d.p[2] > 0.0 ? junctionCurrent (d.p[2], d.p[1], v[1], leakSlope) : 0.0;
+            // junction; it is carried by the two junction currents' rows. Its exponential is
+            // the reverse junction's, scaled.
+            const double leakScale = d.p[2] / d.p[0];
+            const double leakSlope = d.p[2] > 0.0 ? leakScale * s[3] : 0.0;
+            const double leak = d.p[2] > 0.0 ? leakScale * i[1] : 0.0;
             i[0] += d.p[3] * leak;
             i[1] += d.p[4] * leak;
             s[1] = d.p[3] * leakSlope;
@@ -154,6 +165,25 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
             const double t = std::tanh (v[0] / half);
             i[0] = d.p[0] * (d.p[1] + half * t);
             s[0] = d.p[0] * (1.0 - t * t);
+            return;
+        }
+        case DeviceType::diodePair:
+        {
+            const double is = d.p[0], vt = d.p[1];
+            const double exponent = v[0] / vt;
+            s[1] = s[2] = 0.0;
+            if (v[1] == -v[0] && std::abs (exponent) <= maxExponent)
+            {
+                // One exponential serves both: the other's is its reciprocal.
+                const double e = std::exp (exponent), r = 1.0 / e;
+                i[0] = is * (e - 1.0);
+                s[0] = is * e / vt;
+                i[1] = is * (r - 1.0);
+                s[3] = is * r / vt;
+                return;
+            }
+            i[0] = junctionCurrent (is, vt, v[0], s[0]);
+            i[1] = junctionCurrent (is, vt, v[1], s[3]);
             return;
         }
         case DeviceType::photocell:

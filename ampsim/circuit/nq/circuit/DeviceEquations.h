@@ -19,7 +19,8 @@ enum class DeviceType : std::int32_t
     jfet, // port 0 Vgs, port 1 Vds; 0 beta, 1 pinch-off magnitude, 2 lambda, 3 sign (+1 n, -1 p)
     opampInput, // 0 transconductance, 1 current limit
     opampOutput, // 0 output conductance, 1 mid rail, 2 half swing
-    photocell // 0 conductance (moved between samples by the cell)
+    photocell, // 0 conductance (moved between samples by the cell)
+    diodePair // two like diodes back to back, port 1 reading minus port 0's voltage; as diode
 };
 
 inline constexpr double thermalVoltage = 0.025852; // volts, at room temperature

@@ -40,6 +40,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     unconvergedSamples = 0;
     iterations = 0;
     lastConverged = false;
+    formSolved = false;
     fault = checkTopology (topology, sampleRate);
     if (fault != TopologyFault::none)
         return;
@@ -76,18 +77,23 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     stamps.startFromOperatingPoint (operatingPoint);
     solution = operatingPoint;
 
-    // Every sample solves against this factorisation: directly for a linear
-    // circuit, through the diodes' and OTAs' ports otherwise. A node that no
-    // linear element holds (only an OTA output, say) has no defined voltage
-    // while the OTA is unbiased, as it is here.
+    // Every sample solves against this factorisation, reduced to the sources, states and
+    // ports: directly for a linear circuit, through the devices' ports otherwise. A node that
+    // no linear element holds (only an OTA output, say) has no defined voltage while the OTA
+    // is unbiased, as it is here.
     if (!lu.factor (transient))
     {
         fault = TopologyFault::singular;
         return;
     }
+    const bool outputInside = outputNode > 0 && static_cast<std::size_t> (outputNode) <= circuitNodes;
+    form.prepare (stamps, outputInside ? outputNode - 1 : -1);
+    form.refresh (stamps, lu);
+    open.assign (stamps.portCount(), 0.0);
     if (!stamps.isLinear())
     {
-        ports.prepare (stamps, lu);
+        ports.prepare (stamps);
+        ports.setGain (form.portGain());
         ports.restart (operatingPoint);
     }
     lastConverged = true;
@@ -212,8 +218,9 @@ void NonlinearCircuit::setControl (int control, double position) noexcept
         fault = TopologyFault::singular;
         return;
     }
+    form.refresh (stamps, lu);
     if (!stamps.isLinear())
-        ports.refresh (lu);
+        ports.setGain (form.portGain());
 }
 
 double NonlinearCircuit::getPhotocellOhms (int index) const noexcept
@@ -234,23 +241,48 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
         return 0.0;
     assert (inputs.size() >= stamps.inputCount());
 
+    if (fullSolve)
+        return processFully (inputs);
+
+    form.begin (stamps, inputs, open);
+    auto outcome = Outcome::converged;
+    if (stamps.isLinear())
+        ++iterations;
+    else
+        outcome = ports.solve (stamps, open, lastConverged, maxIterations, iterations);
+
+    if (outcome == Outcome::failed || !form.complete (ports.currents()))
+    {
+        returnToOperatingPoint();
+        ++unconvergedSamples;
+        return 0.0;
+    }
+    if (outcome == Outcome::unconverged)
+        ++unconvergedSamples;
+    lastConverged = outcome == Outcome::converged;
+    if (!stamps.isLinear())
+        ports.accept();
+    formSolved = true;
+    return form.advance (stamps);
+}
+
+double NonlinearCircuit::processFully (std::span<const double> inputs) noexcept
+{
+    if (formSolved)
+        for (std::size_t i = 0; i < solution.size(); ++i)
+            solution[i] = form.unknownValue (i);
+    formSolved = false;
     stamps.fillRightHandSide (rhs, inputs, false, 1.0);
     auto outcome = Outcome::converged;
+    std::copy (solution.begin(), solution.end(), point.begin());
     if (stamps.isLinear())
     {
         std::copy (rhs.begin(), rhs.end(), point.begin());
         lu.solve (point);
         ++iterations;
     }
-    else if (fullSolve)
-    {
-        std::copy (solution.begin(), solution.end(), point.begin());
-        outcome = solve (stamps.transientMatrix(), maxIterations, 0.0);
-    }
     else
-    {
-        outcome = ports.solve (stamps, lu, rhs, point, lastConverged, maxIterations, iterations);
-    }
+        outcome = solve (stamps.transientMatrix(), maxIterations, 0.0);
 
     if (outcome == Outcome::failed || !allFinite (point))
     {
@@ -264,7 +296,7 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
 
     stamps.advance (point);
     if (!stamps.isLinear())
-        ports.accept();
+        ports.restart (point);
     solution.swap (point);
     return getNodeVoltage (outputNode);
 }
@@ -273,6 +305,7 @@ void NonlinearCircuit::returnToOperatingPoint() noexcept
 {
     stamps.restoreOperatingPoint();
     std::copy (operatingPoint.begin(), operatingPoint.end(), solution.begin());
+    formSolved = false;
     if (!stamps.isLinear())
         ports.restart (operatingPoint);
     lastConverged = false;
@@ -282,7 +315,8 @@ double NonlinearCircuit::getNodeVoltage (int node) const noexcept
 {
     if (!isValid() || node <= 0 || static_cast<std::size_t> (node) > circuitNodes)
         return 0.0;
-    return solution[static_cast<std::size_t> (node) - 1];
+    const auto unknown = static_cast<std::size_t> (node) - 1;
+    return formSolved ? form.unknownValue (unknown) : solution[unknown];
 }
 
 } // namespace nq::dsp::circuit

@@ -3,6 +3,7 @@
 #include "nq/circuit/CircuitStamps.h"
 #include "nq/circuit/DenseLu.h"
 #include "nq/circuit/PortSolver.h"
+#include "nq/circuit/ReducedForm.h"
 #include "nq/circuit/Topology.h"
 #include "nq/circuit/TopologyCheck.h"
 
@@ -72,8 +73,9 @@ public:
         measuring the solver's cost. */
     std::int64_t getIterationCount() const noexcept { return iterations; }
 
-    /** For tests: solves each sample by Newton on every unknown instead of through the devices'
-        ports (the same equations, the slow way), to check the reduced solve against. */
+    /** For tests: solves each sample by Newton on every unknown instead of through the reduced
+        linear part and the devices' ports (the same equations, the slow way), to check the
+        reduced solve against. */
     void setFullSolve (bool full) noexcept { fullSolve = full; }
 
     /** The node whose voltage processSample returns. */
@@ -89,6 +91,7 @@ private:
     Outcome solve (std::span<const double> matrix, int iterationCap, double gmin) noexcept;
     double evaluate (std::span<const double> matrix, std::span<const double> point, std::span<double> residual,
                      double gmin) noexcept;
+    double processFully (std::span<const double> inputs) noexcept;
     bool findOperatingPoint();
     void returnToOperatingPoint() noexcept;
 
@@ -96,6 +99,8 @@ private:
     CircuitStamps stamps;
     DenseLu lu; // of the transient matrix once prepared
     PortSolver ports;
+    ReducedForm form; // of the transient matrix at the present knob positions
+    std::vector<double> open; // the port voltages with no port current, per sample
     std::int32_t outputNode = 0;
     std::size_t nodeUnknowns = 0, circuitNodes = 0;
     std::vector<double> jacobian, rowScale;
@@ -103,6 +108,7 @@ private:
     std::vector<double> point, residual, trialPoint, trialResidual, step;
     bool lastConverged = false;
     bool fullSolve = false;
+    bool formSolved = false; // whether the last sample's node voltages are the reduced form's
     std::int32_t unconvergedSamples = 0;
     std::int64_t iterations = 0;
 };

@@ -34,89 +34,132 @@ double valueAt (std::span<const double> x, CircuitStamps::Index index) noexcept
 {
     return index < 0 ? 0.0 : x[static_cast<std::size_t> (index)];
 }
-
-double controlOf (const CircuitStamps::Port& p, std::span<const double> x) noexcept
-{
-    return valueAt (x, p.plus) - valueAt (x, p.minus);
-}
 } // namespace
 
-void PortSolver::prepare (const CircuitStamps& stamps, const DenseLu& linear)
+void PortSolver::prepare (const CircuitStamps& stamps)
 {
     ports = stamps.portCount();
-    unknowns = stamps.size();
-    layout.resize (ports);
     groups.resize (ports);
+    unknown.clear();
+    unknownOf.assign (ports, 0);
+    signOf.assign (ports, 1.0);
     for (std::size_t j = 0; j < ports; ++j)
     {
-        layout[j] = stamps.port (j);
         groups[j] = stamps.group (j);
+        const auto p = stamps.port (j);
+        std::size_t u = 0;
+        double sign = 0.0;
+        for (; u < unknown.size() && sign == 0.0; ++u)
+        {
+            const auto q = stamps.port (unknown[u].port);
+            sign = (q.plus == p.plus && q.minus == p.minus) ? 1.0 : (q.plus == p.minus && q.minus == p.plus) ? -1.0
+                                                                                                             : 0.0;
+        }
+        if (sign == 0.0)
+        {
+            unknown.push_back ({ j, p.plus, p.minus });
+            u = unknown.size();
+            sign = 1.0;
+        }
+        unknownOf[j] = u - 1;
+        signOf[j] = sign;
+        unknown[u - 1].weight += 1.0;
+        // The junction limits follow the port's direction: a diode back to back with another
+        // conducts as the shared voltage falls.
+        if (p.junctionStep > 0.0)
+        {
+            auto& x = unknown[u - 1];
+            auto& step = sign > 0.0 ? x.stepUp : x.stepDown;
+            auto& knee = sign > 0.0 ? x.kneeUp : x.kneeDown;
+            knee = step > 0.0 ? std::min (knee, p.junctionKnee) : p.junctionKnee;
+            step = step > 0.0 ? std::min (step, p.junctionStep) : p.junctionStep;
+        }
     }
-    response.assign (unknowns * ports, 0.0);
-    column.assign (unknowns, 0.0);
-    gain.assign (ports * ports, 0.0);
-    factored = false;
-    for (auto* v : { &open, &voltage, &trial, &residual, &trialResidual, &step, &current, &last, &beforeLast, &start, &target })
+    count = unknown.size();
+    active.clear();
+    activeIndex.assign (ports, -1);
+    for (std::size_t j = 0; j < ports; ++j)
+    {
+        const auto p = stamps.port (j);
+        bool carries = false;
+        for (std::size_t r = 0; r < 3; ++r)
+            carries = carries || (p.rows[r] >= 0 && p.weights[r] != 0.0);
+        if (carries)
+        {
+            activeIndex[j] = static_cast<std::ptrdiff_t> (active.size());
+            active.push_back (j);
+        }
+    }
+    gain.assign (active.size() * count, 0.0);
+    factored = currentsAtVoltage = false;
+    for (auto* v : { &portVoltage, &current, &lastPort })
         v->assign (ports, 0.0);
+    for (auto* v : { &open, &voltage, &trial, &residual, &trialResidual, &step, &last, &beforeLast, &start, &target })
+        v->assign (count, 0.0);
     slope.assign (stamps.slopeCount(), 0.0);
+    heldSlope.assign (stamps.slopeCount(), 0.0);
+    heldCurrent.assign (ports, 0.0);
     for (auto* m : { &jacobian, &normal, &damped })
-        m->assign (ports * ports, 0.0);
+        m->assign (count * count, 0.0);
     for (auto* v : { &gradient, &bentTrial, &bentResidual })
-        v->assign (ports, 0.0);
-    lu.setSize (ports);
-    refresh (linear);
+        v->assign (count, 0.0);
+    lu.setSize (count, true);
 }
 
-void PortSolver::refresh (const DenseLu& linear) noexcept
+void PortSolver::setGain (std::span<const double> portGain) noexcept
 {
     factored = false;
-    // Column j of the response: the solution for a unit current of port j alone.
-    for (std::size_t j = 0; j < ports; ++j)
-    {
-        std::fill (column.begin(), column.end(), 0.0);
-        const auto& p = layout[j];
-        for (std::size_t r = 0; r < 3; ++r)
-            if (p.rows[r] >= 0)
-                column[static_cast<std::size_t> (p.rows[r])] += p.weights[r];
-        linear.solve (column);
-        for (std::size_t i = 0; i < unknowns; ++i)
-            response[i * ports + j] = column[i];
-    }
-    for (std::size_t r = 0; r < ports; ++r)
-        for (std::size_t j = 0; j < ports; ++j)
-        {
-            const auto& p = layout[r];
-            const double plus = p.plus < 0 ? 0.0 : response[static_cast<std::size_t> (p.plus) * ports + j];
-            const double minus = p.minus < 0 ? 0.0 : response[static_cast<std::size_t> (p.minus) * ports + j];
-            gain[r * ports + j] = plus - minus;
-        }
+    for (std::size_t a = 0; a < active.size(); ++a)
+        for (std::size_t r = 0; r < count; ++r)
+            gain[a * count + r] = portGain[unknown[r].port * ports + active[a]];
 }
 
 double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept
 {
     // The linear circuit answers the port currents i with v = open - gain i;
     // a solution makes the residual v - open + gain i(v) vanish.
-    stamps.portCurrents (v, current, slope);
+    for (std::size_t j = 0; j < ports; ++j)
+        portVoltage[j] = signOf[j] * v[unknownOf[j]];
+    stamps.portCurrents (portVoltage, current, slope);
     // The squared norm: the Newton step always descends it, where the largest
     // residual alone can grow along a good step and stall the line search.
-    double merit = 0.0;
-    for (std::size_t r = 0; r < ports; ++r)
+    for (std::size_t r = 0; r < count; ++r)
+        out[r] = v[r] - open[r];
+    for (std::size_t a = 0; a < active.size(); ++a)
     {
-        const double* row = gain.data() + r * ports;
-        double sum = v[r] - open[r];
-        for (std::size_t j = 0; j < ports; ++j)
-            sum += row[j] * current[j];
-        out[r] = sum;
-        if (!std::isfinite (sum))
-            return std::numeric_limits<double>::infinity();
-        merit += sum * sum;
+        const double i = current[active[a]];
+        const double* col = gain.data() + a * count;
+        for (std::size_t r = 0; r < count; ++r)
+            out[r] += col[r] * i;
     }
-    return merit;
+    double merit = 0.0;
+    for (std::size_t r = 0; r < count; ++r)
+        merit += unknown[r].weight * out[r] * out[r];
+    return std::isfinite (merit) ? merit : std::numeric_limits<double>::infinity();
+}
+
+double PortSolver::limitedShare() const noexcept
+{
+    // A junction is not stepped further into conduction than a few VT at a
+    // time: in a saturated transistor Newton proposes volts along an almost
+    // flat direction, where the exponential makes any share of it too long.
+    // The whole step shrinks, so it still points downhill.
+    double lambda = 1.0;
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        const auto& x = unknown[r];
+        if (x.stepUp > 0.0 && step[r] > x.stepUp && voltage[r] + step[r] > x.kneeUp)
+            lambda = std::min (lambda, x.stepUp / step[r]);
+        if (x.stepDown > 0.0 && -step[r] > x.stepDown && -(voltage[r] + step[r]) > x.kneeDown)
+            lambda = std::min (lambda, x.stepDown / -step[r]);
+    }
+    return lambda;
 }
 
 SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept
 {
     double merit = evaluate (stamps, voltage, residual);
+    currentsAtVoltage = true;
     bool fresh = false; // whether the factored Jacobian is this iterate's
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
@@ -128,7 +171,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
                 return SolveOutcome::failed;
             factored = fresh = true;
         }
-        for (std::size_t r = 0; r < ports; ++r)
+        for (std::size_t r = 0; r < count; ++r)
             step[r] = -residual[r];
         lu.solve (step);
 
@@ -137,31 +180,40 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             // The Jacobian changes little from one iterate (or sample) to the next: a step through
             // its last factorisation costs a solve instead of a build and a factorisation.
             bool usable = true, small = true;
-            for (std::size_t r = 0; r < ports; ++r)
+            for (std::size_t r = 0; r < count; ++r)
             {
                 usable = usable && std::isfinite (step[r]);
                 small = small && std::abs (step[r]) <= chordTolerance * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]));
             }
             if (usable)
             {
-                for (std::size_t r = 0; r < ports; ++r)
+                for (std::size_t r = 0; r < count; ++r)
                     trial[r] = voltage[r] + step[r];
+                current.swap (heldCurrent);
+                slope.swap (heldSlope);
                 const double trialMerit = evaluate (stamps, trial, trialResidual);
                 if (small && trialMerit <= merit)
                 {
                     voltage.swap (trial);
+                    currentsAtVoltage = true;
                     return SolveOutcome::converged;
                 }
                 if (trialMerit <= chordShare * merit)
                 {
                     voltage.swap (trial);
+                    currentsAtVoltage = true;
                     residual.swap (trialResidual);
                     merit = trialMerit;
                     continue;
                 }
             }
-            // Not good enough: this iterate gets a Newton step of its own, with its own slopes.
-            merit = evaluate (stamps, voltage, residual);
+            // Not good enough: this iterate gets a Newton step of its own, with its own slopes
+            // (kept from its evaluation).
+            if (usable)
+            {
+                current.swap (heldCurrent);
+                slope.swap (heldSlope);
+            }
             buildJacobian();
             if (!lu.factor (jacobian))
             {
@@ -169,13 +221,13 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
                 return SolveOutcome::failed;
             }
             fresh = true;
-            for (std::size_t r = 0; r < ports; ++r)
+            for (std::size_t r = 0; r < count; ++r)
                 step[r] = -residual[r];
             lu.solve (step);
         }
 
         bool small = true;
-        for (std::size_t r = 0; r < ports; ++r)
+        for (std::size_t r = 0; r < count; ++r)
         {
             if (!std::isfinite (step[r]))
                 return SolveOutcome::failed;
@@ -183,40 +235,36 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         }
         if (small)
         {
-            for (std::size_t r = 0; r < ports; ++r)
+            for (std::size_t r = 0; r < count; ++r)
                 voltage[r] += step[r];
+            currentsAtVoltage = false;
             return SolveOutcome::converged;
         }
 
-        // A junction is not stepped further into conduction than a few VT at a
-        // time: in a saturated transistor Newton proposes volts along an almost
-        // flat direction, where the exponential makes any share of it too long.
-        // The whole step shrinks, so it still points downhill.
-        double lambda = 1.0, trialMerit = 0.0;
-        for (std::size_t r = 0; r < ports; ++r)
-        {
-            const double limit = layout[r].junctionStep;
-            if (limit > 0.0 && step[r] > limit && voltage[r] + step[r] > layout[r].junctionKnee)
-                lambda = std::min (lambda, limit / step[r]);
-        }
+        double lambda = limitedShare(), trialMerit = 0.0;
         // Damped step: a saturated tanh or a diode far into conduction makes the
         // full step overshoot, so halve it until the residual stops growing.
         for (int attempt = 1;; ++attempt)
         {
-            for (std::size_t r = 0; r < ports; ++r)
+            for (std::size_t r = 0; r < count; ++r)
                 trial[r] = voltage[r] + lambda * step[r];
             trialMerit = evaluate (stamps, trial, trialResidual);
             if (trialMerit <= merit || attempt == portStepTrials)
                 break;
             lambda *= 0.5;
         }
+        currentsAtVoltage = true;
         if (lambda < minimumNewtonShare)
+        {
             if (const double bent = bentStep (stamps, std::min (merit, trialMerit)); bent < trialMerit)
             {
                 trial.swap (bentTrial);
                 trialResidual.swap (bentResidual);
                 trialMerit = bent;
             }
+            else
+                currentsAtVoltage = false;
+        }
         voltage.swap (trial);
         residual.swap (trialResidual);
         merit = trialMerit;
@@ -232,18 +280,27 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
 
 void PortSolver::buildJacobian() noexcept
 {
-    // d residual r / d voltage j: through every current of j's device, at the last evaluated iterate.
+    // d residual r / d unknown q: through every current of each port's device, at the last
+    // evaluated iterate. Built column by column (row-major storage, so the LU reads it as usual).
+    std::fill (jacobian.begin(), jacobian.end(), 0.0);
+    for (std::size_t r = 0; r < count; ++r)
+        jacobian[r * count + r] = 1.0;
     for (std::size_t j = 0; j < ports; ++j)
     {
         const auto g = groups[j];
         const std::size_t column = j - g.first;
-        for (std::size_t r = 0; r < ports; ++r)
+        const double sign = signOf[j];
+        double* target = jacobian.data() + unknownOf[j];
+        for (std::size_t k = 0; k < g.size; ++k)
         {
-            const double* row = gain.data() + r * ports + g.first;
-            double sum = r == j ? 1.0 : 0.0;
-            for (std::size_t k = 0; k < g.size; ++k)
-                sum += row[k] * slope[g.slopeOffset + k * g.size + column];
-            jacobian[r * ports + j] = sum;
+            const auto a = activeIndex[g.first + k];
+            const double s = slope[g.slopeOffset + k * g.size + column];
+            if (a < 0 || s == 0.0)
+                continue;
+            const double f = sign * s;
+            const double* col = gain.data() + static_cast<std::size_t> (a) * count;
+            for (std::size_t r = 0; r < count; ++r)
+                target[r * count] += col[r] * f;
         }
     }
 }
@@ -254,34 +311,35 @@ double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
     // can be all but flat: Levenberg-Marquardt steps bend it towards the
     // steepest descent until the residual falls.
     double largest = 0.0;
-    for (std::size_t r = 0; r < ports; ++r)
+    for (std::size_t r = 0; r < count; ++r)
     {
         double g = 0.0;
-        for (std::size_t k = 0; k < ports; ++k)
-            g -= jacobian[k * ports + r] * residual[k];
+        for (std::size_t k = 0; k < count; ++k)
+            g -= unknown[k].weight * jacobian[k * count + r] * residual[k];
         gradient[r] = g;
-        for (std::size_t c = 0; c < ports; ++c)
+        for (std::size_t c = 0; c < count; ++c)
         {
             double sum = 0.0;
-            for (std::size_t k = 0; k < ports; ++k)
-                sum += jacobian[k * ports + r] * jacobian[k * ports + c];
-            normal[r * ports + c] = sum;
+            for (std::size_t k = 0; k < count; ++k)
+                sum += unknown[k].weight * jacobian[k * count + r] * jacobian[k * count + c];
+            normal[r * count + c] = sum;
         }
-        largest = std::max (largest, normal[r * ports + r]);
+        largest = std::max (largest, normal[r * count + r]);
     }
+    // The damping weighs each unknown as the ports it stands for, as the merit does.
     double trialMerit = std::numeric_limits<double>::infinity();
     double mu = 1.0e-6 * largest;
     factored = false; // lu is about to hold the damped normal equations
     for (int attempt = 0; attempt < portStepTrials && mu > 0.0; ++attempt, mu *= 10.0)
     {
         std::copy (normal.begin(), normal.end(), damped.begin());
-        for (std::size_t r = 0; r < ports; ++r)
-            damped[r * ports + r] += mu;
+        for (std::size_t r = 0; r < count; ++r)
+            damped[r * count + r] += mu * unknown[r].weight;
         if (!lu.factor (damped))
             continue;
         std::copy (gradient.begin(), gradient.end(), bentTrial.begin());
         lu.solve (bentTrial);
-        for (std::size_t r = 0; r < ports; ++r)
+        for (std::size_t r = 0; r < count; ++r)
             bentTrial[r] += voltage[r];
         trialMerit = evaluate (stamps, bentTrial, bentResidual);
         if (trialMerit < merit)
@@ -290,15 +348,12 @@ double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
     return trialMerit;
 }
 
-SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& linear, std::span<const double> rhs,
-                                std::span<double> x, bool extrapolate, int maxIterations,
-                                std::int64_t& iterations) noexcept
+SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const double> portOpen, bool extrapolate,
+                                int maxIterations, std::int64_t& iterations) noexcept
 {
-    std::copy (rhs.begin(), rhs.end(), x.begin());
-    linear.solve (x);
-    for (std::size_t r = 0; r < ports; ++r)
+    for (std::size_t r = 0; r < count; ++r)
     {
-        open[r] = controlOf (layout[r], x);
+        open[r] = portOpen[unknown[r].port];
         voltage[r] = extrapolate ? 2.0 * last[r] - beforeLast[r] : last[r];
     }
 
@@ -312,8 +367,7 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& line
         // A hard-driven stage can send Newton far from the last sample. Walk the
         // sources there in steps instead: the last solution solves the equations
         // with these open voltages, each step starts from the one before.
-        for (std::size_t r = 0; r < ports; ++r)
-            target[r] = open[r];
+        std::copy (open.begin(), open.end(), target.begin());
         std::fill (start.begin(), start.end(), 0.0);
         std::copy (last.begin(), last.end(), voltage.begin());
         std::copy (start.begin(), start.end(), open.begin());
@@ -321,22 +375,20 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, const DenseLu& line
         for (int piece = 1; piece <= continuationSteps && outcome != SolveOutcome::failed; ++piece)
         {
             const double share = static_cast<double> (piece) / continuationSteps;
-            for (std::size_t r = 0; r < ports; ++r)
+            for (std::size_t r = 0; r < count; ++r)
                 open[r] = start[r] + share * (target[r] - start[r]);
             factored = false;
             outcome = newton (stamps, maxIterations, iterations);
         }
     }
 
-    // The port currents at the final voltages give every node through the linear response.
-    stamps.portCurrents (voltage, current, slope);
-    for (std::size_t i = 0; i < unknowns; ++i)
+    // The port currents at the final voltages give every other value through the linear part.
+    if (!currentsAtVoltage)
     {
-        const double* row = response.data() + i * ports;
-        double sum = x[i];
         for (std::size_t j = 0; j < ports; ++j)
-            sum -= row[j] * current[j];
-        x[i] = sum;
+            portVoltage[j] = signOf[j] * voltage[unknownOf[j]];
+        stamps.portCurrents (portVoltage, current, slope);
+        currentsAtVoltage = true;
     }
     return outcome;
 }
@@ -345,13 +397,17 @@ void PortSolver::accept() noexcept
 {
     beforeLast.swap (last);
     std::copy (voltage.begin(), voltage.end(), last.begin());
+    for (std::size_t j = 0; j < ports; ++j)
+        lastPort[j] = signOf[j] * last[unknownOf[j]];
 }
 
 void PortSolver::restart (std::span<const double> x) noexcept
 {
     factored = false;
-    for (std::size_t r = 0; r < ports; ++r)
-        last[r] = beforeLast[r] = controlOf (layout[r], x);
+    for (std::size_t r = 0; r < count; ++r)
+        last[r] = beforeLast[r] = valueAt (x, unknown[r].plus) - valueAt (x, unknown[r].minus);
+    for (std::size_t j = 0; j < ports; ++j)
+        lastPort[j] = signOf[j] * last[unknownOf[j]];
 }
 
 } // namespace nq::dsp::circuit

@@ -17,61 +17,76 @@ enum class SolveOutcome
     failed // non-finite values or a singular system
 };
 
-/** Solves a sample's equations through the nonlinear elements' ports: the
-    linear rest of the circuit is factored once, which reduces each Newton
-    step to a system of one unknown per device port (the controlling
-    voltages) instead of one per node. The result is the same solution of
-    the same equations, found at a fraction of the cost.
+/** Solves a sample's equations through the nonlinear elements' ports: given the linear rest of
+    the circuit as the port voltages it sets with no port current (open) and their change per
+    ampere of each port (gain), each Newton step is a system of one unknown per distinct
+    controlling voltage instead of one per node. Ports that share one (two diodes back to back, an
+    op-amp's output stage and its clamp) share an unknown. The result is the same solution of the
+    same equations, found at a fraction of the cost.
 
-    `prepare` allocates; `solve`, `accept` and `restart` do not. Part of the
-    simulator's inside. */
+    `prepare` allocates; the rest does not. Part of the simulator's inside. */
 class PortSolver
 {
 public:
-    /** Precomputes the linear response to each port's current; `linear` holds
-        the factorisation of the circuit's transient matrix. */
-    void prepare (const CircuitStamps& stamps, const DenseLu& linear);
+    /** Sizes the solver for these ports. */
+    void prepare (const CircuitStamps& stamps);
 
-    /** Recomputes the linear response after the linear part changed (a knob
-        moved) and `linear` was factored again. Allocates nothing. */
-    void refresh (const DenseLu& linear) noexcept;
+    /** Takes the linear part's port gain (ports x ports) after it changed (a knob moved). */
+    void setGain (std::span<const double> gain) noexcept;
 
-    /** Solves one sample. rhs is the sample's right-hand side; x receives the
-        unknowns. Newton starts from the line through the last two accepted
-        samples when `extrapolate` is set, else from the last one. Each Newton
+    /** Solves one sample for these open port voltages. Newton starts from the line through the
+        last two accepted samples when `extrapolate` is set, else from the last one. Each Newton
         step adds one to `iterations`. */
-    SolveOutcome solve (const CircuitStamps& stamps, const DenseLu& linear, std::span<const double> rhs,
-                        std::span<double> x, bool extrapolate, int maxIterations,
-                        std::int64_t& iterations) noexcept;
+    SolveOutcome solve (const CircuitStamps& stamps, std::span<const double> open, bool extrapolate,
+                        int maxIterations, std::int64_t& iterations) noexcept;
+
+    /** The ports' currents at the last solve's voltages. */
+    std::span<const double> currents() const noexcept { return current; }
 
     /** Keeps the last solve's port voltages as the newest accepted sample. */
     void accept() noexcept;
 
     /** The port voltages of the newest accepted sample. */
-    std::span<const double> lastVoltages() const noexcept { return last; }
+    std::span<const double> lastVoltages() const noexcept { return lastPort; }
 
-    /** Starts the history again from the port voltages of this solution. */
+    /** Starts the history again from the port voltages of this solution (every unknown). */
     void restart (std::span<const double> x) noexcept;
 
 private:
+    /** An unknown: the voltage of its first port; the others read it with a sign. */
+    struct Unknown
+    {
+        std::size_t port;
+        CircuitStamps::Index plus, minus;
+        // The ports it stands for: each counts in the merit (the squared residual) as its own
+        // equation would, so that a step is judged as it was port by port.
+        double weight = 0.0;
+        double stepUp = 0.0, kneeUp = 0.0, stepDown = 0.0, kneeDown = 0.0; // junction step limits either way
+    };
+
     double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
     double bentStep (const CircuitStamps& stamps, double merit) noexcept;
     SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept;
     void buildJacobian() noexcept;
+    double limitedShare() const noexcept;
 
-    std::size_t ports = 0, unknowns = 0;
-    std::vector<CircuitStamps::Port> layout;
+    std::size_t ports = 0, count = 0; // ports, unknowns
     std::vector<CircuitStamps::Group> groups;
-    std::vector<double> column;
-    std::vector<double> response; // unknowns x ports: the solution's change per ampere of each port
-    std::vector<double> gain; // ports x ports: each port voltage's change per ampere of each port
-    std::vector<double> open; // port voltages with all port currents at 0
-    std::vector<double> voltage, trial, residual, trialResidual, step, current, slope, jacobian;
-    std::vector<double> last, beforeLast;
+    std::vector<Unknown> unknown;
+    std::vector<std::size_t> unknownOf; // per port
+    std::vector<double> signOf; // per port: +1 or -1
+    std::vector<std::size_t> active; // the ports whose current enters the circuit (a JFET's gate carries none)
+    std::vector<std::ptrdiff_t> activeIndex; // per port: its place among them, or -1
+    std::vector<double> gain; // active ports x unknowns: each unknown's change per ampere of each such port
+    std::vector<double> portVoltage, current, slope; // per port
+    std::vector<double> heldCurrent, heldSlope; // the iterate's while a chord step is tried
+    std::vector<double> open, voltage, trial, residual, trialResidual, step, jacobian;
+    std::vector<double> last, beforeLast, lastPort;
     std::vector<double> start, target; // open voltages at either end of a source walk
     std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
     DenseLu lu; // of the Jacobian at an earlier iterate while `factored`
     bool factored = false;
+    bool currentsAtVoltage = false; // whether `current` was evaluated at `voltage`
 };
 
 } // namespace nq::dsp::circuit
