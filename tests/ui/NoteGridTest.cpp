@@ -1,7 +1,7 @@
 #include "NoteGridFixture.h"
 #include "nq/test/XDisplaySupport.h"
 #include "MapsTestSupport.h"
-#include "RepaintRecorder.h"
+#include "nq/test/RepaintRecorder.h"
 #include "MouseGestures.h"
 #include "nq/test/WaitUntil.h"
 #include "UiSnapshots.h"

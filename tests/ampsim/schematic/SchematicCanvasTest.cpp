@@ -1,5 +1,6 @@
 #include "nq/ampsim/amp/AmpModel.h"
 #include "nq/ampsim/schematic/SchematicCanvas.h"
+#include "nq/test/RepaintRecorder.h"
 
 #include "../../ui/UiSnapshots.h"
 #include "nq/plugins/ui/Theme.h"
@@ -317,40 +318,28 @@ TEST (SchematicCanvas, ActivityDecaysAndRepaintsOnlyOnVisibleChanges)
     EXPECT_EQ (canvas.getShownLevel ("absent"), 0.0f);
 }
 
-// Repaints are counted on a desktop window; the peer's own exposures are waited out first.
+// The canvas's own repaint requests, seen through a window that only records them.
 TEST (SchematicCanvas, AnIdleOrBarelyChangingActivityRepaintsNothing)
 {
-    struct Counting : SchematicCanvas
-    {
-        int paints = 0;
-        void paint (juce::Graphics& g) override
-        {
-            ++paints;
-            SchematicCanvas::paint (g);
-        }
-    };
-    Counting canvas;
+    SchematicCanvas canvas;
     canvas.setBounds (0, 0, 200, 200);
-    canvas.setOpaque (true);
-    canvas.addToDesktop (0);
-    canvas.setVisible (true);
-    const auto settle = [&]
+    nq::test::RepaintRecorder window (canvas);
+    const auto settle = []
     {
         for (int i = 0; i < 50; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     };
     settle();
+    window.clear();
     CircuitActivity a;
     a.sections["x"] = { 0.004f, 0.0f }; // new but not visible
     canvas.setActivity (a);
-    const int before = canvas.paints;
     settle();
-    EXPECT_EQ (canvas.paints, before);
+    EXPECT_TRUE (window.areas().empty());
     a.sections["x"] = { 0.5f, 0.0f };
     canvas.setActivity (a);
     settle();
-    EXPECT_GT (canvas.paints, before);
-    canvas.removeFromDesktop();
+    EXPECT_FALSE (window.areas().empty());
 }
 
 juce::Image paintCanvas (SchematicCanvas& canvas)
