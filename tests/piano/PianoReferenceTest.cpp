@@ -1,4 +1,5 @@
 #include "PianoTestSupport.h"
+#include "nq/test/RenderDifference.h"
 
 #include "nq/piano/ChorusKernels.h"
 
@@ -53,18 +54,6 @@ std::vector<float> phrase (ModelKind model, KernelPath path)
     return out;
 }
 
-/** Difference power over reference power in dB. */
-double referenceDifferenceDb (const std::vector<float>& render, const std::vector<float>& reference)
-{
-    double difference = 0.0, power = 0.0;
-    for (std::size_t i = 0; i < reference.size(); ++i)
-    {
-        const double d = (double)render[i] - (double)reference[i];
-        difference += d * d;
-        power += (double)reference[i] * (double)reference[i];
-    }
-    return 10.0 * std::log10 (std::max (difference, 1e-30) / std::max (power, 1e-30));
-}
 } // namespace
 
 TEST (PianoReference, SeededRendersStayWithinTheKeptFiles)
@@ -91,7 +80,7 @@ TEST (PianoReference, SeededRendersStayWithinTheKeptFiles)
             ASSERT_EQ (in.gcount(), (std::streamsize) (kept.size() * sizeof (float)));
             ASSERT_TRUE (test::allFinite (rendered));
             ASSERT_GT (test::peakOf (rendered), 1e-3f);
-            const double db = referenceDifferenceDb (rendered, kept);
+            const double db = nq::test::renderDifferenceDb (rendered, kept);
             std::printf ("%s %s: %.1f dB\n", names[m], path == KernelPath::avx2 ? "avx2" : "baseline", db);
             EXPECT_LT (db, -45.0);
         }

@@ -1,4 +1,5 @@
 #include "PianoTestSupport.h"
+#include "nq/test/RenderDifference.h"
 
 #include "nq/piano/ChorusKernels.h"
 #include "nq/piano/PianoProcessor.h"
@@ -136,19 +137,6 @@ Stereo read (const std::filesystem::path& file, std::size_t count)
     return render;
 }
 
-/** Difference power over reference power in dB. */
-double differenceDb (const Stereo& render, const Stereo& reference)
-{
-    double difference = 0.0, power = 0.0;
-    for (std::size_t i = 0; i < reference.size(); ++i)
-    {
-        const double d = (double)render[i] - (double)reference[i];
-        difference += d * d;
-        power += (double)reference[i] * (double)reference[i];
-    }
-    return 10.0 * std::log10 (std::max (difference, 1e-30) / std::max (power, 1e-30));
-}
-
 struct Case
 {
     const char* file;
@@ -197,7 +185,7 @@ TEST (PianoRenderMatch, EveryKernelPathStaysWithinTheKeptRenders)
             ASSERT_EQ (rendered.size(), kept.size());
             ASSERT_TRUE (test::allFinite (rendered));
             ASSERT_GT (test::peakOf (rendered), 1e-3f);
-            const double db = differenceDb (rendered, kept);
+            const double db = nq::test::renderDifferenceDb (rendered, kept);
             std::printf ("%s %s: %.1f dB\n", c.file, path == KernelPath::avx2 ? "avx2" : "baseline", db);
             EXPECT_LT (db, -45.0);
         }

@@ -3,6 +3,7 @@
 // (difference power over reference power). After a change that is meant to alter the sound, rewrite the files
 // with NQ_RECORD_WAVE_SOUNDS=1 and commit them.
 #include "nq/wave/WaveProcessor.h"
+#include "nq/test/RenderDifference.h"
 #include "nq/wave/engine/UnisonKernel.h"
 
 #include <gtest/gtest.h>
@@ -92,19 +93,6 @@ std::vector<float> stored (const std::filesystem::path& path)
     return samples;
 }
 
-/** Difference power over reference power, in dB. */
-double differenceDb (const std::vector<float>& actual, const std::vector<float>& expected)
-{
-    double difference = 0.0, reference = 0.0;
-    for (std::size_t i = 0; i < expected.size(); ++i)
-    {
-        const double d = static_cast<double> (actual[i]) - expected[i];
-        difference += d * d;
-        reference += static_cast<double> (expected[i]) * expected[i];
-    }
-    return 10.0 * std::log10 (std::max (difference, 1.0e-30) / std::max (reference, 1.0e-30));
-}
-
 TEST (SoundReferences, EveryKernelBuildPlaysTheStoredSounds)
 {
     using nq::wave::engine::KernelPath;
@@ -136,7 +124,7 @@ TEST (SoundReferences, EveryKernelBuildPlaysTheStoredSounds)
             }
             EXPECT_TRUE (finite) << c.file;
             EXPECT_GT (peak, 0.01) << c.file;
-            const double db = differenceDb (actual, expected);
+            const double db = nq::test::renderDifferenceDb (actual, expected);
             EXPECT_LE (db, -45.0) << c.file << (path == KernelPath::avx2 ? " (avx2)" : " (baseline)");
             std::printf ("%s %s: %.1f dB\n", c.file, path == KernelPath::avx2 ? "avx2" : "baseline", db);
         }
