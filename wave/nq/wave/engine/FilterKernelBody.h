@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 using nq::wave::engine::FilterLanes;
@@ -33,19 +37,28 @@ NQ_LANE_INLINE V select (M mask, V yes, V no) noexcept
     return mask ? yes : no;
 }
 
-/** a where a > b, else b; for a NaN in a, b, like std::max (b, a). Written with masks: the compiler would
-    split a conditional minimum or maximum into single lanes. */
+/** a where a > b, else b; for a NaN in a, b, like std::max (b, a). The plain build writes it with masks (the
+    compiler would split a conditional maximum into single lanes); the AVX build has the instruction, whose
+    rule for NaNs is the same. */
 NQ_LANE_INLINE V greater (V a, V b) noexcept
 {
+#if defined(__AVX__)
+    return (V)_mm256_max_pd ((__m256d)a, (__m256d)b);
+#else
     const M m = a > b;
     return (V)(((M)a & m) | ((M)b & ~m));
+#endif
 }
 
 /** a where a < b, else b. */
 NQ_LANE_INLINE V lesser (V a, V b) noexcept
 {
+#if defined(__AVX__)
+    return (V)_mm256_min_pd ((__m256d)a, (__m256d)b);
+#else
     const M m = a < b;
     return (V)(((M)a & m) | ((M)b & ~m));
+#endif
 }
 
 NQ_LANE_INLINE bool any (M mask) noexcept
