@@ -261,6 +261,68 @@ TEST (VoiceRendering, ChorusReverbAndClip)
     EXPECT_LE (e.engine->getOutputPeak (0), 2.0f);
 }
 
+TEST (VoiceRendering, AnEffectAtAWetMixOfZeroRestsAndStartsAgainFromSilence)
+{
+    const auto collect = [] (Engine& e, int blocks)
+    {
+        std::vector<float> out;
+        for (int b = 0; b < blocks; ++b)
+        {
+            e.render (256);
+            out.insert (out.end(), e.left.begin(), e.left.begin() + 256);
+            out.insert (out.end(), e.right.begin(), e.right.begin() + 256);
+        }
+        return out;
+    };
+    const auto peakOf = [] (const std::vector<float>& v)
+    {
+        float p = 0.0f;
+        for (float x : v)
+            p = std::max (p, std::abs (x));
+        return p;
+    };
+    for (float EngineSettings::*mix : { &EngineSettings::delayMix, &EngineSettings::reverbMix })
+    {
+        SCOPED_TRACE (mix == &EngineSettings::delayMix ? "delay" : "reverb");
+        // One engine keeps the effect at 0 throughout; its twin plays it at 0.5 first, then drops it to 0.
+        Engine dry, twin;
+        twin.settings.*mix = 0.5f;
+        twin.apply();
+        for (auto* e : { &dry, &twin })
+            e->engine->noteOn (57, 0.9f);
+        const auto dryStart = collect (dry, 80); // longer than the delay time
+        const auto wetStart = collect (twin, 80);
+        EXPECT_NE (dryStart, wetStart); // a wet mix above 0 is heard
+        twin.settings.*mix = 0.0f;
+        twin.apply();
+        EXPECT_EQ (collect (dry, 20), collect (twin, 20)); // at 0 only the dry chain is heard, sample for sample
+
+        // The notes end; the dry chain falls silent. Raising the mix then finds no tail from before.
+        for (auto* e : { &dry, &twin })
+            e->engine->noteOff (57);
+        collect (dry, 200);
+        collect (twin, 200);
+        ASSERT_EQ (dry.engine->getActiveVoiceCount(), 0);
+        ASSERT_EQ (peakOf (collect (dry, 4)), 0.0f);
+        twin.settings.*mix = 0.5f;
+        twin.apply();
+        EXPECT_EQ (peakOf (collect (twin, 80)), 0.0f);
+
+        // From silence the effect plays again: the next note sounds with it in the twin, without it in the other.
+        for (auto* e : { &dry, &twin })
+            e->engine->noteOn (64, 0.9f);
+        const auto withEffect = collect (twin, 80), without = collect (dry, 80);
+        double difference = 0.0, power = 0.0;
+        for (std::size_t i = 0; i < without.size(); ++i)
+        {
+            difference += (static_cast<double> (withEffect[i]) - without[i]) * (static_cast<double> (withEffect[i]) - without[i]);
+            power += static_cast<double> (without[i]) * without[i];
+        }
+        EXPECT_GT (power, 0.0);
+        EXPECT_GT (difference, 0.01 * power);
+    }
+}
+
 TEST (VoiceRendering, BothKernelPathsAgree)
 {
     if (!engine::kernelPathAvailable (engine::KernelPath::avx2))

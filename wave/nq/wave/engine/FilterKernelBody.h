@@ -1,10 +1,14 @@
 // The filter lanes' one source, compiled once per instruction set (see FilterKernelBaseline.cpp and
 // FilterKernelAvx2.cpp). Four models share each vector; every step below is the model's own per-sample
-// Newton solve (OtaCascadeModel::processSample), written lane-wise, with a lane's results kept only while
+// Newton solve (OtaCascadeModel::processSample) with a shorter exponential, written lane-wise, with a lane's results kept only while
 // that lane is still iterating. Everything here has internal linkage so the two builds never mix.
 #include "nq/wave/engine/FilterKernel.h"
 
 #include <cstring>
+
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -33,19 +37,28 @@ NQ_LANE_INLINE V select (M mask, V yes, V no) noexcept
     return mask ? yes : no;
 }
 
-/** a where a > b, else b; for a NaN in a, b, like std::max (b, a). Written with masks: the compiler would
-    split a conditional minimum or maximum into single lanes. */
+/** a where a > b, else b; for a NaN in a, b, like std::max (b, a). The plain build writes it with masks (the
+    compiler would split a conditional maximum into single lanes); the AVX build has the instruction, whose
+    rule for NaNs is the same. */
 NQ_LANE_INLINE V greater (V a, V b) noexcept
 {
+#if defined(__AVX__)
+    return (V)_mm256_max_pd ((__m256d)a, (__m256d)b);
+#else
     const M m = a > b;
     return (V)(((M)a & m) | ((M)b & ~m));
+#endif
 }
 
 /** a where a < b, else b. */
 NQ_LANE_INLINE V lesser (V a, V b) noexcept
 {
+#if defined(__AVX__)
+    return (V)_mm256_min_pd ((__m256d)a, (__m256d)b);
+#else
     const M m = a < b;
     return (V)(((M)a & m) | ((M)b & ~m));
+#endif
 }
 
 NQ_LANE_INLINE bool any (M mask) noexcept
@@ -53,25 +66,21 @@ NQ_LANE_INLINE bool any (M mask) noexcept
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
 }
 
-/** e^x for |x| <= 40 within a few ulps: 2^k times a Taylor series of the remainder (|r| <= ln 2 / 2). */
+/** e^x for |x| <= 40 within 2.2e-12 (relative): 2^k times a polynomial of the remainder (|r| <= ln 2 / 2),
+    fitted to e^r - 1 over that range so that e^0 is exactly 1. The filter needs no more: its solve lands within
+    a fraction of a microvolt of the exact model's, some hundred decibels below the signal. */
 NQ_LANE_INLINE V exponential (V x) noexcept
 {
     const V magic = splat (0x1.8p52);
     const V t = x * splat (1.4426950408889634) + magic;
     const V k = t - magic;
-    V r = x - k * splat (0.6931471803691238);
-    r = r - k * splat (1.9082149292705877e-10);
-    // The same series, summed in a tree (Estrin) rather than one long chain: the solve waits on it.
+    const V r = x - k * splat (0.69314718055994531); // |k| <= 58: the product's rounding stays near 1e-15
+    // Summed in a tree (Estrin) rather than one long chain: the solve waits on it.
     const V r2 = r * r;
     const V r4 = r2 * r2;
-    const V q0 = splat (1.0) + r;
-    const V q1 = splat (0.5) + r * splat (1.0 / 6.0);
-    const V q2 = splat (1.0 / 24.0) + r * splat (1.0 / 120.0);
-    const V q3 = splat (1.0 / 720.0) + r * splat (1.0 / 5040.0);
-    const V q4 = splat (1.0 / 40320.0) + r * splat (1.0 / 362880.0);
-    const V q5 = splat (1.0 / 3628800.0) + r * splat (1.0 / 39916800.0);
-    const V low = (q0 + r2 * q1) + r4 * (q2 + r2 * q3);
-    const V p = low + (r4 * r4) * (q4 + r2 * q5);
+    const V low = (splat (1.0) + r * splat (0.99999999999550904)) + r2 * (splat (0.49999999999955108) + r * splat (0.16666666786308587));
+    const V high = (splat (0.041666666786265731) + r * splat (0.0083332835387085278)) + r2 * ((splat (0.0013888839110572009) + r * splat (0.00019907569310848288)) + r2 * splat (2.4867870179687727e-05));
+    const V p = low + r4 * high;
     const M exponent = ((M)t - (M)magic + 1023) << 52;
     return p * (V)exponent;
 }

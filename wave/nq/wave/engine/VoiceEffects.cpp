@@ -60,13 +60,23 @@ void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) 
     ds.lowCutHz = 120.0f;
     ds.highCutHz = 6000.0f;
     delay.setSettings (ds);
-    delay.process (left.first (c), right.first (c), wl, wr);
+    // A silent effect does no work: at a wet mix of 0 nothing of it is heard, and when the mix rises it starts
+    // from silence rather than from whatever it held when it fell quiet.
     const float delayMix = std::clamp (settings.delayMix, 0.0f, 1.0f);
-    for (std::size_t i = 0; i < c; ++i)
+    if (delayMix > 0.0f)
     {
-        left[i] += delayMix * wl[i];
-        right[i] += delayMix * wr[i];
+        if (delayResting)
+            delay.reset();
+        delayResting = false;
+        delay.process (left.first (c), right.first (c), wl, wr);
+        for (std::size_t i = 0; i < c; ++i)
+        {
+            left[i] += delayMix * wl[i];
+            right[i] += delayMix * wr[i];
+        }
     }
+    else
+        delayResting = true;
 
     const float size = std::clamp (settings.reverbSize, 0.0f, 1.0f);
     const float damping = std::clamp (settings.reverbDamping, 0.0f, 1.0f);
@@ -85,8 +95,16 @@ void VoiceEngine::renderEffects (std::span<float> left, std::span<float> right) 
         rs.width = 1.0f;
         reverb.setSettings (rs);
     }
-    reverb.process (left.first (c), right.first (c), wl, wr);
     const float m = settings.reverbMix;
+    if (!(m > 0.0f))
+    {
+        reverbResting = true; // fully dry: the reverb rests like the delay
+        return;
+    }
+    if (reverbResting)
+        reverb.reset();
+    reverbResting = false;
+    reverb.process (left.first (c), right.first (c), wl, wr);
     const float wet = m < 0.0f ? 0.0f : m > 1.0f ? 1.6f
                                                  : 1.6f * m;
     const float dry = m < 0.0f ? 1.0f : m > 1.0f ? 0.0f

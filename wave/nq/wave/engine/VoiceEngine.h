@@ -194,6 +194,7 @@ private:
     dsp::delay::StereoDelay delay;
     dsp::reverb::FdnReverb reverb;
     float reverbSizeApplied = -1.0f, reverbDampingApplied = -1.0f;
+    bool delayResting = true, reverbResting = true; // skipped at a wet mix of 0; cleared as the mix rises
     std::atomic<int> activeVoiceCount { 0 };
     std::atomic<int> faultCount { 0 };
     std::atomic<int> swapCount { 0 };

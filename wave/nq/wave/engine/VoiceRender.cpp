@@ -253,6 +253,8 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     mod = {};
     for (const auto& m : settings.modulations)
     {
+        if (m.amount == 0.0f)
+            continue; // an empty slot adds nothing; most of the sixteen are
         const auto t = static_cast<std::size_t> (std::clamp (index (m.target), 0, 28));
         const auto s = static_cast<std::size_t> (std::clamp (index (m.source), 0, 12));
         mod[t] = std::fma (m.amount, sources[s], mod[t]);
