@@ -45,17 +45,18 @@ void denseResonatorPath (benchmark::State& state)
     state.counters["x_real_time"] = benchmark::Counter (rendered, benchmark::Counter::kIsRate);
 }
 
-/** One cymbal-sized dense resonator ringing in the 32-sample chunks a cymbal renders, per code
-    path; x real time. */
+/** One cymbal-sized dense resonator ringing in the 32-sample chunks a cymbal renders, per line
+    loop (0 baseline, 1 eight lines to a vector, 2 sixteen); x real time. */
 void denseResonatorChunks (benchmark::State& state)
 {
-    if (!nq::dsp::modal::detail::isAvailable (pathOf (state)))
+    const auto loop = static_cast<DenseResonator::LineLoop> (state.range (0));
+    if (!DenseResonator::isAvailable (loop))
     {
-        state.SkipWithError ("path not available on this processor");
+        state.SkipWithError ("loop not available on this processor");
         return;
     }
     DenseResonator resonator;
-    resonator.setKernelPath (pathOf (state));
+    resonator.setLineLoop (loop);
     resonator.prepare (sampleRate, state.range (1) == 0 ? 0.6 : 0.03);
     DenseSpec spec;
     spec.totalDelay = state.range (1) == 0 ? 0.4 : 0.02;
@@ -122,5 +123,5 @@ void measuredVoicePath (benchmark::State& state)
 } // namespace
 
 BENCHMARK (denseResonatorPath)->Arg (0)->Arg (1)->MinTime (1.0);
-BENCHMARK (denseResonatorChunks)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })->MinTime (1.0);
+BENCHMARK (denseResonatorChunks)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Args ({ 2, 0 })->Args ({ 2, 1 })->MinTime (1.0);
 BENCHMARK (measuredVoicePath)->Arg (0)->Arg (1)->MinTime (1.0);

@@ -65,6 +65,80 @@ TEST (DenseResonator, VectorAndBaselineLoopsRingAlikeWithinRounding)
 }
 } // namespace
 
+/** A ring in 32-sample chunks, as the cymbals render, on one line loop: plain, or with a
+    hi-hat's clash damping it. */
+std::vector<float> ringInChunks (DenseResonator::LineLoop loop, double nonlinearity, bool clashing)
+{
+    DenseResonator resonator;
+    resonator.setLineLoop (loop);
+    EXPECT_EQ (resonator.getLineLoop(), loop);
+    resonator.prepare (48000.0, 0.2);
+    DenseSpec spec;
+    spec.totalDelay = 0.05;
+    spec.nonlinearity = nonlinearity;
+    spec.allpassSpread = 0.3;
+    spec.wanderDepth = 0.05;
+    spec.seed = 11;
+    resonator.configure (spec);
+    resonator.randomiseInput (0.5f);
+    DenseClash clash;
+    clash.coefficient = 0.999f;
+    clash.threshold = 0.02f;
+    std::vector<float> input (32), out;
+    std::vector<DenseOutput> chunk (32);
+    std::uint32_t noise = 3;
+    for (int k = 0; k < 24000; k += 32)
+    {
+        for (auto& x : input)
+        {
+            noise = nq::dsp::generators::Lcg32::advance (noise);
+            x = k < 960 ? static_cast<float> (noise) * 0x1.0p-31f - 1.0f : 0.0f;
+        }
+        if (clashing)
+            resonator.processClashing (input.data(), clash, chunk.data(), 32);
+        else
+            resonator.processBlock (input.data(), k > 20000 ? 0.3f : 0.0f, chunk.data(), 32);
+        for (const auto& o : chunk)
+            out.push_back (o.sum + 0.5f * o.tapA - 0.25f * o.tapB);
+    }
+    return out;
+}
+
+TEST (DenseResonator, EveryLineLoopRingsAsTheBaselineInChunksWithinRounding)
+{
+    using Loop = DenseResonator::LineLoop;
+    int compared = 0;
+    for (const Loop loop : { Loop::eightWide, Loop::sixteenWide })
+    {
+        if (!DenseResonator::isAvailable (loop))
+            continue;
+        for (const bool clashing : { false, true })
+            for (const double nonlinearity : { 0.0, 0.8 })
+            {
+                SCOPED_TRACE (testing::Message() << "loop " << static_cast<int> (loop) << " clashing " << clashing << " nonlinearity " << nonlinearity);
+                const auto baseline = ringInChunks (Loop::baseline, nonlinearity, clashing);
+                const auto vector = ringInChunks (loop, nonlinearity, clashing);
+                float peak = 0.0f, difference = 0.0f;
+                double energyA = 0.0, energyB = 0.0;
+                for (std::size_t k = 0; k < baseline.size(); ++k)
+                {
+                    ASSERT_TRUE (std::isfinite (vector[k])) << k;
+                    peak = std::max (peak, std::abs (baseline[k]));
+                    if (k < 9600)
+                        difference = std::max (difference, std::abs (baseline[k] - vector[k]));
+                    energyA += static_cast<double> (baseline[k]) * baseline[k];
+                    energyB += static_cast<double> (vector[k]) * vector[k];
+                }
+                ASSERT_GT (peak, 1.0e-3f);
+                EXPECT_LT (difference, 1.0e-4f * peak);
+                EXPECT_NEAR (energyB / energyA, 1.0, 0.01);
+                ++compared;
+            }
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "this processor has no vector line loop";
+}
+
 TEST (DenseResonator, DiesAwayOnlyAfterItsLinesHaveSpokenAndIdlesInStep)
 {
     auto make = []

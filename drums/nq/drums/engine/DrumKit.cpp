@@ -95,12 +95,9 @@ void DrumKit::prepare (double newSampleRate, int blockSize)
         buffer->clear();
 
     const int needed = maximumBlockSize + static_cast<int> (0.05 * sampleRate);
-    ringLength = 1;
-    while (ringLength <= needed)
-        ringLength <<= 1;
-    ringMask = ringLength - 1;
-    rings.assign (static_cast<std::size_t> (ringLength) * pieceCount, 0.0f);
-    writePosition = 0;
+    for (auto& ring : rings)
+        ring.prepare (needed, maximumBlockSize);
+    ringLength = rings[0].length();
     silence.fill (ringLength);
 
     roomStage.prepare (sampleRate, maximumBlockSize);
@@ -253,7 +250,8 @@ void DrumKit::reset() noexcept
     for (auto& mic : closeMics)
         mic.reset();
     roomStage.reset();
-    std::fill (rings.begin(), rings.end(), 0.0f);
+    for (auto& ring : rings)
+        ring.clear();
     silence.fill (ringLength);
 }
 

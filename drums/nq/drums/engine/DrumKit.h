@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/drums/engine/BleedRing.h"
 #include "nq/drums/engine/KitSettings.h"
 #include "nq/drums/kit/KitInstrument.h"
 #include "nq/drums/mixer/CloseMic.h"
@@ -111,9 +112,7 @@ private:
     int maximumBlockSize = 64;
 
     juce::AudioBuffer<float> pieceBuffers, microphones, sympathy, overheadFeed, roomFeed, sampledScratch, sampledOverheads;
-    std::vector<float> rings;
-    int ringLength = 0;
-    int ringMask = 0;
-    int writePosition = 0;
+    std::array<BleedRing, pieceCount> rings; ///< each piece's far signal, read by the microphones at their delays
+    int ringLength = 0; ///< 0 until prepared
 };
 } // namespace nq::drums

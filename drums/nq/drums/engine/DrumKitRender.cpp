@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace nq::drums
 {
@@ -28,6 +29,60 @@ bool allFinite (const float* x, int n) noexcept
     return sum == 0.0f;
 }
 
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float BleedLanes __attribute__ ((vector_size (32)));
+
+/** out[k] += Σ gains[p] · sources[p][k], the pieces added one after another in their order, as
+    repeated multiply-adds of whole blocks would add them, but each sample's sum built in a
+    register: the microphone's block is read and written once instead of once per piece. */
+__attribute__ ((always_inline)) inline void addBleedLanes (float* out, const float* const* sources, const float* gains, std::size_t count, int n) noexcept
+{
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        BleedLanes sum;
+        std::memcpy (&sum, out + k, sizeof (sum));
+        for (std::size_t p = 0; p < count; ++p)
+        {
+            BleedLanes x;
+            std::memcpy (&x, sources[p] + k, sizeof (x));
+            sum = sum + x * gains[p];
+        }
+        std::memcpy (out + k, &sum, sizeof (sum));
+    }
+    for (; k < n; ++k)
+    {
+        float sum = out[k];
+        for (std::size_t p = 0; p < count; ++p)
+            sum = sum + sources[p][k] * gains[p];
+        out[k] = sum;
+    }
+}
+
+void addBleedBaseline (float* out, const float* const* sources, const float* gains, std::size_t count, int n) noexcept
+{
+    addBleedLanes (out, sources, gains, count, n);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// AVX without FMA: the products and sums stay unfused, as in the baseline.
+__attribute__ ((target ("avx"))) void addBleedAvx (float* out, const float* const* sources, const float* gains, std::size_t count, int n) noexcept
+{
+    addBleedLanes (out, sources, gains, count, n);
+}
+
+void addBleed (float* out, const float* const* sources, const float* gains, std::size_t count, int n) noexcept
+{
+    static const bool avx = __builtin_cpu_supports ("avx");
+    (avx ? addBleedAvx : addBleedBaseline) (out, sources, gains, count, n);
+}
+#else
+void addBleed (float* out, const float* const* sources, const float* gains, std::size_t count, int n) noexcept
+{
+    addBleedBaseline (out, sources, gains, count, n);
+}
+#endif
+
 bool allFinite (std::initializer_list<const float*> buffers, int n) noexcept
 {
     return std::all_of (buffers.begin(), buffers.end(), [n] (const float* b)
@@ -38,7 +93,7 @@ bool allFinite (std::initializer_list<const float*> buffers, int n) noexcept
 void DrumKit::render (float* left, float* right, int n) noexcept
 {
     n = std::min (n, maximumBlockSize);
-    if (n <= 0 || rings.empty())
+    if (n <= 0 || ringLength == 0)
         return;
     renderPieces (n);
     writeRings (n);
@@ -52,7 +107,6 @@ void DrumKit::render (float* left, float* right, int n) noexcept
         microphones.copyFrom (c, 0, pieceBuffers, 3 * piece + which, 0, n);
     }
     readPaths (n);
-    writePosition = (writePosition + n) & ringMask;
 
     std::array<ChainJob<7>, closeChannelCount> filters;
     for (int c = 0; c < closeChannelCount; ++c)
@@ -182,11 +236,7 @@ void DrumKit::writeRings (int n) noexcept
     for (std::size_t p = 0; p < pieceCount; ++p)
     {
         const float* far = pieceBuffers.getReadPointer (3 * static_cast<int> (p) + 2);
-        float* ring = rings.data() + p * static_cast<std::size_t> (ringLength);
-        // At most two stretches without a wrap.
-        const int first = std::min (n, ringLength - writePosition);
-        std::copy (far, far + first, ring + writePosition);
-        std::copy (far + first, far + n, ring);
+        rings[p].write (far, n);
         silence[p] = std::min (ringLength, silence[p] + n);
     }
 }
@@ -195,20 +245,19 @@ void DrumKit::readPaths (int n) noexcept
 {
     auto readInto = [this, n] (float* out, const MicPaths& paths, bool skipSampled)
     {
+        std::array<const float*, pieceCount> sources {};
+        std::array<float, pieceCount> gains {};
+        std::size_t count = 0;
         for (std::size_t p = 0; p < pieceCount; ++p)
         {
             const float gain = paths.gains[p];
             // A sampled cymbal's overheads are its own stereo recording.
             if (silence[p] >= ringLength || gain == 0.0f || (skipSampled && sampled[p] != nullptr))
                 continue;
-            const float* ring = rings.data() + p * static_cast<std::size_t> (ringLength);
-            // At most two stretches without a wrap, so the loops run as vectors.
-            const int start = (writePosition - paths.delays[p]) & ringMask;
-            const int first = std::min (n, ringLength - start);
-            juce::FloatVectorOperations::addWithMultiply (out, ring + start, gain, first);
-            if (first < n)
-                juce::FloatVectorOperations::addWithMultiply (out + first, ring, gain, n - first);
+            sources[count] = rings[p].read (paths.delays[p], n);
+            gains[count++] = gain;
         }
+        addBleed (out, sources.data(), gains.data(), count, n);
     };
     for (int c = 0; c < closeChannelCount; ++c)
         readInto (microphones.getWritePointer (c), routing.closeMics[static_cast<std::size_t> (c)], false);

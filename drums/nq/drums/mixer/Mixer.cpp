@@ -59,44 +59,55 @@ void Mixer::notePeak (std::atomic<float>& meter, float value) noexcept
 
 namespace
 {
+#pragma GCC diagnostic ignored "-Wpsabi"
 typedef float Four __attribute__ ((vector_size (16)));
 typedef int FourBits __attribute__ ((vector_size (16)));
+typedef float Eight __attribute__ ((vector_size (32)));
+typedef int EightBits __attribute__ ((vector_size (32)));
 
-Four loadFour (const float* p) noexcept
+template <typename Vector>
+__attribute__ ((always_inline)) inline Vector load (const float* p) noexcept
 {
-    Four v;
-    std::memcpy (&v, p, sizeof (Four));
+    Vector v;
+    std::memcpy (&v, p, sizeof (Vector));
     return v;
 }
 
-Four magnitudeOf (Four v) noexcept { return reinterpret_cast<Four> (reinterpret_cast<FourBits> (v) & 0x7fffffff); }
+template <typename Vector, typename Bits>
+__attribute__ ((always_inline)) inline Vector magnitudeOf (Vector v) noexcept
+{
+    return reinterpret_cast<Vector> (reinterpret_cast<Bits> (v) & 0x7fffffff);
+}
 
 /** Adds the two sources under gains ramped from their previous to their target values and
-    returns the larger magnitude added; the outputs never overlap the sources. Four samples to a
-    vector, each rounded as the plain loop rounds it; the peak is a maximum, so its order does
+    returns the larger magnitude added; the outputs never overlap the sources. A vector of samples
+    at a time, each rounded as the plain loop rounds it; the peak is a maximum, so its order does
     not matter. */
-float addRamped (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft, const float* __restrict sourceRight, float pl, float tl,
-                 float pr, float tr, float step, int n) noexcept
+template <typename Vector, typename Bits>
+__attribute__ ((always_inline)) inline float addRampedLanes (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft,
+                                                             const float* __restrict sourceRight, float pl, float tl, float pr, float tr, float step, int n) noexcept
 {
-    Four peaks {};
-    const Four lanes { 0.0f, 1.0f, 2.0f, 3.0f };
+    constexpr int width = static_cast<int> (sizeof (Vector) / sizeof (float));
+    Vector peaks {}, lanes {};
+    for (int j = 0; j < width; ++j)
+        lanes[j] = static_cast<float> (j);
     int k = 0;
-    for (; k + 4 <= n; k += 4)
+    for (; k + width <= n; k += width)
     {
-        const Four index = lanes + static_cast<float> (k);
-        const Four gl = pl + (tl - pl) * index * step;
-        const Four gr = pr + (tr - pr) * index * step;
-        const Four l = gl * loadFour (sourceLeft + k);
-        const Four r = gr * loadFour (sourceRight + k);
-        const Four sumLeft = loadFour (left + k) + l, sumRight = loadFour (right + k) + r;
-        std::memcpy (left + k, &sumLeft, sizeof (Four));
-        std::memcpy (right + k, &sumRight, sizeof (Four));
-        const Four al = magnitudeOf (l), ar = magnitudeOf (r);
-        const Four m = al < ar ? ar : al;
+        const Vector index = lanes + static_cast<float> (k);
+        const Vector gl = pl + (tl - pl) * index * step;
+        const Vector gr = pr + (tr - pr) * index * step;
+        const Vector l = gl * load<Vector> (sourceLeft + k);
+        const Vector r = gr * load<Vector> (sourceRight + k);
+        const Vector sumLeft = load<Vector> (left + k) + l, sumRight = load<Vector> (right + k) + r;
+        std::memcpy (left + k, &sumLeft, sizeof (Vector));
+        std::memcpy (right + k, &sumRight, sizeof (Vector));
+        const Vector al = magnitudeOf<Vector, Bits> (l), ar = magnitudeOf<Vector, Bits> (r);
+        const Vector m = al < ar ? ar : al;
         peaks = peaks < m ? m : peaks;
     }
     float peak = 0.0f;
-    for (int j = 0; j < 4; ++j)
+    for (int j = 0; j < width; ++j)
         peak = peak < peaks[j] ? peaks[j] : peak;
     for (; k < n; ++k)
     {
@@ -111,6 +122,34 @@ float addRamped (float* __restrict left, float* __restrict right, const float* _
     }
     return peak;
 }
+
+float addRampedFour (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft, const float* __restrict sourceRight, float pl, float tl,
+                     float pr, float tr, float step, int n) noexcept
+{
+    return addRampedLanes<Four, FourBits> (left, right, sourceLeft, sourceRight, pl, tl, pr, tr, step, n);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// AVX without FMA, so the products and sums stay unfused as in the four-wide loop.
+__attribute__ ((target ("avx"))) float addRampedEight (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft,
+                                                       const float* __restrict sourceRight, float pl, float tl, float pr, float tr, float step, int n) noexcept
+{
+    return addRampedLanes<Eight, EightBits> (left, right, sourceLeft, sourceRight, pl, tl, pr, tr, step, n);
+}
+
+float addRamped (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft, const float* __restrict sourceRight, float pl, float tl,
+                 float pr, float tr, float step, int n) noexcept
+{
+    static const bool avx = __builtin_cpu_supports ("avx");
+    return (avx ? addRampedEight : addRampedFour) (left, right, sourceLeft, sourceRight, pl, tl, pr, tr, step, n);
+}
+#else
+float addRamped (float* __restrict left, float* __restrict right, const float* __restrict sourceLeft, const float* __restrict sourceRight, float pl, float tl,
+                 float pr, float tr, float step, int n) noexcept
+{
+    return addRampedFour (left, right, sourceLeft, sourceRight, pl, tl, pr, tr, step, n);
+}
+#endif
 } // namespace
 
 void Mixer::mix (const Inputs& inputs, float* left, float* right, int n) noexcept

@@ -2,14 +2,16 @@
 
 #include "nq/dsp/filters/Biquad.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 
-#include <xmmintrin.h>
-
 namespace nq::drums
 {
+template <std::size_t Capacity>
+struct ChainJob;
+
 /** Up to Capacity second-order sections in series, of which a chosen few run. Each sample passes
     through all of them before the next one starts, so the sections' recursions overlap instead
     of each waiting on its own previous sample; the arithmetic per section is that of
@@ -47,87 +49,7 @@ public:
         }
     }
 
-    /** Four chains over four signals at once, one per vector lane, each exactly as process() would
-        run it; every chain runs count sections of its own list. */
-    static void processFour (const std::array<SectionChain*, 4>& chains, const std::array<const std::size_t*, 4>& indices, std::size_t count,
-                             const std::array<float*, 4>& samples, int numSamples) noexcept
-    {
-        switch (count)
-        {
-            case 0: return;
-            case 1: return runFour<1> (chains, indices, samples, numSamples);
-            case 2: return runFour<2> (chains, indices, samples, numSamples);
-            case 3: return runFour<3> (chains, indices, samples, numSamples);
-            case 4: return runFour<4> (chains, indices, samples, numSamples);
-            case 5: return runFour<5> (chains, indices, samples, numSamples);
-            case 6: return runFour<6> (chains, indices, samples, numSamples);
-            default: return runFour<Capacity> (chains, indices, samples, numSamples);
-        }
-    }
-
 private:
-    template <std::size_t N>
-    static void runFour (const std::array<SectionChain*, 4>& chains, const std::array<const std::size_t*, 4>& indices, const std::array<float*, 4>& samples,
-                         int numSamples) noexcept
-    {
-        if constexpr (N <= Capacity)
-        {
-            struct Lanes
-            {
-                __m128 b0, b1, b2, a1, a2, z1, z2;
-            };
-            std::array<Lanes, N> s;
-            auto gather = [&] (std::size_t i, auto field)
-            { return _mm_setr_ps (field (*chains[0], indices[0][i]), field (*chains[1], indices[1][i]), field (*chains[2], indices[2][i]), field (*chains[3], indices[3][i])); };
-            for (std::size_t i = 0; i < N; ++i)
-            {
-                s[i].b0 = gather (i, [] (const SectionChain& c, std::size_t j)
-                                  { return c.coefficients[j].b0; });
-                s[i].b1 = gather (i, [] (const SectionChain& c, std::size_t j)
-                                  { return c.coefficients[j].b1; });
-                s[i].b2 = gather (i, [] (const SectionChain& c, std::size_t j)
-                                  { return c.coefficients[j].b2; });
-                s[i].a1 = gather (i, [] (const SectionChain& c, std::size_t j)
-                                  { return c.coefficients[j].a1; });
-                s[i].a2 = gather (i, [] (const SectionChain& c, std::size_t j)
-                                  { return c.coefficients[j].a2; });
-                s[i].z1 = gather (i, [] (const SectionChain& c, std::size_t j)
-                                  { return c.s1[j]; });
-                s[i].z2 = gather (i, [] (const SectionChain& c, std::size_t j)
-                                  { return c.s2[j]; });
-            }
-            float* const a = samples[0];
-            float* const b = samples[1];
-            float* const c = samples[2];
-            float* const d = samples[3];
-            for (int k = 0; k < numSamples; ++k)
-            {
-                __m128 x = _mm_setr_ps (a[k], b[k], c[k], d[k]);
-                for (std::size_t i = 0; i < N; ++i)
-                {
-                    const __m128 y = _mm_add_ps (_mm_mul_ps (s[i].b0, x), s[i].z1);
-                    s[i].z1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (s[i].b1, x), _mm_mul_ps (s[i].a1, y)), s[i].z2);
-                    s[i].z2 = _mm_sub_ps (_mm_mul_ps (s[i].b2, x), _mm_mul_ps (s[i].a2, y));
-                    x = y;
-                }
-                alignas (16) float out[4];
-                _mm_store_ps (out, x);
-                a[k] = out[0];
-                b[k] = out[1];
-                c[k] = out[2];
-                d[k] = out[3];
-            }
-            for (std::size_t i = 0; i < N; ++i)
-            {
-                alignas (16) float z1[4], z2[4];
-                _mm_store_ps (z1, s[i].z1);
-                _mm_store_ps (z2, s[i].z2);
-                for (std::size_t lane = 0; lane < 4; ++lane)
-                    chains[lane]->store (indices[lane][i], z1[lane], z2[lane]);
-            }
-        }
-    }
-
     template <std::size_t N>
     void run (const std::size_t* indices, float* samples, int numSamples) noexcept
     {
@@ -169,6 +91,9 @@ private:
 
     std::array<Coefficients, Capacity> coefficients {};
     std::array<float, Capacity> s1 {}, s2 {};
+
+    template <typename Vector, std::size_t Lanes, std::size_t N, std::size_t C>
+    friend void runSideBySide (const ChainJob<C>* const* group, std::size_t used, int numSamples) noexcept;
 };
 
 /** One signal to run through one chain: count sections of the list at indices. */
@@ -181,29 +106,156 @@ struct ChainJob
     float* samples = nullptr;
 };
 
-/** Runs every job, four of equal length at a time side by side, the rest one by one. */
-template <std::size_t Capacity>
-void runChains (const ChainJob<Capacity>* jobs, std::size_t jobCount, int numSamples) noexcept
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float FourLanes __attribute__ ((vector_size (16)));
+typedef float EightLanes __attribute__ ((vector_size (32)));
+
+/** Up to Lanes jobs side by side, one per vector lane, each exactly as process() would run it: a
+    job with fewer sections than N passes the rest as identity sections (x · 1 + 0), which leave
+    every finite sample as it is. Lanes beyond used run silence and write nothing. Element-wise
+    products and sums round as the scalar ones do, and nothing here fuses them. */
+template <typename Vector, std::size_t Lanes, std::size_t N, std::size_t C>
+__attribute__ ((always_inline)) inline void runSideBySide (const ChainJob<C>* const* group, std::size_t used, int numSamples) noexcept
 {
-    for (std::size_t count = 1; count <= Capacity; ++count)
+    struct Section
     {
-        std::array<const ChainJob<Capacity>*, 4> group {};
-        std::size_t filled = 0;
-        for (std::size_t j = 0; j < jobCount; ++j)
+        Vector b0, b1, b2, a1, a2, z1, z2;
+    };
+    std::array<Section, N> s {};
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::size_t lane = 0; lane < Lanes; ++lane)
         {
-            if (jobs[j].count != count)
-                continue;
-            group[filled++] = &jobs[j];
-            if (filled == 4)
-            {
-                SectionChain<Capacity>::processFour ({ group[0]->chain, group[1]->chain, group[2]->chain, group[3]->chain },
-                                                     { group[0]->indices, group[1]->indices, group[2]->indices, group[3]->indices }, count,
-                                                     { group[0]->samples, group[1]->samples, group[2]->samples, group[3]->samples }, numSamples);
-                filled = 0;
-            }
+            const bool real = lane < used && i < group[lane]->count;
+            const auto& chain = *group[lane < used ? lane : 0]->chain;
+            const std::size_t j = real ? group[lane]->indices[i] : 0;
+            s[i].b0[lane] = real ? chain.coefficients[j].b0 : 1.0f;
+            s[i].b1[lane] = real ? chain.coefficients[j].b1 : 0.0f;
+            s[i].b2[lane] = real ? chain.coefficients[j].b2 : 0.0f;
+            s[i].a1[lane] = real ? chain.coefficients[j].a1 : 0.0f;
+            s[i].a2[lane] = real ? chain.coefficients[j].a2 : 0.0f;
+            s[i].z1[lane] = real ? chain.s1[j] : 0.0f;
+            s[i].z2[lane] = real ? chain.s2[j] : 0.0f;
         }
-        for (std::size_t g = 0; g < filled; ++g)
-            group[g]->chain->process (group[g]->indices, count, group[g]->samples, numSamples);
+    // Lanes beyond used read the first job's samples, so every read is one of a full set.
+    std::array<float*, Lanes> samples {};
+    for (std::size_t lane = 0; lane < Lanes; ++lane)
+        samples[lane] = group[lane < used ? lane : 0]->samples;
+    for (int k = 0; k < numSamples; ++k)
+    {
+        Vector x {};
+#pragma GCC unroll 8
+        for (std::size_t lane = 0; lane < Lanes; ++lane)
+            x[lane] = samples[lane][k];
+            // Unrolled, so the states stay in registers and the coefficients are read from memory.
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            const Vector y = s[i].b0 * x + s[i].z1;
+            s[i].z1 = s[i].b1 * x - s[i].a1 * y + s[i].z2;
+            s[i].z2 = s[i].b2 * x - s[i].a2 * y;
+            x = y;
+        }
+        for (std::size_t lane = 0; lane < used; ++lane)
+            samples[lane][k] = x[lane];
+    }
+    for (std::size_t lane = 0; lane < used; ++lane)
+        for (std::size_t i = 0; i < std::min (group[lane]->count, N); ++i)
+            group[lane]->chain->store (group[lane]->indices[i], s[i].z1[lane], s[i].z2[lane]);
+}
+
+template <std::size_t N, std::size_t C>
+void runFourSideBySide (const ChainJob<C>* const* group, std::size_t used, int numSamples) noexcept
+{
+    runSideBySide<FourLanes, 4, N> (group, used, numSamples);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// AVX without FMA, so the eight-wide products and sums stay unfused as in the scalar loop.
+template <std::size_t N, std::size_t C>
+__attribute__ ((target ("avx"))) void runEightSideBySide (const ChainJob<C>* const* group, std::size_t used, int numSamples) noexcept
+{
+    runSideBySide<EightLanes, 8, N> (group, used, numSamples);
+}
+
+inline bool sideBySideRunsEight() noexcept
+{
+    static const bool avx = __builtin_cpu_supports ("avx");
+    return avx;
+}
+#else
+template <std::size_t N, std::size_t C>
+void runEightSideBySide (const ChainJob<C>* const* group, std::size_t used, int numSamples) noexcept
+{
+    runFourSideBySide<N> (group, std::min<std::size_t> (used, 4), numSamples);
+    if (used > 4)
+        runFourSideBySide<N> (group + 4, used - 4, numSamples);
+}
+
+inline bool sideBySideRunsEight() noexcept { return false; }
+#endif
+
+template <std::size_t N, std::size_t C>
+void runGroup (const ChainJob<C>* const* group, std::size_t used, int numSamples, bool eight) noexcept
+{
+    if (eight)
+        runEightSideBySide<N> (group, used, numSamples);
+    else
+        runFourSideBySide<N> (group, used, numSamples);
+}
+#pragma GCC diagnostic pop
+
+/** How many jobs run side by side: the widest this processor runs, or four (tests pin it). */
+enum class SideBySide
+{
+    widest,
+    four
+};
+
+/** Runs every job, eight (or, without AVX, four) at a time side by side in order of their
+    section counts; a lone job runs by itself. */
+template <std::size_t Capacity>
+void runChains (const ChainJob<Capacity>* jobs, std::size_t jobCount, int numSamples, SideBySide width = SideBySide::widest) noexcept
+{
+    constexpr std::size_t most = 32;
+    std::array<const ChainJob<Capacity>*, most> sorted {};
+    std::size_t n = 0;
+    for (std::size_t j = 0; j < jobCount; ++j)
+    {
+        if (jobs[j].count == 0)
+            continue;
+        if (n == most)
+        {
+            jobs[j].chain->process (jobs[j].indices, jobs[j].count, jobs[j].samples, numSamples);
+            continue;
+        }
+        // Insertion by section count keeps jobs of one length together and the padding small.
+        std::size_t at = n++;
+        for (; at > 0 && sorted[at - 1]->count > jobs[j].count; --at)
+            sorted[at] = sorted[at - 1];
+        sorted[at] = &jobs[j];
+    }
+    const bool eight = width == SideBySide::widest && sideBySideRunsEight();
+    const std::size_t lanes = eight ? 8 : 4;
+    for (std::size_t first = 0; first < n; first += lanes)
+    {
+        const std::size_t used = std::min (lanes, n - first);
+        const ChainJob<Capacity>* const* group = sorted.data() + first;
+        if (used == 1)
+        {
+            group[0]->chain->process (group[0]->indices, group[0]->count, group[0]->samples, numSamples);
+            continue;
+        }
+        switch (std::min (group[used - 1]->count, Capacity))
+        {
+            case 1: runGroup<1> (group, used, numSamples, eight); break;
+            case 2: runGroup<2> (group, used, numSamples, eight); break;
+            case 3: runGroup<3> (group, used, numSamples, eight); break;
+            case 4: runGroup<4> (group, used, numSamples, eight); break;
+            case 5: runGroup<5> (group, used, numSamples, eight); break;
+            case 6: runGroup<6> (group, used, numSamples, eight); break;
+            default: runGroup<Capacity> (group, used, numSamples, eight); break;
+        }
     }
 }
 } // namespace nq::drums

@@ -246,8 +246,28 @@ void DenseResonator::idle (int n) noexcept
 void DenseResonator::setKernelPath (dsp::modal::KernelPath path) noexcept
 {
     const bool vector = path == dsp::modal::KernelPath::avx2Fma && dsp::modal::detail::isAvailable (path);
-    kernelPath = vector ? path : dsp::modal::KernelPath::baseline;
-    kernel = vector ? runAvx2Fma : runBaseline;
+    setLineLoop (vector ? (hasWideVectors() ? LineLoop::sixteenWide : LineLoop::eightWide) : LineLoop::baseline);
+}
+
+bool DenseResonator::isAvailable (LineLoop loop) noexcept
+{
+    switch (loop)
+    {
+        case LineLoop::baseline:
+            return true;
+        case LineLoop::eightWide:
+            return dsp::modal::detail::isAvailable (dsp::modal::KernelPath::avx2Fma);
+        case LineLoop::sixteenWide:
+            return dsp::modal::detail::isAvailable (dsp::modal::KernelPath::avx2Fma) && hasWideVectors();
+    }
+    return false;
+}
+
+void DenseResonator::setLineLoop (LineLoop loop) noexcept
+{
+    lineLoop = isAvailable (loop) ? loop : LineLoop::baseline;
+    kernelPath = lineLoop == LineLoop::baseline ? dsp::modal::KernelPath::baseline : dsp::modal::KernelPath::avx2Fma;
+    kernel = lineLoop == LineLoop::sixteenWide ? runAvx512 : (lineLoop == LineLoop::eightWide ? runAvx2Fma : runBaseline);
 }
 
 // The line loop is compiled twice: for any x86-64 processor and for AVX2 with FMA, where the 16
@@ -343,7 +363,7 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
     const EightIndex stepRead = EightIndex {} + static_cast<int> (lines), wrapRead = EightIndex {} + static_cast<int> (r.lineLength * lines - 1);
 
     // Each sample runs in three stages: the lines' reads and filters; the rotation's
-    // coefficients, with their two divisions; the rotation, sums, mix and writes. One pass of the
+    // coefficients, with their division; the rotation, sums, mix and writes. One pass of the
     // loop takes the first stage of sample i + 2, the second of i + 1 and the third of i: they
     // depend on each other only through the filter states, and sample i + 2 reads nothing that
     // i or i + 1 write (every line is longer than two samples), so their long chains overlap.
@@ -380,15 +400,21 @@ __attribute__ ((always_inline)) inline void DenseResonator::runLines (DenseReson
 #pragma GCC unroll 2
         for (int h = 0; h < 2; ++h)
         {
-            Eight k = nonlinearity * f.follower[h];
-            const Eight magnitude = k < zero ? -k : k;
-            k = k / (one + magnitude * saturationInverse) + wander[h];
-            k = k < -limit ? -limit : k;
-            k = limit < k ? limit : k;
-            const Eight inverse = one / (one + k * k);
+            // k = clamp (b / d + wander) with b the bent follower and d its saturating divisor,
+            // carried as the fraction u / d so that the saturation and the rotation's
+            // 1 / (1 + k²) share one division: c = (d² − u²) / (d² + u²), s = 2ud / (d² + u²).
+            const Eight b = nonlinearity * f.follower[h];
+            const Eight magnitude = b < zero ? -b : b;
+            const Eight d = one + magnitude * saturationInverse;
+            Eight u = b + wander[h] * d;
+            const Eight bound = limit * d;
+            u = u < -bound ? -bound : u;
+            u = bound < u ? bound : u;
+            const Eight dd = d * d, uu = u * u;
+            const Eight inverse = one / (dd + uu);
             o.l[h] = f.l[h];
-            o.c[h] = (one - k * k) * inverse;
-            o.s[h] = two * k * inverse;
+            o.c[h] = (dd - uu) * inverse;
+            o.s[h] = two * u * d * inverse;
         }
     };
     const auto mix = [&](const Rotation& q, int i) __attribute__ ((always_inline))

@@ -93,6 +93,19 @@ public:
     void setKernelPath (dsp::modal::KernelPath path) noexcept;
     dsp::modal::KernelPath getKernelPath() const noexcept { return kernelPath; }
 
+    /** The line loops compiled: the vector path runs sixteen lines to a vector where the
+        processor has AVX-512, else eight. */
+    enum class LineLoop
+    {
+        baseline,
+        eightWide, ///< AVX2 with FMA
+        sixteenWide ///< AVX-512
+    };
+    static bool isAvailable (LineLoop loop) noexcept;
+    /** Pins the line loop, for tests and benchmarks; an unavailable loop falls back to baseline. */
+    void setLineLoop (LineLoop loop) noexcept;
+    LineLoop getLineLoop() const noexcept { return lineLoop; }
+
     unsigned delayOf (int line) const noexcept { return delays[static_cast<std::size_t> (line)]; }
     float inputGainOf (int line) const noexcept { return inputGains[static_cast<std::size_t> (line)]; }
 
@@ -100,6 +113,10 @@ private:
     using Kernel = void (*) (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
     static void runBaseline (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
     static void runAvx2Fma (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
+    static void runAvx512 (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
+    template <bool clashing>
+    static void runSixteen (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
+    static bool hasWideVectors() noexcept;
     template <bool clashing>
     static void runLines (DenseResonator&, const float* input, float feedback, DenseClash* clash, DenseOutput* output, int n) noexcept;
     void run (const float* input, float damping, DenseClash* clash, DenseOutput* output, int n) noexcept;
@@ -135,6 +152,7 @@ private:
     std::uint32_t seed = 1;
     std::uint32_t randomState = 0x2545F491u;
     dsp::modal::KernelPath kernelPath = dsp::modal::KernelPath::baseline;
+    LineLoop lineLoop = LineLoop::baseline;
     Kernel kernel = runBaseline;
 
 public:
