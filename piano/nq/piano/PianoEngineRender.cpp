@@ -1,6 +1,7 @@
 #include "nq/piano/PianoEngine.h"
 
 #include "nq/dsp/core/LaneMath.h"
+#include "nq/piano/PortHighPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,19 +147,10 @@ void PianoEngine::addToPorts (std::size_t i, std::size_t n) noexcept
     const auto upper = (std::size_t)std::clamp (port.upperPort, 0, 11);
     const float g = registerGain[i] * modalLevel[i];
     const float toLower = (1.0f - port.fraction) * g, toUpper = port.fraction * g;
-    const float c = keyHighPassCoefficient[i];
-    float lo = keyHighPassLow[i], hi = keyHighPassSecond[i];
-    for (std::size_t s = 0; s < n; ++s)
-    {
-        const float v = keyScratch[s];
-        lo += (v - lo) * c;
-        hi += ((v - lo) - hi) * c;
-        const float y = (v - lo) - hi;
-        ports[lower][s] += y * toLower;
-        ports[upper][s] += y * toUpper;
-    }
-    keyHighPassLow[i] = lo;
-    keyHighPassSecond[i] = hi;
+    PortHighPassState state { keyHighPassLow[i], keyHighPassSecond[i] };
+    addHighPassedToPorts (keyScratch.data(), n, keyHighPassCoefficient[i], state, ports[lower].data(), toLower, ports[upper].data(), toUpper);
+    keyHighPassLow[i] = state.low;
+    keyHighPassSecond[i] = state.second;
 }
 
 void PianoEngine::addActionNoise (std::size_t n, bool pulsesRead) noexcept
