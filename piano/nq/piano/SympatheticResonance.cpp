@@ -193,6 +193,38 @@ void renderKeysBaseline (const KeyBlock* blocks, std::size_t count, std::size_t 
     renderKeysDispatch (blocks, count, n);
 }
 
+/** out[s] (=, or += when add) coupling times the lanes of sample s summed in the order
+    ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)); eight samples in one transpose. */
+[[gnu::always_inline]] inline void foldScaledBody (const float* accumulator, std::size_t n, float* out, float coupling, bool add) noexcept
+{
+    std::size_t s = 0;
+    for (; s + 8 <= n; s += 8)
+    {
+        Lanes v[8];
+#pragma GCC unroll 8
+        for (std::size_t q = 0; q < 8; ++q)
+            v[q] = load (accumulator + (s + q) * 8);
+        const Lanes sum = coupling * dsp::lanes::foldEight (v);
+        store (out + s, add ? load (out + s) + sum : sum);
+    }
+    for (; s < n; ++s)
+    {
+        const float* l = accumulator + s * 8;
+        const float sum = coupling * (((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])));
+        out[s] = add ? out[s] + sum : sum;
+    }
+}
+
+void foldScaledBaseline (const float* accumulator, std::size_t n, float* out, float coupling, bool add) noexcept
+{
+    foldScaledBody (accumulator, n, out, coupling, add);
+}
+
+[[gnu::target ("avx2,fma")]] void foldScaledAvx2 (const float* accumulator, std::size_t n, float* out, float coupling, bool add) noexcept
+{
+    foldScaledBody (accumulator, n, out, coupling, add);
+}
+
 // Decay rates of the four harmonics of a duplex segment: 13.82 / 3 times the root of the harmonic.
 constexpr double duplexDecay[4] { 4.6066666666666665, 6.514810477332058, 7.978980720200627, 9.213333333333333 };
 
@@ -473,12 +505,10 @@ void SympatheticResonance::flushKeys (std::size_t n) noexcept
 
 void SympatheticResonance::foldInto (const float* accumulator, std::size_t n, float* out, bool add) const noexcept
 {
-    for (std::size_t s = 0; s < n; ++s)
-    {
-        const float* l = accumulator + s * 8;
-        const float sum = coupling * (((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])));
-        out[s] = add ? out[s] + sum : sum;
-    }
+    if (currentKernelPath() == KernelPath::avx2)
+        foldScaledAvx2 (accumulator, n, out, coupling, add);
+    else
+        foldScaledBaseline (accumulator, n, out, coupling, add);
 }
 
 bool SympatheticResonance::render (bool takeInput,
