@@ -96,5 +96,6 @@ private:
     double smoothedGlide = 0.0;
     bool striking = false;
     float lastTap = 0.0f;
+    float lastChunkEnergy = 0.0f; ///< the groups' energy after the last chunk renderBlock ran
 };
 } // namespace nq::piano
