@@ -41,6 +41,52 @@ using lanes::store;
     }
 }
 
+/** The spectra of one channel's products: partition j's input x[j] times its response h[j]. */
+struct Products
+{
+    const float* const* xRe;
+    const float* const* xIm;
+    const float* const* hRe;
+    const float* const* hIm;
+    std::size_t count;
+};
+
+/** y = the sum over j of x[j] h[j], added in the order of j. Four partitions at a time meet in registers,
+    so y goes through memory once per four instead of once per partition, while the reads stay few enough
+    streams for the prefetcher; each bin adds exactly as multiplyAddBody into a cleared y does. */
+[[gnu::always_inline]] inline void sumProductsBody (const Products& v, float* yr, float* yi, std::size_t K) noexcept
+{
+    constexpr std::size_t together = 4;
+    if (v.count == 0)
+    {
+        std::fill (yr, yr + K, 0.0f);
+        std::fill (yi, yi + K, 0.0f);
+        return;
+    }
+    const std::size_t whole = K / 8 * 8;
+    for (std::size_t j0 = 0; j0 < v.count; j0 += together)
+    {
+        const std::size_t j1 = std::min (v.count, j0 + together);
+        for (std::size_t k = 0; k < whole; k += 8)
+        {
+            Lanes accRe = j0 == 0 ? Lanes {} : load (yr + k);
+            Lanes accIm = j0 == 0 ? Lanes {} : load (yi + k);
+            for (std::size_t j = j0; j < j1; ++j)
+            {
+                const Lanes a = load (v.xRe[j] + k), b = load (v.xIm[j] + k), c = load (v.hRe[j] + k), d = load (v.hIm[j] + k);
+                accRe = accRe + a * c - b * d;
+                accIm = accIm + a * d + b * c;
+            }
+            store (yr + k, accRe);
+            store (yi + k, accIm);
+        }
+    }
+    std::fill (yr + whole, yr + K, 0.0f);
+    std::fill (yi + whole, yi + K, 0.0f);
+    for (std::size_t j = 0; j < v.count; ++j)
+        multiplyAddBody (v.xRe[j] + whole, v.xIm[j] + whole, v.hRe[j] + whole, v.hIm[j] + whole, yr + whole, yi + whole, K - whole);
+}
+
 void multiplyAddBaseline (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept
 {
     multiplyAddBody (xr, xi, hr, hi, yr, yi, K);
@@ -51,12 +97,27 @@ void multiplyAddBaseline (const float* xr, const float* xi, const float* hr, con
     multiplyAddBody (xr, xi, hr, hi, yr, yi, K);
 }
 
+void sumProductsBaseline (const Products& v, float* yr, float* yi, std::size_t K) noexcept { sumProductsBody (v, yr, yi, K); }
+
+[[gnu::target ("avx2,fma")]] void sumProductsAvx2 (const Products& v, float* yr, float* yi, std::size_t K) noexcept
+{
+    sumProductsBody (v, yr, yi, K);
+}
+
 void multiplyAdd (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept
 {
     if (currentKernelPath() == KernelPath::avx2)
         multiplyAddAvx2 (xr, xi, hr, hi, yr, yi, K);
     else
         multiplyAddBaseline (xr, xi, hr, hi, yr, yi, K);
+}
+
+void sumProducts (const Products& v, float* yr, float* yi, std::size_t K) noexcept
+{
+    if (currentKernelPath() == KernelPath::avx2)
+        sumProductsAvx2 (v, yr, yi, K);
+    else
+        sumProductsBaseline (v, yr, yi, K);
 }
 
 float sampleAt (std::span<const float> x, std::size_t i) noexcept { return i < x.size() ? x[i] : 0.0f; }
@@ -91,6 +152,8 @@ PartitionedConvolution::Level::Level (std::span<const float> left, std::span<con
         sumIm[c].assign (K, 0.0f);
         out[c].assign (B, 0.0f);
     }
+    for (auto* table : { &productXRe, &productXIm, &productHRe, &productHIm })
+        table->assign (partitions, nullptr);
     // Each partition's spectrum, taken through the same packed transform as the signal.
     for (std::size_t p = 0; p < partitions; ++p)
     {
@@ -147,15 +210,23 @@ void PartitionedConvolution::Level::transformWindow() noexcept
     }
 }
 
-void PartitionedConvolution::Level::accumulate (std::size_t first, float* yRe, float* yIm) const noexcept
+void PartitionedConvolution::Level::accumulate (std::size_t first, float* yRe, float* yIm) noexcept
 {
     // yRe, yIm: two channels of K bins each, one after the other.
+    const std::size_t count = partitions - first;
     for (std::size_t c = 0; c < 2; ++c)
+    {
         for (std::size_t p = first; p < partitions; ++p)
         {
             const std::size_t slot = ((newest + partitions - (p - first)) % partitions) * K;
-            multiplyAdd (xRe[c].data() + slot, xIm[c].data() + slot, hRe[c].data() + p * K, hIm[c].data() + p * K, yRe + c * K, yIm + c * K, K);
+            const std::size_t j = p - first;
+            productXRe[j] = xRe[c].data() + slot;
+            productXIm[j] = xIm[c].data() + slot;
+            productHRe[j] = hRe[c].data() + p * K;
+            productHIm[j] = hIm[c].data() + p * K;
         }
+        sumProducts ({ productXRe.data(), productXIm.data(), productHRe.data(), productHIm.data(), count }, yRe + c * K, yIm + c * K, K);
+    }
 }
 
 void PartitionedConvolution::Level::inverse (const float* yRe, const float* yIm) noexcept
@@ -238,8 +309,6 @@ void PartitionedConvolution::headBlock (float* left, float* right, std::size_t m
     if (h.position < h.B)
         return;
     h.push();
-    std::fill (re, re + 2 * h.K, 0.0f);
-    std::fill (im, im + 2 * h.K, 0.0f);
     h.accumulate (1, re, im);
     for (std::size_t c = 0; c < 2; ++c)
     {
@@ -263,8 +332,6 @@ void PartitionedConvolution::tailBlock (float* left, float* right, std::size_t m
     t.push();
     float* re = tailRe.data();
     float* im = tailIm.data();
-    std::fill (re, re + 2 * t.K, 0.0f);
-    std::fill (im, im + 2 * t.K, 0.0f);
     t.accumulate (0, re, im);
     t.inverse (re, im);
 }

@@ -53,8 +53,9 @@ private:
         void take (const float* left, const float* right, std::size_t m) noexcept;
         /** The spectra of both channels of the input window into x (bins 0..B). */
         void transformWindow() noexcept;
-        /** y = the sum over partitions from first on of history[newest - (p - first)] times partition p. */
-        void accumulate (std::size_t first, float* yRe, float* yIm) const noexcept;
+        /** y = the sum over partitions from first on of history[newest - (p - first)] times partition p
+            (y is written, not added to). */
+        void accumulate (std::size_t first, float* yRe, float* yIm) noexcept;
         /** Both channels' output spectra back to time: the second half of the window lands in out. */
         void inverse (const float* yRe, const float* yIm) noexcept;
         /** Keeps the transformed full block in the history and starts the next block. */
@@ -68,6 +69,8 @@ private:
         std::vector<float> xRe[2], xIm[2]; ///< history ring, partitions x K
         std::vector<float> sumRe[2], sumIm[2]; ///< K each: the older blocks' share, or the tail's output spectrum
         std::vector<float> out[2]; ///< B each: the time-domain result of the last inverse
+        /** One channel's partition pointers for accumulate, partitions each. */
+        std::vector<const float*> productXRe, productXIm, productHRe, productHIm;
         std::size_t newest = 0;
         std::size_t position = 0;
     };
