@@ -409,9 +409,9 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
         float energies[groupsPerCall];
         std::size_t pending = 0;
         bool rendered = false;
-        // A group 100 dB below the key's energy in the chunk before adds nothing one could hear: it stops
-        // with the silent ones.
-        const float floor = std::max (1e-9f, 1e-10f * lastChunkEnergy);
+        // A group 100 dB below the instrument's strings or the key's own energy in the chunk before adds
+        // nothing one could hear: it stops with the silent ones.
+        const float floor = std::max (1e-9f, 1e-10f * std::max (lastChunkEnergy, instrumentEnergy));
         float chunkEnergy = 0.0f;
         const auto flush = [&]
         {

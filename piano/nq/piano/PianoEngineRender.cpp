@@ -26,11 +26,15 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     std::fill_n (directRight.begin(), n, 0.0f);
 
     const auto& board = getBoard();
+    // The strings' energy of the block before measures what a key's quiet modes could still add.
+    if (activityHold < 1)
+        playedEnergy = 0.0f;
     for (std::size_t i = 0; i < (std::size_t)keyCount; ++i)
     {
         auto& key = keys[i];
         if (!key.isSounding())
             continue;
+        key.setInstrumentEnergy (playedEnergy);
         std::fill_n (keyScratch.begin(), n, 0.0f);
         key.render (std::span (keyScratch.data(), n));
         // A value gone non-finite stays in a key's strings: the key falls silent instead of ringing on with it.
@@ -223,6 +227,7 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
     float played = 0.0f;
     for (const auto& key : keys)
         played += key.energy();
+    playedEnergy = played;
     sympathetic.setStringsEnergy (played);
     if (sympathetic.render (true, portMotion, highMotion, n, sympatheticPorts, zones))
     {

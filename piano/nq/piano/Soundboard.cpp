@@ -206,20 +206,33 @@ template <std::size_t Ports>
     auto* knockForces = v.knockForces;
     constexpr std::size_t portCount = Soundboard::portCount, knockPointCount = Soundboard::knockPointCount;
     constexpr std::size_t chunk = Soundboard::processChunk;
+    constexpr std::size_t inputCount = portCount + knockPointCount;
+
+    // An input that pushes with nothing all section adds nothing: the sympathetic strings often leave ports
+    // so. Every other input adds in its order as before.
+    const float* columns[inputCount];
+    const float* shapes[inputCount];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < (knockForces != nullptr ? inputCount : portCount); ++i)
+    {
+        const float* column = i < portCount ? portForces[i].data() : (*knockForces)[i - portCount].data();
+        bool pushes = false;
+        for (std::size_t j = 0; j < n && !pushes; ++j)
+            pushes = column[j] != 0.0f;
+        if (!pushes)
+            continue;
+        columns[count] = column;
+        shapes[count++] = i < portCount ? setup.portInput.data() + i * P : setup.knockInput.data() + (i - portCount) * P;
+    }
 
     for (std::size_t j0 = 0; j0 < n; j0 += chunk)
     {
         const std::size_t c = std::min (chunk, n - j0);
         // Eight samples at a time, so eight independent sums hide each other's multiply-add latency.
-        constexpr std::size_t inputCount = portCount + knockPointCount;
         float force[chunk][inputCount];
-        const float* shapes[inputCount];
-        const std::size_t count = knockForces != nullptr ? inputCount : portCount;
-        for (std::size_t i = 0; i < count; ++i)
-            shapes[i] = i < portCount ? setup.portInput.data() + i * P : setup.knockInput.data() + (i - portCount) * P;
         for (std::size_t s = 0; s < c; ++s)
             for (std::size_t i = 0; i < count; ++i)
-                force[s][i] = i < portCount ? portForces[i][j0 + s] : (*knockForces)[i - portCount][j0 + s];
+                force[s][i] = columns[i][j0 + s];
         std::size_t s = 0;
         for (; s + 4 <= c; s += 4)
         {
