@@ -139,7 +139,7 @@ KernelPath useKernelPath (KernelPath path) noexcept
 KernelPath currentKernelPath() noexcept { return activePath.load (std::memory_order_relaxed); }
 
 PartitionedConvolution::Level::Level (std::span<const float> left, std::span<const float> right, std::size_t offset, std::size_t length, std::size_t block)
-    : B (block), N (2 * block), K (block + 1), partitions (std::max<std::size_t> (1, (length + block - 1) / block)), fft (2 * block), work (2 * block)
+    : B (block), N (2 * block), K (block + 1), partitions (std::max<std::size_t> (1, (length + block - 1) / block)), fft (2 * block), workRe (2 * block), workIm (2 * block)
 {
     for (std::size_t c = 0; c < 2; ++c)
     {
@@ -193,20 +193,19 @@ void PartitionedConvolution::Level::take (const float* left, const float* right,
 
 void PartitionedConvolution::Level::transformWindow() noexcept
 {
-    for (std::size_t j = 0; j < N; ++j)
-        work[j] = { (double)window[0][j], (double)window[1][j] };
-    fft.forward (work);
+    std::copy (window[0].begin(), window[0].end(), workRe.begin());
+    std::copy (window[1].begin(), window[1].end(), workIm.begin());
+    fft.forward (workRe.data(), workIm.data());
     const std::size_t slot = ((newest + 1) % partitions) * K;
     for (std::size_t k = 0; k < K; ++k)
     {
-        const auto X = work[k];
-        const auto mirrored = std::conj (work[(N - k) % N]);
-        const auto sum = 0.5 * (X + mirrored), difference = 0.5 * (X - mirrored);
-        xRe[0][slot + k] = (float)sum.real();
-        xIm[0][slot + k] = (float)sum.imag();
-        // (X - conj X') / 2i
-        xRe[1][slot + k] = (float)difference.imag();
-        xIm[1][slot + k] = (float)-difference.real();
+        const std::size_t m = (N - k) % N;
+        // X and the conjugate of its mirror X': the left channel is (X + conj X') / 2, the right (X - conj X') / 2i.
+        const float xr = workRe[k], xi = workIm[k], mr = workRe[m], mi = -workIm[m];
+        xRe[0][slot + k] = 0.5f * (xr + mr);
+        xIm[0][slot + k] = 0.5f * (xi + mi);
+        xRe[1][slot + k] = 0.5f * (xi - mi);
+        xIm[1][slot + k] = -0.5f * (xr - mr);
     }
 }
 
@@ -231,20 +230,22 @@ void PartitionedConvolution::Level::accumulate (std::size_t first, float* yRe, f
 
 void PartitionedConvolution::Level::inverse (const float* yRe, const float* yIm) noexcept
 {
+    // Left plus i times right, each half of a real signal's spectrum: the inverse gives both at once.
     const float *lr = yRe, *li = yIm, *rr = yRe + K, *ri = yIm + K;
     for (std::size_t k = 0; k < K; ++k)
-        work[k] = { (double)lr[k] - (double)ri[k], (double)li[k] + (double)rr[k] };
+    {
+        workRe[k] = lr[k] - ri[k];
+        workIm[k] = li[k] + rr[k];
+    }
     for (std::size_t k = K; k < N; ++k)
     {
         const std::size_t q = N - k;
-        work[k] = { (double)lr[q] + (double)ri[q], (double)rr[q] - (double)li[q] };
+        workRe[k] = lr[q] + ri[q];
+        workIm[k] = rr[q] - li[q];
     }
-    fft.inverse (work);
-    for (std::size_t j = 0; j < B; ++j)
-    {
-        out[0][j] = (float)work[B + j].real();
-        out[1][j] = (float)work[B + j].imag();
-    }
+    fft.inverse (workRe.data(), workIm.data());
+    std::copy_n (workRe.begin() + (std::ptrdiff_t)B, B, out[0].begin());
+    std::copy_n (workIm.begin() + (std::ptrdiff_t)B, B, out[1].begin());
 }
 
 void PartitionedConvolution::Level::push() noexcept
@@ -269,15 +270,20 @@ PartitionedConvolution::PartitionedConvolution (std::span<const float> left, std
     {
         const std::size_t head = std::max (std::bit_ceil ((std::size_t)headLength), block);
         levels.emplace_back (left, right, 0, std::min (length, head), block);
-        if (length > head)
-            levels.emplace_back (left, right, head, length - head, head);
+        // Each tail level starts where its block is as long as the response before it, so its one block
+        // of delay is covered, and reaches eight times as far; the last takes the rest.
+        for (std::size_t start = head; start < length; start *= tailGrowth)
+        {
+            const std::size_t end = start * tailGrowth >= length ? length : start * tailGrowth;
+            levels.emplace_back (left, right, start, end - start, start);
+        }
     }
     headRe.assign (2 * levels[0].K, 0.0f);
     headIm.assign (2 * levels[0].K, 0.0f);
     if (levels.size() > 1)
     {
-        tailRe.assign (2 * levels[1].K, 0.0f);
-        tailIm.assign (2 * levels[1].K, 0.0f);
+        tailRe.assign (2 * levels.back().K, 0.0f);
+        tailIm.assign (2 * levels.back().K, 0.0f);
     }
 }
 
@@ -317,9 +323,8 @@ void PartitionedConvolution::headBlock (float* left, float* right, std::size_t m
     }
 }
 
-void PartitionedConvolution::tailBlock (float* left, float* right, std::size_t m) noexcept
+void PartitionedConvolution::tailBlock (Level& t, float* left, float* right, std::size_t m) noexcept
 {
-    auto& t = levels[1];
     const std::size_t start = t.position - m;
     for (std::size_t j = 0; j < m; ++j)
     {
@@ -343,14 +348,14 @@ void PartitionedConvolution::process (float* const* channels, int n) noexcept
     float* right = channels[1];
     while (count > 0)
     {
-        std::size_t m = std::min (count, levels[0].B - levels[0].position);
-        if (levels.size() > 1)
-            m = std::min (m, levels[1].B - levels[1].position);
+        std::size_t m = count;
+        for (const auto& level : levels)
+            m = std::min (m, level.B - level.position);
         for (auto& level : levels)
             level.take (left, right, m);
         headBlock (left, right, m);
-        if (levels.size() > 1)
-            tailBlock (left, right, m);
+        for (std::size_t i = 1; i < levels.size(); ++i)
+            tailBlock (levels[i], left, right, m);
         left += m;
         right += m;
         count -= m;
