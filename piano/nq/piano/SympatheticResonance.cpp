@@ -225,11 +225,36 @@ void foldScaledBaseline (const float* accumulator, std::size_t n, float* out, fl
     foldScaledBody (accumulator, n, out, coupling, add);
 }
 
+/** The power of a key's inputs over a block, eight samples at a time: every still key is asked once a block. */
+[[gnu::always_inline]] inline float driveBody (const KeyBlock& block, std::size_t n) noexcept
+{
+    Lanes acc {};
+    std::size_t s = 0;
+    for (; s + 8 <= n; s += 8)
+    {
+        const Lanes x = block.b * load (block.lowerMotion + s) + block.a * load (block.upperMotion + s);
+        const Lanes y = block.b * load (block.lowerHigh + s) + block.a * load (block.upperHigh + s);
+        acc += x * x + y * y;
+    }
+    float drive = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+    for (; s < n; ++s)
+    {
+        const float x = block.b * block.lowerMotion[s] + block.a * block.upperMotion[s];
+        const float y = block.b * block.lowerHigh[s] + block.a * block.upperHigh[s];
+        drive += x * x + y * y;
+    }
+    return drive;
+}
+
+float driveBaseline (const KeyBlock& block, std::size_t n) noexcept { return driveBody (block, n); }
+
+[[gnu::target ("avx2,fma")]] float driveAvx2 (const KeyBlock& block, std::size_t n) noexcept { return driveBody (block, n); }
+
 // Decay rates of the four harmonics of a duplex segment: 13.82 / 3 times the root of the harmonic.
 constexpr double duplexDecay[4] { 4.6066666666666665, 6.514810477332058, 7.978980720200627, 9.213333333333333 };
 
-// A key 120 dB below the strings' energy may stand still; a drive 3 dB above its last wakes it.
-constexpr float stillBelow = 1.0e-12f;
+// A key 100 dB below the strings' energy may stand still; a drive 3 dB above its last wakes it.
+constexpr float stillBelow = 1.0e-10f;
 constexpr float wakeAbove = 2.0f;
 
 std::size_t clampKey (int key) noexcept { return (std::size_t)std::clamp (key, 0, (int)SympatheticResonance::keyCount - 1); }
@@ -592,23 +617,7 @@ float SympatheticResonance::energyOf (const Key& k) noexcept
 
 float SympatheticResonance::driveOf (const KeyBlock& block, std::size_t n) noexcept
 {
-    // Eight samples at a time: every still key is asked once a block.
-    Lanes acc {};
-    std::size_t s = 0;
-    for (; s + 8 <= n; s += 8)
-    {
-        const Lanes x = block.b * load (block.lowerMotion + s) + block.a * load (block.upperMotion + s);
-        const Lanes y = block.b * load (block.lowerHigh + s) + block.a * load (block.upperHigh + s);
-        acc += x * x + y * y;
-    }
-    float drive = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
-    for (; s < n; ++s)
-    {
-        const float x = block.b * block.lowerMotion[s] + block.a * block.upperMotion[s];
-        const float y = block.b * block.lowerHigh[s] + block.a * block.upperHigh[s];
-        drive += x * x + y * y;
-    }
-    return drive;
+    return currentKernelPath() == KernelPath::avx2 ? driveAvx2 (block, n) : driveBaseline (block, n);
 }
 
 std::size_t SympatheticResonance::countActiveKeys() const noexcept
