@@ -1,6 +1,7 @@
 #include "nq/piano/PianoEngine.h"
 
 #include "nq/dsp/core/LaneMath.h"
+#include "nq/piano/ChorusKernels.h"
 #include "nq/piano/PortHighPass.h"
 
 #include <algorithm>
@@ -12,6 +13,69 @@
 
 namespace nq::piano
 {
+namespace
+{
+using dsp::lanes::Lanes;
+using dsp::lanes::load;
+using dsp::lanes::store;
+
+/** A key's section and where its direct sound goes. */
+struct DirectView
+{
+    const float* key;
+    std::size_t n;
+    float left, right;
+    float* directLeft;
+    float* directRight;
+};
+
+/** Adds the key to the direct pair and returns the larger of peak and the key's peak; eight samples at a time. */
+[[gnu::always_inline]] inline float addDirectBody (const DirectView& v, float peak) noexcept
+{
+    Lanes high {};
+    std::size_t s = 0;
+    for (; s + 8 <= v.n; s += 8)
+    {
+        const auto x = load (v.key + s);
+        const auto magnitude = x < 0.0f ? -x : x;
+        high = high > magnitude ? high : magnitude;
+        store (v.directLeft + s, load (v.directLeft + s) + v.left * x);
+        store (v.directRight + s, load (v.directRight + s) + v.right * x);
+    }
+    for (int lane = 0; lane < 8; ++lane)
+        peak = std::max (peak, high[lane]);
+    for (; s < v.n; ++s)
+    {
+        const float x = v.key[s];
+        peak = std::max (peak, std::abs (x));
+        v.directLeft[s] += v.left * x;
+        v.directRight[s] += v.right * x;
+    }
+    return peak;
+}
+
+float addDirectBaseline (const DirectView& v, float peak) noexcept { return addDirectBody (v, peak); }
+
+[[gnu::target ("avx2,fma")]] float addDirectAvx2 (const DirectView& v, float peak) noexcept { return addDirectBody (v, peak); }
+
+/** out += g x over n samples. */
+[[gnu::always_inline]] inline void addScaledBody (float* out, float g, const float* x, std::size_t n) noexcept
+{
+    std::size_t s = 0;
+    for (; s + 8 <= n; s += 8)
+        store (out + s, load (out + s) + g * load (x + s));
+    for (; s < n; ++s)
+        out[s] += g * x[s];
+}
+
+void addScaledBaseline (float* out, float g, const float* x, std::size_t n) noexcept { addScaledBody (out, g, x, n); }
+
+[[gnu::target ("avx2,fma")]] void addScaledAvx2 (float* out, float g, const float* x, std::size_t n) noexcept
+{
+    addScaledBody (out, g, x, n);
+}
+} // namespace
+
 PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
 {
     n = std::min (n, maxSection);
@@ -57,11 +121,10 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
             if (w[z] == 0.0f)
                 continue;
             const float gz = w[z] * zoneLevel[i] * g;
-            std::size_t s = 0;
-            for (; s + 8 <= n; s += 8)
-                dsp::lanes::store (&zones[z][s], dsp::lanes::load (&zones[z][s]) + gz * dsp::lanes::load (&keyScratch[s]));
-            for (; s < n; ++s)
-                zones[z][s] += gz * keyScratch[s];
+            if (currentKernelPath() == KernelPath::avx2)
+                addScaledAvx2 (zones[z].data(), gz, keyScratch.data(), n);
+            else
+                addScaledBaseline (zones[z].data(), gz, keyScratch.data(), n);
         }
         key.releaseIfSilent();
         if (!key.isSounding())
@@ -120,27 +183,8 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
 
 float PianoEngine::addDirect (std::size_t n, float left, float right, float peak) noexcept
 {
-    // Eight samples at a time, then the rest one by one.
-    dsp::lanes::Lanes high {};
-    std::size_t s = 0;
-    for (; s + 8 <= n; s += 8)
-    {
-        const auto v = dsp::lanes::load (&keyScratch[s]);
-        const auto magnitude = v < 0.0f ? -v : v;
-        high = high > magnitude ? high : magnitude;
-        dsp::lanes::store (&directLeft[s], dsp::lanes::load (&directLeft[s]) + left * v);
-        dsp::lanes::store (&directRight[s], dsp::lanes::load (&directRight[s]) + right * v);
-    }
-    for (int lane = 0; lane < 8; ++lane)
-        peak = std::max (peak, high[lane]);
-    for (; s < n; ++s)
-    {
-        const float v = keyScratch[s];
-        peak = std::max (peak, std::abs (v));
-        directLeft[s] += left * v;
-        directRight[s] += right * v;
-    }
-    return peak;
+    const DirectView view { keyScratch.data(), n, left, right, directLeft.data(), directRight.data() };
+    return currentKernelPath() == KernelPath::avx2 ? addDirectAvx2 (view, peak) : addDirectBaseline (view, peak);
 }
 
 void PianoEngine::addToPorts (std::size_t i, std::size_t n) noexcept
