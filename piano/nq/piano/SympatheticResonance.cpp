@@ -50,7 +50,7 @@ template <Kind K>
     through the blocks while the accumulators are written, they went through memory on every sample and the
     recurrence waited on its own stores. A group's kind leaves out the input and the port sum it has no use
     for. */
-template <Kind K0, Kind K1, std::size_t Keys>
+template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
 [[gnu::always_inline]] inline void renderKeysBody (const KeyBlock* blocks, std::size_t n) noexcept
 {
     constexpr bool second = K1 != Kind::none;
@@ -107,6 +107,7 @@ template <Kind K0, Kind K1, std::size_t Keys>
 
     for (std::size_t s = 0; s < n; ++s)
     {
+        Lanes zones[Keys], ports[Keys];
 #pragma GCC unroll 2
         for (std::size_t q = 0; q < Keys; ++q)
         {
@@ -133,10 +134,24 @@ template <Kind K0, Kind K1, std::size_t Keys>
                 if constexpr (feedsPort (K1))
                     portSum = feedsPort (K0) ? portSum + portOf<K1> (nextIm1, zw1[q], pw1[q]) : portOf<K1> (nextIm1, zw1[q], pw1[q]);
             }
-            store (zoneAccumulator[q] + s * 8, load (zoneAccumulator[q] + s * 8) + zone);
-            if constexpr (port)
-                store (portAccumulator[q] + s * 8, load (portAccumulator[q] + s * 8) + portSum);
+            zones[q] = zone;
+            ports[q] = portSum;
         }
+        // Two keys at the same zone and port meet in registers and go through memory once.
+        if constexpr (Shared)
+        {
+            store (zoneAccumulator[0] + s * 8, load (zoneAccumulator[0] + s * 8) + (zones[0] + zones[1]));
+            if constexpr (port)
+                store (portAccumulator[0] + s * 8, load (portAccumulator[0] + s * 8) + (ports[0] + ports[1]));
+        }
+        else
+#pragma GCC unroll 2
+            for (std::size_t q = 0; q < Keys; ++q)
+            {
+                store (zoneAccumulator[q] + s * 8, load (zoneAccumulator[q] + s * 8) + zones[q]);
+                if constexpr (port)
+                    store (portAccumulator[q] + s * 8, load (portAccumulator[q] + s * 8) + ports[q]);
+            }
     }
 
 #pragma GCC unroll 2
@@ -153,37 +168,39 @@ template <Kind K0, Kind K1, std::size_t Keys>
     }
 }
 
-template <Kind K0, std::size_t Keys>
+template <Kind K0, std::size_t Keys, bool Shared>
 [[gnu::always_inline]] inline void renderKeysSecond (const KeyBlock* blocks, std::size_t n) noexcept
 {
     switch (blocks[0].key->groupKind[1])
     {
-        case Kind::none: renderKeysBody<K0, Kind::none, Keys> (blocks, n); break;
-        case Kind::low: renderKeysBody<K0, Kind::low, Keys> (blocks, n); break;
-        case Kind::high: renderKeysBody<K0, Kind::high, Keys> (blocks, n); break;
-        case Kind::mixed: renderKeysBody<K0, Kind::mixed, Keys> (blocks, n); break;
+        case Kind::none: renderKeysBody<K0, Kind::none, Keys, Shared> (blocks, n); break;
+        case Kind::low: renderKeysBody<K0, Kind::low, Keys, Shared> (blocks, n); break;
+        case Kind::high: renderKeysBody<K0, Kind::high, Keys, Shared> (blocks, n); break;
+        case Kind::mixed: renderKeysBody<K0, Kind::mixed, Keys, Shared> (blocks, n); break;
     }
 }
 
 /** One key, or two keys of the same kinds. */
-template <std::size_t Keys>
+template <std::size_t Keys, bool Shared>
 [[gnu::always_inline]] inline void renderKeysShaped (const KeyBlock* blocks, std::size_t n) noexcept
 {
     switch (blocks[0].key->groupKind[0])
     {
-        case Kind::low: renderKeysSecond<Kind::low, Keys> (blocks, n); break;
-        case Kind::high: renderKeysSecond<Kind::high, Keys> (blocks, n); break;
+        case Kind::low: renderKeysSecond<Kind::low, Keys, Shared> (blocks, n); break;
+        case Kind::high: renderKeysSecond<Kind::high, Keys, Shared> (blocks, n); break;
         case Kind::none:
-        case Kind::mixed: renderKeysSecond<Kind::mixed, Keys> (blocks, n); break;
+        case Kind::mixed: renderKeysSecond<Kind::mixed, Keys, Shared> (blocks, n); break;
     }
 }
 
 [[gnu::always_inline]] inline void renderKeysDispatch (const KeyBlock* blocks, std::size_t count, std::size_t n) noexcept
 {
-    if (count == 2)
-        renderKeysShaped<2> (blocks, n);
+    if (count == 2 && blocks[0].zoneAccumulator == blocks[1].zoneAccumulator && blocks[0].portAccumulator == blocks[1].portAccumulator)
+        renderKeysShaped<2, true> (blocks, n);
+    else if (count == 2)
+        renderKeysShaped<2, false> (blocks, n);
     else
-        renderKeysShaped<1> (blocks, n);
+        renderKeysShaped<1, false> (blocks, n);
 }
 
 void renderKeysBaseline (const KeyBlock* blocks, std::size_t count, std::size_t n) noexcept { renderKeysDispatch (blocks, count, n); }
