@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -10,8 +11,8 @@
 
 using namespace nq::dsp::convolution;
 
-// Every size from the smallest on, on each kernel path: the forward transform matches the plain sum and the
-// inverse brings the signal back.
+// Every size from the smallest on, on each kernel path, in order and in bit-reversed order: the forward
+// transform matches the plain sum and the inverse brings the signal back.
 TEST (SplitFft, ForwardMatchesTheSumAndInverseReturnsTheSignal)
 {
     const auto detected = detectedKernelPath();
@@ -41,11 +42,33 @@ TEST (SplitFft, ForwardMatchesTheSumAndInverseReturnsTheSignal)
             }
             EXPECT_LT (worst, 2e-4 * std::sqrt ((double)n));
 
+            // Left in bit-reversed order, and back from it.
+            auto reversedRe = signalRe, reversedIm = signalIm;
+            fft.forwardToReversed (reversedRe.data(), reversedIm.data());
+            const int bits = std::countr_zero (n);
+            for (std::size_t p = 0; p < n; ++p)
+            {
+                std::size_t k = 0;
+                for (int b = 0; b < bits; ++b)
+                    k |= ((p >> b) & 1u) << (bits - 1 - b);
+                ASSERT_NEAR (reversedRe[p], re[k], 1e-4 * std::sqrt ((double)n)) << p;
+                ASSERT_NEAR (reversedIm[p], im[k], 1e-4 * std::sqrt ((double)n)) << p;
+                // The mirror position holds bin N - k.
+                std::size_t mirrored = 0;
+                for (int b = 0; b < bits; ++b)
+                    mirrored |= ((SplitFft::mirrorOf (p) >> b) & 1u) << (bits - 1 - b);
+                ASSERT_EQ (mirrored, (n - k) % n) << p;
+            }
+            auto backRe = reversedRe, backIm = reversedIm;
+            fft.inverseFromReversed (backRe.data(), backIm.data());
+
             fft.inverse (re.data(), im.data());
             for (std::size_t j = 0; j < n; ++j)
             {
                 ASSERT_NEAR (re[j], signalRe[j], 2e-5) << j;
                 ASSERT_NEAR (im[j], signalIm[j], 2e-5) << j;
+                ASSERT_NEAR (backRe[j], signalRe[j], 2e-5) << j;
+                ASSERT_NEAR (backIm[j], signalIm[j], 2e-5) << j;
             }
         }
     useKernelPath (detected);

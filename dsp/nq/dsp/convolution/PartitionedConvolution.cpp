@@ -154,6 +154,15 @@ PartitionedConvolution::Level::Level (std::span<const float> left, std::span<con
     }
     for (auto* table : { &productXRe, &productXIm, &productHRe, &productHIm })
         table->assign (partitions, nullptr);
+    // The spectra keep their K bins in the transform's bit-reversed order: positions 0 and 1 (bins 0 and
+    // N/2), then the first half of every octave of positions, whose mirrors fill the octave's second half.
+    binPosition.push_back (0);
+    binPosition.push_back (1);
+    for (std::size_t octave = 2; octave < N; octave *= 2)
+        for (std::size_t p = octave; p < octave + octave / 2; ++p)
+            binPosition.push_back ((std::uint32_t)p);
+    for (const auto p : binPosition)
+        mirrorPosition.push_back ((std::uint32_t)SplitFft::mirrorOf (p));
     // Each partition's spectrum, taken through the same packed transform as the signal.
     for (std::size_t p = 0; p < partitions; ++p)
     {
@@ -195,13 +204,13 @@ void PartitionedConvolution::Level::transformWindow() noexcept
 {
     std::copy (window[0].begin(), window[0].end(), workRe.begin());
     std::copy (window[1].begin(), window[1].end(), workIm.begin());
-    fft.forward (workRe.data(), workIm.data());
+    fft.forwardToReversed (workRe.data(), workIm.data());
     const std::size_t slot = ((newest + 1) % partitions) * K;
     for (std::size_t k = 0; k < K; ++k)
     {
-        const std::size_t m = (N - k) % N;
+        const std::size_t p = binPosition[k], m = mirrorPosition[k];
         // X and the conjugate of its mirror X': the left channel is (X + conj X') / 2, the right (X - conj X') / 2i.
-        const float xr = workRe[k], xi = workIm[k], mr = workRe[m], mi = -workIm[m];
+        const float xr = workRe[p], xi = workIm[p], mr = workRe[m], mi = -workIm[m];
         xRe[0][slot + k] = 0.5f * (xr + mr);
         xIm[0][slot + k] = 0.5f * (xi + mi);
         xRe[1][slot + k] = 0.5f * (xi - mi);
@@ -234,16 +243,16 @@ void PartitionedConvolution::Level::inverse (const float* yRe, const float* yIm)
     const float *lr = yRe, *li = yIm, *rr = yRe + K, *ri = yIm + K;
     for (std::size_t k = 0; k < K; ++k)
     {
-        workRe[k] = lr[k] - ri[k];
-        workIm[k] = li[k] + rr[k];
+        const std::size_t p = binPosition[k], m = mirrorPosition[k];
+        workRe[p] = lr[k] - ri[k];
+        workIm[p] = li[k] + rr[k];
+        if (m != p)
+        {
+            workRe[m] = lr[k] + ri[k];
+            workIm[m] = rr[k] - li[k];
+        }
     }
-    for (std::size_t k = K; k < N; ++k)
-    {
-        const std::size_t q = N - k;
-        workRe[k] = lr[q] + ri[q];
-        workIm[k] = rr[q] - li[q];
-    }
-    fft.inverse (workRe.data(), workIm.data());
+    fft.inverseFromReversed (workRe.data(), workIm.data());
     std::copy_n (workRe.begin() + (std::ptrdiff_t)B, B, out[0].begin());
     std::copy_n (workIm.begin() + (std::ptrdiff_t)B, B, out[1].begin());
 }

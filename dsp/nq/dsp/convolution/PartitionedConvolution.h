@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -67,6 +68,8 @@ private:
         std::size_t B, N, K, partitions;
         SplitFft fft;
         std::vector<float> workRe, workIm; ///< N each: the transform's data
+        /** K each: where the transform keeps the spectra's bins, and their mirrors N - k. */
+        std::vector<std::uint32_t> binPosition, mirrorPosition;
         std::vector<float> window[2]; ///< previous block, then the current one (zero past its end)
         std::vector<float> hRe[2], hIm[2]; ///< partitions x K
         std::vector<float> xRe[2], xIm[2]; ///< history ring, partitions x K

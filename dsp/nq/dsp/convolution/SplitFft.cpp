@@ -20,7 +20,7 @@ using lanes::store;
 struct Transform
 {
     std::size_t n;
-    const std::uint32_t* swaps;
+    const std::uint32_t* swaps; ///< nullptr: the data is in bit-reversed order already
     std::size_t swapCount;
     const float* twiddleRe;
     const float* twiddleIm;
@@ -83,7 +83,7 @@ struct Transform
 
 [[gnu::always_inline]] inline void transformBody (const Transform& t, float* re, float* im) noexcept
 {
-    for (std::size_t s = 0; s < t.swapCount; s += 2)
+    for (std::size_t s = 0; t.swaps != nullptr && s < t.swapCount; s += 2)
     {
         const std::uint32_t a = t.swaps[s], b = t.swaps[s + 1];
         std::swap (re[a], re[b]);
@@ -115,6 +115,90 @@ struct Transform
     }
 }
 
+/** The last three passes of the decimation in frequency (half lengths 4, 2 and 1) on one group of eight. */
+[[gnu::always_inline]] inline void lastPasses (float* re, float* im) noexcept
+{
+    constexpr float h = std::numbers::sqrt2_v<float> / 2.0f;
+    float r[8], i[8];
+    for (std::size_t q = 0; q < 8; ++q)
+    {
+        r[q] = re[q];
+        i[q] = im[q];
+    }
+    // Half length 4: a + b, (a - b) w with w = 1, (h, -h), -i, (-h, -h).
+    const float wr[4] { 1.0f, h, 0.0f, -h }, wi[4] { 0.0f, -h, -1.0f, -h };
+    for (std::size_t q = 0; q < 4; ++q)
+    {
+        const float dr = r[q] - r[q + 4], di = i[q] - i[q + 4];
+        r[q] += r[q + 4];
+        i[q] += i[q + 4];
+        r[q + 4] = dr * wr[q] - di * wi[q];
+        i[q + 4] = dr * wi[q] + di * wr[q];
+    }
+    // Half length 2: w = 1, -i.
+    for (std::size_t q = 0; q < 8; q += 4)
+    {
+        float dr = r[q] - r[q + 2], di = i[q] - i[q + 2];
+        r[q] += r[q + 2];
+        i[q] += i[q + 2];
+        r[q + 2] = dr;
+        i[q + 2] = di;
+        // d (-i) = (di, -dr)
+        dr = r[q + 1] - r[q + 3];
+        di = i[q + 1] - i[q + 3];
+        r[q + 1] += r[q + 3];
+        i[q + 1] += i[q + 3];
+        r[q + 3] = di;
+        i[q + 3] = -dr;
+    }
+    // Half length 1: w = 1.
+    for (std::size_t q = 0; q < 8; q += 2)
+    {
+        const float dr = r[q] - r[q + 1], di = i[q] - i[q + 1];
+        r[q] += r[q + 1];
+        i[q] += i[q + 1];
+        r[q + 1] = dr;
+        i[q + 1] = di;
+    }
+    for (std::size_t q = 0; q < 8; ++q)
+    {
+        re[q] = r[q];
+        im[q] = i[q];
+    }
+}
+
+/** Decimation in frequency: natural order in, bit-reversed order out, the passes from the longest down. */
+[[gnu::always_inline]] inline void reversingBody (const Transform& t, float* re, float* im) noexcept
+{
+    for (std::size_t half = t.n / 2; half >= 8; half /= 2)
+    {
+        const float* wr = t.twiddleRe + half - 1;
+        const float* wi = t.twiddleIm + half - 1;
+        for (std::size_t start = 0; start < t.n; start += 2 * half)
+        {
+            float* ar = re + start;
+            float* ai = im + start;
+            float* br = ar + half;
+            float* bi = ai + half;
+            for (std::size_t j = 0; j < half; j += 8)
+            {
+                const Lanes pr = load (ar + j), pi = load (ai + j), qr = load (br + j), qi = load (bi + j);
+                const Lanes dr = pr - qr, di = pi - qi, cr = load (wr + j), ci = load (wi + j);
+                store (ar + j, pr + qr);
+                store (ai + j, pi + qi);
+                store (br + j, dr * cr - di * ci);
+                store (bi + j, dr * ci + di * cr);
+            }
+        }
+    }
+    for (std::size_t g = 0; g < t.n; g += 8)
+        lastPasses (re + g, im + g);
+}
+
+void reversingBaseline (const Transform& t, float* re, float* im) noexcept { reversingBody (t, re, im); }
+
+[[gnu::target ("avx2,fma")]] void reversingAvx2 (const Transform& t, float* re, float* im) noexcept { reversingBody (t, re, im); }
+
 void transformBaseline (const Transform& t, float* re, float* im) noexcept { transformBody (t, re, im); }
 
 [[gnu::target ("avx2,fma")]] void transformAvx2 (const Transform& t, float* re, float* im) noexcept { transformBody (t, re, im); }
@@ -125,6 +209,14 @@ void transform (const Transform& t, float* re, float* im) noexcept
         transformAvx2 (t, re, im);
     else
         transformBaseline (t, re, im);
+}
+
+void reversing (const Transform& t, float* re, float* im) noexcept
+{
+    if (currentKernelPath() == KernelPath::avx2)
+        reversingAvx2 (t, re, im);
+    else
+        reversingBaseline (t, re, im);
 }
 } // namespace
 
@@ -162,11 +254,33 @@ void SplitFft::inverse (float* re, float* im) const noexcept
 {
     // The inverse is the forward transform with the parts swapped, then swapped back and scaled.
     transform ({ n, swaps.data(), swaps.size(), twiddleRe.data(), twiddleIm.data() }, im, re);
-    const float scale = 1.0f / (float)n;
+    scale (re, im);
+}
+
+void SplitFft::forwardToReversed (float* re, float* im) const noexcept
+{
+    reversing ({ n, nullptr, 0, twiddleRe.data(), twiddleIm.data() }, re, im);
+}
+
+void SplitFft::inverseFromReversed (float* re, float* im) const noexcept
+{
+    transform ({ n, nullptr, 0, twiddleRe.data(), twiddleIm.data() }, im, re);
+    scale (re, im);
+}
+
+void SplitFft::scale (float* re, float* im) const noexcept
+{
+    const float s = 1.0f / (float)n;
     for (std::size_t j = 0; j < n; ++j)
     {
-        re[j] *= scale;
-        im[j] *= scale;
+        re[j] *= s;
+        im[j] *= s;
     }
+}
+
+std::size_t SplitFft::mirrorOf (std::size_t p) noexcept
+{
+    // Bit-reversed storage keeps each octave of positions [2^t, 2^(t+1)) as mirror pairs end to end.
+    return p < 2 ? p : p ^ (std::bit_floor (p) - 1);
 }
 } // namespace nq::dsp::convolution
