@@ -32,14 +32,14 @@ std::vector<double> direct (const std::vector<float>& x, const std::vector<float
 } // namespace
 
 // Against the textbook sum, with blocks of changing length that cross the partition edges: no latency, each
-// channel its own response, the tail joining the head without a seam.
+// channel its own response, the tail joining the head without a seam, and a long response over four levels.
 TEST (PartitionedConvolution, MatchesDirectConvolutionWithoutLatency)
 {
     const struct
     {
         int maximumBlock, headLength;
         std::size_t leftLength, rightLength;
-    } cases[] { { 256, 0, 3000, 1700 }, { 256, 1024, 5000, 4100 }, { 300, 100, 2600, 700 }, { 64, 2048, 2000, 2048 } };
+    } cases[] { { 256, 0, 3000, 1700 }, { 256, 1024, 5000, 4100 }, { 300, 100, 2600, 700 }, { 64, 2048, 2000, 2048 }, { 64, 64, 8800, 5000 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (::testing::Message() << "head " << c.headLength << " block " << c.maximumBlock);

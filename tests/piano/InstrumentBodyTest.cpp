@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using namespace nq::piano;
 
@@ -245,4 +246,75 @@ TEST (InstrumentBody, TheResponseInPlayStaysUntilItsSuccessorArrivesAndHandsOver
     EXPECT_LT (difference, 0.05f * peak) << "the successor fades in rather than cutting in";
     play (60, 256);
     EXPECT_GT (difference, 0.1f * peak) << "and then plays";
+}
+
+// A zone's sound reaches the microphones at its paths' delays however the host cuts the blocks, the longest
+// delay included and across the lines' wrap.
+TEST (InstrumentBody, ZoneSoundArrivesAtItsDelaysWhateverTheBlockSizes)
+{
+    const double rate = 48000.0;
+    auto board = boardData (ModelKind::SmallGrand);
+    // Zone 1 reaches both pairs only along paths at the longest delay, without a lid reflection.
+    for (auto& perspective : board.zones[1].paths)
+        for (auto& path : perspective)
+        {
+            path.distance = 30.0f;
+            path.lidDistance = 0.0f;
+        }
+    const std::size_t zone = 1, total = 4000, impulseAt = 1500;
+    const auto left = zoneArrivals (board, zone, BoardData::left, 0.0, rate);
+    const auto right = zoneArrivals (board, zone, BoardData::right, 0.0, rate);
+    const auto longest = (std::size_t) (0.02 * rate) - 1;
+    for (const auto& a : { left, right })
+    {
+        ASSERT_EQ ((std::size_t)a.closeDirectDelay, longest);
+        ASSERT_GT (a.closeDirectGain, 0.0f);
+        ASSERT_EQ (a.closeLidGain, 0.0f);
+    }
+
+    // Silence, then a click and a noise that the lines carry through every position and wrap.
+    std::vector<float> signal (total, 0.0f);
+    std::uint32_t seed = 12345u;
+    signal[impulseAt] = 1.0f;
+    for (std::size_t i = impulseAt + 1; i < total; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        signal[i] = (float)(seed >> 8) / 16777216.0f - 0.5f;
+    }
+    const auto render = [&] (const std::vector<std::size_t>& blocks)
+    {
+        InstrumentBody body (std::make_unique<test::HeldJobs>()); // no response arrives: the plate stays dry
+        body.prepare (rate, 256, ModelKind::SmallGrand, 0.5, 0.4);
+        const Perspective p { 1.0f, 0.0f, 0.7f, 0.0f, 1.0f };
+        juce::AudioBuffer<float> out (2, 256);
+        std::vector<float> rendered;
+        for (std::size_t done = 0, b = 0; done < total; ++b)
+        {
+            const std::size_t n = std::min (blocks[b % blocks.size()], total - done);
+            PianoEngine::Section section = silentSection();
+            section.zones[zone] = std::span<const float> (signal.data() + done, n);
+            for (std::size_t z = 0; z < 4; ++z)
+                if (z != zone)
+                    section.zones[z] = std::span<const float> (silence.data(), n);
+            section.boardLeft = section.boardRight = section.directLeft = section.directRight = std::span<const float> (silence.data(), n);
+            body.process (out, 0, (int)n, section, board, p);
+            for (std::size_t i = 0; i < n; ++i)
+                rendered.push_back (out.getSample (0, (int)i));
+            done += n;
+        }
+        return rendered;
+    };
+
+    const auto whole = render ({ 256 });
+    std::size_t onset = 0;
+    while (onset < total && whole[onset] == 0.0f)
+        ++onset;
+    EXPECT_EQ (onset, impulseAt + longest);
+    for (const auto& blocks : std::vector<std::vector<std::size_t>> { { 1, 37, 256, 100 }, { 255 }, { 7, 200 } })
+    {
+        const auto cut = render (blocks);
+        ASSERT_EQ (cut.size(), whole.size());
+        for (std::size_t i = 0; i < total; ++i)
+            ASSERT_NEAR (cut[i], whole[i], 1e-6f) << "sample " << i << " first block " << blocks[0];
+    }
 }

@@ -172,6 +172,42 @@ TEST (UnisonStrings, BothKernelPathsRenderTheSameStrings)
         ASSERT_NEAR (fast[i], baseline[i], 1e-4f * peak) << i;
 }
 
+// Modes 100 dB below the instrument's strings stop: a key far below the others falls silent, one 40 dB below
+// them keeps its sound.
+TEST (UnisonStrings, ModesFarBelowTheInstrumentStop)
+{
+    const auto renderBelow = [] (double instrumentOverKey)
+    {
+        PianoChorus chorus;
+        chorus.prepare (48000.0);
+        const double detunes[3] { -1.0, 0.1, 1.2 };
+        chorus.configure (note (45), {}, detunes, {}, {});
+        chorus.excite (50.0f);
+        std::vector<float> first (64, 0.0f), rest (4096, 0.0f);
+        chorus.renderBlock (first);
+        chorus.setInstrumentEnergy ((float)(instrumentOverKey * chorus.energy()));
+        chorus.renderBlock (rest);
+        return std::pair (rest, chorus.energy());
+    };
+    const auto [alone, aloneEnergy] = renderBelow (0.0);
+    ASSERT_GT (aloneEnergy, 0.0f);
+
+    const auto [near, nearEnergy] = renderBelow (1e4);
+    double difference = 0.0, power = 0.0;
+    for (std::size_t i = 0; i < alone.size(); ++i)
+    {
+        difference += (near[i] - alone[i]) * (near[i] - alone[i]);
+        power += alone[i] * alone[i];
+    }
+    EXPECT_GT (nearEnergy, 0.0f);
+    EXPECT_LT (10.0 * std::log10 (difference / power + 1e-30), -50.0);
+
+    const auto [far, farEnergy] = renderBelow (1e12);
+    EXPECT_EQ (farEnergy, 0.0f);
+    for (std::size_t i = 64; i < far.size(); ++i)
+        ASSERT_EQ (far[i], 0.0f) << i;
+}
+
 TEST (Hammer, StrikeEndsWhenTheFeltLeavesOrAfterFiftyMilliseconds)
 {
     HammerParameters p;

@@ -297,8 +297,8 @@ TEST (SympatheticResonance, AQuietKeyStandsStillUntilItsDriveRisesThreeDecibelsO
     ASSERT_GT (excited, 1e-9f);
     EXPECT_FALSE (key.still);
 
-    // Loud strings elsewhere: the listener, fed far less than it holds, falls and stands still.
-    f.resonance.setStringsEnergy (1.0e13f * excited);
+    // Strings 110 dB above it: the listener, fed far less than it holds, falls and stands still.
+    f.resonance.setStringsEnergy (1.0e11f * excited);
     for (int b = 0; b < 4 && !key.still; ++b)
         f.renderWithMotion (3, 1.0f);
     ASSERT_TRUE (key.still);
@@ -326,11 +326,15 @@ TEST (SympatheticResonance, AQuietKeyStandsStillUntilItsDriveRisesThreeDecibelsO
     EXPECT_NE (key.stateRe, before);
     EXPECT_LT (SympatheticResonance::energyOf (key), excited);
 
-    // Against quiet strings nothing stands still.
-    Fixture g;
-    for (int b = 0; b < 4; ++b)
-        g.renderWithMotion (3, 1.0e4f);
-    for (int b = 0; b < 8; ++b)
-        g.renderWithMotion (3, 1.0f);
-    EXPECT_FALSE (g.resonance.key (listenerKey).still);
+    // Against quiet strings, or strings only 90 dB above it, nothing stands still.
+    for (const float above : { 0.0f, 1.0e9f })
+    {
+        Fixture g;
+        for (int b = 0; b < 4; ++b)
+            g.renderWithMotion (3, 1.0e4f);
+        g.resonance.setStringsEnergy (above * SympatheticResonance::energyOf (g.resonance.key (listenerKey)));
+        for (int b = 0; b < 8; ++b)
+            g.renderWithMotion (3, 1.0f);
+        EXPECT_FALSE (g.resonance.key (listenerKey).still) << above;
+    }
 }

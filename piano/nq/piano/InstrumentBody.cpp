@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace nq::piano
 {
@@ -141,7 +142,7 @@ void InstrumentBody::prepare (double rate, int maximumBlock, ModelKind model, do
     work1.setSize (2, 2 * maximumBlockSize);
     work2.setSize (2, 2 * maximumBlockSize);
     for (auto& line : delayLines)
-        line.assign ((std::size_t) (0.02 * rate) + 1, 0.0f);
+        line.assign ((std::size_t) (0.02 * rate) + 1 + (std::size_t)maximumBlockSize, 0.0f);
     writeIndex = 0;
     arrivalBoard = nullptr;
 
@@ -233,35 +234,44 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
         return;
     updateArrivals (board, p.micDistance);
 
-    // The zones reach the microphones along their paths.
+    // The zones reach the microphones along their paths. The block goes into the lines first; each path
+    // then reads one run of the line (split where it wraps), so the taps run across the block. The lines
+    // hold a block more than the longest path, so the block never overwrites what a path still reads.
     const std::size_t length = delayLines[0].size();
-    float* w1[2] { work1.getWritePointer (0), work1.getWritePointer (1) };
-    for (int j = 0; j < n; ++j)
+    const auto count = (std::size_t)n;
+    for (std::size_t k = 0; k < 4; ++k)
     {
-        float out[2] {};
+        auto& line = delayLines[k];
+        const std::size_t first = std::min (count, length - writeIndex);
+        std::copy_n (section.zones[k].data(), first, line.begin() + (std::ptrdiff_t)writeIndex);
+        std::copy_n (section.zones[k].data() + first, count - first, line.begin());
+    }
+    float* w1[2] { work1.getWritePointer (0), work1.getWritePointer (1) };
+    for (std::size_t side = 0; side < 2; ++side)
+    {
+        float* out = w1[side];
+        std::fill_n (out, count, 0.0f);
         for (std::size_t k = 0; k < 4; ++k)
         {
-            auto& line = delayLines[k];
-            line[writeIndex] = section.zones[k][(std::size_t)j];
-            for (std::size_t side = 0; side < 2; ++side)
+            const auto& a = arrivals[k][side];
+            const float* line = delayLines[k].data();
+            const std::pair<float, std::int32_t> taps[4] { { a.closeDirectGain, a.closeDirectDelay }, { a.closeLidGain, a.closeLidDelay }, { a.farDirectGain, a.farDirectDelay }, { a.farLidGain, a.farLidDelay } };
+            for (const auto& [gain, delay] : taps)
             {
-                const auto& a = arrivals[k][side];
-                // One conditional subtraction instead of a division: the index stays below twice the length.
-                const auto at = [&] (std::int32_t delay)
-                {
-                    std::size_t index = writeIndex + length - std::min ((std::size_t)std::max (delay, 0), length);
-                    if (index >= length)
-                        index -= length;
-                    return line[index];
-                };
-                out[side] += a.closeDirectGain * at (a.closeDirectDelay) + a.closeLidGain * at (a.closeLidDelay) + a.farDirectGain * at (a.farDirectDelay) + a.farLidGain * at (a.farLidDelay);
+                if (gain == 0.0f)
+                    continue;
+                std::size_t from = writeIndex + length - std::min ((std::size_t)std::max (delay, 0), length - count);
+                if (from >= length)
+                    from -= length;
+                const std::size_t first = std::min (count, length - from);
+                for (std::size_t j = 0; j < first; ++j)
+                    out[j] += gain * line[from + j];
+                for (std::size_t j = first; j < count; ++j)
+                    out[j] += gain * line[j - first];
             }
         }
-        w1[0][j] = out[0];
-        w1[1][j] = out[1];
-        if (++writeIndex >= length)
-            writeIndex = 0;
     }
+    writeIndex = (writeIndex + count) % length;
     plate.process (work1.getArrayOfWritePointers(), n);
 
     float* out[2] { buffer.getWritePointer (0, start), buffer.getWritePointer (1, start) };

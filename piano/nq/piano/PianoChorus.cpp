@@ -129,6 +129,7 @@ void PianoChorus::reset() noexcept
     std::fill (groupSilent.begin(), groupSilent.end(), 1);
     striking = false;
     lastTap = 0.0f;
+    lastChunkEnergy = 0.0f;
 }
 
 void PianoChorus::configure (const NoteParameters& note, const Voicing& voicing, std::span<const double> detuneCents,
@@ -408,13 +409,19 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
         float energies[groupsPerCall];
         std::size_t pending = 0;
         bool rendered = false;
+        // A group 100 dB below the instrument's strings or the key's own energy in the chunk before adds
+        // nothing one could hear: it stops with the silent ones.
+        const float floor = std::max (1e-9f, 1e-10f * std::max (lastChunkEnergy, instrumentEnergy));
+        float chunkEnergy = 0.0f;
         const auto flush = [&]
         {
             // The chunk's first call writes the accumulator, so it need not be cleared.
             render (views, pending, n, accumulator.data(), energies, !rendered);
             rendered = true;
             for (std::size_t q = 0; q < pending; ++q)
-                if (energies[q] < 1e-9f)
+                chunkEnergy += energies[q];
+            for (std::size_t q = 0; q < pending; ++q)
+                if (energies[q] < floor)
                 {
                     const auto first = (size_t)indices[q] * 8;
                     groupSilent[(size_t)indices[q]] = 1;
@@ -436,6 +443,7 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
         }
         if (pending > 0)
             flush();
+        lastChunkEnergy = chunkEnergy;
         if (!any)
             return;
         fold (accumulator.data(), n, out.data() + start);

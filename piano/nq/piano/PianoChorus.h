@@ -3,6 +3,7 @@
 #include "nq/piano/ScaleDesign.h"
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <span>
@@ -54,6 +55,9 @@ public:
     void excite (float force) noexcept;
     /** Adds the free vibration of a block. */
     void renderBlock (std::span<float> out) noexcept;
+    /** The energy of all the instrument's sounding strings in the block before: a group of modes 100 dB below
+        it (or below this chorus's own) stops with the silent ones. */
+    void setInstrumentEnergy (float energy) noexcept { instrumentEnergy = std::isfinite (energy) ? energy : 0.0f; }
     float energy() const noexcept;
 
     int getModeCount() const noexcept { return modeCount; }
@@ -96,5 +100,7 @@ private:
     double smoothedGlide = 0.0;
     bool striking = false;
     float lastTap = 0.0f;
+    float lastChunkEnergy = 0.0f; ///< the groups' energy after the last chunk renderBlock ran
+    float instrumentEnergy = 0.0f;
 };
 } // namespace nq::piano

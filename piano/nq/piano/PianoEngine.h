@@ -210,6 +210,7 @@ private:
     };
     CrossoverLowPass crossover;
     std::int32_t activityHold = 0;
+    float playedEnergy = 0.0f; ///< the sounding keys' energy after the last board block
 
     PulseRings pulses;
     PulseRings::SectionBuffers4 knockZones {};

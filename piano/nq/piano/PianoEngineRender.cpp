@@ -1,6 +1,8 @@
 #include "nq/piano/PianoEngine.h"
 
 #include "nq/dsp/core/LaneMath.h"
+#include "nq/piano/ChorusKernels.h"
+#include "nq/piano/PortHighPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,69 @@
 
 namespace nq::piano
 {
+namespace
+{
+using dsp::lanes::Lanes;
+using dsp::lanes::load;
+using dsp::lanes::store;
+
+/** A key's section and where its direct sound goes. */
+struct DirectView
+{
+    const float* key;
+    std::size_t n;
+    float left, right;
+    float* directLeft;
+    float* directRight;
+};
+
+/** Adds the key to the direct pair and returns the larger of peak and the key's peak; eight samples at a time. */
+[[gnu::always_inline]] inline float addDirectBody (const DirectView& v, float peak) noexcept
+{
+    Lanes high {};
+    std::size_t s = 0;
+    for (; s + 8 <= v.n; s += 8)
+    {
+        const auto x = load (v.key + s);
+        const auto magnitude = x < 0.0f ? -x : x;
+        high = high > magnitude ? high : magnitude;
+        store (v.directLeft + s, load (v.directLeft + s) + v.left * x);
+        store (v.directRight + s, load (v.directRight + s) + v.right * x);
+    }
+    for (int lane = 0; lane < 8; ++lane)
+        peak = std::max (peak, high[lane]);
+    for (; s < v.n; ++s)
+    {
+        const float x = v.key[s];
+        peak = std::max (peak, std::abs (x));
+        v.directLeft[s] += v.left * x;
+        v.directRight[s] += v.right * x;
+    }
+    return peak;
+}
+
+float addDirectBaseline (const DirectView& v, float peak) noexcept { return addDirectBody (v, peak); }
+
+[[gnu::target ("avx2,fma")]] float addDirectAvx2 (const DirectView& v, float peak) noexcept { return addDirectBody (v, peak); }
+
+/** out += g x over n samples. */
+[[gnu::always_inline]] inline void addScaledBody (float* out, float g, const float* x, std::size_t n) noexcept
+{
+    std::size_t s = 0;
+    for (; s + 8 <= n; s += 8)
+        store (out + s, load (out + s) + g * load (x + s));
+    for (; s < n; ++s)
+        out[s] += g * x[s];
+}
+
+void addScaledBaseline (float* out, float g, const float* x, std::size_t n) noexcept { addScaledBody (out, g, x, n); }
+
+[[gnu::target ("avx2,fma")]] void addScaledAvx2 (float* out, float g, const float* x, std::size_t n) noexcept
+{
+    addScaledBody (out, g, x, n);
+}
+} // namespace
+
 PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
 {
     n = std::min (n, maxSection);
@@ -25,11 +90,15 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     std::fill_n (directRight.begin(), n, 0.0f);
 
     const auto& board = getBoard();
+    // The strings' energy of the block before measures what a key's quiet modes could still add.
+    if (activityHold < 1)
+        playedEnergy = 0.0f;
     for (std::size_t i = 0; i < (std::size_t)keyCount; ++i)
     {
         auto& key = keys[i];
         if (!key.isSounding())
             continue;
+        key.setInstrumentEnergy (playedEnergy);
         std::fill_n (keyScratch.begin(), n, 0.0f);
         key.render (std::span (keyScratch.data(), n));
         // A value gone non-finite stays in a key's strings: the key falls silent instead of ringing on with it.
@@ -52,11 +121,10 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
             if (w[z] == 0.0f)
                 continue;
             const float gz = w[z] * zoneLevel[i] * g;
-            std::size_t s = 0;
-            for (; s + 8 <= n; s += 8)
-                dsp::lanes::store (&zones[z][s], dsp::lanes::load (&zones[z][s]) + gz * dsp::lanes::load (&keyScratch[s]));
-            for (; s < n; ++s)
-                zones[z][s] += gz * keyScratch[s];
+            if (currentKernelPath() == KernelPath::avx2)
+                addScaledAvx2 (zones[z].data(), gz, keyScratch.data(), n);
+            else
+                addScaledBaseline (zones[z].data(), gz, keyScratch.data(), n);
         }
         key.releaseIfSilent();
         if (!key.isSounding())
@@ -115,27 +183,8 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
 
 float PianoEngine::addDirect (std::size_t n, float left, float right, float peak) noexcept
 {
-    // Eight samples at a time, then the rest one by one.
-    dsp::lanes::Lanes high {};
-    std::size_t s = 0;
-    for (; s + 8 <= n; s += 8)
-    {
-        const auto v = dsp::lanes::load (&keyScratch[s]);
-        const auto magnitude = v < 0.0f ? -v : v;
-        high = high > magnitude ? high : magnitude;
-        dsp::lanes::store (&directLeft[s], dsp::lanes::load (&directLeft[s]) + left * v);
-        dsp::lanes::store (&directRight[s], dsp::lanes::load (&directRight[s]) + right * v);
-    }
-    for (int lane = 0; lane < 8; ++lane)
-        peak = std::max (peak, high[lane]);
-    for (; s < n; ++s)
-    {
-        const float v = keyScratch[s];
-        peak = std::max (peak, std::abs (v));
-        directLeft[s] += left * v;
-        directRight[s] += right * v;
-    }
-    return peak;
+    const DirectView view { keyScratch.data(), n, left, right, directLeft.data(), directRight.data() };
+    return currentKernelPath() == KernelPath::avx2 ? addDirectAvx2 (view, peak) : addDirectBaseline (view, peak);
 }
 
 void PianoEngine::addToPorts (std::size_t i, std::size_t n) noexcept
@@ -146,19 +195,10 @@ void PianoEngine::addToPorts (std::size_t i, std::size_t n) noexcept
     const auto upper = (std::size_t)std::clamp (port.upperPort, 0, 11);
     const float g = registerGain[i] * modalLevel[i];
     const float toLower = (1.0f - port.fraction) * g, toUpper = port.fraction * g;
-    const float c = keyHighPassCoefficient[i];
-    float lo = keyHighPassLow[i], hi = keyHighPassSecond[i];
-    for (std::size_t s = 0; s < n; ++s)
-    {
-        const float v = keyScratch[s];
-        lo += (v - lo) * c;
-        hi += ((v - lo) - hi) * c;
-        const float y = (v - lo) - hi;
-        ports[lower][s] += y * toLower;
-        ports[upper][s] += y * toUpper;
-    }
-    keyHighPassLow[i] = lo;
-    keyHighPassSecond[i] = hi;
+    PortHighPassState state { keyHighPassLow[i], keyHighPassSecond[i] };
+    addHighPassedToPorts (keyScratch.data(), n, keyHighPassCoefficient[i], state, ports[lower].data(), toLower, ports[upper].data(), toUpper);
+    keyHighPassLow[i] = state.low;
+    keyHighPassSecond[i] = state.second;
 }
 
 void PianoEngine::addActionNoise (std::size_t n, bool pulsesRead) noexcept
@@ -231,6 +271,7 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
     float played = 0.0f;
     for (const auto& key : keys)
         played += key.energy();
+    playedEnergy = played;
     sympathetic.setStringsEnergy (played);
     if (sympathetic.render (true, portMotion, highMotion, n, sympatheticPorts, zones))
     {

@@ -201,20 +201,34 @@ void PianoKey::addLongitudinal (std::span<float> out) noexcept
         return;
     }
 
+    // The states live in locals: the output is float as they are, so written through the members every
+    // sample would go through memory and each step would wait on its own store.
+    float sm = smoothed, average = squareAverage;
+    float re1 = first.stateRe, im1 = first.stateIm, re2 = second.stateRe, im2 = second.stateIm;
+    const float pr1 = first.poleRe, pi1 = first.poleIm, g1 = first.gain;
+    const float pr2 = second.poleRe, pi2 = second.poleIm, g2 = second.gain;
+    const float smoothing = smoothingCoefficient, squaring = squareCoefficient;
     for (float& x : out)
     {
-        smoothed += (x - smoothed) * smoothingCoefficient;
-        const float square = g * smoothed * smoothed;
-        squareAverage += (square - squareAverage) * squareCoefficient;
-        const float d = square - squareAverage; // the squared motion without its slow part
-        for (Resonance* r : { &first, &second })
-        {
-            const float re = r->poleRe * r->stateRe - r->poleIm * r->stateIm + r->gain * d;
-            const float im = r->poleIm * r->stateRe + r->poleRe * r->stateIm;
-            r->stateRe = re;
-            r->stateIm = im;
-        }
-        x += d + first.stateIm + second.stateIm;
+        sm += (x - sm) * smoothing;
+        const float square = g * sm * sm;
+        average += (square - average) * squaring;
+        const float d = square - average; // the squared motion without its slow part
+        const float nextRe1 = pr1 * re1 - pi1 * im1 + g1 * d;
+        const float nextIm1 = pi1 * re1 + pr1 * im1;
+        re1 = nextRe1;
+        im1 = nextIm1;
+        const float nextRe2 = pr2 * re2 - pi2 * im2 + g2 * d;
+        const float nextIm2 = pi2 * re2 + pr2 * im2;
+        re2 = nextRe2;
+        im2 = nextIm2;
+        x += d + im1 + im2;
     }
+    smoothed = sm;
+    squareAverage = average;
+    first.stateRe = re1;
+    first.stateIm = im1;
+    second.stateRe = re2;
+    second.stateIm = im2;
 }
 } // namespace nq::piano

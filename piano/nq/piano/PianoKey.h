@@ -51,6 +51,8 @@ public:
     float render() noexcept;
     void setDamperEngagement (double engagement) noexcept;
     float energy() const noexcept { return sounding ? chorus.energy() : 0.0f; }
+    /** All sounding strings' energy in the block before (see PianoChorus::setInstrumentEnergy). */
+    void setInstrumentEnergy (float e) noexcept { chorus.setInstrumentEnergy (e); }
     /** Returns the key to silence once its hammer rests and its strings have died away. */
     void releaseIfSilent() noexcept;
 

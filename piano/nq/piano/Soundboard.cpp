@@ -65,24 +65,6 @@ std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / l
     return acc;
 }
 
-/** The lanes of dotLanes (a, b + q P, P) for the eight samples q = 0..7 kept P apart. The eight sums advance
-    together, group after group, so they hide each other's multiply-add latency; each adds in the same order
-    as dotLanes alone. */
-[[gnu::always_inline]] inline void dotEightSamples (const float* a, const float* b, std::size_t P, Lanes* sums) noexcept
-{
-    Lanes acc[lanes] {};
-    for (std::size_t m = 0; m < P; m += lanes)
-    {
-        const Lanes g = load (a + m);
-#pragma GCC unroll 8
-        for (std::size_t q = 0; q < lanes; ++q)
-            acc[q] += g * load (b + q * P + m);
-    }
-#pragma GCC unroll 8
-    for (std::size_t q = 0; q < lanes; ++q)
-        sums[q] = acc[q];
-}
-
 /** dot2Lanes (ga, re + q P, gb, im + q P, P) for the eight samples q = 0..7, advanced together. */
 [[gnu::always_inline]] inline void dot2EightSamples (const float* ga, const float* gb, const float* re, const float* im, std::size_t P, Lanes* sums) noexcept
 {
@@ -97,6 +79,69 @@ std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / l
 #pragma GCC unroll 8
     for (std::size_t q = 0; q < lanes; ++q)
         sums[q] = acc[q];
+}
+
+/** The forces of four samples s0..s0+3 projected onto Groups neighbouring groups of eight modes from m0 on:
+    each input's shapes are read once for the four samples and each force once for the groups. Every sum adds
+    the inputs in their order, as one sample and one group at a time would. */
+template <std::size_t Groups>
+[[gnu::always_inline]] inline void projectFour (const float* const* shapes, std::size_t count, const float (*force)[Soundboard::portCount + Soundboard::knockPointCount], std::size_t s0, std::size_t m0, std::size_t P, float* input) noexcept
+{
+    Lanes u[Groups][4] {};
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        Lanes g[Groups];
+#pragma GCC unroll 3
+        for (std::size_t b = 0; b < Groups; ++b)
+            g[b] = load (shapes[i] + m0 + b * lanes);
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < 4; ++q)
+        {
+            const float f = force[s0 + q][i];
+#pragma GCC unroll 3
+            for (std::size_t b = 0; b < Groups; ++b)
+                u[b][q] += f * g[b];
+        }
+    }
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < 4; ++q)
+#pragma GCC unroll 3
+        for (std::size_t b = 0; b < Groups; ++b)
+            store (input + (s0 + q) * P + m0 + b * lanes, u[b][q]);
+}
+
+/** For Ports ports, the lanes of the dot products of each port's shape a[p] with the states b + q P of the eight
+    samples q = 0..7 kept P apart, group after group. Four samples at a time, so each group's states are read
+    once for all the ports and each port's shape once for the four samples; the sums advance together and
+    hide each other's multiply-add latency. */
+template <std::size_t Ports>
+[[gnu::always_inline]] inline void motionEightSamples (const float* const* acceleration, const float* b, std::size_t P, Lanes (*sums)[lanes]) noexcept
+{
+#pragma GCC unroll 2
+    for (std::size_t h = 0; h < lanes; h += 4)
+    {
+        Lanes acc[Ports][4] {};
+        for (std::size_t m = 0; m < P; m += lanes)
+        {
+            Lanes a[Ports];
+#pragma GCC unroll 3
+            for (std::size_t p = 0; p < Ports; ++p)
+                a[p] = load (acceleration[p] + m);
+#pragma GCC unroll 4
+            for (std::size_t q = 0; q < 4; ++q)
+            {
+                const Lanes r = load (b + (h + q) * P + m);
+#pragma GCC unroll 3
+                for (std::size_t p = 0; p < Ports; ++p)
+                    acc[p][q] += a[p] * r;
+            }
+        }
+#pragma GCC unroll 3
+        for (std::size_t p = 0; p < Ports; ++p)
+#pragma GCC unroll 4
+            for (std::size_t q = 0; q < 4; ++q)
+                sums[p][h + q] = acc[p][q];
+    }
 }
 
 /** The arguments of one process call, handed to the build of the current processor. */
@@ -119,6 +164,31 @@ struct ProcessView
     float* rotatedIm;
 };
 
+/** The motion of Ports listening ports over the eight samples from j0 + t: the modes' acceleration and the
+    direct port-to-port coupling, which runs across the eight samples at once since the forces lie in time
+    order. */
+template <std::size_t Ports>
+[[gnu::always_inline]] inline void portMotionEight (const ProcessView& v, const std::size_t* ports, std::size_t j0, std::size_t t) noexcept
+{
+    constexpr std::size_t portCount = Soundboard::portCount;
+    const auto& setup = v.setup;
+    const float* acceleration[Ports];
+#pragma GCC unroll 3
+    for (std::size_t p = 0; p < Ports; ++p)
+        acceleration[p] = setup.portAcceleration.data() + ports[p] * v.P;
+    Lanes sums[Ports][lanes];
+    motionEightSamples<Ports> (acceleration, v.rotatedIm + t * v.P, v.P, sums);
+#pragma GCC unroll 3
+    for (std::size_t p = 0; p < Ports; ++p)
+    {
+        const float* coupling = setup.portCoupling.data() + ports[p] * portCount;
+        Lanes direct {};
+        for (std::size_t i = 0; i < portCount; ++i)
+            direct += coupling[i] * load (v.portForces[i].data() + j0 + t);
+        store ((*v.portMotion)[ports[p]].data() + j0 + t, foldEight (sums[p]) + direct);
+    }
+}
+
 /** One body for both builds: compiled inside each target function below. The forces are known for the
     whole section, so each chunk first projects them onto the modes, then runs the recurrence alone, then
     reads the outputs off the kept states: three tight loops instead of one that waits on itself. */
@@ -136,63 +206,54 @@ struct ProcessView
     auto* knockForces = v.knockForces;
     constexpr std::size_t portCount = Soundboard::portCount, knockPointCount = Soundboard::knockPointCount;
     constexpr std::size_t chunk = Soundboard::processChunk;
+    constexpr std::size_t inputCount = portCount + knockPointCount;
+
+    // An input that pushes with nothing all section adds nothing: the sympathetic strings often leave ports
+    // so. Every other input adds in its order as before.
+    const float* columns[inputCount];
+    const float* shapes[inputCount];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < (knockForces != nullptr ? inputCount : portCount); ++i)
+    {
+        const float* column = i < portCount ? portForces[i].data() : (*knockForces)[i - portCount].data();
+        bool pushes = false;
+        for (std::size_t j = 0; j < n && !pushes; ++j)
+            pushes = column[j] != 0.0f;
+        if (!pushes)
+            continue;
+        columns[count] = column;
+        shapes[count++] = i < portCount ? setup.portInput.data() + i * P : setup.knockInput.data() + (i - portCount) * P;
+    }
 
     for (std::size_t j0 = 0; j0 < n; j0 += chunk)
     {
         const std::size_t c = std::min (chunk, n - j0);
         // Eight samples at a time, so eight independent sums hide each other's multiply-add latency.
-        constexpr std::size_t inputCount = portCount + knockPointCount;
         float force[chunk][inputCount];
-        const float* shapes[inputCount];
-        const std::size_t count = knockForces != nullptr ? inputCount : portCount;
-        for (std::size_t i = 0; i < count; ++i)
-            shapes[i] = i < portCount ? setup.portInput.data() + i * P : setup.knockInput.data() + (i - portCount) * P;
         for (std::size_t s = 0; s < c; ++s)
             for (std::size_t i = 0; i < count; ++i)
-                force[s][i] = i < portCount ? portForces[i][j0 + s] : (*knockForces)[i - portCount][j0 + s];
-        for (std::size_t m = 0; m < P; m += lanes)
+                force[s][i] = columns[i][j0 + s];
+        std::size_t s = 0;
+        for (; s + 4 <= c; s += 4)
         {
-            std::size_t s = 0;
-            for (; s + lanes <= c; s += lanes)
-            {
-                Lanes u[lanes] {};
-                for (std::size_t i = 0; i < count; ++i)
-                {
-                    const Lanes g = load (shapes[i] + m);
-#pragma GCC unroll 8
-                    for (std::size_t q = 0; q < lanes; ++q)
-                        u[q] += force[s + q][i] * g;
-                }
-#pragma GCC unroll 8
-                for (std::size_t q = 0; q < lanes; ++q)
-                    store (v.input + (s + q) * P + m, u[q]);
-            }
-            for (; s + 4 <= c; s += 4)
-            {
-                Lanes u0 {}, u1 {}, u2 {}, u3 {};
-                for (std::size_t i = 0; i < count; ++i)
-                {
-                    const Lanes g = load (shapes[i] + m);
-                    u0 += force[s][i] * g;
-                    u1 += force[s + 1][i] * g;
-                    u2 += force[s + 2][i] * g;
-                    u3 += force[s + 3][i] * g;
-                }
-                store (v.input + s * P + m, u0);
-                store (v.input + (s + 1) * P + m, u1);
-                store (v.input + (s + 2) * P + m, u2);
-                store (v.input + (s + 3) * P + m, u3);
-            }
-            for (; s < c; ++s)
+            std::size_t m = 0;
+            for (; m + 3 * lanes <= P; m += 3 * lanes)
+                projectFour<3> (shapes, count, force, s, m, P, v.input);
+            for (; m + 2 * lanes <= P; m += 2 * lanes)
+                projectFour<2> (shapes, count, force, s, m, P, v.input);
+            for (; m < P; m += lanes)
+                projectFour<1> (shapes, count, force, s, m, P, v.input);
+        }
+        for (; s < c; ++s)
+            for (std::size_t m = 0; m < P; m += lanes)
             {
                 Lanes u {};
                 for (std::size_t i = 0; i < count; ++i)
                     u += force[s][i] * load (shapes[i] + m);
                 store (v.input + s * P + m, u);
             }
-        }
 
-        for (std::size_t s = 0; s < c; ++s)
+        for (s = 0; s < c; ++s)
         {
             const float* u = v.input + s * P;
             float* keptRe = v.rotatedRe + s * P;
@@ -210,8 +271,7 @@ struct ProcessView
         }
 
         // Eight samples at a time, their eight sums folded together in one transpose.
-        std::size_t s = 0;
-        for (; s + lanes <= c; s += lanes)
+        for (s = 0; s + lanes <= c; s += lanes)
         {
             Lanes l[lanes], r[lanes];
             dot2EightSamples (v.gainLeftRe, v.gainLeftIm, v.rotatedRe + s * P, v.rotatedIm + s * P, P, l);
@@ -228,32 +288,36 @@ struct ProcessView
         }
 
         if (portMotion != nullptr)
+        {
+            std::size_t heard[portCount];
+            std::size_t heardCount = 0;
             for (std::size_t k = 0; k < portCount; ++k)
+                if (listening[k])
+                    heard[heardCount++] = k;
+            std::size_t t = 0;
+            for (; t + lanes <= c; t += lanes)
             {
-                if (!listening[k])
-                    continue;
+                std::size_t p = 0;
+                for (; p + 3 <= heardCount; p += 3)
+                    portMotionEight<3> (v, heard + p, j0, t);
+                for (; p < heardCount; ++p)
+                    portMotionEight<1> (v, heard + p, j0, t);
+            }
+            for (std::size_t h = 0; h < heardCount; ++h)
+            {
+                const std::size_t k = heard[h];
                 const float* acceleration = setup.portAcceleration.data() + k * P;
                 const float* coupling = setup.portCoupling.data() + k * portCount;
                 float* motion = (*portMotion)[k].data() + j0;
-                std::size_t t = 0;
-                for (; t + lanes <= c; t += lanes)
+                for (std::size_t r = t; r < c; ++r)
                 {
-                    // The forces lie in time order: the direct coupling runs across eight samples at once.
-                    Lanes direct {};
+                    float d = 0.0f;
                     for (std::size_t i = 0; i < portCount; ++i)
-                        direct += coupling[i] * load (portForces[i].data() + j0 + t);
-                    Lanes sums[lanes];
-                    dotEightSamples (acceleration, v.rotatedIm + t * P, P, sums);
-                    store (motion + t, foldEight (sums) + direct);
-                }
-                for (; t < c; ++t)
-                {
-                    float direct = 0.0f;
-                    for (std::size_t i = 0; i < portCount; ++i)
-                        direct += coupling[i] * portForces[i][j0 + t];
-                    motion[t] = dot (acceleration, v.rotatedIm + t * P, P) + direct;
+                        d += coupling[i] * portForces[i][j0 + r];
+                    motion[r] = dot (acceleration, v.rotatedIm + r * P, P) + d;
                 }
             }
+        }
     }
 }
 

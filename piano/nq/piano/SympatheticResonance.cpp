@@ -50,7 +50,7 @@ template <Kind K>
     through the blocks while the accumulators are written, they went through memory on every sample and the
     recurrence waited on its own stores. A group's kind leaves out the input and the port sum it has no use
     for. */
-template <Kind K0, Kind K1, std::size_t Keys>
+template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
 [[gnu::always_inline]] inline void renderKeysBody (const KeyBlock* blocks, std::size_t n) noexcept
 {
     constexpr bool second = K1 != Kind::none;
@@ -107,6 +107,7 @@ template <Kind K0, Kind K1, std::size_t Keys>
 
     for (std::size_t s = 0; s < n; ++s)
     {
+        Lanes zones[Keys], ports[Keys];
 #pragma GCC unroll 2
         for (std::size_t q = 0; q < Keys; ++q)
         {
@@ -133,10 +134,24 @@ template <Kind K0, Kind K1, std::size_t Keys>
                 if constexpr (feedsPort (K1))
                     portSum = feedsPort (K0) ? portSum + portOf<K1> (nextIm1, zw1[q], pw1[q]) : portOf<K1> (nextIm1, zw1[q], pw1[q]);
             }
-            store (zoneAccumulator[q] + s * 8, load (zoneAccumulator[q] + s * 8) + zone);
-            if constexpr (port)
-                store (portAccumulator[q] + s * 8, load (portAccumulator[q] + s * 8) + portSum);
+            zones[q] = zone;
+            ports[q] = portSum;
         }
+        // Two keys at the same zone and port meet in registers and go through memory once.
+        if constexpr (Shared)
+        {
+            store (zoneAccumulator[0] + s * 8, load (zoneAccumulator[0] + s * 8) + (zones[0] + zones[1]));
+            if constexpr (port)
+                store (portAccumulator[0] + s * 8, load (portAccumulator[0] + s * 8) + (ports[0] + ports[1]));
+        }
+        else
+#pragma GCC unroll 2
+            for (std::size_t q = 0; q < Keys; ++q)
+            {
+                store (zoneAccumulator[q] + s * 8, load (zoneAccumulator[q] + s * 8) + zones[q]);
+                if constexpr (port)
+                    store (portAccumulator[q] + s * 8, load (portAccumulator[q] + s * 8) + ports[q]);
+            }
     }
 
 #pragma GCC unroll 2
@@ -153,37 +168,39 @@ template <Kind K0, Kind K1, std::size_t Keys>
     }
 }
 
-template <Kind K0, std::size_t Keys>
+template <Kind K0, std::size_t Keys, bool Shared>
 [[gnu::always_inline]] inline void renderKeysSecond (const KeyBlock* blocks, std::size_t n) noexcept
 {
     switch (blocks[0].key->groupKind[1])
     {
-        case Kind::none: renderKeysBody<K0, Kind::none, Keys> (blocks, n); break;
-        case Kind::low: renderKeysBody<K0, Kind::low, Keys> (blocks, n); break;
-        case Kind::high: renderKeysBody<K0, Kind::high, Keys> (blocks, n); break;
-        case Kind::mixed: renderKeysBody<K0, Kind::mixed, Keys> (blocks, n); break;
+        case Kind::none: renderKeysBody<K0, Kind::none, Keys, Shared> (blocks, n); break;
+        case Kind::low: renderKeysBody<K0, Kind::low, Keys, Shared> (blocks, n); break;
+        case Kind::high: renderKeysBody<K0, Kind::high, Keys, Shared> (blocks, n); break;
+        case Kind::mixed: renderKeysBody<K0, Kind::mixed, Keys, Shared> (blocks, n); break;
     }
 }
 
 /** One key, or two keys of the same kinds. */
-template <std::size_t Keys>
+template <std::size_t Keys, bool Shared>
 [[gnu::always_inline]] inline void renderKeysShaped (const KeyBlock* blocks, std::size_t n) noexcept
 {
     switch (blocks[0].key->groupKind[0])
     {
-        case Kind::low: renderKeysSecond<Kind::low, Keys> (blocks, n); break;
-        case Kind::high: renderKeysSecond<Kind::high, Keys> (blocks, n); break;
+        case Kind::low: renderKeysSecond<Kind::low, Keys, Shared> (blocks, n); break;
+        case Kind::high: renderKeysSecond<Kind::high, Keys, Shared> (blocks, n); break;
         case Kind::none:
-        case Kind::mixed: renderKeysSecond<Kind::mixed, Keys> (blocks, n); break;
+        case Kind::mixed: renderKeysSecond<Kind::mixed, Keys, Shared> (blocks, n); break;
     }
 }
 
 [[gnu::always_inline]] inline void renderKeysDispatch (const KeyBlock* blocks, std::size_t count, std::size_t n) noexcept
 {
-    if (count == 2)
-        renderKeysShaped<2> (blocks, n);
+    if (count == 2 && blocks[0].zoneAccumulator == blocks[1].zoneAccumulator && blocks[0].portAccumulator == blocks[1].portAccumulator)
+        renderKeysShaped<2, true> (blocks, n);
+    else if (count == 2)
+        renderKeysShaped<2, false> (blocks, n);
     else
-        renderKeysShaped<1> (blocks, n);
+        renderKeysShaped<1, false> (blocks, n);
 }
 
 void renderKeysBaseline (const KeyBlock* blocks, std::size_t count, std::size_t n) noexcept { renderKeysDispatch (blocks, count, n); }
@@ -193,11 +210,68 @@ void renderKeysBaseline (const KeyBlock* blocks, std::size_t count, std::size_t 
     renderKeysDispatch (blocks, count, n);
 }
 
+/** out[s] (=, or += when add) coupling times the lanes of sample s summed in the order
+    ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)); eight samples in one transpose. */
+[[gnu::always_inline]] inline void foldScaledBody (const float* accumulator, std::size_t n, float* out, float coupling, bool add) noexcept
+{
+    std::size_t s = 0;
+    for (; s + 8 <= n; s += 8)
+    {
+        Lanes v[8];
+#pragma GCC unroll 8
+        for (std::size_t q = 0; q < 8; ++q)
+            v[q] = load (accumulator + (s + q) * 8);
+        const Lanes sum = coupling * dsp::lanes::foldEight (v);
+        store (out + s, add ? load (out + s) + sum : sum);
+    }
+    for (; s < n; ++s)
+    {
+        const float* l = accumulator + s * 8;
+        const float sum = coupling * (((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])));
+        out[s] = add ? out[s] + sum : sum;
+    }
+}
+
+void foldScaledBaseline (const float* accumulator, std::size_t n, float* out, float coupling, bool add) noexcept
+{
+    foldScaledBody (accumulator, n, out, coupling, add);
+}
+
+[[gnu::target ("avx2,fma")]] void foldScaledAvx2 (const float* accumulator, std::size_t n, float* out, float coupling, bool add) noexcept
+{
+    foldScaledBody (accumulator, n, out, coupling, add);
+}
+
+/** The power of a key's inputs over a block, eight samples at a time: every still key is asked once a block. */
+[[gnu::always_inline]] inline float driveBody (const KeyBlock& block, std::size_t n) noexcept
+{
+    Lanes acc {};
+    std::size_t s = 0;
+    for (; s + 8 <= n; s += 8)
+    {
+        const Lanes x = block.b * load (block.lowerMotion + s) + block.a * load (block.upperMotion + s);
+        const Lanes y = block.b * load (block.lowerHigh + s) + block.a * load (block.upperHigh + s);
+        acc += x * x + y * y;
+    }
+    float drive = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+    for (; s < n; ++s)
+    {
+        const float x = block.b * block.lowerMotion[s] + block.a * block.upperMotion[s];
+        const float y = block.b * block.lowerHigh[s] + block.a * block.upperHigh[s];
+        drive += x * x + y * y;
+    }
+    return drive;
+}
+
+float driveBaseline (const KeyBlock& block, std::size_t n) noexcept { return driveBody (block, n); }
+
+[[gnu::target ("avx2,fma")]] float driveAvx2 (const KeyBlock& block, std::size_t n) noexcept { return driveBody (block, n); }
+
 // Decay rates of the four harmonics of a duplex segment: 13.82 / 3 times the root of the harmonic.
 constexpr double duplexDecay[4] { 4.6066666666666665, 6.514810477332058, 7.978980720200627, 9.213333333333333 };
 
-// A key 120 dB below the strings' energy may stand still; a drive 3 dB above its last wakes it.
-constexpr float stillBelow = 1.0e-12f;
+// A key 100 dB below the strings' energy may stand still; a drive 3 dB above its last wakes it.
+constexpr float stillBelow = 1.0e-10f;
 constexpr float wakeAbove = 2.0f;
 
 std::size_t clampKey (int key) noexcept { return (std::size_t)std::clamp (key, 0, (int)SympatheticResonance::keyCount - 1); }
@@ -473,12 +547,10 @@ void SympatheticResonance::flushKeys (std::size_t n) noexcept
 
 void SympatheticResonance::foldInto (const float* accumulator, std::size_t n, float* out, bool add) const noexcept
 {
-    for (std::size_t s = 0; s < n; ++s)
-    {
-        const float* l = accumulator + s * 8;
-        const float sum = coupling * (((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])));
-        out[s] = add ? out[s] + sum : sum;
-    }
+    if (currentKernelPath() == KernelPath::avx2)
+        foldScaledAvx2 (accumulator, n, out, coupling, add);
+    else
+        foldScaledBaseline (accumulator, n, out, coupling, add);
 }
 
 bool SympatheticResonance::render (bool takeInput,
@@ -562,23 +634,7 @@ float SympatheticResonance::energyOf (const Key& k) noexcept
 
 float SympatheticResonance::driveOf (const KeyBlock& block, std::size_t n) noexcept
 {
-    // Eight samples at a time: every still key is asked once a block.
-    Lanes acc {};
-    std::size_t s = 0;
-    for (; s + 8 <= n; s += 8)
-    {
-        const Lanes x = block.b * load (block.lowerMotion + s) + block.a * load (block.upperMotion + s);
-        const Lanes y = block.b * load (block.lowerHigh + s) + block.a * load (block.upperHigh + s);
-        acc += x * x + y * y;
-    }
-    float drive = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
-    for (; s < n; ++s)
-    {
-        const float x = block.b * block.lowerMotion[s] + block.a * block.upperMotion[s];
-        const float y = block.b * block.lowerHigh[s] + block.a * block.upperHigh[s];
-        drive += x * x + y * y;
-    }
-    return drive;
+    return currentKernelPath() == KernelPath::avx2 ? driveAvx2 (block, n) : driveBaseline (block, n);
 }
 
 std::size_t SympatheticResonance::countActiveKeys() const noexcept

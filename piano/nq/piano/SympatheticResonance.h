@@ -20,7 +20,7 @@ namespace nq::piano
     undamped duplex sections of the treble. Each of the 98 resonating keys has 16 modes, driven by the
     bridge motion at its two ports; they push back at their nearest port and radiate into one zone.
 
-    A listening key whose energy lies 120 dB below the strings' energy (the played strings' and all the
+    A listening key whose energy lies 100 dB below the strings' energy (the played strings' and all the
     keys') and no longer rises stands still
     (see Key::still): what it would add lies far below anything one hears, and most free strings of a held
     chord are such keys.

@@ -41,6 +41,52 @@ using lanes::store;
     }
 }
 
+/** The spectra of one channel's products: partition j's input x[j] times its response h[j]. */
+struct Products
+{
+    const float* const* xRe;
+    const float* const* xIm;
+    const float* const* hRe;
+    const float* const* hIm;
+    std::size_t count;
+};
+
+/** y = the sum over j of x[j] h[j], added in the order of j. Four partitions at a time meet in registers,
+    so y goes through memory once per four instead of once per partition, while the reads stay few enough
+    streams for the prefetcher; each bin adds exactly as multiplyAddBody into a cleared y does. */
+[[gnu::always_inline]] inline void sumProductsBody (const Products& v, float* yr, float* yi, std::size_t K) noexcept
+{
+    constexpr std::size_t together = 4;
+    if (v.count == 0)
+    {
+        std::fill (yr, yr + K, 0.0f);
+        std::fill (yi, yi + K, 0.0f);
+        return;
+    }
+    const std::size_t whole = K / 8 * 8;
+    for (std::size_t j0 = 0; j0 < v.count; j0 += together)
+    {
+        const std::size_t j1 = std::min (v.count, j0 + together);
+        for (std::size_t k = 0; k < whole; k += 8)
+        {
+            Lanes accRe = j0 == 0 ? Lanes {} : load (yr + k);
+            Lanes accIm = j0 == 0 ? Lanes {} : load (yi + k);
+            for (std::size_t j = j0; j < j1; ++j)
+            {
+                const Lanes a = load (v.xRe[j] + k), b = load (v.xIm[j] + k), c = load (v.hRe[j] + k), d = load (v.hIm[j] + k);
+                accRe = accRe + a * c - b * d;
+                accIm = accIm + a * d + b * c;
+            }
+            store (yr + k, accRe);
+            store (yi + k, accIm);
+        }
+    }
+    std::fill (yr + whole, yr + K, 0.0f);
+    std::fill (yi + whole, yi + K, 0.0f);
+    for (std::size_t j = 0; j < v.count; ++j)
+        multiplyAddBody (v.xRe[j] + whole, v.xIm[j] + whole, v.hRe[j] + whole, v.hIm[j] + whole, yr + whole, yi + whole, K - whole);
+}
+
 void multiplyAddBaseline (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept
 {
     multiplyAddBody (xr, xi, hr, hi, yr, yi, K);
@@ -51,12 +97,27 @@ void multiplyAddBaseline (const float* xr, const float* xi, const float* hr, con
     multiplyAddBody (xr, xi, hr, hi, yr, yi, K);
 }
 
+void sumProductsBaseline (const Products& v, float* yr, float* yi, std::size_t K) noexcept { sumProductsBody (v, yr, yi, K); }
+
+[[gnu::target ("avx2,fma")]] void sumProductsAvx2 (const Products& v, float* yr, float* yi, std::size_t K) noexcept
+{
+    sumProductsBody (v, yr, yi, K);
+}
+
 void multiplyAdd (const float* xr, const float* xi, const float* hr, const float* hi, float* yr, float* yi, std::size_t K) noexcept
 {
     if (currentKernelPath() == KernelPath::avx2)
         multiplyAddAvx2 (xr, xi, hr, hi, yr, yi, K);
     else
         multiplyAddBaseline (xr, xi, hr, hi, yr, yi, K);
+}
+
+void sumProducts (const Products& v, float* yr, float* yi, std::size_t K) noexcept
+{
+    if (currentKernelPath() == KernelPath::avx2)
+        sumProductsAvx2 (v, yr, yi, K);
+    else
+        sumProductsBaseline (v, yr, yi, K);
 }
 
 float sampleAt (std::span<const float> x, std::size_t i) noexcept { return i < x.size() ? x[i] : 0.0f; }
@@ -78,7 +139,7 @@ KernelPath useKernelPath (KernelPath path) noexcept
 KernelPath currentKernelPath() noexcept { return activePath.load (std::memory_order_relaxed); }
 
 PartitionedConvolution::Level::Level (std::span<const float> left, std::span<const float> right, std::size_t offset, std::size_t length, std::size_t block)
-    : B (block), N (2 * block), K (block + 1), partitions (std::max<std::size_t> (1, (length + block - 1) / block)), fft (2 * block), work (2 * block)
+    : B (block), N (2 * block), K (block + 1), partitions (std::max<std::size_t> (1, (length + block - 1) / block)), fft (2 * block), workRe (2 * block), workIm (2 * block)
 {
     for (std::size_t c = 0; c < 2; ++c)
     {
@@ -91,6 +152,17 @@ PartitionedConvolution::Level::Level (std::span<const float> left, std::span<con
         sumIm[c].assign (K, 0.0f);
         out[c].assign (B, 0.0f);
     }
+    for (auto* table : { &productXRe, &productXIm, &productHRe, &productHIm })
+        table->assign (partitions, nullptr);
+    // The spectra keep their K bins in the transform's bit-reversed order: positions 0 and 1 (bins 0 and
+    // N/2), then the first half of every octave of positions, whose mirrors fill the octave's second half.
+    binPosition.push_back (0);
+    binPosition.push_back (1);
+    for (std::size_t octave = 2; octave < N; octave *= 2)
+        for (std::size_t p = octave; p < octave + octave / 2; ++p)
+            binPosition.push_back ((std::uint32_t)p);
+    for (const auto p : binPosition)
+        mirrorPosition.push_back ((std::uint32_t)SplitFft::mirrorOf (p));
     // Each partition's spectrum, taken through the same packed transform as the signal.
     for (std::size_t p = 0; p < partitions; ++p)
     {
@@ -130,50 +202,59 @@ void PartitionedConvolution::Level::take (const float* left, const float* right,
 
 void PartitionedConvolution::Level::transformWindow() noexcept
 {
-    for (std::size_t j = 0; j < N; ++j)
-        work[j] = { (double)window[0][j], (double)window[1][j] };
-    fft.forward (work);
+    std::copy (window[0].begin(), window[0].end(), workRe.begin());
+    std::copy (window[1].begin(), window[1].end(), workIm.begin());
+    fft.forwardToReversed (workRe.data(), workIm.data());
     const std::size_t slot = ((newest + 1) % partitions) * K;
     for (std::size_t k = 0; k < K; ++k)
     {
-        const auto X = work[k];
-        const auto mirrored = std::conj (work[(N - k) % N]);
-        const auto sum = 0.5 * (X + mirrored), difference = 0.5 * (X - mirrored);
-        xRe[0][slot + k] = (float)sum.real();
-        xIm[0][slot + k] = (float)sum.imag();
-        // (X - conj X') / 2i
-        xRe[1][slot + k] = (float)difference.imag();
-        xIm[1][slot + k] = (float)-difference.real();
+        const std::size_t p = binPosition[k], m = mirrorPosition[k];
+        // X and the conjugate of its mirror X': the left channel is (X + conj X') / 2, the right (X - conj X') / 2i.
+        const float xr = workRe[p], xi = workIm[p], mr = workRe[m], mi = -workIm[m];
+        xRe[0][slot + k] = 0.5f * (xr + mr);
+        xIm[0][slot + k] = 0.5f * (xi + mi);
+        xRe[1][slot + k] = 0.5f * (xi - mi);
+        xIm[1][slot + k] = -0.5f * (xr - mr);
     }
 }
 
-void PartitionedConvolution::Level::accumulate (std::size_t first, float* yRe, float* yIm) const noexcept
+void PartitionedConvolution::Level::accumulate (std::size_t first, float* yRe, float* yIm) noexcept
 {
     // yRe, yIm: two channels of K bins each, one after the other.
+    const std::size_t count = partitions - first;
     for (std::size_t c = 0; c < 2; ++c)
+    {
         for (std::size_t p = first; p < partitions; ++p)
         {
             const std::size_t slot = ((newest + partitions - (p - first)) % partitions) * K;
-            multiplyAdd (xRe[c].data() + slot, xIm[c].data() + slot, hRe[c].data() + p * K, hIm[c].data() + p * K, yRe + c * K, yIm + c * K, K);
+            const std::size_t j = p - first;
+            productXRe[j] = xRe[c].data() + slot;
+            productXIm[j] = xIm[c].data() + slot;
+            productHRe[j] = hRe[c].data() + p * K;
+            productHIm[j] = hIm[c].data() + p * K;
         }
+        sumProducts ({ productXRe.data(), productXIm.data(), productHRe.data(), productHIm.data(), count }, yRe + c * K, yIm + c * K, K);
+    }
 }
 
 void PartitionedConvolution::Level::inverse (const float* yRe, const float* yIm) noexcept
 {
+    // Left plus i times right, each half of a real signal's spectrum: the inverse gives both at once.
     const float *lr = yRe, *li = yIm, *rr = yRe + K, *ri = yIm + K;
     for (std::size_t k = 0; k < K; ++k)
-        work[k] = { (double)lr[k] - (double)ri[k], (double)li[k] + (double)rr[k] };
-    for (std::size_t k = K; k < N; ++k)
     {
-        const std::size_t q = N - k;
-        work[k] = { (double)lr[q] + (double)ri[q], (double)rr[q] - (double)li[q] };
+        const std::size_t p = binPosition[k], m = mirrorPosition[k];
+        workRe[p] = lr[k] - ri[k];
+        workIm[p] = li[k] + rr[k];
+        if (m != p)
+        {
+            workRe[m] = lr[k] + ri[k];
+            workIm[m] = rr[k] - li[k];
+        }
     }
-    fft.inverse (work);
-    for (std::size_t j = 0; j < B; ++j)
-    {
-        out[0][j] = (float)work[B + j].real();
-        out[1][j] = (float)work[B + j].imag();
-    }
+    fft.inverseFromReversed (workRe.data(), workIm.data());
+    std::copy_n (workRe.begin() + (std::ptrdiff_t)B, B, out[0].begin());
+    std::copy_n (workIm.begin() + (std::ptrdiff_t)B, B, out[1].begin());
 }
 
 void PartitionedConvolution::Level::push() noexcept
@@ -198,15 +279,20 @@ PartitionedConvolution::PartitionedConvolution (std::span<const float> left, std
     {
         const std::size_t head = std::max (std::bit_ceil ((std::size_t)headLength), block);
         levels.emplace_back (left, right, 0, std::min (length, head), block);
-        if (length > head)
-            levels.emplace_back (left, right, head, length - head, head);
+        // Each tail level starts where its block is as long as the response before it, so its one block
+        // of delay is covered, and reaches eight times as far; the last takes the rest.
+        for (std::size_t start = head; start < length; start *= tailGrowth)
+        {
+            const std::size_t end = start * tailGrowth >= length ? length : start * tailGrowth;
+            levels.emplace_back (left, right, start, end - start, start);
+        }
     }
     headRe.assign (2 * levels[0].K, 0.0f);
     headIm.assign (2 * levels[0].K, 0.0f);
     if (levels.size() > 1)
     {
-        tailRe.assign (2 * levels[1].K, 0.0f);
-        tailIm.assign (2 * levels[1].K, 0.0f);
+        tailRe.assign (2 * levels.back().K, 0.0f);
+        tailIm.assign (2 * levels.back().K, 0.0f);
     }
 }
 
@@ -238,8 +324,6 @@ void PartitionedConvolution::headBlock (float* left, float* right, std::size_t m
     if (h.position < h.B)
         return;
     h.push();
-    std::fill (re, re + 2 * h.K, 0.0f);
-    std::fill (im, im + 2 * h.K, 0.0f);
     h.accumulate (1, re, im);
     for (std::size_t c = 0; c < 2; ++c)
     {
@@ -248,9 +332,8 @@ void PartitionedConvolution::headBlock (float* left, float* right, std::size_t m
     }
 }
 
-void PartitionedConvolution::tailBlock (float* left, float* right, std::size_t m) noexcept
+void PartitionedConvolution::tailBlock (Level& t, float* left, float* right, std::size_t m) noexcept
 {
-    auto& t = levels[1];
     const std::size_t start = t.position - m;
     for (std::size_t j = 0; j < m; ++j)
     {
@@ -263,8 +346,6 @@ void PartitionedConvolution::tailBlock (float* left, float* right, std::size_t m
     t.push();
     float* re = tailRe.data();
     float* im = tailIm.data();
-    std::fill (re, re + 2 * t.K, 0.0f);
-    std::fill (im, im + 2 * t.K, 0.0f);
     t.accumulate (0, re, im);
     t.inverse (re, im);
 }
@@ -276,14 +357,14 @@ void PartitionedConvolution::process (float* const* channels, int n) noexcept
     float* right = channels[1];
     while (count > 0)
     {
-        std::size_t m = std::min (count, levels[0].B - levels[0].position);
-        if (levels.size() > 1)
-            m = std::min (m, levels[1].B - levels[1].position);
+        std::size_t m = count;
+        for (const auto& level : levels)
+            m = std::min (m, level.B - level.position);
         for (auto& level : levels)
             level.take (left, right, m);
         headBlock (left, right, m);
-        if (levels.size() > 1)
-            tailBlock (left, right, m);
+        for (std::size_t i = 1; i < levels.size(); ++i)
+            tailBlock (levels[i], left, right, m);
         left += m;
         right += m;
         count -= m;
