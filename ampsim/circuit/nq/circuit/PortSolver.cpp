@@ -361,27 +361,36 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
     // their Newton path, and with it what they play.
     if (!extrapolate)
         factored = false;
-    auto outcome = newton (stamps, maxIterations, iterations);
-    if (outcome == SolveOutcome::unconverged)
-    {
-        // A hard-driven stage can send Newton far from the last sample. Walk the
-        // sources there in steps instead: the last solution solves the equations
-        // with these open voltages, each step starts from the one before.
-        std::copy (open.begin(), open.end(), target.begin());
-        std::fill (start.begin(), start.end(), 0.0);
-        std::copy (last.begin(), last.end(), voltage.begin());
-        std::copy (start.begin(), start.end(), open.begin());
-        evaluate (stamps, voltage, start); // v + gain i(v): the open voltages v solves
-        for (int piece = 1; piece <= continuationSteps && outcome != SolveOutcome::failed; ++piece)
-        {
-            const double share = static_cast<double> (piece) / continuationSteps;
-            for (std::size_t r = 0; r < count; ++r)
-                open[r] = start[r] + share * (target[r] - start[r]);
-            factored = false;
-            outcome = newton (stamps, maxIterations, iterations);
-        }
-    }
+    const auto outcome = newton (stamps, maxIterations, iterations);
+    finishCurrents (stamps);
+    return outcome;
+}
 
+SolveOutcome PortSolver::walk (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept
+{
+    // A hard-driven stage can send Newton far from the last sample. Walk the
+    // sources there in steps instead: the last solution solves the equations
+    // with these open voltages, each step starts from the one before.
+    std::copy (open.begin(), open.end(), target.begin());
+    std::fill (start.begin(), start.end(), 0.0);
+    std::copy (last.begin(), last.end(), voltage.begin());
+    std::copy (start.begin(), start.end(), open.begin());
+    evaluate (stamps, voltage, start); // v + gain i(v): the open voltages v solves
+    auto outcome = SolveOutcome::unconverged;
+    for (int piece = 1; piece <= continuationSteps && outcome != SolveOutcome::failed; ++piece)
+    {
+        const double share = static_cast<double> (piece) / continuationSteps;
+        for (std::size_t r = 0; r < count; ++r)
+            open[r] = start[r] + share * (target[r] - start[r]);
+        factored = false;
+        outcome = newton (stamps, maxIterations, iterations);
+    }
+    finishCurrents (stamps);
+    return outcome;
+}
+
+void PortSolver::finishCurrents (const CircuitStamps& stamps) noexcept
+{
     // The port currents at the final voltages give every other value through the linear part.
     if (!currentsAtVoltage)
     {
@@ -390,7 +399,6 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
         stamps.portCurrents (portVoltage, current, slope);
         currentsAtVoltage = true;
     }
-    return outcome;
 }
 
 void PortSolver::accept() noexcept
