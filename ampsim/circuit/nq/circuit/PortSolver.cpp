@@ -156,7 +156,7 @@ double PortSolver::limitedShare() const noexcept
     return lambda;
 }
 
-SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept
+SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool pauseOnStall) noexcept
 {
     double merit = evaluate (stamps, voltage, residual);
     currentsAtVoltage = true;
@@ -263,7 +263,18 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
                 trialMerit = bent;
             }
             else
+            {
                 currentsAtVoltage = false;
+                if (pauseOnStall)
+                {
+                    // Stalled in a valley of the residual: the caller may try another solve
+                    // first, and resume here (the next iterate starts afresh from this one).
+                    voltage.swap (trial);
+                    paused = true;
+                    pausedSteps = maxIterations - iteration - 1;
+                    return SolveOutcome::unconverged;
+                }
+            }
         }
         voltage.swap (trial);
         residual.swap (trialResidual);
@@ -349,7 +360,7 @@ double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
 }
 
 SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const double> portOpen, bool extrapolate,
-                                int maxIterations, std::int64_t& iterations) noexcept
+                                int maxIterations, std::int64_t& iterations, bool pauseOnStall) noexcept
 {
     for (std::size_t r = 0; r < count; ++r)
     {
@@ -361,7 +372,16 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
     // their Newton path, and with it what they play.
     if (!extrapolate)
         factored = false;
-    const auto outcome = newton (stamps, maxIterations, iterations);
+    paused = false;
+    const auto outcome = newton (stamps, maxIterations, iterations, pauseOnStall);
+    finishCurrents (stamps);
+    return outcome;
+}
+
+SolveOutcome PortSolver::resume (const CircuitStamps& stamps, std::int64_t& iterations) noexcept
+{
+    paused = false;
+    const auto outcome = newton (stamps, pausedSteps, iterations, false);
     finishCurrents (stamps);
     return outcome;
 }
@@ -383,7 +403,7 @@ SolveOutcome PortSolver::walk (const CircuitStamps& stamps, int maxIterations, s
         for (std::size_t r = 0; r < count; ++r)
             open[r] = start[r] + share * (target[r] - start[r]);
         factored = false;
-        outcome = newton (stamps, maxIterations, iterations);
+        outcome = newton (stamps, maxIterations, iterations, false);
     }
     finishCurrents (stamps);
     return outcome;
