@@ -256,14 +256,10 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
             // A stage of very high gain (a fuzz turned up) swings across its range from one sample
             // to the next, and Newton on the ports can stall where the squared residual has a
             // valley with no root in it. Newton on every unknown, judged by its largest residual,
-            // mostly gets through; where it does not, the ports go on from the stall and at last
-            // walk their sources there.
+            // mostly gets through; where it does not, the ports walk their sources there.
             if (solveFully (inputs) == Outcome::converged)
                 return finishFully (Outcome::converged);
-            if (ports.isPaused())
-                outcome = ports.resume (stamps, iterations);
-            if (outcome == Outcome::unconverged)
-                outcome = ports.walk (stamps, maxIterations, iterations);
+            outcome = ports.walk (stamps, maxIterations, iterations);
         }
     }
 

@@ -156,7 +156,7 @@ double PortSolver::limitedShare() const noexcept
     return lambda;
 }
 
-SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool pauseOnStall) noexcept
+SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
     double merit = evaluate (stamps, voltage, residual);
     currentsAtVoltage = true;
@@ -265,13 +265,10 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             else
             {
                 currentsAtVoltage = false;
-                if (pauseOnStall)
+                if (stopOnStall)
                 {
-                    // Stalled in a valley of the residual: the caller may try another solve
-                    // first, and resume here (the next iterate starts afresh from this one).
+                    // Stalled in a valley of the residual: the caller has another solve to try.
                     voltage.swap (trial);
-                    paused = true;
-                    pausedSteps = maxIterations - iteration - 1;
                     return SolveOutcome::unconverged;
                 }
             }
@@ -360,7 +357,7 @@ double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
 }
 
 SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const double> portOpen, bool extrapolate,
-                                int maxIterations, std::int64_t& iterations, bool pauseOnStall) noexcept
+                                int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
     for (std::size_t r = 0; r < count; ++r)
     {
@@ -372,16 +369,7 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
     // their Newton path, and with it what they play.
     if (!extrapolate)
         factored = false;
-    paused = false;
-    const auto outcome = newton (stamps, maxIterations, iterations, pauseOnStall);
-    finishCurrents (stamps);
-    return outcome;
-}
-
-SolveOutcome PortSolver::resume (const CircuitStamps& stamps, std::int64_t& iterations) noexcept
-{
-    paused = false;
-    const auto outcome = newton (stamps, pausedSteps, iterations, false);
+    const auto outcome = newton (stamps, maxIterations, iterations, stopOnStall);
     finishCurrents (stamps);
     return outcome;
 }

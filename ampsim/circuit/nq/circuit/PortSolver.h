@@ -36,16 +36,10 @@ public:
 
     /** Solves one sample for these open port voltages by Newton. It starts from the line through
         the last two accepted samples when `extrapolate` is set, else from the last one. Each Newton
-        step adds one to `iterations`. With `pauseOnStall`, a Newton that stalls (not even a
-        bent step descends) stops there unconverged, paused, to be resumed or left. */
+        step adds one to `iterations`. With `stopOnStall`, a Newton that stalls (not even a bent
+        step descends) ends there, unconverged. */
     SolveOutcome solve (const CircuitStamps& stamps, std::span<const double> open, bool extrapolate,
-                        int maxIterations, std::int64_t& iterations, bool pauseOnStall = false) noexcept;
-
-    /** Whether the last solve paused on a stall. */
-    bool isPaused() const noexcept { return paused; }
-
-    /** Goes on with a paused solve for the Newton steps it had left, as if it had not paused. */
-    SolveOutcome resume (const CircuitStamps& stamps, std::int64_t& iterations) noexcept;
+                        int maxIterations, std::int64_t& iterations, bool stopOnStall = false) noexcept;
 
     /** After a solve that did not converge: walks the open port voltages from those the last
         accepted sample solves to the solve's own, in steps, Newton at each. */
@@ -77,7 +71,7 @@ private:
 
     double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
     double bentStep (const CircuitStamps& stamps, double merit) noexcept;
-    SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool pauseOnStall) noexcept;
+    SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept;
     void buildJacobian() noexcept;
     void finishCurrents (const CircuitStamps& stamps) noexcept;
     double limitedShare() const noexcept;
@@ -99,8 +93,6 @@ private:
     DenseLu lu; // of the Jacobian at an earlier iterate while `factored`
     bool factored = false;
     bool currentsAtVoltage = false; // whether `current` was evaluated at `voltage`
-    bool paused = false;
-    int pausedSteps = 0; // the Newton steps a paused solve has left
 };
 
 } // namespace nq::dsp::circuit
