@@ -4,6 +4,7 @@
 // (the drives, octaves and compressors). Figures only.
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
 #include "nq/ampsim/pedals/CircuitPedalEngine.h"
+#include "nq/dsp/generators/Lcg32.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +70,43 @@ void render (benchmark::State& state)
     state.counters["realtime x"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
 BENCHMARK (render)->ArgsProduct ({ benchmark::CreateDenseRange (0, 27, 1), { 2, 4 } })->Unit (benchmark::kMicrosecond);
+
+/** The fuzzes as the factory presets set them ("Fuzz Lead", "NQ Doom"), at Standard, fed plucked notes at
+    a guitar's level with a hiss of 5 mV: turned up, they amplify the hiss across their whole range, the
+    hardest case for the solver. Argument: 0 round-fuzz at fuzz 8, tone 6; 1 mk-fuzz at fuzz 7, tone 4. */
+void fuzzAtTheRigsLevel (benchmark::State& state)
+{
+    const bool mk = state.range (0) == 1;
+    const auto record = bundledCircuitPedal (mk ? "mk-fuzz" : "round-fuzz");
+    const float set[] = { mk ? 0.7f : 0.8f, mk ? 0.4f : 0.6f, 0.5f };
+    CircuitPedalEngine engine;
+    engine.prepare (*record, rate, block, 2, set);
+    std::vector<float> input (48000);
+    std::uint32_t noise = 777u;
+    for (std::size_t i = 0; i < input.size(); ++i)
+    {
+        const double t = std::fmod (static_cast<double> (i) / rate, 0.5);
+        noise = nq::dsp::generators::Lcg32::advance (noise);
+        input[i] = static_cast<float> (0.4 * std::exp (-4.0 * t) * std::sin (2.0 * std::numbers::pi * 110.0 * t) + 0.005 * (static_cast<double> (noise >> 8) / 8388608.0 - 1.0));
+    }
+    std::vector<float> buffer (block);
+    std::size_t position = 0;
+    const auto before = engine.getIterationCount();
+    const auto unconvergedBefore = engine.getUnconvergedSamples();
+    for (auto _ : state)
+    {
+        std::copy_n (input.begin() + (std::ptrdiff_t)position, block, buffer.begin());
+        position = (position + block) % (input.size() - block);
+        engine.render (buffer, set);
+        benchmark::DoNotOptimize (buffer.data());
+    }
+    const double samples = static_cast<double> (state.iterations()) * block;
+    state.SetLabel (record->id);
+    state.counters["steps/inner sample"] = static_cast<double> (engine.getIterationCount() - before) / (samples * 2.0);
+    state.counters["unconverged/inner sample"] = static_cast<double> (engine.getUnconvergedSamples() - unconvergedBefore) / (samples * 2.0);
+    state.counters["realtime x"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+}
+BENCHMARK (fuzzAtTheRigsLevel)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);
 
 /** Argument: record index. */
 void build (benchmark::State& state)

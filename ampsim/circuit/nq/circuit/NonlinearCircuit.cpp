@@ -249,17 +249,22 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     if (stamps.isLinear())
         ++iterations;
     else
-        outcome = ports.solve (stamps, open, lastConverged, maxIterations, iterations);
-
-    if (outcome == Outcome::failed || !form.complete (ports.currents()))
     {
-        returnToOperatingPoint();
-        ++unconvergedSamples;
-        return 0.0;
+        outcome = ports.solve (stamps, open, lastConverged, maxIterations, iterations, true);
+        if (outcome == Outcome::unconverged)
+        {
+            // A stage of very high gain (a fuzz turned up) swings across its range from one sample
+            // to the next, and Newton on the ports can stall where the squared residual has a
+            // valley with no root in it. Newton on every unknown, judged by its largest residual,
+            // mostly gets through; where it does not, the ports walk their sources there.
+            if (solveFully (inputs) == Outcome::converged)
+                return finishFully (Outcome::converged);
+            outcome = ports.walk (stamps, maxIterations, iterations);
+        }
     }
-    if (outcome == Outcome::unconverged)
-        ++unconvergedSamples;
-    lastConverged = outcome == Outcome::converged;
+
+    if (!settle (outcome, outcome != Outcome::failed && form.complete (ports.currents())))
+        return 0.0;
     if (!stamps.isLinear())
         ports.accept();
     formSolved = true;
@@ -268,37 +273,49 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
 
 double NonlinearCircuit::processFully (std::span<const double> inputs) noexcept
 {
+    return finishFully (solveFully (inputs));
+}
+
+NonlinearCircuit::Outcome NonlinearCircuit::solveFully (std::span<const double> inputs) noexcept
+{
     if (formSolved)
         for (std::size_t i = 0; i < solution.size(); ++i)
             solution[i] = form.unknownValue (i);
     formSolved = false;
     stamps.fillRightHandSide (rhs, inputs, false, 1.0);
-    auto outcome = Outcome::converged;
     std::copy (solution.begin(), solution.end(), point.begin());
-    if (stamps.isLinear())
-    {
-        std::copy (rhs.begin(), rhs.end(), point.begin());
-        lu.solve (point);
-        ++iterations;
-    }
-    else
-        outcome = solve (stamps.transientMatrix(), maxIterations, 0.0);
+    if (!stamps.isLinear())
+        return solve (stamps.transientMatrix(), maxIterations, 0.0);
+    std::copy (rhs.begin(), rhs.end(), point.begin());
+    lu.solve (point);
+    ++iterations;
+    return Outcome::converged;
+}
 
-    if (outcome == Outcome::failed || !allFinite (point))
-    {
-        returnToOperatingPoint();
-        ++unconvergedSamples;
+double NonlinearCircuit::finishFully (Outcome outcome) noexcept
+{
+    if (!settle (outcome, outcome != Outcome::failed && allFinite (point)))
         return 0.0;
-    }
-    if (outcome == Outcome::unconverged)
-        ++unconvergedSamples;
-    lastConverged = outcome == Outcome::converged;
 
     stamps.advance (point);
     if (!stamps.isLinear())
         ports.restart (point);
     solution.swap (point);
     return getNodeVoltage (outputNode);
+}
+
+bool NonlinearCircuit::settle (Outcome outcome, bool solved) noexcept
+{
+    if (!solved)
+    {
+        returnToOperatingPoint();
+        ++unconvergedSamples;
+        return false;
+    }
+    if (outcome == Outcome::unconverged)
+        ++unconvergedSamples;
+    lastConverged = outcome == Outcome::converged;
+    return true;
 }
 
 void NonlinearCircuit::returnToOperatingPoint() noexcept

@@ -92,7 +92,16 @@ private:
     double evaluate (std::span<const double> matrix, std::span<const double> point, std::span<double> residual,
                      double gmin) noexcept;
     double processFully (std::span<const double> inputs) noexcept;
+    /** Newton on every unknown for this sample, from the last solution (or, after a reduced
+        sample, from the linear answer to these inputs with the last port currents); leaves the
+        answer in `point`. */
+    Outcome solveFully (std::span<const double> inputs) noexcept;
+    /** Takes `point` as the sample's solution (or returns to the operating point) and advances. */
+    double finishFully (Outcome outcome) noexcept;
     bool findOperatingPoint();
+    /** Counts a sample that did not converge; one with no usable solution (`solved` false) also
+        returns the circuit to its operating point. Returns whether the sample may go on. */
+    bool settle (Outcome outcome, bool solved) noexcept;
     void returnToOperatingPoint() noexcept;
 
     TopologyFault fault = TopologyFault::badNodeCount;

@@ -156,7 +156,7 @@ double PortSolver::limitedShare() const noexcept
     return lambda;
 }
 
-SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept
+SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
     double merit = evaluate (stamps, voltage, residual);
     currentsAtVoltage = true;
@@ -263,7 +263,15 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
                 trialMerit = bent;
             }
             else
+            {
                 currentsAtVoltage = false;
+                if (stopOnStall)
+                {
+                    // Stalled in a valley of the residual: the caller has another solve to try.
+                    voltage.swap (trial);
+                    return SolveOutcome::unconverged;
+                }
+            }
         }
         voltage.swap (trial);
         residual.swap (trialResidual);
@@ -349,7 +357,7 @@ double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
 }
 
 SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const double> portOpen, bool extrapolate,
-                                int maxIterations, std::int64_t& iterations) noexcept
+                                int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
     for (std::size_t r = 0; r < count; ++r)
     {
@@ -361,27 +369,36 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
     // their Newton path, and with it what they play.
     if (!extrapolate)
         factored = false;
-    auto outcome = newton (stamps, maxIterations, iterations);
-    if (outcome == SolveOutcome::unconverged)
-    {
-        // A hard-driven stage can send Newton far from the last sample. Walk the
-        // sources there in steps instead: the last solution solves the equations
-        // with these open voltages, each step starts from the one before.
-        std::copy (open.begin(), open.end(), target.begin());
-        std::fill (start.begin(), start.end(), 0.0);
-        std::copy (last.begin(), last.end(), voltage.begin());
-        std::copy (start.begin(), start.end(), open.begin());
-        evaluate (stamps, voltage, start); // v + gain i(v): the open voltages v solves
-        for (int piece = 1; piece <= continuationSteps && outcome != SolveOutcome::failed; ++piece)
-        {
-            const double share = static_cast<double> (piece) / continuationSteps;
-            for (std::size_t r = 0; r < count; ++r)
-                open[r] = start[r] + share * (target[r] - start[r]);
-            factored = false;
-            outcome = newton (stamps, maxIterations, iterations);
-        }
-    }
+    const auto outcome = newton (stamps, maxIterations, iterations, stopOnStall);
+    finishCurrents (stamps);
+    return outcome;
+}
 
+SolveOutcome PortSolver::walk (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept
+{
+    // A hard-driven stage can send Newton far from the last sample. Walk the
+    // sources there in steps instead: the last solution solves the equations
+    // with these open voltages, each step starts from the one before.
+    std::copy (open.begin(), open.end(), target.begin());
+    std::fill (start.begin(), start.end(), 0.0);
+    std::copy (last.begin(), last.end(), voltage.begin());
+    std::copy (start.begin(), start.end(), open.begin());
+    evaluate (stamps, voltage, start); // v + gain i(v): the open voltages v solves
+    auto outcome = SolveOutcome::unconverged;
+    for (int piece = 1; piece <= continuationSteps && outcome != SolveOutcome::failed; ++piece)
+    {
+        const double share = static_cast<double> (piece) / continuationSteps;
+        for (std::size_t r = 0; r < count; ++r)
+            open[r] = start[r] + share * (target[r] - start[r]);
+        factored = false;
+        outcome = newton (stamps, maxIterations, iterations, false);
+    }
+    finishCurrents (stamps);
+    return outcome;
+}
+
+void PortSolver::finishCurrents (const CircuitStamps& stamps) noexcept
+{
     // The port currents at the final voltages give every other value through the linear part.
     if (!currentsAtVoltage)
     {
@@ -390,7 +407,6 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
         stamps.portCurrents (portVoltage, current, slope);
         currentsAtVoltage = true;
     }
-    return outcome;
 }
 
 void PortSolver::accept() noexcept

@@ -34,11 +34,16 @@ public:
     /** Takes the linear part's port gain (ports x ports) after it changed (a knob moved). */
     void setGain (std::span<const double> gain) noexcept;
 
-    /** Solves one sample for these open port voltages. Newton starts from the line through the
-        last two accepted samples when `extrapolate` is set, else from the last one. Each Newton
-        step adds one to `iterations`. */
+    /** Solves one sample for these open port voltages by Newton. It starts from the line through
+        the last two accepted samples when `extrapolate` is set, else from the last one. Each Newton
+        step adds one to `iterations`. With `stopOnStall`, a Newton that stalls (not even a bent
+        step descends) ends there, unconverged. */
     SolveOutcome solve (const CircuitStamps& stamps, std::span<const double> open, bool extrapolate,
-                        int maxIterations, std::int64_t& iterations) noexcept;
+                        int maxIterations, std::int64_t& iterations, bool stopOnStall = false) noexcept;
+
+    /** After a solve that did not converge: walks the open port voltages from those the last
+        accepted sample solves to the solve's own, in steps, Newton at each. */
+    SolveOutcome walk (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept;
 
     /** The ports' currents at the last solve's voltages. */
     std::span<const double> currents() const noexcept { return current; }
@@ -66,8 +71,9 @@ private:
 
     double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
     double bentStep (const CircuitStamps& stamps, double merit) noexcept;
-    SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept;
+    SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept;
     void buildJacobian() noexcept;
+    void finishCurrents (const CircuitStamps& stamps) noexcept;
     double limitedShare() const noexcept;
 
     std::size_t ports = 0, count = 0; // ports, unknowns
