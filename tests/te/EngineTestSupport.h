@@ -16,6 +16,13 @@ struct ManualDevicesBehaviour : EngineBehaviour
     bool canScanPluginsOutOfProcess() override { return outOfProcessScans; }
 };
 
+/** Removes what engines of this name stored in the private home: tests of one program share
+    that home, so a test that runs again, or after another, starts from no settings. */
+inline void forgetEngineSettings (const juce::String& applicationName)
+{
+    juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (applicationName).deleteRecursively();
+}
+
 using nq::test::FakeAudioDevice;
 using nq::test::FakeDeviceSetup;
 using nq::test::FakeDeviceType;
