@@ -3,6 +3,7 @@
 #include "nq/te/core/EngineBehaviour.h"
 
 #include "nq/test/FakeAudioDevice.h"
+#include "nq/test/TemporaryHome.h"
 
 #include <memory>
 
@@ -20,7 +21,7 @@ struct ManualDevicesBehaviour : EngineBehaviour
     that home, so a test that runs again, or after another, starts from no settings. */
 inline void forgetEngineSettings (const juce::String& applicationName)
 {
-    juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (applicationName).deleteRecursively();
+    nq::test::forgetApplicationData (applicationName.toStdString());
 }
 
 using nq::test::FakeAudioDevice;
