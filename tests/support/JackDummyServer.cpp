@@ -35,9 +35,10 @@ bool lockFile (int descriptor, int how)
     return true;
 }
 
-/** Held while a server starts and while a client first opens it. JACK keeps one registry of shared
-    memory for all servers of a user: test programs starting servers at the same moment (ctest runs
-    them side by side) corrupted it and died with SIGBUS. */
+/** Held while a server starts and while a client first opens it. Where test programs share /dev/shm
+    (see usePrivateSharedMemory), JACK keeps one registry of shared memory for all servers of a user:
+    programs starting servers at the same moment (ctest runs them side by side) corrupted it and died
+    with SIGBUS. */
 class StartupLock
 {
 public:
@@ -58,12 +59,13 @@ private:
     int descriptor = -1;
 };
 
-/** JACK's registry holds eight servers for all users; a server that ends uncleanly (its test
-    program crashed, or was killed for taking too long) leaves its entry behind, and JACK takes an
-    entry back only for a new server of the same name. So servers are named after a few slots:
-    a server holds its slot's lock for its lifetime (jackd keeps the descriptor, so a name is never
-    used twice at once), and the next server of the slot takes back what a dead one left. Without
-    a free slot the constructor waits for one. */
+/** JACK's registry holds eight servers (for all users, where /dev/shm is shared); a server that
+    ends uncleanly (its test program crashed, or was killed for taking too long) leaves its entry
+    behind, and JACK takes an entry back only for a new server of the same name. So servers are
+    named after a few slots and how many servers this program started before (one under ctest):
+    the next program's server of a slot takes back what a dead one left, and no program meets a
+    name twice. A server holds its slot's lock for its lifetime (jackd keeps the descriptor, so a
+    name is never used twice at once). Without a free slot the constructor waits for one. */
 constexpr int serverSlots = 4;
 
 struct ServerSlot
@@ -109,7 +111,8 @@ JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool r
     const auto taken = takeServerSlot();
     slot = taken.descriptor;
     const StartupLock startup;
-    name = "nqtest-slot" + juce::String (taken.index);
+    static int serversStarted = 0;
+    name = "nqtest-slot" + juce::String (taken.index) + "-" + juce::String (++serversStarted);
     setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
