@@ -1,6 +1,7 @@
 #include "ServicesFixture.h"
 
 #include "nq/te/model/TrackUtilities.h"
+#include "nq/test/TemporaryHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -59,7 +60,12 @@ void deliverPendingMessages()
 void ServicesTest::SetUpTestSuite()
 {
     if (context == nullptr)
+    {
+        // each suite starts from no settings, as each test does under ctest: favourites or
+        // devices an earlier suite stored would otherwise meet a repeated or shuffled run
+        forgetApplicationData ("Tolvane");
         context = new engine::EngineContext ("Tolvane");
+    }
 }
 
 void ServicesTest::TearDownTestSuite()

@@ -7,7 +7,7 @@
 
 namespace nq::test
 {
-pid_t startChildProcess (const std::vector<std::string>& args, bool quietOutput, int closeInChild, const std::string& errorFile)
+pid_t startChildProcess (const std::vector<std::string>& args, bool quietOutput, int closeInChild, const std::string& errorFile, int keepInChild)
 {
     if (args.empty())
         return -1;
@@ -27,6 +27,8 @@ pid_t startChildProcess (const std::vector<std::string>& args, bool quietOutput,
             _exit (1);
         if (closeInChild >= 0)
             close (closeInChild);
+        if (keepInChild >= 0)
+            fcntl (keepInChild, F_SETFD, 0);
         if (const int quiet = open ("/dev/null", O_WRONLY); quiet >= 0)
         {
             if (quietOutput)

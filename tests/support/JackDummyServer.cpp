@@ -35,9 +35,10 @@ bool lockFile (int descriptor, int how)
     return true;
 }
 
-/** Held while a server starts and while a client first opens it. JACK keeps one registry of shared
-    memory for all servers of a user: test programs starting servers at the same moment (ctest runs
-    them side by side) corrupted it and died with SIGBUS. */
+/** Held while a server starts and while a client first opens it. Where test programs share /dev/shm
+    (see usePrivateSharedMemory), JACK keeps one registry of shared memory for all servers of a user:
+    programs starting servers at the same moment (ctest runs them side by side) corrupted it and died
+    with SIGBUS. */
 class StartupLock
 {
 public:
@@ -58,26 +59,38 @@ private:
     int descriptor = -1;
 };
 
-/** JACK serves only a few servers per user at once: a new one beyond them does not start. A server
-    holds one of these slots for its lifetime; without a free slot it waits for one. */
+/** JACK's registry holds eight servers (for all users, where /dev/shm is shared); a server that
+    ends uncleanly (its test program crashed, or was killed for taking too long) leaves its entry
+    behind, and JACK takes an entry back only for a new server of the same name. So servers are
+    named after a few slots and how many servers this program started before (one under ctest):
+    the next program's server of a slot takes back what a dead one left, and no program meets a
+    name twice. A server holds its slot's lock for its lifetime (jackd keeps the descriptor, so a
+    name is never used twice at once). Without a free slot the constructor waits for one. */
 constexpr int serverSlots = 4;
 
-int takeServerSlot()
+struct ServerSlot
+{
+    int descriptor = -1;
+    int index = 0;
+};
+
+ServerSlot takeServerSlot()
 {
     for (int slot = 0; slot < serverSlots; ++slot)
         if (const auto descriptor = openLockFile ("slot" + std::to_string (slot)); descriptor >= 0)
         {
             if (lockFile (descriptor, LOCK_EX | LOCK_NB))
-                return descriptor;
+                return { descriptor, slot };
             ::close (descriptor);
         }
-    const auto descriptor = openLockFile ("slot" + std::to_string (getpid() % serverSlots));
+    const int slot = getpid() % serverSlots;
+    const auto descriptor = openLockFile ("slot" + std::to_string (slot));
     if (descriptor >= 0 && !lockFile (descriptor, LOCK_EX))
     {
         ::close (descriptor);
-        return -1;
+        return {};
     }
-    return descriptor;
+    return { descriptor, slot };
 }
 /** The framework's JACK device type, made apart from any device manager. */
 std::unique_ptr<juce::AudioIODeviceType> makeJackType()
@@ -95,10 +108,11 @@ std::unique_ptr<juce::AudioIODeviceType> makeJackType()
 JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool realtime, int sampleRate, const juce::File& logFile)
     : numInputs (inputs), numOutputs (outputs), frames (blockSize), rate (sampleRate)
 {
-    slot = takeServerSlot();
+    const auto taken = takeServerSlot();
+    slot = taken.descriptor;
     const StartupLock startup;
-    static int count = 0;
-    name = "nqtest" + juce::String ((int)getpid()) + "-" + juce::String (++count);
+    static int serversStarted = 0;
+    name = "nqtest-slot" + juce::String (taken.index) + "-" + juce::String (++serversStarted);
     setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
@@ -110,7 +124,7 @@ JackDummyServer::JackDummyServer (int inputs, int outputs, int blockSize, bool r
     std::vector<std::string> argv;
     for (auto& a : args)
         argv.push_back (a.toStdString());
-    pid = startChildProcess (argv, true, -1, logFile == juce::File() ? std::string() : logFile.getFullPathName().toStdString());
+    pid = startChildProcess (argv, true, -1, logFile == juce::File() ? std::string() : logFile.getFullPathName().toStdString(), slot);
     if (pid < 0)
         return;
 

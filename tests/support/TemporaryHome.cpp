@@ -48,4 +48,12 @@ std::filesystem::path useTemporaryHome()
     std::atexit (removeHome);
     return home;
 }
+
+void forgetApplicationData (const std::string& applicationName)
+{
+    if (homeFolder().empty() || applicationName.empty() || applicationName.find ('/') != std::string::npos)
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all (homeFolder() / ".config" / applicationName, ignored);
+}
 } // namespace nq::test

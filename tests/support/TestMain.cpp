@@ -1,3 +1,4 @@
+#include "nq/test/PrivateSharedMemory.h"
 #include "nq/test/TemporaryHome.h"
 #include "nq/test/XDisplaySupport.h"
 
@@ -7,6 +8,7 @@
 
 int main (int argc, char** argv)
 {
+    nq::test::usePrivateSharedMemory();
     nq::test::useTemporaryHome();
     nq::test::prepareXDisplay();
     testing::InitGoogleTest (&argc, argv);

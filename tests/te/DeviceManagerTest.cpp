@@ -22,11 +22,26 @@ struct SplitBehaviour : test::ManualDevicesBehaviour
     }
 };
 
+/** A first run starts from no settings (the tests share one private home); the next run of a
+    test finds what its first one stored. */
+enum class Run
+{
+    first,
+    next
+};
+
+juce::String settingsFor (const juce::String& engineName, Run run)
+{
+    if (run == Run::first)
+        test::forgetEngineSettings (engineName);
+    return engineName;
+}
+
 struct Fixture
 {
     explicit Fixture (const juce::String& name, std::unique_ptr<EngineBehaviour> behaviour = std::make_unique<test::ManualDevicesBehaviour>(),
-                      bool withDevice = true)
-        : engine (name, nullptr, std::move (behaviour))
+                      bool withDevice = true, Run run = Run::first)
+        : engine (settingsFor (name, run), nullptr, std::move (behaviour))
     {
         auto type = std::make_unique<test::FakeDeviceType> (juce::StringArray { "in1", "in2", "in3" },
                                                             juce::StringArray { "o1", "o2", "o3", "o4", "o5" },
@@ -147,7 +162,7 @@ TEST (DeviceManager, AliasesFlagsAndMonitorModesComeBackNextRun)
         ASSERT_TRUE (dm.createVirtualMidiDevice ("Pads").wasOk());
         dm.findInputDeviceForID ("vmidiin:Pads")->setEnabled (false);
     }
-    Fixture f ("NqTeDeviceState");
+    Fixture f ("NqTeDeviceState", std::make_unique<test::ManualDevicesBehaviour>(), true, Run::next);
     auto& dm = f.devices();
     auto* input = dm.getWaveInputDevices()[1];
     EXPECT_EQ (input->getAliasIfSet(), "Guitar DI");
@@ -253,7 +268,7 @@ TEST (DeviceManager, RecordingSettingsOfInputsAreKeptAndCheckedNextRun)
         ASSERT_NE (keys, nullptr);
         keys->setMergeRecordings (true);
     }
-    Fixture f ("NqTeRecordingSettings");
+    Fixture f ("NqTeRecordingSettings", std::make_unique<test::ManualDevicesBehaviour>(), true, Run::next);
     auto* input = f.devices().getWaveInputDevices()[0];
     EXPECT_EQ (input->getOutputFormat(), "FLAC file");
     EXPECT_EQ (input->getBitDepth(), 16);

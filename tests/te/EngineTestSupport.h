@@ -3,6 +3,7 @@
 #include "nq/te/core/EngineBehaviour.h"
 
 #include "nq/test/FakeAudioDevice.h"
+#include "nq/test/TemporaryHome.h"
 
 #include <memory>
 
@@ -15,6 +16,13 @@ struct ManualDevicesBehaviour : EngineBehaviour
     bool autoInitialiseDeviceManager() override { return false; }
     bool canScanPluginsOutOfProcess() override { return outOfProcessScans; }
 };
+
+/** Removes what engines of this name stored in the private home: tests of one program share
+    that home, so a test that runs again, or after another, starts from no settings. */
+inline void forgetEngineSettings (const juce::String& applicationName)
+{
+    nq::test::forgetApplicationData (applicationName.toStdString());
+}
 
 using nq::test::FakeAudioDevice;
 using nq::test::FakeDeviceSetup;

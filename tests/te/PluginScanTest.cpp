@@ -36,8 +36,12 @@ juce::File scanFolderWithGoodAndCrashingBundle (const juce::String& name)
     return folder;
 }
 
-std::unique_ptr<Engine> makeEngine (const juce::String& name, bool outOfProcess)
+/** An engine of the given name; unless `keepSettings`, without what an earlier engine of that
+    name stored (a repeated test must find its bundles not blacklisted yet). */
+std::unique_ptr<Engine> makeEngine (const juce::String& name, bool outOfProcess, bool keepSettings = false)
 {
+    if (!keepSettings)
+        test::forgetEngineSettings (name);
     auto behaviour = std::make_unique<test::ManualDevicesBehaviour>();
     behaviour->outOfProcessScans = outOfProcess;
     auto engine = std::make_unique<Engine> (name, nullptr, std::move (behaviour));
@@ -204,7 +208,7 @@ TEST (PluginScan, AChildProcessScanListsTheGoodBundleAndBlacklistsTheCrashingOne
     // without the host's own types, which it adds anew at every start.
     manager.knownPluginList.addType (builtIn);
     engine.reset();
-    auto nextRun = makeEngine ("NqTeOutOfProcessScan", true);
+    auto nextRun = makeEngine ("NqTeOutOfProcessScan", true, true);
     EXPECT_EQ (namesOf (nextRun->getPluginManager().knownPluginList), (juce::StringArray { "Brasko" }));
     EXPECT_TRUE (nextRun->getPluginManager().knownPluginList.getBlacklistedFiles().contains (
         folder.getChildFile ("NqTeCrash.vst3").getFullPathName()));

@@ -37,6 +37,11 @@ protected:
         ASSERT_TRUE (services->midiClips.addNote (clipId, 38, 1.0, 0.25, 100));
         edit().getTransport().ensureContextAllocated();
         edit().getTransport().getCurrentPlaybackContext()->rebuildNow();
+        // The new plan reaches the audio thread with a later block; a preview sent before it is lost.
+        auto& devices = context->getDeviceManager();
+        const auto streamed = devices.getSamplesStreamed();
+        ASSERT_TRUE (nq::test::waitUntil ([&]
+                                          { return devices.getSamplesStreamed() > streamed + 4 * 256; }));
         {
             const std::scoped_lock lock (LoggingInstrument::logLock);
             LoggingInstrument::log.clear();

@@ -7,7 +7,12 @@
 namespace nq::test
 {
 /** A one-connection HTTP server on 127.0.0.1 that sends its headers and the first bytes of a
-    body, then stalls until the test lets it go on: it then either sends the rest or hangs up. */
+    body, then stalls until the test lets it go on: it then either sends the rest or hangs up.
+
+    A client that gives up on a slow transfer (the framework's curl reader drops one below
+    100 bytes a second after its time-out) would end a silent stall by itself about 20 s in, so
+    while stalled the server trickles a few bytes well above that speed; they add up to far
+    less than one read of a download loop, which therefore stays blocked until `finish`. */
 class StallingHttpServer : private juce::Thread
 {
 public:
@@ -67,9 +72,16 @@ private:
         if (!send (client, header.toRawUTF8(), header.getNumBytesAsUTF8()) || !send (client, body.getData(), before))
             return;
         stalled = true;
-        goOn.wait (-1);
+        auto sent = before;
+        while (!goOn.wait (keepAliveIntervalMs))
+        {
+            const auto piece = std::min (keepAliveBytes, std::min (before + keepAliveLimit, body.getSize()) - sent);
+            if (piece > 0 && !send (client, static_cast<const char*> (body.getData()) + sent, piece))
+                return;
+            sent += piece;
+        }
         if (rest && !threadShouldExit())
-            send (client, static_cast<const char*> (body.getData()) + before, body.getSize() - before);
+            send (client, static_cast<const char*> (body.getData()) + sent, body.getSize() - sent);
         client.close();
     }
 
@@ -91,6 +103,11 @@ private:
         }
         return sent == size;
     }
+
+    // 300 bytes a second, three times what the client needs to keep going; in all at most
+    // 100 s of it, still less than half a 64 KiB read
+    static constexpr int keepAliveIntervalMs = 100;
+    static constexpr size_t keepAliveBytes = 30, keepAliveLimit = 30000;
 
     juce::StreamingSocket listener;
     int port = 0;

@@ -33,7 +33,7 @@ public:
 
 private:
     pid_t pid = -1;
-    int slot = -1; // the lock of one of the few servers JACK runs at once
+    int slot = -1; // the lock of the slot the server is named after; jackd holds it too
     juce::String name;
     int numInputs, numOutputs, frames, rate;
     bool running = false;
