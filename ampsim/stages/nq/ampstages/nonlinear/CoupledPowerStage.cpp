@@ -150,15 +150,22 @@ double CoupledPowerStage::advance (double d) noexcept
     gridOffset = biasVolts + cathodeShift;
     for (std::size_t side = 0; side < 2; ++side)
     {
-        screenToCathode[side] = std::max (screenGrid[side] - cathodeShift, 1.0);
-        screenWeight[side] = screenPower.lookup (screenToCathode[side] / screenNominal);
+        const double vs = std::max (screenGrid[side] - cathodeShift, 1.0);
+        screenToCathode[side] = vs;
+        screenWeight[side] = screenPower.lookup (vs / screenNominal);
+        // The screen holds still through the substep: the curve's scalings by it are worked out once.
+        const double inverse = 1.0 / vs;
+        screenInverse[side] = inverse;
+        taylorLinear[side] = taylor1[side] * inverse;
+        taylorSquare[side] = taylor2[side] * inverse * inverse;
+        conductionIntegral[side] = design.antialiased ? vs * plateIntegral ((int)side, -1.5 * inverse) : 0.0;
     }
     if (design.antialiased)
     {
         for (int side = 0; side < 2; ++side)
         {
             double value, slope, anti, grid;
-            tubeCurve (side, previousGridDrive[(size_t)side], screenToCathode[(size_t)side], true, value, slope, anti, grid);
+            tubeCurve (side, previousGridDrive[(size_t)side], true, value, slope, anti, grid);
             previousAntiderivative[(size_t)side] = anti;
         }
     }
@@ -375,12 +382,55 @@ CoupledPowerStage::Evaluation CoupledPowerStage::evaluate (double v) noexcept
     return e;
 }
 
+void CoupledPowerStage::inverterDrives (double in, double (&drives)[2], double (&slopes)[2]) const noexcept
+{
+    if (!inverterPresent)
+    {
+        drives[0] = in;
+        drives[1] = -in;
+        slopes[0] = 1.0;
+        slopes[1] = -1.0;
+        return;
+    }
+    drives[0] = inverterB.lookup (in, slopes[0]);
+    drives[1] = inverterA.lookup (in, slopes[1]);
+}
+
+double CoupledPowerStage::plateCurrent (int side, double factor, double vp, double& byFactor,
+                                        double& byPlateVolts) const noexcept
+{
+    double kneeSlope = 0.0;
+    const double k = knee.lookup (vp, kneeSlope);
+    const double idle = std::max (idleFactor[(size_t)side], 1e-9);
+    double weight = 1.0, j = 0.0;
+    if (factor < idle)
+    {
+        // The plate-resistance term fades with the drive below idle and vanishes at cut-off.
+        weight = factor / idle;
+        j = factor + weight * plateSlope * (vp - supplyVolts);
+        byFactor = ((vp - supplyVolts) * plateSlope / idle + 1.0) * k;
+    }
+    else
+    {
+        j = factor + plateSlope * (vp - supplyVolts);
+        byFactor = k;
+    }
+    if (!(j > 0.0))
+    {
+        byFactor = 0.0;
+        byPlateVolts = 0.0;
+        return 0.0;
+    }
+    byPlateVolts = j * kneeSlope + k * plateSlope * weight;
+    return k * j;
+}
+
 double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
 {
     const auto s = (std::size_t)side;
     const double g = e - coupling[s] - gridOffset;
     double value, slope, anti, grid;
-    tubeCurve (side, g, screenToCathode[s], design.antialiased, value, slope, anti, grid);
+    tubeCurve (side, g, design.antialiased, value, slope, anti, grid);
     double factorSlope = 0.0;
     if (design.antialiased)
     {
@@ -388,9 +438,10 @@ double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const
         if (std::abs (delta) > 1e-6)
         {
             // The curve's mean over the substep, from its antiderivative.
-            const double mean = (anti - previousAntiderivative[s]) / delta;
+            const double inverse = 1.0 / delta;
+            const double mean = (anti - previousAntiderivative[s]) * inverse;
             into.factor[s] = mean * screenWeight[s];
-            factorSlope = (value - mean) * screenWeight[s] / delta;
+            factorSlope = (value - mean) * screenWeight[s] * inverse;
         }
         else
         {
@@ -405,7 +456,7 @@ double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const
     }
     into.gridDrive[s] = g;
     into.gridVolts[s] = grid;
-    into.ratio[s] = grid / screenToCathode[s];
+    into.ratio[s] = grid * screenInverse[s];
     return factorSlope;
 }
 
@@ -425,19 +476,20 @@ double CoupledPowerStage::plateIntegral (int side, double at) const noexcept
     return integral[i] + a * delta + 0.5 * (b - a) * table.scale * delta * delta;
 }
 
-void CoupledPowerStage::tubeCurve (int side, double g, double vs, bool wantAntiderivative, double& value,
-                                   double& slope, double& antiderivative, double& gridVolts) const noexcept
+void CoupledPowerStage::tubeCurve (int side, double g, bool wantAntiderivative, double& value, double& slope,
+                                   double& antiderivative, double& gridVolts) const noexcept
 {
     const auto s = (std::size_t)side;
+    const double vs = screenToCathode[s], inverse = screenInverse[s];
     antiderivative = 0.0;
     if (g <= -1.5)
     {
         gridVolts = g;
         double tableSlope = 0.0;
-        value = plateTables[s].lookup (g / vs, tableSlope);
-        slope = tableSlope / vs;
+        value = plateTables[s].lookup (g * inverse, tableSlope);
+        slope = tableSlope * inverse;
         if (wantAntiderivative)
-            antiderivative = vs * plateIntegral (side, g / vs);
+            antiderivative = vs * plateIntegral (side, g * inverse);
         return;
     }
     const auto& table = gridTables[s];
@@ -456,20 +508,22 @@ void CoupledPowerStage::tubeCurve (int side, double g, double vs, bool wantAntid
         const auto i = (std::size_t)c;
         const double u = table.values[i], step = (double)table.values[i + 1] - u;
         gridVolts = u + (c - (double)i) * step;
-        dvg = t <= 0.001 ? 1.0 : step * table.scale / (2.0 * t);
+        dvg = t <= 0.001 ? 1.0 : step * table.scale * 0.5 / t;
         if (wantAntiderivative)
         {
             // The partial interval from the entry below, for the grid volts linear in t.
+            constexpr double third = 1.0 / 3.0;
             const double w = (double)i / table.scale, a = t - w, v = step * table.scale;
-            linear = gridIntegral[s][i] + 2.0 * (u * w * a + (u + v * w) * a * a / 2.0 + v * a * a * a / 3.0);
-            square = gridSquareIntegral[s][i] + 2.0 * (w * u * u * a + (u * u + 2.0 * u * v * w) * a * a / 2.0 + (w * v * v + 2.0 * u * v) * a * a * a / 3.0 + v * v * a * a * a * a / 4.0);
+            const double a2 = a * a, a3 = a2 * a;
+            linear = gridIntegral[s][i] + 2.0 * (u * w * a + (u + v * w) * a2 * 0.5 + v * a3 * third);
+            square = gridSquareIntegral[s][i] + 2.0 * (w * u * u * a + (u * u + 2.0 * u * v * w) * a2 * 0.5 + (w * v * v + 2.0 * u * v) * a3 * third + v * v * a2 * a2 * 0.25);
         }
     }
-    const double r = gridVolts / vs;
+    const double r = gridVolts * inverse;
     value = taylor0[s] + taylor1[s] * r + taylor2[s] * r * r;
-    slope = (taylor1[s] + 2.0 * taylor2[s] * r) / vs * dvg;
+    slope = (taylor1[s] + 2.0 * taylor2[s] * r) * inverse * dvg;
     if (wantAntiderivative)
-        antiderivative = vs * plateIntegral (side, -1.5 / vs) + (g + 1.5) * taylor0[s] + (taylor1[s] / vs) * linear + (taylor2[s] / (vs * vs)) * square;
+        antiderivative = conductionIntegral[s] + (g + 1.5) * taylor0[s] + taylorLinear[s] * linear + taylorSquare[s] * square;
 }
 
 float CoupledPowerStage::driveFor (float level) const noexcept

@@ -155,7 +155,8 @@ private:
     double advance (double drive) noexcept;
     Evaluation evaluate (double v) noexcept;
     double driveSide (int side, double drive, Evaluation& e) const noexcept;
-    void tubeCurve (int side, double g, double vs, bool wantAntiderivative, double& value, double& slope,
+    /** The plate curve of one side at grid drive g, for the screen volts of the current substep. */
+    void tubeCurve (int side, double g, bool wantAntiderivative, double& value, double& slope,
                     double& antiderivative, double& gridVolts) const noexcept;
     double plateIntegral (int side, double x) const noexcept;
     double solvePrimary (int& count) noexcept;
@@ -216,6 +217,9 @@ private:
     double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;
     double centreTap = 0.0, gridOffset = 0.0;
     std::array<double, 2> screenToCathode {}, screenWeight {};
+    // Per substep: 1 / screenToCathode, the curve's coefficients scaled by it, and the curve's integral up
+    // to the start of grid conduction.
+    std::array<double, 2> screenInverse {}, taylorLinear {}, taylorSquare {}, conductionIntegral {};
     double reservoir = 0.0, screenSupply = 0.0, chokeAmps = 0.0, preamp1 = 0.0, preamp2 = 0.0;
     std::array<double, 2> screenGrid {}, coupling {}, previousGridDrive {}, previousAntiderivative {},
         previousInverterDrive {};

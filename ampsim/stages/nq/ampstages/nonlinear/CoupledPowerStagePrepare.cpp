@@ -270,35 +270,6 @@ void CoupledPowerStage::buildRectifier()
         rectifierTable.values[(size_t)j] = (float)averageRectifierAmps (j / rectifierTable.scale, secondaryPeak);
 }
 
-double CoupledPowerStage::plateCurrent (int side, double factor, double vp, double& byFactor,
-                                        double& byPlateVolts) const noexcept
-{
-    double kneeSlope = 0.0;
-    const double k = knee.lookup (vp, kneeSlope);
-    const double idle = std::max (idleFactor[(size_t)side], 1e-9);
-    double weight = 1.0, j = 0.0;
-    if (factor < idle)
-    {
-        // The plate-resistance term fades with the drive below idle and vanishes at cut-off.
-        weight = factor / idle;
-        j = factor + weight * plateSlope * (vp - supplyVolts);
-        byFactor = ((vp - supplyVolts) * plateSlope / idle + 1.0) * k;
-    }
-    else
-    {
-        j = factor + plateSlope * (vp - supplyVolts);
-        byFactor = k;
-    }
-    if (!(j > 0.0))
-    {
-        byFactor = 0.0;
-        byPlateVolts = 0.0;
-        return 0.0;
-    }
-    byPlateVolts = j * kneeSlope + k * plateSlope * weight;
-    return k * j;
-}
-
 double CoupledPowerStage::getIdlePlateAmpsPerTube() const noexcept
 {
     return 0.5 * (idlePlate[0] + idlePlate[1]) / tubesPerSide;

@@ -77,6 +77,7 @@ void TriodeStage::prepare (double newSampleRate, const TriodeStageDesign& design
 
     cathodeOhms = design.cathodeResistorOhms;
     plateOhms = design.plateResistorOhms;
+    plateSiemens = 1.0 / plateOhms;
     supplyVolts = design.supplyVolts;
     sourceOhms = std::max (design.sourceOhms, 1.0);
     gridLeakOhms = std::max (design.gridLeakOhms, 1000.0);
@@ -130,6 +131,7 @@ void TriodeStage::buildShapedTable()
 {
     shapedOrigin = gridMinimum;
     shapedStep = (static_cast<double> (gridMaximum) - gridMinimum) / (shapedTableSize - 1);
+    shapedScale = 1.0 / shapedStep;
     shapedTable.assign (shapedTableSize, 0.0f);
     antiderivativeTable.assign (shapedTableSize, 0.0);
 
@@ -165,7 +167,7 @@ float TriodeStage::shapedValue (double x) const noexcept
 {
     if (shapedTable.empty())
         return 0.0f;
-    const double u = (x - shapedOrigin) / shapedStep;
+    const double u = (x - shapedOrigin) * shapedScale;
     if (!(u >= 0.0))
         return shapedTable.front();
     std::size_t i = 4094;
@@ -182,7 +184,7 @@ double TriodeStage::shapedAntiderivative (double x) const noexcept
 {
     if (shapedTable.empty())
         return 0.0;
-    const double u = (x - shapedOrigin) / shapedStep;
+    const double u = (x - shapedOrigin) * shapedScale;
     if (u <= 0.0)
         return shapedTable.front() * (x - shapedOrigin);
     if (u >= shapedTableSize - 1)
@@ -191,7 +193,7 @@ double TriodeStage::shapedAntiderivative (double x) const noexcept
     const double d = (u - static_cast<double> (i)) * shapedStep;
     const double y0 = shapedTable[i];
     const double y1 = shapedTable[i + 1];
-    return antiderivativeTable[i] + y0 * d + 0.5 * (y1 - y0) / shapedStep * d * d;
+    return antiderivativeTable[i] + y0 * d + 0.5 * (y1 - y0) * shapedScale * d * d;
 }
 
 void TriodeStage::setSourceOhms (double ohms) noexcept
@@ -210,6 +212,13 @@ void TriodeStage::setSourceOhms (double ohms) noexcept
     }
     dividerGain = gridLeakOhms / (sourceBranchOhms + gridLeakOhms);
     theveninOhms = sourceBranchOhms * gridLeakOhms / (sourceBranchOhms + gridLeakOhms);
+    // The per-sample solve multiplies by these instead of dividing: divisions would chain its latency.
+    inputOhms = theveninOhms + gridStopperOhms;
+    inputSiemens = 1.0 / inputOhms;
+    inputCapacitance = inputFarads * sampleRate;
+    openScale = 1.0 / (inputSiemens + inputCapacitance);
+    sourceBranchSiemens = 1.0 / sourceBranchOhms;
+    couplingOhms = couplingPresent ? 1.0 / couplingConductance : 0.0;
 }
 
 void TriodeStage::reset() noexcept
@@ -230,13 +239,13 @@ float TriodeStage::processSample (float input) noexcept
     double x = input;
     // Without a coupling capacitor there is no history current (and Gc is 0).
     if (couplingPresent)
-        x -= couplingHistory / couplingConductance;
+        x -= couplingHistory * couplingOhms;
 
     const double vth = dividerGain * x;
-    const double r = theveninOhms + gridStopperOhms;
-    const double c = inputFarads * sampleRate;
+    const double g = inputSiemens;
+    const double c = inputCapacitance;
     const double vprev = previousGridVolts;
-    const double open = (vth / r + c * vprev) / (1.0 / r + c);
+    const double open = (vth * g + c * vprev) * openScale;
 
     double u = open;
     double ig = 0.0;
@@ -249,7 +258,7 @@ float TriodeStage::processSample (float input) noexcept
         {
             double slope = 0.0;
             ig = u - cathodeVolts > -1.5 ? gridTable->current (u - cathodeVolts, slope) : 0.0;
-            const double step = ((vth - u) / r + c * (vprev - u) - ig) / (-1.0 / r - c - slope);
+            const double step = ((vth - u) * g + c * (vprev - u) - ig) / (-g - c - slope);
             if (step < -5.0)
                 u += 5.0;
             else if (step > 5.0)
@@ -269,7 +278,7 @@ float TriodeStage::processSample (float input) noexcept
 
     if (couplingPresent)
     {
-        const double current = (x - (vth - theveninOhms * (vth - u) / r)) / sourceBranchOhms;
+        const double current = (x - (vth - theveninOhms * (vth - u) * g)) * sourceBranchSiemens;
         couplingHistory += 2.0 * current;
     }
 
@@ -296,7 +305,7 @@ float TriodeStage::processSample (float input) noexcept
     previousShapedInput = w;
     previousAntiderivative = antiderivative;
 
-    const double plateCurrentNow = std::max ((supplyVolts - (restingPlateVolts + y)) / plateOhms, 0.0);
+    const double plateCurrentNow = std::max ((supplyVolts - (restingPlateVolts + y)) * plateSiemens, 0.0);
     const double cathodeCurrent = ig + plateCurrentNow;
     if (dynamicCathode)
         cathodeVolts += cathodeStep * (cathodeCurrent - cathodeVolts / cathodeOhms);

@@ -71,7 +71,7 @@ private:
     std::vector<float> plateTable;
     std::vector<float> shapedTable;
     std::vector<double> antiderivativeTable;
-    double shapedOrigin = 0.0, shapedStep = 1.0;
+    double shapedOrigin = 0.0, shapedStep = 1.0, shapedScale = 1.0;
     double previousShapedInput = 0.0, previousAntiderivative = 0.0;
     double sampleRate = 48000.0;
     double sourceOhms = 1.0, gridLeakOhms = 1e6, gridStopperOhms = 0.0;
@@ -79,10 +79,14 @@ private:
     double couplingFarads = 0.0, couplingConductance = 0.0, couplingHistory = 0.0;
     double sourceBranchOhms = 1.0, dividerGain = 1.0, theveninOhms = 1.0;
     double inputFarads = 0.0, inputConductance = 0.0;
+    // Reciprocals of the input network for the per-sample solve, kept by setSourceOhms.
+    double inputOhms = 1.0, inputSiemens = 1.0, inputCapacitance = 0.0, openScale = 1.0;
+    double sourceBranchSiemens = 1.0, couplingOhms = 0.0;
     double previousGridVolts = 0.0;
     double gridDrop = 0.0; // the open-circuit grid voltage less the solved one, while the grid conducts
     bool dynamicCathode = false;
-    double cathodeVolts = 0.0, cathodeStep = 0.0, cathodeOhms = 0.0, plateOhms = 0.0, supplyVolts = 0.0;
+    double cathodeVolts = 0.0, cathodeStep = 0.0, cathodeOhms = 0.0, plateOhms = 0.0, plateSiemens = 0.0;
+    double supplyVolts = 0.0;
     double outputOhms = 0.0;
     float gridMinimum = 0.0f, gridMaximum = 0.0f, gridStep = 1.0f;
     double quiescentPlateVolts = 0.0;
