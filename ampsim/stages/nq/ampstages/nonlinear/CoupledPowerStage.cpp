@@ -122,7 +122,7 @@ float CoupledPowerStage::processSample (float input) noexcept
 
 double CoupledPowerStage::advance (double d) noexcept
 {
-    const auto& s = active;
+    const auto& s = sets[(size_t)activeIndex];
     const int n = stateCount;
     drive = d;
     for (int r = 0; r < n; ++r)
@@ -152,7 +152,7 @@ double CoupledPowerStage::advance (double d) noexcept
     {
         const double vs = std::max (screenGrid[side] - cathodeShift, 1.0);
         screenToCathode[side] = vs;
-        screenWeight[side] = screenPower.lookup (vs / screenNominal);
+        screenWeight[side] = screenPower.lookup (vs * screenNominalInverse);
         // The screen holds still through the substep: the curve's scalings by it are worked out once.
         const double inverse = 1.0 / vs;
         screenInverse[side] = inverse;
@@ -206,10 +206,10 @@ double CoupledPowerStage::advance (double d) noexcept
     for (std::size_t side = 0; side < 2; ++side)
     {
         const double is = screenWeight[side] * screenTables[side].lookup (last.ratio[side]) + last.factor[side] * kneeComplement.lookup (last.plateVolts[side]);
-        const double ig = std::max ((last.gridDrive[side] - last.gridVolts[side]) / sourceOhms[side], 0.0);
+        const double ig = std::max ((last.gridDrive[side] - last.gridVolts[side]) * sourceSiemens[side], 0.0);
         coupling[side] += h * (ig * invCoupling - dischargeRate[side] * coupling[side]);
         auto& vsg = screenGrid[side];
-        vsg -= (screenSeriesOhms * is + vsg - screenSupply) / (screenSeriesOhms * ex * is / screenToCathode[side] + 1.0);
+        vsg -= (screenSeriesOhms * is + vsg - screenSupply) / (screenSeriesOhms * ex * is * screenInverse[side] + 1.0);
         vsg = std::clamp (vsg, 0.05 * screenNominal, std::max (screenSupply, 0.05 * screenNominal));
         plateSum += last.plateAmps[side];
         screenSum += is;
@@ -219,20 +219,20 @@ double CoupledPowerStage::advance (double d) noexcept
 
     const auto& supply = design.supply;
     if (supply.chokeHenries > 0.0)
-        chokeAmps += (h / supply.chokeHenries) * (tapRatio * reservoir - screenSupply - screenFeedOhms * chokeAmps);
+        chokeAmps += s.chokeStep * (tapRatio * reservoir - screenSupply - screenFeedOhms * chokeAmps);
     else
-        chokeAmps = (tapRatio * reservoir - screenSupply) / screenFeedOhms;
-    const double i1 = (screenSupply - preamp1) / supply.dropOhms1;
-    const double i2 = (preamp1 - preamp2) / supply.dropOhms2;
+        chokeAmps = (tapRatio * reservoir - screenSupply) * screenFeedSiemens;
+    const double i1 = (screenSupply - preamp1) * dropSiemens1;
+    const double i2 = (preamp1 - preamp2) * dropSiemens2;
     const double charge = rectifierTable.lookup (reservoir);
-    reservoir = std::max (1.0, reservoir + (h / supply.reservoirFarads) * (charge - plateSum - tapRatio * chokeAmps));
-    screenSupply = std::max (1.0, screenSupply + (h / supply.screenFarads) * (chokeAmps - screenSum - i1));
+    reservoir = std::max (1.0, reservoir + s.reservoirStep * (charge - plateSum - tapRatio * chokeAmps));
+    screenSupply = std::max (1.0, screenSupply + s.screenStep * (chokeAmps - screenSum - i1));
     const double p1 = preamp1;
-    preamp1 += (h / supply.nodeFarads1) * (i1 - preampLoad1 * p1 - i2);
-    preamp2 += (h / supply.nodeFarads2) * (i2 - preampLoad2 * preamp2);
+    preamp1 += s.nodeStep1 * (i1 - preampLoad1 * p1 - i2);
+    preamp2 += s.nodeStep2 * (i2 - preampLoad2 * preamp2);
 
     if (cathodeBias)
-        cathodeShift += (h / std::max (design.cathodeBypassFarads, 1e-9)) * (plateSum + screenSum - (cathodeShift + biasVolts) / cathodeOhms);
+        cathodeShift += s.cathodeStep * (plateSum + screenSum - (cathodeShift + biasVolts) * cathodeSiemens);
 
     previousGridDrive = last.gridDrive;
     telemetry.reservoirVolts = reservoir;
@@ -340,7 +340,8 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
     if (std::abs (corrected - v) < 10.0 * tol)
     {
         v = corrected;
-        y = yFree + active.cbd * (v - vFree) / active.bd0;
+        const auto& set = sets[(size_t)activeIndex];
+        y = yFree + set.cbd * (v - vFree) / set.bd0;
         accepted = true;
     }
     if (!std::isfinite (y) || (!accepted && !std::isfinite (v)))
@@ -359,6 +360,7 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
 CoupledPowerStage::Evaluation CoupledPowerStage::evaluate (double v) noexcept
 {
     Evaluation e = stored;
+    const auto& active = sets[(size_t)activeIndex];
     const double transfer = active.cbd / active.bd0;
     e.output = yFree + transfer * (v - vFree);
     double slopeOfFactor[2] { 0.0, 0.0 };
@@ -382,50 +384,7 @@ CoupledPowerStage::Evaluation CoupledPowerStage::evaluate (double v) noexcept
     return e;
 }
 
-void CoupledPowerStage::inverterDrives (double in, double (&drives)[2], double (&slopes)[2]) const noexcept
-{
-    if (!inverterPresent)
-    {
-        drives[0] = in;
-        drives[1] = -in;
-        slopes[0] = 1.0;
-        slopes[1] = -1.0;
-        return;
-    }
-    drives[0] = inverterB.lookup (in, slopes[0]);
-    drives[1] = inverterA.lookup (in, slopes[1]);
-}
-
-double CoupledPowerStage::plateCurrent (int side, double factor, double vp, double& byFactor,
-                                        double& byPlateVolts) const noexcept
-{
-    double kneeSlope = 0.0;
-    const double k = knee.lookup (vp, kneeSlope);
-    const double idle = std::max (idleFactor[(size_t)side], 1e-9);
-    double weight = 1.0, j = 0.0;
-    if (factor < idle)
-    {
-        // The plate-resistance term fades with the drive below idle and vanishes at cut-off.
-        weight = factor / idle;
-        j = factor + weight * plateSlope * (vp - supplyVolts);
-        byFactor = ((vp - supplyVolts) * plateSlope / idle + 1.0) * k;
-    }
-    else
-    {
-        j = factor + plateSlope * (vp - supplyVolts);
-        byFactor = k;
-    }
-    if (!(j > 0.0))
-    {
-        byFactor = 0.0;
-        byPlateVolts = 0.0;
-        return 0.0;
-    }
-    byPlateVolts = j * kneeSlope + k * plateSlope * weight;
-    return k * j;
-}
-
-double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
+inline double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
 {
     const auto s = (std::size_t)side;
     const double g = e - coupling[s] - gridOffset;
@@ -460,7 +419,7 @@ double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const
     return factorSlope;
 }
 
-double CoupledPowerStage::plateIntegral (int side, double at) const noexcept
+inline double CoupledPowerStage::plateIntegral (int side, double at) const noexcept
 {
     const auto& table = plateTables[(size_t)side];
     const auto& integral = plateIntegrals[(size_t)side];
@@ -476,8 +435,8 @@ double CoupledPowerStage::plateIntegral (int side, double at) const noexcept
     return integral[i] + a * delta + 0.5 * (b - a) * table.scale * delta * delta;
 }
 
-void CoupledPowerStage::tubeCurve (int side, double g, bool wantAntiderivative, double& value, double& slope,
-                                   double& antiderivative, double& gridVolts) const noexcept
+inline void CoupledPowerStage::tubeCurve (int side, double g, bool wantAntiderivative, double& value, double& slope,
+                                          double& antiderivative, double& gridVolts) const noexcept
 {
     const auto s = (std::size_t)side;
     const double vs = screenToCathode[s], inverse = screenInverse[s];

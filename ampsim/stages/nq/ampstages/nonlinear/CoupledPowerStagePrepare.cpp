@@ -55,6 +55,14 @@ bool CoupledPowerStage::prepare (double sampleRate, const PushPullDesign& ampDes
     buildInverter();
     buildGridTable();
     solveIdle();
+    // Reciprocals the substeps multiply by.
+    for (std::size_t s = 0; s < 2; ++s)
+        sourceSiemens[s] = 1.0 / sourceOhms[s];
+    screenFeedSiemens = 1.0 / screenFeedOhms;
+    dropSiemens1 = 1.0 / design.supply.dropOhms1;
+    dropSiemens2 = 1.0 / design.supply.dropOhms2;
+    cathodeSiemens = 1.0 / cathodeOhms;
+    screenNominalInverse = 1.0 / screenNominal;
     buildRectifier();
     buildOutputNetwork();
     calibrateLevel();

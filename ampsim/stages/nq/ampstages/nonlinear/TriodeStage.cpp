@@ -9,7 +9,6 @@ namespace nq::dsp::nonlinear
 namespace
 {
 constexpr int plateTableSize = 1024;
-constexpr int shapedTableSize = 4096;
 } // namespace
 
 void TriodeStage::prepare (double newSampleRate, const TriodeStageDesign& design, const TriodeParameters& tube)
@@ -76,6 +75,7 @@ void TriodeStage::prepare (double newSampleRate, const TriodeStageDesign& design
     cathodeStep = dynamicCathode ? 1.0 / (design.cathodeBypassFarads * sampleRate) : 0.0;
 
     cathodeOhms = design.cathodeResistorOhms;
+    cathodeSiemens = 1.0 / cathodeOhms;
     plateOhms = design.plateResistorOhms;
     plateSiemens = 1.0 / plateOhms;
     supplyVolts = design.supplyVolts;
@@ -132,8 +132,8 @@ void TriodeStage::buildShapedTable()
     shapedOrigin = gridMinimum;
     shapedStep = (static_cast<double> (gridMaximum) - gridMinimum) / (shapedTableSize - 1);
     shapedScale = 1.0 / shapedStep;
-    shapedTable.assign (shapedTableSize, 0.0f);
-    antiderivativeTable.assign (shapedTableSize, 0.0);
+    std::vector<float> shapedTable (shapedTableSize, 0.0f);
+    std::vector<double> antiderivativeTable (shapedTableSize, 0.0);
 
     const float limit = followerLimit;
     const float knee = followerKnee;
@@ -146,6 +146,9 @@ void TriodeStage::buildShapedTable()
         if (j > 0)
             antiderivativeTable[static_cast<std::size_t> (j)] = antiderivativeTable[static_cast<std::size_t> (j - 1)] + 0.5 * shapedStep * (static_cast<double> (shapedTable[static_cast<std::size_t> (j - 1)]) + y);
     }
+    shaped.assign (shapedTableSize, {});
+    for (std::size_t j = 0; j < shaped.size(); ++j)
+        shaped[j] = { antiderivativeTable[j], shapedTable[j], shapedTable[std::min (j + 1, shaped.size() - 1)] };
 }
 
 float TriodeStage::plateVoltsFor (float vg) const noexcept
@@ -161,39 +164,6 @@ float TriodeStage::plateVoltsFor (float vg) const noexcept
     const auto upper = std::min<std::size_t> (i + 1, plateTableSize - 1);
     const float fraction = u - static_cast<float> (i);
     return plateTable[i] + (plateTable[upper] - plateTable[i]) * fraction;
-}
-
-float TriodeStage::shapedValue (double x) const noexcept
-{
-    if (shapedTable.empty())
-        return 0.0f;
-    const double u = (x - shapedOrigin) * shapedScale;
-    if (!(u >= 0.0))
-        return shapedTable.front();
-    std::size_t i = 4094;
-    float fraction = 0.999999f;
-    if (!(u > 4094.999999))
-    {
-        i = static_cast<std::size_t> (u);
-        fraction = static_cast<float> (u - static_cast<double> (i));
-    }
-    return shapedTable[i] + (shapedTable[i + 1] - shapedTable[i]) * fraction;
-}
-
-double TriodeStage::shapedAntiderivative (double x) const noexcept
-{
-    if (shapedTable.empty())
-        return 0.0;
-    const double u = (x - shapedOrigin) * shapedScale;
-    if (u <= 0.0)
-        return shapedTable.front() * (x - shapedOrigin);
-    if (u >= shapedTableSize - 1)
-        return antiderivativeTable.back() + shapedTable.back() * (x - (shapedOrigin + (shapedTableSize - 1) * shapedStep));
-    const auto i = static_cast<std::size_t> (u);
-    const double d = (u - static_cast<double> (i)) * shapedStep;
-    const double y0 = shapedTable[i];
-    const double y1 = shapedTable[i + 1];
-    return antiderivativeTable[i] + y0 * d + 0.5 * (y1 - y0) * shapedScale * d * d;
 }
 
 void TriodeStage::setSourceOhms (double ohms) noexcept
@@ -228,9 +198,11 @@ void TriodeStage::reset() noexcept
     couplingHistory = 0.0;
     previousGridVolts = 0.0;
     gridDrop = 0.0;
+    conductionDrive = conductionGrid = 0.0;
+    conductionSlope = 1.0;
     plateBypass.reset();
     previousShapedInput = 0.0;
-    previousAntiderivative = shapedTable.empty() ? 0.0 : shapedAntiderivative (0.0);
+    previousAntiderivative = shaped.empty() ? 0.0 : shapedAntiderivative (0.0);
     lastGridVolts = 0.0f;
 }
 
@@ -249,14 +221,18 @@ float TriodeStage::processSample (float input) noexcept
 
     double u = open;
     double ig = 0.0;
-    if (open - cathodeVolts > -1.5)
+    const double drive = open - cathodeVolts;
+    if (drive > -1.5)
     {
-        // While the grid conducts, the drop below the open-circuit voltage moves little from one sample
-        // to the next: starting there saves most of the iterations.
-        u = gridDrop > 0.0 ? open - gridDrop : std::min (cathodeVolts + 1.0, open);
+        // The grid above the cathode solves z + ig (z) / (g + c) = drive, a smooth curve in the drive.
+        // While the grid conducts, following that curve's tangent at the last sample's solution starts
+        // the iteration close enough that one or two steps finish it.
+        u = gridDrop > 0.0 ? std::min (cathodeVolts + conductionGrid + (drive - conductionDrive) * conductionSlope, open)
+                           : std::min (cathodeVolts + 1.0, open);
+        double slope = 0.0;
         for (int iteration = 0; iteration < 12; ++iteration)
         {
-            double slope = 0.0;
+            slope = 0.0;
             ig = u - cathodeVolts > -1.5 ? gridTable->current (u - cathodeVolts, slope) : 0.0;
             const double step = ((vth - u) * g + c * (vprev - u) - ig) / (-g - c - slope);
             if (step < -5.0)
@@ -272,6 +248,9 @@ float TriodeStage::processSample (float input) noexcept
                     break;
             }
         }
+        conductionDrive = drive;
+        conductionGrid = u - cathodeVolts;
+        conductionSlope = (g + c) / (g + c + slope);
     }
     previousGridVolts = u;
     gridDrop = ig > 0.0 ? open - u : 0.0;
@@ -308,7 +287,7 @@ float TriodeStage::processSample (float input) noexcept
     const double plateCurrentNow = std::max ((supplyVolts - (restingPlateVolts + y)) * plateSiemens, 0.0);
     const double cathodeCurrent = ig + plateCurrentNow;
     if (dynamicCathode)
-        cathodeVolts += cathodeStep * (cathodeCurrent - cathodeVolts / cathodeOhms);
+        cathodeVolts += cathodeStep * (cathodeCurrent - cathodeVolts * cathodeSiemens);
     else
         cathodeVolts = cathodeCurrent * cathodeOhms;
 
