@@ -232,3 +232,54 @@ TEST (TriodeStage, TabulatedGridCurrentFollowsTheCurve)
         ASSERT_NEAR (slope, exactSlope, 1e-5 * exactSlope + 1e-12) << v;
     }
 }
+
+// Kirchhoff at the grid on every sample that conducts: the source current through the divider and the
+// stopper equals the Miller capacitance's charging current plus the grid current, for smooth drive and
+// for jumps into and out of conduction.
+TEST (TriodeStage, EveryConductingSampleBalancesTheGridNode)
+{
+    struct Drive
+    {
+        const char* name;
+        double (*volts) (int i);
+    };
+    const Drive drives[] = {
+        { "sine", [] (int i)
+          { return 20.0 * std::sin (2.0 * std::numbers::pi * 200.0 * i / rate); } },
+        { "square", [] (int i)
+          { return (i / 400) % 2 == 0 ? 30.0 : -30.0; } },
+        { "staircase", [] (int i)
+          { return -10.0 + 4.0 * ((i / 150) % 12); } },
+    };
+    auto design = preampStage();
+    design.inputCouplingHz = 0.0; // the grid then sees the input through the divider alone
+    design.sourceOhms = 10e3;
+    for (const auto& drive : drives)
+    {
+        TriodeStage stage;
+        stage.prepare (rate, design, ax7);
+        const double branch = design.sourceOhms, leak = design.gridLeakOhms;
+        const double divider = leak / (branch + leak);
+        const double g = 1.0 / (branch * leak / (branch + leak) + design.gridStopperOhms);
+        const double c = (ax7.cgk + (1.0 + stage.getSmallSignalGain()) * ax7.cgp) * rate;
+        double previousGrid = 0.0;
+        int conducting = 0;
+        for (int i = 0; i < static_cast<int> (rate * 0.05); ++i)
+        {
+            const double input = static_cast<float> (drive.volts (i));
+            const double cathode = stage.getCathodeVolts();
+            stage.processSample (static_cast<float> (input));
+            const double grid = stage.getLastGridVolts();
+            if (grid - cathode > -1.0)
+            {
+                double slope = 0.0;
+                const double current = TriodeStage::gridCurrent (grid - cathode, slope);
+                const double residual = (divider * input - grid) * g + c * (previousGrid - grid) - current;
+                ASSERT_LT (std::abs (residual) / (g + c + slope), 1e-4) << drive.name << " sample " << i;
+                ++conducting;
+            }
+            previousGrid = grid;
+        }
+        EXPECT_GT (conducting, 100) << drive.name;
+    }
+}

@@ -142,17 +142,4 @@ void CoupledPowerStage::buildGridTable()
     }
 }
 
-void CoupledPowerStage::inverterDrives (double in, double (&drives)[2], double (&slopes)[2]) const noexcept
-{
-    if (!inverterPresent)
-    {
-        drives[0] = in;
-        drives[1] = -in;
-        slopes[0] = 1.0;
-        slopes[1] = -1.0;
-        return;
-    }
-    drives[0] = inverterB.lookup (in, slopes[0]);
-    drives[1] = inverterA.lookup (in, slopes[1]);
-}
 } // namespace nq::dsp::nonlinear

@@ -159,6 +159,14 @@ void CoupledPowerStage::buildOutputNetwork()
         rhs[(size_t)n] = 0.5 * h / c; // b = (1/C, 0, ...)
         eliminate (n, m, rhs, columns);
         set.h = h;
+        // The supply's and the cathode's integration steps, so a substep multiplies instead of dividing.
+        const auto& supply = design.supply;
+        set.chokeStep = supply.chokeHenries > 0.0 ? h / supply.chokeHenries : 0.0;
+        set.reservoirStep = h / supply.reservoirFarads;
+        set.screenStep = h / supply.screenFarads;
+        set.nodeStep1 = h / supply.nodeFarads1;
+        set.nodeStep2 = h / supply.nodeFarads2;
+        set.cathodeStep = h / std::max (design.cathodeBypassFarads, 1e-9);
         set.ad.fill (0.0);
         set.bd.fill (0.0);
         double cbd = 0.0;
@@ -191,9 +199,6 @@ void CoupledPowerStage::buildOutputNetwork()
 
 void CoupledPowerStage::useSet (int level) noexcept
 {
-    if (level == activeIndex)
-        return;
-    active = sets[(size_t)level];
     activeIndex = level;
 }
 
@@ -241,12 +246,6 @@ void CoupledPowerStage::updateFeedbackFilter() noexcept
         set.ar = wr / (wr + 2.0);
         set.br = (2.0 - wr) / (wr + 2.0);
         set.k0 = 1.0 - (1.0 - set.ap) * (1.0 - keepHigh) - (1.0 - keepLow) * set.ar;
-    }
-    if (activeIndex >= 0)
-    {
-        const int level = activeIndex;
-        activeIndex = -1;
-        useSet (level);
     }
 
     presenceShelf.setCoefficients (filters::ampShelf (true, amp.presenceHz, fs, wantPresence - inPresence));

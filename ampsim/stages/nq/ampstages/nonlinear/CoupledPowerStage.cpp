@@ -122,7 +122,7 @@ float CoupledPowerStage::processSample (float input) noexcept
 
 double CoupledPowerStage::advance (double d) noexcept
 {
-    const auto& s = active;
+    const auto& s = sets[(size_t)activeIndex];
     const int n = stateCount;
     drive = d;
     for (int r = 0; r < n; ++r)
@@ -150,15 +150,22 @@ double CoupledPowerStage::advance (double d) noexcept
     gridOffset = biasVolts + cathodeShift;
     for (std::size_t side = 0; side < 2; ++side)
     {
-        screenToCathode[side] = std::max (screenGrid[side] - cathodeShift, 1.0);
-        screenWeight[side] = screenPower.lookup (screenToCathode[side] / screenNominal);
+        const double vs = std::max (screenGrid[side] - cathodeShift, 1.0);
+        screenToCathode[side] = vs;
+        screenWeight[side] = screenPower.lookup (vs * screenNominalInverse);
+        // The screen holds still through the substep: the curve's scalings by it are worked out once.
+        const double inverse = 1.0 / vs;
+        screenInverse[side] = inverse;
+        taylorLinear[side] = taylor1[side] * inverse;
+        taylorSquare[side] = taylor2[side] * inverse * inverse;
+        conductionIntegral[side] = design.antialiased ? vs * plateIntegral ((int)side, -1.5 * inverse) : 0.0;
     }
     if (design.antialiased)
     {
         for (int side = 0; side < 2; ++side)
         {
             double value, slope, anti, grid;
-            tubeCurve (side, previousGridDrive[(size_t)side], screenToCathode[(size_t)side], true, value, slope, anti, grid);
+            tubeCurve (side, previousGridDrive[(size_t)side], true, value, slope, anti, grid);
             previousAntiderivative[(size_t)side] = anti;
         }
     }
@@ -199,10 +206,10 @@ double CoupledPowerStage::advance (double d) noexcept
     for (std::size_t side = 0; side < 2; ++side)
     {
         const double is = screenWeight[side] * screenTables[side].lookup (last.ratio[side]) + last.factor[side] * kneeComplement.lookup (last.plateVolts[side]);
-        const double ig = std::max ((last.gridDrive[side] - last.gridVolts[side]) / sourceOhms[side], 0.0);
+        const double ig = std::max ((last.gridDrive[side] - last.gridVolts[side]) * sourceSiemens[side], 0.0);
         coupling[side] += h * (ig * invCoupling - dischargeRate[side] * coupling[side]);
         auto& vsg = screenGrid[side];
-        vsg -= (screenSeriesOhms * is + vsg - screenSupply) / (screenSeriesOhms * ex * is / screenToCathode[side] + 1.0);
+        vsg -= (screenSeriesOhms * is + vsg - screenSupply) / (screenSeriesOhms * ex * is * screenInverse[side] + 1.0);
         vsg = std::clamp (vsg, 0.05 * screenNominal, std::max (screenSupply, 0.05 * screenNominal));
         plateSum += last.plateAmps[side];
         screenSum += is;
@@ -212,20 +219,20 @@ double CoupledPowerStage::advance (double d) noexcept
 
     const auto& supply = design.supply;
     if (supply.chokeHenries > 0.0)
-        chokeAmps += (h / supply.chokeHenries) * (tapRatio * reservoir - screenSupply - screenFeedOhms * chokeAmps);
+        chokeAmps += s.chokeStep * (tapRatio * reservoir - screenSupply - screenFeedOhms * chokeAmps);
     else
-        chokeAmps = (tapRatio * reservoir - screenSupply) / screenFeedOhms;
-    const double i1 = (screenSupply - preamp1) / supply.dropOhms1;
-    const double i2 = (preamp1 - preamp2) / supply.dropOhms2;
+        chokeAmps = (tapRatio * reservoir - screenSupply) * screenFeedSiemens;
+    const double i1 = (screenSupply - preamp1) * dropSiemens1;
+    const double i2 = (preamp1 - preamp2) * dropSiemens2;
     const double charge = rectifierTable.lookup (reservoir);
-    reservoir = std::max (1.0, reservoir + (h / supply.reservoirFarads) * (charge - plateSum - tapRatio * chokeAmps));
-    screenSupply = std::max (1.0, screenSupply + (h / supply.screenFarads) * (chokeAmps - screenSum - i1));
+    reservoir = std::max (1.0, reservoir + s.reservoirStep * (charge - plateSum - tapRatio * chokeAmps));
+    screenSupply = std::max (1.0, screenSupply + s.screenStep * (chokeAmps - screenSum - i1));
     const double p1 = preamp1;
-    preamp1 += (h / supply.nodeFarads1) * (i1 - preampLoad1 * p1 - i2);
-    preamp2 += (h / supply.nodeFarads2) * (i2 - preampLoad2 * preamp2);
+    preamp1 += s.nodeStep1 * (i1 - preampLoad1 * p1 - i2);
+    preamp2 += s.nodeStep2 * (i2 - preampLoad2 * preamp2);
 
     if (cathodeBias)
-        cathodeShift += (h / std::max (design.cathodeBypassFarads, 1e-9)) * (plateSum + screenSum - (cathodeShift + biasVolts) / cathodeOhms);
+        cathodeShift += s.cathodeStep * (plateSum + screenSum - (cathodeShift + biasVolts) * cathodeSiemens);
 
     previousGridDrive = last.gridDrive;
     telemetry.reservoirVolts = reservoir;
@@ -333,7 +340,8 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
     if (std::abs (corrected - v) < 10.0 * tol)
     {
         v = corrected;
-        y = yFree + active.cbd * (v - vFree) / active.bd0;
+        const auto& set = sets[(size_t)activeIndex];
+        y = yFree + set.cbd * (v - vFree) / set.bd0;
         accepted = true;
     }
     if (!std::isfinite (y) || (!accepted && !std::isfinite (v)))
@@ -352,6 +360,7 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
 CoupledPowerStage::Evaluation CoupledPowerStage::evaluate (double v) noexcept
 {
     Evaluation e = stored;
+    const auto& active = sets[(size_t)activeIndex];
     const double transfer = active.cbd / active.bd0;
     e.output = yFree + transfer * (v - vFree);
     double slopeOfFactor[2] { 0.0, 0.0 };
@@ -375,12 +384,12 @@ CoupledPowerStage::Evaluation CoupledPowerStage::evaluate (double v) noexcept
     return e;
 }
 
-double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
+inline double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
 {
     const auto s = (std::size_t)side;
     const double g = e - coupling[s] - gridOffset;
     double value, slope, anti, grid;
-    tubeCurve (side, g, screenToCathode[s], design.antialiased, value, slope, anti, grid);
+    tubeCurve (side, g, design.antialiased, value, slope, anti, grid);
     double factorSlope = 0.0;
     if (design.antialiased)
     {
@@ -388,9 +397,10 @@ double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const
         if (std::abs (delta) > 1e-6)
         {
             // The curve's mean over the substep, from its antiderivative.
-            const double mean = (anti - previousAntiderivative[s]) / delta;
+            const double inverse = 1.0 / delta;
+            const double mean = (anti - previousAntiderivative[s]) * inverse;
             into.factor[s] = mean * screenWeight[s];
-            factorSlope = (value - mean) * screenWeight[s] / delta;
+            factorSlope = (value - mean) * screenWeight[s] * inverse;
         }
         else
         {
@@ -405,11 +415,11 @@ double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const
     }
     into.gridDrive[s] = g;
     into.gridVolts[s] = grid;
-    into.ratio[s] = grid / screenToCathode[s];
+    into.ratio[s] = grid * screenInverse[s];
     return factorSlope;
 }
 
-double CoupledPowerStage::plateIntegral (int side, double at) const noexcept
+inline double CoupledPowerStage::plateIntegral (int side, double at) const noexcept
 {
     const auto& table = plateTables[(size_t)side];
     const auto& integral = plateIntegrals[(size_t)side];
@@ -425,19 +435,20 @@ double CoupledPowerStage::plateIntegral (int side, double at) const noexcept
     return integral[i] + a * delta + 0.5 * (b - a) * table.scale * delta * delta;
 }
 
-void CoupledPowerStage::tubeCurve (int side, double g, double vs, bool wantAntiderivative, double& value,
-                                   double& slope, double& antiderivative, double& gridVolts) const noexcept
+inline void CoupledPowerStage::tubeCurve (int side, double g, bool wantAntiderivative, double& value, double& slope,
+                                          double& antiderivative, double& gridVolts) const noexcept
 {
     const auto s = (std::size_t)side;
+    const double vs = screenToCathode[s], inverse = screenInverse[s];
     antiderivative = 0.0;
     if (g <= -1.5)
     {
         gridVolts = g;
         double tableSlope = 0.0;
-        value = plateTables[s].lookup (g / vs, tableSlope);
-        slope = tableSlope / vs;
+        value = plateTables[s].lookup (g * inverse, tableSlope);
+        slope = tableSlope * inverse;
         if (wantAntiderivative)
-            antiderivative = vs * plateIntegral (side, g / vs);
+            antiderivative = vs * plateIntegral (side, g * inverse);
         return;
     }
     const auto& table = gridTables[s];
@@ -456,20 +467,22 @@ void CoupledPowerStage::tubeCurve (int side, double g, double vs, bool wantAntid
         const auto i = (std::size_t)c;
         const double u = table.values[i], step = (double)table.values[i + 1] - u;
         gridVolts = u + (c - (double)i) * step;
-        dvg = t <= 0.001 ? 1.0 : step * table.scale / (2.0 * t);
+        dvg = t <= 0.001 ? 1.0 : step * table.scale * 0.5 / t;
         if (wantAntiderivative)
         {
             // The partial interval from the entry below, for the grid volts linear in t.
+            constexpr double third = 1.0 / 3.0;
             const double w = (double)i / table.scale, a = t - w, v = step * table.scale;
-            linear = gridIntegral[s][i] + 2.0 * (u * w * a + (u + v * w) * a * a / 2.0 + v * a * a * a / 3.0);
-            square = gridSquareIntegral[s][i] + 2.0 * (w * u * u * a + (u * u + 2.0 * u * v * w) * a * a / 2.0 + (w * v * v + 2.0 * u * v) * a * a * a / 3.0 + v * v * a * a * a * a / 4.0);
+            const double a2 = a * a, a3 = a2 * a;
+            linear = gridIntegral[s][i] + 2.0 * (u * w * a + (u + v * w) * a2 * 0.5 + v * a3 * third);
+            square = gridSquareIntegral[s][i] + 2.0 * (w * u * u * a + (u * u + 2.0 * u * v * w) * a2 * 0.5 + (w * v * v + 2.0 * u * v) * a3 * third + v * v * a2 * a2 * 0.25);
         }
     }
-    const double r = gridVolts / vs;
+    const double r = gridVolts * inverse;
     value = taylor0[s] + taylor1[s] * r + taylor2[s] * r * r;
-    slope = (taylor1[s] + 2.0 * taylor2[s] * r) / vs * dvg;
+    slope = (taylor1[s] + 2.0 * taylor2[s] * r) * inverse * dvg;
     if (wantAntiderivative)
-        antiderivative = vs * plateIntegral (side, -1.5 / vs) + (g + 1.5) * taylor0[s] + (taylor1[s] / vs) * linear + (taylor2[s] / (vs * vs)) * square;
+        antiderivative = conductionIntegral[s] + (g + 1.5) * taylor0[s] + taylorLinear[s] * linear + taylorSquare[s] * square;
 }
 
 float CoupledPowerStage::driveFor (float level) const noexcept

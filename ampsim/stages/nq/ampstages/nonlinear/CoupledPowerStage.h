@@ -5,6 +5,7 @@
 
 #include "nq/dsp/filters/Biquad.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -131,6 +132,8 @@ private:
         std::array<double, maxStates> bd {};
         double bd0 = 0.0, cbd = 0.0;
         double ap = 0.0, bp = 0.0, ar = 0.0, br = 0.0, k0 = 0.0;
+        double chokeStep = 0.0, reservoirStep = 0.0, screenStep = 0.0, nodeStep1 = 0.0, nodeStep2 = 0.0;
+        double cathodeStep = 0.0;
     };
 
     // Preparation (CoupledPowerStagePrepare.cpp).
@@ -155,7 +158,8 @@ private:
     double advance (double drive) noexcept;
     Evaluation evaluate (double v) noexcept;
     double driveSide (int side, double drive, Evaluation& e) const noexcept;
-    void tubeCurve (int side, double g, double vs, bool wantAntiderivative, double& value, double& slope,
+    /** The plate curve of one side at grid drive g, for the screen volts of the current substep. */
+    void tubeCurve (int side, double g, bool wantAntiderivative, double& value, double& slope,
                     double& antiderivative, double& gridVolts) const noexcept;
     double plateIntegral (int side, double x) const noexcept;
     double solvePrimary (int& count) noexcept;
@@ -187,6 +191,9 @@ private:
     double idleScreenSupply = 0.0, idlePreamp1 = 0.0, idlePreamp2 = 0.0, preampLoad1 = 0.0, preampLoad2 = 0.0;
     double tapRatio = 1.0, screenFeedOhms = 1.0, screenSeriesOhms = 1.0, idleTotal = 0.0, cathodeOhms = 1.0;
     double driveStepLimit = 1.0, primaryStepLimit = 1.0;
+    std::array<double, 2> sourceSiemens {};
+    double screenFeedSiemens = 1.0, dropSiemens1 = 0.0, dropSiemens2 = 0.0, cathodeSiemens = 1.0;
+    double screenNominalInverse = 1.0;
     int highestLevel = 0;
     double secondaryPeak = 0.0;
     Table rectifierTable;
@@ -195,7 +202,6 @@ private:
     int stateCount = 3;
     std::array<double, maxStates> outputVector {};
     std::array<DiscreteSet, levels> sets;
-    DiscreteSet active;
     int activeIndex = -1;
     double magnetisingHenries = 1.0, saturationFlux = 0.0, loadOhms = 1.0, windingOhms = 0.0;
     double highCutA = 0.0, highCutB = 0.0;
@@ -216,6 +222,9 @@ private:
     double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;
     double centreTap = 0.0, gridOffset = 0.0;
     std::array<double, 2> screenToCathode {}, screenWeight {};
+    // Per substep: 1 / screenToCathode, the curve's coefficients scaled by it, and the curve's integral up
+    // to the start of grid conduction.
+    std::array<double, 2> screenInverse {}, taylorLinear {}, taylorSquare {}, conductionIntegral {};
     double reservoir = 0.0, screenSupply = 0.0, chokeAmps = 0.0, preamp1 = 0.0, preamp2 = 0.0;
     std::array<double, 2> screenGrid {}, coupling {}, previousGridDrive {}, previousAntiderivative {},
         previousInverterDrive {};
@@ -226,4 +235,48 @@ private:
     Telemetry telemetry;
     std::uint64_t unconverged = 0, evaluations = 0, samples = 0, substeps = 0;
 };
+
+// Inline: the solve calls both several times per evaluation.
+inline void CoupledPowerStage::inverterDrives (double in, double (&drives)[2], double (&slopes)[2]) const noexcept
+{
+    if (!inverterPresent)
+    {
+        drives[0] = in;
+        drives[1] = -in;
+        slopes[0] = 1.0;
+        slopes[1] = -1.0;
+        return;
+    }
+    drives[0] = inverterB.lookup (in, slopes[0]);
+    drives[1] = inverterA.lookup (in, slopes[1]);
+}
+
+inline double CoupledPowerStage::plateCurrent (int side, double factor, double vp, double& byFactor,
+                                               double& byPlateVolts) const noexcept
+{
+    double kneeSlope = 0.0;
+    const double k = knee.lookup (vp, kneeSlope);
+    const double idle = std::max (idleFactor[(size_t)side], 1e-9);
+    double weight = 1.0, j = 0.0;
+    if (factor < idle)
+    {
+        // The plate-resistance term fades with the drive below idle and vanishes at cut-off.
+        weight = factor / idle;
+        j = factor + weight * plateSlope * (vp - supplyVolts);
+        byFactor = ((vp - supplyVolts) * plateSlope / idle + 1.0) * k;
+    }
+    else
+    {
+        j = factor + plateSlope * (vp - supplyVolts);
+        byFactor = k;
+    }
+    if (!(j > 0.0))
+    {
+        byFactor = 0.0;
+        byPlateVolts = 0.0;
+        return 0.0;
+    }
+    byPlateVolts = j * kneeSlope + k * plateSlope * weight;
+    return k * j;
+}
 } // namespace nq::dsp::nonlinear

@@ -55,6 +55,14 @@ bool CoupledPowerStage::prepare (double sampleRate, const PushPullDesign& ampDes
     buildInverter();
     buildGridTable();
     solveIdle();
+    // Reciprocals the substeps multiply by.
+    for (std::size_t s = 0; s < 2; ++s)
+        sourceSiemens[s] = 1.0 / sourceOhms[s];
+    screenFeedSiemens = 1.0 / screenFeedOhms;
+    dropSiemens1 = 1.0 / design.supply.dropOhms1;
+    dropSiemens2 = 1.0 / design.supply.dropOhms2;
+    cathodeSiemens = 1.0 / cathodeOhms;
+    screenNominalInverse = 1.0 / screenNominal;
     buildRectifier();
     buildOutputNetwork();
     calibrateLevel();
@@ -268,35 +276,6 @@ void CoupledPowerStage::buildRectifier()
     rectifierTable = { std::vector<float> (1024), 0.0, 1023.0 / secondaryPeak };
     for (int j = 0; j < 1024; ++j)
         rectifierTable.values[(size_t)j] = (float)averageRectifierAmps (j / rectifierTable.scale, secondaryPeak);
-}
-
-double CoupledPowerStage::plateCurrent (int side, double factor, double vp, double& byFactor,
-                                        double& byPlateVolts) const noexcept
-{
-    double kneeSlope = 0.0;
-    const double k = knee.lookup (vp, kneeSlope);
-    const double idle = std::max (idleFactor[(size_t)side], 1e-9);
-    double weight = 1.0, j = 0.0;
-    if (factor < idle)
-    {
-        // The plate-resistance term fades with the drive below idle and vanishes at cut-off.
-        weight = factor / idle;
-        j = factor + weight * plateSlope * (vp - supplyVolts);
-        byFactor = ((vp - supplyVolts) * plateSlope / idle + 1.0) * k;
-    }
-    else
-    {
-        j = factor + plateSlope * (vp - supplyVolts);
-        byFactor = k;
-    }
-    if (!(j > 0.0))
-    {
-        byFactor = 0.0;
-        byPlateVolts = 0.0;
-        return 0.0;
-    }
-    byPlateVolts = j * kneeSlope + k * plateSlope * weight;
-    return k * j;
 }
 
 double CoupledPowerStage::getIdlePlateAmpsPerTube() const noexcept

@@ -9,7 +9,6 @@ namespace nq::dsp::nonlinear
 namespace
 {
 constexpr int plateTableSize = 1024;
-constexpr int shapedTableSize = 4096;
 } // namespace
 
 void TriodeStage::prepare (double newSampleRate, const TriodeStageDesign& design, const TriodeParameters& tube)
@@ -76,7 +75,9 @@ void TriodeStage::prepare (double newSampleRate, const TriodeStageDesign& design
     cathodeStep = dynamicCathode ? 1.0 / (design.cathodeBypassFarads * sampleRate) : 0.0;
 
     cathodeOhms = design.cathodeResistorOhms;
+    cathodeSiemens = 1.0 / cathodeOhms;
     plateOhms = design.plateResistorOhms;
+    plateSiemens = 1.0 / plateOhms;
     supplyVolts = design.supplyVolts;
     sourceOhms = std::max (design.sourceOhms, 1.0);
     gridLeakOhms = std::max (design.gridLeakOhms, 1000.0);
@@ -130,8 +131,9 @@ void TriodeStage::buildShapedTable()
 {
     shapedOrigin = gridMinimum;
     shapedStep = (static_cast<double> (gridMaximum) - gridMinimum) / (shapedTableSize - 1);
-    shapedTable.assign (shapedTableSize, 0.0f);
-    antiderivativeTable.assign (shapedTableSize, 0.0);
+    shapedScale = 1.0 / shapedStep;
+    std::vector<float> shapedTable (shapedTableSize, 0.0f);
+    std::vector<double> antiderivativeTable (shapedTableSize, 0.0);
 
     const float limit = followerLimit;
     const float knee = followerKnee;
@@ -144,6 +146,9 @@ void TriodeStage::buildShapedTable()
         if (j > 0)
             antiderivativeTable[static_cast<std::size_t> (j)] = antiderivativeTable[static_cast<std::size_t> (j - 1)] + 0.5 * shapedStep * (static_cast<double> (shapedTable[static_cast<std::size_t> (j - 1)]) + y);
     }
+    shaped.assign (shapedTableSize, {});
+    for (std::size_t j = 0; j < shaped.size(); ++j)
+        shaped[j] = { antiderivativeTable[j], shapedTable[j], shapedTable[std::min (j + 1, shaped.size() - 1)] };
 }
 
 float TriodeStage::plateVoltsFor (float vg) const noexcept
@@ -159,39 +164,6 @@ float TriodeStage::plateVoltsFor (float vg) const noexcept
     const auto upper = std::min<std::size_t> (i + 1, plateTableSize - 1);
     const float fraction = u - static_cast<float> (i);
     return plateTable[i] + (plateTable[upper] - plateTable[i]) * fraction;
-}
-
-float TriodeStage::shapedValue (double x) const noexcept
-{
-    if (shapedTable.empty())
-        return 0.0f;
-    const double u = (x - shapedOrigin) / shapedStep;
-    if (!(u >= 0.0))
-        return shapedTable.front();
-    std::size_t i = 4094;
-    float fraction = 0.999999f;
-    if (!(u > 4094.999999))
-    {
-        i = static_cast<std::size_t> (u);
-        fraction = static_cast<float> (u - static_cast<double> (i));
-    }
-    return shapedTable[i] + (shapedTable[i + 1] - shapedTable[i]) * fraction;
-}
-
-double TriodeStage::shapedAntiderivative (double x) const noexcept
-{
-    if (shapedTable.empty())
-        return 0.0;
-    const double u = (x - shapedOrigin) / shapedStep;
-    if (u <= 0.0)
-        return shapedTable.front() * (x - shapedOrigin);
-    if (u >= shapedTableSize - 1)
-        return antiderivativeTable.back() + shapedTable.back() * (x - (shapedOrigin + (shapedTableSize - 1) * shapedStep));
-    const auto i = static_cast<std::size_t> (u);
-    const double d = (u - static_cast<double> (i)) * shapedStep;
-    const double y0 = shapedTable[i];
-    const double y1 = shapedTable[i + 1];
-    return antiderivativeTable[i] + y0 * d + 0.5 * (y1 - y0) / shapedStep * d * d;
 }
 
 void TriodeStage::setSourceOhms (double ohms) noexcept
@@ -210,6 +182,13 @@ void TriodeStage::setSourceOhms (double ohms) noexcept
     }
     dividerGain = gridLeakOhms / (sourceBranchOhms + gridLeakOhms);
     theveninOhms = sourceBranchOhms * gridLeakOhms / (sourceBranchOhms + gridLeakOhms);
+    // The per-sample solve multiplies by these instead of dividing: divisions would chain its latency.
+    inputOhms = theveninOhms + gridStopperOhms;
+    inputSiemens = 1.0 / inputOhms;
+    inputCapacitance = inputFarads * sampleRate;
+    openScale = 1.0 / (inputSiemens + inputCapacitance);
+    sourceBranchSiemens = 1.0 / sourceBranchOhms;
+    couplingOhms = couplingPresent ? 1.0 / couplingConductance : 0.0;
 }
 
 void TriodeStage::reset() noexcept
@@ -219,9 +198,11 @@ void TriodeStage::reset() noexcept
     couplingHistory = 0.0;
     previousGridVolts = 0.0;
     gridDrop = 0.0;
+    conductionDrive = conductionGrid = 0.0;
+    conductionSlope = 1.0;
     plateBypass.reset();
     previousShapedInput = 0.0;
-    previousAntiderivative = shapedTable.empty() ? 0.0 : shapedAntiderivative (0.0);
+    previousAntiderivative = shaped.empty() ? 0.0 : shapedAntiderivative (0.0);
     lastGridVolts = 0.0f;
 }
 
@@ -230,26 +211,30 @@ float TriodeStage::processSample (float input) noexcept
     double x = input;
     // Without a coupling capacitor there is no history current (and Gc is 0).
     if (couplingPresent)
-        x -= couplingHistory / couplingConductance;
+        x -= couplingHistory * couplingOhms;
 
     const double vth = dividerGain * x;
-    const double r = theveninOhms + gridStopperOhms;
-    const double c = inputFarads * sampleRate;
+    const double g = inputSiemens;
+    const double c = inputCapacitance;
     const double vprev = previousGridVolts;
-    const double open = (vth / r + c * vprev) / (1.0 / r + c);
+    const double open = (vth * g + c * vprev) * openScale;
 
     double u = open;
     double ig = 0.0;
-    if (open - cathodeVolts > -1.5)
+    const double drive = open - cathodeVolts;
+    if (drive > -1.5)
     {
-        // While the grid conducts, the drop below the open-circuit voltage moves little from one sample
-        // to the next: starting there saves most of the iterations.
-        u = gridDrop > 0.0 ? open - gridDrop : std::min (cathodeVolts + 1.0, open);
+        // The grid above the cathode solves z + ig (z) / (g + c) = drive, a smooth curve in the drive.
+        // While the grid conducts, following that curve's tangent at the last sample's solution starts
+        // the iteration close enough that one or two steps finish it.
+        u = gridDrop > 0.0 ? std::min (cathodeVolts + conductionGrid + (drive - conductionDrive) * conductionSlope, open)
+                           : std::min (cathodeVolts + 1.0, open);
+        double slope = 0.0;
         for (int iteration = 0; iteration < 12; ++iteration)
         {
-            double slope = 0.0;
+            slope = 0.0;
             ig = u - cathodeVolts > -1.5 ? gridTable->current (u - cathodeVolts, slope) : 0.0;
-            const double step = ((vth - u) / r + c * (vprev - u) - ig) / (-1.0 / r - c - slope);
+            const double step = ((vth - u) * g + c * (vprev - u) - ig) / (-g - c - slope);
             if (step < -5.0)
                 u += 5.0;
             else if (step > 5.0)
@@ -263,13 +248,16 @@ float TriodeStage::processSample (float input) noexcept
                     break;
             }
         }
+        conductionDrive = drive;
+        conductionGrid = u - cathodeVolts;
+        conductionSlope = (g + c) / (g + c + slope);
     }
     previousGridVolts = u;
     gridDrop = ig > 0.0 ? open - u : 0.0;
 
     if (couplingPresent)
     {
-        const double current = (x - (vth - theveninOhms * (vth - u) / r)) / sourceBranchOhms;
+        const double current = (x - (vth - theveninOhms * (vth - u) * g)) * sourceBranchSiemens;
         couplingHistory += 2.0 * current;
     }
 
@@ -296,10 +284,10 @@ float TriodeStage::processSample (float input) noexcept
     previousShapedInput = w;
     previousAntiderivative = antiderivative;
 
-    const double plateCurrentNow = std::max ((supplyVolts - (restingPlateVolts + y)) / plateOhms, 0.0);
+    const double plateCurrentNow = std::max ((supplyVolts - (restingPlateVolts + y)) * plateSiemens, 0.0);
     const double cathodeCurrent = ig + plateCurrentNow;
     if (dynamicCathode)
-        cathodeVolts += cathodeStep * (cathodeCurrent - cathodeVolts / cathodeOhms);
+        cathodeVolts += cathodeStep * (cathodeCurrent - cathodeVolts * cathodeSiemens);
     else
         cathodeVolts = cathodeCurrent * cathodeOhms;
 

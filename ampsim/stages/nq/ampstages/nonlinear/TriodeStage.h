@@ -5,6 +5,7 @@
 
 #include "nq/dsp/filters/OnePole.h"
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -69,9 +70,16 @@ public:
 private:
     const GridCurrentTable* gridTable = &GridCurrentTable::get(); // the grid current the solve reads
     std::vector<float> plateTable;
-    std::vector<float> shapedTable;
-    std::vector<double> antiderivativeTable;
-    double shapedOrigin = 0.0, shapedStep = 1.0;
+    static constexpr int shapedTableSize = 4096; // shapedValue holds at its last step
+    /** One step of the shaped curve: its antiderivative at the step and its values at both ends, side by
+        side so a lookup reads one cache line. */
+    struct ShapedEntry
+    {
+        double antiderivative = 0.0;
+        float value = 0.0f, next = 0.0f;
+    };
+    std::vector<ShapedEntry> shaped;
+    double shapedOrigin = 0.0, shapedStep = 1.0, shapedScale = 1.0;
     double previousShapedInput = 0.0, previousAntiderivative = 0.0;
     double sampleRate = 48000.0;
     double sourceOhms = 1.0, gridLeakOhms = 1e6, gridStopperOhms = 0.0;
@@ -79,10 +87,18 @@ private:
     double couplingFarads = 0.0, couplingConductance = 0.0, couplingHistory = 0.0;
     double sourceBranchOhms = 1.0, dividerGain = 1.0, theveninOhms = 1.0;
     double inputFarads = 0.0, inputConductance = 0.0;
+    // Reciprocals of the input network for the per-sample solve, kept by setSourceOhms.
+    double inputOhms = 1.0, inputSiemens = 1.0, inputCapacitance = 0.0, openScale = 1.0;
+    double sourceBranchSiemens = 1.0, couplingOhms = 0.0;
     double previousGridVolts = 0.0;
     double gridDrop = 0.0; // the open-circuit grid voltage less the solved one, while the grid conducts
+    // The last solve: its drive (open-circuit grid above the cathode), its grid above the cathode and the
+    // grid's slope against the drive there.
+    double conductionDrive = 0.0, conductionGrid = 0.0, conductionSlope = 1.0;
     bool dynamicCathode = false;
-    double cathodeVolts = 0.0, cathodeStep = 0.0, cathodeOhms = 0.0, plateOhms = 0.0, supplyVolts = 0.0;
+    double cathodeVolts = 0.0, cathodeStep = 0.0, cathodeOhms = 0.0, plateOhms = 0.0, plateSiemens = 0.0;
+    double cathodeSiemens = 0.0;
+    double supplyVolts = 0.0;
     double outputOhms = 0.0;
     float gridMinimum = 0.0f, gridMaximum = 0.0f, gridStep = 1.0f;
     double quiescentPlateVolts = 0.0;
@@ -96,4 +112,41 @@ private:
     float shelfS1 = 0.0f, shelfS2 = 0.0f;
     bool shelfPresent = false;
 };
+
+// Inline: every sample of every stage reads the shaped curve.
+inline float TriodeStage::shapedValue (double x) const noexcept
+{
+    if (shaped.empty())
+        return 0.0f;
+    const double u = (x - shapedOrigin) * shapedScale;
+    if (!(u >= 0.0))
+        return shaped.front().value;
+    // Held just inside the last step, which the table's size of 4096 puts at 4094.
+    std::size_t i = 4094;
+    float fraction = 0.999999f;
+    if (!(u > 4094.999999))
+    {
+        i = static_cast<std::size_t> (u);
+        fraction = static_cast<float> (u - static_cast<double> (i));
+    }
+    const auto& e = shaped[i];
+    return e.value + (e.next - e.value) * fraction;
+}
+
+inline double TriodeStage::shapedAntiderivative (double x) const noexcept
+{
+    if (shaped.empty())
+        return 0.0;
+    const double u = (x - shapedOrigin) * shapedScale;
+    if (u <= 0.0)
+        return shaped.front().value * (x - shapedOrigin);
+    if (u >= shapedTableSize - 1)
+        return shaped.back().antiderivative + shaped.back().value * (x - (shapedOrigin + (shapedTableSize - 1) * shapedStep));
+    const auto i = static_cast<std::size_t> (u);
+    const double d = (u - static_cast<double> (i)) * shapedStep;
+    const auto& e = shaped[i];
+    const double y0 = e.value;
+    const double y1 = e.next;
+    return e.antiderivative + y0 * d + 0.5 * (y1 - y0) * shapedScale * d * d;
+}
 } // namespace nq::dsp::nonlinear
