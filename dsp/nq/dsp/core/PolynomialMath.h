@@ -58,4 +58,54 @@ namespace nq::dsp::poly
     const double e = poly::exp (2.0 * magnitude);
     return std::copysign ((e - 1.0) / (e + 1.0), y);
 }
+
+/** Two doubles in a generic vector (one SSE register), for the two-lane forms below. */
+using Doubles = double __attribute__ ((vector_size (16)));
+using Bits = std::uint64_t __attribute__ ((vector_size (16)));
+
+/** log of two lanes, each as log above gives it. */
+[[gnu::always_inline]] inline Doubles log (Doubles x) noexcept
+{
+    const auto bits = std::bit_cast<Bits> (x);
+    // The biased exponent as a double: its bits under 2^52's, less 2^52 and the bias.
+    const Doubles biased = std::bit_cast<Doubles> ((bits >> 52) | 0x4330000000000000ull) - (4503599627370496.0 + 1023.0);
+    const Doubles unit = std::bit_cast<Doubles> ((bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
+    const auto above = unit > 1.4142135623730951;
+    const Doubles m = above ? unit * 0.5 : unit;
+    const Doubles exponent = above ? biased + 1.0 : biased;
+    const Doubles s = (m - 1.0) / (m + 1.0);
+    const Doubles z = s * s;
+    const Doubles z2 = z * z;
+    const Doubles series = (1.0 + z * (1.0 / 3.0)) + z2 * ((1.0 / 5.0 + z * (1.0 / 7.0)) + z2 * (1.0 / 9.0 + z * (1.0 / 11.0)));
+    return exponent * 0.6931471805599453 + 2.0 * s * series;
+}
+
+/** exp of two lanes, each as exp above gives it. */
+[[gnu::always_inline]] inline Doubles exp (Doubles a) noexcept
+{
+    constexpr double roundingShift = 6755399441055744.0;
+    const Doubles k = (a * (2.0 * 1.4426950408889634) + roundingShift) - roundingShift;
+    const Doubles r = (a - k * 0.3465735901845619) - k * 9.5410746463529385e-11;
+    const Doubles r2 = r * r;
+    const Doubles r4 = r2 * r2;
+    const Doubles low = (1.0 + r) + r2 * (0.5 + r * (1.0 / 6.0));
+    const Doubles high = (1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0 + r * (1.0 / 5040.0));
+    const Doubles p = low + r4 * (high + r4 * (1.0 / 40320.0));
+    // j = k + 2046 >= 0 lands in the low bits under 2^52; j / 2 (rounded down) is the biased exponent of
+    // 2^(k / 2) and the odd bit of j is k's.
+    const auto j = std::bit_cast<Bits> (k + (2046.0 + 4503599627370496.0)) & 0xfffffull;
+    const Doubles halfStep = (j & 1ull) != 0ull ? Doubles {} + 1.4142135623730951 : Doubles {} + 1.0;
+    return p * halfStep * std::bit_cast<Doubles> ((j & ~1ull) << 51);
+}
+
+/** tanh of two lanes, each as tanh above gives it. */
+[[gnu::always_inline]] inline Doubles tanh (Doubles y) noexcept
+{
+    constexpr std::uint64_t sign = 0x8000000000000000ull;
+    const auto bits = std::bit_cast<Bits> (y);
+    const Doubles size = std::bit_cast<Doubles> (bits & ~sign);
+    const Doubles magnitude = size < 20.0 ? size : 20.0;
+    const Doubles e = poly::exp (2.0 * magnitude);
+    return std::bit_cast<Doubles> (std::bit_cast<Bits> ((e - 1.0) / (e + 1.0)) | (bits & sign));
+}
 } // namespace nq::dsp::poly

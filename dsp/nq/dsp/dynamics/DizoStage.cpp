@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace nq::dsp::dynamics
@@ -28,6 +29,10 @@ using Pair = double __attribute__ ((vector_size (16)));
 // The band levels in dB: seven logs, three exps and two tanhs per sample made libm most of this stage's cost;
 // the inline forms agree with it to 1e-10 dB.
 [[gnu::always_inline]] inline double toDb (double level) noexcept { return decibelsPerNeper * poly::log (std::max (level, levelFloor)); }
+[[gnu::always_inline]] inline poly::Doubles toDb (poly::Doubles level) noexcept
+{
+    return decibelsPerNeper * poly::log (level < levelFloor ? levelFloor : level);
+}
 } // namespace
 
 void DizoStage::prepare (double newSampleRate) noexcept
@@ -95,9 +100,11 @@ void DizoStage::process (std::span<float> left, std::span<float> right) noexcept
     // In chunks of passes that each carry little from one sample to the next, so the processor overlaps the
     // samples' long chains (filters, logs, exps, tanh) instead of waiting on one after the other.
     constexpr std::size_t chunk = 32;
-    std::array<double, chunk> amounts;
+    std::array<double, chunk> amounts {};
     std::array<std::array<Pair, 3>, chunk> bands;
-    std::array<std::array<double, 3>, chunk> slowLevels, fastLevels, gains;
+    // Band by band, so two samples' levels load as one vector; after an odd chunk's last sample the second lane
+    // works on an earlier (finite) level whose result goes unused.
+    std::array<std::array<double, chunk>, 3> slowLevels {}, fastLevels {}, gains {};
     std::array<Pair, chunk> sums;
     std::array<double, chunk> peaks;
     for (std::size_t start = 0; start < n; start += chunk)
@@ -123,38 +130,49 @@ void DizoStage::process (std::span<float> left, std::span<float> right) noexcept
                 const double p = std::max (std::abs (bands[j][b][0]), std::abs (bands[j][b][1]));
                 fastPeak[b] = std::max (fastPeak[b] * fastDecay[b], p);
                 slowPeak[b] = std::max (slowPeak[b] * slowDecay, fastPeak[b]);
-                slowLevels[j][b] = slowPeak[b];
-                fastLevels[j][b] = fastPeak[b];
+                slowLevels[b][j] = slowPeak[b];
+                fastLevels[b][j] = fastPeak[b];
+            }
+        }
+
+        // Two samples at a time: the same operations as one sample's, lane by lane.
+        for (std::size_t j = 0; j < m; j += 2)
+        {
+            const auto load = [j] (const std::array<double, chunk>& levels) noexcept
+            {
+                poly::Doubles v;
+                std::memcpy (&v, levels.data() + j, sizeof (v));
+                return v;
+            };
+            std::array<poly::Doubles, 3> slowDb;
+            poly::Doubles overallDb = poly::Doubles {} + toDb (0.0);
+            for (std::size_t b = 0; b < 3; ++b)
+            {
+                slowDb[b] = toDb (load (slowLevels[b]));
+                overallDb = overallDb < slowDb[b] ? slowDb[b] : overallDb; // the dB of the largest level: log keeps the order
+            }
+            poly::Doubles t;
+            std::memcpy (&t, amounts.data() + j, sizeof (t));
+            for (std::size_t b = 0; b < 3; ++b)
+            {
+                const poly::Doubles S = slowDb[b];
+                const poly::Doubles F = toDb (load (fastLevels[b]));
+                const poly::Doubles below = overallDb - 6.0 - S;
+                poly::Doubles W = 0.7 * (0.0 < below ? below : 0.0) + (S - F);
+                W = W <= 0.0 ? 0.0 : W;
+                const poly::Doubles folded = (48.0 - W) * (30.0 / 18.0); // dips of 48 dB or more get no lift
+                W = W > 30.0 ? (0.0 < folded ? folded : 0.0) : W;
+                const poly::Doubles X = poly::exp (std::numbers::ln10 * (t * W * (0.6 / 20.0)));
+                const poly::Doubles gain = load (slowLevels[b]) > levelFloor ? X : 1.0;
+                std::memcpy (gains[b].data() + j, &gain, sizeof (gain));
             }
         }
 
         for (std::size_t j = 0; j < m; ++j)
         {
-            std::array<double, 3> slowDb {};
-            double overallDb = toDb (0.0);
             for (std::size_t b = 0; b < 3; ++b)
             {
-                slowDb[b] = toDb (slowLevels[j][b]);
-                overallDb = std::max (overallDb, slowDb[b]); // the dB of the largest level: log keeps the order
-            }
-            for (std::size_t b = 0; b < 3; ++b)
-            {
-                const double S = slowDb[b];
-                const double F = toDb (fastLevels[j][b]);
-                double W = 0.7 * std::max (0.0, overallDb - 6.0 - S) + (S - F);
-                if (W <= 0.0)
-                    W = 0.0;
-                if (W > 30.0)
-                    W = std::max (0.0, (48.0 - W) * 30.0 / 18.0); // dips of 48 dB or more get no lift
-                gains[j][b] = slowLevels[j][b] > levelFloor ? poly::exp (std::numbers::ln10 * (0.6 * amounts[j] * W / 20.0)) : 1.0;
-            }
-        }
-
-        for (std::size_t j = 0; j < m; ++j)
-        {
-            for (std::size_t b = 0; b < 3; ++b)
-            {
-                const double X = gains[j][b];
+                const double X = gains[b][j];
                 bandGain[b] += (X - bandGain[b]) * (X < bandGain[b] ? gainFall : gainRise);
                 blockMaximum = std::max (blockMaximum, bandGain[b]);
             }
@@ -176,17 +194,17 @@ void DizoStage::process (std::span<float> left, std::span<float> right) noexcept
         for (std::size_t j = 0; j < m; ++j)
         {
             const double t = amounts[j];
-            double L = sums[j][0], R = sums[j][1];
+            Pair y = sums[j];
             if (peaks[j] > levelFloor)
             {
                 const double P = peaks[j];
-                L += (poly::tanh (1.6 * L / P) * P * inverseTanh16 - L) * (0.5 * t);
-                R += (poly::tanh (1.6 * R / P) * P * inverseTanh16 - R) * (0.5 * t);
+                y += (poly::tanh (1.6 * y / P) * P * inverseTanh16 - y) * (0.5 * t);
             }
-            const double xL = left[start + j], xR = right[start + j];
+            const Pair x { left[start + j], right[start + j] };
             const double k = std::min (t / 0.05, 1.0);
-            left[start + j] = static_cast<float> ((L - xL) * k + xL);
-            right[start + j] = static_cast<float> ((R - xR) * k + xR);
+            const Pair out = (y - x) * k + x;
+            left[start + j] = static_cast<float> (out[0]);
+            right[start + j] = static_cast<float> (out[1]);
         }
     }
 
