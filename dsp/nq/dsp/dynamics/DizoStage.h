@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <span>
 
 namespace nq::dsp::dynamics
@@ -16,11 +17,7 @@ namespace nq::dsp::dynamics
 class DizoStage
 {
 public:
-    struct Channel
-    {
-        // LP140 x2, HP140 x2, LP2200 x2 and HP2200 x2 on the low part, LP2200 x2 and HP2200 x2 on the high part.
-        std::array<filters::Biquad<double>, 12> sections;
-    };
+    static constexpr std::size_t sectionCount = 12;
 
     /** Coefficients and time constants for the rate; the smoothed amount
         jumps to the amount (no ramp after prepare); reset. */
@@ -33,15 +30,16 @@ public:
     /** In place over the shorter length. */
     void process (std::span<float> left, std::span<float> right) noexcept;
 
-    /** One channel's three-band split of one sample. */
-    static void split (Channel& channel, double x, std::array<double, 3>& bands) noexcept;
-
     /** The largest band gain of the last block in dB (0 when idle); any thread may read it. */
     float getBoostDb() const noexcept { return boostDb.load (std::memory_order_relaxed); }
 
 private:
     double sampleRate = 48000.0;
-    std::array<Channel, 2> channels;
+    // LP140 x2, HP140 x2, LP2200 x2 and HP2200 x2 on the low part, LP2200 x2 and HP2200 x2 on the high part;
+    // both channels run each section side by side, so the states are kept as left/right pairs.
+    std::array<filters::BiquadCoefficients<double>, sectionCount> design {};
+    std::array<std::array<double, 2>, sectionCount> state1 {};
+    std::array<std::array<double, 2>, sectionCount> state2 {};
     std::array<double, 3> fastPeak {};
     std::array<double, 3> slowPeak {};
     std::array<double, 3> bandGain { 1.0, 1.0, 1.0 };

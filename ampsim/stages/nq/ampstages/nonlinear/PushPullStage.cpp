@@ -82,6 +82,7 @@ void PushPullStage::reset() noexcept
     previousOutput = 0.0f;
     biasShift = 0.0f;
     previousClosedInput = 0.0;
+    previousIntegralSlice = noSlice;
     gridBiasEnvelope.reset();
     cathodeBiasFilter.reset();
 }
@@ -123,6 +124,7 @@ void PushPullStage::buildClosedLoop()
     }
     closedRange = 1.5 * range + 4.0 * b;
     closedStep = 2.0 * closedRange / (closedPoints - 1);
+    closedInverseStep = 1.0 / closedStep;
     closedShiftStep = transfer.getMaxShift() / 7.0f;
 
     closedOutput.assign (closedPoints * closedSlices, 0.0f);
@@ -165,7 +167,7 @@ PushPullStage::SliceBlend PushPullStage::sliceFor (float shift) const noexcept
 double PushPullStage::closedValue (std::size_t slice, double x) const noexcept
 {
     const float* l = closedOutput.data() + slice * closedPoints;
-    const double u = (x + closedRange) / closedStep;
+    const double u = (x + closedRange) * closedInverseStep;
     if (!(u >= 0.0))
         return l[0];
     std::size_t i = 8190;
@@ -182,14 +184,14 @@ double PushPullStage::closedAntiderivative (std::size_t slice, double x) const n
 {
     const float* l = closedOutput.data() + slice * closedPoints;
     const double* a = closedIntegral.data() + slice * closedPoints;
-    const double u = (x + closedRange) / closedStep;
+    const double u = (x + closedRange) * closedInverseStep;
     if (u <= 0.0)
         return l[0] * (x + closedRange);
     if (u >= closedPoints - 1)
         return a[closedPoints - 1] + l[closedPoints - 1] * (x - closedRange);
     const auto i = static_cast<std::size_t> (u);
-    const double d = (u - static_cast<double> (i)) * closedStep;
-    return a[i] + l[i] * d + 0.5 * (static_cast<double> (l[i + 1]) - l[i]) / closedStep * d * d;
+    const double f = u - static_cast<double> (i);
+    return a[i] + (l[i] + 0.5 * (static_cast<double> (l[i + 1]) - l[i]) * f) * f * closedStep;
 }
 
 float PushPullStage::closedLoopOutput (float x, float t) noexcept
@@ -199,8 +201,14 @@ float PushPullStage::closedLoopOutput (float x, float t) noexcept
     double y = 0.0;
     if (std::abs (h - previousClosedInput) > 1e-6)
     {
-        const double lower = closedAntiderivative (blend.lower, h) - closedAntiderivative (blend.lower, previousClosedInput);
-        const double upper = closedAntiderivative (blend.lower + 1, h) - closedAntiderivative (blend.lower + 1, previousClosedInput);
+        // The antiderivatives at the previous input were taken last sample: reused while the slices stay.
+        const bool known = previousIntegralSlice == blend.lower;
+        const double lowerBefore = known ? previousIntegrals[0] : closedAntiderivative (blend.lower, previousClosedInput);
+        const double upperBefore = known ? previousIntegrals[1] : closedAntiderivative (blend.lower + 1, previousClosedInput);
+        previousIntegrals = { closedAntiderivative (blend.lower, h), closedAntiderivative (blend.lower + 1, h) };
+        previousIntegralSlice = blend.lower;
+        const double lower = previousIntegrals[0] - lowerBefore;
+        const double upper = previousIntegrals[1] - upperBefore;
         y = (lower + blend.fraction * (upper - lower)) / (h - previousClosedInput);
     }
     else
@@ -208,6 +216,7 @@ float PushPullStage::closedLoopOutput (float x, float t) noexcept
         const double middle = (previousClosedInput + h) / 2.0;
         const double lower = closedValue (blend.lower, middle);
         y = lower + blend.fraction * (closedValue (blend.lower + 1, middle) - lower);
+        previousIntegralSlice = noSlice;
     }
     previousClosedInput = h;
 
@@ -215,7 +224,7 @@ float PushPullStage::closedLoopOutput (float x, float t) noexcept
     auto inverterAt = [&] (std::size_t slice)
     {
         const float* p = closedInverter.data() + slice * closedPoints;
-        const double u = std::clamp ((h + closedRange) / closedStep, 0.0, static_cast<double> (closedPoints - 1) - 1e-6);
+        const double u = std::clamp ((h + closedRange) * closedInverseStep, 0.0, static_cast<double> (closedPoints - 1) - 1e-6);
         const auto i = static_cast<std::size_t> (u);
         return p[i] + (p[i + 1] - p[i]) * static_cast<float> (u - static_cast<double> (i));
     };

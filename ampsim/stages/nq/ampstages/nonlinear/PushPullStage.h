@@ -8,6 +8,7 @@
 #include "nq/dsp/filters/Biquad.h"
 #include "nq/dsp/filters/OnePole.h"
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -69,9 +70,12 @@ private:
     std::vector<float> closedOutput; // L: 8 slices of 8192
     std::vector<float> closedInverter; // P
     std::vector<double> closedIntegral; // antiderivative of L
-    double closedRange = 1.0, closedStep = 1.0;
+    double closedRange = 1.0, closedStep = 1.0, closedInverseStep = 1.0;
     float closedShiftStep = 1.0f;
     double previousClosedInput = 0.0;
+    static constexpr std::size_t noSlice = ~std::size_t { 0 };
+    std::size_t previousIntegralSlice = noSlice; // the slice pair previousIntegrals were taken on
+    std::array<double, 2> previousIntegrals {}; // both slices' antiderivatives at previousClosedInput
     bool tubeModel = false;
     float biasVolts = 1.0f, biasShift = 0.0f, cathodeScale = 0.0f;
     bool cathodeBias = false;
