@@ -1,5 +1,7 @@
 #include "nq/drums/room/RoomConvolver.h"
 
+#include "nq/dsp/convolution/SplitFft.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -92,7 +94,7 @@ struct RoomConvolver::Level
         workIm.assign (n, 0.0f);
         mirror.resize (n);
         for (std::size_t q = 0; q < n; ++q)
-            mirror[q] = static_cast<std::uint32_t> (fft.positionOf ((n - fft.positionOf (q)) & (n - 1)));
+            mirror[q] = static_cast<std::uint32_t> (fft.mirrorOf (q));
         // The inverse transform's 1 / n and the halves that part the two feeds' spectra are
         // folded into the responses.
         const float scale = 0.5f / static_cast<float> (n);
@@ -112,7 +114,7 @@ struct RoomConvolver::Level
                     re[k] = scale * tap (response.left, i);
                     im[k] = scale * tap (response.right, i);
                 }
-                fft.forward (re, im);
+                fft.forwardToReversed (re, im);
             }
             inputs[static_cast<std::size_t> (s)].assign (2 * n * static_cast<std::size_t> (frameCount), 0.0f);
             frames[static_cast<std::size_t> (s)].assign (n, 0.0f);
@@ -161,7 +163,7 @@ struct RoomConvolver::Level
         // Both frames in one transform, then parted by the symmetry of real signals' spectra.
         std::copy (frames[0].begin(), frames[0].end(), workRe.begin());
         std::copy (frames[1].begin(), frames[1].end(), workIm.begin());
-        fft.forward (workRe.data(), workIm.data());
+        fft.forwardToReversed (workRe.data(), workIm.data());
         float* const spectrumA = inputs[0].data() + 2 * n * static_cast<std::size_t> (newest);
         float* const spectrumB = inputs[1].data() + 2 * n * static_cast<std::size_t> (newest);
         for (std::size_t k = 0; k < n; ++k)
@@ -185,7 +187,7 @@ struct RoomConvolver::Level
                 slot = slot == 0 ? frameCount - 1 : slot - 1;
             }
             products (workRe.data(), workIm.data(), inputOrder.data(), responseOrder.data(), partitions, n);
-            fft.inverse (workRe.data(), workIm.data());
+            fft.inverseFromReversed (workRe.data(), workIm.data());
             std::copy (workRe.begin() + size, workRe.end(), outputs[2 * s].begin());
             std::copy (workIm.begin() + size, workIm.end(), outputs[2 * s + 1].begin());
         }
@@ -198,7 +200,7 @@ struct RoomConvolver::Level
     const int partitions;
     const int skipped; ///< frames between the newest and the one the first partition meets
     const int frameCount;
-    SplitFft fft;
+    dsp::convolution::SplitFft fft;
     std::vector<std::uint32_t> mirror; ///< where the spectrum holds bin n − k of the bin held at k
     std::array<std::vector<float>, 2> responses; ///< per feed, the partitions' spectra
     std::array<std::vector<float>, 2> inputs; ///< per feed, the last frames' spectra (a ring)

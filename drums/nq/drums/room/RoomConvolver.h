@@ -2,8 +2,6 @@
 
 #include "nq/drums/room/RoomResponse.h"
 
-#include "nq/drums/room/SplitFft.h"
-
 #include <array>
 #include <memory>
 #include <vector>

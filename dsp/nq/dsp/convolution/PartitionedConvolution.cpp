@@ -175,11 +175,14 @@ PartitionedConvolution::Level::Level (std::span<const float> left, std::span<con
         }
         newest = partitions - 1; // the transform lands in slot (newest + 1) % partitions = 0 ...
         transformWindow();
+        // The inverse transform leaves its 1/N to the response's spectra.
+        const float scale = 1.0f / (float)N;
         for (std::size_t c = 0; c < 2; ++c)
-        {
-            std::copy_n (xRe[c].begin(), K, hRe[c].begin() + (std::ptrdiff_t) (p * K));
-            std::copy_n (xIm[c].begin(), K, hIm[c].begin() + (std::ptrdiff_t) (p * K));
-        }
+            for (std::size_t k = 0; k < K; ++k)
+            {
+                hRe[c][p * K + k] = scale * xRe[c][k];
+                hIm[c][p * K + k] = scale * xIm[c][k];
+            }
     }
     reset();
 }

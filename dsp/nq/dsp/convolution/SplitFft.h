@@ -7,16 +7,17 @@
 namespace nq::dsp::convolution
 {
 /**
-    In-place complex transform of single-precision values kept as separate real and imaginary arrays, for the
-    partitioned convolution. The three passes on groups of eight run in registers, every other pass eight
-    butterflies at a time on the kernel path. A convolution multiplies spectra bin by bin and never needs them
-    in order, so the pair forwardToReversed and inverseFromReversed leaves the spectrum in bit-reversed order
-    and skips the reordering. Construction allocates; the transforms allocate nothing.
+    In-place complex transform of single-precision values kept as separate real and imaginary arrays, for
+    convolution. The three shortest spans run inside one vector of eight, every longer one eight butterflies
+    at a time, on the kernel path in use. A convolution multiplies spectra bin by bin and never needs them in
+    order, so the pair forwardToReversed and inverseFromReversed leaves the spectrum in bit-reversed order and
+    skips the reordering; that inverse is also left unscaled, so a convolution folds 1/N into its responses'
+    spectra instead of paying a pass over every block. Construction allocates; the transforms allocate nothing.
 */
 class SplitFft
 {
 public:
-    /** The size must be a power of two of at least 16. Allocates. */
+    /** A size that is not a power of two (or below 16) is raised to the next one. Allocates. */
     explicit SplitFft (std::size_t size);
 
     std::size_t size() const noexcept { return n; }
@@ -26,17 +27,21 @@ public:
     void inverse (float* re, float* im) const noexcept;
     /** forward, with X[k] left at the bit-reversed position of k. */
     void forwardToReversed (float* re, float* im) const noexcept;
-    /** inverse of a spectrum whose X[k] lies at the bit-reversed position of k. */
+    /** N x[j] = sum of X[k] e^(+2 pi i k j / N), from a spectrum whose X[k] lies at the bit-reversed position
+        of k: unscaled, times N. */
     void inverseFromReversed (float* re, float* im) const noexcept;
 
+    /** Where bit-reversed storage keeps bin k (and the reverse: the order is its own inverse). */
+    std::size_t positionOf (std::size_t bin) const noexcept;
     /** Where bit-reversed storage keeps the bin N - k of the bin at position p (p itself for 0 and N/2). */
     static std::size_t mirrorOf (std::size_t p) noexcept;
 
 private:
-    void scale (float* re, float* im) const noexcept;
+    void reorder (float* re, float* im) const noexcept;
 
     std::size_t n;
     std::vector<std::uint32_t> swaps; ///< pairs (i, bit-reversed i) with i below it, one after the other
-    std::vector<float> twiddleRe, twiddleIm; ///< the pass of half length h reads from h - 1 on, for h >= 8
+    /// e^(-2 pi i j / 2h) for j < h of each butterfly span h from 8 on, stored from h - 8 on
+    std::vector<float> twiddleRe, twiddleIm;
 };
 } // namespace nq::dsp::convolution
