@@ -3,6 +3,7 @@
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
 #include "nq/ampsim/ui3d/room/RoomParameterDock.h"
+#include "nq/test/KeyboardFocus.h"
 #include "nq/test/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -556,9 +557,7 @@ TEST_F (RoomPanelTest, FlightFollowsTheHeldKeys)
     { return held.count (key) > 0; };
     panel->addToDesktop (0);
     panel->setVisible (true);
-    panel->grabKeyboardFocus();
-    if (!panel->hasKeyboardFocus (true))
-        GTEST_SKIP() << "the display gives no keyboard focus";
+    ASSERT_TRUE (nq::test::takeKeyboardFocus (*panel));
 
     // A flight key with Ctrl starts nothing.
     held = { 'w' };

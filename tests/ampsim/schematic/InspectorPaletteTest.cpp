@@ -2,7 +2,7 @@
 #include "nq/ampsim/schematic/CircuitViewPalette.h"
 
 #include "SchematicTestSupport.h"
-#include "nq/test/WaitUntil.h"
+#include "nq/test/KeyboardFocus.h"
 
 #include <gtest/gtest.h>
 
@@ -139,9 +139,7 @@ TEST (CircuitInspector, TypedValuesAndTheOverview)
     // A reload while the player types keeps the typed text.
     inspector.addToDesktop (0);
     inspector.setVisible (true);
-    inspector.valueEditor.grabKeyboardFocus();
-    ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return inspector.valueEditor.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (nq::test::takeKeyboardFocus (inspector.valueEditor));
     inspector.valueEditor.setText ("47", false);
     d.components[1].value = 150000.0;
     inspector.show (d, "ch0.s0.ra", {});
