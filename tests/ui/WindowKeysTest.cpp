@@ -5,6 +5,7 @@
 #include "nq/services/TrackService.h"
 #include "nq/services/TransportService.h"
 #include "nq/te/model/Edit.h"
+#include "nq/test/KeyboardFocus.h"
 #include "nq/test/WaitUntil.h"
 #include "nq/ui/TrackHeader.h"
 #include "nq/ui/TrackLane.h"
@@ -100,7 +101,7 @@ TEST_F (WindowKeysTest, SpaceTypesIntoAnOpenTempoEditorAndAKeyOfNoCommandTravels
     tempo.showEditor();
     auto* editor = tempo.getCurrentTextEditor();
     ASSERT_NE (editor, nullptr);
-    editor->grabKeyboardFocus();
+    ASSERT_TRUE (nq::test::takeKeyboardFocus (*editor));
     editor->setText ("12", false);
     editor->moveCaretToEnd();
     const bool wasPlaying = all().transport.isPlaying();
