@@ -11,20 +11,26 @@ namespace
 using namespace nq::drums;
 using nq::dsp::modal::KernelPath;
 
+/** A resonator at 48 kHz with its lines filled with noise, ready to ring. */
+void startRinging (DenseResonator& resonator, double totalDelay, double nonlinearity, std::uint32_t seed)
+{
+    resonator.prepare (48000.0, 0.2);
+    DenseSpec spec;
+    spec.totalDelay = totalDelay;
+    spec.nonlinearity = nonlinearity;
+    spec.allpassSpread = 0.3;
+    spec.wanderDepth = 0.05;
+    spec.seed = seed;
+    resonator.configure (spec);
+    resonator.randomiseInput (0.5f);
+}
+
 std::vector<float> ring (KernelPath path, double nonlinearity)
 {
     DenseResonator resonator;
     resonator.setKernelPath (path);
     EXPECT_EQ (resonator.getKernelPath(), path);
-    resonator.prepare (48000.0, 0.2);
-    DenseSpec spec;
-    spec.totalDelay = 0.08;
-    spec.nonlinearity = nonlinearity;
-    spec.allpassSpread = 0.3;
-    spec.wanderDepth = 0.05;
-    spec.seed = 7;
-    resonator.configure (spec);
-    resonator.randomiseInput (0.5f);
+    startRinging (resonator, 0.08, nonlinearity, 7);
     std::vector<float> out;
     std::uint32_t noise = 1;
     for (int k = 0; k < 48000; ++k)
@@ -72,15 +78,7 @@ std::vector<float> ringInChunks (DenseResonator::LineLoop loop, double nonlinear
     DenseResonator resonator;
     resonator.setLineLoop (loop);
     EXPECT_EQ (resonator.getLineLoop(), loop);
-    resonator.prepare (48000.0, 0.2);
-    DenseSpec spec;
-    spec.totalDelay = 0.05;
-    spec.nonlinearity = nonlinearity;
-    spec.allpassSpread = 0.3;
-    spec.wanderDepth = 0.05;
-    spec.seed = 11;
-    resonator.configure (spec);
-    resonator.randomiseInput (0.5f);
+    startRinging (resonator, 0.05, nonlinearity, 11);
     DenseClash clash;
     clash.coefficient = 0.999f;
     clash.threshold = 0.02f;
