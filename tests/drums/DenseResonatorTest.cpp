@@ -43,6 +43,27 @@ std::vector<float> ring (KernelPath path, double nonlinearity)
     return out;
 }
 
+/** Fused multiply-adds round differently: the first 0.2 s agree to 1e-4 of the peak, the whole
+    ring in energy to 1 %, and every sample is finite. */
+void expectRingsAlike (const std::vector<float>& baseline, const std::vector<float>& vector)
+{
+    ASSERT_EQ (vector.size(), baseline.size());
+    float peak = 0.0f, difference = 0.0f;
+    double energyA = 0.0, energyB = 0.0;
+    for (std::size_t k = 0; k < baseline.size(); ++k)
+    {
+        ASSERT_TRUE (std::isfinite (vector[k])) << k;
+        peak = std::max (peak, std::abs (baseline[k]));
+        if (k < 9600)
+            difference = std::max (difference, std::abs (baseline[k] - vector[k]));
+        energyA += static_cast<double> (baseline[k]) * baseline[k];
+        energyB += static_cast<double> (vector[k]) * vector[k];
+    }
+    ASSERT_GT (peak, 1.0e-3f);
+    EXPECT_LT (difference, 1.0e-4f * peak);
+    EXPECT_NEAR (energyB / energyA, 1.0, 0.01);
+}
+
 TEST (DenseResonator, VectorAndBaselineLoopsRingAlikeWithinRounding)
 {
     if (!nq::dsp::modal::detail::isAvailable (KernelPath::avx2Fma))
@@ -52,21 +73,8 @@ TEST (DenseResonator, VectorAndBaselineLoopsRingAlikeWithinRounding)
     {
         const auto baseline = ring (KernelPath::baseline, nonlinearity);
         const auto vector = ring (KernelPath::avx2Fma, nonlinearity);
-        float peak = 0.0f, difference = 0.0f;
-        double energyA = 0.0, energyB = 0.0;
-        for (std::size_t k = 0; k < baseline.size(); ++k)
-        {
-            ASSERT_TRUE (std::isfinite (vector[k]));
-            peak = std::max (peak, std::abs (baseline[k]));
-            if (k < 9600)
-                difference = std::max (difference, std::abs (baseline[k] - vector[k]));
-            energyA += static_cast<double> (baseline[k]) * baseline[k];
-            energyB += static_cast<double> (vector[k]) * vector[k];
-        }
-        ASSERT_GT (peak, 1.0e-3f);
-        // Fused multiply-adds round differently; the first 0.2 s agree to 1e-4 of the peak, the whole ring in energy to 1 %.
-        EXPECT_LT (difference, 1.0e-4f * peak) << nonlinearity;
-        EXPECT_NEAR (energyB / energyA, 1.0, 0.01) << nonlinearity;
+        SCOPED_TRACE (testing::Message() << "nonlinearity " << nonlinearity);
+        expectRingsAlike (baseline, vector);
     }
 }
 } // namespace
@@ -116,20 +124,7 @@ TEST (DenseResonator, EveryLineLoopRingsAsTheBaselineInChunksWithinRounding)
                 SCOPED_TRACE (testing::Message() << "loop " << static_cast<int> (loop) << " clashing " << clashing << " nonlinearity " << nonlinearity);
                 const auto baseline = ringInChunks (Loop::baseline, nonlinearity, clashing);
                 const auto vector = ringInChunks (loop, nonlinearity, clashing);
-                float peak = 0.0f, difference = 0.0f;
-                double energyA = 0.0, energyB = 0.0;
-                for (std::size_t k = 0; k < baseline.size(); ++k)
-                {
-                    ASSERT_TRUE (std::isfinite (vector[k])) << k;
-                    peak = std::max (peak, std::abs (baseline[k]));
-                    if (k < 9600)
-                        difference = std::max (difference, std::abs (baseline[k] - vector[k]));
-                    energyA += static_cast<double> (baseline[k]) * baseline[k];
-                    energyB += static_cast<double> (vector[k]) * vector[k];
-                }
-                ASSERT_GT (peak, 1.0e-3f);
-                EXPECT_LT (difference, 1.0e-4f * peak);
-                EXPECT_NEAR (energyB / energyA, 1.0, 0.01);
+                expectRingsAlike (baseline, vector);
                 ++compared;
             }
     }
