@@ -172,6 +172,50 @@ TEST (UnisonStrings, BothKernelPathsRenderTheSameStrings)
         ASSERT_NEAR (fast[i], baseline[i], 1e-4f * peak) << i;
 }
 
+// The block renderer runs the modes another way than the rotation one sample at a time: over a long ring, in
+// blocks of any length and while the glide moves the pitch, both must give the same sound, deep bass included.
+TEST (UnisonStrings, BlocksRingAsTheRotationDoesSampleBySample)
+{
+    struct Case
+    {
+        int note;
+        std::size_t block;
+    };
+    for (const auto c : { Case { 21, 256 }, Case { 21, 37 }, Case { 33, 1000 }, Case { 60, 64 }, Case { 88, 5 } })
+        for (const auto path : { KernelPath::baseline, detectedKernelPath() })
+        {
+            useKernelPath (path);
+            const double detunes[3] { -1.0, 0.1, 1.2 };
+            PianoChorus blocks, samples;
+            for (auto* chorus : { &blocks, &samples })
+            {
+                chorus->prepare (48000.0);
+                chorus->configure (note (c.note), {}, detunes, {}, {});
+                chorus->setDamperEngagement (0.0);
+                for (int i = 0; i < 10; ++i)
+                    chorus->excite (4000.0f);
+            }
+            double difference = 0.0, power = 0.0;
+            std::vector<float> out (c.block);
+            for (std::size_t done = 0; done < 48000 * 8; done += c.block)
+            {
+                blocks.updateGlide();
+                samples.updateGlide();
+                std::fill (out.begin(), out.end(), 0.0f);
+                blocks.renderBlock (out);
+                for (const float x : out)
+                {
+                    const double y = samples.advance();
+                    difference += (x - y) * (x - y);
+                    power += y * y;
+                }
+            }
+            ASSERT_GT (power, 0.0);
+            EXPECT_LT (10.0 * std::log10 (difference / power + 1e-30), -80.0) << "note " << c.note << " block " << c.block << " path " << (int)path;
+        }
+    useKernelPath (detectedKernelPath());
+}
+
 // Modes 100 dB below the instrument's strings stop: a key far below the others falls silent, one 40 dB below
 // them keeps its sound.
 TEST (UnisonStrings, ModesFarBelowTheInstrumentStop)

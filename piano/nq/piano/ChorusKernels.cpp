@@ -26,48 +26,102 @@ template <std::size_t G>
         return (v[0] + v[1]) + (v[2] + v[3]);
 }
 
+using Doubles = double __attribute__ ((vector_size (32))); ///< four lanes
+
+/** The rotations raised to the n-th power and the damping term 1 - |r|^2, worked out in double precision
+    from the float rotations: the chunk's end state and the real recurrence must follow the pole the rotation
+    did, and |r|^2 lies too close to 1 for a float to hold its distance from it. Four modes at a time. */
+[[gnu::always_inline]] inline void raisePolesBody (const float* rotationRe, const float* rotationIm, std::size_t count, std::size_t n, float* powerRe, float* powerIm, float* damping) noexcept
+{
+    using Quarter = float __attribute__ ((vector_size (16)));
+    for (std::size_t m = 0; m < count; m += 4)
+    {
+        Quarter qr, qi;
+        __builtin_memcpy (&qr, rotationRe + m, sizeof (qr));
+        __builtin_memcpy (&qi, rotationIm + m, sizeof (qi));
+        Doubles baseRe = __builtin_convertvector(qr, Doubles), baseIm = __builtin_convertvector(qi, Doubles);
+        const Quarter d = __builtin_convertvector((1.0 - baseRe * baseRe) - baseIm * baseIm, Quarter);
+        __builtin_memcpy (damping + m, &d, sizeof (d));
+        Doubles re = baseRe, im = baseIm;
+        // The highest bit first: square, then multiply by r where the bit below is set.
+        std::size_t bit = 1;
+        while (bit * 2 <= n)
+            bit *= 2;
+        for (bit /= 2; bit != 0; bit /= 2)
+        {
+            const Doubles squareRe = re * re - im * im;
+            im = 2.0 * re * im;
+            re = squareRe;
+            if ((n & bit) != 0)
+            {
+                const Doubles nextRe = re * baseRe - im * baseIm;
+                im = re * baseIm + im * baseRe;
+                re = nextRe;
+            }
+        }
+        const Quarter fr = __builtin_convertvector(re, Quarter), fi = __builtin_convertvector(im, Quarter);
+        __builtin_memcpy (powerRe + m, &fr, sizeof (fr));
+        __builtin_memcpy (powerIm + m, &fi, sizeof (fi));
+    }
+}
+
+void raisePolesBaseline (const float* rotationRe, const float* rotationIm, std::size_t count, std::size_t n, float* powerRe, float* powerIm, float* damping) noexcept
+{
+    raisePolesBody (rotationRe, rotationIm, count, n, powerRe, powerIm, damping);
+}
+
+[[gnu::target ("avx2,fma")]] void raisePolesAvx2 (const float* rotationRe, const float* rotationIm, std::size_t count, std::size_t n, float* powerRe, float* powerIm, float* damping) noexcept
+{
+    raisePolesBody (rotationRe, rotationIm, count, n, powerRe, powerIm, damping);
+}
+
 /** One body for both builds: compiled inside each target function below, so the AVX2 build
-    gets fused multiply-adds and 256-bit registers and the baseline build stays on SSE2. Several groups run
-    in one sample loop, so their recurrences overlap instead of each waiting on its own previous sample. */
+    gets fused multiply-adds and 256-bit registers and the baseline build stays on SSE2. A free mode's output,
+    the imaginary part of its rotating state, follows the real recurrence y[s] = 2 Re(r) y[s-1] - |r|^2 y[s-2]:
+    two multiply-adds a sample instead of the rotation's four. The complex state jumps to the chunk's end by
+    r^n. Several groups run in one sample loop, so their recurrences overlap instead of each waiting on its
+    own previous sample. */
 template <std::size_t G, bool First>
 [[gnu::always_inline]] inline void renderGroupsBody (const ModeGroupView* g, std::size_t n, float* accumulator, float* energies) noexcept
 {
-    // Coefficients and state stay in registers for the whole chunk.
-    Lanes rr[G], ri[G], re[G], im[G];
+    // Coefficients and outputs stay in registers for the whole chunk; -|r|^2 y as (1 - |r|^2) y - y, so
+    // the damping term keeps its precision.
+    Lanes twiceRe[G], damping[G], previous[G], current[G];
 #pragma GCC unroll 4
     for (std::size_t q = 0; q < G; ++q)
     {
-        rr[q] = load (g[q].rotationRe);
-        ri[q] = load (g[q].rotationIm);
-        re[q] = load (g[q].stateRe);
-        im[q] = load (g[q].stateIm);
+        const Lanes rr = load (g[q].rotationRe), ri = load (g[q].rotationIm);
+        const Lanes re = load (g[q].stateRe), im = load (g[q].stateIm);
+        const Lanes pr = load (g[q].powerRe), pi = load (g[q].powerIm);
+        twiceRe[q] = rr + rr;
+        damping[q] = load (g[q].damping);
+        previous[q] = im;
+        current[q] = ri * re + rr * im;
+        store (g[q].stateRe, re * pr - im * pi);
+        store (g[q].stateIm, re * pi + im * pr);
     }
 
     for (std::size_t s = 0; s < n; ++s)
     {
-        Lanes out[G];
-#pragma GCC unroll 4
-        for (std::size_t q = 0; q < G; ++q)
-        {
-            const Lanes nextRe = rr[q] * re[q] - ri[q] * im[q];
-            const Lanes nextIm = ri[q] * re[q] + rr[q] * im[q];
-            re[q] = nextRe;
-            im[q] = nextIm;
-            out[q] = nextIm;
-        }
         // The groups' outputs meet in a tree: one running sum through every group made each sample wait
         // on a chain of multiply-adds.
         if constexpr (First)
-            store (accumulator + s * 8, sumOf<G> (out));
+            store (accumulator + s * 8, sumOf<G> (current));
         else
-            store (accumulator + s * 8, load (accumulator + s * 8) + sumOf<G> (out));
+            store (accumulator + s * 8, load (accumulator + s * 8) + sumOf<G> (current));
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < G; ++q)
+        {
+            const Lanes next = twiceRe[q] * current[q] + (damping[q] * previous[q] - previous[q]);
+            previous[q] = current[q];
+            current[q] = next;
+        }
     }
 
     for (std::size_t q = 0; q < G; ++q)
     {
-        store (g[q].stateRe, re[q]);
-        store (g[q].stateIm, im[q]);
-        const Lanes e = re[q] * re[q] + im[q] * im[q];
+        const Lanes re = load (g[q].stateRe), im = load (g[q].stateIm);
+        const Lanes e = re * re + im * im;
         float total = 0.0f;
         for (int lane = 0; lane < 8; ++lane)
             total += e[lane];
@@ -147,6 +201,11 @@ KernelPath currentKernelPath() noexcept { return fromLibrary (dsp::convolution::
 GroupRenderer groupRenderer() noexcept
 {
     return currentKernelPath() == KernelPath::avx2 ? &renderGroupsAvx2 : &renderGroupsBaseline;
+}
+
+PoleRaiser poleRaiser() noexcept
+{
+    return currentKernelPath() == KernelPath::avx2 ? &raisePolesAvx2 : &raisePolesBaseline;
 }
 
 LaneFolder laneFolder() noexcept

@@ -11,6 +11,9 @@ struct ModeGroupView
 {
     const float* rotationRe;
     const float* rotationIm;
+    const float* powerRe; ///< the rotation raised to the chunk's length
+    const float* powerIm;
+    const float* damping; ///< 1 - |rotation|^2
     float* stateRe;
     float* stateIm;
 };
@@ -22,6 +25,10 @@ constexpr std::size_t groupsPerCall = 4;
     into its lane of the 64 x 8 accumulator (group after group; the first call of a chunk writes the lanes
     instead of adding to them); writes each group's output energy afterwards to energies[0..count). */
 using GroupRenderer = void (*) (const ModeGroupView* groups, std::size_t count, std::size_t n, float* accumulator, float* energies, bool first) noexcept;
+
+/** Raises count (a multiple of four) rotations to the n-th power and works out 1 - |r|^2 for each, as the
+    group renderer needs them for chunks of n samples. */
+using PoleRaiser = void (*) (const float* rotationRe, const float* rotationIm, std::size_t count, std::size_t n, float* powerRe, float* powerIm, float* damping) noexcept;
 
 /** Adds the sum of each sample's 8 lanes of the accumulator to out[0..n). */
 using LaneFolder = void (*) (const float* accumulator, std::size_t n, float* out) noexcept;
@@ -39,7 +46,8 @@ KernelPath detectedKernelPath() noexcept;
 KernelPath useKernelPath (KernelPath path) noexcept;
 KernelPath currentKernelPath() noexcept;
 
-/** The group renderer and the lane folder of the current path. */
+/** The group renderer, its pole raiser and the lane folder of the current path. */
 GroupRenderer groupRenderer() noexcept;
+PoleRaiser poleRaiser() noexcept;
 LaneFolder laneFolder() noexcept;
 } // namespace nq::piano

@@ -109,8 +109,9 @@ void PianoChorus::prepare (double rate)
     partialIndex.assign (n, 0);
     companion.assign (n, 0);
     for (auto* v : { &rotationRe, &rotationIm, &baseRe, &baseIm, &anglePerSample, &glideWeight, &stateRe, &stateIm,
-                     &copyRe, &copyIm, &inputRe, &inputIm, &weightRe, &weightIm, &tapRe, &tapIm })
+                     &copyRe, &copyIm, &inputRe, &inputIm, &weightRe, &weightIm, &tapRe, &tapIm, &powerRe, &powerIm, &damping })
         v->assign (n, 0.0f);
+    powerLength = 0;
     excitation.assign ((size_t)maxPartials, 0.0);
     hammerShape.assign ((size_t)maxPartials, 0.0f);
     accumulator.assign (64 * 8, 0.0f);
@@ -267,6 +268,7 @@ void PianoChorus::updatePole (std::size_t m) noexcept
     const Complex z = std::exp (Complex (samplePeriod * (lambda.real() - engagement * damperRate * damperWeight[m]), samplePeriod * lambda.imag()));
     rotationRe[m] = baseRe[m] = (float)z.real();
     rotationIm[m] = baseIm[m] = (float)z.imag();
+    powerLength = 0;
     anglePerSample[m] = (float)(samplePeriod * lambda.imag());
 }
 
@@ -349,6 +351,7 @@ void PianoChorus::updateGlide() noexcept
         rotationRe[m] = c * baseRe[m] - x * baseIm[m];
         rotationIm[m] = c * baseIm[m] + x * baseRe[m];
     }
+    powerLength = 0;
 }
 
 void PianoChorus::beginStrike() noexcept
@@ -398,11 +401,17 @@ void PianoChorus::excite (float force) noexcept
 void PianoChorus::renderBlock (std::span<float> out) noexcept
 {
     const GroupRenderer render = groupRenderer();
+    const PoleRaiser raise = poleRaiser();
     const LaneFolder fold = laneFolder();
     const int groups = renderCount / 8;
     for (size_t start = 0; start < out.size(); start += 64)
     {
         const size_t n = std::min<size_t> (64, out.size() - start);
+        if (n != powerLength)
+        {
+            raise (rotationRe.data(), rotationIm.data(), (size_t)renderCount, n, powerRe.data(), powerIm.data(), damping.data());
+            powerLength = n;
+        }
         bool any = false;
         ModeGroupView views[groupsPerCall];
         int indices[groupsPerCall];
@@ -435,7 +444,7 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
             if (groupSilent[(size_t)g] != 0)
                 continue;
             const size_t first = (size_t)g * 8;
-            views[pending] = { &rotationRe[first], &rotationIm[first], &stateRe[first], &stateIm[first] };
+            views[pending] = { &rotationRe[first], &rotationIm[first], &powerRe[first], &powerIm[first], &damping[first], &stateRe[first], &stateIm[first] };
             indices[pending++] = g;
             any = true;
             if (pending == groupsPerCall)

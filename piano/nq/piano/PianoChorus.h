@@ -81,6 +81,7 @@ private:
     std::vector<std::uint16_t> partialIndex;
     std::vector<std::uint8_t> companion;
     std::vector<float> rotationRe, rotationIm, baseRe, baseIm, anglePerSample, glideWeight;
+    std::vector<float> powerRe, powerIm, damping; ///< the rotations raised to powerLength and 1 - |r|^2
     std::vector<float> stateRe, stateIm, copyRe, copyIm;
     std::vector<float> inputRe, inputIm, weightRe, weightIm, tapRe, tapIm;
     std::vector<double> excitation;
@@ -88,6 +89,7 @@ private:
     std::vector<float> accumulator;
     std::vector<std::uint8_t> groupSilent;
 
+    std::size_t powerLength = 0; ///< 0 once a rotation changed
     int modeCount = 0;
     int renderCount = 0;
     int stringCount = 1;
