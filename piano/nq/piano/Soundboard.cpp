@@ -81,11 +81,11 @@ std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / l
         sums[q] = acc[q];
 }
 
-/** The forces of four samples s0..s0+3 projected onto Groups neighbouring groups of eight modes from m0 on:
+/** The forces of four samples j0 + s0..s0+3, read from each input's column, projected onto Groups neighbouring groups of eight modes from m0 on:
     each input's shapes are read once for the four samples and each force once for the groups. Every sum adds
     the inputs in their order, as one sample and one group at a time would. */
 template <std::size_t Groups>
-[[gnu::always_inline]] inline void projectFour (const float* const* shapes, std::size_t count, const float (*force)[Soundboard::portCount + Soundboard::knockPointCount], std::size_t s0, std::size_t m0, std::size_t P, float* input) noexcept
+[[gnu::always_inline]] inline void projectFour (const float* const* shapes, const float* const* columns, std::size_t count, std::size_t j0, std::size_t s0, std::size_t m0, std::size_t P, float* input) noexcept
 {
     Lanes u[Groups][4] {};
     for (std::size_t i = 0; i < count; ++i)
@@ -97,7 +97,7 @@ template <std::size_t Groups>
 #pragma GCC unroll 4
         for (std::size_t q = 0; q < 4; ++q)
         {
-            const float f = force[s0 + q][i];
+            const float f = columns[i][j0 + s0 + q];
 #pragma GCC unroll 3
             for (std::size_t b = 0; b < Groups; ++b)
                 u[b][q] += f * g[b];
@@ -144,6 +144,41 @@ template <std::size_t Ports>
     }
 }
 
+/** Groups neighbouring groups of eight modes from m0 on through the c samples of a chunk, their states in
+    registers: each sample keeps the rotated states for the outputs, then takes its force. */
+template <std::size_t Groups>
+[[gnu::always_inline]] inline void rotateChunk (float* re, float* im, const float* pr, const float* pi, const float* input, float* rotatedRe, float* rotatedIm, std::size_t m0, std::size_t P, std::size_t c) noexcept
+{
+    Lanes a[Groups], b[Groups], cr[Groups], ci[Groups];
+#pragma GCC unroll 3
+    for (std::size_t g = 0; g < Groups; ++g)
+    {
+        const std::size_t m = m0 + g * lanes;
+        a[g] = load (re + m);
+        b[g] = load (im + m);
+        cr[g] = load (pr + m);
+        ci[g] = load (pi + m);
+    }
+    for (std::size_t s = 0; s < c; ++s)
+#pragma GCC unroll 3
+        for (std::size_t g = 0; g < Groups; ++g)
+        {
+            const std::size_t at = s * P + m0 + g * lanes;
+            const Lanes r = a[g] * cr[g] - b[g] * ci[g];
+            const Lanes i = a[g] * ci[g] + b[g] * cr[g];
+            store (rotatedRe + at, r);
+            store (rotatedIm + at, i);
+            a[g] = r + load (input + at);
+            b[g] = i;
+        }
+#pragma GCC unroll 3
+    for (std::size_t g = 0; g < Groups; ++g)
+    {
+        store (re + m0 + g * lanes, a[g]);
+        store (im + m0 + g * lanes, b[g]);
+    }
+}
+
 /** The arguments of one process call, handed to the build of the current processor. */
 struct ProcessView
 {
@@ -178,15 +213,22 @@ template <std::size_t Ports>
         acceleration[p] = setup.portAcceleration.data() + ports[p] * v.P;
     Lanes sums[Ports][lanes];
     motionEightSamples<Ports> (acceleration, v.rotatedIm + t * v.P, v.P, sums);
+    // The ports' direct sums advance together, each still adding the forces in their order.
+    const float* coupling[Ports];
+    Lanes direct[Ports] {};
 #pragma GCC unroll 3
     for (std::size_t p = 0; p < Ports; ++p)
+        coupling[p] = setup.portCoupling.data() + ports[p] * portCount;
+    for (std::size_t i = 0; i < portCount; ++i)
     {
-        const float* coupling = setup.portCoupling.data() + ports[p] * portCount;
-        Lanes direct {};
-        for (std::size_t i = 0; i < portCount; ++i)
-            direct += coupling[i] * load (v.portForces[i].data() + j0 + t);
-        store ((*v.portMotion)[ports[p]].data() + j0 + t, foldEight (sums[p]) + direct);
+        const Lanes force = load (v.portForces[i].data() + j0 + t);
+#pragma GCC unroll 3
+        for (std::size_t p = 0; p < Ports; ++p)
+            direct[p] += coupling[p][i] * force;
     }
+#pragma GCC unroll 3
+    for (std::size_t p = 0; p < Ports; ++p)
+        store ((*v.portMotion)[ports[p]].data() + j0 + t, foldEight (sums[p]) + direct[p]);
 }
 
 /** One body for both builds: compiled inside each target function below. The forces are known for the
@@ -216,9 +258,17 @@ template <std::size_t Ports>
     for (std::size_t i = 0; i < (knockForces != nullptr ? inputCount : portCount); ++i)
     {
         const float* column = i < portCount ? portForces[i].data() : (*knockForces)[i - portCount].data();
+        // Eight samples at a time: one at a time, this test cost a tenth of the board.
+        using Mask = int __attribute__ ((vector_size (32)));
+        Mask nonZero {};
+        std::size_t j = 0;
+        for (; j + lanes <= n; j += lanes)
+            nonZero |= load (column + j) != 0.0f;
         bool pushes = false;
-        for (std::size_t j = 0; j < n && !pushes; ++j)
-            pushes = column[j] != 0.0f;
+        for (std::size_t q = 0; q < lanes; ++q)
+            pushes = pushes || nonZero[q] != 0;
+        for (; j < n; ++j)
+            pushes = pushes || column[j] != 0.0f;
         if (!pushes)
             continue;
         columns[count] = column;
@@ -228,47 +278,32 @@ template <std::size_t Ports>
     for (std::size_t j0 = 0; j0 < n; j0 += chunk)
     {
         const std::size_t c = std::min (chunk, n - j0);
-        // Eight samples at a time, so eight independent sums hide each other's multiply-add latency.
-        float force[chunk][inputCount];
-        for (std::size_t s = 0; s < c; ++s)
-            for (std::size_t i = 0; i < count; ++i)
-                force[s][i] = columns[i][j0 + s];
+        // Four samples at a time, so independent sums hide each other's multiply-add latency.
         std::size_t s = 0;
         for (; s + 4 <= c; s += 4)
         {
             std::size_t m = 0;
             for (; m + 3 * lanes <= P; m += 3 * lanes)
-                projectFour<3> (shapes, count, force, s, m, P, v.input);
+                projectFour<3> (shapes, columns, count, j0, s, m, P, v.input);
             for (; m + 2 * lanes <= P; m += 2 * lanes)
-                projectFour<2> (shapes, count, force, s, m, P, v.input);
+                projectFour<2> (shapes, columns, count, j0, s, m, P, v.input);
             for (; m < P; m += lanes)
-                projectFour<1> (shapes, count, force, s, m, P, v.input);
+                projectFour<1> (shapes, columns, count, j0, s, m, P, v.input);
         }
         for (; s < c; ++s)
             for (std::size_t m = 0; m < P; m += lanes)
             {
                 Lanes u {};
                 for (std::size_t i = 0; i < count; ++i)
-                    u += force[s][i] * load (shapes[i] + m);
+                    u += columns[i][j0 + s] * load (shapes[i] + m);
                 store (v.input + s * P + m, u);
             }
 
-        for (s = 0; s < c; ++s)
-        {
-            const float* u = v.input + s * P;
-            float* keptRe = v.rotatedRe + s * P;
-            float* keptIm = v.rotatedIm + s * P;
-            for (std::size_t m = 0; m < P; m += lanes)
-            {
-                const Lanes a = load (re + m), b = load (im + m), cr = load (pr + m), ci = load (pi + m);
-                const Lanes r = a * cr - b * ci;
-                const Lanes i = a * ci + b * cr;
-                store (keptRe + m, r);
-                store (keptIm + m, i);
-                store (re + m, r + load (u + m));
-                store (im + m, i);
-            }
-        }
+        std::size_t m = 0;
+        for (; m + 3 * lanes <= P; m += 3 * lanes)
+            rotateChunk<3> (re, im, pr, pi, v.input, v.rotatedRe, v.rotatedIm, m, P, c);
+        for (; m < P; m += lanes)
+            rotateChunk<1> (re, im, pr, pi, v.input, v.rotatedRe, v.rotatedIm, m, P, c);
 
         // Eight samples at a time, their eight sums folded together in one transpose.
         for (s = 0; s + lanes <= c; s += lanes)
