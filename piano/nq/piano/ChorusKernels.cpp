@@ -175,9 +175,10 @@ void foldLanesBaseline (const float* accumulator, std::size_t n, float* out) noe
     std::size_t s = 0;
     for (; s + 8 <= n; s += 8)
     {
-        Lanes v[8];
-        for (std::size_t q = 0; q < 8; ++q)
-            v[q] = load (accumulator + (s + q) * 8);
+        // Loaded as one initialiser: filled lane row by lane row in a loop, the rows went through the stack
+        // in halves and every fold waited on the store.
+        const float* a = accumulator + s * 8;
+        const Lanes v[8] { load (a), load (a + 8), load (a + 16), load (a + 24), load (a + 32), load (a + 40), load (a + 48), load (a + 56) };
         store (out + s, load (out + s) + dsp::lanes::foldEight (v));
     }
     for (; s < n; ++s)
