@@ -185,6 +185,31 @@ void foldLanesBaseline (const float* accumulator, std::size_t n, float* out) noe
         out[s] += laneSum (accumulator + s * 8);
 }
 
+/** Lane m % 8 of one vector per group of eight, then the lanes in order. */
+[[gnu::always_inline]] inline float energyBody (const float* re, const float* im, const float* weight, std::size_t count) noexcept
+{
+    Lanes acc {};
+    for (std::size_t m = 0; m < count; m += 8)
+    {
+        const Lanes r = load (re + m), i = load (im + m);
+        acc += weight != nullptr ? load (weight + m) * (r * r + i * i) : r * r + i * i;
+    }
+    float sum = 0.0f;
+    for (int lane = 0; lane < 8; ++lane)
+        sum += acc[lane];
+    return sum;
+}
+
+float energyBaseline (const float* re, const float* im, const float* weight, std::size_t count) noexcept
+{
+    return energyBody (re, im, weight, count);
+}
+
+[[gnu::target ("avx2,fma")]] float energyAvx2 (const float* re, const float* im, const float* weight, std::size_t count) noexcept
+{
+    return energyBody (re, im, weight, count);
+}
+
 // One switch for every 8-wide loop the piano runs, its convolution's included: the library's.
 using LibraryPath = dsp::convolution::KernelPath;
 KernelPath fromLibrary (LibraryPath path) noexcept { return path == LibraryPath::avx2 ? KernelPath::avx2 : KernelPath::baseline; }
@@ -202,6 +227,11 @@ KernelPath currentKernelPath() noexcept { return fromLibrary (dsp::convolution::
 GroupRenderer groupRenderer() noexcept
 {
     return currentKernelPath() == KernelPath::avx2 ? &renderGroupsAvx2 : &renderGroupsBaseline;
+}
+
+ModeEnergy modeEnergy() noexcept
+{
+    return currentKernelPath() == KernelPath::avx2 ? &energyAvx2 : &energyBaseline;
 }
 
 PoleRaiser poleRaiser() noexcept

@@ -30,6 +30,10 @@ using GroupRenderer = void (*) (const ModeGroupView* groups, std::size_t count, 
     group renderer needs them for chunks of n samples. */
 using PoleRaiser = void (*) (const float* rotationRe, const float* rotationIm, std::size_t count, std::size_t n, float* powerRe, float* powerIm, float* damping) noexcept;
 
+/** The sum of |state|^2 over count (whole groups of eight) modes, each multiplied by its weight where weights
+    are given. */
+using ModeEnergy = float (*) (const float* stateRe, const float* stateIm, const float* weight, std::size_t count) noexcept;
+
 /** Adds the sum of each sample's 8 lanes of the accumulator to out[0..n). */
 using LaneFolder = void (*) (const float* accumulator, std::size_t n, float* out) noexcept;
 
@@ -46,8 +50,9 @@ KernelPath detectedKernelPath() noexcept;
 KernelPath useKernelPath (KernelPath path) noexcept;
 KernelPath currentKernelPath() noexcept;
 
-/** The group renderer, its pole raiser and the lane folder of the current path. */
+/** The group renderer, its pole raiser, the energy sum and the lane folder of the current path. */
 GroupRenderer groupRenderer() noexcept;
 PoleRaiser poleRaiser() noexcept;
+ModeEnergy modeEnergy() noexcept;
 LaneFolder laneFolder() noexcept;
 } // namespace nq::piano

@@ -1,15 +1,11 @@
 #include "nq/piano/PianoChorus.h"
 
 #include "nq/piano/ChorusKernels.h"
-#include "nq/dsp/core/LaneMath.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <numbers>
-
-// The 8-wide sums below pass vectors between inlined helpers only.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace nq::piano
 {
@@ -320,16 +316,7 @@ void PianoChorus::setDamperEngagement (double value) noexcept
 
 void PianoChorus::updateGlide() noexcept
 {
-    // Lane m % 8 of one vector per group of eight: the same sums as mode by mode, without the scalar loop.
-    dsp::lanes::Lanes acc {};
-    for (size_t m = 0; m < (size_t)renderCount; m += 8)
-    {
-        const auto re = dsp::lanes::load (&stateRe[m]), im = dsp::lanes::load (&stateIm[m]);
-        acc += dsp::lanes::load (&glideWeight[m]) * (re * re + im * im);
-    }
-    float sum = 0.0f;
-    for (int lane = 0; lane < 8; ++lane)
-        sum += acc[lane];
+    const float sum = modeEnergy() (stateRe.data(), stateIm.data(), glideWeight.data(), (size_t)renderCount);
     const double energyNow = glideScale * sum;
     smoothedGlide += 0.15 * (std::min (energyNow, 0.003) - smoothedGlide);
 
@@ -461,18 +448,8 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
 
 float PianoChorus::energy() const noexcept
 {
-    // Eight lanes, one group of eight modes after another, then the lanes in order. The states carry
-    // their weights.
-    dsp::lanes::Lanes acc {};
-    for (size_t m = 0; m < (size_t)renderCount; m += 8)
-    {
-        const auto re = dsp::lanes::load (&stateRe[m]), im = dsp::lanes::load (&stateIm[m]);
-        acc += re * re + im * im;
-    }
-    float sum = 0.0f;
-    for (int lane = 0; lane < 8; ++lane)
-        sum += acc[lane];
-    return sum;
+    // The states carry their weights.
+    return modeEnergy() (stateRe.data(), stateIm.data(), nullptr, (size_t)renderCount);
 }
 
 double PianoChorus::modeFrequency (int mode) const noexcept
