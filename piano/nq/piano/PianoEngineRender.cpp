@@ -230,14 +230,14 @@ void PianoEngine::addActionNoise (std::size_t n, bool pulsesRead) noexcept
 
 void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
 {
-    // Four ports in one sample loop, so their recurrences overlap instead of each waiting on itself.
+    // Six ports in one sample loop, so their recurrences overlap instead of each waiting on itself.
     const float b0 = crossover.b0, b1 = crossover.b1, b2 = crossover.b2, a1 = crossover.a1, a2 = crossover.a2;
-    constexpr std::size_t together = 4;
+    constexpr std::size_t together = 6;
     static_assert (Soundboard::portCount % together == 0);
     for (std::size_t j0 = 0; j0 < Soundboard::portCount; j0 += together)
     {
         float s1[together], s2[together];
-#pragma GCC unroll 4
+#pragma GCC unroll 6
         for (std::size_t q = 0; q < together; ++q)
         {
             s1[q] = crossover.state[j0 + q][0];
@@ -245,7 +245,7 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
         }
         for (std::size_t s = 0; s < n; ++s)
         {
-#pragma GCC unroll 4
+#pragma GCC unroll 6
             for (std::size_t q = 0; q < together; ++q)
             {
                 const float x = ports[j0 + q][s];
@@ -255,7 +255,7 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
                 lowPorts[j0 + q][s] = y;
             }
         }
-#pragma GCC unroll 4
+#pragma GCC unroll 6
         for (std::size_t q = 0; q < together; ++q)
         {
             crossover.state[j0 + q][0] = std::abs (s1[q]) < 1e-20f ? 0.0f : s1[q];
@@ -279,13 +279,21 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
         activityHold = std::max (activityHold, (std::int32_t)n + 1);
     }
 
+    // The ports' sum port after port across the section, so the samples' sums advance side by side
+    // instead of each waiting on its twelve additions; every sample still adds the ports in their order.
+    float portSum[maxSection] {};
+    for (const auto& port : ports)
+    {
+        std::size_t s = 0;
+        for (; s + 8 <= n; s += 8)
+            dsp::lanes::store (portSum + s, dsp::lanes::load (portSum + s) + dsp::lanes::load (port.data() + s));
+        for (; s < n; ++s)
+            portSum[s] += port[s];
+    }
     const float g = outputGain * 0.07f * boardGain;
     for (std::size_t s = 0; s < n; ++s)
     {
-        float x = 0.0f;
-        for (const auto& port : ports)
-            x += port[s];
-        x = x * inverseBoardGain + (pulsesRead ? frameInput[s] : 0.0f);
+        const float x = portSum[s] * inverseBoardGain + (pulsesRead ? frameInput[s] : 0.0f);
         const float y = frameModes.processSample (x) * frameLevel;
         framePeak = std::max (framePeak, std::abs (y));
         boardLeft[s] = (y + boardLeft[s] + 0.3f * actionLeft[s]) * g;
