@@ -2,6 +2,7 @@
 
 #include "nq/piano/BoardFile.h"
 #include "nq/piano/BodyResponse.h"
+#include "nq/dsp/core/LaneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,17 @@ namespace nq::piano
 {
 namespace
 {
+#pragma GCC diagnostic ignored "-Wpsabi"
+/** out[j] += gain * in[j], eight samples at a time: the compiler cannot prove the two apart. */
+void addScaled (float* out, const float* in, float gain, std::size_t count) noexcept
+{
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8)
+        dsp::lanes::store (out + j, dsp::lanes::load (out + j) + gain * dsp::lanes::load (in + j));
+    for (; j < count; ++j)
+        out[j] += gain * in[j];
+}
+
 constexpr double soundSpeed = 343.0;
 using std::numbers::pi;
 
@@ -264,10 +276,8 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
                 if (from >= length)
                     from -= length;
                 const std::size_t first = std::min (count, length - from);
-                for (std::size_t j = 0; j < first; ++j)
-                    out[j] += gain * line[from + j];
-                for (std::size_t j = first; j < count; ++j)
-                    out[j] += gain * line[j - first];
+                addScaled (out, line + from, gain, first);
+                addScaled (out + first, line, gain, count - first);
             }
         }
     }
