@@ -2,10 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 #include <numbers>
 
 namespace nq::piano
 {
+namespace
+{
+/** The largest magnitude in a block, four samples at a time in two registers (a NaN counts for nothing, as
+    with std::max: the packed maximum gives its second operand then). */
+float peakOf (std::span<const float> x) noexcept
+{
+    const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+    std::size_t j = 0;
+    for (; j + 8 <= x.size(); j += 8)
+    {
+        a = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (x.data() + j), magnitudeMask), a);
+        b = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (x.data() + j + 4), magnitudeMask), b);
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, _mm_max_ps (a, b));
+    float peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    for (; j < x.size(); ++j)
+        peak = std::max (peak, std::abs (x[j]));
+    return peak;
+}
+} // namespace
+
 void PianoKey::prepare (double sampleRate)
 {
     samplePeriod = 1.0 / sampleRate;
@@ -191,9 +215,7 @@ void PianoKey::addLongitudinal (std::span<float> out) noexcept
     const float g = longitudinalGain;
     if (g <= 0.0f)
         return;
-    float peak = 0.0f;
-    for (float x : out)
-        peak = std::max (peak, std::abs (x));
+    const float peak = peakOf (out);
     if (g * peak < 0.001f && std::abs (first.stateRe) + std::abs (second.stateRe) <= 1e-7f)
     {
         if (!out.empty())
