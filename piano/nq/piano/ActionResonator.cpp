@@ -1,5 +1,6 @@
 #include "nq/piano/ActionResonator.h"
 
+#include "nq/dsp/core/LaneMath.h"
 #include "nq/dsp/generators/RandomUnit.h"
 #include "nq/dsp/generators/Xorshift32.h"
 
@@ -11,6 +12,13 @@ namespace nq::piano
 {
 namespace
 {
+#pragma GCC diagnostic ignored "-Wpsabi"
+using dsp::lanes::Lanes;
+using dsp::lanes::load;
+using dsp::lanes::store;
+
+[[gnu::always_inline]] inline float laneSum (Lanes v) noexcept { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); }
+
 /** A draw as a signed value in [-1, 1]. */
 float signedDraw (std::uint32_t& x) noexcept
 {
@@ -48,6 +56,8 @@ void ActionResonator::prepare (double sr, const Design& d) noexcept
 {
     sampleRate = sr;
     modeCount = std::clamp<std::size_t> (d.modeCount, 2, maxModes);
+    for (auto* a : { &frequency, &gain, &shape, &phase, &poleRe, &poleIm, &leftGain, &rightGain })
+        a->fill (0.0f);
     tail = (std::int32_t) (d.lowDecay * 2.2 * sr);
     const double n1 = (double)(modeCount - 1);
     for (std::size_t j = 0; j < modeCount; ++j)
@@ -185,17 +195,19 @@ void ActionResonator::process (std::span<float> left, std::span<float> right, fl
             for (std::size_t j = 0; j < m; ++j)
                 stateRe[j] += force[j];
         }
-        float l = 0.0f, r = 0.0f;
-        for (std::size_t j = 0; j < m; ++j)
+        // Eight modes at a time; the modes past the count stay at rest with no gain.
+        Lanes l {}, r {};
+        for (std::size_t j = 0; j < m; j += 8)
         {
-            const float re = stateRe[j], im = stateIm[j];
-            stateRe[j] = re * poleRe[j] - im * poleIm[j];
-            stateIm[j] = re * poleIm[j] + im * poleRe[j];
-            l += stateIm[j] * leftGain[j];
-            r += stateIm[j] * rightGain[j];
+            const Lanes re = load (&stateRe[j]), im = load (&stateIm[j]), pr = load (&poleRe[j]), pi = load (&poleIm[j]);
+            const Lanes nextIm = re * pi + im * pr;
+            store (&stateRe[j], re * pr - im * pi);
+            store (&stateIm[j], nextIm);
+            l += nextIm * load (&leftGain[j]);
+            r += nextIm * load (&rightGain[j]);
         }
-        left[s] += outGain * l;
-        right[s] += outGain * r;
+        left[s] += outGain * laneSum (l);
+        right[s] += outGain * laneSum (r);
     }
     remaining -= (std::int32_t)n;
 }
