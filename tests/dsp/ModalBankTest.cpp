@@ -304,6 +304,47 @@ TEST (ModalBank, EveryCompiledLoopMatchesTheSampleBySampleSum)
     EXPECT_TRUE (ranAny);
 }
 
+TEST (ModalBank, EveryFreeLoopRingsAlikeWithAndWithoutATapOutput)
+{
+    // Without a tap output a loop leaves the tap sums out and finds the last one from the
+    // states: the output and the tap must be the very same. 45 modes (a block of 32, a group
+    // and a partial group) in runs that end inside the 64-sample chunks and off eight.
+    const auto modes = manyModes (45);
+    std::vector<float> amplitudes (modes.size()), phases (modes.size());
+    for (std::size_t k = 0; k < modes.size(); ++k)
+    {
+        amplitudes[k] = 1.0f - 0.01f * float (k);
+        phases[k] = 0.37f * float (k);
+    }
+    bool ranAny = false;
+    for (const auto path : { KernelPath::baseline, KernelPath::avx2Fma })
+    {
+        if (!ModalBank::isAvailable (path))
+            continue;
+        ranAny = true;
+        SCOPED_TRACE (path == KernelPath::baseline ? "baseline loop" : "AVX2 loop");
+        auto withTap = bankWith (48000.0, modes, 50), withoutTap = bankWith (48000.0, modes, 50);
+        for (auto* bank : { &withTap, &withoutTap })
+        {
+            bank->setKernelPath (path);
+            bank->pluck (amplitudes, phases);
+        }
+        std::vector<float> out (2000, 0.25f), alone (2000, 0.25f), tap (2000, 0.0f);
+        for (std::size_t start = 0, run = 1; start < out.size(); start += run, run = run % 90 + 13)
+        {
+            const auto n = std::min (run, out.size() - start);
+            withTap.renderBlock (std::span (out).subspan (start, n), std::span (tap).subspan (start, n));
+            withoutTap.renderBlock (std::span (alone).subspan (start, n), {});
+            ASSERT_EQ (withoutTap.tap(), withTap.tap()) << start;
+            ASSERT_EQ (withTap.tap(), tap[start + n - 1]) << start;
+        }
+        for (std::size_t n = 0; n < out.size(); ++n)
+            ASSERT_EQ (alone[n], out[n]) << n;
+        EXPECT_NE (out.back(), 0.25f);
+    }
+    EXPECT_TRUE (ranAny);
+}
+
 TEST (ModalBank, DrivenLoopsMatchProcessingSampleBySample)
 {
     // A force that changes every sample, on 45 modes (a partial last group), in runs of 37.
