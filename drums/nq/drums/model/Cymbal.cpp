@@ -331,7 +331,14 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
         // The bell dies away within a second or two while the ring goes on: then it rests.
         if (bellRest.mustRender (forced))
         {
-            bellBank.renderDriven (denseInputs, bells, bellTaps, static_cast<std::size_t> (m));
+            // Between strokes the bell rings free, which the free loop does at less cost.
+            if (forced)
+                bellBank.renderDriven (denseInputs, bells, bellTaps, static_cast<std::size_t> (m));
+            else
+            {
+                std::fill (bells, bells + m, 0.0f);
+                bellBank.renderBlock (std::span<float> (bells, static_cast<std::size_t> (m)), {});
+            }
             if (bellRest.settle (bellBank.outputEnergy(), forced))
                 bellBank.reset();
         }
