@@ -1,5 +1,7 @@
 #include "nq/dsp/modal/ModalKernels.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define NQ_MODAL_HAS_AVX2_PATH 1
@@ -167,9 +169,9 @@ float renderFree (const FreeVibration& v, float* out, float* tapOut, std::size_t
     for (std::size_t start = 0; start < numSamples; start += chunkSize)
     {
         const std::size_t n = numSamples - start < chunkSize ? numSamples - start : chunkSize;
-        for (std::size_t k = 0; k < n; ++k)
-            for (std::size_t l = 0; l < lanes; ++l)
-                acc.main[k][l] = acc.tap[k][l] = 0.0f;
+        std::fill (&acc.main[0][0], &acc.main[0][0] + n * lanes, 0.0f);
+        if (withTap)
+            std::fill (&acc.tap[0][0], &acc.tap[0][0] + n * lanes, 0.0f);
 
         std::size_t group = 0;
         for (; group + groupsPerBlock <= v.groups; group += groupsPerBlock)
