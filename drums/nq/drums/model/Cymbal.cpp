@@ -366,8 +366,8 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
             }
         }
         const auto count = static_cast<std::size_t> (m);
-        dsp::filters::Biquad<float>::processPair (highPass[0], std::span<float> (diffs[0], count), highPass[1], std::span<float> (diffs[1], count));
-        dsp::filters::Biquad<float>::processPair (highShelf[0], std::span<float> (diffs[0], count), highShelf[1], std::span<float> (diffs[1], count));
+        dsp::filters::Biquad<float>::processCascadedPair (highPass[0], highShelf[0], std::span<float> (diffs[0], count), highPass[1], highShelf[1],
+                                                          std::span<float> (diffs[1], count));
         float* const close = buffers.close + offset;
         float* const far = buffers.far + offset;
         for (int j = 0; j < m; ++j)
