@@ -140,28 +140,54 @@ __attribute__ ((target ("avx2,fma"))) void tapOfStatesAvx2 (const FreeVibration&
 using Rotate = void (*) (const FreeVibration&, std::size_t, Accumulators&, std::size_t) noexcept;
 using TapOfStates = void (*) (const FreeVibration&, float (&)[lanes]) noexcept;
 
-/** out[k] += the sum of row k's lanes, added in lane order, eight rows at a time. */
-void addLaneSums (const float (*rows)[lanes], float* out, std::size_t n) noexcept
+using LaneSums = void (*) (const float (*rows)[lanes], float* out, std::size_t n) noexcept;
+
+/** out[k] += the sum of row k's lanes, in lane order. */
+void addLaneSumsBaseline (const float (*rows)[lanes], float* out, std::size_t n) noexcept
+{
+    for (std::size_t k = 0; k < n; ++k)
+        out[k] += sumLanes (rows[k]);
+}
+
+#if NQ_MODAL_HAS_AVX2_PATH
+/** The same sums eight rows at a time: the rows turned into columns, then one vector add per
+    lane in lane order, so every row's sum rounds as sumLanes does. */
+__attribute__ ((target ("avx2,fma"))) void addLaneSumsAvx2 (const float (*rows)[lanes], float* out, std::size_t n) noexcept
 {
     std::size_t k = 0;
     for (; k + lanes <= n; k += lanes)
     {
-        // Column l of the eight rows, so that one vector add per lane makes eight rows' sums
-        // in the same order as sumLanes.
-        float sums[lanes];
-        for (std::size_t r = 0; r < lanes; ++r)
-            sums[r] = 0.0f + rows[k + r][0];
-        for (std::size_t l = 1; l < lanes; ++l)
-            for (std::size_t r = 0; r < lanes; ++r)
-                sums[r] += rows[k + r][l];
-        for (std::size_t r = 0; r < lanes; ++r)
-            out[k + r] += sums[r];
+        __m256 r[lanes], t[lanes], u[lanes];
+        for (std::size_t j = 0; j < lanes; ++j)
+            r[j] = _mm256_load_ps (rows[k + j]);
+        for (std::size_t j = 0; j < lanes; j += 2)
+        {
+            t[j] = _mm256_unpacklo_ps (r[j], r[j + 1]);
+            t[j + 1] = _mm256_unpackhi_ps (r[j], r[j + 1]);
+        }
+        for (std::size_t j = 0; j < lanes; j += 4)
+        {
+            u[j] = _mm256_shuffle_ps (t[j], t[j + 2], 0x44);
+            u[j + 1] = _mm256_shuffle_ps (t[j], t[j + 2], 0xee);
+            u[j + 2] = _mm256_shuffle_ps (t[j + 1], t[j + 3], 0x44);
+            u[j + 3] = _mm256_shuffle_ps (t[j + 1], t[j + 3], 0xee);
+        }
+        __m256 sum = _mm256_add_ps (_mm256_setzero_ps(), _mm256_permute2f128_ps (u[0], u[4], 0x20));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[1], u[5], 0x20));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[2], u[6], 0x20));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[3], u[7], 0x20));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[0], u[4], 0x31));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[1], u[5], 0x31));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[2], u[6], 0x31));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[3], u[7], 0x31));
+        _mm256_storeu_ps (out + k, _mm256_add_ps (_mm256_loadu_ps (out + k), sum));
     }
     for (; k < n; ++k)
         out[k] += sumLanes (rows[k]);
 }
+#endif
 
-template <Rotate rotateBlock, Rotate rotateGroup, Rotate rotateBlockWithoutTap, Rotate rotateGroupWithoutTap, TapOfStates tapOfStates>
+template <Rotate rotateBlock, Rotate rotateGroup, Rotate rotateBlockWithoutTap, Rotate rotateGroupWithoutTap, TapOfStates tapOfStates, LaneSums addLaneSums>
 float renderFree (const FreeVibration& v, float* out, float* tapOut, std::size_t numSamples) noexcept
 {
     Accumulators acc;
@@ -226,9 +252,9 @@ FreeRenderer freeRendererFor (KernelPath path) noexcept
 {
 #if NQ_MODAL_HAS_AVX2_PATH
     if (path == KernelPath::avx2Fma && avx2FmaAvailable())
-        return &renderFree<&rotateAvx2<groupsPerBlock, true>, &rotateAvx2<1, true>, &rotateAvx2<groupsPerBlock, false>, &rotateAvx2<1, false>, &tapOfStatesAvx2>;
+        return &renderFree<&rotateAvx2<groupsPerBlock, true>, &rotateAvx2<1, true>, &rotateAvx2<groupsPerBlock, false>, &rotateAvx2<1, false>, &tapOfStatesAvx2, &addLaneSumsAvx2>;
 #endif
     (void)path;
-    return &renderFree<&rotateBaselineBlock<true>, &rotateBaseline<1, true>, &rotateBaselineBlock<false>, &rotateBaseline<1, false>, &tapOfStatesBaseline>;
+    return &renderFree<&rotateBaselineBlock<true>, &rotateBaseline<1, true>, &rotateBaselineBlock<false>, &rotateBaseline<1, false>, &tapOfStatesBaseline, &addLaneSumsBaseline>;
 }
 } // namespace nq::dsp::modal::detail
