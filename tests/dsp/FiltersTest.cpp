@@ -95,6 +95,35 @@ TEST (Biquad, RunsTheTransposedDirectFormAndResetsItsState)
     EXPECT_FLOAT_EQ (q.processSample (0.0f), 0.0f);
 }
 
+TEST (Biquad, CascadedPairsEqualSectionBySectionRunsToTheBit)
+{
+    // Four different sections, so a coefficient or state mixed up between them shows; the
+    // second run starts from the states the first left. Unequal spans take the plain form.
+    const Biquad<float>::Coefficients sections[4] { { 0.9f, -1.7f, 0.85f, -1.8f, 0.82f },
+                                                    { 0.7f, 0.2f, -0.1f, -0.4f, 0.3f },
+                                                    { 1.2f, -0.5f, 0.3f, -0.9f, 0.25f },
+                                                    { 0.4f, 0.35f, 0.05f, 0.1f, -0.2f } };
+    for (const std::size_t otherLength : { std::size_t (32), std::size_t (20) })
+    {
+        Biquad<float> fused[4], plain[4];
+        for (int k = 0; k < 4; ++k)
+            fused[k].setCoefficients (sections[k]), plain[k].setCoefficients (sections[k]);
+        auto a = sig::noise (32), b = sig::noise (32, 0.5f, 9);
+        b.resize (otherLength);
+        auto plainA = a, plainB = b;
+        for (int run = 0; run < 2; ++run)
+        {
+            Biquad<float>::processCascadedPair (fused[0], fused[2], std::span (a), fused[1], fused[3], std::span (b));
+            Biquad<float>::processPair (plain[0], std::span (plainA), plain[1], std::span (plainB));
+            Biquad<float>::processPair (plain[2], std::span (plainA), plain[3], std::span (plainB));
+            for (std::size_t i = 0; i < a.size(); ++i)
+                ASSERT_EQ (a[i], plainA[i]) << run << " " << i;
+            for (std::size_t i = 0; i < b.size(); ++i)
+                ASSERT_EQ (b[i], plainB[i]) << run << " " << i;
+        }
+    }
+}
+
 TEST (BiquadDesign, ResponsesMatchTheirKindAtTheCentre)
 {
     struct Case

@@ -304,6 +304,106 @@ TEST (ModalBank, EveryCompiledLoopMatchesTheSampleBySampleSum)
     EXPECT_TRUE (ranAny);
 }
 
+TEST (ModalBank, EveryFreeLoopRingsAlikeWithAndWithoutATapOutput)
+{
+    // Without a tap output a loop leaves the tap sums out and finds the last one from the
+    // states: the output and the tap must be the very same. 45 modes (a block of 32, a group
+    // and a partial group) in runs that end inside the 64-sample chunks and off eight.
+    const auto modes = manyModes (45);
+    std::vector<float> amplitudes (modes.size()), phases (modes.size());
+    for (std::size_t k = 0; k < modes.size(); ++k)
+    {
+        amplitudes[k] = 1.0f - 0.01f * float (k);
+        phases[k] = 0.37f * float (k);
+    }
+    bool ranAny = false;
+    for (const auto path : { KernelPath::baseline, KernelPath::avx2Fma })
+    {
+        if (!ModalBank::isAvailable (path))
+            continue;
+        ranAny = true;
+        SCOPED_TRACE (path == KernelPath::baseline ? "baseline loop" : "AVX2 loop");
+        auto withTap = bankWith (48000.0, modes, 50), withoutTap = bankWith (48000.0, modes, 50);
+        for (auto* bank : { &withTap, &withoutTap })
+        {
+            bank->setKernelPath (path);
+            bank->pluck (amplitudes, phases);
+        }
+        std::vector<float> out (2000, 0.25f), alone (2000, 0.25f), tap (2000, 0.0f);
+        for (std::size_t start = 0, run = 1; start < out.size(); start += run, run = run % 90 + 13)
+        {
+            const auto n = std::min (run, out.size() - start);
+            withTap.renderBlock (std::span (out).subspan (start, n), std::span (tap).subspan (start, n));
+            withoutTap.renderBlock (std::span (alone).subspan (start, n), {});
+            ASSERT_EQ (withoutTap.tap(), withTap.tap()) << start;
+            ASSERT_EQ (withTap.tap(), tap[start + n - 1]) << start;
+        }
+        for (std::size_t n = 0; n < out.size(); ++n)
+            ASSERT_EQ (alone[n], out[n]) << n;
+        EXPECT_NE (out.back(), 0.25f);
+    }
+    EXPECT_TRUE (ranAny);
+}
+
+TEST (ModalBank, AFreeRingDropsAGroupFarBelowItsLoudestAndAStrokeWakesIt)
+{
+    // Eight slow modes, then eight that decay at 200/s and fall 100 dB below the ring within
+    // about 60 ms. The two-group bank must sound as the slow group alone once the fast group
+    // is gone (to the bit: its states are then zero), stay within a hundred-thousandth of the
+    // full ring before, and ring in full again after a pluck.
+    std::vector<Mode> slow, both;
+    for (int k = 0; k < 16; ++k)
+    {
+        const Mode mode { k < 8 ? 110.0 * (k + 1) : 1000.0 + 90.0 * k, k < 8 ? 1.0 : 200.0, 1000.0, 1.0f, 0.5f };
+        both.push_back (mode);
+        if (k < 8)
+            slow.push_back (mode);
+    }
+    for (const auto path : { KernelPath::baseline, KernelPath::avx2Fma })
+    {
+        if (!ModalBank::isAvailable (path))
+            continue;
+        SCOPED_TRACE (path == KernelPath::baseline ? "baseline loop" : "AVX2 loop");
+        auto full = bankWith (48000.0, both), alone = bankWith (48000.0, slow), reference = bankWith (48000.0, both);
+        for (auto* bank : { &full, &alone, &reference })
+            bank->setKernelPath (path);
+        const std::vector<float> ones (16, 1.0f);
+        full.pluck (ones);
+        alone.pluck (std::span (ones).first (8));
+        reference.pluck (ones);
+        std::size_t firstEqual = 0;
+        float peak = 0.0f, worst = 0.0f;
+        for (std::size_t start = 0; start < 14400; start += 64)
+        {
+            std::vector<float> a (64, 0.0f), b (64, 0.0f);
+            full.renderBlock (a, {});
+            alone.renderBlock (b, {});
+            for (std::size_t k = 0; k < 64; ++k)
+            {
+                const float expected = reference.advance();
+                peak = std::max (peak, std::abs (expected));
+                worst = std::max (worst, std::abs (a[k] - expected));
+            }
+            if (a == b && firstEqual == 0)
+                firstEqual = start;
+            if (firstEqual != 0)
+            {
+                ASSERT_EQ (a, b) << start;
+            }
+        }
+        EXPECT_GT (firstEqual, 960u) << "the fast group went while it still sounded";
+        EXPECT_LT (firstEqual, 4800u) << "the fast group was never dropped";
+        EXPECT_LT (worst, 1e-5f * peak);
+
+        full.pluck (ones);
+        alone.pluck (std::span (ones).first (8));
+        std::vector<float> a (64, 0.0f), b (64, 0.0f);
+        full.renderBlock (a, {});
+        alone.renderBlock (b, {});
+        EXPECT_NE (a, b) << "the pluck did not wake the dropped group";
+    }
+}
+
 TEST (ModalBank, DrivenLoopsMatchProcessingSampleBySample)
 {
     // A force that changes every sample, on 45 modes (a partial last group), in runs of 37.

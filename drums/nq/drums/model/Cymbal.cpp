@@ -331,7 +331,14 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
         // The bell dies away within a second or two while the ring goes on: then it rests.
         if (bellRest.mustRender (forced))
         {
-            bellBank.renderDriven (denseInputs, bells, bellTaps, static_cast<std::size_t> (m));
+            // Between strokes the bell rings free, which the free loop does at less cost.
+            if (forced)
+                bellBank.renderDriven (denseInputs, bells, bellTaps, static_cast<std::size_t> (m));
+            else
+            {
+                std::fill (bells, bells + m, 0.0f);
+                bellBank.renderBlock (std::span<float> (bells, static_cast<std::size_t> (m)), {});
+            }
             if (bellRest.settle (bellBank.outputEnergy(), forced))
                 bellBank.reset();
         }
@@ -359,8 +366,8 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
             }
         }
         const auto count = static_cast<std::size_t> (m);
-        dsp::filters::Biquad<float>::processPair (highPass[0], std::span<float> (diffs[0], count), highPass[1], std::span<float> (diffs[1], count));
-        dsp::filters::Biquad<float>::processPair (highShelf[0], std::span<float> (diffs[0], count), highShelf[1], std::span<float> (diffs[1], count));
+        dsp::filters::Biquad<float>::processCascadedPair (highPass[0], highShelf[0], std::span<float> (diffs[0], count), highPass[1], highShelf[1],
+                                                          std::span<float> (diffs[1], count));
         float* const close = buffers.close + offset;
         float* const far = buffers.far + offset;
         for (int j = 0; j < m; ++j)

@@ -140,7 +140,10 @@ __attribute__ ((target ("avx2,fma,avx512f,avx512vl,avx512dq"), always_inline)) i
 
         const Sixteen ab = pairSumsWide (tapGainsA * out, tapGainsB * out), se = pairSumsWide (out, out * out);
         const Sixteen all = pairSumsWide (ab, se); // A B S E of lanes 0-3, 4-7, 8-11, 12-15
-        const __m256 halves = _mm256_add_ps (_mm512_castps512_ps256 (reinterpret_cast<__m512> (all)), _mm512_extractf32x8_ps (reinterpret_cast<__m512> (all), 1));
+        // The lower half taken as an extract at 0, which the compiler reads as the register
+        // itself (its cast to 256 bits trips the compiler's uninitialised-value warning).
+        const __m512 allLanes = reinterpret_cast<__m512> (all);
+        const __m256 halves = _mm256_add_ps (_mm512_extractf32x8_ps (allLanes, 0), _mm512_extractf32x8_ps (allLanes, 1));
         const __m128 quarters = _mm_add_ps (_mm256_castps256_ps128 (halves), _mm256_extractf128_ps (halves, 1));
         alignas (16) float sums[4];
         _mm_store_ps (sums, quarters);

@@ -367,8 +367,8 @@ void MembraneDrum::renderModel (const PieceBuffers& buffers, int offset, int n, 
             f1[j] = driveGain * buffers.sympatheticInput[offset + j];
         membraneBank.renderDriven (f1, m, t, count);
         std::fill (f1, f1 + n, 0.0f);
-        shellBank.renderDriven (f1, s, f3, count);
-        std::fill (f3, f3 + n, 0.0f);
+        // Nothing drives the shell here: it rings free.
+        shellBank.renderBlock (std::span<float> (s, count), {});
         stickResonance.processBlock (f3, k, n);
     }
     else if (headContact.isActive() || rimContact.isActive() || driven)

@@ -184,7 +184,14 @@ void StickResonance::processBlock (const float* force, float* output, int n) noe
     for (int done = 0; done < n;)
     {
         const int m = std::min (n - done, static_cast<int> (taps.size()));
-        bank.renderDriven (force + done, output + done, taps.data(), static_cast<std::size_t> (m));
+        if (forced)
+            bank.renderDriven (force + done, output + done, taps.data(), static_cast<std::size_t> (m));
+        else
+        {
+            // Between strokes the ring is free, which the free loop does at less cost.
+            std::fill (output + done, output + done + m, 0.0f);
+            bank.renderBlock (std::span<float> (output + done, static_cast<std::size_t> (m)), {});
+        }
         for (int k = done; k < done + m; ++k)
             output[k] *= outputGain;
         done += m;

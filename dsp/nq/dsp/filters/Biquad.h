@@ -93,6 +93,48 @@ public:
         second.process (b.subspan (common));
     }
 
+    /** Two sections in cascade (first, then then) over each of two spans, the four recursions
+        interleaved. The result is the same as processPair (first, a, second, b) followed by
+        processPair (thenFirst, a, thenSecond, b). */
+    static void processCascadedPair (Biquad& first, Biquad& thenFirst, std::span<T> a, Biquad& second, Biquad& thenSecond, std::span<T> b) noexcept
+    {
+        if (a.size() != b.size())
+        {
+            processPair (first, a, second, b);
+            processPair (thenFirst, a, thenSecond, b);
+            return;
+        }
+        const Coefficients c = first.coefficients, d = second.coefficients, e = thenFirst.coefficients, f = thenSecond.coefficients;
+        T p1 = first.s1, p2 = first.s2, q1 = second.s1, q2 = second.s2;
+        T r1 = thenFirst.s1, r2 = thenFirst.s2, t1 = thenSecond.s1, t2 = thenSecond.s2;
+        for (std::size_t i = 0; i < a.size(); ++i)
+        {
+            const T x = a[i], u = b[i];
+            const T y = c.b0 * x + p1;
+            const T v = d.b0 * u + q1;
+            p1 = c.b1 * x - c.a1 * y + p2;
+            q1 = d.b1 * u - d.a1 * v + q2;
+            p2 = c.b2 * x - c.a2 * y;
+            q2 = d.b2 * u - d.a2 * v;
+            const T w = e.b0 * y + r1;
+            const T z = f.b0 * v + t1;
+            r1 = e.b1 * y - e.a1 * w + r2;
+            t1 = f.b1 * v - f.a1 * z + t2;
+            r2 = e.b2 * y - e.a2 * w;
+            t2 = f.b2 * v - f.a2 * z;
+            a[i] = w;
+            b[i] = z;
+        }
+        first.s1 = p1;
+        first.s2 = p2;
+        second.s1 = q1;
+        second.s2 = q2;
+        thenFirst.s1 = r1;
+        thenFirst.s2 = r2;
+        thenSecond.s1 = t1;
+        thenSecond.s2 = t2;
+    }
+
 private:
     Coefficients coefficients;
     T s1 = T (0);

@@ -95,6 +95,7 @@ void ModalBank::renderDriven (const float* force, float* output, float* tapOutpu
         lastTap = 0.0f;
         return;
     }
+    wakeAllGroups();
     const DrivenModes modes { stateRe.data(), stateIm.data(), rotationRe.data(), rotationIm.data(), inputGain.data(), gain.data(), tapGain.data(), activeGroups() };
     lastTap = kernelPath == KernelPath::avx2Fma ? drivenAvx2Fma (modes, force, output, tapOutput, n) : drivenBaseline (modes, force, output, tapOutput, n);
     if (!std::isfinite (lastTap))
@@ -121,6 +122,8 @@ void ModalBank::prepare (double newSampleRate, std::size_t capacity)
     rampSteps = 0;
     rampProgress = 0.0f;
     lastTap = 0.0f;
+    liveGroups = 0;
+    peakEnergy = 0.0f;
 }
 
 void ModalBank::reset() noexcept
@@ -131,6 +134,8 @@ void ModalBank::reset() noexcept
     rampSteps = 0;
     rampProgress = 0.0f;
     lastTap = 0.0f;
+    liveGroups = 0;
+    peakEnergy = 0.0f;
 }
 
 void ModalBank::setModes (std::span<const Mode> modes) noexcept
@@ -160,6 +165,8 @@ void ModalBank::setModes (std::span<const Mode> modes) noexcept
     for (std::size_t k = j; k < activeModes; ++k)
         stateRe[k] = stateIm[k] = rampRe[k] = rampIm[k] = 0.0f;
     activeModes = j;
+    // Silent groups stay silent under new modes; the rest keep ringing.
+    liveGroups = std::min (liveGroups, activeGroups());
 }
 
 void ModalBank::setDecay (std::size_t index, double decay) noexcept
@@ -234,12 +241,15 @@ void ModalBank::detune (std::span<const float> relativeOffsets) noexcept
 
 void ModalBank::excite (float force) noexcept
 {
+    if (force != 0.0f)
+        wakeAllGroups();
     for (std::size_t m = 0; m < activeModes; ++m)
         stateRe[m] += force * inputGain[m];
 }
 
 void ModalBank::pluck (std::span<const float> amplitudes) noexcept
 {
+    wakeAllGroups();
     const std::size_t n = std::min (amplitudes.size(), activeModes);
     for (std::size_t m = 0; m < n; ++m)
         stateRe[m] += amplitudes[m];
@@ -247,6 +257,7 @@ void ModalBank::pluck (std::span<const float> amplitudes) noexcept
 
 void ModalBank::pluck (std::span<const float> amplitudes, std::span<const float> phases) noexcept
 {
+    wakeAllGroups();
     const std::size_t n = std::min ({ amplitudes.size(), phases.size(), activeModes });
     for (std::size_t m = 0; m < n; ++m)
     {
@@ -264,6 +275,7 @@ void ModalBank::pluck (std::span<const float> amplitudes, std::span<const float>
         return;
     }
     flushRamp();
+    wakeAllGroups();
     const std::size_t n = std::min ({ amplitudes.size(), phases.size(), activeModes });
     for (std::size_t m = 0; m < n; ++m)
     {
@@ -325,6 +337,30 @@ void ModalBank::renderBlock (std::span<float> output, std::span<float> tapOutput
     }
     if (done < n)
         renderFree (output.data() + done, tapData == nullptr ? nullptr : tapData + done, n - done);
+    if (rampLength == 0)
+        dropQuietGroups();
+}
+
+void ModalBank::dropQuietGroups() noexcept
+{
+    const auto groupEnergy = [this] (std::size_t group)
+    {
+        float sum = 0.0f;
+        for (std::size_t m = 8 * group; m < 8 * group + 8; ++m)
+            sum += (gain[m] * gain[m] + tapGain[m] * tapGain[m]) * (stateRe[m] * stateRe[m] + stateIm[m] * stateIm[m]);
+        return sum;
+    };
+    float total = 0.0f;
+    for (std::size_t g = 0; g < liveGroups; ++g)
+        total += groupEnergy (g);
+    peakEnergy = std::max (peakEnergy, total);
+    // A free group only decays: once 100 dB below the loudest it stays there, so it can go.
+    while (liveGroups > 0 && groupEnergy (liveGroups - 1) <= 1e-10f * peakEnergy)
+    {
+        --liveGroups;
+        std::fill_n (stateRe.begin() + static_cast<std::ptrdiff_t> (8 * liveGroups), 8, 0.0f);
+        std::fill_n (stateIm.begin() + static_cast<std::ptrdiff_t> (8 * liveGroups), 8, 0.0f);
+    }
 }
 
 void ModalBank::renderFree (float* output, float* tapOutput, std::size_t numSamples) noexcept
@@ -335,7 +371,7 @@ void ModalBank::renderFree (float* output, float* tapOutput, std::size_t numSamp
         return;
     }
     const detail::FreeVibration modes { stateRe.data(), stateIm.data(), rotationRe.data(), rotationIm.data(),
-                                        gain.data(), tapGain.data(), activeGroups() };
+                                        gain.data(), tapGain.data(), std::min (liveGroups, activeGroups()) };
     lastTap = renderer (modes, output, tapOutput, numSamples);
     recoverIfNotFinite (lastTap);
 }

@@ -68,7 +68,10 @@ public:
     void renderDriven (const float* force, float* output, float* tapOutput, std::size_t n) noexcept;
 
     /** Adds the free vibration of output.size() samples to output and, when
-        tapOutput is not empty (then at least as long), to tapOutput. */
+        tapOutput is not empty (then at least as long), to tapOutput. While the
+        bank rings free, a group of eight modes at the end that has fallen 100 dB
+        below the bank's loudest since it was last excited is silenced and no
+        longer rendered; exciting or plucking the bank brings every group back. */
     void renderBlock (std::span<float> output, std::span<float> tapOutput) noexcept;
 
     /** The tap output of the last sample produced. */
@@ -94,6 +97,13 @@ private:
     /** Silences the bank when the last tap sum, which every state reaches, is not finite. */
     void recoverIfNotFinite (float lastSum) noexcept;
     std::size_t activeGroups() const noexcept { return (activeModes + 7) / 8; }
+    /** Silences the groups at the end that have fallen 100 dB below the loudest since the last excitation. */
+    void dropQuietGroups() noexcept;
+    void wakeAllGroups() noexcept
+    {
+        liveGroups = activeGroups();
+        peakEnergy = 0.0f;
+    }
 
     double sampleRate = 48000.0;
     std::size_t activeModes = 0;
@@ -110,6 +120,8 @@ private:
     std::size_t rampSteps = 0;
     float rampProgress = 0.0f;
     float lastTap = 0.0f;
+    std::size_t liveGroups = 0; ///< groups that may hold a state; those after it are silent
+    float peakEnergy = 0.0f; ///< the loudest free ring since the last excitation
 
     KernelPath kernelPath = detail::bestAvailablePath();
     detail::FreeRenderer renderer = detail::freeRendererFor (kernelPath);

@@ -1,5 +1,7 @@
 #include "nq/dsp/modal/ModalKernels.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define NQ_MODAL_HAS_AVX2_PATH 1
@@ -31,7 +33,7 @@ float sumLanes (const float (&values)[lanes]) noexcept
     return sum;
 }
 
-template <std::size_t Groups>
+template <std::size_t Groups, bool withTap>
 void rotateBaseline (const FreeVibration& v, std::size_t firstGroup, Accumulators& acc, std::size_t n) noexcept
 {
     constexpr std::size_t count = Groups * lanes;
@@ -55,7 +57,8 @@ void rotateBaseline (const FreeVibration& v, std::size_t firstGroup, Accumulator
             r[m] = nr;
             i[m] = ni;
             acc.main[k][m % lanes] += g[m] * ni;
-            acc.tap[k][m % lanes] += t[m] * ni;
+            if constexpr (withTap)
+                acc.tap[k][m % lanes] += t[m] * ni;
         }
     }
     for (std::size_t m = 0; m < count; ++m)
@@ -68,14 +71,22 @@ void rotateBaseline (const FreeVibration& v, std::size_t firstGroup, Accumulator
 // Without wide registers the compiler keeps one group of eight in vector
 // registers but not four, so a block of 32 runs group by group (the sums per
 // lane and sample come out in the same order).
+template <bool withTap>
 void rotateBaselineBlock (const FreeVibration& v, std::size_t firstGroup, Accumulators& acc, std::size_t n) noexcept
 {
     for (std::size_t q = 0; q < groupsPerBlock; ++q)
-        rotateBaseline<1> (v, firstGroup + q, acc, n);
+        rotateBaseline<1, withTap> (v, firstGroup + q, acc, n);
+}
+
+/** The tap sums of the states as they stand, per lane, as the baseline loop adds them. */
+void tapOfStatesBaseline (const FreeVibration& v, float (&sums)[lanes]) noexcept
+{
+    for (std::size_t m = 0; m < v.groups * lanes; ++m)
+        sums[m % lanes] += v.tapGain[m] * v.im[m];
 }
 
 #if NQ_MODAL_HAS_AVX2_PATH
-template <std::size_t Groups>
+template <std::size_t Groups, bool withTap>
 __attribute__ ((target ("avx2,fma"))) void rotateAvx2 (const FreeVibration& v, std::size_t firstGroup,
                                                        Accumulators& acc, std::size_t n) noexcept
 {
@@ -94,7 +105,7 @@ __attribute__ ((target ("avx2,fma"))) void rotateAvx2 (const FreeVibration& v, s
     for (std::size_t k = 0; k < n; ++k)
     {
         __m256 sumMain = _mm256_load_ps (acc.main[k]);
-        __m256 sumTap = _mm256_load_ps (acc.tap[k]);
+        __m256 sumTap = withTap ? _mm256_load_ps (acc.tap[k]) : _mm256_setzero_ps();
 #pragma GCC unroll 4
         for (std::size_t q = 0; q < Groups; ++q)
         {
@@ -103,10 +114,12 @@ __attribute__ ((target ("avx2,fma"))) void rotateAvx2 (const FreeVibration& v, s
             r[q] = nr;
             i[q] = ni;
             sumMain = _mm256_fmadd_ps (g[q], ni, sumMain);
-            sumTap = _mm256_fmadd_ps (t[q], ni, sumTap);
+            if constexpr (withTap)
+                sumTap = _mm256_fmadd_ps (t[q], ni, sumTap);
         }
         _mm256_store_ps (acc.main[k], sumMain);
-        _mm256_store_ps (acc.tap[k], sumTap);
+        if constexpr (withTap)
+            _mm256_store_ps (acc.tap[k], sumTap);
     }
     for (std::size_t q = 0; q < Groups; ++q)
     {
@@ -114,38 +127,102 @@ __attribute__ ((target ("avx2,fma"))) void rotateAvx2 (const FreeVibration& v, s
         _mm256_storeu_ps (v.im + base + q * lanes, i[q]);
     }
 }
+
+__attribute__ ((target ("avx2,fma"))) void tapOfStatesAvx2 (const FreeVibration& v, float (&sums)[lanes]) noexcept
+{
+    __m256 sum = _mm256_loadu_ps (sums);
+    for (std::size_t g = 0; g < v.groups; ++g)
+        sum = _mm256_fmadd_ps (_mm256_loadu_ps (v.tapGain + g * lanes), _mm256_loadu_ps (v.im + g * lanes), sum);
+    _mm256_storeu_ps (sums, sum);
+}
 #endif
 
 using Rotate = void (*) (const FreeVibration&, std::size_t, Accumulators&, std::size_t) noexcept;
+using TapOfStates = void (*) (const FreeVibration&, float (&)[lanes]) noexcept;
 
-template <Rotate rotateBlock, Rotate rotateGroup>
+using LaneSums = void (*) (const float (*rows)[lanes], float* out, std::size_t n) noexcept;
+
+/** out[k] += the sum of row k's lanes, in lane order. */
+void addLaneSumsBaseline (const float (*rows)[lanes], float* out, std::size_t n) noexcept
+{
+    for (std::size_t k = 0; k < n; ++k)
+        out[k] += sumLanes (rows[k]);
+}
+
+#if NQ_MODAL_HAS_AVX2_PATH
+/** The same sums eight rows at a time: the rows turned into columns, then one vector add per
+    lane in lane order, so every row's sum rounds as sumLanes does. */
+__attribute__ ((target ("avx2,fma"))) void addLaneSumsAvx2 (const float (*rows)[lanes], float* out, std::size_t n) noexcept
+{
+    std::size_t k = 0;
+    for (; k + lanes <= n; k += lanes)
+    {
+        __m256 r[lanes], t[lanes], u[lanes];
+        for (std::size_t j = 0; j < lanes; ++j)
+            r[j] = _mm256_load_ps (rows[k + j]);
+        for (std::size_t j = 0; j < lanes; j += 2)
+        {
+            t[j] = _mm256_unpacklo_ps (r[j], r[j + 1]);
+            t[j + 1] = _mm256_unpackhi_ps (r[j], r[j + 1]);
+        }
+        for (std::size_t j = 0; j < lanes; j += 4)
+        {
+            u[j] = _mm256_shuffle_ps (t[j], t[j + 2], 0x44);
+            u[j + 1] = _mm256_shuffle_ps (t[j], t[j + 2], 0xee);
+            u[j + 2] = _mm256_shuffle_ps (t[j + 1], t[j + 3], 0x44);
+            u[j + 3] = _mm256_shuffle_ps (t[j + 1], t[j + 3], 0xee);
+        }
+        __m256 sum = _mm256_add_ps (_mm256_setzero_ps(), _mm256_permute2f128_ps (u[0], u[4], 0x20));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[1], u[5], 0x20));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[2], u[6], 0x20));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[3], u[7], 0x20));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[0], u[4], 0x31));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[1], u[5], 0x31));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[2], u[6], 0x31));
+        sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (u[3], u[7], 0x31));
+        _mm256_storeu_ps (out + k, _mm256_add_ps (_mm256_loadu_ps (out + k), sum));
+    }
+    for (; k < n; ++k)
+        out[k] += sumLanes (rows[k]);
+}
+#endif
+
+template <Rotate rotateBlock, Rotate rotateGroup, Rotate rotateBlockWithoutTap, Rotate rotateGroupWithoutTap, TapOfStates tapOfStates, LaneSums addLaneSums>
 float renderFree (const FreeVibration& v, float* out, float* tapOut, std::size_t numSamples) noexcept
 {
     Accumulators acc;
-    float lastTap = 0.0f;
+    const bool withTap = tapOut != nullptr;
     for (std::size_t start = 0; start < numSamples; start += chunkSize)
     {
         const std::size_t n = numSamples - start < chunkSize ? numSamples - start : chunkSize;
-        for (std::size_t k = 0; k < n; ++k)
-            for (std::size_t l = 0; l < lanes; ++l)
-                acc.main[k][l] = acc.tap[k][l] = 0.0f;
+        std::fill (&acc.main[0][0], &acc.main[0][0] + n * lanes, 0.0f);
+        if (withTap)
+            std::fill (&acc.tap[0][0], &acc.tap[0][0] + n * lanes, 0.0f);
 
         std::size_t group = 0;
         for (; group + groupsPerBlock <= v.groups; group += groupsPerBlock)
-            rotateBlock (v, group, acc, n);
+            (withTap ? rotateBlock : rotateBlockWithoutTap) (v, group, acc, n);
         for (; group < v.groups; ++group)
-            rotateGroup (v, group, acc, n);
+            (withTap ? rotateGroup : rotateGroupWithoutTap) (v, group, acc, n);
 
-        for (std::size_t k = 0; k < n; ++k)
-        {
-            out[start + k] += sumLanes (acc.main[k]);
-            const float tapSum = sumLanes (acc.tap[k]);
-            if (tapOut != nullptr)
-                tapOut[start + k] += tapSum;
-            lastTap = tapSum;
-        }
+        addLaneSums (acc.main, out + start, n);
+        if (withTap)
+            addLaneSums (acc.tap, tapOut + start, n);
     }
-    return lastTap;
+    if (numSamples == 0)
+        return 0.0f;
+    if (withTap)
+    {
+        // The last row's tap, added again on its own: the same sums as the block added.
+        float last = 0.0f;
+        for (std::size_t l = 0; l < lanes; ++l)
+            last += acc.tap[(numSamples - 1) % chunkSize][l];
+        return last;
+    }
+    // Without a tap output only the last sample's tap is asked for: it is the states' own.
+    float sums[lanes] {};
+    tapOfStates (v, sums);
+    return sumLanes (sums);
 }
 
 bool processorRunsAvx2Fma() noexcept
@@ -175,9 +252,9 @@ FreeRenderer freeRendererFor (KernelPath path) noexcept
 {
 #if NQ_MODAL_HAS_AVX2_PATH
     if (path == KernelPath::avx2Fma && avx2FmaAvailable())
-        return &renderFree<&rotateAvx2<groupsPerBlock>, &rotateAvx2<1>>;
+        return &renderFree<&rotateAvx2<groupsPerBlock, true>, &rotateAvx2<1, true>, &rotateAvx2<groupsPerBlock, false>, &rotateAvx2<1, false>, &tapOfStatesAvx2, &addLaneSumsAvx2>;
 #endif
     (void)path;
-    return &renderFree<&rotateBaselineBlock, &rotateBaseline<1>>;
+    return &renderFree<&rotateBaselineBlock<true>, &rotateBaseline<1, true>, &rotateBaselineBlock<false>, &rotateBaseline<1, false>, &tapOfStatesBaseline, &addLaneSumsBaseline>;
 }
 } // namespace nq::dsp::modal::detail
