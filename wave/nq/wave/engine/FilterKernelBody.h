@@ -1,7 +1,8 @@
 // The filter lanes' one source, compiled once per instruction set (see FilterKernelBaseline.cpp and
-// FilterKernelAvx2.cpp). Four models share each vector; every step below is the model's own per-sample
-// Newton solve (OtaCascadeModel::processSample) with a shorter exponential, written lane-wise, with a lane's results kept only while
-// that lane is still iterating. Everything here has internal linkage so the two builds never mix.
+// FilterKernelAvx2.cpp). Eight models share each vector in single precision; every step below is the model's
+// own per-sample Newton solve (OtaCascadeModel::processSample) with a shorter exponential, written lane-wise,
+// with a lane's results kept only while that lane is still iterating. Everything here has internal linkage so
+// the two builds never mix.
 #include "nq/wave/engine/FilterKernel.h"
 
 #include <cstring>
@@ -17,19 +18,20 @@ using nq::wave::circuit::OtaCascadeModel;
 
 #define NQ_LANE_INLINE inline __attribute__ ((always_inline))
 
-typedef double V __attribute__ ((vector_size (32)));
-typedef long M __attribute__ ((vector_size (32)));
+typedef float V __attribute__ ((vector_size (32)));
+typedef int M __attribute__ ((vector_size (32)));
+typedef long long Q __attribute__ ((vector_size (32)));
 
-constexpr double inputScale = 19.34086337614111; // 1 / (2 VT), as in the model
+constexpr float inputScale = 19.34086337614111f; // 1 / (2 VT), as in the model
 
-NQ_LANE_INLINE V splat (double x) noexcept
+NQ_LANE_INLINE V splat (float x) noexcept
 {
-    return V { x, x, x, x };
+    return V { x, x, x, x, x, x, x, x };
 }
 
 NQ_LANE_INLINE V absolute (V x) noexcept
 {
-    return (V)((M)x & ~(M)splat (-0.0));
+    return (V)((M)x & ~(M)splat (-0.0f));
 }
 
 NQ_LANE_INLINE V select (M mask, V yes, V no) noexcept
@@ -43,7 +45,7 @@ NQ_LANE_INLINE V select (M mask, V yes, V no) noexcept
 NQ_LANE_INLINE V greater (V a, V b) noexcept
 {
 #if defined(__AVX__)
-    return (V)_mm256_max_pd ((__m256d)a, (__m256d)b);
+    return (V)_mm256_max_ps ((__m256)a, (__m256)b);
 #else
     const M m = a > b;
     return (V)(((M)a & m) | ((M)b & ~m));
@@ -54,7 +56,7 @@ NQ_LANE_INLINE V greater (V a, V b) noexcept
 NQ_LANE_INLINE V lesser (V a, V b) noexcept
 {
 #if defined(__AVX__)
-    return (V)_mm256_min_pd ((__m256d)a, (__m256d)b);
+    return (V)_mm256_min_ps ((__m256)a, (__m256)b);
 #else
     const M m = a < b;
     return (V)(((M)a & m) | ((M)b & ~m));
@@ -63,26 +65,32 @@ NQ_LANE_INLINE V lesser (V a, V b) noexcept
 
 NQ_LANE_INLINE bool any (M mask) noexcept
 {
-    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#if defined(__AVX__)
+    return _mm256_testz_si256 ((__m256i)mask, (__m256i)mask) == 0;
+#else
+    const Q q = (Q)mask;
+    return (q[0] | q[1] | q[2] | q[3]) != 0;
+#endif
 }
 
-/** e^x for |x| <= 40 within 2.2e-12 (relative): 2^k times a polynomial of the remainder (|r| <= ln 2 / 2),
-    fitted to e^r - 1 over that range so that e^0 is exactly 1. The filter needs no more: its solve lands within
-    a fraction of a microvolt of the exact model's, some hundred decibels below the signal. */
-NQ_LANE_INLINE V exponential (V x) noexcept
+/** e^x - 1 for |x| <= 20, within a few float roundings of it relative to e^x and to the result itself:
+    2^k (1 + q) - 1 with q = e^r - 1 a polynomial of the remainder (|r| <= ln 2 / 2), taken as 2^k q + (2^k - 1)
+    so that a small x loses nothing to the subtraction of 1. */
+NQ_LANE_INLINE V exponentialMinusOne (V x) noexcept
 {
-    const V magic = splat (0x1.8p52);
-    const V t = x * splat (1.4426950408889634) + magic;
+    const V magic = splat (0x1.8p23f);
+    const V t = x * splat (1.44269504f) + magic;
     const V k = t - magic;
-    const V r = x - k * splat (0.69314718055994531); // |k| <= 58: the product's rounding stays near 1e-15
-    // Summed in a tree (Estrin) rather than one long chain: the solve waits on it.
+    // ln 2 in two parts (Cody and Waite): k times the first is exact for |k| <= 29.
+    const V r = (x - k * splat (0.693145751953125f)) - k * splat (1.42860677e-06f);
+    // Taylor to r^7, summed in a tree (Estrin): the solve waits on it. The first term left out is below 6e-9.
     const V r2 = r * r;
     const V r4 = r2 * r2;
-    const V low = (splat (1.0) + r * splat (0.99999999999550904)) + r2 * (splat (0.49999999999955108) + r * splat (0.16666666786308587));
-    const V high = (splat (0.041666666786265731) + r * splat (0.0083332835387085278)) + r2 * ((splat (0.0013888839110572009) + r * splat (0.00019907569310848288)) + r2 * splat (2.4867870179687727e-05));
-    const V p = low + r4 * high;
-    const M exponent = ((M)t - (M)magic + 1023) << 52;
-    return p * (V)exponent;
+    const V low = (splat (1.0f) + r * splat (0.5f)) + r2 * (splat (1.0f / 6.0f) + r * splat (1.0f / 24.0f));
+    const V high = (splat (1.0f / 120.0f) + r * splat (1.0f / 720.0f)) + r2 * splat (1.0f / 5040.0f);
+    const V q = r * (low + r4 * high);
+    const V scale = (V)(((M)t - (M)magic + 127) << 23);
+    return scale * q + (scale - splat (1.0f));
 }
 
 struct Tanh
@@ -91,26 +99,26 @@ struct Tanh
 };
 
 /** tanh of n arguments with its slope, as the model computes it ((e^2u - 1) / (e^2u + 1)), sharing one
-    division among the n by inverting their product. Beyond |u| = 20 the quotient rounds to +-1 as the
-    model's exact limits do, within an ulp. */
+    division among the n by inverting their product. Beyond |u| = 10 tanh is 1 in single precision; the
+    clamp also keeps the product of four denominators finite. */
 template <int n>
 NQ_LANE_INLINE void saturate (const V (&u)[n], Tanh (&out)[n]) noexcept
 {
     V e[n], a[n], prefix[n];
     for (int i = 0; i < n; ++i)
     {
-        e[i] = exponential (splat (2.0) * greater (lesser (u[i], splat (20.0)), splat (-20.0)));
-        a[i] = e[i] + splat (1.0);
+        e[i] = exponentialMinusOne (splat (2.0f) * greater (lesser (u[i], splat (10.0f)), splat (-10.0f)));
+        a[i] = e[i] + splat (2.0f);
         prefix[i] = i == 0 ? a[0] : prefix[i - 1] * a[i];
     }
-    V inverse = splat (1.0) / prefix[n - 1];
+    V inverse = splat (1.0f) / prefix[n - 1];
     for (int i = n - 1; i >= 0; --i)
     {
         const V reciprocal = i == 0 ? inverse : inverse * prefix[i - 1];
         inverse = inverse * a[i];
-        const V t = (e[i] - splat (1.0)) * reciprocal;
+        const V t = e[i] * reciprocal;
         out[i].value = t;
-        out[i].slope = splat (1.0) - t * t;
+        out[i].slope = splat (1.0f) - t * t;
     }
 }
 
@@ -121,18 +129,18 @@ NQ_LANE_INLINE void saturate4 (const V (&u)[4], Tanh (&out)[4]) noexcept
     V e[4], a[4];
     for (int i = 0; i < 4; ++i)
     {
-        e[i] = exponential (splat (2.0) * greater (lesser (u[i], splat (20.0)), splat (-20.0)));
-        a[i] = e[i] + splat (1.0);
+        e[i] = exponentialMinusOne (splat (2.0f) * greater (lesser (u[i], splat (10.0f)), splat (-10.0f)));
+        a[i] = e[i] + splat (2.0f);
     }
     const V a01 = a[0] * a[1], a23 = a[2] * a[3];
-    const V inverse = splat (1.0) / (a01 * a23);
+    const V inverse = splat (1.0f) / (a01 * a23);
     const V inverse01 = inverse * a23, inverse23 = inverse * a01;
     const V reciprocal[4] = { inverse01 * a[1], inverse01 * a[0], inverse23 * a[3], inverse23 * a[2] };
     for (int i = 0; i < 4; ++i)
     {
-        const V t = (e[i] - splat (1.0)) * reciprocal[i];
+        const V t = e[i] * reciprocal[i];
         out[i].value = t;
-        out[i].slope = splat (1.0) - t * t;
+        out[i].slope = splat (1.0f) - t * t;
     }
 }
 
@@ -172,7 +180,7 @@ NQ_LANE_INLINE void evaluate (const Coefficients& k, const State& s, const V v[4
     const auto& res = t[0];
     const V vin = k.inputAttenuation * x - k.inputResistance * ir * res.value;
     const Tanh first = saturate ((vin - k.divider[0] * v[0]) * splat (inputScale));
-    V maxResidual = splat (0.0);
+    V maxResidual = splat (0.0f);
     for (int j = 0; j < 4; ++j)
     {
         const auto& d = j == 0 ? first : t[j];
@@ -180,7 +188,7 @@ NQ_LANE_INLINE void evaluate (const Coefficients& k, const State& s, const V v[4
         const V f = (v[j] - s.voltages[j]) - k.stageStep[j] * (current + s.currents[j]);
         const V g = ic * d.slope * splat (inputScale);
         out.residual[j] = f;
-        out.diagonal[j] = splat (1.0) + k.stageStep[j] * (g * k.divider[j] + k.leak);
+        out.diagonal[j] = splat (1.0f) + k.stageStep[j] * (g * k.divider[j] + k.leak);
         out.coupling[j] = j == 0 ? k.stageStep[0] * g * (-k.inputResistance * ir * res.slope * k.resonanceRatio * splat (inputScale))
                                  : k.stageStep[j] * g * k.divider[j - 1];
         out.saturation[j] = absolute (d.value);
@@ -212,9 +220,9 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
                                 M& evaluations) noexcept
 {
     V v[4];
-    const V bend = x - splat (2.0) * s.lastInput + s.inputBefore;
+    const V bend = x - splat (2.0f) * s.lastInput + s.inputBefore;
     for (int j = 0; j < 4; ++j)
-        v[j] = select (s.converged, s.previous[j] + splat (4.0) * k.stageStep[j] * s.currents[j] + s.sensitivity[j] * bend, s.voltages[j]);
+        v[j] = select (s.converged, s.previous[j] + splat (4.0f) * k.stageStep[j] * s.currents[j] + s.sensitivity[j] * bend, s.voltages[j]);
 
     Evaluation current, trial;
     evaluate (k, s, v, x, ic, ir, current);
@@ -224,8 +232,8 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     M active = used;
     M done = M {};
     // The slopes of the evaluation each lane's last step came from, kept as the lane stops.
-    V slopeDiagonal[4] = { splat (1.0), splat (1.0), splat (1.0), splat (1.0) };
-    V slopeCoupling[4] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
+    V slopeDiagonal[4] = { splat (1.0f), splat (1.0f), splat (1.0f), splat (1.0f) };
+    V slopeCoupling[4] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
     for (int step = 0; step < 60 && any (active); ++step)
     {
         const auto& F = current.residual;
@@ -236,7 +244,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         const V d01 = D[0] * D[1];
         const V product = d01 * D[2];
         const V corner = D[3] * product - C[3] * C[2] * C[1] * C[0];
-        const V w = splat (1.0) / (product * corner);
+        const V w = splat (1.0f) / (product * corner);
         const V inverse = w * corner;
         const V r2 = inverse * d01;
         const V r1 = inverse * D[2] * D[0];
@@ -252,14 +260,14 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         delta[3] = d4;
 
         M nan = M {};
-        V m = splat (0.0);
+        V m = splat (0.0f);
         for (int j = 0; j < 4; ++j)
         {
             nan |= delta[j] != delta[j];
             const V a = absolute (delta[j]);
             m = greater (a, m);
         }
-        const M small = ~nan & (m <= splat (OtaCascadeModel::finalStep));
+        const M small = ~nan & (m <= splat (static_cast<float> (OtaCascadeModel::finalStep)));
         const M finishing = active & (nan | small);
         for (int j = 0; j < 4; ++j)
         {
@@ -274,7 +282,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
             break;
 
         // Lanes that accept the full step (nearly always all of them) take the first candidate whole.
-        V lambda = splat (1.0);
+        V lambda = splat (1.0f);
         V point[4];
         for (int j = 0; j < 4; ++j)
             point[j] = v[j] + delta[j];
@@ -285,7 +293,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         M searching = active & ~(trial.maxResidual <= current.maxResidual);
         for (int attempt = 1; attempt < 11 && any (searching); ++attempt)
         {
-            lambda = lambda * splat (0.5);
+            lambda = lambda * splat (0.5f);
             for (int j = 0; j < 4; ++j)
                 point[j] = searching ? v[j] + lambda * delta[j] : point[j];
             Evaluation candidate;
@@ -308,7 +316,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         slopeDiagonal[j] = select (active, current.diagonal[j], slopeDiagonal[j]);
         slopeCoupling[j] = select (active, current.coupling[j], slopeCoupling[j]);
     }
-    V sensitivity = k.inputAttenuation * (slopeDiagonal[0] - splat (1.0) - k.stageStep[0] * k.leak) / (k.divider[0] * slopeDiagonal[0]);
+    V sensitivity = k.inputAttenuation * (slopeDiagonal[0] - splat (1.0f) - k.stageStep[0] * k.leak) / (k.divider[0] * slopeDiagonal[0]);
     s.sensitivity[0] = select (used, sensitivity, s.sensitivity[0]);
     for (int j = 1; j < 4; ++j)
     {
@@ -338,7 +346,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
 template <typename T>
 V gather (const FilterLanes& lanes, T get) noexcept
 {
-    V out = splat (0.0);
+    V out = splat (0.0f);
     for (int lane = 0; lane < FilterLanes::width; ++lane)
         if (const auto* m = lanes.models[static_cast<std::size_t> (lane)])
             out[lane] = get (*m);
@@ -360,11 +368,11 @@ void runLanes (FilterLanes& lanes) noexcept
         // Idle lanes get harmless coefficients; they never iterate.
         k.stageStep[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
                                                { return m.stageStep[static_cast<std::size_t> (j)]; }),
-                                 splat (1.0));
-        k.inverseStep[j] = splat (1.0) / k.stageStep[j]; // once per chunk, not per sample
+                                 splat (1.0f));
+        k.inverseStep[j] = splat (1.0f) / k.stageStep[j]; // once per chunk, not per sample
         k.divider[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
                                              { return m.dividerRatios[static_cast<std::size_t> (j)]; }),
-                               splat (1.0));
+                               splat (1.0f));
         s.voltages[j] = gather (lanes, [j] (const OtaCascadeModel& m)
                                 { return m.voltages[static_cast<std::size_t> (j)]; });
         s.previous[j] = gather (lanes, [j] (const OtaCascadeModel& m)
@@ -390,13 +398,13 @@ void runLanes (FilterLanes& lanes) noexcept
         k.mix[j] = gather (lanes, [j] (const OtaCascadeModel& m)
                            { return m.mix[static_cast<std::size_t> (j)]; });
     k.plain = gather (lanes, [] (const OtaCascadeModel& m)
-                      { return m.plainLowpass ? 1.0 : 0.0; }) != splat (0.0);
+                      { return m.plainLowpass ? 1.0 : 0.0; }) != splat (0.0f);
     s.converged = used & (gather (lanes, [] (const OtaCascadeModel& m)
-                                  { return m.converged ? 1.0 : 0.0; }) != splat (0.0));
+                                  { return m.converged ? 1.0 : 0.0; }) != splat (0.0f));
 
     M unconverged = M {}, evaluations = M {};
-    V saturation[5] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
-    V activity[5] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
+    V saturation[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
+    V activity[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
     const auto run = [&]<bool mixing>()
     {
         for (int n = 0; n < lanes.length && n < FilterLanes::maxLength; ++n)
