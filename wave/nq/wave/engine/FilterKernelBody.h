@@ -1,6 +1,6 @@
 // The filter lanes' one source, compiled once per instruction set (see FilterKernelBaseline.cpp and
 // FilterKernelAvx2.cpp). Eight models share each vector in single precision; every step below is the model's
-// own per-sample Newton solve (OtaCascadeModel::processSample) with a shorter exponential, written lane-wise,
+// own per-sample Newton solve (OtaCascadeModel::processSample) with a fitted tanh, written lane-wise,
 // with a lane's results kept only while that lane is still iterating. Everything here has internal linkage so
 // the two builds never mix.
 #include "nq/wave/engine/FilterKernel.h"
@@ -73,50 +73,50 @@ NQ_LANE_INLINE bool any (M mask) noexcept
 #endif
 }
 
-/** e^x - 1 for |x| <= 20, within a few float roundings of it relative to e^x and to the result itself:
-    2^k (1 + q) - 1 with q = e^r - 1 a polynomial of the remainder (|r| <= ln 2 / 2), taken as 2^k q + (2^k - 1)
-    so that a small x loses nothing to the subtraction of 1. */
-NQ_LANE_INLINE V exponentialMinusOne (V x) noexcept
-{
-    const V magic = splat (0x1.8p23f);
-    const V t = x * splat (1.44269504f) + magic;
-    const V k = t - magic;
-    // ln 2 in two parts (Cody and Waite): k times the first is exact for |k| <= 29.
-    const V r = (x - k * splat (0.693145751953125f)) - k * splat (1.42860677e-06f);
-    // Taylor to r^7, summed in a tree (Estrin): the solve waits on it. The first term left out is below 6e-9.
-    const V r2 = r * r;
-    const V r4 = r2 * r2;
-    const V low = (splat (1.0f) + r * splat (0.5f)) + r2 * (splat (1.0f / 6.0f) + r * splat (1.0f / 24.0f));
-    const V high = (splat (1.0f / 120.0f) + r * splat (1.0f / 720.0f)) + r2 * splat (1.0f / 5040.0f);
-    const V q = r * (low + r4 * high);
-    const V scale = (V)(((M)t - (M)magic + 127) << 23);
-    return scale * q + (scale - splat (1.0f));
-}
-
 struct Tanh
 {
     V value, slope;
 };
 
-/** tanh of n arguments with its slope, as the model computes it ((e^2u - 1) / (e^2u + 1)), sharing one
-    division among the n by inverting their product. Beyond |u| = 10 tanh is 1 in single precision; the
-    clamp also keeps the product of four denominators finite. */
+/** tanh as a quotient u N(u^2) / D(u^2), fitted over |u| <= 9 to 7e-9 relative (3e-7 once rounded to single
+    precision), where tanh has reached 1 but for 3e-8. Its numerator and denominator need no exponential, so
+    a sample's solve waits on a short chain of products; the caller divides. */
+struct TanhQuotient
+{
+    V numerator, denominator;
+};
+
+NQ_LANE_INLINE TanhQuotient tanhQuotient (V u) noexcept
+{
+    const V x = greater (lesser (u, splat (9.0f)), splat (-9.0f));
+    const V s = x * x;
+    const V s2 = s * s;
+    const V s4 = s2 * s2;
+    // Summed in a tree (Estrin): the solve waits on it.
+    const V low = (splat (0.99999999340758004f) + s * splat (0.13084007533921169f)) + s2 * (splat (0.0031039532696351103f) + s * splat (1.1154275426325028e-5f));
+    const V high = (splat (-2.0225081023880406e-8f) + s * splat (5.277873005080539e-11f)) + s2 * splat (-8.4885037387197698e-14f);
+    const V denominator = (splat (1.0f) + s * splat (0.46417334640083871f)) + s2 * (splat (0.024495166880169815f) + s * splat (0.00025461408100663335f));
+    return { x * (low + s4 * high), denominator };
+}
+
+/** tanh of n arguments with its slope, sharing one division among the n by inverting the product of their
+    denominators (each between 1 and 340, so the product of four stays well inside single precision). */
 template <int n>
 NQ_LANE_INLINE void saturate (const V (&u)[n], Tanh (&out)[n]) noexcept
 {
-    V e[n], a[n], prefix[n];
+    TanhQuotient q[n];
+    V prefix[n];
     for (int i = 0; i < n; ++i)
     {
-        e[i] = exponentialMinusOne (splat (2.0f) * greater (lesser (u[i], splat (10.0f)), splat (-10.0f)));
-        a[i] = e[i] + splat (2.0f);
-        prefix[i] = i == 0 ? a[0] : prefix[i - 1] * a[i];
+        q[i] = tanhQuotient (u[i]);
+        prefix[i] = i == 0 ? q[0].denominator : prefix[i - 1] * q[i].denominator;
     }
     V inverse = splat (1.0f) / prefix[n - 1];
     for (int i = n - 1; i >= 0; --i)
     {
         const V reciprocal = i == 0 ? inverse : inverse * prefix[i - 1];
-        inverse = inverse * a[i];
-        const V t = e[i] * reciprocal;
+        inverse = inverse * q[i].denominator;
+        const V t = q[i].numerator * reciprocal;
         out[i].value = t;
         out[i].slope = splat (1.0f) - t * t;
     }
@@ -126,19 +126,17 @@ NQ_LANE_INLINE void saturate (const V (&u)[n], Tanh (&out)[n]) noexcept
     two levels back, instead of a chain through all four. */
 NQ_LANE_INLINE void saturate4 (const V (&u)[4], Tanh (&out)[4]) noexcept
 {
-    V e[4], a[4];
+    TanhQuotient q[4];
     for (int i = 0; i < 4; ++i)
-    {
-        e[i] = exponentialMinusOne (splat (2.0f) * greater (lesser (u[i], splat (10.0f)), splat (-10.0f)));
-        a[i] = e[i] + splat (2.0f);
-    }
-    const V a01 = a[0] * a[1], a23 = a[2] * a[3];
+        q[i] = tanhQuotient (u[i]);
+    const V a01 = q[0].denominator * q[1].denominator, a23 = q[2].denominator * q[3].denominator;
     const V inverse = splat (1.0f) / (a01 * a23);
     const V inverse01 = inverse * a23, inverse23 = inverse * a01;
-    const V reciprocal[4] = { inverse01 * a[1], inverse01 * a[0], inverse23 * a[3], inverse23 * a[2] };
+    const V reciprocal[4] = { inverse01 * q[1].denominator, inverse01 * q[0].denominator, inverse23 * q[3].denominator,
+                              inverse23 * q[2].denominator };
     for (int i = 0; i < 4; ++i)
     {
-        const V t = e[i] * reciprocal[i];
+        const V t = q[i].numerator * reciprocal[i];
         out[i].value = t;
         out[i].slope = splat (1.0f) - t * t;
     }
@@ -239,25 +237,26 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         const auto& F = current.residual;
         const auto& D = current.diagonal;
         const auto& C = current.coupling;
-        // The model's closed-form solve with a single division: with P = D0 D1 D2 and E = D3 P - C0 C1 C2 C3,
-        // w = 1 / (P E) gives both 1 / P = w E (hence the diagonal reciprocals) and the corner's 1 / (E / P) = w P P.
+        // The model's closed-form solve with a single division, placed last: with P = D0 D1 D2 and the corner
+        // E = D3 P - C0 C1 C2 C3, the forward sweep without divisions gives n1 = d1z D0, n2 = d2z D0 D1,
+        // n3 = d3z P, and d4 = (C3 n3 - F3 P) / E. Each back-substituted step is affine in d4,
+        // delta_j = (n_j+1 + B_j d4) / (D0..Dj) with B_j = C0..Cj, so with w = 1 / (P E) it is
+        // w (X_j + w Y_j): the sample's solve waits on the division and two operations after it.
         const V d01 = D[0] * D[1];
         const V product = d01 * D[2];
-        const V corner = D[3] * product - C[3] * C[2] * C[1] * C[0];
+        const V b1 = C[1] * C[0], b2 = C[2] * b1;
+        const V corner = D[3] * product - C[3] * b2;
         const V w = splat (1.0f) / (product * corner);
-        const V inverse = w * corner;
-        const V r2 = inverse * d01;
-        const V r1 = inverse * D[2] * D[0];
-        const V r0 = inverse * D[2] * D[1];
-        const V d1z = -F[0] * r0;
-        const V d2z = (-F[1] + C[1] * d1z) * r1;
-        const V d3z = (-F[2] + C[2] * d2z) * r2;
-        const V d4 = (C[3] * d3z - F[3]) * (w * product * product);
+        const V n1 = -F[0];
+        const V n2 = C[1] * n1 - F[1] * D[0];
+        const V n3 = C[2] * n2 - F[2] * d01;
+        const V numerator = (C[3] * n3 - F[3] * product) * product;
+        const V k2 = corner, k1 = corner * D[2], k0 = k1 * D[1];
         V delta[4];
-        delta[0] = (-F[0] + C[0] * d4) * r0;
-        delta[1] = (-F[1] + C[1] * delta[0]) * r1;
-        delta[2] = (-F[2] + C[2] * delta[1]) * r2;
-        delta[3] = d4;
+        delta[0] = (k0 * n1 + w * (k0 * C[0] * numerator)) * w;
+        delta[1] = (k1 * n2 + w * (k1 * b1 * numerator)) * w;
+        delta[2] = (k2 * n3 + w * (k2 * b2 * numerator)) * w;
+        delta[3] = numerator * w;
 
         M nan = M {};
         V m = splat (0.0f);
