@@ -153,8 +153,7 @@ private:
 
     struct VoiceChunk
     {
-        std::array<double, maxChunk> inputLeft, inputRight, cutoffBias, resonanceBias, outputLeft, outputRight;
-        std::array<float, maxChunk> amplitude;
+        std::array<float, maxChunk> inputLeft, inputRight, cutoffBias, resonanceBias, outputLeft, outputRight, amplitude;
         bool stereo = false;
     };
     std::array<VoiceChunk, voiceSlots> voiceChunks {};

@@ -429,7 +429,7 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     v.resonanceOffset = resonanceOffset;
     v.gain = gain;
     v.driveGain = driveGain;
-    for (std::size_t j = c; j % 4 != 0; ++j) // the bias curves run up to four samples at a time
+    for (std::size_t j = c; j % 8 != 0; ++j) // the bias curves run up to eight samples at a time
         octaves[j] = resonance[j] = drive[j] = 0.0f;
     curves::BiasJob job;
     job.cutoffs = cutoffs.data();
@@ -501,6 +501,25 @@ void VoiceEngine::finishVoice (std::size_t slot, std::span<float> left, std::spa
     const bool stereo = chunk.stereo;
     auto& modelLeft = filterBank->models[2 * slot];
     auto& modelRight = filterBank->models[2 * slot + 1];
+    const auto& outRight = stereo ? chunk.outputRight : chunk.outputLeft;
+    // Nearly every chunk is sound: one pass checks it whole, then mixes without a branch per sample. An output
+    // beyond 250 V (or not a number) fails the comparison and takes the sample-by-sample path below.
+    int unsound = 0;
+    for (std::size_t j = 0; j < left.size(); ++j)
+        unsound += !(std::abs (chunk.outputLeft[j]) <= 250.0f) | !(std::abs (outRight[j]) <= 250.0f);
+    if (unsound == 0)
+    {
+        for (std::size_t j = 0; j < left.size(); ++j)
+        {
+            left[j] += chunk.outputLeft[j] * chunk.amplitude[j];
+            right[j] += outRight[j] * chunk.amplitude[j];
+        }
+        if (!stereo)
+            modelRight = modelLeft;
+        if (v.envelope1.stage == Idle)
+            v.note = -1;
+        return;
+    }
     for (std::size_t j = 0; j < left.size(); ++j)
     {
         const double yL = chunk.outputLeft[j];
