@@ -153,48 +153,81 @@ NQ_LANE_INLINE Tanh saturate (V u) noexcept
 struct Coefficients
 {
     V stageStep[4], inverseStep[4], divider[4], leak, inputAttenuation, inputResistance, resonanceRatio, mix[5];
+    // Products of the above, once per chunk, so that an evaluation's terms wait on few operations each.
+    V scaledDivider[4]; // divider / (2 VT)
+    V stageLoss[4]; // 1 + step leak
+    V stepLeak[4]; // step leak
+    V diagonalGain[4]; // step divider / (2 VT): the diagonal's slope term per amp of cutoff bias
+    V couplingGain[4]; // [0] step (Rin / (2 VT)) (ratio / (2 VT)), per amp of both biases; [j] step divider[j-1] / (2 VT)
+    V scaledAttenuation, scaledResistance, scaledRatio; // each / (2 VT)
     M plain;
 };
 
 struct State
 {
     V voltages[4], previous[4], currents[4], sensitivity[4], lastInput, inputBefore;
+    // The first guess, previous + 4 step currents, as 4 voltages + base: the base does not wait on the last solve.
+    V base[4];
     M converged;
 };
+
+/** One sample's terms that every evaluation of it shares. */
+struct Drive
+{
+    V input, feedback, voltages[4], stepHistory[4], stepCurrent[4], diagonal[4], diagonalBase[4], coupling[4];
+};
+
+NQ_LANE_INLINE Drive driveFor (const Coefficients& k, const State& s, V x, V ic, V ir) noexcept
+{
+    Drive d;
+    d.input = k.scaledAttenuation * x;
+    d.feedback = k.scaledResistance * ir;
+    for (int j = 0; j < 4; ++j)
+    {
+        d.voltages[j] = s.voltages[j];
+        d.stepHistory[j] = k.stageStep[j] * s.currents[j];
+        d.stepCurrent[j] = k.stageStep[j] * ic;
+        d.diagonal[j] = k.diagonalGain[j] * ic;
+        d.diagonalBase[j] = k.stageLoss[j] + d.diagonal[j];
+        d.coupling[j] = k.couplingGain[j] * ic;
+    }
+    d.coupling[0] = d.coupling[0] * ir;
+    return d;
+}
 
 struct Evaluation
 {
     V residual[4], diagonal[4], coupling[4], maxResidual, saturation[5];
 };
 
-NQ_LANE_INLINE void evaluate (const Coefficients& k, const State& s, const V v[4], V x, V ic, V ir, Evaluation& out) noexcept
+NQ_LANE_INLINE void evaluate (const Coefficients& k, const Drive& d, const V v[4], Evaluation& out) noexcept
 {
-    // The resonance OTA and stages 2 to 4 depend on the voltages only; stage 1 also on the resonance feedback.
-    const V later[4] = { k.resonanceRatio * v[3] * splat (inputScale), (k.divider[0] * v[0] - k.divider[1] * v[1]) * splat (inputScale),
-                         (k.divider[1] * v[1] - k.divider[2] * v[2]) * splat (inputScale),
-                         (k.divider[2] * v[2] - k.divider[3] * v[3]) * splat (inputScale) };
-    Tanh t[4];
-    saturate4 (later, t);
-    const auto& res = t[0];
-    const V vin = k.inputAttenuation * x - k.inputResistance * ir * res.value;
-    const Tanh first = saturate ((vin - k.divider[0] * v[0]) * splat (inputScale));
+    // The resonance OTA and stages 2 to 4 depend on the voltages only; stage 1 also on the resonance feedback,
+    // so the resonance's tanh and then stage 1's are the chain the sample waits on: each has a division of its
+    // own, and stages 2 to 4 share one off that chain.
+    const V later[3] = { k.scaledDivider[0] * v[0] - k.scaledDivider[1] * v[1], k.scaledDivider[1] * v[1] - k.scaledDivider[2] * v[2],
+                         k.scaledDivider[2] * v[2] - k.scaledDivider[3] * v[3] };
+    Tanh t[3];
+    saturate (later, t);
+    const V res = saturate (k.scaledRatio * v[3]).value;
+    const V firstValue = saturate ((d.input - k.scaledDivider[0] * v[0]) - d.feedback * res).value;
+    const V value[4] = { firstValue, t[0].value, t[1].value, t[2].value };
+    // With slope 1 - t^2: the residual (v - V) - (step ic t + step i - step leak v), the diagonal
+    // 1 + step leak + step ic divider (1 - t^2) / (2 VT), the couplings likewise.
+    const V resonanceCoupling = d.coupling[0] * (splat (1.0f) - res * res);
     V maxResidual = splat (0.0f);
     for (int j = 0; j < 4; ++j)
     {
-        const auto& d = j == 0 ? first : t[j];
-        const V current = ic * d.value - k.leak * v[j];
-        const V f = (v[j] - s.voltages[j]) - k.stageStep[j] * (current + s.currents[j]);
-        const V g = ic * d.slope * splat (inputScale);
+        const V f = (v[j] - d.voltages[j]) - (d.stepCurrent[j] * value[j] + (d.stepHistory[j] - k.stepLeak[j] * v[j]));
         out.residual[j] = f;
-        out.diagonal[j] = splat (1.0f) + k.stageStep[j] * (g * k.divider[j] + k.leak);
-        out.coupling[j] = j == 0 ? k.stageStep[0] * g * (-k.inputResistance * ir * res.slope * k.resonanceRatio * splat (inputScale))
-                                 : k.stageStep[j] * g * k.divider[j - 1];
-        out.saturation[j] = absolute (d.value);
+        out.diagonal[j] = d.diagonalBase[j] - (d.diagonal[j] * value[j]) * value[j];
+        out.coupling[j] = j == 0 ? (resonanceCoupling * value[0]) * value[0] - resonanceCoupling : d.coupling[j] - (d.coupling[j] * value[j]) * value[j];
+        out.saturation[j] = absolute (value[j]);
         // Ordered like std::max (m, |f|): a NaN residual leaves the largest so far.
         const V a = absolute (f);
         maxResidual = greater (a, maxResidual);
     }
-    out.saturation[4] = absolute (res.value);
+    out.saturation[4] = absolute (res);
     out.maxResidual = maxResidual;
 }
 
@@ -220,10 +253,11 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     V v[4];
     const V bend = x - splat (2.0f) * s.lastInput + s.inputBefore;
     for (int j = 0; j < 4; ++j)
-        v[j] = select (s.converged, s.previous[j] + splat (4.0f) * k.stageStep[j] * s.currents[j] + s.sensitivity[j] * bend, s.voltages[j]);
+        v[j] = select (s.converged, splat (4.0f) * s.voltages[j] + (s.base[j] + s.sensitivity[j] * bend), s.voltages[j]);
 
+    const Drive drive = driveFor (k, s, x, ic, ir);
     Evaluation current, trial;
-    evaluate (k, s, v, x, ic, ir, current);
+    evaluate (k, drive, v, current);
     for (int j = 0; j < 5; ++j)
         saturation[j] = used ? current.saturation[j] : saturation[j];
     evaluations -= used;
@@ -285,7 +319,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         V point[4];
         for (int j = 0; j < 4; ++j)
             point[j] = v[j] + delta[j];
-        evaluate (k, s, point, x, ic, ir, trial);
+        evaluate (k, drive, point, trial);
         evaluations -= active;
         for (int j = 0; j < 5; ++j)
             saturation[j] = active ? trial.saturation[j] : saturation[j];
@@ -296,7 +330,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
             for (int j = 0; j < 4; ++j)
                 point[j] = searching ? v[j] + lambda * delta[j] : point[j];
             Evaluation candidate;
-            evaluate (k, s, point, x, ic, ir, candidate);
+            evaluate (k, drive, point, candidate);
             evaluations -= searching;
             take (searching, candidate, trial);
             for (int j = 0; j < 5; ++j)
@@ -327,6 +361,8 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     unconverged -= used & ~done;
     for (int j = 0; j < 4; ++j)
     {
+        // previous + 4 step currents once both have moved on, less 4 v: step / step taken as 1.
+        s.base[j] = select (used, splat (-3.0f) * s.voltages[j] - splat (4.0f) * k.stageStep[j] * s.currents[j], s.base[j]);
         s.currents[j] = select (used, (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j], s.currents[j]);
         s.previous[j] = select (used, s.voltages[j], s.previous[j]);
         s.voltages[j] = select (used, v[j], s.voltages[j]);
@@ -400,6 +436,19 @@ void runLanes (FilterLanes& lanes) noexcept
                       { return m.plainLowpass ? 1.0 : 0.0; }) != splat (0.0f);
     s.converged = used & (gather (lanes, [] (const OtaCascadeModel& m)
                                   { return m.converged ? 1.0 : 0.0; }) != splat (0.0f));
+    const V scale = splat (inputScale);
+    for (int j = 0; j < 4; ++j)
+    {
+        k.scaledDivider[j] = k.divider[j] * scale;
+        k.stepLeak[j] = k.stageStep[j] * k.leak;
+        k.stageLoss[j] = splat (1.0f) + k.stepLeak[j];
+        k.diagonalGain[j] = k.stageStep[j] * k.divider[j] * scale;
+        k.couplingGain[j] = j == 0 ? k.stageStep[0] * (k.inputResistance * scale) * (k.resonanceRatio * scale) : k.stageStep[j] * k.divider[j - 1] * scale;
+        s.base[j] = (s.previous[j] + splat (4.0f) * k.stageStep[j] * s.currents[j]) - splat (4.0f) * s.voltages[j];
+    }
+    k.scaledAttenuation = k.inputAttenuation * scale;
+    k.scaledResistance = k.inputResistance * scale;
+    k.scaledRatio = k.resonanceRatio * scale;
 
     M unconverged = M {}, evaluations = M {};
     V saturation[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
