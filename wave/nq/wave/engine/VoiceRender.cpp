@@ -27,6 +27,23 @@ double noteFrequency (double midi) noexcept
     return 440.0 * std::exp2 ((midi - 69.0) / 12.0);
 }
 
+// A voice's cutoff (octaves from the knob), level and drive targets for its modulation amounts.
+float cutoffTargetFor (const EngineSettings& settings, float modulation) noexcept
+{
+    const float cutoffModulated = std::clamp (settings.cutoff * std::exp2 (10.0f * modulation), 20.0f, 20000.0f);
+    return settings.cutoff < 1.0f ? std::log2 (cutoffModulated) : std::log2 (cutoffModulated / settings.cutoff);
+}
+
+float gainTargetFor (const EngineSettings& settings, float modulation) noexcept
+{
+    return std::pow (10.0f, (std::clamp (settings.masterVolume + 48.0f * modulation, -48.0f, 0.0f) - settings.masterVolume) / 20.0f);
+}
+
+float driveTargetFor (const EngineSettings& settings, float modulation) noexcept
+{
+    return std::pow (10.0f, std::clamp (settings.drive + 36.0f * modulation, -12.0f, 24.0f) / 20.0f);
+}
+
 /** One envelope over a chunk. A level that only decays, or releases without reaching its end, is known at
     every sample at once from the powers of its factor; anything else moves sample by sample. */
 void envelopeChunk (VoiceEngine::Envelope& e, const VoiceEngine::EnvelopeRates& rates, const curves::EnvelopePowers& powers, std::size_t c,
@@ -163,6 +180,11 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
     outputStage->setDriveDb (settings.powerDrive);
     dizo.setAmount (settings.dizoAmount);
 
+    for (std::size_t t = 0; t < plainValues.size(); ++t)
+        plainValues[t] = modulated (static_cast<ModTarget> (t), baseValue (static_cast<ModTarget> (t)), 0.0f);
+    plainCutoffTarget = cutoffTargetFor (settings, 0.0f);
+    plainGainTarget = gainTargetFor (settings, 0.0f);
+    plainDriveTarget = driveTargetFor (settings, 0.0f);
     envelopeRates = { ratesFor (settings.envelope1, sampleRate), ratesFor (settings.envelope2, sampleRate) };
     for (std::size_t k = 0; k < 2; ++k)
         envelopePowers[k].set (envelopeRates[k].decayFactor, envelopeRates[k].releaseFactor);
@@ -262,7 +284,10 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     const auto modOf = [&mod] (int t)
     { return mod[static_cast<std::size_t> (t)]; };
     const auto value = [&] (int t)
-    { return modulated (static_cast<ModTarget> (t), baseValue (static_cast<ModTarget> (t)), modOf (t)); };
+    {
+        const float m = modOf (t);
+        return m == 0.0f ? plainValues[static_cast<std::size_t> (t)] : modulated (static_cast<ModTarget> (t), baseValue (static_cast<ModTarget> (t)), m);
+    };
     modulatedScratch = mod;
     modulatedReady = true;
 
@@ -311,19 +336,32 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
         const auto& table = wavetables[static_cast<std::size_t> (std::clamp (os.table, 0, static_cast<int> (wavetables.size()) - 1))];
         const int mip = Wavetable::mipFor (f * std::exp2 (50.0 * detune / 1200.0), sampleRate);
 
-        const float g = 1.0f / std::sqrt (static_cast<float> (voices));
+        const auto unisonPlace = [voices] (int j)
+        { return voices == 1 ? 0.0f : 2.0f * static_cast<float> (j) / static_cast<float> (voices - 1) - 1.0f; };
         std::array<std::uint32_t, 8> increments {};
-        std::array<float, 8> gainsLeft {}, gainsRight {};
         for (int j = 0; j < voices; ++j)
         {
-            const float x = voices == 1 ? 0.0f : 2.0f * static_cast<float> (j) / static_cast<float> (voices - 1) - 1.0f;
-            increments[static_cast<std::size_t> (j)] = phaseIncrement (f * std::exp2 (50.0 * x * detune / 1200.0), sampleRate);
-            const float p = std::clamp (pan + x * spread, -1.0f, 1.0f);
-            stereo = stereo || p != 0.0f;
-            const float angle = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
-            gainsLeft[static_cast<std::size_t> (j)] = g * std::cos (angle) * std::numbers::sqrt2_v<float>;
-            gainsRight[static_cast<std::size_t> (j)] = g * std::sin (angle) * std::numbers::sqrt2_v<float>;
+            const float x = unisonPlace (j);
+            increments[static_cast<std::size_t> (j)] = phaseIncrement (x == 0.0f ? f : f * std::exp2 (50.0 * x * detune / 1200.0), sampleRate);
         }
+        // The pan gains change only with the pan, spread or count: worked out again only then.
+        if (state.voicesAt != voices || state.pannedAt != pan || state.spreadAt != spread)
+        {
+            const float g = 1.0f / std::sqrt (static_cast<float> (voices));
+            state.stereoAt = false;
+            for (int j = 0; j < voices; ++j)
+            {
+                const float p = std::clamp (pan + unisonPlace (j) * spread, -1.0f, 1.0f);
+                state.stereoAt = state.stereoAt || p != 0.0f;
+                const float angle = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+                state.gainsLeft[static_cast<std::size_t> (j)] = g * std::cos (angle) * std::numbers::sqrt2_v<float>;
+                state.gainsRight[static_cast<std::size_t> (j)] = g * std::sin (angle) * std::numbers::sqrt2_v<float>;
+            }
+            state.voicesAt = voices;
+            state.pannedAt = pan;
+            state.spreadAt = spread;
+        }
+        stereo = stereo || state.stereoAt;
 
         UnisonJob job;
         job.samples = table.samples.data();
@@ -336,8 +374,8 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
         job.voices = voices;
         job.phases = state.phases.data();
         job.increments = increments.data();
-        job.gainsLeft = gainsLeft.data();
-        job.gainsRight = gainsRight.data();
+        job.gainsLeft = state.gainsLeft.data();
+        job.gainsRight = state.gainsRight.data();
         job.outLeft = voiceLeft.data();
         job.outRight = voiceRight.data();
         job.length = static_cast<std::int32_t> (c);
@@ -386,11 +424,10 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
 
     const auto keyOffset = static_cast<float> ((v.pitch - 60.0) * settings.keyTracking / 12.0);
     const float envelopeAmount = std::clamp (settings.envelopeAmount + 6.0f * modOf (24), 0.0f, 6.0f);
-    const float cutoffModulated = std::clamp (settings.cutoff * std::exp2 (10.0f * modOf (21)), 20.0f, 20000.0f);
-    const float cutoffTarget = settings.cutoff < 1.0f ? std::log2 (cutoffModulated) : std::log2 (cutoffModulated / settings.cutoff);
+    const float cutoffTarget = modOf (21) == 0.0f ? plainCutoffTarget : cutoffTargetFor (settings, modOf (21));
     const float resonanceTarget = std::clamp (settings.resonance + modOf (22), 0.0f, 1.0f) - settings.resonance;
-    const float gainTarget = std::pow (10.0f, (std::clamp (settings.masterVolume + 48.0f * modOf (26), -48.0f, 0.0f) - settings.masterVolume) / 20.0f);
-    const float driveTarget = std::pow (10.0f, std::clamp (settings.drive + 36.0f * modOf (23), -12.0f, 24.0f) / 20.0f);
+    const float gainTarget = modOf (26) == 0.0f ? plainGainTarget : gainTargetFor (settings, modOf (26));
+    const float driveTarget = modOf (23) == 0.0f ? plainDriveTarget : driveTargetFor (settings, modOf (23));
     const float cutoffStep = (cutoffTarget - v.cutoffOctaves) / cf;
     const float resonanceStep = (resonanceTarget - v.resonanceOffset) / cf;
     const float gainStep = (gainTarget - v.gain) / cf;
