@@ -57,6 +57,14 @@ Comparison compareWithTheModel (KernelPath path, const std::array<LaneCase, Filt
         job.models[l] = cases[l].idle ? nullptr : &lanes[l];
     }
 
+    std::array<std::array<float, FilterLanes::maxLength>, FilterLanes::width> input {}, cutoffBias {}, resonanceBias {}, output {};
+    for (std::size_t l = 0; l < FilterLanes::width; ++l)
+    {
+        job.input[l] = input[l].data();
+        job.cutoffBias[l] = cutoffBias[l].data();
+        job.resonanceBias[l] = resonanceBias[l].data();
+        job.output[l] = output[l].data();
+    }
     std::uint32_t seed = 7;
     Comparison result;
     int sample = 0;
@@ -69,9 +77,9 @@ Comparison compareWithTheModel (KernelPath path, const std::array<LaneCase, Filt
                 seed = nq::dsp::generators::Lcg32::advance (seed);
                 const double noise = static_cast<double> (seed >> 8) * 0x1.0p-23 - 1.0;
                 const double t = sample / 48000.0;
-                job.input[n][l] = static_cast<float> (cases[l].amplitude * std::sin (2.0 * std::numbers::pi * 110.0 * static_cast<double> (l + 1) * t) + 0.3 * noise);
-                job.cutoffBias[n][l] = static_cast<float> (OtaCascadeCalibration::biasForCutoff (100.0 * std::pow (150.0, 0.5 + 0.5 * std::sin (3.0 * t * static_cast<double> (l + 1)))));
-                job.resonanceBias[n][l] = static_cast<float> (OtaCascadeCalibration::biasForResonance (cases[l].resonance));
+                input[l][static_cast<std::size_t> (n)] = static_cast<float> (cases[l].amplitude * std::sin (2.0 * std::numbers::pi * 110.0 * static_cast<double> (l + 1) * t) + 0.3 * noise);
+                cutoffBias[l][static_cast<std::size_t> (n)] = static_cast<float> (OtaCascadeCalibration::biasForCutoff (100.0 * std::pow (150.0, 0.5 + 0.5 * std::sin (3.0 * t * static_cast<double> (l + 1)))));
+                resonanceBias[l][static_cast<std::size_t> (n)] = static_cast<float> (OtaCascadeCalibration::biasForResonance (cases[l].resonance));
             }
         std::array<OtaCascadeModel, FilterLanes::width> reference = lanes;
         std::array<std::int64_t, FilterLanes::width> evaluationsBefore {};
@@ -91,11 +99,11 @@ Comparison compareWithTheModel (KernelPath path, const std::array<LaneCase, Filt
             }
             for (int n = 0; n < job.length; ++n)
             {
-                reference[l].cutoffBiasAmps = job.cutoffBias[n][l];
-                reference[l].resonanceBiasAmps = job.resonanceBias[n][l];
-                const double y = reference[l].processSample (job.input[n][l]);
-                EXPECT_TRUE (std::isfinite (job.output[n][l])) << cases[l].name;
-                result.worstOutput = std::max (result.worstOutput, std::abs (y - job.output[n][l]) / cases[l].amplitude);
+                reference[l].cutoffBiasAmps = cutoffBias[l][static_cast<std::size_t> (n)];
+                reference[l].resonanceBiasAmps = resonanceBias[l][static_cast<std::size_t> (n)];
+                const double y = reference[l].processSample (input[l][static_cast<std::size_t> (n)]);
+                EXPECT_TRUE (std::isfinite (output[l][static_cast<std::size_t> (n)])) << cases[l].name;
+                result.worstOutput = std::max (result.worstOutput, std::abs (y - output[l][static_cast<std::size_t> (n)]) / cases[l].amplitude);
             }
             for (std::size_t j = 0; j < 4; ++j)
                 result.worstVoltage = std::max (result.worstVoltage, std::abs (lanes[l].voltages[j] - reference[l].voltages[j]) / cases[l].amplitude);

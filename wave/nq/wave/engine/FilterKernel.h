@@ -18,10 +18,11 @@ struct FilterLanes
     static constexpr int maxLength = 32;
 
     std::array<circuit::OtaCascadeModel*, width> models {}; // nullptr: an idle lane
-    alignas (32) float input[maxLength][width] {};
-    alignas (32) float cutoffBias[maxLength][width] {};
-    alignas (32) float resonanceBias[maxLength][width] {};
-    alignas (32) float output[maxLength][width] {};
+    /** Each lane's samples for the chunk, where its voice keeps them: the filter input (V), the cutoff and
+        resonance bias currents (A), and where the output goes. The lanes gather and scatter them as they go,
+        in the time the solve leaves free. Unread for an idle lane. */
+    std::array<const float*, width> input {}, cutoffBias {}, resonanceBias {};
+    std::array<float*, width> output {};
     /** Largest |tanh| of each of the five OTAs at samples 0, 8, 16 and 24 of the chunk, per lane. */
     alignas (32) float activity[5][width] {};
     std::int32_t length = 0;

@@ -450,6 +450,19 @@ void runLanes (FilterLanes& lanes) noexcept
     k.scaledResistance = k.inputResistance * scale;
     k.scaledRatio = k.resonanceRatio * scale;
 
+    // Idle lanes read silence and write to scratch.
+    static constexpr float silence[FilterLanes::maxLength] {};
+    float scratch[FilterLanes::maxLength];
+    const float *input[FilterLanes::width], *cutoffBias[FilterLanes::width], *resonanceBias[FilterLanes::width];
+    float* output[FilterLanes::width];
+    for (std::size_t lane = 0; lane < FilterLanes::width; ++lane)
+    {
+        const bool idle = lanes.models[lane] == nullptr;
+        input[lane] = idle ? silence : lanes.input[lane];
+        cutoffBias[lane] = idle ? silence : lanes.cutoffBias[lane];
+        resonanceBias[lane] = idle ? silence : lanes.resonanceBias[lane];
+        output[lane] = idle ? scratch : lanes.output[lane];
+    }
     M unconverged = M {}, evaluations = M {};
     V saturation[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
     V activity[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
@@ -458,11 +471,15 @@ void runLanes (FilterLanes& lanes) noexcept
         for (int n = 0; n < lanes.length && n < FilterLanes::maxLength; ++n)
         {
             V x, ic, ir;
-            std::memcpy (&x, lanes.input[n], sizeof (V));
-            std::memcpy (&ic, lanes.cutoffBias[n], sizeof (V));
-            std::memcpy (&ir, lanes.resonanceBias[n], sizeof (V));
+            for (int lane = 0; lane < FilterLanes::width; ++lane)
+            {
+                x[lane] = input[lane][n];
+                ic[lane] = cutoffBias[lane][n];
+                ir[lane] = resonanceBias[lane][n];
+            }
             const V y = processSample<mixing> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
-            std::memcpy (lanes.output[n], &y, sizeof (V));
+            for (int lane = 0; lane < FilterLanes::width; ++lane)
+                output[lane][n] = y[lane];
             if ((n & 7) == 0)
                 for (int j = 0; j < 5; ++j)
                     activity[j] = greater (saturation[j], activity[j]);

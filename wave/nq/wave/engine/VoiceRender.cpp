@@ -496,32 +496,23 @@ void VoiceEngine::runFilters (std::size_t c) noexcept
         filterLanes.length = static_cast<std::int32_t> (c);
         processFilterLanes (filterLanes);
         for (std::size_t l = 0; l < lane; ++l)
-        {
-            auto& chunk = voiceChunks[sources[l].first];
-            auto& out = sources[l].second == 0 ? chunk.outputLeft : chunk.outputRight;
-            for (std::size_t j = 0; j < c; ++j)
-                out[j] = filterLanes.output[j][l];
             if (sources[l].second == 0)
                 for (std::size_t m = 0; m < 5; ++m)
                     otaActivityPeak[m] = std::max (otaActivityPeak[m], static_cast<float> (filterLanes.activity[m][l]));
-        }
         lane = 0;
     };
     for (std::size_t slot = 0; slot < voiceSlots_.size(); ++slot)
     {
         if (voiceSlots_[slot].note == -1)
             continue;
-        const auto& chunk = voiceChunks[slot];
+        auto& chunk = voiceChunks[slot];
         for (int side = 0; side < (chunk.stereo ? 2 : 1); ++side)
         {
             filterLanes.models[lane] = &filterBank->models[2 * slot + static_cast<std::size_t> (side)];
-            const auto& input = side == 0 ? chunk.inputLeft : chunk.inputRight;
-            for (std::size_t j = 0; j < c; ++j)
-            {
-                filterLanes.input[j][lane] = input[j];
-                filterLanes.cutoffBias[j][lane] = chunk.cutoffBias[j];
-                filterLanes.resonanceBias[j][lane] = chunk.resonanceBias[j];
-            }
+            filterLanes.input[lane] = side == 0 ? chunk.inputLeft.data() : chunk.inputRight.data();
+            filterLanes.cutoffBias[lane] = chunk.cutoffBias.data();
+            filterLanes.resonanceBias[lane] = chunk.resonanceBias.data();
+            filterLanes.output[lane] = side == 0 ? chunk.outputLeft.data() : chunk.outputRight.data();
             sources[lane] = { slot, side };
             if (++lane == FilterLanes::width)
                 flush();
