@@ -8,7 +8,7 @@
 namespace
 {
 /** fixedPosition: the position does not move in this chunk, so both rows are found once. */
-template <int lanes, bool fixedPosition>
+template <int lanes, bool fixedPosition, bool accumulate>
 void renderLanes (const nq::wave::engine::UnisonJob& job) noexcept
 {
     using nq::wave::engine::Wavetable;
@@ -66,8 +66,16 @@ void renderLanes (const nq::wave::engine::UnisonJob& job) noexcept
             sumR += s * gr[j];
         }
         gain += job.gainStep;
-        job.outLeft[n] += gain * sumL;
-        job.outRight[n] += gain * sumR;
+        if constexpr (accumulate)
+        {
+            job.outLeft[n] += gain * sumL;
+            job.outRight[n] += gain * sumR;
+        }
+        else
+        {
+            job.outLeft[n] = gain * sumL;
+            job.outRight[n] = gain * sumR;
+        }
     }
     for (int j = 0; j < lanes && j < job.voices; ++j)
         job.phases[j] = phase[j];
@@ -75,18 +83,25 @@ void renderLanes (const nq::wave::engine::UnisonJob& job) noexcept
 
 void renderAny (const nq::wave::engine::UnisonJob& job) noexcept
 {
-    const auto run = [&]<bool fixedPosition>()
+    const auto run = [&]<bool fixedPosition, bool accumulate>()
     {
         if (job.voices <= 1)
-            renderLanes<1, fixedPosition> (job);
+            renderLanes<1, fixedPosition, accumulate> (job);
         else if (job.voices <= 4)
-            renderLanes<4, fixedPosition> (job);
+            renderLanes<4, fixedPosition, accumulate> (job);
         else
-            renderLanes<8, fixedPosition> (job);
+            renderLanes<8, fixedPosition, accumulate> (job);
     };
     if (job.positionStep == 0.0f)
-        run.template operator()<true>();
+    {
+        if (job.accumulate)
+            run.template operator()<true, true>();
+        else
+            run.template operator()<true, false>();
+    }
+    else if (job.accumulate)
+        run.template operator()<false, true>();
     else
-        run.template operator()<false>();
+        run.template operator()<false, false>();
 }
 } // namespace

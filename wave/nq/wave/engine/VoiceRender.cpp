@@ -297,7 +297,10 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
         v.pitch = v.note;
     const double basePitch = pitchBend + v.pitch + std::clamp (settings.pitch + 24.0f * modOf (25), -12.0f, 12.0f);
 
-    std::array<float, maxChunk> voiceLeft {}, voiceRight {};
+    // The first oscillator to sound writes the voice's mix and the others add to it, so it needs no clearing
+    // first; a chunk that none writes is cleared below.
+    std::array<float, maxChunk> voiceLeft, voiceRight;
+    bool written = false;
     bool stereo = false;
     for (int k = 0; k < 3; ++k)
     {
@@ -379,10 +382,21 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
         job.outLeft = voiceLeft.data();
         job.outRight = voiceRight.data();
         job.length = static_cast<std::int32_t> (c);
+        job.accumulate = written;
         renderUnison (job);
+        written = true;
         state.position = position;
         state.level = level;
     }
+
+    if (!written)
+    {
+        voiceLeft.fill (0.0f);
+        voiceRight.fill (0.0f);
+    }
+    else
+        for (std::size_t j = c; j % 8 != 0; ++j) // read by the bias curves, eight samples at a time
+            voiceLeft[j] = voiceRight[j] = 0.0f;
 
     // Sub oscillator: one octave below oscillator 1, playing the sine or square frame of the first table.
     const float subTarget = std::clamp (settings.subLevel + modOf (19), 0.0f, 1.0f);
