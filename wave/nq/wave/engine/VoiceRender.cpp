@@ -462,24 +462,24 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     std::array<float, maxChunk> levels1, levels2, octaves, resonance, drive;
     envelopeChunk (v.envelope1, envelopeRates[0], envelopePowers[0], c, levels1.data());
     envelopeChunk (v.envelope2, envelopeRates[1], envelopePowers[1], c, levels2.data());
-    // The ramps run in locals: the voice's own fields could alias the chunk's outputs and would go through
-    // memory on every sample.
-    float cutoffOctaves = v.cutoffOctaves, resonanceOffset = v.resonanceOffset, gain = v.gain, driveGain = v.driveGain;
-    for (std::size_t j = 0; j < c; ++j)
+    // Each ramp's value at a sample from its start and the sample's number rather than by adding the step
+    // sample by sample, so that the samples do not wait on each other; the next chunk's step aims at the
+    // target from where this one ended.
+    const float cutoffFrom = v.cutoffOctaves, resonanceFrom = v.resonanceOffset, gainFrom = v.gain, driveFrom = v.driveGain;
+    const int length = static_cast<int> (c);
+    for (int j = 0; j < length; ++j)
     {
-        cutoffOctaves += cutoffStep;
-        resonanceOffset += resonanceStep;
-        gain += gainStep;
-        driveGain += driveStep;
-        octaves[j] = cutoffOctaves + keyOffset + levels2[j] * envelopeAmount;
-        resonance[j] = resonances[j] + resonanceOffset;
-        drive[j] = driveGain;
-        chunk.amplitude[j] = levels1[j] * velocityFactor * gain;
+        const auto steps = static_cast<float> (j + 1); // from a signed count: one conversion instruction
+        const auto i = static_cast<std::size_t> (j);
+        octaves[i] = (cutoffFrom + steps * cutoffStep) + keyOffset + levels2[i] * envelopeAmount;
+        resonance[i] = resonances[i] + (resonanceFrom + steps * resonanceStep);
+        drive[i] = driveFrom + steps * driveStep;
+        chunk.amplitude[i] = levels1[i] * velocityFactor * (gainFrom + steps * gainStep);
     }
-    v.cutoffOctaves = cutoffOctaves;
-    v.resonanceOffset = resonanceOffset;
-    v.gain = gain;
-    v.driveGain = driveGain;
+    v.cutoffOctaves = cutoffFrom + cf * cutoffStep;
+    v.resonanceOffset = resonanceFrom + cf * resonanceStep;
+    v.gain = gainFrom + cf * gainStep;
+    v.driveGain = driveFrom + cf * driveStep;
     for (std::size_t j = c; j % 8 != 0; ++j) // the bias curves run up to eight samples at a time
         octaves[j] = resonance[j] = drive[j] = 0.0f;
     curves::BiasJob job;
