@@ -450,11 +450,14 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
 
     auto& modelLeft = filterBank->models[2 * slot];
     auto& modelRight = filterBank->models[2 * slot + 1];
+    auto& chunk = voiceChunks[slot];
+    // While a voice is mono only its left model runs; the right one takes over the left's state as the voice
+    // turns stereo.
+    if (stereo && !chunk.stereo)
+        modelRight = modelLeft;
     const bool plain = mixType == Lp24 && mixStepsLeft == 0;
     modelLeft.mix = modelRight.mix = mixWeights;
     modelLeft.plainLowpass = modelRight.plainLowpass = plain;
-
-    auto& chunk = voiceChunks[slot];
     chunk.stereo = stereo;
     const double ampsPerLoopGain = OtaCascadeCalibration::resonanceAmpsPerLoopGain();
     // First the envelopes and ramps, which run from sample to sample; then the per-sample curves, whose
@@ -556,8 +559,6 @@ void VoiceEngine::finishVoice (std::size_t slot, std::span<float> left, std::spa
             left[j] += chunk.outputLeft[j] * chunk.amplitude[j];
             right[j] += outRight[j] * chunk.amplitude[j];
         }
-        if (!stereo)
-            modelRight = modelLeft;
         if (v.envelope1.stage == Idle)
             v.note = -1;
         return;
@@ -578,8 +579,6 @@ void VoiceEngine::finishVoice (std::size_t slot, std::span<float> left, std::spa
         left[j] += static_cast<float> (yL) * amplitude;
         right[j] += static_cast<float> (yR) * amplitude;
     }
-    if (!stereo)
-        modelRight = modelLeft;
     if (v.envelope1.stage == Idle)
         v.note = -1;
 }
