@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
 #include "nq/dsp/generators/Lcg32.h"
 
@@ -27,13 +28,25 @@ struct LaneCase
     bool idle;
 };
 
-/** Runs lanes and a plain model side by side over chunks of uneven length; returns the largest difference. */
-double compareWithTheModel (KernelPath path, const std::array<LaneCase, 4>& cases)
+struct Comparison
+{
+    // Largest differences in volts per volt of the lane's input sine: single precision rounds in proportion to
+    // the signal, and a band pass adds the differences of stages that are larger still.
+    double worstOutput = 0.0; // any sample
+    double worstVoltage = 0.0; // any stage at the end of any chunk
+    std::int64_t laneEvaluations = 0, modelEvaluations = 0;
+    std::int32_t laneUnconverged = 0, modelUnconverged = 0;
+};
+
+/** Runs lanes over chunks of uneven length and, from the state each lane starts a chunk with, a plain model
+    through the same chunk. Each chunk starts from the lane's own state: a self-oscillating loop's phase
+    wanders with any rounding, and the free-running difference would measure that, not the solve. */
+Comparison compareWithTheModel (KernelPath path, const std::array<LaneCase, FilterLanes::width>& cases)
 {
     EXPECT_TRUE (engine::forceKernelPath (path));
-    std::array<OtaCascadeModel, 4> lanes {}, reference {};
+    std::array<OtaCascadeModel, FilterLanes::width> lanes {};
     FilterLanes job;
-    for (std::size_t l = 0; l < 4; ++l)
+    for (std::size_t l = 0; l < FilterLanes::width; ++l)
     {
         lanes[l].prepare (48000.0, circuit::characterComponents (cases[l].character));
         if (cases[l].bandPass)
@@ -41,76 +54,101 @@ double compareWithTheModel (KernelPath path, const std::array<LaneCase, 4>& case
             lanes[l].plainLowpass = false;
             lanes[l].mix = engine::filterMix (engine::Bp24);
         }
-        reference[l] = lanes[l];
         job.models[l] = cases[l].idle ? nullptr : &lanes[l];
     }
 
+    std::array<std::array<float, FilterLanes::maxLength>, FilterLanes::width> input {}, cutoffBias {}, resonanceBias {}, output {};
+    for (std::size_t l = 0; l < FilterLanes::width; ++l)
+    {
+        job.input[l] = input[l].data();
+        job.cutoffBias[l] = cutoffBias[l].data();
+        job.resonanceBias[l] = resonanceBias[l].data();
+        job.output[l] = output[l].data();
+    }
     std::uint32_t seed = 7;
-    double worst = 0.0;
+    Comparison result;
     int sample = 0;
     for (int chunk = 0; chunk < 400; ++chunk)
     {
         job.length = 1 + (chunk * 7) % 32;
         for (int n = 0; n < job.length; ++n, ++sample)
-            for (std::size_t l = 0; l < 4; ++l)
+            for (std::size_t l = 0; l < FilterLanes::width; ++l)
             {
                 seed = nq::dsp::generators::Lcg32::advance (seed);
                 const double noise = static_cast<double> (seed >> 8) * 0x1.0p-23 - 1.0;
                 const double t = sample / 48000.0;
-                job.input[n][l] = cases[l].amplitude * std::sin (2.0 * std::numbers::pi * 110.0 * static_cast<double> (l + 1) * t) + 0.3 * noise;
-                job.cutoffBias[n][l] = OtaCascadeCalibration::biasForCutoff (100.0 * std::pow (150.0, 0.5 + 0.5 * std::sin (3.0 * t * static_cast<double> (l + 1))));
-                job.resonanceBias[n][l] = OtaCascadeCalibration::biasForResonance (cases[l].resonance);
+                input[l][static_cast<std::size_t> (n)] = static_cast<float> (cases[l].amplitude * std::sin (2.0 * std::numbers::pi * 110.0 * static_cast<double> (l + 1) * t) + 0.3 * noise);
+                cutoffBias[l][static_cast<std::size_t> (n)] = static_cast<float> (OtaCascadeCalibration::biasForCutoff (100.0 * std::pow (150.0, 0.5 + 0.5 * std::sin (3.0 * t * static_cast<double> (l + 1)))));
+                resonanceBias[l][static_cast<std::size_t> (n)] = static_cast<float> (OtaCascadeCalibration::biasForResonance (cases[l].resonance));
             }
+        std::array<OtaCascadeModel, FilterLanes::width> reference = lanes;
+        std::array<std::int64_t, FilterLanes::width> evaluationsBefore {};
+        std::array<std::int32_t, FilterLanes::width> unconvergedBefore {};
+        for (std::size_t l = 0; l < FilterLanes::width; ++l)
+        {
+            evaluationsBefore[l] = lanes[l].evaluations;
+            unconvergedBefore[l] = lanes[l].unconvergedSamples;
+        }
         engine::processFilterLanes (job);
-        for (std::size_t l = 0; l < 4; ++l)
+        for (std::size_t l = 0; l < FilterLanes::width; ++l)
         {
             if (cases[l].idle)
+            {
+                EXPECT_EQ (lanes[l].evaluations, 0) << cases[l].name;
                 continue;
+            }
             for (int n = 0; n < job.length; ++n)
             {
-                reference[l].cutoffBiasAmps = job.cutoffBias[n][l];
-                reference[l].resonanceBiasAmps = job.resonanceBias[n][l];
-                const double y = reference[l].processSample (job.input[n][l]);
-                EXPECT_TRUE (std::isfinite (job.output[n][l])) << cases[l].name;
-                worst = std::max (worst, std::abs (y - job.output[n][l]));
+                reference[l].cutoffBiasAmps = cutoffBias[l][static_cast<std::size_t> (n)];
+                reference[l].resonanceBiasAmps = resonanceBias[l][static_cast<std::size_t> (n)];
+                const double y = reference[l].processSample (input[l][static_cast<std::size_t> (n)]);
+                EXPECT_TRUE (std::isfinite (output[l][static_cast<std::size_t> (n)])) << cases[l].name;
+                result.worstOutput = std::max (result.worstOutput, std::abs (y - output[l][static_cast<std::size_t> (n)]) / cases[l].amplitude);
             }
+            for (std::size_t j = 0; j < 4; ++j)
+                result.worstVoltage = std::max (result.worstVoltage, std::abs (lanes[l].voltages[j] - reference[l].voltages[j]) / cases[l].amplitude);
+            result.laneEvaluations += lanes[l].evaluations - evaluationsBefore[l];
+            result.modelEvaluations += reference[l].evaluations - evaluationsBefore[l];
+            result.laneUnconverged += lanes[l].unconvergedSamples - unconvergedBefore[l];
+            result.modelUnconverged += reference[l].unconvergedSamples - unconvergedBefore[l];
         }
     }
-    for (std::size_t l = 0; l < 4; ++l)
-    {
-        if (cases[l].idle)
-            continue;
-        // The same Newton steps: the same number of evaluations, and the same state left behind, within what the
-        // lanes' shorter exponential (2e-12 relative) moves the root: a few nanovolts on a loop running hot.
-        EXPECT_EQ (lanes[l].evaluations, reference[l].evaluations) << cases[l].name;
-        EXPECT_EQ (lanes[l].unconvergedSamples, reference[l].unconvergedSamples) << cases[l].name;
-        EXPECT_EQ (lanes[l].converged, reference[l].converged) << cases[l].name;
-        for (std::size_t j = 0; j < 4; ++j)
-        {
-            EXPECT_NEAR (lanes[l].voltages[j], reference[l].voltages[j], 1e-8) << cases[l].name;
-            EXPECT_NEAR (lanes[l].currents[j], reference[l].currents[j], 1e-9 * std::max (1.0, std::abs (reference[l].currents[j]))) << cases[l].name;
-        }
-    }
-    return worst;
+    return result;
 }
 
 TEST (FilterLanes, EveryLaneFollowsThePlainModelOnBothBuilds)
 {
-    const std::array<LaneCase, 4> mixed { { { "classic", 0, 3.0, 0.2, false, false },
-                                            { "self-oscillating", 1, 0.5, 1.0, false, false },
-                                            { "overdriven band pass", 4, 40.0, 0.6, true, false },
-                                            { "hot loop", 2, 5.0, 0.9, false, false } } };
-    std::array<LaneCase, 4> withIdle = mixed;
-    withIdle[2].idle = true;
+    const std::array<LaneCase, FilterLanes::width> mixed { { { "classic", 0, 3.0, 0.2, false, false },
+                                                             { "self-oscillating", 1, 0.5, 1.0, false, false },
+                                                             { "overdriven band pass", 4, 40.0, 0.6, true, false },
+                                                             { "hot loop", 2, 5.0, 0.9, false, false },
+                                                             { "quiet", 3, 0.05, 0.0, false, false },
+                                                             { "band pass", 0, 2.0, 0.5, true, false },
+                                                             { "driven", 1, 12.0, 0.4, false, false },
+                                                             { "last lane", 4, 1.0, 0.7, false, false } } };
+    // Idle lanes among the busy ones, and the last lane alone.
+    std::array<LaneCase, FilterLanes::width> withIdle = mixed, lastAlone = mixed;
+    withIdle[2].idle = withIdle[5].idle = true;
+    for (std::size_t l = 0; l + 1 < FilterLanes::width; ++l)
+        lastAlone[l].idle = true;
     const auto original = engine::activeKernelPath();
     for (const auto path : { KernelPath::baseline, KernelPath::avx2 })
     {
         if (!engine::kernelPathAvailable (path))
             continue;
         SCOPED_TRACE (path == KernelPath::avx2 ? "avx2" : "baseline");
-        // Lanes differ only in how the exponential is evaluated; the solve lands on nearly the same root.
-        EXPECT_LT (compareWithTheModel (path, mixed), 3e-8);
-        EXPECT_LT (compareWithTheModel (path, withIdle), 3e-8);
+        for (const auto& cases : { mixed, withIdle, lastAlone })
+        {
+            const auto c = compareWithTheModel (path, cases);
+            std::printf ("output %.3g, voltages %.3g per volt of input, evaluations %lld / %lld, unconverged %d / %d\n", c.worstOutput, c.worstVoltage,
+                         static_cast<long long> (c.laneEvaluations), static_cast<long long> (c.modelEvaluations), c.laneUnconverged, c.modelUnconverged);
+            // Single precision lands within about 1e-4 of the double model's root per volt of input on the hot
+            // loops (some 80 dB down, while a chunk lasts), and takes the same Newton steps.
+            EXPECT_LT (c.worstOutput, 2e-4);
+            EXPECT_LT (c.worstVoltage, 2e-4);
+            EXPECT_NEAR (static_cast<double> (c.laneEvaluations), static_cast<double> (c.modelEvaluations), 0.005 * static_cast<double> (c.modelEvaluations));
+            EXPECT_EQ (c.laneUnconverged, c.modelUnconverged);
+        }
     }
     engine::forceKernelPath (original);
 }

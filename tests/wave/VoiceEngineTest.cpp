@@ -323,6 +323,25 @@ TEST (VoiceRendering, AnEffectAtAWetMixOfZeroRestsAndStartsAgainFromSilence)
     }
 }
 
+TEST (VoiceRendering, AVoiceTurningStereoCarriesItsFilterStateToTheRightChannel)
+{
+    Engine e;
+    e.engine->noteOn (48, 0.8f);
+    e.render (9000); // the filter is well into the note, mono
+    e.settings.oscillators[0].pan = 0.002f; // stereo, with channels a hair apart
+    e.apply();
+    e.render (256);
+    double worst = 0.0, peak = 0.0;
+    for (std::size_t i = 0; i < 256; ++i)
+    {
+        worst = std::max (worst, static_cast<double> (std::abs (e.left[i] - e.right[i])));
+        peak = std::max (peak, static_cast<double> (std::abs (e.left[i])));
+    }
+    EXPECT_GT (peak, 0.01);
+    // A right filter starting from rest, or from where it last ran, would differ by the signal itself.
+    EXPECT_LT (worst, 0.01 * peak);
+}
+
 TEST (VoiceRendering, BothKernelPathsAgree)
 {
     if (!engine::kernelPathAvailable (engine::KernelPath::avx2))

@@ -31,16 +31,16 @@ struct BiasJob
     const float* left = nullptr; // the voice's source mix
     const float* right = nullptr;
     double ampsPerLoopGain = 0.0;
-    double* cutoffBias = nullptr; // A
-    double* resonanceBias = nullptr; // A
-    double* inputLeft = nullptr; // V
-    double* inputRight = nullptr;
+    float* cutoffBias = nullptr; // A
+    float* resonanceBias = nullptr; // A
+    float* inputLeft = nullptr; // V
+    float* inputRight = nullptr;
     std::size_t length = 0;
 };
 
 /** Per sample: the cutoff bias for cutoff x 2^octaves, the resonance bias and the filter inputs (source x
-    drive x 5), each as the voice computes them one at a time. All arrays hold a multiple of four entries
-    covering the length (the kernel build chosen at load runs two or four at a time). */
+    drive x 5), in single precision as the filter lanes take them. All arrays hold a multiple of eight entries
+    covering the length (the kernel build chosen at load runs four or eight at a time). */
 void biasCurves (const BiasJob& job) noexcept;
 
 namespace kernels

@@ -1,5 +1,5 @@
 // Built with AVX2 and FMA enabled for this file only; called only after a CPU check.
-#define NQ_CURVE_LANES 4
+#define NQ_CURVE_LANES 8
 #include "nq/wave/engine/ControlCurvesBody.h"
 
 namespace nq::wave::engine::curves::kernels

@@ -1,5 +1,5 @@
-// Built for plain x86-64, two lanes to a vector.
-#define NQ_CURVE_LANES 2
+// Built for plain x86-64, four lanes to a vector.
+#define NQ_CURVE_LANES 4
 #include "nq/wave/engine/ControlCurvesBody.h"
 
 namespace nq::wave::engine::curves::kernels

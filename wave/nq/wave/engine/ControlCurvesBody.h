@@ -9,83 +9,74 @@
 namespace
 {
 // The build's own vector width: wider generic vectors fall apart into single lanes at every comparison.
-typedef double Vd __attribute__ ((vector_size (8 * NQ_CURVE_LANES)));
-typedef long Vl __attribute__ ((vector_size (8 * NQ_CURVE_LANES)));
 typedef float Vf __attribute__ ((vector_size (4 * NQ_CURVE_LANES)));
+typedef int Vi __attribute__ ((vector_size (4 * NQ_CURVE_LANES)));
 constexpr std::size_t lanes = NQ_CURVE_LANES;
 
-Vd splat (double x) noexcept
+Vf splat (float x) noexcept
 {
-    return x - Vd {}; // x in every lane
+    return x - Vf {}; // x in every lane
 }
 
-Vd select (Vl mask, Vd yes, Vd no) noexcept
+Vf select (Vi mask, Vf yes, Vf no) noexcept
 {
-    return (Vd)(((Vl)yes & mask) | ((Vl)no & ~mask));
+    return (Vf)(((Vi)yes & mask) | ((Vi)no & ~mask));
 }
 
-Vd load (const float* p) noexcept
-{
-    Vf f;
-    std::memcpy (&f, p, sizeof (f));
-    return __builtin_convertvector(f, Vd);
-}
-
-Vf loadFloat (const float* p) noexcept
+Vf load (const float* p) noexcept
 {
     Vf f;
     std::memcpy (&f, p, sizeof (f));
     return f;
 }
 
-void store (double* p, Vd v) noexcept
+void store (float* p, Vf v) noexcept
 {
     std::memcpy (p, &v, sizeof (v));
 }
 
 /** 2^x to float precision for |x| <= 120 (held there; a NaN stays a NaN): 2^k times a series in the
-    remainder. */
-Vd exp2Lanes (Vd x) noexcept
+    remainder (|r| <= 1/2, so the first term left out is below 2e-8). */
+Vf exp2Lanes (Vf x) noexcept
 {
-    const Vd magic = splat (0x1.8p52);
-    const Vd clamped = select (x < splat (-120.0), splat (-120.0), select (x > splat (120.0), splat (120.0), x));
-    const Vd t = clamped + magic;
-    const Vd k = t - magic;
-    const Vd r = (clamped - k) * splat (0.6931471805599453);
-    Vd p = splat (1.0 / 40320.0);
-    p = p * r + splat (1.0 / 5040.0);
-    p = p * r + splat (1.0 / 720.0);
-    p = p * r + splat (1.0 / 120.0);
-    p = p * r + splat (1.0 / 24.0);
-    p = p * r + splat (1.0 / 6.0);
-    p = p * r + splat (0.5);
-    p = p * r + splat (1.0);
-    p = p * r + splat (1.0);
-    const Vl exponent = ((Vl)t - (Vl)magic + 1023) << 52;
-    return p * (Vd)exponent;
+    const Vf magic = splat (0x1.8p23f);
+    const Vf clamped = select (x < splat (-120.0f), splat (-120.0f), select (x > splat (120.0f), splat (120.0f), x));
+    const Vf t = clamped + magic;
+    const Vf k = t - magic;
+    const Vf r = (clamped - k) * splat (0.693147181f);
+    Vf p = splat (1.0f / 5040.0f);
+    p = p * r + splat (1.0f / 720.0f);
+    p = p * r + splat (1.0f / 120.0f);
+    p = p * r + splat (1.0f / 24.0f);
+    p = p * r + splat (1.0f / 6.0f);
+    p = p * r + splat (0.5f);
+    p = p * r + splat (1.0f);
+    p = p * r + splat (1.0f);
+    const Vi exponent = ((Vi)t - (Vi)magic + 127) << 23;
+    return p * (Vf)exponent;
 }
+
 void runBiasCurves (const nq::wave::engine::curves::BiasJob& job) noexcept
 {
     using nq::wave::circuit::OtaCascadeCalibration;
-    const Vd limit = splat (OtaCascadeCalibration::maximumBiasAmps);
+    const Vf limit = splat (static_cast<float> (OtaCascadeCalibration::maximumBiasAmps));
+    const Vf ampsPerHertz = splat (static_cast<float> (OtaCascadeCalibration::ampsPerHertz));
+    const Vf ampsPerLoopGain = splat (static_cast<float> (job.ampsPerLoopGain));
     for (std::size_t j = 0; j < job.length; j += lanes)
     {
-        // The power of two rounds to float and multiplies the float cutoff, as in the voice's own loop.
-        const Vf power = __builtin_convertvector(exp2Lanes (load (job.octaves + j)), Vf);
-        const Vd cutoff = __builtin_convertvector(loadFloat (job.cutoffs + j) * power, Vd);
-        const Vd amps = cutoff * splat (OtaCascadeCalibration::ampsPerHertz);
+        const Vf amps = load (job.cutoffs + j) * exp2Lanes (load (job.octaves + j)) * ampsPerHertz;
         // clamp (amps, 0, 0.002), then max (0, that): a NaN ends at 0.
-        const Vd held = select (amps < splat (0.0), splat (0.0), select (limit < amps, limit, amps));
-        store (job.cutoffBias + j, select (splat (0.0) < held, held, splat (0.0)));
+        const Vf held = select (amps < splat (0.0f), splat (0.0f), select (limit < amps, limit, amps));
+        store (job.cutoffBias + j, select (splat (0.0f) < held, held, splat (0.0f)));
 
-        const Vd amount = load (job.resonances + j);
-        const Vd loopGain = select (amount < splat (0.0), splat (0.0), select (amount > splat (1.0), splat (4.6), splat (4.6) * amount));
-        const Vd resonance = loopGain * splat (job.ampsPerLoopGain);
-        store (job.resonanceBias + j, select (splat (0.0) < resonance, resonance, splat (0.0)));
+        const Vf amount = load (job.resonances + j);
+        const Vf loopGain = select (amount < splat (0.0f), splat (0.0f), select (amount > splat (1.0f), splat (4.6f), splat (4.6f) * amount));
+        const Vf resonance = loopGain * ampsPerLoopGain;
+        store (job.resonanceBias + j, select (splat (0.0f) < resonance, resonance, splat (0.0f)));
 
-        const Vf drive = loadFloat (job.drive + j);
-        store (job.inputLeft + j, __builtin_convertvector(loadFloat (job.left + j) * drive * 5.0f, Vd));
-        store (job.inputRight + j, __builtin_convertvector(loadFloat (job.right + j) * drive * 5.0f, Vd));
+        const Vf drive = load (job.drive + j);
+        store (job.inputLeft + j, load (job.left + j) * drive * 5.0f);
+        store (job.inputRight + j, load (job.right + j) * drive * 5.0f);
     }
 }
 } // namespace

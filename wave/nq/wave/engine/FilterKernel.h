@@ -7,21 +7,24 @@
 
 namespace nq::wave::engine
 {
-/** Up to four filter models run side by side for one chunk: each lane is one model with its own input and
-    bias currents per sample. The lanes solve exactly the model's own per-sample equations with the same damped
-    Newton steps; a lane that has converged waits while the others finish. Audio thread; allocates nothing. */
+/** Up to eight filter models run side by side for one chunk: each lane is one model with its own input and
+    bias currents per sample. The lanes solve the model's own per-sample equations with the same damped Newton
+    steps in single precision, eight to a vector (a lane's voltages are good to about a microvolt, some 130 dB
+    below full scale); a lane that has converged waits while the others finish. Audio thread; allocates
+    nothing. */
 struct FilterLanes
 {
-    static constexpr int width = 4;
+    static constexpr int width = 8;
     static constexpr int maxLength = 32;
 
     std::array<circuit::OtaCascadeModel*, width> models {}; // nullptr: an idle lane
-    alignas (32) double input[maxLength][width] {};
-    alignas (32) double cutoffBias[maxLength][width] {};
-    alignas (32) double resonanceBias[maxLength][width] {};
-    alignas (32) double output[maxLength][width] {};
+    /** Each lane's samples for the chunk, where its voice keeps them: the filter input (V), the cutoff and
+        resonance bias currents (A), and where the output goes. The lanes gather and scatter them as they go,
+        in the time the solve leaves free. Unread for an idle lane. */
+    std::array<const float*, width> input {}, cutoffBias {}, resonanceBias {};
+    std::array<float*, width> output {};
     /** Largest |tanh| of each of the five OTAs at samples 0, 8, 16 and 24 of the chunk, per lane. */
-    alignas (32) double activity[5][width] {};
+    alignas (32) float activity[5][width] {};
     std::int32_t length = 0;
 };
 

@@ -1,7 +1,8 @@
 // The filter lanes' one source, compiled once per instruction set (see FilterKernelBaseline.cpp and
-// FilterKernelAvx2.cpp). Four models share each vector; every step below is the model's own per-sample
-// Newton solve (OtaCascadeModel::processSample) with a shorter exponential, written lane-wise, with a lane's results kept only while
-// that lane is still iterating. Everything here has internal linkage so the two builds never mix.
+// FilterKernelAvx2.cpp). Eight models share each vector in single precision; every step below is the model's
+// own per-sample Newton solve (OtaCascadeModel::processSample) with a fitted tanh, written lane-wise,
+// with a lane's results kept only while that lane is still iterating. Everything here has internal linkage so
+// the two builds never mix.
 #include "nq/wave/engine/FilterKernel.h"
 
 #include <cstring>
@@ -17,19 +18,20 @@ using nq::wave::circuit::OtaCascadeModel;
 
 #define NQ_LANE_INLINE inline __attribute__ ((always_inline))
 
-typedef double V __attribute__ ((vector_size (32)));
-typedef long M __attribute__ ((vector_size (32)));
+typedef float V __attribute__ ((vector_size (32)));
+typedef int M __attribute__ ((vector_size (32)));
+typedef long long Q __attribute__ ((vector_size (32)));
 
-constexpr double inputScale = 19.34086337614111; // 1 / (2 VT), as in the model
+constexpr float inputScale = 19.34086337614111f; // 1 / (2 VT), as in the model
 
-NQ_LANE_INLINE V splat (double x) noexcept
+NQ_LANE_INLINE V splat (float x) noexcept
 {
-    return V { x, x, x, x };
+    return V { x, x, x, x, x, x, x, x };
 }
 
 NQ_LANE_INLINE V absolute (V x) noexcept
 {
-    return (V)((M)x & ~(M)splat (-0.0));
+    return (V)((M)x & ~(M)splat (-0.0f));
 }
 
 NQ_LANE_INLINE V select (M mask, V yes, V no) noexcept
@@ -43,7 +45,7 @@ NQ_LANE_INLINE V select (M mask, V yes, V no) noexcept
 NQ_LANE_INLINE V greater (V a, V b) noexcept
 {
 #if defined(__AVX__)
-    return (V)_mm256_max_pd ((__m256d)a, (__m256d)b);
+    return (V)_mm256_max_ps ((__m256)a, (__m256)b);
 #else
     const M m = a > b;
     return (V)(((M)a & m) | ((M)b & ~m));
@@ -54,7 +56,7 @@ NQ_LANE_INLINE V greater (V a, V b) noexcept
 NQ_LANE_INLINE V lesser (V a, V b) noexcept
 {
 #if defined(__AVX__)
-    return (V)_mm256_min_pd ((__m256d)a, (__m256d)b);
+    return (V)_mm256_min_ps ((__m256)a, (__m256)b);
 #else
     const M m = a < b;
     return (V)(((M)a & m) | ((M)b & ~m));
@@ -63,26 +65,12 @@ NQ_LANE_INLINE V lesser (V a, V b) noexcept
 
 NQ_LANE_INLINE bool any (M mask) noexcept
 {
-    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
-}
-
-/** e^x for |x| <= 40 within 2.2e-12 (relative): 2^k times a polynomial of the remainder (|r| <= ln 2 / 2),
-    fitted to e^r - 1 over that range so that e^0 is exactly 1. The filter needs no more: its solve lands within
-    a fraction of a microvolt of the exact model's, some hundred decibels below the signal. */
-NQ_LANE_INLINE V exponential (V x) noexcept
-{
-    const V magic = splat (0x1.8p52);
-    const V t = x * splat (1.4426950408889634) + magic;
-    const V k = t - magic;
-    const V r = x - k * splat (0.69314718055994531); // |k| <= 58: the product's rounding stays near 1e-15
-    // Summed in a tree (Estrin) rather than one long chain: the solve waits on it.
-    const V r2 = r * r;
-    const V r4 = r2 * r2;
-    const V low = (splat (1.0) + r * splat (0.99999999999550904)) + r2 * (splat (0.49999999999955108) + r * splat (0.16666666786308587));
-    const V high = (splat (0.041666666786265731) + r * splat (0.0083332835387085278)) + r2 * ((splat (0.0013888839110572009) + r * splat (0.00019907569310848288)) + r2 * splat (2.4867870179687727e-05));
-    const V p = low + r4 * high;
-    const M exponent = ((M)t - (M)magic + 1023) << 52;
-    return p * (V)exponent;
+#if defined(__AVX__)
+    return _mm256_testz_si256 ((__m256i)mask, (__m256i)mask) == 0;
+#else
+    const Q q = (Q)mask;
+    return (q[0] | q[1] | q[2] | q[3]) != 0;
+#endif
 }
 
 struct Tanh
@@ -90,27 +78,47 @@ struct Tanh
     V value, slope;
 };
 
-/** tanh of n arguments with its slope, as the model computes it ((e^2u - 1) / (e^2u + 1)), sharing one
-    division among the n by inverting their product. Beyond |u| = 20 the quotient rounds to +-1 as the
-    model's exact limits do, within an ulp. */
+/** tanh as a quotient u N(u^2) / D(u^2), fitted over |u| <= 9 to 7e-9 relative (3e-7 once rounded to single
+    precision), where tanh has reached 1 but for 3e-8. Its numerator and denominator need no exponential, so
+    a sample's solve waits on a short chain of products; the caller divides. */
+struct TanhQuotient
+{
+    V numerator, denominator;
+};
+
+NQ_LANE_INLINE TanhQuotient tanhQuotient (V u) noexcept
+{
+    const V x = greater (lesser (u, splat (9.0f)), splat (-9.0f));
+    const V s = x * x;
+    const V s2 = s * s;
+    const V s4 = s2 * s2;
+    // Summed in a tree (Estrin): the solve waits on it.
+    const V low = (splat (0.99999999340758004f) + s * splat (0.13084007533921169f)) + s2 * (splat (0.0031039532696351103f) + s * splat (1.1154275426325028e-5f));
+    const V high = (splat (-2.0225081023880406e-8f) + s * splat (5.277873005080539e-11f)) + s2 * splat (-8.4885037387197698e-14f);
+    const V denominator = (splat (1.0f) + s * splat (0.46417334640083871f)) + s2 * (splat (0.024495166880169815f) + s * splat (0.00025461408100663335f));
+    return { x * (low + s4 * high), denominator };
+}
+
+/** tanh of n arguments with its slope, sharing one division among the n by inverting the product of their
+    denominators (each between 1 and 340, so the product of four stays well inside single precision). */
 template <int n>
 NQ_LANE_INLINE void saturate (const V (&u)[n], Tanh (&out)[n]) noexcept
 {
-    V e[n], a[n], prefix[n];
+    TanhQuotient q[n];
+    V prefix[n];
     for (int i = 0; i < n; ++i)
     {
-        e[i] = exponential (splat (2.0) * greater (lesser (u[i], splat (20.0)), splat (-20.0)));
-        a[i] = e[i] + splat (1.0);
-        prefix[i] = i == 0 ? a[0] : prefix[i - 1] * a[i];
+        q[i] = tanhQuotient (u[i]);
+        prefix[i] = i == 0 ? q[0].denominator : prefix[i - 1] * q[i].denominator;
     }
-    V inverse = splat (1.0) / prefix[n - 1];
+    V inverse = splat (1.0f) / prefix[n - 1];
     for (int i = n - 1; i >= 0; --i)
     {
         const V reciprocal = i == 0 ? inverse : inverse * prefix[i - 1];
-        inverse = inverse * a[i];
-        const V t = (e[i] - splat (1.0)) * reciprocal;
+        inverse = inverse * q[i].denominator;
+        const V t = q[i].numerator * reciprocal;
         out[i].value = t;
-        out[i].slope = splat (1.0) - t * t;
+        out[i].slope = splat (1.0f) - t * t;
     }
 }
 
@@ -118,21 +126,19 @@ NQ_LANE_INLINE void saturate (const V (&u)[n], Tanh (&out)[n]) noexcept
     two levels back, instead of a chain through all four. */
 NQ_LANE_INLINE void saturate4 (const V (&u)[4], Tanh (&out)[4]) noexcept
 {
-    V e[4], a[4];
+    TanhQuotient q[4];
     for (int i = 0; i < 4; ++i)
-    {
-        e[i] = exponential (splat (2.0) * greater (lesser (u[i], splat (20.0)), splat (-20.0)));
-        a[i] = e[i] + splat (1.0);
-    }
-    const V a01 = a[0] * a[1], a23 = a[2] * a[3];
-    const V inverse = splat (1.0) / (a01 * a23);
+        q[i] = tanhQuotient (u[i]);
+    const V a01 = q[0].denominator * q[1].denominator, a23 = q[2].denominator * q[3].denominator;
+    const V inverse = splat (1.0f) / (a01 * a23);
     const V inverse01 = inverse * a23, inverse23 = inverse * a01;
-    const V reciprocal[4] = { inverse01 * a[1], inverse01 * a[0], inverse23 * a[3], inverse23 * a[2] };
+    const V reciprocal[4] = { inverse01 * q[1].denominator, inverse01 * q[0].denominator, inverse23 * q[3].denominator,
+                              inverse23 * q[2].denominator };
     for (int i = 0; i < 4; ++i)
     {
-        const V t = (e[i] - splat (1.0)) * reciprocal[i];
+        const V t = q[i].numerator * reciprocal[i];
         out[i].value = t;
-        out[i].slope = splat (1.0) - t * t;
+        out[i].slope = splat (1.0f) - t * t;
     }
 }
 
@@ -147,48 +153,81 @@ NQ_LANE_INLINE Tanh saturate (V u) noexcept
 struct Coefficients
 {
     V stageStep[4], inverseStep[4], divider[4], leak, inputAttenuation, inputResistance, resonanceRatio, mix[5];
+    // Products of the above, once per chunk, so that an evaluation's terms wait on few operations each.
+    V scaledDivider[4]; // divider / (2 VT)
+    V stageLoss[4]; // 1 + step leak
+    V stepLeak[4]; // step leak
+    V diagonalGain[4]; // step divider / (2 VT): the diagonal's slope term per amp of cutoff bias
+    V couplingGain[4]; // [0] step (Rin / (2 VT)) (ratio / (2 VT)), per amp of both biases; [j] step divider[j-1] / (2 VT)
+    V scaledAttenuation, scaledResistance, scaledRatio; // each / (2 VT)
     M plain;
 };
 
 struct State
 {
     V voltages[4], previous[4], currents[4], sensitivity[4], lastInput, inputBefore;
+    // The first guess, previous + 4 step currents, as 4 voltages + base: the base does not wait on the last solve.
+    V base[4];
     M converged;
 };
+
+/** One sample's terms that every evaluation of it shares. */
+struct Drive
+{
+    V input, feedback, voltages[4], stepHistory[4], stepCurrent[4], diagonal[4], diagonalBase[4], coupling[4];
+};
+
+NQ_LANE_INLINE Drive driveFor (const Coefficients& k, const State& s, V x, V ic, V ir) noexcept
+{
+    Drive d;
+    d.input = k.scaledAttenuation * x;
+    d.feedback = k.scaledResistance * ir;
+    for (int j = 0; j < 4; ++j)
+    {
+        d.voltages[j] = s.voltages[j];
+        d.stepHistory[j] = k.stageStep[j] * s.currents[j];
+        d.stepCurrent[j] = k.stageStep[j] * ic;
+        d.diagonal[j] = k.diagonalGain[j] * ic;
+        d.diagonalBase[j] = k.stageLoss[j] + d.diagonal[j];
+        d.coupling[j] = k.couplingGain[j] * ic;
+    }
+    d.coupling[0] = d.coupling[0] * ir;
+    return d;
+}
 
 struct Evaluation
 {
     V residual[4], diagonal[4], coupling[4], maxResidual, saturation[5];
 };
 
-NQ_LANE_INLINE void evaluate (const Coefficients& k, const State& s, const V v[4], V x, V ic, V ir, Evaluation& out) noexcept
+NQ_LANE_INLINE void evaluate (const Coefficients& k, const Drive& d, const V v[4], Evaluation& out) noexcept
 {
-    // The resonance OTA and stages 2 to 4 depend on the voltages only; stage 1 also on the resonance feedback.
-    const V later[4] = { k.resonanceRatio * v[3] * splat (inputScale), (k.divider[0] * v[0] - k.divider[1] * v[1]) * splat (inputScale),
-                         (k.divider[1] * v[1] - k.divider[2] * v[2]) * splat (inputScale),
-                         (k.divider[2] * v[2] - k.divider[3] * v[3]) * splat (inputScale) };
-    Tanh t[4];
-    saturate4 (later, t);
-    const auto& res = t[0];
-    const V vin = k.inputAttenuation * x - k.inputResistance * ir * res.value;
-    const Tanh first = saturate ((vin - k.divider[0] * v[0]) * splat (inputScale));
-    V maxResidual = splat (0.0);
+    // The resonance OTA and stages 2 to 4 depend on the voltages only; stage 1 also on the resonance feedback,
+    // so the resonance's tanh and then stage 1's are the chain the sample waits on: each has a division of its
+    // own, and stages 2 to 4 share one off that chain.
+    const V later[3] = { k.scaledDivider[0] * v[0] - k.scaledDivider[1] * v[1], k.scaledDivider[1] * v[1] - k.scaledDivider[2] * v[2],
+                         k.scaledDivider[2] * v[2] - k.scaledDivider[3] * v[3] };
+    Tanh t[3];
+    saturate (later, t);
+    const V res = saturate (k.scaledRatio * v[3]).value;
+    const V firstValue = saturate ((d.input - k.scaledDivider[0] * v[0]) - d.feedback * res).value;
+    const V value[4] = { firstValue, t[0].value, t[1].value, t[2].value };
+    // With slope 1 - t^2: the residual (v - V) - (step ic t + step i - step leak v), the diagonal
+    // 1 + step leak + step ic divider (1 - t^2) / (2 VT), the couplings likewise.
+    const V resonanceCoupling = d.coupling[0] * (splat (1.0f) - res * res);
+    V maxResidual = splat (0.0f);
     for (int j = 0; j < 4; ++j)
     {
-        const auto& d = j == 0 ? first : t[j];
-        const V current = ic * d.value - k.leak * v[j];
-        const V f = (v[j] - s.voltages[j]) - k.stageStep[j] * (current + s.currents[j]);
-        const V g = ic * d.slope * splat (inputScale);
+        const V f = (v[j] - d.voltages[j]) - (d.stepCurrent[j] * value[j] + (d.stepHistory[j] - k.stepLeak[j] * v[j]));
         out.residual[j] = f;
-        out.diagonal[j] = splat (1.0) + k.stageStep[j] * (g * k.divider[j] + k.leak);
-        out.coupling[j] = j == 0 ? k.stageStep[0] * g * (-k.inputResistance * ir * res.slope * k.resonanceRatio * splat (inputScale))
-                                 : k.stageStep[j] * g * k.divider[j - 1];
-        out.saturation[j] = absolute (d.value);
+        out.diagonal[j] = d.diagonalBase[j] - (d.diagonal[j] * value[j]) * value[j];
+        out.coupling[j] = j == 0 ? (resonanceCoupling * value[0]) * value[0] - resonanceCoupling : d.coupling[j] - (d.coupling[j] * value[j]) * value[j];
+        out.saturation[j] = absolute (value[j]);
         // Ordered like std::max (m, |f|): a NaN residual leaves the largest so far.
         const V a = absolute (f);
         maxResidual = greater (a, maxResidual);
     }
-    out.saturation[4] = absolute (res.value);
+    out.saturation[4] = absolute (res);
     out.maxResidual = maxResidual;
 }
 
@@ -212,54 +251,56 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
                                 M& evaluations) noexcept
 {
     V v[4];
-    const V bend = x - splat (2.0) * s.lastInput + s.inputBefore;
+    const V bend = x - splat (2.0f) * s.lastInput + s.inputBefore;
     for (int j = 0; j < 4; ++j)
-        v[j] = select (s.converged, s.previous[j] + splat (4.0) * k.stageStep[j] * s.currents[j] + s.sensitivity[j] * bend, s.voltages[j]);
+        v[j] = select (s.converged, splat (4.0f) * s.voltages[j] + (s.base[j] + s.sensitivity[j] * bend), s.voltages[j]);
 
+    const Drive drive = driveFor (k, s, x, ic, ir);
     Evaluation current, trial;
-    evaluate (k, s, v, x, ic, ir, current);
+    evaluate (k, drive, v, current);
     for (int j = 0; j < 5; ++j)
         saturation[j] = used ? current.saturation[j] : saturation[j];
     evaluations -= used;
     M active = used;
     M done = M {};
     // The slopes of the evaluation each lane's last step came from, kept as the lane stops.
-    V slopeDiagonal[4] = { splat (1.0), splat (1.0), splat (1.0), splat (1.0) };
-    V slopeCoupling[4] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
+    V slopeDiagonal[4] = { splat (1.0f), splat (1.0f), splat (1.0f), splat (1.0f) };
+    V slopeCoupling[4] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
     for (int step = 0; step < 60 && any (active); ++step)
     {
         const auto& F = current.residual;
         const auto& D = current.diagonal;
         const auto& C = current.coupling;
-        // The model's closed-form solve with a single division: with P = D0 D1 D2 and E = D3 P - C0 C1 C2 C3,
-        // w = 1 / (P E) gives both 1 / P = w E (hence the diagonal reciprocals) and the corner's 1 / (E / P) = w P P.
+        // The model's closed-form solve with a single division, placed last: with P = D0 D1 D2 and the corner
+        // E = D3 P - C0 C1 C2 C3, the forward sweep without divisions gives n1 = d1z D0, n2 = d2z D0 D1,
+        // n3 = d3z P, and d4 = (C3 n3 - F3 P) / E. Each back-substituted step is affine in d4,
+        // delta_j = (n_j+1 + B_j d4) / (D0..Dj) with B_j = C0..Cj, so with w = 1 / (P E) it is
+        // w (X_j + w Y_j): the sample's solve waits on the division and two operations after it.
         const V d01 = D[0] * D[1];
         const V product = d01 * D[2];
-        const V corner = D[3] * product - C[3] * C[2] * C[1] * C[0];
-        const V w = splat (1.0) / (product * corner);
-        const V inverse = w * corner;
-        const V r2 = inverse * d01;
-        const V r1 = inverse * D[2] * D[0];
-        const V r0 = inverse * D[2] * D[1];
-        const V d1z = -F[0] * r0;
-        const V d2z = (-F[1] + C[1] * d1z) * r1;
-        const V d3z = (-F[2] + C[2] * d2z) * r2;
-        const V d4 = (C[3] * d3z - F[3]) * (w * product * product);
+        const V b1 = C[1] * C[0], b2 = C[2] * b1;
+        const V corner = D[3] * product - C[3] * b2;
+        const V w = splat (1.0f) / (product * corner);
+        const V n1 = -F[0];
+        const V n2 = C[1] * n1 - F[1] * D[0];
+        const V n3 = C[2] * n2 - F[2] * d01;
+        const V numerator = (C[3] * n3 - F[3] * product) * product;
+        const V k2 = corner, k1 = corner * D[2], k0 = k1 * D[1];
         V delta[4];
-        delta[0] = (-F[0] + C[0] * d4) * r0;
-        delta[1] = (-F[1] + C[1] * delta[0]) * r1;
-        delta[2] = (-F[2] + C[2] * delta[1]) * r2;
-        delta[3] = d4;
+        delta[0] = (k0 * n1 + w * (k0 * C[0] * numerator)) * w;
+        delta[1] = (k1 * n2 + w * (k1 * b1 * numerator)) * w;
+        delta[2] = (k2 * n3 + w * (k2 * b2 * numerator)) * w;
+        delta[3] = numerator * w;
 
         M nan = M {};
-        V m = splat (0.0);
+        V m = splat (0.0f);
         for (int j = 0; j < 4; ++j)
         {
             nan |= delta[j] != delta[j];
             const V a = absolute (delta[j]);
             m = greater (a, m);
         }
-        const M small = ~nan & (m <= splat (OtaCascadeModel::finalStep));
+        const M small = ~nan & (m <= splat (static_cast<float> (OtaCascadeModel::finalStep)));
         const M finishing = active & (nan | small);
         for (int j = 0; j < 4; ++j)
         {
@@ -274,22 +315,22 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
             break;
 
         // Lanes that accept the full step (nearly always all of them) take the first candidate whole.
-        V lambda = splat (1.0);
+        V lambda = splat (1.0f);
         V point[4];
         for (int j = 0; j < 4; ++j)
             point[j] = v[j] + delta[j];
-        evaluate (k, s, point, x, ic, ir, trial);
+        evaluate (k, drive, point, trial);
         evaluations -= active;
         for (int j = 0; j < 5; ++j)
             saturation[j] = active ? trial.saturation[j] : saturation[j];
         M searching = active & ~(trial.maxResidual <= current.maxResidual);
         for (int attempt = 1; attempt < 11 && any (searching); ++attempt)
         {
-            lambda = lambda * splat (0.5);
+            lambda = lambda * splat (0.5f);
             for (int j = 0; j < 4; ++j)
                 point[j] = searching ? v[j] + lambda * delta[j] : point[j];
             Evaluation candidate;
-            evaluate (k, s, point, x, ic, ir, candidate);
+            evaluate (k, drive, point, candidate);
             evaluations -= searching;
             take (searching, candidate, trial);
             for (int j = 0; j < 5; ++j)
@@ -308,7 +349,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         slopeDiagonal[j] = select (active, current.diagonal[j], slopeDiagonal[j]);
         slopeCoupling[j] = select (active, current.coupling[j], slopeCoupling[j]);
     }
-    V sensitivity = k.inputAttenuation * (slopeDiagonal[0] - splat (1.0) - k.stageStep[0] * k.leak) / (k.divider[0] * slopeDiagonal[0]);
+    V sensitivity = k.inputAttenuation * (slopeDiagonal[0] - splat (1.0f) - k.stageStep[0] * k.leak) / (k.divider[0] * slopeDiagonal[0]);
     s.sensitivity[0] = select (used, sensitivity, s.sensitivity[0]);
     for (int j = 1; j < 4; ++j)
     {
@@ -320,6 +361,8 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     unconverged -= used & ~done;
     for (int j = 0; j < 4; ++j)
     {
+        // previous + 4 step currents once both have moved on, less 4 v: step / step taken as 1.
+        s.base[j] = select (used, splat (-3.0f) * s.voltages[j] - splat (4.0f) * k.stageStep[j] * s.currents[j], s.base[j]);
         s.currents[j] = select (used, (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j], s.currents[j]);
         s.previous[j] = select (used, s.voltages[j], s.previous[j]);
         s.voltages[j] = select (used, v[j], s.voltages[j]);
@@ -338,7 +381,7 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
 template <typename T>
 V gather (const FilterLanes& lanes, T get) noexcept
 {
-    V out = splat (0.0);
+    V out = splat (0.0f);
     for (int lane = 0; lane < FilterLanes::width; ++lane)
         if (const auto* m = lanes.models[static_cast<std::size_t> (lane)])
             out[lane] = get (*m);
@@ -360,11 +403,11 @@ void runLanes (FilterLanes& lanes) noexcept
         // Idle lanes get harmless coefficients; they never iterate.
         k.stageStep[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
                                                { return m.stageStep[static_cast<std::size_t> (j)]; }),
-                                 splat (1.0));
-        k.inverseStep[j] = splat (1.0) / k.stageStep[j]; // once per chunk, not per sample
+                                 splat (1.0f));
+        k.inverseStep[j] = splat (1.0f) / k.stageStep[j]; // once per chunk, not per sample
         k.divider[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
                                              { return m.dividerRatios[static_cast<std::size_t> (j)]; }),
-                               splat (1.0));
+                               splat (1.0f));
         s.voltages[j] = gather (lanes, [j] (const OtaCascadeModel& m)
                                 { return m.voltages[static_cast<std::size_t> (j)]; });
         s.previous[j] = gather (lanes, [j] (const OtaCascadeModel& m)
@@ -390,23 +433,53 @@ void runLanes (FilterLanes& lanes) noexcept
         k.mix[j] = gather (lanes, [j] (const OtaCascadeModel& m)
                            { return m.mix[static_cast<std::size_t> (j)]; });
     k.plain = gather (lanes, [] (const OtaCascadeModel& m)
-                      { return m.plainLowpass ? 1.0 : 0.0; }) != splat (0.0);
+                      { return m.plainLowpass ? 1.0 : 0.0; }) != splat (0.0f);
     s.converged = used & (gather (lanes, [] (const OtaCascadeModel& m)
-                                  { return m.converged ? 1.0 : 0.0; }) != splat (0.0));
+                                  { return m.converged ? 1.0 : 0.0; }) != splat (0.0f));
+    const V scale = splat (inputScale);
+    for (int j = 0; j < 4; ++j)
+    {
+        k.scaledDivider[j] = k.divider[j] * scale;
+        k.stepLeak[j] = k.stageStep[j] * k.leak;
+        k.stageLoss[j] = splat (1.0f) + k.stepLeak[j];
+        k.diagonalGain[j] = k.stageStep[j] * k.divider[j] * scale;
+        k.couplingGain[j] = j == 0 ? k.stageStep[0] * (k.inputResistance * scale) * (k.resonanceRatio * scale) : k.stageStep[j] * k.divider[j - 1] * scale;
+        s.base[j] = (s.previous[j] + splat (4.0f) * k.stageStep[j] * s.currents[j]) - splat (4.0f) * s.voltages[j];
+    }
+    k.scaledAttenuation = k.inputAttenuation * scale;
+    k.scaledResistance = k.inputResistance * scale;
+    k.scaledRatio = k.resonanceRatio * scale;
 
+    // Idle lanes read silence and write to scratch.
+    static constexpr float silence[FilterLanes::maxLength] {};
+    float scratch[FilterLanes::maxLength];
+    const float *input[FilterLanes::width], *cutoffBias[FilterLanes::width], *resonanceBias[FilterLanes::width];
+    float* output[FilterLanes::width];
+    for (std::size_t lane = 0; lane < FilterLanes::width; ++lane)
+    {
+        const bool idle = lanes.models[lane] == nullptr;
+        input[lane] = idle ? silence : lanes.input[lane];
+        cutoffBias[lane] = idle ? silence : lanes.cutoffBias[lane];
+        resonanceBias[lane] = idle ? silence : lanes.resonanceBias[lane];
+        output[lane] = idle ? scratch : lanes.output[lane];
+    }
     M unconverged = M {}, evaluations = M {};
-    V saturation[5] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
-    V activity[5] = { splat (0.0), splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
+    V saturation[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
+    V activity[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
     const auto run = [&]<bool mixing>()
     {
         for (int n = 0; n < lanes.length && n < FilterLanes::maxLength; ++n)
         {
             V x, ic, ir;
-            std::memcpy (&x, lanes.input[n], sizeof (V));
-            std::memcpy (&ic, lanes.cutoffBias[n], sizeof (V));
-            std::memcpy (&ir, lanes.resonanceBias[n], sizeof (V));
+            for (int lane = 0; lane < FilterLanes::width; ++lane)
+            {
+                x[lane] = input[lane][n];
+                ic[lane] = cutoffBias[lane][n];
+                ir[lane] = resonanceBias[lane][n];
+            }
             const V y = processSample<mixing> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
-            std::memcpy (lanes.output[n], &y, sizeof (V));
+            for (int lane = 0; lane < FilterLanes::width; ++lane)
+                output[lane][n] = y[lane];
             if ((n & 7) == 0)
                 for (int j = 0; j < 5; ++j)
                     activity[j] = greater (saturation[j], activity[j]);

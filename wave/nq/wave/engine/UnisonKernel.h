@@ -23,6 +23,7 @@ struct UnisonJob
     float* outLeft = nullptr;
     float* outRight = nullptr;
     std::int32_t length = 0; // samples in the chunk
+    bool accumulate = true; // false: the chunk's output is written rather than added to what is there
 };
 
 /** Which build of the vector kernels runs: chosen once at load by a CPU check, forced by tests and benchmarks. */

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 /** fixedPosition: the position does not move in this chunk, so both rows are found once. */
-template <int lanes, bool fixedPosition>
+template <int lanes, bool fixedPosition, bool accumulate>
 void renderLanes (const nq::wave::engine::UnisonJob& job) noexcept
 {
     using nq::wave::engine::Wavetable;
@@ -66,27 +70,126 @@ void renderLanes (const nq::wave::engine::UnisonJob& job) noexcept
             sumR += s * gr[j];
         }
         gain += job.gainStep;
-        job.outLeft[n] += gain * sumL;
-        job.outRight[n] += gain * sumR;
+        if constexpr (accumulate)
+        {
+            job.outLeft[n] += gain * sumL;
+            job.outRight[n] += gain * sumR;
+        }
+        else
+        {
+            job.outLeft[n] = gain * sumL;
+            job.outRight[n] = gain * sumR;
+        }
     }
     for (int j = 0; j < lanes && j < job.voices; ++j)
         job.phases[j] = phase[j];
 }
 
+#if defined(__AVX2__)
+/** One voice on a still position, eight samples at a time: the phases of eight samples at once and the
+    table read by gathers, with the operations of the one-lane loop above in the same order (fused where
+    that loop's build fuses them). */
+template <bool accumulate>
+void renderSingleGathered (const nq::wave::engine::UnisonJob& job) noexcept
+{
+    using nq::wave::engine::Wavetable;
+    const int frames = job.frameCount;
+    const float x = job.position * static_cast<float> (frames - 1);
+    const int lower = std::min (static_cast<int> (x), std::max (frames - 2, 0));
+    const float ff = x - static_cast<float> (lower);
+    const int upper = std::min (lower + 1, frames - 1);
+    const float* r0 = job.samples + (static_cast<std::size_t> (lower) * Wavetable::levels + static_cast<std::size_t> (job.level)) * Wavetable::rowLength;
+    const float* r1 = job.samples + (static_cast<std::size_t> (upper) * Wavetable::levels + static_cast<std::size_t> (job.level)) * Wavetable::rowLength;
+    const std::uint32_t increment = job.voices >= 1 ? job.increments[0] : 0u;
+    const float gl = job.voices >= 1 ? job.gainsLeft[0] : 0.0f;
+    const float gr = job.voices >= 1 ? job.gainsRight[0] : 0.0f;
+    std::uint32_t phase = job.phases[0];
+    float gain = job.gain;
+    int n = 0;
+    const __m256i steps = _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 (static_cast<int> (increment)));
+    for (; n + 8 <= job.length; n += 8)
+    {
+        const __m256i p = _mm256_add_epi32 (_mm256_set1_epi32 (static_cast<int> (phase)), steps);
+        const __m256i i = _mm256_srli_epi32 (p, 21);
+        const __m256 fraction = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (p, _mm256_set1_epi32 (0x1FFFFF))), _mm256_set1_ps (0x1.0p-21f));
+        const __m256 a0 = _mm256_i32gather_ps (r0, i, 4), a1 = _mm256_i32gather_ps (r0 + 1, i, 4);
+        const __m256 b0 = _mm256_i32gather_ps (r1, i, 4), b1 = _mm256_i32gather_ps (r1 + 1, i, 4);
+        const __m256 a = _mm256_fmadd_ps (fraction, _mm256_sub_ps (a1, a0), a0);
+        const __m256 b = _mm256_fmadd_ps (fraction, _mm256_sub_ps (b1, b0), b0);
+        const __m256 sample = _mm256_fmadd_ps (_mm256_set1_ps (ff), _mm256_sub_ps (b, a), a);
+        alignas (32) float gains[8];
+        for (int k = 0; k < 8; ++k)
+        {
+            gain += job.gainStep;
+            gains[k] = gain;
+        }
+        const __m256 g = _mm256_load_ps (gains);
+        const __m256 sumL = _mm256_mul_ps (sample, _mm256_set1_ps (gl)), sumR = _mm256_mul_ps (sample, _mm256_set1_ps (gr));
+        if constexpr (accumulate)
+        {
+            _mm256_storeu_ps (job.outLeft + n, _mm256_fmadd_ps (g, sumL, _mm256_loadu_ps (job.outLeft + n)));
+            _mm256_storeu_ps (job.outRight + n, _mm256_fmadd_ps (g, sumR, _mm256_loadu_ps (job.outRight + n)));
+        }
+        else
+        {
+            _mm256_storeu_ps (job.outLeft + n, _mm256_mul_ps (g, sumL));
+            _mm256_storeu_ps (job.outRight + n, _mm256_mul_ps (g, sumR));
+        }
+        phase += 8u * increment;
+    }
+    for (; n < job.length; ++n)
+    {
+        const std::uint32_t i = phase >> 21;
+        const float fraction = static_cast<float> (phase & 0x1FFFFFu) * 0x1.0p-21f;
+        const float a = r0[i] + fraction * (r0[i + 1] - r0[i]);
+        const float b = r1[i] + fraction * (r1[i + 1] - r1[i]);
+        const float sample = a + ff * (b - a);
+        phase += increment;
+        gain += job.gainStep;
+        if constexpr (accumulate)
+        {
+            job.outLeft[n] += gain * (sample * gl);
+            job.outRight[n] += gain * (sample * gr);
+        }
+        else
+        {
+            job.outLeft[n] = gain * (sample * gl);
+            job.outRight[n] = gain * (sample * gr);
+        }
+    }
+    if (job.voices >= 1)
+        job.phases[0] = phase;
+}
+#endif
+
 void renderAny (const nq::wave::engine::UnisonJob& job) noexcept
 {
-    const auto run = [&]<bool fixedPosition>()
+    const auto run = [&]<bool fixedPosition, bool accumulate>()
     {
+#if defined(__AVX2__)
+        if (fixedPosition && job.voices <= 1)
+        {
+            renderSingleGathered<accumulate> (job);
+            return;
+        }
+#endif
         if (job.voices <= 1)
-            renderLanes<1, fixedPosition> (job);
+            renderLanes<1, fixedPosition, accumulate> (job);
         else if (job.voices <= 4)
-            renderLanes<4, fixedPosition> (job);
+            renderLanes<4, fixedPosition, accumulate> (job);
         else
-            renderLanes<8, fixedPosition> (job);
+            renderLanes<8, fixedPosition, accumulate> (job);
     };
     if (job.positionStep == 0.0f)
-        run.template operator()<true>();
+    {
+        if (job.accumulate)
+            run.template operator()<true, true>();
+        else
+            run.template operator()<true, false>();
+    }
+    else if (job.accumulate)
+        run.template operator()<false, true>();
     else
-        run.template operator()<false>();
+        run.template operator()<false, false>();
 }
 } // namespace

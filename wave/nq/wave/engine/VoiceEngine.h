@@ -55,6 +55,11 @@ public:
         float position = 0.0f;
         float level = 0.0f;
         bool started = false;
+        // The unison voices' pan gains for the pan, spread and count they were worked out for (count 0: none yet).
+        float pannedAt = 0.0f, spreadAt = 0.0f;
+        std::int32_t voicesAt = 0;
+        bool stereoAt = false;
+        std::array<float, 8> gainsLeft {}, gainsRight {};
     };
 
     struct Voice
@@ -153,8 +158,7 @@ private:
 
     struct VoiceChunk
     {
-        std::array<double, maxChunk> inputLeft, inputRight, cutoffBias, resonanceBias, outputLeft, outputRight;
-        std::array<float, maxChunk> amplitude;
+        std::array<float, maxChunk> inputLeft, inputRight, cutoffBias, resonanceBias, outputLeft, outputRight, amplitude;
         bool stereo = false;
     };
     std::array<VoiceChunk, voiceSlots> voiceChunks {};
@@ -203,6 +207,9 @@ private:
     std::array<float, 5> otaActivityPeak {};
     std::array<std::atomic<float>, 29> modulatedValues {};
     std::array<float, 29> modulatedScratch {}; // the last rendered voice's modulation amounts
+    // Every target's value with no modulation, and the voice targets that follow from them, once per block.
+    std::array<float, 29> plainValues {};
+    float plainCutoffTarget = 0.0f, plainGainTarget = 1.0f, plainDriveTarget = 1.0f;
     bool modulatedReady = false;
 };
 } // namespace nq::wave::engine

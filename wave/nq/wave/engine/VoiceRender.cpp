@@ -27,6 +27,23 @@ double noteFrequency (double midi) noexcept
     return 440.0 * std::exp2 ((midi - 69.0) / 12.0);
 }
 
+// A voice's cutoff (octaves from the knob), level and drive targets for its modulation amounts.
+float cutoffTargetFor (const EngineSettings& settings, float modulation) noexcept
+{
+    const float cutoffModulated = std::clamp (settings.cutoff * std::exp2 (10.0f * modulation), 20.0f, 20000.0f);
+    return settings.cutoff < 1.0f ? std::log2 (cutoffModulated) : std::log2 (cutoffModulated / settings.cutoff);
+}
+
+float gainTargetFor (const EngineSettings& settings, float modulation) noexcept
+{
+    return std::pow (10.0f, (std::clamp (settings.masterVolume + 48.0f * modulation, -48.0f, 0.0f) - settings.masterVolume) / 20.0f);
+}
+
+float driveTargetFor (const EngineSettings& settings, float modulation) noexcept
+{
+    return std::pow (10.0f, std::clamp (settings.drive + 36.0f * modulation, -12.0f, 24.0f) / 20.0f);
+}
+
 /** One envelope over a chunk. A level that only decays, or releases without reaching its end, is known at
     every sample at once from the powers of its factor; anything else moves sample by sample. */
 void envelopeChunk (VoiceEngine::Envelope& e, const VoiceEngine::EnvelopeRates& rates, const curves::EnvelopePowers& powers, std::size_t c,
@@ -163,6 +180,11 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
     outputStage->setDriveDb (settings.powerDrive);
     dizo.setAmount (settings.dizoAmount);
 
+    for (std::size_t t = 0; t < plainValues.size(); ++t)
+        plainValues[t] = modulated (static_cast<ModTarget> (t), baseValue (static_cast<ModTarget> (t)), 0.0f);
+    plainCutoffTarget = cutoffTargetFor (settings, 0.0f);
+    plainGainTarget = gainTargetFor (settings, 0.0f);
+    plainDriveTarget = driveTargetFor (settings, 0.0f);
     envelopeRates = { ratesFor (settings.envelope1, sampleRate), ratesFor (settings.envelope2, sampleRate) };
     for (std::size_t k = 0; k < 2; ++k)
         envelopePowers[k].set (envelopeRates[k].decayFactor, envelopeRates[k].releaseFactor);
@@ -262,7 +284,10 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     const auto modOf = [&mod] (int t)
     { return mod[static_cast<std::size_t> (t)]; };
     const auto value = [&] (int t)
-    { return modulated (static_cast<ModTarget> (t), baseValue (static_cast<ModTarget> (t)), modOf (t)); };
+    {
+        const float m = modOf (t);
+        return m == 0.0f ? plainValues[static_cast<std::size_t> (t)] : modulated (static_cast<ModTarget> (t), baseValue (static_cast<ModTarget> (t)), m);
+    };
     modulatedScratch = mod;
     modulatedReady = true;
 
@@ -272,7 +297,10 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
         v.pitch = v.note;
     const double basePitch = pitchBend + v.pitch + std::clamp (settings.pitch + 24.0f * modOf (25), -12.0f, 12.0f);
 
-    std::array<float, maxChunk> voiceLeft {}, voiceRight {};
+    // The first oscillator to sound writes the voice's mix and the others add to it, so it needs no clearing
+    // first; a chunk that none writes is cleared below.
+    std::array<float, maxChunk> voiceLeft, voiceRight;
+    bool written = false;
     bool stereo = false;
     for (int k = 0; k < 3; ++k)
     {
@@ -311,19 +339,32 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
         const auto& table = wavetables[static_cast<std::size_t> (std::clamp (os.table, 0, static_cast<int> (wavetables.size()) - 1))];
         const int mip = Wavetable::mipFor (f * std::exp2 (50.0 * detune / 1200.0), sampleRate);
 
-        const float g = 1.0f / std::sqrt (static_cast<float> (voices));
+        const auto unisonPlace = [voices] (int j)
+        { return voices == 1 ? 0.0f : 2.0f * static_cast<float> (j) / static_cast<float> (voices - 1) - 1.0f; };
         std::array<std::uint32_t, 8> increments {};
-        std::array<float, 8> gainsLeft {}, gainsRight {};
         for (int j = 0; j < voices; ++j)
         {
-            const float x = voices == 1 ? 0.0f : 2.0f * static_cast<float> (j) / static_cast<float> (voices - 1) - 1.0f;
-            increments[static_cast<std::size_t> (j)] = phaseIncrement (f * std::exp2 (50.0 * x * detune / 1200.0), sampleRate);
-            const float p = std::clamp (pan + x * spread, -1.0f, 1.0f);
-            stereo = stereo || p != 0.0f;
-            const float angle = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
-            gainsLeft[static_cast<std::size_t> (j)] = g * std::cos (angle) * std::numbers::sqrt2_v<float>;
-            gainsRight[static_cast<std::size_t> (j)] = g * std::sin (angle) * std::numbers::sqrt2_v<float>;
+            const float x = unisonPlace (j);
+            increments[static_cast<std::size_t> (j)] = phaseIncrement (x == 0.0f ? f : f * std::exp2 (50.0 * x * detune / 1200.0), sampleRate);
         }
+        // The pan gains change only with the pan, spread or count: worked out again only then.
+        if (state.voicesAt != voices || state.pannedAt != pan || state.spreadAt != spread)
+        {
+            const float g = 1.0f / std::sqrt (static_cast<float> (voices));
+            state.stereoAt = false;
+            for (int j = 0; j < voices; ++j)
+            {
+                const float p = std::clamp (pan + unisonPlace (j) * spread, -1.0f, 1.0f);
+                state.stereoAt = state.stereoAt || p != 0.0f;
+                const float angle = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+                state.gainsLeft[static_cast<std::size_t> (j)] = g * std::cos (angle) * std::numbers::sqrt2_v<float>;
+                state.gainsRight[static_cast<std::size_t> (j)] = g * std::sin (angle) * std::numbers::sqrt2_v<float>;
+            }
+            state.voicesAt = voices;
+            state.pannedAt = pan;
+            state.spreadAt = spread;
+        }
+        stereo = stereo || state.stereoAt;
 
         UnisonJob job;
         job.samples = table.samples.data();
@@ -336,15 +377,26 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
         job.voices = voices;
         job.phases = state.phases.data();
         job.increments = increments.data();
-        job.gainsLeft = gainsLeft.data();
-        job.gainsRight = gainsRight.data();
+        job.gainsLeft = state.gainsLeft.data();
+        job.gainsRight = state.gainsRight.data();
         job.outLeft = voiceLeft.data();
         job.outRight = voiceRight.data();
         job.length = static_cast<std::int32_t> (c);
+        job.accumulate = written;
         renderUnison (job);
+        written = true;
         state.position = position;
         state.level = level;
     }
+
+    if (!written)
+    {
+        voiceLeft.fill (0.0f);
+        voiceRight.fill (0.0f);
+    }
+    else
+        for (std::size_t j = c; j % 8 != 0; ++j) // read by the bias curves, eight samples at a time
+            voiceLeft[j] = voiceRight[j] = 0.0f;
 
     // Sub oscillator: one octave below oscillator 1, playing the sine or square frame of the first table.
     const float subTarget = std::clamp (settings.subLevel + modOf (19), 0.0f, 1.0f);
@@ -386,11 +438,10 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
 
     const auto keyOffset = static_cast<float> ((v.pitch - 60.0) * settings.keyTracking / 12.0);
     const float envelopeAmount = std::clamp (settings.envelopeAmount + 6.0f * modOf (24), 0.0f, 6.0f);
-    const float cutoffModulated = std::clamp (settings.cutoff * std::exp2 (10.0f * modOf (21)), 20.0f, 20000.0f);
-    const float cutoffTarget = settings.cutoff < 1.0f ? std::log2 (cutoffModulated) : std::log2 (cutoffModulated / settings.cutoff);
+    const float cutoffTarget = modOf (21) == 0.0f ? plainCutoffTarget : cutoffTargetFor (settings, modOf (21));
     const float resonanceTarget = std::clamp (settings.resonance + modOf (22), 0.0f, 1.0f) - settings.resonance;
-    const float gainTarget = std::pow (10.0f, (std::clamp (settings.masterVolume + 48.0f * modOf (26), -48.0f, 0.0f) - settings.masterVolume) / 20.0f);
-    const float driveTarget = std::pow (10.0f, std::clamp (settings.drive + 36.0f * modOf (23), -12.0f, 24.0f) / 20.0f);
+    const float gainTarget = modOf (26) == 0.0f ? plainGainTarget : gainTargetFor (settings, modOf (26));
+    const float driveTarget = modOf (23) == 0.0f ? plainDriveTarget : driveTargetFor (settings, modOf (23));
     const float cutoffStep = (cutoffTarget - v.cutoffOctaves) / cf;
     const float resonanceStep = (resonanceTarget - v.resonanceOffset) / cf;
     const float gainStep = (gainTarget - v.gain) / cf;
@@ -399,11 +450,14 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
 
     auto& modelLeft = filterBank->models[2 * slot];
     auto& modelRight = filterBank->models[2 * slot + 1];
+    auto& chunk = voiceChunks[slot];
+    // While a voice is mono only its left model runs; the right one takes over the left's state as the voice
+    // turns stereo.
+    if (stereo && !chunk.stereo)
+        modelRight = modelLeft;
     const bool plain = mixType == Lp24 && mixStepsLeft == 0;
     modelLeft.mix = modelRight.mix = mixWeights;
     modelLeft.plainLowpass = modelRight.plainLowpass = plain;
-
-    auto& chunk = voiceChunks[slot];
     chunk.stereo = stereo;
     const double ampsPerLoopGain = OtaCascadeCalibration::resonanceAmpsPerLoopGain();
     // First the envelopes and ramps, which run from sample to sample; then the per-sample curves, whose
@@ -411,25 +465,25 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     std::array<float, maxChunk> levels1, levels2, octaves, resonance, drive;
     envelopeChunk (v.envelope1, envelopeRates[0], envelopePowers[0], c, levels1.data());
     envelopeChunk (v.envelope2, envelopeRates[1], envelopePowers[1], c, levels2.data());
-    // The ramps run in locals: the voice's own fields could alias the chunk's outputs and would go through
-    // memory on every sample.
-    float cutoffOctaves = v.cutoffOctaves, resonanceOffset = v.resonanceOffset, gain = v.gain, driveGain = v.driveGain;
-    for (std::size_t j = 0; j < c; ++j)
+    // Each ramp's value at a sample from its start and the sample's number rather than by adding the step
+    // sample by sample, so that the samples do not wait on each other; the next chunk's step aims at the
+    // target from where this one ended.
+    const float cutoffFrom = v.cutoffOctaves, resonanceFrom = v.resonanceOffset, gainFrom = v.gain, driveFrom = v.driveGain;
+    const int length = static_cast<int> (c);
+    for (int j = 0; j < length; ++j)
     {
-        cutoffOctaves += cutoffStep;
-        resonanceOffset += resonanceStep;
-        gain += gainStep;
-        driveGain += driveStep;
-        octaves[j] = cutoffOctaves + keyOffset + levels2[j] * envelopeAmount;
-        resonance[j] = resonances[j] + resonanceOffset;
-        drive[j] = driveGain;
-        chunk.amplitude[j] = levels1[j] * velocityFactor * gain;
+        const auto steps = static_cast<float> (j + 1); // from a signed count: one conversion instruction
+        const auto i = static_cast<std::size_t> (j);
+        octaves[i] = (cutoffFrom + steps * cutoffStep) + keyOffset + levels2[i] * envelopeAmount;
+        resonance[i] = resonances[i] + (resonanceFrom + steps * resonanceStep);
+        drive[i] = driveFrom + steps * driveStep;
+        chunk.amplitude[i] = levels1[i] * velocityFactor * (gainFrom + steps * gainStep);
     }
-    v.cutoffOctaves = cutoffOctaves;
-    v.resonanceOffset = resonanceOffset;
-    v.gain = gain;
-    v.driveGain = driveGain;
-    for (std::size_t j = c; j % 4 != 0; ++j) // the bias curves run up to four samples at a time
+    v.cutoffOctaves = cutoffFrom + cf * cutoffStep;
+    v.resonanceOffset = resonanceFrom + cf * resonanceStep;
+    v.gain = gainFrom + cf * gainStep;
+    v.driveGain = driveFrom + cf * driveStep;
+    for (std::size_t j = c; j % 8 != 0; ++j) // the bias curves run up to eight samples at a time
         octaves[j] = resonance[j] = drive[j] = 0.0f;
     curves::BiasJob job;
     job.cutoffs = cutoffs.data();
@@ -459,32 +513,23 @@ void VoiceEngine::runFilters (std::size_t c) noexcept
         filterLanes.length = static_cast<std::int32_t> (c);
         processFilterLanes (filterLanes);
         for (std::size_t l = 0; l < lane; ++l)
-        {
-            auto& chunk = voiceChunks[sources[l].first];
-            auto& out = sources[l].second == 0 ? chunk.outputLeft : chunk.outputRight;
-            for (std::size_t j = 0; j < c; ++j)
-                out[j] = filterLanes.output[j][l];
             if (sources[l].second == 0)
                 for (std::size_t m = 0; m < 5; ++m)
                     otaActivityPeak[m] = std::max (otaActivityPeak[m], static_cast<float> (filterLanes.activity[m][l]));
-        }
         lane = 0;
     };
     for (std::size_t slot = 0; slot < voiceSlots_.size(); ++slot)
     {
         if (voiceSlots_[slot].note == -1)
             continue;
-        const auto& chunk = voiceChunks[slot];
+        auto& chunk = voiceChunks[slot];
         for (int side = 0; side < (chunk.stereo ? 2 : 1); ++side)
         {
             filterLanes.models[lane] = &filterBank->models[2 * slot + static_cast<std::size_t> (side)];
-            const auto& input = side == 0 ? chunk.inputLeft : chunk.inputRight;
-            for (std::size_t j = 0; j < c; ++j)
-            {
-                filterLanes.input[j][lane] = input[j];
-                filterLanes.cutoffBias[j][lane] = chunk.cutoffBias[j];
-                filterLanes.resonanceBias[j][lane] = chunk.resonanceBias[j];
-            }
+            filterLanes.input[lane] = side == 0 ? chunk.inputLeft.data() : chunk.inputRight.data();
+            filterLanes.cutoffBias[lane] = chunk.cutoffBias.data();
+            filterLanes.resonanceBias[lane] = chunk.resonanceBias.data();
+            filterLanes.output[lane] = side == 0 ? chunk.outputLeft.data() : chunk.outputRight.data();
             sources[lane] = { slot, side };
             if (++lane == FilterLanes::width)
                 flush();
@@ -501,6 +546,23 @@ void VoiceEngine::finishVoice (std::size_t slot, std::span<float> left, std::spa
     const bool stereo = chunk.stereo;
     auto& modelLeft = filterBank->models[2 * slot];
     auto& modelRight = filterBank->models[2 * slot + 1];
+    const auto& outRight = stereo ? chunk.outputRight : chunk.outputLeft;
+    // Nearly every chunk is sound: one pass checks it whole, then mixes without a branch per sample. An output
+    // beyond 250 V (or not a number) fails the comparison and takes the sample-by-sample path below.
+    int unsound = 0;
+    for (std::size_t j = 0; j < left.size(); ++j)
+        unsound += !(std::abs (chunk.outputLeft[j]) <= 250.0f) | !(std::abs (outRight[j]) <= 250.0f);
+    if (unsound == 0)
+    {
+        for (std::size_t j = 0; j < left.size(); ++j)
+        {
+            left[j] += chunk.outputLeft[j] * chunk.amplitude[j];
+            right[j] += outRight[j] * chunk.amplitude[j];
+        }
+        if (v.envelope1.stage == Idle)
+            v.note = -1;
+        return;
+    }
     for (std::size_t j = 0; j < left.size(); ++j)
     {
         const double yL = chunk.outputLeft[j];
@@ -517,8 +579,6 @@ void VoiceEngine::finishVoice (std::size_t slot, std::span<float> left, std::spa
         left[j] += static_cast<float> (yL) * amplitude;
         right[j] += static_cast<float> (yR) * amplitude;
     }
-    if (!stereo)
-        modelRight = modelLeft;
     if (v.envelope1.stage == Idle)
         v.note = -1;
 }
