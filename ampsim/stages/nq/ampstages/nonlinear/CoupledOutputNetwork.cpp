@@ -173,7 +173,7 @@ void CoupledPowerStage::buildOutputNetwork()
         for (int r = 0; r < n; ++r)
         {
             for (int col = 0; col < n; ++col)
-                set.ad[(size_t)(r * maxStates + col)] = rhs[(size_t)(r * columns + col)];
+                set.ad[(size_t)(col * maxStates + r)] = rhs[(size_t)(r * columns + col)];
             set.bd[(size_t)r] = rhs[(size_t)(r * columns + n)];
             cbd += outputVector[(size_t)r] * set.bd[(size_t)r];
         }

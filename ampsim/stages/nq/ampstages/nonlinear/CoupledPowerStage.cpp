@@ -14,6 +14,29 @@ double flushed (double v) noexcept
 }
 } // namespace
 
+template <int n>
+void CoupledPowerStage::freeResponse (const DiscreteSet& s) noexcept
+{
+    // Column by column with a size known here, so the rows go to vector lanes; each row still sums in
+    // the order of its columns.
+    double sum[n];
+    for (int r = 0; r < n; ++r)
+        sum[r] = s.bd[(size_t)r] * uPrev;
+    for (int c = 0; c < n; ++c)
+    {
+        const double xc = x[(size_t)c];
+        for (int r = 0; r < n; ++r)
+            sum[r] += s.ad[(size_t)(c * maxStates + r)] * xc;
+    }
+    double y = 0.0;
+    for (int r = 0; r < n; ++r)
+    {
+        xFree[(size_t)r] = sum[r];
+        y += outputVector[(size_t)r] * sum[r];
+    }
+    yFree = y;
+}
+
 void CoupledPowerStage::reset() noexcept
 {
     if (!prepared)
@@ -125,16 +148,12 @@ double CoupledPowerStage::advance (double d) noexcept
     const auto& s = sets[(size_t)activeIndex];
     const int n = stateCount;
     drive = d;
-    for (int r = 0; r < n; ++r)
-    {
-        double sum = s.bd[(size_t)r] * uPrev;
-        for (int c = 0; c < n; ++c)
-            sum += s.ad[(size_t)(r * maxStates + c)] * x[(size_t)c];
-        xFree[(size_t)r] = sum;
-    }
-    yFree = 0.0;
-    for (int r = 0; r < n; ++r)
-        yFree += outputVector[(size_t)r] * xFree[(size_t)r];
+    if (n == 3)
+        freeResponse<3> (s);
+    else if (n == 6)
+        freeResponse<6> (s);
+    else
+        freeResponse<maxStates> (s);
     vFree = xFree[0];
 
     saturationAmps = 0.0;
@@ -170,8 +189,7 @@ double CoupledPowerStage::advance (double d) noexcept
         }
     }
 
-    stored = {};
-    stored.slope = 1.0;
+    // Without feedback the grid side holds still through the solve: worked out once for every trial.
     if (feedbackCoefficient == 0.0)
     {
         double e[2], slopes[2];
@@ -270,7 +288,6 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
     double lo = -1e30, hi = 1e30, fLo = 0.0, fHi = 0.0, previousAbs = 1e300;
     int side = 0;
     double bestV = v, bestAbs = std::abs (e.residual);
-    Evaluation best = e;
     while (!converged)
     {
         if (std::abs (e.residual) < 10.0 * tol * std::max (e.slope, 1.0))
@@ -319,7 +336,6 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
         {
             bestAbs = std::abs (e.residual);
             bestV = v;
-            best = e;
         }
         converged = std::abs (e.residual) <= tol;
     }
@@ -359,7 +375,7 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
 
 CoupledPowerStage::Evaluation CoupledPowerStage::evaluate (double v) noexcept
 {
-    Evaluation e = stored;
+    Evaluation e;
     const auto& active = sets[(size_t)activeIndex];
     const double transfer = active.cbd / active.bd0;
     e.output = yFree + transfer * (v - vFree);
@@ -372,6 +388,13 @@ CoupledPowerStage::Evaluation CoupledPowerStage::evaluate (double v) noexcept
         const double chain = -feedbackCoefficient * active.k0 * levelScale * transfer;
         for (int side = 0; side < 2; ++side)
             slopeOfFactor[side] = driveSide (side, drives[side], e) * lambda[side] * chain;
+    }
+    else
+    {
+        e.factor = stored.factor;
+        e.gridDrive = stored.gridDrive;
+        e.gridVolts = stored.gridVolts;
+        e.ratio = stored.ratio;
     }
     e.plateVolts[0] = centreTap - v / 2.0;
     e.plateVolts[1] = centreTap + v / 2.0;
@@ -431,8 +454,8 @@ inline double CoupledPowerStage::plateIntegral (int side, double at) const noexc
         return integral[lastIndex] + table.values[lastIndex] * (at - (table.origin + (double)lastIndex / table.scale));
     const auto i = (std::size_t)c;
     const double delta = (c - (double)i) / table.scale;
-    const double a = table.values[i], b = table.values[i + 1];
-    return integral[i] + a * delta + 0.5 * (b - a) * table.scale * delta * delta;
+    const double a = table.steps[2 * i], step = table.steps[2 * i + 1];
+    return integral[i] + a * delta + 0.5 * step * table.scale * delta * delta;
 }
 
 inline void CoupledPowerStage::tubeCurve (int side, double g, bool wantAntiderivative, double& value, double& slope,
@@ -465,7 +488,7 @@ inline void CoupledPowerStage::tubeCurve (int side, double g, bool wantAntideriv
     else
     {
         const auto i = (std::size_t)c;
-        const double u = table.values[i], step = (double)table.values[i + 1] - u;
+        const double u = table.steps[2 * i], step = table.steps[2 * i + 1];
         gridVolts = u + (c - (double)i) * step;
         dvg = t <= 0.001 ? 1.0 : step * table.scale * 0.5 / t;
         if (wantAntiderivative)

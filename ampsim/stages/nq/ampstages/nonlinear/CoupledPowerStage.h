@@ -30,6 +30,20 @@ public:
         std::vector<float> values;
         double origin = 0.0;
         double scale = 1.0; // entries per unit
+        // Each entry beside its step to the next, in double: one load per lookup instead of two loads,
+        // two widenings and a subtraction, with the same results. Built by seal().
+        std::vector<double> steps;
+
+        /** Builds the entry-and-step pairs from values; call once the values are final. */
+        void seal()
+        {
+            steps.assign (2 * values.size(), 0.0);
+            for (std::size_t i = 0; i < values.size(); ++i)
+            {
+                steps[2 * i] = values[i];
+                steps[2 * i + 1] = i + 1 < values.size() ? (double)values[i + 1] - (double)values[i] : 0.0;
+            }
+        }
 
         // Inline: the solve looks tables up several times per evaluation.
         double lookup (double x) const noexcept
@@ -41,18 +55,18 @@ public:
         double lookup (double at, double& slope) const noexcept
         {
             slope = 0.0;
-            if (values.empty())
+            if (steps.empty())
                 return 0.0;
             const double c = (at - origin) * scale;
             if (!(c > 0.0))
-                return values.front();
-            const auto last = values.size() - 1;
+                return steps.front();
+            const auto last = steps.size() / 2 - 1;
             if (c >= (double)last)
-                return values.back();
+                return steps[2 * last];
             const auto i = (std::size_t)c;
-            const double a = values[i], b = values[i + 1];
-            slope = scale * (b - a);
-            return a + (c - (double)i) * (b - a);
+            const double a = steps[2 * i], step = steps[2 * i + 1];
+            slope = scale * step;
+            return a + (c - (double)i) * step;
         }
     };
 
@@ -128,7 +142,7 @@ private:
     struct DiscreteSet
     {
         double h = 0.0;
-        std::array<double, maxStates * maxStates> ad {};
+        std::array<double, maxStates * maxStates> ad {}; // by columns
         std::array<double, maxStates> bd {};
         double bd0 = 0.0, cbd = 0.0;
         double ap = 0.0, bp = 0.0, ar = 0.0, br = 0.0, k0 = 0.0;
@@ -158,6 +172,9 @@ private:
     double advance (double drive) noexcept;
     Evaluation evaluate (double v) noexcept;
     double driveSide (int side, double drive, Evaluation& e) const noexcept;
+    /** The network's free response over one substep: xFree and yFree from x and the last input. */
+    template <int n>
+    void freeResponse (const DiscreteSet& s) noexcept;
     /** The plate curve of one side at grid drive g, for the screen volts of the current substep. */
     void tubeCurve (int side, double g, bool wantAntiderivative, double& value, double& slope,
                     double& antiderivative, double& gridVolts) const noexcept;
