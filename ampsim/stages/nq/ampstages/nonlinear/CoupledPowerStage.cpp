@@ -49,6 +49,8 @@ void CoupledPowerStage::reset() noexcept
     vh1 = vh2 = vh3 = 0.0;
     wh1 = wh2 = 0.0;
     shareGuessCloser = false;
+    linearGuessClosest = false;
+    linearisation = {};
     sameSetCount = 0;
     screenGrid = idleScreenGrid;
     reservoir = supplyVolts;
@@ -127,6 +129,7 @@ float CoupledPowerStage::processSample (float input) noexcept
     }
     previousSubstep = before;
     previousInput = l;
+    updateTelemetry();
     ++samples;
     substeps += (std::uint64_t)m;
 
@@ -184,7 +187,7 @@ double CoupledPowerStage::advance (double d) noexcept
         for (int side = 0; side < 2; ++side)
         {
             double value, slope, anti, grid;
-            tubeCurve (side, previousGridDrive[(size_t)side], true, value, slope, anti, grid);
+            tubeCurve<true> (side, previousGridDrive[(size_t)side], value, slope, anti, grid);
             previousAntiderivative[(size_t)side] = anti;
         }
     }
@@ -194,13 +197,39 @@ double CoupledPowerStage::advance (double d) noexcept
     {
         double e[2], slopes[2];
         inverterDrives (d, e, slopes);
+        stored.inverterSlope = { slopes[0], slopes[1] };
         for (int side = 0; side < 2; ++side)
-            driveSide (side, e[side], stored);
+        {
+            if (design.antialiased)
+                driveSide<true> (side, e[side], stored);
+            else
+                driveSide<false> (side, e[side], stored);
+        }
     }
 
     int count = 0;
     const double v = solvePrimary (count);
     evaluations += (std::uint64_t)count;
+    auto& lin = linearisation;
+    lin.valid = true;
+    lin.set = activeIndex;
+    lin.v = v;
+    lin.slope = std::max (last.slope, 1.0);
+    lin.drive = d;
+    lin.yFree = yFree;
+    lin.vFree = vFree;
+    lin.feedbackPast = feedbackPast;
+    lin.gridOffset = gridOffset;
+    lin.centreTap = centreTap;
+    lin.saturationAmps = saturationAmps;
+    lin.coupling = coupling;
+    lin.screenWeight = screenWeight;
+    lin.factor = last.factor;
+    lin.ampsByFactor = last.ampsByFactor;
+    lin.ampsByPlate = last.ampsByPlate;
+    lin.inverterSlope = last.inverterSlope;
+    for (std::size_t side = 0; side < 2; ++side)
+        lin.ampsByGrid[side] = last.ampsByFactor[side] * last.factorSlope[side];
 
     const double uNew = (v - vFree) / s.bd0;
     for (int r = 0; r < n; ++r)
@@ -211,6 +240,7 @@ double CoupledPowerStage::advance (double d) noexcept
     wh2 = wh1;
     wh1 = v - vFree;
     shareGuessCloser = std::abs (guessByShare - v) < std::abs (guessByPrimary - v);
+    linearGuessClosest = std::abs (guessByLinear - v) < std::min (std::abs (guessByShare - v), std::abs (guessByPrimary - v));
     uPrev = uNew;
     sameSetCount = std::min (sameSetCount + 1, 2);
 
@@ -253,6 +283,11 @@ double CoupledPowerStage::advance (double d) noexcept
         cathodeShift += s.cathodeStep * (plateSum + screenSum - (cathodeShift + biasVolts) * cathodeSiemens);
 
     previousGridDrive = last.gridDrive;
+    return scaled;
+}
+
+void CoupledPowerStage::updateTelemetry() noexcept
+{
     telemetry.reservoirVolts = reservoir;
     telemetry.screenSupplyVolts = screenSupply;
     telemetry.preampSupplyVolts = preamp2;
@@ -262,27 +297,57 @@ double CoupledPowerStage::advance (double d) noexcept
     telemetry.cathodeVolts = cathodeBias ? biasVolts + cathodeShift : 0.0;
     telemetry.primaryVolts = vh1;
     telemetry.outputVolts = last.output;
-    return scaled;
+}
+
+double CoupledPowerStage::linearGuess() const noexcept
+{
+    const auto& lin = linearisation;
+    const auto& active = sets[(size_t)activeIndex];
+    // The change of the inverter's input at the old primary voltage: the drive's own, and the feedback's
+    // through the free response and the feedback filters.
+    double change = drive - lin.drive;
+    if (feedbackCoefficient != 0.0)
+    {
+        const double transfer = active.cbd / active.bd0;
+        const double output = (yFree - lin.yFree) - transfer * (vFree - lin.vFree);
+        change -= feedbackCoefficient * (active.k0 * levelScale * output + feedbackPast - lin.feedbackPast);
+    }
+    double amps[2];
+    for (std::size_t side = 0; side < 2; ++side)
+    {
+        const double grid = lin.inverterSlope[side] * change - (coupling[side] - lin.coupling[side]) - (gridOffset - lin.gridOffset);
+        const double weight = lin.screenWeight[side] > 0.0 ? screenWeight[side] / lin.screenWeight[side] - 1.0 : 0.0;
+        amps[side] = lin.ampsByGrid[side] * grid + lin.ampsByFactor[side] * lin.factor[side] * weight + lin.ampsByPlate[side] * (centreTap - lin.centreTap);
+    }
+    const double residual = -(vFree - lin.vFree) - active.bd0 * ((amps[0] - amps[1]) / 2.0 - (saturationAmps - lin.saturationAmps));
+    return lin.v - residual / lin.slope;
 }
 
 double CoupledPowerStage::solvePrimary (int& count) noexcept
 {
     const double tol = 2e-5 * supplyVolts;
+    constexpr double lastStepLimit = 50.0;
     const bool fresh = activeIndex != previousSet || sameSetCount <= 1;
     if (activeIndex != previousSet)
     {
         previousSet = activeIndex;
         sameSetCount = 0;
     }
-    // Two predictions: the primary's own extrapolation, and the free response plus the tubes' share
-    // extrapolated. The one that came closer on the sample before starts the solve.
+    // Three predictions: the primary's own extrapolation, the free response plus the tubes' share
+    // extrapolated, and the last solution moved by the inputs' known changes. The one that came
+    // closest on the substep before starts the solve.
     const double byPrimary = fresh ? 2.0 * vh1 - vh2 : 3.0 * vh1 - 3.0 * vh2 + vh3;
     const double byShare = vFree + 2.0 * wh1 - wh2;
+    const bool linearValid = linearisation.valid && linearisation.set == activeIndex;
+    const double byLinear = linearValid ? linearGuess() : byPrimary;
     guessByPrimary = byPrimary;
     guessByShare = byShare;
-    double v = shareGuessCloser ? byShare : byPrimary;
+    guessByLinear = byLinear;
+    double v = linearGuessClosest ? byLinear : (shareGuessCloser ? byShare : byPrimary);
 
-    Evaluation e = evaluate (v);
+    // The trials go straight into the record the substep keeps: no copies per trial.
+    Evaluation& e = last;
+    evaluate (v, e);
     count = 1;
     bool converged = std::abs (e.residual) <= tol;
     double lo = -1e30, hi = 1e30, fLo = 0.0, fHi = 0.0, previousAbs = 1e300;
@@ -290,7 +355,7 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
     double bestV = v, bestAbs = std::abs (e.residual);
     while (!converged)
     {
-        if (std::abs (e.residual) < 10.0 * tol * std::max (e.slope, 1.0))
+        if (std::abs (e.residual) < lastStepLimit * tol * std::max (e.slope, 1.0))
         {
             converged = true;
             break;
@@ -330,7 +395,7 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
         }
         previousAbs = std::abs (e.residual);
         v = next;
-        e = evaluate (v);
+        evaluate (v, e);
         ++count;
         if (std::abs (e.residual) < bestAbs)
         {
@@ -345,7 +410,7 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
         if (bestV != v)
         {
             v = bestV;
-            e = evaluate (v);
+            evaluate (v, e);
             ++count;
         }
     }
@@ -353,7 +418,7 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
     const double corrected = v - e.residual / std::max (e.slope, 1.0);
     bool accepted = false;
     double y = e.output;
-    if (std::abs (corrected - v) < 10.0 * tol)
+    if (std::abs (corrected - v) < lastStepLimit * tol)
     {
         v = corrected;
         const auto& set = sets[(size_t)activeIndex];
@@ -364,18 +429,25 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
     {
         ++unconverged;
         v = std::isfinite (vh1) ? vh1 : 0.0;
-        e = evaluate (v);
+        evaluate (v, e);
         ++count;
         y = e.output;
     }
-    last = e;
     last.output = y;
     return v;
 }
 
-CoupledPowerStage::Evaluation CoupledPowerStage::evaluate (double v) noexcept
+void CoupledPowerStage::evaluate (double v, Evaluation& e) noexcept
 {
-    Evaluation e;
+    if (design.antialiased)
+        evaluateAt<true> (v, e);
+    else
+        evaluateAt<false> (v, e);
+}
+
+template <bool antialiased>
+void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
+{
     const auto& active = sets[(size_t)activeIndex];
     const double transfer = active.cbd / active.bd0;
     e.output = yFree + transfer * (v - vFree);
@@ -387,7 +459,10 @@ CoupledPowerStage::Evaluation CoupledPowerStage::evaluate (double v) noexcept
         inverterDrives (in, drives, lambda);
         const double chain = -feedbackCoefficient * active.k0 * levelScale * transfer;
         for (int side = 0; side < 2; ++side)
-            slopeOfFactor[side] = driveSide (side, drives[side], e) * lambda[side] * chain;
+        {
+            slopeOfFactor[side] = driveSide<antialiased> (side, drives[side], e) * lambda[side] * chain;
+            e.inverterSlope[(size_t)side] = lambda[side];
+        }
     }
     else
     {
@@ -395,26 +470,32 @@ CoupledPowerStage::Evaluation CoupledPowerStage::evaluate (double v) noexcept
         e.gridDrive = stored.gridDrive;
         e.gridVolts = stored.gridVolts;
         e.ratio = stored.ratio;
+        e.factorSlope = stored.factorSlope;
+        e.inverterSlope = stored.inverterSlope;
     }
     e.plateVolts[0] = centreTap - v / 2.0;
     e.plateVolts[1] = centreTap + v / 2.0;
     double byFactor[2], byPlate[2];
     for (int side = 0; side < 2; ++side)
+    {
         e.plateAmps[(size_t)side] = plateCurrent (side, e.factor[(size_t)side], e.plateVolts[(size_t)side], byFactor[side], byPlate[side]);
+        e.ampsByFactor[(size_t)side] = byFactor[side];
+        e.ampsByPlate[(size_t)side] = byPlate[side];
+    }
     const double bd0 = active.bd0;
     e.residual = v - vFree - bd0 * ((e.plateAmps[0] - e.plateAmps[1]) / 2.0 - saturationAmps);
     e.slope = 1.0 - (bd0 / 2.0) * ((byFactor[0] * slopeOfFactor[0] - 0.5 * byPlate[0]) - (byFactor[1] * slopeOfFactor[1] + 0.5 * byPlate[1]));
-    return e;
 }
 
-inline double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
+template <bool antialiased>
+double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
 {
     const auto s = (std::size_t)side;
     const double g = e - coupling[s] - gridOffset;
     double value, slope, anti, grid;
-    tubeCurve (side, g, design.antialiased, value, slope, anti, grid);
+    tubeCurve<antialiased> (side, g, value, slope, anti, grid);
     double factorSlope = 0.0;
-    if (design.antialiased)
+    if constexpr (antialiased)
     {
         const double delta = g - previousGridDrive[s];
         if (std::abs (delta) > 1e-6)
@@ -439,6 +520,7 @@ inline double CoupledPowerStage::driveSide (int side, double e, Evaluation& into
     into.gridDrive[s] = g;
     into.gridVolts[s] = grid;
     into.ratio[s] = grid * screenInverse[s];
+    into.factorSlope[s] = factorSlope;
     return factorSlope;
 }
 
@@ -458,8 +540,9 @@ inline double CoupledPowerStage::plateIntegral (int side, double at) const noexc
     return integral[i] + a * delta + 0.5 * step * table.scale * delta * delta;
 }
 
-inline void CoupledPowerStage::tubeCurve (int side, double g, bool wantAntiderivative, double& value, double& slope,
-                                          double& antiderivative, double& gridVolts) const noexcept
+template <bool wantAntiderivative>
+void CoupledPowerStage::tubeCurve (int side, double g, double& value, double& slope, double& antiderivative,
+                                   double& gridVolts) const noexcept
 {
     const auto s = (std::size_t)side;
     const double vs = screenToCathode[s], inverse = screenInverse[s];
@@ -470,7 +553,7 @@ inline void CoupledPowerStage::tubeCurve (int side, double g, bool wantAntideriv
         double tableSlope = 0.0;
         value = plateTables[s].lookup (g * inverse, tableSlope);
         slope = tableSlope * inverse;
-        if (wantAntiderivative)
+        if constexpr (wantAntiderivative)
             antiderivative = vs * plateIntegral (side, g * inverse);
         return;
     }
@@ -491,7 +574,7 @@ inline void CoupledPowerStage::tubeCurve (int side, double g, bool wantAntideriv
         const double u = table.steps[2 * i], step = table.steps[2 * i + 1];
         gridVolts = u + (c - (double)i) * step;
         dvg = t <= 0.001 ? 1.0 : step * table.scale * 0.5 / t;
-        if (wantAntiderivative)
+        if constexpr (wantAntiderivative)
         {
             // The partial interval from the entry below, for the grid volts linear in t.
             constexpr double third = 1.0 / 3.0;
@@ -504,7 +587,7 @@ inline void CoupledPowerStage::tubeCurve (int side, double g, bool wantAntideriv
     const double r = gridVolts * inverse;
     value = taylor0[s] + taylor1[s] * r + taylor2[s] * r * r;
     slope = (taylor1[s] + 2.0 * taylor2[s] * r) * inverse * dvg;
-    if (wantAntiderivative)
+    if constexpr (wantAntiderivative)
         antiderivative = conductionIntegral[s] + (g + 1.5) * taylor0[s] + taylorLinear[s] * linear + taylorSquare[s] * square;
 }
 

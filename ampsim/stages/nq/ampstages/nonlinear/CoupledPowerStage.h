@@ -31,18 +31,21 @@ public:
         double origin = 0.0;
         double scale = 1.0; // entries per unit
         // Each entry beside its step to the next, in double: one load per lookup instead of two loads,
-        // two widenings and a subtraction, with the same results. Built by seal().
-        std::vector<double> steps;
+        // two widenings and a subtraction, with the same results. Built by seal(); until then (and for
+        // no values) a single entry of 0.
+        std::vector<double> steps = std::vector<double> (2, 0.0);
+        double lastIndex = 0.0;
 
         /** Builds the entry-and-step pairs from values; call once the values are final. */
         void seal()
         {
-            steps.assign (2 * values.size(), 0.0);
+            steps.assign (2 * std::max<std::size_t> (values.size(), 1), 0.0);
             for (std::size_t i = 0; i < values.size(); ++i)
             {
                 steps[2 * i] = values[i];
                 steps[2 * i + 1] = i + 1 < values.size() ? (double)values[i + 1] - (double)values[i] : 0.0;
             }
+            lastIndex = (double)(steps.size() / 2 - 1);
         }
 
         // Inline: the solve looks tables up several times per evaluation.
@@ -55,14 +58,11 @@ public:
         double lookup (double at, double& slope) const noexcept
         {
             slope = 0.0;
-            if (steps.empty())
-                return 0.0;
             const double c = (at - origin) * scale;
             if (!(c > 0.0))
                 return steps.front();
-            const auto last = steps.size() / 2 - 1;
-            if (c >= (double)last)
-                return steps[2 * last];
+            if (c >= lastIndex)
+                return steps[2 * (std::size_t)lastIndex];
             const auto i = (std::size_t)c;
             const double a = steps[2 * i], step = steps[2 * i + 1];
             slope = scale * step;
@@ -76,6 +76,9 @@ public:
         double residual = 0.0, slope = 1.0;
         std::array<double, 2> factor {}, plateAmps {}, plateVolts {}, gridVolts {}, gridDrive {}, ratio {};
         double output = 0.0;
+        // Each side's partial slopes: drive factor by grid drive, plate current by drive factor and by
+        // plate volts, inverter output by input. The next substep's first guess is predicted from them.
+        std::array<double, 2> factorSlope {}, ampsByFactor {}, ampsByPlate {}, inverterSlope {};
     };
 
     struct Telemetry
@@ -170,16 +173,23 @@ private:
 
     // Solver (CoupledPowerStage.cpp).
     double advance (double drive) noexcept;
-    Evaluation evaluate (double v) noexcept;
+    /** Fills every field of e for a trial primary voltage v. */
+    void evaluate (double v, Evaluation& e) noexcept;
+    template <bool antialiased>
+    void evaluateAt (double v, Evaluation& e) noexcept;
+    template <bool antialiased>
     double driveSide (int side, double drive, Evaluation& e) const noexcept;
     /** The network's free response over one substep: xFree and yFree from x and the last input. */
     template <int n>
     void freeResponse (const DiscreteSet& s) noexcept;
     /** The plate curve of one side at grid drive g, for the screen volts of the current substep. */
-    void tubeCurve (int side, double g, bool wantAntiderivative, double& value, double& slope,
-                    double& antiderivative, double& gridVolts) const noexcept;
+    template <bool wantAntiderivative>
+    void tubeCurve (int side, double g, double& value, double& slope, double& antiderivative,
+                    double& gridVolts) const noexcept;
     double plateIntegral (int side, double x) const noexcept;
     double solvePrimary (int& count) noexcept;
+    /** What the last substep left, for getTelemetry(): once per sample, not per substep. */
+    void updateTelemetry() noexcept;
 
     PushPullDesign amp;
     CoupledDesign design;
@@ -233,8 +243,22 @@ private:
     double uPrev = 0.0, vh1 = 0.0, vh2 = 0.0, vh3 = 0.0;
     // The primary's last solutions less their free responses: the solve's first guess extrapolates only
     // the tubes' share, since the free response of the linear network is known exactly.
-    double wh1 = 0.0, wh2 = 0.0, guessByPrimary = 0.0, guessByShare = 0.0;
-    bool shareGuessCloser = false;
+    double wh1 = 0.0, wh2 = 0.0, guessByPrimary = 0.0, guessByShare = 0.0, guessByLinear = 0.0;
+    bool shareGuessCloser = false, linearGuessClosest = false;
+    /** The last substep's solution with what it was solved for: the residual there is about zero, so
+        its slopes and the known changes of the inputs (drive, free response, feedback, coupling, supply)
+        predict the next solution. Far better than extrapolating where the drive jumps. */
+    struct Linearisation
+    {
+        bool valid = false;
+        int set = -1;
+        double v = 0.0, slope = 1.0, drive = 0.0, yFree = 0.0, vFree = 0.0, feedbackPast = 0.0;
+        double gridOffset = 0.0, centreTap = 0.0, saturationAmps = 0.0;
+        std::array<double, 2> coupling {}, screenWeight {}, factor {}, ampsByGrid {}, ampsByPlate {}, ampsByFactor {},
+            inverterSlope {};
+    };
+    Linearisation linearisation;
+    double linearGuess() const noexcept;
     int previousSet = -1, sameSetCount = 0;
     double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;
     double centreTap = 0.0, gridOffset = 0.0;
