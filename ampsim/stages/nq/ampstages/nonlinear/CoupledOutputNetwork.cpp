@@ -179,6 +179,7 @@ void CoupledPowerStage::buildOutputNetwork()
         }
         set.bd0 = set.bd[0];
         set.cbd = cbd;
+        set.transfer = cbd / set.bd0;
     }
     activeIndex = -1;
     useSet (0);

@@ -8,6 +8,18 @@ namespace nq::dsp::nonlinear
 {
 namespace
 {
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Pair = double __attribute__ ((vector_size (16)));
+
+Pair loadPair (const double* at) noexcept
+{
+    Pair p;
+    __builtin_memcpy (&p, at, sizeof (Pair));
+    return p;
+}
+
+constexpr double quarterTurn = 1.5707963267948966; // the knee and its complement sum to it
+
 double flushed (double v) noexcept
 {
     return std::abs (v) < 1e-25 ? 0.0 : v;
@@ -17,22 +29,43 @@ double flushed (double v) noexcept
 template <int n>
 void CoupledPowerStage::freeResponse (const DiscreteSet& s) noexcept
 {
-    // Column by column with a size known here, so the rows go to vector lanes; each row still sums in
-    // the order of its columns.
-    double sum[n];
-    for (int r = 0; r < n; ++r)
-        sum[r] = s.bd[(size_t)r] * uPrev;
+    // Column by column, rows two to a vector with the odd last row apart; each row still sums in the
+    // order of its columns, so the results equal the plain loop's.
+    constexpr int pairs = n / 2;
+    constexpr bool odd = (n % 2) != 0;
+    const Pair u = { uPrev, uPrev };
+    Pair sum[pairs];
+    double tail = 0.0;
+#pragma GCC unroll 8
+    for (int k = 0; k < pairs; ++k)
+        sum[k] = loadPair (s.bd.data() + 2 * k) * u;
+    if constexpr (odd)
+        tail = s.bd[(size_t)(n - 1)] * uPrev;
+#pragma GCC unroll 9
     for (int c = 0; c < n; ++c)
     {
         const double xc = x[(size_t)c];
-        for (int r = 0; r < n; ++r)
-            sum[r] += s.ad[(size_t)(c * maxStates + r)] * xc;
+        const Pair xx = { xc, xc };
+        const double* column = s.ad.data() + c * maxStates;
+#pragma GCC unroll 8
+        for (int k = 0; k < pairs; ++k)
+            sum[k] += loadPair (column + 2 * k) * xx;
+        if constexpr (odd)
+            tail += column[n - 1] * xc;
     }
     double y = 0.0;
-    for (int r = 0; r < n; ++r)
+#pragma GCC unroll 8
+    for (int k = 0; k < pairs; ++k)
     {
-        xFree[(size_t)r] = sum[r];
-        y += outputVector[(size_t)r] * sum[r];
+        xFree[(size_t)(2 * k)] = sum[k][0];
+        xFree[(size_t)(2 * k + 1)] = sum[k][1];
+        y += outputVector[(size_t)(2 * k)] * sum[k][0];
+        y += outputVector[(size_t)(2 * k + 1)] * sum[k][1];
+    }
+    if constexpr (odd)
+    {
+        xFree[(size_t)(n - 1)] = tail;
+        y += outputVector[(size_t)(n - 1)] * tail;
     }
     yFree = y;
 }
@@ -146,6 +179,14 @@ float CoupledPowerStage::processSample (float input) noexcept
     return (float)out;
 }
 
+template <int n>
+void CoupledPowerStage::commitState (const DiscreteSet& s, double u) noexcept
+{
+#pragma GCC unroll 9
+    for (int r = 0; r < n; ++r)
+        x[(size_t)r] = flushed (xFree[(size_t)r] + s.bd[(size_t)r] * u);
+}
+
 double CoupledPowerStage::advance (double d) noexcept
 {
     const auto& s = sets[(size_t)activeIndex];
@@ -214,7 +255,7 @@ double CoupledPowerStage::advance (double d) noexcept
     lin.valid = true;
     lin.set = activeIndex;
     lin.v = v;
-    lin.slope = std::max (last.slope, 1.0);
+    lin.inverseSlope = 1.0 / std::max (last.slope, 1.0);
     lin.drive = d;
     lin.yFree = yFree;
     lin.vFree = vFree;
@@ -224,6 +265,8 @@ double CoupledPowerStage::advance (double d) noexcept
     lin.saturationAmps = saturationAmps;
     lin.coupling = coupling;
     lin.screenWeight = screenWeight;
+    for (std::size_t side = 0; side < 2; ++side)
+        lin.inverseWeight[side] = screenWeight[side] > 0.0 ? 1.0 / screenWeight[side] : 0.0;
     lin.factor = last.factor;
     lin.ampsByFactor = last.ampsByFactor;
     lin.ampsByPlate = last.ampsByPlate;
@@ -232,8 +275,12 @@ double CoupledPowerStage::advance (double d) noexcept
         lin.ampsByGrid[side] = last.ampsByFactor[side] * last.factorSlope[side];
 
     const double uNew = (v - vFree) / s.bd0;
-    for (int r = 0; r < n; ++r)
-        x[(size_t)r] = flushed (xFree[(size_t)r] + s.bd[(size_t)r] * uNew);
+    if (n == 3)
+        commitState<3> (s, uNew);
+    else if (n == 6)
+        commitState<6> (s, uNew);
+    else
+        commitState<maxStates> (s, uNew);
     vh3 = vh2;
     vh2 = vh1;
     vh1 = v;
@@ -253,7 +300,7 @@ double CoupledPowerStage::advance (double d) noexcept
     double plateSum = 0.0, screenSum = 0.0;
     for (std::size_t side = 0; side < 2; ++side)
     {
-        const double is = screenWeight[side] * screenTables[side].lookup (last.ratio[side]) + last.factor[side] * kneeComplement.lookup (last.plateVolts[side]);
+        const double is = screenWeight[side] * screenTables[side].lookup (last.ratio[side]) + last.factor[side] * (quarterTurn - last.knee[side]);
         const double ig = std::max ((last.gridDrive[side] - last.gridVolts[side]) * sourceSiemens[side], 0.0);
         coupling[side] += h * (ig * invCoupling - dischargeRate[side] * coupling[side]);
         auto& vsg = screenGrid[side];
@@ -308,19 +355,18 @@ double CoupledPowerStage::linearGuess() const noexcept
     double change = drive - lin.drive;
     if (feedbackCoefficient != 0.0)
     {
-        const double transfer = active.cbd / active.bd0;
-        const double output = (yFree - lin.yFree) - transfer * (vFree - lin.vFree);
+        const double output = (yFree - lin.yFree) - active.transfer * (vFree - lin.vFree);
         change -= feedbackCoefficient * (active.k0 * levelScale * output + feedbackPast - lin.feedbackPast);
     }
     double amps[2];
     for (std::size_t side = 0; side < 2; ++side)
     {
         const double grid = lin.inverterSlope[side] * change - (coupling[side] - lin.coupling[side]) - (gridOffset - lin.gridOffset);
-        const double weight = lin.screenWeight[side] > 0.0 ? screenWeight[side] / lin.screenWeight[side] - 1.0 : 0.0;
+        const double weight = (screenWeight[side] - lin.screenWeight[side]) * lin.inverseWeight[side];
         amps[side] = lin.ampsByGrid[side] * grid + lin.ampsByFactor[side] * lin.factor[side] * weight + lin.ampsByPlate[side] * (centreTap - lin.centreTap);
     }
     const double residual = -(vFree - lin.vFree) - active.bd0 * ((amps[0] - amps[1]) / 2.0 - (saturationAmps - lin.saturationAmps));
-    return lin.v - residual / lin.slope;
+    return lin.v - residual * lin.inverseSlope;
 }
 
 double CoupledPowerStage::solvePrimary (int& count) noexcept
@@ -422,7 +468,7 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
     {
         v = corrected;
         const auto& set = sets[(size_t)activeIndex];
-        y = yFree + set.cbd * (v - vFree) / set.bd0;
+        y = yFree + set.transfer * (v - vFree);
         accepted = true;
     }
     if (!std::isfinite (y) || (!accepted && !std::isfinite (v)))
@@ -449,7 +495,7 @@ template <bool antialiased>
 void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
 {
     const auto& active = sets[(size_t)activeIndex];
-    const double transfer = active.cbd / active.bd0;
+    const double transfer = active.transfer;
     e.output = yFree + transfer * (v - vFree);
     double slopeOfFactor[2] { 0.0, 0.0 };
     if (feedbackCoefficient != 0.0)
@@ -478,7 +524,7 @@ void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
     double byFactor[2], byPlate[2];
     for (int side = 0; side < 2; ++side)
     {
-        e.plateAmps[(size_t)side] = plateCurrent (side, e.factor[(size_t)side], e.plateVolts[(size_t)side], byFactor[side], byPlate[side]);
+        e.plateAmps[(size_t)side] = plateCurrent (side, e.factor[(size_t)side], e.plateVolts[(size_t)side], byFactor[side], byPlate[side], e.knee[(size_t)side]);
         e.ampsByFactor[(size_t)side] = byFactor[side];
         e.ampsByPlate[(size_t)side] = byPlate[side];
     }
@@ -488,7 +534,7 @@ void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
 }
 
 template <bool antialiased>
-double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
+[[gnu::always_inline]] inline double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
 {
     const auto s = (std::size_t)side;
     const double g = e - coupling[s] - gridOffset;
@@ -541,8 +587,8 @@ inline double CoupledPowerStage::plateIntegral (int side, double at) const noexc
 }
 
 template <bool wantAntiderivative>
-void CoupledPowerStage::tubeCurve (int side, double g, double& value, double& slope, double& antiderivative,
-                                   double& gridVolts) const noexcept
+[[gnu::always_inline]] inline void CoupledPowerStage::tubeCurve (int side, double g, double& value, double& slope, double& antiderivative,
+                                                                 double& gridVolts) const noexcept
 {
     const auto s = (std::size_t)side;
     const double vs = screenToCathode[s], inverse = screenInverse[s];

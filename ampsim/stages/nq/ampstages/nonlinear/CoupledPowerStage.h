@@ -79,6 +79,8 @@ public:
         // Each side's partial slopes: drive factor by grid drive, plate current by drive factor and by
         // plate volts, inverter output by input. The next substep's first guess is predicted from them.
         std::array<double, 2> factorSlope {}, ampsByFactor {}, ampsByPlate {}, inverterSlope {};
+        // The plate knee of each side: the screen takes the rest of the cathode current.
+        std::array<double, 2> knee {};
     };
 
     struct Telemetry
@@ -147,7 +149,7 @@ private:
         double h = 0.0;
         std::array<double, maxStates * maxStates> ad {}; // by columns
         std::array<double, maxStates> bd {};
-        double bd0 = 0.0, cbd = 0.0;
+        double bd0 = 0.0, cbd = 0.0, transfer = 0.0; // transfer: cbd / bd0
         double ap = 0.0, bp = 0.0, ar = 0.0, br = 0.0, k0 = 0.0;
         double chokeStep = 0.0, reservoirStep = 0.0, screenStep = 0.0, nodeStep1 = 0.0, nodeStep2 = 0.0;
         double cathodeStep = 0.0;
@@ -182,11 +184,17 @@ private:
     /** The network's free response over one substep: xFree and yFree from x and the last input. */
     template <int n>
     void freeResponse (const DiscreteSet& s) noexcept;
+    /** The state at the substep's end from the free response and the solved input current u. */
+    template <int n>
+    void commitState (const DiscreteSet& s, double u) noexcept;
     /** The plate curve of one side at grid drive g, for the screen volts of the current substep. */
     template <bool wantAntiderivative>
     void tubeCurve (int side, double g, double& value, double& slope, double& antiderivative,
                     double& gridVolts) const noexcept;
     double plateIntegral (int side, double x) const noexcept;
+    /** plateCurrent, also giving the knee factor k of the plate volts. */
+    double plateCurrent (int side, double factor, double plateVolts, double& byFactor, double& byPlateVolts,
+                         double& k) const noexcept;
     double solvePrimary (int& count) noexcept;
     /** What the last substep left, for getTelemetry(): once per sample, not per substep. */
     void updateTelemetry() noexcept;
@@ -252,9 +260,9 @@ private:
     {
         bool valid = false;
         int set = -1;
-        double v = 0.0, slope = 1.0, drive = 0.0, yFree = 0.0, vFree = 0.0, feedbackPast = 0.0;
+        double v = 0.0, inverseSlope = 1.0, drive = 0.0, yFree = 0.0, vFree = 0.0, feedbackPast = 0.0;
         double gridOffset = 0.0, centreTap = 0.0, saturationAmps = 0.0;
-        std::array<double, 2> coupling {}, screenWeight {}, factor {}, ampsByGrid {}, ampsByPlate {}, ampsByFactor {},
+        std::array<double, 2> coupling {}, screenWeight {}, inverseWeight {}, factor {}, ampsByGrid {}, ampsByPlate {}, ampsByFactor {},
             inverterSlope {};
     };
     Linearisation linearisation;
@@ -295,8 +303,15 @@ inline void CoupledPowerStage::inverterDrives (double in, double (&drives)[2], d
 inline double CoupledPowerStage::plateCurrent (int side, double factor, double vp, double& byFactor,
                                                double& byPlateVolts) const noexcept
 {
+    double k = 0.0;
+    return plateCurrent (side, factor, vp, byFactor, byPlateVolts, k);
+}
+
+inline double CoupledPowerStage::plateCurrent (int side, double factor, double vp, double& byFactor,
+                                               double& byPlateVolts, double& k) const noexcept
+{
     double kneeSlope = 0.0;
-    const double k = knee.lookup (vp, kneeSlope);
+    k = knee.lookup (vp, kneeSlope);
     const double idle = std::max (idleFactor[(size_t)side], 1e-9);
     double weight = 1.0, j = 0.0;
     if (factor < idle)
