@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 #include "nq/dsp/generators/Lcg32.h"
 
@@ -234,6 +235,46 @@ TEST (CoupledPowerStage, SaturationAndHighCutSwitchOff)
     coupled.highCutEnabled = true;
     amp.transformerHighHz = 0.0;
     EXPECT_FALSE (prepared (amp, coupled).hasHighCut());
+}
+
+TEST (CoupledPowerStage, TablesInterpolateTheirEntriesAndHoldBothEnds)
+{
+    CoupledPowerStage::Table table { { 1.0f, 3.0f, 2.0f }, 0.5, 2.0 }; // entries at 0.5, 1.0 and 1.5
+    table.seal();
+    const struct
+    {
+        double at, value, slope;
+    } cases[] = {
+        { 0.0, 1.0, 0.0 }, // below the first entry: held, flat
+        { 0.5, 1.0, 0.0 }, // on the first entry
+        { 0.75, 2.0, 4.0 }, // half way up the first step
+        { 1.0, 3.0, -2.0 }, // on an inner entry: the next step's slope
+        { 1.25, 2.5, -2.0 },
+        { 1.5, 2.0, 0.0 }, // on the last entry: held
+        { 9.0, 2.0, 0.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 1.0, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        double slope = -1.0;
+        EXPECT_EQ (table.lookup (c.at, slope), c.value) << c.at;
+        EXPECT_EQ (slope, c.slope) << c.at;
+        // The two-step form the inverter's pair of tables shares gives the same.
+        std::size_t i = 0;
+        double fraction = 0.0, shared = -1.0;
+        const int where = table.locate (c.at, i, fraction);
+        EXPECT_EQ (table.at (where, i, fraction, shared), c.value) << c.at;
+        EXPECT_EQ (shared, c.slope) << c.at;
+    }
+
+    // A table never built, or built from no values, reads 0 everywhere.
+    CoupledPowerStage::Table unbuilt, empty;
+    empty.seal();
+    for (const double at : { -1.0, 0.0, 1.0 })
+    {
+        EXPECT_EQ (unbuilt.lookup (at), 0.0);
+        EXPECT_EQ (empty.lookup (at), 0.0);
+    }
 }
 
 TEST (CoupledPowerStage, SubstepsFollowTheDriveJumps)

@@ -48,6 +48,33 @@ public:
             lastIndex = (double)(steps.size() / 2 - 1);
         }
 
+        /** Where at falls: below the first entry (-1), beyond the last (1), or between entry i and the
+            next, a fraction of the way (0). Tables on one grid share it. */
+        int locate (double at, std::size_t& i, double& fraction) const noexcept
+        {
+            const double c = (at - origin) * scale;
+            if (!(c > 0.0))
+                return -1;
+            if (c >= lastIndex)
+                return 1;
+            i = (std::size_t)c;
+            fraction = c - (double)i;
+            return 0;
+        }
+
+        /** The value for a result of locate, with its slope. */
+        double at (int where, std::size_t i, double fraction, double& slope) const noexcept
+        {
+            slope = 0.0;
+            if (where < 0)
+                return steps.front();
+            if (where > 0)
+                return steps[2 * (std::size_t)lastIndex];
+            const double a = steps[2 * i], step = steps[2 * i + 1];
+            slope = scale * step;
+            return a + fraction * step;
+        }
+
         // Inline: the solve looks tables up several times per evaluation.
         double lookup (double x) const noexcept
         {
@@ -296,8 +323,12 @@ inline void CoupledPowerStage::inverterDrives (double in, double (&drives)[2], d
         slopes[1] = -1.0;
         return;
     }
-    drives[0] = inverterB.lookup (in, slopes[0]);
-    drives[1] = inverterA.lookup (in, slopes[1]);
+    // Both sides' tables share one grid: one search for the two.
+    std::size_t i = 0;
+    double fraction = 0.0;
+    const int where = inverterB.locate (in, i, fraction);
+    drives[0] = inverterB.at (where, i, fraction, slopes[0]);
+    drives[1] = inverterA.at (where, i, fraction, slopes[1]);
 }
 
 inline double CoupledPowerStage::plateCurrent (int side, double factor, double vp, double& byFactor,
