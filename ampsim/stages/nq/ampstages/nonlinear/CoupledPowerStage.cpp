@@ -534,7 +534,7 @@ void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
 }
 
 template <bool antialiased>
-[[gnu::always_inline]] inline double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
+inline double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
 {
     const auto s = (std::size_t)side;
     const double g = e - coupling[s] - gridOffset;
@@ -587,7 +587,7 @@ inline double CoupledPowerStage::plateIntegral (int side, double at) const noexc
 }
 
 template <bool wantAntiderivative>
-[[gnu::always_inline]] inline void CoupledPowerStage::tubeCurve (int side, double g, double& value, double& slope, double& antiderivative,
+inline void CoupledPowerStage::tubeCurve (int side, double g, double& value, double& slope, double& antiderivative,
                                                                  double& gridVolts) const noexcept
 {
     const auto s = (std::size_t)side;

@@ -206,8 +206,9 @@ private:
     void evaluate (double v, Evaluation& e) noexcept;
     template <bool antialiased>
     void evaluateAt (double v, Evaluation& e) noexcept;
+    // Inlined into each trial: its results stay in registers.
     template <bool antialiased>
-    double driveSide (int side, double drive, Evaluation& e) const noexcept;
+    [[gnu::always_inline]] double driveSide (int side, double drive, Evaluation& e) const noexcept;
     /** The network's free response over one substep: xFree and yFree from x and the last input. */
     template <int n>
     void freeResponse (const DiscreteSet& s) noexcept;
@@ -216,8 +217,8 @@ private:
     void commitState (const DiscreteSet& s, double u) noexcept;
     /** The plate curve of one side at grid drive g, for the screen volts of the current substep. */
     template <bool wantAntiderivative>
-    void tubeCurve (int side, double g, double& value, double& slope, double& antiderivative,
-                    double& gridVolts) const noexcept;
+    [[gnu::always_inline]] void tubeCurve (int side, double g, double& value, double& slope, double& antiderivative,
+                                           double& gridVolts) const noexcept;
     double plateIntegral (int side, double x) const noexcept;
     /** plateCurrent, also giving the knee factor k of the plate volts. */
     double plateCurrent (int side, double factor, double plateVolts, double& byFactor, double& byPlateVolts,
