@@ -588,7 +588,7 @@ inline double CoupledPowerStage::plateIntegral (int side, double at) const noexc
 
 template <bool wantAntiderivative>
 inline void CoupledPowerStage::tubeCurve (int side, double g, double& value, double& slope, double& antiderivative,
-                                                                 double& gridVolts) const noexcept
+                                          double& gridVolts) const noexcept
 {
     const auto s = (std::size_t)side;
     const double vs = screenToCathode[s], inverse = screenInverse[s];
