@@ -366,7 +366,11 @@ double CoupledPowerStage::linearGuess() const noexcept
         amps[side] = lin.ampsByGrid[side] * grid + lin.ampsByFactor[side] * lin.factor[side] * weight + lin.ampsByPlate[side] * (centreTap - lin.centreTap);
     }
     const double residual = -(vFree - lin.vFree) - active.bd0 * ((amps[0] - amps[1]) / 2.0 - (saturationAmps - lin.saturationAmps));
-    return lin.v - residual * lin.inverseSlope;
+    if (lin.set == activeIndex)
+        return lin.v - residual * lin.inverseSlope;
+    // Another substep length: the tubes' share of the slope scales with the network's step response.
+    const double slope = std::max (1.0 + (1.0 / lin.inverseSlope - 1.0) * active.bd0 / sets[(size_t)lin.set].bd0, 1.0);
+    return lin.v - residual / slope;
 }
 
 double CoupledPowerStage::solvePrimary (int& count) noexcept
@@ -384,8 +388,7 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
     // closest on the substep before starts the solve.
     const double byPrimary = fresh ? 2.0 * vh1 - vh2 : 3.0 * vh1 - 3.0 * vh2 + vh3;
     const double byShare = vFree + 2.0 * wh1 - wh2;
-    const bool linearValid = linearisation.valid && linearisation.set == activeIndex;
-    const double byLinear = linearValid ? linearGuess() : byPrimary;
+    const double byLinear = linearisation.valid ? linearGuess() : byPrimary;
     guessByPrimary = byPrimary;
     guessByShare = byShare;
     guessByLinear = byLinear;
