@@ -220,6 +220,38 @@ TEST (CoupledPowerStage, FeedbackSplitsPresenceBetweenLoopAndShelf)
     }
 }
 
+// Only the boost beyond the loop's range goes to the shelf: at 6 dB of feedback, presence 0.75 of 8 dB
+// stays in the loop and 1.0 puts 2 dB on the shelf, which must then shape the sound, also when the
+// shelf comes in after the stage has played flat.
+TEST (CoupledPowerStage, AShelfBeyondTheLoopShapesTheSoundOnceInUse)
+{
+    auto amp = tubeDesign();
+    amp.feedbackDb = 6.0;
+    amp.presenceMaxDb = 8.0;
+    auto flat = prepared (amp), shelved = prepared (amp);
+    flat.setPresence (0.75f);
+    shelved.setPresence (0.75f);
+    ASSERT_EQ (flat.getShelfPresenceDb(), 0.0);
+    std::uint32_t noise = 5u;
+    double difference = 0.0;
+    for (int i = 0; i < 4000; ++i)
+    {
+        if (i == 2000)
+        {
+            shelved.setPresence (1.0f);
+            ASSERT_GT (shelved.getShelfPresenceDb(), 1.9);
+        }
+        noise = nq::dsp::generators::Lcg32::advance (noise);
+        const float x = 0.2f * (float)((double)(noise >> 8) / 8388608.0 - 1.0);
+        const float a = flat.processSample (x), b = shelved.processSample (x);
+        if (i < 2000)
+            ASSERT_EQ (a, b) << i;
+        else
+            difference = std::max (difference, (double)std::abs (a - b));
+    }
+    EXPECT_GT (difference, 1e-3);
+}
+
 TEST (CoupledPowerStage, SaturationAndHighCutSwitchOff)
 {
     auto amp = tubeDesign();

@@ -251,6 +251,12 @@ void CoupledPowerStage::updateFeedbackFilter() noexcept
 
     presenceShelf.setCoefficients (filters::ampShelf (true, amp.presenceHz, fs, wantPresence - inPresence));
     resonanceShelf.setCoefficients (filters::ampShelf (false, amp.resonanceHz, fs, wantResonance - inResonance));
+    // A shelf whose numerator equals its denominator gives out its input exactly and keeps a state of 0,
+    // so from a reset until it first runs it is skipped (the feedback loop mostly takes the whole boost).
+    auto passes = [] (const filters::BiquadCoefficients<float>& c)
+    { return c.b0 == 1.0f && c.b1 == c.a1 && c.b2 == c.a2; };
+    presencePasses = passes (presenceShelf.getCoefficients());
+    resonancePasses = passes (resonanceShelf.getCoefficients());
 }
 
 double CoupledPowerStage::referenceCurrent (double a, double vr) const noexcept

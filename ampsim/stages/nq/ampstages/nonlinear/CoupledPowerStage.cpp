@@ -100,6 +100,7 @@ void CoupledPowerStage::reset() noexcept
     carry = previousInput = previousSubstep = highCutState = highCutInput = 0.0;
     presenceShelf.reset();
     resonanceShelf.reset();
+    presenceRan = resonanceRan = false;
     useSet (0);
     stored = {};
     last = {};
@@ -125,8 +126,18 @@ float CoupledPowerStage::processSample (float input) noexcept
 {
     if (!prepared)
         return 0.0f;
-    const float a = input * inputScale;
-    const double l = (double)resonanceShelf.processSample (presenceShelf.processSample (a));
+    float a = input * inputScale;
+    if (!presencePasses || presenceRan)
+    {
+        a = presenceShelf.processSample (a);
+        presenceRan = true;
+    }
+    if (!resonancePasses || resonanceRan)
+    {
+        a = resonanceShelf.processSample (a);
+        resonanceRan = true;
+    }
+    const double l = (double)a;
 
     int level = 0;
     if (highestLevel > 0)

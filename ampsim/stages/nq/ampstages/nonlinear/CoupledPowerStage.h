@@ -271,6 +271,7 @@ private:
     double keepHigh = 1.0, keepLow = 1.0;
     double loopPresenceDb = 0.0, shelfPresenceDb = 0.0;
     filters::Biquad<float> presenceShelf, resonanceShelf;
+    bool presencePasses = false, resonancePasses = false, presenceRan = false, resonanceRan = false;
     float presence = 0.5f, resonance = 0.5f;
     double levelScale = 1.0, feedbackCoefficient = 0.0;
 
