@@ -193,9 +193,19 @@ float CoupledPowerStage::processSample (float input) noexcept
 template <int n>
 void CoupledPowerStage::commitState (const DiscreteSet& s, double u) noexcept
 {
-#pragma GCC unroll 9
-    for (int r = 0; r < n; ++r)
-        x[(size_t)r] = flushed (xFree[(size_t)r] + s.bd[(size_t)r] * u);
+    // Two states to a vector, values below 1e-25 flushed to 0 as flushed() does.
+    constexpr int pairs = n / 2;
+    const Pair uu = { u, u }, tiny = { 1e-25, 1e-25 }, zero = { 0.0, 0.0 };
+#pragma GCC unroll 8
+    for (int k = 0; k < pairs; ++k)
+    {
+        const Pair v = loadPair (xFree.data() + 2 * k) + loadPair (s.bd.data() + 2 * k) * uu;
+        const Pair magnitude = v < zero ? -v : v;
+        const Pair kept = magnitude < tiny ? zero : v;
+        __builtin_memcpy (x.data() + 2 * k, &kept, sizeof (Pair));
+    }
+    if constexpr ((n % 2) != 0)
+        x[(size_t)(n - 1)] = flushed (xFree[(size_t)(n - 1)] + s.bd[(size_t)(n - 1)] * u);
 }
 
 double CoupledPowerStage::advance (double d) noexcept
@@ -230,9 +240,12 @@ double CoupledPowerStage::advance (double d) noexcept
         // The screen holds still through the substep: the curve's scalings by it are worked out once.
         const double inverse = 1.0 / vs;
         screenInverse[side] = inverse;
-        taylorLinear[side] = taylor1[side] * inverse;
-        taylorSquare[side] = taylor2[side] * inverse * inverse;
-        conductionIntegral[side] = design.antialiased ? vs * plateIntegral ((int)side, -1.5 * inverse) : 0.0;
+        if (design.antialiased)
+        {
+            taylorLinear[side] = taylor1[side] * inverse;
+            taylorSquare[side] = taylor2[side] * inverse * inverse;
+            conductionIntegral[side] = vs * plateIntegral ((int)side, -1.5 * inverse);
+        }
     }
     if (design.antialiased)
     {
