@@ -400,7 +400,9 @@ double CoupledPowerStage::linearGuess() const noexcept
 double CoupledPowerStage::solvePrimary (int& count) noexcept
 {
     const double tol = 2e-5 * supplyVolts;
-    constexpr double lastStepLimit = 50.0;
+    // The last Newton step may be up to 100 tolerances (2e-3 of the supply): its error is of the step's
+    // square, far below what the tolerance stands for.
+    constexpr double lastStepLimit = 100.0;
     const bool fresh = activeIndex != previousSet || sameSetCount <= 1;
     if (activeIndex != previousSet)
     {
