@@ -200,7 +200,7 @@ private:
     double staticVoltage (double drive) const noexcept;
     void useSet (int level) noexcept;
 
-    // Solver (CoupledPowerStage.cpp).
+    // Substeps (CoupledPowerStage.cpp), the solve (CoupledPrimarySolve.cpp), the tube curves (CoupledTubeCurves.h).
     double advance (double drive) noexcept;
     /** Fills every field of e for a trial primary voltage v. */
     void evaluate (double v, Evaluation& e) noexcept;
