@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 #include "nq/dsp/generators/Lcg32.h"
 
@@ -219,6 +220,38 @@ TEST (CoupledPowerStage, FeedbackSplitsPresenceBetweenLoopAndShelf)
     }
 }
 
+// Only the boost beyond the loop's range goes to the shelf: at 6 dB of feedback, presence 0.75 of 8 dB
+// stays in the loop and 1.0 puts 2 dB on the shelf, which must then shape the sound, also when the
+// shelf comes in after the stage has played flat.
+TEST (CoupledPowerStage, AShelfBeyondTheLoopShapesTheSoundOnceInUse)
+{
+    auto amp = tubeDesign();
+    amp.feedbackDb = 6.0;
+    amp.presenceMaxDb = 8.0;
+    auto flat = prepared (amp), shelved = prepared (amp);
+    flat.setPresence (0.75f);
+    shelved.setPresence (0.75f);
+    ASSERT_EQ (flat.getShelfPresenceDb(), 0.0);
+    std::uint32_t noise = 5u;
+    double difference = 0.0;
+    for (int i = 0; i < 4000; ++i)
+    {
+        if (i == 2000)
+        {
+            shelved.setPresence (1.0f);
+            ASSERT_GT (shelved.getShelfPresenceDb(), 1.9);
+        }
+        noise = nq::dsp::generators::Lcg32::advance (noise);
+        const float x = 0.2f * (float)((double)(noise >> 8) / 8388608.0 - 1.0);
+        const float a = flat.processSample (x), b = shelved.processSample (x);
+        if (i < 2000)
+            ASSERT_EQ (a, b) << i;
+        else
+            difference = std::max (difference, (double)std::abs (a - b));
+    }
+    EXPECT_GT (difference, 1e-3);
+}
+
 TEST (CoupledPowerStage, SaturationAndHighCutSwitchOff)
 {
     auto amp = tubeDesign();
@@ -234,6 +267,46 @@ TEST (CoupledPowerStage, SaturationAndHighCutSwitchOff)
     coupled.highCutEnabled = true;
     amp.transformerHighHz = 0.0;
     EXPECT_FALSE (prepared (amp, coupled).hasHighCut());
+}
+
+TEST (CoupledPowerStage, TablesInterpolateTheirEntriesAndHoldBothEnds)
+{
+    CoupledPowerStage::Table table { { 1.0f, 3.0f, 2.0f }, 0.5, 2.0 }; // entries at 0.5, 1.0 and 1.5
+    table.seal();
+    const struct
+    {
+        double at, value, slope;
+    } cases[] = {
+        { 0.0, 1.0, 0.0 }, // below the first entry: held, flat
+        { 0.5, 1.0, 0.0 }, // on the first entry
+        { 0.75, 2.0, 4.0 }, // half way up the first step
+        { 1.0, 3.0, -2.0 }, // on an inner entry: the next step's slope
+        { 1.25, 2.5, -2.0 },
+        { 1.5, 2.0, 0.0 }, // on the last entry: held
+        { 9.0, 2.0, 0.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 1.0, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        double slope = -1.0;
+        EXPECT_EQ (table.lookup (c.at, slope), c.value) << c.at;
+        EXPECT_EQ (slope, c.slope) << c.at;
+        // The two-step form the inverter's pair of tables shares gives the same.
+        std::size_t i = 0;
+        double fraction = 0.0, shared = -1.0;
+        const int where = table.locate (c.at, i, fraction);
+        EXPECT_EQ (table.at (where, i, fraction, shared), c.value) << c.at;
+        EXPECT_EQ (shared, c.slope) << c.at;
+    }
+
+    // A table never built, or built from no values, reads 0 everywhere.
+    CoupledPowerStage::Table unbuilt, empty;
+    empty.seal();
+    for (const double at : { -1.0, 0.0, 1.0 })
+    {
+        EXPECT_EQ (unbuilt.lookup (at), 0.0);
+        EXPECT_EQ (empty.lookup (at), 0.0);
+    }
 }
 
 TEST (CoupledPowerStage, SubstepsFollowTheDriveJumps)

@@ -89,6 +89,8 @@ void CoupledPowerStage::buildInverter()
             inverterA.values[(size_t)j] = (float)(a - restA);
             inverterB.values[(size_t)j] = (float)(b - restB);
         }
+        inverterA.seal();
+        inverterB.seal();
         double upA = 0.0, upB = 0.0, downA = 0.0, downB = 0.0;
         solve (0.01, upA, upB);
         solve (-0.01, downA, downB);
@@ -128,6 +130,7 @@ void CoupledPowerStage::buildGridTable()
             exact[(size_t)j] = solveBracketed (residual, -2.5, h + 1.0, 1e-9);
             table.values[(size_t)j] = (float)exact[(size_t)j];
         }
+        table.seal();
         auto& linear = gridIntegral[s];
         auto& square = gridSquareIntegral[s];
         linear.assign (gridTableSize, 0.0);

@@ -173,12 +173,13 @@ void CoupledPowerStage::buildOutputNetwork()
         for (int r = 0; r < n; ++r)
         {
             for (int col = 0; col < n; ++col)
-                set.ad[(size_t)(r * maxStates + col)] = rhs[(size_t)(r * columns + col)];
+                set.ad[(size_t)(col * maxStates + r)] = rhs[(size_t)(r * columns + col)];
             set.bd[(size_t)r] = rhs[(size_t)(r * columns + n)];
             cbd += outputVector[(size_t)r] * set.bd[(size_t)r];
         }
         set.bd0 = set.bd[0];
         set.cbd = cbd;
+        set.transfer = cbd / set.bd0;
     }
     activeIndex = -1;
     useSet (0);
@@ -250,6 +251,12 @@ void CoupledPowerStage::updateFeedbackFilter() noexcept
 
     presenceShelf.setCoefficients (filters::ampShelf (true, amp.presenceHz, fs, wantPresence - inPresence));
     resonanceShelf.setCoefficients (filters::ampShelf (false, amp.resonanceHz, fs, wantResonance - inResonance));
+    // A shelf whose numerator equals its denominator gives out its input exactly and keeps a state of 0,
+    // so from a reset until it first runs it is skipped (the feedback loop mostly takes the whole boost).
+    auto passes = [] (const filters::BiquadCoefficients<float>& c)
+    { return c.b0 == 1.0f && c.b1 == c.a1 && c.b2 == c.a2; };
+    presencePasses = passes (presenceShelf.getCoefficients());
+    resonancePasses = passes (resonanceShelf.getCoefficients());
 }
 
 double CoupledPowerStage::referenceCurrent (double a, double vr) const noexcept

@@ -1,5 +1,6 @@
-// The coupled power stage at run time: substeps, the primary-voltage solve, supply and grid updates.
+// The coupled power stage at run time: samples and their substeps, the network, supply and grid updates.
 #include "nq/ampstages/nonlinear/CoupledPowerStage.h"
+#include "nq/ampstages/nonlinear/CoupledTubeCurves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +9,67 @@ namespace nq::dsp::nonlinear
 {
 namespace
 {
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Pair = double __attribute__ ((vector_size (16)));
+
+Pair loadPair (const double* at) noexcept
+{
+    Pair p;
+    __builtin_memcpy (&p, at, sizeof (Pair));
+    return p;
+}
+
+constexpr double quarterTurn = 1.5707963267948966; // the knee and its complement sum to it
+
 double flushed (double v) noexcept
 {
     return std::abs (v) < 1e-25 ? 0.0 : v;
 }
 } // namespace
+
+template <int n>
+void CoupledPowerStage::freeResponse (const DiscreteSet& s) noexcept
+{
+    // Column by column, rows two to a vector with the odd last row apart; each row still sums in the
+    // order of its columns, so the results equal the plain loop's.
+    constexpr int pairs = n / 2;
+    constexpr bool odd = (n % 2) != 0;
+    const Pair u = { uPrev, uPrev };
+    Pair sum[pairs];
+    double tail = 0.0;
+#pragma GCC unroll 8
+    for (int k = 0; k < pairs; ++k)
+        sum[k] = loadPair (s.bd.data() + 2 * k) * u;
+    if constexpr (odd)
+        tail = s.bd[(size_t)(n - 1)] * uPrev;
+#pragma GCC unroll 9
+    for (int c = 0; c < n; ++c)
+    {
+        const double xc = x[(size_t)c];
+        const Pair xx = { xc, xc };
+        const double* column = s.ad.data() + c * maxStates;
+#pragma GCC unroll 8
+        for (int k = 0; k < pairs; ++k)
+            sum[k] += loadPair (column + 2 * k) * xx;
+        if constexpr (odd)
+            tail += column[n - 1] * xc;
+    }
+    double y = 0.0;
+#pragma GCC unroll 8
+    for (int k = 0; k < pairs; ++k)
+    {
+        xFree[(size_t)(2 * k)] = sum[k][0];
+        xFree[(size_t)(2 * k + 1)] = sum[k][1];
+        y += outputVector[(size_t)(2 * k)] * sum[k][0];
+        y += outputVector[(size_t)(2 * k + 1)] * sum[k][1];
+    }
+    if constexpr (odd)
+    {
+        xFree[(size_t)(n - 1)] = tail;
+        y += outputVector[(size_t)(n - 1)] * tail;
+    }
+    yFree = y;
+}
 
 void CoupledPowerStage::reset() noexcept
 {
@@ -26,6 +83,8 @@ void CoupledPowerStage::reset() noexcept
     vh1 = vh2 = vh3 = 0.0;
     wh1 = wh2 = 0.0;
     shareGuessCloser = false;
+    linearGuessClosest = false;
+    linearisation = {};
     sameSetCount = 0;
     screenGrid = idleScreenGrid;
     reservoir = supplyVolts;
@@ -42,6 +101,7 @@ void CoupledPowerStage::reset() noexcept
     carry = previousInput = previousSubstep = highCutState = highCutInput = 0.0;
     presenceShelf.reset();
     resonanceShelf.reset();
+    presenceRan = resonanceRan = false;
     useSet (0);
     stored = {};
     last = {};
@@ -67,8 +127,18 @@ float CoupledPowerStage::processSample (float input) noexcept
 {
     if (!prepared)
         return 0.0f;
-    const float a = input * inputScale;
-    const double l = (double)resonanceShelf.processSample (presenceShelf.processSample (a));
+    float a = input * inputScale;
+    if (!presencePasses || presenceRan)
+    {
+        a = presenceShelf.processSample (a);
+        presenceRan = true;
+    }
+    if (!resonancePasses || resonanceRan)
+    {
+        a = resonanceShelf.processSample (a);
+        resonanceRan = true;
+    }
+    const double l = (double)a;
 
     int level = 0;
     if (highestLevel > 0)
@@ -104,6 +174,7 @@ float CoupledPowerStage::processSample (float input) noexcept
     }
     previousSubstep = before;
     previousInput = l;
+    updateTelemetry();
     ++samples;
     substeps += (std::uint64_t)m;
 
@@ -120,21 +191,35 @@ float CoupledPowerStage::processSample (float input) noexcept
     return (float)out;
 }
 
+template <int n>
+void CoupledPowerStage::commitState (const DiscreteSet& s, double u) noexcept
+{
+    // Two states to a vector, values below 1e-25 flushed to 0 as flushed() does.
+    constexpr int pairs = n / 2;
+    const Pair uu = { u, u }, tiny = { 1e-25, 1e-25 }, zero = { 0.0, 0.0 };
+#pragma GCC unroll 8
+    for (int k = 0; k < pairs; ++k)
+    {
+        const Pair v = loadPair (xFree.data() + 2 * k) + loadPair (s.bd.data() + 2 * k) * uu;
+        const Pair magnitude = v < zero ? -v : v;
+        const Pair kept = magnitude < tiny ? zero : v;
+        __builtin_memcpy (x.data() + 2 * k, &kept, sizeof (Pair));
+    }
+    if constexpr ((n % 2) != 0)
+        x[(size_t)(n - 1)] = flushed (xFree[(size_t)(n - 1)] + s.bd[(size_t)(n - 1)] * u);
+}
+
 double CoupledPowerStage::advance (double d) noexcept
 {
     const auto& s = sets[(size_t)activeIndex];
     const int n = stateCount;
     drive = d;
-    for (int r = 0; r < n; ++r)
-    {
-        double sum = s.bd[(size_t)r] * uPrev;
-        for (int c = 0; c < n; ++c)
-            sum += s.ad[(size_t)(r * maxStates + c)] * x[(size_t)c];
-        xFree[(size_t)r] = sum;
-    }
-    yFree = 0.0;
-    for (int r = 0; r < n; ++r)
-        yFree += outputVector[(size_t)r] * xFree[(size_t)r];
+    if (n == 3)
+        freeResponse<3> (s);
+    else if (n == 6)
+        freeResponse<6> (s);
+    else
+        freeResponse<maxStates> (s);
     vFree = xFree[0];
 
     saturationAmps = 0.0;
@@ -156,43 +241,78 @@ double CoupledPowerStage::advance (double d) noexcept
         // The screen holds still through the substep: the curve's scalings by it are worked out once.
         const double inverse = 1.0 / vs;
         screenInverse[side] = inverse;
-        taylorLinear[side] = taylor1[side] * inverse;
-        taylorSquare[side] = taylor2[side] * inverse * inverse;
-        conductionIntegral[side] = design.antialiased ? vs * plateIntegral ((int)side, -1.5 * inverse) : 0.0;
+        if (design.antialiased)
+        {
+            taylorLinear[side] = taylor1[side] * inverse;
+            taylorSquare[side] = taylor2[side] * inverse * inverse;
+            conductionIntegral[side] = vs * plateIntegral ((int)side, -1.5 * inverse);
+        }
     }
     if (design.antialiased)
     {
         for (int side = 0; side < 2; ++side)
         {
             double value, slope, anti, grid;
-            tubeCurve (side, previousGridDrive[(size_t)side], true, value, slope, anti, grid);
+            tubeCurve<true> (side, previousGridDrive[(size_t)side], value, slope, anti, grid);
             previousAntiderivative[(size_t)side] = anti;
         }
     }
 
-    stored = {};
-    stored.slope = 1.0;
+    // Without feedback the grid side holds still through the solve: worked out once for every trial.
     if (feedbackCoefficient == 0.0)
     {
         double e[2], slopes[2];
         inverterDrives (d, e, slopes);
+        stored.inverterSlope = { slopes[0], slopes[1] };
         for (int side = 0; side < 2; ++side)
-            driveSide (side, e[side], stored);
+        {
+            if (design.antialiased)
+                driveSide<true> (side, e[side], stored);
+            else
+                driveSide<false> (side, e[side], stored);
+        }
     }
 
     int count = 0;
     const double v = solvePrimary (count);
     evaluations += (std::uint64_t)count;
+    auto& lin = linearisation;
+    lin.valid = true;
+    lin.set = activeIndex;
+    lin.v = v;
+    lin.inverseSlope = 1.0 / std::max (last.slope, 1.0);
+    lin.drive = d;
+    lin.yFree = yFree;
+    lin.vFree = vFree;
+    lin.feedbackPast = feedbackPast;
+    lin.gridOffset = gridOffset;
+    lin.centreTap = centreTap;
+    lin.saturationAmps = saturationAmps;
+    lin.coupling = coupling;
+    lin.screenWeight = screenWeight;
+    for (std::size_t side = 0; side < 2; ++side)
+        lin.inverseWeight[side] = screenWeight[side] > 0.0 ? 1.0 / screenWeight[side] : 0.0;
+    lin.factor = last.factor;
+    lin.ampsByFactor = last.ampsByFactor;
+    lin.ampsByPlate = last.ampsByPlate;
+    lin.inverterSlope = last.inverterSlope;
+    for (std::size_t side = 0; side < 2; ++side)
+        lin.ampsByGrid[side] = last.ampsByFactor[side] * last.factorSlope[side];
 
     const double uNew = (v - vFree) / s.bd0;
-    for (int r = 0; r < n; ++r)
-        x[(size_t)r] = flushed (xFree[(size_t)r] + s.bd[(size_t)r] * uNew);
+    if (n == 3)
+        commitState<3> (s, uNew);
+    else if (n == 6)
+        commitState<6> (s, uNew);
+    else
+        commitState<maxStates> (s, uNew);
     vh3 = vh2;
     vh2 = vh1;
     vh1 = v;
     wh2 = wh1;
     wh1 = v - vFree;
     shareGuessCloser = std::abs (guessByShare - v) < std::abs (guessByPrimary - v);
+    linearGuessClosest = std::abs (guessByLinear - v) < std::min (std::abs (guessByShare - v), std::abs (guessByPrimary - v));
     uPrev = uNew;
     sameSetCount = std::min (sameSetCount + 1, 2);
 
@@ -205,7 +325,7 @@ double CoupledPowerStage::advance (double d) noexcept
     double plateSum = 0.0, screenSum = 0.0;
     for (std::size_t side = 0; side < 2; ++side)
     {
-        const double is = screenWeight[side] * screenTables[side].lookup (last.ratio[side]) + last.factor[side] * kneeComplement.lookup (last.plateVolts[side]);
+        const double is = screenWeight[side] * screenTables[side].lookup (last.ratio[side]) + last.factor[side] * (quarterTurn - last.knee[side]);
         const double ig = std::max ((last.gridDrive[side] - last.gridVolts[side]) * sourceSiemens[side], 0.0);
         coupling[side] += h * (ig * invCoupling - dischargeRate[side] * coupling[side]);
         auto& vsg = screenGrid[side];
@@ -235,6 +355,11 @@ double CoupledPowerStage::advance (double d) noexcept
         cathodeShift += s.cathodeStep * (plateSum + screenSum - (cathodeShift + biasVolts) * cathodeSiemens);
 
     previousGridDrive = last.gridDrive;
+    return scaled;
+}
+
+void CoupledPowerStage::updateTelemetry() noexcept
+{
     telemetry.reservoirVolts = reservoir;
     telemetry.screenSupplyVolts = screenSupply;
     telemetry.preampSupplyVolts = preamp2;
@@ -244,245 +369,6 @@ double CoupledPowerStage::advance (double d) noexcept
     telemetry.cathodeVolts = cathodeBias ? biasVolts + cathodeShift : 0.0;
     telemetry.primaryVolts = vh1;
     telemetry.outputVolts = last.output;
-    return scaled;
-}
-
-double CoupledPowerStage::solvePrimary (int& count) noexcept
-{
-    const double tol = 2e-5 * supplyVolts;
-    const bool fresh = activeIndex != previousSet || sameSetCount <= 1;
-    if (activeIndex != previousSet)
-    {
-        previousSet = activeIndex;
-        sameSetCount = 0;
-    }
-    // Two predictions: the primary's own extrapolation, and the free response plus the tubes' share
-    // extrapolated. The one that came closer on the sample before starts the solve.
-    const double byPrimary = fresh ? 2.0 * vh1 - vh2 : 3.0 * vh1 - 3.0 * vh2 + vh3;
-    const double byShare = vFree + 2.0 * wh1 - wh2;
-    guessByPrimary = byPrimary;
-    guessByShare = byShare;
-    double v = shareGuessCloser ? byShare : byPrimary;
-
-    Evaluation e = evaluate (v);
-    count = 1;
-    bool converged = std::abs (e.residual) <= tol;
-    double lo = -1e30, hi = 1e30, fLo = 0.0, fHi = 0.0, previousAbs = 1e300;
-    int side = 0;
-    double bestV = v, bestAbs = std::abs (e.residual);
-    Evaluation best = e;
-    while (!converged)
-    {
-        if (std::abs (e.residual) < 10.0 * tol * std::max (e.slope, 1.0))
-        {
-            converged = true;
-            break;
-        }
-        if (count >= 14)
-            break;
-        if (e.residual > 0.0)
-        {
-            if (side == 1)
-                fLo *= 0.5;
-            hi = v;
-            fHi = e.residual;
-            side = 1;
-        }
-        else
-        {
-            if (side == -1)
-                fHi *= 0.5;
-            lo = v;
-            fLo = e.residual;
-            side = -1;
-        }
-        const double newton = v - e.residual / std::max (e.slope, 0.05);
-        double next = newton;
-        if (lo > -1e29 && hi < 1e29)
-        {
-            if (!(newton > lo && newton < hi) || std::abs (e.residual) > 0.5 * previousAbs)
-            {
-                next = (lo * fHi - hi * fLo) / (fHi - fLo);
-                if (!(next > lo && next < hi))
-                    next = 0.5 * (lo + hi);
-            }
-        }
-        else if ((hi < 1e29 && newton >= hi) || (lo > -1e29 && newton <= lo))
-        {
-            next = v - e.residual;
-        }
-        previousAbs = std::abs (e.residual);
-        v = next;
-        e = evaluate (v);
-        ++count;
-        if (std::abs (e.residual) < bestAbs)
-        {
-            bestAbs = std::abs (e.residual);
-            bestV = v;
-            best = e;
-        }
-        converged = std::abs (e.residual) <= tol;
-    }
-    if (!converged)
-    {
-        ++unconverged;
-        if (bestV != v)
-        {
-            v = bestV;
-            e = evaluate (v);
-            ++count;
-        }
-    }
-
-    const double corrected = v - e.residual / std::max (e.slope, 1.0);
-    bool accepted = false;
-    double y = e.output;
-    if (std::abs (corrected - v) < 10.0 * tol)
-    {
-        v = corrected;
-        const auto& set = sets[(size_t)activeIndex];
-        y = yFree + set.cbd * (v - vFree) / set.bd0;
-        accepted = true;
-    }
-    if (!std::isfinite (y) || (!accepted && !std::isfinite (v)))
-    {
-        ++unconverged;
-        v = std::isfinite (vh1) ? vh1 : 0.0;
-        e = evaluate (v);
-        ++count;
-        y = e.output;
-    }
-    last = e;
-    last.output = y;
-    return v;
-}
-
-CoupledPowerStage::Evaluation CoupledPowerStage::evaluate (double v) noexcept
-{
-    Evaluation e = stored;
-    const auto& active = sets[(size_t)activeIndex];
-    const double transfer = active.cbd / active.bd0;
-    e.output = yFree + transfer * (v - vFree);
-    double slopeOfFactor[2] { 0.0, 0.0 };
-    if (feedbackCoefficient != 0.0)
-    {
-        const double in = drive - feedbackCoefficient * (active.k0 * levelScale * e.output + feedbackPast);
-        double drives[2], lambda[2];
-        inverterDrives (in, drives, lambda);
-        const double chain = -feedbackCoefficient * active.k0 * levelScale * transfer;
-        for (int side = 0; side < 2; ++side)
-            slopeOfFactor[side] = driveSide (side, drives[side], e) * lambda[side] * chain;
-    }
-    e.plateVolts[0] = centreTap - v / 2.0;
-    e.plateVolts[1] = centreTap + v / 2.0;
-    double byFactor[2], byPlate[2];
-    for (int side = 0; side < 2; ++side)
-        e.plateAmps[(size_t)side] = plateCurrent (side, e.factor[(size_t)side], e.plateVolts[(size_t)side], byFactor[side], byPlate[side]);
-    const double bd0 = active.bd0;
-    e.residual = v - vFree - bd0 * ((e.plateAmps[0] - e.plateAmps[1]) / 2.0 - saturationAmps);
-    e.slope = 1.0 - (bd0 / 2.0) * ((byFactor[0] * slopeOfFactor[0] - 0.5 * byPlate[0]) - (byFactor[1] * slopeOfFactor[1] + 0.5 * byPlate[1]));
-    return e;
-}
-
-inline double CoupledPowerStage::driveSide (int side, double e, Evaluation& into) const noexcept
-{
-    const auto s = (std::size_t)side;
-    const double g = e - coupling[s] - gridOffset;
-    double value, slope, anti, grid;
-    tubeCurve (side, g, design.antialiased, value, slope, anti, grid);
-    double factorSlope = 0.0;
-    if (design.antialiased)
-    {
-        const double delta = g - previousGridDrive[s];
-        if (std::abs (delta) > 1e-6)
-        {
-            // The curve's mean over the substep, from its antiderivative.
-            const double inverse = 1.0 / delta;
-            const double mean = (anti - previousAntiderivative[s]) * inverse;
-            into.factor[s] = mean * screenWeight[s];
-            factorSlope = (value - mean) * screenWeight[s] * inverse;
-        }
-        else
-        {
-            into.factor[s] = value * screenWeight[s];
-            factorSlope = 0.5 * slope * screenWeight[s];
-        }
-    }
-    else
-    {
-        into.factor[s] = value * screenWeight[s];
-        factorSlope = slope * screenWeight[s];
-    }
-    into.gridDrive[s] = g;
-    into.gridVolts[s] = grid;
-    into.ratio[s] = grid * screenInverse[s];
-    return factorSlope;
-}
-
-inline double CoupledPowerStage::plateIntegral (int side, double at) const noexcept
-{
-    const auto& table = plateTables[(size_t)side];
-    const auto& integral = plateIntegrals[(size_t)side];
-    const double c = (at - table.origin) * table.scale;
-    if (!(c > 0.0))
-        return 0.0;
-    const auto lastIndex = table.values.size() - 1;
-    if (c >= (double)lastIndex)
-        return integral[lastIndex] + table.values[lastIndex] * (at - (table.origin + (double)lastIndex / table.scale));
-    const auto i = (std::size_t)c;
-    const double delta = (c - (double)i) / table.scale;
-    const double a = table.values[i], b = table.values[i + 1];
-    return integral[i] + a * delta + 0.5 * (b - a) * table.scale * delta * delta;
-}
-
-inline void CoupledPowerStage::tubeCurve (int side, double g, bool wantAntiderivative, double& value, double& slope,
-                                          double& antiderivative, double& gridVolts) const noexcept
-{
-    const auto s = (std::size_t)side;
-    const double vs = screenToCathode[s], inverse = screenInverse[s];
-    antiderivative = 0.0;
-    if (g <= -1.5)
-    {
-        gridVolts = g;
-        double tableSlope = 0.0;
-        value = plateTables[s].lookup (g * inverse, tableSlope);
-        slope = tableSlope * inverse;
-        if (wantAntiderivative)
-            antiderivative = vs * plateIntegral (side, g * inverse);
-        return;
-    }
-    const auto& table = gridTables[s];
-    const double t = std::sqrt (g + 1.5), c = t * table.scale;
-    const auto lastIndex = table.values.size() - 1;
-    double dvg = 0.0, linear = 0.0, square = 0.0;
-    if (c >= (double)lastIndex)
-    {
-        gridVolts = table.values[lastIndex];
-        const double tLast = (double)lastIndex / table.scale, hLast = tLast * tLast - 1.5;
-        linear = gridIntegral[s][lastIndex] + gridVolts * (g - hLast);
-        square = gridSquareIntegral[s][lastIndex] + gridVolts * gridVolts * (g - hLast);
-    }
-    else
-    {
-        const auto i = (std::size_t)c;
-        const double u = table.values[i], step = (double)table.values[i + 1] - u;
-        gridVolts = u + (c - (double)i) * step;
-        dvg = t <= 0.001 ? 1.0 : step * table.scale * 0.5 / t;
-        if (wantAntiderivative)
-        {
-            // The partial interval from the entry below, for the grid volts linear in t.
-            constexpr double third = 1.0 / 3.0;
-            const double w = (double)i / table.scale, a = t - w, v = step * table.scale;
-            const double a2 = a * a, a3 = a2 * a;
-            linear = gridIntegral[s][i] + 2.0 * (u * w * a + (u + v * w) * a2 * 0.5 + v * a3 * third);
-            square = gridSquareIntegral[s][i] + 2.0 * (w * u * u * a + (u * u + 2.0 * u * v * w) * a2 * 0.5 + (w * v * v + 2.0 * u * v) * a3 * third + v * v * a2 * a2 * 0.25);
-        }
-    }
-    const double r = gridVolts * inverse;
-    value = taylor0[s] + taylor1[s] * r + taylor2[s] * r * r;
-    slope = (taylor1[s] + 2.0 * taylor2[s] * r) * inverse * dvg;
-    if (wantAntiderivative)
-        antiderivative = conductionIntegral[s] + (g + 1.5) * taylor0[s] + taylorLinear[s] * linear + taylorSquare[s] * square;
 }
 
 float CoupledPowerStage::driveFor (float level) const noexcept

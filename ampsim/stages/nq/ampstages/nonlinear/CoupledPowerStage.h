@@ -30,6 +30,50 @@ public:
         std::vector<float> values;
         double origin = 0.0;
         double scale = 1.0; // entries per unit
+        // Each entry beside its step to the next, in double: one load per lookup instead of two loads,
+        // two widenings and a subtraction, with the same results. Built by seal(); until then (and for
+        // no values) a single entry of 0.
+        std::vector<double> steps = std::vector<double> (2, 0.0);
+        double lastIndex = 0.0;
+
+        /** Builds the entry-and-step pairs from values; call once the values are final. */
+        void seal()
+        {
+            steps.assign (2 * std::max<std::size_t> (values.size(), 1), 0.0);
+            for (std::size_t i = 0; i < values.size(); ++i)
+            {
+                steps[2 * i] = values[i];
+                steps[2 * i + 1] = i + 1 < values.size() ? (double)values[i + 1] - (double)values[i] : 0.0;
+            }
+            lastIndex = (double)(steps.size() / 2 - 1);
+        }
+
+        /** Where at falls: below the first entry (-1), beyond the last (1), or between entry i and the
+            next, a fraction of the way (0). Tables on one grid share it. */
+        int locate (double at, std::size_t& i, double& fraction) const noexcept
+        {
+            const double c = (at - origin) * scale;
+            if (!(c > 0.0))
+                return -1;
+            if (c >= lastIndex)
+                return 1;
+            i = (std::size_t)c;
+            fraction = c - (double)i;
+            return 0;
+        }
+
+        /** The value for a result of locate, with its slope. */
+        double at (int where, std::size_t i, double fraction, double& slope) const noexcept
+        {
+            slope = 0.0;
+            if (where < 0)
+                return steps.front();
+            if (where > 0)
+                return steps[2 * (std::size_t)lastIndex];
+            const double a = steps[2 * i], step = steps[2 * i + 1];
+            slope = scale * step;
+            return a + fraction * step;
+        }
 
         // Inline: the solve looks tables up several times per evaluation.
         double lookup (double x) const noexcept
@@ -41,18 +85,15 @@ public:
         double lookup (double at, double& slope) const noexcept
         {
             slope = 0.0;
-            if (values.empty())
-                return 0.0;
             const double c = (at - origin) * scale;
             if (!(c > 0.0))
-                return values.front();
-            const auto last = values.size() - 1;
-            if (c >= (double)last)
-                return values.back();
+                return steps.front();
+            if (c >= lastIndex)
+                return steps[2 * (std::size_t)lastIndex];
             const auto i = (std::size_t)c;
-            const double a = values[i], b = values[i + 1];
-            slope = scale * (b - a);
-            return a + (c - (double)i) * (b - a);
+            const double a = steps[2 * i], step = steps[2 * i + 1];
+            slope = scale * step;
+            return a + (c - (double)i) * step;
         }
     };
 
@@ -62,6 +103,11 @@ public:
         double residual = 0.0, slope = 1.0;
         std::array<double, 2> factor {}, plateAmps {}, plateVolts {}, gridVolts {}, gridDrive {}, ratio {};
         double output = 0.0;
+        // Each side's partial slopes: drive factor by grid drive, plate current by drive factor and by
+        // plate volts, inverter output by input. The next substep's first guess is predicted from them.
+        std::array<double, 2> factorSlope {}, ampsByFactor {}, ampsByPlate {}, inverterSlope {};
+        // The plate knee of each side: the screen takes the rest of the cathode current.
+        std::array<double, 2> knee {};
     };
 
     struct Telemetry
@@ -128,9 +174,9 @@ private:
     struct DiscreteSet
     {
         double h = 0.0;
-        std::array<double, maxStates * maxStates> ad {};
+        std::array<double, maxStates * maxStates> ad {}; // by columns
         std::array<double, maxStates> bd {};
-        double bd0 = 0.0, cbd = 0.0;
+        double bd0 = 0.0, cbd = 0.0, transfer = 0.0; // transfer: cbd / bd0
         double ap = 0.0, bp = 0.0, ar = 0.0, br = 0.0, k0 = 0.0;
         double chokeStep = 0.0, reservoirStep = 0.0, screenStep = 0.0, nodeStep1 = 0.0, nodeStep2 = 0.0;
         double cathodeStep = 0.0;
@@ -154,15 +200,32 @@ private:
     double staticVoltage (double drive) const noexcept;
     void useSet (int level) noexcept;
 
-    // Solver (CoupledPowerStage.cpp).
+    // Substeps (CoupledPowerStage.cpp), the solve (CoupledPrimarySolve.cpp), the tube curves (CoupledTubeCurves.h).
     double advance (double drive) noexcept;
-    Evaluation evaluate (double v) noexcept;
-    double driveSide (int side, double drive, Evaluation& e) const noexcept;
+    /** Fills every field of e for a trial primary voltage v. */
+    void evaluate (double v, Evaluation& e) noexcept;
+    template <bool antialiased>
+    void evaluateAt (double v, Evaluation& e) noexcept;
+    // Inlined into each trial: its results stay in registers.
+    template <bool antialiased>
+    [[gnu::always_inline]] double driveSide (int side, double drive, Evaluation& e) const noexcept;
+    /** The network's free response over one substep: xFree and yFree from x and the last input. */
+    template <int n>
+    void freeResponse (const DiscreteSet& s) noexcept;
+    /** The state at the substep's end from the free response and the solved input current u. */
+    template <int n>
+    void commitState (const DiscreteSet& s, double u) noexcept;
     /** The plate curve of one side at grid drive g, for the screen volts of the current substep. */
-    void tubeCurve (int side, double g, bool wantAntiderivative, double& value, double& slope,
-                    double& antiderivative, double& gridVolts) const noexcept;
+    template <bool wantAntiderivative>
+    [[gnu::always_inline]] void tubeCurve (int side, double g, double& value, double& slope, double& antiderivative,
+                                           double& gridVolts) const noexcept;
     double plateIntegral (int side, double x) const noexcept;
+    /** plateCurrent, also giving the knee factor k of the plate volts. */
+    double plateCurrent (int side, double factor, double plateVolts, double& byFactor, double& byPlateVolts,
+                         double& k) const noexcept;
     double solvePrimary (int& count) noexcept;
+    /** What the last substep left, for getTelemetry(): once per sample, not per substep. */
+    void updateTelemetry() noexcept;
 
     PushPullDesign amp;
     CoupledDesign design;
@@ -208,6 +271,7 @@ private:
     double keepHigh = 1.0, keepLow = 1.0;
     double loopPresenceDb = 0.0, shelfPresenceDb = 0.0;
     filters::Biquad<float> presenceShelf, resonanceShelf;
+    bool presencePasses = false, resonancePasses = false, presenceRan = false, resonanceRan = false;
     float presence = 0.5f, resonance = 0.5f;
     double levelScale = 1.0, feedbackCoefficient = 0.0;
 
@@ -216,8 +280,22 @@ private:
     double uPrev = 0.0, vh1 = 0.0, vh2 = 0.0, vh3 = 0.0;
     // The primary's last solutions less their free responses: the solve's first guess extrapolates only
     // the tubes' share, since the free response of the linear network is known exactly.
-    double wh1 = 0.0, wh2 = 0.0, guessByPrimary = 0.0, guessByShare = 0.0;
-    bool shareGuessCloser = false;
+    double wh1 = 0.0, wh2 = 0.0, guessByPrimary = 0.0, guessByShare = 0.0, guessByLinear = 0.0;
+    bool shareGuessCloser = false, linearGuessClosest = false;
+    /** The last substep's solution with what it was solved for: the residual there is about zero, so
+        its slopes and the known changes of the inputs (drive, free response, feedback, coupling, supply)
+        predict the next solution. Far better than extrapolating where the drive jumps. */
+    struct Linearisation
+    {
+        bool valid = false;
+        int set = -1;
+        double v = 0.0, inverseSlope = 1.0, drive = 0.0, yFree = 0.0, vFree = 0.0, feedbackPast = 0.0;
+        double gridOffset = 0.0, centreTap = 0.0, saturationAmps = 0.0;
+        std::array<double, 2> coupling {}, screenWeight {}, inverseWeight {}, factor {}, ampsByGrid {}, ampsByPlate {}, ampsByFactor {},
+            inverterSlope {};
+    };
+    Linearisation linearisation;
+    double linearGuess() const noexcept;
     int previousSet = -1, sameSetCount = 0;
     double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;
     double centreTap = 0.0, gridOffset = 0.0;
@@ -247,15 +325,26 @@ inline void CoupledPowerStage::inverterDrives (double in, double (&drives)[2], d
         slopes[1] = -1.0;
         return;
     }
-    drives[0] = inverterB.lookup (in, slopes[0]);
-    drives[1] = inverterA.lookup (in, slopes[1]);
+    // Both sides' tables share one grid: one search for the two.
+    std::size_t i = 0;
+    double fraction = 0.0;
+    const int where = inverterB.locate (in, i, fraction);
+    drives[0] = inverterB.at (where, i, fraction, slopes[0]);
+    drives[1] = inverterA.at (where, i, fraction, slopes[1]);
 }
 
 inline double CoupledPowerStage::plateCurrent (int side, double factor, double vp, double& byFactor,
                                                double& byPlateVolts) const noexcept
 {
+    double k = 0.0;
+    return plateCurrent (side, factor, vp, byFactor, byPlateVolts, k);
+}
+
+inline double CoupledPowerStage::plateCurrent (int side, double factor, double vp, double& byFactor,
+                                               double& byPlateVolts, double& k) const noexcept
+{
     double kneeSlope = 0.0;
-    const double k = knee.lookup (vp, kneeSlope);
+    k = knee.lookup (vp, kneeSlope);
     const double idle = std::max (idleFactor[(size_t)side], 1e-9);
     double weight = 1.0, j = 0.0;
     if (factor < idle)

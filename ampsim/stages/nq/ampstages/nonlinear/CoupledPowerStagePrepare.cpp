@@ -113,6 +113,8 @@ void CoupledPowerStage::buildTubeTables()
             plate.values[(size_t)j] = (float)p;
             screen.values[(size_t)j] = (float)s;
         }
+        plate.seal();
+        screen.seal();
         auto& integral = plateIntegrals[(size_t)side];
         integral.assign (tubeTableSize, 0.0);
         for (std::size_t j = 1; j < (size_t)tubeTableSize; ++j)
@@ -132,9 +134,12 @@ void CoupledPowerStage::buildTubeTables()
         knee.values[(size_t)j] = (float)a;
         kneeComplement.values[(size_t)j] = (float)(halfPi - a);
     }
+    knee.seal();
+    kneeComplement.seal();
     screenPower = { std::vector<float> (1024), 0.02, 1023.0 / 1.58 };
     for (int j = 0; j < 1024; ++j)
         screenPower.values[(size_t)j] = (float)std::pow ((0.02 + j / screenPower.scale) * screenNominal, ex);
+    screenPower.seal();
 }
 
 void CoupledPowerStage::idleCurrents (int side, double vsg, double& factor, double& plate, double& screen) const noexcept
@@ -276,6 +281,7 @@ void CoupledPowerStage::buildRectifier()
     rectifierTable = { std::vector<float> (1024), 0.0, 1023.0 / secondaryPeak };
     for (int j = 0; j < 1024; ++j)
         rectifierTable.values[(size_t)j] = (float)averageRectifierAmps (j / rectifierTable.scale, secondaryPeak);
+    rectifierTable.seal();
 }
 
 double CoupledPowerStage::getIdlePlateAmpsPerTube() const noexcept
