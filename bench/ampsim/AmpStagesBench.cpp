@@ -1,11 +1,12 @@
 // Cost of the amp stages per host sample: the oversampler round trip per factor and attenuation,
-// a triode stage, and the Classic power stage per output model, each at the inner rate it runs at.
+// a triode stage on noise and on a tone, and the Classic power stage per output model, each at the inner rate it runs at.
 #include "nq/ampsim/power/LegacyPowerStage.h"
 #include "nq/ampstages/nonlinear/Oversampler.h"
 #include "nq/ampstages/nonlinear/TriodeStage.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 #include "nq/dsp/generators/Lcg32.h"
@@ -62,6 +63,29 @@ void triodeStage (benchmark::State& state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (triodeStage)->Arg (1)->Arg (20)->ArgName ("volts");
+
+/** The same stage on a 110 Hz tone at the inner rate of the high-gain amps, where the grid conducts on
+    every peak as in a played note (noise makes every branch a coin toss instead). */
+void triodeStageTone (benchmark::State& state)
+{
+    nq::dsp::nonlinear::TriodeStage triode;
+    nq::dsp::nonlinear::TriodeStageDesign design;
+    design.inputCouplingHz = 10.0;
+    design.cathodeBypassed = true;
+    design.cathodeBypassHz = 30.0;
+    triode.prepare (192000.0, design, {});
+    std::vector<float> input (192000 / 110 * 4);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = static_cast<float> (state.range (0)) * std::sin (2.0f * 3.14159265f * 110.0f * static_cast<float> (i) / 192000.0f);
+    for (auto _ : state)
+    {
+        for (auto x : input)
+            benchmark::DoNotOptimize (triode.processSample (x));
+    }
+    state.counters["ns/sample"] = benchmark::Counter (static_cast<double> (state.iterations() * input.size()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (triodeStageTone)->Arg (1)->Arg (20)->ArgName ("volts");
 
 void classicPowerStage (benchmark::State& state)
 {

@@ -275,10 +275,14 @@ float TriodeStage::processSample (float input) noexcept
     }
     lastGridVolts = static_cast<float> (u);
 
+    // The reciprocal of the step starts while the table is read, so the division leaves the path from
+    // the grid to the cathode, which the next sample waits on.
+    const double stepSize = w - previousShapedInput;
+    const double inverseStep = 1.0 / stepSize;
     const double antiderivative = shapedAntiderivative (w);
     double y = 0.0;
-    if (std::abs (w - previousShapedInput) > 1e-5)
-        y = (antiderivative - previousAntiderivative) / (w - previousShapedInput);
+    if (std::abs (stepSize) > 1e-5)
+        y = (antiderivative - previousAntiderivative) * inverseStep;
     else
         y = shapedValue ((previousShapedInput + w) / 2.0);
     previousShapedInput = w;
