@@ -40,6 +40,10 @@ constexpr double chordDescent = 0.25;
 // Up to this many unknowns a fresh Jacobian costs less than the evaluations a chord step's slower
 // convergence adds, so every step is Newton's own.
 constexpr std::size_t chordUnknowns = 8;
+// After a whole Newton step, a step through that step's Jacobian this short ends the solve too:
+// its error (the Jacobian's change along the last step, times the step) stays below Newton's.
+constexpr double confirmAbsoluteTolerance = 3.0e-9; // volts
+constexpr double confirmRelativeTolerance = 3.0e-9;
 
 double valueAt (std::span<const double> x, CircuitStamps::Index index) noexcept
 {
@@ -173,9 +177,28 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
     double merit = evaluate (stamps, voltage, residual);
     currentsAtVoltage = true;
     bool fresh = false; // whether the factored Jacobian is this iterate's
+    bool whole = false; // whether the last step was a whole Newton step
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
         ++iterations;
+        if (!chord && whole)
+        {
+            // After a whole Newton step its Jacobian still tells whether the next step is a short
+            // one: then that ends the solve without a build and a factorisation of its own.
+            for (std::size_t r = 0; r < count; ++r)
+                step[r] = -residual[r];
+            lu.solve (step);
+            bool small = true;
+            for (std::size_t r = 0; r < count; ++r)
+                small = small && std::abs (step[r]) <= confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]);
+            if (small)
+            {
+                for (std::size_t r = 0; r < count; ++r)
+                    voltage[r] += step[r];
+                followSlopes();
+                return SolveOutcome::converged;
+            }
+        }
         if (!chord)
             factored = false;
         if (!factored)
@@ -301,6 +324,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         voltage.swap (trial);
         residual.swap (trialResidual);
         merit = trialMerit;
+        whole = fresh && lambda == 1.0 && currentsAtVoltage;
         fresh = false;
         // A step that had to be damped marks a hard sample (a device deep in saturation): it goes
         // on by plain Newton, every iterate with its own Jacobian.
