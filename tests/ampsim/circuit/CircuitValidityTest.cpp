@@ -1,4 +1,5 @@
 #include "CircuitTestSupport.h"
+#include "nq/circuit/DenseLu.h"
 #include "nq/circuit/NonlinearCircuit.h"
 #include "nq/wave/circuit/OtaCascadeComponents.h"
 #include "nq/wave/circuit/OtaCascadeReference.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 using namespace nq::test::circuit;
 namespace ondrel = nq::wave::circuit;
@@ -225,4 +227,60 @@ TEST (CircuitValidity, ProcessingAllocatesNothing)
     filter.processSample ({ &nan, 1 });
     mixed.processSample ({ &nan, 1 });
     EXPECT_EQ (counter.count(), 0u);
+}
+
+// The Newton steps' linear solver at every size, the small unrolled ones and the general one: it
+// pivots past a zero diagonal, solves to rounding, and refuses singular and non-finite matrices.
+namespace
+{
+using nq::dsp::circuit::DenseLu;
+
+/** A matrix with a zero diagonal entry up front (so the first column must pivot), strong enough
+    elsewhere to be well conditioned. */
+std::vector<double> pivotingMatrix (std::size_t n)
+{
+    std::vector<double> m (n * n);
+    for (std::size_t r = 0; r < n; ++r)
+        for (std::size_t c = 0; c < n; ++c)
+            m[r * n + c] = r == c ? 4.0 + static_cast<double> (r) : 1.0 / (1.0 + static_cast<double> (r + 2 * c));
+    m[0] = 0.0;
+    return m;
+}
+} // namespace
+
+TEST (CircuitDenseLu, SolvesPivotsAndRefusesSingularOrNonFiniteMatricesAtEverySize)
+{
+    for (std::size_t n = 1; n <= 7; ++n)
+    {
+        DenseLu lu;
+        lu.setSize (n, true);
+        auto m = pivotingMatrix (n);
+        if (n == 1)
+            m[0] = 0.5; // a 1 x 1 matrix cannot pivot
+        ASSERT_TRUE (lu.factor (m)) << n;
+        std::vector<double> x (n);
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = 1.0 - 0.3 * static_cast<double> (i);
+        std::vector<double> b (n, 0.0);
+        for (std::size_t r = 0; r < n; ++r)
+            for (std::size_t c = 0; c < n; ++c)
+                b[r] += m[r * n + c] * x[c];
+        lu.solve (b);
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_NEAR (b[i], x[i], 1.0e-13) << "size " << n << ", unknown " << i;
+
+        auto singular = m;
+        if (n == 1)
+            singular[0] = 0.0;
+        else
+            for (std::size_t c = 0; c < n; ++c)
+                singular[(n - 1) * n + c] = singular[(n - 2) * n + c]; // two equal rows
+        EXPECT_FALSE (lu.factor (singular)) << n;
+
+        auto broken = m;
+        broken[n * n - 1] = std::numeric_limits<double>::quiet_NaN();
+        EXPECT_FALSE (lu.factor (broken)) << n;
+        broken[n * n - 1] = std::numeric_limits<double>::infinity();
+        EXPECT_FALSE (lu.factor (broken)) << n;
+    }
 }

@@ -1,6 +1,7 @@
 // The transistors, FETs, op-amps, photocells and self-biased OTAs against hand figures.
 #include "CircuitTestSupport.h"
 
+#include "nq/circuit/DeviceEquations.h"
 #include "nq/circuit/NetlistReader.h"
 
 #include <gtest/gtest.h>
@@ -275,4 +276,53 @@ TEST (CircuitDevices, ReaderTakesTheNewModelListsAndNamesAMissingField)
         "opamps": [ { "gain": 1e5, "gainBandwidth": 1e6, "outputOhms": 50, "railHigh": 8, "railLow": 1 } ] })");
     ASSERT_FALSE (bad.has_value());
     EXPECT_EQ (bad.error().message, "Netlist: opamp 0: \"slewRate\" is missing");
+}
+
+// The devices' inline exponentials and tanh keep the low digits near zero, where a comparator or an
+// LFO's Schmitt trigger decides when it switches, as well as far out.
+TEST (CircuitDevices, CurrentsFollowTheirLawsToRoundingNearZeroAndFarOut)
+{
+    using namespace nq::dsp::circuit;
+    struct Law
+    {
+        const char* name;
+        Device device;
+        double (*current) (const Device&, double);
+        double floor; // the law's own rounding where it subtracts 1 from an exponential (amperes)
+    };
+    auto device = [] (DeviceType type, std::initializer_list<double> p)
+    {
+        Device d;
+        d.type = type;
+        std::copy (p.begin(), p.end(), d.p);
+        return d;
+    };
+    const Law laws[] = {
+        { "ota", device (DeviceType::ota, { 1.0e-3 }), [] (const Device& d, double v)
+          { return d.p[0] * std::tanh (v / (2.0 * thermalVoltage)); },
+          0.0 },
+        { "op-amp input", device (DeviceType::opampInput, { 0.2, 0.138 }), [] (const Device& d, double v)
+          { return d.p[1] * std::tanh (d.p[0] * v / d.p[1]); },
+          0.0 },
+        { "op-amp output", device (DeviceType::opampOutput, { 1.0 / 75.0, 4.5, 3.0 }), [] (const Device& d, double v)
+          { return d.p[0] * (d.p[1] + d.p[2] * std::tanh (v / d.p[2])); },
+          0.0 },
+        { "diode", device (DeviceType::diode, { 2.52e-9, 1.752 * thermalVoltage }), [] (const Device& d, double v)
+          {
+              // Past 80 thermal voltages the law goes on as a straight line.
+              const double x = v / d.p[1];
+              return d.p[0] * (x > 80.0 ? std::exp (80.0) * (1.0 + x - 80.0) - 1.0 : std::exp (x) - 1.0);
+          },
+          2.52e-9 * 4.0e-16 },
+    };
+    const double volts[] = { 1.0e-12, 3.0e-9, 1.0e-6, 2.0e-4, 3.0e-3, 0.02, 0.1, 0.4, 0.7, 1.5, 2.9, 6.0 };
+    for (const auto& law : laws)
+        for (const double magnitude : volts)
+            for (const double v : { magnitude, -magnitude })
+            {
+                double current = 0.0, slopes[4] {};
+                evaluateDevice (law.device, &v, &current, slopes);
+                const double expected = law.current (law.device, v);
+                EXPECT_NEAR (current, expected, 5.0e-13 * std::abs (expected) + law.floor) << law.name << " at " << v << " V";
+            }
 }

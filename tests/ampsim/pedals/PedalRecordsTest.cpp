@@ -11,18 +11,6 @@ using namespace nq::ampsim::test;
 
 namespace
 {
-std::vector<std::string> allRecordIds()
-{
-    std::vector<std::string> ids;
-    for (auto* setup : { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup, &CircuitPedalModule::fuzzSetup,
-                         &CircuitPedalModule::muffSetup, &CircuitPedalModule::vintageOctaveSetup, &CircuitPedalModule::vintageCompSetup,
-                         &CircuitPedalModule::tremoloSetup, &CircuitPedalModule::vintagePhaserSetup, &CircuitPedalModule::vintageVibeSetup,
-                         &CircuitPedalModule::vintageChorusSetup, &CircuitPedalModule::vintageFlangerSetup, &CircuitPedalModule::vintageDelaySetup })
-        for (const auto& id : setup().records)
-            ids.push_back (id);
-    return ids;
-}
-
 class PedalRecords : public ::testing::TestWithParam<std::string>
 {
 };

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace nq::ampsim::test
@@ -71,6 +72,19 @@ public:
 private:
     ModuleTestHost host;
 };
+
+/** Every bundled circuit pedal record's id, family by family. */
+inline std::vector<std::string> allRecordIds()
+{
+    std::vector<std::string> ids;
+    for (auto* setup : { &CircuitPedalModule::overdriveSetup, &CircuitPedalModule::distortionSetup, &CircuitPedalModule::fuzzSetup,
+                         &CircuitPedalModule::muffSetup, &CircuitPedalModule::vintageOctaveSetup, &CircuitPedalModule::vintageCompSetup,
+                         &CircuitPedalModule::tremoloSetup, &CircuitPedalModule::vintagePhaserSetup, &CircuitPedalModule::vintageVibeSetup,
+                         &CircuitPedalModule::vintageChorusSetup, &CircuitPedalModule::vintageFlangerSetup, &CircuitPedalModule::vintageDelaySetup })
+        for (const auto& id : setup().records)
+            ids.push_back (id);
+    return ids;
+}
 
 inline std::vector<float> sine (double seconds, double hz, double amplitude, double rate = 48000.0)
 {

@@ -12,6 +12,13 @@ namespace
 // Rounding leaves a singular matrix with pivots near 1e-16 of its column's
 // scale; real circuits stay far above this (a 10 GOhm leak beside a 1 S stamp is 1e-10).
 constexpr double singularPivot = 1.0e-14;
+
+/** The larger of the two, and not a number when `entry` is not one (std::max would keep `scale`),
+    so that a column holding one is refused. */
+double largerOf (double scale, double entry) noexcept
+{
+    return entry <= scale ? scale : entry;
+}
 } // namespace
 
 void DenseLu::setSize (std::size_t newSize, bool denseAlways)
@@ -45,9 +52,81 @@ void DenseLu::indexNonzeros() noexcept
     rowStart[n] = count;
 }
 
+template <std::size_t size>
+bool DenseLu::factorSmall (const double* matrix) noexcept
+{
+    // The general factorisation's operations in the same order, in registers: a Newton system of a
+    // few port unknowns is factored on nearly every sample, where the general loops' trips through
+    // memory cost more than the arithmetic.
+    double a[size * size];
+    double scale[size] {};
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < size * size; ++i)
+        a[i] = matrix[i];
+#pragma GCC unroll 4
+    for (std::size_t r = 0; r < size; ++r)
+#pragma GCC unroll 4
+        for (std::size_t c = 0; c < size; ++c)
+            scale[c] = largerOf (scale[c], std::abs (a[r * size + c]));
+#pragma GCC unroll 4
+    for (std::size_t c = 0; c < size; ++c)
+    {
+        if (!std::isfinite (scale[c]))
+            return false;
+        scale[c] *= singularPivot;
+    }
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < size; ++k)
+    {
+        std::size_t best = k;
+        double bestAbs = std::abs (a[k * size + k]);
+#pragma GCC unroll 4
+        for (std::size_t r = k + 1; r < size; ++r)
+        {
+            const double v = std::abs (a[r * size + k]);
+            if (v > bestAbs)
+            {
+                bestAbs = v;
+                best = r;
+            }
+        }
+        if (!(bestAbs > scale[k]))
+            return false;
+        pivot[k] = best;
+#pragma GCC unroll 4
+        for (std::size_t c = 0; c < size; ++c)
+            if (best != k)
+                std::swap (a[k * size + c], a[best * size + c]);
+        const double inverse = 1.0 / a[k * size + k];
+        inversePivot[k] = inverse;
+#pragma GCC unroll 4
+        for (std::size_t r = k + 1; r < size; ++r)
+        {
+            if (a[r * size + k] == 0.0)
+                continue;
+            const double f = a[r * size + k] * inverse;
+            a[r * size + k] = f;
+#pragma GCC unroll 4
+            for (std::size_t c = k + 1; c < size; ++c)
+                a[r * size + c] -= f * a[k * size + c];
+        }
+    }
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < size * size; ++i)
+        lu[i] = a[i];
+    return true;
+}
+
 bool DenseLu::factor (std::span<const double> matrix) noexcept
 {
     assert (matrix.size() == n * n);
+    switch (n)
+    {
+        case 2: return factorSmall<2> (matrix.data());
+        case 3: return factorSmall<3> (matrix.data());
+        case 4: return factorSmall<4> (matrix.data());
+        default: break;
+    }
     std::copy (matrix.begin(), matrix.end(), lu.begin());
 
     // Each pivot is judged against its own column: a diode deep in conduction
@@ -55,7 +134,7 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
     std::fill (columnScale.begin(), columnScale.end(), 0.0);
     for (std::size_t r = 0; r < n; ++r)
         for (std::size_t c = 0; c < n; ++c)
-            columnScale[c] = std::max (columnScale[c], std::abs (lu[r * n + c]));
+            columnScale[c] = largerOf (columnScale[c], std::abs (lu[r * n + c]));
     for (double& scale : columnScale)
     {
         if (!std::isfinite (scale))
@@ -103,9 +182,51 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
     return true;
 }
 
+template <std::size_t size>
+void DenseLu::solveSmall (double* b) const noexcept
+{
+    double x[size];
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < size; ++k)
+        x[k] = b[k];
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < size; ++k)
+        if (pivot[k] != k)
+            std::swap (x[k], x[pivot[k]]);
+#pragma GCC unroll 4
+    for (std::size_t r = 1; r < size; ++r)
+    {
+        double sum = x[r];
+#pragma GCC unroll 4
+        for (std::size_t c = 0; c < r; ++c)
+            sum -= lu[r * size + c] * x[c];
+        x[r] = sum;
+    }
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const std::size_t r = size - 1 - i;
+        double sum = x[r];
+#pragma GCC unroll 4
+        for (std::size_t c = r + 1; c < size; ++c)
+            sum -= lu[r * size + c] * x[c];
+        x[r] = sum * inversePivot[r];
+    }
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < size; ++k)
+        b[k] = x[k];
+}
+
 void DenseLu::solve (std::span<double> b) const noexcept
 {
     assert (b.size() == n);
+    switch (n)
+    {
+        case 2: return solveSmall<2> (b.data());
+        case 3: return solveSmall<3> (b.data());
+        case 4: return solveSmall<4> (b.data());
+        default: break;
+    }
     for (std::size_t k = 0; k < n; ++k)
         if (pivot[k] != k)
             std::swap (b[k], b[pivot[k]]);

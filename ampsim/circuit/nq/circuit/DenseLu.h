@@ -29,6 +29,11 @@ public:
 
 private:
     void indexNonzeros() noexcept;
+    /** factor and the dense solve for two to four unknowns, as the general ones compute them. */
+    template <std::size_t size>
+    bool factorSmall (const double* matrix) noexcept;
+    template <std::size_t size>
+    void solveSmall (double* rhs) const noexcept;
 
     // A matrix this small is solved densely: indexing its few zeros costs more than it saves.
     static constexpr std::size_t denseSize = 8;

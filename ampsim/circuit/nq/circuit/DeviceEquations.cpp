@@ -1,5 +1,8 @@
 #include "nq/circuit/DeviceEquations.h"
 
+#include "nq/dsp/core/PolynomialMath.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace nq::dsp::circuit
@@ -8,6 +11,8 @@ namespace
 {
 constexpr double otaInputScale = 2.0 * thermalVoltage; // the tanh of a bipolar pair spans 2 VT
 constexpr double maxExponent = 80.0;
+// Below this a junction's exponential is under 1e-304 of its saturation current: nothing.
+constexpr double minExponent = -700.0;
 
 // The clamp at an OTA's rails: a stiff, smooth conductance past each rail.
 constexpr double clampSiemens = 0.1;
@@ -16,6 +21,21 @@ constexpr double clampKnee = 0.05; // volts
 // Below this a clamp's softplus is under 2e-22 (a current under 1e-24 A): none at all, as far
 // from its rail as a clamp nearly always is.
 constexpr double softPlusFloor = -50.0;
+
+// Below this the odd series of tanh to its 13th power is within rounding; above it the inline
+// exponential form is. A switching stage (a comparator, an LFO's Schmitt trigger) decides its
+// moment on inputs near zero, where that form alone would lose the low digits of tanh.
+constexpr double tanhSeriesEnd = 0.125;
+
+double tanhOf (double y) noexcept
+{
+    if (std::abs (y) < tanhSeriesEnd)
+    {
+        const double z = y * y;
+        return y * (1.0 + z * (-1.0 / 3.0 + z * (2.0 / 15.0 + z * (-17.0 / 315.0 + z * (62.0 / 2835.0 + z * (-1382.0 / 155925.0 + z * (21844.0 / 6081075.0)))))));
+    }
+    return poly::tanh (y);
+}
 
 double softPlus (double x, double& slope) noexcept
 {
@@ -29,7 +49,7 @@ double softPlus (double x, double& slope) noexcept
         slope = 0.0;
         return 0.0;
     }
-    const double e = std::exp (x);
+    const double e = poly::exp (x);
     slope = e / (1.0 + e);
     return std::log1p (e);
 }
@@ -88,7 +108,7 @@ double junctionCurrent (double is, double thermalVolts, double v, double& slope)
         slope = is * e / thermalVolts;
         return is * (e * (1.0 + exponent - maxExponent) - 1.0);
     }
-    const double e = std::exp (exponent);
+    const double e = poly::exp (std::max (exponent, minExponent));
     slope = is * e / thermalVolts;
     return is * (e - 1.0);
 }
@@ -117,7 +137,7 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
         }
         case DeviceType::ota:
         {
-            const double t = std::tanh (v[0] / otaInputScale);
+            const double t = tanhOf (v[0] / otaInputScale);
             s[0] = d.p[0] * (1.0 - t * t) / otaInputScale;
             i[0] = d.p[0] * t;
             return;
@@ -126,7 +146,7 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
         {
             double biasSlope = 0.0;
             const double bias = junctionCurrent (d.p[0], d.p[1], v[1], biasSlope);
-            const double t = std::tanh (v[0] / otaInputScale);
+            const double t = tanhOf (v[0] / otaInputScale);
             i[0] = bias * t;
             s[0] = bias * (1.0 - t * t) / otaInputScale;
             s[1] = biasSlope * t;
@@ -154,7 +174,7 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
         case DeviceType::opampInput:
         {
             const double limit = d.p[1];
-            const double t = std::tanh (d.p[0] * v[0] / limit);
+            const double t = tanhOf (d.p[0] * v[0] / limit);
             i[0] = limit * t;
             s[0] = d.p[0] * (1.0 - t * t);
             return;
@@ -162,7 +182,7 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
         case DeviceType::opampOutput:
         {
             const double half = d.p[2];
-            const double t = std::tanh (v[0] / half);
+            const double t = tanhOf (v[0] / half);
             i[0] = d.p[0] * (d.p[1] + half * t);
             s[0] = d.p[0] * (1.0 - t * t);
             return;
@@ -175,7 +195,7 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
             if (v[1] == -v[0] && std::abs (exponent) <= maxExponent)
             {
                 // One exponential serves both: the other's is its reciprocal.
-                const double e = std::exp (exponent), r = 1.0 / e;
+                const double e = poly::exp (exponent), r = 1.0 / e;
                 i[0] = is * (e - 1.0);
                 s[0] = is * e / vt;
                 i[1] = is * (r - 1.0);

@@ -8,9 +8,13 @@ namespace nq::dsp::circuit
 {
 namespace
 {
-// Newton ends when its step on every port voltage is below this; it
-// converges quadratically there, so the error left is about the square of
-// the step over the junction scale (VT): far below 1e-12 V.
+// Newton ends when its step on every port voltage is below this, the step still applied; it
+// converges quadratically there, so the error left is about the square of the step over the
+// junction scale (VT): a few picovolts.
+constexpr double newtonAbsoluteTolerance = 3.0e-7; // volts
+constexpr double newtonRelativeTolerance = 3.0e-7;
+
+// Chord steps (below) converge only linearly, so they end on a far shorter step.
 constexpr double portAbsoluteTolerance = 1.0e-9; // volts
 constexpr double portRelativeTolerance = 1.0e-9;
 
@@ -29,6 +33,17 @@ constexpr int continuationSteps = 8;
 // when it is a tenth of Newton's limit.
 constexpr double chordShare = 1.0e-4;
 constexpr double chordTolerance = 0.1;
+// A chord step short of that share but still cutting the squared residual to this share is kept,
+// and Newton goes on from there with the slopes just evaluated.
+constexpr double chordDescent = 0.25;
+
+// Up to this many unknowns a fresh Jacobian costs less than the evaluations a chord step's slower
+// convergence adds, so every step is Newton's own.
+constexpr std::size_t chordUnknowns = 8;
+// After a whole Newton step, a step through that step's Jacobian this short ends the solve too:
+// its error (the Jacobian's change along the last step, times the step) stays below Newton's.
+constexpr double confirmAbsoluteTolerance = 3.0e-9; // volts
+constexpr double confirmRelativeTolerance = 3.0e-9;
 
 double valueAt (std::span<const double> x, CircuitStamps::Index index) noexcept
 {
@@ -104,6 +119,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     for (auto* v : { &gradient, &bentTrial, &bentResidual })
         v->assign (count, 0.0);
     lu.setSize (count, true);
+    chord = count > chordUnknowns;
 }
 
 void PortSolver::setGain (std::span<const double> portGain) noexcept
@@ -161,9 +177,30 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
     double merit = evaluate (stamps, voltage, residual);
     currentsAtVoltage = true;
     bool fresh = false; // whether the factored Jacobian is this iterate's
+    bool whole = false; // whether the last step was a whole Newton step
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
         ++iterations;
+        if (!chord && whole)
+        {
+            // After a whole Newton step its Jacobian still tells whether the next step is a short
+            // one: then that ends the solve without a build and a factorisation of its own.
+            for (std::size_t r = 0; r < count; ++r)
+                step[r] = -residual[r];
+            lu.solve (step);
+            bool small = true;
+            for (std::size_t r = 0; r < count; ++r)
+                small = small && std::abs (step[r]) <= confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]);
+            if (small)
+            {
+                for (std::size_t r = 0; r < count; ++r)
+                    voltage[r] += step[r];
+                followSlopes();
+                return SolveOutcome::converged;
+            }
+        }
+        if (!chord)
+            factored = false;
         if (!factored)
         {
             buildJacobian();
@@ -179,7 +216,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         {
             // The Jacobian changes little from one iterate (or sample) to the next: a step through
             // its last factorisation costs a solve instead of a build and a factorisation.
-            bool usable = true, small = true;
+            bool usable = true, small = true, descended = false;
             for (std::size_t r = 0; r < count; ++r)
             {
                 usable = usable && std::isfinite (step[r]);
@@ -206,10 +243,18 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
                     merit = trialMerit;
                     continue;
                 }
+                descended = trialMerit <= chordDescent * merit;
+                if (descended)
+                {
+                    voltage.swap (trial);
+                    currentsAtVoltage = true;
+                    residual.swap (trialResidual);
+                    merit = trialMerit;
+                }
             }
             // Not good enough: this iterate gets a Newton step of its own, with its own slopes
-            // (kept from its evaluation).
-            if (usable)
+            // (kept from its evaluation, or the chord's trial's where that descended).
+            if (usable && !descended)
             {
                 current.swap (heldCurrent);
                 slope.swap (heldSlope);
@@ -231,13 +276,16 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         {
             if (!std::isfinite (step[r]))
                 return SolveOutcome::failed;
-            small = small && std::abs (step[r]) <= portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]);
+            small = small && std::abs (step[r]) <= newtonAbsoluteTolerance + newtonRelativeTolerance * std::abs (voltage[r]);
         }
         if (small)
         {
             for (std::size_t r = 0; r < count; ++r)
                 voltage[r] += step[r];
-            currentsAtVoltage = false;
+            // Along so short a step the currents follow their slopes to within the step's square
+            // over the junction scale: no evaluation needed.
+            if (currentsAtVoltage)
+                followSlopes();
             return SolveOutcome::converged;
         }
 
@@ -276,6 +324,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         voltage.swap (trial);
         residual.swap (trialResidual);
         merit = trialMerit;
+        whole = fresh && lambda == 1.0 && currentsAtVoltage;
         fresh = false;
         // A step that had to be damped marks a hard sample (a device deep in saturation): it goes
         // on by plain Newton, every iterate with its own Jacobian.
@@ -284,6 +333,21 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
     }
 
     return SolveOutcome::unconverged;
+}
+
+void PortSolver::followSlopes() noexcept
+{
+    for (std::size_t j = 0; j < ports; ++j)
+        portVoltage[j] = signOf[j] * step[unknownOf[j]];
+    for (std::size_t k = 0; k < ports; ++k)
+    {
+        const auto g = groups[k];
+        const double* row = slope.data() + g.slopeOffset + (k - g.first) * g.size;
+        double change = 0.0;
+        for (std::size_t c = 0; c < g.size; ++c)
+            change += row[c] * portVoltage[g.first + c];
+        current[k] += change;
+    }
 }
 
 void PortSolver::buildJacobian() noexcept

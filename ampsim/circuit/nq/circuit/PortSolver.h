@@ -72,6 +72,9 @@ private:
     double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
     double bentStep (const CircuitStamps& stamps, double merit) noexcept;
     SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept;
+    /** Moves the port currents from the iterate's voltages along their slopes by `step` (a last,
+        short Newton step); `portVoltage` holds the step per port afterwards. */
+    void followSlopes() noexcept;
     void buildJacobian() noexcept;
     void finishCurrents (const CircuitStamps& stamps) noexcept;
     double limitedShare() const noexcept;
@@ -92,6 +95,7 @@ private:
     std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
     DenseLu lu; // of the Jacobian at an earlier iterate while `factored`
     bool factored = false;
+    bool chord = false; // whether steps may reuse an earlier iterate's factored Jacobian
     bool currentsAtVoltage = false; // whether `current` was evaluated at `voltage`
 };
 

@@ -1,0 +1,103 @@
+// Every circuit pedal record against a render stored before its solver was made faster: plucked notes
+// through the engine at Standard with every knob at 7, the difference power 45 dB under the render's own.
+#include "PedalTestSupport.h"
+
+#include "nq/ampsim/pedals/CircuitPedalEngine.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using namespace nq::ampsim;
+using namespace nq::ampsim::test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+constexpr int length = 38 * block; // about a fifth of a second
+
+// One 32-bit float WAV per record beside this source. To record them after an intended change of
+// sound, run with NQ_RECORD_PEDAL_RENDERS=1 and commit the files.
+juce::File renderFile (const std::string& id)
+{
+    return juce::File (NQ_PEDAL_RENDERS_DIR).getChildFile (id + ".wav");
+}
+
+std::vector<float> render (const CircuitPedal& record)
+{
+    std::vector<float> knobs (record.knobs.size(), 0.7f);
+    CircuitPedalEngine engine;
+    EXPECT_TRUE (engine.prepare (record, rate, block, 2, knobs)) << record.id;
+    auto samples = pluckedNotes (static_cast<double> (length) / rate, 0.5, rate);
+    for (std::size_t start = 0; start < samples.size(); start += block)
+        engine.render ({ samples.data() + start, static_cast<std::size_t> (block) }, knobs);
+    return samples;
+}
+
+bool writeWav (const juce::File& file, const std::vector<float>& samples)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+    (void)stream.release();
+    const float* channels[] = { samples.data() };
+    return writer->writeFromFloatArrays (channels, 1, static_cast<int> (samples.size()));
+}
+
+std::vector<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr || reader->lengthInSamples != length)
+        return {};
+    juce::AudioBuffer<float> buffer (1, length);
+    reader->read (&buffer, 0, length, 0, true, false);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + length };
+}
+
+} // namespace
+
+TEST (PedalReferenceRenders, StayWithinFortyFiveDecibelsOfTheStoredRenders)
+{
+    const bool record = juce::SystemStats::getEnvironmentVariable ("NQ_RECORD_PEDAL_RENDERS", {}) == "1";
+    for (const auto& id : allRecordIds())
+    {
+        const auto pedal = bundledCircuitPedal (id);
+        ASSERT_TRUE (pedal.has_value()) << id;
+        const auto now = render (*pedal);
+        const auto file = renderFile (id);
+        if (record)
+        {
+            ASSERT_TRUE (writeWav (file, now)) << file.getFullPathName();
+            continue;
+        }
+        const auto reference = readWav (file);
+        ASSERT_EQ (reference.size(), now.size()) << file.getFullPathName();
+        double signal = 0.0, difference = 0.0;
+        for (std::size_t i = 0; i < now.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (now[i])) << id << " at " << i;
+            signal += static_cast<double> (reference[i]) * reference[i];
+            difference += (static_cast<double> (now[i]) - reference[i]) * (static_cast<double> (now[i]) - reference[i]);
+        }
+        ASSERT_GT (signal, 0.0) << id << " stored a silent render";
+        if (difference == 0.0)
+        {
+            std::printf ("%-18s identical\n", id.c_str());
+            continue;
+        }
+        const double db = 10.0 * std::log10 (difference / signal);
+        std::printf ("%-18s %8.1f dB\n", id.c_str(), db);
+        EXPECT_LT (db, -45.0) << id;
+    }
+}
