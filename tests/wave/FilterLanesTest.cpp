@@ -166,7 +166,7 @@ TEST (FilterLanes, AVoiceWhoseFilterRunsAwayIsSilencedAndCounted)
 
     // A capacitor left at 300 V: the second voice's output is far beyond anything the circuit can make.
     auto& model = voices->getActiveBank()->models[2];
-    model.voltages[3] = model.previousVoltages[3] = 300.0;
+    model.voltages[3] = 300.0;
     voices->render (left, right);
     EXPECT_EQ (voices->getFaultCount(), 1);
     EXPECT_EQ (voices->getVoice (1).note, -1);

@@ -150,6 +150,30 @@ NQ_LANE_INLINE Tanh saturate (V u) noexcept
     return out[0];
 }
 
+/** The model's Newton step -J^-1 F in closed form. */
+NQ_LANE_INLINE void newtonStep (const V (&F)[4], const V (&D)[4], const V (&C)[4], V (&delta)[4]) noexcept
+{
+    // The model's closed-form solve with a single division, placed last: with P = D0 D1 D2 and the corner
+    // E = D3 P - C0 C1 C2 C3, the forward sweep without divisions gives n1 = d1z D0, n2 = d2z D0 D1,
+    // n3 = d3z P, and d4 = (C3 n3 - F3 P) / E. Each back-substituted step is affine in d4,
+    // delta_j = (n_j+1 + B_j d4) / (D0..Dj) with B_j = C0..Cj, so with w = 1 / (P E) it is
+    // w (X_j + w Y_j): the sample's solve waits on the division and two operations after it.
+    const V d01 = D[0] * D[1];
+    const V product = d01 * D[2];
+    const V b1 = C[1] * C[0], b2 = C[2] * b1;
+    const V corner = D[3] * product - C[3] * b2;
+    const V w = splat (1.0f) / (product * corner);
+    const V n1 = -F[0];
+    const V n2 = C[1] * n1 - F[1] * D[0];
+    const V n3 = C[2] * n2 - F[2] * d01;
+    const V numerator = (C[3] * n3 - F[3] * product) * product;
+    const V k2 = corner, k1 = corner * D[2], k0 = k1 * D[1];
+    delta[0] = (k0 * n1 + w * (k0 * C[0] * numerator)) * w;
+    delta[1] = (k1 * n2 + w * (k1 * b1 * numerator)) * w;
+    delta[2] = (k2 * n3 + w * (k2 * b2 * numerator)) * w;
+    delta[3] = numerator * w;
+}
+
 struct Coefficients
 {
     V stageStep[4], inverseStep[4], divider[4], leak, inputAttenuation, inputResistance, resonanceRatio, mix[5];
@@ -160,14 +184,14 @@ struct Coefficients
     V diagonalGain[4]; // step divider / (2 VT): the diagonal's slope term per amp of cutoff bias
     V couplingGain[4]; // [0] step (Rin / (2 VT)) (ratio / (2 VT)), per amp of both biases; [j] step divider[j-1] / (2 VT)
     V scaledAttenuation, scaledResistance, scaledRatio; // each / (2 VT)
+    V inputSlopeGain; // inputAttenuation / divider[0]: stage 1's current per volt of input, per its diagonal's slope term
     M plain;
 };
 
 struct State
 {
-    V voltages[4], previous[4], currents[4], sensitivity[4], lastInput, inputBefore;
-    // The first guess, previous + 4 step currents, as 4 voltages + base: the base does not wait on the last solve.
-    V base[4];
+    V voltages[4], currents[4], lastInput;
+    V diagonal[4], coupling[4]; // the Jacobian the last sample's final step came from
     M converged;
 };
 
@@ -250,12 +274,16 @@ template <bool mixing>
 NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V ic, V ir, V (&saturation)[5], M& unconverged,
                                 M& evaluations) noexcept
 {
-    V v[4];
-    const V bend = x - splat (2.0f) * s.lastInput + s.inputBefore;
-    for (int j = 0; j < 4; ++j)
-        v[j] = select (s.converged, splat (4.0f) * s.voltages[j] + (s.base[j] + s.sensitivity[j] * bend), s.voltages[j]);
-
     const Drive drive = driveFor (k, s, x, ic, ir);
+    // The start: one Newton step from the last voltages with the last sample's Jacobian, each stage's current
+    // taken as the last one again and stage 1's moved with the input (as the model's own processSample).
+    const V inputSlope = k.inputSlopeGain * (s.diagonal[0] - k.stageLoss[0]);
+    const V start[4] = { -(splat (2.0f) * drive.stepHistory[0] + inputSlope * (x - s.lastInput)), splat (-2.0f) * drive.stepHistory[1],
+                         splat (-2.0f) * drive.stepHistory[2], splat (-2.0f) * drive.stepHistory[3] };
+    V v[4];
+    newtonStep (start, s.diagonal, s.coupling, v);
+    for (int j = 0; j < 4; ++j)
+        v[j] = select (s.converged, s.voltages[j] + v[j], s.voltages[j]);
     Evaluation current, trial;
     evaluate (k, drive, v, current);
     for (int j = 0; j < 5; ++j)
@@ -268,29 +296,10 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     V slopeCoupling[4] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
     for (int step = 0; step < 60 && any (active); ++step)
     {
-        const auto& F = current.residual;
         const auto& D = current.diagonal;
         const auto& C = current.coupling;
-        // The model's closed-form solve with a single division, placed last: with P = D0 D1 D2 and the corner
-        // E = D3 P - C0 C1 C2 C3, the forward sweep without divisions gives n1 = d1z D0, n2 = d2z D0 D1,
-        // n3 = d3z P, and d4 = (C3 n3 - F3 P) / E. Each back-substituted step is affine in d4,
-        // delta_j = (n_j+1 + B_j d4) / (D0..Dj) with B_j = C0..Cj, so with w = 1 / (P E) it is
-        // w (X_j + w Y_j): the sample's solve waits on the division and two operations after it.
-        const V d01 = D[0] * D[1];
-        const V product = d01 * D[2];
-        const V b1 = C[1] * C[0], b2 = C[2] * b1;
-        const V corner = D[3] * product - C[3] * b2;
-        const V w = splat (1.0f) / (product * corner);
-        const V n1 = -F[0];
-        const V n2 = C[1] * n1 - F[1] * D[0];
-        const V n3 = C[2] * n2 - F[2] * d01;
-        const V numerator = (C[3] * n3 - F[3] * product) * product;
-        const V k2 = corner, k1 = corner * D[2], k0 = k1 * D[1];
         V delta[4];
-        delta[0] = (k0 * n1 + w * (k0 * C[0] * numerator)) * w;
-        delta[1] = (k1 * n2 + w * (k1 * b1 * numerator)) * w;
-        delta[2] = (k2 * n3 + w * (k2 * b2 * numerator)) * w;
-        delta[3] = numerator * w;
+        newtonStep (current.residual, D, C, delta);
 
         M nan = M {};
         V m = splat (0.0f);
@@ -349,22 +358,16 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         slopeDiagonal[j] = select (active, current.diagonal[j], slopeDiagonal[j]);
         slopeCoupling[j] = select (active, current.coupling[j], slopeCoupling[j]);
     }
-    V sensitivity = k.inputAttenuation * (slopeDiagonal[0] - splat (1.0f) - k.stageStep[0] * k.leak) / (k.divider[0] * slopeDiagonal[0]);
-    s.sensitivity[0] = select (used, sensitivity, s.sensitivity[0]);
-    for (int j = 1; j < 4; ++j)
+    for (int j = 0; j < 4; ++j)
     {
-        sensitivity = slopeCoupling[j] / slopeDiagonal[j] * sensitivity;
-        s.sensitivity[j] = select (used, sensitivity, s.sensitivity[j]);
+        s.diagonal[j] = select (used, slopeDiagonal[j], s.diagonal[j]);
+        s.coupling[j] = select (used, slopeCoupling[j], s.coupling[j]);
     }
-    s.inputBefore = select (used, s.lastInput, s.inputBefore);
     s.lastInput = select (used, x, s.lastInput);
     unconverged -= used & ~done;
     for (int j = 0; j < 4; ++j)
     {
-        // previous + 4 step currents once both have moved on, less 4 v: step / step taken as 1.
-        s.base[j] = select (used, splat (-3.0f) * s.voltages[j] - splat (4.0f) * k.stageStep[j] * s.currents[j], s.base[j]);
         s.currents[j] = select (used, (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j], s.currents[j]);
-        s.previous[j] = select (used, s.voltages[j], s.previous[j]);
         s.voltages[j] = select (used, v[j], s.voltages[j]);
     }
     s.converged = (used & done) | (~used & s.converged);
@@ -410,17 +413,16 @@ void runLanes (FilterLanes& lanes) noexcept
                                splat (1.0f));
         s.voltages[j] = gather (lanes, [j] (const OtaCascadeModel& m)
                                 { return m.voltages[static_cast<std::size_t> (j)]; });
-        s.previous[j] = gather (lanes, [j] (const OtaCascadeModel& m)
-                                { return m.previousVoltages[static_cast<std::size_t> (j)]; });
         s.currents[j] = gather (lanes, [j] (const OtaCascadeModel& m)
                                 { return m.currents[static_cast<std::size_t> (j)]; });
-        s.sensitivity[j] = gather (lanes, [j] (const OtaCascadeModel& m)
-                                   { return m.inputSensitivity[static_cast<std::size_t> (j)]; });
+        s.diagonal[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
+                                              { return m.lastDiagonal[static_cast<std::size_t> (j)]; }),
+                                splat (1.0f));
+        s.coupling[j] = gather (lanes, [j] (const OtaCascadeModel& m)
+                                { return m.lastCoupling[static_cast<std::size_t> (j)]; });
     }
     s.lastInput = gather (lanes, [] (const OtaCascadeModel& m)
-                          { return m.lastInputs[0]; });
-    s.inputBefore = gather (lanes, [] (const OtaCascadeModel& m)
-                            { return m.lastInputs[1]; });
+                          { return m.lastInput; });
     k.leak = gather (lanes, [] (const OtaCascadeModel& m)
                      { return m.leakConductance; });
     k.inputAttenuation = gather (lanes, [] (const OtaCascadeModel& m)
@@ -444,11 +446,11 @@ void runLanes (FilterLanes& lanes) noexcept
         k.stageLoss[j] = splat (1.0f) + k.stepLeak[j];
         k.diagonalGain[j] = k.stageStep[j] * k.divider[j] * scale;
         k.couplingGain[j] = j == 0 ? k.stageStep[0] * (k.inputResistance * scale) * (k.resonanceRatio * scale) : k.stageStep[j] * k.divider[j - 1] * scale;
-        s.base[j] = (s.previous[j] + splat (4.0f) * k.stageStep[j] * s.currents[j]) - splat (4.0f) * s.voltages[j];
     }
     k.scaledAttenuation = k.inputAttenuation * scale;
     k.scaledResistance = k.inputResistance * scale;
     k.scaledRatio = k.resonanceRatio * scale;
+    k.inputSlopeGain = k.inputAttenuation / k.divider[0];
 
     // Idle lanes read silence and write to scratch.
     static constexpr float silence[FilterLanes::maxLength] {};
@@ -500,11 +502,11 @@ void runLanes (FilterLanes& lanes) noexcept
         for (std::size_t j = 0; j < 4; ++j)
         {
             m->voltages[j] = s.voltages[j][lane];
-            m->previousVoltages[j] = s.previous[j][lane];
             m->currents[j] = s.currents[j][lane];
-            m->inputSensitivity[j] = s.sensitivity[j][lane];
+            m->lastDiagonal[j] = s.diagonal[j][lane];
+            m->lastCoupling[j] = s.coupling[j][lane];
         }
-        m->lastInputs = { s.lastInput[lane], s.inputBefore[lane] };
+        m->lastInput = s.lastInput[lane];
         for (std::size_t j = 0; j < 5; ++j)
             m->saturation[j] = saturation[j][lane];
         m->converged = s.converged[lane] != 0;
