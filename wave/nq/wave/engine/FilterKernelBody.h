@@ -2,7 +2,8 @@
 // FilterKernelAvx2.cpp). Eight models share each vector in single precision; every step below is the model's
 // own per-sample Newton solve (OtaCascadeModel::processSample) with a fitted tanh, written lane-wise,
 // with a lane's results kept only while that lane is still iterating. Everything here has internal linkage so
-// the two builds never mix.
+// the two builds never mix. NQ_FILTER_LANES (8 unless defined) sets the models per vector: the plain build
+// takes four.
 #include "nq/wave/engine/FilterKernel.h"
 
 #include <cstring>
@@ -18,15 +19,25 @@ using nq::wave::circuit::OtaCascadeModel;
 
 #define NQ_LANE_INLINE inline __attribute__ ((always_inline))
 
-typedef float V __attribute__ ((vector_size (32)));
-typedef int M __attribute__ ((vector_size (32)));
-typedef long long Q __attribute__ ((vector_size (32)));
+#ifndef NQ_FILTER_LANES
+#define NQ_FILTER_LANES 8
+#endif
+constexpr int lanesPerVector = NQ_FILTER_LANES;
+static_assert (lanesPerVector == 4 || lanesPerVector == FilterLanes::width);
+#undef NQ_FILTER_LANES
+
+typedef float V __attribute__ ((vector_size (4 * lanesPerVector)));
+typedef int M __attribute__ ((vector_size (4 * lanesPerVector)));
+typedef long long Q __attribute__ ((vector_size (4 * lanesPerVector)));
 
 constexpr float inputScale = 19.34086337614111f; // 1 / (2 VT), as in the model
 
 NQ_LANE_INLINE V splat (float x) noexcept
 {
-    return V { x, x, x, x, x, x, x, x };
+    V out;
+    for (int lane = 0; lane < lanesPerVector; ++lane)
+        out[lane] = x;
+    return out;
 }
 
 NQ_LANE_INLINE V absolute (V x) noexcept
@@ -69,7 +80,10 @@ NQ_LANE_INLINE bool any (M mask) noexcept
     return _mm256_testz_si256 ((__m256i)mask, (__m256i)mask) == 0;
 #else
     const Q q = (Q)mask;
-    return (q[0] | q[1] | q[2] | q[3]) != 0;
+    long long bits = 0;
+    for (int i = 0; i < lanesPerVector / 2; ++i)
+        bits |= q[i];
+    return bits != 0;
 #endif
 }
 
@@ -385,7 +399,7 @@ template <typename T>
 V gather (const FilterLanes& lanes, T get) noexcept
 {
     V out = splat (0.0f);
-    for (int lane = 0; lane < FilterLanes::width; ++lane)
+    for (int lane = 0; lane < lanesPerVector; ++lane)
         if (const auto* m = lanes.models[static_cast<std::size_t> (lane)])
             out[lane] = get (*m);
     return out;
@@ -394,7 +408,7 @@ V gather (const FilterLanes& lanes, T get) noexcept
 void runLanes (FilterLanes& lanes) noexcept
 {
     M used = M {};
-    for (int lane = 0; lane < FilterLanes::width; ++lane)
+    for (int lane = 0; lane < lanesPerVector; ++lane)
         used[lane] = lanes.models[static_cast<std::size_t> (lane)] != nullptr ? -1 : 0;
     if (!any (used))
         return;
@@ -455,9 +469,9 @@ void runLanes (FilterLanes& lanes) noexcept
     // Idle lanes read silence and write to scratch.
     static constexpr float silence[FilterLanes::maxLength] {};
     float scratch[FilterLanes::maxLength];
-    const float *input[FilterLanes::width], *cutoffBias[FilterLanes::width], *resonanceBias[FilterLanes::width];
-    float* output[FilterLanes::width];
-    for (std::size_t lane = 0; lane < FilterLanes::width; ++lane)
+    const float *input[lanesPerVector], *cutoffBias[lanesPerVector], *resonanceBias[lanesPerVector];
+    float* output[lanesPerVector];
+    for (std::size_t lane = 0; lane < lanesPerVector; ++lane)
     {
         const bool idle = lanes.models[lane] == nullptr;
         input[lane] = idle ? silence : lanes.input[lane];
@@ -473,14 +487,14 @@ void runLanes (FilterLanes& lanes) noexcept
         for (int n = 0; n < lanes.length && n < FilterLanes::maxLength; ++n)
         {
             V x, ic, ir;
-            for (int lane = 0; lane < FilterLanes::width; ++lane)
+            for (int lane = 0; lane < lanesPerVector; ++lane)
             {
                 x[lane] = input[lane][n];
                 ic[lane] = cutoffBias[lane][n];
                 ir[lane] = resonanceBias[lane][n];
             }
             const V y = processSample<mixing> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
-            for (int lane = 0; lane < FilterLanes::width; ++lane)
+            for (int lane = 0; lane < lanesPerVector; ++lane)
                 output[lane][n] = y[lane];
             if ((n & 7) == 0)
                 for (int j = 0; j < 5; ++j)
@@ -492,9 +506,12 @@ void runLanes (FilterLanes& lanes) noexcept
     else
         run.template operator()<false>();
     for (int j = 0; j < 5; ++j)
+    {
+        std::memset (lanes.activity[j], 0, sizeof (lanes.activity[j]));
         std::memcpy (lanes.activity[j], &activity[j], sizeof (V));
+    }
 
-    for (int lane = 0; lane < FilterLanes::width; ++lane)
+    for (int lane = 0; lane < lanesPerVector; ++lane)
     {
         auto* m = lanes.models[static_cast<std::size_t> (lane)];
         if (m == nullptr)
