@@ -2,6 +2,7 @@
 // twice four: the lanes run four to a vector, in two halves.
 #include "nq/wave/engine/FilterKernel.h"
 
+#include <algorithm>
 #include <cstring>
 
 // The body's own includes are made above, so the namespace wraps only its definitions.

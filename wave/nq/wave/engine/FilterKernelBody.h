@@ -6,6 +6,7 @@
 // takes four.
 #include "nq/wave/engine/FilterKernel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__AVX__)
@@ -284,7 +285,7 @@ NQ_LANE_INLINE void take (M mask, const Evaluation& from, Evaluation& to) noexce
 
 /** One sample of every lane; returns the output and adds each lane's evaluations and unconverged sample.
     Without a mixing lane the output is the fourth voltage and needs no resonance tanh of its own. */
-template <bool mixing>
+template <bool mixing, bool recording>
 NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V ic, V ir, V (&saturation)[5], M& unconverged,
                                 M& evaluations) noexcept
 {
@@ -300,8 +301,9 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         v[j] = select (s.converged, s.voltages[j] + v[j], s.voltages[j]);
     Evaluation current, trial;
     evaluate (k, drive, v, current);
-    for (int j = 0; j < 5; ++j)
-        saturation[j] = used ? current.saturation[j] : saturation[j];
+    if constexpr (recording)
+        for (int j = 0; j < 5; ++j)
+            saturation[j] = used ? current.saturation[j] : saturation[j];
     evaluations -= used;
     M active = used;
     M done = M {};
@@ -344,8 +346,9 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
             point[j] = v[j] + delta[j];
         evaluate (k, drive, point, trial);
         evaluations -= active;
-        for (int j = 0; j < 5; ++j)
-            saturation[j] = active ? trial.saturation[j] : saturation[j];
+        if constexpr (recording)
+            for (int j = 0; j < 5; ++j)
+                saturation[j] = active ? trial.saturation[j] : saturation[j];
         M searching = active & ~(trial.maxResidual <= current.maxResidual);
         for (int attempt = 1; attempt < 11 && any (searching); ++attempt)
         {
@@ -356,8 +359,9 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
             evaluate (k, drive, point, candidate);
             evaluations -= searching;
             take (searching, candidate, trial);
-            for (int j = 0; j < 5; ++j)
-                saturation[j] = searching ? candidate.saturation[j] : saturation[j];
+            if constexpr (recording)
+                for (int j = 0; j < 5; ++j)
+                    saturation[j] = searching ? candidate.saturation[j] : saturation[j];
             searching &= ~(candidate.maxResidual <= current.maxResidual);
         }
         // Lanes that have stopped keep their point: it was set to v, and only searching lanes move it.
@@ -484,7 +488,8 @@ void runLanes (FilterLanes& lanes) noexcept
     V activity[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
     const auto run = [&]<bool mixing>()
     {
-        for (int n = 0; n < lanes.length && n < FilterLanes::maxLength; ++n)
+        const int end = std::min<int> (lanes.length, FilterLanes::maxLength);
+        for (int n = 0; n < end; ++n)
         {
             V x, ic, ir;
             for (int lane = 0; lane < lanesPerVector; ++lane)
@@ -493,7 +498,9 @@ void runLanes (FilterLanes& lanes) noexcept
                 ic[lane] = cutoffBias[lane][n];
                 ir[lane] = resonanceBias[lane][n];
             }
-            const V y = processSample<mixing> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
+            // The saturation is read only at every eighth sample and the chunk's last.
+            const V y = (n & 7) == 0 || n + 1 == end ? processSample<mixing, true> (k, s, used, x, ic, ir, saturation, unconverged, evaluations)
+                                                     : processSample<mixing, false> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
             for (int lane = 0; lane < lanesPerVector; ++lane)
                 output[lane][n] = y[lane];
             if ((n & 7) == 0)
