@@ -126,18 +126,21 @@ TEST (FilterLanes, EveryLaneFollowsThePlainModelOnBothBuilds)
                                                              { "band pass", 0, 2.0, 0.5, true, false },
                                                              { "driven", 1, 12.0, 0.4, false, false },
                                                              { "last lane", 4, 1.0, 0.7, false, false } } };
-    // Idle lanes among the busy ones, and the last lane alone.
-    std::array<LaneCase, FilterLanes::width> withIdle = mixed, lastAlone = mixed;
+    // Idle lanes among the busy ones, the last lane alone, and the first four alone (a narrower vector on
+    // the plain build).
+    std::array<LaneCase, FilterLanes::width> withIdle = mixed, lastAlone = mixed, firstFour = mixed;
     withIdle[2].idle = withIdle[5].idle = true;
     for (std::size_t l = 0; l + 1 < FilterLanes::width; ++l)
         lastAlone[l].idle = true;
+    for (std::size_t l = 4; l < FilterLanes::width; ++l)
+        firstFour[l].idle = true;
     const auto original = engine::activeKernelPath();
     for (const auto path : { KernelPath::baseline, KernelPath::avx2 })
     {
         if (!engine::kernelPathAvailable (path))
             continue;
         SCOPED_TRACE (path == KernelPath::avx2 ? "avx2" : "baseline");
-        for (const auto& cases : { mixed, withIdle, lastAlone })
+        for (const auto& cases : { mixed, withIdle, lastAlone, firstFour })
         {
             const auto c = compareWithTheModel (path, cases);
             std::printf ("output %.3g, voltages %.3g per volt of input, evaluations %lld / %lld, unconverged %d / %d\n", c.worstOutput, c.worstVoltage,
@@ -166,7 +169,7 @@ TEST (FilterLanes, AVoiceWhoseFilterRunsAwayIsSilencedAndCounted)
 
     // A capacitor left at 300 V: the second voice's output is far beyond anything the circuit can make.
     auto& model = voices->getActiveBank()->models[2];
-    model.voltages[3] = model.previousVoltages[3] = 300.0;
+    model.voltages[3] = 300.0;
     voices->render (left, right);
     EXPECT_EQ (voices->getFaultCount(), 1);
     EXPECT_EQ (voices->getVoice (1).note, -1);

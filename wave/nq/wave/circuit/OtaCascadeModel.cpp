@@ -45,10 +45,26 @@ void OtaCascadeModel::reset() noexcept
 {
     converged = false;
     voltages = {};
-    previousVoltages = {};
     currents = {};
-    inputSensitivity = {};
-    lastInputs = {};
+    lastDiagonal = { 1.0, 1.0, 1.0, 1.0 };
+    lastCoupling = {};
+    lastInput = 0.0;
+}
+
+std::array<double, 4> OtaCascadeModel::newtonStep (const std::array<double, 4>& F, const std::array<double, 4>& D,
+                                                   const std::array<double, 4>& C) noexcept
+{
+    // Closed-form solve: d1..d3 are linear in d4; the fourth row fixes d4.
+    const double d1z = -F[0] / D[0];
+    const double d2z = (-F[1] + C[1] * d1z) / D[1];
+    const double d3z = (-F[2] + C[2] * d2z) / D[2];
+    const double d4 = (C[3] * d3z - F[3]) / (D[3] - C[3] * C[2] * (C[1] / D[1]) * (C[0] / D[0]) / D[2]);
+    std::array<double, 4> delta;
+    delta[0] = (-F[0] + C[0] * d4) / D[0];
+    delta[1] = (-F[1] + C[1] * delta[0]) / D[1];
+    delta[2] = (-F[2] + C[2] * delta[1]) / D[2];
+    delta[3] = d4;
+    return delta;
 }
 
 void OtaCascadeModel::evaluate (const std::array<double, 4>& v, double x, Evaluation& out) noexcept
@@ -81,9 +97,16 @@ double OtaCascadeModel::processSample (double x) noexcept
     std::array<double, 4> v = voltages;
     if (converged)
     {
-        const double bend = x - 2.0 * lastInputs[0] + lastInputs[1];
+        // The residual at the last voltages, with the input's move taken through stage 1's last slope: each
+        // stage's current is the last one again, and stage 1's has moved with the input.
+        const double inputSlope = inputAttenuation * (lastDiagonal[0] - 1.0 - stageStep[0] * leakConductance) / dividerRatios[0];
+        std::array<double, 4> residual;
         for (std::size_t j = 0; j < 4; ++j)
-            v[j] = startingPoint (previousVoltages[j], stageStep[j], currents[j], inputSensitivity[j], bend);
+            residual[j] = -2.0 * stageStep[j] * currents[j];
+        residual[0] -= inputSlope * (x - lastInput);
+        const auto step = newtonStep (residual, lastDiagonal, lastCoupling);
+        for (std::size_t j = 0; j < 4; ++j)
+            v[j] += step[j];
     }
 
     Evaluation current, trial;
@@ -91,19 +114,7 @@ double OtaCascadeModel::processSample (double x) noexcept
     bool done = false;
     for (int step = 0; step < 60 && !done; ++step)
     {
-        // Closed-form solve: d1..d3 are linear in d4; the fourth row fixes d4.
-        const auto& F = current.residual;
-        const auto& D = current.diagonal;
-        const auto& C = current.coupling;
-        const double d1z = -F[0] / D[0];
-        const double d2z = (-F[1] + C[1] * d1z) / D[1];
-        const double d3z = (-F[2] + C[2] * d2z) / D[2];
-        const double d4 = (C[3] * d3z - F[3]) / (D[3] - C[3] * C[2] * (C[1] / D[1]) * (C[0] / D[0]) / D[2]);
-        std::array<double, 4> delta;
-        delta[0] = (-F[0] + C[0] * d4) / D[0];
-        delta[1] = (-F[1] + C[1] * delta[0]) / D[1];
-        delta[2] = (-F[2] + C[2] * delta[1]) / D[2];
-        delta[3] = d4;
+        const auto delta = newtonStep (current.residual, current.diagonal, current.coupling);
 
         double m = 0.0;
         bool nan = false;
@@ -143,17 +154,13 @@ double OtaCascadeModel::processSample (double x) noexcept
         ++unconvergedSamples;
     converged = done;
 
-    // The slopes of the evaluation the last step came from: stage 1 follows the input through its OTA,
-    // each later stage the one before.
-    const auto& D = current.diagonal;
-    inputSensitivity[0] = inputAttenuation * (D[0] - 1.0 - stageStep[0] * leakConductance) / (dividerRatios[0] * D[0]);
-    for (std::size_t j = 1; j < 4; ++j)
-        inputSensitivity[j] = current.coupling[j] / D[j] * inputSensitivity[j - 1];
-    lastInputs = { x, lastInputs[0] };
+    // The slopes of the evaluation the last step came from start the next sample's solve.
+    lastDiagonal = current.diagonal;
+    lastCoupling = current.coupling;
+    lastInput = x;
 
     for (std::size_t j = 0; j < 4; ++j)
         currents[j] = (v[j] - voltages[j]) / stageStep[j] - currents[j];
-    previousVoltages = voltages;
     voltages = v;
 
     if (plainLowpass)

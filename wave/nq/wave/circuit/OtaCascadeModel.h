@@ -34,12 +34,9 @@ public:
     /** One sample in volts (nominally +-5 V at full scale) with the bias currents and mix set now. */
     double processSample (double input) noexcept;
     void evaluate (const std::array<double, 4>& v, double input, Evaluation& out) noexcept;
-    /** The first guess of the next sample's voltages: the currents' trend carried on (second order in the
-        step) plus the stages' response to the input's bend, from the last sample's slopes. */
-    static double startingPoint (double previous, double step, double current, double sensitivity, double bend) noexcept
-    {
-        return previous + 4.0 * step * current + sensitivity * bend;
-    }
+    /** The Newton step -J^-1 F for a residual F and the Jacobian's diagonal and couplings. */
+    static std::array<double, 4> newtonStep (const std::array<double, 4>& residual, const std::array<double, 4>& diagonal,
+                                             const std::array<double, 4>& coupling) noexcept;
 
     std::array<double, 4> stageStep {};
     std::array<double, 4> dividerRatios {};
@@ -52,12 +49,13 @@ public:
     std::array<double, 5> mix { 0.0, 0.0, 0.0, 0.0, 1.0 };
     bool plainLowpass = true;
     std::array<double, 4> voltages {};
-    std::array<double, 4> previousVoltages {};
     std::array<double, 4> currents {};
-    /** How far each voltage moved per volt of input at the last sample, and the last two inputs: the start
-        of the next solve adds the response to the input's bend to the voltages' own trend. */
-    std::array<double, 4> inputSensitivity {};
-    std::array<double, 2> lastInputs {};
+    /** The Jacobian the last sample's final step came from, and that sample's input: the next solve starts
+        one Newton step from the last voltages with these slopes (the circuit linearised where it was), which
+        lands so near the root that nearly every sample stops after one evaluation. */
+    std::array<double, 4> lastDiagonal { 1.0, 1.0, 1.0, 1.0 };
+    std::array<double, 4> lastCoupling {};
+    double lastInput = 0.0;
     std::array<double, 5> saturation {};
     bool converged = false;
     std::int32_t unconvergedSamples = 0;

@@ -2,9 +2,11 @@
 // FilterKernelAvx2.cpp). Eight models share each vector in single precision; every step below is the model's
 // own per-sample Newton solve (OtaCascadeModel::processSample) with a fitted tanh, written lane-wise,
 // with a lane's results kept only while that lane is still iterating. Everything here has internal linkage so
-// the two builds never mix.
+// the two builds never mix. NQ_FILTER_LANES (8 unless defined) sets the models per vector: the plain build
+// takes four.
 #include "nq/wave/engine/FilterKernel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__AVX__)
@@ -18,15 +20,25 @@ using nq::wave::circuit::OtaCascadeModel;
 
 #define NQ_LANE_INLINE inline __attribute__ ((always_inline))
 
-typedef float V __attribute__ ((vector_size (32)));
-typedef int M __attribute__ ((vector_size (32)));
-typedef long long Q __attribute__ ((vector_size (32)));
+#ifndef NQ_FILTER_LANES
+#define NQ_FILTER_LANES 8
+#endif
+constexpr int lanesPerVector = NQ_FILTER_LANES;
+static_assert (lanesPerVector == 4 || lanesPerVector == FilterLanes::width);
+#undef NQ_FILTER_LANES
+
+typedef float V __attribute__ ((vector_size (4 * lanesPerVector)));
+typedef int M __attribute__ ((vector_size (4 * lanesPerVector)));
+typedef long long Q __attribute__ ((vector_size (4 * lanesPerVector)));
 
 constexpr float inputScale = 19.34086337614111f; // 1 / (2 VT), as in the model
 
 NQ_LANE_INLINE V splat (float x) noexcept
 {
-    return V { x, x, x, x, x, x, x, x };
+    V out;
+    for (int lane = 0; lane < lanesPerVector; ++lane)
+        out[lane] = x;
+    return out;
 }
 
 NQ_LANE_INLINE V absolute (V x) noexcept
@@ -69,7 +81,10 @@ NQ_LANE_INLINE bool any (M mask) noexcept
     return _mm256_testz_si256 ((__m256i)mask, (__m256i)mask) == 0;
 #else
     const Q q = (Q)mask;
-    return (q[0] | q[1] | q[2] | q[3]) != 0;
+    long long bits = 0;
+    for (int i = 0; i < lanesPerVector / 2; ++i)
+        bits |= q[i];
+    return bits != 0;
 #endif
 }
 
@@ -150,6 +165,30 @@ NQ_LANE_INLINE Tanh saturate (V u) noexcept
     return out[0];
 }
 
+/** The model's Newton step -J^-1 F in closed form. */
+NQ_LANE_INLINE void newtonStep (const V (&F)[4], const V (&D)[4], const V (&C)[4], V (&delta)[4]) noexcept
+{
+    // The model's closed-form solve with a single division, placed last: with P = D0 D1 D2 and the corner
+    // E = D3 P - C0 C1 C2 C3, the forward sweep without divisions gives n1 = d1z D0, n2 = d2z D0 D1,
+    // n3 = d3z P, and d4 = (C3 n3 - F3 P) / E. Each back-substituted step is affine in d4,
+    // delta_j = (n_j+1 + B_j d4) / (D0..Dj) with B_j = C0..Cj, so with w = 1 / (P E) it is
+    // w (X_j + w Y_j): the sample's solve waits on the division and two operations after it.
+    const V d01 = D[0] * D[1];
+    const V product = d01 * D[2];
+    const V b1 = C[1] * C[0], b2 = C[2] * b1;
+    const V corner = D[3] * product - C[3] * b2;
+    const V w = splat (1.0f) / (product * corner);
+    const V n1 = -F[0];
+    const V n2 = C[1] * n1 - F[1] * D[0];
+    const V n3 = C[2] * n2 - F[2] * d01;
+    const V numerator = (C[3] * n3 - F[3] * product) * product;
+    const V k2 = corner, k1 = corner * D[2], k0 = k1 * D[1];
+    delta[0] = (k0 * n1 + w * (k0 * C[0] * numerator)) * w;
+    delta[1] = (k1 * n2 + w * (k1 * b1 * numerator)) * w;
+    delta[2] = (k2 * n3 + w * (k2 * b2 * numerator)) * w;
+    delta[3] = numerator * w;
+}
+
 struct Coefficients
 {
     V stageStep[4], inverseStep[4], divider[4], leak, inputAttenuation, inputResistance, resonanceRatio, mix[5];
@@ -160,14 +199,14 @@ struct Coefficients
     V diagonalGain[4]; // step divider / (2 VT): the diagonal's slope term per amp of cutoff bias
     V couplingGain[4]; // [0] step (Rin / (2 VT)) (ratio / (2 VT)), per amp of both biases; [j] step divider[j-1] / (2 VT)
     V scaledAttenuation, scaledResistance, scaledRatio; // each / (2 VT)
+    V inputSlopeGain; // inputAttenuation / divider[0]: stage 1's current per volt of input, per its diagonal's slope term
     M plain;
 };
 
 struct State
 {
-    V voltages[4], previous[4], currents[4], sensitivity[4], lastInput, inputBefore;
-    // The first guess, previous + 4 step currents, as 4 voltages + base: the base does not wait on the last solve.
-    V base[4];
+    V voltages[4], currents[4], lastInput;
+    V diagonal[4], coupling[4]; // the Jacobian the last sample's final step came from
     M converged;
 };
 
@@ -246,20 +285,25 @@ NQ_LANE_INLINE void take (M mask, const Evaluation& from, Evaluation& to) noexce
 
 /** One sample of every lane; returns the output and adds each lane's evaluations and unconverged sample.
     Without a mixing lane the output is the fourth voltage and needs no resonance tanh of its own. */
-template <bool mixing>
+template <bool mixing, bool recording>
 NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V ic, V ir, V (&saturation)[5], M& unconverged,
                                 M& evaluations) noexcept
 {
-    V v[4];
-    const V bend = x - splat (2.0f) * s.lastInput + s.inputBefore;
-    for (int j = 0; j < 4; ++j)
-        v[j] = select (s.converged, splat (4.0f) * s.voltages[j] + (s.base[j] + s.sensitivity[j] * bend), s.voltages[j]);
-
     const Drive drive = driveFor (k, s, x, ic, ir);
+    // The start: one Newton step from the last voltages with the last sample's Jacobian, each stage's current
+    // taken as the last one again and stage 1's moved with the input (as the model's own processSample).
+    const V inputSlope = k.inputSlopeGain * (s.diagonal[0] - k.stageLoss[0]);
+    const V start[4] = { -(splat (2.0f) * drive.stepHistory[0] + inputSlope * (x - s.lastInput)), splat (-2.0f) * drive.stepHistory[1],
+                         splat (-2.0f) * drive.stepHistory[2], splat (-2.0f) * drive.stepHistory[3] };
+    V v[4];
+    newtonStep (start, s.diagonal, s.coupling, v);
+    for (int j = 0; j < 4; ++j)
+        v[j] = select (s.converged, s.voltages[j] + v[j], s.voltages[j]);
     Evaluation current, trial;
     evaluate (k, drive, v, current);
-    for (int j = 0; j < 5; ++j)
-        saturation[j] = used ? current.saturation[j] : saturation[j];
+    if constexpr (recording)
+        for (int j = 0; j < 5; ++j)
+            saturation[j] = used ? current.saturation[j] : saturation[j];
     evaluations -= used;
     M active = used;
     M done = M {};
@@ -268,29 +312,10 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
     V slopeCoupling[4] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
     for (int step = 0; step < 60 && any (active); ++step)
     {
-        const auto& F = current.residual;
         const auto& D = current.diagonal;
         const auto& C = current.coupling;
-        // The model's closed-form solve with a single division, placed last: with P = D0 D1 D2 and the corner
-        // E = D3 P - C0 C1 C2 C3, the forward sweep without divisions gives n1 = d1z D0, n2 = d2z D0 D1,
-        // n3 = d3z P, and d4 = (C3 n3 - F3 P) / E. Each back-substituted step is affine in d4,
-        // delta_j = (n_j+1 + B_j d4) / (D0..Dj) with B_j = C0..Cj, so with w = 1 / (P E) it is
-        // w (X_j + w Y_j): the sample's solve waits on the division and two operations after it.
-        const V d01 = D[0] * D[1];
-        const V product = d01 * D[2];
-        const V b1 = C[1] * C[0], b2 = C[2] * b1;
-        const V corner = D[3] * product - C[3] * b2;
-        const V w = splat (1.0f) / (product * corner);
-        const V n1 = -F[0];
-        const V n2 = C[1] * n1 - F[1] * D[0];
-        const V n3 = C[2] * n2 - F[2] * d01;
-        const V numerator = (C[3] * n3 - F[3] * product) * product;
-        const V k2 = corner, k1 = corner * D[2], k0 = k1 * D[1];
         V delta[4];
-        delta[0] = (k0 * n1 + w * (k0 * C[0] * numerator)) * w;
-        delta[1] = (k1 * n2 + w * (k1 * b1 * numerator)) * w;
-        delta[2] = (k2 * n3 + w * (k2 * b2 * numerator)) * w;
-        delta[3] = numerator * w;
+        newtonStep (current.residual, D, C, delta);
 
         M nan = M {};
         V m = splat (0.0f);
@@ -321,8 +346,9 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
             point[j] = v[j] + delta[j];
         evaluate (k, drive, point, trial);
         evaluations -= active;
-        for (int j = 0; j < 5; ++j)
-            saturation[j] = active ? trial.saturation[j] : saturation[j];
+        if constexpr (recording)
+            for (int j = 0; j < 5; ++j)
+                saturation[j] = active ? trial.saturation[j] : saturation[j];
         M searching = active & ~(trial.maxResidual <= current.maxResidual);
         for (int attempt = 1; attempt < 11 && any (searching); ++attempt)
         {
@@ -333,8 +359,9 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
             evaluate (k, drive, point, candidate);
             evaluations -= searching;
             take (searching, candidate, trial);
-            for (int j = 0; j < 5; ++j)
-                saturation[j] = searching ? candidate.saturation[j] : saturation[j];
+            if constexpr (recording)
+                for (int j = 0; j < 5; ++j)
+                    saturation[j] = searching ? candidate.saturation[j] : saturation[j];
             searching &= ~(candidate.maxResidual <= current.maxResidual);
         }
         // Lanes that have stopped keep their point: it was set to v, and only searching lanes move it.
@@ -349,22 +376,16 @@ NQ_LANE_INLINE V processSample (const Coefficients& k, State& s, M used, V x, V 
         slopeDiagonal[j] = select (active, current.diagonal[j], slopeDiagonal[j]);
         slopeCoupling[j] = select (active, current.coupling[j], slopeCoupling[j]);
     }
-    V sensitivity = k.inputAttenuation * (slopeDiagonal[0] - splat (1.0f) - k.stageStep[0] * k.leak) / (k.divider[0] * slopeDiagonal[0]);
-    s.sensitivity[0] = select (used, sensitivity, s.sensitivity[0]);
-    for (int j = 1; j < 4; ++j)
+    for (int j = 0; j < 4; ++j)
     {
-        sensitivity = slopeCoupling[j] / slopeDiagonal[j] * sensitivity;
-        s.sensitivity[j] = select (used, sensitivity, s.sensitivity[j]);
+        s.diagonal[j] = select (used, slopeDiagonal[j], s.diagonal[j]);
+        s.coupling[j] = select (used, slopeCoupling[j], s.coupling[j]);
     }
-    s.inputBefore = select (used, s.lastInput, s.inputBefore);
     s.lastInput = select (used, x, s.lastInput);
     unconverged -= used & ~done;
     for (int j = 0; j < 4; ++j)
     {
-        // previous + 4 step currents once both have moved on, less 4 v: step / step taken as 1.
-        s.base[j] = select (used, splat (-3.0f) * s.voltages[j] - splat (4.0f) * k.stageStep[j] * s.currents[j], s.base[j]);
         s.currents[j] = select (used, (v[j] - s.voltages[j]) * k.inverseStep[j] - s.currents[j], s.currents[j]);
-        s.previous[j] = select (used, s.voltages[j], s.previous[j]);
         s.voltages[j] = select (used, v[j], s.voltages[j]);
     }
     s.converged = (used & done) | (~used & s.converged);
@@ -382,7 +403,7 @@ template <typename T>
 V gather (const FilterLanes& lanes, T get) noexcept
 {
     V out = splat (0.0f);
-    for (int lane = 0; lane < FilterLanes::width; ++lane)
+    for (int lane = 0; lane < lanesPerVector; ++lane)
         if (const auto* m = lanes.models[static_cast<std::size_t> (lane)])
             out[lane] = get (*m);
     return out;
@@ -391,7 +412,7 @@ V gather (const FilterLanes& lanes, T get) noexcept
 void runLanes (FilterLanes& lanes) noexcept
 {
     M used = M {};
-    for (int lane = 0; lane < FilterLanes::width; ++lane)
+    for (int lane = 0; lane < lanesPerVector; ++lane)
         used[lane] = lanes.models[static_cast<std::size_t> (lane)] != nullptr ? -1 : 0;
     if (!any (used))
         return;
@@ -410,17 +431,16 @@ void runLanes (FilterLanes& lanes) noexcept
                                splat (1.0f));
         s.voltages[j] = gather (lanes, [j] (const OtaCascadeModel& m)
                                 { return m.voltages[static_cast<std::size_t> (j)]; });
-        s.previous[j] = gather (lanes, [j] (const OtaCascadeModel& m)
-                                { return m.previousVoltages[static_cast<std::size_t> (j)]; });
         s.currents[j] = gather (lanes, [j] (const OtaCascadeModel& m)
                                 { return m.currents[static_cast<std::size_t> (j)]; });
-        s.sensitivity[j] = gather (lanes, [j] (const OtaCascadeModel& m)
-                                   { return m.inputSensitivity[static_cast<std::size_t> (j)]; });
+        s.diagonal[j] = select (used, gather (lanes, [j] (const OtaCascadeModel& m)
+                                              { return m.lastDiagonal[static_cast<std::size_t> (j)]; }),
+                                splat (1.0f));
+        s.coupling[j] = gather (lanes, [j] (const OtaCascadeModel& m)
+                                { return m.lastCoupling[static_cast<std::size_t> (j)]; });
     }
     s.lastInput = gather (lanes, [] (const OtaCascadeModel& m)
-                          { return m.lastInputs[0]; });
-    s.inputBefore = gather (lanes, [] (const OtaCascadeModel& m)
-                            { return m.lastInputs[1]; });
+                          { return m.lastInput; });
     k.leak = gather (lanes, [] (const OtaCascadeModel& m)
                      { return m.leakConductance; });
     k.inputAttenuation = gather (lanes, [] (const OtaCascadeModel& m)
@@ -444,18 +464,18 @@ void runLanes (FilterLanes& lanes) noexcept
         k.stageLoss[j] = splat (1.0f) + k.stepLeak[j];
         k.diagonalGain[j] = k.stageStep[j] * k.divider[j] * scale;
         k.couplingGain[j] = j == 0 ? k.stageStep[0] * (k.inputResistance * scale) * (k.resonanceRatio * scale) : k.stageStep[j] * k.divider[j - 1] * scale;
-        s.base[j] = (s.previous[j] + splat (4.0f) * k.stageStep[j] * s.currents[j]) - splat (4.0f) * s.voltages[j];
     }
     k.scaledAttenuation = k.inputAttenuation * scale;
     k.scaledResistance = k.inputResistance * scale;
     k.scaledRatio = k.resonanceRatio * scale;
+    k.inputSlopeGain = k.inputAttenuation / k.divider[0];
 
     // Idle lanes read silence and write to scratch.
     static constexpr float silence[FilterLanes::maxLength] {};
     float scratch[FilterLanes::maxLength];
-    const float *input[FilterLanes::width], *cutoffBias[FilterLanes::width], *resonanceBias[FilterLanes::width];
-    float* output[FilterLanes::width];
-    for (std::size_t lane = 0; lane < FilterLanes::width; ++lane)
+    const float *input[lanesPerVector], *cutoffBias[lanesPerVector], *resonanceBias[lanesPerVector];
+    float* output[lanesPerVector];
+    for (std::size_t lane = 0; lane < lanesPerVector; ++lane)
     {
         const bool idle = lanes.models[lane] == nullptr;
         input[lane] = idle ? silence : lanes.input[lane];
@@ -468,17 +488,20 @@ void runLanes (FilterLanes& lanes) noexcept
     V activity[5] = { splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f), splat (0.0f) };
     const auto run = [&]<bool mixing>()
     {
-        for (int n = 0; n < lanes.length && n < FilterLanes::maxLength; ++n)
+        const int end = std::min<int> (lanes.length, FilterLanes::maxLength);
+        for (int n = 0; n < end; ++n)
         {
             V x, ic, ir;
-            for (int lane = 0; lane < FilterLanes::width; ++lane)
+            for (int lane = 0; lane < lanesPerVector; ++lane)
             {
                 x[lane] = input[lane][n];
                 ic[lane] = cutoffBias[lane][n];
                 ir[lane] = resonanceBias[lane][n];
             }
-            const V y = processSample<mixing> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
-            for (int lane = 0; lane < FilterLanes::width; ++lane)
+            // The saturation is read only at every eighth sample and the chunk's last.
+            const V y = (n & 7) == 0 || n + 1 == end ? processSample<mixing, true> (k, s, used, x, ic, ir, saturation, unconverged, evaluations)
+                                                     : processSample<mixing, false> (k, s, used, x, ic, ir, saturation, unconverged, evaluations);
+            for (int lane = 0; lane < lanesPerVector; ++lane)
                 output[lane][n] = y[lane];
             if ((n & 7) == 0)
                 for (int j = 0; j < 5; ++j)
@@ -490,9 +513,12 @@ void runLanes (FilterLanes& lanes) noexcept
     else
         run.template operator()<false>();
     for (int j = 0; j < 5; ++j)
+    {
+        std::memset (lanes.activity[j], 0, sizeof (lanes.activity[j]));
         std::memcpy (lanes.activity[j], &activity[j], sizeof (V));
+    }
 
-    for (int lane = 0; lane < FilterLanes::width; ++lane)
+    for (int lane = 0; lane < lanesPerVector; ++lane)
     {
         auto* m = lanes.models[static_cast<std::size_t> (lane)];
         if (m == nullptr)
@@ -500,11 +526,11 @@ void runLanes (FilterLanes& lanes) noexcept
         for (std::size_t j = 0; j < 4; ++j)
         {
             m->voltages[j] = s.voltages[j][lane];
-            m->previousVoltages[j] = s.previous[j][lane];
             m->currents[j] = s.currents[j][lane];
-            m->inputSensitivity[j] = s.sensitivity[j][lane];
+            m->lastDiagonal[j] = s.diagonal[j][lane];
+            m->lastCoupling[j] = s.coupling[j][lane];
         }
-        m->lastInputs = { s.lastInput[lane], s.inputBefore[lane] };
+        m->lastInput = s.lastInput[lane];
         for (std::size_t j = 0; j < 5; ++j)
             m->saturation[j] = saturation[j][lane];
         m->converged = s.converged[lane] != 0;

@@ -12,6 +12,7 @@
 #include "nq/dsp/reverb/FdnReverb.h"
 
 #include <array>
+#include <limits>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,13 @@ public:
         std::int32_t voicesAt = 0;
         bool stereoAt = false;
         std::array<float, 8> gainsLeft {}, gainsRight {};
+        // The unison increments and table level change only with the pitch, detune, count or rate: worked
+        // out again only then (the pitch is NaN until the first chunk).
+        double midiAt = std::numeric_limits<double>::quiet_NaN();
+        double rateAt = 0.0;
+        float detuneAt = 0.0f;
+        std::int32_t incrementsFor = 0, levelAt = 0;
+        std::array<std::uint32_t, 8> increments {};
     };
 
     struct Voice

@@ -334,19 +334,28 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
         }
 
         const double midi = basePitch + 12.0 * os.octave + value (2 + 6 * k) + 0.01 * os.fine;
-        const double f = noteFrequency (midi);
         const float detune = value (5 + 6 * k);
         const auto& table = wavetables[static_cast<std::size_t> (std::clamp (os.table, 0, static_cast<int> (wavetables.size()) - 1))];
-        const int mip = Wavetable::mipFor (f * std::exp2 (50.0 * detune / 1200.0), sampleRate);
 
         const auto unisonPlace = [voices] (int j)
         { return voices == 1 ? 0.0f : 2.0f * static_cast<float> (j) / static_cast<float> (voices - 1) - 1.0f; };
-        std::array<std::uint32_t, 8> increments {};
-        for (int j = 0; j < voices; ++j)
+        if (!(state.midiAt == midi) || state.detuneAt != detune || state.incrementsFor != voices || state.rateAt != sampleRate)
         {
-            const float x = unisonPlace (j);
-            increments[static_cast<std::size_t> (j)] = phaseIncrement (x == 0.0f ? f : f * std::exp2 (50.0 * x * detune / 1200.0), sampleRate);
+            const double f = noteFrequency (midi);
+            state.levelAt = Wavetable::mipFor (f * std::exp2 (50.0 * detune / 1200.0), sampleRate);
+            state.increments = {};
+            for (int j = 0; j < voices; ++j)
+            {
+                const float x = unisonPlace (j);
+                state.increments[static_cast<std::size_t> (j)] = phaseIncrement (x == 0.0f ? f : f * std::exp2 (50.0 * x * detune / 1200.0), sampleRate);
+            }
+            state.midiAt = midi;
+            state.detuneAt = detune;
+            state.incrementsFor = voices;
+            state.rateAt = sampleRate;
         }
+        const int mip = state.levelAt;
+        const auto& increments = state.increments;
         // The pan gains change only with the pan, spread or count: worked out again only then.
         if (state.voicesAt != voices || state.pannedAt != pan || state.spreadAt != spread)
         {
