@@ -4,7 +4,7 @@
 
 #include "nq/ampsim/pedals/CircuitPedalEngine.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "nq/test/MonoWav.h"
 
 #include <gtest/gtest.h>
 
@@ -39,32 +39,6 @@ std::vector<float> render (const CircuitPedal& record)
     return samples;
 }
 
-bool writeWav (const juce::File& file, const std::vector<float>& samples)
-{
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    (void)stream.release();
-    const float* channels[] = { samples.data() };
-    return writer->writeFromFloatArrays (channels, 1, static_cast<int> (samples.size()));
-}
-
-std::vector<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr || reader->lengthInSamples != length)
-        return {};
-    juce::AudioBuffer<float> buffer (1, length);
-    reader->read (&buffer, 0, length, 0, true, false);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + length };
-}
-
 } // namespace
 
 TEST (PedalReferenceRenders, StayWithinFortyFiveDecibelsOfTheStoredRenders)
@@ -78,10 +52,10 @@ TEST (PedalReferenceRenders, StayWithinFortyFiveDecibelsOfTheStoredRenders)
         const auto file = renderFile (id);
         if (record)
         {
-            ASSERT_TRUE (writeWav (file, now)) << file.getFullPathName();
+            ASSERT_TRUE (nq::test::writeMonoWav (file, now, rate)) << file.getFullPathName();
             continue;
         }
-        const auto reference = readWav (file);
+        const auto reference = nq::test::readMonoWav (file, length);
         ASSERT_EQ (reference.size(), now.size()) << file.getFullPathName();
         double signal = 0.0, difference = 0.0;
         for (std::size_t i = 0; i < now.size(); ++i)

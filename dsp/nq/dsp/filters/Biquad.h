@@ -41,10 +41,7 @@ public:
 
     T processSample (T x) noexcept
     {
-        const T y = coefficients.b0 * x + s1;
-        s1 = coefficients.b1 * x - coefficients.a1 * y + s2;
-        s2 = coefficients.b2 * x - coefficients.a2 * y;
-        return y;
+        return step (coefficients, x, s1, s2);
     }
 
     /** Works on local copies of coefficients and state: the samples could
@@ -55,11 +52,7 @@ public:
         T z1 = s1, z2 = s2;
         for (auto& x : samples)
         {
-            const T in = x;
-            const T y = c.b0 * in + z1;
-            z1 = c.b1 * in - c.a1 * y + z2;
-            z2 = c.b2 * in - c.a2 * y;
-            x = y;
+            x = step (c, x, z1, z2);
         }
         s1 = z1;
         s2 = z2;
@@ -75,15 +68,8 @@ public:
         T p1 = first.s1, p2 = first.s2, q1 = second.s1, q2 = second.s2;
         for (std::size_t i = 0; i < common; ++i)
         {
-            const T x = a[i], u = b[i];
-            const T y = c.b0 * x + p1;
-            const T v = d.b0 * u + q1;
-            p1 = c.b1 * x - c.a1 * y + p2;
-            q1 = d.b1 * u - d.a1 * v + q2;
-            p2 = c.b2 * x - c.a2 * y;
-            q2 = d.b2 * u - d.a2 * v;
-            a[i] = y;
-            b[i] = v;
+            a[i] = step (c, a[i], p1, p2);
+            b[i] = step (d, b[i], q1, q2);
         }
         first.s1 = p1;
         first.s2 = p2;
@@ -109,21 +95,10 @@ public:
         T r1 = thenFirst.s1, r2 = thenFirst.s2, t1 = thenSecond.s1, t2 = thenSecond.s2;
         for (std::size_t i = 0; i < a.size(); ++i)
         {
-            const T x = a[i], u = b[i];
-            const T y = c.b0 * x + p1;
-            const T v = d.b0 * u + q1;
-            p1 = c.b1 * x - c.a1 * y + p2;
-            q1 = d.b1 * u - d.a1 * v + q2;
-            p2 = c.b2 * x - c.a2 * y;
-            q2 = d.b2 * u - d.a2 * v;
-            const T w = e.b0 * y + r1;
-            const T z = f.b0 * v + t1;
-            r1 = e.b1 * y - e.a1 * w + r2;
-            t1 = f.b1 * v - f.a1 * z + t2;
-            r2 = e.b2 * y - e.a2 * w;
-            t2 = f.b2 * v - f.a2 * z;
-            a[i] = w;
-            b[i] = z;
+            const T y = step (c, a[i], p1, p2);
+            const T v = step (d, b[i], q1, q2);
+            a[i] = step (e, y, r1, r2);
+            b[i] = step (f, v, t1, t2);
         }
         first.s1 = p1;
         first.s2 = p2;
@@ -136,6 +111,16 @@ public:
     }
 
 private:
+    // One sample of the transposed direct form II recurrence; every loop here runs this, so the
+    // per-sample, block and interleaved forms give the same values.
+    static T step (const Coefficients& c, T x, T& z1, T& z2) noexcept
+    {
+        const T y = c.b0 * x + z1;
+        z1 = c.b1 * x - c.a1 * y + z2;
+        z2 = c.b2 * x - c.a2 * y;
+        return y;
+    }
+
     Coefficients coefficients;
     T s1 = T (0);
     T s2 = T (0);
