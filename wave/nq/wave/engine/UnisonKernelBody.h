@@ -107,23 +107,44 @@ void renderSingleGathered (const nq::wave::engine::UnisonJob& job) noexcept
     float gain = job.gain;
     int n = 0;
     const __m256i steps = _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 (static_cast<int> (increment)));
+    // Each sample reads two neighbours of a row: one 64-bit load fetches both (gathers cost far more here).
+    // Samples 0, 1, 4, 5 fill one vector and 2, 3, 6, 7 the other, so that the in-lane shuffles below put the
+    // pairs' first and second halves back in sample order.
+    struct Neighbours
+    {
+        __m256 first, second;
+    };
+    const auto pairsAt = [] (const float* row, const std::uint32_t* at)
+    {
+        const auto two = [row] (std::uint32_t i, std::uint32_t k)
+        { return _mm_loadh_pi (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (row + i))), reinterpret_cast<const __m64*> (row + k)); };
+        const __m256 a = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (at[0], at[1])), two (at[4], at[5]), 1);
+        const __m256 b = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (at[2], at[3])), two (at[6], at[7]), 1);
+        return Neighbours { _mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)), _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)) };
+    };
     for (; n + 8 <= job.length; n += 8)
     {
         const __m256i p = _mm256_add_epi32 (_mm256_set1_epi32 (static_cast<int> (phase)), steps);
-        const __m256i i = _mm256_srli_epi32 (p, 21);
+        alignas (32) std::uint32_t at[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_srli_epi32 (p, 21));
         const __m256 fraction = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (p, _mm256_set1_epi32 (0x1FFFFF))), _mm256_set1_ps (0x1.0p-21f));
-        const __m256 a0 = _mm256_i32gather_ps (r0, i, 4), a1 = _mm256_i32gather_ps (r0 + 1, i, 4);
-        const __m256 b0 = _mm256_i32gather_ps (r1, i, 4), b1 = _mm256_i32gather_ps (r1 + 1, i, 4);
+        const auto [a0, a1] = pairsAt (r0, at);
+        const auto [b0, b1] = pairsAt (r1, at);
         const __m256 a = _mm256_fmadd_ps (fraction, _mm256_sub_ps (a1, a0), a0);
         const __m256 b = _mm256_fmadd_ps (fraction, _mm256_sub_ps (b1, b0), b0);
         const __m256 sample = _mm256_fmadd_ps (_mm256_set1_ps (ff), _mm256_sub_ps (b, a), a);
-        alignas (32) float gains[8];
-        for (int k = 0; k < 8; ++k)
+        // A level that does not move in this chunk adds zero at each sample: every gain is the start's.
+        __m256 g = _mm256_set1_ps (gain);
+        if (job.gainStep != 0.0f)
         {
-            gain += job.gainStep;
-            gains[k] = gain;
+            alignas (32) float gains[8];
+            for (int k = 0; k < 8; ++k)
+            {
+                gain += job.gainStep;
+                gains[k] = gain;
+            }
+            g = _mm256_load_ps (gains);
         }
-        const __m256 g = _mm256_load_ps (gains);
         const __m256 sumL = _mm256_mul_ps (sample, _mm256_set1_ps (gl)), sumR = _mm256_mul_ps (sample, _mm256_set1_ps (gr));
         if constexpr (accumulate)
         {
