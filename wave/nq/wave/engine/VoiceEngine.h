@@ -148,7 +148,8 @@ private:
     void startVoice (std::size_t slot, int note, float velocity, bool retrigger) noexcept;
     void release (Voice& voice) noexcept;
     bool takePending() noexcept;
-    float lfoValue (Voice& voice, int lfo, double seconds, float rateHz) noexcept;
+    /** Advances an LFO's phase (and its random steps); its value is worked out only when wanted. */
+    float lfoValue (Voice& voice, int lfo, double seconds, float rateHz, bool wanted) noexcept;
     /** A voice's chunk runs in three steps: its sources, envelopes and bias currents; then the filters of all
         voices side by side; then the fault check and its share of the mix. */
     void prepareVoice (std::size_t slot, std::size_t length, std::span<const float> cutoffs, std::span<const float> resonances) noexcept;
@@ -218,6 +219,15 @@ private:
     // Every target's value with no modulation, and the voice targets that follow from them, once per block.
     std::array<float, 29> plainValues {};
     float plainCutoffTarget = 0.0f, plainGainTarget = 1.0f, plainDriveTarget = 1.0f;
+    // The modulation slots that add something (in slot order) and whether any reads each LFO, once per block.
+    struct ActiveSlot
+    {
+        std::int32_t target = 0, source = 0;
+        float amount = 0.0f;
+    };
+    std::array<ActiveSlot, 16> activeSlots {};
+    std::int32_t activeSlotCount = 0;
+    std::array<bool, 2> lfoRead {};
     bool modulatedReady = false;
 };
 } // namespace nq::wave::engine

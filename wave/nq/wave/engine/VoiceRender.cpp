@@ -115,20 +115,21 @@ float VoiceEngine::advance (Envelope& e, const EnvelopeRates& rates) noexcept
     }
 }
 
-float VoiceEngine::lfoValue (Voice& v, int lfo, double seconds, float rateHz) noexcept
+float VoiceEngine::lfoValue (Voice& v, int lfo, double seconds, float rateHz, bool wanted) noexcept
 {
     const auto k = static_cast<std::size_t> (lfo);
     const auto p = static_cast<float> (v.lfoPhase[k]);
     float value = 0.0f;
-    switch (settings.lfoShape[k])
-    {
-        case Sine: value = std::sin (2.0f * std::numbers::pi_v<float> * p); break;
-        case Triangle: value = 1.0f - 4.0f * std::abs (p - 0.5f); break;
-        case Saw: value = 1.0f - 2.0f * p; break;
-        case Square: value = p < 0.5f ? 1.0f : -1.0f; break;
-        case RandomSteps: value = v.lfoHeld[k]; break;
-        default: break;
-    }
+    if (wanted)
+        switch (settings.lfoShape[k])
+        {
+            case Sine: value = std::sin (2.0f * std::numbers::pi_v<float> * p); break;
+            case Triangle: value = 1.0f - 4.0f * std::abs (p - 0.5f); break;
+            case Saw: value = 1.0f - 2.0f * p; break;
+            case Square: value = p < 0.5f ? 1.0f : -1.0f; break;
+            case RandomSteps: value = v.lfoHeld[k]; break;
+            default: break;
+        }
     v.lfoPhase[k] += static_cast<double> (rateHz) * seconds;
     if (v.lfoPhase[k] >= 1.0)
     {
@@ -185,6 +186,17 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
     plainCutoffTarget = cutoffTargetFor (settings, 0.0f);
     plainGainTarget = gainTargetFor (settings, 0.0f);
     plainDriveTarget = driveTargetFor (settings, 0.0f);
+    activeSlotCount = 0;
+    lfoRead = {};
+    for (const auto& m : settings.modulations)
+    {
+        if (m.amount == 0.0f)
+            continue; // an empty slot adds nothing; most of the sixteen are
+        const auto source = std::clamp (index (m.source), 0, 12);
+        activeSlots[static_cast<std::size_t> (activeSlotCount++)] = { std::clamp (index (m.target), 0, 28), source, m.amount };
+        if (source == index (ModSource::Lfo1) || source == index (ModSource::Lfo2))
+            lfoRead[static_cast<std::size_t> (source - index (ModSource::Lfo1))] = true;
+    }
     envelopeRates = { ratesFor (settings.envelope1, sampleRate), ratesFor (settings.envelope2, sampleRate) };
     for (std::size_t k = 0; k < 2; ++k)
         envelopePowers[k].set (envelopeRates[k].decayFactor, envelopeRates[k].releaseFactor);
@@ -255,8 +267,10 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
     std::array<float, 2> lfo {};
     for (int k = 0; k < 2; ++k)
     {
-        const float rate = std::clamp (settings.lfoRate[static_cast<std::size_t> (k)] * std::exp2 (10.0f * mod[static_cast<std::size_t> (27 + k)]), 0.02f, 30.0f);
-        lfo[static_cast<std::size_t> (k)] = lfoValue (v, k, dt, rate);
+        // 2^0 is 1: an unmodulated rate needs no power.
+        const float rateMod = mod[static_cast<std::size_t> (27 + k)];
+        const float rate = std::clamp (settings.lfoRate[static_cast<std::size_t> (k)] * (rateMod == 0.0f ? 1.0f : std::exp2 (10.0f * rateMod)), 0.02f, 30.0f);
+        lfo[static_cast<std::size_t> (k)] = lfoValue (v, k, dt, rate, lfoRead[static_cast<std::size_t> (k)]);
     }
 
     const std::array<float, 13> sources { 0.0f,
@@ -273,13 +287,11 @@ void VoiceEngine::prepareVoice (std::size_t slot, std::size_t c, std::span<const
                                           settings.macros[2],
                                           settings.macros[3] };
     mod = {};
-    for (const auto& m : settings.modulations)
+    for (std::int32_t i = 0; i < activeSlotCount; ++i)
     {
-        if (m.amount == 0.0f)
-            continue; // an empty slot adds nothing; most of the sixteen are
-        const auto t = static_cast<std::size_t> (std::clamp (index (m.target), 0, 28));
-        const auto s = static_cast<std::size_t> (std::clamp (index (m.source), 0, 12));
-        mod[t] = std::fma (m.amount, sources[s], mod[t]);
+        const auto& m = activeSlots[static_cast<std::size_t> (i)];
+        const auto t = static_cast<std::size_t> (m.target);
+        mod[t] = std::fma (m.amount, sources[static_cast<std::size_t> (m.source)], mod[t]);
     }
     const auto modOf = [&mod] (int t)
     { return mod[static_cast<std::size_t> (t)]; };
