@@ -200,6 +200,31 @@ TEST (VoiceRendering, GlideEnvelopesAndRelease)
     EXPECT_NEAR (14400 + more, 28800, 200); // below 0.0001 after about 600 ms
 }
 
+TEST (VoiceRendering, ASettledSustainFollowsANewSustainLevel)
+{
+    struct Case
+    {
+        float from, to;
+    };
+    for (const auto& c : { Case { 0.7f, 0.3f }, Case { 0.2f, 0.9f }, Case { 0.0f, 0.5f } })
+    {
+        EngineSettings s;
+        s.envelope1.sustain = s.envelope2.sustain = c.from;
+        Engine e (s);
+        e.engine->noteOn (60, 1.0f);
+        e.render (96000); // two seconds: long settled (within a few float steps of the sustain)
+        const auto& voice = e.engine->getVoice (0);
+        EXPECT_NEAR (voice.envelope1.level, c.from, 1.0e-5f) << c.from;
+        e.settings.envelope1.sustain = c.to;
+        e.apply();
+        e.render (4800); // 100 ms of a 300 ms decay: well on its way
+        EXPECT_GT (std::abs (voice.envelope1.level - c.from), 0.5f * std::abs (c.to - c.from)) << c.from;
+        e.render (96000);
+        EXPECT_NEAR (voice.envelope1.level, c.to, 1.0e-5f) << c.to;
+        EXPECT_NEAR (voice.envelope2.level, c.from, 1.0e-5f) << c.from;
+    }
+}
+
 TEST (VoiceRendering, UnisonDetunesAndPansTheOuterVoices)
 {
     EngineSettings s;

@@ -52,6 +52,16 @@ void envelopeChunk (VoiceEngine::Envelope& e, const VoiceEngine::EnvelopeRates& 
     if (e.stage == VoiceEngine::Decay)
     {
         const auto from = static_cast<double> (e.level - rates.sustain);
+        // The powers fall monotonically, so every sample lies between the first and the last: where both
+        // round back to the level, the decay has settled (in float, often an ulp off the sustain) and every
+        // sample is the level.
+        const auto at = [&] (std::size_t j)
+        { return static_cast<float> (from * powers.decay[j] + rates.sustain); };
+        if (at (0) == e.level && at (c - 1) == e.level)
+        {
+            std::fill (out, out + c, e.level);
+            return;
+        }
         for (std::size_t j = 0; j < c; ++j)
             out[j] = static_cast<float> (from * powers.decay[j] + rates.sustain);
         e.level = out[c - 1];
