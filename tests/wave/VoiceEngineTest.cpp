@@ -225,6 +225,41 @@ TEST (VoiceRendering, ASettledSustainFollowsANewSustainLevel)
     }
 }
 
+TEST (VoiceRendering, SettledKnobSmoothingFollowsANewCutoffOrResonance)
+{
+    struct Case
+    {
+        float cutoff, resonance;
+    };
+    for (const auto& c : { Case { 6000.0f, 0.2f }, Case { 300.0f, 0.8f } })
+    {
+        EngineSettings s;
+        s.cutoff = 300.0f;
+        s.envelopeAmount = 0.0f;
+        Engine moved (s), kept (s);
+        for (auto* e : { &moved, &kept })
+        {
+            e->engine->noteOn (48, 1.0f);
+            e->render (48000); // the smoothing has long settled
+        }
+        moved.settings.cutoff = c.cutoff;
+        moved.settings.resonance = c.resonance;
+        moved.apply();
+        double difference = 0.0, power = 0.0;
+        for (int block = 0; block < 40; ++block)
+        {
+            moved.render (256);
+            kept.render (256);
+            for (std::size_t i = 0; i < 256; ++i)
+            {
+                difference += std::pow (moved.left[i] - kept.left[i], 2.0);
+                power += std::pow (kept.left[i], 2.0);
+            }
+        }
+        EXPECT_GT (difference, 0.01 * power) << c.cutoff << " " << c.resonance;
+    }
+}
+
 TEST (VoiceRendering, UnisonDetunesAndPansTheOuterVoices)
 {
     EngineSettings s;

@@ -216,13 +216,23 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
     for (std::size_t start = 0; start < n; start += maxChunk)
     {
         const std::size_t c = std::min<std::size_t> (maxChunk, n - start);
-        for (std::size_t j = 0; j < c; ++j)
+        // Once a step leaves both values where they are (in float they settle near, not always on, the
+        // knob), every step of the chunk does: the chunk holds them without the sample-by-sample chain.
+        const auto settled = [this] (float value, float target)
+        { return value + (target - value) * smoothingCoefficient == value; };
+        if (settled (smoothedCutoff, settings.cutoff) && settled (smoothedResonance, settings.resonance))
         {
-            smoothedCutoff += (settings.cutoff - smoothedCutoff) * smoothingCoefficient;
-            smoothedResonance += (settings.resonance - smoothedResonance) * smoothingCoefficient;
-            cutoffs[j] = smoothedCutoff;
-            resonances[j] = smoothedResonance;
+            std::fill (cutoffs.begin(), cutoffs.begin() + static_cast<std::ptrdiff_t> (c), smoothedCutoff);
+            std::fill (resonances.begin(), resonances.begin() + static_cast<std::ptrdiff_t> (c), smoothedResonance);
         }
+        else
+            for (std::size_t j = 0; j < c; ++j)
+            {
+                smoothedCutoff += (settings.cutoff - smoothedCutoff) * smoothingCoefficient;
+                smoothedResonance += (settings.resonance - smoothedResonance) * smoothingCoefficient;
+                cutoffs[j] = smoothedCutoff;
+                resonances[j] = smoothedResonance;
+            }
         crossfadeFilterType();
 
         auto chunkLeft = left.subspan (start, c);
