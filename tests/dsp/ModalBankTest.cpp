@@ -260,48 +260,53 @@ std::vector<Mode> manyModes (std::size_t count)
 
 TEST (ModalBank, EveryCompiledLoopMatchesTheSampleBySampleSum)
 {
-    // 45 modes: one block of 32, a group of eight and a partial group; blocks
-    // of 100 samples cross the loop's 64-sample chunks.
-    const auto modes = manyModes (45);
-    std::vector<float> amplitudes (modes.size()), phases (modes.size());
-    for (std::size_t k = 0; k < modes.size(); ++k)
+    // 45 modes: one block of 32, then a group of eight and a partial group; 20 and 9: three and
+    // two groups and no block. The groups after the last block run in one loop. Blocks of 100
+    // samples cross the loop's 64-sample chunks.
+    for (const std::size_t count : { 45u, 20u, 9u })
     {
-        amplitudes[k] = 1.0f - 0.01f * float (k);
-        phases[k] = 0.37f * float (k);
-    }
-
-    auto stepped = bankWith (48000.0, modes, 50);
-    stepped.pluck (amplitudes, phases);
-    std::vector<float> expected, expectedTap;
-    for (int n = 0; n < 3000; ++n)
-    {
-        expected.push_back (stepped.advance());
-        expectedTap.push_back (stepped.tap());
-    }
-
-    bool ranAny = false;
-    for (const auto path : { KernelPath::baseline, KernelPath::avx2Fma })
-    {
-        if (!ModalBank::isAvailable (path))
-            continue;
-        ranAny = true;
-        SCOPED_TRACE (path == KernelPath::baseline ? "baseline loop" : "AVX2 loop");
-        auto bank = bankWith (48000.0, modes, 50);
-        bank.setKernelPath (path);
-        ASSERT_EQ (bank.getKernelPath(), path);
-        bank.pluck (amplitudes, phases);
-        std::vector<float> out (3000, 0.0f), tap (3000, 0.0f);
-        for (std::size_t start = 0; start < out.size(); start += 100)
-            bank.renderBlock (std::span (out).subspan (start, 100), std::span (tap).subspan (start, 100));
-        // Tolerance: the loops and the per-sample sum add in different orders.
-        for (std::size_t n = 0; n < out.size(); ++n)
+        SCOPED_TRACE (count);
+        const auto modes = manyModes (count);
+        std::vector<float> amplitudes (modes.size()), phases (modes.size());
+        for (std::size_t k = 0; k < modes.size(); ++k)
         {
-            ASSERT_NEAR (out[n], expected[n], 2e-5) << n;
-            ASSERT_NEAR (tap[n], expectedTap[n], 2e-5) << n;
+            amplitudes[k] = 1.0f - 0.01f * float (k);
+            phases[k] = 0.37f * float (k);
         }
-        EXPECT_FLOAT_EQ (bank.tap(), tap.back());
+
+        auto stepped = bankWith (48000.0, modes, 50);
+        stepped.pluck (amplitudes, phases);
+        std::vector<float> expected, expectedTap;
+        for (int n = 0; n < 3000; ++n)
+        {
+            expected.push_back (stepped.advance());
+            expectedTap.push_back (stepped.tap());
+        }
+
+        bool ranAny = false;
+        for (const auto path : { KernelPath::baseline, KernelPath::avx2Fma })
+        {
+            if (!ModalBank::isAvailable (path))
+                continue;
+            ranAny = true;
+            SCOPED_TRACE (path == KernelPath::baseline ? "baseline loop" : "AVX2 loop");
+            auto bank = bankWith (48000.0, modes, 50);
+            bank.setKernelPath (path);
+            ASSERT_EQ (bank.getKernelPath(), path);
+            bank.pluck (amplitudes, phases);
+            std::vector<float> out (3000, 0.0f), tap (3000, 0.0f);
+            for (std::size_t start = 0; start < out.size(); start += 100)
+                bank.renderBlock (std::span (out).subspan (start, 100), std::span (tap).subspan (start, 100));
+            // Tolerance: the loops and the per-sample sum add in different orders.
+            for (std::size_t n = 0; n < out.size(); ++n)
+            {
+                ASSERT_NEAR (out[n], expected[n], 2e-5) << n;
+                ASSERT_NEAR (tap[n], expectedTap[n], 2e-5) << n;
+            }
+            EXPECT_FLOAT_EQ (bank.tap(), tap.back());
+        }
+        EXPECT_TRUE (ranAny);
     }
-    EXPECT_TRUE (ranAny);
 }
 
 TEST (ModalBank, EveryFreeLoopRingsAlikeWithAndWithoutATapOutput)

@@ -293,9 +293,16 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
     for (int offset = 0; offset < numSamples; offset += chunk)
     {
         const int m = std::min (chunk, numSamples - offset);
+        // Between strokes no contact runs: the forces are silence, without a call a sample.
+        const bool touching = contacts.isActive();
+        if (!touching)
+        {
+            std::fill (forces, forces + m, 0.0f);
+            std::fill (denseInputs, denseInputs + m, 0.0f);
+        }
         if (clashing)
         {
-            for (int c = 0; c < m; ++c)
+            for (int c = 0; touching && c < m; ++c)
             {
                 forces[c] = contacts.step();
                 denseInputs[c] = forces[c] * denseInputGain;
@@ -306,7 +313,7 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
         else
         {
             bool struck = false;
-            for (int c = 0; c < m; ++c)
+            for (int c = 0; touching && c < m; ++c)
             {
                 forces[c] = contacts.step();
                 denseInputs[c] = forces[c] * denseInputGain;
@@ -323,7 +330,7 @@ void Cymbal::render (const PieceBuffers& buffers, int numSamples)
         }
         stickResonance.processBlock (forces, sticks, m);
         bool forced = false;
-        for (int c = 0; c < m; ++c)
+        for (int c = 0; touching && c < m; ++c)
         {
             denseInputs[c] = forces[c] * bellInputGain;
             forced = forced || denseInputs[c] != 0.0f;

@@ -77,7 +77,10 @@ float SnareWires::process (float input) noexcept
     // The twelve wires as three vectors of four; each operation rounds as its scalar form does.
     static_assert (wires % 4 == 0);
     constexpr std::size_t groups = wires / 4;
+    // Every loop over the groups unrolled, so the states stay in registers: a loop kept them on the
+    // stack, and each substep waited on its own stores.
     __m128 p[groups], v[groups], k[groups], d[groups], o[groups], f[groups];
+#pragma GCC unroll 4
     for (std::size_t g = 0; g < groups; ++g)
     {
         p[g] = _mm_loadu_ps (position.data() + 4 * g);
@@ -87,7 +90,9 @@ float SnareWires::process (float input) noexcept
         o[g] = _mm_loadu_ps (offset.data() + 4 * g);
     }
     const __m128 driven = _mm_set1_ps (drive), stiffness = _mm_set1_ps (contactStiffness), h = _mm_set1_ps (step), zero = _mm_setzero_ps();
+#pragma GCC unroll 4
     for (int sub = 0; sub < 4; ++sub)
+#pragma GCC unroll 4
         for (std::size_t g = 0; g < groups; ++g)
         {
             const __m128 difference = _mm_sub_ps (driven, p[g]);
@@ -101,6 +106,7 @@ float SnareWires::process (float input) noexcept
     // Each wire's buzz filter, four wires to a vector; the sums over the wires come last.
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     __m128 outputs = zero, motions = zero;
+#pragma GCC unroll 4
     for (std::size_t g = 0; g < groups; ++g)
     {
         _mm_storeu_ps (position.data() + 4 * g, p[g]);

@@ -412,7 +412,13 @@ void ModalBank::flushRamp() noexcept
 float ModalBank::outputEnergy() const noexcept
 {
     float lanes[8] = {};
-    for (std::size_t m = 0; m < activeModes; ++m)
+    // Whole groups eight lanes at a time, as vectors; the same sums per lane in the same order.
+    const std::size_t whole = activeModes / 8 * 8;
+    const float *g = gain.data(), *re = stateRe.data(), *im = stateIm.data();
+    for (std::size_t m = 0; m < whole; m += 8)
+        for (std::size_t l = 0; l < 8; ++l)
+            lanes[l] += g[m + l] * g[m + l] * (re[m + l] * re[m + l] + im[m + l] * im[m + l]);
+    for (std::size_t m = whole; m < activeModes; ++m)
         lanes[m % 8] += gain[m] * gain[m] * (stateRe[m] * stateRe[m] + stateIm[m] * stateIm[m]);
     float sum = 0.0f;
     for (const float lane : lanes)

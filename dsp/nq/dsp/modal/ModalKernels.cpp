@@ -187,7 +187,11 @@ __attribute__ ((target ("avx2,fma"))) void addLaneSumsAvx2 (const float (*rows)[
 }
 #endif
 
-template <Rotate rotateBlock, Rotate rotateGroup, Rotate rotateBlockWithoutTap, Rotate rotateGroupWithoutTap, TapOfStates tapOfStates, LaneSums addLaneSums>
+// two and three, when given, run the groups after the last whole block in one sample loop, so their
+// rotations overlap instead of each group waiting on its own previous sample; the sums add in group
+// order as group by group.
+template <Rotate rotateBlock, Rotate rotateGroup, Rotate rotateBlockWithoutTap, Rotate rotateGroupWithoutTap, TapOfStates tapOfStates, LaneSums addLaneSums,
+          Rotate two = nullptr, Rotate three = nullptr, Rotate twoWithoutTap = nullptr, Rotate threeWithoutTap = nullptr>
 float renderFree (const FreeVibration& v, float* out, float* tapOut, std::size_t numSamples) noexcept
 {
     Accumulators acc;
@@ -202,8 +206,14 @@ float renderFree (const FreeVibration& v, float* out, float* tapOut, std::size_t
         std::size_t group = 0;
         for (; group + groupsPerBlock <= v.groups; group += groupsPerBlock)
             (withTap ? rotateBlock : rotateBlockWithoutTap) (v, group, acc, n);
-        for (; group < v.groups; ++group)
-            (withTap ? rotateGroup : rotateGroupWithoutTap) (v, group, acc, n);
+        const std::size_t left = v.groups - group;
+        if (three != nullptr && left == 3)
+            (withTap ? three : threeWithoutTap) (v, group, acc, n);
+        else if (two != nullptr && left == 2)
+            (withTap ? two : twoWithoutTap) (v, group, acc, n);
+        else
+            for (; group < v.groups; ++group)
+                (withTap ? rotateGroup : rotateGroupWithoutTap) (v, group, acc, n);
 
         addLaneSums (acc.main, out + start, n);
         if (withTap)
@@ -252,7 +262,8 @@ FreeRenderer freeRendererFor (KernelPath path) noexcept
 {
 #if NQ_MODAL_HAS_AVX2_PATH
     if (path == KernelPath::avx2Fma && avx2FmaAvailable())
-        return &renderFree<&rotateAvx2<groupsPerBlock, true>, &rotateAvx2<1, true>, &rotateAvx2<groupsPerBlock, false>, &rotateAvx2<1, false>, &tapOfStatesAvx2, &addLaneSumsAvx2>;
+        return &renderFree<&rotateAvx2<groupsPerBlock, true>, &rotateAvx2<1, true>, &rotateAvx2<groupsPerBlock, false>, &rotateAvx2<1, false>, &tapOfStatesAvx2, &addLaneSumsAvx2,
+                           &rotateAvx2<2, true>, &rotateAvx2<3, true>, &rotateAvx2<2, false>, &rotateAvx2<3, false>>;
 #endif
     (void)path;
     return &renderFree<&rotateBaselineBlock<true>, &rotateBaseline<1, true>, &rotateBaselineBlock<false>, &rotateBaseline<1, false>, &tapOfStatesBaseline, &addLaneSumsBaseline>;
