@@ -250,7 +250,7 @@ std::vector<double> pivotingMatrix (std::size_t n)
 
 TEST (CircuitDenseLu, SolvesPivotsAndRefusesSingularOrNonFiniteMatricesAtEverySize)
 {
-    for (std::size_t n = 1; n <= 7; ++n)
+    for (std::size_t n = 1; n <= 10; ++n)
     {
         DenseLu lu;
         lu.setSize (n, true);

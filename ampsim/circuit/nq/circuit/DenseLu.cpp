@@ -63,24 +63,24 @@ bool DenseLu::factorSmall (const double* matrix) noexcept
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < size * size; ++i)
         a[i] = matrix[i];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t r = 0; r < size; ++r)
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (std::size_t c = 0; c < size; ++c)
             scale[c] = largerOf (scale[c], std::abs (a[r * size + c]));
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t c = 0; c < size; ++c)
     {
         if (!std::isfinite (scale[c]))
             return false;
         scale[c] *= singularPivot;
     }
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t k = 0; k < size; ++k)
     {
         std::size_t best = k;
         double bestAbs = std::abs (a[k * size + k]);
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (std::size_t r = k + 1; r < size; ++r)
         {
             const double v = std::abs (a[r * size + k]);
@@ -93,20 +93,20 @@ bool DenseLu::factorSmall (const double* matrix) noexcept
         if (!(bestAbs > scale[k]))
             return false;
         pivot[k] = best;
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (std::size_t c = 0; c < size; ++c)
             if (best != k)
                 std::swap (a[k * size + c], a[best * size + c]);
         const double inverse = 1.0 / a[k * size + k];
         inversePivot[k] = inverse;
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (std::size_t r = k + 1; r < size; ++r)
         {
             if (a[r * size + k] == 0.0)
                 continue;
             const double f = a[r * size + k] * inverse;
             a[r * size + k] = f;
-#pragma GCC unroll 4
+#pragma GCC unroll 8
             for (std::size_t c = k + 1; c < size; ++c)
                 a[r * size + c] -= f * a[k * size + c];
         }
@@ -125,6 +125,10 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
         case 2: return factorSmall<2> (matrix.data());
         case 3: return factorSmall<3> (matrix.data());
         case 4: return factorSmall<4> (matrix.data());
+        case 5: return factorSmall<5> (matrix.data());
+        case 6: return factorSmall<6> (matrix.data());
+        case 7: return factorSmall<7> (matrix.data());
+        case 8: return factorSmall<8> (matrix.data());
         default: break;
     }
     std::copy (matrix.begin(), matrix.end(), lu.begin());
@@ -186,33 +190,33 @@ template <std::size_t size>
 void DenseLu::solveSmall (double* b) const noexcept
 {
     double x[size];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t k = 0; k < size; ++k)
         x[k] = b[k];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t k = 0; k < size; ++k)
         if (pivot[k] != k)
             std::swap (x[k], x[pivot[k]]);
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t r = 1; r < size; ++r)
     {
         double sum = x[r];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (std::size_t c = 0; c < r; ++c)
             sum -= lu[r * size + c] * x[c];
         x[r] = sum;
     }
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t i = 0; i < size; ++i)
     {
         const std::size_t r = size - 1 - i;
         double sum = x[r];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (std::size_t c = r + 1; c < size; ++c)
             sum -= lu[r * size + c] * x[c];
         x[r] = sum * inversePivot[r];
     }
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t k = 0; k < size; ++k)
         b[k] = x[k];
 }
@@ -225,6 +229,10 @@ void DenseLu::solve (std::span<double> b) const noexcept
         case 2: return solveSmall<2> (b.data());
         case 3: return solveSmall<3> (b.data());
         case 4: return solveSmall<4> (b.data());
+        case 5: return solveSmall<5> (b.data());
+        case 6: return solveSmall<6> (b.data());
+        case 7: return solveSmall<7> (b.data());
+        case 8: return solveSmall<8> (b.data());
         default: break;
     }
     for (std::size_t k = 0; k < n; ++k)

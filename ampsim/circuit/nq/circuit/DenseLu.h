@@ -29,7 +29,7 @@ public:
 
 private:
     void indexNonzeros() noexcept;
-    /** factor and the dense solve for two to four unknowns, as the general ones compute them. */
+    /** factor and the dense solve for two to eight unknowns, as the general ones compute them. */
     template <std::size_t size>
     bool factorSmall (const double* matrix) noexcept;
     template <std::size_t size>

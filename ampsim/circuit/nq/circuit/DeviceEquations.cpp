@@ -54,6 +54,23 @@ double softPlus (double x, double& slope) noexcept
     return std::log1p (e);
 }
 
+/** Shockley's law as junctionCurrent gives it, with the thermal voltage's reciprocal: a
+    transistor's two junctions share one division, and the solver's evaluations inline it. */
+[[gnu::always_inline]] inline double junction (double is, double inverseThermal, double v, double& slope) noexcept
+{
+    const double exponent = v * inverseThermal;
+    const double scale = is * inverseThermal;
+    if (exponent > maxExponent)
+    {
+        const double e = std::exp (maxExponent);
+        slope = scale * e;
+        return is * (e * (1.0 + exponent - maxExponent) - 1.0);
+    }
+    const double e = poly::exp (std::max (exponent, minExponent));
+    slope = scale * e;
+    return is * (e - 1.0);
+}
+
 /** N-channel drain current for vds >= 0 and its slopes to vgs and vds. */
 double channelCurrent (double beta, double pinch, double lambda, double vgs, double vds, double& dg,
                        double& dd) noexcept
@@ -101,27 +118,19 @@ double jfetCurrent (const Device& d, double vgs, double vds, double& dg, double&
 
 double junctionCurrent (double is, double thermalVolts, double v, double& slope) noexcept
 {
-    const double exponent = v / thermalVolts;
-    if (exponent > maxExponent)
-    {
-        const double e = std::exp (maxExponent);
-        slope = is * e / thermalVolts;
-        return is * (e * (1.0 + exponent - maxExponent) - 1.0);
-    }
-    const double e = poly::exp (std::max (exponent, minExponent));
-    slope = is * e / thermalVolts;
-    return is * (e - 1.0);
+    return junction (is, 1.0 / thermalVolts, v, slope);
 }
 
 void evaluateDevice (const Device& d, const double* v, double* i, double* s) noexcept
 {
     switch (d.type)
     {
-        case DeviceType::diode: i[0] = junctionCurrent (d.p[0], d.p[1], v[0], s[0]); return;
+        case DeviceType::diode: i[0] = junction (d.p[0], 1.0 / d.p[1], v[0], s[0]); return;
         case DeviceType::bjt:
         {
-            i[0] = junctionCurrent (d.p[0], d.p[1], v[0], s[0]);
-            i[1] = junctionCurrent (d.p[0], d.p[1], v[1], s[3]);
+            const double inverseThermal = 1.0 / d.p[1];
+            i[0] = junction (d.p[0], inverseThermal, v[0], s[0]);
+            i[1] = junction (d.p[0], inverseThermal, v[1], s[3]);
             // The collector-base leakage flows like a second, leakier collector
             // junction; it is carried by the two junction currents' rows. Its exponential is
             // the reverse junction's, scaled.
