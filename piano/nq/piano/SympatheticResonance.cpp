@@ -21,35 +21,93 @@ using Kind = SympatheticResonance::GroupKind;
 
 constexpr bool feedsPort (Kind k) noexcept { return k == Kind::low || k == Kind::mixed; }
 
+using Mask = int __attribute__ ((vector_size (32)));
+
+/** A group's recurrence coefficients and state, one lane per mode. The state is the mode's output times its
+    zone weight, y, and its rise over the last sample, d. */
+struct Group
+{
+    Lanes pole; ///< |r|^2
+    Lanes distance; ///< |1 - r|^2
+    Lanes weight; ///< the input weight times Im(r) and the zone weight
+    Mask high; ///< the modes driven by the high motion
+    Mask port; ///< the modes that push back at the port
+    Lanes y, d;
+};
+
 /** The input of a group of eight modes: the low motion drives modes below the crossover, the high motion
     the rest. */
 template <Kind K>
-[[gnu::always_inline]] inline Lanes inputOf (float x, float y, Lanes lw, Lanes hw) noexcept
+[[gnu::always_inline]] inline Lanes inputOf (float x, float y, const Group& g) noexcept
 {
     if constexpr (K == Kind::low)
-        return x * lw;
+        return x * g.weight;
     else if constexpr (K == Kind::high)
-        return y * hw;
+        return y * g.weight;
     else
-        return x * lw + y * hw;
+        return (g.high ? Lanes {} + y : Lanes {} + x) * g.weight;
 }
 
-/** What a group gives the port: below the crossover the port weight is the zone weight. */
+/** What a group gives the port: every mode below the crossover. */
 template <Kind K>
-[[gnu::always_inline]] inline Lanes portOf (Lanes im, Lanes zw, Lanes pw) noexcept
+[[gnu::always_inline]] inline Lanes portOf (const Group& g) noexcept
 {
     if constexpr (K == Kind::low)
-        return zw * im;
+        return g.y;
     else
-        return pw * im;
+        return g.port ? g.y : Lanes {};
+}
+
+/** Sets up group h (modes 8h..8h+7) of a key from its rotation and complex state z: y[-1] = Im z and
+    y[0] = Im (r z), the output before the next input. */
+[[gnu::always_inline]] inline Group groupOf (const SympatheticResonance::Key& k, std::size_t h) noexcept
+{
+    const std::size_t j = 8 * h;
+    const Lanes rr = load (k.rotationRe.data() + j), ri = load (k.rotationIm.data() + j);
+    const Lanes zw = load (k.zoneWeight.data() + j), lw = load (k.lowInputWeight.data() + j), hw = load (k.highInputWeight.data() + j);
+    const Lanes re = load (k.stateRe.data() + j), im = load (k.stateIm.data() + j);
+    Group g;
+    g.pole = load (k.poleProduct.data() + j);
+    g.distance = load (k.poleDistance.data() + j);
+    g.weight = ri * zw * (lw + hw);
+    g.high = hw != 0.0f;
+    g.port = load (k.portWeight.data() + j) != 0.0f;
+    // y[0] - y[-1] without the cancellation of two near outputs: 1 - Re(r) is exact in a float.
+    g.d = zw * (ri * re - (1.0f - rr) * im);
+    g.y = zw * im + g.d;
+    return g;
+}
+
+/** Writes the complex state back: Im z[n-1] = y[n-1], Re z[n-1] = (y[n] - Re(r) y[n-1]) / Im(r). */
+[[gnu::always_inline]] inline void storeGroup (SympatheticResonance::Key& k, std::size_t h, const Group& g) noexcept
+{
+    const std::size_t j = 8 * h;
+    const Lanes rr = load (k.rotationRe.data() + j), toZone = load (k.inverseZone.data() + j);
+    const Lanes last = (g.y - g.d) * toZone;
+    store (k.stateIm.data() + j, last);
+    store (k.stateRe.data() + j, (g.d * toZone + (1.0f - rr) * last) * load (k.inverseIm.data() + j));
+}
+
+/** One step: the output y[s] for the sums, then y[s+1] = y[s] + d[s+1] with
+    d[s+1] = |r|^2 d[s] - |1 - r|^2 y[s] + w u[s]. Ringing by the rise keeps a slow mode's rounding as small
+    as the rotation's; y[s+1] = 2 Re(r) y[s] - |r|^2 y[s-1] + w u[s] itself amplified it by 1 / Im(r). */
+template <Kind K>
+[[gnu::always_inline]] inline Lanes step (Group& g, float x, float y) noexcept
+{
+    const Lanes out = g.y;
+    g.d = (g.pole * g.d + inputOf<K> (x, y, g)) - g.distance * out;
+    g.y = out + g.d;
+    return out;
 }
 
 /** One or two keys of the same kinds, each with one or two groups of eight modes, compiled once per build
-    below so the AVX2 build fuses its multiply-adds. Two keys run in one sample loop, so each one's
-    recurrence overlaps the other's wait. The states and coefficients live in fully unrolled locals: read
-    through the blocks while the accumulators are written, they went through memory on every sample and the
-    recurrence waited on its own stores. A group's kind leaves out the input and the port sum it has no use
-    for. */
+    below so the AVX2 build fuses its multiply-adds. A mode's output, the imaginary part of its state z with
+    z[s] = r z[s-1] + u[s], follows a real two-term recurrence (see step): three operations a sample instead
+    of the rotation's four, and the zone weight folded into the state saves the output's multiply. Two keys
+    run in one sample loop, so each one's recurrence overlaps the other's wait. The states live in fully
+    unrolled locals: read through the blocks while the accumulators are written, they went through memory on
+    every sample and the recurrence waited on its own stores. A group's kind leaves out the input and the
+    port sum it has no use for. */
 template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
 [[gnu::always_inline]] inline void renderKeysBody (const KeyBlock* blocks, std::size_t n) noexcept
 {
@@ -73,8 +131,7 @@ template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
         }
     }
 
-    Lanes rr0[Keys], rr1[Keys], ri0[Keys], ri1[Keys], lw0[Keys], lw1[Keys], hw0[Keys], hw1[Keys];
-    Lanes pw0[Keys], pw1[Keys], zw0[Keys], zw1[Keys], re0[Keys], re1[Keys], im0[Keys], im1[Keys];
+    Group g0[Keys], g1[Keys];
     const float* xs[Keys];
     const float* ys[Keys];
     float* portAccumulator[Keys];
@@ -83,22 +140,9 @@ template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
     for (std::size_t q = 0; q < Keys; ++q)
     {
         const auto& k = *blocks[q].key;
-        rr0[q] = load (k.rotationRe.data());
-        ri0[q] = load (k.rotationIm.data());
-        lw0[q] = load (k.lowInputWeight.data());
-        hw0[q] = load (k.highInputWeight.data());
-        pw0[q] = load (k.portWeight.data());
-        zw0[q] = load (k.zoneWeight.data());
-        re0[q] = load (k.stateRe.data());
-        im0[q] = load (k.stateIm.data());
-        rr1[q] = second ? load (k.rotationRe.data() + 8) : Lanes {};
-        ri1[q] = second ? load (k.rotationIm.data() + 8) : Lanes {};
-        lw1[q] = second ? load (k.lowInputWeight.data() + 8) : Lanes {};
-        hw1[q] = second ? load (k.highInputWeight.data() + 8) : Lanes {};
-        pw1[q] = second ? load (k.portWeight.data() + 8) : Lanes {};
-        zw1[q] = second ? load (k.zoneWeight.data() + 8) : Lanes {};
-        re1[q] = second ? load (k.stateRe.data() + 8) : Lanes {};
-        im1[q] = second ? load (k.stateIm.data() + 8) : Lanes {};
+        g0[q] = groupOf (k, 0);
+        if constexpr (second)
+            g1[q] = groupOf (k, 1);
         xs[q] = blocks[q].x;
         ys[q] = blocks[q].y;
         portAccumulator[q] = blocks[q].portAccumulator;
@@ -113,26 +157,15 @@ template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
         {
             const float x = needsX ? xs[q][s] : 0.0f;
             const float y = needsY ? ys[q][s] : 0.0f;
-            // The input is formed off the recurrence, so each sample waits on two multiply-adds, not four.
-            const Lanes in0 = inputOf<K0> (x, y, lw0[q], hw0[q]);
-            const Lanes nextRe0 = rr0[q] * re0[q] + (in0 - ri0[q] * im0[q]);
-            const Lanes nextIm0 = ri0[q] * re0[q] + rr0[q] * im0[q];
-            re0[q] = nextRe0;
-            im0[q] = nextIm0;
-            Lanes zone = zw0[q] * nextIm0;
             Lanes portSum {};
             if constexpr (feedsPort (K0))
-                portSum = portOf<K0> (nextIm0, zw0[q], pw0[q]);
+                portSum = portOf<K0> (g0[q]);
+            Lanes zone = step<K0> (g0[q], x, y);
             if constexpr (second)
             {
-                const Lanes in1 = inputOf<K1> (x, y, lw1[q], hw1[q]);
-                const Lanes nextRe1 = rr1[q] * re1[q] + (in1 - ri1[q] * im1[q]);
-                const Lanes nextIm1 = ri1[q] * re1[q] + rr1[q] * im1[q];
-                re1[q] = nextRe1;
-                im1[q] = nextIm1;
-                zone = zone + zw1[q] * nextIm1;
                 if constexpr (feedsPort (K1))
-                    portSum = feedsPort (K0) ? portSum + portOf<K1> (nextIm1, zw1[q], pw1[q]) : portOf<K1> (nextIm1, zw1[q], pw1[q]);
+                    portSum = feedsPort (K0) ? portSum + portOf<K1> (g1[q]) : portOf<K1> (g1[q]);
+                zone = zone + step<K1> (g1[q], x, y);
             }
             zones[q] = zone;
             ports[q] = portSum;
@@ -158,13 +191,9 @@ template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
     for (std::size_t q = 0; q < Keys; ++q)
     {
         auto& k = *blocks[q].key;
-        store (k.stateRe.data(), re0[q]);
-        store (k.stateIm.data(), im0[q]);
+        storeGroup (k, 0, g0[q]);
         if constexpr (second)
-        {
-            store (k.stateRe.data() + 8, re1[q]);
-            store (k.stateIm.data() + 8, im1[q]);
-        }
+            storeGroup (k, 1, g1[q]);
     }
 }
 
@@ -310,6 +339,8 @@ void SympatheticResonance::assignOutputs (Key& k, int boardKey, const BoardData&
 
 void SympatheticResonance::updateShape (Key& k) noexcept
 {
+    for (std::size_t j = 0; j < modeCount; ++j)
+        k.inverseZone[j] = k.zoneWeight[j] != 0.0f ? 1.0f / k.zoneWeight[j] : 0.0f;
     for (std::size_t g = 0; g < 2; ++g)
     {
         bool used = false, low = true, high = true;
@@ -332,8 +363,13 @@ void SympatheticResonance::applyDecay (Key& k) noexcept
     for (std::size_t j = 0; j < modeCount; ++j)
     {
         const double r = std::exp ((-e * k.damperRate * k.damperWeight[j] - k.decay[j]) * samplePeriod);
-        k.rotationRe[j] = (float)(r * std::cos (k.angle[j]));
-        k.rotationIm[j] = (float)(r * std::sin (k.angle[j]));
+        const auto rr = (float)(r * std::cos (k.angle[j])), ri = (float)(r * std::sin (k.angle[j]));
+        k.rotationRe[j] = rr;
+        k.rotationIm[j] = ri;
+        // The float rotation's own pole, so the recurrence rings as the rotation would.
+        k.poleProduct[j] = (float)((double)rr * rr + (double)ri * ri);
+        k.poleDistance[j] = (float)((1.0 - (double)rr) * (1.0 - (double)rr) + (double)ri * ri);
+        k.inverseIm[j] = std::abs (ri) > 1e-20f ? 1.0f / ri : 0.0f;
     }
 }
 
