@@ -24,15 +24,14 @@ constexpr bool feedsPort (Kind k) noexcept { return k == Kind::low || k == Kind:
 using Mask = int __attribute__ ((vector_size (32)));
 
 /** A group's recurrence coefficients and state, one lane per mode. The state is the mode's output times its
-    zone weight, y, and its rise over the last sample, d. */
+    zone weight, y, the one before, and the rise d between them. */
 struct Group
 {
-    Lanes pole; ///< |r|^2
+    Lanes rise; ///< 2 Re(r) - 1
     Lanes distance; ///< |1 - r|^2
-    Lanes weight; ///< the input weight times Im(r) and the zone weight
-    Mask high; ///< the modes driven by the high motion
+    Lanes low, high; ///< the input weights times Im(r) and the zone weight
     Mask port; ///< the modes that push back at the port
-    Lanes y, d;
+    Lanes previous, y, d;
 };
 
 /** The input of a group of eight modes: the low motion drives modes below the crossover, the high motion
@@ -41,11 +40,11 @@ template <Kind K>
 [[gnu::always_inline]] inline Lanes inputOf (float x, float y, const Group& g) noexcept
 {
     if constexpr (K == Kind::low)
-        return x * g.weight;
+        return x * g.low;
     else if constexpr (K == Kind::high)
-        return y * g.weight;
+        return y * g.high;
     else
-        return (g.high ? Lanes {} + y : Lanes {} + x) * g.weight;
+        return x * g.low + y * g.high;
 }
 
 /** What a group gives the port: every mode below the crossover. */
@@ -67,14 +66,16 @@ template <Kind K>
     const Lanes zw = load (k.zoneWeight.data() + j), lw = load (k.lowInputWeight.data() + j), hw = load (k.highInputWeight.data() + j);
     const Lanes re = load (k.stateRe.data() + j), im = load (k.stateIm.data() + j);
     Group g;
-    g.pole = load (k.poleProduct.data() + j);
+    // Exact in a float wherever Re(r) lies between 1/2 and 1, as for every mode that rings slowly.
+    g.rise = (rr + rr) - 1.0f;
     g.distance = load (k.poleDistance.data() + j);
-    g.weight = ri * zw * (lw + hw);
-    g.high = hw != 0.0f;
+    g.low = ri * zw * lw;
+    g.high = ri * zw * hw;
     g.port = load (k.portWeight.data() + j) != 0.0f;
     // y[0] - y[-1] without the cancellation of two near outputs: 1 - Re(r) is exact in a float.
     g.d = zw * (ri * re - (1.0f - rr) * im);
-    g.y = zw * im + g.d;
+    g.previous = zw * im;
+    g.y = g.previous + g.d;
     return g;
 }
 
@@ -83,19 +84,22 @@ template <Kind K>
 {
     const std::size_t j = 8 * h;
     const Lanes rr = load (k.rotationRe.data() + j), toZone = load (k.inverseZone.data() + j);
-    const Lanes last = (g.y - g.d) * toZone;
+    const Lanes last = g.previous * toZone;
     store (k.stateIm.data() + j, last);
     store (k.stateRe.data() + j, (g.d * toZone + (1.0f - rr) * last) * load (k.inverseIm.data() + j));
 }
 
 /** One step: the output y[s] for the sums, then y[s+1] = y[s] + d[s+1] with
-    d[s+1] = |r|^2 d[s] - |1 - r|^2 y[s] + w u[s]. Ringing by the rise keeps a slow mode's rounding as small
-    as the rotation's; y[s+1] = 2 Re(r) y[s] - |r|^2 y[s-1] + w u[s] itself amplified it by 1 / Im(r). */
+    d[s+1] = (2 Re(r) - 1) d[s] - |1 - r|^2 y[s-1] + w u[s], which is y[s+1] = 2 Re(r) y[s] - |r|^2 y[s-1] + w u[s].
+    Ringing by the rise keeps a slow mode's rounding as small as the rotation's (the two-term form itself
+    amplified it by 1 / Im(r)), and d waits on one multiply-add a sample: the rest hangs on y[s-1], known a
+    sample earlier. */
 template <Kind K>
 [[gnu::always_inline]] inline Lanes step (Group& g, float x, float y) noexcept
 {
     const Lanes out = g.y;
-    g.d = (g.pole * g.d + inputOf<K> (x, y, g)) - g.distance * out;
+    g.d = g.rise * g.d + (inputOf<K> (x, y, g) - g.distance * g.previous);
+    g.previous = out;
     g.y = out + g.d;
     return out;
 }
@@ -367,7 +371,6 @@ void SympatheticResonance::applyDecay (Key& k) noexcept
         k.rotationRe[j] = rr;
         k.rotationIm[j] = ri;
         // The float rotation's own pole, so the recurrence rings as the rotation would.
-        k.poleProduct[j] = (float)((double)rr * rr + (double)ri * ri);
         k.poleDistance[j] = (float)((1.0 - (double)rr) * (1.0 - (double)rr) + (double)ri * ri);
         k.inverseIm[j] = std::abs (ri) > 1e-20f ? 1.0f / ri : 0.0f;
     }

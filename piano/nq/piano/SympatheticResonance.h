@@ -54,9 +54,9 @@ public:
     struct Key
     {
         alignas (32) std::array<float, modeCount> rotationRe {}, rotationIm {};
-        /** |r|^2, |1 - r|^2, 1 / Im(r) and 1 / zone weight (0 where it is 0), as the renderer's recurrence
-            takes them. */
-        alignas (32) std::array<float, modeCount> poleProduct {}, poleDistance {}, inverseIm {}, inverseZone {};
+        /** |1 - r|^2, 1 / Im(r) and 1 / zone weight (0 where it is 0), as the renderer's recurrence takes
+            them. */
+        alignas (32) std::array<float, modeCount> poleDistance {}, inverseIm {}, inverseZone {};
         alignas (32) std::array<float, modeCount> stateRe {}, stateIm {};
         alignas (32) std::array<float, modeCount> lowInputWeight {}, highInputWeight {};
         alignas (32) std::array<float, modeCount> zoneWeight {}, portWeight {};
