@@ -57,14 +57,12 @@ template <Kind K>
         return g.port ? g.y : Lanes {};
 }
 
-/** Sets up group h (modes 8h..8h+7) of a key from its rotation and complex state z: y[-1] = Im z and
-    y[0] = Im (r z), the output before the next input. */
+/** Sets up group h (modes 8h..8h+7) of a key from its kept output and rise. */
 [[gnu::always_inline]] inline Group groupOf (const SympatheticResonance::Key& k, std::size_t h) noexcept
 {
     const std::size_t j = 8 * h;
     const Lanes rr = load (k.rotationRe.data() + j), ri = load (k.rotationIm.data() + j);
     const Lanes zw = load (k.zoneWeight.data() + j), lw = load (k.lowInputWeight.data() + j), hw = load (k.highInputWeight.data() + j);
-    const Lanes re = load (k.stateRe.data() + j), im = load (k.stateIm.data() + j);
     Group g;
     // Exact in a float wherever Re(r) lies between 1/2 and 1, as for every mode that rings slowly.
     g.rise = (rr + rr) - 1.0f;
@@ -72,21 +70,18 @@ template <Kind K>
     g.low = ri * zw * lw;
     g.high = ri * zw * hw;
     g.port = load (k.portWeight.data() + j) != 0.0f;
-    // y[0] - y[-1] without the cancellation of two near outputs: 1 - Re(r) is exact in a float.
-    g.d = zw * (ri * re - (1.0f - rr) * im);
-    g.previous = zw * im;
+    g.previous = load (k.output.data() + j);
+    g.d = load (k.rise.data() + j);
     g.y = g.previous + g.d;
     return g;
 }
 
-/** Writes the complex state back: Im z[n-1] = y[n-1], Re z[n-1] = (y[n] - Re(r) y[n-1]) / Im(r). */
+/** Keeps the block's last output and the rise into the next, so a block boundary costs no rounding. */
 [[gnu::always_inline]] inline void storeGroup (SympatheticResonance::Key& k, std::size_t h, const Group& g) noexcept
 {
     const std::size_t j = 8 * h;
-    const Lanes rr = load (k.rotationRe.data() + j), toZone = load (k.inverseZone.data() + j);
-    const Lanes last = g.previous * toZone;
-    store (k.stateIm.data() + j, last);
-    store (k.stateRe.data() + j, (g.d * toZone + (1.0f - rr) * last) * load (k.inverseIm.data() + j));
+    store (k.output.data() + j, g.previous);
+    store (k.rise.data() + j, g.d);
 }
 
 /** One step: the output y[s] for the sums, then y[s+1] = y[s] + d[s+1] with
@@ -321,8 +316,8 @@ void SympatheticResonance::reset() noexcept
 {
     for (auto& k : keys)
     {
-        k.stateRe.fill (0.0f);
-        k.stateIm.fill (0.0f);
+        k.output.fill (0.0f);
+        k.rise.fill (0.0f);
         k.active = false;
         k.still = false;
         k.energy = 0.0f;
@@ -343,8 +338,6 @@ void SympatheticResonance::assignOutputs (Key& k, int boardKey, const BoardData&
 
 void SympatheticResonance::updateShape (Key& k) noexcept
 {
-    for (std::size_t j = 0; j < modeCount; ++j)
-        k.inverseZone[j] = k.zoneWeight[j] != 0.0f ? 1.0f / k.zoneWeight[j] : 0.0f;
     for (std::size_t g = 0; g < 2; ++g)
     {
         bool used = false, low = true, high = true;
@@ -368,6 +361,12 @@ void SympatheticResonance::applyDecay (Key& k) noexcept
     {
         const double r = std::exp ((-e * k.damperRate * k.damperWeight[j] - k.decay[j]) * samplePeriod);
         const auto rr = (float)(r * std::cos (k.angle[j])), ri = (float)(r * std::sin (k.angle[j]));
+        // The mode keeps its complex state through the new pole: the rise is the one the new rotation gives.
+        if (k.rise[j] != 0.0f || k.output[j] != 0.0f)
+        {
+            const double re = realPart (k, j);
+            k.rise[j] = (float)((double)ri * re - (1.0 - (double)rr) * k.output[j]);
+        }
         k.rotationRe[j] = rr;
         k.rotationIm[j] = ri;
         // The float rotation's own pole, so the recurrence rings as the rotation would.
@@ -421,8 +420,8 @@ void SympatheticResonance::setNote (int keyIndex,
     }
 
     assignOutputs (k, keyIndex, board);
-    k.stateRe.fill (0.0f);
-    k.stateIm.fill (0.0f);
+    k.output.fill (0.0f);
+    k.rise.fill (0.0f);
     k.hasDamper = note.hasDamper;
     k.damperRate = note.damperDecay;
     k.active = false;
@@ -569,8 +568,8 @@ void SympatheticResonance::flushKeys (std::size_t n) noexcept
         k.active = energy > 1e-12f;
         if (!k.active)
         {
-            k.stateRe.fill (0.0f);
-            k.stateIm.fill (0.0f);
+            k.output.fill (0.0f);
+            k.rise.fill (0.0f);
         }
         else if ((pendingBlocks[q].a != 0.0f || pendingBlocks[q].b != 0.0f) && energy < stillBelow * (playedEnergy + stringsEnergy) && energy <= k.energy)
         {
@@ -663,11 +662,19 @@ SympatheticResonance::Listening SympatheticResonance::listeningPorts() const noe
     return ports;
 }
 
+double SympatheticResonance::realPart (const Key& k, std::size_t j) noexcept
+{
+    return ((double)k.rise[j] + (1.0 - (double)k.rotationRe[j]) * k.output[j]) * k.inverseIm[j];
+}
+
 float SympatheticResonance::energyOf (const Key& k) noexcept
 {
     float energy = 0.0f;
     for (std::size_t j = 0; j < modeCount; ++j)
-        energy += (k.stateRe[j] * k.stateRe[j] + k.stateIm[j] * k.stateIm[j]) * k.zoneWeight[j] * k.zoneWeight[j];
+    {
+        const auto re = (float)realPart (k, j);
+        energy += re * re + k.output[j] * k.output[j];
+    }
     return energy;
 }
 
