@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <limits>
 
 using namespace nq::piano;
@@ -260,6 +261,51 @@ TEST (SympatheticResonance, BothKernelPathsAgree)
         ASSERT_NEAR (fast[i], baseline[i], 1e-4f * peak) << i;
 }
 
+// The renderer rings the modes another way than the rotation a sample at a time: through blocks of any
+// length, swelling under a drive at the key's pitch and ringing on after it, both must give the same zone
+// sound as the rotation worked in double precision.
+TEST (SympatheticResonance, BlocksRingAsTheRotationDoesSampleBySample)
+{
+    for (const std::size_t block : { std::size_t { 256 }, std::size_t { 37 }, std::size_t { 1 } })
+        for (const auto path : { KernelPath::baseline, detectedKernelPath() })
+        {
+            useKernelPath (path);
+            Fixture f;
+            const auto& key = f.resonance.key (listenerKey);
+            const double fraction = f.board.keyPorts[listenerKey].fraction;
+            const double w = 2.0 * std::numbers::pi * f.notes[listenerKey].frequency / 48000.0;
+            std::array<std::complex<double>, SympatheticResonance::modeCount> z {};
+            double difference = 0.0, power = 0.0;
+            std::size_t done = 0;
+            while (done < 48000 * 4)
+            {
+                const std::size_t n = std::min (block, SympatheticResonance::maxBlock);
+                f.motion = {};
+                for (std::size_t s = 0; s < n; ++s)
+                    f.motion[3][s] = done + s < 48000 ? 1000.0f * (float)std::sin (w * (double)(done + s)) : 0.0f;
+                f.zoneOut = {};
+                f.resonance.render (true, f.motion, f.high, n, f.portOut, f.zoneOut);
+                for (std::size_t s = 0; s < n; ++s)
+                {
+                    // Port 3 is the key's lower port.
+                    const double x = (1.0 - fraction) * f.motion[3][s];
+                    double expected = 0.0;
+                    for (std::size_t j = 0; j < z.size(); ++j)
+                    {
+                        z[j] = std::complex<double> (key.rotationRe[j], key.rotationIm[j]) * z[j] + x * (double)key.lowInputWeight[j];
+                        expected += (double)key.zoneWeight[j] * z[j].imag();
+                    }
+                    difference += (f.zoneOut[0][s] - expected) * (f.zoneOut[0][s] - expected);
+                    power += expected * expected;
+                }
+                done += n;
+            }
+            ASSERT_GT (power, 0.0);
+            EXPECT_LT (10.0 * std::log10 (difference / power + 1e-30), -80.0) << "block " << block << " path " << (int)path;
+        }
+    useKernelPath (detectedKernelPath());
+}
+
 TEST (SympatheticResonance, ThePedalLetsTheFreeStringsSwellInTheEngine)
 {
     // Without the pedal every damper is on: nothing of the 88 rings along.
@@ -302,28 +348,28 @@ TEST (SympatheticResonance, AQuietKeyStandsStillUntilItsDriveRisesThreeDecibelsO
     for (int b = 0; b < 4 && !key.still; ++b)
         f.renderWithMotion (3, 1.0f);
     ASSERT_TRUE (key.still);
-    const auto stateRe = key.stateRe;
+    const auto output = key.output;
     for (int b = 0; b < 8; ++b)
         f.renderWithMotion (3, 1.0f);
-    EXPECT_EQ (key.stateRe, stateRe);
+    EXPECT_EQ (key.output, output);
     EXPECT_TRUE (key.still);
 
     // Drive 2.5 dB up leaves it still; 3.5 dB up wakes it.
     f.renderWithMotion (3, std::pow (10.0f, 2.5f / 20.0f));
     EXPECT_TRUE (key.still);
-    EXPECT_EQ (key.stateRe, stateRe);
+    EXPECT_EQ (key.output, output);
     f.renderWithMotion (3, std::pow (10.0f, 3.5f / 20.0f));
-    EXPECT_NE (key.stateRe, stateRe);
+    EXPECT_NE (key.output, output);
 
     // Still again, then struck: it wakes and rings out without input.
     for (int b = 0; b < 8 && !key.still; ++b)
         f.renderWithMotion (3, 1.0f);
     ASSERT_TRUE (key.still);
-    const auto before = key.stateRe;
+    const auto before = key.output;
     f.resonance.setStruck (listenerKey, true);
     EXPECT_FALSE (key.still);
     f.renderWithMotion (3, 1.0f);
-    EXPECT_NE (key.stateRe, before);
+    EXPECT_NE (key.output, before);
     EXPECT_LT (SympatheticResonance::energyOf (key), excited);
 
     // Against quiet strings, or strings only 90 dB above it, nothing stands still.

@@ -21,35 +21,92 @@ using Kind = SympatheticResonance::GroupKind;
 
 constexpr bool feedsPort (Kind k) noexcept { return k == Kind::low || k == Kind::mixed; }
 
+using Mask = int __attribute__ ((vector_size (32)));
+
+/** A group's recurrence coefficients and state, one lane per mode. The state is the mode's output times its
+    zone weight, y, the one before, and the rise d between them. */
+struct Group
+{
+    Lanes rise; ///< 2 Re(r) - 1
+    Lanes distance; ///< |1 - r|^2
+    Lanes low, high; ///< the input weights times Im(r) and the zone weight
+    Mask port; ///< the modes that push back at the port
+    Lanes previous, y, d;
+};
+
 /** The input of a group of eight modes: the low motion drives modes below the crossover, the high motion
     the rest. */
 template <Kind K>
-[[gnu::always_inline]] inline Lanes inputOf (float x, float y, Lanes lw, Lanes hw) noexcept
+[[gnu::always_inline]] inline Lanes inputOf (float x, float y, const Group& g) noexcept
 {
     if constexpr (K == Kind::low)
-        return x * lw;
+        return x * g.low;
     else if constexpr (K == Kind::high)
-        return y * hw;
+        return y * g.high;
     else
-        return x * lw + y * hw;
+        return x * g.low + y * g.high;
 }
 
-/** What a group gives the port: below the crossover the port weight is the zone weight. */
+/** What a group gives the port: every mode below the crossover. */
 template <Kind K>
-[[gnu::always_inline]] inline Lanes portOf (Lanes im, Lanes zw, Lanes pw) noexcept
+[[gnu::always_inline]] inline Lanes portOf (const Group& g) noexcept
 {
     if constexpr (K == Kind::low)
-        return zw * im;
+        return g.y;
     else
-        return pw * im;
+        return g.port ? g.y : Lanes {};
+}
+
+/** Sets up group h (modes 8h..8h+7) of a key from its kept output and rise. */
+[[gnu::always_inline]] inline Group groupOf (const SympatheticResonance::Key& k, std::size_t h) noexcept
+{
+    const std::size_t j = 8 * h;
+    const Lanes rr = load (k.rotationRe.data() + j), ri = load (k.rotationIm.data() + j);
+    const Lanes zw = load (k.zoneWeight.data() + j), lw = load (k.lowInputWeight.data() + j), hw = load (k.highInputWeight.data() + j);
+    Group g;
+    // Exact in a float wherever Re(r) lies between 1/2 and 1, as for every mode that rings slowly.
+    g.rise = (rr + rr) - 1.0f;
+    g.distance = load (k.poleDistance.data() + j);
+    g.low = ri * zw * lw;
+    g.high = ri * zw * hw;
+    g.port = load (k.portWeight.data() + j) != 0.0f;
+    g.previous = load (k.output.data() + j);
+    g.d = load (k.rise.data() + j);
+    g.y = g.previous + g.d;
+    return g;
+}
+
+/** Keeps the block's last output and the rise into the next, so a block boundary costs no rounding. */
+[[gnu::always_inline]] inline void storeGroup (SympatheticResonance::Key& k, std::size_t h, const Group& g) noexcept
+{
+    const std::size_t j = 8 * h;
+    store (k.output.data() + j, g.previous);
+    store (k.rise.data() + j, g.d);
+}
+
+/** One step: the output y[s] for the sums, then y[s+1] = y[s] + d[s+1] with
+    d[s+1] = (2 Re(r) - 1) d[s] - |1 - r|^2 y[s-1] + w u[s], which is y[s+1] = 2 Re(r) y[s] - |r|^2 y[s-1] + w u[s].
+    Ringing by the rise keeps a slow mode's rounding as small as the rotation's (the two-term form itself
+    amplified it by 1 / Im(r)), and d waits on one multiply-add a sample: the rest hangs on y[s-1], known a
+    sample earlier. */
+template <Kind K>
+[[gnu::always_inline]] inline Lanes step (Group& g, float x, float y) noexcept
+{
+    const Lanes out = g.y;
+    g.d = g.rise * g.d + (inputOf<K> (x, y, g) - g.distance * g.previous);
+    g.previous = out;
+    g.y = out + g.d;
+    return out;
 }
 
 /** One or two keys of the same kinds, each with one or two groups of eight modes, compiled once per build
-    below so the AVX2 build fuses its multiply-adds. Two keys run in one sample loop, so each one's
-    recurrence overlaps the other's wait. The states and coefficients live in fully unrolled locals: read
-    through the blocks while the accumulators are written, they went through memory on every sample and the
-    recurrence waited on its own stores. A group's kind leaves out the input and the port sum it has no use
-    for. */
+    below so the AVX2 build fuses its multiply-adds. A mode's output, the imaginary part of its state z with
+    z[s] = r z[s-1] + u[s], follows a real two-term recurrence (see step): three operations a sample instead
+    of the rotation's four, and the zone weight folded into the state saves the output's multiply. Two keys
+    run in one sample loop, so each one's recurrence overlaps the other's wait. The states live in fully
+    unrolled locals: read through the blocks while the accumulators are written, they went through memory on
+    every sample and the recurrence waited on its own stores. A group's kind leaves out the input and the
+    port sum it has no use for. */
 template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
 [[gnu::always_inline]] inline void renderKeysBody (const KeyBlock* blocks, std::size_t n) noexcept
 {
@@ -73,8 +130,7 @@ template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
         }
     }
 
-    Lanes rr0[Keys], rr1[Keys], ri0[Keys], ri1[Keys], lw0[Keys], lw1[Keys], hw0[Keys], hw1[Keys];
-    Lanes pw0[Keys], pw1[Keys], zw0[Keys], zw1[Keys], re0[Keys], re1[Keys], im0[Keys], im1[Keys];
+    Group g0[Keys], g1[Keys];
     const float* xs[Keys];
     const float* ys[Keys];
     float* portAccumulator[Keys];
@@ -83,22 +139,9 @@ template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
     for (std::size_t q = 0; q < Keys; ++q)
     {
         const auto& k = *blocks[q].key;
-        rr0[q] = load (k.rotationRe.data());
-        ri0[q] = load (k.rotationIm.data());
-        lw0[q] = load (k.lowInputWeight.data());
-        hw0[q] = load (k.highInputWeight.data());
-        pw0[q] = load (k.portWeight.data());
-        zw0[q] = load (k.zoneWeight.data());
-        re0[q] = load (k.stateRe.data());
-        im0[q] = load (k.stateIm.data());
-        rr1[q] = second ? load (k.rotationRe.data() + 8) : Lanes {};
-        ri1[q] = second ? load (k.rotationIm.data() + 8) : Lanes {};
-        lw1[q] = second ? load (k.lowInputWeight.data() + 8) : Lanes {};
-        hw1[q] = second ? load (k.highInputWeight.data() + 8) : Lanes {};
-        pw1[q] = second ? load (k.portWeight.data() + 8) : Lanes {};
-        zw1[q] = second ? load (k.zoneWeight.data() + 8) : Lanes {};
-        re1[q] = second ? load (k.stateRe.data() + 8) : Lanes {};
-        im1[q] = second ? load (k.stateIm.data() + 8) : Lanes {};
+        g0[q] = groupOf (k, 0);
+        if constexpr (second)
+            g1[q] = groupOf (k, 1);
         xs[q] = blocks[q].x;
         ys[q] = blocks[q].y;
         portAccumulator[q] = blocks[q].portAccumulator;
@@ -113,26 +156,15 @@ template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
         {
             const float x = needsX ? xs[q][s] : 0.0f;
             const float y = needsY ? ys[q][s] : 0.0f;
-            // The input is formed off the recurrence, so each sample waits on two multiply-adds, not four.
-            const Lanes in0 = inputOf<K0> (x, y, lw0[q], hw0[q]);
-            const Lanes nextRe0 = rr0[q] * re0[q] + (in0 - ri0[q] * im0[q]);
-            const Lanes nextIm0 = ri0[q] * re0[q] + rr0[q] * im0[q];
-            re0[q] = nextRe0;
-            im0[q] = nextIm0;
-            Lanes zone = zw0[q] * nextIm0;
             Lanes portSum {};
             if constexpr (feedsPort (K0))
-                portSum = portOf<K0> (nextIm0, zw0[q], pw0[q]);
+                portSum = portOf<K0> (g0[q]);
+            Lanes zone = step<K0> (g0[q], x, y);
             if constexpr (second)
             {
-                const Lanes in1 = inputOf<K1> (x, y, lw1[q], hw1[q]);
-                const Lanes nextRe1 = rr1[q] * re1[q] + (in1 - ri1[q] * im1[q]);
-                const Lanes nextIm1 = ri1[q] * re1[q] + rr1[q] * im1[q];
-                re1[q] = nextRe1;
-                im1[q] = nextIm1;
-                zone = zone + zw1[q] * nextIm1;
                 if constexpr (feedsPort (K1))
-                    portSum = feedsPort (K0) ? portSum + portOf<K1> (nextIm1, zw1[q], pw1[q]) : portOf<K1> (nextIm1, zw1[q], pw1[q]);
+                    portSum = feedsPort (K0) ? portSum + portOf<K1> (g1[q]) : portOf<K1> (g1[q]);
+                zone = zone + step<K1> (g1[q], x, y);
             }
             zones[q] = zone;
             ports[q] = portSum;
@@ -158,13 +190,9 @@ template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
     for (std::size_t q = 0; q < Keys; ++q)
     {
         auto& k = *blocks[q].key;
-        store (k.stateRe.data(), re0[q]);
-        store (k.stateIm.data(), im0[q]);
+        storeGroup (k, 0, g0[q]);
         if constexpr (second)
-        {
-            store (k.stateRe.data() + 8, re1[q]);
-            store (k.stateIm.data() + 8, im1[q]);
-        }
+            storeGroup (k, 1, g1[q]);
     }
 }
 
@@ -288,8 +316,8 @@ void SympatheticResonance::reset() noexcept
 {
     for (auto& k : keys)
     {
-        k.stateRe.fill (0.0f);
-        k.stateIm.fill (0.0f);
+        k.output.fill (0.0f);
+        k.rise.fill (0.0f);
         k.active = false;
         k.still = false;
         k.energy = 0.0f;
@@ -332,8 +360,18 @@ void SympatheticResonance::applyDecay (Key& k) noexcept
     for (std::size_t j = 0; j < modeCount; ++j)
     {
         const double r = std::exp ((-e * k.damperRate * k.damperWeight[j] - k.decay[j]) * samplePeriod);
-        k.rotationRe[j] = (float)(r * std::cos (k.angle[j]));
-        k.rotationIm[j] = (float)(r * std::sin (k.angle[j]));
+        const auto rr = (float)(r * std::cos (k.angle[j])), ri = (float)(r * std::sin (k.angle[j]));
+        // The mode keeps its complex state through the new pole: the rise is the one the new rotation gives.
+        if (k.rise[j] != 0.0f || k.output[j] != 0.0f)
+        {
+            const double re = realPart (k, j);
+            k.rise[j] = (float)((double)ri * re - (1.0 - (double)rr) * k.output[j]);
+        }
+        k.rotationRe[j] = rr;
+        k.rotationIm[j] = ri;
+        // The float rotation's own pole, so the recurrence rings as the rotation would.
+        k.poleDistance[j] = (float)((1.0 - (double)rr) * (1.0 - (double)rr) + (double)ri * ri);
+        k.inverseIm[j] = std::abs (ri) > 1e-20f ? 1.0f / ri : 0.0f;
     }
 }
 
@@ -382,8 +420,8 @@ void SympatheticResonance::setNote (int keyIndex,
     }
 
     assignOutputs (k, keyIndex, board);
-    k.stateRe.fill (0.0f);
-    k.stateIm.fill (0.0f);
+    k.output.fill (0.0f);
+    k.rise.fill (0.0f);
     k.hasDamper = note.hasDamper;
     k.damperRate = note.damperDecay;
     k.active = false;
@@ -530,8 +568,8 @@ void SympatheticResonance::flushKeys (std::size_t n) noexcept
         k.active = energy > 1e-12f;
         if (!k.active)
         {
-            k.stateRe.fill (0.0f);
-            k.stateIm.fill (0.0f);
+            k.output.fill (0.0f);
+            k.rise.fill (0.0f);
         }
         else if ((pendingBlocks[q].a != 0.0f || pendingBlocks[q].b != 0.0f) && energy < stillBelow * (playedEnergy + stringsEnergy) && energy <= k.energy)
         {
@@ -624,11 +662,19 @@ SympatheticResonance::Listening SympatheticResonance::listeningPorts() const noe
     return ports;
 }
 
+double SympatheticResonance::realPart (const Key& k, std::size_t j) noexcept
+{
+    return ((double)k.rise[j] + (1.0 - (double)k.rotationRe[j]) * k.output[j]) * k.inverseIm[j];
+}
+
 float SympatheticResonance::energyOf (const Key& k) noexcept
 {
     float energy = 0.0f;
     for (std::size_t j = 0; j < modeCount; ++j)
-        energy += (k.stateRe[j] * k.stateRe[j] + k.stateIm[j] * k.stateIm[j]) * k.zoneWeight[j] * k.zoneWeight[j];
+    {
+        const auto re = (float)realPart (k, j);
+        energy += re * re + k.output[j] * k.output[j];
+    }
     return energy;
 }
 

@@ -54,7 +54,11 @@ public:
     struct Key
     {
         alignas (32) std::array<float, modeCount> rotationRe {}, rotationIm {};
-        alignas (32) std::array<float, modeCount> stateRe {}, stateIm {};
+        /** |1 - r|^2 and 1 / Im(r) (0 where it is 0), as the renderer's recurrence takes them. */
+        alignas (32) std::array<float, modeCount> poleDistance {}, inverseIm {};
+        /** A mode's state: its last output y = Im z times its zone weight, and the rise into the next output
+            (the zone weight times Im(r) Re z - (1 - Re(r)) Im z). */
+        alignas (32) std::array<float, modeCount> output {}, rise {};
         alignas (32) std::array<float, modeCount> lowInputWeight {}, highInputWeight {};
         alignas (32) std::array<float, modeCount> zoneWeight {}, portWeight {};
         std::array<double, modeCount> decay {}, angle {};
@@ -128,6 +132,8 @@ public:
     Listening listeningPorts() const noexcept;
     /** Mode energy weighted by the zone weights. */
     static float energyOf (const Key& key) noexcept;
+    /** Mode j's Re z times its zone weight, from its output and rise. */
+    static double realPart (const Key& key, std::size_t j) noexcept;
     /** The power of a key's inputs over a block. */
     static float driveOf (const KeyBlock& block, std::size_t n) noexcept;
     /** Active keys among the 88 (the duplex sections are not counted). */
