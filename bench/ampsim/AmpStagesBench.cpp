@@ -45,14 +45,20 @@ void oversamplerRoundTrip (benchmark::State& state)
 }
 BENCHMARK (oversamplerRoundTrip)->ArgsProduct ({ { 1, 2, 4, 8 }, { 60, 90 } })->ArgNames ({ "factor", "dB" });
 
-void triodeStage (benchmark::State& state)
+/** A bypassed-cathode preamp stage at the high-gain amps' inner rate. */
+void prepareBenchTriode (nq::dsp::nonlinear::TriodeStage& triode)
 {
-    nq::dsp::nonlinear::TriodeStage triode;
     nq::dsp::nonlinear::TriodeStageDesign design;
     design.inputCouplingHz = 10.0;
     design.cathodeBypassed = true;
     design.cathodeBypassHz = 30.0;
     triode.prepare (192000.0, design, {});
+}
+
+void triodeStage (benchmark::State& state)
+{
+    nq::dsp::nonlinear::TriodeStage triode;
+    prepareBenchTriode (triode);
     auto input = noise (block, static_cast<float> (state.range (0)));
     for (auto _ : state)
     {
@@ -69,11 +75,7 @@ BENCHMARK (triodeStage)->Arg (1)->Arg (20)->ArgName ("volts");
 void triodeStageTone (benchmark::State& state)
 {
     nq::dsp::nonlinear::TriodeStage triode;
-    nq::dsp::nonlinear::TriodeStageDesign design;
-    design.inputCouplingHz = 10.0;
-    design.cathodeBypassed = true;
-    design.cathodeBypassHz = 30.0;
-    triode.prepare (192000.0, design, {});
+    prepareBenchTriode (triode);
     std::vector<float> input (192000 / 110 * 4);
     for (std::size_t i = 0; i < input.size(); ++i)
         input[i] = static_cast<float> (state.range (0)) * std::sin (2.0f * 3.14159265f * 110.0f * static_cast<float> (i) / 192000.0f);

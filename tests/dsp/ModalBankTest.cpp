@@ -30,6 +30,19 @@ double ringing (double frequency, double decay, double sampleRate, std::size_t n
     return std::pow (rho, double (n)) * std::sin (double (n) * twoPi * frequency / sampleRate);
 }
 
+/** Runs a check on each loop this processor has (the baseline always), naming the loop in failures. */
+template <typename Check>
+void onEachLoop (const Check& check)
+{
+    for (const auto path : { KernelPath::baseline, KernelPath::avx2Fma })
+    {
+        if (!ModalBank::isAvailable (path))
+            continue;
+        SCOPED_TRACE (path == KernelPath::baseline ? "baseline loop" : "AVX2 loop");
+        check (path);
+    }
+}
+
 ModalBank bankWith (double sampleRate, std::vector<Mode> modes, std::size_t capacity = 0)
 {
     ModalBank bank;
@@ -283,13 +296,8 @@ TEST (ModalBank, EveryCompiledLoopMatchesTheSampleBySampleSum)
             expectedTap.push_back (stepped.tap());
         }
 
-        bool ranAny = false;
-        for (const auto path : { KernelPath::baseline, KernelPath::avx2Fma })
+        const auto check = [&] (KernelPath path)
         {
-            if (!ModalBank::isAvailable (path))
-                continue;
-            ranAny = true;
-            SCOPED_TRACE (path == KernelPath::baseline ? "baseline loop" : "AVX2 loop");
             auto bank = bankWith (48000.0, modes, 50);
             bank.setKernelPath (path);
             ASSERT_EQ (bank.getKernelPath(), path);
@@ -304,8 +312,8 @@ TEST (ModalBank, EveryCompiledLoopMatchesTheSampleBySampleSum)
                 ASSERT_NEAR (tap[n], expectedTap[n], 2e-5) << n;
             }
             EXPECT_FLOAT_EQ (bank.tap(), tap.back());
-        }
-        EXPECT_TRUE (ranAny);
+        };
+        onEachLoop (check);
     }
 }
 
@@ -321,13 +329,8 @@ TEST (ModalBank, EveryFreeLoopRingsAlikeWithAndWithoutATapOutput)
         amplitudes[k] = 1.0f - 0.01f * float (k);
         phases[k] = 0.37f * float (k);
     }
-    bool ranAny = false;
-    for (const auto path : { KernelPath::baseline, KernelPath::avx2Fma })
+    const auto check = [&] (KernelPath path)
     {
-        if (!ModalBank::isAvailable (path))
-            continue;
-        ranAny = true;
-        SCOPED_TRACE (path == KernelPath::baseline ? "baseline loop" : "AVX2 loop");
         auto withTap = bankWith (48000.0, modes, 50), withoutTap = bankWith (48000.0, modes, 50);
         for (auto* bank : { &withTap, &withoutTap })
         {
@@ -346,8 +349,8 @@ TEST (ModalBank, EveryFreeLoopRingsAlikeWithAndWithoutATapOutput)
         for (std::size_t n = 0; n < out.size(); ++n)
             ASSERT_EQ (alone[n], out[n]) << n;
         EXPECT_NE (out.back(), 0.25f);
-    }
-    EXPECT_TRUE (ranAny);
+    };
+    onEachLoop (check);
 }
 
 TEST (ModalBank, AFreeRingDropsAGroupFarBelowItsLoudestAndAStrokeWakesIt)
@@ -364,11 +367,8 @@ TEST (ModalBank, AFreeRingDropsAGroupFarBelowItsLoudestAndAStrokeWakesIt)
         if (k < 8)
             slow.push_back (mode);
     }
-    for (const auto path : { KernelPath::baseline, KernelPath::avx2Fma })
+    const auto check = [&] (KernelPath path)
     {
-        if (!ModalBank::isAvailable (path))
-            continue;
-        SCOPED_TRACE (path == KernelPath::baseline ? "baseline loop" : "AVX2 loop");
         auto full = bankWith (48000.0, both), alone = bankWith (48000.0, slow), reference = bankWith (48000.0, both);
         for (auto* bank : { &full, &alone, &reference })
             bank->setKernelPath (path);
@@ -406,7 +406,8 @@ TEST (ModalBank, AFreeRingDropsAGroupFarBelowItsLoudestAndAStrokeWakesIt)
         full.renderBlock (a, {});
         alone.renderBlock (b, {});
         EXPECT_NE (a, b) << "the pluck did not wake the dropped group";
-    }
+    };
+    onEachLoop (check);
 }
 
 TEST (ModalBank, DrivenLoopsMatchProcessingSampleBySample)
@@ -431,11 +432,8 @@ TEST (ModalBank, DrivenLoopsMatchProcessingSampleBySample)
     // The vector sums round differently: a hundred-thousandth of the peak per sample, not more.
     const float tolerance = 1e-5f * peak;
 
-    for (const auto path : { KernelPath::baseline, KernelPath::avx2Fma })
+    const auto check = [&] (KernelPath path)
     {
-        if (!ModalBank::isAvailable (path))
-            continue;
-        SCOPED_TRACE (path == KernelPath::baseline ? "baseline loop" : "AVX2 loop");
         auto bank = bankWith (48000.0, modes, 50);
         bank.setKernelPath (path);
         std::vector<float> out (force.size(), 7.0f), tap (force.size(), 7.0f);
@@ -454,7 +452,8 @@ TEST (ModalBank, DrivenLoopsMatchProcessingSampleBySample)
         std::vector<float> next (1, 0.0f), none;
         bank.renderBlock (next, none);
         EXPECT_NEAR (next[0], expectedNext, tolerance);
-    }
+    };
+    onEachLoop (check);
 }
 
 TEST (ModalBank, NothingButPrepareAllocates)
