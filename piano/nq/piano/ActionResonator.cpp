@@ -17,7 +17,7 @@ using dsp::lanes::Lanes;
 using dsp::lanes::load;
 using dsp::lanes::store;
 
-[[gnu::always_inline]] inline float laneSum (Lanes v) noexcept { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); }
+using dsp::lanes::laneSum;
 
 /** A draw as a signed value in [-1, 1]. */
 float signedDraw (std::uint32_t& x) noexcept

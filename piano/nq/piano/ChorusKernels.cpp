@@ -160,8 +160,7 @@ void renderGroupsBaseline (const ModeGroupView* g, std::size_t count, std::size_
     renderGroupsDispatch (g, count, n, accumulator, energies, first);
 }
 
-/** The lanes of each sample summed in the order ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)). */
-[[gnu::always_inline]] inline float laneSum (const float* l) noexcept { return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])); }
+using dsp::lanes::laneSum;
 
 void foldLanesBaseline (const float* accumulator, std::size_t n, float* out) noexcept
 {

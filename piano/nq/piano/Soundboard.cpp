@@ -23,8 +23,7 @@ using dsp::lanes::foldEight;
 
 std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / lanes * lanes; }
 
-/** Sums eight lanes pairwise, so every path adds in the same order. */
-[[gnu::always_inline]] inline float laneSum (const float* l) noexcept { return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])); }
+using dsp::lanes::laneSum;
 
 /** Dot product over whole groups of eight in eight lanes. */
 [[gnu::always_inline]] inline float dot (const float* a, const float* b, std::size_t count) noexcept

@@ -17,6 +17,13 @@ using Lanes = float __attribute__ ((vector_size (32)));
 
 [[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
 
+/** The sum of the eight lanes, added as ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)): one order for every
+    kernel, so their baseline and vector builds agree to the bit. */
+[[gnu::always_inline]] inline float laneSum (Lanes v) noexcept { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); }
+
+/** The same sum over eight stored lanes. */
+[[gnu::always_inline]] inline float laneSum (const float* l) noexcept { return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])); }
+
 /** Lane q of the result is the sum of the lanes of v[q], added as ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)). */
 [[gnu::always_inline]] inline Lanes foldEight (const Lanes* v) noexcept
 {
