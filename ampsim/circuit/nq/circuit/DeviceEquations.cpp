@@ -110,7 +110,7 @@ double softPlus (double x, double& slope) noexcept
     const Device &in = d[0], &out = d[1];
     const double limit = in.p[1], half = out.p[2];
     const double inputVolts = v[in.firstPort], innerVolts = v[out.firstPort];
-    const Doubles t = tanhOf (Doubles { in.p[0] * inputVolts, innerVolts } / Doubles { limit, half });
+    const Doubles t = tanhOf (Doubles { inputVolts, innerVolts } * Doubles { in.tanhScale, out.tanhScale });
     i[in.firstPort] = limit * t[0];
     s[in.slopeOffset] = in.p[0] * (1.0 - t[0] * t[0]);
     i[out.firstPort] = out.p[0] * (out.p[1] + half * t[1]);
@@ -212,9 +212,16 @@ namespace
         }
         case DeviceType::railClamp:
         {
+            // Nearly always far inside both rails: nothing flows, and nothing need be divided.
+            const double overHigh = v[0] - d.p[0], underLow = d.p[1] - v[0];
+            if (overHigh < softPlusFloor * clampKnee && underLow < softPlusFloor * clampKnee)
+            {
+                i[0] = s[0] = 0.0;
+                return;
+            }
             double up = 0.0, down = 0.0;
-            const double above = softPlus ((v[0] - d.p[0]) / clampKnee, up);
-            const double below = softPlus ((d.p[1] - v[0]) / clampKnee, down);
+            const double above = softPlus (overHigh / clampKnee, up);
+            const double below = softPlus (underLow / clampKnee, down);
             i[0] = clampSiemens * clampKnee * (above - below);
             s[0] = clampSiemens * (up + down);
             return;
@@ -229,7 +236,7 @@ namespace
         case DeviceType::opampInput:
         {
             const double limit = d.p[1];
-            const double t = tanhOf (d.p[0] * v[0] / limit);
+            const double t = tanhOf (v[0] * d.tanhScale);
             i[0] = limit * t;
             s[0] = d.p[0] * (1.0 - t * t);
             return;
@@ -237,7 +244,7 @@ namespace
         case DeviceType::opampOutput:
         {
             const double half = d.p[2];
-            const double t = tanhOf (v[0] / half);
+            const double t = tanhOf (v[0] * d.tanhScale);
             i[0] = d.p[0] * (d.p[1] + half * t);
             s[0] = d.p[0] * (1.0 - t * t);
             return;
@@ -245,15 +252,17 @@ namespace
         case DeviceType::diodePair:
         {
             const double is = d.p[0], vt = d.p[1];
-            const double exponent = v[0] / vt;
+            const double exponent = v[0] * d.inverseThermal;
             s[1] = s[2] = 0.0;
             if (v[1] == -v[0] && std::abs (exponent) <= maxExponent)
             {
-                // One exponential serves both: the other's is its reciprocal.
-                const double e = poly::exp (exponent), r = 1.0 / e;
-                i[0] = is * (e - 1.0);
-                i[1] = is * (r - 1.0);
-                const Doubles slopes = Doubles { is * e, is * r } / vt;
+                // The two exponentials side by side, in place of one and its reciprocal: no
+                // division waits on the other.
+                const Doubles e = poly::exp (Doubles { exponent, -exponent });
+                const Doubles current = is * (e - 1.0);
+                const Doubles slopes = (is * d.inverseThermal) * e;
+                i[0] = current[0];
+                i[1] = current[1];
                 s[0] = slopes[0];
                 s[3] = slopes[1];
                 return;
@@ -274,6 +283,7 @@ void prepareDevice (Device& d) noexcept
 {
     d.inverseThermal = 1.0 / d.p[1];
     d.leakScale = d.p[2] / d.p[0];
+    d.tanhScale = d.type == DeviceType::opampInput ? d.p[0] / d.p[1] : 1.0 / d.p[2];
 }
 
 void evaluateDevice (const Device& d, const double* v, double* i, double* s) noexcept

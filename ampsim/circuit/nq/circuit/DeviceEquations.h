@@ -36,7 +36,7 @@ struct Device
     double p[5] {};
     // Fixed by prepareDevice from p, so that a sample's evaluations need not divide: a junction's
     // 1 / thermal volts, a transistor's leakage per ampere of its reverse junction.
-    double inverseThermal = 0.0, leakScale = 0.0;
+    double inverseThermal = 0.0, leakScale = 0.0, tanhScale = 0.0;
     // Set on an op-amp's input device when its output and its rail clamp follow it: the three are
     // evaluated together, their two tanh side by side.
     bool opampFirst = false;
