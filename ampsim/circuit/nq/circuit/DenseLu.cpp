@@ -19,6 +19,47 @@ double largerOf (double scale, double entry) noexcept
 {
     return entry <= scale ? scale : entry;
 }
+
+// Two entries of a row at once, for the large matrices' loops: the same operations entry by entry,
+// so the factors are those of the plain loops.
+using Pair = double __attribute__ ((vector_size (16)));
+
+inline Pair load (const double* p) noexcept
+{
+    Pair x;
+    __builtin_memcpy (&x, p, sizeof (x));
+    return x;
+}
+
+inline void store (double* p, Pair x) noexcept
+{
+    __builtin_memcpy (p, &x, sizeof (x));
+}
+
+/** Each column's largest size so far, as largerOf gives it, over one more row. */
+void widenScales (double* __restrict scale, const double* __restrict row, std::size_t n) noexcept
+{
+    std::size_t c = 0;
+    for (; c + 2 <= n; c += 2)
+    {
+        const Pair entry = load (row + c);
+        const Pair size = entry < 0.0 ? -entry : entry;
+        const Pair kept = load (scale + c);
+        store (scale + c, size <= kept ? kept : size);
+    }
+    for (; c < n; ++c)
+        scale[c] = largerOf (scale[c], std::abs (row[c]));
+}
+
+/** row[c] -= f * pivotRow[c] over the columns from `first` on. */
+void eliminate (double* __restrict row, const double* __restrict pivotRow, double f, std::size_t first, std::size_t n) noexcept
+{
+    std::size_t c = first;
+    for (; c + 2 <= n; c += 2)
+        store (row + c, load (row + c) - f * load (pivotRow + c));
+    for (; c < n; ++c)
+        row[c] -= f * pivotRow[c];
+}
 } // namespace
 
 void DenseLu::setSize (std::size_t newSize, bool denseAlways)
@@ -154,8 +195,7 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
     // puts huge and ordinary slopes side by side in a perfectly solvable matrix.
     std::fill (columnScale.begin(), columnScale.end(), 0.0);
     for (std::size_t r = 0; r < n; ++r)
-        for (std::size_t c = 0; c < n; ++c)
-            columnScale[c] = largerOf (columnScale[c], std::abs (lu[r * n + c]));
+        widenScales (columnScale.data(), lu.data() + r * n, n);
     for (double& scale : columnScale)
     {
         if (!std::isfinite (scale))
@@ -194,8 +234,7 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
                 continue; // circuit matrices are sparse; most rows have nothing to eliminate
             const double f = row[k] * inverse;
             row[k] = f;
-            for (std::size_t c = k + 1; c < n; ++c)
-                row[c] -= f * rowK[c];
+            eliminate (row, rowK, f, k + 1, n);
         }
     }
     if (!dense)
