@@ -176,18 +176,20 @@ namespace
         case DeviceType::diode: i[0] = junction (d.p[0], d.inverseThermal, v[0], s[0]); return;
         case DeviceType::bjt:
         {
-            junctions (d.p[0], d.inverseThermal, v, i[0], i[1], s[0], s[3]);
+            double forward = 0.0, reverse = 0.0, forwardSlope = 0.0, reverseSlope = 0.0;
+            junctions (d.p[0], d.inverseThermal, v, forward, reverse, forwardSlope, reverseSlope);
             // The collector-base leakage flows like a second, leakier collector
             // junction; it is carried by the two junction currents' rows. Its exponential is
-            // the reverse junction's, scaled.
-            const double leakScale = d.leakScale;
-            const double leakSlope = d.p[2] > 0.0 ? leakScale * s[3] : 0.0;
-            const double leak = d.p[2] > 0.0 ? leakScale * i[1] : 0.0;
-            i[0] += d.p[3] * leak;
-            i[1] += d.p[4] * leak;
+            // the reverse junction's, scaled. (Worked out in registers, then stored once.)
+            const bool leaks = d.p[2] > 0.0;
+            const double leakSlope = leaks ? d.leakScale * reverseSlope : 0.0;
+            const double leak = leaks ? d.leakScale * reverse : 0.0;
+            i[0] = forward + d.p[3] * leak;
+            i[1] = reverse + d.p[4] * leak;
+            s[0] = forwardSlope;
             s[1] = d.p[3] * leakSlope;
             s[2] = 0.0;
-            s[3] += d.p[4] * leakSlope;
+            s[3] = reverseSlope + d.p[4] * leakSlope;
             return;
         }
         case DeviceType::ota:
