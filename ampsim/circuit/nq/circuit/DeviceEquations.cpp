@@ -104,7 +104,7 @@ double softPlus (double x, double& slope) noexcept
     reverseSlope = slope[1];
 }
 
-/** An op-amp's input, output and rail clamp devices (in that order), their two tanh side by side. */
+/** An op-amp's input device and its output device (the next one), their two tanh side by side. */
 [[gnu::always_inline]] inline void opamp (const Device* d, const double* v, double* i, double* s) noexcept
 {
     const Device &in = d[0], &out = d[1];

@@ -37,8 +37,8 @@ struct Device
     // Fixed by prepareDevice from p, so that a sample's evaluations need not divide: a junction's
     // 1 / thermal volts, a transistor's leakage per ampere of its reverse junction.
     double inverseThermal = 0.0, leakScale = 0.0, tanhScale = 0.0;
-    // Set on an op-amp's input device when its output and its rail clamp follow it: the three are
-    // evaluated together, their two tanh side by side.
+    // Set on an op-amp's input device when its output device follows it: the two are evaluated
+    // together, their tanh side by side.
     bool opampFirst = false;
 };
 
