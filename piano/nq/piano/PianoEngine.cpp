@@ -49,6 +49,8 @@ void PianoEngine::prepare (double sampleRate)
         key.prepare (sampleRate);
     sympathetic.prepare (sampleRate);
     soundboard.prepare (sampleRate, boards);
+    // The crossover low-passes the keys' forces and the sympathetic strings push with their rings.
+    soundboard.setSmoothForces (true);
     frameModes.prepare (sampleRate, 16);
     action.prepare (sampleRate);
     pulses.prepare (sampleRate);
