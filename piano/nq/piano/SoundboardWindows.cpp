@@ -147,26 +147,34 @@ constexpr double interpolationWeight (std::size_t t, std::size_t k) noexcept
     Lanes weights[6];
     for (std::size_t k = 0; k < 6; ++k)
         weights[k] = load (table[k].data());
-    const std::size_t end = n - tailWindows * D; // the last stepped window starts before it
-    std::size_t g = headWindows * D;
-    for (; g + D < end; g += 2 * D)
+    // The readings first, apart from the samples written: a sample read back from a wider store just made
+    // would wait for it.
+    float readings[Soundboard::maxBlock / D + lanes];
+    const std::size_t windows = n / D;
+    for (std::size_t w = 0; w < windows; ++w)
+        readings[w] = y[w * D];
+    for (std::size_t w = windows; w < windows + lanes; ++w)
+        readings[w] = 0.0f;
+    using Index = int __attribute__ ((vector_size (32)));
+    const std::size_t last = windows - tailWindows; // windows headWindows .. last - 1 were stepped
+    std::size_t w = headWindows;
+    for (; w + 1 < last; w += 2)
     {
-        float r[7];
-        for (std::size_t k = 0; k < 7; ++k)
-            r[k] = y[g + k * D - 2 * D];
+        // Lanes 0..3 take window w's six readings from w - 2 on, lanes 4..7 window w + 1's.
+        const Lanes r = load (readings + w - 2);
         Lanes sum[2] {};
 #pragma GCC unroll 6
-        for (std::size_t k = 0; k < 6; ++k)
-            sum[k % 2] += weights[k] * Lanes { r[k], r[k], r[k], r[k], r[k + 1], r[k + 1], r[k + 1], r[k + 1] };
-        store (y + g, sum[0] + sum[1]);
+        for (int k = 0; k < 6; ++k)
+            sum[k % 2] += weights[k] * __builtin_shuffle (r, Index { k, k, k, k, k + 1, k + 1, k + 1, k + 1 });
+        store (y + w * D, sum[0] + sum[1]);
     }
-    for (; g < end; g += D)
+    for (; w < last; ++w)
         for (std::size_t t = 1; t < D; ++t)
         {
             float sum = 0.0f;
             for (std::size_t k = 0; k < 6; ++k)
-                sum += weights[k][t] * y[g + k * D - 2 * D];
-            y[g + t] = sum;
+                sum += weights[k][t] * readings[w + k - 2];
+            y[w * D + t] = sum;
         }
 }
 
@@ -176,13 +184,6 @@ constexpr double interpolationWeight (std::size_t t, std::size_t k) noexcept
     const Lanes ab = __builtin_shufflevector (a, b, 0, 2, 4, 6, 8, 10, 12, 14) + __builtin_shufflevector (a, b, 1, 3, 5, 7, 9, 11, 13, 15);
     const Lanes cd = __builtin_shufflevector (c, d, 0, 2, 4, 6, 8, 10, 12, 14) + __builtin_shufflevector (c, d, 1, 3, 5, 7, 9, 11, 13, 15);
     return __builtin_shufflevector (ab, cd, 0, 2, 4, 6, 8, 10, 12, 14) + __builtin_shufflevector (ab, cd, 1, 3, 5, 7, 9, 11, 13, 15);
-}
-
-/** Adds four samples of from into to. */
-[[gnu::always_inline]] inline void store4 (float* to, const float* from) noexcept
-{
-    for (std::size_t q = 0; q < 4; ++q)
-        to[q] += from[q];
 }
 
 /** The motion of Ports heard ports over the section: their interpolated modal motion and the direct
@@ -330,10 +331,16 @@ template <std::size_t Ports>
     float* outRight = v.out + outStride;
     interpolate (outLeft, n);
     interpolate (outRight, n);
-    for (std::size_t s = 0; s < n; s += lanes / 2)
+    std::size_t s = 0;
+    for (; s + lanes <= n; s += lanes)
     {
-        store4 (v.left + s, outLeft + s);
-        store4 (v.right + s, outRight + s);
+        store (v.left + s, load (v.left + s) + load (outLeft + s));
+        store (v.right + s, load (v.right + s) + load (outRight + s));
+    }
+    for (; s < n; ++s)
+    {
+        v.left[s] += outLeft[s];
+        v.right[s] += outRight[s];
     }
     for (std::size_t h = 0; h < heardCount; ++h)
         interpolate (v.out + (2 + heard[h]) * outStride, n);
