@@ -291,10 +291,14 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
             portSum[s] += port[s];
     }
     const float g = outputGain * 0.07f * boardGain;
+    // The frame rings through the section in one driven run, its modes eight to a vector.
+    float frameForce[maxSection], frameOut[maxSection], frameTap[maxSection];
+    for (std::size_t s = 0; s < n; ++s)
+        frameForce[s] = portSum[s] * inverseBoardGain + (pulsesRead ? frameInput[s] : 0.0f);
+    frameModes.renderDriven (frameForce, frameOut, frameTap, n);
     for (std::size_t s = 0; s < n; ++s)
     {
-        const float x = portSum[s] * inverseBoardGain + (pulsesRead ? frameInput[s] : 0.0f);
-        const float y = frameModes.processSample (x) * frameLevel;
+        const float y = frameOut[s] * frameLevel;
         framePeak = std::max (framePeak, std::abs (y));
         boardLeft[s] = (y + boardLeft[s] + 0.3f * actionLeft[s]) * g;
         boardRight[s] = (y + boardRight[s] + 0.3f * actionRight[s]) * g;
