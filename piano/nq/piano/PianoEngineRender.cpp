@@ -2,6 +2,7 @@
 
 #include "nq/dsp/core/LaneMath.h"
 #include "nq/piano/ChorusKernels.h"
+#include "nq/piano/PortCrossover.h"
 #include "nq/piano/PortHighPass.h"
 
 #include <algorithm>
@@ -230,38 +231,10 @@ void PianoEngine::addActionNoise (std::size_t n, bool pulsesRead) noexcept
 
 void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
 {
-    // Six ports in one sample loop, so their recurrences overlap instead of each waiting on itself.
-    const float b0 = crossover.b0, b1 = crossover.b1, b2 = crossover.b2, a1 = crossover.a1, a2 = crossover.a2;
-    constexpr std::size_t together = 6;
-    static_assert (Soundboard::portCount % together == 0);
-    for (std::size_t j0 = 0; j0 < Soundboard::portCount; j0 += together)
-    {
-        float s1[together], s2[together];
-#pragma GCC unroll 6
-        for (std::size_t q = 0; q < together; ++q)
-        {
-            s1[q] = crossover.state[j0 + q][0];
-            s2[q] = crossover.state[j0 + q][1];
-        }
-        for (std::size_t s = 0; s < n; ++s)
-        {
-#pragma GCC unroll 6
-            for (std::size_t q = 0; q < together; ++q)
-            {
-                const float x = ports[j0 + q][s];
-                const float y = b0 * x + s1[q];
-                s1[q] = b1 * x - a1 * y + s2[q];
-                s2[q] = b2 * x - a2 * y;
-                lowPorts[j0 + q][s] = y;
-            }
-        }
-#pragma GCC unroll 6
-        for (std::size_t q = 0; q < together; ++q)
-        {
-            crossover.state[j0 + q][0] = std::abs (s1[q]) < 1e-20f ? 0.0f : s1[q];
-            crossover.state[j0 + q][1] = std::abs (s2[q]) < 1e-20f ? 0.0f : s2[q];
-        }
-    }
+    lowPassPorts ({ crossover.b0, crossover.b1, crossover.b2, crossover.a1, crossover.a2 }, crossover.state, ports, lowPorts, n);
+    for (auto& state : crossover.state)
+        for (auto& s : state)
+            s = std::abs (s) < 1e-20f ? 0.0f : s;
     const auto listening = sympathetic.listeningPorts();
     const std::span left (boardLeft.data(), n), right (boardRight.data(), n);
     const bool knocked = pulsesRead || actionSounded;
