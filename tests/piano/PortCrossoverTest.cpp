@@ -58,3 +58,47 @@ TEST (PortCrossover, EveryPathMatchesTheRecurrenceAcrossSections)
     }
     useKernelPath (detectedKernelPath());
 }
+
+// The high band's one-pole split and difference, scaled per port, over the same odd sections on every path.
+TEST (PortCrossover, TheHighBandMatchesItsRecurrenceAcrossSections)
+{
+    const float c = (float)(1.0 - std::exp (-2.0 * std::numbers::pi * 1200.0 / 48000.0));
+    const std::size_t sections[] { 256, 37, 8, 1, 7, 100, 9, 256 };
+    float scales[Soundboard::portCount];
+    for (std::size_t p = 0; p < Soundboard::portCount; ++p)
+        scales[p] = 0.5f + 0.25f * (float)p;
+    const auto available = useKernelPath (KernelPath::avx2);
+    for (const auto path : { KernelPath::baseline, available })
+    {
+        useKernelPath (path);
+        std::mt19937 random (9);
+        std::normal_distribution<double> noise;
+        std::array<float, Soundboard::portCount> lows {}, previous {};
+        std::array<double, Soundboard::portCount> expectedLows {}, expectedPrevious {};
+        auto in = std::make_unique<Soundboard::PortBuffers>();
+        auto out = std::make_unique<Soundboard::PortBuffers>();
+        double worst = 0.0;
+        for (const std::size_t n : sections)
+        {
+            for (auto& port : *in)
+                for (std::size_t s = 0; s < n; ++s)
+                    port[s] = (float)noise (random);
+            highBandPorts (c, scales, lows.data(), previous.data(), *in, *out, n);
+            for (std::size_t p = 0; p < Soundboard::portCount; ++p)
+            {
+                for (std::size_t s = 0; s < n; ++s)
+                {
+                    const double x = (*in)[p][s];
+                    expectedLows[p] += (x - expectedLows[p]) * (double)c;
+                    const double h = x - expectedLows[p];
+                    worst = std::max (worst, std::abs ((*out)[p][s] - (h - expectedPrevious[p]) * (double)scales[p]));
+                    expectedPrevious[p] = h;
+                }
+                EXPECT_NEAR (lows[p], expectedLows[p], 1e-5) << p;
+                EXPECT_NEAR (previous[p], expectedPrevious[p], 1e-5) << p;
+            }
+        }
+        EXPECT_LT (worst, 2e-5) << (path == KernelPath::avx2 ? "avx2" : "baseline");
+    }
+    useKernelPath (detectedKernelPath());
+}

@@ -284,38 +284,10 @@ void PianoEngine::renderHighBand (std::size_t n) noexcept
     // Above the crossover the board is a plain mobility: the differentiated high band of each port's force
     // becomes a bridge velocity the free strings hear.
     const auto& board = getBoard();
-    const float c = highSplitCoefficient;
-    // Four ports in one sample loop, so their recurrences overlap.
-    constexpr std::size_t together = 4;
-    for (std::size_t j0 = 0; j0 < Soundboard::portCount; j0 += together)
-    {
-        float scale[together], low[together], previous[together];
-#pragma GCC unroll 4
-        for (std::size_t q = 0; q < together; ++q)
-        {
-            scale[q] = (float)(soundboard.portMobilityHigh (j0 + q) / samplePeriod * board.shimmer);
-            low[q] = highSplitLow[j0 + q];
-            previous[q] = highSplitPrevious[j0 + q];
-        }
-        for (std::size_t s = 0; s < n; ++s)
-        {
-#pragma GCC unroll 4
-            for (std::size_t q = 0; q < together; ++q)
-            {
-                const float x = ports[j0 + q][s];
-                low[q] += (x - low[q]) * c;
-                const float h = x - low[q];
-                highMotion[j0 + q][s] = (h - previous[q]) * scale[q];
-                previous[q] = h;
-            }
-        }
-#pragma GCC unroll 4
-        for (std::size_t q = 0; q < together; ++q)
-        {
-            highSplitLow[j0 + q] = low[q];
-            highSplitPrevious[j0 + q] = previous[q];
-        }
-    }
+    float scales[Soundboard::portCount];
+    for (std::size_t p = 0; p < Soundboard::portCount; ++p)
+        scales[p] = (float)(soundboard.portMobilityHigh (p) / samplePeriod * board.shimmer);
+    highBandPorts (highSplitCoefficient, scales, highSplitLow.data(), highSplitPrevious.data(), ports, highMotion, n);
 
     // Pressing the pedal lets the whole string set swell up for a moment.
     if (pedalSwell > 1e-6f)
