@@ -312,7 +312,11 @@ void Soundboard::build (Setup& setup, const BoardData& board, ModelKind model, d
             for (std::size_t m = 0; m < M; ++m)
             {
                 const double s2 = keyShape (k, m) * keyShape (k, m);
-                Y += std::complex<double> (0.0, Omega * s2) / std::complex<double> (omega[m] * omega[m] - Omega * Omega, 2.0 * sigma[m] * Omega);
+                // i Omega s2 / (A + i B) written out: the library's general division checks for overflow
+                // at every step and was most of the board's preparation.
+                const double A = omega[m] * omega[m] - Omega * Omega, B = 2.0 * sigma[m] * Omega;
+                const double scale = Omega * s2 / (A * A + B * B);
+                Y += std::complex<double> (B * scale, A * scale);
             }
             const double w = std::clamp ((fn - 0.7 * board.crossoverHz) / (0.3 * board.crossoverHz), 0.0, 1.0);
             const double c = PianoChorus::bridgeCoupling (fn);
