@@ -305,10 +305,10 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
             {
                 if (gain == 0.0f)
                     continue;
-                std::size_t start = writeIndex + length - std::min ((std::size_t)std::max (delay, 0), length - count);
-                if (start >= length)
-                    start -= length;
-                from[taps] = delayLines[k].data() + start;
+                std::size_t first = writeIndex + length - std::min ((std::size_t)std::max (delay, 0), length - count);
+                if (first >= length)
+                    first -= length;
+                from[taps] = delayLines[k].data() + first;
                 gains[taps++] = gain;
             }
         }

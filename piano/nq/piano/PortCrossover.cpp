@@ -165,12 +165,12 @@ void highBandBaseline (const HighBandRun& a) noexcept { highBandBody (a); }
 
 void highBandPorts (float c, const float* scales, float* lows, float* previous, const Soundboard::PortBuffers& in, Soundboard::PortBuffers& out, std::size_t n) noexcept
 {
-    const CrossoverBlock block = blockFromStep ([c = (double)c] (double x, double& low, double& previous)
+    const CrossoverBlock block = blockFromStep ([c = (double)c] (double x, double& low, double& last)
                                                 {
         low += (x - low) * c;
         const double h = x - low;
-        const double y = h - previous;
-        previous = h;
+        const double y = h - last;
+        last = h;
         return y; });
     const HighBandRun a { block, c, scales, lows, previous, in, out, std::min (n, Soundboard::maxBlock) };
     if (currentKernelPath() == KernelPath::avx2)

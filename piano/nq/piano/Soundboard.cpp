@@ -314,9 +314,9 @@ void Soundboard::build (Setup& setup, const BoardData& board, ModelKind model, d
                 const double s2 = keyShape (k, m) * keyShape (k, m);
                 // i Omega s2 / (A + i B) written out: the library's general division checks for overflow
                 // at every step and was most of the board's preparation.
-                const double A = omega[m] * omega[m] - Omega * Omega, B = 2.0 * sigma[m] * Omega;
-                const double scale = Omega * s2 / (A * A + B * B);
-                Y += std::complex<double> (B * scale, A * scale);
+                const double re = omega[m] * omega[m] - Omega * Omega, im = 2.0 * sigma[m] * Omega;
+                const double scale = Omega * s2 / (re * re + im * im);
+                Y += std::complex<double> (im * scale, re * scale);
             }
             const double w = std::clamp ((fn - 0.7 * board.crossoverHz) / (0.3 * board.crossoverHz), 0.0, 1.0);
             const double c = PianoChorus::bridgeCoupling (fn);
