@@ -303,11 +303,12 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
 
         double lambda = limitedShare(), trialMerit = 0.0;
         // In a circuit of junctions alone the junction limits damp Newton, as a circuit
-        // simulator's do: a step they left whole is taken whole even where the squared residual
-        // grows. A stage of very high gain (a fuzz turned up) gives the residual valleys in which
-        // a line search crawls by hundredths of a step, or stalls. A few such steps a sample:
-        // should they circle instead, the line search takes over.
-        const bool takeWhole = junctionsOnly && lambda == 1.0 && rises < wholeRises;
+        // simulator's do: the step as they left it is taken even where the squared residual
+        // grows, and no bent step is tried after it. A stage of very high gain (a fuzz turned up)
+        // gives the residual valleys in which a line search crawls by hundredths of a step, or
+        // stalls. A few such steps a sample: should they circle instead, the line search takes over.
+        const bool takeWhole = junctionsOnly && rises < wholeRises;
+        bool tookWhole = false;
         // Damped step: a saturated tanh or a diode far into conduction makes the
         // full step overshoot, so halve it until the residual stops growing.
         for (int attempt = 1;; ++attempt)
@@ -320,12 +321,13 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             if (takeWhole && std::isfinite (trialMerit))
             {
                 ++rises;
+                tookWhole = true;
                 break;
             }
             lambda *= 0.5;
         }
         currentsAtVoltage = true;
-        if (lambda < minimumNewtonShare)
+        if (lambda < minimumNewtonShare && !tookWhole)
         {
             if (const double bent = bentStep (stamps, std::min (merit, trialMerit)); bent < trialMerit)
             {
