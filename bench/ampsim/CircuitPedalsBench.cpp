@@ -56,6 +56,7 @@ void render (benchmark::State& state)
     std::vector<float> buffer (block);
     std::size_t position = 0;
     const auto before = engine.getIterationCount();
+    const auto evaluationsBefore = engine.getEvaluationCount();
     for (auto _ : state)
     {
         std::copy_n (input.begin() + (std::ptrdiff_t)position, block, buffer.begin());
@@ -67,6 +68,7 @@ void render (benchmark::State& state)
     state.SetLabel (id);
     state.counters["ns/sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["steps/inner sample"] = static_cast<double> (engine.getIterationCount() - before) / (samples * (double)state.range (1));
+    state.counters["evaluations/inner sample"] = static_cast<double> (engine.getEvaluationCount() - evaluationsBefore) / (samples * (double)state.range (1));
     state.counters["realtime x"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
 BENCHMARK (render)->ArgsProduct ({ benchmark::CreateDenseRange (0, 27, 1), { 2, 4 } })->Unit (benchmark::kMicrosecond);
@@ -92,6 +94,7 @@ void fuzzAtTheRigsLevel (benchmark::State& state)
     std::vector<float> buffer (block);
     std::size_t position = 0;
     const auto before = engine.getIterationCount();
+    const auto evaluationsBefore = engine.getEvaluationCount();
     const auto unconvergedBefore = engine.getUnconvergedSamples();
     for (auto _ : state)
     {
@@ -103,6 +106,7 @@ void fuzzAtTheRigsLevel (benchmark::State& state)
     const double samples = static_cast<double> (state.iterations()) * block;
     state.SetLabel (record->id);
     state.counters["steps/inner sample"] = static_cast<double> (engine.getIterationCount() - before) / (samples * 2.0);
+    state.counters["evaluations/inner sample"] = static_cast<double> (engine.getEvaluationCount() - evaluationsBefore) / (samples * 2.0);
     state.counters["unconverged/inner sample"] = static_cast<double> (engine.getUnconvergedSamples() - unconvergedBefore) / (samples * 2.0);
     state.counters["realtime x"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }

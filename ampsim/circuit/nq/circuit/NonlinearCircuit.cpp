@@ -38,7 +38,7 @@ bool allFinite (std::span<const double> v) noexcept
 void NonlinearCircuit::prepare (double sampleRate, Topology topology)
 {
     unconvergedSamples = 0;
-    iterations = 0;
+    iterations = fullEvaluations = 0;
     lastConverged = false;
     formSolved = false;
     fault = checkTopology (topology, sampleRate);
@@ -97,7 +97,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
         ports.restart (operatingPoint);
     }
     lastConverged = true;
-    iterations = 0;
+    iterations = fullEvaluations = 0;
 }
 
 bool NonlinearCircuit::findOperatingPoint()
@@ -132,6 +132,7 @@ bool NonlinearCircuit::findOperatingPoint()
 double NonlinearCircuit::evaluate (std::span<const double> matrix, std::span<const double> at,
                                    std::span<double> out, double gmin) noexcept
 {
+    ++fullEvaluations;
     const std::size_t n = out.size();
     for (std::size_t i = 0; i < n; ++i)
     {

@@ -73,6 +73,16 @@ public:
         measuring the solver's cost. */
     std::int64_t getIterationCount() const noexcept { return iterations; }
 
+    /** Evaluations of the devices since prepare (through their ports or on every unknown), for
+        measuring the solver's cost; 0 for a linear circuit. */
+    std::int64_t getEvaluationCount() const noexcept { return fullEvaluations + (stamps.isLinear() ? 0 : ports.getEvaluationCount()); }
+
+    /** Starts each sample's solve from the last one moved along its slopes by the change of the
+        inputs and states, instead of from the line through the last two samples: about one
+        evaluation a sample fewer. Off after construction (a comparator's snap can land on another
+        of its solutions from there, which moves an oscillator's phase). Keeps across prepare. */
+    void setTangentStart (bool on) noexcept { ports.setTangentStart (on); }
+
     /** For tests: solves each sample by Newton on every unknown instead of through the reduced
         linear part and the devices' ports (the same equations, the slow way), to check the
         reduced solve against. */
@@ -120,6 +130,7 @@ private:
     bool formSolved = false; // whether the last sample's node voltages are the reduced form's
     std::int32_t unconvergedSamples = 0;
     std::int64_t iterations = 0;
+    std::int64_t fullEvaluations = 0; // those on every unknown
 };
 
 } // namespace nq::dsp::circuit

@@ -24,6 +24,9 @@ constexpr int portStepTrials = 11;
 // A Newton step cut below this share tries the bent step as well.
 constexpr double minimumNewtonShare = 1.0 / 32.0;
 
+// Whole Newton steps a sample may take where the squared residual grows (see newton).
+constexpr int wholeRises = 8;
+
 // Steps of the source walk for a sample whose Newton did not converge.
 constexpr int continuationSteps = 8;
 
@@ -119,12 +122,17 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     for (auto* v : { &gradient, &bentTrial, &bentResidual })
         v->assign (count, 0.0);
     lu.setSize (count, true);
+    lastOpen.assign (count, 0.0);
+    tangentHeld = false;
+    evaluations = 0;
     chord = count > chordUnknowns;
+    junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
+                                 { return x.stepUp > 0.0 || x.stepDown > 0.0; });
 }
 
 void PortSolver::setGain (std::span<const double> portGain) noexcept
 {
-    factored = false;
+    factored = tangentHeld = false;
     for (std::size_t a = 0; a < active.size(); ++a)
         for (std::size_t r = 0; r < count; ++r)
             gain[a * count + r] = portGain[unknown[r].port * ports + active[a]];
@@ -136,6 +144,7 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
     // a solution makes the residual v - open + gain i(v) vanish.
     for (std::size_t j = 0; j < ports; ++j)
         portVoltage[j] = signOf[j] * v[unknownOf[j]];
+    ++evaluations;
     stamps.portCurrents (portVoltage, current, slope);
     // The squared norm: the Newton step always descends it, where the largest
     // residual alone can grow along a good step and stall the line search.
@@ -178,6 +187,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
     currentsAtVoltage = true;
     bool fresh = false; // whether the factored Jacobian is this iterate's
     bool whole = false; // whether the last step was a whole Newton step
+    int rises = 0; // whole steps taken though the squared residual grew
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
         ++iterations;
@@ -204,7 +214,8 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         if (!factored)
         {
             buildJacobian();
-            if (!lu.factor (jacobian))
+            tangentHeld = lu.factor (jacobian);
+            if (!tangentHeld)
                 return SolveOutcome::failed;
             factored = fresh = true;
         }
@@ -260,7 +271,8 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
                 slope.swap (heldSlope);
             }
             buildJacobian();
-            if (!lu.factor (jacobian))
+            tangentHeld = lu.factor (jacobian);
+            if (!tangentHeld)
             {
                 factored = false;
                 return SolveOutcome::failed;
@@ -290,6 +302,13 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         }
 
         double lambda = limitedShare(), trialMerit = 0.0;
+        // In a circuit of junctions alone the junction limits damp Newton, as a circuit
+        // simulator's do: the step as they left it is taken even where the squared residual
+        // grows, and no bent step is tried after it. A stage of very high gain (a fuzz turned up)
+        // gives the residual valleys in which a line search crawls by hundredths of a step, or
+        // stalls. A few such steps a sample: should they circle instead, the line search takes over.
+        const bool takeWhole = junctionsOnly && rises < wholeRises;
+        bool tookWhole = false;
         // Damped step: a saturated tanh or a diode far into conduction makes the
         // full step overshoot, so halve it until the residual stops growing.
         for (int attempt = 1;; ++attempt)
@@ -299,10 +318,16 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             trialMerit = evaluate (stamps, trial, trialResidual);
             if (trialMerit <= merit || attempt == portStepTrials)
                 break;
+            if (takeWhole && std::isfinite (trialMerit))
+            {
+                ++rises;
+                tookWhole = true;
+                break;
+            }
             lambda *= 0.5;
         }
         currentsAtVoltage = true;
-        if (lambda < minimumNewtonShare)
+        if (lambda < minimumNewtonShare && !tookWhole)
         {
             if (const double bent = bentStep (stamps, std::min (merit, trialMerit)); bent < trialMerit)
             {
@@ -401,7 +426,7 @@ double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
     // The damping weighs each unknown as the ports it stands for, as the merit does.
     double trialMerit = std::numeric_limits<double>::infinity();
     double mu = 1.0e-6 * largest;
-    factored = false; // lu is about to hold the damped normal equations
+    factored = tangentHeld = false; // lu is about to hold the damped normal equations
     for (int attempt = 0; attempt < portStepTrials && mu > 0.0; ++attempt, mu *= 10.0)
     {
         std::copy (normal.begin(), normal.end(), damped.begin());
@@ -424,10 +449,12 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
                                 int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
     for (std::size_t r = 0; r < count; ++r)
-    {
         open[r] = portOpen[unknown[r].port];
-        voltage[r] = extrapolate ? 2.0 * last[r] - beforeLast[r] : last[r];
-    }
+    if (extrapolate && tangentStart && tangentHeld)
+        startAlongTheTangent();
+    else
+        for (std::size_t r = 0; r < count; ++r)
+            voltage[r] = extrapolate ? 2.0 * last[r] - beforeLast[r] : last[r];
 
     // After a sample that did not converge the old Jacobian is no guide: the hard samples keep
     // their Newton path, and with it what they play.
@@ -461,6 +488,26 @@ SolveOutcome PortSolver::walk (const CircuitStamps& stamps, int maxIterations, s
     return outcome;
 }
 
+void PortSolver::startAlongTheTangent() noexcept
+{
+    // The last sample's solution solves its own open voltages, so with these it leaves their
+    // change as the residual; the Jacobian factored last is that of the equations there (nearly),
+    // so one solve gives Newton's first step without an evaluation. The change of the open
+    // voltages carries the input's and the states' moves at once, where a line through the last
+    // two solutions carries only their past. The junction limits hold for it as for any step.
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        voltage[r] = last[r];
+        step[r] = open[r] - lastOpen[r];
+    }
+    lu.solve (step);
+    const bool usable = std::all_of (step.begin(), step.end(), [] (double x)
+                                     { return std::isfinite (x); });
+    const double lambda = usable ? limitedShare() : 0.0;
+    for (std::size_t r = 0; r < count; ++r)
+        voltage[r] = usable ? last[r] + lambda * step[r] : 2.0 * last[r] - beforeLast[r];
+}
+
 void PortSolver::finishCurrents (const CircuitStamps& stamps) noexcept
 {
     // The port currents at the final voltages give every other value through the linear part.
@@ -468,6 +515,7 @@ void PortSolver::finishCurrents (const CircuitStamps& stamps) noexcept
     {
         for (std::size_t j = 0; j < ports; ++j)
             portVoltage[j] = signOf[j] * voltage[unknownOf[j]];
+        ++evaluations;
         stamps.portCurrents (portVoltage, current, slope);
         currentsAtVoltage = true;
     }
@@ -477,13 +525,14 @@ void PortSolver::accept() noexcept
 {
     beforeLast.swap (last);
     std::copy (voltage.begin(), voltage.end(), last.begin());
+    std::copy (open.begin(), open.end(), lastOpen.begin());
     for (std::size_t j = 0; j < ports; ++j)
         lastPort[j] = signOf[j] * last[unknownOf[j]];
 }
 
 void PortSolver::restart (std::span<const double> x) noexcept
 {
-    factored = false;
+    factored = tangentHeld = false;
     for (std::size_t r = 0; r < count; ++r)
         last[r] = beforeLast[r] = valueAt (x, unknown[r].plus) - valueAt (x, unknown[r].minus);
     for (std::size_t j = 0; j < ports; ++j)

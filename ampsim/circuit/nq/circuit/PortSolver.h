@@ -34,8 +34,14 @@ public:
     /** Takes the linear part's port gain (ports x ports) after it changed (a knob moved). */
     void setGain (std::span<const double> gain) noexcept;
 
-    /** Solves one sample for these open port voltages by Newton. It starts from the line through
-        the last two accepted samples when `extrapolate` is set, else from the last one. Each Newton
+    /** Whether a sample starts from the last one moved along its slopes (see solve); off after
+        construction. Keeps across prepare. */
+    void setTangentStart (bool on) noexcept { tangentStart = on; }
+
+    /** Solves one sample for these open port voltages by Newton. With `extrapolate` set it starts
+        from the line through the last two accepted samples, or with the tangent start on (and a
+        Jacobian of the last sample at hand) from the last one moved along its slopes by the change
+        of the open voltages; else from the last one. Each Newton
         step adds one to `iterations`. With `stopOnStall`, a Newton that stalls (not even a bent
         step descends) ends there, unconverged. */
     SolveOutcome solve (const CircuitStamps& stamps, std::span<const double> open, bool extrapolate,
@@ -44,6 +50,9 @@ public:
     /** After a solve that did not converge: walks the open port voltages from those the last
         accepted sample solves to the solve's own, in steps, Newton at each. */
     SolveOutcome walk (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept;
+
+    /** Evaluations of the devices' currents and slopes since prepare, for measuring the cost. */
+    std::int64_t getEvaluationCount() const noexcept { return evaluations; }
 
     /** The ports' currents at the last solve's voltages. */
     std::span<const double> currents() const noexcept { return current; }
@@ -76,6 +85,9 @@ private:
         short Newton step); `portVoltage` holds the step per port afterwards. */
     void followSlopes() noexcept;
     void buildJacobian() noexcept;
+    /** Sets `voltage` to the last accepted solution plus the linear answer to the open voltages'
+        change since, through the factored Jacobian. */
+    void startAlongTheTangent() noexcept;
     void finishCurrents (const CircuitStamps& stamps) noexcept;
     double limitedShare() const noexcept;
 
@@ -91,12 +103,17 @@ private:
     std::vector<double> heldCurrent, heldSlope; // the iterate's while a chord step is tried
     std::vector<double> open, voltage, trial, residual, trialResidual, step, jacobian;
     std::vector<double> last, beforeLast, lastPort;
+    std::vector<double> lastOpen; // the open voltages the newest accepted sample solves
     std::vector<double> start, target; // open voltages at either end of a source walk
     std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
     DenseLu lu; // of the Jacobian at an earlier iterate while `factored`
     bool factored = false;
     bool chord = false; // whether steps may reuse an earlier iterate's factored Jacobian
     bool currentsAtVoltage = false; // whether `current` was evaluated at `voltage`
+    std::int64_t evaluations = 0;
+    bool tangentStart = false;
+    bool tangentHeld = false; // whether `lu` holds a Jacobian from the newest accepted sample's solve
+    bool junctionsOnly = false; // whether every unknown is a junction's (diodes, transistors)
 };
 
 } // namespace nq::dsp::circuit

@@ -73,6 +73,10 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         if (hasCompander)
             compander.prepare (innerRate, { d.compander.reference, d.compander.attack, d.compander.release, d.compander.range });
     }
+    // The signal circuits start each sample along their slopes; the control circuits' comparators
+    // snap between solutions, and keep the start that holds their phase.
+    forEachCircuit ([this] (dsp::circuit::NonlinearCircuit& circuit)
+                    { circuit.setTangentStart (&circuit != &control); });
     const auto start = [&]
     {
         main.prepare (innerRate, record.netlist);
@@ -140,6 +144,16 @@ std::int64_t CircuitPedalEngine::getIterationCount() const noexcept
         sum += detector.getIterationCount() + voice.getIterationCount();
     if (hasDelay)
         sum += send.getIterationCount() + mixer.getIterationCount() + (hasPost ? post.getIterationCount() : 0);
+    return sum;
+}
+
+std::int64_t CircuitPedalEngine::getEvaluationCount() const noexcept
+{
+    std::int64_t sum = main.getEvaluationCount() + (hasControl ? control.getEvaluationCount() : 0);
+    if (hasDivider)
+        sum += detector.getEvaluationCount() + voice.getEvaluationCount();
+    if (hasDelay)
+        sum += send.getEvaluationCount() + mixer.getEvaluationCount() + (hasPost ? post.getEvaluationCount() : 0);
     return sum;
 }
 

@@ -63,6 +63,8 @@ public:
     /** Inner samples whose solve failed to converge since prepare; any thread. */
     std::int64_t getUnconvergedSamples() const noexcept { return unconverged.load (std::memory_order_relaxed); }
     std::int64_t getIterationCount() const noexcept;
+    /** Device evaluations of every circuit since prepare, for measuring the solver's cost. */
+    std::int64_t getEvaluationCount() const noexcept;
 
     /** The bucket-brigade delay in seconds now; 0 without a delay path. Audio thread, or tests. */
     double getDelaySeconds() const noexcept { return hasDelay ? delayNow : 0.0; }
