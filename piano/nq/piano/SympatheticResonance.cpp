@@ -274,54 +274,22 @@ void foldScaledBaseline (const float* accumulator, std::size_t n, float* out, fl
     foldScaledBody (accumulator, n, out, coupling, add);
 }
 
-/** The power of a key's low and (or) high inputs over a block, eight samples at a time: every still key is
-    asked once a block. */
-template <bool Low, bool High>
-[[gnu::always_inline]] inline float driveBody (const KeyBlock& block, std::size_t n) noexcept
+/** The sum of x[s] y[s] over a block, eight samples at a time. */
+[[gnu::always_inline]] inline float productBody (const float* x, const float* y, std::size_t n) noexcept
 {
     Lanes acc {};
     std::size_t s = 0;
     for (; s + 8 <= n; s += 8)
-    {
-        if constexpr (Low)
-        {
-            const Lanes x = block.b * load (block.lowerMotion + s) + block.a * load (block.upperMotion + s);
-            acc += x * x;
-        }
-        if constexpr (High)
-        {
-            const Lanes y = block.b * load (block.lowerHigh + s) + block.a * load (block.upperHigh + s);
-            acc += y * y;
-        }
-    }
-    float drive = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+        acc += load (x + s) * load (y + s);
+    float sum = dsp::lanes::laneSum (acc);
     for (; s < n; ++s)
-    {
-        const float x = Low ? block.b * block.lowerMotion[s] + block.a * block.upperMotion[s] : 0.0f;
-        const float y = High ? block.b * block.lowerHigh[s] + block.a * block.upperHigh[s] : 0.0f;
-        drive += x * x + y * y;
-    }
-    return drive;
+        sum += x[s] * y[s];
+    return sum;
 }
 
-[[gnu::always_inline]] inline float driveDispatch (const KeyBlock& block, std::size_t n, Kind kind) noexcept
-{
-    switch (kind)
-    {
-        case Kind::none: return 0.0f;
-        case Kind::low: return driveBody<true, false> (block, n);
-        case Kind::high: return driveBody<false, true> (block, n);
-        case Kind::mixed: break;
-    }
-    return driveBody<true, true> (block, n);
-}
+float productBaseline (const float* x, const float* y, std::size_t n) noexcept { return productBody (x, y, n); }
 
-float driveBaseline (const KeyBlock& block, std::size_t n, Kind kind) noexcept { return driveDispatch (block, n, kind); }
-
-[[gnu::target ("avx2,fma")]] float driveAvx2 (const KeyBlock& block, std::size_t n, Kind kind) noexcept
-{
-    return driveDispatch (block, n, kind);
-}
+[[gnu::target ("avx2,fma")]] float productAvx2 (const float* x, const float* y, std::size_t n) noexcept { return productBody (x, y, n); }
 
 // Decay rates of the four harmonics of a duplex segment: 13.82 / 3 times the root of the harmonic.
 constexpr double duplexDecay[4] { 4.6066666666666665, 6.514810477332058, 7.978980720200627, 9.213333333333333 };
@@ -365,6 +333,7 @@ void SympatheticResonance::assignOutputs (Key& k, int boardKey, const BoardData&
     k.upperPort = std::clamp (port.upperPort, 0, (int)portCount - 1);
     k.fraction = port.fraction;
     k.nearestPort = (std::size_t) (k.fraction < 0.5f ? k.lowerPort : k.upperPort);
+
     const auto w = board.zoneWeights (boardKey);
     k.zone = (std::size_t)std::distance (w.begin(), std::max_element (w.begin(), w.end()));
 }
@@ -559,12 +528,12 @@ SympatheticResonance::blockOf (Key& k, bool withInput, const PortBuffers& motion
              k.groupKind };
 }
 
-bool SympatheticResonance::standsStill (const KeyBlock& block, std::size_t n) noexcept
+bool SympatheticResonance::standsStill (const KeyBlock& block) noexcept
 {
     auto& k = *block.key;
     if (!k.still)
         return false;
-    if ((block.a != 0.0f || block.b != 0.0f) && driveOf (block, n) <= wakeAbove * k.stillDrive)
+    if ((block.a != 0.0f || block.b != 0.0f) && driveOf (k, block.a, block.b, GroupKind::mixed) <= wakeAbove * k.stillDrive)
     {
         blockEnergy += k.energy;
         return true;
@@ -573,12 +542,12 @@ bool SympatheticResonance::standsStill (const KeyBlock& block, std::size_t n) no
     return false;
 }
 
-bool SympatheticResonance::upperStandsStill (const KeyBlock& block, std::size_t n) noexcept
+bool SympatheticResonance::upperStandsStill (const KeyBlock& block) noexcept
 {
     auto& k = *block.key;
     if (!k.upperStill)
         return false;
-    if ((block.a != 0.0f || block.b != 0.0f) && driveOf (block, n, k.groupKind[1]) <= wakeAbove * k.upperStillDrive)
+    if ((block.a != 0.0f || block.b != 0.0f) && driveOf (k, block.a, block.b, k.groupKind[1]) <= wakeAbove * k.upperStillDrive)
         return true;
     k.upperStill = false;
     return false;
@@ -624,13 +593,13 @@ void SympatheticResonance::flushKeys (std::size_t n) noexcept
         renderKeysBaseline (pendingBlocks.data(), count, n);
     for (std::size_t q = 0; q < count; ++q)
     {
-        settle (pendingBlocks[q], n);
+        settle (pendingBlocks[q]);
         pendingBlocks[q].key = nullptr;
     }
     pendingKey = nullptr;
 }
 
-void SympatheticResonance::settle (const KeyBlock& block, std::size_t n) noexcept
+void SympatheticResonance::settle (const KeyBlock& block) noexcept
 {
     auto& k = *block.key;
     const float lower = energyOf (k, 0, modeCount / 2);
@@ -648,12 +617,12 @@ void SympatheticResonance::settle (const KeyBlock& block, std::size_t n) noexcep
     else if (fed && energy < floor && energy <= k.energy)
     {
         k.still = true;
-        k.stillDrive = driveOf (block, n);
+        k.stillDrive = driveOf (k, block.a, block.b, GroupKind::mixed);
     }
     else if (fed && block.kinds[1] != GroupKind::none && upper < floor && upper <= k.upperEnergy)
     {
         k.upperStill = true;
-        k.upperStillDrive = driveOf (block, n, k.groupKind[1]);
+        k.upperStillDrive = driveOf (k, block.a, block.b, k.groupKind[1]);
     }
     k.energy = k.active ? energy : 0.0f;
     k.upperEnergy = k.active ? upper : 0.0f;
@@ -690,6 +659,10 @@ bool SympatheticResonance::render (bool takeInput,
     };
 
     blockEnergy = 0.0f;
+    blockMotion = { &motion, &highMotion };
+    blockLength = n;
+    for (auto& band : squares)
+        band.fill (std::nullopt);
     for (std::size_t i = 0; i < keys.size(); ++i)
     {
         auto& k = keys[i];
@@ -698,9 +671,9 @@ bool SympatheticResonance::render (bool takeInput,
         if (!withInput && !k.active)
             continue;
         auto block = blockOf (k, withInput, motion, highMotion);
-        if (standsStill (block, n))
+        if (standsStill (block))
             continue;
-        if (upperStandsStill (block, n))
+        if (upperStandsStill (block))
             block.kinds[1] = GroupKind::none;
         begin();
         renderKey (block, n);
@@ -755,14 +728,36 @@ float SympatheticResonance::energyOf (const Key& k, std::size_t first, std::size
     return energy;
 }
 
-float SympatheticResonance::driveOf (const KeyBlock& block, std::size_t n) noexcept
+float SympatheticResonance::product (std::size_t band, std::size_t i, std::size_t j) noexcept
 {
-    return driveOf (block, n, GroupKind::mixed);
+    const auto& m = *blockMotion[band];
+    return currentKernelPath() == KernelPath::avx2 ? productAvx2 (m[i].data(), m[j].data(), blockLength) : productBaseline (m[i].data(), m[j].data(), blockLength);
 }
 
-float SympatheticResonance::driveOf (const KeyBlock& block, std::size_t n, GroupKind kind) noexcept
+float SympatheticResonance::square (std::size_t band, std::size_t port) noexcept
 {
-    return currentKernelPath() == KernelPath::avx2 ? driveAvx2 (block, n, kind) : driveBaseline (block, n, kind);
+    auto& known = squares[band][port];
+    if (!known.has_value())
+        known = product (band, port, port);
+    return *known;
+}
+
+float SympatheticResonance::driveOf (const Key& k, float a, float b, GroupKind kind) noexcept
+{
+    // The power of b lower + a upper from the ports' products: keys at the same port share its square.
+    const auto lower = (std::size_t)k.lowerPort, upper = (std::size_t)k.upperPort;
+    const auto power = [&] (std::size_t band)
+    {
+        const double l = square (band, lower), u = lower == upper ? l : square (band, upper);
+        const double cross = lower == upper ? l : product (band, lower, upper);
+        return (double)b * b * l + 2.0 * (double)a * b * cross + (double)a * a * u;
+    };
+    double drive = 0.0;
+    if (kind == GroupKind::low || kind == GroupKind::mixed)
+        drive += power (0);
+    if (kind == GroupKind::high || kind == GroupKind::mixed)
+        drive += power (1);
+    return (float)std::max (drive, 0.0);
 }
 
 std::size_t SympatheticResonance::countActiveKeys() const noexcept

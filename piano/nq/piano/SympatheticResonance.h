@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -146,10 +147,6 @@ public:
     static float energyOf (const Key& key, std::size_t first, std::size_t count) noexcept;
     /** Mode j's Re z times its zone weight, from its output and rise. */
     static double realPart (const Key& key, std::size_t j) noexcept;
-    /** The power of a key's inputs over a block. */
-    static float driveOf (const KeyBlock& block, std::size_t n) noexcept;
-    /** The power over a block of the inputs a group of the given kind takes. */
-    static float driveOf (const KeyBlock& block, std::size_t n, GroupKind kind) noexcept;
     /** Active keys among the 88 (the duplex sections are not counted). */
     std::size_t countActiveKeys() const noexcept;
     /** Keys 0..87, then the duplex sections 88..97. */
@@ -162,12 +159,19 @@ private:
     void assignOutputs (Key& key, int boardKey, const BoardData& board) noexcept;
     bool listens (const Key& key) const noexcept;
     KeyBlock blockOf (Key& key, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion) noexcept;
+    /** The power over the block of the inputs a group of the given kind takes (all of them for mixed), with
+        a and b the gains of the key's upper and lower port. */
+    float driveOf (const Key& key, float a, float b, GroupKind kind) noexcept;
+    /** The block's sum of port i's motion times port j's, of the low (band 0) or the high motion (1). */
+    float product (std::size_t band, std::size_t i, std::size_t j) noexcept;
+    /** The same for i = j, worked out once a block. */
+    float square (std::size_t band, std::size_t port) noexcept;
     /** Whether a still key stays still this block (else it wakes). */
-    bool standsStill (const KeyBlock& block, std::size_t n) noexcept;
+    bool standsStill (const KeyBlock& block) noexcept;
     /** Whether the key's upper modes stay still this block (else they wake). */
-    static bool upperStandsStill (const KeyBlock& block, std::size_t n) noexcept;
+    bool upperStandsStill (const KeyBlock& block) noexcept;
     /** After a block: whether the key, or its upper modes alone, stand still from the next one. */
-    void settle (const KeyBlock& block, std::size_t n) noexcept;
+    void settle (const KeyBlock& block) noexcept;
     /** Queues a key; two keys of the same kinds render together. */
     void renderKey (const KeyBlock& block, std::size_t n) noexcept;
     /** Renders the queued key or pair. */
@@ -189,5 +193,8 @@ private:
     float playedEnergy = 0.0f; ///< the played strings', from the engine
     float stringsEnergy = 0.0f; ///< all keys' energy after the last block
     float blockEnergy = 0.0f; ///< summed over the block being rendered
+    std::array<const PortBuffers*, 2> blockMotion {}; ///< the block's low and high motion
+    std::size_t blockLength = 0;
+    std::array<std::array<std::optional<float>, portCount>, 2> squares {}; ///< the block's, once a key asks
 };
 } // namespace nq::piano
