@@ -277,11 +277,17 @@ void foldScaledBaseline (const float* accumulator, std::size_t n, float* out, fl
 /** The sum of x[s] y[s] over a block, eight samples at a time. */
 [[gnu::always_inline]] inline float productBody (const float* x, const float* y, std::size_t n) noexcept
 {
-    Lanes acc {};
+    // Two sums, so each multiply-add waits on the one two steps before.
+    Lanes acc {}, other {};
     std::size_t s = 0;
+    for (; s + 16 <= n; s += 16)
+    {
+        acc += load (x + s) * load (y + s);
+        other += load (x + s + 8) * load (y + s + 8);
+    }
     for (; s + 8 <= n; s += 8)
         acc += load (x + s) * load (y + s);
-    float sum = dsp::lanes::laneSum (acc);
+    float sum = dsp::lanes::laneSum (acc + other);
     for (; s < n; ++s)
         sum += x[s] * y[s];
     return sum;
@@ -661,7 +667,7 @@ bool SympatheticResonance::render (bool takeInput,
     blockEnergy = 0.0f;
     blockMotion = { &motion, &highMotion };
     blockLength = n;
-    for (auto& band : squares)
+    for (auto& band : products)
         band.fill (std::nullopt);
     for (std::size_t i = 0; i < keys.size(); ++i)
     {
@@ -719,8 +725,18 @@ double SympatheticResonance::realPart (const Key& k, std::size_t j) noexcept
 
 float SympatheticResonance::energyOf (const Key& k, std::size_t first, std::size_t count) noexcept
 {
-    float energy = 0.0f;
-    for (std::size_t j = first; j < std::min (first + count, modeCount); ++j)
+    // Eight modes at a time, Re z in float: the sum only measures, it steers no recurrence.
+    const std::size_t end = std::min (first + count, modeCount);
+    Lanes sum {};
+    std::size_t j = first;
+    for (; j + 8 <= end; j += 8)
+    {
+        const Lanes out = load (k.output.data() + j);
+        const Lanes re = (load (k.rise.data() + j) + (1.0f - load (k.rotationRe.data() + j)) * out) * load (k.inverseIm.data() + j);
+        sum += re * re + out * out;
+    }
+    float energy = dsp::lanes::laneSum (sum);
+    for (; j < end; ++j)
     {
         const auto re = (float)realPart (k, j);
         energy += re * re + k.output[j] * k.output[j];
@@ -730,26 +746,22 @@ float SympatheticResonance::energyOf (const Key& k, std::size_t first, std::size
 
 float SympatheticResonance::product (std::size_t band, std::size_t i, std::size_t j) noexcept
 {
-    const auto& m = *blockMotion[band];
-    return currentKernelPath() == KernelPath::avx2 ? productAvx2 (m[i].data(), m[j].data(), blockLength) : productBaseline (m[i].data(), m[j].data(), blockLength);
-}
-
-float SympatheticResonance::square (std::size_t band, std::size_t port) noexcept
-{
-    auto& known = squares[band][port];
+    auto& known = products[band][std::min (i, j) * portCount + std::max (i, j)];
     if (!known.has_value())
-        known = product (band, port, port);
+    {
+        const auto& m = *blockMotion[band];
+        known = currentKernelPath() == KernelPath::avx2 ? productAvx2 (m[i].data(), m[j].data(), blockLength) : productBaseline (m[i].data(), m[j].data(), blockLength);
+    }
     return *known;
 }
 
 float SympatheticResonance::driveOf (const Key& k, float a, float b, GroupKind kind) noexcept
 {
-    // The power of b lower + a upper from the ports' products: keys at the same port share its square.
+    // The power of b lower + a upper from the ports' products, which keys at the same ports share.
     const auto lower = (std::size_t)k.lowerPort, upper = (std::size_t)k.upperPort;
     const auto power = [&] (std::size_t band)
     {
-        const double l = square (band, lower), u = lower == upper ? l : square (band, upper);
-        const double cross = lower == upper ? l : product (band, lower, upper);
+        const double l = product (band, lower, lower), u = product (band, upper, upper), cross = product (band, lower, upper);
         return (double)b * b * l + 2.0 * (double)a * b * cross + (double)a * a * u;
     };
     double drive = 0.0;

@@ -162,10 +162,9 @@ private:
     /** The power over the block of the inputs a group of the given kind takes (all of them for mixed), with
         a and b the gains of the key's upper and lower port. */
     float driveOf (const Key& key, float a, float b, GroupKind kind) noexcept;
-    /** The block's sum of port i's motion times port j's, of the low (band 0) or the high motion (1). */
+    /** The block's sum of port i's motion times port j's, of the low (band 0) or the high motion (1): worked
+        out once a block. */
     float product (std::size_t band, std::size_t i, std::size_t j) noexcept;
-    /** The same for i = j, worked out once a block. */
-    float square (std::size_t band, std::size_t port) noexcept;
     /** Whether a still key stays still this block (else it wakes). */
     bool standsStill (const KeyBlock& block) noexcept;
     /** Whether the key's upper modes stay still this block (else they wake). */
@@ -195,6 +194,6 @@ private:
     float blockEnergy = 0.0f; ///< summed over the block being rendered
     std::array<const PortBuffers*, 2> blockMotion {}; ///< the block's low and high motion
     std::size_t blockLength = 0;
-    std::array<std::array<std::optional<float>, portCount>, 2> squares {}; ///< the block's, once a key asks
+    std::array<std::array<std::optional<float>, portCount * portCount>, 2> products {}; ///< the block's, once asked
 };
 } // namespace nq::piano
