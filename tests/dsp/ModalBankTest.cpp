@@ -456,6 +456,37 @@ TEST (ModalBank, DrivenLoopsMatchProcessingSampleBySample)
     onEachLoop (check);
 }
 
+TEST (ModalBank, ADrivenBankWithFewerModesRingsOnlyTheModesItKept)
+{
+    // 14 modes shrunk to 10: the last group of eight keeps four lanes that dropped out, which
+    // must take no force and give no sound, whatever loop drives them.
+    const auto modes = manyModes (14);
+    const auto kept = std::span (modes).first (10);
+    std::vector<float> force (600, 0.0f);
+    for (std::size_t n = 0; n < force.size(); ++n)
+        force[n] = 0.2f * std::sin (0.05f * float (n));
+
+    const auto check = [&] (KernelPath path)
+    {
+        auto shrunk = bankWith (48000.0, modes, 14);
+        shrunk.setModes (kept);
+        auto fresh = bankWith (48000.0, std::vector<Mode> (kept.begin(), kept.end()), 14);
+        std::vector<float> out[2], tap[2];
+        for (auto* bank : { &shrunk, &fresh })
+        {
+            bank->setKernelPath (path);
+            const auto which = bank == &shrunk ? 0 : 1;
+            out[which].assign (force.size(), 0.0f);
+            tap[which].assign (force.size(), 0.0f);
+            bank->renderDriven (force.data(), out[which].data(), tap[which].data(), force.size());
+        }
+        ASSERT_GT (*std::max_element (out[1].begin(), out[1].end()), 1e-6f);
+        EXPECT_EQ (out[0], out[1]);
+        EXPECT_EQ (tap[0], tap[1]);
+    };
+    onEachLoop (check);
+}
+
 TEST (ModalBank, NothingButPrepareAllocates)
 {
     const auto modes = manyModes (40);

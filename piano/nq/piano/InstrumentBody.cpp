@@ -3,6 +3,7 @@
 #include "nq/piano/BoardFile.h"
 #include "nq/piano/BodyResponse.h"
 #include "nq/dsp/core/LaneMath.h"
+#include "nq/piano/ChorusKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,14 +15,38 @@ namespace nq::piano
 namespace
 {
 #pragma GCC diagnostic ignored "-Wpsabi"
-/** out[j] += gain * in[j], eight samples at a time: the compiler cannot prove the two apart. */
-void addScaled (float* out, const float* in, float gain, std::size_t count) noexcept
+/** out[j] = the sum over the taps of gains[t] * from[t][j], the taps added in their order from zero, eight
+    samples at a time with the sums in registers. */
+[[gnu::always_inline]] inline void sumTapsBody (float* out, const float* const* from, const float* gains, std::size_t taps, std::size_t count) noexcept
 {
     std::size_t j = 0;
     for (; j + 8 <= count; j += 8)
-        dsp::lanes::store (out + j, dsp::lanes::load (out + j) + gain * dsp::lanes::load (in + j));
+    {
+        dsp::lanes::Lanes sum {};
+        for (std::size_t t = 0; t < taps; ++t)
+            sum = sum + gains[t] * dsp::lanes::load (from[t] + j);
+        dsp::lanes::store (out + j, sum);
+    }
     for (; j < count; ++j)
-        out[j] += gain * in[j];
+    {
+        float sum = 0.0f;
+        for (std::size_t t = 0; t < taps; ++t)
+            sum = sum + gains[t] * from[t][j];
+        out[j] = sum;
+    }
+}
+
+void sumTapsBaseline (float* out, const float* const* from, const float* gains, std::size_t taps, std::size_t count) noexcept { sumTapsBody (out, from, gains, taps, count); }
+
+// No multiply-add contraction: the paths round alike.
+[[gnu::target ("avx2")]] void sumTapsAvx2 (float* out, const float* const* from, const float* gains, std::size_t taps, std::size_t count) noexcept { sumTapsBody (out, from, gains, taps, count); }
+
+void sumTaps (float* out, const float* const* from, const float* gains, std::size_t taps, std::size_t count) noexcept
+{
+    if (currentKernelPath() == KernelPath::avx2)
+        sumTapsAvx2 (out, from, gains, taps, count);
+    else
+        sumTapsBaseline (out, from, gains, taps, count);
 }
 
 constexpr double soundSpeed = 343.0;
@@ -153,8 +178,10 @@ void InstrumentBody::prepare (double rate, int maximumBlock, ModelKind model, do
 
     work1.setSize (2, 2 * maximumBlockSize);
     work2.setSize (2, 2 * maximumBlockSize);
+    // Past its end a line repeats its first block, so that every path reads one run whatever the wrap.
+    lineLength = (std::size_t) (0.02 * rate) + 1 + (std::size_t)maximumBlockSize;
     for (auto& line : delayLines)
-        line.assign ((std::size_t) (0.02 * rate) + 1 + (std::size_t)maximumBlockSize, 0.0f);
+        line.assign (lineLength + (std::size_t)maximumBlockSize, 0.0f);
     writeIndex = 0;
     arrivalBoard = nullptr;
 
@@ -246,40 +273,46 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
         return;
     updateArrivals (board, p.micDistance);
 
-    // The zones reach the microphones along their paths. The block goes into the lines first; each path
-    // then reads one run of the line (split where it wraps), so the taps run across the block. The lines
-    // hold a block more than the longest path, so the block never overwrites what a path still reads.
-    const std::size_t length = delayLines[0].size();
+    // The zones reach the microphones along their paths. The block goes into the lines first (and into
+    // the copy of their start past the end); each path then reads one run of the line, and the paths' taps
+    // add up in registers across the block. The lines hold a block more than the longest path, so the block
+    // never overwrites what a path still reads.
+    const std::size_t length = lineLength;
     const auto count = (std::size_t)n;
+    const std::size_t block = (std::size_t)maximumBlockSize;
     for (std::size_t k = 0; k < 4; ++k)
     {
         auto& line = delayLines[k];
         const std::size_t first = std::min (count, length - writeIndex);
         std::copy_n (section.zones[k].data(), first, line.begin() + (std::ptrdiff_t)writeIndex);
         std::copy_n (section.zones[k].data() + first, count - first, line.begin());
+        if (writeIndex < block)
+            std::copy_n (line.begin() + (std::ptrdiff_t)writeIndex, std::min (first, block - writeIndex), line.begin() + (std::ptrdiff_t) (length + writeIndex));
+        if (count > first)
+            std::copy_n (line.begin(), std::min (count - first, block), line.begin() + (std::ptrdiff_t)length);
     }
     float* w1[2] { work1.getWritePointer (0), work1.getWritePointer (1) };
     for (std::size_t side = 0; side < 2; ++side)
     {
-        float* out = w1[side];
-        std::fill_n (out, count, 0.0f);
+        const float* from[16];
+        float gains[16];
+        std::size_t taps = 0;
         for (std::size_t k = 0; k < 4; ++k)
         {
             const auto& a = arrivals[k][side];
-            const float* line = delayLines[k].data();
-            const std::pair<float, std::int32_t> taps[4] { { a.closeDirectGain, a.closeDirectDelay }, { a.closeLidGain, a.closeLidDelay }, { a.farDirectGain, a.farDirectDelay }, { a.farLidGain, a.farLidDelay } };
-            for (const auto& [gain, delay] : taps)
+            const std::pair<float, std::int32_t> paths[4] { { a.closeDirectGain, a.closeDirectDelay }, { a.closeLidGain, a.closeLidDelay }, { a.farDirectGain, a.farDirectDelay }, { a.farLidGain, a.farLidDelay } };
+            for (const auto& [gain, delay] : paths)
             {
                 if (gain == 0.0f)
                     continue;
-                std::size_t from = writeIndex + length - std::min ((std::size_t)std::max (delay, 0), length - count);
-                if (from >= length)
-                    from -= length;
-                const std::size_t first = std::min (count, length - from);
-                addScaled (out, line + from, gain, first);
-                addScaled (out + first, line, gain, count - first);
+                std::size_t start = writeIndex + length - std::min ((std::size_t)std::max (delay, 0), length - count);
+                if (start >= length)
+                    start -= length;
+                from[taps] = delayLines[k].data() + start;
+                gains[taps++] = gain;
             }
         }
+        sumTaps (w1[side], from, gains, taps, count);
     }
     writeIndex = (writeIndex + count) % length;
     plate.process (work1.getArrayOfWritePointers(), n);

@@ -112,7 +112,8 @@ private:
     void cancelBuilds();
     void discard (std::unique_ptr<BuiltConvolution> response);
 
-    std::array<std::vector<float>, 4> delayLines;
+    std::array<std::vector<float>, 4> delayLines; ///< lineLength samples, then a copy of the first maxBlock
+    std::size_t lineLength = 0;
     std::array<std::array<ZoneArrival, 2>, 4> arrivals {};
     std::size_t writeIndex = 0;
     const BoardData* arrivalBoard = nullptr;

@@ -50,6 +50,8 @@ void PianoEngine::prepare (double sampleRate)
     keySections.assign ((std::size_t)keyCount * maxSection, 0.0f);
     sympathetic.prepare (sampleRate);
     soundboard.prepare (sampleRate, boards);
+    // The crossover low-passes the keys' forces and the sympathetic strings push with their rings.
+    soundboard.setSmoothForces (true);
     frameModes.prepare (sampleRate, 16);
     action.prepare (sampleRate);
     pulses.prepare (sampleRate);
@@ -136,7 +138,11 @@ void PianoEngine::setModel (ModelKind newModel) noexcept
         const double w = 2.0 * std::numbers::pi * f;
         frame[m] = { f, std::numbers::pi * f / board.frameQ, 0.005, (float)(0.019 * w * w), 0.0f };
     }
-    frameModes.setModes (std::span (frame.data(), frameCount));
+    // The rest stand still (no input, no output) but keep the bank at its full size: a driven run rings
+    // whole groups of eight, and a lane left over from a larger frame would ring on in it.
+    for (std::size_t m = frameCount; m < frame.size(); ++m)
+        frame[m] = { 100.0, 0.0, 0.0, 0.0f, 0.0f };
+    frameModes.setModes (frame);
     frameModes.reset();
 
     // Second-order Butterworth low-pass at the crossover: the board's modes take the port forces below it.

@@ -2,6 +2,7 @@
 
 #include "nq/dsp/core/LaneMath.h"
 #include "nq/piano/ChorusKernels.h"
+#include "nq/piano/PortCrossover.h"
 #include "nq/piano/PortHighPass.h"
 
 #include <algorithm>
@@ -260,38 +261,10 @@ void PianoEngine::addActionNoise (std::size_t n, bool pulsesRead) noexcept
 
 void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
 {
-    // Six ports in one sample loop, so their recurrences overlap instead of each waiting on itself.
-    const float b0 = crossover.b0, b1 = crossover.b1, b2 = crossover.b2, a1 = crossover.a1, a2 = crossover.a2;
-    constexpr std::size_t together = 6;
-    static_assert (Soundboard::portCount % together == 0);
-    for (std::size_t j0 = 0; j0 < Soundboard::portCount; j0 += together)
-    {
-        float s1[together], s2[together];
-#pragma GCC unroll 6
-        for (std::size_t q = 0; q < together; ++q)
-        {
-            s1[q] = crossover.state[j0 + q][0];
-            s2[q] = crossover.state[j0 + q][1];
-        }
-        for (std::size_t s = 0; s < n; ++s)
-        {
-#pragma GCC unroll 6
-            for (std::size_t q = 0; q < together; ++q)
-            {
-                const float x = ports[j0 + q][s];
-                const float y = b0 * x + s1[q];
-                s1[q] = b1 * x - a1 * y + s2[q];
-                s2[q] = b2 * x - a2 * y;
-                lowPorts[j0 + q][s] = y;
-            }
-        }
-#pragma GCC unroll 6
-        for (std::size_t q = 0; q < together; ++q)
-        {
-            crossover.state[j0 + q][0] = std::abs (s1[q]) < 1e-20f ? 0.0f : s1[q];
-            crossover.state[j0 + q][1] = std::abs (s2[q]) < 1e-20f ? 0.0f : s2[q];
-        }
-    }
+    lowPassPorts ({ crossover.b0, crossover.b1, crossover.b2, crossover.a1, crossover.a2 }, crossover.state, ports, lowPorts, n);
+    for (auto& state : crossover.state)
+        for (auto& s : state)
+            s = std::abs (s) < 1e-20f ? 0.0f : s;
     const auto listening = sympathetic.listeningPorts();
     const std::span left (boardLeft.data(), n), right (boardRight.data(), n);
     const bool knocked = pulsesRead || actionSounded;
@@ -321,10 +294,14 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
             portSum[s] += port[s];
     }
     const float g = outputGain * 0.07f * boardGain;
+    // The frame rings through the section in one driven run, its modes eight to a vector.
+    float frameForce[maxSection], frameOut[maxSection], frameTap[maxSection];
+    for (std::size_t s = 0; s < n; ++s)
+        frameForce[s] = portSum[s] * inverseBoardGain + (pulsesRead ? frameInput[s] : 0.0f);
+    frameModes.renderDriven (frameForce, frameOut, frameTap, n);
     for (std::size_t s = 0; s < n; ++s)
     {
-        const float x = portSum[s] * inverseBoardGain + (pulsesRead ? frameInput[s] : 0.0f);
-        const float y = frameModes.processSample (x) * frameLevel;
+        const float y = frameOut[s] * frameLevel;
         framePeak = std::max (framePeak, std::abs (y));
         boardLeft[s] = (y + boardLeft[s] + 0.3f * actionLeft[s]) * g;
         boardRight[s] = (y + boardRight[s] + 0.3f * actionRight[s]) * g;
@@ -337,38 +314,10 @@ void PianoEngine::renderHighBand (std::size_t n) noexcept
     // Above the crossover the board is a plain mobility: the differentiated high band of each port's force
     // becomes a bridge velocity the free strings hear.
     const auto& board = getBoard();
-    const float c = highSplitCoefficient;
-    // Four ports in one sample loop, so their recurrences overlap.
-    constexpr std::size_t together = 4;
-    for (std::size_t j0 = 0; j0 < Soundboard::portCount; j0 += together)
-    {
-        float scale[together], low[together], previous[together];
-#pragma GCC unroll 4
-        for (std::size_t q = 0; q < together; ++q)
-        {
-            scale[q] = (float)(soundboard.portMobilityHigh (j0 + q) / samplePeriod * board.shimmer);
-            low[q] = highSplitLow[j0 + q];
-            previous[q] = highSplitPrevious[j0 + q];
-        }
-        for (std::size_t s = 0; s < n; ++s)
-        {
-#pragma GCC unroll 4
-            for (std::size_t q = 0; q < together; ++q)
-            {
-                const float x = ports[j0 + q][s];
-                low[q] += (x - low[q]) * c;
-                const float h = x - low[q];
-                highMotion[j0 + q][s] = (h - previous[q]) * scale[q];
-                previous[q] = h;
-            }
-        }
-#pragma GCC unroll 4
-        for (std::size_t q = 0; q < together; ++q)
-        {
-            highSplitLow[j0 + q] = low[q];
-            highSplitPrevious[j0 + q] = previous[q];
-        }
-    }
+    float scales[Soundboard::portCount];
+    for (std::size_t p = 0; p < Soundboard::portCount; ++p)
+        scales[p] = (float)(soundboard.portMobilityHigh (p) / samplePeriod * board.shimmer);
+    highBandPorts (highSplitCoefficient, scales, highSplitLow.data(), highSplitPrevious.data(), ports, highMotion, n);
 
     // Pressing the pedal lets the whole string set swell up for a moment.
     if (pedalSwell > 1e-6f)

@@ -1,8 +1,8 @@
 #include "nq/piano/Soundboard.h"
 
 #include "nq/piano/ChorusKernels.h"
-#include "nq/dsp/core/LaneMath.h"
 #include "nq/piano/PianoChorus.h"
+#include "nq/piano/SoundboardKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,191 +12,9 @@ namespace nq::piano
 {
 namespace
 {
-constexpr std::size_t lanes = 8;
-
-#pragma GCC diagnostic ignored "-Wpsabi"
-// Eight modes at once, written out: the compiler cannot prove the mode arrays apart and would stay scalar.
-using dsp::lanes::Lanes;
-using dsp::lanes::load;
-using dsp::lanes::store;
-using dsp::lanes::foldEight;
+using namespace boardkernels;
 
 std::size_t padded (std::size_t modes) noexcept { return (modes + lanes - 1) / lanes * lanes; }
-
-using dsp::lanes::laneSum;
-
-/** Dot product over whole groups of eight in eight lanes. */
-[[gnu::always_inline]] inline float dot (const float* a, const float* b, std::size_t count) noexcept
-{
-    Lanes acc {};
-    for (std::size_t m = 0; m < count; m += lanes)
-        acc += load (a + m) * load (b + m);
-    float sum[lanes];
-    store (sum, acc);
-    return laneSum (sum);
-}
-
-/** Two dot products over the same states: ga . re + gb . im. */
-[[gnu::always_inline]] inline float dot2 (const float* ga, const float* re, const float* gb, const float* im, std::size_t count) noexcept
-{
-    Lanes acc {};
-    for (std::size_t m = 0; m < count; m += lanes)
-        acc += load (ga + m) * load (re + m) + load (gb + m) * load (im + m);
-    float sum[lanes];
-    store (sum, acc);
-    return laneSum (sum);
-}
-
-/** The eight lanes of a dot product over whole groups of eight, not yet summed. */
-[[gnu::always_inline]] inline Lanes dotLanes (const float* a, const float* b, std::size_t count) noexcept
-{
-    Lanes acc {};
-    for (std::size_t m = 0; m < count; m += lanes)
-        acc += load (a + m) * load (b + m);
-    return acc;
-}
-
-[[gnu::always_inline]] inline Lanes dot2Lanes (const float* ga, const float* re, const float* gb, const float* im, std::size_t count) noexcept
-{
-    Lanes acc {};
-    for (std::size_t m = 0; m < count; m += lanes)
-        acc += load (ga + m) * load (re + m) + load (gb + m) * load (im + m);
-    return acc;
-}
-
-/** dot2Lanes (ga, re + q P, gb, im + q P, P) for the eight samples q = 0..7, advanced together. */
-[[gnu::always_inline]] inline void dot2EightSamples (const float* ga, const float* gb, const float* re, const float* im, std::size_t P, Lanes* sums) noexcept
-{
-    Lanes acc[lanes] {};
-    for (std::size_t m = 0; m < P; m += lanes)
-    {
-        const Lanes a = load (ga + m), b = load (gb + m);
-#pragma GCC unroll 8
-        for (std::size_t q = 0; q < lanes; ++q)
-            acc[q] += a * load (re + q * P + m) + b * load (im + q * P + m);
-    }
-#pragma GCC unroll 8
-    for (std::size_t q = 0; q < lanes; ++q)
-        sums[q] = acc[q];
-}
-
-/** The forces of four samples j0 + s0..s0+3, read from each input's column, projected onto Groups neighbouring groups of eight modes from m0 on:
-    each input's shapes are read once for the four samples and each force once for the groups. Every sum adds
-    the inputs in their order, as one sample and one group at a time would. */
-template <std::size_t Groups>
-[[gnu::always_inline]] inline void projectFour (const float* const* shapes, const float* const* columns, std::size_t count, std::size_t j0, std::size_t s0, std::size_t m0, std::size_t P, float* input) noexcept
-{
-    Lanes u[Groups][4] {};
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        Lanes g[Groups];
-#pragma GCC unroll 3
-        for (std::size_t b = 0; b < Groups; ++b)
-            g[b] = load (shapes[i] + m0 + b * lanes);
-#pragma GCC unroll 4
-        for (std::size_t q = 0; q < 4; ++q)
-        {
-            const float f = columns[i][j0 + s0 + q];
-#pragma GCC unroll 3
-            for (std::size_t b = 0; b < Groups; ++b)
-                u[b][q] += f * g[b];
-        }
-    }
-#pragma GCC unroll 4
-    for (std::size_t q = 0; q < 4; ++q)
-#pragma GCC unroll 3
-        for (std::size_t b = 0; b < Groups; ++b)
-            store (input + (s0 + q) * P + m0 + b * lanes, u[b][q]);
-}
-
-/** For Ports ports, the lanes of the dot products of each port's shape a[p] with the states b + q P of the eight
-    samples q = 0..7 kept P apart, group after group. Four samples at a time, so each group's states are read
-    once for all the ports and each port's shape once for the four samples; the sums advance together and
-    hide each other's multiply-add latency. */
-template <std::size_t Ports>
-[[gnu::always_inline]] inline void motionEightSamples (const float* const* acceleration, const float* b, std::size_t P, Lanes (*sums)[lanes]) noexcept
-{
-#pragma GCC unroll 2
-    for (std::size_t h = 0; h < lanes; h += 4)
-    {
-        Lanes acc[Ports][4] {};
-        for (std::size_t m = 0; m < P; m += lanes)
-        {
-            Lanes a[Ports];
-#pragma GCC unroll 3
-            for (std::size_t p = 0; p < Ports; ++p)
-                a[p] = load (acceleration[p] + m);
-#pragma GCC unroll 4
-            for (std::size_t q = 0; q < 4; ++q)
-            {
-                const Lanes r = load (b + (h + q) * P + m);
-#pragma GCC unroll 3
-                for (std::size_t p = 0; p < Ports; ++p)
-                    acc[p][q] += a[p] * r;
-            }
-        }
-#pragma GCC unroll 3
-        for (std::size_t p = 0; p < Ports; ++p)
-#pragma GCC unroll 4
-            for (std::size_t q = 0; q < 4; ++q)
-                sums[p][h + q] = acc[p][q];
-    }
-}
-
-/** Groups neighbouring groups of eight modes from m0 on through the c samples of a chunk, their states in
-    registers: each sample keeps the rotated states for the outputs, then takes its force. */
-template <std::size_t Groups>
-[[gnu::always_inline]] inline void rotateChunk (float* re, float* im, const float* pr, const float* pi, const float* input, float* rotatedRe, float* rotatedIm, std::size_t m0, std::size_t P, std::size_t c) noexcept
-{
-    Lanes a[Groups], b[Groups], cr[Groups], ci[Groups];
-#pragma GCC unroll 3
-    for (std::size_t g = 0; g < Groups; ++g)
-    {
-        const std::size_t m = m0 + g * lanes;
-        a[g] = load (re + m);
-        b[g] = load (im + m);
-        cr[g] = load (pr + m);
-        ci[g] = load (pi + m);
-    }
-    for (std::size_t s = 0; s < c; ++s)
-#pragma GCC unroll 3
-        for (std::size_t g = 0; g < Groups; ++g)
-        {
-            const std::size_t at = s * P + m0 + g * lanes;
-            const Lanes r = a[g] * cr[g] - b[g] * ci[g];
-            const Lanes i = a[g] * ci[g] + b[g] * cr[g];
-            store (rotatedRe + at, r);
-            store (rotatedIm + at, i);
-            a[g] = r + load (input + at);
-            b[g] = i;
-        }
-#pragma GCC unroll 3
-    for (std::size_t g = 0; g < Groups; ++g)
-    {
-        store (re + m0 + g * lanes, a[g]);
-        store (im + m0 + g * lanes, b[g]);
-    }
-}
-
-/** The arguments of one process call, handed to the build of the current processor. */
-struct ProcessView
-{
-    const Soundboard::Setup& setup;
-    std::size_t P;
-    float* re;
-    float* im;
-    const float *gainLeftRe, *gainLeftIm, *gainRightRe, *gainRightIm;
-    const Soundboard::PortBuffers& portForces;
-    std::size_t n;
-    float* left;
-    float* right;
-    Soundboard::PortBuffers* portMotion;
-    const Soundboard::Listening& listening;
-    const Soundboard::KnockBuffers* knockForces;
-    float* input; ///< chunk x P: the force each mode takes at each sample
-    float* rotatedRe; ///< chunk x P: the states after each sample's rotation, before its force
-    float* rotatedIm;
-};
 
 /** The motion of Ports listening ports over the eight samples from j0 + t: the modes' acceleration and the
     direct port-to-port coupling, which runs across the eight samples at once since the forces lie in time
@@ -230,30 +48,19 @@ template <std::size_t Ports>
         store ((*v.portMotion)[ports[p]].data() + j0 + t, foldEight (sums[p]) + direct[p]);
 }
 
-/** One body for both builds: compiled inside each target function below. The forces are known for the
-    whole section, so each chunk first projects them onto the modes, then runs the recurrence alone, then
-    reads the outputs off the kept states: three tight loops instead of one that waits on itself. */
-[[gnu::always_inline]] inline void processBody (const ProcessView& v) noexcept
+/** The inputs that push at all this section, their force columns and mode shapes; knocks counts the knock
+    points among them. An input that pushes with nothing all section adds nothing: the sympathetic strings
+    often leave ports so. Every other input adds in its order as before. */
+[[gnu::always_inline]] inline std::size_t pushingInputs (const ProcessView& v, const float** columns, const float** shapes, std::size_t& knocks) noexcept
 {
+    constexpr std::size_t portCount = Soundboard::portCount, knockPointCount = Soundboard::knockPointCount;
+    constexpr std::size_t inputCount = portCount + knockPointCount;
     const auto& setup = v.setup;
     const std::size_t P = v.P, n = v.n;
-    float* re = v.re;
-    float* im = v.im;
-    const float* pr = setup.poleRe.data();
-    const float* pi = setup.poleIm.data();
     const auto& portForces = v.portForces;
-    const auto& listening = v.listening;
-    auto* portMotion = v.portMotion;
     auto* knockForces = v.knockForces;
-    constexpr std::size_t portCount = Soundboard::portCount, knockPointCount = Soundboard::knockPointCount;
-    constexpr std::size_t chunk = Soundboard::processChunk;
-    constexpr std::size_t inputCount = portCount + knockPointCount;
-
-    // An input that pushes with nothing all section adds nothing: the sympathetic strings often leave ports
-    // so. Every other input adds in its order as before.
-    const float* columns[inputCount];
-    const float* shapes[inputCount];
     std::size_t count = 0;
+    knocks = 0;
     for (std::size_t i = 0; i < (knockForces != nullptr ? inputCount : portCount); ++i)
     {
         const float* column = i < portCount ? portForces[i].data() : (*knockForces)[i - portCount].data();
@@ -270,8 +77,43 @@ template <std::size_t Ports>
             pushes = pushes || column[j] != 0.0f;
         if (!pushes)
             continue;
+        knocks += i >= portCount ? 1 : 0;
         columns[count] = column;
         shapes[count++] = i < portCount ? setup.portInput.data() + i * P : setup.knockInput.data() + (i - portCount) * P;
+    }
+    return count;
+}
+
+/** One body for both builds: compiled inside each target function below. The forces are known for the
+    whole section, so each chunk first projects them onto the modes, then runs the recurrence alone, then
+    reads the outputs off the kept states: three tight loops instead of one that waits on itself. */
+template <bool vector>
+[[gnu::always_inline]] inline void processBody (const ProcessView& v) noexcept
+{
+    const auto& setup = v.setup;
+    const std::size_t P = v.P, n = v.n;
+    float* re = v.re;
+    float* im = v.im;
+    const float* pr = setup.poleRe.data();
+    const float* pi = setup.poleIm.data();
+    const auto& portForces = v.portForces;
+    const auto& listening = v.listening;
+    auto* portMotion = v.portMotion;
+    constexpr std::size_t portCount = Soundboard::portCount, knockPointCount = Soundboard::knockPointCount;
+    constexpr std::size_t chunk = Soundboard::processChunk;
+    constexpr std::size_t inputCount = portCount + knockPointCount;
+
+    const float* columns[inputCount];
+    const float* shapes[inputCount];
+    std::size_t knocks = 0;
+    const std::size_t count = pushingInputs (v, columns, shapes, knocks);
+    if (v.smooth && knocks == 0 && n % Soundboard::stepWindow == 0 && n >= (headWindows + 1 + tailWindows) * Soundboard::stepWindow)
+    {
+        if constexpr (vector)
+            processWindowsAvx2 (v, columns, shapes, count);
+        else
+            processWindowsBaseline (v, columns, shapes, count);
+        return;
     }
 
     for (std::size_t j0 = 0; j0 < n; j0 += chunk)
@@ -355,9 +197,10 @@ template <std::size_t Ports>
     }
 }
 
-void processBaseline (const ProcessView& v) noexcept { processBody (v); }
+void processBaseline (const ProcessView& v) noexcept { processBody<false> (v); }
 
-[[gnu::target ("avx2,fma")]] void processAvx2 (const ProcessView& v) noexcept { processBody (v); }
+[[gnu::target ("avx2,fma")]] void processAvx2 (const ProcessView& v) noexcept { processBody<true> (v); }
+
 } // namespace
 
 double warmthDb (double frequencyHz, double warmth) noexcept
@@ -378,6 +221,9 @@ void Soundboard::build (Setup& setup, const BoardData& board, ModelKind model, d
     setup.modeCount = M;
     setup.poleRe.assign (P, 0.0f);
     setup.poleIm.assign (P, 0.0f);
+    setup.step.assign (6 * P, 0.0f);
+    setup.inverseRe.assign (P, 0.0f);
+    setup.inverseIm.assign (P, 0.0f);
     setup.portInput.assign (portCount * P, 0.0f);
     setup.portAcceleration.assign (portCount * P, 0.0f);
     setup.portCoupling.assign (portCount * portCount, 0.0f);
@@ -412,6 +258,7 @@ void Soundboard::build (Setup& setup, const BoardData& board, ModelKind model, d
         setup.poleRe[m] = (float)(r * std::cos (omegaD[m] * T));
         setup.poleIm[m] = (float)(r * std::sin (omegaD[m] * T));
     }
+    stepCoefficients (setup);
 
     for (std::size_t p = 0; p < portCount; ++p)
         for (std::size_t m = 0; m < M; ++m)
@@ -465,7 +312,11 @@ void Soundboard::build (Setup& setup, const BoardData& board, ModelKind model, d
             for (std::size_t m = 0; m < M; ++m)
             {
                 const double s2 = keyShape (k, m) * keyShape (k, m);
-                Y += std::complex<double> (0.0, Omega * s2) / std::complex<double> (omega[m] * omega[m] - Omega * Omega, 2.0 * sigma[m] * Omega);
+                // i Omega s2 / (A + i B) written out: the library's general division checks for overflow
+                // at every step and was most of the board's preparation.
+                const double A = omega[m] * omega[m] - Omega * Omega, B = 2.0 * sigma[m] * Omega;
+                const double scale = Omega * s2 / (A * A + B * B);
+                Y += std::complex<double> (B * scale, A * scale);
             }
             const double w = std::clamp ((fn - 0.7 * board.crossoverHz) / (0.3 * board.crossoverHz), 0.0, 1.0);
             const double c = PianoChorus::bridgeCoupling (fn);
@@ -492,8 +343,9 @@ void Soundboard::prepare (double sampleRate, const std::array<BoardData, 3>& boa
     }
     for (auto* g : { &gainLeftRe, &gainLeftIm, &gainRightRe, &gainRightIm })
         g->assign (stride, 0.0f);
-    for (auto* scratch : { &input, &rotatedRe, &rotatedIm })
+    for (auto* scratch : { &input, &inputSlope, &rotatedRe, &rotatedIm })
         scratch->assign (processChunk * stride, 0.0f);
+    sectionOut.assign ((2 + portCount) * outStride, 0.0f);
     if (selected == nullptr)
         selected = &setups[0];
     distance = -1.0f;
@@ -592,7 +444,7 @@ void Soundboard::process (Bank bank,
     float* re = stateRe[(std::size_t)bank].data();
     float* im = stateIm[(std::size_t)bank].data();
 
-    const ProcessView view { setup, P, re, im, gainLeftRe.data(), gainLeftIm.data(), gainRightRe.data(), gainRightIm.data(), portForces, n, left.data(), right.data(), portMotion, listening, knockForces, input.data(), rotatedRe.data(), rotatedIm.data() };
+    const ProcessView view { setup, P, re, im, gainLeftRe.data(), gainLeftIm.data(), gainRightRe.data(), gainRightIm.data(), portForces, n, left.data(), right.data(), portMotion, listening, knockForces, input.data(), rotatedRe.data(), rotatedIm.data(), inputSlope.data(), sectionOut.data(), smoothForces };
     if (currentKernelPath() == KernelPath::avx2)
         processAvx2 (view);
     else

@@ -32,6 +32,8 @@ public:
     static constexpr std::size_t maxBlock = 256;
     /** Samples whose mode states are worked out together. */
     static constexpr std::size_t processChunk = 8;
+    /** Samples a smooth section steps its modes by at once. */
+    static constexpr std::size_t stepWindow = 4;
 
     using PortBuffers = std::array<std::array<float, maxBlock>, portCount>;
     using KnockBuffers = std::array<std::array<float, maxBlock>, knockPointCount>;
@@ -49,6 +51,11 @@ public:
         const BoardData* data = nullptr;
         std::size_t modeCount = 0;
         std::vector<float> poleRe, poleIm;
+        /** A window of stepWindow samples in one step, on the states as the outputs read them: the rotation's
+            power, what the forces' mean and slope over the window add, and the inverse rotation back to the
+            state the next sample takes its force on (all worked out in double from the float rotation). */
+        std::vector<float> step; ///< per group of eight modes: power re, im, mean re, im, slope re, im
+        std::vector<float> inverseRe, inverseIm;
         std::vector<float> portInput; ///< portCount x padded modes, port after port
         std::vector<float> portAcceleration; ///< portCount x padded modes
         std::vector<float> portCoupling; ///< portCount x portCount
@@ -66,6 +73,12 @@ public:
     void reset() noexcept;
     /** Makes a model current, silences both banks and recomputes the radiation gains. */
     void select (ModelKind model) noexcept;
+    /** Promises that the forces of the keys' bank and the sympathetic bank carry next to nothing above the
+        crossover, as the engine's low-pass leaves them. Sections of whole windows then step the modes a
+        window at a time from the forces' mean and slope over it and read the outputs once a window,
+        interpolating between them; their first window and last two still run sample by sample. Sections with
+        knocks, which are sharp, always run sample by sample. Off until set. */
+    void setSmoothForces (bool smooth) noexcept { smoothForces = smooth; }
     /** Distance 0 close .. 1 far and warmth 0..1; changes below 0.002 of both are ignored. */
     void setPerspective (float distance, float warmth) noexcept;
 
@@ -97,7 +110,9 @@ private:
     std::size_t stride = 0; ///< largest mode count, rounded up to whole groups of eight
     std::array<std::vector<float>, 2> stateRe, stateIm;
     std::vector<float> gainLeftRe, gainLeftIm, gainRightRe, gainRightIm;
-    std::vector<float> input, rotatedRe, rotatedIm; ///< audio-thread scratch, processChunk x stride each
+    std::vector<float> input, inputSlope, rotatedRe, rotatedIm; ///< audio-thread scratch, processChunk x stride each
+    std::vector<float> sectionOut; ///< audio-thread scratch: left, right and the ports' modal motion, maxBlock each
+    bool smoothForces = false;
     float distance = -1.0f;
     float warmth = 0.5f;
 };

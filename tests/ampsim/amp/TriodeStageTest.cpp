@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 using namespace nq::dsp::nonlinear;
 
@@ -281,5 +282,83 @@ TEST (TriodeStage, EveryConductingSampleBalancesTheGridNode)
             previousGrid = grid;
         }
         EXPECT_GT (conducting, 100) << drive.name;
+    }
+}
+
+namespace
+{
+
+TriodeStageDesign conductingSolveStage()
+{
+    TriodeStageDesign d;
+    d.supplyVolts = 250.0;
+    d.plateResistorOhms = 100e3;
+    d.cathodeResistorOhms = 1500.0;
+    d.cathodeBypassed = true;
+    d.cathodeBypassHz = 30.0;
+    d.inputCouplingHz = 20.0;
+    d.sourceOhms = 1000.0;
+    d.gridStopperOhms = 68e3;
+    return d;
+}
+
+/** A tone loud enough that the grid conducts on every peak, far past the table on the loudest. */
+std::vector<float> solveTone (double volts)
+{
+    std::vector<float> out (static_cast<std::size_t> (rate * 0.03));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<float> (volts * std::sin (2.0 * std::numbers::pi * 220.0 * static_cast<double> (i) / rate));
+    return out;
+}
+
+struct SolveRun
+{
+    std::vector<float> output, grid;
+};
+
+SolveRun runSolve (TriodeStage& stage, const std::vector<float>& input)
+{
+    SolveRun r;
+    for (const float x : input)
+    {
+        r.output.push_back (stage.processSample (x));
+        r.grid.push_back (stage.getLastGridVolts());
+    }
+    return r;
+}
+} // namespace
+
+// A new source network is tabulated a part at a time (the stage iterates meanwhile); the table built in
+// parts is the one built at once.
+TEST (TriodeGridSolve, ATableBuiltInPartsAfterASourceChangeMatchesOneBuiltAtOnce)
+{
+    for (const double volts : { 2.0, 20.0, 80.0 })
+    {
+        const auto design = conductingSolveStage();
+        TriodeStage changed;
+        changed.prepare (rate, design, ax7);
+        ASSERT_TRUE (changed.solvesGridFromTable());
+        changed.setSourceOhms (47e3);
+        EXPECT_FALSE (changed.solvesGridFromTable());
+        int calls = 0;
+        while (!changed.solvesGridFromTable() && calls < 1000)
+        {
+            changed.updateGridSolve (300);
+            ++calls;
+        }
+        EXPECT_EQ (calls, static_cast<int> ((TriodeStage::gridSolveEntries + 299) / 300));
+
+        TriodeStage atOnce;
+        atOnce.prepare (rate, design, ax7);
+        atOnce.setSourceOhms (47e3);
+        atOnce.updateGridSolve (TriodeStage::gridSolveEntries);
+        ASSERT_TRUE (atOnce.solvesGridFromTable());
+        atOnce.reset();
+        changed.reset();
+        const auto input = solveTone (volts);
+        const auto a = runSolve (changed, input);
+        const auto b = runSolve (atOnce, input);
+        EXPECT_EQ (a.output, b.output) << volts << " V";
+        EXPECT_EQ (a.grid, b.grid) << volts << " V";
     }
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 using namespace nq::test::circuit;
 
@@ -325,4 +326,70 @@ TEST (CircuitDevices, CurrentsFollowTheirLawsToRoundingNearZeroAndFarOut)
                 const double expected = law.current (law.device, v);
                 EXPECT_NEAR (current, expected, 5.0e-13 * std::abs (expected) + law.floor) << law.name << " at " << v << " V";
             }
+}
+
+// The one pass over every device (an op-amp's stages side by side, a transistor's junctions
+// together) against each device evaluated on its own.
+namespace
+{
+/** A device at these ports and slopes, prepared as the circuit prepares it. */
+Device placedDevice (DeviceType type, std::int32_t ports, std::int32_t firstPort, std::int32_t slopeOffset,
+                     std::initializer_list<double> p)
+{
+    Device d;
+    d.type = type;
+    d.ports = ports;
+    d.firstPort = firstPort;
+    d.slopeOffset = slopeOffset;
+    std::copy (p.begin(), p.end(), d.p);
+    prepareDevice (d);
+    return d;
+}
+} // namespace
+
+TEST (DevicePass, GivesEachDeviceItsOwnCurrentsAndSlopesWhereverItsPortsSit)
+{
+    // An op-amp (input, output, rail clamp), a leaky transistor, a diode pair, a diode and an OTA,
+    // their ports and slope blocks one after another.
+    std::vector<Device> devices {
+        placedDevice (DeviceType::opampInput, 1, 0, 0, { 0.2, 0.138 }),
+        placedDevice (DeviceType::opampOutput, 1, 1, 1, { 1.0 / 75.0, 4.5, 3.0 }),
+        placedDevice (DeviceType::railClamp, 1, 2, 2, { 9.0, -9.0 }),
+        placedDevice (DeviceType::bjt, 2, 3, 3, { 1.0e-14, thermalVoltage, 2.0e-9, 0.3, 0.7 }),
+        placedDevice (DeviceType::diodePair, 2, 5, 7, { 2.52e-9, 1.752 * thermalVoltage }),
+        placedDevice (DeviceType::diode, 1, 7, 11, { 4.0e-9, 1.9 * thermalVoltage }),
+        placedDevice (DeviceType::ota, 1, 8, 12, { 1.0e-3 }),
+    };
+    devices[0].opampFirst = true;
+    constexpr std::size_t ports = 9, slopes = 13;
+
+    // Per case the port voltages: tanh arguments either side of where its series ends and far into
+    // saturation, junctions off, on, past the straight-line continuation and far reversed, a diode
+    // pair sharing one voltage and not, a clamp inside and past its rail.
+    const std::vector<std::vector<double>> cases {
+        { 1.0e-7, 0.1, 0.1, 0.6, -3.0, 0.3, -0.3, 0.5, 1.0e-3 },
+        { 0.0862, 0.374, 0.374, 0.55, 0.45, -0.62, 0.62, -0.2, -6.4e-3 },
+        { -0.0866, -0.376, -0.376, 2.5, -20.0, 0.8, -0.7, 4.0, 0.02 },
+        { 3.0, 25.0, 25.0, -30.0, 2.4, 0.0, 0.0, 0.0, -0.5 },
+        { -1.0e-3, -9.2, -9.2, 0.0, 0.0, 2.0, -2.0, 0.65, 0.0 },
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c)
+    {
+        const auto& v = cases[c];
+        ASSERT_EQ (v.size(), ports);
+        std::vector<double> current (ports, -1.0), slope (slopes, -1.0);
+        evaluateDevices (devices, v.data(), current.data(), slope.data());
+        for (const auto& d : devices)
+        {
+            const auto first = static_cast<std::size_t> (d.firstPort);
+            const auto offset = static_cast<std::size_t> (d.slopeOffset);
+            const auto n = static_cast<std::size_t> (d.ports);
+            double own[2] {}, ownSlopes[4] {};
+            evaluateDevice (d, v.data() + first, own, ownSlopes);
+            for (std::size_t k = 0; k < n; ++k)
+                EXPECT_DOUBLE_EQ (current[first + k], own[k]) << "case " << c << ", device " << static_cast<int> (d.type) << ", port " << k;
+            for (std::size_t k = 0; k < n * n; ++k)
+                EXPECT_DOUBLE_EQ (slope[offset + k], ownSlopes[k]) << "case " << c << ", device " << static_cast<int> (d.type) << ", slope " << k;
+        }
+    }
 }

@@ -19,11 +19,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-double db (double ratio)
-{
-    return 20.0 * std::log10 (ratio);
-}
-
 /** A second of a 440 Hz sine through a function of one sample; the 440 Hz amplitude of its last half. */
 template <typename Fn>
 double toneThrough (double amplitude, Fn&& fn)
@@ -90,25 +85,25 @@ TEST (Compander, TheCompressorHalvesAndTheExpanderDoublesTheLevelInDecibels)
         auto both = preparedCompander();
         const double back = toneThrough (level, [&] (double x)
                                          { return both.expand (both.compress (x)); });
-        EXPECT_NEAR (db (back / level), 0.0, 0.3) << k;
+        EXPECT_NEAR (test::db (back / level), 0.0, 0.3) << k;
         if (k == 0)
             continue;
-        EXPECT_NEAR (db (compressed[k - 1] / compressed[k]), 5.0, 0.2) << k;
+        EXPECT_NEAR (test::db (compressed[k - 1] / compressed[k]), 5.0, 0.2) << k;
         if (k < 3)
         {
-            EXPECT_NEAR (db (expanded[k - 1] / expanded[k]), 20.0, 0.2) << k;
+            EXPECT_NEAR (test::db (expanded[k - 1] / expanded[k]), 20.0, 0.2) << k;
         }
     }
     // Far under the range the compressor lifts by the range and no more, and the expander cuts by it.
     auto c = preparedCompander();
-    EXPECT_NEAR (db (toneThrough (1.0e-6, [&] (double x)
-                                  { return c.compress (x); }) /
-                     1.0e-6),
+    EXPECT_NEAR (test::db (toneThrough (1.0e-6, [&] (double x)
+                                        { return c.compress (x); }) /
+                           1.0e-6),
                  30.0, 0.05);
     auto e = preparedCompander();
-    EXPECT_NEAR (db (toneThrough (1.0e-6, [&] (double x)
-                                  { return e.expand (x); }) /
-                     1.0e-6),
+    EXPECT_NEAR (test::db (toneThrough (1.0e-6, [&] (double x)
+                                        { return e.expand (x); }) /
+                           1.0e-6),
                  -30.0, 0.05);
 }
 
@@ -130,7 +125,7 @@ TEST (Compander, HostileSamplesGiveFiniteOutputAndTheGainsComeBack)
         // The capacitors recover like after any loud burst.
         const double after = toneThrough (0.1, [&] (double x)
                                           { return c.expand (c.compress (x)); });
-        EXPECT_NEAR (db (after / steady), 0.0, 0.5) << bad;
+        EXPECT_NEAR (test::db (after / steady), 0.0, 0.5) << bad;
     }
 }
 
@@ -151,7 +146,7 @@ TEST (Compander, TheEchoFollowsATwentyDecibelStepInTheInputsLevel)
         const double before = test::amplitudeAt (out, 28800, 19200, 440.0);
         const double after = test::amplitudeAt (out, 76800, 19200, 440.0);
         EXPECT_GT (before, 0.01) << "the echo plays";
-        EXPECT_NEAR (db (after / before), db (step), 1.0) << step;
+        EXPECT_NEAR (test::db (after / before), test::db (step), 1.0) << step;
     }
 }
 
@@ -178,10 +173,10 @@ TEST (Compander, TheBucketBrigadesHissAndClockFallWithTheCompanderOn)
         p.note = test::amplitudeAt (out, 24000, 48000, 440.0);
     }
     EXPECT_GT (played[0].silence, 1.0e-5) << "the device has a residue to lower";
-    EXPECT_LT (db (played[1].silence / played[0].silence), -20.0);
-    EXPECT_LT (db (played[1].clock / played[0].clock), -10.0);
+    EXPECT_LT (test::db (played[1].silence / played[0].silence), -20.0);
+    EXPECT_LT (test::db (played[1].clock / played[0].clock), -10.0);
     // And the quiet note's echo keeps its level.
-    EXPECT_NEAR (db (played[1].note / played[0].note), 0.0, 1.0);
+    EXPECT_NEAR (test::db (played[1].note / played[0].note), 0.0, 1.0);
 }
 
 TEST (Compander, TheReaderTakesTheCompanderAndTheResidueAndRefusesBadValues)

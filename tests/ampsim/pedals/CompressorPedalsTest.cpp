@@ -22,11 +22,6 @@ int modelIndex (const std::string& id)
 class Compressors : public ::testing::TestWithParam<std::string>
 {
 };
-
-double db (double ratio)
-{
-    return 20.0 * std::log10 (std::max (ratio, 1e-12));
-}
 } // namespace
 
 TEST_P (Compressors, HoldATwentyDecibelStepToEightWithinFiftyMilliseconds)

@@ -4,6 +4,7 @@
 
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -116,6 +117,12 @@ inline double harmonicDistortion (const std::vector<float>& v, double hz, double
     for (int k = 2; k <= 10; ++k)
         harmonics += std::pow (amplitudeAt (v, from, length, k * hz, rate), 2.0);
     return std::sqrt (harmonics) / std::max (amplitudeAt (v, from, length, hz, rate), 1e-12);
+}
+
+/** A ratio of levels in decibels; silence reads -240 dB rather than minus infinity. */
+inline double db (double ratio)
+{
+    return 20.0 * std::log10 (std::max (ratio, 1e-12));
 }
 
 inline double rms (const std::vector<float>& v, std::size_t from, std::size_t to)

@@ -194,6 +194,7 @@ void CircuitStamps::addDevice (DeviceType type, std::initializer_list<Port> devi
     std::size_t i = 0;
     for (double v : values)
         d.p[i++] = v;
+    prepareDevice (d);
     const std::size_t count = devicePorts.size();
     for (const auto& p : devicePorts)
     {
@@ -338,6 +339,7 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
                 // winding up while the output clips, so it recovers at once.
                 addDevice (DeviceType::railClamp, { { inner, none, { inner, none, none }, { 1.0, 0.0, 0.0 } } },
                            { 3.0 * half, -3.0 * half });
+                devices[devices.size() - 3].opampFirst = true;
                 break;
             }
             case photoresistor:
@@ -485,12 +487,7 @@ void CircuitStamps::addNonlinearCurrents (std::span<const double> x, std::span<d
 void CircuitStamps::portCurrents (std::span<const double> voltages, std::span<double> out,
                                   std::span<double> slopeBlocks) const noexcept
 {
-    for (const auto& d : devices)
-    {
-        const auto first = static_cast<std::size_t> (d.firstPort);
-        evaluateDevice (d, voltages.data() + first, out.data() + first,
-                        slopeBlocks.data() + static_cast<std::size_t> (d.slopeOffset));
-    }
+    evaluateDevices (devices, voltages.data(), out.data(), slopeBlocks.data());
 }
 
 void CircuitStamps::addJacobian (std::span<double> m) const noexcept

@@ -19,6 +19,47 @@ double largerOf (double scale, double entry) noexcept
 {
     return entry <= scale ? scale : entry;
 }
+
+// Two entries of a row at once, for the large matrices' loops: the same operations entry by entry,
+// so the factors are those of the plain loops.
+using Pair = double __attribute__ ((vector_size (16)));
+
+inline Pair load (const double* p) noexcept
+{
+    Pair x;
+    __builtin_memcpy (&x, p, sizeof (x));
+    return x;
+}
+
+inline void store (double* p, Pair x) noexcept
+{
+    __builtin_memcpy (p, &x, sizeof (x));
+}
+
+/** Each column's largest size so far, as largerOf gives it, over one more row. */
+void widenScales (double* __restrict scale, const double* __restrict row, std::size_t n) noexcept
+{
+    std::size_t c = 0;
+    for (; c + 2 <= n; c += 2)
+    {
+        const Pair entry = load (row + c);
+        const Pair size = entry < 0.0 ? -entry : entry;
+        const Pair kept = load (scale + c);
+        store (scale + c, size <= kept ? kept : size);
+    }
+    for (; c < n; ++c)
+        scale[c] = largerOf (scale[c], std::abs (row[c]));
+}
+
+/** row[c] -= f * pivotRow[c] over the columns from `first` on. */
+void eliminate (double* __restrict row, const double* __restrict pivotRow, double f, std::size_t first, std::size_t n) noexcept
+{
+    std::size_t c = first;
+    for (; c + 2 <= n; c += 2)
+        store (row + c, load (row + c) - f * load (pivotRow + c));
+    for (; c < n; ++c)
+        row[c] -= f * pivotRow[c];
+}
 } // namespace
 
 void DenseLu::setSize (std::size_t newSize, bool denseAlways)
@@ -57,17 +98,22 @@ bool DenseLu::factorSmall (const double* matrix) noexcept
 {
     // The general factorisation's operations in the same order, in registers: a Newton system of a
     // few port unknowns is factored on nearly every sample, where the general loops' trips through
-    // memory cost more than the arithmetic.
+    // memory cost more than the arithmetic. Every index is known when compiling (a row swap is a
+    // choice per candidate row), so the matrix never leaves its registers.
     double a[size * size];
     double scale[size] {};
+    std::uint32_t rows[size];
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < size * size; ++i)
         a[i] = matrix[i];
 #pragma GCC unroll 8
     for (std::size_t r = 0; r < size; ++r)
+    {
+        rows[r] = static_cast<std::uint32_t> (r);
 #pragma GCC unroll 8
         for (std::size_t c = 0; c < size; ++c)
             scale[c] = largerOf (scale[c], std::abs (a[r * size + c]));
+    }
 #pragma GCC unroll 8
     for (std::size_t c = 0; c < size; ++c)
     {
@@ -92,18 +138,27 @@ bool DenseLu::factorSmall (const double* matrix) noexcept
         }
         if (!(bestAbs > scale[k]))
             return false;
-        pivot[k] = best;
-#pragma GCC unroll 8
-        for (std::size_t c = 0; c < size; ++c)
-            if (best != k)
-                std::swap (a[k * size + c], a[best * size + c]);
-        const double inverse = 1.0 / a[k * size + k];
-        inversePivot[k] = inverse;
 #pragma GCC unroll 8
         for (std::size_t r = k + 1; r < size; ++r)
         {
-            if (a[r * size + k] == 0.0)
-                continue;
+            const bool swap = best == r;
+            const std::uint32_t kept = rows[k];
+            rows[k] = swap ? rows[r] : kept;
+            rows[r] = swap ? kept : rows[r];
+#pragma GCC unroll 8
+            for (std::size_t c = 0; c < size; ++c)
+            {
+                const double top = a[k * size + c];
+                a[k * size + c] = swap ? a[r * size + c] : top;
+                a[r * size + c] = swap ? top : a[r * size + c];
+            }
+        }
+        const double inverse = 1.0 / a[k * size + k];
+        smallInverse[k] = inverse;
+#pragma GCC unroll 8
+        for (std::size_t r = k + 1; r < size; ++r)
+        {
+            // An exact zero below the pivot leaves its row as it is (the general loop skips it).
             const double f = a[r * size + k] * inverse;
             a[r * size + k] = f;
 #pragma GCC unroll 8
@@ -113,7 +168,10 @@ bool DenseLu::factorSmall (const double* matrix) noexcept
     }
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < size * size; ++i)
-        lu[i] = a[i];
+        smallLu[i] = a[i];
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < size; ++k)
+        order[k] = rows[k];
     return true;
 }
 
@@ -137,8 +195,7 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
     // puts huge and ordinary slopes side by side in a perfectly solvable matrix.
     std::fill (columnScale.begin(), columnScale.end(), 0.0);
     for (std::size_t r = 0; r < n; ++r)
-        for (std::size_t c = 0; c < n; ++c)
-            columnScale[c] = largerOf (columnScale[c], std::abs (lu[r * n + c]));
+        widenScales (columnScale.data(), lu.data() + r * n, n);
     for (double& scale : columnScale)
     {
         if (!std::isfinite (scale))
@@ -177,8 +234,7 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
                 continue; // circuit matrices are sparse; most rows have nothing to eliminate
             const double f = row[k] * inverse;
             row[k] = f;
-            for (std::size_t c = k + 1; c < n; ++c)
-                row[c] -= f * rowK[c];
+            eliminate (row, rowK, f, k + 1, n);
         }
     }
     if (!dense)
@@ -192,18 +248,14 @@ void DenseLu::solveSmall (double* b) const noexcept
     double x[size];
 #pragma GCC unroll 8
     for (std::size_t k = 0; k < size; ++k)
-        x[k] = b[k];
-#pragma GCC unroll 8
-    for (std::size_t k = 0; k < size; ++k)
-        if (pivot[k] != k)
-            std::swap (x[k], x[pivot[k]]);
+        x[k] = b[order[k]];
 #pragma GCC unroll 8
     for (std::size_t r = 1; r < size; ++r)
     {
         double sum = x[r];
 #pragma GCC unroll 8
         for (std::size_t c = 0; c < r; ++c)
-            sum -= lu[r * size + c] * x[c];
+            sum -= smallLu[r * size + c] * x[c];
         x[r] = sum;
     }
 #pragma GCC unroll 8
@@ -213,8 +265,8 @@ void DenseLu::solveSmall (double* b) const noexcept
         double sum = x[r];
 #pragma GCC unroll 8
         for (std::size_t c = r + 1; c < size; ++c)
-            sum -= lu[r * size + c] * x[c];
-        x[r] = sum * inversePivot[r];
+            sum -= smallLu[r * size + c] * x[c];
+        x[r] = sum * smallInverse[r];
     }
 #pragma GCC unroll 8
     for (std::size_t k = 0; k < size; ++k)

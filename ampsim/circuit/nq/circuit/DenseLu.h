@@ -38,6 +38,13 @@ private:
     // A matrix this small is solved densely: indexing its few zeros costs more than it saves.
     static constexpr std::size_t denseSize = 8;
 
+    // The small path's factors live in the object itself, and its row swaps as the one permutation
+    // they add up to: the solve then gathers its right-hand side in registers instead of swapping
+    // entries of a stack array by index.
+    double smallLu[denseSize * denseSize] {};
+    double smallInverse[denseSize] {};
+    std::uint32_t order[denseSize] {}; // the row of b that lands in each place
+
     std::size_t n = 0;
     bool dense = true; // whether solve runs over every entry
     std::vector<double> lu;

@@ -27,7 +27,7 @@ constexpr double softPlusFloor = -50.0;
 // moment on inputs near zero, where that form alone would lose the low digits of tanh.
 constexpr double tanhSeriesEnd = 0.125;
 
-double tanhOf (double y) noexcept
+[[gnu::always_inline]] inline double tanhOf (double y) noexcept
 {
     if (std::abs (y) < tanhSeriesEnd)
     {
@@ -35,6 +35,19 @@ double tanhOf (double y) noexcept
         return y * (1.0 + z * (-1.0 / 3.0 + z * (2.0 / 15.0 + z * (-17.0 / 315.0 + z * (62.0 / 2835.0 + z * (-1382.0 / 155925.0 + z * (21844.0 / 6081075.0)))))));
     }
     return poly::tanh (y);
+}
+
+using poly::Doubles;
+
+/** tanhOf of two lanes, each as tanhOf gives it (a lane that is not a number stays one). */
+[[gnu::always_inline]] inline Doubles tanhOf (Doubles y) noexcept
+{
+    const Doubles z = y * y;
+    const Doubles series = y * (1.0 + z * (-1.0 / 3.0 + z * (2.0 / 15.0 + z * (-17.0 / 315.0 + z * (62.0 / 2835.0 + z * (-1382.0 / 155925.0 + z * (21844.0 / 6081075.0)))))));
+    const Doubles full = poly::tanh (y);
+    const Doubles size = y < 0.0 ? -y : y;
+    const Doubles t = size < tanhSeriesEnd ? series : full;
+    return y == y ? t : y;
 }
 
 double softPlus (double x, double& slope) noexcept
@@ -69,6 +82,39 @@ double softPlus (double x, double& slope) noexcept
     const double e = poly::exp (std::max (exponent, minExponent));
     slope = scale * e;
     return is * (e - 1.0);
+}
+
+/** junction at two voltages at once (a transistor's two junctions), each as junction gives it. */
+[[gnu::always_inline]] inline void junctions (double is, double inverseThermal, const double* v, double& forward,
+                                              double& reverse, double& forwardSlope, double& reverseSlope) noexcept
+{
+    const Doubles exponent = Doubles { v[0], v[1] } * inverseThermal;
+    if (exponent[0] > maxExponent || exponent[1] > maxExponent)
+    {
+        forward = junction (is, inverseThermal, v[0], forwardSlope);
+        reverse = junction (is, inverseThermal, v[1], reverseSlope);
+        return;
+    }
+    const Doubles e = poly::exp (exponent < minExponent ? Doubles {} + minExponent : exponent);
+    const Doubles slope = (is * inverseThermal) * e;
+    const Doubles current = is * (e - 1.0);
+    forward = current[0];
+    reverse = current[1];
+    forwardSlope = slope[0];
+    reverseSlope = slope[1];
+}
+
+/** An op-amp's input device and its output device (the next one), their two tanh side by side. */
+[[gnu::always_inline]] inline void opamp (const Device* d, const double* v, double* i, double* s) noexcept
+{
+    const Device &in = d[0], &out = d[1];
+    const double limit = in.p[1], half = out.p[2];
+    const double inputVolts = v[in.firstPort], innerVolts = v[out.firstPort];
+    const Doubles t = tanhOf (Doubles { inputVolts, innerVolts } * Doubles { in.tanhScale, out.tanhScale });
+    i[in.firstPort] = limit * t[0];
+    s[in.slopeOffset] = in.p[0] * (1.0 - t[0] * t[0]);
+    i[out.firstPort] = out.p[0] * (out.p[1] + half * t[1]);
+    s[out.slopeOffset] = out.p[0] * (1.0 - t[1] * t[1]);
 }
 
 /** N-channel drain current for vds >= 0 and its slopes to vgs and vds. */
@@ -121,27 +167,29 @@ double junctionCurrent (double is, double thermalVolts, double v, double& slope)
     return junction (is, 1.0 / thermalVolts, v, slope);
 }
 
-void evaluateDevice (const Device& d, const double* v, double* i, double* s) noexcept
+namespace
+{
+[[gnu::always_inline]] inline void evaluateOne (const Device& d, const double* v, double* i, double* s) noexcept
 {
     switch (d.type)
     {
-        case DeviceType::diode: i[0] = junction (d.p[0], 1.0 / d.p[1], v[0], s[0]); return;
+        case DeviceType::diode: i[0] = junction (d.p[0], d.inverseThermal, v[0], s[0]); return;
         case DeviceType::bjt:
         {
-            const double inverseThermal = 1.0 / d.p[1];
-            i[0] = junction (d.p[0], inverseThermal, v[0], s[0]);
-            i[1] = junction (d.p[0], inverseThermal, v[1], s[3]);
+            double forward = 0.0, reverse = 0.0, forwardSlope = 0.0, reverseSlope = 0.0;
+            junctions (d.p[0], d.inverseThermal, v, forward, reverse, forwardSlope, reverseSlope);
             // The collector-base leakage flows like a second, leakier collector
             // junction; it is carried by the two junction currents' rows. Its exponential is
-            // the reverse junction's, scaled.
-            const double leakScale = d.p[2] / d.p[0];
-            const double leakSlope = d.p[2] > 0.0 ? leakScale * s[3] : 0.0;
-            const double leak = d.p[2] > 0.0 ? leakScale * i[1] : 0.0;
-            i[0] += d.p[3] * leak;
-            i[1] += d.p[4] * leak;
+            // the reverse junction's, scaled. (Worked out in registers, then stored once.)
+            const bool leaks = d.p[2] > 0.0;
+            const double leakSlope = leaks ? d.leakScale * reverseSlope : 0.0;
+            const double leak = leaks ? d.leakScale * reverse : 0.0;
+            i[0] = forward + d.p[3] * leak;
+            i[1] = reverse + d.p[4] * leak;
+            s[0] = forwardSlope;
             s[1] = d.p[3] * leakSlope;
             s[2] = 0.0;
-            s[3] += d.p[4] * leakSlope;
+            s[3] = reverseSlope + d.p[4] * leakSlope;
             return;
         }
         case DeviceType::ota:
@@ -166,9 +214,16 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
         }
         case DeviceType::railClamp:
         {
+            // Nearly always far inside both rails: nothing flows, and nothing need be divided.
+            const double overHigh = v[0] - d.p[0], underLow = d.p[1] - v[0];
+            if (overHigh < softPlusFloor * clampKnee && underLow < softPlusFloor * clampKnee)
+            {
+                i[0] = s[0] = 0.0;
+                return;
+            }
             double up = 0.0, down = 0.0;
-            const double above = softPlus ((v[0] - d.p[0]) / clampKnee, up);
-            const double below = softPlus ((d.p[1] - v[0]) / clampKnee, down);
+            const double above = softPlus (overHigh / clampKnee, up);
+            const double below = softPlus (underLow / clampKnee, down);
             i[0] = clampSiemens * clampKnee * (above - below);
             s[0] = clampSiemens * (up + down);
             return;
@@ -183,7 +238,7 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
         case DeviceType::opampInput:
         {
             const double limit = d.p[1];
-            const double t = tanhOf (d.p[0] * v[0] / limit);
+            const double t = tanhOf (v[0] * d.tanhScale);
             i[0] = limit * t;
             s[0] = d.p[0] * (1.0 - t * t);
             return;
@@ -191,7 +246,7 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
         case DeviceType::opampOutput:
         {
             const double half = d.p[2];
-            const double t = tanhOf (v[0] / half);
+            const double t = tanhOf (v[0] * d.tanhScale);
             i[0] = d.p[0] * (d.p[1] + half * t);
             s[0] = d.p[0] * (1.0 - t * t);
             return;
@@ -199,16 +254,19 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
         case DeviceType::diodePair:
         {
             const double is = d.p[0], vt = d.p[1];
-            const double exponent = v[0] / vt;
+            const double exponent = v[0] * d.inverseThermal;
             s[1] = s[2] = 0.0;
             if (v[1] == -v[0] && std::abs (exponent) <= maxExponent)
             {
-                // One exponential serves both: the other's is its reciprocal.
-                const double e = poly::exp (exponent), r = 1.0 / e;
-                i[0] = is * (e - 1.0);
-                s[0] = is * e / vt;
-                i[1] = is * (r - 1.0);
-                s[3] = is * r / vt;
+                // The two exponentials side by side, in place of one and its reciprocal: no
+                // division waits on the other.
+                const Doubles e = poly::exp (Doubles { exponent, -exponent });
+                const Doubles current = is * (e - 1.0);
+                const Doubles slopes = (is * d.inverseThermal) * e;
+                i[0] = current[0];
+                i[1] = current[1];
+                s[0] = slopes[0];
+                s[3] = slopes[1];
                 return;
             }
             i[0] = junctionCurrent (is, vt, v[0], s[0]);
@@ -219,6 +277,37 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
             i[0] = d.p[0] * v[0];
             s[0] = d.p[0];
             return;
+    }
+}
+} // namespace
+
+void prepareDevice (Device& d) noexcept
+{
+    d.inverseThermal = 1.0 / d.p[1];
+    d.leakScale = d.p[2] / d.p[0];
+    d.tanhScale = d.type == DeviceType::opampInput ? d.p[0] / d.p[1] : 1.0 / d.p[2];
+}
+
+void evaluateDevice (const Device& d, const double* v, double* i, double* s) noexcept
+{
+    Device prepared = d;
+    prepareDevice (prepared);
+    evaluateOne (prepared, v, i, s);
+}
+
+void evaluateDevices (std::span<const Device> devices, const double* v, double* i, double* s) noexcept
+{
+    for (std::size_t k = 0; k < devices.size(); ++k)
+    {
+        const Device& d = devices[k];
+        if (d.opampFirst)
+        {
+            opamp (&d, v, i, s);
+            ++k; // the output device; its clamp follows as any device
+            continue;
+        }
+        const auto first = static_cast<std::size_t> (d.firstPort);
+        evaluateOne (d, v + first, i + first, s + static_cast<std::size_t> (d.slopeOffset));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace nq::dsp::circuit
 {
@@ -33,10 +34,23 @@ struct Device
     std::int32_t firstPort = 0;
     std::int32_t slopeOffset = 0; // ports x ports slopes, row-major: d current r / d voltage c
     double p[5] {};
+    // Fixed by prepareDevice from p, so that a sample's evaluations need not divide: a junction's
+    // 1 / thermal volts, a transistor's leakage per ampere of its reverse junction.
+    double inverseThermal = 0.0, leakScale = 0.0, tanhScale = 0.0;
+    // Set on an op-amp's input device when its output device follows it: the two are evaluated
+    // together, their tanh side by side.
+    bool opampFirst = false;
 };
+
+/** Works out the device's fixed derived values from its parameters; again after those change. */
+void prepareDevice (Device& device) noexcept;
 
 /** Fills the device's port currents and its slope block for its port voltages. */
 void evaluateDevice (const Device& device, const double* voltages, double* currents, double* slopes) noexcept;
+
+/** evaluateDevice for every device (each prepared by prepareDevice), their ports and slope blocks laid out one after another as
+    each device's firstPort and slopeOffset say, in one pass (the same values). */
+void evaluateDevices (std::span<const Device> devices, const double* voltages, double* currents, double* slopes) noexcept;
 
 /** Shockley's law, continued as a straight line far into conduction so a wild
     Newton trial stays finite. */

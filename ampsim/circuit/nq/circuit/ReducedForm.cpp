@@ -1,6 +1,8 @@
 #include "nq/circuit/ReducedForm.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 
 namespace nq::dsp::circuit
@@ -22,6 +24,9 @@ double dot (const double* a, const double* b, std::size_t n) noexcept
     return sum;
 }
 
+// Rows up to this many (padded to an even count) get a kernel of their own; a larger circuit takes the loop.
+constexpr std::size_t kernelRows = 32;
+
 bool carriesCurrent (const CircuitStamps::Port& p) noexcept
 {
     for (std::size_t r = 0; r < 3; ++r)
@@ -30,6 +35,45 @@ bool carriesCurrent (const CircuitStamps::Port& p) noexcept
     return false;
 }
 } // namespace
+
+template <std::size_t padded>
+void ReducedForm::gather (const double* __restrict columns, const double* __restrict weights, std::size_t count,
+                          double* __restrict out) noexcept
+{
+    double sum[padded] {};
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const double w = weights[k];
+        const double* col = columns + k * padded;
+#pragma GCC unroll 32
+        for (std::size_t r = 0; r < padded; ++r)
+            sum[r] += col[r] * w;
+    }
+#pragma GCC unroll 32
+    for (std::size_t r = 0; r < padded; ++r)
+        out[r] = sum[r];
+}
+
+template <std::size_t padded>
+void ReducedForm::take (const double* __restrict columns, const double* __restrict currents,
+                        const std::size_t* __restrict which, std::size_t count, double* __restrict out) noexcept
+{
+    double sum[padded];
+#pragma GCC unroll 32
+    for (std::size_t r = 0; r < padded; ++r)
+        sum[r] = out[r];
+    for (std::size_t a = 0; a < count; ++a)
+    {
+        const double i = currents[which[a]];
+        const double* col = columns + a * padded;
+#pragma GCC unroll 32
+        for (std::size_t r = 0; r < padded; ++r)
+            sum[r] -= col[r] * i;
+    }
+#pragma GCC unroll 32
+    for (std::size_t r = 0; r < padded; ++r)
+        out[r] = sum[r];
+}
 
 void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown)
 {
@@ -52,15 +96,28 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
         observed.push_back (stamps.probe (k));
     observed.push_back ({ output, -1 });
     rows = observed.size();
+    stride = (rows + 1) / 2 * 2;
+    static constexpr auto gathers = []<std::size_t... h> (std::index_sequence<h...>)
+    {
+        return std::array<Gather, sizeof...(h)> { &ReducedForm::gather<2 * (h + 1)>... };
+    }
+    (std::make_index_sequence<kernelRows / 2> {});
+    static constexpr auto takes = []<std::size_t... h> (std::index_sequence<h...>)
+    {
+        return std::array<Take, sizeof...(h)> { &ReducedForm::take<2 * (h + 1)>... };
+    }
+    (std::make_index_sequence<kernelRows / 2> {});
+    gatherRows = stride <= kernelRows ? gathers[stride / 2 - 1] : nullptr;
+    takeRows = stride <= kernelRows ? takes[stride / 2 - 1] : nullptr;
     column.assign (unknowns, 0.0);
     bySource.assign (unknowns * sources, 0.0);
     byCurrent.assign (unknowns * ports, 0.0);
-    sourceColumns.assign (sources * rows, 0.0);
-    currentColumns.assign (active.size() * rows, 0.0);
+    sourceColumns.assign (sources * stride, 0.0);
+    currentColumns.assign (active.size() * stride, 0.0);
     gain.assign (ports * ports, 0.0);
     source.assign (sources, 0.0);
     current.assign (ports, 0.0);
-    value.assign (rows, 0.0);
+    value.assign (stride, 0.0);
 }
 
 void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) noexcept
@@ -72,7 +129,7 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
         for (std::size_t i = 0; i < unknowns; ++i)
             bySource[i * sources + k] = column[i];
         for (std::size_t r = 0; r < rows; ++r)
-            sourceColumns[k * rows + r] = difference (column, observed[r]);
+            sourceColumns[k * stride + r] = difference (column, observed[r]);
     }
     // A port's current enters the residual, so the solution moves against it.
     std::fill (gain.begin(), gain.end(), 0.0);
@@ -88,45 +145,55 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
         for (std::size_t i = 0; i < unknowns; ++i)
             byCurrent[i * ports + j] = column[i];
         for (std::size_t r = 0; r < rows; ++r)
-            currentColumns[a * rows + r] = difference (column, observed[r]);
+            currentColumns[a * stride + r] = difference (column, observed[r]);
         for (std::size_t r = 0; r < ports; ++r)
-            gain[r * ports + j] = currentColumns[a * rows + r];
+            gain[r * ports + j] = currentColumns[a * stride + r];
     }
 }
 
 void ReducedForm::begin (const CircuitStamps& stamps, std::span<const double> inputs, std::span<double> open) noexcept
 {
     stamps.fillSources (source, inputs);
-    std::fill (value.begin(), value.end(), 0.0);
-    double* __restrict out = value.data();
-    const std::size_t n = rows, m = sources;
-    const double* __restrict columns = sourceColumns.data();
-    for (std::size_t k = 0; k < m; ++k)
+    if (gatherRows != nullptr)
+        gatherRows (sourceColumns.data(), source.data(), sources, value.data());
+    else
     {
-        const double s = source[k];
-        const double* col = columns + k * n;
-        for (std::size_t r = 0; r < n; ++r)
-            out[r] += col[r] * s;
+        std::fill (value.begin(), value.end(), 0.0);
+        double* __restrict out = value.data();
+        const double* __restrict columns = sourceColumns.data();
+        for (std::size_t k = 0; k < sources; ++k)
+        {
+            const double s = source[k];
+            const double* col = columns + k * stride;
+            for (std::size_t r = 0; r < stride; ++r)
+                out[r] += col[r] * s;
+        }
     }
     std::copy_n (value.begin(), ports, open.begin());
 }
 
 bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
 {
+    // Every row takes the currents' part, the ports' own too (they are not read again): the products
+    // then run over whole vectors.
     std::copy_n (portCurrents.begin(), ports, current.begin());
-    double* __restrict out = value.data();
-    const std::size_t n = rows, first = ports;
-    const double* __restrict columns = currentColumns.data();
-    for (std::size_t a = 0; a < active.size(); ++a)
+    if (takeRows != nullptr)
+        takeRows (currentColumns.data(), current.data(), active.data(), active.size(), value.data());
+    else
     {
-        const double i = current[active[a]];
-        const double* col = columns + a * n;
-        for (std::size_t r = first; r < n; ++r)
-            out[r] -= col[r] * i;
+        double* __restrict out = value.data();
+        const double* __restrict columns = currentColumns.data();
+        for (std::size_t a = 0; a < active.size(); ++a)
+        {
+            const double i = current[active[a]];
+            const double* col = columns + a * stride;
+            for (std::size_t r = 0; r < stride; ++r)
+                out[r] -= col[r] * i;
+        }
     }
     bool finite = true;
     for (std::size_t r = ports; r < rows; ++r)
-        finite = finite && std::isfinite (out[r]);
+        finite = finite && std::isfinite (value[r]);
     return finite;
 }
 

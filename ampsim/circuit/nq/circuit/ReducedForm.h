@@ -41,7 +41,19 @@ public:
     double unknownValue (std::size_t unknown) const noexcept;
 
 private:
+    /** A sample's products for a number of rows known when compiling: the sums stay in registers. */
+    template <std::size_t padded>
+    static void gather (const double* columns, const double* weights, std::size_t count, double* out) noexcept;
+    template <std::size_t padded>
+    static void take (const double* columns, const double* currents, const std::size_t* which, std::size_t count,
+                      double* out) noexcept;
+    using Gather = void (*) (const double*, const double*, std::size_t, double*) noexcept;
+    using Take = void (*) (const double*, const double*, const std::size_t*, std::size_t, double*) noexcept;
+
     std::size_t unknowns = 0, sources = 0, ports = 0, probes = 0, rows = 0;
+    std::size_t stride = 0; // rows rounded up to a whole number of vector lanes (the padding stays 0)
+    Gather gatherRows = nullptr;
+    Take takeRows = nullptr;
     CircuitStamps::Index output = -1;
     std::vector<CircuitStamps::Probe> observed; // ports, then probes, then the output
     std::vector<CircuitStamps::Port> layout;
@@ -49,8 +61,8 @@ private:
     std::vector<double> bySource; // unknowns x sources: the solution per unit of each source
     std::vector<double> byCurrent; // unknowns x ports: the solution per ampere of each port
     std::vector<std::size_t> active; // the ports whose current enters the circuit (a JFET's gate carries none)
-    // Column by column, so that a sample's products run down whole columns: sources x rows,
-    // active ports x rows.
+    // Column by column, so that a sample's products run down whole columns: sources x stride,
+    // active ports x stride.
     std::vector<double> sourceColumns, currentColumns;
     std::vector<double> gain; // ports x ports
     std::vector<double> source, current, value; // the last sample's

@@ -43,7 +43,11 @@ void AmpEngine::loadGainPot (int stage, float pot) noexcept
     // The next grid sees the lower pot section in parallel with the upper section plus the driving plate.
     const double lower = pot * gainPotOhms;
     const double upper = (1.0 - pot) * gainPotOhms + stages[(size_t)stage].getOutputOhms();
-    stages[(size_t)stage + 1].setSourceOhms (upper * lower / std::max (upper + lower, 1.0));
+    auto& next = stages[(size_t)stage + 1];
+    next.setSourceOhms (upper * lower / std::max (upper + lower, 1.0));
+    // A turned pot retabulates the next grid's solve a part a block, so a turn costs little; meanwhile
+    // the stage iterates.
+    next.updateGridSolve (256);
 }
 
 void AmpEngine::updateBrightPot (float pot) noexcept

@@ -213,6 +213,7 @@ std::unique_ptr<AmpEngine> AmpEngineBuilder::build (const AmpModel& model, const
         e.stageGains[j] = (float)(feedsGrid ? stage.inputGain / attenuation : stage.inputGain);
         const double source = (j == 0 ? 10000.0 : e.stages[j - 1].getOutputOhms()) + (feedsGrid ? n.seriesOhms : 0.0);
         e.stages[j].setSourceOhms (source);
+        e.stages[j].updateGridSolve (dsp::nonlinear::TriodeStage::gridSolveEntries);
     }
 
     prepareHighPass (e.preampCoupling, rate, channel.stages.back().design.couplingHz);

@@ -161,9 +161,11 @@ void ModalBank::setModes (std::span<const Mode> modes) noexcept
         ++j;
     }
 
-    // A pending ramp share belongs to the mode's state: it drops out with it.
+    // A pending ramp share belongs to the mode's state: it drops out with it. Its gains go too:
+    // the loops run whole groups of eight, and a dropped lane in the last one would still take
+    // force and sound.
     for (std::size_t k = j; k < activeModes; ++k)
-        stateRe[k] = stateIm[k] = rampRe[k] = rampIm[k] = 0.0f;
+        stateRe[k] = stateIm[k] = rampRe[k] = rampIm[k] = inputGain[k] = gain[k] = tapGain[k] = 0.0f;
     activeModes = j;
     // Silent groups stay silent under new modes; the rest keep ringing.
     liveGroups = std::min (liveGroups, activeGroups());

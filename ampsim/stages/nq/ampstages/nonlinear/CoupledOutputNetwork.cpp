@@ -75,6 +75,7 @@ void CoupledPowerStage::buildOutputNetwork()
     const double c = design.primaryFarads > 0.0 ? design.primaryFarads : 4e-6 / raa;
     const double ll = design.leakageHenries > 0.0 ? design.leakageHenries : c * loadOhms * loadOhms / 4.0;
     saturationFlux = design.saturationHz > 0.0 ? 1.8 * supplyVolts / (twoPi * design.saturationHz) : 0.0;
+    saturationScale = saturationFlux > 0.0 ? magnetisingHenries / saturationFlux : 0.0;
 
     const auto used = std::min<std::size_t> (design.loads.size(), 2);
     double ratio = 0.0;
@@ -180,6 +181,7 @@ void CoupledPowerStage::buildOutputNetwork()
         set.bd0 = set.bd[0];
         set.cbd = cbd;
         set.transfer = cbd / set.bd0;
+        set.bd0Inverse = 1.0 / set.bd0;
     }
     activeIndex = -1;
     useSet (0);

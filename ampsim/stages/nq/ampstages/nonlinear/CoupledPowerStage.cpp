@@ -161,13 +161,16 @@ float CoupledPowerStage::processSample (float input) noexcept
     }
     useSet (level);
     const int m = 1 << level;
+    // 1 / m is a power of two: multiplying by it gives exactly the quotients, without the divisions.
+    constexpr double inverses[levels] = { 1.0, 0.5, 0.25, 0.125, 0.0625, 0.03125, 0.015625 };
+    const double perSubstep = inverses[(size_t)level];
 
     double acc0 = 0.0, acc1 = 0.0, before = previousSubstep;
     for (int j = 1; j <= m; ++j)
     {
-        const double now = advance (previousInput + (l - previousInput) * j / m);
+        const double now = advance (previousInput + (l - previousInput) * j * perSubstep);
         const double average = 0.5 * (now + before);
-        const double t = (j - 0.5) / m;
+        const double t = (j - 0.5) * perSubstep;
         acc0 += (1.0 - t) * average;
         acc1 += t * average;
         before = now;
@@ -179,8 +182,8 @@ float CoupledPowerStage::processSample (float input) noexcept
     substeps += (std::uint64_t)m;
 
     // First-order-hold decimation: each substep feeds this sample and the next.
-    const double out = acc0 / m + carry;
-    carry = acc1 / m;
+    const double out = acc0 * perSubstep + carry;
+    carry = acc1 * perSubstep;
     if (highCutA > 0.0)
     {
         const double z = flushed (highCutA * (out + highCutInput) + highCutB * highCutState);
@@ -226,7 +229,7 @@ double CoupledPowerStage::advance (double d) noexcept
     if (saturationFlux > 0.0)
     {
         const double im = x[1];
-        const double q = std::min (std::abs (magnetisingHenries * im) / saturationFlux, 2.5);
+        const double q = std::min (std::abs (im) * saturationScale, 2.5);
         saturationAmps = im * q * q * q * q;
     }
     feedbackPast = (1.0 - keepHigh) * (s.ap * previousScaled + s.bp * lowPassPresence) - (1.0 - keepLow) * (s.ar * previousScaled + s.br * lowPassResonance);
@@ -280,7 +283,7 @@ double CoupledPowerStage::advance (double d) noexcept
     lin.valid = true;
     lin.set = activeIndex;
     lin.v = v;
-    lin.inverseSlope = 1.0 / std::max (last.slope, 1.0);
+    lin.inverseSlope = solvedInverseSlope;
     lin.drive = d;
     lin.yFree = yFree;
     lin.vFree = vFree;
@@ -290,16 +293,8 @@ double CoupledPowerStage::advance (double d) noexcept
     lin.saturationAmps = saturationAmps;
     lin.coupling = coupling;
     lin.screenWeight = screenWeight;
-    for (std::size_t side = 0; side < 2; ++side)
-        lin.inverseWeight[side] = screenWeight[side] > 0.0 ? 1.0 / screenWeight[side] : 0.0;
-    lin.factor = last.factor;
-    lin.ampsByFactor = last.ampsByFactor;
-    lin.ampsByPlate = last.ampsByPlate;
-    lin.inverterSlope = last.inverterSlope;
-    for (std::size_t side = 0; side < 2; ++side)
-        lin.ampsByGrid[side] = last.ampsByFactor[side] * last.factorSlope[side];
 
-    const double uNew = (v - vFree) / s.bd0;
+    const double uNew = (v - vFree) * s.bd0Inverse;
     if (n == 3)
         commitState<3> (s, uNew);
     else if (n == 6)
@@ -330,7 +325,9 @@ double CoupledPowerStage::advance (double d) noexcept
         coupling[side] += h * (ig * invCoupling - dischargeRate[side] * coupling[side]);
         auto& vsg = screenGrid[side];
         vsg -= (screenSeriesOhms * is + vsg - screenSupply) / (screenSeriesOhms * ex * is * screenInverse[side] + 1.0);
-        vsg = std::clamp (vsg, 0.05 * screenNominal, std::max (screenSupply, 0.05 * screenNominal));
+        // std::clamp's order of tests, on values: no round trip through memory.
+        const double low = 0.05 * screenNominal, high = screenSupply < low ? low : screenSupply;
+        vsg = vsg < low ? low : (high < vsg ? high : vsg);
         plateSum += last.plateAmps[side];
         screenSum += is;
         telemetry.screenAmps[side] = is;

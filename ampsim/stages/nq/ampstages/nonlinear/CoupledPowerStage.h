@@ -57,8 +57,10 @@ public:
                 return -1;
             if (c >= lastIndex)
                 return 1;
-            i = (std::size_t)c;
-            fraction = c - (double)i;
+            // c lies in [0, lastIndex): signed conversions both ways, without the unsigned ones' tests.
+            const auto whole = (std::int64_t)c;
+            i = (std::size_t)whole;
+            fraction = c - (double)whole;
             return 0;
         }
 
@@ -90,10 +92,11 @@ public:
                 return steps.front();
             if (c >= lastIndex)
                 return steps[2 * (std::size_t)lastIndex];
-            const auto i = (std::size_t)c;
+            const auto whole = (std::int64_t)c;
+            const auto i = (std::size_t)whole;
             const double a = steps[2 * i], step = steps[2 * i + 1];
             slope = scale * step;
-            return a + (c - (double)i) * step;
+            return a + (c - (double)whole) * step;
         }
     };
 
@@ -102,6 +105,7 @@ public:
     {
         double residual = 0.0, slope = 1.0;
         std::array<double, 2> factor {}, plateAmps {}, plateVolts {}, gridVolts {}, gridDrive {}, ratio {};
+        std::array<double, 2> curve {}; // the drive factor before the screen's weight
         double output = 0.0;
         // Each side's partial slopes: drive factor by grid drive, plate current by drive factor and by
         // plate volts, inverter output by input. The next substep's first guess is predicted from them.
@@ -176,7 +180,7 @@ private:
         double h = 0.0;
         std::array<double, maxStates * maxStates> ad {}; // by columns
         std::array<double, maxStates> bd {};
-        double bd0 = 0.0, cbd = 0.0, transfer = 0.0; // transfer: cbd / bd0
+        double bd0 = 0.0, cbd = 0.0, transfer = 0.0, bd0Inverse = 0.0; // transfer: cbd / bd0
         double ap = 0.0, bp = 0.0, ar = 0.0, br = 0.0, k0 = 0.0;
         double chokeStep = 0.0, reservoirStep = 0.0, screenStep = 0.0, nodeStep1 = 0.0, nodeStep2 = 0.0;
         double cathodeStep = 0.0;
@@ -267,6 +271,7 @@ private:
     std::array<DiscreteSet, levels> sets;
     int activeIndex = -1;
     double magnetisingHenries = 1.0, saturationFlux = 0.0, loadOhms = 1.0, windingOhms = 0.0;
+    double saturationScale = 0.0; // magnetisingHenries / saturationFlux
     double highCutA = 0.0, highCutB = 0.0;
     double keepHigh = 1.0, keepLow = 1.0;
     double loopPresenceDb = 0.0, shelfPresenceDb = 0.0;
@@ -291,10 +296,11 @@ private:
         int set = -1;
         double v = 0.0, inverseSlope = 1.0, drive = 0.0, yFree = 0.0, vFree = 0.0, feedbackPast = 0.0;
         double gridOffset = 0.0, centreTap = 0.0, saturationAmps = 0.0;
-        std::array<double, 2> coupling {}, screenWeight {}, inverseWeight {}, factor {}, ampsByGrid {}, ampsByPlate {}, ampsByFactor {},
-            inverterSlope {};
+        std::array<double, 2> coupling {}, screenWeight {};
+        // The slopes themselves are read from the last trial, which stays until the next solve.
     };
     Linearisation linearisation;
+    double solvedInverseSlope = 1.0; // 1 / the last trial's slope, at least 1
     double linearGuess() const noexcept;
     int previousSet = -1, sameSetCount = 0;
     double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;

@@ -253,7 +253,11 @@ double CoupledPowerStage::averageRectifierAmps (double reservoirVolts, double pe
             for (int step = 0; step < 12; ++step)
             {
                 const double root = std::sqrt (t);
-                t = std::max (0.0, t - (r * perveance * t * root + t - v) / (1.5 * r * perveance * root + 1.0));
+                const double next = std::max (0.0, t - (r * perveance * t * root + t - v) / (1.5 * r * perveance * root + 1.0));
+                // At a fixed point every further step gives the same value: stop there.
+                if (next == t)
+                    break;
+                t = next;
             }
             sum += perveance * t * std::sqrt (t);
         }

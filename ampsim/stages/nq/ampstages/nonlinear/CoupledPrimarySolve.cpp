@@ -23,9 +23,11 @@ double CoupledPowerStage::linearGuess() const noexcept
     double amps[2];
     for (std::size_t side = 0; side < 2; ++side)
     {
-        const double grid = lin.inverterSlope[side] * change - (coupling[side] - lin.coupling[side]) - (gridOffset - lin.gridOffset);
-        const double weight = (screenWeight[side] - lin.screenWeight[side]) * lin.inverseWeight[side];
-        amps[side] = lin.ampsByGrid[side] * grid + lin.ampsByFactor[side] * lin.factor[side] * weight + lin.ampsByPlate[side] * (centreTap - lin.centreTap);
+        const double grid = last.inverterSlope[side] * change - (coupling[side] - lin.coupling[side]) - (gridOffset - lin.gridOffset);
+        // The drive factor is the curve times the screen's weight: it moves with the weight by the curve.
+        const double weight = screenWeight[side] - lin.screenWeight[side];
+        const double ampsByGrid = last.ampsByFactor[side] * last.factorSlope[side];
+        amps[side] = ampsByGrid * grid + last.ampsByFactor[side] * last.curve[side] * weight + last.ampsByPlate[side] * (centreTap - lin.centreTap);
     }
     const double residual = -(vFree - lin.vFree) - active.bd0 * ((amps[0] - amps[1]) / 2.0 - (saturationAmps - lin.saturationAmps));
     if (lin.set == activeIndex)
@@ -128,7 +130,9 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
         }
     }
 
-    const double corrected = v - e.residual / std::max (e.slope, 1.0);
+    // The last step's inverse slope also moves the next substep's linear guess.
+    solvedInverseSlope = 1.0 / std::max (e.slope, 1.0);
+    const double corrected = v - e.residual * solvedInverseSlope;
     bool accepted = false;
     double y = e.output;
     if (std::abs (corrected - v) < lastStepLimit * tol)
@@ -145,6 +149,7 @@ double CoupledPowerStage::solvePrimary (int& count) noexcept
         evaluate (v, e);
         ++count;
         y = e.output;
+        solvedInverseSlope = 1.0 / std::max (e.slope, 1.0);
     }
     last.output = y;
     return v;
@@ -180,6 +185,7 @@ void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
     else
     {
         e.factor = stored.factor;
+        e.curve = stored.curve;
         e.gridDrive = stored.gridDrive;
         e.gridVolts = stored.gridVolts;
         e.ratio = stored.ratio;

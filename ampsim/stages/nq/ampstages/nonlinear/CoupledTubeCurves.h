@@ -23,17 +23,20 @@ inline double CoupledPowerStage::driveSide (int side, double e, Evaluation& into
             // The curve's mean over the substep, from its antiderivative.
             const double inverse = 1.0 / delta;
             const double mean = (anti - previousAntiderivative[s]) * inverse;
+            into.curve[s] = mean;
             into.factor[s] = mean * screenWeight[s];
             factorSlope = (value - mean) * screenWeight[s] * inverse;
         }
         else
         {
+            into.curve[s] = value;
             into.factor[s] = value * screenWeight[s];
             factorSlope = 0.5 * slope * screenWeight[s];
         }
     }
     else
     {
+        into.curve[s] = value;
         into.factor[s] = value * screenWeight[s];
         factorSlope = slope * screenWeight[s];
     }
@@ -54,8 +57,9 @@ inline double CoupledPowerStage::plateIntegral (int side, double at) const noexc
     const auto lastIndex = table.values.size() - 1;
     if (c >= (double)lastIndex)
         return integral[lastIndex] + table.values[lastIndex] * (at - (table.origin + (double)lastIndex / table.scale));
-    const auto i = (std::size_t)c;
-    const double delta = (c - (double)i) / table.scale;
+    const auto whole = (std::int64_t)c;
+    const auto i = (std::size_t)whole;
+    const double delta = (c - (double)whole) / table.scale;
     const double a = table.steps[2 * i], step = table.steps[2 * i + 1];
     return integral[i] + a * delta + 0.5 * step * table.scale * delta * delta;
 }
@@ -90,15 +94,16 @@ inline void CoupledPowerStage::tubeCurve (int side, double g, double& value, dou
     }
     else
     {
-        const auto i = (std::size_t)c;
+        const auto whole = (std::int64_t)c;
+        const auto i = (std::size_t)whole;
         const double u = table.steps[2 * i], step = table.steps[2 * i + 1];
-        gridVolts = u + (c - (double)i) * step;
+        gridVolts = u + (c - (double)whole) * step;
         dvg = t <= 0.001 ? 1.0 : step * table.scale * 0.5 / t;
         if constexpr (wantAntiderivative)
         {
             // The partial interval from the entry below, for the grid volts linear in t.
             constexpr double third = 1.0 / 3.0;
-            const double w = (double)i / table.scale, a = t - w, v = step * table.scale;
+            const double w = (double)whole / table.scale, a = t - w, v = step * table.scale;
             const double a2 = a * a, a3 = a2 * a;
             linear = gridIntegral[s][i] + 2.0 * (u * w * a + (u + v * w) * a2 * 0.5 + v * a3 * third);
             square = gridSquareIntegral[s][i] + 2.0 * (w * u * u * a + (u * u + 2.0 * u * v * w) * a2 * 0.5 + (w * v * v + 2.0 * u * v) * a3 * third + v * v * a2 * a2 * 0.25);

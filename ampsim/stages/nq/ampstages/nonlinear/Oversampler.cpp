@@ -81,50 +81,72 @@ void Oversampler::HalfBandStage::design (double transitionWidth, double attenuat
     reversed.assign (padded, 0.0f);
     for (int k = 0; k < 2 * delay; ++k)
         reversed[padded - 1 - static_cast<std::size_t> (k)] = coefficients[static_cast<std::size_t> (k)];
-    upHistory.assign (2 * padded, 0.0f);
-    downSeconds.assign (2 * padded, 0.0f);
-    downFirsts.assign (static_cast<std::size_t> (delay), 0.0f); // read before it is written: D pairs back
-    reset();
+    setMaximumBlock (1);
+}
+
+void Oversampler::HalfBandStage::setMaximumBlock (std::size_t n)
+{
+    n = std::max<std::size_t> (n, 1);
+    upLine.assign (reversed.size() + n, 0.0f);
+    downSeconds.assign (reversed.size() + n, 0.0f);
+    downFirsts.assign (static_cast<std::size_t> (delay) + n, 0.0f);
 }
 
 void Oversampler::HalfBandStage::reset() noexcept
 {
-    std::fill (upHistory.begin(), upHistory.end(), 0.0f);
+    std::fill (upLine.begin(), upLine.end(), 0.0f);
     std::fill (downSeconds.begin(), downSeconds.end(), 0.0f);
     std::fill (downFirsts.begin(), downFirsts.end(), 0.0f);
-    upPosition = 0;
-    downPosition = 0;
-    firstPosition = 0;
 }
 
 void Oversampler::HalfBandStage::upsample (float input, float& first, float& second) noexcept
 {
-    const auto size = static_cast<int> (reversed.size());
-    upHistory[static_cast<std::size_t> (upPosition)] = input;
-    upHistory[static_cast<std::size_t> (upPosition + size)] = input;
-
-    // The newest sample sits at upPosition + size; x[n - k] is at upPosition + size - k.
-    const float* newest = upHistory.data() + upPosition + size;
-    first = *(newest - delay);
-    second = 2.0f * dot (reversed.data(), newest - (size - 1), reversed.size());
-
-    upPosition = (upPosition + 1) % size;
+    float pair[2];
+    upsampleBlock (&input, 1, pair);
+    first = pair[0];
+    second = pair[1];
 }
 
 float Oversampler::HalfBandStage::downsample (float firstSample, float secondSample) noexcept
 {
-    // The output is half the first sample D pairs back plus the odd taps against the second samples
-    // of the pairs before this one.
-    const auto size = static_cast<int> (reversed.size());
-    const float* newest = downSeconds.data() + downPosition + size; // the second sample one pair back
-    float sum = 0.5f * downFirsts[static_cast<std::size_t> (firstPosition)] + dot (reversed.data(), newest - (size - 1), reversed.size());
+    const float pair[2] = { firstSample, secondSample };
+    float out = 0.0f;
+    downsampleBlock (pair, 1, &out);
+    return out;
+}
 
-    downFirsts[static_cast<std::size_t> (firstPosition)] = firstSample;
-    firstPosition = (firstPosition + 1) % delay;
-    downPosition = (downPosition + 1) % size;
-    downSeconds[static_cast<std::size_t> (downPosition)] = secondSample;
-    downSeconds[static_cast<std::size_t> (downPosition + size)] = secondSample;
-    return sum;
+void Oversampler::HalfBandStage::upsampleBlock (const float* input, std::size_t n, float* output) noexcept
+{
+    const std::size_t size = reversed.size();
+    const auto d = static_cast<std::size_t> (delay);
+    float* line = upLine.data();
+    std::copy_n (input, n, line + size);
+    // x[j] is at size + j; its window of the taps ends there.
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        output[2 * j] = line[size + j - d];
+        output[2 * j + 1] = 2.0f * dot (reversed.data(), line + j + 1, size);
+    }
+    std::copy_n (line + n, size, line);
+}
+
+void Oversampler::HalfBandStage::downsampleBlock (const float* pairs, std::size_t n, float* output) noexcept
+{
+    // Each output is half the first sample D pairs back plus the odd taps against the second samples of
+    // the pairs before its own.
+    const std::size_t size = reversed.size();
+    const auto d = static_cast<std::size_t> (delay);
+    float* seconds = downSeconds.data();
+    float* firsts = downFirsts.data();
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        firsts[d + j] = pairs[2 * j];
+        seconds[size + j] = pairs[2 * j + 1];
+    }
+    for (std::size_t j = 0; j < n; ++j)
+        output[j] = 0.5f * firsts[j] + dot (reversed.data(), seconds + j, size);
+    std::copy_n (seconds + n, size, seconds);
+    std::copy_n (firsts + n, d, firsts);
 }
 
 void Oversampler::prepare (int newFactor, unsigned maximumBlockSize, double attenuationDb)
@@ -146,6 +168,12 @@ void Oversampler::prepare (int newFactor, unsigned maximumBlockSize, double atte
     }
 
     maximumBlock = std::max (maximumBlockSize, 1u);
+    for (std::size_t i = 0; i < upStages.size(); ++i)
+    {
+        // Stage i works blocks of the host block doubled i times, whichever the direction.
+        upStages[i].setMaximumBlock (maximumBlock << i);
+        downStages[i].setMaximumBlock (maximumBlock << i);
+    }
     const auto size = maximumBlock * (static_cast<std::size_t> (1) << stages);
     oversampled.assign (size, 0.0f);
     scratch.assign (size, 0.0f);
@@ -169,8 +197,7 @@ std::span<float> Oversampler::upsample (std::span<const float> input) noexcept
     std::size_t count = blockSize;
     for (auto& stage : upStages)
     {
-        for (std::size_t j = 0; j < count; ++j)
-            stage.upsample (oversampled[j], scratch[2 * j], scratch[2 * j + 1]);
+        stage.upsampleBlock (oversampled.data(), count, scratch.data());
         count *= 2;
         std::copy_n (scratch.begin(), count, oversampled.begin());
     }
@@ -183,9 +210,7 @@ void Oversampler::downsample (std::span<float> output) noexcept
     for (auto stage = downStages.rbegin(); stage != downStages.rend(); ++stage)
     {
         count /= 2;
-        for (std::size_t j = 0; j < count; ++j)
-            scratch[j] = stage->downsample (oversampled[2 * j], oversampled[2 * j + 1]);
-        std::copy_n (scratch.begin(), count, oversampled.begin());
+        stage->downsampleBlock (oversampled.data(), count, oversampled.data());
     }
     std::copy_n (oversampled.begin(), std::min (blockSize, output.size()), output.begin());
 }

@@ -24,11 +24,23 @@ public:
 
         void reset() noexcept;
 
+        /** Sizes the lines for blocks of up to n samples in either direction (a block of one always
+            fits) and resets. Allocates. */
+        void setMaximumBlock (std::size_t n);
+
         /** One low-rate sample in, two high-rate samples out in time order. */
         void upsample (float input, float& first, float& second) noexcept;
 
         /** Two high-rate samples in time order, one low-rate sample out. */
         float downsample (float first, float second) noexcept;
+
+        /** The same as upsample on each of input[0 .. n) in turn, the pairs into output[0 .. 2 n); n is
+            at most the maximum block. */
+        void upsampleBlock (const float* input, std::size_t n, float* output) noexcept;
+
+        /** The same as downsample on each of the n pairs in pairs[0 .. 2 n) in turn, into output[0 .. n);
+            output may be pairs itself. */
+        void downsampleBlock (const float* pairs, std::size_t n, float* output) noexcept;
 
         /** D, the delay in low-rate samples. */
         int getDelayLowRate() const noexcept { return delay; }
@@ -40,12 +52,10 @@ public:
         int delay = 0;
         std::vector<float> coefficients;
         std::vector<float> reversed; // the taps oldest sample first, padded to whole lanes with zeros
-        // Every ring is stored twice in a row so its newest samples are always contiguous. Going down,
-        // the odd taps meet only the second samples of the pairs and the centre only a first one.
-        std::vector<float> upHistory;
-        int upPosition = 0;
-        std::vector<float> downSeconds, downFirsts;
-        int downPosition = 0, firstPosition = 0;
+        // Each line holds the samples the taps still reach ahead of the block being worked, so every
+        // window is contiguous and a block is written once before it is read. Going down, the odd taps
+        // meet only the second samples of the pairs and the centre only a first one.
+        std::vector<float> upLine, downSeconds, downFirsts;
     };
 
     /** The Kaiser window's beta for a stop-band attenuation in dB. */

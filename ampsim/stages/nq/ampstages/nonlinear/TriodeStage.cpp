@@ -90,7 +90,11 @@ void TriodeStage::prepare (double newSampleRate, const TriodeStageDesign& design
 
     inputConductance = 2.0 * inputFarads * sampleRate;
 
+    gridSolve.assign (solveTableSize, {});
+    solveReady = false;
+    solveSiemens = 0.0;
     setSourceOhms (sourceOhms);
+    updateGridSolve (solveTableSize);
     buildShapedTable();
     reset();
 }
@@ -189,6 +193,44 @@ void TriodeStage::setSourceOhms (double ohms) noexcept
     openScale = 1.0 / (inputSiemens + inputCapacitance);
     sourceBranchSiemens = 1.0 / sourceBranchOhms;
     couplingOhms = couplingPresent ? 1.0 / couplingConductance : 0.0;
+    const double siemens = inputSiemens + inputCapacitance;
+    if (siemens != solveSiemens)
+    {
+        solveSiemens = siemens;
+        solveReady = false;
+        solveBuilt = 0;
+        solveGrid = solveLowest;
+    }
+}
+
+void TriodeStage::updateGridSolve (std::size_t maximumEntries) noexcept
+{
+    if (solveReady || gridSolve.size() != solveTableSize)
+        return;
+    const double k = solveSiemens;
+    const std::size_t end = std::min (solveTableSize, solveBuilt + maximumEntries);
+    double z = solveGrid;
+    for (std::size_t j = solveBuilt; j < end; ++j)
+    {
+        // z + ig (z) / k = drive, from the last entry's grid; drive rises, so z only rises.
+        const double drive = solveLowest + static_cast<double> (j) * solveStep;
+        double slope = 0.0;
+        for (int iteration = 0; iteration < 60; ++iteration)
+        {
+            slope = 0.0;
+            const double ig = z > solveLowest ? gridTable->current (z, slope) : 0.0;
+            const double step = (z + ig / k - drive) / (1.0 + slope / k);
+            z -= std::clamp (step, -5.0, 5.0);
+            if (std::abs (step) < 1e-12)
+                break;
+        }
+        if (!(z > solveLowest))
+            slope = 0.0;
+        gridSolve[j] = { static_cast<float> (z), static_cast<float> (k / (k + slope) * solveStep) };
+    }
+    solveGrid = z;
+    solveBuilt = end;
+    solveReady = solveBuilt == solveTableSize;
 }
 
 void TriodeStage::reset() noexcept
@@ -222,7 +264,24 @@ float TriodeStage::processSample (float input) noexcept
     double u = open;
     double ig = 0.0;
     const double drive = open - cathodeVolts;
-    if (drive > -1.5)
+    const double position = (drive - solveLowest) * (1.0 / solveStep);
+    if (drive > solveLowest && solveReady && position < static_cast<double> (solveTableSize - 1))
+    {
+        const auto i = static_cast<std::size_t> (position);
+        const double t = position - static_cast<double> (i);
+        const auto& e0 = gridSolve[i];
+        const auto& e1 = gridSolve[i + 1];
+        const double z0 = e0.grid, z1 = e1.grid, m0 = e0.slope, m1 = e1.slope;
+        const double t2 = t * t, t3 = t2 * t;
+        const double z = (2.0 * t3 - 3.0 * t2 + 1.0) * z0 + (t3 - 2.0 * t2 + t) * m0 + (-2.0 * t3 + 3.0 * t2) * z1 + (t3 - t2) * m1;
+        u = cathodeVolts + z;
+        // The current is what the solved grid leaves of the drive across the input network.
+        ig = std::max ((drive - z) * solveSiemens, 0.0);
+        conductionDrive = drive;
+        conductionGrid = z;
+        conductionSlope = m0 * (1.0 / solveStep);
+    }
+    else if (drive > solveLowest)
     {
         // The grid above the cathode solves z + ig (z) / (g + c) = drive, a smooth curve in the drive.
         // While the grid conducts, following that curve's tangent at the last sample's solution starts

@@ -39,8 +39,18 @@ public:
 
     void reset() noexcept;
 
-    /** Changes what drives the stage; recomputes only the input network. */
+    /** Changes what drives the stage; recomputes only the input network. Until updateGridSolve has
+        caught up with the new network, the grid is solved by iteration. */
     void setSourceOhms (double ohms) noexcept;
+
+    static constexpr std::size_t gridSolveEntries = 2048;
+
+    /** Tabulates the grid's solve for the present input network, at most maximumEntries entries a
+        call (the rest on later calls); nothing when the table already holds it. No allocation. */
+    void updateGridSolve (std::size_t maximumEntries) noexcept;
+
+    /** Whether the grid is solved from the table, which holds the present input network. */
+    bool solvesGridFromTable() const noexcept { return solveReady; }
 
     float processSample (float x) noexcept;
     void process (std::span<float> samples) noexcept;
@@ -79,6 +89,20 @@ private:
         float value = 0.0f, next = 0.0f;
     };
     std::vector<ShapedEntry> shaped;
+    /** The grid above the cathode against the drive (the open-circuit grid above the cathode) for one
+        input network, with its slope per entry step, read with cubic Hermite interpolation: the
+        solve's iteration done once per drive in advance. Above the table the iteration runs. */
+    struct SolveEntry
+    {
+        float grid = 0.0f, slope = 0.0f;
+    };
+    static constexpr std::size_t solveTableSize = gridSolveEntries;
+    static constexpr double solveLowest = -1.5, solveStep = 1.0 / 64.0;
+    std::vector<SolveEntry> gridSolve;
+    double solveSiemens = 0.0; // the g + c the table holds, or is being built for
+    std::size_t solveBuilt = 0;
+    double solveGrid = solveLowest; // the last built entry's grid, where the next one's iteration starts
+    bool solveReady = false;
     double shapedOrigin = 0.0, shapedStep = 1.0, shapedScale = 1.0;
     double previousShapedInput = 0.0, previousAntiderivative = 0.0;
     double sampleRate = 48000.0;
