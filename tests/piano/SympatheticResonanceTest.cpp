@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
 #include <limits>
 
@@ -383,4 +384,47 @@ TEST (SympatheticResonance, AQuietKeyStandsStillUntilItsDriveRisesThreeDecibelsO
             g.renderWithMotion (3, 1.0f);
         EXPECT_FALSE (g.resonance.key (listenerKey).still) << above;
     }
+}
+
+TEST (SympatheticResonance, QuietUpperModesStandStillWhileTheLowerOnesRing)
+{
+    Fixture f;
+    for (int b = 0; b < 4; ++b)
+        f.renderWithMotion (3, 1.0e4f);
+    const auto& key = f.resonance.key (listenerKey);
+    const float upper = SympatheticResonance::energyOf (key, 8, 8);
+    const float total = SympatheticResonance::energyOf (key);
+    ASSERT_GT (upper, 0.0f);
+    ASSERT_LT (upper, 1.0e-3f * total);
+
+    // Two whole periods a block, so every block drives with the same power.
+    const auto feed = [&f] (float amplitude)
+    {
+        f.motion = {};
+        for (std::size_t s = 0; s < 256; ++s)
+            f.motion[3][s] = amplitude * (float)std::sin (2.0 * std::numbers::pi * (double)s / 128.0);
+        f.resonance.render (true, f.motion, f.high, 256, f.portOut, f.zoneOut);
+    };
+
+    // The floor between the two: the upper modes, fed less than they hold, stand still; the lower ones ring on.
+    f.resonance.setStringsEnergy (1.0e10f * std::sqrt (upper * total));
+    for (int b = 0; b < 4 && !key.upperStill; ++b)
+        feed (1.0f);
+    ASSERT_TRUE (key.upperStill);
+    EXPECT_FALSE (key.still);
+    const auto output = key.output;
+    feed (1.0f);
+    feed (std::pow (10.0f, 2.5f / 20.0f));
+    EXPECT_TRUE (key.upperStill);
+    EXPECT_TRUE (std::equal (output.begin() + 8, output.end(), key.output.begin() + 8));
+    EXPECT_FALSE (std::equal (output.begin(), output.begin() + 8, key.output.begin()));
+
+    // 3.5 dB more drive wakes them, as does a strike.
+    feed (std::pow (10.0f, 3.5f / 20.0f));
+    EXPECT_FALSE (std::equal (output.begin() + 8, output.end(), key.output.begin() + 8));
+    for (int b = 0; b < 8 && !key.upperStill; ++b)
+        feed (1.0f);
+    ASSERT_TRUE (key.upperStill);
+    f.resonance.setStruck (listenerKey, true);
+    EXPECT_FALSE (key.upperStill);
 }

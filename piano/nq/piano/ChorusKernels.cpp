@@ -185,11 +185,14 @@ void foldLanesBaseline (const float* accumulator, std::size_t n, float* out) noe
 }
 
 /** Lane m % 8 of one vector per group of eight, then the lanes in order. */
-[[gnu::always_inline]] inline float energyBody (const float* re, const float* im, const float* weight, std::size_t count) noexcept
+[[gnu::always_inline]] inline float energyBody (const float* re, const float* im, const float* weight, const std::uint8_t* silent, std::size_t count) noexcept
 {
     Lanes acc {};
     for (std::size_t m = 0; m < count; m += 8)
     {
+        // A silent group would add zeros.
+        if (silent != nullptr && silent[m / 8] != 0)
+            continue;
         const Lanes r = load (re + m), i = load (im + m);
         acc += weight != nullptr ? load (weight + m) * (r * r + i * i) : r * r + i * i;
     }
@@ -199,14 +202,14 @@ void foldLanesBaseline (const float* accumulator, std::size_t n, float* out) noe
     return sum;
 }
 
-float energyBaseline (const float* re, const float* im, const float* weight, std::size_t count) noexcept
+float energyBaseline (const float* re, const float* im, const float* weight, const std::uint8_t* silent, std::size_t count) noexcept
 {
-    return energyBody (re, im, weight, count);
+    return energyBody (re, im, weight, silent, count);
 }
 
-[[gnu::target ("avx2,fma")]] float energyAvx2 (const float* re, const float* im, const float* weight, std::size_t count) noexcept
+[[gnu::target ("avx2,fma")]] float energyAvx2 (const float* re, const float* im, const float* weight, const std::uint8_t* silent, std::size_t count) noexcept
 {
-    return energyBody (re, im, weight, count);
+    return energyBody (re, im, weight, silent, count);
 }
 
 // One switch for every 8-wide loop the piano runs, its convolution's included: the library's.

@@ -31,8 +31,8 @@ using GroupRenderer = void (*) (const ModeGroupView* groups, std::size_t count, 
 using PoleRaiser = void (*) (const float* rotationRe, const float* rotationIm, std::size_t count, std::size_t n, float* powerRe, float* powerIm, float* damping) noexcept;
 
 /** The sum of |state|^2 over count (whole groups of eight) modes, each multiplied by its weight where weights
-    are given. */
-using ModeEnergy = float (*) (const float* stateRe, const float* stateIm, const float* weight, std::size_t count) noexcept;
+    are given; groups marked silent (their states all zero) are passed over where the marks are given. */
+using ModeEnergy = float (*) (const float* stateRe, const float* stateIm, const float* weight, const std::uint8_t* silent, std::size_t count) noexcept;
 
 /** Adds the sum of each sample's 8 lanes of the accumulator to out[0..n). */
 using LaneFolder = void (*) (const float* accumulator, std::size_t n, float* out) noexcept;

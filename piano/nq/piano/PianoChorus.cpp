@@ -316,7 +316,7 @@ void PianoChorus::setDamperEngagement (double value) noexcept
 
 void PianoChorus::updateGlide() noexcept
 {
-    const float sum = modeEnergy() (stateRe.data(), stateIm.data(), glideWeight.data(), (size_t)renderCount);
+    const float sum = modeEnergy() (stateRe.data(), stateIm.data(), glideWeight.data(), groupSilent.data(), (size_t)renderCount);
     const double energyNow = glideScale * sum;
     smoothedGlide += 0.15 * (std::min (energyNow, 0.003) - smoothedGlide);
 
@@ -449,7 +449,7 @@ void PianoChorus::renderBlock (std::span<float> out) noexcept
 float PianoChorus::energy() const noexcept
 {
     // The states carry their weights.
-    return modeEnergy() (stateRe.data(), stateIm.data(), nullptr, (size_t)renderCount);
+    return modeEnergy() (stateRe.data(), stateIm.data(), nullptr, groupSilent.data(), (size_t)renderCount);
 }
 
 double PianoChorus::modeFrequency (int mode) const noexcept

@@ -47,6 +47,7 @@ void PianoEngine::prepare (double sampleRate)
     setRegisterLevels (bassDb, trebleDb);
     for (auto& key : keys)
         key.prepare (sampleRate);
+    keySections.assign ((std::size_t)keyCount * maxSection, 0.0f);
     sympathetic.prepare (sampleRate);
     soundboard.prepare (sampleRate, boards);
     // The crossover low-passes the keys' forces and the sympathetic strings push with their rings.

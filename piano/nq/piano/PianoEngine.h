@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace nq::piano
 {
@@ -140,9 +141,12 @@ private:
     void silence() noexcept;
     void updatePanning() noexcept;
     void publishActivity (std::size_t n) noexcept;
-    /** Adds the key's scratch to the direct sound with the given gains; returns the peak raised by its samples. */
-    float addDirect (std::size_t n, float left, float right, float peak) noexcept;
-    void addToPorts (std::size_t key, std::size_t n) noexcept;
+    /** Renders the sounding keys' strings into their sections and adds their longitudinal motions, eight keys
+        at a time; returns how many keys sound, keysInSection[0..count) saying which. */
+    std::size_t renderKeys (std::size_t n) noexcept;
+    /** Adds a key's section to the direct sound with the given gains; returns the peak raised by its samples. */
+    float addDirect (const float* section, std::size_t n, float left, float right, float peak) noexcept;
+    void addToPorts (std::size_t key, const float* section, std::size_t n) noexcept;
     void renderBoard (std::size_t n, bool pulsesRead) noexcept;
     void holdActivity() noexcept;
     void updateSympatheticNotes() noexcept;
@@ -176,7 +180,8 @@ private:
     double samplePeriod = 1.0 / 48000.0;
     float micDistance = 0.35f, warmth = 0.5f;
 
-    std::array<float, maxSection> keyScratch {};
+    std::vector<float> keySections; ///< maxSection samples for each key sounding in a section, in key order
+    std::array<std::uint8_t, keyCount> keysInSection {};
     std::array<std::array<float, maxSection>, 4> zones {};
     std::array<float, maxSection> boardLeft {}, boardRight {}, directLeft {}, directRight {};
     std::array<float, 4> zoneGain {};

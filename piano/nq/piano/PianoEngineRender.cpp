@@ -94,16 +94,14 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     // The strings' energy of the block before measures what a key's quiet modes could still add.
     if (activityHold < 1)
         playedEnergy = 0.0f;
-    for (std::size_t i = 0; i < (std::size_t)keyCount; ++i)
+    const std::size_t sounding = renderKeys (n);
+    for (std::size_t slot = 0; slot < sounding; ++slot)
     {
+        const std::size_t i = keysInSection[slot];
         auto& key = keys[i];
-        if (!key.isSounding())
-            continue;
-        key.setInstrumentEnergy (playedEnergy);
-        std::fill_n (keyScratch.begin(), n, 0.0f);
-        key.render (std::span (keyScratch.data(), n));
+        const float* section = keySections.data() + slot * maxSection;
         // A value gone non-finite stays in a key's strings: the key falls silent instead of ringing on with it.
-        if (n > 0 && !std::isfinite (keyScratch[n - 1]))
+        if (n > 0 && !std::isfinite (section[n - 1]))
         {
             key.reset();
             keyHighPassLow[i] = keyHighPassSecond[i] = 0.0f;
@@ -113,8 +111,8 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
 
         const float g = registerGain[i];
         const float left = 0.012f * panLeft[i] * g, right = 0.012f * panRight[i] * g;
-        keyPeak[i] = addDirect (n, left, right, keyPeak[i]);
-        addToPorts (i, n);
+        keyPeak[i] = addDirect (section, n, left, right, keyPeak[i]);
+        addToPorts (i, section, n);
 
         const auto w = board.zoneWeights ((int)i);
         for (std::size_t z = 0; z < 4; ++z)
@@ -123,9 +121,9 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
                 continue;
             const float gz = w[z] * zoneLevel[i] * g;
             if (currentKernelPath() == KernelPath::avx2)
-                addScaledAvx2 (zones[z].data(), gz, keyScratch.data(), n);
+                addScaledAvx2 (zones[z].data(), gz, section, n);
             else
-                addScaledBaseline (zones[z].data(), gz, keyScratch.data(), n);
+                addScaledBaseline (zones[z].data(), gz, section, n);
         }
         key.releaseIfSilent();
         if (!key.isSounding())
@@ -182,13 +180,45 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     return section;
 }
 
-float PianoEngine::addDirect (std::size_t n, float left, float right, float peak) noexcept
+std::size_t PianoEngine::renderKeys (std::size_t n) noexcept
 {
-    const DirectView view { keyScratch.data(), n, left, right, directLeft.data(), directRight.data() };
+    std::size_t sounding = 0;
+    LongitudinalMotion* motions[LongitudinalMotion::maxTogether];
+    float* sections[LongitudinalMotion::maxTogether];
+    std::size_t together = 0;
+    for (std::size_t i = 0; i < (std::size_t)keyCount; ++i)
+    {
+        auto& key = keys[i];
+        if (!key.isSounding())
+            continue;
+        float* section = keySections.data() + sounding * maxSection;
+        keysInSection[sounding++] = (std::uint8_t)i;
+        key.setInstrumentEnergy (playedEnergy);
+        std::fill_n (section, n, 0.0f);
+        key.renderStrings (std::span (section, n));
+        // The motions run one key to a lane: each alone waited on its own smoothing every sample.
+        if (!key.longitudinal().needsBlock (std::span (section, n)))
+            continue;
+        motions[together] = &key.longitudinal();
+        sections[together++] = section;
+        if (together == LongitudinalMotion::maxTogether)
+        {
+            LongitudinalMotion::addTogether (motions, sections, together, n);
+            together = 0;
+        }
+    }
+    if (together > 0)
+        LongitudinalMotion::addTogether (motions, sections, together, n);
+    return sounding;
+}
+
+float PianoEngine::addDirect (const float* section, std::size_t n, float left, float right, float peak) noexcept
+{
+    const DirectView view { section, n, left, right, directLeft.data(), directRight.data() };
     return currentKernelPath() == KernelPath::avx2 ? addDirectAvx2 (view, peak) : addDirectBaseline (view, peak);
 }
 
-void PianoEngine::addToPorts (std::size_t i, std::size_t n) noexcept
+void PianoEngine::addToPorts (std::size_t i, const float* section, std::size_t n) noexcept
 {
     // Two one-pole high-passes at about half the fundamental keep the board from the strings' static push.
     const auto& port = getBoard().keyPorts[i];
@@ -197,7 +227,7 @@ void PianoEngine::addToPorts (std::size_t i, std::size_t n) noexcept
     const float g = registerGain[i] * modalLevel[i];
     const float toLower = (1.0f - port.fraction) * g, toUpper = port.fraction * g;
     PortHighPassState state { keyHighPassLow[i], keyHighPassSecond[i] };
-    addHighPassedToPorts (keyScratch.data(), n, keyHighPassCoefficient[i], state, ports[lower].data(), toLower, ports[upper].data(), toUpper);
+    addHighPassedToPorts (section, n, keyHighPassCoefficient[i], state, ports[lower].data(), toLower, ports[upper].data(), toUpper);
     keyHighPassLow[i] = state.low;
     keyHighPassSecond[i] = state.second;
 }

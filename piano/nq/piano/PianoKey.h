@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/piano/Hammer.h"
+#include "nq/piano/LongitudinalMotion.h"
 #include "nq/piano/PianoChorus.h"
 #include "nq/piano/ScaleDesign.h"
 
@@ -47,6 +48,10 @@ public:
     void strike (const Strike& strike) noexcept;
     /** Adds a section of the key's sound. */
     void render (std::span<float> out) noexcept;
+    /** Adds a section of the strings alone: render without the longitudinal motion, which the caller adds
+        (so that several keys' motions can run together). */
+    void renderStrings (std::span<float> out) noexcept;
+    LongitudinalMotion& longitudinal() noexcept { return longitudinalMotion; }
     /** One sample of the strings (no longitudinal part). */
     float render() noexcept;
     void setDamperEngagement (double engagement) noexcept;
@@ -62,13 +67,6 @@ public:
 private:
     float hammerSample() noexcept;
     void updateLongitudinal() noexcept;
-    void clearLongitudinal() noexcept;
-    void addLongitudinal (std::span<float> out) noexcept;
-
-    struct Resonance
-    {
-        float poleRe = 0.0f, poleIm = 0.0f, gain = 0.0f, stateRe = 0.0f, stateIm = 0.0f;
-    };
 
     NoteParameters note;
     std::span<const std::complex<float>> bridgeCoupling;
@@ -80,9 +78,6 @@ private:
     bool sounding = false;
     bool configured = false;
     double longitudinalCoupling = 0.0;
-    float longitudinalGain = 0.0f;
-    float smoothingCoefficient = 0.0f, smoothed = 0.0f;
-    float squareCoefficient = 0.0f, squareAverage = 0.0f;
-    Resonance first, second;
+    LongitudinalMotion longitudinalMotion;
 };
 } // namespace nq::piano

@@ -135,6 +135,8 @@ template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
     const float* ys[Keys];
     float* portAccumulator[Keys];
     float* zoneAccumulator[Keys];
+    const float* portSource[Keys];
+    const float* zoneSource[Keys];
 #pragma GCC unroll 2
     for (std::size_t q = 0; q < Keys; ++q)
     {
@@ -146,6 +148,8 @@ template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
         ys[q] = blocks[q].y;
         portAccumulator[q] = blocks[q].portAccumulator;
         zoneAccumulator[q] = blocks[q].zoneAccumulator;
+        portSource[q] = blocks[q].portSource;
+        zoneSource[q] = blocks[q].zoneSource;
     }
 
     for (std::size_t s = 0; s < n; ++s)
@@ -172,17 +176,17 @@ template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
         // Two keys at the same zone and port meet in registers and go through memory once.
         if constexpr (Shared)
         {
-            store (zoneAccumulator[0] + s * 8, load (zoneAccumulator[0] + s * 8) + (zones[0] + zones[1]));
+            store (zoneAccumulator[0] + s * 8, load (zoneSource[0] + s * 8) + (zones[0] + zones[1]));
             if constexpr (port)
-                store (portAccumulator[0] + s * 8, load (portAccumulator[0] + s * 8) + (ports[0] + ports[1]));
+                store (portAccumulator[0] + s * 8, load (portSource[0] + s * 8) + (ports[0] + ports[1]));
         }
         else
 #pragma GCC unroll 2
             for (std::size_t q = 0; q < Keys; ++q)
             {
-                store (zoneAccumulator[q] + s * 8, load (zoneAccumulator[q] + s * 8) + zones[q]);
+                store (zoneAccumulator[q] + s * 8, load (zoneSource[q] + s * 8) + zones[q]);
                 if constexpr (port)
-                    store (portAccumulator[q] + s * 8, load (portAccumulator[q] + s * 8) + ports[q]);
+                    store (portAccumulator[q] + s * 8, load (portSource[q] + s * 8) + ports[q]);
             }
     }
 
@@ -199,7 +203,7 @@ template <Kind K0, Kind K1, std::size_t Keys, bool Shared>
 template <Kind K0, std::size_t Keys, bool Shared>
 [[gnu::always_inline]] inline void renderKeysSecond (const KeyBlock* blocks, std::size_t n) noexcept
 {
-    switch (blocks[0].key->groupKind[1])
+    switch (blocks[0].kinds[1])
     {
         case Kind::none: renderKeysBody<K0, Kind::none, Keys, Shared> (blocks, n); break;
         case Kind::low: renderKeysBody<K0, Kind::low, Keys, Shared> (blocks, n); break;
@@ -212,7 +216,7 @@ template <Kind K0, std::size_t Keys, bool Shared>
 template <std::size_t Keys, bool Shared>
 [[gnu::always_inline]] inline void renderKeysShaped (const KeyBlock* blocks, std::size_t n) noexcept
 {
-    switch (blocks[0].key->groupKind[0])
+    switch (blocks[0].kinds[0])
     {
         case Kind::low: renderKeysSecond<Kind::low, Keys, Shared> (blocks, n); break;
         case Kind::high: renderKeysSecond<Kind::high, Keys, Shared> (blocks, n); break;
@@ -270,33 +274,34 @@ void foldScaledBaseline (const float* accumulator, std::size_t n, float* out, fl
     foldScaledBody (accumulator, n, out, coupling, add);
 }
 
-/** The power of a key's inputs over a block, eight samples at a time: every still key is asked once a block. */
-[[gnu::always_inline]] inline float driveBody (const KeyBlock& block, std::size_t n) noexcept
+/** The sum of x[s] y[s] over a block, eight samples at a time. */
+[[gnu::always_inline]] inline float productBody (const float* x, const float* y, std::size_t n) noexcept
 {
-    Lanes acc {};
+    // Two sums, so each multiply-add waits on the one two steps before.
+    Lanes acc {}, other {};
     std::size_t s = 0;
+    for (; s + 16 <= n; s += 16)
+    {
+        acc += load (x + s) * load (y + s);
+        other += load (x + s + 8) * load (y + s + 8);
+    }
     for (; s + 8 <= n; s += 8)
-    {
-        const Lanes x = block.b * load (block.lowerMotion + s) + block.a * load (block.upperMotion + s);
-        const Lanes y = block.b * load (block.lowerHigh + s) + block.a * load (block.upperHigh + s);
-        acc += x * x + y * y;
-    }
-    float drive = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+        acc += load (x + s) * load (y + s);
+    float sum = dsp::lanes::laneSum (acc + other);
     for (; s < n; ++s)
-    {
-        const float x = block.b * block.lowerMotion[s] + block.a * block.upperMotion[s];
-        const float y = block.b * block.lowerHigh[s] + block.a * block.upperHigh[s];
-        drive += x * x + y * y;
-    }
-    return drive;
+        sum += x[s] * y[s];
+    return sum;
 }
 
-float driveBaseline (const KeyBlock& block, std::size_t n) noexcept { return driveBody (block, n); }
+float productBaseline (const float* x, const float* y, std::size_t n) noexcept { return productBody (x, y, n); }
 
-[[gnu::target ("avx2,fma")]] float driveAvx2 (const KeyBlock& block, std::size_t n) noexcept { return driveBody (block, n); }
+[[gnu::target ("avx2,fma")]] float productAvx2 (const float* x, const float* y, std::size_t n) noexcept { return productBody (x, y, n); }
 
 // Decay rates of the four harmonics of a duplex segment: 13.82 / 3 times the root of the harmonic.
 constexpr double duplexDecay[4] { 4.6066666666666665, 6.514810477332058, 7.978980720200627, 9.213333333333333 };
+
+// What a key adds to where no key wrote its accumulator yet this block: the accumulators need no clearing.
+alignas (32) const std::array<float, SympatheticResonance::maxBlock * 8> silence {};
 
 // A key 100 dB below the strings' energy may stand still; a drive 3 dB above its last wakes it.
 constexpr float stillBelow = 1.0e-10f;
@@ -321,6 +326,8 @@ void SympatheticResonance::reset() noexcept
         k.active = false;
         k.still = false;
         k.energy = 0.0f;
+        k.upperStill = false;
+        k.upperEnergy = 0.0f;
     }
     stringsEnergy = 0.0f;
 }
@@ -332,6 +339,7 @@ void SympatheticResonance::assignOutputs (Key& k, int boardKey, const BoardData&
     k.upperPort = std::clamp (port.upperPort, 0, (int)portCount - 1);
     k.fraction = port.fraction;
     k.nearestPort = (std::size_t) (k.fraction < 0.5f ? k.lowerPort : k.upperPort);
+
     const auto w = board.zoneWeights (boardKey);
     k.zone = (std::size_t)std::distance (w.begin(), std::max_element (w.begin(), w.end()));
 }
@@ -427,6 +435,8 @@ void SympatheticResonance::setNote (int keyIndex,
     k.active = false;
     k.still = false;
     k.energy = 0.0f;
+    k.upperStill = false;
+    k.upperEnergy = 0.0f;
     updateShape (k);
     applyDecay (k);
 }
@@ -485,6 +495,7 @@ void SympatheticResonance::setDamperEngagement (int keyIndex, double engagement)
         return;
     k.damperEngagement = engagement;
     k.still = false;
+    k.upperStill = false;
     applyDecay (k);
 }
 
@@ -493,7 +504,7 @@ void SympatheticResonance::setStruck (int keyIndex, bool struck) noexcept
     auto& k = keys[clampKey (keyIndex)];
     k.struck = struck;
     if (struck)
-        k.still = false;
+        k.still = k.upperStill = false;
 }
 
 void SympatheticResonance::setCoupling (float value) noexcept { coupling = value > 0.0f ? value : 0.0f; }
@@ -515,15 +526,20 @@ SympatheticResonance::blockOf (Key& k, bool withInput, const PortBuffers& motion
              withInput ? coupling * k.fraction : 0.0f,
              withInput ? coupling * (1.0f - k.fraction) : 0.0f,
              portAccumulator (k.nearestPort),
-             zoneAccumulator (k.zone) };
+             zoneAccumulator (k.zone),
+             nullptr,
+             nullptr,
+             nullptr,
+             nullptr,
+             k.groupKind };
 }
 
-bool SympatheticResonance::standsStill (const KeyBlock& block, std::size_t n) noexcept
+bool SympatheticResonance::standsStill (const KeyBlock& block) noexcept
 {
     auto& k = *block.key;
     if (!k.still)
         return false;
-    if ((block.a != 0.0f || block.b != 0.0f) && driveOf (block, n) <= wakeAbove * k.stillDrive)
+    if ((block.a != 0.0f || block.b != 0.0f) && driveOf (k, block.a, block.b, GroupKind::mixed) <= wakeAbove * k.stillDrive)
     {
         blockEnergy += k.energy;
         return true;
@@ -532,10 +548,21 @@ bool SympatheticResonance::standsStill (const KeyBlock& block, std::size_t n) no
     return false;
 }
 
+bool SympatheticResonance::upperStandsStill (const KeyBlock& block) noexcept
+{
+    auto& k = *block.key;
+    if (!k.upperStill)
+        return false;
+    if ((block.a != 0.0f || block.b != 0.0f) && driveOf (k, block.a, block.b, k.groupKind[1]) <= wakeAbove * k.upperStillDrive)
+        return true;
+    k.upperStill = false;
+    return false;
+}
+
 void SympatheticResonance::renderKey (const KeyBlock& block, std::size_t n) noexcept
 {
     // A key waits for a partner of the same kinds, so that the two run in one loop.
-    if (pendingKey != nullptr && pendingKey->groupKind != block.key->groupKind)
+    if (pendingKey != nullptr && pendingBlocks[0].kinds != block.kinds)
         flushKeys (n);
     const std::size_t slot = pendingKey == nullptr ? 0 : 1;
     pendingBlocks[slot] = block;
@@ -552,8 +579,19 @@ void SympatheticResonance::flushKeys (std::size_t n) noexcept
     const std::size_t count = pendingBlocks[1].key != nullptr ? 2 : 1;
     for (std::size_t q = 0; q < count; ++q)
     {
-        pendingBlocks[q].x = inputScratch[2 * q].data();
-        pendingBlocks[q].y = inputScratch[2 * q + 1].data();
+        auto& block = pendingBlocks[q];
+        block.x = inputScratch[2 * q].data();
+        block.y = inputScratch[2 * q + 1].data();
+        // The first key at an accumulator this block writes it; the second key of a pair at the same one adds
+        // to what the first wrote in the same sample.
+        const auto& k = *block.key;
+        block.zoneSource = zoneUsed[k.zone] ? block.zoneAccumulator : silence.data();
+        zoneUsed[k.zone] = true;
+        if (feedsPort (block.kinds[0]) || feedsPort (block.kinds[1]))
+        {
+            block.portSource = portUsed[k.nearestPort] ? block.portAccumulator : silence.data();
+            portUsed[k.nearestPort] = true;
+        }
     }
     if (currentKernelPath() == KernelPath::avx2)
         renderKeysAvx2 (pendingBlocks.data(), count, n);
@@ -561,26 +599,40 @@ void SympatheticResonance::flushKeys (std::size_t n) noexcept
         renderKeysBaseline (pendingBlocks.data(), count, n);
     for (std::size_t q = 0; q < count; ++q)
     {
-        auto& k = *pendingBlocks[q].key;
-        portUsed[k.nearestPort] = true;
-        zoneUsed[k.zone] = true;
-        const float energy = energyOf (k);
-        k.active = energy > 1e-12f;
-        if (!k.active)
-        {
-            k.output.fill (0.0f);
-            k.rise.fill (0.0f);
-        }
-        else if ((pendingBlocks[q].a != 0.0f || pendingBlocks[q].b != 0.0f) && energy < stillBelow * (playedEnergy + stringsEnergy) && energy <= k.energy)
-        {
-            k.still = true;
-            k.stillDrive = driveOf (pendingBlocks[q], n);
-        }
-        k.energy = k.active ? energy : 0.0f;
-        blockEnergy += k.energy;
+        settle (pendingBlocks[q]);
         pendingBlocks[q].key = nullptr;
     }
     pendingKey = nullptr;
+}
+
+void SympatheticResonance::settle (const KeyBlock& block) noexcept
+{
+    auto& k = *block.key;
+    const float lower = energyOf (k, 0, modeCount / 2);
+    const float upper = block.kinds[1] != GroupKind::none || k.upperStill ? energyOf (k, modeCount / 2, modeCount / 2) : 0.0f;
+    const float energy = lower + upper;
+    const bool fed = block.a != 0.0f || block.b != 0.0f;
+    const float floor = stillBelow * (playedEnergy + stringsEnergy);
+    k.active = energy > 1e-12f;
+    if (!k.active)
+    {
+        k.output.fill (0.0f);
+        k.rise.fill (0.0f);
+        k.upperStill = false;
+    }
+    else if (fed && energy < floor && energy <= k.energy)
+    {
+        k.still = true;
+        k.stillDrive = driveOf (k, block.a, block.b, GroupKind::mixed);
+    }
+    else if (fed && block.kinds[1] != GroupKind::none && upper < floor && upper <= k.upperEnergy)
+    {
+        k.upperStill = true;
+        k.upperStillDrive = driveOf (k, block.a, block.b, k.groupKind[1]);
+    }
+    k.energy = k.active ? energy : 0.0f;
+    k.upperEnergy = k.active ? upper : 0.0f;
+    blockEnergy += k.energy;
 }
 
 void SympatheticResonance::foldInto (const float* accumulator, std::size_t n, float* out, bool add) const noexcept
@@ -610,11 +662,13 @@ bool SympatheticResonance::render (bool takeInput,
         rendered = true;
         portUsed.fill (false);
         zoneUsed.fill (false);
-        for (std::size_t a = 0; a < portCount + zoneCount; ++a)
-            std::fill_n (accumulators.begin() + (std::ptrdiff_t) (a * maxBlock * 8), n * 8, 0.0f);
     };
 
     blockEnergy = 0.0f;
+    blockMotion = { &motion, &highMotion };
+    blockLength = n;
+    for (auto& band : products)
+        band.fill (std::nullopt);
     for (std::size_t i = 0; i < keys.size(); ++i)
     {
         auto& k = keys[i];
@@ -622,9 +676,11 @@ bool SympatheticResonance::render (bool takeInput,
         const bool withInput = takeInput && (i >= keyCount || listens (k));
         if (!withInput && !k.active)
             continue;
-        const auto block = blockOf (k, withInput, motion, highMotion);
-        if (standsStill (block, n))
+        auto block = blockOf (k, withInput, motion, highMotion);
+        if (standsStill (block))
             continue;
+        if (upperStandsStill (block))
+            block.kinds[1] = GroupKind::none;
         begin();
         renderKey (block, n);
     }
@@ -667,10 +723,20 @@ double SympatheticResonance::realPart (const Key& k, std::size_t j) noexcept
     return ((double)k.rise[j] + (1.0 - (double)k.rotationRe[j]) * k.output[j]) * k.inverseIm[j];
 }
 
-float SympatheticResonance::energyOf (const Key& k) noexcept
+float SympatheticResonance::energyOf (const Key& k, std::size_t first, std::size_t count) noexcept
 {
-    float energy = 0.0f;
-    for (std::size_t j = 0; j < modeCount; ++j)
+    // Eight modes at a time, Re z in float: the sum only measures, it steers no recurrence.
+    const std::size_t end = std::min (first + count, modeCount);
+    Lanes sum {};
+    std::size_t j = first;
+    for (; j + 8 <= end; j += 8)
+    {
+        const Lanes out = load (k.output.data() + j);
+        const Lanes re = (load (k.rise.data() + j) + (1.0f - load (k.rotationRe.data() + j)) * out) * load (k.inverseIm.data() + j);
+        sum += re * re + out * out;
+    }
+    float energy = dsp::lanes::laneSum (sum);
+    for (; j < end; ++j)
     {
         const auto re = (float)realPart (k, j);
         energy += re * re + k.output[j] * k.output[j];
@@ -678,9 +744,32 @@ float SympatheticResonance::energyOf (const Key& k) noexcept
     return energy;
 }
 
-float SympatheticResonance::driveOf (const KeyBlock& block, std::size_t n) noexcept
+float SympatheticResonance::product (std::size_t band, std::size_t i, std::size_t j) noexcept
 {
-    return currentKernelPath() == KernelPath::avx2 ? driveAvx2 (block, n) : driveBaseline (block, n);
+    auto& known = products[band][std::min (i, j) * portCount + std::max (i, j)];
+    if (!known.has_value())
+    {
+        const auto& m = *blockMotion[band];
+        known = currentKernelPath() == KernelPath::avx2 ? productAvx2 (m[i].data(), m[j].data(), blockLength) : productBaseline (m[i].data(), m[j].data(), blockLength);
+    }
+    return *known;
+}
+
+float SympatheticResonance::driveOf (const Key& k, float a, float b, GroupKind kind) noexcept
+{
+    // The power of b lower + a upper from the ports' products, which keys at the same ports share.
+    const auto lower = (std::size_t)k.lowerPort, upper = (std::size_t)k.upperPort;
+    const auto power = [&] (std::size_t band)
+    {
+        const double l = product (band, lower, lower), u = product (band, upper, upper), cross = product (band, lower, upper);
+        return (double)b * b * l + 2.0 * (double)a * b * cross + (double)a * a * u;
+    };
+    double drive = 0.0;
+    if (kind == GroupKind::low || kind == GroupKind::mixed)
+        drive += power (0);
+    if (kind == GroupKind::high || kind == GroupKind::mixed)
+        drive += power (1);
+    return (float)std::max (drive, 0.0);
 }
 
 std::size_t SympatheticResonance::countActiveKeys() const noexcept

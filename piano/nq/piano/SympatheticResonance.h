@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -77,6 +78,12 @@ public:
         bool still = false;
         float stillDrive = 0.0f; ///< the block drive when it stood still
         float energy = 0.0f; ///< energyOf after the last block it ran
+        /** The upper eight modes alone standing still while the lower ones run: far below the strings and no
+            longer rising, they keep their states until the inputs they take grow 3 dB, the key is struck or
+            its damper moves. */
+        bool upperStill = false;
+        float upperStillDrive = 0.0f; ///< the upper modes' drive when they stood still
+        float upperEnergy = 0.0f; ///< the upper modes' energy after the last block they ran
         /** What each group of eight modes needs: modes 0..7, then 8..15. */
         std::array<GroupKind, 2> groupKind { GroupKind::mixed, GroupKind::mixed };
     };
@@ -92,8 +99,13 @@ public:
         float a = 0.0f, b = 0.0f; ///< input gains of the upper and the lower port
         float* portAccumulator = nullptr;
         float* zoneAccumulator = nullptr;
+        /** What the key adds to: its accumulators, or silence where no key wrote them yet this block. */
+        const float* portSource = nullptr;
+        const float* zoneSource = nullptr;
         float* x = nullptr; ///< scratch of 256: the key's low input
         float* y = nullptr; ///< scratch of 256: the key's high input
+        /** The groups rendered this block: the key's kinds, the upper one none while it stands still. */
+        std::array<GroupKind, 2> kinds { GroupKind::mixed, GroupKind::mixed };
     };
 
     void prepare (double sampleRate);
@@ -130,12 +142,11 @@ public:
 
     /** The ports some key listens to. */
     Listening listeningPorts() const noexcept;
-    /** Mode energy weighted by the zone weights. */
-    static float energyOf (const Key& key) noexcept;
+    /** Mode energy weighted by the zone weights: of all modes, or of modes first..first+count-1. */
+    static float energyOf (const Key& key) noexcept { return energyOf (key, 0, modeCount); }
+    static float energyOf (const Key& key, std::size_t first, std::size_t count) noexcept;
     /** Mode j's Re z times its zone weight, from its output and rise. */
     static double realPart (const Key& key, std::size_t j) noexcept;
-    /** The power of a key's inputs over a block. */
-    static float driveOf (const KeyBlock& block, std::size_t n) noexcept;
     /** Active keys among the 88 (the duplex sections are not counted). */
     std::size_t countActiveKeys() const noexcept;
     /** Keys 0..87, then the duplex sections 88..97. */
@@ -148,8 +159,18 @@ private:
     void assignOutputs (Key& key, int boardKey, const BoardData& board) noexcept;
     bool listens (const Key& key) const noexcept;
     KeyBlock blockOf (Key& key, bool withInput, const PortBuffers& motion, const PortBuffers& highMotion) noexcept;
+    /** The power over the block of the inputs a group of the given kind takes (all of them for mixed), with
+        a and b the gains of the key's upper and lower port. */
+    float driveOf (const Key& key, float a, float b, GroupKind kind) noexcept;
+    /** The block's sum of port i's motion times port j's, of the low (band 0) or the high motion (1): worked
+        out once a block. */
+    float product (std::size_t band, std::size_t i, std::size_t j) noexcept;
     /** Whether a still key stays still this block (else it wakes). */
-    bool standsStill (const KeyBlock& block, std::size_t n) noexcept;
+    bool standsStill (const KeyBlock& block) noexcept;
+    /** Whether the key's upper modes stay still this block (else they wake). */
+    bool upperStandsStill (const KeyBlock& block) noexcept;
+    /** After a block: whether the key, or its upper modes alone, stand still from the next one. */
+    void settle (const KeyBlock& block) noexcept;
     /** Queues a key; two keys of the same kinds render together. */
     void renderKey (const KeyBlock& block, std::size_t n) noexcept;
     /** Renders the queued key or pair. */
@@ -171,5 +192,8 @@ private:
     float playedEnergy = 0.0f; ///< the played strings', from the engine
     float stringsEnergy = 0.0f; ///< all keys' energy after the last block
     float blockEnergy = 0.0f; ///< summed over the block being rendered
+    std::array<const PortBuffers*, 2> blockMotion {}; ///< the block's low and high motion
+    std::size_t blockLength = 0;
+    std::array<std::array<std::optional<float>, portCount * portCount>, 2> products {}; ///< the block's, once asked
 };
 } // namespace nq::piano
