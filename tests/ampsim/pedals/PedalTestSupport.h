@@ -3,9 +3,11 @@
 #include "../cab/ModuleTestHost.h"
 
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
+#include "nq/dsp/generators/Lcg32.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -165,4 +167,17 @@ inline std::vector<float> pluckedNotes (double seconds, double peak, double rate
     }
     return v;
 }
+/** Plucked notes with a hiss of 5 mV, as a guitar's pickup gives them. */
+inline std::vector<float> notesWithTheirHiss (double seconds, double rate)
+{
+    auto input = pluckedNotes (seconds, 0.4, rate);
+    std::uint32_t state = 777u;
+    for (auto& x : input)
+    {
+        state = nq::dsp::generators::Lcg32::advance (state);
+        x += static_cast<float> (0.005 * (static_cast<double> (state >> 8) / 8388608.0 - 1.0));
+    }
+    return input;
+}
+
 } // namespace nq::ampsim::test

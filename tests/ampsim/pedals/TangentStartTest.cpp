@@ -1,13 +1,9 @@
 // A sample's solve started from the last solution moved along its slopes lands where one started
-// from the line through the last two does, node by node, with fewer device evaluations; and the
-// fuzzes turned up, fed a guitar's level with its hiss, converge on every sample at a few
-// evaluations each (the mk fuzz at full fuzz still stalls now and then: FuzzConvergence bounds it).
-// Counted, never timed.
+// from the line through the last two does, node by node, with fewer device evaluations.
 #include "PedalTestSupport.h"
 
 #include "nq/ampsim/pedals/CircuitPedalEngine.h"
 #include "nq/circuit/NonlinearCircuit.h"
-#include "nq/dsp/generators/Lcg32.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +15,6 @@ using namespace nq::ampsim::test;
 
 namespace
 {
-/** Plucked notes with a hiss of 5 mV, as a guitar's pickup gives them. */
-std::vector<float> notesWithTheirHiss (double seconds, double rate)
-{
-    auto input = pluckedNotes (seconds, 0.4, rate);
-    std::uint32_t state = 777u;
-    for (auto& x : input)
-    {
-        state = nq::dsp::generators::Lcg32::advance (state);
-        x += static_cast<float> (0.005 * (static_cast<double> (state >> 8) / 8388608.0 - 1.0));
-    }
-    return input;
-}
-
 std::string tangentRowName (const ::testing::TestParamInfo<const char*>& row)
 {
     std::string name = row.param;
@@ -78,37 +61,3 @@ INSTANTIATE_TEST_SUITE_P (Records, TangentStart,
                           ::testing::Values ("green-drive", "yellow-drive", "blues-drive", "clear-drive", "treble-booster", "opamp-distortion",
                                              "orange-distortion", "muff"),
                           tangentRowName);
-
-TEST (FuzzEffort, TurnedUpAtAGuitarsLevelEverySampleConvergesInAFewEvaluations)
-{
-    struct Row
-    {
-        const char* record;
-        float fuzz, tone;
-    };
-    const Row rows[] = {
-        { "round-fuzz", 0.8f, 0.6f }, // "Fuzz Lead"
-        { "round-fuzz", 0.5f, 0.5f },
-        { "mk-fuzz", 0.7f, 0.4f }, // "NQ Doom"
-    };
-    constexpr double rate = 48000.0;
-    constexpr int block = 256, factor = 2;
-    const auto input = notesWithTheirHiss (1.0, rate);
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (std::string (row.record) + " at " + std::to_string (row.fuzz));
-        const auto record = bundledCircuitPedal (row.record);
-        ASSERT_TRUE (record.has_value());
-        CircuitPedalEngine engine;
-        const float knobs[] = { row.fuzz, row.tone, 0.5f };
-        ASSERT_TRUE (engine.prepare (*record, rate, block, factor, knobs));
-        const auto evaluationsBefore = engine.getEvaluationCount();
-        auto signal = input;
-        for (std::size_t s = 0; s + block <= signal.size(); s += block)
-            engine.render ({ signal.data() + s, static_cast<std::size_t> (block) }, knobs);
-        const double innerSamples = static_cast<double> (signal.size() / block * block * factor);
-        EXPECT_EQ (engine.getUnconvergedSamples(), 0);
-        // A line search in the residual's valleys took about 20 here.
-        EXPECT_LT (static_cast<double> (engine.getEvaluationCount() - evaluationsBefore) / innerSamples, 4.0);
-    }
-}
