@@ -10,8 +10,9 @@ namespace
 {
 // Newton ends when its step on every port voltage is below this, the step still applied; it
 // converges quadratically there, so the error left is about the square of the step over the
-// junction scale (VT): a few picovolts.
-constexpr double newtonAbsoluteTolerance = 3.0e-7; // volts
+// junction scale (VT): below a nanovolt, where the reduced and the full solves still agree. A
+// tighter stop costs a second evaluation on most samples of a lightly driven stage.
+constexpr double newtonAbsoluteTolerance = 3.0e-6; // volts
 constexpr double newtonRelativeTolerance = 3.0e-7;
 
 // Chord steps (below) converge only linearly, so they end on a far shorter step.
