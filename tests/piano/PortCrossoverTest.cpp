@@ -12,6 +12,20 @@
 
 using namespace nq::piano;
 
+namespace
+{
+// Odd lengths about the eight-sample step, and whole blocks either side.
+constexpr std::size_t sections[] { 256, 37, 8, 1, 7, 100, 9, 256 };
+
+void fillWithNoise (Soundboard::PortBuffers& ports, std::size_t n, std::mt19937& random)
+{
+    std::normal_distribution<double> noise;
+    for (auto& port : ports)
+        for (std::size_t s = 0; s < n; ++s)
+            port[s] = (float)noise (random);
+}
+} // namespace
+
 // A Butterworth low-pass at 1.2 kHz over sections of odd lengths about the eight-sample step, on every port
 // and every path: each matches the plain recurrence worked in double and carries its states on.
 TEST (PortCrossover, EveryPathMatchesTheRecurrenceAcrossSections)
@@ -20,13 +34,11 @@ TEST (PortCrossover, EveryPathMatchesTheRecurrenceAcrossSections)
     const double g = 1.0 / (1.0 + std::numbers::sqrt2 * K + K * K);
     const double b0 = K * K * g, b1 = 2.0 * K * K * g, a1 = 2.0 * (K * K - 1.0) * g, a2 = (1.0 - std::numbers::sqrt2 * K + K * K) * g;
     const SecondOrderSection section { (float)b0, (float)b1, (float)b0, (float)a1, (float)a2 };
-    const std::size_t sections[] { 256, 37, 8, 1, 7, 100, 9, 256 };
     const auto available = useKernelPath (KernelPath::avx2);
     for (const auto path : { KernelPath::baseline, available })
     {
         useKernelPath (path);
         std::mt19937 random (5);
-        std::normal_distribution<double> noise;
         PortStates states {};
         std::array<std::array<double, 2>, Soundboard::portCount> expectedStates {};
         auto in = std::make_unique<Soundboard::PortBuffers>();
@@ -34,9 +46,7 @@ TEST (PortCrossover, EveryPathMatchesTheRecurrenceAcrossSections)
         double worst = 0.0;
         for (const std::size_t n : sections)
         {
-            for (auto& port : *in)
-                for (std::size_t s = 0; s < n; ++s)
-                    port[s] = (float)noise (random);
+            fillWithNoise (*in, n, random);
             lowPassPorts (section, states, *in, *out, n);
             for (std::size_t p = 0; p < Soundboard::portCount; ++p)
             {
@@ -63,7 +73,6 @@ TEST (PortCrossover, EveryPathMatchesTheRecurrenceAcrossSections)
 TEST (PortCrossover, TheHighBandMatchesItsRecurrenceAcrossSections)
 {
     const float c = (float)(1.0 - std::exp (-2.0 * std::numbers::pi * 1200.0 / 48000.0));
-    const std::size_t sections[] { 256, 37, 8, 1, 7, 100, 9, 256 };
     float scales[Soundboard::portCount];
     for (std::size_t p = 0; p < Soundboard::portCount; ++p)
         scales[p] = 0.5f + 0.25f * (float)p;
@@ -72,7 +81,6 @@ TEST (PortCrossover, TheHighBandMatchesItsRecurrenceAcrossSections)
     {
         useKernelPath (path);
         std::mt19937 random (9);
-        std::normal_distribution<double> noise;
         std::array<float, Soundboard::portCount> lows {}, previous {};
         std::array<double, Soundboard::portCount> expectedLows {}, expectedPrevious {};
         auto in = std::make_unique<Soundboard::PortBuffers>();
@@ -80,9 +88,7 @@ TEST (PortCrossover, TheHighBandMatchesItsRecurrenceAcrossSections)
         double worst = 0.0;
         for (const std::size_t n : sections)
         {
-            for (auto& port : *in)
-                for (std::size_t s = 0; s < n; ++s)
-                    port[s] = (float)noise (random);
+            fillWithNoise (*in, n, random);
             highBandPorts (c, scales, lows.data(), previous.data(), *in, *out, n);
             for (std::size_t p = 0; p < Soundboard::portCount; ++p)
             {
