@@ -326,6 +326,7 @@ TEST (AmpModule, ProcessingBypassAndResetAllocateNothing)
 
     auto& bass = host.raw ("amp.bass");
     auto& presence = host.raw ("amp.presence");
+    auto& gain = host.raw ("amp.gain");
     amp.setDiagnosticsEnabled (true);
 
     nq::test::AllocationCounter counter;
@@ -333,6 +334,10 @@ TEST (AmpModule, ProcessingBypassAndResetAllocateNothing)
     bass = 2.0f;
     presence = 9.0f;
     processBlock (amp, block);
+    // A turned gain pot retabulates the next stage's grid a part a block.
+    gain = 9.0f;
+    for (int b = 0; b < 10; ++b)
+        processBlock (amp, block);
     float* channels[] = { block.data() };
     amp.processBypassed (juce::dsp::AudioBlock<float> (channels, 1, block.size()));
     amp.reset();
