@@ -127,34 +127,30 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     return true;
 }
 
+template <typename Count>
+std::int64_t CircuitPedalEngine::sumOverCircuits (Count count) const noexcept
+{
+    std::int64_t sum = (main.*count)() + (hasControl ? (control.*count)() : 0);
+    if (hasDivider)
+        sum += (detector.*count)() + (voice.*count)();
+    if (hasDelay)
+        sum += (send.*count)() + (mixer.*count)() + (hasPost ? (post.*count)() : 0);
+    return sum;
+}
+
 std::int64_t CircuitPedalEngine::unconvergedSoFar() const noexcept
 {
-    std::int64_t sum = main.getUnconvergedSamples() + (hasControl ? control.getUnconvergedSamples() : 0);
-    if (hasDivider)
-        sum += detector.getUnconvergedSamples() + voice.getUnconvergedSamples();
-    if (hasDelay)
-        sum += send.getUnconvergedSamples() + mixer.getUnconvergedSamples() + (hasPost ? post.getUnconvergedSamples() : 0);
-    return sum;
+    return sumOverCircuits (&dsp::circuit::NonlinearCircuit::getUnconvergedSamples);
 }
 
 std::int64_t CircuitPedalEngine::getIterationCount() const noexcept
 {
-    std::int64_t sum = main.getIterationCount() + (hasControl ? control.getIterationCount() : 0);
-    if (hasDivider)
-        sum += detector.getIterationCount() + voice.getIterationCount();
-    if (hasDelay)
-        sum += send.getIterationCount() + mixer.getIterationCount() + (hasPost ? post.getIterationCount() : 0);
-    return sum;
+    return sumOverCircuits (&dsp::circuit::NonlinearCircuit::getIterationCount);
 }
 
 std::int64_t CircuitPedalEngine::getEvaluationCount() const noexcept
 {
-    std::int64_t sum = main.getEvaluationCount() + (hasControl ? control.getEvaluationCount() : 0);
-    if (hasDivider)
-        sum += detector.getEvaluationCount() + voice.getEvaluationCount();
-    if (hasDelay)
-        sum += send.getEvaluationCount() + mixer.getEvaluationCount() + (hasPost ? post.getEvaluationCount() : 0);
-    return sum;
+    return sumOverCircuits (&dsp::circuit::NonlinearCircuit::getEvaluationCount);
 }
 
 void CircuitPedalEngine::startDelay() noexcept

@@ -91,6 +91,9 @@ private:
     double delayPath (double dry, double lfo) noexcept;
     void startDelay() noexcept;
     std::int64_t unconvergedSoFar() const noexcept;
+    /** A count summed over every circuit the pedal has. */
+    template <typename Count>
+    std::int64_t sumOverCircuits (Count count) const noexcept;
     template <typename Fn>
     void forEachCircuit (Fn&& fn);
 
