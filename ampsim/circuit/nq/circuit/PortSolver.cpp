@@ -1,5 +1,7 @@
 #include "nq/circuit/PortSolver.h"
 
+#include "nq/circuit/PortKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -149,18 +151,35 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
     stamps.portCurrents (portVoltage, current, slope);
     // The squared norm: the Newton step always descends it, where the largest
     // residual alone can grow along a good step and stall the line search.
-    for (std::size_t r = 0; r < count; ++r)
-        out[r] = v[r] - open[r];
-    for (std::size_t a = 0; a < active.size(); ++a)
-    {
-        const double i = current[active[a]];
-        const double* col = gain.data() + a * count;
-        for (std::size_t r = 0; r < count; ++r)
-            out[r] += col[r] * i;
-    }
     double merit = 0.0;
-    for (std::size_t r = 0; r < count; ++r)
-        merit += unknown[r].weight * out[r] * out[r];
+    const auto sized = [&]<std::size_t n>() noexcept
+    {
+        merit = portkernels::residual<n> (v.data(), open.data(), gain.data(), current.data(), active.data(), active.size(),
+                                          unknown.data(), out.data());
+    };
+    switch (count)
+    {
+        case 1: sized.operator()<1>(); break;
+        case 2: sized.operator()<2>(); break;
+        case 3: sized.operator()<3>(); break;
+        case 4: sized.operator()<4>(); break;
+        case 5: sized.operator()<5>(); break;
+        case 6: sized.operator()<6>(); break;
+        case 7: sized.operator()<7>(); break;
+        case 8: sized.operator()<8>(); break;
+        default:
+            for (std::size_t r = 0; r < count; ++r)
+                out[r] = v[r] - open[r];
+            for (std::size_t a = 0; a < active.size(); ++a)
+            {
+                const double i = current[active[a]];
+                const double* col = gain.data() + a * count;
+                for (std::size_t r = 0; r < count; ++r)
+                    out[r] += col[r] * i;
+            }
+            for (std::size_t r = 0; r < count; ++r)
+                merit += unknown[r].weight * out[r] * out[r];
+    }
     return std::isfinite (merit) ? merit : std::numeric_limits<double>::infinity();
 }
 
@@ -380,6 +399,23 @@ void PortSolver::buildJacobian() noexcept
 {
     // d residual r / d unknown q: through every current of each port's device, at the last
     // evaluated iterate. Built column by column (row-major storage, so the LU reads it as usual).
+    const auto sized = [this]<std::size_t n>() noexcept
+    {
+        portkernels::jacobian<n> (groups.data(), ports, unknownOf.data(), signOf.data(), activeIndex.data(), slope.data(),
+                                  gain.data(), jacobian.data());
+    };
+    switch (count)
+    {
+        case 1: return sized.operator()<1>();
+        case 2: return sized.operator()<2>();
+        case 3: return sized.operator()<3>();
+        case 4: return sized.operator()<4>();
+        case 5: return sized.operator()<5>();
+        case 6: return sized.operator()<6>();
+        case 7: return sized.operator()<7>();
+        case 8: return sized.operator()<8>();
+        default: break;
+    }
     std::fill (jacobian.begin(), jacobian.end(), 0.0);
     for (std::size_t r = 0; r < count; ++r)
         jacobian[r * count + r] = 1.0;

@@ -38,7 +38,7 @@ bool carriesCurrent (const CircuitStamps::Port& p) noexcept
 
 template <std::size_t padded>
 void ReducedForm::gather (const double* __restrict columns, const double* __restrict weights, std::size_t count,
-                          double* __restrict out) noexcept
+                          double* __restrict out, double* __restrict open, std::size_t ports) noexcept
 {
     double sum[padded] {};
     for (std::size_t k = 0; k < count; ++k)
@@ -52,11 +52,18 @@ void ReducedForm::gather (const double* __restrict columns, const double* __rest
 #pragma GCC unroll 32
     for (std::size_t r = 0; r < padded; ++r)
         out[r] = sum[r];
+        // The ports' open voltages from the registers: a copy of the stored rows would read them wider
+        // than they were written, and wait for the stores.
+#pragma GCC unroll 32
+    for (std::size_t r = 0; r < padded; ++r)
+        if (r < ports)
+            open[r] = sum[r];
 }
 
 template <std::size_t padded>
 void ReducedForm::take (const double* __restrict columns, const double* __restrict currents,
-                        const std::size_t* __restrict which, std::size_t count, double* __restrict out) noexcept
+                        const std::size_t* __restrict which, std::size_t count, double* __restrict out,
+                        double* __restrict kept) noexcept
 {
     double sum[padded];
 #pragma GCC unroll 32
@@ -65,6 +72,7 @@ void ReducedForm::take (const double* __restrict columns, const double* __restri
     for (std::size_t a = 0; a < count; ++a)
     {
         const double i = currents[which[a]];
+        kept[which[a]] = i;
         const double* col = columns + a * padded;
 #pragma GCC unroll 32
         for (std::size_t r = 0; r < padded; ++r)
@@ -155,7 +163,10 @@ void ReducedForm::begin (const CircuitStamps& stamps, std::span<const double> in
 {
     stamps.fillSources (source, inputs);
     if (gatherRows != nullptr)
-        gatherRows (sourceColumns.data(), source.data(), sources, value.data());
+    {
+        gatherRows (sourceColumns.data(), source.data(), sources, value.data(), open.data(), ports);
+        return;
+    }
     else
     {
         std::fill (value.begin(), value.end(), 0.0);
@@ -175,17 +186,18 @@ void ReducedForm::begin (const CircuitStamps& stamps, std::span<const double> in
 bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
 {
     // Every row takes the currents' part, the ports' own too (they are not read again): the products
-    // then run over whole vectors.
-    std::copy_n (portCurrents.begin(), ports, current.begin());
+    // then run over whole vectors. The active ports' currents are kept as they are read (the others
+    // stay 0: they enter nothing).
     if (takeRows != nullptr)
-        takeRows (currentColumns.data(), current.data(), active.data(), active.size(), value.data());
+        takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(), current.data());
     else
     {
         double* __restrict out = value.data();
         const double* __restrict columns = currentColumns.data();
         for (std::size_t a = 0; a < active.size(); ++a)
         {
-            const double i = current[active[a]];
+            const double i = portCurrents[active[a]];
+            current[active[a]] = i;
             const double* col = columns + a * stride;
             for (std::size_t r = 0; r < stride; ++r)
                 out[r] -= col[r] * i;

@@ -43,12 +43,13 @@ public:
 private:
     /** A sample's products for a number of rows known when compiling: the sums stay in registers. */
     template <std::size_t padded>
-    static void gather (const double* columns, const double* weights, std::size_t count, double* out) noexcept;
+    static void gather (const double* columns, const double* weights, std::size_t count, double* out, double* open,
+                        std::size_t ports) noexcept;
     template <std::size_t padded>
     static void take (const double* columns, const double* currents, const std::size_t* which, std::size_t count,
-                      double* out) noexcept;
-    using Gather = void (*) (const double*, const double*, std::size_t, double*) noexcept;
-    using Take = void (*) (const double*, const double*, const std::size_t*, std::size_t, double*) noexcept;
+                      double* out, double* kept) noexcept;
+    using Gather = void (*) (const double*, const double*, std::size_t, double*, double*, std::size_t) noexcept;
+    using Take = void (*) (const double*, const double*, const std::size_t*, std::size_t, double*, double*) noexcept;
 
     std::size_t unknowns = 0, sources = 0, ports = 0, probes = 0, rows = 0;
     std::size_t stride = 0; // rows rounded up to a whole number of vector lanes (the padding stays 0)
