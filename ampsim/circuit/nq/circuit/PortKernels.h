@@ -39,37 +39,29 @@ template <std::size_t n, typename Unknown>
     return merit;
 }
 
-/** The Jacobian (row-major, n x n) of that residual: the identity plus, for each port and each current
-    of its device that enters the circuit, that current's slope to the port's voltage times its gain
-    column, in the port's unknown's column. */
-template <std::size_t n, typename Group>
-[[gnu::always_inline]] inline void jacobian (const Group* __restrict groups, std::size_t ports,
-                                             const std::size_t* __restrict unknownOf, const double* __restrict signOf,
-                                             const std::ptrdiff_t* __restrict activeIndex, const double* __restrict slope,
-                                             const double* __restrict gain, double* __restrict out) noexcept
+/** The Jacobian (row-major, n x n) of that residual: the identity plus each term's slope times its
+    current's gain column, in its port's unknown's column (a slope of exactly 0 adds nothing). */
+template <std::size_t n, typename Term>
+[[gnu::always_inline]] inline void jacobian (const Term* __restrict terms, std::size_t termCount,
+                                             const double* __restrict slope, const double* __restrict gain,
+                                             double* __restrict out) noexcept
 {
     double column[n][n] {}; // column[q][r]: d residual r / d unknown q
 #pragma GCC unroll 8
     for (std::size_t q = 0; q < n; ++q)
         column[q][q] = 1.0;
-    for (std::size_t j = 0; j < ports; ++j)
+    for (std::size_t t = 0; t < termCount; ++t)
     {
-        const auto g = groups[j];
-        const std::size_t at = j - g.first;
-        const double sign = signOf[j];
-        double* target = column[unknownOf[j]];
-        for (std::size_t k = 0; k < g.size; ++k)
-        {
-            const auto a = activeIndex[g.first + k];
-            const double s = slope[g.slopeOffset + k * g.size + at];
-            if (a < 0 || s == 0.0)
-                continue;
-            const double f = sign * s;
-            const double* col = gain + static_cast<std::size_t> (a) * n;
+        const auto& term = terms[t];
+        const double s = slope[term.slope];
+        if (s == 0.0)
+            continue;
+        const double f = term.sign * s;
+        const double* col = gain + static_cast<std::size_t> (term.active) * n;
+        double* target = column[term.unknown];
 #pragma GCC unroll 8
-            for (std::size_t r = 0; r < n; ++r)
-                target[r] += col[r] * f;
-        }
+        for (std::size_t r = 0; r < n; ++r)
+            target[r] += col[r] * f;
     }
 #pragma GCC unroll 8
     for (std::size_t r = 0; r < n; ++r)

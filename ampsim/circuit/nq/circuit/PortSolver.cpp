@@ -131,6 +131,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     chord = count > chordUnknowns;
     junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
                                  { return x.stepUp > 0.0 || x.stepDown > 0.0; });
+    listJacobianTerms();
 }
 
 void PortSolver::setGain (std::span<const double> portGain) noexcept
@@ -395,14 +396,27 @@ void PortSolver::followSlopes() noexcept
     }
 }
 
+void PortSolver::listJacobianTerms()
+{
+    jacobianTerms.clear();
+    for (std::size_t j = 0; j < ports; ++j)
+    {
+        const auto g = groups[j];
+        for (std::size_t k = 0; k < g.size; ++k)
+            if (const auto a = activeIndex[g.first + k]; a >= 0)
+                jacobianTerms.push_back ({ static_cast<std::uint32_t> (g.slopeOffset + k * g.size + (j - g.first)),
+                                           static_cast<std::uint32_t> (unknownOf[j]), static_cast<std::uint32_t> (a),
+                                           signOf[j] });
+    }
+}
+
 void PortSolver::buildJacobian() noexcept
 {
     // d residual r / d unknown q: through every current of each port's device, at the last
     // evaluated iterate. Built column by column (row-major storage, so the LU reads it as usual).
     const auto sized = [this]<std::size_t n>() noexcept
     {
-        portkernels::jacobian<n> (groups.data(), ports, unknownOf.data(), signOf.data(), activeIndex.data(), slope.data(),
-                                  gain.data(), jacobian.data());
+        portkernels::jacobian<n> (jacobianTerms.data(), jacobianTerms.size(), slope.data(), gain.data(), jacobian.data());
     };
     switch (count)
     {
@@ -419,23 +433,16 @@ void PortSolver::buildJacobian() noexcept
     std::fill (jacobian.begin(), jacobian.end(), 0.0);
     for (std::size_t r = 0; r < count; ++r)
         jacobian[r * count + r] = 1.0;
-    for (std::size_t j = 0; j < ports; ++j)
+    for (const auto& t : jacobianTerms)
     {
-        const auto g = groups[j];
-        const std::size_t column = j - g.first;
-        const double sign = signOf[j];
-        double* target = jacobian.data() + unknownOf[j];
-        for (std::size_t k = 0; k < g.size; ++k)
-        {
-            const auto a = activeIndex[g.first + k];
-            const double s = slope[g.slopeOffset + k * g.size + column];
-            if (a < 0 || s == 0.0)
-                continue;
-            const double f = sign * s;
-            const double* col = gain.data() + static_cast<std::size_t> (a) * count;
-            for (std::size_t r = 0; r < count; ++r)
-                target[r * count] += col[r] * f;
-        }
+        const double s = slope[t.slope];
+        if (s == 0.0)
+            continue;
+        const double f = t.sign * s;
+        const double* col = gain.data() + static_cast<std::size_t> (t.active) * count;
+        double* target = jacobian.data() + t.unknown;
+        for (std::size_t r = 0; r < count; ++r)
+            target[r * count] += col[r] * f;
     }
 }
 

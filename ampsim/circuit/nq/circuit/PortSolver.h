@@ -85,6 +85,8 @@ private:
         short Newton step); `portVoltage` holds the step per port afterwards. */
     void followSlopes() noexcept;
     void buildJacobian() noexcept;
+    /** Lists the Jacobian's terms for buildJacobian; after the ports are known. Allocates. */
+    void listJacobianTerms();
     /** Sets `voltage` to the last accepted solution plus the linear answer to the open voltages'
         change since, through the factored Jacobian. */
     void startAlongTheTangent() noexcept;
@@ -114,6 +116,14 @@ private:
     bool tangentStart = false;
     bool tangentHeld = false; // whether `lu` holds a Jacobian from the newest accepted sample's solve
     bool junctionsOnly = false; // whether every unknown is a junction's (diodes, transistors)
+    // Each slope that enters the Jacobian: a current's (that enters the circuit) to one port's voltage,
+    // in the order the ports and their devices' currents come.
+    struct JacobianTerm
+    {
+        std::uint32_t slope, unknown, active; // index into `slope`, the port's unknown, the current's active port
+        double sign; // the port's reading of its unknown
+    };
+    std::vector<JacobianTerm> jacobianTerms;
 };
 
 } // namespace nq::dsp::circuit

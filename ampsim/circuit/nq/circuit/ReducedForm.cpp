@@ -36,9 +36,15 @@ bool carriesCurrent (const CircuitStamps::Port& p) noexcept
 }
 } // namespace
 
+namespace
+{
+/** The sources' part of every row: sum over the sources of each one's column times its value. The
+    ports' open voltages come from the registers as well: a copy of the stored rows would read them
+    wider than they were written, and wait for the stores. */
 template <std::size_t padded>
-void ReducedForm::gather (const double* __restrict columns, const double* __restrict weights, std::size_t count,
-                          double* __restrict out, double* __restrict open, std::size_t ports) noexcept
+[[gnu::always_inline]] inline void gatherBody (const double* __restrict columns, const double* __restrict weights,
+                                               std::size_t count, double* __restrict out, double* __restrict open,
+                                               std::size_t ports) noexcept
 {
     double sum[padded] {};
     for (std::size_t k = 0; k < count; ++k)
@@ -52,18 +58,17 @@ void ReducedForm::gather (const double* __restrict columns, const double* __rest
 #pragma GCC unroll 32
     for (std::size_t r = 0; r < padded; ++r)
         out[r] = sum[r];
-        // The ports' open voltages from the registers: a copy of the stored rows would read them wider
-        // than they were written, and wait for the stores.
 #pragma GCC unroll 32
     for (std::size_t r = 0; r < padded; ++r)
         if (r < ports)
             open[r] = sum[r];
 }
 
+/** The active ports' currents taken from every row, each current kept (in `kept`) as it is read. */
 template <std::size_t padded>
-void ReducedForm::take (const double* __restrict columns, const double* __restrict currents,
-                        const std::size_t* __restrict which, std::size_t count, double* __restrict out,
-                        double* __restrict kept) noexcept
+[[gnu::always_inline]] inline void takeBody (const double* __restrict columns, const double* __restrict currents,
+                                             const std::size_t* __restrict which, std::size_t count,
+                                             double* __restrict out, double* __restrict kept) noexcept
 {
     double sum[padded];
 #pragma GCC unroll 32
@@ -82,6 +87,44 @@ void ReducedForm::take (const double* __restrict columns, const double* __restri
     for (std::size_t r = 0; r < padded; ++r)
         out[r] = sum[r];
 }
+
+// Each kernel twice: for any x86-64, and four lanes wide where the processor has AVX2. The same
+// products and sums lane by lane (no fused multiply-add), so both give the same values.
+template <std::size_t padded>
+void gather (const double* columns, const double* weights, std::size_t count, double* out, double* open,
+             std::size_t ports) noexcept
+{
+    gatherBody<padded> (columns, weights, count, out, open, ports);
+}
+
+template <std::size_t padded>
+__attribute__ ((target ("avx2"))) void gatherAvx2 (const double* columns, const double* weights, std::size_t count,
+                                                   double* out, double* open, std::size_t ports) noexcept
+{
+    gatherBody<padded> (columns, weights, count, out, open, ports);
+}
+
+template <std::size_t padded>
+void take (const double* columns, const double* currents, const std::size_t* which, std::size_t count, double* out,
+           double* kept) noexcept
+{
+    takeBody<padded> (columns, currents, which, count, out, kept);
+}
+
+template <std::size_t padded>
+__attribute__ ((target ("avx2"))) void takeAvx2 (const double* columns, const double* currents,
+                                                 const std::size_t* which, std::size_t count, double* out,
+                                                 double* kept) noexcept
+{
+    takeBody<padded> (columns, currents, which, count, out, kept);
+}
+
+bool processorRunsAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+} // namespace
 
 void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown)
 {
@@ -105,18 +148,21 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     observed.push_back ({ output, -1 });
     rows = observed.size();
     stride = (rows + 1) / 2 * 2;
-    static constexpr auto gathers = []<std::size_t... h> (std::index_sequence<h...>)
+    using Kernels = std::pair<Gather, Take>;
+    static constexpr auto baseline = []<std::size_t... h> (std::index_sequence<h...>)
     {
-        return std::array<Gather, sizeof...(h)> { &ReducedForm::gather<2 * (h + 1)>... };
+        return std::array<Kernels, sizeof...(h)> { Kernels { &gather<2 * (h + 1)>, &take<2 * (h + 1)> }... };
     }
     (std::make_index_sequence<kernelRows / 2> {});
-    static constexpr auto takes = []<std::size_t... h> (std::index_sequence<h...>)
+    static constexpr auto wide = []<std::size_t... h> (std::index_sequence<h...>)
     {
-        return std::array<Take, sizeof...(h)> { &ReducedForm::take<2 * (h + 1)>... };
+        return std::array<Kernels, sizeof...(h)> { Kernels { &gatherAvx2<2 * (h + 1)>, &takeAvx2<2 * (h + 1)> }... };
     }
     (std::make_index_sequence<kernelRows / 2> {});
-    gatherRows = stride <= kernelRows ? gathers[stride / 2 - 1] : nullptr;
-    takeRows = stride <= kernelRows ? takes[stride / 2 - 1] : nullptr;
+    static const bool avx2 = processorRunsAvx2();
+    const auto& kernels = avx2 ? wide : baseline;
+    gatherRows = stride <= kernelRows ? kernels[stride / 2 - 1].first : nullptr;
+    takeRows = stride <= kernelRows ? kernels[stride / 2 - 1].second : nullptr;
     column.assign (unknowns, 0.0);
     bySource.assign (unknowns * sources, 0.0);
     byCurrent.assign (unknowns * ports, 0.0);

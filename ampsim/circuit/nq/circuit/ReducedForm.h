@@ -41,13 +41,8 @@ public:
     double unknownValue (std::size_t unknown) const noexcept;
 
 private:
-    /** A sample's products for a number of rows known when compiling: the sums stay in registers. */
-    template <std::size_t padded>
-    static void gather (const double* columns, const double* weights, std::size_t count, double* out, double* open,
-                        std::size_t ports) noexcept;
-    template <std::size_t padded>
-    static void take (const double* columns, const double* currents, const std::size_t* which, std::size_t count,
-                      double* out, double* kept) noexcept;
+    /** A sample's products for a number of rows known when compiling (the sums in registers), chosen
+        at prepare for the rows and the processor. */
     using Gather = void (*) (const double*, const double*, std::size_t, double*, double*, std::size_t) noexcept;
     using Take = void (*) (const double*, const double*, const std::size_t*, std::size_t, double*, double*) noexcept;
 
