@@ -126,7 +126,7 @@ bool processorRunsAvx2() noexcept
 }
 } // namespace
 
-void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown)
+void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown, bool wide)
 {
     unknowns = stamps.size();
     sources = stamps.sourceCount();
@@ -154,13 +154,13 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
         return std::array<Kernels, sizeof...(h)> { Kernels { &gather<2 * (h + 1)>, &take<2 * (h + 1)> }... };
     }
     (std::make_index_sequence<kernelRows / 2> {});
-    static constexpr auto wide = []<std::size_t... h> (std::index_sequence<h...>)
+    static constexpr auto wideKernels = []<std::size_t... h> (std::index_sequence<h...>)
     {
         return std::array<Kernels, sizeof...(h)> { Kernels { &gatherAvx2<2 * (h + 1)>, &takeAvx2<2 * (h + 1)> }... };
     }
     (std::make_index_sequence<kernelRows / 2> {});
     static const bool avx2 = processorRunsAvx2();
-    const auto& kernels = avx2 ? wide : baseline;
+    const auto& kernels = avx2 && wide ? wideKernels : baseline;
     gatherRows = stride <= kernelRows ? kernels[stride / 2 - 1].first : nullptr;
     takeRows = stride <= kernelRows ? kernels[stride / 2 - 1].second : nullptr;
     column.assign (unknowns, 0.0);

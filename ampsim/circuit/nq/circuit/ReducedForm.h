@@ -19,8 +19,9 @@ class ReducedForm
 {
 public:
     /** Sizes the matrices for these equations; `outputUnknown` is the output node's unknown
-        (-1: none, the output reads 0). */
-    void prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown);
+        (-1: none, the output reads 0). With `wide` the products run four lanes at a time where the
+        processor has AVX2 (the same values; tests turn it off to compare). */
+    void prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown, bool wide = true);
 
     /** Recomputes the matrices from the factored transient matrix, after a knob moved. */
     void refresh (const CircuitStamps& stamps, const DenseLu& linear) noexcept;
