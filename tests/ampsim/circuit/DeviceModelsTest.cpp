@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -329,7 +330,8 @@ TEST (CircuitDevices, CurrentsFollowTheirLawsToRoundingNearZeroAndFarOut)
 }
 
 // The one pass over every device (an op-amp's stages side by side, a transistor's junctions
-// together) against each device evaluated on its own.
+// together) against each device evaluated on its own, and its AVX2 form against its baseline one bit
+// for bit.
 namespace
 {
 /** A device at these ports and slopes, prepared as the circuit prepares it. */
@@ -379,6 +381,10 @@ TEST (DevicePass, GivesEachDeviceItsOwnCurrentsAndSlopesWhereverItsPortsSit)
         ASSERT_EQ (v.size(), ports);
         std::vector<double> current (ports, -1.0), slope (slopes, -1.0);
         evaluateDevices (devices, v.data(), current.data(), slope.data());
+        std::vector<double> baselineCurrent (ports, -1.0), baselineSlope (slopes, -1.0);
+        evaluateDevices (devices, v.data(), baselineCurrent.data(), baselineSlope.data(), false);
+        EXPECT_EQ (0, std::memcmp (current.data(), baselineCurrent.data(), ports * sizeof (double))) << "case " << c;
+        EXPECT_EQ (0, std::memcmp (slope.data(), baselineSlope.data(), slopes * sizeof (double))) << "case " << c;
         for (const auto& d : devices)
         {
             const auto first = static_cast<std::size_t> (d.firstPort);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <emmintrin.h>
 #include <utility>
 
 namespace nq::dsp::circuit
@@ -106,13 +107,29 @@ bool DenseLu::factorSmall (const double* matrix) noexcept
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < size * size; ++i)
         a[i] = matrix[i];
+    // The column scales two columns at a time: maxpd keeps its second operand where either is not a
+    // number, as largerOf does.
+    constexpr std::size_t pairs = size / 2;
+    __m128d pairScale[pairs > 0 ? pairs : 1] {};
+    const __m128d sign = _mm_set1_pd (-0.0);
 #pragma GCC unroll 8
     for (std::size_t r = 0; r < size; ++r)
     {
         rows[r] = static_cast<std::uint32_t> (r);
 #pragma GCC unroll 8
-        for (std::size_t c = 0; c < size; ++c)
-            scale[c] = largerOf (scale[c], std::abs (a[r * size + c]));
+        for (std::size_t h = 0; h < pairs; ++h)
+        {
+            const __m128d entry = _mm_set_pd (a[r * size + 2 * h + 1], a[r * size + 2 * h]);
+            pairScale[h] = _mm_max_pd (pairScale[h], _mm_andnot_pd (sign, entry));
+        }
+        if constexpr (size % 2 != 0)
+            scale[size - 1] = largerOf (scale[size - 1], std::abs (a[r * size + size - 1]));
+    }
+#pragma GCC unroll 8
+    for (std::size_t h = 0; h < pairs; ++h)
+    {
+        scale[2 * h] = _mm_cvtsd_f64 (pairScale[h]);
+        scale[2 * h + 1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (pairScale[h], pairScale[h]));
     }
 #pragma GCC unroll 8
     for (std::size_t c = 0; c < size; ++c)

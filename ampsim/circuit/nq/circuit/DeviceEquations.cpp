@@ -295,7 +295,9 @@ void evaluateDevice (const Device& d, const double* v, double* i, double* s) noe
     evaluateOne (prepared, v, i, s);
 }
 
-void evaluateDevices (std::span<const Device> devices, const double* v, double* i, double* s) noexcept
+namespace
+{
+[[gnu::always_inline]] inline void evaluateAll (std::span<const Device> devices, const double* v, double* i, double* s) noexcept
 {
     for (std::size_t k = 0; k < devices.size(); ++k)
     {
@@ -309,6 +311,36 @@ void evaluateDevices (std::span<const Device> devices, const double* v, double* 
         const auto first = static_cast<std::size_t> (d.firstPort);
         evaluateOne (d, v + first, i + first, s + static_cast<std::size_t> (d.slopeOffset));
     }
+}
+
+void evaluateBaseline (std::span<const Device> devices, const double* v, double* i, double* s) noexcept
+{
+    evaluateAll (devices, v, i, s);
+}
+
+// The same operations in AVX2's three-operand instructions, blends and 64-bit lane compares, with no
+// fused multiply-add: the same values.
+__attribute__ ((target ("avx2"))) void evaluateAvx2 (std::span<const Device> devices, const double* v, double* i,
+                                                     double* s) noexcept
+{
+    evaluateAll (devices, v, i, s);
+}
+
+using Pass = void (*) (std::span<const Device>, const double*, double*, double*) noexcept;
+
+Pass bestPass() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") ? &evaluateAvx2 : &evaluateBaseline;
+}
+
+// Chosen once, when the program loads.
+const Pass widePass = bestPass();
+} // namespace
+
+void evaluateDevices (std::span<const Device> devices, const double* v, double* i, double* s, bool wide) noexcept
+{
+    (wide ? widePass : &evaluateBaseline) (devices, v, i, s);
 }
 
 } // namespace nq::dsp::circuit

@@ -49,8 +49,10 @@ void prepareDevice (Device& device) noexcept;
 void evaluateDevice (const Device& device, const double* voltages, double* currents, double* slopes) noexcept;
 
 /** evaluateDevice for every device (each prepared by prepareDevice), their ports and slope blocks laid out one after another as
-    each device's firstPort and slopeOffset say, in one pass (the same values). */
-void evaluateDevices (std::span<const Device> devices, const double* voltages, double* currents, double* slopes) noexcept;
+    each device's firstPort and slopeOffset say, in one pass (the same values). With `wide` it runs in AVX2's instructions
+    where the processor has them (the same values again; tests turn it off to compare). */
+void evaluateDevices (std::span<const Device> devices, const double* voltages, double* currents, double* slopes,
+                      bool wide = true) noexcept;
 
 /** Shockley's law, continued as a straight line far into conduction so a wild
     Newton trial stays finite. */
