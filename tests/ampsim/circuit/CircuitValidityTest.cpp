@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -230,7 +232,8 @@ TEST (CircuitValidity, ProcessingAllocatesNothing)
 }
 
 // The Newton steps' linear solver at every size, the small unrolled ones and the general one: it
-// pivots past a zero diagonal, solves to rounding, and refuses singular and non-finite matrices.
+// pivots past a zero diagonal, solves to rounding (the small ones' AVX2 form as their baseline form
+// does), and refuses singular and non-finite matrices.
 namespace
 {
 using nq::dsp::circuit::DenseLu;
@@ -265,9 +268,19 @@ TEST (CircuitDenseLu, SolvesPivotsAndRefusesSingularOrNonFiniteMatricesAtEverySi
         for (std::size_t r = 0; r < n; ++r)
             for (std::size_t c = 0; c < n; ++c)
                 b[r] += m[r * n + c] * x[c];
+        // The small sizes' AVX2 form gives its baseline form's answer to the bit.
+        DenseLu baseline;
+        baseline.setSize (n, true);
+        baseline.setWide (false);
+        ASSERT_TRUE (baseline.factor (m)) << n;
+        auto baselineAnswer = b;
+        baseline.solve (baselineAnswer);
         lu.solve (b);
         for (std::size_t i = 0; i < n; ++i)
+        {
             EXPECT_NEAR (b[i], x[i], 1.0e-13) << "size " << n << ", unknown " << i;
+            EXPECT_EQ (std::bit_cast<std::uint64_t> (b[i]), std::bit_cast<std::uint64_t> (baselineAnswer[i])) << "size " << n << ", unknown " << i;
+        }
 
         auto singular = m;
         if (n == 1)

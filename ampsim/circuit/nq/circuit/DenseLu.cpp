@@ -94,8 +94,26 @@ void DenseLu::indexNonzeros() noexcept
     rowStart[n] = count;
 }
 
+const bool DenseLu::processorRunsAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+
 template <std::size_t size>
 bool DenseLu::factorSmall (const double* matrix) noexcept
+{
+    return factorInRegisters<size> (matrix);
+}
+
+template <std::size_t size>
+bool DenseLu::factorSmallAvx2 (const double* matrix) noexcept
+{
+    return factorInRegisters<size> (matrix);
+}
+
+template <std::size_t size>
+[[gnu::always_inline]] inline bool DenseLu::factorInRegisters (const double* matrix) noexcept
 {
     // The general factorisation's operations in the same order, in registers: a Newton system of a
     // few port unknowns is factored on nearly every sample, where the general loops' trips through
@@ -197,13 +215,13 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
     assert (matrix.size() == n * n);
     switch (n)
     {
-        case 2: return factorSmall<2> (matrix.data());
-        case 3: return factorSmall<3> (matrix.data());
-        case 4: return factorSmall<4> (matrix.data());
-        case 5: return factorSmall<5> (matrix.data());
-        case 6: return factorSmall<6> (matrix.data());
-        case 7: return factorSmall<7> (matrix.data());
-        case 8: return factorSmall<8> (matrix.data());
+        case 2: return wide ? factorSmallAvx2<2> (matrix.data()) : factorSmall<2> (matrix.data());
+        case 3: return wide ? factorSmallAvx2<3> (matrix.data()) : factorSmall<3> (matrix.data());
+        case 4: return wide ? factorSmallAvx2<4> (matrix.data()) : factorSmall<4> (matrix.data());
+        case 5: return wide ? factorSmallAvx2<5> (matrix.data()) : factorSmall<5> (matrix.data());
+        case 6: return wide ? factorSmallAvx2<6> (matrix.data()) : factorSmall<6> (matrix.data());
+        case 7: return wide ? factorSmallAvx2<7> (matrix.data()) : factorSmall<7> (matrix.data());
+        case 8: return wide ? factorSmallAvx2<8> (matrix.data()) : factorSmall<8> (matrix.data());
         default: break;
     }
     std::copy (matrix.begin(), matrix.end(), lu.begin());
@@ -262,6 +280,18 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
 template <std::size_t size>
 void DenseLu::solveSmall (double* b) const noexcept
 {
+    solveInRegisters<size> (b);
+}
+
+template <std::size_t size>
+void DenseLu::solveSmallAvx2 (double* b) const noexcept
+{
+    solveInRegisters<size> (b);
+}
+
+template <std::size_t size>
+[[gnu::always_inline]] inline void DenseLu::solveInRegisters (double* b) const noexcept
+{
     double x[size];
 #pragma GCC unroll 8
     for (std::size_t k = 0; k < size; ++k)
@@ -295,13 +325,13 @@ void DenseLu::solve (std::span<double> b) const noexcept
     assert (b.size() == n);
     switch (n)
     {
-        case 2: return solveSmall<2> (b.data());
-        case 3: return solveSmall<3> (b.data());
-        case 4: return solveSmall<4> (b.data());
-        case 5: return solveSmall<5> (b.data());
-        case 6: return solveSmall<6> (b.data());
-        case 7: return solveSmall<7> (b.data());
-        case 8: return solveSmall<8> (b.data());
+        case 2: return wide ? solveSmallAvx2<2> (b.data()) : solveSmall<2> (b.data());
+        case 3: return wide ? solveSmallAvx2<3> (b.data()) : solveSmall<3> (b.data());
+        case 4: return wide ? solveSmallAvx2<4> (b.data()) : solveSmall<4> (b.data());
+        case 5: return wide ? solveSmallAvx2<5> (b.data()) : solveSmall<5> (b.data());
+        case 6: return wide ? solveSmallAvx2<6> (b.data()) : solveSmall<6> (b.data());
+        case 7: return wide ? solveSmallAvx2<7> (b.data()) : solveSmall<7> (b.data());
+        case 8: return wide ? solveSmallAvx2<8> (b.data()) : solveSmall<8> (b.data());
         default: break;
     }
     for (std::size_t k = 0; k < n; ++k)

@@ -16,6 +16,10 @@ public:
     /** Allocates room for an n x n matrix. A matrix known to be mostly nonzero (a Newton
         system of device ports) is best solved `dense`ly, whatever its size. */
     void setSize (std::size_t n, bool dense = false);
+
+    /** Whether the small sizes run in AVX2's instructions where the processor has them (the same
+        values); on after construction. Tests turn it off to compare. */
+    void setWide (bool on) noexcept { wide = on && processorRunsAvx2; }
     std::size_t size() const noexcept { return n; }
 
     /** Factors a row-major n x n matrix (copied in). False when an entry is
@@ -29,11 +33,20 @@ public:
 
 private:
     void indexNonzeros() noexcept;
-    /** factor and the dense solve for two to eight unknowns, as the general ones compute them. */
+    /** factor and the dense solve for two to eight unknowns, as the general ones compute them; once
+        for any x86-64 and once in AVX2's instructions (the same operations, no fused multiply-add). */
     template <std::size_t size>
     bool factorSmall (const double* matrix) noexcept;
     template <std::size_t size>
     void solveSmall (double* rhs) const noexcept;
+    template <std::size_t size>
+    __attribute__ ((target ("avx2"))) bool factorSmallAvx2 (const double* matrix) noexcept;
+    template <std::size_t size>
+    __attribute__ ((target ("avx2"))) void solveSmallAvx2 (double* rhs) const noexcept;
+    template <std::size_t size>
+    bool factorInRegisters (const double* matrix) noexcept;
+    template <std::size_t size>
+    void solveInRegisters (double* rhs) const noexcept;
 
     // A matrix this small is solved densely: indexing its few zeros costs more than it saves.
     static constexpr std::size_t denseSize = 8;
@@ -47,6 +60,8 @@ private:
 
     std::size_t n = 0;
     bool dense = true; // whether solve runs over every entry
+    static const bool processorRunsAvx2;
+    bool wide = processorRunsAvx2;
     std::vector<double> lu;
     // Per row, the columns of its nonzero entries left of the diagonal (L), then right of it (U);
     // rowStart[r] .. lowerEnd[r] and lowerEnd[r] .. rowStart[r + 1] index `columns`.
