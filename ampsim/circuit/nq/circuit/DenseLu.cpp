@@ -122,7 +122,9 @@ template <std::size_t size>
     double a[size * size];
     double scale[size] {};
     std::uint32_t rows[size];
-#pragma GCC unroll 16
+    // Whole copies in and out, entry by entry: as a loop the compiler would make them a string move,
+    // whose start-up costs more than the copy.
+#pragma GCC unroll 64
     for (std::size_t i = 0; i < size * size; ++i)
         a[i] = matrix[i];
     // The column scales two columns at a time: maxpd keeps its second operand where either is not a
@@ -201,7 +203,7 @@ template <std::size_t size>
                 a[r * size + c] -= f * a[k * size + c];
         }
     }
-#pragma GCC unroll 16
+#pragma GCC unroll 64
     for (std::size_t i = 0; i < size * size; ++i)
         smallLu[i] = a[i];
 #pragma GCC unroll 8
