@@ -326,21 +326,20 @@ __attribute__ ((target ("avx2"))) void evaluateAvx2 (std::span<const Device> dev
     evaluateAll (devices, v, i, s);
 }
 
-using Pass = void (*) (std::span<const Device>, const double*, double*, double*) noexcept;
-
-Pass bestPass() noexcept
+// Set when the program loads (false before: the baseline pass).
+const bool processorRunsAvx2 = []
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") ? &evaluateAvx2 : &evaluateBaseline;
-}
-
-// Chosen once, when the program loads.
-const Pass widePass = bestPass();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
 } // namespace
 
 void evaluateDevices (std::span<const Device> devices, const double* v, double* i, double* s, bool wide) noexcept
 {
-    (wide ? widePass : &evaluateBaseline) (devices, v, i, s);
+    if (wide && processorRunsAvx2)
+        evaluateAvx2 (devices, v, i, s);
+    else
+        evaluateBaseline (devices, v, i, s);
 }
 
 } // namespace nq::dsp::circuit
