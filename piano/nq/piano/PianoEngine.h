@@ -182,6 +182,8 @@ private:
 
     std::vector<float> keySections; ///< maxSection samples for each key sounding in a section, in key order
     std::array<std::uint8_t, keyCount> keysInSection {};
+    std::array<float, keyCount> sectionEnergy {}; ///< the strings' energy of keysInSection[slot] after the section
+    std::size_t sectionSounding = 0;
     std::array<std::array<float, maxSection>, 4> zones {};
     std::array<float, maxSection> boardLeft {}, boardRight {}, directLeft {}, directRight {};
     std::array<float, 4> zoneGain {};

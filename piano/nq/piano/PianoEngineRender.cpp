@@ -94,7 +94,8 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     // The strings' energy of the block before measures what a key's quiet modes could still add.
     if (activityHold < 1)
         playedEnergy = 0.0f;
-    const std::size_t sounding = renderKeys (n);
+    sectionSounding = renderKeys (n);
+    const std::size_t sounding = sectionSounding;
     for (std::size_t slot = 0; slot < sounding; ++slot)
     {
         const std::size_t i = keysInSection[slot];
@@ -104,6 +105,7 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
         if (n > 0 && !std::isfinite (section[n - 1]))
         {
             key.reset();
+            sectionEnergy[slot] = 0.0f;
             keyHighPassLow[i] = keyHighPassSecond[i] = 0.0f;
             sympathetic.setStruck ((int)i, false);
             continue;
@@ -125,7 +127,11 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
             else
                 addScaledBaseline (zones[z].data(), gz, section, n);
         }
-        key.releaseIfSilent();
+        // One measure of the strings serves the release test here and the board's energy sum below.
+        const float energy = key.energy();
+        if (energy < PianoKey::silentEnergy)
+            key.releaseIfSilent();
+        sectionEnergy[slot] = key.isSounding() ? energy : 0.0f;
         if (!key.isSounding())
             sympathetic.setStruck ((int)i, false);
         activityHold = (std::int32_t) (1.5 / samplePeriod);
@@ -271,9 +277,10 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
     soundboard.process (Soundboard::Bank::keys, lowPorts, n, left, right, &portMotion, listening, knocked ? &knockZones : nullptr);
 
     renderHighBand (n);
+    // In key order as the keys sounding this section lie; the silent ones would add zeros.
     float played = 0.0f;
-    for (const auto& key : keys)
-        played += key.energy();
+    for (std::size_t slot = 0; slot < sectionSounding; ++slot)
+        played += sectionEnergy[slot];
     playedEnergy = played;
     sympathetic.setStringsEnergy (played);
     if (sympathetic.render (true, portMotion, highMotion, n, sympatheticPorts, zones))
