@@ -2,6 +2,7 @@
 
 #include "nq/piano/BoardFile.h"
 #include "nq/piano/BodyResponse.h"
+#include "nq/piano/FiniteSum.h"
 #include "nq/dsp/core/LaneMath.h"
 #include "nq/piano/ChorusKernels.h"
 
@@ -364,11 +365,10 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
 
     // One sum sees any non-finite sample: then every memory starts again from silence rather than
     // carrying it round its filters, lines and responses.
-    float sum = 0.0f;
+    FiniteSum sum;
     for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < n; ++j)
-            sum += out[c][j];
-    if (!std::isfinite (sum))
+        sum.add (out[c], count);
+    if (!sum.isFinite())
     {
         reset();
         for (int c = 0; c < 2; ++c)

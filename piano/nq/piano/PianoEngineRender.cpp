@@ -2,6 +2,7 @@
 
 #include "nq/dsp/core/LaneMath.h"
 #include "nq/piano/ChorusKernels.h"
+#include "nq/piano/FiniteSum.h"
 #include "nq/piano/PortCrossover.h"
 #include "nq/piano/PortHighPass.h"
 
@@ -165,10 +166,10 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
 
     // One sum sees a non-finite value anywhere in the section; the filters, modes, strings and noises
     // that carried it start again from rest rather than ringing on with it.
-    float sum = 0.0f;
-    for (std::size_t s = 0; s < n; ++s)
-        sum += boardLeft[s] + boardRight[s] + directLeft[s] + directRight[s] + zones[0][s] + zones[1][s] + zones[2][s] + zones[3][s];
-    if (!std::isfinite (sum))
+    FiniteSum sum;
+    for (const auto* buffer : { &boardLeft, &boardRight, &directLeft, &directRight, &zones[0], &zones[1], &zones[2], &zones[3] })
+        sum.add (buffer->data(), n);
+    if (!sum.isFinite())
     {
         silence();
         for (auto* buffer : { &boardLeft, &boardRight, &directLeft, &directRight, &zones[0], &zones[1], &zones[2], &zones[3] })
