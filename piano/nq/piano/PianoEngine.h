@@ -3,6 +3,7 @@
 #include "nq/piano/BoardData.h"
 #include "nq/piano/PianoAction.h"
 #include "nq/piano/PianoKey.h"
+#include "nq/piano/PortHighPass.h"
 #include "nq/piano/PulseRings.h"
 #include "nq/piano/ScaleDesign.h"
 #include "nq/piano/Soundboard.h"
@@ -208,7 +209,8 @@ private:
     std::array<float, 4> zoneNoise {};
     float zoneNoiseDecay = 0.0f, pedalSwell = 0.0f, pedalSwellDecay = 0.0f;
     std::array<float, keyCount> modalLevel {};
-    std::array<float, keyCount> keyHighPassLow {}, keyHighPassSecond {}, keyHighPassCoefficient {};
+    std::array<float, keyCount> keyHighPassLow {}, keyHighPassSecond {};
+    std::array<PortHighPassSteps, keyCount> keyHighPass {};
 
     struct CrossoverLowPass
     {

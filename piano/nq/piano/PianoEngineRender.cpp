@@ -234,7 +234,7 @@ void PianoEngine::addToPorts (std::size_t i, const float* section, std::size_t n
     const float g = registerGain[i] * modalLevel[i];
     const float toLower = (1.0f - port.fraction) * g, toUpper = port.fraction * g;
     PortHighPassState state { keyHighPassLow[i], keyHighPassSecond[i] };
-    addHighPassedToPorts (section, n, keyHighPassCoefficient[i], state, ports[lower].data(), toLower, ports[upper].data(), toUpper);
+    addHighPassedToPorts (section, n, keyHighPass[i], state, ports[lower].data(), toLower, ports[upper].data(), toUpper);
     keyHighPassLow[i] = state.low;
     keyHighPassSecond[i] = state.second;
 }
