@@ -121,6 +121,66 @@ void sumProducts (const Products& v, float* yr, float* yi, std::size_t K) noexce
 }
 
 float sampleAt (std::span<const float> x, std::size_t i) noexcept { return i < x.size() ? x[i] : 0.0f; }
+
+/** v with its eight lanes in reverse order. */
+[[gnu::always_inline]] inline Lanes reversed (Lanes v) noexcept { return __builtin_shufflevector (v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
+
+/** A transform of N points in bit-reversed order, and both channels' spectra of K = N/2 + 1 bins. */
+template <typename Bin>
+struct BinsView
+{
+    float* workRe;
+    float* workIm;
+    Bin* leftRe;
+    Bin* leftIm;
+    Bin* rightRe;
+    Bin* rightIm;
+    std::size_t N;
+};
+
+/** Bit-reversed storage keeps the bins of each octave of positions [o, 2o) from o/2 + 1 on, positions o to
+    o + o/2 - 1 in a row, with their mirrors at 2o - 1 down to o + o/2: from o = 16 on, eight bins at a time
+    with one reversal of their mirrors. Each bin computes exactly as one at a time. */
+constexpr std::size_t firstWholeOctave = 16;
+
+/** X and the conjugate of its mirror X': the left channel is (X + conj X') / 2, the right (X - conj X') / 2i. */
+[[gnu::always_inline]] inline void splitBinsBody (const BinsView<float>& v) noexcept
+{
+    for (std::size_t octave = firstWholeOctave; octave < v.N; octave *= 2)
+        for (std::size_t r = 0; r < octave / 2; r += 8)
+        {
+            const std::size_t p = octave + r, m = 2 * octave - 8 - r, k = octave / 2 + 1 + r;
+            const Lanes xr = load (v.workRe + p), xi = load (v.workIm + p);
+            const Lanes mr = reversed (load (v.workRe + m)), mi = -reversed (load (v.workIm + m));
+            store (v.leftRe + k, 0.5f * (xr + mr));
+            store (v.leftIm + k, 0.5f * (xi + mi));
+            store (v.rightRe + k, 0.5f * (xi - mi));
+            store (v.rightIm + k, -0.5f * (xr - mr));
+        }
+}
+
+/** Left plus i times right, each half of a real signal's spectrum, into bit-reversed storage (see splitBinsBody). */
+[[gnu::always_inline]] inline void joinBinsBody (const BinsView<const float>& v) noexcept
+{
+    for (std::size_t octave = firstWholeOctave; octave < v.N; octave *= 2)
+        for (std::size_t r = 0; r < octave / 2; r += 8)
+        {
+            const std::size_t p = octave + r, m = 2 * octave - 8 - r, k = octave / 2 + 1 + r;
+            const Lanes lr = load (v.leftRe + k), li = load (v.leftIm + k), rr = load (v.rightRe + k), ri = load (v.rightIm + k);
+            store (v.workRe + p, lr - ri);
+            store (v.workIm + p, li + rr);
+            store (v.workRe + m, reversed (lr + ri));
+            store (v.workIm + m, reversed (rr - li));
+        }
+}
+
+void splitBinsBaseline (const BinsView<float>& v) noexcept { splitBinsBody (v); }
+
+[[gnu::target ("avx2,fma")]] void splitBinsAvx2 (const BinsView<float>& v) noexcept { splitBinsBody (v); }
+
+void joinBinsBaseline (const BinsView<const float>& v) noexcept { joinBinsBody (v); }
+
+[[gnu::target ("avx2,fma")]] void joinBinsAvx2 (const BinsView<const float>& v) noexcept { joinBinsBody (v); }
 } // namespace
 
 KernelPath detectedKernelPath() noexcept
@@ -209,10 +269,15 @@ void PartitionedConvolution::Level::transformWindow() noexcept
     std::copy (window[1].begin(), window[1].end(), workIm.begin());
     fft.forwardToReversed (workRe.data(), workIm.data());
     const std::size_t slot = ((newest + 1) % partitions) * K;
-    for (std::size_t k = 0; k < K; ++k)
+    const BinsView<float> bins { workRe.data(), workIm.data(), xRe[0].data() + slot, xIm[0].data() + slot, xRe[1].data() + slot, xIm[1].data() + slot, N };
+    if (currentKernelPath() == KernelPath::avx2)
+        splitBinsAvx2 (bins);
+    else
+        splitBinsBaseline (bins);
+    // The short octaves one bin at a time.
+    for (std::size_t k = 0; k < std::min (K, firstWholeOctave / 2 + 1); ++k)
     {
         const std::size_t p = binPosition[k], m = mirrorPosition[k];
-        // X and the conjugate of its mirror X': the left channel is (X + conj X') / 2, the right (X - conj X') / 2i.
         const float xr = workRe[p], xi = workIm[p], mr = workRe[m], mi = -workIm[m];
         xRe[0][slot + k] = 0.5f * (xr + mr);
         xIm[0][slot + k] = 0.5f * (xi + mi);
@@ -244,7 +309,12 @@ void PartitionedConvolution::Level::inverse (const float* yRe, const float* yIm)
 {
     // Left plus i times right, each half of a real signal's spectrum: the inverse gives both at once.
     const float *lr = yRe, *li = yIm, *rr = yRe + K, *ri = yIm + K;
-    for (std::size_t k = 0; k < K; ++k)
+    const BinsView<const float> bins { workRe.data(), workIm.data(), lr, li, rr, ri, N };
+    if (currentKernelPath() == KernelPath::avx2)
+        joinBinsAvx2 (bins);
+    else
+        joinBinsBaseline (bins);
+    for (std::size_t k = 0; k < std::min (K, firstWholeOctave / 2 + 1); ++k)
     {
         const std::size_t p = binPosition[k], m = mirrorPosition[k];
         workRe[p] = lr[k] - ri[k];
