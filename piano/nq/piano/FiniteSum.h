@@ -1,7 +1,5 @@
 #pragma once
 
-#include "nq/dsp/core/LaneMath.h"
-
 #include <cmath>
 #include <cstddef>
 
@@ -10,9 +8,10 @@ namespace nq::piano
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 /**
-    Tells whether signals hold a non-finite value, from their sum taken eight samples side by side: a NaN or
+    Tells whether signals hold a non-finite value, from their sum taken sixteen samples side by side: a NaN or
     an infinity anywhere leaves any order of the sum non-finite, and side by side no sample's addition waits
-    on the one before. Audio thread; allocates nothing.
+    on the one before. Four-lane vectors, so that code built for any x86-64 processor keeps them in
+    registers. Audio thread; allocates nothing.
 */
 class FiniteSum
 {
@@ -20,16 +19,30 @@ public:
     void add (const float* x, std::size_t n) noexcept
     {
         std::size_t s = 0;
-        for (; s + 8 <= n; s += 8)
-            sums += dsp::lanes::load (x + s);
+        for (; s + 16 <= n; s += 16)
+            for (std::size_t k = 0; k < 4; ++k)
+                sums[k] += quarterAt (x + s + 4 * k);
         for (; s < n; ++s)
             rest += x[s];
     }
 
-    bool isFinite() const noexcept { return std::isfinite (dsp::lanes::laneSum (sums) + rest); }
+    bool isFinite() const noexcept
+    {
+        const Quarter all = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+        return std::isfinite (((all[0] + all[1]) + (all[2] + all[3])) + rest);
+    }
 
 private:
-    dsp::lanes::Lanes sums {};
+    using Quarter = float __attribute__ ((vector_size (16)));
+
+    static Quarter quarterAt (const float* p) noexcept
+    {
+        Quarter v;
+        __builtin_memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    Quarter sums[4] {};
     float rest = 0.0f;
 };
 #pragma GCC diagnostic pop
