@@ -51,6 +51,39 @@ struct Products
     std::size_t count;
 };
 
+/** Bins 0 to whole of y = y (or 0 when first) plus partitions j0..j0+J-1's products, added in the order of j.
+    The J partitions' pointers stay in registers across the bins: read from the tables at every bin, they
+    were as many loads again as the spectra. */
+template <std::size_t J>
+[[gnu::always_inline]] inline void sumSomeProducts (const Products& v, std::size_t j0, bool first, float* yr, float* yi, std::size_t whole) noexcept
+{
+    const float* xr[J];
+    const float* xi[J];
+    const float* hr[J];
+    const float* hi[J];
+    for (std::size_t j = 0; j < J; ++j)
+    {
+        xr[j] = v.xRe[j0 + j];
+        xi[j] = v.xIm[j0 + j];
+        hr[j] = v.hRe[j0 + j];
+        hi[j] = v.hIm[j0 + j];
+    }
+    for (std::size_t k = 0; k < whole; k += 8)
+    {
+        Lanes accRe = first ? Lanes {} : load (yr + k);
+        Lanes accIm = first ? Lanes {} : load (yi + k);
+#pragma GCC unroll 4
+        for (std::size_t j = 0; j < J; ++j)
+        {
+            const Lanes a = load (xr[j] + k), b = load (xi[j] + k), c = load (hr[j] + k), d = load (hi[j] + k);
+            accRe = accRe + a * c - b * d;
+            accIm = accIm + a * d + b * c;
+        }
+        store (yr + k, accRe);
+        store (yi + k, accIm);
+    }
+}
+
 /** y = the sum over j of x[j] h[j], added in the order of j. Four partitions at a time meet in registers,
     so y goes through memory once per four instead of once per partition, while the reads stay few enough
     streams for the prefetcher; each bin adds exactly as multiplyAddBody into a cleared y does. */
@@ -66,19 +99,13 @@ struct Products
     const std::size_t whole = K / 8 * 8;
     for (std::size_t j0 = 0; j0 < v.count; j0 += together)
     {
-        const std::size_t j1 = std::min (v.count, j0 + together);
-        for (std::size_t k = 0; k < whole; k += 8)
+        const bool first = j0 == 0;
+        switch (std::min (v.count - j0, together))
         {
-            Lanes accRe = j0 == 0 ? Lanes {} : load (yr + k);
-            Lanes accIm = j0 == 0 ? Lanes {} : load (yi + k);
-            for (std::size_t j = j0; j < j1; ++j)
-            {
-                const Lanes a = load (v.xRe[j] + k), b = load (v.xIm[j] + k), c = load (v.hRe[j] + k), d = load (v.hIm[j] + k);
-                accRe = accRe + a * c - b * d;
-                accIm = accIm + a * d + b * c;
-            }
-            store (yr + k, accRe);
-            store (yi + k, accIm);
+            case 1: sumSomeProducts<1> (v, j0, first, yr, yi, whole); break;
+            case 2: sumSomeProducts<2> (v, j0, first, yr, yi, whole); break;
+            case 3: sumSomeProducts<3> (v, j0, first, yr, yi, whole); break;
+            default: sumSomeProducts<4> (v, j0, first, yr, yi, whole); break;
         }
     }
     std::fill (yr + whole, yr + K, 0.0f);
