@@ -5,6 +5,7 @@
 #include "nq/piano/FiniteSum.h"
 #include "nq/piano/PortCrossover.h"
 #include "nq/piano/PortHighPass.h"
+#include "nq/piano/QuarterLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,8 +155,12 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     for (std::size_t z = 0; z < 4; ++z)
     {
         const float g = zoneScale * zoneGain[z];
-        for (std::size_t s = 0; s < n; ++s)
-            zones[z][s] *= g;
+        float* zone = zones[z].data();
+        std::size_t s = 0;
+        for (; s + 4 <= n; s += 4)
+            quarters::store (zone + s, quarters::load (zone + s) * g);
+        for (; s < n; ++s)
+            zone[s] *= g;
     }
 
     for (std::size_t s = 0; s < n; ++s)
@@ -296,8 +301,8 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
     for (const auto& port : ports)
     {
         std::size_t s = 0;
-        for (; s + 8 <= n; s += 8)
-            dsp::lanes::store (portSum + s, dsp::lanes::load (portSum + s) + dsp::lanes::load (port.data() + s));
+        for (; s + 4 <= n; s += 4)
+            quarters::store (portSum + s, quarters::load (portSum + s) + quarters::load (port.data() + s));
         for (; s < n; ++s)
             portSum[s] += port[s];
     }
