@@ -1,12 +1,12 @@
 #pragma once
 
+#include "nq/piano/QuarterLanes.h"
+
 #include <cmath>
 #include <cstddef>
 
 namespace nq::piano
 {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 /**
     Tells whether signals hold a non-finite value, from their sum taken sixteen samples side by side: a NaN or
     an infinity anywhere leaves any order of the sum non-finite, and side by side no sample's addition waits
@@ -21,7 +21,7 @@ public:
         std::size_t s = 0;
         for (; s + 16 <= n; s += 16)
             for (std::size_t k = 0; k < 4; ++k)
-                sums[k] += quarterAt (x + s + 4 * k);
+                sums[k] += quarters::load (x + s + 4 * k);
         for (; s < n; ++s)
             rest += x[s];
     }
@@ -33,17 +33,9 @@ public:
     }
 
 private:
-    using Quarter = float __attribute__ ((vector_size (16)));
-
-    static Quarter quarterAt (const float* p) noexcept
-    {
-        Quarter v;
-        __builtin_memcpy (&v, p, sizeof (v));
-        return v;
-    }
+    using Quarter = quarters::Quarter;
 
     Quarter sums[4] {};
     float rest = 0.0f;
 };
-#pragma GCC diagnostic pop
 } // namespace nq::piano
