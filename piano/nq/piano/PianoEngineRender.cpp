@@ -77,6 +77,9 @@ void addScaledBaseline (float* out, float g, const float* x, std::size_t n) noex
 {
     addScaledBody (out, g, x, n);
 }
+
+// What the frame takes where no knock reached it.
+constexpr std::array<float, PianoEngine::maxSection> silentSection {};
 } // namespace
 
 PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
@@ -309,10 +312,25 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
     const float g = outputGain * 0.07f * boardGain;
     // The frame rings through the section in one driven run, its modes eight to a vector.
     float frameForce[maxSection], frameOut[maxSection], frameTap[maxSection];
-    for (std::size_t s = 0; s < n; ++s)
-        frameForce[s] = portSum[s] * inverseBoardGain + (pulsesRead ? frameInput[s] : 0.0f);
+    const float* knocks = pulsesRead ? frameInput.data() : silentSection.data();
+    std::size_t s = 0;
+    for (; s + 4 <= n; s += 4)
+        quarters::store (frameForce + s, quarters::load (portSum + s) * inverseBoardGain + quarters::load (knocks + s));
+    for (; s < n; ++s)
+        frameForce[s] = portSum[s] * inverseBoardGain + knocks[s];
     frameModes.renderDriven (frameForce, frameOut, frameTap, n);
-    for (std::size_t s = 0; s < n; ++s)
+    // The peak four lanes at a time, as std::max takes it: a lane keeps its peak unless a sample lies above.
+    quarters::Quarter peak { framePeak, framePeak, framePeak, framePeak };
+    for (s = 0; s + 4 <= n; s += 4)
+    {
+        const quarters::Quarter y = quarters::load (frameOut + s) * frameLevel;
+        const quarters::Quarter magnitude = y < 0.0f ? -y : y;
+        peak = peak < magnitude ? magnitude : peak;
+        quarters::store (boardLeft.data() + s, (y + quarters::load (boardLeft.data() + s) + 0.3f * quarters::load (actionLeft.data() + s)) * g);
+        quarters::store (boardRight.data() + s, (y + quarters::load (boardRight.data() + s) + 0.3f * quarters::load (actionRight.data() + s)) * g);
+    }
+    framePeak = std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
+    for (; s < n; ++s)
     {
         const float y = frameOut[s] * frameLevel;
         framePeak = std::max (framePeak, std::abs (y));
