@@ -412,48 +412,53 @@ TEST (ModalBank, AFreeRingDropsAGroupFarBelowItsLoudestAndAStrokeWakesIt)
 
 TEST (ModalBank, DrivenLoopsMatchProcessingSampleBySample)
 {
-    // A force that changes every sample, on 45 modes (a partial last group), in runs of 37.
-    const auto modes = manyModes (45);
+    // A force that changes every sample, in runs of 37, on banks of one partial group, of two groups (both
+    // kept in registers) and of many groups with a partial last one.
     std::vector<float> force (2000);
     for (std::size_t n = 0; n < force.size(); ++n)
         force[n] = n < 40 ? 0.5f : 0.05f * std::sin (0.013f * float (n)) * std::sin (0.0007f * float (n * n % 9973));
 
-    auto stepped = bankWith (48000.0, modes, 50);
-    std::vector<float> expected, expectedTap;
-    float peak = 0.0f;
-    for (const float f : force)
+    for (const std::size_t count : { 5u, 16u, 45u })
     {
-        expected.push_back (stepped.processSample (f));
-        expectedTap.push_back (stepped.tap());
-        peak = std::max ({ peak, std::abs (expected.back()), std::abs (expectedTap.back()) });
-    }
-    ASSERT_GT (peak, 1e-4f);
-    const float expectedNext = stepped.advance();
-    // The vector sums round differently: a hundred-thousandth of the peak per sample, not more.
-    const float tolerance = 1e-5f * peak;
+        SCOPED_TRACE (count);
+        const auto modes = manyModes (count);
+        auto stepped = bankWith (48000.0, modes, 50);
+        std::vector<float> expected, expectedTap;
+        float peak = 0.0f;
+        for (const float f : force)
+        {
+            expected.push_back (stepped.processSample (f));
+            expectedTap.push_back (stepped.tap());
+            peak = std::max ({ peak, std::abs (expected.back()), std::abs (expectedTap.back()) });
+        }
+        ASSERT_GT (peak, 1e-4f);
+        const float expectedNext = stepped.advance();
+        // The vector sums round differently: a hundred-thousandth of the peak per sample, not more.
+        const float tolerance = 1e-5f * peak;
 
-    const auto check = [&] (KernelPath path)
-    {
-        auto bank = bankWith (48000.0, modes, 50);
-        bank.setKernelPath (path);
-        std::vector<float> out (force.size(), 7.0f), tap (force.size(), 7.0f);
-        for (std::size_t start = 0; start < out.size(); start += 37)
+        const auto check = [&] (KernelPath path)
         {
-            const std::size_t m = std::min<std::size_t> (37, out.size() - start);
-            bank.renderDriven (force.data() + start, out.data() + start, tap.data() + start, m);
-        }
-        for (std::size_t n = 0; n < out.size(); ++n)
-        {
-            ASSERT_NEAR (out[n], expected[n], tolerance) << n;
-            ASSERT_NEAR (tap[n], expectedTap[n], tolerance) << n;
-        }
-        EXPECT_FLOAT_EQ (bank.tap(), tap.back());
-        // The next free sample follows on from the driven ones.
-        std::vector<float> next (1, 0.0f), none;
-        bank.renderBlock (next, none);
-        EXPECT_NEAR (next[0], expectedNext, tolerance);
-    };
-    onEachLoop (check);
+            auto bank = bankWith (48000.0, modes, 50);
+            bank.setKernelPath (path);
+            std::vector<float> out (force.size(), 7.0f), tap (force.size(), 7.0f);
+            for (std::size_t start = 0; start < out.size(); start += 37)
+            {
+                const std::size_t m = std::min<std::size_t> (37, out.size() - start);
+                bank.renderDriven (force.data() + start, out.data() + start, tap.data() + start, m);
+            }
+            for (std::size_t n = 0; n < out.size(); ++n)
+            {
+                ASSERT_NEAR (out[n], expected[n], tolerance) << n;
+                ASSERT_NEAR (tap[n], expectedTap[n], tolerance) << n;
+            }
+            EXPECT_FLOAT_EQ (bank.tap(), tap.back());
+            // The next free sample follows on from the driven ones.
+            std::vector<float> next (1, 0.0f), none;
+            bank.renderBlock (next, none);
+            EXPECT_NEAR (next[0], expectedNext, tolerance);
+        };
+        onEachLoop (check);
+    }
 }
 
 TEST (ModalBank, ADrivenBankWithFewerModesRingsOnlyTheModesItKept)

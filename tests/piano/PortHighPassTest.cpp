@@ -58,7 +58,7 @@ TEST (PortHighPass, EveryPathMatchesTheRecurrenceAcrossSections)
                 std::size_t at = 0;
                 for (const auto n : sections)
                 {
-                    addHighPassedToPorts (v.data() + at, n, (float)c, state, lower.data() + at, 0.75f, upper + at, 0.5f);
+                    addHighPassedToPorts (v.data() + at, n, portHighPassSteps ((float)c), state, lower.data() + at, 0.75f, upper + at, 0.5f);
                     at += n;
                 }
                 for (std::size_t s = 0; s < total; ++s)

@@ -2,6 +2,8 @@
 
 #include "nq/piano/BoardFile.h"
 #include "nq/piano/BodyResponse.h"
+#include "nq/piano/FiniteSum.h"
+#include "nq/piano/QuarterLanes.h"
 #include "nq/dsp/core/LaneMath.h"
 #include "nq/piano/ChorusKernels.h"
 
@@ -318,10 +320,14 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
     plate.process (work1.getArrayOfWritePointers(), n);
 
     float* out[2] { buffer.getWritePointer (0, start), buffer.getWritePointer (1, start) };
-    for (int j = 0; j < n; ++j)
+    const float* modal[2] { section.boardLeft.data(), section.boardRight.data() };
+    for (std::size_t c = 0; c < 2; ++c)
     {
-        out[0][j] = section.boardLeft[(std::size_t)j] + w1[0][j];
-        out[1][j] = section.boardRight[(std::size_t)j] + w1[1][j];
+        std::size_t j = 0;
+        for (; j + 4 <= count; j += 4)
+            quarters::store (out[c] + j, quarters::load (modal[c] + j) + quarters::load (w1[c] + j));
+        for (; j < count; ++j)
+            out[c][j] = modal[c][j] + w1[c][j];
     }
 
     updateLid (std::clamp (p.lid, 0.0f, 1.0f), n);
@@ -358,17 +364,19 @@ void InstrumentBody::process (juce::AudioBuffer<float>& buffer, int start, int n
     for (int c = 0; c < 2; ++c)
     {
         const float* r = work2.getReadPointer (c);
-        for (int j = 0; j < n; ++j)
+        std::size_t j = 0;
+        for (; j + 4 <= count; j += 4)
+            quarters::store (out[c] + j, quarters::load (out[c] + j) * dry + quarters::load (r + j) * wet);
+        for (; j < count; ++j)
             out[c][j] = out[c][j] * dry + r[j] * wet;
     }
 
     // One sum sees any non-finite sample: then every memory starts again from silence rather than
     // carrying it round its filters, lines and responses.
-    float sum = 0.0f;
+    FiniteSum sum;
     for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < n; ++j)
-            sum += out[c][j];
-    if (!std::isfinite (sum))
+        sum.add (out[c], count);
+    if (!sum.isFinite())
     {
         reset();
         for (int c = 0; c < 2; ++c)

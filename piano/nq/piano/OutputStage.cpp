@@ -1,5 +1,7 @@
 #include "nq/piano/OutputStage.h"
 
+#include "nq/piano/FiniteSum.h"
+
 #include "nq/dsp/filters/BiquadDesign.h"
 
 #include <cmath>
@@ -101,10 +103,10 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer, int n, const Settin
     volumeFactor = factor;
 
     // A band, the compressor or the volume gone non-finite would carry it on: all start again from rest.
-    float sum = 0.0f;
-    for (std::size_t s = 0; s < (std::size_t)n; ++s)
-        sum += l[s] + r[s];
-    if (!std::isfinite (sum))
+    FiniteSum sum;
+    sum.add (l.data(), (std::size_t)n);
+    sum.add (r.data(), (std::size_t)n);
+    if (!sum.isFinite())
     {
         reset();
         volumeFactor = std::isfinite (target) ? target : 1.0f;

@@ -118,7 +118,7 @@ void PianoEngine::setModel (ModelKind newModel) noexcept
         keys[i].setNote (parameters);
         keys[i].setBridgeCoupling (soundboard.bridgeCoupling ((int)i));
         modalLevel[i] = (float)board.keyModalLevel (note);
-        keyHighPassCoefficient[i] = (float)(1.0 - std::exp (-std::numbers::pi * parameters.frequency * samplePeriod));
+        keyHighPass[i] = portHighPassSteps ((float)(1.0 - std::exp (-std::numbers::pi * parameters.frequency * samplePeriod)));
         keys[i].setLongitudinalCoupling (board.longitudinalCoupling);
         for (int p = 1; p <= 128; ++p)
             partialLevels[i][(std::size_t)p - 1] = (float)board.partialLevel (note, p);

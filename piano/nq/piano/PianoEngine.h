@@ -3,6 +3,7 @@
 #include "nq/piano/BoardData.h"
 #include "nq/piano/PianoAction.h"
 #include "nq/piano/PianoKey.h"
+#include "nq/piano/PortHighPass.h"
 #include "nq/piano/PulseRings.h"
 #include "nq/piano/ScaleDesign.h"
 #include "nq/piano/Soundboard.h"
@@ -182,6 +183,8 @@ private:
 
     std::vector<float> keySections; ///< maxSection samples for each key sounding in a section, in key order
     std::array<std::uint8_t, keyCount> keysInSection {};
+    std::array<float, keyCount> sectionEnergy {}; ///< the strings' energy of keysInSection[slot] after the section
+    std::size_t sectionSounding = 0;
     std::array<std::array<float, maxSection>, 4> zones {};
     std::array<float, maxSection> boardLeft {}, boardRight {}, directLeft {}, directRight {};
     std::array<float, 4> zoneGain {};
@@ -206,7 +209,8 @@ private:
     std::array<float, 4> zoneNoise {};
     float zoneNoiseDecay = 0.0f, pedalSwell = 0.0f, pedalSwellDecay = 0.0f;
     std::array<float, keyCount> modalLevel {};
-    std::array<float, keyCount> keyHighPassLow {}, keyHighPassSecond {}, keyHighPassCoefficient {};
+    std::array<float, keyCount> keyHighPassLow {}, keyHighPassSecond {};
+    std::array<PortHighPassSteps, keyCount> keyHighPass {};
 
     struct CrossoverLowPass
     {

@@ -2,8 +2,10 @@
 
 #include "nq/dsp/core/LaneMath.h"
 #include "nq/piano/ChorusKernels.h"
+#include "nq/piano/FiniteSum.h"
 #include "nq/piano/PortCrossover.h"
 #include "nq/piano/PortHighPass.h"
+#include "nq/piano/QuarterLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +77,9 @@ void addScaledBaseline (float* out, float g, const float* x, std::size_t n) noex
 {
     addScaledBody (out, g, x, n);
 }
+
+// What the frame takes where no knock reached it.
+constexpr std::array<float, PianoEngine::maxSection> silentSection {};
 } // namespace
 
 PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
@@ -94,7 +99,8 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     // The strings' energy of the block before measures what a key's quiet modes could still add.
     if (activityHold < 1)
         playedEnergy = 0.0f;
-    const std::size_t sounding = renderKeys (n);
+    sectionSounding = renderKeys (n);
+    const std::size_t sounding = sectionSounding;
     for (std::size_t slot = 0; slot < sounding; ++slot)
     {
         const std::size_t i = keysInSection[slot];
@@ -104,6 +110,7 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
         if (n > 0 && !std::isfinite (section[n - 1]))
         {
             key.reset();
+            sectionEnergy[slot] = 0.0f;
             keyHighPassLow[i] = keyHighPassSecond[i] = 0.0f;
             sympathetic.setStruck ((int)i, false);
             continue;
@@ -125,7 +132,11 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
             else
                 addScaledBaseline (zones[z].data(), gz, section, n);
         }
-        key.releaseIfSilent();
+        // One measure of the strings serves the release test here and the board's energy sum below.
+        const float energy = key.energy();
+        if (energy < PianoKey::silentEnergy)
+            key.releaseIfSilent();
+        sectionEnergy[slot] = key.isSounding() ? energy : 0.0f;
         if (!key.isSounding())
             sympathetic.setStruck ((int)i, false);
         activityHold = (std::int32_t) (1.5 / samplePeriod);
@@ -147,8 +158,12 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
     for (std::size_t z = 0; z < 4; ++z)
     {
         const float g = zoneScale * zoneGain[z];
-        for (std::size_t s = 0; s < n; ++s)
-            zones[z][s] *= g;
+        float* zone = zones[z].data();
+        std::size_t s = 0;
+        for (; s + 4 <= n; s += 4)
+            quarters::store (zone + s, quarters::load (zone + s) * g);
+        for (; s < n; ++s)
+            zone[s] *= g;
     }
 
     for (std::size_t s = 0; s < n; ++s)
@@ -159,10 +174,10 @@ PianoEngine::Section PianoEngine::renderSection (std::size_t n) noexcept
 
     // One sum sees a non-finite value anywhere in the section; the filters, modes, strings and noises
     // that carried it start again from rest rather than ringing on with it.
-    float sum = 0.0f;
-    for (std::size_t s = 0; s < n; ++s)
-        sum += boardLeft[s] + boardRight[s] + directLeft[s] + directRight[s] + zones[0][s] + zones[1][s] + zones[2][s] + zones[3][s];
-    if (!std::isfinite (sum))
+    FiniteSum sum;
+    for (const auto* buffer : { &boardLeft, &boardRight, &directLeft, &directRight, &zones[0], &zones[1], &zones[2], &zones[3] })
+        sum.add (buffer->data(), n);
+    if (!sum.isFinite())
     {
         silence();
         for (auto* buffer : { &boardLeft, &boardRight, &directLeft, &directRight, &zones[0], &zones[1], &zones[2], &zones[3] })
@@ -227,7 +242,7 @@ void PianoEngine::addToPorts (std::size_t i, const float* section, std::size_t n
     const float g = registerGain[i] * modalLevel[i];
     const float toLower = (1.0f - port.fraction) * g, toUpper = port.fraction * g;
     PortHighPassState state { keyHighPassLow[i], keyHighPassSecond[i] };
-    addHighPassedToPorts (section, n, keyHighPassCoefficient[i], state, ports[lower].data(), toLower, ports[upper].data(), toUpper);
+    addHighPassedToPorts (section, n, keyHighPass[i], state, ports[lower].data(), toLower, ports[upper].data(), toUpper);
     keyHighPassLow[i] = state.low;
     keyHighPassSecond[i] = state.second;
 }
@@ -271,9 +286,10 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
     soundboard.process (Soundboard::Bank::keys, lowPorts, n, left, right, &portMotion, listening, knocked ? &knockZones : nullptr);
 
     renderHighBand (n);
+    // In key order as the keys sounding this section lie; the silent ones would add zeros.
     float played = 0.0f;
-    for (const auto& key : keys)
-        played += key.energy();
+    for (std::size_t slot = 0; slot < sectionSounding; ++slot)
+        played += sectionEnergy[slot];
     playedEnergy = played;
     sympathetic.setStringsEnergy (played);
     if (sympathetic.render (true, portMotion, highMotion, n, sympatheticPorts, zones))
@@ -288,18 +304,33 @@ void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
     for (const auto& port : ports)
     {
         std::size_t s = 0;
-        for (; s + 8 <= n; s += 8)
-            dsp::lanes::store (portSum + s, dsp::lanes::load (portSum + s) + dsp::lanes::load (port.data() + s));
+        for (; s + 4 <= n; s += 4)
+            quarters::store (portSum + s, quarters::load (portSum + s) + quarters::load (port.data() + s));
         for (; s < n; ++s)
             portSum[s] += port[s];
     }
     const float g = outputGain * 0.07f * boardGain;
     // The frame rings through the section in one driven run, its modes eight to a vector.
     float frameForce[maxSection], frameOut[maxSection], frameTap[maxSection];
-    for (std::size_t s = 0; s < n; ++s)
-        frameForce[s] = portSum[s] * inverseBoardGain + (pulsesRead ? frameInput[s] : 0.0f);
+    const float* knocks = pulsesRead ? frameInput.data() : silentSection.data();
+    std::size_t s = 0;
+    for (; s + 4 <= n; s += 4)
+        quarters::store (frameForce + s, quarters::load (portSum + s) * inverseBoardGain + quarters::load (knocks + s));
+    for (; s < n; ++s)
+        frameForce[s] = portSum[s] * inverseBoardGain + knocks[s];
     frameModes.renderDriven (frameForce, frameOut, frameTap, n);
-    for (std::size_t s = 0; s < n; ++s)
+    // The peak four lanes at a time, as std::max takes it: a lane keeps its peak unless a sample lies above.
+    quarters::Quarter peak { framePeak, framePeak, framePeak, framePeak };
+    for (s = 0; s + 4 <= n; s += 4)
+    {
+        const quarters::Quarter y = quarters::load (frameOut + s) * frameLevel;
+        const quarters::Quarter magnitude = y < 0.0f ? -y : y;
+        peak = peak < magnitude ? magnitude : peak;
+        quarters::store (boardLeft.data() + s, (y + quarters::load (boardLeft.data() + s) + 0.3f * quarters::load (actionLeft.data() + s)) * g);
+        quarters::store (boardRight.data() + s, (y + quarters::load (boardRight.data() + s) + 0.3f * quarters::load (actionRight.data() + s)) * g);
+    }
+    framePeak = std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
+    for (; s < n; ++s)
     {
         const float y = frameOut[s] * frameLevel;
         framePeak = std::max (framePeak, std::abs (y));

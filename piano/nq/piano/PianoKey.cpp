@@ -152,7 +152,7 @@ void PianoKey::setDamperEngagement (double engagement) noexcept
 
 void PianoKey::releaseIfSilent() noexcept
 {
-    if (sounding && !hammer.isActive() && chorus.energy() < 1e-9f)
+    if (sounding && !hammer.isActive() && chorus.energy() < silentEnergy)
     {
         chorus.reset();
         hammer.stop();

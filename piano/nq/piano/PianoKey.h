@@ -60,6 +60,8 @@ public:
     void setInstrumentEnergy (float e) noexcept { chorus.setInstrumentEnergy (e); }
     /** Returns the key to silence once its hammer rests and its strings have died away. */
     void releaseIfSilent() noexcept;
+    /** The strings' energy below which a key whose hammer is off falls silent. */
+    static constexpr float silentEnergy = 1e-9f;
 
     /** The per-note unison detunes (cents) for a spread of u cents. */
     static void unisonDetunes (int note, int strings, double spread, double* detunes) noexcept;

@@ -1,5 +1,7 @@
 #include "nq/piano/PianoProcessor.h"
 
+#include "nq/piano/FiniteSum.h"
+
 #include "nq/products/InstrumentMidi.h"
 
 #include <cmath>
@@ -266,14 +268,10 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     // Every stage recovers from a non-finite value by itself; what it let through in this block never
     // reaches the host.
-    float sum = 0.0f;
+    FiniteSum sum;
     for (int channel = 0; channel < 2; ++channel)
-    {
-        const float* samples = buffer.getReadPointer (channel);
-        for (int i = 0; i < length; ++i)
-            sum += samples[i];
-    }
-    if (!std::isfinite (sum))
+        sum.add (buffer.getReadPointer (channel), (std::size_t)std::max (length, 0));
+    if (!sum.isFinite())
         buffer.clear (0, length);
 }
 } // namespace nq::piano

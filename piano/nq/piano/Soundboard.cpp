@@ -1,5 +1,7 @@
 #include "nq/piano/Soundboard.h"
 
+#include "nq/piano/FiniteSum.h"
+
 #include "nq/piano/ChorusKernels.h"
 #include "nq/piano/PianoChorus.h"
 #include "nq/piano/SoundboardKernels.h"
@@ -451,10 +453,10 @@ void Soundboard::process (Bank bank,
         processBaseline (view);
 
     // A mode gone non-finite would ring on with it: the bank starts again from rest instead.
-    float sum = 0.0f;
-    for (std::size_t m = 0; m < P; ++m)
-        sum += re[m] + im[m];
-    if (!std::isfinite (sum))
+    FiniteSum sum;
+    sum.add (re, P);
+    sum.add (im, P);
+    if (!sum.isFinite())
     {
         std::fill_n (re, P, 0.0f);
         std::fill_n (im, P, 0.0f);

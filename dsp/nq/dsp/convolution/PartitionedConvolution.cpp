@@ -51,6 +51,39 @@ struct Products
     std::size_t count;
 };
 
+/** Bins 0 to whole of y = y (or 0 when first) plus partitions j0..j0+J-1's products, added in the order of j.
+    The J partitions' pointers stay in registers across the bins: read from the tables at every bin, they
+    were as many loads again as the spectra. */
+template <std::size_t J>
+[[gnu::always_inline]] inline void sumSomeProducts (const Products& v, std::size_t j0, bool first, float* yr, float* yi, std::size_t whole) noexcept
+{
+    const float* xr[J];
+    const float* xi[J];
+    const float* hr[J];
+    const float* hi[J];
+    for (std::size_t j = 0; j < J; ++j)
+    {
+        xr[j] = v.xRe[j0 + j];
+        xi[j] = v.xIm[j0 + j];
+        hr[j] = v.hRe[j0 + j];
+        hi[j] = v.hIm[j0 + j];
+    }
+    for (std::size_t k = 0; k < whole; k += 8)
+    {
+        Lanes accRe = first ? Lanes {} : load (yr + k);
+        Lanes accIm = first ? Lanes {} : load (yi + k);
+#pragma GCC unroll 4
+        for (std::size_t j = 0; j < J; ++j)
+        {
+            const Lanes a = load (xr[j] + k), b = load (xi[j] + k), c = load (hr[j] + k), d = load (hi[j] + k);
+            accRe = accRe + a * c - b * d;
+            accIm = accIm + a * d + b * c;
+        }
+        store (yr + k, accRe);
+        store (yi + k, accIm);
+    }
+}
+
 /** y = the sum over j of x[j] h[j], added in the order of j. Four partitions at a time meet in registers,
     so y goes through memory once per four instead of once per partition, while the reads stay few enough
     streams for the prefetcher; each bin adds exactly as multiplyAddBody into a cleared y does. */
@@ -66,19 +99,13 @@ struct Products
     const std::size_t whole = K / 8 * 8;
     for (std::size_t j0 = 0; j0 < v.count; j0 += together)
     {
-        const std::size_t j1 = std::min (v.count, j0 + together);
-        for (std::size_t k = 0; k < whole; k += 8)
+        const bool first = j0 == 0;
+        switch (std::min (v.count - j0, together))
         {
-            Lanes accRe = j0 == 0 ? Lanes {} : load (yr + k);
-            Lanes accIm = j0 == 0 ? Lanes {} : load (yi + k);
-            for (std::size_t j = j0; j < j1; ++j)
-            {
-                const Lanes a = load (v.xRe[j] + k), b = load (v.xIm[j] + k), c = load (v.hRe[j] + k), d = load (v.hIm[j] + k);
-                accRe = accRe + a * c - b * d;
-                accIm = accIm + a * d + b * c;
-            }
-            store (yr + k, accRe);
-            store (yi + k, accIm);
+            case 1: sumSomeProducts<1> (v, j0, first, yr, yi, whole); break;
+            case 2: sumSomeProducts<2> (v, j0, first, yr, yi, whole); break;
+            case 3: sumSomeProducts<3> (v, j0, first, yr, yi, whole); break;
+            default: sumSomeProducts<4> (v, j0, first, yr, yi, whole); break;
         }
     }
     std::fill (yr + whole, yr + K, 0.0f);
@@ -121,6 +148,66 @@ void sumProducts (const Products& v, float* yr, float* yi, std::size_t K) noexce
 }
 
 float sampleAt (std::span<const float> x, std::size_t i) noexcept { return i < x.size() ? x[i] : 0.0f; }
+
+/** v with its eight lanes in reverse order. */
+[[gnu::always_inline]] inline Lanes reversed (Lanes v) noexcept { return __builtin_shufflevector (v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
+
+/** A transform of N points in bit-reversed order, and both channels' spectra of K = N/2 + 1 bins. */
+template <typename Bin>
+struct BinsView
+{
+    float* workRe;
+    float* workIm;
+    Bin* leftRe;
+    Bin* leftIm;
+    Bin* rightRe;
+    Bin* rightIm;
+    std::size_t N;
+};
+
+/** Bit-reversed storage keeps the bins of each octave of positions [o, 2o) from o/2 + 1 on, positions o to
+    o + o/2 - 1 in a row, with their mirrors at 2o - 1 down to o + o/2: from o = 16 on, eight bins at a time
+    with one reversal of their mirrors. Each bin computes exactly as one at a time. */
+constexpr std::size_t firstWholeOctave = 16;
+
+/** X and the conjugate of its mirror X': the left channel is (X + conj X') / 2, the right (X - conj X') / 2i. */
+[[gnu::always_inline]] inline void splitBinsBody (const BinsView<float>& v) noexcept
+{
+    for (std::size_t octave = firstWholeOctave; octave < v.N; octave *= 2)
+        for (std::size_t r = 0; r < octave / 2; r += 8)
+        {
+            const std::size_t p = octave + r, m = 2 * octave - 8 - r, k = octave / 2 + 1 + r;
+            const Lanes xr = load (v.workRe + p), xi = load (v.workIm + p);
+            const Lanes mr = reversed (load (v.workRe + m)), mi = -reversed (load (v.workIm + m));
+            store (v.leftRe + k, 0.5f * (xr + mr));
+            store (v.leftIm + k, 0.5f * (xi + mi));
+            store (v.rightRe + k, 0.5f * (xi - mi));
+            store (v.rightIm + k, -0.5f * (xr - mr));
+        }
+}
+
+/** Left plus i times right, each half of a real signal's spectrum, into bit-reversed storage (see splitBinsBody). */
+[[gnu::always_inline]] inline void joinBinsBody (const BinsView<const float>& v) noexcept
+{
+    for (std::size_t octave = firstWholeOctave; octave < v.N; octave *= 2)
+        for (std::size_t r = 0; r < octave / 2; r += 8)
+        {
+            const std::size_t p = octave + r, m = 2 * octave - 8 - r, k = octave / 2 + 1 + r;
+            const Lanes lr = load (v.leftRe + k), li = load (v.leftIm + k), rr = load (v.rightRe + k), ri = load (v.rightIm + k);
+            store (v.workRe + p, lr - ri);
+            store (v.workIm + p, li + rr);
+            store (v.workRe + m, reversed (lr + ri));
+            store (v.workIm + m, reversed (rr - li));
+        }
+}
+
+void splitBinsBaseline (const BinsView<float>& v) noexcept { splitBinsBody (v); }
+
+[[gnu::target ("avx2,fma")]] void splitBinsAvx2 (const BinsView<float>& v) noexcept { splitBinsBody (v); }
+
+void joinBinsBaseline (const BinsView<const float>& v) noexcept { joinBinsBody (v); }
+
+[[gnu::target ("avx2,fma")]] void joinBinsAvx2 (const BinsView<const float>& v) noexcept { joinBinsBody (v); }
 } // namespace
 
 KernelPath detectedKernelPath() noexcept
@@ -209,10 +296,15 @@ void PartitionedConvolution::Level::transformWindow() noexcept
     std::copy (window[1].begin(), window[1].end(), workIm.begin());
     fft.forwardToReversed (workRe.data(), workIm.data());
     const std::size_t slot = ((newest + 1) % partitions) * K;
-    for (std::size_t k = 0; k < K; ++k)
+    const BinsView<float> bins { workRe.data(), workIm.data(), xRe[0].data() + slot, xIm[0].data() + slot, xRe[1].data() + slot, xIm[1].data() + slot, N };
+    if (currentKernelPath() == KernelPath::avx2)
+        splitBinsAvx2 (bins);
+    else
+        splitBinsBaseline (bins);
+    // The short octaves one bin at a time.
+    for (std::size_t k = 0; k < std::min (K, firstWholeOctave / 2 + 1); ++k)
     {
         const std::size_t p = binPosition[k], m = mirrorPosition[k];
-        // X and the conjugate of its mirror X': the left channel is (X + conj X') / 2, the right (X - conj X') / 2i.
         const float xr = workRe[p], xi = workIm[p], mr = workRe[m], mi = -workIm[m];
         xRe[0][slot + k] = 0.5f * (xr + mr);
         xIm[0][slot + k] = 0.5f * (xi + mi);
@@ -244,7 +336,12 @@ void PartitionedConvolution::Level::inverse (const float* yRe, const float* yIm)
 {
     // Left plus i times right, each half of a real signal's spectrum: the inverse gives both at once.
     const float *lr = yRe, *li = yIm, *rr = yRe + K, *ri = yIm + K;
-    for (std::size_t k = 0; k < K; ++k)
+    const BinsView<const float> bins { workRe.data(), workIm.data(), lr, li, rr, ri, N };
+    if (currentKernelPath() == KernelPath::avx2)
+        joinBinsAvx2 (bins);
+    else
+        joinBinsBaseline (bins);
+    for (std::size_t k = 0; k < std::min (K, firstWholeOctave / 2 + 1); ++k)
     {
         const std::size_t p = binPosition[k], m = mirrorPosition[k];
         workRe[p] = lr[k] - ri[k];

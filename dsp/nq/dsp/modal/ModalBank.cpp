@@ -42,8 +42,56 @@ __attribute__ ((always_inline)) inline float sumOf (Eight v) noexcept
     return ((v[0] + v[4]) + (v[1] + v[5])) + ((v[2] + v[6]) + (v[3] + v[7]));
 }
 
+/** drivenLoop for a bank of G groups, the states in registers across the run: through memory, every sample
+    waited on the stores of the one before. Each sample computes exactly as drivenLoop does. */
+template <std::size_t G>
+__attribute__ ((always_inline)) inline float drivenInRegisters (const DrivenModes& b, const float* force, float* output, float* tapOutput, std::size_t n) noexcept
+{
+    Eight c[G], s[G], re[G], im[G], input[G], gain[G], tapGain[G];
+    for (std::size_t g = 0; g < G; ++g)
+    {
+        const std::size_t m = 8 * g;
+        c[g] = loadEight (b.rotationRe + m);
+        s[g] = loadEight (b.rotationIm + m);
+        re[g] = loadEight (b.re + m);
+        im[g] = loadEight (b.im + m);
+        input[g] = loadEight (b.inputGain + m);
+        gain[g] = loadEight (b.gain + m);
+        tapGain[g] = loadEight (b.tapGain + m);
+    }
+    float tap = 0.0f;
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        Eight out {}, taps {};
+        const Eight f = Eight {} + force[j];
+        for (std::size_t g = 0; g < G; ++g)
+        {
+            const Eight nextIm = s[g] * re[g] + c[g] * im[g];
+            const Eight nextRe = c[g] * re[g] - s[g] * im[g] + f * input[g];
+            re[g] = nextRe;
+            im[g] = nextIm;
+            out += gain[g] * nextIm;
+            taps += tapGain[g] * nextIm;
+        }
+        output[j] = sumOf (out);
+        tap = sumOf (taps);
+        tapOutput[j] = tap;
+    }
+    for (std::size_t g = 0; g < G; ++g)
+    {
+        std::memcpy (b.re + 8 * g, &re[g], sizeof (Eight));
+        std::memcpy (b.im + 8 * g, &im[g], sizeof (Eight));
+    }
+    return tap;
+}
+
 __attribute__ ((always_inline)) inline float drivenLoop (const DrivenModes& b, const float* force, float* output, float* tapOutput, std::size_t n) noexcept
 {
+    // Small banks (a frame, a body) keep their states in registers.
+    if (b.groups == 1)
+        return drivenInRegisters<1> (b, force, output, tapOutput, n);
+    if (b.groups == 2)
+        return drivenInRegisters<2> (b, force, output, tapOutput, n);
     float tap = 0.0f;
     for (std::size_t j = 0; j < n; ++j)
     {
