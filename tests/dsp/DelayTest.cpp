@@ -105,6 +105,33 @@ TEST (FractionalDelayLine, ABlocksRecentReadsEqualTheReadsMadeAfterEachPush)
             }
 }
 
+TEST (FractionalDelayLine, TapReadsAheadEqualTheReadsMadeBeforeEachPush)
+{
+    // Blocks as long as the tap allows, in one piece of the ring and wrapping round its end.
+    for (const float delay : { 1.0f, 2.5f, 7.25f, 20.0f })
+        for (int start = 0; start < 32; start += 3)
+        {
+            FractionalDelayLine line;
+            line.prepare (22); // a ring of 32
+            const auto tap = line.fixedTap (delay);
+            for (int i = 0; i < start; ++i)
+                line.push (std::sin (0.37f * static_cast<float> (i)));
+            const std::size_t count = tap.whole;
+            std::vector<float> block (count), single;
+            line.readAhead (tap, count, block.data());
+            for (std::size_t i = 0; i < count; ++i)
+                single.push_back (line.readAhead (tap, i));
+            std::vector<float> expected;
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                expected.push_back (line.read (tap));
+                line.push (-1.0f - static_cast<float> (i)); // never read back within the block
+            }
+            EXPECT_EQ (block, expected) << "delay " << delay << ", start " << start;
+            EXPECT_EQ (single, expected) << "delay " << delay << ", start " << start;
+        }
+}
+
 TEST (FractionalDelayLine, BlockPushesAndReadsAheadMatchSampleBySample)
 {
     for (const std::size_t count : { std::size_t { 1 }, std::size_t { 6 }, std::size_t { 13 } })

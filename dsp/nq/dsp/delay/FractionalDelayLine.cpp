@@ -45,6 +45,26 @@ void FractionalDelayLine::readAhead (std::size_t k, std::size_t count, float* ou
     }
 }
 
+void FractionalDelayLine::readAhead (const FixedTap& t, std::size_t count, float* out) const noexcept
+{
+    // The i-th read will see the newest sample at writeIndex + i; `first` is where its
+    // farthest point, at (whole + 2), lies for i = 0.
+    const std::size_t first = (writeIndex - (t.whole + 2)) & mask;
+    const float* b = buffer.data();
+    if (first + count + 3 <= buffer.size())
+    {
+        const float* p = b + first;
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = t.w0 * p[i + 3] + t.w1 * p[i + 2] - t.w2 * p[i + 1] + t.w3 * p[i];
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::size_t q = first + i;
+        out[i] = t.w0 * b[(q + 3) & mask] + t.w1 * b[(q + 2) & mask] - t.w2 * b[(q + 1) & mask] + t.w3 * b[q & mask];
+    }
+}
+
 void FractionalDelayLine::readRecent (const FixedTap& t, std::size_t count, float* out) const noexcept
 {
     // The i-th read saw the newest sample at writeIndex - (count - 1 - i); `first` is
