@@ -41,6 +41,29 @@ float FdnReverb::Allpass::processSample (float x, float gain) noexcept
     return v - gain * w;
 }
 
+void FdnReverb::Allpass::processBlock (float* x, std::size_t count, float gain) noexcept
+{
+    // No sample of the block comes back within it, so each run of the ring is one plain loop.
+    std::size_t done = 0;
+    while (done < count)
+    {
+        const std::size_t run = std::min (count - done, buffer.size() - index);
+        float* b = buffer.data() + index;
+        float* y = x + done;
+        for (std::size_t i = 0; i < run; ++i)
+        {
+            const float v = b[i];
+            const float w = y[i] + gain * v;
+            b[i] = w;
+            y[i] = v - gain * w;
+        }
+        index += run;
+        if (index == buffer.size())
+            index = 0;
+        done += run;
+    }
+}
+
 void FdnReverb::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -100,9 +123,11 @@ void FdnReverb::setSettings (const Settings& s) noexcept
         lineGains[j] = static_cast<float> (std::pow (10.0, -3.0 * delay / (settings.decaySeconds * sampleRate)));
         damping[j].setCutoff (settings.dampingHz);
     }
-    // A chunk reaches no further back than the shortest tap's whole part (a sample spare for the
-    // rounding of a swaying delay).
+    // A chunk is no longer than the shortest diffuser and reaches no further back than the
+    // shortest tap's whole part (a sample spare for the rounding of a swaying delay).
     chunkSamples = chunkCapacity;
+    for (const auto& d : diffusers)
+        chunkSamples = std::min (chunkSamples, d.length());
     for (std::size_t j = 0; j < lineCount; ++j)
         chunkSamples = std::min (chunkSamples, swaying (j) ? lines[j].fixedTap (lineDelays[j] - modDepth - 1.0f).whole
                                                            : lineTaps[j].whole);
@@ -141,13 +166,12 @@ void FdnReverb::processChunk (const float* inLeft, const float* inRight, float* 
             x = predelay[readIndex];
             predelayIndex = predelayIndex + 1 == bufferSize ? 0 : predelayIndex + 1;
         }
-        x = inputHighPass.processSample (x);
-        for (auto& d : diffusers)
-            x = d.processSample (x, g);
-        input[i] = x;
+        input[i] = inputHighPass.processSample (x);
         sway[i] = static_cast<float> (modulator.sine()) * modDepth;
         modulator.advance();
     }
+    for (auto& d : diffusers)
+        d.processBlock (input.data(), count, g);
 
     // Each line's reads for the whole chunk, then its damping; o holds a line's outputs and
     // then what goes back into it.

@@ -27,6 +27,9 @@ public:
         void prepare (std::size_t length);
         void reset() noexcept;
         float processSample (float x, float gain) noexcept;
+        /** processSample over a block in place; needs count <= length. */
+        void processBlock (float* x, std::size_t count, float gain) noexcept;
+        std::size_t length() const noexcept { return buffer.size(); }
 
     private:
         std::vector<float> buffer = std::vector<float> (1, 0.0f);
