@@ -306,6 +306,68 @@ TEST_F (StereoDelayTest, DelayChangesGlideButSnapAfterReset)
     EXPECT_EQ (peakIndex (out.left), 961u);
 }
 
+TEST (StereoDelay, AnySplitOfTheBlocksGivesTheSameSamples)
+{
+    // Echoes a few samples long, ping-pong with ducking, and a delay that glides to a new time
+    // halfway and settles there: sample by sample, one long block and uneven pieces agree.
+    struct Case
+    {
+        float seconds, secondsLater, ratio;
+        bool pingPong;
+        float ducking;
+    };
+    const Case cases[] = { { 0.0001f, 0.0001f, 1.5f, false, 0.0f },
+                           { 0.0002f, 0.0002f, 0.5f, true, 0.6f },
+                           { 0.004f, 0.011f, 1.0f, false, 0.0f },
+                           { 0.009f, 0.003f, 1.2f, true, 0.3f } };
+    Stereo in (24000);
+    for (std::size_t i = 0; i < 20000; i += 997)
+        for (std::size_t k = 0; k < 40; ++k)
+        {
+            in.left[i + k] = std::sin (0.3f * static_cast<float> (k));
+            in.right[i + k] = 0.5f * in.left[i + k];
+        }
+    for (const auto& c : cases)
+    {
+        const auto render = [&] (const std::vector<std::size_t>& pieces)
+        {
+            StereoDelay delay;
+            StereoDelay::Settings s;
+            s.delaySeconds = c.seconds;
+            s.rightTime = c.ratio;
+            s.pingPong = c.pingPong;
+            s.ducking = c.ducking;
+            s.feedback = 0.9f;
+            delay.prepare (48000.0);
+            delay.setSettings (s);
+            Stereo out (in.left.size());
+            const std::size_t half = in.left.size() / 2;
+            for (std::size_t start = 0, k = 0; start < in.left.size(); ++k)
+            {
+                if (start == half)
+                {
+                    s.delaySeconds = c.secondsLater;
+                    delay.setSettings (s);
+                }
+                const std::size_t end = start < half ? half : in.left.size();
+                const auto n = std::min (pieces[k % pieces.size()], end - start);
+                delay.process ({ in.left.data() + start, n }, { in.right.data() + start, n },
+                               { out.left.data() + start, n }, { out.right.data() + start, n });
+                start += n;
+            }
+            return out;
+        };
+        const auto bySample = render ({ 1 });
+        EXPECT_GT (std::abs (bySample.right[peakIndex (bySample.right, 20000)]), 1.0e-3f); // echoes still sound
+        for (const auto& pieces : { std::vector<std::size_t> { 24000 }, std::vector<std::size_t> { 37, 700, 1, 129, 4096 } })
+        {
+            const auto split = render (pieces);
+            EXPECT_EQ (split.left, bySample.left) << c.seconds << " s, first piece " << pieces[0];
+            EXPECT_EQ (split.right, bySample.right) << c.seconds << " s, first piece " << pieces[0];
+        }
+    }
+}
+
 TEST (TubeDelay, WithoutWowTheDelayIsConstantAndTheLoopStaysBounded)
 {
     TubeDelay delay;
