@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using nq::dsp::delay::FractionalDelayLine;
@@ -130,6 +131,31 @@ TEST (FractionalDelayLine, TapReadsAheadEqualTheReadsMadeBeforeEachPush)
             EXPECT_EQ (block, expected) << "delay " << delay << ", start " << start;
             EXPECT_EQ (single, expected) << "delay " << delay << ", start " << start;
         }
+}
+
+TEST (FractionalDelayLine, MovingReadsAheadEqualTheReadsMadeBeforeEachPush)
+{
+    // A NaN and a delay past the ring's maximum (both clamped as read() clamps them), then a
+    // sweep, over blocks in one piece of the ring and wrapping round its end.
+    for (int start = 0; start < 32; start += 3)
+    {
+        FractionalDelayLine line;
+        line.prepare (22); // a ring of 32
+        for (int i = 0; i < start; ++i)
+            line.push (std::sin (0.37f * static_cast<float> (i)));
+        std::vector<float> delays { std::numeric_limits<float>::quiet_NaN(), 40.0f };
+        for (std::size_t i = 2; i < 14; ++i)
+            delays.push_back (static_cast<float> (i) + 1.0f + 0.37f * static_cast<float> (i % 3));
+        std::vector<float> block (delays.size());
+        line.readAhead (delays.data(), delays.size(), block.data());
+        std::vector<float> expected;
+        for (const float d : delays)
+        {
+            expected.push_back (line.read (d));
+            line.push (-1.0f - static_cast<float> (expected.size())); // never read back within the block
+        }
+        EXPECT_EQ (block, expected) << "start " << start;
+    }
 }
 
 TEST (FractionalDelayLine, BlockPushesAndReadsAheadMatchSampleBySample)

@@ -71,6 +71,11 @@ public:
         Needs count <= t.whole. */
     void readAhead (const FixedTap& t, std::size_t count, float* out) const noexcept;
 
+    /** What read (delays[i]) will give before each of the next `count` pushes, read now: a block's
+        reads at a delay that moves. Needs every delay, clamped as read() clamps it, to reach
+        beyond the block: delays[i] >= i + 1. */
+    void readAhead (const float* delays, std::size_t count, float* out) const noexcept;
+
     /** What read (t) gave right after each of the last `count` pushes, oldest first:
         a block's reads at a fixed tap in one pass, once the block has been pushed.
         The ring must still hold them: count + t.whole + 3 <= capacity(). */

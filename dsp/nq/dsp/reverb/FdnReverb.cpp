@@ -154,6 +154,8 @@ void FdnReverb::processChunk (const float* inLeft, const float* inRight, float* 
     const std::size_t bufferSize = predelay.size();
 
     std::array<float, chunkCapacity> input, sway;
+    // A local filter: the predelay's stores could otherwise alias its state.
+    auto highPass = inputHighPass;
     for (std::size_t i = 0; i < count; ++i)
     {
         float x = (inLeft[i] + inRight[i]) * 0.5f;
@@ -166,26 +168,30 @@ void FdnReverb::processChunk (const float* inLeft, const float* inRight, float* 
             x = predelay[readIndex];
             predelayIndex = predelayIndex + 1 == bufferSize ? 0 : predelayIndex + 1;
         }
-        input[i] = inputHighPass.processSample (x);
+        input[i] = highPass.processSample (x);
         sway[i] = static_cast<float> (modulator.sine()) * modDepth;
         modulator.advance();
     }
+    inputHighPass = highPass;
     for (auto& d : diffusers)
         d.processBlock (input.data(), count, g);
 
     // Each line's reads for the whole chunk, then its damping; o holds a line's outputs and
     // then what goes back into it.
     std::array<std::array<float, chunkCapacity>, lineCount> o;
+    std::array<float, chunkCapacity> delays;
     for (std::size_t j = 0; j < lineCount; ++j)
     {
-        if (j == 1)
+        if (swaying (j))
+        {
             for (std::size_t i = 0; i < count; ++i)
-                o[j][i] = lines[j].readAhead (lines[j].fixedTap (lineDelays[j] + sway[i]), i);
-        else if (j == 5)
-            for (std::size_t i = 0; i < count; ++i)
-                o[j][i] = lines[j].readAhead (lines[j].fixedTap (lineDelays[j] - sway[i]), i);
+                delays[i] = j == 1 ? lineDelays[j] + sway[i] : lineDelays[j] - sway[i];
+            lines[j].readAhead (delays.data(), count, o[j].data());
+        }
         else
+        {
             lines[j].readAhead (lineTaps[j], count, o[j].data());
+        }
     }
 
     // The eight lines' low-passes (always low-pass here) side by side: eight independent chains.
