@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using nq::dsp::delay::FractionalDelayLine;
@@ -103,6 +104,58 @@ TEST (FractionalDelayLine, ABlocksRecentReadsEqualTheReadsMadeAfterEachPush)
                 line.readRecent (tap, count, block.data());
                 EXPECT_EQ (block, expected) << "delay " << delay << ", count " << count << ", start " << start;
             }
+}
+
+TEST (FractionalDelayLine, TapReadsAheadEqualTheReadsMadeBeforeEachPush)
+{
+    // Blocks as long as the tap allows, in one piece of the ring and wrapping round its end.
+    for (const float delay : { 1.0f, 2.5f, 7.25f, 20.0f })
+        for (int start = 0; start < 32; start += 3)
+        {
+            FractionalDelayLine line;
+            line.prepare (22); // a ring of 32
+            const auto tap = line.fixedTap (delay);
+            for (int i = 0; i < start; ++i)
+                line.push (std::sin (0.37f * static_cast<float> (i)));
+            const std::size_t count = tap.whole;
+            std::vector<float> block (count), single;
+            line.readAhead (tap, count, block.data());
+            for (std::size_t i = 0; i < count; ++i)
+                single.push_back (line.readAhead (tap, i));
+            std::vector<float> expected;
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                expected.push_back (line.read (tap));
+                line.push (-1.0f - static_cast<float> (i)); // never read back within the block
+            }
+            EXPECT_EQ (block, expected) << "delay " << delay << ", start " << start;
+            EXPECT_EQ (single, expected) << "delay " << delay << ", start " << start;
+        }
+}
+
+TEST (FractionalDelayLine, MovingReadsAheadEqualTheReadsMadeBeforeEachPush)
+{
+    // A NaN and a delay past the ring's maximum (both clamped as read() clamps them), then a
+    // sweep, over blocks in one piece of the ring and wrapping round its end.
+    for (int start = 0; start < 32; start += 3)
+    {
+        FractionalDelayLine line;
+        line.prepare (22); // a ring of 32
+        for (int i = 0; i < start; ++i)
+            line.push (std::sin (0.37f * static_cast<float> (i)));
+        std::vector<float> delays { std::numeric_limits<float>::quiet_NaN(), 40.0f };
+        for (std::size_t i = 2; i < 14; ++i)
+            delays.push_back (static_cast<float> (i) + 1.0f + 0.37f * static_cast<float> (i % 3));
+        std::vector<float> block (delays.size());
+        line.readAhead (delays.data(), delays.size(), block.data());
+        std::vector<float> expected;
+        for (const float d : delays)
+        {
+            expected.push_back (line.read (d));
+            line.push (-1.0f - static_cast<float> (expected.size())); // never read back within the block
+        }
+        EXPECT_EQ (block, expected) << "start " << start;
+    }
 }
 
 TEST (FractionalDelayLine, BlockPushesAndReadsAheadMatchSampleBySample)
@@ -277,6 +330,68 @@ TEST_F (StereoDelayTest, DelayChangesGlideButSnapAfterReset)
     delay.reset();
     out = render (in);
     EXPECT_EQ (peakIndex (out.left), 961u);
+}
+
+TEST (StereoDelay, AnySplitOfTheBlocksGivesTheSameSamples)
+{
+    // Echoes a few samples long, ping-pong with ducking, and a delay that glides to a new time
+    // halfway and settles there: sample by sample, one long block and uneven pieces agree.
+    struct Case
+    {
+        float seconds, secondsLater, ratio;
+        bool pingPong;
+        float ducking;
+    };
+    const Case cases[] = { { 0.0001f, 0.0001f, 1.5f, false, 0.0f },
+                           { 0.0002f, 0.0002f, 0.5f, true, 0.6f },
+                           { 0.004f, 0.011f, 1.0f, false, 0.0f },
+                           { 0.009f, 0.003f, 1.2f, true, 0.3f } };
+    Stereo in (24000);
+    for (std::size_t i = 0; i < 20000; i += 997)
+        for (std::size_t k = 0; k < 40; ++k)
+        {
+            in.left[i + k] = std::sin (0.3f * static_cast<float> (k));
+            in.right[i + k] = 0.5f * in.left[i + k];
+        }
+    for (const auto& c : cases)
+    {
+        const auto render = [&] (const std::vector<std::size_t>& pieces)
+        {
+            StereoDelay delay;
+            StereoDelay::Settings s;
+            s.delaySeconds = c.seconds;
+            s.rightTime = c.ratio;
+            s.pingPong = c.pingPong;
+            s.ducking = c.ducking;
+            s.feedback = 0.9f;
+            delay.prepare (48000.0);
+            delay.setSettings (s);
+            Stereo out (in.left.size());
+            const std::size_t half = in.left.size() / 2;
+            for (std::size_t start = 0, k = 0; start < in.left.size(); ++k)
+            {
+                if (start == half)
+                {
+                    s.delaySeconds = c.secondsLater;
+                    delay.setSettings (s);
+                }
+                const std::size_t end = start < half ? half : in.left.size();
+                const auto n = std::min (pieces[k % pieces.size()], end - start);
+                delay.process ({ in.left.data() + start, n }, { in.right.data() + start, n },
+                               { out.left.data() + start, n }, { out.right.data() + start, n });
+                start += n;
+            }
+            return out;
+        };
+        const auto bySample = render ({ 1 });
+        EXPECT_GT (std::abs (bySample.right[peakIndex (bySample.right, 20000)]), 1.0e-3f); // echoes still sound
+        for (const auto& pieces : { std::vector<std::size_t> { 24000 }, std::vector<std::size_t> { 37, 700, 1, 129, 4096 } })
+        {
+            const auto split = render (pieces);
+            EXPECT_EQ (split.left, bySample.left) << c.seconds << " s, first piece " << pieces[0];
+            EXPECT_EQ (split.right, bySample.right) << c.seconds << " s, first piece " << pieces[0];
+        }
+    }
 }
 
 TEST (TubeDelay, WithoutWowTheDelayIsConstantAndTheLoopStaysBounded)

@@ -179,6 +179,55 @@ TEST (FdnReverb, WidthZeroGivesIdenticalChannels)
         ASSERT_EQ (out.left[i], out.right[i]) << i;
 }
 
+TEST (FdnReverb, AnySplitOfTheBlocksGivesTheSameSamples)
+{
+    // Sample by sample, one long block and uneven pieces, with the lines at their shortest
+    // and swaying their most, at a rate where the shortest line is only a few hundred samples.
+    struct Case
+    {
+        double rate;
+        float size;
+    };
+    for (const auto c : { Case { 48000.0, 0.5f }, Case { 48000.0, 1.5f }, Case { 8000.0, 0.5f } })
+    {
+        Stereo in (24000);
+        std::uint32_t state = 11;
+        for (std::size_t i = 0; i < 6000; ++i)
+        {
+            state = nq::dsp::generators::Lcg32::advance (state);
+            in.left[i] = static_cast<float> (state >> 8) / 8388608.0f - 1.0f;
+            in.right[i] = 0.5f * in.left[i];
+        }
+        const auto render = [&] (const std::vector<std::size_t>& pieces)
+        {
+            FdnReverb reverb;
+            FdnReverb::Settings s;
+            s.size = c.size;
+            s.modulation = 1.0f;
+            s.predelayMs = 0.0f;
+            reverb.prepare (c.rate);
+            reverb.setSettings (s);
+            Stereo out (in.left.size());
+            for (std::size_t start = 0, k = 0; start < in.left.size(); ++k)
+            {
+                const auto n = std::min (pieces[k % pieces.size()], in.left.size() - start);
+                reverb.process ({ in.left.data() + start, n }, { in.right.data() + start, n },
+                                { out.left.data() + start, n }, { out.right.data() + start, n });
+                start += n;
+            }
+            return out;
+        };
+        const auto bySample = render ({ 1 });
+        EXPECT_GT (peakOf (bySample.left, 12000), 1.0e-3f);
+        for (const auto& pieces : { std::vector<std::size_t> { 24000 }, std::vector<std::size_t> { 37, 700, 1, 129, 4096 } })
+        {
+            const auto split = render (pieces);
+            EXPECT_EQ (split.left, bySample.left) << c.rate << " Hz, size " << c.size << ", first piece " << pieces[0];
+            EXPECT_EQ (split.right, bySample.right) << c.rate << " Hz, size " << c.size << ", first piece " << pieces[0];
+        }
+    }
+}
+
 TEST (RoomReverb, LineLengthsArePrimeAndDistinctAndFollowRoomAndSize)
 {
     // Prime, distinct lengths keep the sixteen lines from sharing echoes; a

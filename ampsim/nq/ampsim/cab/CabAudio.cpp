@@ -44,20 +44,38 @@ void CabModule::updateFilters() noexcept
     }
 }
 
-void CabModule::runBiquad (const Biquad& c, float* state, float* samples, int count) noexcept
+namespace
 {
-    // Locals let the compiler keep the state in registers across the loop.
-    float s1 = state[0], s2 = state[1];
+/** One biquad section's state (transposed direct form II) with its coefficients in locals. */
+struct CutSection
+{
+    float b0, b1, b2, a1, a2, s1, s2;
+
+    float run (float x) noexcept
+    {
+        const float y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+} // namespace
+
+void CabModule::runCutFilters (float* left, float* right, int count) noexcept
+{
+    // The four sections run in one pass: their recurrences overlap instead of waiting for each
+    // other, and every sample's arithmetic stays as it was section by section.
+    const auto section = [] (const Biquad& c, const std::array<float, 2>& state)
+    { return CutSection { c.b0, c.b1, c.b2, c.a1, c.a2, state[0], state[1] }; };
+    CutSection lowLeft = section (lowCut, lowCutState[0]), highLeft = section (highCut, highCutState[0]);
+    CutSection lowRight = section (lowCut, lowCutState[1]), highRight = section (highCut, highCutState[1]);
     for (int i = 0; i < count; ++i)
     {
-        const float x = samples[i];
-        const float y = c.b0 * x + s1;
-        s1 = c.b1 * x - c.a1 * y + s2;
-        s2 = c.b2 * x - c.a2 * y;
-        samples[i] = y;
+        left[i] = highLeft.run (lowLeft.run (left[i]));
+        right[i] = highRight.run (lowRight.run (right[i]));
     }
-    state[0] = s1;
-    state[1] = s2;
+    lowCutState = { { { lowLeft.s1, lowLeft.s2 }, { lowRight.s1, lowRight.s2 } } };
+    highCutState = { { { highLeft.s1, highLeft.s2 }, { highRight.s1, highRight.s2 } } };
 }
 
 void CabModule::process (juce::dsp::AudioBlock<float> block) noexcept
@@ -111,12 +129,7 @@ void CabModule::process (juce::dsp::AudioBlock<float> block) noexcept
         block.getSubBlock ((size_t)n).clear();
 
     updateFilters();
-    float* outputs[] { left, right };
-    for (size_t ch = 0; ch < 2; ++ch)
-    {
-        runBiquad (lowCut, lowCutState[ch].data(), outputs[ch], n);
-        runBiquad (highCut, highCutState[ch].data(), outputs[ch], n);
-    }
+    runCutFilters (left, right, n);
 }
 
 void CabModule::processBypassed (juce::dsp::AudioBlock<float> block)

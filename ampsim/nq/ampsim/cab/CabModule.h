@@ -154,7 +154,8 @@ private:
     void prepareEnginesExcludingAudio();
     bool loadUserResponse (Response& response, const juce::String& path, double rate);
     void updateFilters() noexcept;
-    static void runBiquad (const Biquad& c, float* state, float* samples, int count) noexcept;
+    /** The low and the high cut, in that order, over both output channels. */
+    void runCutFilters (float* left, float* right, int count) noexcept;
     float valueOf (std::atomic<float>* value, float fallback) const noexcept;
 
     std::unique_ptr<Renderer> renderer; // declared first of the owned parts, destroyed explicitly first

@@ -54,11 +54,15 @@ void InputModule::process (juce::dsp::AudioBlock<float> block) noexcept
     const float gain = gainFromDb (gainValue);
     float* x = block.getChannelPointer (0);
     float peak = 0.0f;
+    // A local filter: the stores to x could otherwise alias its state, which would then go
+    // through memory on every sample.
+    auto filter = highPass;
     for (size_t i = 0; i < n; ++i)
     {
-        x[i] = highPass.processSample (gain * x[i]);
+        x[i] = filter.processSample (gain * x[i]);
         peak = std::max (peak, std::abs (x[i]));
     }
+    highPass = filter;
     levelDb.store (dsp::gainToDecibels (peak), std::memory_order_relaxed);
     tuner.push (x, static_cast<int> (n));
 

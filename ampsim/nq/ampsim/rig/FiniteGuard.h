@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <cmath>
 
 namespace nq::ampsim
@@ -14,15 +15,23 @@ inline bool clearNonFinite (juce::AudioBuffer<float>& buffer) noexcept
     {
         auto* samples = buffer.getWritePointer (ch);
         const auto n = buffer.getNumSamples();
-        // x * 0 is 0 for every finite x and NaN otherwise: one pass the compiler vectorises finds them.
+        // x * 0 is 0 for every finite x and NaN otherwise: one pass finds them. Eight separate sums
+        // (a float sum is not reordered for vectors) let the compiler run it in vector registers.
+        std::array<float, 8> probes {};
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            for (int k = 0; k < 8; ++k)
+                probes[(size_t)k] += samples[i + k] * 0.0f;
+        for (; i < n; ++i)
+            probes[0] += samples[i] * 0.0f;
         float probe = 0.0f;
-        for (int i = 0; i < n; ++i)
-            probe += samples[i] * 0.0f;
+        for (const float p : probes)
+            probe += p;
         if (probe == 0.0f)
             continue;
-        for (int i = 0; i < n; ++i)
-            if (!std::isfinite (samples[i]))
-                samples[i] = 0.0f;
+        for (int j = 0; j < n; ++j)
+            if (!std::isfinite (samples[j]))
+                samples[j] = 0.0f;
         cleared = true;
     }
     return cleared;

@@ -59,6 +59,23 @@ public:
         return t.w0 * at (t.whole - 1) + t.w1 * at (t.whole) - t.w2 * at (t.whole + 1) + t.w3 * at (t.whole + 2);
     }
 
+    /** What read (t) will give after `ahead` more pushes, read now; needs ahead < t.whole. */
+    float readAhead (const FixedTap& t, std::size_t ahead) const noexcept
+    {
+        const std::size_t q = writeIndex + ahead - t.whole;
+        return t.w0 * buffer[(q + 1) & mask] + t.w1 * buffer[q & mask] - t.w2 * buffer[(q - 1) & mask] + t.w3 * buffer[(q - 2) & mask];
+    }
+
+    /** What read (t) will give before each of the next `count` pushes, read now: a block's
+        reads at a fixed tap in one pass when none of them reaches what the block pushes.
+        Needs count <= t.whole. */
+    void readAhead (const FixedTap& t, std::size_t count, float* out) const noexcept;
+
+    /** What read (delays[i]) will give before each of the next `count` pushes, read now: a block's
+        reads at a delay that moves. Needs every delay, clamped as read() clamps it, to reach
+        beyond the block: delays[i] >= i + 1. */
+    void readAhead (const float* delays, std::size_t count, float* out) const noexcept;
+
     /** What read (t) gave right after each of the last `count` pushes, oldest first:
         a block's reads at a fixed tap in one pass, once the block has been pushed.
         The ring must still hold them: count + t.whole + 3 <= capacity(). */

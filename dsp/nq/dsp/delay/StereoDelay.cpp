@@ -1,6 +1,7 @@
 #include "nq/dsp/delay/StereoDelay.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -72,6 +73,14 @@ void StereoDelay::run (std::span<const float> inLeft, std::span<const float> inR
     const float feedback = settings.feedback;
     const float amount = std::min (settings.ducking, 1.0f);
 
+    // The glide has reached its end when a step no longer moves it; from there on, and without
+    // modulation, both delays stay put.
+    if (!(depth > 0.0f) && smoothedDelay + (targetDelay - smoothedDelay) * delaySmoothing == smoothedDelay)
+    {
+        runSettled<ducked> (inLeft, inRight, outLeft, outRight, n, smoothedDelay,
+                            std::min (longest, ratio * smoothedDelay));
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i)
     {
         smoothedDelay += (targetDelay - smoothedDelay) * delaySmoothing;
@@ -112,6 +121,68 @@ void StereoDelay::run (std::span<const float> inLeft, std::span<const float> inR
             outRight[i] = wetRight;
         }
     }
+}
+
+template <bool ducked>
+void StereoDelay::runSettled (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                              std::span<float> outRight, std::size_t n, float delayLeft, float delayRight) noexcept
+{
+    constexpr std::size_t chunkCapacity = 256;
+    const auto tapLeft = left.fixedTap (delayLeft);
+    const auto tapRight = right.fixedTap (delayRight);
+    // No chunk reaches back to what it pushes itself.
+    const std::size_t chunk = std::min ({ chunkCapacity, tapLeft.whole, tapRight.whole });
+    const float feedback = settings.feedback;
+    const float amount = std::min (settings.ducking, 1.0f);
+    const bool pingPong = settings.pingPong;
+    // Local copies: the output stores could otherwise alias the filters' states.
+    auto lowLeft = lowCutLeft, lowRight = lowCutRight, highLeft = highCutLeft, highRight = highCutRight;
+    float envelope = duckEnvelope;
+
+    std::array<float, chunkCapacity> feedLeft, feedRight;
+    for (std::size_t start = 0; start < n;)
+    {
+        const std::size_t count = std::min (chunk, n - start);
+        left.readAhead (tapLeft, count, feedLeft.data());
+        right.readAhead (tapRight, count, feedRight.data());
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            const std::size_t i = start + k;
+            const float wetLeft = highLeft.processSample (lowLeft.processSample (feedLeft[k]));
+            const float wetRight = highRight.processSample (lowRight.processSample (feedRight[k]));
+            if (pingPong)
+            {
+                feedLeft[k] = (inLeft[i] + inRight[i]) * 0.5f + feedback * wetRight;
+                feedRight[k] = feedback * wetLeft;
+            }
+            else
+            {
+                feedLeft[k] = inLeft[i] + feedback * wetLeft;
+                feedRight[k] = inRight[i] + feedback * wetRight;
+            }
+            if constexpr (ducked)
+            {
+                const float level = std::max (std::abs (inLeft[i]), std::abs (inRight[i]));
+                envelope += (level - envelope) * (level > envelope ? duckAttack : duckRelease);
+                const float gain = 1.0f / (envelope * 12.0f * amount + 1.0f);
+                outLeft[i] = wetLeft * gain;
+                outRight[i] = wetRight * gain;
+            }
+            else
+            {
+                outLeft[i] = wetLeft;
+                outRight[i] = wetRight;
+            }
+        }
+        left.pushBlock (feedLeft.data(), count);
+        right.pushBlock (feedRight.data(), count);
+        start += count;
+    }
+    lowCutLeft = lowLeft;
+    lowCutRight = lowRight;
+    highCutLeft = highLeft;
+    highCutRight = highRight;
+    duckEnvelope = envelope;
 }
 
 void StereoDelay::process (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,

@@ -50,6 +50,11 @@ private:
     template <bool ducked>
     void run (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
               std::span<float> outRight, std::size_t n) noexcept;
+    /** run() once the delay has stopped gliding and nothing sways it: the same samples, each
+        line's reads a chunk at a time. */
+    template <bool ducked>
+    void runSettled (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
+                     std::span<float> outRight, std::size_t n, float delayLeft, float delayRight) noexcept;
     void updateFilters() noexcept;
 
     double sampleRate = 48000.0;

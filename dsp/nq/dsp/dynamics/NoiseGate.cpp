@@ -56,33 +56,43 @@ void NoiseGate::setHoldMs (double ms) noexcept
 void NoiseGate::process (std::span<float> audio, std::span<const float> key) noexcept
 {
     NQ_DSP_EXPECTS (key.size() >= audio.size());
+    // Local copies: the audio may be the key, and its stores could otherwise alias the state,
+    // which would then go through memory on every sample.
+    auto keyFollower = detector;
+    auto gain = smoother;
+    bool isOpen = open;
+    std::size_t hold = holdCounter;
     for (std::size_t j = 0; j < audio.size(); ++j)
     {
-        const float k = detector.processSample (std::abs (key[j]));
+        const float k = keyFollower.processSample (std::abs (key[j]));
         float target;
         if (k > openThreshold)
         {
-            open = true;
-            holdCounter = holdLength;
+            isOpen = true;
+            hold = holdLength;
             target = 1.0f;
         }
         else if (k < closeThreshold)
         {
-            if (holdCounter != 0)
+            if (hold != 0)
             {
-                --holdCounter;
-                target = open ? 1.0f : 0.0f;
+                --hold;
+                target = isOpen ? 1.0f : 0.0f;
             }
             else
             {
-                open = false;
+                isOpen = false;
                 target = 0.0f;
             }
         }
         else
-            target = open ? 1.0f : 0.0f;
-        audio[j] *= smoother.processSample (target);
+            target = isOpen ? 1.0f : 0.0f;
+        audio[j] *= gain.processSample (target);
     }
+    detector = keyFollower;
+    smoother = gain;
+    open = isOpen;
+    holdCounter = hold;
     // A NaN key would freeze the detector, and the gate with it, for good.
     detector.recoverIfNotFinite();
     smoother.recoverIfNotFinite();

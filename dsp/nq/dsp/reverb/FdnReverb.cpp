@@ -11,6 +11,12 @@ namespace
 constexpr std::array<double, FdnReverb::lineCount> lineMs { 29.7, 37.1, 41.1, 43.7, 53.3, 59.9, 67.7, 73.1 };
 constexpr std::array<double, FdnReverb::diffuserCount> diffuserMs { 4.77, 3.59, 12.73, 9.31 };
 constexpr float outputScale = 0.35714287f; // 1 / 2.8
+
+/** Lines 1 and 5 sway with the modulator, the others stay put. */
+constexpr bool swaying (std::size_t line) noexcept
+{
+    return line == 1 || line == 5;
+}
 } // namespace
 
 void FdnReverb::Allpass::prepare (std::size_t length)
@@ -33,6 +39,29 @@ float FdnReverb::Allpass::processSample (float x, float gain) noexcept
     if (++index == buffer.size())
         index = 0;
     return v - gain * w;
+}
+
+void FdnReverb::Allpass::processBlock (float* x, std::size_t count, float gain) noexcept
+{
+    // No sample of the block comes back within it, so each run of the ring is one plain loop.
+    std::size_t done = 0;
+    while (done < count)
+    {
+        const std::size_t run = std::min (count - done, buffer.size() - index);
+        float* b = buffer.data() + index;
+        float* y = x + done;
+        for (std::size_t i = 0; i < run; ++i)
+        {
+            const float v = b[i];
+            const float w = y[i] + gain * v;
+            b[i] = w;
+            y[i] = v - gain * w;
+        }
+        index += run;
+        if (index == buffer.size())
+            index = 0;
+        done += run;
+    }
 }
 
 void FdnReverb::prepare (double newSampleRate)
@@ -94,17 +123,40 @@ void FdnReverb::setSettings (const Settings& s) noexcept
         lineGains[j] = static_cast<float> (std::pow (10.0, -3.0 * delay / (settings.decaySeconds * sampleRate)));
         damping[j].setCutoff (settings.dampingHz);
     }
+    // A chunk is no longer than the shortest diffuser and reaches no further back than the
+    // shortest tap's whole part (a sample spare for the rounding of a swaying delay).
+    chunkSamples = chunkCapacity;
+    for (const auto& d : diffusers)
+        chunkSamples = std::min (chunkSamples, d.length());
+    for (std::size_t j = 0; j < lineCount; ++j)
+        chunkSamples = std::min (chunkSamples, swaying (j) ? lines[j].fixedTap (lineDelays[j] - modDepth - 1.0f).whole
+                                                           : lineTaps[j].whole);
 }
 
 void FdnReverb::process (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
                          std::span<float> outRight) noexcept
 {
     const std::size_t n = std::min ({ inLeft.size(), inRight.size(), outLeft.size(), outRight.size() });
+    for (std::size_t start = 0; start < n;)
+    {
+        const std::size_t count = std::min (n - start, chunkSamples);
+        processChunk (inLeft.data() + start, inRight.data() + start, outLeft.data() + start, outRight.data() + start,
+                      count);
+        start += count;
+    }
+}
+
+void FdnReverb::processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                              std::size_t count) noexcept
+{
     const float g = 0.75f * std::clamp (settings.diffusion, 0.0f, 1.0f);
     const float w = std::clamp (settings.width, 0.0f, 1.0f);
     const std::size_t bufferSize = predelay.size();
 
-    for (std::size_t i = 0; i < n; ++i)
+    std::array<float, chunkCapacity> input, sway;
+    // A local filter: the predelay's stores could otherwise alias its state.
+    auto highPass = inputHighPass;
+    for (std::size_t i = 0; i < count; ++i)
     {
         float x = (inLeft[i] + inRight[i]) * 0.5f;
         if (predelaySamples != 0)
@@ -116,32 +168,64 @@ void FdnReverb::process (std::span<const float> inLeft, std::span<const float> i
             x = predelay[readIndex];
             predelayIndex = predelayIndex + 1 == bufferSize ? 0 : predelayIndex + 1;
         }
-        x = inputHighPass.processSample (x);
-        for (auto& d : diffusers)
-            x = d.processSample (x, g);
-
-        const float m = static_cast<float> (modulator.sine()) * modDepth;
+        input[i] = highPass.processSample (x);
+        sway[i] = static_cast<float> (modulator.sine()) * modDepth;
         modulator.advance();
+    }
+    inputHighPass = highPass;
+    for (auto& d : diffusers)
+        d.processBlock (input.data(), count, g);
 
-        std::array<float, lineCount> o;
+    // Each line's reads for the whole chunk, then its damping; o holds a line's outputs and
+    // then what goes back into it.
+    std::array<std::array<float, chunkCapacity>, lineCount> o;
+    std::array<float, chunkCapacity> delays;
+    for (std::size_t j = 0; j < lineCount; ++j)
+    {
+        if (swaying (j))
+        {
+            for (std::size_t i = 0; i < count; ++i)
+                delays[i] = j == 1 ? lineDelays[j] + sway[i] : lineDelays[j] - sway[i];
+            lines[j].readAhead (delays.data(), count, o[j].data());
+        }
+        else
+        {
+            lines[j].readAhead (lineTaps[j], count, o[j].data());
+        }
+    }
+
+    // The eight lines' low-passes (always low-pass here) side by side: eight independent chains.
+    std::array<float, lineCount> state, coefficient;
+    for (std::size_t j = 0; j < lineCount; ++j)
+    {
+        state[j] = damping[j].s;
+        coefficient[j] = damping[j].g;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+    {
         float sum = 0.0f;
         for (std::size_t j = 0; j < lineCount; ++j)
         {
-            const float v = j == 1   ? lines[j].read (lineDelays[j] + m)
-                            : j == 5 ? lines[j].read (lineDelays[j] - m)
-                                     : lines[j].read (lineTaps[j]);
-            o[j] = damping[j].processSample (v) * lineGains[j];
-            sum += o[j];
+            const float v = (o[j][i] - state[j]) * coefficient[j];
+            const float lp = state[j] + v;
+            state[j] = lp + v;
+            o[j][i] = lp * lineGains[j];
+            sum += o[j][i];
         }
-        for (std::size_t j = 0; j < lineCount; ++j)
-            lines[j].push (o[j] - 0.25f * sum + ((j & 1u) == 0 ? x : -x));
-
-        const float l = (o[0] - o[1] + o[2] - o[3] + o[4] - o[5] + o[6] - o[7]) * outputScale;
-        const float r = (o[0] + o[1] - o[2] - o[3] + o[4] + o[5] - o[6] - o[7]) * outputScale;
+        const float l = (o[0][i] - o[1][i] + o[2][i] - o[3][i] + o[4][i] - o[5][i] + o[6][i] - o[7][i]) * outputScale;
+        const float r = (o[0][i] + o[1][i] - o[2][i] - o[3][i] + o[4][i] + o[5][i] - o[6][i] - o[7][i]) * outputScale;
         const float mid = (l + r) * 0.5f;
         const float side = (l - r) * 0.5f * w;
         outLeft[i] = mid + side;
         outRight[i] = mid - side;
+        const float x = input[i];
+        for (std::size_t j = 0; j < lineCount; ++j)
+            o[j][i] = o[j][i] - 0.25f * sum + ((j & 1u) == 0 ? x : -x);
+    }
+    for (std::size_t j = 0; j < lineCount; ++j)
+    {
+        damping[j].s = state[j];
+        lines[j].pushBlock (o[j].data(), count);
     }
 }
 } // namespace nq::dsp::reverb

@@ -27,6 +27,9 @@ public:
         void prepare (std::size_t length);
         void reset() noexcept;
         float processSample (float x, float gain) noexcept;
+        /** processSample over a block in place; needs count <= length. */
+        void processBlock (float* x, std::size_t count, float gain) noexcept;
+        std::size_t length() const noexcept { return buffer.size(); }
 
     private:
         std::vector<float> buffer = std::vector<float> (1, 0.0f);
@@ -58,6 +61,13 @@ public:
     std::size_t getPredelaySamples() const noexcept { return predelaySamples; }
 
 private:
+    // The shortest line is far longer than a chunk, so a chunk's line reads never reach what the
+    // chunk itself pushes: each stage runs over the whole chunk with the samples' results unchanged.
+    static constexpr std::size_t chunkCapacity = 128;
+
+    void processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                       std::size_t count) noexcept;
+
     double sampleRate = 48000.0;
     Settings settings;
     std::vector<float> predelay = std::vector<float> (3, 0.0f);
@@ -72,5 +82,6 @@ private:
     std::array<filters::OnePole, lineCount> damping;
     generators::QuadratureOscillator modulator; // 0.37 Hz
     float modDepth = 0.0f;
+    std::size_t chunkSamples = 1; // at most the shortest line's whole delay, swaying included
 };
 } // namespace nq::dsp::reverb
