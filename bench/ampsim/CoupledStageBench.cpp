@@ -1,8 +1,8 @@
 // Real-time factor of the coupled power stage alone, fed what its amp's preamp really gives it: one
 // second of a plucked tone runs through the whole amp once while a recording backend keeps the power
-// stage's input, then a copy of the prepared stage replays that input. Models 5 and 18 (as in the
-// whole-amp benchmark) and 7, 17, 20 and 23 (the high-gain presets' amps) at gain 5 and 8, standard
-// quality, 48 kHz. The counters give substeps per inner sample and trials per substep.
+// stage's input, then a copy of the prepared stage replays that input. Model 0 (the default rig's amp),
+// models 5 and 18 (as in the whole-amp benchmark) and 7, 17, 20 and 23 (the high-gain presets' amps) at
+// gain 5 and 8, standard quality, 48 kHz. The counters give substeps per inner sample and trials per substep.
 #include "nq/ampsim/amp/AmpEngineBuilder.h"
 #include "nq/ampsim/power/CoupledPowerBackend.h"
 #include "nq/ampsim/power/PowerStageBackends.h"
@@ -111,6 +111,6 @@ void coupledStage (benchmark::State& state)
 } // namespace
 
 BENCHMARK (coupledStage)
-    ->ArgsProduct ({ { 5, 7, 17, 18, 20, 23 }, { 5, 8 } })
+    ->ArgsProduct ({ { 0, 5, 7, 17, 18, 20, 23 }, { 5, 8 } })
     ->ArgNames ({ "model", "gain" })
     ->Unit (benchmark::kMicrosecond);

@@ -19,6 +19,11 @@ Pair loadPair (const double* at) noexcept
     return p;
 }
 
+void storePair (double* at, Pair p) noexcept
+{
+    __builtin_memcpy (at, &p, sizeof (Pair));
+}
+
 constexpr double quarterTurn = 1.5707963267948966; // the knee and its complement sum to it
 
 double flushed (double v) noexcept
@@ -151,8 +156,7 @@ float CoupledPowerStage::processSample (float input) noexcept
         level = highestLevel;
         for (int k = 0; k < highestLevel; ++k)
         {
-            const double allowance = (double)(1 << k);
-            if (dd <= driveStepLimit * allowance && dv <= primaryStepLimit * allowance)
+            if (dd <= driveStepLimits[(size_t)k] && dv <= primaryStepLimits[(size_t)k])
             {
                 level = k;
                 break;
@@ -232,18 +236,24 @@ double CoupledPowerStage::advance (double d) noexcept
         const double q = std::min (std::abs (im) * saturationScale, 2.5);
         saturationAmps = im * q * q * q * q;
     }
+    outputToFeedback = s.k0 * levelScale;
+    feedbackChain = -feedbackCoefficient * s.k0 * levelScale * s.transfer;
     feedbackPast = (1.0 - keepHigh) * (s.ap * previousScaled + s.bp * lowPassPresence) - (1.0 - keepLow) * (s.ar * previousScaled + s.br * lowPassResonance);
 
     centreTap = reservoir - cathodeShift;
     gridOffset = biasVolts + cathodeShift;
+    // Both sides at once, std::max's order of tests on each lane; the screen holds still through the
+    // substep, so the curve's scalings by it are worked out once.
+    const Pair shift = { cathodeShift, cathodeShift }, one = { 1.0, 1.0 };
+    const Pair above = loadPair (screenGrid.data()) - shift;
+    const Pair vsPair = above < one ? one : above;
+    const Pair inversePair = one / vsPair;
+    storePair (screenToCathode.data(), vsPair);
+    storePair (screenInverse.data(), inversePair);
     for (std::size_t side = 0; side < 2; ++side)
     {
-        const double vs = std::max (screenGrid[side] - cathodeShift, 1.0);
-        screenToCathode[side] = vs;
+        const double vs = vsPair[side], inverse = inversePair[side];
         screenWeight[side] = screenPower.lookup (vs * screenNominalInverse);
-        // The screen holds still through the substep: the curve's scalings by it are worked out once.
-        const double inverse = 1.0 / vs;
-        screenInverse[side] = inverse;
         if (design.antialiased)
         {
             taylorLinear[side] = taylor1[side] * inverse;
@@ -316,23 +326,26 @@ double CoupledPowerStage::advance (double d) noexcept
     lowPassResonance = s.ar * (scaled + previousScaled) + s.br * lowPassResonance;
     previousScaled = flushed (scaled);
 
-    const double h = s.h;
-    double plateSum = 0.0, screenSum = 0.0;
-    for (std::size_t side = 0; side < 2; ++side)
-    {
-        const double is = screenWeight[side] * screenTables[side].lookup (last.ratio[side]) + last.factor[side] * (quarterTurn - last.knee[side]);
-        const double ig = std::max ((last.gridDrive[side] - last.gridVolts[side]) * sourceSiemens[side], 0.0);
-        coupling[side] += h * (ig * invCoupling - dischargeRate[side] * coupling[side]);
-        auto& vsg = screenGrid[side];
-        vsg -= (screenSeriesOhms * is + vsg - screenSupply) / (screenSeriesOhms * ex * is * screenInverse[side] + 1.0);
-        // std::clamp's order of tests, on values: no round trip through memory.
-        const double low = 0.05 * screenNominal, high = screenSupply < low ? low : screenSupply;
-        vsg = vsg < low ? low : (high < vsg ? high : vsg);
-        plateSum += last.plateAmps[side];
-        screenSum += is;
-        telemetry.screenAmps[side] = is;
-        telemetry.gridAmps[side] = ig;
-    }
+    // Both sides' screens and coupling capacitors two to a vector, each lane as the scalar steps were.
+    const Pair h = { s.h, s.h }, zero = { 0.0, 0.0 };
+    const Pair isPair = { screenWeight[0] * screenTables[0].lookup (last.ratio[0]) + last.factor[0] * (quarterTurn - last.knee[0]),
+                          screenWeight[1] * screenTables[1].lookup (last.ratio[1]) + last.factor[1] * (quarterTurn - last.knee[1]) };
+    const Pair conducted = (loadPair (last.gridDrive.data()) - loadPair (last.gridVolts.data())) * loadPair (sourceSiemens.data());
+    const Pair igPair = conducted < zero ? zero : conducted;
+    const Pair held = loadPair (coupling.data());
+    storePair (coupling.data(), held + h * (igPair * invCoupling - loadPair (dischargeRate.data()) * held));
+    const Pair series = { screenSeriesOhms, screenSeriesOhms }, supplyPair = { screenSupply, screenSupply };
+    Pair vsg = loadPair (screenGrid.data());
+    vsg -= (series * isPair + vsg - supplyPair) / (series * ex * isPair * loadPair (screenInverse.data()) + one);
+    // std::clamp's order of tests, on values: no round trip through memory.
+    const double low = 0.05 * screenNominal, high = screenSupply < low ? low : screenSupply;
+    const Pair lowPair = { low, low }, highPair = { high, high };
+    vsg = vsg < lowPair ? lowPair : (highPair < vsg ? highPair : vsg);
+    storePair (screenGrid.data(), vsg);
+    const double plateSum = last.plateAmps[0] + last.plateAmps[1];
+    const double screenSum = isPair[0] + isPair[1];
+    storePair (telemetry.screenAmps.data(), isPair);
+    storePair (telemetry.gridAmps.data(), igPair);
 
     const auto& supply = design.supply;
     if (supply.chokeHenries > 0.0)

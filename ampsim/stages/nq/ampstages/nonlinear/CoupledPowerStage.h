@@ -254,10 +254,14 @@ private:
     std::array<std::vector<double>, 2> gridIntegral, gridSquareIntegral;
     double biasVolts = 1.0;
     std::array<double, 2> idleFactor {}, idlePlate {}, idleScreen {}, idleScreenGrid {};
+    // idleFactor, at least 1e-9, and its inverse: the plate current fades below it.
+    std::array<double, 2> idleFloor { 1.0, 1.0 }, idleFactorInverse { 1.0, 1.0 };
     double plateSlope = 0.0;
     double idleScreenSupply = 0.0, idlePreamp1 = 0.0, idlePreamp2 = 0.0, preampLoad1 = 0.0, preampLoad2 = 0.0;
     double tapRatio = 1.0, screenFeedOhms = 1.0, screenSeriesOhms = 1.0, idleTotal = 0.0, cathodeOhms = 1.0;
     double driveStepLimit = 1.0, primaryStepLimit = 1.0;
+    // The step limits times each level's allowance of 2^level.
+    std::array<double, levels> driveStepLimits {}, primaryStepLimits {};
     std::array<double, 2> sourceSiemens {};
     double screenFeedSiemens = 1.0, dropSiemens1 = 0.0, dropSiemens2 = 0.0, cathodeSiemens = 1.0;
     double screenNominalInverse = 1.0;
@@ -304,6 +308,8 @@ private:
     double linearGuess() const noexcept;
     int previousSet = -1, sameSetCount = 0;
     double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;
+    // The feedback's factors for this substep's trials: on the output, and the chain rule's on the slope.
+    double outputToFeedback = 0.0, feedbackChain = 0.0;
     double centreTap = 0.0, gridOffset = 0.0;
     std::array<double, 2> screenToCathode {}, screenWeight {};
     // Per substep: 1 / screenToCathode, the curve's coefficients scaled by it, and the curve's integral up
@@ -351,14 +357,15 @@ inline double CoupledPowerStage::plateCurrent (int side, double factor, double v
 {
     double kneeSlope = 0.0;
     k = knee.lookup (vp, kneeSlope);
-    const double idle = std::max (idleFactor[(size_t)side], 1e-9);
+    const double idle = idleFloor[(size_t)side];
     double weight = 1.0, j = 0.0;
     if (factor < idle)
     {
         // The plate-resistance term fades with the drive below idle and vanishes at cut-off.
-        weight = factor / idle;
+        const double inverse = idleFactorInverse[(size_t)side];
+        weight = factor * inverse;
         j = factor + weight * plateSlope * (vp - supplyVolts);
-        byFactor = ((vp - supplyVolts) * plateSlope / idle + 1.0) * k;
+        byFactor = ((vp - supplyVolts) * plateSlope * inverse + 1.0) * k;
     }
     else
     {

@@ -55,6 +55,11 @@ bool CoupledPowerStage::prepare (double sampleRate, const PushPullDesign& ampDes
     buildInverter();
     buildGridTable();
     solveIdle();
+    for (std::size_t s = 0; s < 2; ++s)
+    {
+        idleFloor[s] = std::max (idleFactor[s], 1e-9);
+        idleFactorInverse[s] = 1.0 / idleFloor[s];
+    }
     // Reciprocals the substeps multiply by.
     for (std::size_t s = 0; s < 2; ++s)
         sourceSiemens[s] = 1.0 / sourceOhms[s];
@@ -223,6 +228,11 @@ void CoupledPowerStage::solveIdle()
     driveStepLimit = biasVolts / 4.0;
     primaryStepLimit = supplyVolts / 4.0;
     highestLevel = std::clamp (design.maxSubstepLevel, 0, levels - 1);
+    for (int k = 0; k < levels; ++k)
+    {
+        driveStepLimits[(size_t)k] = driveStepLimit * (double)(1 << k);
+        primaryStepLimits[(size_t)k] = primaryStepLimit * (double)(1 << k);
+    }
     idleTotal = idlePlate[0] + idlePlate[1] + idleScreen[0] + idleScreen[1];
     cathodeOhms = biasVolts / std::max (idleTotal, 1e-6);
 }

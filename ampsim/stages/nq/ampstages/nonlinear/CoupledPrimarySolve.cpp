@@ -172,10 +172,10 @@ void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
     double slopeOfFactor[2] { 0.0, 0.0 };
     if (feedbackCoefficient != 0.0)
     {
-        const double in = drive - feedbackCoefficient * (active.k0 * levelScale * e.output + feedbackPast);
+        const double in = drive - feedbackCoefficient * (outputToFeedback * e.output + feedbackPast);
         double drives[2], lambda[2];
         inverterDrives (in, drives, lambda);
-        const double chain = -feedbackCoefficient * active.k0 * levelScale * transfer;
+        const double chain = feedbackChain;
         for (int side = 0; side < 2; ++side)
         {
             slopeOfFactor[side] = driveSide<antialiased> (side, drives[side], e) * lambda[side] * chain;
