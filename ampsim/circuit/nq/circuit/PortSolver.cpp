@@ -544,7 +544,9 @@ void PortSolver::bendAlongTheTangent() noexcept
             along += m * portStep[first + c];
             moved += m * m;
         }
-        const double scale = moved > bendShortestMove * bendShortestMove ? std::clamp (along / moved, -bendLongestRatio, bendLongestRatio) : 0.0;
+        // Free of branches, which the hiss would send either way: a move too short divides by infinity.
+        const double told = moved > bendShortestMove * bendShortestMove ? moved : std::numeric_limits<double>::infinity();
+        const double scale = std::clamp (along / told, -bendLongestRatio, bendLongestRatio);
         for (std::size_t k = 0; k < g.size; ++k)
         {
             const double* now = lastSlope.data() + g.slopeOffset + k * g.size;
@@ -561,14 +563,13 @@ void PortSolver::bendAlongTheTangent() noexcept
         return;
     // The bent currents leave that much residual where the tangent lands; one more solve through
     // the same Jacobian takes it out.
+    // Summed row by row in a register: a store per term would chain every port's term through memory.
     for (std::size_t r = 0; r < count; ++r)
-        trial[r] = 0.0;
-    for (std::size_t a = 0; a < active.size(); ++a)
     {
-        const double i = bend[active[a]];
-        const double* col = gain.data() + a * count;
-        for (std::size_t r = 0; r < count; ++r)
-            trial[r] -= col[r] * i;
+        double sum = 0.0;
+        for (std::size_t a = 0; a < active.size(); ++a)
+            sum += gain[a * count + r] * bend[active[a]];
+        trial[r] = -sum;
     }
     lu.solve (trial);
     for (std::size_t r = 0; r < count; ++r)
