@@ -54,6 +54,15 @@ constexpr double confirmRelativeTolerance = 3.0e-9;
 constexpr double bendShortestMove = 3.0e-5; // volts
 constexpr double bendLongestRatio = 4.0;
 
+/** The step over the move, within the ratio either way; written as the min and max the compiler
+    keeps free of branches. */
+double bendScale (double step, double move) noexcept
+{
+    const double ratio = step / move;
+    const double below = ratio < bendLongestRatio ? ratio : bendLongestRatio;
+    return below > -bendLongestRatio ? below : -bendLongestRatio;
+}
+
 double valueAt (std::span<const double> x, CircuitStamps::Index index) noexcept
 {
     return index < 0 ? 0.0 : x[static_cast<std::size_t> (index)];
@@ -133,6 +142,19 @@ void PortSolver::prepare (const CircuitStamps& stamps)
         v->assign (stamps.slopeCount(), 0.0);
     for (auto* v : { &beforeLastPort, &portStep, &bend })
         v->assign (ports, 0.0);
+    lonePorts.clear();
+    loneSlopes.clear();
+    sharedGroups.clear();
+    for (std::size_t j = 0; j < ports; ++j)
+    {
+        if (groups[j].size == 1)
+        {
+            lonePorts.push_back (j);
+            loneSlopes.push_back (groups[j].slopeOffset);
+        }
+        else if (groups[j].first == j)
+            sharedGroups.push_back (j);
+    }
     slopeHistory = 0;
     tangentHeld = false;
     evaluations = factorisations = 0;
@@ -529,24 +551,33 @@ void PortSolver::startAlongTheTangent() noexcept
 
 void PortSolver::bendAlongTheTangent() noexcept
 {
-    for (std::size_t j = 0; j < ports; ++j)
-        portStep[j] = signOf[j] * step[unknownOf[j]];
-    bool any = false;
-    for (std::size_t first = 0; first < ports;)
+    // The last move tells the bend only along itself: the step is measured along it, and a move
+    // too short to tell the slopes' change from the solve's own error tells nothing (it divides by
+    // infinity: no branch, which the hiss would send either way).
+    constexpr double untold = std::numeric_limits<double>::infinity();
+    double size = 0.0; // of the bend, summed
+    for (std::size_t n = 0; n < lonePorts.size(); ++n)
+    {
+        const std::size_t j = lonePorts[n], at = loneSlopes[n];
+        const double d = signOf[j] * step[unknownOf[j]];
+        const double m = lastPort[j] - beforeLastPort[j];
+        const double scale = bendScale (d, std::abs (m) > bendShortestMove ? m : untold);
+        bend[j] = 0.5 * scale * (lastSlope[at] - beforeLastSlope[at]) * d;
+        size += std::abs (bend[j]);
+    }
+    for (const std::size_t first : sharedGroups)
     {
         const auto g = groups[first];
-        // The last move tells the bend only along itself: the step is measured along it, and a
-        // move too short to tell the slopes' change from the solve's own error tells nothing.
         double along = 0.0, moved = 0.0;
         for (std::size_t c = 0; c < g.size; ++c)
         {
-            const double m = lastPort[first + c] - beforeLastPort[first + c];
-            along += m * portStep[first + c];
+            const std::size_t j = first + c;
+            portStep[j] = signOf[j] * step[unknownOf[j]];
+            const double m = lastPort[j] - beforeLastPort[j];
+            along += m * portStep[j];
             moved += m * m;
         }
-        // Free of branches, which the hiss would send either way: a move too short divides by infinity.
-        const double told = moved > bendShortestMove * bendShortestMove ? moved : std::numeric_limits<double>::infinity();
-        const double scale = std::clamp (along / told, -bendLongestRatio, bendLongestRatio);
+        const double scale = bendScale (along, moved > bendShortestMove * bendShortestMove ? moved : untold);
         for (std::size_t k = 0; k < g.size; ++k)
         {
             const double* now = lastSlope.data() + g.slopeOffset + k * g.size;
@@ -555,11 +586,10 @@ void PortSolver::bendAlongTheTangent() noexcept
             for (std::size_t c = 0; c < g.size; ++c)
                 change += (now[c] - before[c]) * portStep[first + c];
             bend[first + k] = 0.5 * scale * change;
+            size += std::abs (bend[first + k]);
         }
-        any = any || scale != 0.0;
-        first += g.size;
     }
-    if (!any)
+    if (size == 0.0)
         return;
     // The bent currents leave that much residual where the tangent lands; one more solve through
     // the same Jacobian takes it out.

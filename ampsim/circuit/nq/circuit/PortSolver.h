@@ -117,6 +117,9 @@ private:
     // The slopes and port voltages of the last two accepted samples, for the tangent's bend.
     std::vector<double> lastSlope, beforeLastSlope, beforeLastPort;
     std::vector<double> portStep, bend; // per port
+    // The ports that are their device's only one, with the place of their own slope, and the first
+    // ports of the devices with more: the bend takes the first in one plain pass.
+    std::vector<std::size_t> lonePorts, loneSlopes, sharedGroups;
     int slopeHistory = 0; // accepted samples since a restart whose slopes are held (up to two)
     std::vector<double> start, target; // open voltages at either end of a source walk
     std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
