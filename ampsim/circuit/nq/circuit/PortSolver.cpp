@@ -52,7 +52,7 @@ constexpr double confirmRelativeTolerance = 3.0e-9;
 // The tangent's bend (see bendAlongTheTangent) is told by the last move only where that move is
 // well above Newton's stop, and is scaled to a step at most this many times that move.
 constexpr double bendShortestMove = 3.0e-5; // volts
-constexpr double bendLongestRatio = 4.0;
+constexpr double bendLongestRatio = 10.0;
 
 /** The step over the move, within the ratio either way; written as the min and max the compiler
     keeps free of branches. */
