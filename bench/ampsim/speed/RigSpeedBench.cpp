@@ -2,9 +2,11 @@
 // one thread, x real time by thread CPU time, median of five runs, wall clock beside it): the default rig,
 // the default rig with its circuit overdrive bypassed, then every factory preset, slowest first.
 // --default: the two default-rig figures alone (for a profiler); --bypassed: the second of them alone;
-// --preset N: that preset alone; --runs N: runs per figure.
+// --preset N: that preset alone; --runs N: runs per figure; --flow: with --default or --preset, the
+// circuit pedals' device evaluations and Jacobian factorisations per inner sample instead.
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/cab/CabModule.h"
+#include "nq/ampsim/pedals/CircuitPedalModule.h"
 #include "nq/dsp/generators/Lcg32.h"
 
 #include <algorithm>
@@ -99,6 +101,45 @@ Figure render (int preset, const std::vector<float>& input, const char* bypassed
     return { seconds / cpu, seconds / wall };
 }
 
+/** Renders the input once through the rig (preset -1: the default state) and prints what each circuit
+    pedal that played cost its solver per inner sample. */
+void printCircuitFlow (int preset, const std::vector<float>& input)
+{
+    auto processor = std::make_unique<nq::ampsim::AmpSimProcessor>();
+    if (preset >= 0)
+        (void)processor->getPresetManager()->load (preset);
+    processor->setPlayConfigDetails (2, 2, rate, block);
+    processor->prepareToPlay (rate, block);
+    settle (*processor);
+    struct Counts
+    {
+        const nq::ampsim::CircuitPedalEngine* engine;
+        std::int64_t evaluations, factorisations;
+    };
+    std::vector<Counts> before;
+    for (const auto& module : processor->getChain()->getModules())
+        if (auto* pedal = dynamic_cast<nq::ampsim::CircuitPedalModule*> (module.get()); pedal != nullptr && pedal->getCurrentEngine() != nullptr)
+            before.push_back ({ pedal->getCurrentEngine(), pedal->getCurrentEngine()->getEvaluationCount(), pedal->getCurrentEngine()->getFactorisationCount() });
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    std::size_t played = 0;
+    for (; played + (std::size_t)block <= input.size(); played += (std::size_t)block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input.data() + played, block);
+        processor->processBlock (buffer, midi);
+    }
+    for (const auto& c : before)
+    {
+        const auto evaluations = c.engine->getEvaluationCount() - c.evaluations;
+        if (evaluations == 0)
+            continue;
+        const double inner = (double)played * c.engine->getFactor();
+        std::printf ("%-20s %8.3f evaluations %8.3f factorisations per inner sample (x%d)\n", c.engine->getRecordId().c_str(),
+                     (double)evaluations / inner, (double)(c.engine->getFactorisationCount() - c.factorisations) / inner, c.engine->getFactor());
+    }
+}
+
 Figure median (int preset, const std::vector<float>& input, int runs, const char* bypassed = nullptr)
 {
     std::vector<Figure> all;
@@ -120,7 +161,7 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     int runs = 5, only = -2;
-    bool defaultOnly = false, bypassedOnly = false;
+    bool defaultOnly = false, bypassedOnly = false, flow = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--runs") == 0 && i + 1 < argc)
@@ -131,8 +172,15 @@ int main (int argc, char** argv)
             defaultOnly = true;
         else if (std::strcmp (argv[i], "--bypassed") == 0)
             defaultOnly = bypassedOnly = true;
+        else if (std::strcmp (argv[i], "--flow") == 0)
+            flow = true;
     }
     const auto input = guitarLike();
+    if (flow)
+    {
+        printCircuitFlow (only >= 0 ? only : -1, input);
+        return 0;
+    }
     if (only == -2)
     {
         if (!bypassedOnly)

@@ -38,7 +38,7 @@ bool allFinite (std::span<const double> v) noexcept
 void NonlinearCircuit::prepare (double sampleRate, Topology topology)
 {
     unconvergedSamples = 0;
-    iterations = fullEvaluations = 0;
+    iterations = fullEvaluations = fullFactorisations = 0;
     lastConverged = false;
     formSolved = false;
     fault = checkTopology (topology, sampleRate);
@@ -97,7 +97,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
         ports.restart (operatingPoint);
     }
     lastConverged = true;
-    iterations = fullEvaluations = 0;
+    iterations = fullEvaluations = fullFactorisations = 0;
 }
 
 bool NonlinearCircuit::findOperatingPoint()
@@ -171,6 +171,7 @@ NonlinearCircuit::Outcome NonlinearCircuit::solve (std::span<const double> matri
             for (std::size_t i = 0; i < nodeUnknowns; ++i)
                 jacobian[i * n + i] += gmin;
         stamps.addJacobian (jacobian);
+        ++fullFactorisations;
         if (!lu.factor (jacobian))
             return Outcome::failed;
         for (std::size_t i = 0; i < n; ++i)

@@ -77,6 +77,10 @@ public:
         measuring the solver's cost; 0 for a linear circuit. */
     std::int64_t getEvaluationCount() const noexcept { return fullEvaluations + (stamps.isLinear() ? 0 : ports.getEvaluationCount()); }
 
+    /** Factorisations of a Newton step's Jacobian since prepare (not those of the linear part a knob
+        move makes), for measuring the solver's cost; 0 for a linear circuit. */
+    std::int64_t getFactorisationCount() const noexcept { return fullFactorisations + (stamps.isLinear() ? 0 : ports.getFactorisationCount()); }
+
     /** Starts each sample's solve from the last one moved along its slopes by the change of the
         inputs and states, instead of from the line through the last two samples: about one
         evaluation a sample fewer. Off after construction (a comparator's snap can land on another
@@ -131,6 +135,7 @@ private:
     std::int32_t unconvergedSamples = 0;
     std::int64_t iterations = 0;
     std::int64_t fullEvaluations = 0; // those on every unknown
+    std::int64_t fullFactorisations = 0;
 };
 
 } // namespace nq::dsp::circuit

@@ -51,6 +51,20 @@ constexpr std::size_t chordUnknowns = 8;
 constexpr double confirmAbsoluteTolerance = 3.0e-9; // volts
 constexpr double confirmRelativeTolerance = 3.0e-9;
 
+// The tangent's bend (see bendAlongTheTangent) is told by the last move only where that move is
+// well above Newton's stop, and is scaled to a step at most this many times that move.
+constexpr double bendShortestMove = 3.0e-5; // volts
+constexpr double bendLongestRatio = 10.0;
+
+/** The step over the move, within the ratio either way; written as the min and max the compiler
+    keeps free of branches. */
+double bendScale (double step, double move) noexcept
+{
+    const double ratio = step / move;
+    const double below = ratio < bendLongestRatio ? ratio : bendLongestRatio;
+    return below > -bendLongestRatio ? below : -bendLongestRatio;
+}
+
 double valueAt (std::span<const double> x, CircuitStamps::Index index) noexcept
 {
     return index < 0 ? 0.0 : x[static_cast<std::size_t> (index)];
@@ -126,8 +140,26 @@ void PortSolver::prepare (const CircuitStamps& stamps)
         v->assign (count, 0.0);
     lu.setSize (count, true);
     lastOpen.assign (count, 0.0);
+    for (auto* v : { &lastSlope, &beforeLastSlope })
+        v->assign (stamps.slopeCount(), 0.0);
+    for (auto* v : { &beforeLastPort, &portStep, &bend })
+        v->assign (ports, 0.0);
+    lonePorts.clear();
+    loneSlopes.clear();
+    sharedGroups.clear();
+    for (std::size_t j = 0; j < ports; ++j)
+    {
+        if (groups[j].size == 1)
+        {
+            lonePorts.push_back (j);
+            loneSlopes.push_back (groups[j].slopeOffset);
+        }
+        else if (groups[j].first == j)
+            sharedGroups.push_back (j);
+    }
+    slopeHistory = 0;
     tangentHeld = false;
-    evaluations = 0;
+    evaluations = factorisations = 0;
     chord = count > chordUnknowns;
     junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
                                  { return x.stepUp > 0.0 || x.stepDown > 0.0; });
@@ -235,7 +267,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         if (!factored)
         {
             buildJacobian();
-            tangentHeld = lu.factor (jacobian);
+            tangentHeld = factor (jacobian);
             if (!tangentHeld)
                 return SolveOutcome::failed;
             factored = fresh = true;
@@ -292,7 +324,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
                 slope.swap (heldSlope);
             }
             buildJacobian();
-            tangentHeld = lu.factor (jacobian);
+            tangentHeld = factor (jacobian);
             if (!tangentHeld)
             {
                 factored = false;
@@ -379,6 +411,12 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
     }
 
     return SolveOutcome::unconverged;
+}
+
+bool PortSolver::factor (std::span<const double> matrix) noexcept
+{
+    ++factorisations;
+    return lu.factor (matrix);
 }
 
 void PortSolver::followSlopes() noexcept
@@ -476,7 +514,7 @@ double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
         std::copy (normal.begin(), normal.end(), damped.begin());
         for (std::size_t r = 0; r < count; ++r)
             damped[r * count + r] += mu * unknown[r].weight;
-        if (!lu.factor (damped))
+        if (!factor (damped))
             continue;
         std::copy (gradient.begin(), gradient.end(), bentTrial.begin());
         lu.solve (bentTrial);
@@ -545,11 +583,70 @@ void PortSolver::startAlongTheTangent() noexcept
         step[r] = open[r] - lastOpen[r];
     }
     lu.solve (step);
+    if (slopeHistory == 2)
+        bendAlongTheTangent();
     const bool usable = std::all_of (step.begin(), step.end(), [] (double x)
                                      { return std::isfinite (x); });
     const double lambda = usable ? limitedShare() : 0.0;
     for (std::size_t r = 0; r < count; ++r)
         voltage[r] = usable ? last[r] + lambda * step[r] : 2.0 * last[r] - beforeLast[r];
+}
+
+void PortSolver::bendAlongTheTangent() noexcept
+{
+    // The last move tells the bend only along itself: the step is measured along it, and a move
+    // too short to tell the slopes' change from the solve's own error tells nothing (it divides by
+    // infinity: no branch, which the hiss would send either way).
+    constexpr double untold = std::numeric_limits<double>::infinity();
+    double size = 0.0; // of the bend, summed
+    for (std::size_t n = 0; n < lonePorts.size(); ++n)
+    {
+        const std::size_t j = lonePorts[n], at = loneSlopes[n];
+        const double d = signOf[j] * step[unknownOf[j]];
+        const double m = lastPort[j] - beforeLastPort[j];
+        const double scale = bendScale (d, std::abs (m) > bendShortestMove ? m : untold);
+        bend[j] = 0.5 * scale * (lastSlope[at] - beforeLastSlope[at]) * d;
+        size += std::abs (bend[j]);
+    }
+    for (const std::size_t first : sharedGroups)
+    {
+        const auto g = groups[first];
+        double along = 0.0, moved = 0.0;
+        for (std::size_t c = 0; c < g.size; ++c)
+        {
+            const std::size_t j = first + c;
+            portStep[j] = signOf[j] * step[unknownOf[j]];
+            const double m = lastPort[j] - beforeLastPort[j];
+            along += m * portStep[j];
+            moved += m * m;
+        }
+        const double scale = bendScale (along, moved > bendShortestMove * bendShortestMove ? moved : untold);
+        for (std::size_t k = 0; k < g.size; ++k)
+        {
+            const double* now = lastSlope.data() + g.slopeOffset + k * g.size;
+            const double* before = beforeLastSlope.data() + g.slopeOffset + k * g.size;
+            double change = 0.0;
+            for (std::size_t c = 0; c < g.size; ++c)
+                change += (now[c] - before[c]) * portStep[first + c];
+            bend[first + k] = 0.5 * scale * change;
+            size += std::abs (bend[first + k]);
+        }
+    }
+    if (size == 0.0)
+        return;
+    // The bent currents leave that much residual where the tangent lands; one more solve through
+    // the same Jacobian takes it out.
+    // Summed row by row in a register: a store per term would chain every port's term through memory.
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        double sum = 0.0;
+        for (std::size_t a = 0; a < active.size(); ++a)
+            sum += gain[a * count + r] * bend[active[a]];
+        trial[r] = -sum;
+    }
+    lu.solve (trial);
+    for (std::size_t r = 0; r < count; ++r)
+        step[r] += trial[r];
 }
 
 void PortSolver::finishCurrents (const CircuitStamps& stamps) noexcept
@@ -570,13 +667,18 @@ void PortSolver::accept() noexcept
     beforeLast.swap (last);
     std::copy (voltage.begin(), voltage.end(), last.begin());
     std::copy (open.begin(), open.end(), lastOpen.begin());
+    beforeLastPort.swap (lastPort);
     for (std::size_t j = 0; j < ports; ++j)
         lastPort[j] = signOf[j] * last[unknownOf[j]];
+    beforeLastSlope.swap (lastSlope);
+    std::copy (slope.begin(), slope.end(), lastSlope.begin());
+    slopeHistory = std::min (slopeHistory + 1, 2);
 }
 
 void PortSolver::restart (std::span<const double> x) noexcept
 {
     factored = tangentHeld = false;
+    slopeHistory = 0;
     for (std::size_t r = 0; r < count; ++r)
         last[r] = beforeLast[r] = valueAt (x, unknown[r].plus) - valueAt (x, unknown[r].minus);
     for (std::size_t j = 0; j < ports; ++j)

@@ -54,6 +54,10 @@ public:
     /** Evaluations of the devices' currents and slopes since prepare, for measuring the cost. */
     std::int64_t getEvaluationCount() const noexcept { return evaluations; }
 
+    /** Factorisations of a Jacobian (or of the damped normal equations) since prepare, for
+        measuring the cost. */
+    std::int64_t getFactorisationCount() const noexcept { return factorisations; }
+
     /** The ports' currents at the last solve's voltages. */
     std::span<const double> currents() const noexcept { return current; }
 
@@ -87,9 +91,15 @@ private:
     void buildJacobian() noexcept;
     /** Lists the Jacobian's terms for buildJacobian; after the ports are known. Allocates. */
     void listJacobianTerms();
+    /** Factors `matrix` into `lu`, counted. */
+    bool factor (std::span<const double> matrix) noexcept;
     /** Sets `voltage` to the last accepted solution plus the linear answer to the open voltages'
         change since, through the factored Jacobian. */
     void startAlongTheTangent() noexcept;
+    /** Adds to `step` (the tangent's, on the unknowns) the answer to the currents' bend along it: each
+        device's slopes changed between the last two accepted samples by their move, so along a step
+        of its own the currents bend by half that change scaled to it, times the step. */
+    void bendAlongTheTangent() noexcept;
     void finishCurrents (const CircuitStamps& stamps) noexcept;
     double limitedShare() const noexcept;
 
@@ -106,13 +116,20 @@ private:
     std::vector<double> open, voltage, trial, residual, trialResidual, step, jacobian;
     std::vector<double> last, beforeLast, lastPort;
     std::vector<double> lastOpen; // the open voltages the newest accepted sample solves
+    // The slopes and port voltages of the last two accepted samples, for the tangent's bend.
+    std::vector<double> lastSlope, beforeLastSlope, beforeLastPort;
+    std::vector<double> portStep, bend; // per port
+    // The ports that are their device's only one, with the place of their own slope, and the first
+    // ports of the devices with more: the bend takes the first in one plain pass.
+    std::vector<std::size_t> lonePorts, loneSlopes, sharedGroups;
+    int slopeHistory = 0; // accepted samples since a restart whose slopes are held (up to two)
     std::vector<double> start, target; // open voltages at either end of a source walk
     std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
     DenseLu lu; // of the Jacobian at an earlier iterate while `factored`
     bool factored = false;
     bool chord = false; // whether steps may reuse an earlier iterate's factored Jacobian
     bool currentsAtVoltage = false; // whether `current` was evaluated at `voltage`
-    std::int64_t evaluations = 0;
+    std::int64_t evaluations = 0, factorisations = 0;
     bool tangentStart = false;
     bool tangentHeld = false; // whether `lu` holds a Jacobian from the newest accepted sample's solve
     bool junctionsOnly = false; // whether every unknown is a junction's (diodes, transistors)

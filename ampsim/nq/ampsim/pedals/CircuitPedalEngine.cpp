@@ -153,6 +153,11 @@ std::int64_t CircuitPedalEngine::getEvaluationCount() const noexcept
     return sumOverCircuits (&dsp::circuit::NonlinearCircuit::getEvaluationCount);
 }
 
+std::int64_t CircuitPedalEngine::getFactorisationCount() const noexcept
+{
+    return sumOverCircuits (&dsp::circuit::NonlinearCircuit::getFactorisationCount);
+}
+
 void CircuitPedalEngine::startDelay() noexcept
 {
     // The buckets hold the send's resting level and a swing either side of it, as the device's

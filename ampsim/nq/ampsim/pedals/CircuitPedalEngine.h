@@ -65,6 +65,8 @@ public:
     std::int64_t getIterationCount() const noexcept;
     /** Device evaluations of every circuit since prepare, for measuring the solver's cost. */
     std::int64_t getEvaluationCount() const noexcept;
+    /** Factorisations of the Newton steps' Jacobians of every circuit since prepare. */
+    std::int64_t getFactorisationCount() const noexcept;
 
     /** The bucket-brigade delay in seconds now; 0 without a delay path. Audio thread, or tests. */
     double getDelaySeconds() const noexcept { return hasDelay ? delayNow : 0.0; }
