@@ -143,6 +143,7 @@ void TriodeStage::buildShapedTable()
     shapedStep = (static_cast<double> (gridMaximum) - gridMinimum) / (shapedTableSize - 1);
     shapedScale = 1.0 / shapedStep;
     shapedOffset = shapedOrigin * shapedScale + 0.5;
+    restOffset = quiescentCathodeVolts * shapedScale - shapedOffset;
     std::vector<float> shapedTable (shapedTableSize, 0.0f);
 
     const float limit = followerLimit;
@@ -216,6 +217,11 @@ void TriodeStage::setSourceOhms (double ohms) noexcept
     openFromInput = dividerGain * inputSiemens * openScale;
     openFromHistory = openFromInput * couplingOhms;
     openFromPrevious = inputCapacitance * openScale;
+    // The history gains 2 x (x - vth + Rth g (vth - u)) / branch, x = input - history x couplingOhms.
+    const double fromX = 1.0 - dividerGain + theveninOhms * inputSiemens * dividerGain;
+    historyFromInput = 2.0 * sourceBranchSiemens * fromX;
+    historyKept = 1.0 - historyFromInput * couplingOhms;
+    historyFromGrid = 2.0 * sourceBranchSiemens * theveninOhms * inputSiemens;
     const double siemens = inputSiemens + inputCapacitance;
     if (siemens != solveSiemens)
     {
@@ -298,6 +304,8 @@ float TriodeStage::processSample (float input) noexcept
 
     double u = open;
     double ig = 0.0;
+    bool tabulated = false;
+    double z = 0.0;
     const double drive = open - cathodeVolts;
     if (drive > solveLowest)
     {
@@ -306,7 +314,8 @@ float TriodeStage::processSample (float input) noexcept
         {
             double t = 0.0;
             const auto& e = gridSolve[triodeDetail::splitPosition (lowered, t)];
-            const double z = (e.constant + t * e.linear) + (t * t) * (e.quadratic + t * e.cubic);
+            z = (e.constant + t * e.linear) + (t * t) * (e.quadratic + t * e.cubic);
+            tabulated = true;
             u = cathodeVolts + z;
             // The current is what the solved grid leaves of the drive across the input network.
             ig = std::max ((drive - z) * solveSiemens, 0.0);
@@ -348,23 +357,33 @@ float TriodeStage::processSample (float input) noexcept
     previousGridVolts = u;
     gridDrop = ig > 0.0 ? open - u : 0.0;
 
+    // The history of the coupling capacitor (2 x its current) from the input and the solved grid; as
+    // one sum it waits on the grid for one product.
     if (couplingPresent)
-    {
-        const double current = (x - (vth - theveninOhms * (vth - u) * g)) * sourceBranchSiemens;
-        couplingHistory += 2.0 * current;
-    }
+        couplingHistory = couplingHistory * historyKept + static_cast<double> (input) * historyFromInput - u * historyFromGrid;
 
+    // What the shaped curve reads, and its position in the table (see splitPosition), worked out
+    // without waiting on the one from the other where the cathode moves.
     double w = u;
+    double lowered = 0.0;
     if (dynamicCathode)
+    {
         w = u + (quiescentCathodeVolts - cathodeVolts);
+        lowered = tabulated ? z * shapedScale + restOffset : (u * shapedScale + restOffset) - cathodeVolts * shapedScale;
+    }
+    else
+    {
+        lowered = w * shapedScale - shapedOffset;
+    }
 
     if (shelfPresent)
     {
         const float wf = static_cast<float> (w);
-        const float y = shelfB0 * wf + shelfS1;
-        shelfS1 = shelfB1 * wf - shelfA1 * y + shelfS2;
-        shelfS2 = shelfB2 * wf - shelfA2 * y;
-        w = y;
+        const float sy = shelfB0 * wf + shelfS1;
+        shelfS1 = shelfB1 * wf - shelfA1 * sy + shelfS2;
+        shelfS2 = shelfB2 * wf - shelfA2 * sy;
+        w = sy;
+        lowered = w * shapedScale - shapedOffset;
     }
     lastGridVolts = static_cast<float> (u);
 
@@ -372,19 +391,27 @@ float TriodeStage::processSample (float input) noexcept
     // the grid to the cathode, which the next sample waits on.
     const double stepSize = w - previousShapedInput;
     const double inverseStep = 1.0 / stepSize;
-    const double antiderivative = shapedAntiderivative (w);
-    double y = 0.0;
+    const double plateFromDifference = inverseStep * cathodeFromPlate;
+    const double antiderivative = shapedAntiderivativeAt (w, lowered);
+    double y = 0.0, plateTerm = 0.0;
     if (std::abs (stepSize) > 1e-5)
-        y = (antiderivative - previousAntiderivative) * inverseStep;
+    {
+        const double difference = antiderivative - previousAntiderivative;
+        y = difference * inverseStep;
+        plateTerm = difference * plateFromDifference;
+    }
     else
+    {
         y = shapedValue ((previousShapedInput + w) / 2.0);
+        plateTerm = y * cathodeFromPlate;
+    }
     previousShapedInput = w;
     previousAntiderivative = antiderivative;
 
     // The cathode current is the grid's plus the plate's, which is (supply - plate) / plate resistor and
     // not below zero.
     const double cathodeKept = cathodeVolts * cathodeDecay + ig * cathodeFromGrid;
-    cathodeVolts = cathodeKept + std::max (cathodeFromRest - y * cathodeFromPlate, 0.0);
+    cathodeVolts = cathodeKept + std::max (cathodeFromRest - plateTerm, 0.0);
 
     float out = static_cast<float> (y);
     if (plateBypassPresent)

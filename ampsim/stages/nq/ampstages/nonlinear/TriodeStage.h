@@ -63,6 +63,8 @@ public:
     float plateVoltsFor (float gridVolts) const noexcept;
     float shapedValue (double x) const noexcept;
     double shapedAntiderivative (double x) const noexcept;
+    /** The same where x * shapedScale - shapedOffset, its lowered position, is already known. */
+    double shapedAntiderivativeAt (double x, double lowered) const noexcept;
 
     double getQuiescentPlateVolts() const noexcept { return quiescentPlateVolts; }
     double getQuiescentScreenVolts() const noexcept { return quiescentScreenVolts; }
@@ -110,6 +112,7 @@ private:
     bool solveReady = false;
     double shapedOrigin = 0.0, shapedStep = 1.0, shapedScale = 1.0;
     double shapedOffset = 0.0; // shapedOrigin * shapedScale + 0.5, see splitPosition
+    double restOffset = 0.0; // the quiescent cathode's position less shapedOffset, for the moving cathode
     float shapedFront = 0.0f, shapedBack = 0.0f; // the curve's value below and above the table
     double previousShapedInput = 0.0, previousAntiderivative = 0.0;
     double sampleRate = 48000.0;
@@ -123,6 +126,8 @@ private:
     double sourceBranchSiemens = 1.0, couplingOhms = 0.0;
     // The open-circuit grid from the input, the last grid and the coupling history, one product each.
     double openFromInput = 1.0, openFromPrevious = 0.0, openFromHistory = 0.0;
+    // The coupling history's next value from its last, the input and the solved grid.
+    double historyKept = 1.0, historyFromInput = 0.0, historyFromGrid = 0.0;
     double previousGridVolts = 0.0;
     double gridDrop = 0.0; // the open-circuit grid voltage less the solved one, while the grid conducts
     // The last solve: its drive (open-circuit grid above the cathode), its grid above the cathode and the
@@ -182,9 +187,13 @@ inline float TriodeStage::shapedValue (double x) const noexcept
 
 inline double TriodeStage::shapedAntiderivative (double x) const noexcept
 {
+    return shapedAntiderivativeAt (x, x * shapedScale - shapedOffset);
+}
+
+inline double TriodeStage::shapedAntiderivativeAt (double x, double lowered) const noexcept
+{
     if (shaped.empty())
         return 0.0;
-    const double lowered = x * shapedScale - shapedOffset;
     if (!(lowered > -0.5))
         return static_cast<double> (shapedFront) * (x - shapedOrigin);
     if (!(lowered < shapedTableSize - 1.5))
