@@ -126,6 +126,26 @@ float PassiveNetwork::positionOf (const PassiveElement& e) const noexcept
 
 void PassiveNetwork::updateSolution() noexcept
 {
+    solveNodes();
+    // Each capacitor's next history source is 2 (2 fs C) v - s, with v a row of the solution: as one
+    // row of its own it needs no voltages per sample.
+    const int n = capacitorCount;
+    for (auto& row : steps)
+        row.fill (0.0);
+    for (int k = 0; k < n; ++k)
+    {
+        const auto kk = static_cast<std::size_t> (k);
+        const auto& c = elements[static_cast<std::size_t> (capacitors[kk])];
+        const double gain = 2.0 * (2.0 * sampleRate * c.value);
+        for (int column = 0; column <= n; ++column)
+            steps[kk][static_cast<std::size_t> (column)] = gain * solution[kk][static_cast<std::size_t> (column)];
+        steps[kk][kk + 1] -= 1.0;
+    }
+    steps[static_cast<std::size_t> (n)] = solution[static_cast<std::size_t> (n)];
+}
+
+void PassiveNetwork::solveNodes() noexcept
+{
     ++solveCount;
     for (auto& row : solution)
         row.fill (0.0);
@@ -221,31 +241,43 @@ void PassiveNetwork::updateSolution() noexcept
         solution[static_cast<std::size_t> (n)][static_cast<std::size_t> (column)] = rowOf (outputNode, column);
 }
 
-float PassiveNetwork::processSample (float input) noexcept
+template <int n>
+float PassiveNetwork::step (float input) noexcept
 {
-    const int n = capacitorCount;
-    const double x = input;
-    std::array<double, maxCapacitors> voltages {};
+    // The order fixed, so the rows unroll; every row reads the history before any is written.
+    std::array<double, n + 1> state;
+    state[0] = input;
+    for (int j = 0; j < n; ++j)
+        state[static_cast<std::size_t> (1 + j)] = history[static_cast<std::size_t> (j)];
     for (int k = 0; k <= n; ++k)
     {
-        const auto& row = solution[static_cast<std::size_t> (k)];
-        double v = row[0] * x;
-        for (int j = 0; j < n; ++j)
-            v += row[static_cast<std::size_t> (1 + j)] * history[static_cast<std::size_t> (j)];
-        if (k < n)
-            voltages[static_cast<std::size_t> (k)] = v;
-        else
-        {
-            for (int j = 0; j < n; ++j)
-            {
-                const auto& c = elements[static_cast<std::size_t> (capacitors[static_cast<std::size_t> (j)])];
-                auto& s = history[static_cast<std::size_t> (j)];
-                s = 2.0 * (2.0 * sampleRate * c.value) * voltages[static_cast<std::size_t> (j)] - s;
-            }
+        const auto& row = steps[static_cast<std::size_t> (k)];
+        double v = row[0] * state[0];
+        for (int j = 1; j <= n; ++j)
+            v += row[static_cast<std::size_t> (j)] * state[static_cast<std::size_t> (j)];
+        if (k == n)
             return static_cast<float> (v);
-        }
+        history[static_cast<std::size_t> (k)] = v;
     }
     return 0.0f;
+}
+
+float PassiveNetwork::processSample (float input) noexcept
+{
+    switch (capacitorCount)
+    {
+        case 0: return step<0> (input);
+        case 1: return step<1> (input);
+        case 2: return step<2> (input);
+        case 3: return step<3> (input);
+        case 4: return step<4> (input);
+        case 5: return step<5> (input);
+        case 6: return step<6> (input);
+        case 7: return step<7> (input);
+        case 8: return step<8> (input);
+        case 9: return step<9> (input);
+        default: return step<maxCapacitors> (input);
+    }
 }
 
 double PassiveNetwork::analogMagnitudeDb (double hz) const noexcept

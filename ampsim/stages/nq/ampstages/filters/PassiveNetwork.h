@@ -80,6 +80,10 @@ public:
     float positionOf (const PassiveElement& element) const noexcept;
 
 private:
+    void solveNodes() noexcept;
+    template <int n>
+    float step (float input) noexcept;
+
     double sampleRate = 48000.0;
     int nodeCount = 2;
     int inputNode = 1;
@@ -92,6 +96,8 @@ private:
     int capacitorCount = 0;
     // Row k < n: voltage across capacitor k; row n: the output. Column 0: input, 1 + j: history source j.
     std::array<std::array<double, maxCapacitors + 1>, maxCapacitors + 1> solution {};
+    // The same rows with the history update folded in: row k < n gives history source k's next value.
+    std::array<std::array<double, maxCapacitors + 1>, maxCapacitors + 1> steps {};
     std::array<double, maxCapacitors> history {};
     int solveCount = 0;
 };

@@ -79,6 +79,12 @@ void TriodeStage::prepare (double newSampleRate, const TriodeStageDesign& design
     plateOhms = design.plateResistorOhms;
     plateSiemens = 1.0 / plateOhms;
     supplyVolts = design.supplyVolts;
+    // Plate current (supply - rest - swing) / plate resistor, scaled into what the cathode gains of it.
+    const double plateScale = dynamicCathode ? cathodeStep * plateSiemens : cathodeOhms * plateSiemens;
+    cathodeDecay = dynamicCathode ? 1.0 - cathodeStep * cathodeSiemens : 0.0;
+    cathodeFromGrid = dynamicCathode ? cathodeStep : cathodeOhms;
+    cathodeFromPlate = plateScale;
+    cathodeFromRest = (supplyVolts - restingPlateVolts) * plateScale;
     sourceOhms = std::max (design.sourceOhms, 1.0);
     gridLeakOhms = std::max (design.gridLeakOhms, 1000.0);
     gridStopperOhms = design.gridStopperOhms;
@@ -136,8 +142,9 @@ void TriodeStage::buildShapedTable()
     shapedOrigin = gridMinimum;
     shapedStep = (static_cast<double> (gridMaximum) - gridMinimum) / (shapedTableSize - 1);
     shapedScale = 1.0 / shapedStep;
+    shapedOffset = shapedOrigin * shapedScale + 0.5;
+    restOffset = quiescentCathodeVolts * shapedScale - shapedOffset;
     std::vector<float> shapedTable (shapedTableSize, 0.0f);
-    std::vector<double> antiderivativeTable (shapedTableSize, 0.0);
 
     const float limit = followerLimit;
     const float knee = followerKnee;
@@ -147,12 +154,26 @@ void TriodeStage::buildShapedTable()
         if (limit > 0.0f && y > limit - knee)
             y = (limit - knee) + knee * std::tanh ((y - (limit - knee)) / knee);
         shapedTable[static_cast<std::size_t> (j)] = y;
-        if (j > 0)
-            antiderivativeTable[static_cast<std::size_t> (j)] = antiderivativeTable[static_cast<std::size_t> (j - 1)] + 0.5 * shapedStep * (static_cast<double> (shapedTable[static_cast<std::size_t> (j - 1)]) + y);
     }
+    // The curve is linear between its points, so its antiderivative is quadratic in each step; the
+    // running sum is of the stored (rounded) terms, so each step starts where the last one ends.
     shaped.assign (shapedTableSize, {});
-    for (std::size_t j = 0; j < shaped.size(); ++j)
-        shaped[j] = { antiderivativeTable[j], shapedTable[j], shapedTable[std::min (j + 1, shaped.size() - 1)] };
+    double sum = 0.0;
+    for (std::size_t j = 0; j + 1 < shaped.size(); ++j)
+    {
+        const double y0 = shapedTable[j], y1 = shapedTable[j + 1];
+        auto& e = shaped[j];
+        e.antiderivative = sum;
+        e.linear = static_cast<float> (y0 * shapedStep);
+        e.quadratic = static_cast<float> (0.5 * (y1 - y0) * shapedStep);
+        sum += static_cast<double> (e.linear) + static_cast<double> (e.quadratic);
+    }
+    shaped.back().antiderivative = sum;
+    const auto& first = shaped.front();
+    const auto& last = shaped[shaped.size() - 2];
+    // In float, as shapedValue returns them, so beyond the ends the antiderivative rises by what it reads.
+    shapedFront = static_cast<float> (static_cast<double> (first.linear) * shapedScale);
+    shapedBack = static_cast<float> ((static_cast<double> (last.linear) + 2.0 * static_cast<double> (last.quadratic)) * shapedScale);
 }
 
 float TriodeStage::plateVoltsFor (float vg) const noexcept
@@ -193,6 +214,14 @@ void TriodeStage::setSourceOhms (double ohms) noexcept
     openScale = 1.0 / (inputSiemens + inputCapacitance);
     sourceBranchSiemens = 1.0 / sourceBranchOhms;
     couplingOhms = couplingPresent ? 1.0 / couplingConductance : 0.0;
+    openFromInput = dividerGain * inputSiemens * openScale;
+    openFromHistory = openFromInput * couplingOhms;
+    openFromPrevious = inputCapacitance * openScale;
+    // The history gains 2 x (x - vth + Rth g (vth - u)) / branch, x = input - history x couplingOhms.
+    const double fromX = 1.0 - dividerGain + theveninOhms * inputSiemens * dividerGain;
+    historyFromInput = 2.0 * sourceBranchSiemens * fromX;
+    historyKept = 1.0 - historyFromInput * couplingOhms;
+    historyFromGrid = 2.0 * sourceBranchSiemens * theveninOhms * inputSiemens;
     const double siemens = inputSiemens + inputCapacitance;
     if (siemens != solveSiemens)
     {
@@ -226,7 +255,17 @@ void TriodeStage::updateGridSolve (std::size_t maximumEntries) noexcept
         }
         if (!(z > solveLowest))
             slope = 0.0;
-        gridSolve[j] = { static_cast<float> (z), static_cast<float> (k / (k + slope) * solveStep) };
+        const float grid = static_cast<float> (z), gridSlope = static_cast<float> (k / (k + slope) * solveStep);
+        // Entry j - 1 spans this drive and the last one.
+        if (j > 0)
+        {
+            const double z0 = solveLastGrid, m0 = solveLastSlope, z1 = grid, m1 = gridSlope;
+            gridSolve[j - 1] = { solveLastGrid, solveLastSlope, static_cast<float> (3.0 * (z1 - z0) - 2.0 * m0 - m1),
+                                 static_cast<float> (2.0 * (z0 - z1) + m0 + m1) };
+        }
+        gridSolve[j] = { grid, gridSlope, 0.0f, 0.0f };
+        solveLastGrid = grid;
+        solveLastSlope = gridSlope;
     }
     solveGrid = z;
     solveBuilt = end;
@@ -250,6 +289,8 @@ void TriodeStage::reset() noexcept
 
 float TriodeStage::processSample (float input) noexcept
 {
+    // The stages of an amp run one after the other within a sample, each also waiting on its own last
+    // sample, so what follows is arranged for short chains of dependent operations rather than few.
     double x = input;
     // Without a coupling capacitor there is no history current (and Gc is 0).
     if (couplingPresent)
@@ -259,78 +300,90 @@ float TriodeStage::processSample (float input) noexcept
     const double g = inputSiemens;
     const double c = inputCapacitance;
     const double vprev = previousGridVolts;
-    const double open = (vth * g + c * vprev) * openScale;
+    const double open = static_cast<double> (input) * openFromInput + (vprev * openFromPrevious - couplingHistory * openFromHistory);
 
     double u = open;
     double ig = 0.0;
+    bool tabulated = false;
+    double z = 0.0;
     const double drive = open - cathodeVolts;
-    const double position = (drive - solveLowest) * (1.0 / solveStep);
-    if (drive > solveLowest && solveReady && position < static_cast<double> (solveTableSize - 1))
+    if (drive > solveLowest)
     {
-        const auto i = static_cast<std::size_t> (position);
-        const double t = position - static_cast<double> (i);
-        const auto& e0 = gridSolve[i];
-        const auto& e1 = gridSolve[i + 1];
-        const double z0 = e0.grid, z1 = e1.grid, m0 = e0.slope, m1 = e1.slope;
-        const double t2 = t * t, t3 = t2 * t;
-        const double z = (2.0 * t3 - 3.0 * t2 + 1.0) * z0 + (t3 - 2.0 * t2 + t) * m0 + (-2.0 * t3 + 3.0 * t2) * z1 + (t3 - t2) * m1;
-        u = cathodeVolts + z;
-        // The current is what the solved grid leaves of the drive across the input network.
-        ig = std::max ((drive - z) * solveSiemens, 0.0);
-        conductionDrive = drive;
-        conductionGrid = z;
-        conductionSlope = m0 * (1.0 / solveStep);
-    }
-    else if (drive > solveLowest)
-    {
-        // The grid above the cathode solves z + ig (z) / (g + c) = drive, a smooth curve in the drive.
-        // While the grid conducts, following that curve's tangent at the last sample's solution starts
-        // the iteration close enough that one or two steps finish it.
-        u = gridDrop > 0.0 ? std::min (cathodeVolts + conductionGrid + (drive - conductionDrive) * conductionSlope, open)
-                           : std::min (cathodeVolts + 1.0, open);
-        double slope = 0.0;
-        for (int iteration = 0; iteration < 12; ++iteration)
+        const double lowered = (drive - solveLowest) * (1.0 / solveStep) - 0.5;
+        if (solveReady && lowered < static_cast<double> (solveTableSize) - 1.5)
         {
-            slope = 0.0;
-            ig = u - cathodeVolts > -1.5 ? gridTable->current (u - cathodeVolts, slope) : 0.0;
-            const double step = ((vth - u) * g + c * (vprev - u) - ig) / (-g - c - slope);
-            if (step < -5.0)
-                u += 5.0;
-            else if (step > 5.0)
-                u -= 5.0;
-            else
-            {
-                u -= step;
-                // Newton converges quadratically here: after a step this small the next would move the
-                // grid by well under a nanovolt.
-                if (std::abs (step) < 1e-5)
-                    break;
-            }
+            double t = 0.0;
+            const auto& e = gridSolve[triodeDetail::splitPosition (lowered, t)];
+            z = (e.constant + t * e.linear) + (t * t) * (e.quadratic + t * e.cubic);
+            tabulated = true;
+            u = cathodeVolts + z;
+            // The current is what the solved grid leaves of the drive across the input network.
+            ig = std::max ((drive - z) * solveSiemens, 0.0);
+            conductionDrive = drive;
+            conductionGrid = z;
+            conductionSlope = e.linear * (1.0 / solveStep);
         }
-        conductionDrive = drive;
-        conductionGrid = u - cathodeVolts;
-        conductionSlope = (g + c) / (g + c + slope);
+        else
+        {
+            // The grid above the cathode solves z + ig (z) / (g + c) = drive, a smooth curve in the drive.
+            // While the grid conducts, following that curve's tangent at the last sample's solution starts
+            // the iteration close enough that one or two steps finish it.
+            u = gridDrop > 0.0 ? std::min (cathodeVolts + conductionGrid + (drive - conductionDrive) * conductionSlope, open)
+                               : std::min (cathodeVolts + 1.0, open);
+            double slope = 0.0;
+            for (int iteration = 0; iteration < 12; ++iteration)
+            {
+                slope = 0.0;
+                ig = u - cathodeVolts > -1.5 ? gridTable->current (u - cathodeVolts, slope) : 0.0;
+                const double step = ((vth - u) * g + c * (vprev - u) - ig) / (-g - c - slope);
+                if (step < -5.0)
+                    u += 5.0;
+                else if (step > 5.0)
+                    u -= 5.0;
+                else
+                {
+                    u -= step;
+                    // Newton converges quadratically here: after a step this small the next would move the
+                    // grid by well under a nanovolt.
+                    if (std::abs (step) < 1e-5)
+                        break;
+                }
+            }
+            conductionDrive = drive;
+            conductionGrid = u - cathodeVolts;
+            conductionSlope = (g + c) / (g + c + slope);
+        }
     }
     previousGridVolts = u;
     gridDrop = ig > 0.0 ? open - u : 0.0;
 
+    // The history of the coupling capacitor (2 x its current) from the input and the solved grid; as
+    // one sum it waits on the grid for one product.
     if (couplingPresent)
-    {
-        const double current = (x - (vth - theveninOhms * (vth - u) * g)) * sourceBranchSiemens;
-        couplingHistory += 2.0 * current;
-    }
+        couplingHistory = couplingHistory * historyKept + static_cast<double> (input) * historyFromInput - u * historyFromGrid;
 
+    // What the shaped curve reads, and its position in the table (see splitPosition), worked out
+    // without waiting on the one from the other where the cathode moves.
     double w = u;
+    double lowered = 0.0;
     if (dynamicCathode)
-        w = u - (cathodeVolts - quiescentCathodeVolts);
+    {
+        w = u + (quiescentCathodeVolts - cathodeVolts);
+        lowered = tabulated ? z * shapedScale + restOffset : (u * shapedScale + restOffset) - cathodeVolts * shapedScale;
+    }
+    else
+    {
+        lowered = w * shapedScale - shapedOffset;
+    }
 
     if (shelfPresent)
     {
         const float wf = static_cast<float> (w);
-        const float y = shelfB0 * wf + shelfS1;
-        shelfS1 = shelfB1 * wf - shelfA1 * y + shelfS2;
-        shelfS2 = shelfB2 * wf - shelfA2 * y;
-        w = y;
+        const float sy = shelfB0 * wf + shelfS1;
+        shelfS1 = shelfB1 * wf - shelfA1 * sy + shelfS2;
+        shelfS2 = shelfB2 * wf - shelfA2 * sy;
+        w = sy;
+        lowered = w * shapedScale - shapedOffset;
     }
     lastGridVolts = static_cast<float> (u);
 
@@ -338,21 +391,27 @@ float TriodeStage::processSample (float input) noexcept
     // the grid to the cathode, which the next sample waits on.
     const double stepSize = w - previousShapedInput;
     const double inverseStep = 1.0 / stepSize;
-    const double antiderivative = shapedAntiderivative (w);
-    double y = 0.0;
+    const double plateFromDifference = inverseStep * cathodeFromPlate;
+    const double antiderivative = shapedAntiderivativeAt (w, lowered);
+    double y = 0.0, plateTerm = 0.0;
     if (std::abs (stepSize) > 1e-5)
-        y = (antiderivative - previousAntiderivative) * inverseStep;
+    {
+        const double difference = antiderivative - previousAntiderivative;
+        y = difference * inverseStep;
+        plateTerm = difference * plateFromDifference;
+    }
     else
+    {
         y = shapedValue ((previousShapedInput + w) / 2.0);
+        plateTerm = y * cathodeFromPlate;
+    }
     previousShapedInput = w;
     previousAntiderivative = antiderivative;
 
-    const double plateCurrentNow = std::max ((supplyVolts - (restingPlateVolts + y)) * plateSiemens, 0.0);
-    const double cathodeCurrent = ig + plateCurrentNow;
-    if (dynamicCathode)
-        cathodeVolts += cathodeStep * (cathodeCurrent - cathodeVolts * cathodeSiemens);
-    else
-        cathodeVolts = cathodeCurrent * cathodeOhms;
+    // The cathode current is the grid's plus the plate's, which is (supply - plate) / plate resistor and
+    // not below zero.
+    const double cathodeKept = cathodeVolts * cathodeDecay + ig * cathodeFromGrid;
+    cathodeVolts = cathodeKept + std::max (cathodeFromRest - plateTerm, 0.0);
 
     float out = static_cast<float> (y);
     if (plateBypassPresent)

@@ -6,6 +6,8 @@
 #include "nq/dsp/filters/OnePole.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -61,6 +63,8 @@ public:
     float plateVoltsFor (float gridVolts) const noexcept;
     float shapedValue (double x) const noexcept;
     double shapedAntiderivative (double x) const noexcept;
+    /** The same where x * shapedScale - shapedOffset, its lowered position, is already known. */
+    double shapedAntiderivativeAt (double x, double lowered) const noexcept;
 
     double getQuiescentPlateVolts() const noexcept { return quiescentPlateVolts; }
     double getQuiescentScreenVolts() const noexcept { return quiescentScreenVolts; }
@@ -81,20 +85,22 @@ private:
     const GridCurrentTable* gridTable = &GridCurrentTable::get(); // the grid current the solve reads
     std::vector<float> plateTable;
     static constexpr int shapedTableSize = 4096; // shapedValue holds at its last step
-    /** One step of the shaped curve: its antiderivative at the step and its values at both ends, side by
-        side so a lookup reads one cache line. */
+    /** One step of the shaped curve as the quadratic its antiderivative follows there, in the step's
+        fraction f: antiderivative + f linear + f^2 quadratic. Each step's antiderivative is the last one's
+        at its end, so the whole is continuous; one lookup reads 16 bytes. */
     struct ShapedEntry
     {
         double antiderivative = 0.0;
-        float value = 0.0f, next = 0.0f;
+        float linear = 0.0f, quadratic = 0.0f;
     };
     std::vector<ShapedEntry> shaped;
     /** The grid above the cathode against the drive (the open-circuit grid above the cathode) for one
-        input network, with its slope per entry step, read with cubic Hermite interpolation: the
-        solve's iteration done once per drive in advance. Above the table the iteration runs. */
+        input network, per entry step as the cubic through both ends' values and slopes (cubic Hermite
+        interpolation): the solve's iteration done once per drive in advance. Above the table the
+        iteration runs. */
     struct SolveEntry
     {
-        float grid = 0.0f, slope = 0.0f;
+        float constant = 0.0f, linear = 0.0f, quadratic = 0.0f, cubic = 0.0f;
     };
     static constexpr std::size_t solveTableSize = gridSolveEntries;
     static constexpr double solveLowest = -1.5, solveStep = 1.0 / 64.0;
@@ -102,8 +108,12 @@ private:
     double solveSiemens = 0.0; // the g + c the table holds, or is being built for
     std::size_t solveBuilt = 0;
     double solveGrid = solveLowest; // the last built entry's grid, where the next one's iteration starts
+    float solveLastGrid = 0.0f, solveLastSlope = 0.0f; // the last solved drive's grid and slope per entry step
     bool solveReady = false;
     double shapedOrigin = 0.0, shapedStep = 1.0, shapedScale = 1.0;
+    double shapedOffset = 0.0; // shapedOrigin * shapedScale + 0.5, see splitPosition
+    double restOffset = 0.0; // the quiescent cathode's position less shapedOffset, for the moving cathode
+    float shapedFront = 0.0f, shapedBack = 0.0f; // the curve's value below and above the table
     double previousShapedInput = 0.0, previousAntiderivative = 0.0;
     double sampleRate = 48000.0;
     double sourceOhms = 1.0, gridLeakOhms = 1e6, gridStopperOhms = 0.0;
@@ -114,6 +124,10 @@ private:
     // Reciprocals of the input network for the per-sample solve, kept by setSourceOhms.
     double inputOhms = 1.0, inputSiemens = 1.0, inputCapacitance = 0.0, openScale = 1.0;
     double sourceBranchSiemens = 1.0, couplingOhms = 0.0;
+    // The open-circuit grid from the input, the last grid and the coupling history, one product each.
+    double openFromInput = 1.0, openFromPrevious = 0.0, openFromHistory = 0.0;
+    // The coupling history's next value from its last, the input and the solved grid.
+    double historyKept = 1.0, historyFromInput = 0.0, historyFromGrid = 0.0;
     double previousGridVolts = 0.0;
     double gridDrop = 0.0; // the open-circuit grid voltage less the solved one, while the grid conducts
     // The last solve: its drive (open-circuit grid above the cathode), its grid above the cathode and the
@@ -122,6 +136,9 @@ private:
     bool dynamicCathode = false;
     double cathodeVolts = 0.0, cathodeStep = 0.0, cathodeOhms = 0.0, plateOhms = 0.0, plateSiemens = 0.0;
     double cathodeSiemens = 0.0;
+    // The cathode's next voltage as cathodeDecay * its last + cathodeFromGrid * grid current
+    // + max (cathodeFromRest - cathodeFromPlate * plate swing, 0): the plate current's part folded in.
+    double cathodeDecay = 0.0, cathodeFromGrid = 0.0, cathodeFromRest = 0.0, cathodeFromPlate = 0.0;
     double supplyVolts = 0.0;
     double outputOhms = 0.0;
     float gridMinimum = 0.0f, gridMaximum = 0.0f, gridStep = 1.0f;
@@ -138,39 +155,52 @@ private:
 };
 
 // Inline: every sample of every stage reads the shaped curve.
+namespace triodeDetail
+{
+/** Splits a position p >= -0.5 held as p - 0.5 (below 2^31) into a whole step and the fraction from it
+    (0 to 1) by rounding with a large constant, which leaves the whole number in the low bits: the
+    per-sample chains would otherwise wait on a conversion to an integer and one back. */
+[[gnu::always_inline]] inline std::size_t splitPosition (double lowered, double& fraction) noexcept
+{
+    constexpr double rounder = 6755399441055744.0; // 1.5 * 2^52
+    const double rounded = lowered + rounder;
+    std::uint64_t bits = 0;
+    std::memcpy (&bits, &rounded, sizeof bits);
+    fraction = (lowered + 0.5) - (rounded - rounder);
+    return static_cast<std::uint32_t> (bits);
+}
+} // namespace triodeDetail
+
 inline float TriodeStage::shapedValue (double x) const noexcept
 {
     if (shaped.empty())
         return 0.0f;
-    const double u = (x - shapedOrigin) * shapedScale;
-    if (!(u >= 0.0))
-        return shaped.front().value;
-    // Held just inside the last step, which the table's size of 4096 puts at 4094.
-    std::size_t i = 4094;
-    float fraction = 0.999999f;
-    if (!(u > 4094.999999))
-    {
-        i = static_cast<std::size_t> (u);
-        fraction = static_cast<float> (u - static_cast<double> (i));
-    }
-    const auto& e = shaped[i];
-    return e.value + (e.next - e.value) * fraction;
+    const double lowered = x * shapedScale - shapedOffset;
+    if (!(lowered > -0.5))
+        return shapedFront;
+    if (!(lowered < shapedTableSize - 1.5))
+        return shapedBack;
+    double f = 0.0;
+    const auto& e = shaped[triodeDetail::splitPosition (lowered, f)];
+    return static_cast<float> ((e.linear + 2.0 * e.quadratic * f) * shapedScale);
 }
 
 inline double TriodeStage::shapedAntiderivative (double x) const noexcept
 {
+    return shapedAntiderivativeAt (x, x * shapedScale - shapedOffset);
+}
+
+inline double TriodeStage::shapedAntiderivativeAt (double x, double lowered) const noexcept
+{
     if (shaped.empty())
         return 0.0;
-    const double u = (x - shapedOrigin) * shapedScale;
-    if (u <= 0.0)
-        return shaped.front().value * (x - shapedOrigin);
-    if (u >= shapedTableSize - 1)
-        return shaped.back().antiderivative + shaped.back().value * (x - (shapedOrigin + (shapedTableSize - 1) * shapedStep));
-    const auto i = static_cast<std::size_t> (u);
-    const double d = (u - static_cast<double> (i)) * shapedStep;
-    const auto& e = shaped[i];
-    const double y0 = e.value;
-    const double y1 = e.next;
-    return e.antiderivative + y0 * d + 0.5 * (y1 - y0) * shapedScale * d * d;
+    if (!(lowered > -0.5))
+        return static_cast<double> (shapedFront) * (x - shapedOrigin);
+    if (!(lowered < shapedTableSize - 1.5))
+        return shaped.back().antiderivative + static_cast<double> (shapedBack) * (x - (shapedOrigin + (shapedTableSize - 1) * shapedStep));
+    double f = 0.0;
+    const auto& e = shaped[triodeDetail::splitPosition (lowered, f)];
+    // In two halves, so the square waits on the fraction alone.
+    return (e.antiderivative + f * e.linear) + (f * f) * e.quadratic;
 }
 } // namespace nq::dsp::nonlinear
