@@ -1,12 +1,14 @@
 #pragma once
 
-#include "nq/piano/QuarterLanes.h"
+#include "nq/dsp/core/LaneMath.h"
 
 #include <cmath>
 #include <cstddef>
 
 namespace nq::piano
 {
+namespace quarters = nq::dsp::lanes::quarters;
+
 /**
     Tells whether signals hold a non-finite value, from their sum taken sixteen samples side by side: a NaN or
     an infinity anywhere leaves any order of the sum non-finite, and side by side no sample's addition waits

@@ -3,7 +3,6 @@
 #include "nq/piano/BoardFile.h"
 #include "nq/piano/BodyResponse.h"
 #include "nq/piano/FiniteSum.h"
-#include "nq/piano/QuarterLanes.h"
 #include "nq/dsp/core/LaneMath.h"
 #include "nq/piano/ChorusKernels.h"
 

@@ -5,7 +5,6 @@
 #include "nq/piano/FiniteSum.h"
 #include "nq/piano/PortCrossover.h"
 #include "nq/piano/PortHighPass.h"
-#include "nq/piano/QuarterLanes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,6 +23,19 @@ PassiveNetwork::Topology highPass()
     return { 3, 1, 2, { capacitor (1, 2, 10e-9), resistor (2, 0, 1e6) } };
 }
 
+/** A ladder of k RC low-pass sections from node 1 to node k + 1, each with its corner at 1.6 kHz and
+    three times the impedance of the one before, so it loads that one lightly. */
+PassiveNetwork::Topology rcLadder (int k)
+{
+    PassiveNetwork::Topology topology { k + 2, 1, k + 1, {} };
+    for (int i = 1; i <= k; ++i)
+    {
+        topology.elements.push_back (resistor (i, i + 1, 10e3 * std::pow (3.0, i - 1)));
+        topology.elements.push_back (capacitor (i + 1, 0, 10e-9 / std::pow (3.0, i - 1)));
+    }
+    return topology;
+}
+
 /** Steady-state gain of a sine through the time-domain filter, in dB. */
 double measuredDb (PassiveNetwork& network, double sampleRate, double hz)
 {
@@ -131,4 +144,23 @@ TEST (PassiveNetwork, OnlyTenCapacitorsAreDynamic)
     network.prepare (48000.0, topology);
     EXPECT_EQ (network.getOrder(), 10);
     EXPECT_TRUE (std::isfinite (network.processSample (1.0f)));
+}
+
+// Every order the network runs at follows its analogue response well below the sample rate, where
+// the bilinear transform barely bends it: each order has a path of its own per sample.
+TEST (PassiveNetworkOrders, EachOrderFollowsItsAnalogueResponse)
+{
+    constexpr double rate = 192000.0;
+    for (int k = 1; k <= PassiveNetwork::maxCapacitors; ++k)
+    {
+        PassiveNetwork network;
+        network.prepare (rate, rcLadder (k));
+        ASSERT_EQ (network.getOrder(), k);
+        for (const double hz : { 200.0, 1000.0 })
+        {
+            const double analogue = network.analogMagnitudeDb (hz);
+            ASSERT_GT (analogue, -60.0) << k << " sections at " << hz << " Hz";
+            EXPECT_NEAR (measuredDb (network, rate, hz), analogue, 0.05) << k << " sections at " << hz << " Hz";
+        }
+    }
 }

@@ -17,6 +17,22 @@ using Lanes = float __attribute__ ((vector_size (32)));
 
 [[gnu::always_inline]] inline void store (float* p, Lanes v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
 
+/** Four floats: one register in code built for any x86-64 processor, where eight-lane vectors go through
+    the stack. For plain loops outside the kernels; the helpers are always inlined. */
+namespace quarters
+{
+using Quarter = float __attribute__ ((vector_size (16)));
+
+[[gnu::always_inline]] inline Quarter load (const float* p) noexcept
+{
+    Quarter v;
+    __builtin_memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+[[gnu::always_inline]] inline void store (float* p, Quarter v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+} // namespace quarters
+
 /** The sum of the eight lanes, added as ((l0 + l1) + (l2 + l3)) + ((l4 + l5) + (l6 + l7)): one order for every
     kernel, so their baseline and vector builds agree to the bit. */
 [[gnu::always_inline]] inline float laneSum (Lanes v) noexcept { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); }

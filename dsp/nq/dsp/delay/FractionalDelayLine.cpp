@@ -50,20 +50,7 @@ void FractionalDelayLine::readAhead (const FixedTap& t, std::size_t count, float
 {
     // The i-th read will see the newest sample at writeIndex + i; `first` is where its
     // farthest point, at (whole + 2), lies for i = 0.
-    const std::size_t first = (writeIndex - (t.whole + 2)) & mask;
-    const float* b = buffer.data();
-    if (first + count + 3 <= buffer.size())
-    {
-        const float* p = b + first;
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = t.w0 * p[i + 3] + t.w1 * p[i + 2] - t.w2 * p[i + 1] + t.w3 * p[i];
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        const std::size_t q = first + i;
-        out[i] = t.w0 * b[(q + 3) & mask] + t.w1 * b[(q + 2) & mask] - t.w2 * b[(q + 1) & mask] + t.w3 * b[q & mask];
-    }
+    readFrom (t, (writeIndex - (t.whole + 2)) & mask, count, out);
 }
 
 void FractionalDelayLine::readAhead (const float* delays, std::size_t count, float* out) const noexcept
@@ -104,7 +91,11 @@ void FractionalDelayLine::readRecent (const FixedTap& t, std::size_t count, floa
 {
     // The i-th read saw the newest sample at writeIndex - (count - 1 - i); `first` is
     // where its farthest point, at (whole + 2), lay for i = 0.
-    const std::size_t first = (writeIndex - (count - 1) - (t.whole + 2)) & mask;
+    readFrom (t, (writeIndex - (count - 1) - (t.whole + 2)) & mask, count, out);
+}
+
+void FractionalDelayLine::readFrom (const FixedTap& t, std::size_t first, std::size_t count, float* out) const noexcept
+{
     const float* b = buffer.data();
     if (first + count + 3 <= buffer.size())
     {

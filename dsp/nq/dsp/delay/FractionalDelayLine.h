@@ -89,6 +89,9 @@ public:
     std::size_t capacity() const noexcept { return buffer.size(); }
 
 private:
+    /** The four-point reads of `t` for count samples whose farthest points start at `first`. */
+    void readFrom (const FixedTap& t, std::size_t first, std::size_t count, float* out) const noexcept;
+
     std::vector<float> buffer = std::vector<float> (4, 0.0f);
     std::size_t mask = 3;
     std::size_t writeIndex = 0;

@@ -1,4 +1,5 @@
 #include "nq/dsp/reverb/FdnReverb.h"
+#include "nq/dsp/reverb/AllpassRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,25 +44,8 @@ float FdnReverb::Allpass::processSample (float x, float gain) noexcept
 
 void FdnReverb::Allpass::processBlock (float* x, std::size_t count, float gain) noexcept
 {
-    // No sample of the block comes back within it, so each run of the ring is one plain loop.
-    std::size_t done = 0;
-    while (done < count)
-    {
-        const std::size_t run = std::min (count - done, buffer.size() - index);
-        float* b = buffer.data() + index;
-        float* y = x + done;
-        for (std::size_t i = 0; i < run; ++i)
-        {
-            const float v = b[i];
-            const float w = y[i] + gain * v;
-            b[i] = w;
-            y[i] = v - gain * w;
-        }
-        index += run;
-        if (index == buffer.size())
-            index = 0;
-        done += run;
-    }
+    // No sample of the block comes back within it: the caller keeps every line longer than a chunk.
+    runAllpass (buffer.data(), buffer.size(), index, x, count, gain);
 }
 
 void FdnReverb::prepare (double newSampleRate)

@@ -1,4 +1,5 @@
 #include "nq/dsp/reverb/RoomReverb.h"
+#include "nq/dsp/reverb/AllpassRuns.h"
 #include "nq/dsp/core/Preconditions.h"
 #include "nq/dsp/generators/Lcg32.h"
 #include "nq/dsp/generators/RandomUnit.h"
@@ -129,26 +130,7 @@ float RoomReverb::Allpass::processSample (float x, float gain) noexcept
 
 void RoomReverb::Allpass::processBlock (float* x, std::size_t n, float gain) noexcept
 {
-    // Within a run up to the ring's end every slot is read once before it is written,
-    // so the run reads what sample by sample would, and its samples can go side by side.
-    while (n > 0)
-    {
-        const std::size_t run = std::min (n, length - index);
-        float* __restrict ring = buffer.data() + index;
-        float* __restrict io = x;
-        for (std::size_t i = 0; i < run; ++i)
-        {
-            const float v = ring[i];
-            const float w = io[i] + gain * v;
-            ring[i] = w;
-            io[i] = v - gain * w;
-        }
-        index += run;
-        if (index >= length)
-            index = 0;
-        x += run;
-        n -= run;
-    }
+    runAllpass (buffer.data(), length, index, x, n, gain);
 }
 
 void RoomReverb::prepare (double newSampleRate)
