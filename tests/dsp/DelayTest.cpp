@@ -30,6 +30,17 @@ std::size_t peakIndex (const std::vector<float>& x, std::size_t from = 0, std::s
             best = i;
     return best;
 }
+
+/** A line with a ring of 32 after `pushes` samples of a slow sine, so later blocks lie in one piece of the
+    ring or wrap round its end as `pushes` varies. */
+FractionalDelayLine smallRingAfter (int pushes)
+{
+    FractionalDelayLine line;
+    line.prepare (22);
+    for (int i = 0; i < pushes; ++i)
+        line.push (std::sin (0.37f * static_cast<float> (i)));
+    return line;
+}
 } // namespace
 
 TEST (FractionalDelayLine, CapacityIsTheNextPowerOfTwoAboveMaximumPlusTwo)
@@ -89,11 +100,8 @@ TEST (FractionalDelayLine, ABlocksRecentReadsEqualTheReadsMadeAfterEachPush)
         for (const std::size_t count : { std::size_t { 1 }, std::size_t { 5 }, std::size_t { 9 } })
             for (int start = 0; start < 32; start += 3)
             {
-                FractionalDelayLine line;
-                line.prepare (22); // a ring of 32
+                auto line = smallRingAfter (start);
                 const auto tap = line.fixedTap (delay);
-                for (int i = 0; i < start; ++i)
-                    line.push (std::sin (0.37f * static_cast<float> (i)));
                 std::vector<float> expected;
                 for (std::size_t i = 0; i < count; ++i)
                 {
@@ -112,11 +120,8 @@ TEST (FractionalDelayLine, TapReadsAheadEqualTheReadsMadeBeforeEachPush)
     for (const float delay : { 1.0f, 2.5f, 7.25f, 20.0f })
         for (int start = 0; start < 32; start += 3)
         {
-            FractionalDelayLine line;
-            line.prepare (22); // a ring of 32
+            auto line = smallRingAfter (start);
             const auto tap = line.fixedTap (delay);
-            for (int i = 0; i < start; ++i)
-                line.push (std::sin (0.37f * static_cast<float> (i)));
             const std::size_t count = tap.whole;
             std::vector<float> block (count), single;
             line.readAhead (tap, count, block.data());
@@ -139,10 +144,7 @@ TEST (FractionalDelayLine, MovingReadsAheadEqualTheReadsMadeBeforeEachPush)
     // sweep, over blocks in one piece of the ring and wrapping round its end.
     for (int start = 0; start < 32; start += 3)
     {
-        FractionalDelayLine line;
-        line.prepare (22); // a ring of 32
-        for (int i = 0; i < start; ++i)
-            line.push (std::sin (0.37f * static_cast<float> (i)));
+        auto line = smallRingAfter (start);
         std::vector<float> delays { std::numeric_limits<float>::quiet_NaN(), 40.0f };
         for (std::size_t i = 2; i < 14; ++i)
             delays.push_back (static_cast<float> (i) + 1.0f + 0.37f * static_cast<float> (i % 3));

@@ -109,9 +109,7 @@ void StereoDelay::run (std::span<const float> inLeft, std::span<const float> inR
         }
         if constexpr (ducked)
         {
-            const float level = std::max (std::abs (inLeft[i]), std::abs (inRight[i]));
-            duckEnvelope += (level - duckEnvelope) * (level > duckEnvelope ? duckAttack : duckRelease);
-            const float gain = 1.0f / (duckEnvelope * 12.0f * amount + 1.0f);
+            const float gain = duckGain (duckEnvelope, inLeft[i], inRight[i], amount);
             outLeft[i] = wetLeft * gain;
             outRight[i] = wetRight * gain;
         }
@@ -162,9 +160,7 @@ void StereoDelay::runSettled (std::span<const float> inLeft, std::span<const flo
             }
             if constexpr (ducked)
             {
-                const float level = std::max (std::abs (inLeft[i]), std::abs (inRight[i]));
-                envelope += (level - envelope) * (level > envelope ? duckAttack : duckRelease);
-                const float gain = 1.0f / (envelope * 12.0f * amount + 1.0f);
+                const float gain = duckGain (envelope, inLeft[i], inRight[i], amount);
                 outLeft[i] = wetLeft * gain;
                 outRight[i] = wetRight * gain;
             }

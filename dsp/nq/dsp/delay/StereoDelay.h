@@ -3,6 +3,8 @@
 #include "nq/dsp/delay/FractionalDelayLine.h"
 #include "nq/dsp/filters/OnePole.h"
 
+#include <algorithm>
+#include <cmath>
 #include <span>
 
 namespace nq::dsp::delay
@@ -56,6 +58,13 @@ private:
     void runSettled (std::span<const float> inLeft, std::span<const float> inRight, std::span<float> outLeft,
                      std::span<float> outRight, std::size_t n, float delayLeft, float delayRight) noexcept;
     void updateFilters() noexcept;
+    /** Follows the input's level with the ducking envelope and returns the wet signal's gain. */
+    float duckGain (float& envelope, float inLeft, float inRight, float amount) const noexcept
+    {
+        const float level = std::max (std::abs (inLeft), std::abs (inRight));
+        envelope += (level - envelope) * (level > envelope ? duckAttack : duckRelease);
+        return 1.0f / (envelope * 12.0f * amount + 1.0f);
+    }
 
     double sampleRate = 48000.0;
     Settings settings;
