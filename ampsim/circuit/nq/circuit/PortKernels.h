@@ -70,4 +70,24 @@ template <std::size_t n, typename Term>
             out[r * n + q] = column[q][r];
 }
 
+/** out = -(gain b): the residual a change b of the active ports' currents leaves (gain: one column
+    of n per active port). */
+template <std::size_t n>
+[[gnu::always_inline]] inline void bendResidual (const double* __restrict gain, const double* __restrict b,
+                                                 std::size_t activeCount, double* __restrict out) noexcept
+{
+    double sum[n] {};
+    for (std::size_t a = 0; a < activeCount; ++a)
+    {
+        const double i = b[a];
+        const double* col = gain + a * n;
+#pragma GCC unroll 8
+        for (std::size_t r = 0; r < n; ++r)
+            sum[r] += col[r] * i;
+    }
+#pragma GCC unroll 8
+    for (std::size_t r = 0; r < n; ++r)
+        out[r] = -sum[r];
+}
+
 } // namespace nq::dsp::circuit::portkernels

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace nq::dsp::circuit
 {
 namespace
@@ -56,13 +60,19 @@ constexpr double confirmRelativeTolerance = 3.0e-9;
 constexpr double bendShortestMove = 3.0e-5; // volts
 constexpr double bendLongestRatio = 10.0;
 
-/** The step over the move, within the ratio either way; written as the min and max the compiler
-    keeps free of branches. */
+/** The step over the move, within the ratio either way. The clamp is the processor's min and max
+    where it has them: the compiler writes the plain form with branches, which the hiss in the moves
+    sends either way. Both forms give the same value (NaN becomes the ratio's bound). */
 double bendScale (double step, double move) noexcept
 {
     const double ratio = step / move;
+#if defined(__SSE2__)
+    const __m128d below = _mm_min_sd (_mm_set_sd (ratio), _mm_set_sd (bendLongestRatio));
+    return _mm_cvtsd_f64 (_mm_max_sd (below, _mm_set_sd (-bendLongestRatio)));
+#else
     const double below = ratio < bendLongestRatio ? ratio : bendLongestRatio;
     return below > -bendLongestRatio ? below : -bendLongestRatio;
+#endif
 }
 
 double valueAt (std::span<const double> x, CircuitStamps::Index index) noexcept
@@ -142,21 +152,36 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     lastOpen.assign (count, 0.0);
     for (auto* v : { &lastSlope, &beforeLastSlope })
         v->assign (stamps.slopeCount(), 0.0);
-    for (auto* v : { &beforeLastPort, &portStep, &bend })
+    for (auto* v : { &beforeLastPort, &portStep })
         v->assign (ports, 0.0);
-    lonePorts.clear();
-    loneSlopes.clear();
+    for (auto* v : { &lonePort, &loneUnknown, &loneSlope, &loneActive, &spareOrActive })
+        v->clear();
+    loneSign.clear();
+    pairGroups.clear();
     sharedGroups.clear();
     for (std::size_t j = 0; j < ports; ++j)
+        spareOrActive.push_back (static_cast<std::uint32_t> (activeIndex[j] >= 0 ? static_cast<std::size_t> (activeIndex[j]) : active.size()));
+    for (std::size_t j = 0; j < ports; ++j)
     {
-        if (groups[j].size == 1)
+        const auto g = groups[j];
+        if (g.size == 1 && activeIndex[j] >= 0)
         {
-            lonePorts.push_back (j);
-            loneSlopes.push_back (groups[j].slopeOffset);
+            lonePort.push_back (static_cast<std::uint32_t> (j));
+            loneUnknown.push_back (static_cast<std::uint32_t> (unknownOf[j]));
+            loneSlope.push_back (static_cast<std::uint32_t> (g.slopeOffset));
+            loneActive.push_back (spareOrActive[j]);
+            loneSign.push_back (signOf[j]);
         }
-        else if (groups[j].first == j)
-            sharedGroups.push_back (j);
+        else if (g.size == 2 && g.first == j)
+            pairGroups.push_back ({ static_cast<std::uint32_t> (j),
+                                    { static_cast<std::uint32_t> (unknownOf[j]), static_cast<std::uint32_t> (unknownOf[j + 1]) },
+                                    { spareOrActive[j], spareOrActive[j + 1] },
+                                    { signOf[j], signOf[j + 1] },
+                                    g.slopeOffset });
+        else if (g.size > 2 && g.first == j)
+            sharedGroups.push_back ({ j, g.size, g.slopeOffset });
     }
+    bend.assign (active.size() + 1, 0.0);
     slopeHistory = 0;
     tangentHeld = false;
     evaluations = factorisations = 0;
@@ -599,50 +624,101 @@ void PortSolver::bendAlongTheTangent() noexcept
     // infinity: no branch, which the hiss would send either way).
     constexpr double untold = std::numeric_limits<double>::infinity();
     double size = 0.0; // of the bend, summed
-    for (std::size_t n = 0; n < lonePorts.size(); ++n)
+    const double* __restrict x = step.data();
+    const double* __restrict portNow = lastPort.data();
+    const double* __restrict portBefore = beforeLastPort.data();
+    const double* __restrict slopeNow = lastSlope.data();
+    const double* __restrict slopeBefore = beforeLastSlope.data();
+    double* __restrict out = bend.data();
     {
-        const std::size_t j = lonePorts[n], at = loneSlopes[n];
-        const double d = signOf[j] * step[unknownOf[j]];
-        const double m = lastPort[j] - beforeLastPort[j];
-        const double scale = bendScale (d, std::abs (m) > bendShortestMove ? m : untold);
-        bend[j] = 0.5 * scale * (lastSlope[at] - beforeLastSlope[at]) * d;
-        size += std::abs (bend[j]);
+        const std::size_t lone = loneUnknown.size();
+        const std::uint32_t* __restrict portAt = lonePort.data();
+        const std::uint32_t* __restrict unknownAt = loneUnknown.data();
+        const std::uint32_t* __restrict slopeAt = loneSlope.data();
+        const std::uint32_t* __restrict activeAt = loneActive.data();
+        const double* __restrict sign = loneSign.data();
+        for (std::size_t n = 0; n < lone; ++n)
+        {
+            const double d = sign[n] * x[unknownAt[n]];
+            const double m = portNow[portAt[n]] - portBefore[portAt[n]];
+            const double scale = bendScale (d, std::abs (m) > bendShortestMove ? m : untold);
+            const double b = 0.5 * scale * (slopeNow[slopeAt[n]] - slopeBefore[slopeAt[n]]) * d;
+            out[activeAt[n]] = b;
+            size += std::abs (b);
+        }
     }
-    for (const std::size_t first : sharedGroups)
     {
-        const auto g = groups[first];
+        const std::size_t pairs = pairGroups.size();
+        const PairGroup* __restrict group = pairGroups.data();
+        for (std::size_t p = 0; p < pairs; ++p)
+        {
+            const auto& g = group[p];
+            const double d0 = g.sign[0] * x[g.unknown[0]], d1 = g.sign[1] * x[g.unknown[1]];
+            const double m0 = portNow[g.first] - portBefore[g.first], m1 = portNow[g.first + 1] - portBefore[g.first + 1];
+            const double along = (0.0 + m0 * d0) + m1 * d1;
+            const double moved = (0.0 + m0 * m0) + m1 * m1;
+            const double scale = bendScale (along, moved > bendShortestMove * bendShortestMove ? moved : untold);
+            const double* now = slopeNow + g.slopeOffset;
+            const double* before = slopeBefore + g.slopeOffset;
+            const double c0 = (0.0 + (now[0] - before[0]) * d0) + (now[1] - before[1]) * d1;
+            const double c1 = (0.0 + (now[2] - before[2]) * d0) + (now[3] - before[3]) * d1;
+            const double b0 = 0.5 * scale * c0, b1 = 0.5 * scale * c1;
+            out[g.active[0]] = b0;
+            out[g.active[1]] = b1;
+            size += std::abs (b0) + std::abs (b1);
+        }
+    }
+    for (const auto& g : sharedGroups)
+    {
         double along = 0.0, moved = 0.0;
         for (std::size_t c = 0; c < g.size; ++c)
         {
-            const std::size_t j = first + c;
-            portStep[j] = signOf[j] * step[unknownOf[j]];
-            const double m = lastPort[j] - beforeLastPort[j];
+            const std::size_t j = g.first + c;
+            portStep[j] = signOf[j] * x[unknownOf[j]];
+            const double m = portNow[j] - portBefore[j];
             along += m * portStep[j];
             moved += m * m;
         }
         const double scale = bendScale (along, moved > bendShortestMove * bendShortestMove ? moved : untold);
         for (std::size_t k = 0; k < g.size; ++k)
         {
-            const double* now = lastSlope.data() + g.slopeOffset + k * g.size;
-            const double* before = beforeLastSlope.data() + g.slopeOffset + k * g.size;
+            const double* now = slopeNow + g.slopeOffset + k * g.size;
+            const double* before = slopeBefore + g.slopeOffset + k * g.size;
             double change = 0.0;
             for (std::size_t c = 0; c < g.size; ++c)
-                change += (now[c] - before[c]) * portStep[first + c];
-            bend[first + k] = 0.5 * scale * change;
-            size += std::abs (bend[first + k]);
+                change += (now[c] - before[c]) * portStep[g.first + c];
+            const double b = 0.5 * scale * change;
+            out[spareOrActive[g.first + k]] = b;
+            size += std::abs (b);
         }
     }
     if (size == 0.0)
         return;
     // The bent currents leave that much residual where the tangent lands; one more solve through
     // the same Jacobian takes it out.
-    // Summed row by row in a register: a store per term would chain every port's term through memory.
-    for (std::size_t r = 0; r < count; ++r)
+    const auto sized = [this]<std::size_t n>() noexcept
     {
-        double sum = 0.0;
-        for (std::size_t a = 0; a < active.size(); ++a)
-            sum += gain[a * count + r] * bend[active[a]];
-        trial[r] = -sum;
+        portkernels::bendResidual<n> (gain.data(), bend.data(), active.size(), trial.data());
+    };
+    switch (count)
+    {
+        case 1: sized.operator()<1>(); break;
+        case 2: sized.operator()<2>(); break;
+        case 3: sized.operator()<3>(); break;
+        case 4: sized.operator()<4>(); break;
+        case 5: sized.operator()<5>(); break;
+        case 6: sized.operator()<6>(); break;
+        case 7: sized.operator()<7>(); break;
+        case 8: sized.operator()<8>(); break;
+        default:
+            // Summed row by row in a register: a store per term would chain every port's term through memory.
+            for (std::size_t r = 0; r < count; ++r)
+            {
+                double sum = 0.0;
+                for (std::size_t a = 0; a < active.size(); ++a)
+                    sum += gain[a * count + r] * bend[a];
+                trial[r] = -sum;
+            }
     }
     lu.solve (trial);
     for (std::size_t r = 0; r < count; ++r)
@@ -665,8 +741,12 @@ void PortSolver::finishCurrents (const CircuitStamps& stamps) noexcept
 void PortSolver::accept() noexcept
 {
     beforeLast.swap (last);
-    std::copy (voltage.begin(), voltage.end(), last.begin());
-    std::copy (open.begin(), open.end(), lastOpen.begin());
+    // A handful of unknowns: plain loops cost less than calls to copy them.
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        last[r] = voltage[r];
+        lastOpen[r] = open[r];
+    }
     beforeLastPort.swap (lastPort);
     for (std::size_t j = 0; j < ports; ++j)
         lastPort[j] = signOf[j] * last[unknownOf[j]];

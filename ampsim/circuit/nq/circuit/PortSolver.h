@@ -118,10 +118,29 @@ private:
     std::vector<double> lastOpen; // the open voltages the newest accepted sample solves
     // The slopes and port voltages of the last two accepted samples, for the tangent's bend.
     std::vector<double> lastSlope, beforeLastSlope, beforeLastPort;
-    std::vector<double> portStep, bend; // per port
-    // The ports that are their device's only one, with the place of their own slope, and the first
-    // ports of the devices with more: the bend takes the first in one plain pass.
-    std::vector<std::size_t> lonePorts, loneSlopes, sharedGroups;
+    // What the bend reads of them, in contiguous runs made at prepare: per port whose current
+    // enters the circuit and that is its device's only one, the port, its unknown, its own slope
+    // and its active place.
+    std::vector<std::uint32_t> lonePort, loneUnknown, loneSlope, loneActive;
+    std::vector<double> loneSign;
+    // Devices of two ports (a transistor's junctions) in one plain pass each.
+    struct PairGroup
+    {
+        std::uint32_t first; // port
+        std::uint32_t unknown[2], active[2]; // active: the spare last for a port whose current enters nothing
+        double sign[2];
+        std::size_t slopeOffset;
+    };
+    std::vector<PairGroup> pairGroups;
+    // Devices of more ports.
+    struct SharedGroup
+    {
+        std::size_t first, size, slopeOffset; // the ports and the slope block
+    };
+    std::vector<SharedGroup> sharedGroups;
+    std::vector<double> portStep; // per port
+    std::vector<std::uint32_t> spareOrActive; // per port: its active place, or the spare last
+    std::vector<double> bend; // per active port, and a spare last for the ports whose current enters nothing
     int slopeHistory = 0; // accepted samples since a restart whose slopes are held (up to two)
     std::vector<double> start, target; // open voltages at either end of a source walk
     std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
