@@ -24,6 +24,74 @@ void storePair (double* at, Pair p) noexcept
     __builtin_memcpy (at, &p, sizeof (Pair));
 }
 
+using Quad = double __attribute__ ((vector_size (32)));
+
+/** The free response with rows four to a vector, for processors with AVX2: each row still sums its
+    columns in order, without fused multiply-adds, so the results equal the two-lane loop's. */
+template <int n, int stride>
+__attribute__ ((target ("avx2"))) double freeResponseWide (const double* ad, const double* bd, const double* x,
+                                                           double u, const double* output, double* xFree) noexcept
+{
+    constexpr int quads = n / 4;
+    constexpr bool pair = (n % 4) >= 2, odd = (n % 2) != 0;
+    const Quad uq = { u, u, u, u };
+    const Pair up = { u, u };
+    Quad sum[quads];
+    Pair pairSum {};
+    double tail = 0.0;
+#pragma GCC unroll 4
+    for (int k = 0; k < quads; ++k)
+    {
+        Quad entries;
+        __builtin_memcpy (&entries, bd + 4 * k, sizeof (Quad));
+        sum[k] = entries * uq;
+    }
+    if constexpr (pair)
+        pairSum = loadPair (bd + 4 * quads) * up;
+    if constexpr (odd)
+        tail = bd[n - 1] * u;
+#pragma GCC unroll 9
+    for (int c = 0; c < n; ++c)
+    {
+        const double xc = x[c];
+        const Quad xq = { xc, xc, xc, xc };
+        const double* column = ad + c * stride;
+#pragma GCC unroll 4
+        for (int k = 0; k < quads; ++k)
+        {
+            Quad entries;
+            __builtin_memcpy (&entries, column + 4 * k, sizeof (Quad));
+            sum[k] += entries * xq;
+        }
+        if constexpr (pair)
+            pairSum += loadPair (column + 4 * quads) * Pair { xc, xc };
+        if constexpr (odd)
+            tail += column[n - 1] * xc;
+    }
+    double rows[n];
+#pragma GCC unroll 4
+    for (int k = 0; k < quads; ++k)
+        __builtin_memcpy (rows + 4 * k, &sum[k], sizeof (Quad));
+    if constexpr (pair)
+        storePair (rows + 4 * quads, pairSum);
+    if constexpr (odd)
+        rows[n - 1] = tail;
+    double y = 0.0;
+#pragma GCC unroll 9
+    for (int r = 0; r < n; ++r)
+    {
+        xFree[r] = rows[r];
+        y += output[r] * rows[r];
+    }
+    return y;
+}
+
+bool processorRunsAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
 constexpr double quarterTurn = 1.5707963267948966; // the knee and its complement sum to it
 
 double flushed (double v) noexcept
@@ -74,6 +142,12 @@ void CoupledPowerStage::freeResponse (const DiscreteSet& s) noexcept
         y += outputVector[(size_t)(n - 1)] * tail;
     }
     yFree = y;
+}
+
+bool CoupledPowerStage::processorHasWideKernels() noexcept
+{
+    static const bool avx2 = processorRunsAvx2();
+    return avx2;
 }
 
 void CoupledPowerStage::reset() noexcept
@@ -223,6 +297,9 @@ double CoupledPowerStage::advance (double d) noexcept
     drive = d;
     if (n == 3)
         freeResponse<3> (s);
+    else if (wideKernels)
+        yFree = n == 6 ? freeResponseWide<6, maxStates> (s.ad.data(), s.bd.data(), x.data(), uPrev, outputVector.data(), xFree.data())
+                       : freeResponseWide<maxStates, maxStates> (s.ad.data(), s.bd.data(), x.data(), uPrev, outputVector.data(), xFree.data());
     else if (n == 6)
         freeResponse<6> (s);
     else

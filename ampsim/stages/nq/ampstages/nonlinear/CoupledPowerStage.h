@@ -167,6 +167,10 @@ public:
     /** The plate current of one side for a drive factor and plate volts, with both partial slopes. */
     double plateCurrent (int side, double factor, double plateVolts, double& byFactor,
                          double& byPlateVolts) const noexcept;
+    /** Whether the free response runs four rows to a vector (on processors with AVX2, the default) or
+        two; both give the same samples (for tests). */
+    void useWideKernels (bool wide) noexcept { wideKernels = wide && processorHasWideKernels(); }
+    bool usesWideKernels() const noexcept { return wideKernels; }
     /** The speaker loads after the limits, referred to the primary (for tests and views). */
     const std::vector<SpeakerLoad>& getLoads() const noexcept { return design.loads; }
 
@@ -283,6 +287,9 @@ private:
     bool presencePasses = false, resonancePasses = false, presenceRan = false, resonanceRan = false;
     float presence = 0.5f, resonance = 0.5f;
     double levelScale = 1.0, feedbackCoefficient = 0.0;
+    // The processor runs AVX2: the free response takes four rows to a vector.
+    bool wideKernels = false;
+    static bool processorHasWideKernels() noexcept;
 
     // Run state.
     std::array<double, maxStates> x {}, xFree {};

@@ -68,6 +68,7 @@ bool CoupledPowerStage::prepare (double sampleRate, const PushPullDesign& ampDes
     dropSiemens2 = 1.0 / design.supply.dropOhms2;
     cathodeSiemens = 1.0 / cathodeOhms;
     screenNominalInverse = 1.0 / screenNominal;
+    wideKernels = processorHasWideKernels();
     buildRectifier();
     buildOutputNetwork();
     calibrateLevel();
