@@ -90,4 +90,23 @@ template <std::size_t n>
         out[r] = -sum[r];
 }
 
+/** Calls f's operator()<n> for the port systems of one to eight unknowns, which have kernels sized to
+    them, and returns true; false for larger systems, which take the general loops. */
+template <typename Sized>
+[[gnu::always_inline]] inline bool forSize (std::size_t n, const Sized& f) noexcept
+{
+    switch (n)
+    {
+        case 1: f.template operator()<1>(); return true;
+        case 2: f.template operator()<2>(); return true;
+        case 3: f.template operator()<3>(); return true;
+        case 4: f.template operator()<4>(); return true;
+        case 5: f.template operator()<5>(); return true;
+        case 6: f.template operator()<6>(); return true;
+        case 7: f.template operator()<7>(); return true;
+        case 8: f.template operator()<8>(); return true;
+        default: return false;
+    }
+}
+
 } // namespace nq::dsp::circuit::portkernels

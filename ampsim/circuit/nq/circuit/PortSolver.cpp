@@ -215,28 +215,19 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
         merit = portkernels::residual<n> (v.data(), open.data(), gain.data(), current.data(), active.data(), active.size(),
                                           unknown.data(), out.data());
     };
-    switch (count)
+    if (!portkernels::forSize (count, sized))
     {
-        case 1: sized.operator()<1>(); break;
-        case 2: sized.operator()<2>(); break;
-        case 3: sized.operator()<3>(); break;
-        case 4: sized.operator()<4>(); break;
-        case 5: sized.operator()<5>(); break;
-        case 6: sized.operator()<6>(); break;
-        case 7: sized.operator()<7>(); break;
-        case 8: sized.operator()<8>(); break;
-        default:
+        for (std::size_t r = 0; r < count; ++r)
+            out[r] = v[r] - open[r];
+        for (std::size_t a = 0; a < active.size(); ++a)
+        {
+            const double i = current[active[a]];
+            const double* col = gain.data() + a * count;
             for (std::size_t r = 0; r < count; ++r)
-                out[r] = v[r] - open[r];
-            for (std::size_t a = 0; a < active.size(); ++a)
-            {
-                const double i = current[active[a]];
-                const double* col = gain.data() + a * count;
-                for (std::size_t r = 0; r < count; ++r)
-                    out[r] += col[r] * i;
-            }
-            for (std::size_t r = 0; r < count; ++r)
-                merit += unknown[r].weight * out[r] * out[r];
+                out[r] += col[r] * i;
+        }
+        for (std::size_t r = 0; r < count; ++r)
+            merit += unknown[r].weight * out[r] * out[r];
     }
     return std::isfinite (merit) ? merit : std::numeric_limits<double>::infinity();
 }
@@ -481,18 +472,8 @@ void PortSolver::buildJacobian() noexcept
     {
         portkernels::jacobian<n> (jacobianTerms.data(), jacobianTerms.size(), slope.data(), gain.data(), jacobian.data());
     };
-    switch (count)
-    {
-        case 1: return sized.operator()<1>();
-        case 2: return sized.operator()<2>();
-        case 3: return sized.operator()<3>();
-        case 4: return sized.operator()<4>();
-        case 5: return sized.operator()<5>();
-        case 6: return sized.operator()<6>();
-        case 7: return sized.operator()<7>();
-        case 8: return sized.operator()<8>();
-        default: break;
-    }
+    if (portkernels::forSize (count, sized))
+        return;
     std::fill (jacobian.begin(), jacobian.end(), 0.0);
     for (std::size_t r = 0; r < count; ++r)
         jacobian[r * count + r] = 1.0;
@@ -700,25 +681,16 @@ void PortSolver::bendAlongTheTangent() noexcept
     {
         portkernels::bendResidual<n> (gain.data(), bend.data(), active.size(), trial.data());
     };
-    switch (count)
+    if (!portkernels::forSize (count, sized))
     {
-        case 1: sized.operator()<1>(); break;
-        case 2: sized.operator()<2>(); break;
-        case 3: sized.operator()<3>(); break;
-        case 4: sized.operator()<4>(); break;
-        case 5: sized.operator()<5>(); break;
-        case 6: sized.operator()<6>(); break;
-        case 7: sized.operator()<7>(); break;
-        case 8: sized.operator()<8>(); break;
-        default:
-            // Summed row by row in a register: a store per term would chain every port's term through memory.
-            for (std::size_t r = 0; r < count; ++r)
-            {
-                double sum = 0.0;
-                for (std::size_t a = 0; a < active.size(); ++a)
-                    sum += gain[a * count + r] * bend[a];
-                trial[r] = -sum;
-            }
+        // Summed row by row in a register: a store per term would chain every port's term through memory.
+        for (std::size_t r = 0; r < count; ++r)
+        {
+            double sum = 0.0;
+            for (std::size_t a = 0; a < active.size(); ++a)
+                sum += gain[a * count + r] * bend[a];
+            trial[r] = -sum;
+        }
     }
     lu.solve (trial);
     for (std::size_t r = 0; r < count; ++r)
