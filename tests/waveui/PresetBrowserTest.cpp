@@ -1,5 +1,6 @@
 #include "WaveUiFixture.h"
 
+#include "nq/wave/presets/FactoryPreset.h"
 #include "nq/wave/ui/PresetBrowser.h"
 
 #include "nq/plugins/ui/Theme.h"
@@ -196,3 +197,31 @@ TEST_F (PresetBrowserTest, Snapshot)
     EXPECT_EQ (image.getPixelAt (2, 2), nq::plugins::ui::theme::backgroundBase);
 }
 } // namespace
+
+TEST_F (PresetBrowserTest, EveryPresetIsCountedInExactlyOneCategoryRowInEveryScope)
+{
+    const auto& categories = nq::wave::presets::factoryCategories();
+    EXPECT_EQ (categories.size(), 14);
+    for (const auto& preset : nq::wave::presets::factoryPresets())
+        EXPECT_TRUE (categories.contains (juce::String (preset.category))) << preset.name;
+
+    saveUserPreset ("Mine");
+    library().setFavourite (0, true);
+    for (int scope = 0; scope < 4; ++scope)
+    {
+        LibraryFilter filter;
+        filter.scope = scope;
+        browser->setFilter (filter);
+        const auto& rows = browser->getSidebar().rows;
+        const auto allCategories = std::find_if (rows.begin(), rows.end(), [] (const auto& r)
+                                                 { return r.label == "All categories"; });
+        ASSERT_NE (allCategories, rows.end());
+        int inCategories = 0;
+        for (auto row = allCategories + 1; row != rows.end(); ++row)
+            inCategories += row->count;
+        EXPECT_EQ (rows[static_cast<size_t> (1 + scope)].count, browser->getNumRows()) << scope;
+        EXPECT_EQ (allCategories->count, browser->getNumRows()) << scope;
+        EXPECT_EQ (inCategories, browser->getNumRows()) << scope;
+        EXPECT_GT (browser->getNumRows(), 0) << scope;
+    }
+}
