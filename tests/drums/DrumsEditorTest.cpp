@@ -29,6 +29,12 @@ protected:
     std::unique_ptr<DrumsEditor> editor;
 };
 
+/** What a click on a radio button that toggles does (synchronously, as the button's own click would). */
+void click (juce::Button& radioButton)
+{
+    radioButton.setToggleState (true, juce::sendNotification);
+}
+
 TEST_F (DrumsEditorTest, SizeFollowsThePlayerWithinTheDisplay)
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -60,7 +66,7 @@ TEST_F (DrumsEditorTest, PagesShowTheirOwnComponents)
     };
     for (const Row row : { Row { Page::mixerPage, false, true, false }, Row { Page::roomPage, false, false, true }, Row { Page::kitPage, true, false, false } })
     {
-        editor->getPageTab (row.page).onClick();
+        click (editor->getPageTab (row.page));
         SCOPED_TRACE (static_cast<int> (row.page));
         EXPECT_EQ (editor->getPage(), row.page);
         EXPECT_TRUE (editor->getPageTab (row.page).getToggleState());
@@ -95,6 +101,45 @@ TEST_F (DrumsEditorTest, PagesShowTheirOwnComponents)
     EXPECT_EQ (editor->getRoomViewport().getBounds(), juce::Rectangle<int> (8, top + 408, 1164, h - 408));
 }
 
+TEST_F (DrumsEditorTest, OnlyTheShownPagesTabIsLit)
+{
+    for (const Page page : { Page::mixerPage, Page::roomPage, Page::kitPage, Page::roomPage })
+    {
+        click (editor->getPageTab (page));
+        ASSERT_EQ (editor->getPage(), page);
+        for (const Page tab : { Page::kitPage, Page::mixerPage, Page::roomPage })
+            EXPECT_EQ (editor->getPageTab (tab).getToggleState(), tab == page) << static_cast<int> (page) << " " << static_cast<int> (tab);
+    }
+}
+
+TEST_F (DrumsEditorTest, PanelsFitTheirViewportsWidthAtEverySize)
+{
+    // The viewports scroll vertically only: whatever lies right of their width could not be reached.
+    const auto fits = [] (juce::Viewport& viewport, const juce::String& what)
+    {
+        const auto* panel = viewport.getViewedComponent();
+        ASSERT_NE (panel, nullptr) << what;
+        EXPECT_LE (panel->getWidth(), viewport.getMaximumVisibleWidth()) << what;
+        for (auto* child : panel->getChildren())
+            EXPECT_LE (child->getRight(), panel->getWidth()) << what;
+    };
+    for (const int height : { 708, 980 })
+    {
+        editor->setSize (1180, height);
+        for (std::size_t strip = 0; strip < 17; ++strip)
+        {
+            editor->setEffectsStrip (strip);
+            fits (editor->getEffectsViewport(), "effects " + juce::String (strip) + " at " + juce::String (height));
+        }
+        for (const Piece piece : allPieces)
+        {
+            editor->selectPiece (piece);
+            fits (editor->getInspectorViewport(), "inspector " + juce::String (static_cast<int> (piece)));
+        }
+        fits (editor->getRoomViewport(), "room");
+    }
+}
+
 TEST_F (DrumsEditorTest, PiecesBringTheirStripsAndInspector)
 {
     const std::pair<Piece, std::vector<juce::String>> cases[] = {
@@ -106,7 +151,7 @@ TEST_F (DrumsEditorTest, PiecesBringTheirStripsAndInspector)
     for (const auto& [piece, names] : cases)
     {
         const auto* before = editor->getInspector();
-        editor->getPieceButton (piece).onClick();
+        click (editor->getPieceButton (piece));
         EXPECT_EQ (editor->getSelectedPiece(), piece);
         EXPECT_EQ (editor->getKitView().getSelected(), piece);
         EXPECT_TRUE (editor->getPieceButton (piece).getToggleState());
@@ -140,7 +185,7 @@ TEST_F (DrumsEditorTest, EffectsOfAStripOpenOnTheMixerPage)
     EXPECT_EQ (masterEq->getValue() >= 0.5f, editor->getEqualizerSwitch().getToggleState());
 
     // A Kit-page strip's "FX" button shows its effects and switches to the Mixer page.
-    editor->getPieceButton (Piece::snare).onClick();
+    click (editor->getPieceButton (Piece::snare));
     ASSERT_EQ (editor->getPieceStrips().size(), 2u);
     editor->getPieceStrips()[1]->getEffectsButton().onClick();
     EXPECT_EQ (editor->getPage(), Page::mixerPage);

@@ -52,8 +52,13 @@ void setUpViewport (juce::Viewport& viewport)
 /** Sizes a panel inside its viewport: the viewport's width (less the scroll bar) or its own, if wider. */
 void sizePanel (plugins::ui::PanelView* panel, const juce::Viewport& viewport)
 {
+    // The viewports scroll vertically only: the panel takes the viewport's width and flows its
+    // groups into as many rows as that needs.
     if (panel != nullptr)
-        panel->setSize (std::max (viewport.getWidth() - 12, panel->getPreferredWidth()), panel->getPreferredHeight());
+    {
+        const int width = std::max (viewport.getWidth() - 12, panel->getWidestGroupWidth());
+        panel->setSize (width, panel->getHeightForWidth (width));
+    }
 }
 } // namespace
 
@@ -104,8 +109,13 @@ DrumsEditor::DrumsEditor (DrumsProcessor& owner)
         tab.setTooltip (juce::translate (tabTips[i]));
         tab.setClickingTogglesState (true);
         tab.setRadioGroupId (1);
+        // A radio button turned off by its neighbour's click reports a click too: only the tab
+        // that ends up on shows its page.
         tab.onClick = [this, i]
-        { showPage (static_cast<Page> (i)); };
+        {
+            if (pageTabs[i].getToggleState())
+                showPage (static_cast<Page> (i));
+        };
         addAndMakeVisible (tab);
     }
 
@@ -161,8 +171,11 @@ DrumsEditor::DrumsEditor (DrumsProcessor& owner)
         button.setTooltip (juce::translate ("Choose a piece; a click in the picture chooses and plays it"));
         button.setClickingTogglesState (true);
         button.setRadioGroupId (2);
-        button.onClick = [this, piece]
-        { selectPiece (piece); };
+        button.onClick = [this, piece, &button]
+        {
+            if (button.getToggleState())
+                selectPiece (piece);
+        };
         addAndMakeVisible (button);
     }
 

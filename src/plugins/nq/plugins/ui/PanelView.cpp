@@ -171,10 +171,11 @@ int PanelView::heightOf (const BuiltSection& section) const
     return section.customView != nullptr ? section.customViewHeight + 30 : sectionHeight();
 }
 
-PanelView::Plan PanelView::planLayout (bool forActualSize) const
+PanelView::Plan PanelView::planLayout (int fitWidth) const
 {
     // Natural width: greedy rows of the ordinary sections, no wider than 900 where possible.
     auto contentWidth = builtSections.empty() ? emptyContentWidth : minContentWidth;
+    auto widest = 0;
     {
         int rowRunning = 0, rowWidth = 0, members = 0;
         for (const auto& section : builtSections)
@@ -191,11 +192,14 @@ PanelView::Plan PanelView::planLayout (bool forActualSize) const
             rowWidth += (members > 0 ? gap : 0) + width;
             ++members;
             contentWidth = juce::jmax (contentWidth, rowWidth);
+            widest = juce::jmax (widest, width);
         }
     }
 
-    if (forActualSize && justified)
-        contentWidth = juce::jmax (contentWidth, getWidth() - 2 * margin);
+    // Fitted to a width, the rows break at that width, so a view narrower than the natural
+    // layout grows downwards instead of hiding its right-hand groups.
+    if (fitWidth >= 0)
+        contentWidth = juce::jmax (widest, fitWidth - 2 * margin);
 
     Plan plan;
     int x = 0, y = 0, rowHeight = 0;
@@ -268,12 +272,26 @@ PanelView::Plan PanelView::planLayout (bool forActualSize) const
 
 int PanelView::getPreferredWidth() const
 {
-    return planLayout (false).width;
+    return planLayout (-1).width;
 }
 
 int PanelView::getPreferredHeight() const
 {
-    return planLayout (false).height;
+    return planLayout (-1).height;
+}
+
+int PanelView::getWidestGroupWidth() const
+{
+    int widest = 0;
+    for (const auto& section : builtSections)
+        if (section.customView == nullptr)
+            widest = juce::jmax (widest, widthOf (section));
+    return widest + 2 * margin;
+}
+
+int PanelView::getHeightForWidth (int width) const
+{
+    return planLayout (juce::jmax (width, getWidestGroupWidth())).height;
 }
 
 void PanelView::setJustified (bool shouldBeJustified)
@@ -284,7 +302,7 @@ void PanelView::setJustified (bool shouldBeJustified)
 
 void PanelView::resized()
 {
-    const auto plan = planLayout (true);
+    const auto plan = planLayout (justified ? getWidth() : -1);
 
     for (size_t i = 0; i < builtSections.size(); ++i)
     {

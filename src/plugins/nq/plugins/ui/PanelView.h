@@ -25,6 +25,12 @@ public:
     int getPreferredWidth() const;
     int getPreferredHeight() const;
 
+    /** The narrowest width that shows every group whole: the widest group and the margins. */
+    int getWidestGroupWidth() const;
+
+    /** Height of the justified layout at this width (its rows break at the width, not at the natural one). */
+    int getHeightForWidth (int width) const;
+
     /** Stretches each row of panels (and the controls in them) to the view's width; lays out again at once. */
     void setJustified (bool shouldBeJustified);
 
@@ -73,7 +79,8 @@ private:
     BuiltControl buildControl (juce::AudioProcessorValueTreeState&, const Control&);
     int widthOf (const BuiltSection&) const;
     int heightOf (const BuiltSection&) const;
-    Plan planLayout (bool forActualSize) const;
+    /** Natural layout for a negative width, else rows broken at that width (margins included). */
+    Plan planLayout (int fitWidth) const;
     void layOutControls (BuiltSection&) const;
 
     juce::String title;
