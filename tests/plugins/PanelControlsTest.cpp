@@ -238,3 +238,43 @@ TEST (PanelControls, ChoiceBoxSitsBelowItsName)
     EXPECT_EQ (choice.getComboBox().getItemId (2), 3);
     EXPECT_EQ (choice.getComboBox().getTooltip(), "Mode");
 }
+
+TEST (PanelControls, AShortenedCaptionShowsItsWholeTextInTheTooltip)
+{
+    juce::AudioParameterFloat longName (juce::ParameterID { "long", 1 }, "Snare centre to edge position", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f);
+    juce::AudioParameterFloat shortName (juce::ParameterID { "short", 1 }, "Tone", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f);
+    juce::AudioParameterChoice sound (juce::ParameterID { "sound", 1 }, "Sound", juce::StringArray { "Dry", "Recording (room and overheads)" }, 1);
+    struct Case
+    {
+        juce::RangedAudioParameter& parameter;
+        juce::String displayName;
+        int width;
+        juce::String tip; // the knob's own tooltip, over its caption
+    };
+    const Case cases[] = {
+        { shortName, {}, 72, {} },
+        { shortName, "Snare sympathetic ring", 72, "Snare sympathetic ring" },
+        { shortName, "Snare sympathetic ring", 400, {} },
+        { longName, {}, 72, "Snare centre to edge position" }, // also longer than the 24 characters a caption keeps
+        { longName, {}, 400, "Snare centre to edge position" },
+    };
+    for (const auto& c : cases)
+    {
+        Knob knob (c.parameter);
+        if (c.displayName.isNotEmpty())
+            knob.setDisplayName (c.displayName);
+        knob.setSize (c.width, 124);
+        EXPECT_EQ (knob.getTooltip(), c.tip) << c.displayName << " " << c.width;
+    }
+
+    Choice choice (sound);
+    choice.setSize (104, 124);
+    EXPECT_EQ (choice.getComboBox().getText(), "Recording (room and overheads)");
+    EXPECT_EQ (choice.getComboBox().getTooltip(), "Sound: Recording (room and overheads)");
+    EXPECT_EQ (choice.getTooltip(), "");
+    choice.getComboBox().setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (choice.getComboBox().getTooltip(), "Sound");
+    choice.setSize (400, 124);
+    choice.getComboBox().setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (choice.getComboBox().getTooltip(), "Sound");
+}

@@ -7,8 +7,11 @@
 namespace nq::plugins::ui
 {
 
-/** A choice box with its name above, bound to one choice parameter in both directions. */
+/** A choice box with its name above, bound to one choice parameter in both directions. A shortened
+    caption shows its whole text in the control's tooltip; a shortened choice adds its whole text to
+    the box's tooltip. */
 class Choice : public juce::Component
+    , public juce::SettableTooltipClient
 {
 public:
     explicit Choice (juce::AudioParameterChoice& parameter);
@@ -19,6 +22,9 @@ public:
     void resized() override;
 
 private:
+    void updateTips();
+
+    juce::String wholeName, boxTip;
     juce::Label nameLabel;
     juce::ComboBox comboBox;
     std::unique_ptr<juce::ComboBoxParameterAttachment> attachment;

@@ -1,13 +1,15 @@
 #include "nq/plugins/ui/Knob.h"
 
 #include "nq/plugins/i18n/Format.h"
+#include "nq/plugins/ui/CaptionTip.h"
 #include "nq/plugins/ui/Theme.h"
 
 namespace nq::plugins::ui
 {
 
 Knob::Knob (juce::RangedAudioParameter& parameter)
-    : attachment (parameter, slider)
+    : wholeName (parameter.getName (64)),
+      attachment (parameter, slider)
 {
     nameLabel.setText (parameter.getName (24), juce::dontSendNotification);
     nameLabel.setJustificationType (juce::Justification::centred);
@@ -36,7 +38,14 @@ Knob::Knob (juce::RangedAudioParameter& parameter)
 
 void Knob::setDisplayName (const juce::String& name)
 {
+    wholeName = name;
     nameLabel.setText (name, juce::dontSendNotification);
+    updateCaptionTip();
+}
+
+void Knob::updateCaptionTip()
+{
+    setTooltip (captionTip (nameLabel, wholeName));
 }
 
 void Knob::resized()
@@ -44,6 +53,7 @@ void Knob::resized()
     auto area = getLocalBounds();
     nameLabel.setBounds (area.removeFromTop (juce::jmin (16, area.getHeight())));
     slider.setBounds (area);
+    updateCaptionTip();
 }
 
 } // namespace nq::plugins::ui

@@ -5,8 +5,10 @@
 namespace nq::plugins::ui
 {
 
-/** A rotary control with its name above, bound to one parameter in both directions. */
+/** A rotary control with its name above, bound to one parameter in both directions. Where the name
+    is shortened to fit, the control's tooltip (over the caption) shows it whole. */
 class Knob : public juce::Component
+    , public juce::SettableTooltipClient
 {
 public:
     explicit Knob (juce::RangedAudioParameter& parameter);
@@ -18,6 +20,9 @@ public:
     void resized() override;
 
 private:
+    void updateCaptionTip();
+
+    juce::String wholeName;
     juce::Label nameLabel;
     juce::Slider slider;
     juce::SliderParameterAttachment attachment;
