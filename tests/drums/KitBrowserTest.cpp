@@ -1,6 +1,7 @@
 #include "Kit3DFixtures.h"
 
 #include "nq/drums/kit/Catalogs.h"
+#include "nq/plugins/ui/Theme.h"
 
 namespace
 {
@@ -74,6 +75,48 @@ TEST (GearBrowserStrip, AsksOncePerVisibleCardAndChoosesOnARelease)
     EXPECT_EQ (browser.getScroll(), 0.0f);
     EXPECT_TRUE (browser.getTab (1).getToggleState());
     EXPECT_FALSE (browser.getTab (0).getToggleState());
+}
+
+TEST (GearBrowserStrip, ACardAnsweredWithoutPictureStopsWaitingAndShowsADrawnStill)
+{
+    GearBrowser browser;
+    juce::Path icon;
+    icon.addEllipse (0.1f, 0.1f, 0.8f, 0.8f);
+    browser.setCategories ({ "Things" }, { icon });
+    browser.setSize (900, 112);
+    juce::StringArray asked;
+    browser.onThumbnailNeeded = [&asked] (const GearBrowser::Entry& entry)
+    { asked.add (entry.key); };
+    browser.setEntries (cards (3, "gear-still|"));
+    ASSERT_EQ (asked.size(), 3);
+    EXPECT_TRUE (browser.isWaitingFor ("gear-still|0"));
+
+    const auto accentPixels = [&browser]
+    {
+        const auto image = browser.createComponentSnapshot (browser.getLocalBounds());
+        int count = 0;
+        for (const int i : { 0, 1, 2 })
+        {
+            const auto box = browser.cardBounds (i).withTrimmedBottom (24).reduced (8); // inside the border
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    const juce::Colour accent (nq::plugins::ui::theme::accent);
+                    count += std::abs (c.getRed() - accent.getRed()) + std::abs (c.getGreen() - accent.getGreen()) + std::abs (c.getBlue() - accent.getBlue()) < 40 ? 1 : 0;
+                }
+        }
+        return count;
+    };
+    EXPECT_GT (accentPixels(), 0) << "waiting cards turn the spinner";
+
+    for (const auto& key : asked)
+        browser.setThumbnail (key, juce::Image());
+    for (const auto& key : asked)
+        EXPECT_FALSE (browser.isWaitingFor (key)) << key;
+    EXPECT_EQ (accentPixels(), 0) << "no spinner once every card is answered";
+    browser.setEntries (cards (3, "gear-still|"));
+    EXPECT_EQ (asked.size(), 3) << "not asked again";
 }
 
 TEST (GearBrowserStrip, SideDragsOfMoreThanFivePixelsScrollTheKitBrowser)

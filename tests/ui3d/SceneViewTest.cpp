@@ -76,13 +76,18 @@ TEST_F (SceneViewOff, FailsAtOnceWithoutNotifying)
     EXPECT_TRUE (owner.showsPlaceholder());
     EXPECT_FALSE (owner.view->isUpdatePending());
 
+    // A still asked of a view that is off is answered with no picture, so nobody waits for it.
     bool delivered = false;
-    owner.view->renderStill ({}, {}, 64, 64, [&] (juce::Image)
-                             { delivered = true; });
+    juce::Image still (juce::Image::RGB, 1, 1, true);
+    owner.view->renderStill ({}, {}, 64, 64, [&] (juce::Image image)
+                             {
+                                 delivered = true;
+                                 still = image; });
     owner.view->setScene ({}, true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_FALSE (delivered);
-    EXPECT_EQ (owner.view->getNumPendingStills(), 1);
+    EXPECT_EQ (owner.view->getNumPendingStills(), 0);
+    EXPECT_TRUE (nq::test::waitUntil ([&]
+                                      { return delivered; }));
+    EXPECT_FALSE (still.isValid());
     EXPECT_EQ (owner.statusCalls, 0);
     EXPECT_FALSE (owner.view->getImage().isValid());
 }

@@ -1,10 +1,12 @@
 #include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/ampsim/amp/AmpModule.h"
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
 #include "nq/ampsim/ui3d/room/RoomParameterDock.h"
 #include "nq/test/KeyboardFocus.h"
 #include "nq/test/ScopedEnvironment.h"
+#include "nq/test/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -544,6 +546,43 @@ TEST_F (RoomPanelTest, ChosenCardsChangeTheRig)
     juce::DragAndDropTarget::SourceDetails gear { "brasko-gear|node|fx:fuzz", nullptr, {} }, other { "something", nullptr, {} };
     EXPECT_TRUE (panel->isInterestedInDragSource (gear));
     EXPECT_FALSE (panel->isInterestedInDragSource (other));
+}
+
+TEST_F (RoomPanelTest, TheStripAsksForEveryShownCardAndAClickChooses)
+{
+    // The browser's own requests reach the panel, and each is answered: with the 3D view off
+    // there is no picture, so every shown card ends waiting and shows its drawn still.
+    for (int category = 0; category < panel->browser.getNumTabs(); ++category)
+    {
+        panel->browser.setCategory (category);
+        ASSERT_TRUE (nq::test::waitUntil ([&]
+                                          {
+                                              const auto& entries = panel->browser.getEntries();
+                                              for (int i = 0; i < (int)entries.size(); ++i)
+                                                  if (panel->browser.cardBounds (i).intersects (panel->browser.stripBounds())
+                                                      && panel->browser.isWaitingFor (entries[(size_t)i].key))
+                                                      return false;
+                                              return true; }))
+            << category;
+    }
+
+    // A click on a card (press and release on it) chooses it.
+    panel->browser.setCategory (0);
+    const auto& entries = panel->browser.getEntries();
+    ASSERT_GE (entries.size(), 2u);
+    const auto where = panel->browser.cardBounds (1).getCentre().toFloat();
+    const auto at = [&] (juce::Point<float> p)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &panel->browser, &panel->browser, juce::Time(), p, juce::Time(), 1, false);
+    };
+    auto* amp = dynamic_cast<AmpModule*> (panel->currentAmp());
+    ASSERT_NE (amp, nullptr);
+    const auto& model = *processor.getParameterState().getRawParameterValue (amp->getModelParameterId());
+    ASSERT_NE ((int)model.load(), 1);
+    panel->browser.mouseDown (at (where));
+    panel->browser.mouseUp (at (where));
+    EXPECT_EQ ((int)model.load(), 1);
 }
 } // namespace nq::ampsim::roompaneltest
 

@@ -109,7 +109,14 @@ void GearBrowser::setThumbnail (const juce::String& key, const juce::Image& imag
 {
     if (image.isValid())
         thumbnails()[key] = image;
+    else
+        unavailable.addIfNotAlreadyThere (key);
     repaint();
+}
+
+bool GearBrowser::isWaitingFor (const juce::String& key) const
+{
+    return !hasThumbnail (key) && !unavailable.contains (key);
 }
 
 juce::Rectangle<int> GearBrowser::stripBounds() const noexcept
@@ -145,7 +152,7 @@ bool GearBrowser::isCardVisible (int index) const noexcept
 bool GearBrowser::anyVisibleWithoutImage() const
 {
     for (int i = 0; i < static_cast<int> (entries.size()); ++i)
-        if (isCardVisible (i) && !hasThumbnail (entries[static_cast<std::size_t> (i)].key))
+        if (isCardVisible (i) && isWaitingFor (entries[static_cast<std::size_t> (i)].key))
             return true;
     return false;
 }
@@ -200,7 +207,7 @@ void GearBrowser::requestVisibleThumbnails()
     for (int i = 0; i < static_cast<int> (shown.size()); ++i)
     {
         const auto& entry = shown[static_cast<std::size_t> (i)];
-        if (!isCardVisible (i) || hasThumbnail (entry.key))
+        if (!isCardVisible (i) || !isWaitingFor (entry.key))
             continue;
         waiting = true;
         if (!requested.contains (entry.key))
@@ -257,6 +264,8 @@ void GearBrowser::paint (juce::Graphics& g)
             g.reduceClipRegion (clip);
             g.drawImage (image, box, juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination);
         }
+        else if (unavailable.contains (entry.key))
+            paintDrawnStill (g, box, entry);
         else
         {
             juce::Path arc;
@@ -277,6 +286,31 @@ void GearBrowser::paint (juce::Graphics& g)
         else
             g.setColour (juce::Colours::white.withAlpha (highlighted ? 0.55f : 0.10f));
         g.drawRoundedRectangle (border, 6.0f, entry.current || highlighted ? 1.6f : 1.0f);
+    }
+}
+
+void GearBrowser::paintDrawnStill (juce::Graphics& g, juce::Rectangle<float> box, const Entry& entry) const
+{
+    // No picture could be made (no 3D, a failed render): the category's icon on a plain ground
+    // and the card's initial, so the card reads as finished rather than loading.
+    juce::Path ground;
+    ground.addRoundedRectangle (box, 4.0f);
+    g.setColour (juce::Colour (0xff1a1c21));
+    g.fillPath (ground);
+    const auto iconBox = box.withSizeKeepingCentre (std::min (box.getWidth(), box.getHeight()) * 0.55f, std::min (box.getWidth(), box.getHeight()) * 0.55f);
+    const auto index = static_cast<std::size_t> (category);
+    if (index < tabs.size() && !tabs[index]->getIcon().isEmpty())
+    {
+        auto icon = tabs[index]->getIcon();
+        icon.applyTransform (juce::AffineTransform::scale (iconBox.getWidth(), iconBox.getHeight()).translated (iconBox.getX(), iconBox.getY()));
+        g.setColour (juce::Colour (theme::textSecondary).withAlpha (0.7f));
+        g.strokePath (icon, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+    else
+    {
+        g.setColour (juce::Colour (theme::textSecondary).withAlpha (0.7f));
+        g.setFont (juce::Font (iconBox.getHeight(), juce::Font::bold));
+        g.drawText (entry.title.substring (0, 1).toUpperCase(), iconBox, juce::Justification::centred, false);
     }
 }
 

@@ -43,8 +43,11 @@ public:
 
     /** The process-wide preview store: shared by every browser of the loaded module, never trimmed. */
     static juce::Image getThumbnail (const juce::String& key);
-    /** Stores a valid image under the key; an invalid one only repaints. */
+    /** Stores a valid image under the key. An invalid one answers that no picture can be made:
+        the card shows a drawn still instead of waiting (for the life of this browser). */
     void setThumbnail (const juce::String& key, const juce::Image& image);
+    /** True while the card of the key has neither a picture nor the answer that none comes. */
+    bool isWaitingFor (const juce::String& key) const;
 
     void requestVisibleThumbnails();
     /** Clamped to the content; updates the scroll buttons. */
@@ -83,12 +86,14 @@ private:
     bool isCardVisible (int index) const noexcept;
     bool anyVisibleWithoutImage() const;
     void startCardDrag (int index);
+    void paintDrawnStill (juce::Graphics&, juce::Rectangle<float> box, const Entry&) const;
 
     std::vector<std::unique_ptr<IconTextButton>> tabs;
     juce::TextButton scrollLeftButton { "<" };
     juce::TextButton scrollRightButton { ">" };
     std::vector<Entry> entries;
     juce::StringArray requested;
+    juce::StringArray unavailable; ///< keys answered with no picture
     int category = 0;
     int hoverIndex = -1;
     float spinnerPhase = 0.0f;

@@ -67,7 +67,10 @@ void Kit3DView::choose (const KitBrowser::Entry& entry)
 void Kit3DView::makeThumbnail (const juce::String& key)
 {
     if (failureReported)
+    {
+        browser.setThumbnail (key, {}); // no 3D: the card draws its still instead of waiting
         return;
+    }
     const auto tokens = juce::StringArray::fromTokens (key, "|", {});
     const auto kind = tokens[0];
     const int index = tokens.size() >= 2 ? tokens[tokens.size() - 2].getIntValue() : 0;

@@ -99,6 +99,10 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
 
     browser.onCategoryChanged = [this] (int)
     { rebuildBrowser(); };
+    browser.onChoose = [this] (const plugins::ui::GearBrowser::Entry& entry)
+    { choose (entry, {}, false); };
+    browser.onThumbnailNeeded = [this] (const plugins::ui::GearBrowser::Entry& entry)
+    { makeThumbnail (entry); };
 
     scene.rebuild();
     scene.setDrinksAllowed (ViewSettings::areDrinksAllowed(), signText());

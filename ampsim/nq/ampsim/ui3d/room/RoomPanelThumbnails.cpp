@@ -50,6 +50,9 @@ plugins::ui3d::OrbitCamera framingCamera (const plugins::ui3d::Framing& framing)
 
 void RoomPanel::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
 {
+    // Every request is answered, with a picture or with none, so no card waits for ever.
+    const auto noPicture = [this, &entry]
+    { browser.setThumbnail (entry.key, {}); };
     const auto tokens = juce::StringArray::fromTokens (entry.key, "|", "");
     const auto first = tokens[0];
     Scene preview;
@@ -62,7 +65,7 @@ void RoomPanel::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
         auto* amp = dynamic_cast<AmpModule*> (currentAmp());
         const int index = tokens[1].getIntValue();
         if (amp == nullptr || index < 0 || index >= (int)amp->getModels().size())
-            return;
+            return noPicture();
         DeviceScene device (parameters, assets);
         const auto& model = amp->getModels()[(size_t)index];
         device.buildAmp (model, ampFace (model, amp->getInfo().id));
@@ -89,7 +92,7 @@ void RoomPanel::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
         {
             const auto& rooms = RoomModel::all();
             if (rooms.empty())
-                return;
+                return noPicture();
             const auto& spec = rooms[(size_t)juce::jlimit (0, (int)rooms.size() - 1, tokens[1].getIntValue())].room;
             state.roomEnabled = spec.present;
             state.room = { spec.present, spec.width, spec.height, spec.length, { spec.wallLow, spec.wallMid, spec.wallHigh }, { spec.floorLow, spec.floorMid, spec.floorHigh }, spec.cabinetX, spec.rearWallToFront };
@@ -165,7 +168,7 @@ void RoomPanel::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
         }
     }
     if (!ready)
-        return;
+        return noPicture();
 
     juce::WeakReference<RoomPanel> weak (this);
     const auto key = entry.key;

@@ -213,11 +213,38 @@ void SceneView::setInteraction (SceneInteraction* newInteraction)
 void SceneView::renderStill (const Scene& scene, const OrbitCamera& stillCamera, int width, int height,
                              std::function<void (juce::Image)> callback)
 {
+    if (failed)
+    {
+        deliverStill (std::move (callback), {});
+        return;
+    }
     {
         const juce::ScopedLock sl (stillsLock);
         stills.push_back ({ scene, stillCamera, width, height, std::move (callback) });
     }
     context.triggerRepaint();
+}
+
+void SceneView::deliverStill (std::function<void (juce::Image)> callback, juce::Image image)
+{
+    juce::Component::SafePointer<SceneView> self (this);
+    juce::MessageManager::callAsync (
+        [self, callback = std::move (callback), image]
+        {
+            if (self != nullptr && callback)
+                callback (image);
+        });
+}
+
+void SceneView::answerStillsWithoutPicture()
+{
+    std::deque<Still> waiting;
+    {
+        const juce::ScopedLock sl (stillsLock);
+        waiting.swap (stills);
+    }
+    for (auto& still : waiting)
+        deliverStill (std::move (still.callback), {});
 }
 
 int SceneView::getNumPendingStills() const
@@ -293,6 +320,8 @@ void SceneView::fail (const juce::String& message)
         failureMessage = message;
     }
     failed.exchange (true);
+    // A failed view renders nothing more: what waits for a still hears now that none comes.
+    answerStillsWithoutPicture();
     triggerAsyncUpdate();
 }
 

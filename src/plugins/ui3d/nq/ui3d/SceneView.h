@@ -60,8 +60,8 @@ public:
     void setInteraction (SceneInteraction*);
 
     /** Queues an off-screen picture (quality medium, the camera as given); the callback gets the
-        image on the message thread, a null image when rendering failed, and is never called when
-        the still renderer cannot start or the view goes away first. */
+        image on the message thread, or a null image when none can be made (the render or the still
+        renderer failed, the view has failed); it is not called when the view goes away first. */
     void renderStill (const Scene&, const OrbitCamera&, int width, int height, std::function<void (juce::Image)> callback);
     int getNumPendingStills() const;
 
@@ -106,6 +106,10 @@ public:
     };
 
 private:
+    /** Any thread: posts the callback with the image to the message thread, unless the view goes first. */
+    void deliverStill (std::function<void (juce::Image)> callback, juce::Image image);
+    /** Any thread: answers every queued still with a null image. */
+    void answerStillsWithoutPicture();
     struct Basis
     {
         Vec3 eye, forward, side, up;

@@ -109,7 +109,10 @@ void SceneView::renderNextStill()
     {
         juce::String error;
         if (!stillRenderer.initialise (error))
+        {
+            deliverStill (std::move (still.callback), {});
             return;
+        }
     }
     const auto revision = ++stillCounter;
     juce::Image picture;
@@ -117,14 +120,7 @@ void SceneView::renderNextStill()
     if (!stillRenderer.render (still.scene, revision, still.camera, still.width, still.height, Quality::medium, picture, error))
         picture = {};
 
-    juce::Component::SafePointer<SceneView> self (this);
-    auto delivered = picture.isValid() ? picture.createCopy() : juce::Image();
-    juce::MessageManager::callAsync (
-        [self, callback = std::move (still.callback), delivered]
-        {
-            if (self != nullptr && callback)
-                callback (delivered);
-        });
+    deliverStill (std::move (still.callback), picture.isValid() ? picture.createCopy() : juce::Image());
 
     const juce::ScopedLock sl (stillsLock);
     if (!stills.empty())
