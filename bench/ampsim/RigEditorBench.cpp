@@ -181,3 +181,24 @@ void editorConstruction (benchmark::State& state)
 }
 BENCHMARK (editorConstruction)->Arg (0)->Arg (1)->ArgNames ({ "warm" })->Unit (benchmark::kMillisecond);
 } // namespace
+
+namespace
+{
+/** The editor's first picture as a host's window shows it: built, sized and painted once, with the
+    asset store cold (warm:0) or kept from an earlier editor (warm:1). */
+void editorFirstPaint (benchmark::State& state)
+{
+    Rig rig;
+    const bool warm = state.range (0) != 0;
+    std::optional<juce::SharedResourcePointer<nq::ampsim::RigAssetStore>> held;
+    if (warm)
+        held.emplace();
+    for (auto _ : state)
+    {
+        nq::ampsim::AmpSimEditor editor (rig.processor);
+        auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+        benchmark::DoNotOptimize (image.getWidth());
+    }
+}
+BENCHMARK (editorFirstPaint)->Arg (0)->Arg (1)->ArgNames ({ "warm" })->Unit (benchmark::kMillisecond)->Iterations (5);
+} // namespace

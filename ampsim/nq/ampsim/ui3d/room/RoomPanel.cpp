@@ -102,7 +102,7 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
     browser.onChoose = [this] (const plugins::ui::GearBrowser::Entry& entry)
     { choose (entry, {}, false); };
     browser.onThumbnailNeeded = [this] (const plugins::ui::GearBrowser::Entry& entry)
-    { makeThumbnail (entry); };
+    { thumbnailQueue.push_back (entry); };
 
     scene.rebuild();
     scene.setDrinksAllowed (ViewSettings::areDrinksAllowed(), signText());
@@ -340,6 +340,7 @@ void RoomPanel::timerCallback()
 {
     spinnerPhase += 0.2f;
     clearStaleBlown();
+    makeNextThumbnail();
     if (!view.isReady() && !view.hasFailed())
     {
         overlay->repaint();

@@ -76,6 +76,10 @@ public:
     void rebuildBrowser();
     /** Starts the still render of a card's preview; the browser gets it when it arrives. */
     void makeThumbnail (const plugins::ui::GearBrowser::Entry& entry);
+    /** The strip's requests wait here and are made one a tick, so asking for a row of cards
+        never stalls the window. */
+    void makeNextThumbnail();
+    std::vector<plugins::ui::GearBrowser::Entry> thumbnailQueue;
     /** What a gear card means, clicked (dropped false) or dropped at a point of the view. */
     void choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped);
     void paintOverlay (juce::Graphics& g);

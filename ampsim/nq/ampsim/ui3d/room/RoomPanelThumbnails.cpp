@@ -48,6 +48,16 @@ plugins::ui3d::OrbitCamera framingCamera (const plugins::ui3d::Framing& framing)
 }
 } // namespace
 
+void RoomPanel::makeNextThumbnail()
+{
+    // One card's scene a tick, and the next only once the view has drawn the last one.
+    if (thumbnailQueue.empty() || view.getNumPendingStills() > 0)
+        return;
+    const auto entry = thumbnailQueue.front();
+    thumbnailQueue.erase (thumbnailQueue.begin());
+    makeThumbnail (entry);
+}
+
 void RoomPanel::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
 {
     // Every request is answered, with a picture or with none, so no card waits for ever.
