@@ -168,13 +168,17 @@ TEST_F (SceneViewGl, BrokenProductShaderNullsTheStillAndFailsTheView)
     EXPECT_TRUE (owner->showsPlaceholder());
     EXPECT_TRUE (view.getImage().isValid()); // the last picture stays
 
-    // Failed is final: no further stills.
+    // Failed is final: a further still is answered at once with no picture, and none waits.
     bool late = false;
-    view.renderStill (ReferenceScene::make(), ReferenceScene::camera(), 64, 48, [&] (juce::Image)
-                      { late = true; });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_FALSE (late);
-    EXPECT_EQ (view.getNumPendingStills(), 1);
+    juce::Image lateStill (juce::Image::RGB, 1, 1, true);
+    view.renderStill (ReferenceScene::make(), ReferenceScene::camera(), 64, 48, [&] (juce::Image image)
+                      {
+                          late = true;
+                          lateStill = image; });
+    EXPECT_EQ (view.getNumPendingStills(), 0);
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return late; }));
+    EXPECT_FALSE (lateStill.isValid());
 }
 
 TEST_F (SceneViewGl, DestroyingAViewWithQueuedStillsCallsNothing)

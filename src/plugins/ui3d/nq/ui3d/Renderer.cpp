@@ -416,6 +416,9 @@ unsigned int Renderer::imageFor (const std::shared_ptr<const ImageData>& image)
         gl::useScratchUnit();
         entry.texture = gl::makeTexture (GL_SRGB8_ALPHA8, image->width, image->height, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data(), true,
                                          false, anisotropy);
+        // Images carry printed text (faces, panels): seen smaller than drawn, the standard mip choice
+        // blurs small print into grey; sampling one level sharper keeps it readable.
+        glTexParameterf (GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -1.0f);
         entry.image = image;
     }
     entry.lastUse = frameCounter;
