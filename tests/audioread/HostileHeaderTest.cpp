@@ -144,8 +144,8 @@ TEST (HostileAudioHeaders, DataLongerThanTheFileReadsWhatIsThere)
 TEST (AudioFileSamples, AreFiniteAndBounded)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> stored { std::nanf (""), inf, -inf, 3.0e38f, -3.0e38f, 0.5f, 2.0f, -12.0f };
-    const std::vector<float> expected { 0.0f, 0.0f, 0.0f, nq::audioread::maxSampleMagnitude, -nq::audioread::maxSampleMagnitude, 0.5f, 2.0f, -12.0f };
+    const std::vector<float> stored { std::nanf (""), inf, -inf, 3.0e38f, -3.0e38f, 0.5f, 2.0f, -12.0f, 48000.0f };
+    const std::vector<float> expected { 0.0f, 0.0f, 0.0f, nq::audioread::maxSampleMagnitude, -nq::audioread::maxSampleMagnitude, 0.5f, 2.0f, -12.0f, 48000.0f };
     nq::test::ScratchFolder folder;
     const auto file = folder / "float.wav";
     ASSERT_TRUE (write (file, riffWave ({ { "fmt ", fmtBody (3, 1, 48000, 32) }, { "data", float32 (stored) } })));

@@ -89,7 +89,7 @@ TEST_F (ClipServiceTest, ImportPlacesTheWholeFileAndKeepsOverlappingClips)
     auto refused = clips->importAudioFile (track, text, 0.0);
     ASSERT_FALSE (refused);
     EXPECT_EQ (refused.error().code, ErrorCode::unsupportedContent);
-    EXPECT_EQ (nq::test::messageOf (refused), "The audio file is not readable: " + text.getFullPathName());
+    EXPECT_EQ (nq::test::messageOf (refused), "The audio file is not readable: " + text.getFullPathName() + " (the file is too short for its header)");
     EXPECT_EQ (track.getClips().size(), 2);
 }
 
@@ -266,7 +266,7 @@ TEST_F (ClipServiceTest, AFileThatIsNoAudioBecomesNoSilentTake)
     auto refused = clips->addTakeFromFile (idOf (clip), text);
     ASSERT_FALSE (refused);
     EXPECT_EQ (refused.error().code, ErrorCode::unsupportedContent);
-    EXPECT_EQ (nq::test::messageOf (refused), "The audio file is not readable: " + text.getFullPathName());
+    EXPECT_EQ (nq::test::messageOf (refused), "The audio file is not readable: " + text.getFullPathName() + " (the file is too short for its header)");
     EXPECT_EQ (clip.getNumTakes (true), 0);
     EXPECT_EQ (undoNames(), before);
 }

@@ -7,9 +7,9 @@
 
 namespace nq::audioread
 {
-/** The loudest sample a file may deliver (+24 dBFS): float files can go above full scale, but
-    nothing real goes this far, and values near the float limit turn to infinity in the mix. */
-constexpr float maxSampleMagnitude = 16.0f;
+/** The loudest sample a file may deliver (+96 dBFS): float files go above full scale, and test
+    signals count samples, but values near the float limit turn to infinity in the mix. */
+constexpr float maxSampleMagnitude = 65536.0f;
 
 /** Wraps a file's reader: its length cut to what the file can hold, and every float sample
     finite and within maxSampleMagnitude (NaN and infinities read as 0). One thread at a time. */
