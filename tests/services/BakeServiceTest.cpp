@@ -10,6 +10,7 @@
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/FreezePointPlugin.h"
 #include "nq/te/model/ModelIDs.h"
+#include "nq/test/WavBytes.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/TemporaryFileManager.h"
 #include "nq/te/model/TrackOutput.h"

@@ -253,7 +253,7 @@ struct UnusableResponse
     const char* name;
     nq::test::wavbytes::Bytes bytes;
     const char* reason; // what the panel gives after the file's name
-    bool unreadable; // refused as no audio at all, with the text for an unreadable format
+    bool unreadable; // no reader opens it: refused with the text for an unreadable format
 };
 
 std::vector<UnusableResponse> unusableResponses()
@@ -266,12 +266,12 @@ std::vector<UnusableResponse> unusableResponses()
         broken[i] = std::nanf ("");
     broken[1] = std::numeric_limits<float>::infinity();
     return {
-        { "1 Hz", monoWav (impulse, 1), "the sample rate of 1 Hz is outside 8 kHz to 384 kHz", false },
-        { "100 Hz", monoWav (impulse, 100), "the sample rate of 100 Hz is outside 8 kHz to 384 kHz", false },
-        { "2 GHz", monoWav (impulse, 2000000000u), "the sample rate of 2000000000 Hz is outside 8 kHz to 384 kHz", false },
+        { "1 Hz", monoWav (impulse, 1), "the sample rate of 1 Hz is outside 8 kHz to 384 kHz", true },
+        { "100 Hz", monoWav (impulse, 100), "the sample rate of 100 Hz is outside 8 kHz to 384 kHz", true },
+        { "2 GHz", monoWav (impulse, 2000000000u), "the sample rate of 2000000000 Hz is outside 8 kHz to 384 kHz", true },
         { "NaN and infinity", riffWave ({ { "fmt ", fmtBody (3, 1, 48000, 32) }, { "data", float32 (broken) } }), "it holds samples that are not numbers", false },
         { "all zero", monoWav (std::vector<float> (400, 0.0f), 48000), "it is silent", false },
-        { "no samples", monoWav ({}, 48000), "the file holds no audio data", false },
+        { "no samples", monoWav ({}, 48000), "the file holds no audio data", true },
         { "text", Bytes (100, 't'), "it is not an audio file of a known kind", true },
     };
 }
