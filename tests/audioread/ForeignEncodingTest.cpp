@@ -14,7 +14,6 @@ namespace
 using nq::audioread::openAudioFile;
 using nq::test::wavbytes::sine;
 
-
 double rmsDifference (const std::vector<float>& a, const std::vector<float>& b)
 {
     double sum = 0.0;

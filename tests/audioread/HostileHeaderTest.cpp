@@ -15,7 +15,6 @@ namespace
 using namespace nq::test::wavbytes;
 using nq::audioread::openAudioFile;
 
-
 struct RefusedHeader
 {
     const char* name;

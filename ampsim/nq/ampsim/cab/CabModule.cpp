@@ -9,7 +9,6 @@
 
 #include "nq/plugins/i18n/Format.h"
 
-
 #include <algorithm>
 #include <cmath>
 

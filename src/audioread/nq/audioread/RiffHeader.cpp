@@ -57,8 +57,10 @@ std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& fil
     facts.decoder = HeaderFacts::Decoder::wav;
     if (isTag (riff, "RIFX"))
         facts.decoder = HeaderFacts::Decoder::sndfile; // big-endian WAV: the framework has no reader for it
-    const auto le = [&] (const std::uint8_t* p) { return isTag (riff, "RIFX") ? be32 (p) : le32 (p); };
-    const auto le2 = [&] (const std::uint8_t* p) { return isTag (riff, "RIFX") ? be16 (p) : le16 (p); };
+    const auto le = [&] (const std::uint8_t* p)
+    { return isTag (riff, "RIFX") ? be32 (p) : le32 (p); };
+    const auto le2 = [&] (const std::uint8_t* p)
+    { return isTag (riff, "RIFX") ? be16 (p) : le16 (p); };
 
     bool haveFormat = false, haveData = false;
     int channels = 0, bits = 0;

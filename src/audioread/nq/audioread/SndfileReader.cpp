@@ -95,7 +95,7 @@ bool SndfileReader::readSamples (int* const* destChannels, int numDestChannels, 
     }
     const int channels = (int)numChannels;
     constexpr int framesPerPass = 4096;
-    interleaved.resize ((size_t) (framesPerPass * channels));
+    interleaved.resize ((size_t)(framesPerPass * channels));
     for (int done = 0; done < numSamples;)
     {
         const int wanted = std::min (framesPerPass, numSamples - done);
@@ -107,7 +107,7 @@ bool SndfileReader::readSamples (int* const* destChannels, int numDestChannels, 
                 auto* dest = reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer + done;
                 const int source = std::min (ch, channels - 1);
                 for (int i = 0; i < got; ++i)
-                    dest[i] = ch < channels ? interleaved[(size_t) (i * channels + source)] : 0.0f;
+                    dest[i] = ch < channels ? interleaved[(size_t)(i * channels + source)] : 0.0f;
                 std::fill (dest + got, dest + wanted, 0.0f); // the decoder ended early: silence, never stale data
             }
         done += wanted;

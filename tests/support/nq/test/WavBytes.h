@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 inline void put16 (Bytes& b, std::uint32_t v)
 {
     b.push_back ((std::uint8_t)v);
-    b.push_back ((std::uint8_t)(v >> 8));
+    b.push_back ((std::uint8_t) (v >> 8));
 }
 inline void put32 (Bytes& b, std::uint32_t v)
 {
@@ -52,7 +52,7 @@ inline Bytes pcm16 (const std::vector<float>& samples)
 {
     Bytes b;
     for (float s : samples)
-        put16 (b, (std::uint32_t)(std::int16_t)std::lround (juce::jlimit (-1.0f, 1.0f, s) * 32767.0f) & 0xFFFF);
+        put16 (b, (std::uint32_t) (std::int16_t)std::lround (juce::jlimit (-1.0f, 1.0f, s) * 32767.0f) & 0xFFFF);
     return b;
 }
 
@@ -80,7 +80,7 @@ inline Bytes riffWave (const std::vector<Chunk>& chunks)
         if (chunk.body.size() % 2 != 0)
             b.push_back (0);
     }
-    const auto riffSize = (std::uint32_t)(b.size() - 8);
+    const auto riffSize = (std::uint32_t) (b.size() - 8);
     std::memcpy (b.data() + 4, &riffSize, 4); // little-endian machine
     return b;
 }
