@@ -22,18 +22,20 @@ double rmsDifference (const std::vector<float>& a, const std::vector<float>& b)
     return std::sqrt (sum / (double)a.size());
 }
 
-bool writeWithSndfile (const juce::File& file, int format, int rate, const std::vector<float>& samples)
+/** Writes the samples (interleaved when channels > 1) through libsndfile. */
+bool writeWithSndfile (const juce::File& file, int format, int rate, const std::vector<float>& samples, int channels = 1)
 {
     SF_INFO info {};
     info.samplerate = rate;
-    info.channels = 1;
+    info.channels = channels;
     info.format = format;
     auto* sf = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
     if (sf == nullptr)
         return false;
-    const auto written = sf_writef_float (sf, samples.data(), (sf_count_t)samples.size());
+    const auto frames = (sf_count_t)samples.size() / channels;
+    const auto written = sf_writef_float (sf, samples.data(), frames);
     sf_close (sf);
-    return written == (sf_count_t)samples.size();
+    return written == frames;
 }
 
 /** A mono MP3 as the lame program writes it: its first frame the gapless header with the encoder delay. */
@@ -98,6 +100,28 @@ TEST (ForeignAudioEncodings, ReadAsTheyWereWritten)
         auto samples = nq::test::readChannelZero (**reader);
         samples.resize (tone.size());
         EXPECT_LT (rmsDifference (samples, tone), kind.tolerance);
+    }
+}
+
+// The decoder's frames are split into the reader's channels: each channel its own signal.
+TEST (ForeignAudioEncodings, StereoChannelsStayApart)
+{
+    const auto tone = sine (4410, 441.0, 44100.0);
+    std::vector<float> interleaved;
+    for (float s : tone)
+        interleaved.insert (interleaved.end(), { s, -0.5f * s });
+    nq::test::ScratchFolder folder;
+    const auto file = folder / "stereo.wav";
+    ASSERT_TRUE (writeWithSndfile (file, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 44100, interleaved, 2));
+    auto reader = openAudioFile (file);
+    ASSERT_TRUE (reader.has_value()) << reader.error();
+    ASSERT_EQ ((*reader)->numChannels, 2u);
+    juce::AudioBuffer<float> buffer (2, (int)tone.size());
+    ASSERT_TRUE ((*reader)->read (&buffer, 0, buffer.getNumSamples(), 0, true, true));
+    for (size_t i = 0; i < tone.size(); i += 37)
+    {
+        ASSERT_FLOAT_EQ (buffer.getSample (0, (int)i), tone[i]) << i;
+        ASSERT_FLOAT_EQ (buffer.getSample (1, (int)i), -0.5f * tone[i]) << i;
     }
 }
 

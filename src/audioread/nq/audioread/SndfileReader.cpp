@@ -105,9 +105,8 @@ bool SndfileReader::readSamples (int* const* destChannels, int numDestChannels, 
             if (destChannels[ch] != nullptr)
             {
                 auto* dest = reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer + done;
-                const int source = std::min (ch, channels - 1);
                 for (int i = 0; i < got; ++i)
-                    dest[i] = ch < channels ? interleaved[(size_t)(i * channels + source)] : 0.0f;
+                    dest[i] = ch < channels ? interleaved[(size_t)(i * channels + ch)] : 0.0f;
                 std::fill (dest + got, dest + wanted, 0.0f); // the decoder ended early: silence, never stale data
             }
         done += wanted;
