@@ -4,10 +4,12 @@
 #include "nq/test/AllocationCounter.h"
 #include "nq/test/OfflineAudio.h"
 #include "nq/test/ScratchFolder.h"
+#include "nq/test/WavBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cmath>
 #include <thread>
 
 using namespace nq::test::effects;
@@ -164,9 +166,18 @@ TEST (ConvolutionReverb, UnreadableFilesChangeNothing)
     const auto pipe = folder.getChildFile ("Pipe.wav");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0); // opening it for reading would wait for a writer
 
+    // a rate no response has, and samples that are no numbers: either would silence the plug-in
+    using namespace nq::test::wavbytes;
+    std::vector<float> impulse (480, 0.0f);
+    impulse[3] = 0.9f;
+    const auto fast = folder.getChildFile ("Fast.wav");
+    ASSERT_TRUE (write (fast, monoWav (impulse, 2000000000u)));
+    const auto broken = folder.getChildFile ("Broken.wav");
+    ASSERT_TRUE (write (broken, riffWave ({ { "fmt ", fmtBody (3, 1, 48000, 32) }, { "data", float32 (std::vector<float> (480, std::nanf (""))) } })));
+
     ConvolutionReverbProcessor reverb;
     ASSERT_TRUE (reverb.loadImpulseResponse (good));
-    for (const auto& bad : { empty, text, silentLength, pipe, folder, folder.getChildFile ("missing.wav") })
+    for (const auto& bad : { empty, text, silentLength, pipe, folder, folder.getChildFile ("missing.wav"), fast, broken })
     {
         EXPECT_FALSE (reverb.loadImpulseResponse (bad)) << bad.getFullPathName();
         EXPECT_TRUE (reverb.isLoaded());

@@ -140,12 +140,13 @@ TEST_F (AudioEditTest, QuantiseSetsAMarkerPerAttackAndPinsTheEnd)
 
 TEST_F (AudioEditTest, ALongRecordingIsNotDecoded)
 {
+    // at the lowest rate a file may have, to keep the file small
     auto file = folder / "long.wav";
-    nq::test::writeWav (file, 1200.01, 100.0);
+    nq::test::writeWav (file, 1200.01, 8000.0);
     auto refused = AudioEditService::readFile (context->getEngine(), file);
     ASSERT_FALSE (refused);
     EXPECT_EQ (nq::test::messageOf (refused), "The recording is longer than 20 minutes. Split the clip first.");
-    nq::test::writeWav (file, 1200.0, 100.0);
+    nq::test::writeWav (file, 1200.0, 8000.0);
     EXPECT_TRUE (AudioEditService::readFile (context->getEngine(), file));
     EXPECT_EQ (nq::test::messageOf (AudioEditService::readFile (context->getEngine(), folder / "none.wav")),
                "The audio file is not readable: " + (folder / "none.wav").getFullPathName());

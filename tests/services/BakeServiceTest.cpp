@@ -10,6 +10,7 @@
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/FreezePointPlugin.h"
 #include "nq/te/model/ModelIDs.h"
+#include "nq/test/WavBytes.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/TemporaryFileManager.h"
 #include "nq/te/model/TrackOutput.h"
@@ -283,13 +284,21 @@ TEST_F (BakeServiceTest, ABakeRefusesWhatIsMissingAndNamesIt)
     withoutFile.insertWaveClip ("gone", gone, nq::te::ClipPosition { { 0.0, 0.5 }, 0.0 }, false);
     ASSERT_TRUE (gone.deleteFile());
 
+    // there, but unreadable: it would bake as silence just the same
+    auto& unreadable = addTrack ("Hum");
+    fxA->insertInto (unreadable, 0);
+    auto slow = folder / "slow.wav";
+    ASSERT_TRUE (nq::test::wavbytes::write (slow, nq::test::wavbytes::monoWav (std::vector<float> (4800, 0.25f), 1)));
+    unreadable.insertWaveClip ("slow", slow, nq::te::ClipPosition { { 0.0, 0.5 }, 0.0 }, false);
+
     struct Row
     {
         nq::te::AudioTrack* track;
         juce::String named;
     };
     for (const Row& row : { Row { &withoutPlugin, "Plug-in missing on \"Pad\": Gone Synth" },
-                            Row { &withoutFile, "Audio file missing on \"Loop\": " + gone.getFullPathName() } })
+                            Row { &withoutFile, "Audio file missing on \"Loop\": " + gone.getFullPathName() },
+                            Row { &unreadable, "Audio file unreadable on \"Hum\": " + slow.getFullPathName() + " (the sample rate of 1 Hz is outside 8 kHz to 384 kHz)" } })
     {
         SCOPED_TRACE (row.named);
         auto baked = bakes->bakeInserts (*row.track, -1);

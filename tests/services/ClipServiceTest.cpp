@@ -1,4 +1,6 @@
 #include "ServicesFixture.h"
+#include "nq/test/LogCapture.h"
+#include "nq/test/WavBytes.h"
 
 #include "nq/services/ClipService.h"
 #include "nq/services/TrackProperties.h"
@@ -73,6 +75,39 @@ TEST_F (ClipServiceTest, OutsideFilesAreCopiedUnderAFreeName)
     EXPECT_EQ (nq::test::messageOf (missing), "Could not copy the file into the project: " + (folder / "nothing.wav").getFullPathName());
 }
 
+// A clip whose file is there but cannot be read is heard as silence, as a missing file is: opening
+// the project says so in the log, naming the file and the reason.
+TEST_F (ClipServiceTest, AProjectWhoseClipCannotBeReadSaysSoWhenOpened)
+{
+    using namespace nq::test::wavbytes;
+    struct Damage
+    {
+        const char* name;
+        Bytes bytes;
+        juce::String reason;
+    };
+    const Damage damages[] {
+        { "a rate of 1 Hz", monoWav (std::vector<float> (100, 0.1f), 1), " (the sample rate of 1 Hz is outside 8 kHz to 384 kHz)" },
+        { "7-bit samples", riffWave ({ { "fmt ", fmtBody (1, 1, 48000, 7) }, { "data", Bytes (100, 1) } }), " (the sample size of 7 bits is not supported)" },
+        { "no channels", riffWave ({ { "fmt ", fmtBody (1, 0, 48000, 16) }, { "data", Bytes (100, 1) } }), " (the header gives no channels)" },
+    };
+    auto& track = addTrack ("Loop");
+    auto* clip = dynamic_cast<nq::te::WaveAudioClip*> (&importAt (track, 0.0, 1.0, "loop.wav"));
+    ASSERT_NE (clip, nullptr);
+    const auto file = clip->getOriginalFile();
+    ASSERT_TRUE (projectService->saveProject());
+    const auto editFile = projectService->getEditFile();
+    for (const auto& damage : damages)
+    {
+        SCOPED_TRACE (damage.name);
+        closeProject();
+        ASSERT_TRUE (write (file, damage.bytes));
+        nq::test::LogCapture log;
+        ASSERT_TRUE (projectService->openProject (editFile));
+        EXPECT_TRUE (log.take().contains ("Fehlt: Audio file unreadable on \"Loop\": " + file.getFullPathName() + damage.reason));
+    }
+}
+
 TEST_F (ClipServiceTest, ImportPlacesTheWholeFileAndKeepsOverlappingClips)
 {
     auto& track = addTrack ("A");
@@ -89,7 +124,7 @@ TEST_F (ClipServiceTest, ImportPlacesTheWholeFileAndKeepsOverlappingClips)
     auto refused = clips->importAudioFile (track, text, 0.0);
     ASSERT_FALSE (refused);
     EXPECT_EQ (refused.error().code, ErrorCode::unsupportedContent);
-    EXPECT_EQ (nq::test::messageOf (refused), "The audio file is not readable: " + text.getFullPathName());
+    EXPECT_EQ (nq::test::messageOf (refused), "The audio file is not readable: " + text.getFullPathName() + " (the file is too short for its header)");
     EXPECT_EQ (track.getClips().size(), 2);
 }
 
@@ -266,7 +301,7 @@ TEST_F (ClipServiceTest, AFileThatIsNoAudioBecomesNoSilentTake)
     auto refused = clips->addTakeFromFile (idOf (clip), text);
     ASSERT_FALSE (refused);
     EXPECT_EQ (refused.error().code, ErrorCode::unsupportedContent);
-    EXPECT_EQ (nq::test::messageOf (refused), "The audio file is not readable: " + text.getFullPathName());
+    EXPECT_EQ (nq::test::messageOf (refused), "The audio file is not readable: " + text.getFullPathName() + " (the file is too short for its header)");
     EXPECT_EQ (clip.getNumTakes (true), 0);
     EXPECT_EQ (undoNames(), before);
 }

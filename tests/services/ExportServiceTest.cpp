@@ -206,6 +206,23 @@ TEST_F (ExportServiceTest, MixdownWritesTheFormatsFileAndLeavesNoDitherAt32Bit)
     EXPECT_EQ (readBack (*wav).getNumSamples(), 12000);
 }
 
+// The whole song is what its clips play: a clip drawn far past its half-second source (a project
+// can say 1e308 seconds) adds no hours of silence to the file.
+TEST_F (ExportServiceTest, TheWholeSongEndsWhereTheClipsSoundEnds)
+{
+    auto& track = addTrack ("A");
+    auto* clip = addConstant (track, 0.5f, 0.5);
+    for (const double drawn : { 60.0, 1.0e308 })
+    {
+        SCOPED_TRACE (drawn);
+        clip->setPosition (nq::te::ClipPosition { { 0.0, drawn }, 0.0 });
+        ASSERT_GT (edit().getLength(), 59.0);
+        auto wav = exporter->exportMixdown (optionsFor (folder / "song.wav"), {});
+        ASSERT_TRUE (wav) << messageOf (wav);
+        EXPECT_EQ (readBack (*wav).getNumSamples(), 24000);
+    }
+}
+
 TEST_F (ExportServiceTest, StemsWithAGroupAndASecondStemFailing)
 {
     auto& a = addTrack ("A");

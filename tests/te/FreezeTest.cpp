@@ -2,6 +2,7 @@
 
 #include "nq/te/render/AudioFileFormatManager.h"
 #include "nq/te/model/FreezePointPlugin.h"
+#include "nq/te/render/RenderExtent.h"
 #include "nq/te/render/Renderer.h"
 #include "nq/te/core/TemporaryFileManager.h"
 #include "nq/te/model/TrackOutput.h"
@@ -218,6 +219,97 @@ TEST_F (FreezeTest, AStoppedFreezeLeavesTheTrackUnfrozenWithoutAFile)
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").isEmpty());
     EXPECT_FALSE (track.getPluginList().getPlugins()[0]->isFrozen());
+}
+
+struct ClipExtent
+{
+    const char* name;
+    double length, offset, speed;
+    double audible; // seconds of the half-second source the clip plays
+};
+
+// A clip may be drawn far past its source (a project can even say 1e308 seconds): the freeze holds
+// what plays, the source's extent, not hours of silence.
+TEST_F (FreezeTest, AFreezeRendersWhatTheClipsPlayNotTheirDrawnLength)
+{
+    const ClipExtent cases[] {
+        { "drawn a minute long", 60.0, 0.0, 1.0, 0.5 },
+        { "drawn 1e308 seconds long", 1.0e308, 0.0, 1.0, 0.5 },
+        { "from the middle of its source", 60.0, 0.25, 1.0, 0.25 },
+        { "at half speed", 60.0, 0.0, 0.5, 1.0 },
+    };
+    auto source = writeWav ("short.wav", 24000, [] (int i)
+                            { return 0.5f * (float)std::sin (0.06 * i); });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& track = *getAudioTracks (*edit).getFirst();
+        track.unfreeze (FreezeType::individualFreeze);
+        for (auto* clip : track.getClips())
+            clip->removeFromParent();
+        auto* clip = addClip (track, source, 0.0, c.length, c.offset);
+        ASSERT_NE (clip, nullptr);
+        clip->setSpeedRatio (c.speed);
+        if (track.getPluginList().indexOfType (CountingGainPlugin::xmlTypeName) < 0)
+        {
+            addCounter (track, 0);
+            track.insertFreezePointAfterPlugin (track.getPluginList().getPlugins()[0]);
+        }
+        ASSERT_GT (edit->getLength(), 59.0);
+        ASSERT_TRUE (track.setFrozen (true, FreezeType::individualFreeze).wasOk());
+        auto reader = engine->getAudioFileFormatManager().createReaderFor (TemporaryFileManager::getFreezeFileForTrack (track));
+        ASSERT_NE (reader, nullptr);
+        const auto seconds = (double)reader->lengthInSamples / reader->sampleRate;
+        // the sound, then the tail the renderer listens to until it has been quiet for half a second
+        EXPECT_GE (seconds, c.audible);
+        EXPECT_LE (seconds, c.audible + 0.6);
+    }
+}
+
+TEST_F (FreezeTest, ARenderLargerThanTheDiskCanSpareIsRefusedBeforeItWrites)
+{
+    auto& track = *getAudioTracks (*edit).getFirst();
+    addClip (track, sine ("s.wav", 440.0), 0.0, 1.0);
+    auto dest = folder.getChildFile ("huge.wav");
+    Renderer::Parameters p (*edit);
+    p.destFile = dest;
+    p.audioFormat = engine->getAudioFileFormatManager().getWavFormat();
+    p.bitDepth = 32;
+    p.sampleRateForAudio = freezeRate;
+    p.time = { 0.0, 1.0e12 }; // some 350 petabytes
+    auto task = render_utils::createRenderTask (p, "Render", nullptr, nullptr);
+    ASSERT_NE (task, nullptr);
+    EXPECT_EQ (task->runJob(), juce::ThreadPoolJob::jobHasFinished);
+    EXPECT_FALSE (task->hasSucceeded());
+    EXPECT_TRUE (task->getErrorMessage().startsWith ("Not enough disk space: the render needs ")) << task->getErrorMessage();
+    EXPECT_TRUE (folder.getChildFile ("huge.wav").getParentDirectory().findChildFiles (juce::File::findFiles, false, "*huge*").isEmpty());
+}
+
+TEST (RenderDiskSpace, ARenderMustLeaveTheReserveFree)
+{
+    struct Case
+    {
+        std::int64_t needed, free;
+        bool fits;
+    };
+    constexpr std::int64_t mb = 1 << 20;
+    const Case cases[] {
+        { 100 * mb, 100 * mb + renderDiskReserveBytes, true },
+        { 100 * mb + 1, 100 * mb + renderDiskReserveBytes, false },
+        { 0, renderDiskReserveBytes - 1, false },
+        { 7 * 1024 * mb, 6 * 1024 * mb, false },
+        { 1, -1, false }, // a free size the system could not tell
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.needed) + " in " + juce::String (c.free));
+        const auto result = checkRenderFitsOnDisk (c.needed, c.free, juce::File ("/music"));
+        EXPECT_EQ (result.wasOk(), c.fits);
+        if (!c.fits)
+        {
+            EXPECT_TRUE (result.getErrorMessage().contains (" MB are free in /music")) << result.getErrorMessage();
+        }
+    }
 }
 } // namespace
 } // namespace nq::te

@@ -305,8 +305,8 @@ TEST_F (StreamedClipTest, ASourceCutShortWhilePlayingFallsSilentWithoutHarm)
 
 TEST_F (StreamedClipTest, AHeaderClaimingFarMoreThanTheFileHoldsPlaysWhatIsThere)
 {
-    // one second at 44.1 kHz whose header claims hours: it needs converting, and the converted
-    // copy must hold what the file holds, not what it claims
+    // one second at 44.1 kHz whose header claims hours: the reader holds it to the second the file
+    // holds, so it is decoded whole like any short file and no copy of the claimed hours is written
     auto file = longWav ("claims.wav", 1.0, 44100.0, 1);
     {
         juce::MemoryBlock data;
@@ -326,8 +326,7 @@ TEST_F (StreamedClipTest, AHeaderClaimingFarMoreThanTheFileHoldsPlaysWhatIsThere
     auto before = cacheFiles().size();
     addClip (track(), file, 0.0, 60.0);
     EditPlaybackContext context (*edit, rate, blockSize);
-    ASSERT_EQ (cacheFiles().size(), before + 1);
-    EXPECT_LT (cacheFiles().getLast().getSize(), (juce::int64) (2.0 * rate * sizeof (float)));
+    EXPECT_EQ (cacheFiles().size(), before);
     context.setPosition (0.0);
     context.play();
     readAhead().fillNow();

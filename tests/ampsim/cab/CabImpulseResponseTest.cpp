@@ -4,6 +4,7 @@
 #include "nq/ampsim/cab/CabPanel.h"
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/WaitUntil.h"
+#include "nq/test/WavBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST (CabImpulseResponses, ErrorsAndTheEmptyFile)
     EXPECT_EQ (cab.currentRequest().mics[1].irFile, "");
 }
 
-TEST (CabImpulseResponses, UserFilesPlayAndAnythingElsePlaysTheRecipe)
+TEST (CabImpulseResponses, UserFilesPlayAPipeKeepsTheSoundAVanishedFilePlaysTheRecipe)
 {
     nq::test::ScratchFolder folder;
     ModuleTestHost host (makeModules (std::make_unique<CabModule> (0)));
@@ -103,13 +104,14 @@ TEST (CabImpulseResponses, UserFilesPlayAndAnythingElsePlaysTheRecipe)
     const auto user = mic1Output (cab);
     EXPECT_NE (user, recipe);
 
-    // A pipe stored in a project is never opened: the recipe plays within the wait.
+    // A pipe stored in a project is never opened: refused within the wait, the sound stays.
     const auto fifo = folder.get().getChildFile ("pipe.wav");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     host.tree().state.setProperty ("cab.irFile1", fifo.getFullPathName(), nullptr);
     ASSERT_TRUE (cab.waitUntilRendered (2000));
-    EXPECT_EQ (mic1Output (cab), recipe);
+    EXPECT_EQ (mic1Output (cab), user);
     EXPECT_EQ (cab.getUserImpulseResponseName (0), "pipe.wav"); // the property is kept
+    EXPECT_EQ (cab.getUserImpulseResponseStatus (0), "Mic 1: pipe.wav cannot be used: it is not a regular file");
 
     // A file that vanished plays the recipe too.
     host.tree().state.setProperty ("cab.irFile1", folder.get().getChildFile ("vanished.wav").getFullPathName(), nullptr);
@@ -242,4 +244,106 @@ TEST (CabImpulseResponses, AUserResponsePlaysTrimmedResampledAndNormalisedAsTheF
     }
     ASSERT_GT (power, 1e-6);
     EXPECT_LT (10.0 * std::log10 (std::max (difference, 1e-30) / power), -60.0);
+}
+
+namespace
+{
+struct UnusableResponse
+{
+    const char* name;
+    nq::test::wavbytes::Bytes bytes;
+    const char* reason; // what the panel gives after the file's name
+    bool unreadable; // no reader opens it: refused with the text for an unreadable format
+};
+
+std::vector<UnusableResponse> unusableResponses()
+{
+    using namespace nq::test::wavbytes;
+    std::vector<float> impulse (400, 0.0f);
+    impulse[5] = 0.8f;
+    std::vector<float> broken (impulse);
+    for (size_t i = 0; i < broken.size(); i += 3)
+        broken[i] = std::nanf ("");
+    broken[1] = std::numeric_limits<float>::infinity();
+    return {
+        { "1 Hz", monoWav (impulse, 1), "the sample rate of 1 Hz is outside 8 kHz to 384 kHz", true },
+        { "100 Hz", monoWav (impulse, 100), "the sample rate of 100 Hz is outside 8 kHz to 384 kHz", true },
+        { "2 GHz", monoWav (impulse, 2000000000u), "the sample rate of 2000000000 Hz is outside 8 kHz to 384 kHz", true },
+        { "NaN and infinity", riffWave ({ { "fmt ", fmtBody (3, 1, 48000, 32) }, { "data", float32 (broken) } }), "it holds samples that are not numbers", false },
+        { "all zero", monoWav (std::vector<float> (400, 0.0f), 48000), "it is silent", false },
+        { "no samples", monoWav ({}, 48000), "the file holds no audio data", true },
+        { "text", Bytes (100, 't'), "it is not an audio file of a known kind", true },
+    };
+}
+} // namespace
+
+// A response at 1 Hz or full of NaN silences the whole rig: such a file is refused where it is
+// chosen, and where a saved state names it, with the reason in the panel; the microphone keeps
+// the sound it had.
+TEST (CabImpulseResponses, UnusableResponsesAreRefusedAndTheMicrophoneKeepsItsSound)
+{
+    nq::test::ScratchFolder folder;
+    ModuleTestHost host (makeModules (std::make_unique<CabModule> (0)));
+    auto& cab = host.module<CabModule>();
+    host.raw ("cab.mix") = 0.0f;
+    cab.prepare (48000.0, 256);
+    const auto good = writeWav (folder.get().getChildFile ("good.wav"), 400);
+    ASSERT_TRUE (cab.setUserImpulseResponse (0, good).has_value());
+    ASSERT_TRUE (cab.waitUntilRendered (20000));
+    const auto user = mic1Output (cab);
+
+    for (const auto& c : unusableResponses())
+    {
+        SCOPED_TRACE (c.name);
+        const auto bad = folder.get().getChildFile ("bad.wav");
+        ASSERT_TRUE (nq::test::wavbytes::write (bad, c.bytes));
+        const auto panelLine = "Mic 1: bad.wav cannot be used: " + juce::String (c.reason);
+
+        // chosen by the user: refused, the property and the sound unchanged
+        const auto refused = cab.setUserImpulseResponse (0, bad);
+        ASSERT_FALSE (refused.has_value());
+        EXPECT_EQ (refused.error().code, nq::core::ErrorCode::unsupportedContent);
+        EXPECT_EQ (juce::String (refused.error().message), c.unreadable ? juce::String ("Unreadable audio format: bad.wav") : panelLine.fromFirstOccurrenceOf ("Mic 1: ", false, false));
+        EXPECT_EQ (cab.getUserImpulseResponseName (0), "good.wav");
+        EXPECT_EQ (cab.getUserImpulseResponseStatus (0), panelLine);
+        ASSERT_TRUE (cab.waitUntilRendered (20000));
+        EXPECT_EQ (mic1Output (cab), user);
+
+        // named by a saved state: refused by the renderer, the sound unchanged
+        host.tree().state.setProperty ("cab.irFile1", bad.getFullPathName(), nullptr);
+        ASSERT_TRUE (cab.waitUntilRendered (20000));
+        EXPECT_EQ (mic1Output (cab), user);
+        EXPECT_EQ (cab.getUserImpulseResponseStatus (0), panelLine);
+
+        // a good file again clears the line
+        ASSERT_TRUE (cab.setUserImpulseResponse (0, good).has_value());
+        EXPECT_EQ (cab.getUserImpulseResponseStatus (0), "Mic 1: good.wav");
+        ASSERT_TRUE (cab.waitUntilRendered (20000));
+    }
+}
+
+// A state that names an unusable file from the start has nothing to keep: the recipe plays, and the
+// panel says why.
+TEST (CabImpulseResponses, AnUnusableResponseInALoadedStatePlaysTheRecipeAndSaysSo)
+{
+    nq::test::ScratchFolder folder;
+    ModuleTestHost host (makeModules (std::make_unique<CabModule> (0)));
+    auto& cab = host.module<CabModule>();
+    host.raw ("cab.mix") = 0.0f;
+    cab.prepare (48000.0, 256);
+    ASSERT_TRUE (cab.waitUntilRendered (20000));
+    const auto recipe = mic1Output (cab);
+
+    const auto cases = unusableResponses();
+    const auto& c = cases.front();
+    ModuleTestHost loaded (makeModules (std::make_unique<CabModule> (0)));
+    auto& fresh = loaded.module<CabModule>();
+    loaded.raw ("cab.mix") = 0.0f;
+    const auto bad = folder.get().getChildFile ("slow.wav");
+    ASSERT_TRUE (nq::test::wavbytes::write (bad, c.bytes));
+    loaded.tree().state.setProperty ("cab.irFile1", bad.getFullPathName(), nullptr);
+    fresh.prepare (48000.0, 256);
+    ASSERT_TRUE (fresh.waitUntilRendered (20000));
+    EXPECT_EQ (mic1Output (fresh), recipe);
+    EXPECT_EQ (fresh.getUserImpulseResponseStatus (0), "Mic 1: slow.wav cannot be used: " + juce::String (c.reason));
 }

@@ -3,11 +3,11 @@
 
 #include "nq/ampsim/acoustics/CabinetAcoustics.h"
 #include "nq/ampsim/amp/AmpModule.h"
+#include "nq/ampsim/cab/CabPanel.h"
 #include "nq/ampsim/cab/CabRenderer.h"
+#include "nq/ampsim/cab/UserImpulseResponse.h"
 
 #include "nq/plugins/i18n/Format.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +68,6 @@ CabModule::CabModule (int index)
         fallback.name = juce::translate ("Default");
         mics.push_back (fallback);
     }
-    formats.registerBasicFormats();
     renderer = std::make_unique<Renderer> (*this);
     renderer->startThread (juce::Thread::Priority::low);
 }
@@ -254,17 +253,41 @@ std::expected<void, core::Error> CabModule::setUserImpulseResponse (int mic, con
                 core::ErrorCode::notFound,
                 plugins::i18n::format (juce::translate ("File not found: {file}"), { { "file", file.getFullPathName() } })
                     .toStdString() });
-        // Only a regular file is opened: a pipe or device would block the reader for ever.
-        std::unique_ptr<juce::AudioFormatReader> reader (isRegularFile (file) ? formats.createReaderFor (file) : nullptr);
-        if (reader == nullptr)
-            return std::unexpected (core::Error {
-                core::ErrorCode::unsupportedContent,
-                plugins::i18n::format (juce::translate ("Unreadable audio format: {file}"), { { "file", file.getFileName() } })
-                    .toStdString() });
+        // Checked as the renderer will read it: a response it cannot use is refused here, so the
+        // microphone keeps its sound and the panel says why.
+        const auto checked = readUserImpulseResponse (file, (juce::int64)std::floor (maxUserResponseSeconds * sampleRate));
+        if (!checked)
+        {
+            const auto problem = describeUserImpulseResponseRefusal (file, checked.error().reason);
+            setUserImpulseResponseProblem (mic, problem);
+            const auto message = checked.error().unreadable
+                                     ? plugins::i18n::format (juce::translate ("Unreadable audio format: {file}"), { { "file", file.getFileName() } })
+                                     : problem;
+            return std::unexpected (core::Error { core::ErrorCode::unsupportedContent, message.toStdString() });
+        }
     }
+    setUserImpulseResponseProblem (mic, {});
     tree->state.setProperty (irFileProperty (mic), file == juce::File() ? juce::String() : file.getFullPathName(),
                              nullptr);
     return {};
+}
+
+juce::String CabModule::getUserImpulseResponseProblem (int mic) const
+{
+    const std::scoped_lock locked (problemLock);
+    return userResponseProblems[(size_t)std::clamp (mic, 0, 1)];
+}
+
+void CabModule::setUserImpulseResponseProblem (int mic, const juce::String& problem)
+{
+    const std::scoped_lock locked (problemLock);
+    userResponseProblems[(size_t)std::clamp (mic, 0, 1)] = problem;
+}
+
+juce::String CabModule::getUserImpulseResponseStatus (int mic) const
+{
+    const auto problem = getUserImpulseResponseProblem (mic);
+    return impulseResponseStatus (mic, problem.isNotEmpty() ? problem : getUserImpulseResponseName (mic));
 }
 
 juce::String CabModule::getUserImpulseResponseName (int mic) const

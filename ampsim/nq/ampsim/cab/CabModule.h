@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace nq::ampsim
 {
@@ -100,6 +101,12 @@ public:
     std::expected<void, core::Error> setUserImpulseResponse (int mic, const juce::File& file);
     void chooseImpulseResponse (int mic);
     juce::String getUserImpulseResponseName (int mic) const;
+    /** Why microphone mic's user response was last refused (translated, naming the file); empty
+        when it was not. Shown in the panel; message thread. */
+    juce::String getUserImpulseResponseProblem (int mic) const;
+    /** What the panel's line for microphone mic's user response says: its file, the recipe, or the
+        refusal. Message thread. */
+    juce::String getUserImpulseResponseStatus (int mic) const;
     /** The state property that holds microphone mic's user response. */
     juce::Identifier irFileProperty (int mic) const;
 
@@ -152,7 +159,16 @@ private:
     /** Rebuilds both engines from the sources for the prepared rate and block size while the audio
         thread is kept out of them; they play the sources at once, without a fade. */
     void prepareEnginesExcludingAudio();
-    bool loadUserResponse (Response& response, const juce::String& path, double rate);
+    enum class UserLoad
+    {
+        loaded,
+        absent, // no such file: the recipe plays, as with no file
+        refused // unreadable or no usable response: the microphone keeps what it played
+    };
+    UserLoad loadUserResponse (Response& response, const juce::String& path, double rate, int mic);
+    void setUserImpulseResponseProblem (int mic, const juce::String& problem);
+    /** True when sources[index] holds a response; takes the install lock. */
+    bool hasSource (size_t index) const;
     void updateFilters() noexcept;
     /** The low and the high cut, in that order, over both output channels. */
     void runCutFilters (float* left, float* right, int count) noexcept;
@@ -219,6 +235,7 @@ private:
     int blockSize = 512;
     std::atomic<bool> nonRealtime { false };
     std::function<double()> sourceImpedanceFunction;
-    juce::AudioFormatManager formats;
+    mutable std::mutex problemLock; // the message and the renderer thread write the problems
+    std::array<juce::String, 2> userResponseProblems; // under problemLock
 };
 } // namespace nq::ampsim

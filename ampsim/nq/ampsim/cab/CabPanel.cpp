@@ -138,7 +138,7 @@ plugins::ui::PanelDescription CabModule::describe()
                     { chooseImpulseResponse (mic); }));
         responses.controls.push_back (
             status ([this, mic]
-                    { return impulseResponseStatus (mic, getUserImpulseResponseName (mic)); }));
+                    { return getUserImpulseResponseStatus (mic); }));
     }
     responses.controls.push_back (button ("Back to recipe", [this]
                                           {

@@ -24,7 +24,4 @@ private:
     bool hasWork = false;
     std::function<void (int)> gate;
 };
-
-/** Whether the path names a regular file (after links): pipes and devices are not. */
-bool isRegularFile (const juce::File& file);
 } // namespace nq::ampsim

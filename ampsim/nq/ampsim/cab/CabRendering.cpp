@@ -1,8 +1,7 @@
 // The cabinet's rendering: requests, the renderer thread, installing responses and prepare.
 #include "nq/ampsim/acoustics/CabinetAcoustics.h"
 #include "nq/ampsim/cab/CabRenderer.h"
-
-#include <sys/stat.h>
+#include "nq/ampsim/cab/UserImpulseResponse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +25,10 @@ constexpr QualitySettings qualities[] { { 0.021, 6, 12, 1, 0.25 },
                                         { 0.17, 18, 36, 4, 1.5 } };
 } // namespace
 
-bool isRegularFile (const juce::File& file)
+bool CabModule::hasSource (size_t index) const
 {
-    struct stat info
-    {
-    };
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    const juce::ScopedLock installing (installLock);
+    return sources[index].samples.getNumSamples() > 0;
 }
 
 void CabModule::Renderer::post (const Request& request, int generation)
@@ -108,27 +105,21 @@ void CabModule::updateOnMessageThread()
     sendRequest (request);
 }
 
-bool CabModule::loadUserResponse (Response& response, const juce::String& path, double rate)
+CabModule::UserLoad CabModule::loadUserResponse (Response& response, const juce::String& path, double rate, int mic)
 {
-    // Only regular files: a pipe or device named in a project would block the renderer in open.
-    if (!juce::File::isAbsolutePath (path))
-        return false;
+    // A path from a saved state: only an absolute one that names an existing file is opened.
+    if (!juce::File::isAbsolutePath (path) || !juce::File (path).exists())
+        return UserLoad::absent;
     const juce::File file (path);
-    if (!isRegularFile (file))
-        return false;
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0 || !(reader->sampleRate > 0.0))
-        return false;
-    const auto limit = (juce::int64)std::floor (0.2 * rate);
-    const int length = (int)std::min<juce::int64> (reader->lengthInSamples, std::max<juce::int64> (1, limit));
-    juce::AudioBuffer<float> buffer (1, length);
-    if (!reader->read (&buffer, 0, length, 0, true, false))
-        return false;
-    for (int i = 0; i < length; ++i)
-        if (!std::isfinite (buffer.getSample (0, i)))
-            buffer.setSample (0, i, 0.0f);
-    response = { std::move (buffer), reader->sampleRate, true };
-    return true;
+    auto loaded = readUserImpulseResponse (file, (juce::int64)std::floor (maxUserResponseSeconds * rate));
+    if (!loaded)
+    {
+        setUserImpulseResponseProblem (mic, describeUserImpulseResponseRefusal (file, loaded.error().reason));
+        return UserLoad::refused;
+    }
+    setUserImpulseResponseProblem (mic, {});
+    response = { std::move (loaded->samples), loaded->rate, true };
+    return UserLoad::loaded;
 }
 
 bool CabModule::isOutdated (int generation) const noexcept
@@ -184,7 +175,10 @@ void CabModule::renderUnlocked (const Request& request, int generation)
         if (isOutdated (generation))
             return cancel();
         Response response;
-        if (mic.irFile.isEmpty() || !loadUserResponse (response, mic.irFile, request.sampleRate))
+        const auto user = mic.irFile.isEmpty() ? UserLoad::absent : loadUserResponse (response, mic.irFile, request.sampleRate, (int)m);
+        if (user == UserLoad::refused && hasSource (m))
+            continue; // the microphone keeps what it played; the panel says why
+        if (user != UserLoad::loaded)
         {
             dsp::acoustics::MicPlacement placement;
             placement.driver = 0;

@@ -134,7 +134,7 @@ core::Result<void> AudioEditService::clearWarp (const juce::String& id)
 core::Result<AudioEditService::DecodedAudio> AudioEditService::readFile (te::Engine& engine, const juce::File& file)
 {
     std::unique_ptr<juce::AudioFormatReader> reader (
-        file.existsAsFile() ? engine.getAudioFileFormatManager().readFormatManager().createReaderFor (file) : nullptr);
+        file.existsAsFile() ? engine.getAudioFileFormatManager().createReaderFor (file) : nullptr);
     if (reader == nullptr || !(reader->sampleRate > 0.0))
         return serviceError (core::ErrorCode::fileAccess, "The audio file is not readable: {path}", { { "path", file.getFullPathName() } });
     if ((double)reader->lengthInSamples / reader->sampleRate > longestRecording)

@@ -31,6 +31,16 @@ juce::OwnedArray<te::MidiList> readMidiTracks (const juce::File& file)
 }
 
 juce::String pathOf (const juce::File& f) { return f.getFullPathName(); }
+
+/** An error naming the file and the reason unless the engine can read it as audio. */
+core::Result<void> checkReadable (te::Engine& engine, const juce::File& file)
+{
+    const te::AudioFile audio (engine, file);
+    if (audio.isValid())
+        return {};
+    return serviceError (core::ErrorCode::unsupportedContent, "The audio file is not readable: {path} ({reason})",
+                         { { "path", pathOf (file) }, { "reason", audio.getReadProblem() } });
+}
 } // namespace
 
 core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, const juce::File& file, double start)
@@ -42,13 +52,16 @@ core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, 
     if (edit == nullptr)
         return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
 
+    // checked before it is copied: a refused file leaves nothing behind in the project
+    if (auto refused = checkReadable (edit->engine, file); !refused)
+        return std::unexpected (refused.error());
     auto used = ensureInProject (file);
     if (!used)
         return std::unexpected (used.error());
 
     const te::AudioFile audio (edit->engine, *used);
-    if (!audio.isValid())
-        return serviceError (core::ErrorCode::unsupportedContent, "The audio file is not readable: {path}", { { "path", pathOf (file) } });
+    if (auto refused = checkReadable (edit->engine, *used); !refused)
+        return std::unexpected (refused.error());
 
     const double at = start > 0.0 ? start : 0.0;
     const te::ClipPosition position { { at, at + audio.getLength() }, 0.0 };
@@ -68,12 +81,12 @@ core::Result<void> ClipService::addTakeFromFile (const juce::String& id, const j
     if (!file.existsAsFile())
         return serviceError (core::ErrorCode::notFound, "File not found: {path}", { { "path", pathOf (file) } });
 
+    // A file that is no audio would become a silent take while the call reports success.
+    if (auto refused = checkReadable (clip->edit.engine, file); !refused)
+        return std::unexpected (refused.error());
     auto used = ensureInProject (file);
     if (!used)
         return std::unexpected (used.error());
-    // A file that is no audio would become a silent take while the call reports success.
-    if (!te::AudioFile (clip->edit.engine, *used).isValid())
-        return serviceError (core::ErrorCode::unsupportedContent, "The audio file is not readable: {path}", { { "path", pathOf (file) } });
 
     project.beginUndoStep (TRANS ("Add take"));
     if (clip->hasAnyTakes())

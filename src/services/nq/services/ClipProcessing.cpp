@@ -61,7 +61,7 @@ core::Result<ClipAudio> readClipAudio (te::WaveAudioClip& clip)
 {
     const auto file = clip.getOriginalFile();
     std::unique_ptr<juce::AudioFormatReader> reader (
-        file.existsAsFile() ? clip.edit.engine.getAudioFileFormatManager().readFormatManager().createReaderFor (file) : nullptr);
+        file.existsAsFile() ? clip.edit.engine.getAudioFileFormatManager().createReaderFor (file) : nullptr);
     if (reader == nullptr || !(reader->sampleRate > 0.0) || !std::isfinite (reader->sampleRate))
         return serviceError (core::ErrorCode::fileAccess, "The audio file is not readable: {path}", { { "path", file.getFullPathName() } });
 

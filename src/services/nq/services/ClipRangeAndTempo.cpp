@@ -88,7 +88,7 @@ core::Result<double> ClipService::detectTempo (const juce::String& id) const
         return serviceError (core::ErrorCode::invalidRequest, "Tempo detection is only available for audio clips.");
 
     std::unique_ptr<juce::AudioFormatReader> reader (
-        clip->edit.engine.getAudioFileFormatManager().readFormatManager().createReaderFor (clip->getOriginalFile()));
+        clip->edit.engine.getAudioFileFormatManager().createReaderFor (clip->getOriginalFile()));
     if (reader == nullptr || !(reader->sampleRate > 0.0) || reader->numChannels == 0)
         return serviceError (core::ErrorCode::fileAccess, "The audio file is not readable.");
 

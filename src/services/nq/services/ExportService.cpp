@@ -4,6 +4,7 @@
 #include "nq/services/ServiceError.h"
 
 #include "nq/engine/EngineContext.h"
+#include "nq/te/render/RenderExtent.h"
 #include "nq/te/render/AudioFileFormatManager.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
@@ -109,7 +110,8 @@ core::Result<te::TimeRange> ExportService::rangeFor (te::Edit& edit, ExportRange
             return serviceError (core::ErrorCode::invalidRequest, "No loop range is set.");
         return loop;
     }
-    auto length = edit.getLength();
+    // what the song holds: a clip stretched far past its source adds only silence
+    auto length = te::getAudibleLength (edit);
     if (!(length > 0.0))
         return serviceError (core::ErrorCode::invalidRequest, "The project contains no clips yet.");
     return te::TimeRange (0.0, length);

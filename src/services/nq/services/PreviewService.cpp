@@ -2,7 +2,7 @@
 
 #include "nq/services/ServiceError.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/audioread/AudioFileOpener.h"
 #include "nq/engine/EngineContext.h"
 
 #include <cmath>
@@ -11,7 +11,6 @@ namespace nq::services
 {
 PreviewService::PreviewService (engine::EngineContext& context) : engineContext (context)
 {
-    formats.registerBasicFormats();
     readAhead.startThread();
     player.setSource (&transport);
     engineContext.getAudioDeviceManager().addAudioCallback (&player);
@@ -28,10 +27,9 @@ PreviewService::~PreviewService()
 
 std::unique_ptr<juce::AudioFormatReader> PreviewService::readerFor (const juce::File& file) const
 {
-    // A FIFO or device named like audio would block the message thread for ever.
-    if (!core::isRegularFile (file.getFullPathName().toStdString()))
-        return {};
-    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+    // regular files only, the header checked against the file, samples bounded
+    auto reader = audioread::openAudioFile (file);
+    return reader ? std::move (*reader) : nullptr;
 }
 
 core::Result<void> PreviewService::play (const juce::File& file, double startSeconds)

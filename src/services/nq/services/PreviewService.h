@@ -41,7 +41,6 @@ private:
     std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::File& file) const;
 
     engine::EngineContext& engineContext;
-    mutable juce::AudioFormatManager formats;
     juce::TimeSliceThread readAhead { "NQ Vorschau" };
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     juce::AudioTransportSource transport;

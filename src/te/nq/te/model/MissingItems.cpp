@@ -17,13 +17,21 @@ void addMissingOf (const AudioTrack& track, std::vector<MissingItem>& found)
         if (auto* external = dynamic_cast<ExternalPlugin*> (plugin); external != nullptr && external->getAudioPluginInstance() == nullptr)
             found.push_back ({ MissingItem::Kind::plugin, track.getName(), external->getName(), external->getLoadError() });
     for (auto* clip : track.getClips())
-        if (auto* audio = dynamic_cast<AudioClipBase*> (clip); audio != nullptr && !audio->getOriginalFile().existsAsFile())
-            found.push_back ({ MissingItem::Kind::audioFile, track.getName(), audio->getOriginalFile().getFullPathName(), {} });
+        if (auto* audio = dynamic_cast<AudioClipBase*> (clip); audio != nullptr)
+        {
+            const auto file = audio->getOriginalFile();
+            if (!file.existsAsFile())
+                found.push_back ({ MissingItem::Kind::audioFile, track.getName(), file.getFullPathName(), {} });
+            else if (!audio->getAudioFile().isValid()) // there, but heard as silence all the same
+                found.push_back ({ MissingItem::Kind::audioFile, track.getName(), file.getFullPathName(), audio->getAudioFile().getReadProblem() });
+        }
 }
 } // namespace
 
 juce::String MissingItem::describe() const
 {
+    if (kind == Kind::audioFile && reason.isNotEmpty())
+        return "Audio file unreadable on \"" + trackName + "\": " + name + " (" + reason + ")";
     if (kind == Kind::audioFile)
         return "Audio file missing on \"" + trackName + "\": " + name;
     return "Plug-in missing on \"" + trackName + "\": " + name + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String());

@@ -199,6 +199,9 @@ ClipAudio ClipAudioCache::decode (const juce::File& file, double outputRate, dou
     if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0 || reader->lengthInSamples <= 0 || reader->lengthInSamples > maxSourceSamples)
         return {};
 
+    // the decoded length too must fit a buffer: a slow clip of a low-rate file grows by the ratio
+    if (decodedLength (reader->lengthInSamples, reader->sampleRate, outputRate, speedRatio) > maxSourceSamples)
+        return {};
     auto numChannels = (int)juce::jmin (reader->numChannels, 2u);
     auto length = (int)reader->lengthInSamples;
     juce::AudioBuffer<float> raw (numChannels, length);
@@ -225,7 +228,10 @@ juce::int64 ClipAudioCache::decodedLength (juce::int64 fileSamples, double fileR
 juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& input, double ratio)
 {
     auto inLength = input.getNumSamples();
-    auto outLength = (int)std::ceil (inLength * ratio);
+    const auto wanted = std::ceil (inLength * ratio);
+    if (!(wanted <= (double)std::numeric_limits<int>::max()))
+        return {}; // no buffer holds it; the caller hears nothing rather than the program aborting
+    auto outLength = (int)wanted;
     juce::AudioBuffer<float> output (input.getNumChannels(), juce::jmax (1, outLength));
     output.clear();
     for (int ch = 0; ch < input.getNumChannels(); ++ch)

@@ -56,6 +56,12 @@ AudioFile::AudioFile (Engine& e, const juce::File& f) : engine (e), file (f) {}
 
 bool AudioFile::isValid() const { return getInfo().wasParsedOk; }
 
+juce::String AudioFile::getReadProblem() const
+{
+    auto reader = engine.getAudioFileFormatManager().openReader (file);
+    return reader ? juce::String() : reader.error();
+}
+
 AudioFileInfo AudioFile::getInfo() const
 {
     AudioFileInfo info;

@@ -30,6 +30,8 @@ public:
     /** The file exists and one of the engine's formats can read it. */
     bool isValid() const;
     AudioFileInfo getInfo() const;
+    /** Why the file cannot be read (translated, without its name); empty when it can. Opens it. */
+    juce::String getReadProblem() const;
     double getLength() const { return getInfo().getLengthInSeconds(); }
     double getSampleRate() const { return getInfo().sampleRate; }
     int getNumChannels() const { return getInfo().numChannels; }

@@ -1,6 +1,6 @@
 #include "nq/te/render/AudioFileFormatManager.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/audioread/AudioFileOpener.h"
 
 namespace nq::te
 {
@@ -20,14 +20,14 @@ AudioFileFormatManager::AudioFileFormatManager()
 
 std::unique_ptr<juce::AudioFormatReader> AudioFileFormatManager::createReaderFor (const juce::File& file)
 {
-    // A FIFO or a device would block the reader or never end.
-    if (!core::isRegularFile (file.getFullPathName().toStdString()))
-        return nullptr;
-    // a freeze file is WAV under its own extension
-    if (file.hasFileExtension (".freeze"))
-        if (auto stream = file.createInputStream())
-            return std::unique_ptr<juce::AudioFormatReader> (getWavFormat()->createReaderFor (stream.release(), true));
-    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+    auto reader = openReader (file);
+    return reader ? std::move (*reader) : nullptr;
+}
+
+std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String> AudioFileFormatManager::openReader (const juce::File& file)
+{
+    // Freeze files are WAVs under their own extension; the kind is read from the content anyway.
+    return audioread::openAudioFile (file);
 }
 
 juce::AudioFormat* AudioFileFormatManager::getFormatFromFileName (const juce::File& file) const

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,8 +23,13 @@ public:
     /** The formats that can write (MP3 left out: it only reads). */
     juce::AudioFormatManager& writeFormatManager() noexcept { return writableFormats; }
 
-    /** A reader for the file, or null when no format can read it. */
+    /** A reader for the file, or null when it cannot be read (see openReader). Any thread. */
     std::unique_ptr<juce::AudioFormatReader> createReaderFor (const juce::File& file);
+    /** A reader for the file, or the reason it cannot be read (translated, without the file's
+        name). Every file is read through audioread::openAudioFile: regular files only, the header
+        checked against the file first, foreign encodings decoded by libsndfile, samples finite
+        and bounded. Any thread. */
+    std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String> openReader (const juce::File& file);
 
     /** The format that reads files with this name's extension, or null. */
     juce::AudioFormat* getFormatFromFileName (const juce::File& file) const;

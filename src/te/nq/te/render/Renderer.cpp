@@ -1,5 +1,7 @@
 #include "nq/te/render/Renderer.h"
 
+#include "nq/te/render/RenderExtent.h"
+
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/render/FloatWavHeader.h"
 #include "nq/te/playback/ClipAudioCache.h"
@@ -173,6 +175,18 @@ bool Renderer::RenderTask::prepare()
     block.setSize (2, plan->maxBlockSize);
 
     params.destFile.getParentDirectory().createDirectory();
+    // Refused before the first block, not when the disk is full: the tail counts in full, and a
+    // normalised render writes a 32-bit measuring file beside its result.
+    const auto frames = std::max<juce::int64> (0, tailLimit - position);
+    const bool compressed = params.audioFormat != nullptr && params.audioFormat->isCompressed();
+    auto bytes = frames * 2 * std::max (1, params.bitDepth / 8) / (compressed ? 2 : 1);
+    if (normalising())
+        bytes += frames * 2 * 4;
+    if (auto space = checkRenderFitsOnDisk (bytes, params.destFile.getParentDirectory().getBytesFreeOnVolume(), params.destFile.getParentDirectory()); space.failed())
+    {
+        fail (space.getErrorMessage());
+        return false;
+    }
     // hidden, beside the destination, so that the move into place stays on one file system
     auto hiddenSibling = [this] (const juce::String& what, const juce::String& extension)
     {

@@ -7,6 +7,7 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/model/FreezePointPlugin.h"
+#include "nq/te/render/RenderExtent.h"
 #include "nq/te/render/Renderer.h"
 #include "nq/te/core/TemporaryFileManager.h"
 #include "nq/te/model/TrackUtilities.h"
@@ -126,7 +127,7 @@ juce::Result AudioTrack::setFrozen (bool shouldBeFrozen, FreezeType type)
     params.bitDepth = 32;
     params.sampleRateForAudio = devices.getSampleRate() > 0.0 ? devices.getSampleRate() : 44100.0;
     params.blockSizeForAudio = devices.getBlockSize() > 0 ? devices.getBlockSize() : 512;
-    params.time = { 0.0, juce::jmax (edit.getLength(), 1.0 / params.sampleRateForAudio) };
+    params.time = { 0.0, juce::jmax (getAudibleLength (edit), 1.0 / params.sampleRateForAudio) };
     params.renderTail = true;
     params.useMasterPlugins = false;
     params.freezeTrack = itemID;

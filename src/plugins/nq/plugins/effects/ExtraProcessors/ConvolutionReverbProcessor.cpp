@@ -1,5 +1,6 @@
 #include "nq/plugins/effects/ExtraProcessors/ConvolutionReverbProcessor.h"
 
+#include "nq/audioread/AudioFileOpener.h"
 #include "nq/plugins/StoredState.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
@@ -153,22 +154,21 @@ void ConvolutionReverbProcessor::setStateInformation (const void* data, int size
 
 bool ConvolutionReverbProcessor::loadImpulseResponse (const juce::File& file)
 {
-    // Regular files only: a device or a pipe named by a state could block or never end.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+    // Read once through the checked reader (regular files only, header checked against the file,
+    // samples finite), and handed over as samples: the framework's own reader never sees the file.
+    auto opened = audioread::openAudioFile (file);
+    if (!opened)
         return false;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || !(reader->sampleRate > 0.0))
-        return false;
-
-    const auto seconds = static_cast<double> (reader->lengthInSamples) / reader->sampleRate;
+    auto& reader = **opened;
+    const auto seconds = static_cast<double> (reader.lengthInSamples) / reader.sampleRate;
     if (seconds > maximumResponseSeconds)
         return false;
+    juce::AudioBuffer<float> samples ((int)std::min (2u, reader.numChannels), (int)reader.lengthInSamples);
+    if (!reader.read (&samples, 0, samples.getNumSamples(), 0, true, true) || samples.getMagnitude (0, samples.getNumSamples()) <= 0.0f)
+        return false;
 
-    convolution.loadImpulseResponse (file, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::yes, 0,
+    const auto stereo = samples.getNumChannels() > 1 ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no;
+    convolution.loadImpulseResponse (std::move (samples), reader.sampleRate, stereo, juce::dsp::Convolution::Trim::yes,
                                      juce::dsp::Convolution::Normalise::yes);
     getParameterState().state.setProperty (impulseFileProperty, file.getFullPathName(), nullptr);
     responseSeconds.store (seconds);

@@ -1,0 +1,60 @@
+#include "nq/audioread/AudioFileOpener.h"
+
+#include "nq/audioread/BoundedSampleReader.h"
+#include "nq/audioread/GuardedFileStream.h"
+#include "nq/audioread/HeaderCheck.h"
+#include "nq/audioread/SndfileReader.h"
+
+namespace nq::audioread
+{
+namespace
+{
+/** The framework's reader for a checked file; null when it refuses. Deletes the stream then. */
+std::unique_ptr<juce::AudioFormatReader> frameworkReader (HeaderFacts::Decoder decoder, std::unique_ptr<GuardedFileStream> stream)
+{
+    // The formats keep no state while reading, so one of each serves every thread.
+    static juce::WavAudioFormat wav;
+    static juce::AiffAudioFormat aiff;
+    static juce::FlacAudioFormat flac;
+    static juce::OggVorbisAudioFormat ogg;
+    juce::AudioFormat* format = &wav;
+    if (decoder == HeaderFacts::Decoder::aiff)
+        format = &aiff;
+    else if (decoder == HeaderFacts::Decoder::flac)
+        format = &flac;
+    else if (decoder == HeaderFacts::Decoder::oggVorbis)
+        format = &ogg;
+    return std::unique_ptr<juce::AudioFormatReader> (format->createReaderFor (stream.release(), true));
+}
+} // namespace
+
+std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String> openAudioFile (const juce::File& file)
+{
+    auto stream = GuardedFileStream::open (file);
+    if (!stream)
+        return std::unexpected (stream.error());
+    const auto facts = checkHeader (**stream);
+    if (!facts)
+        return std::unexpected (facts.error());
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (facts->decoder == HeaderFacts::Decoder::sndfile)
+    {
+        auto opened = SndfileReader::open (std::move (*stream));
+        if (!opened)
+            return std::unexpected (opened.error());
+        reader = std::move (*opened);
+    }
+    else
+        reader = frameworkReader (facts->decoder, std::move (*stream));
+    if (reader == nullptr)
+        return std::unexpected (TRANS ("its encoding cannot be decoded"));
+    // What the decoder made of the header is checked too: it may read fields the check did not.
+    if (auto problem = checkRateAndChannels (reader->sampleRate, (int)reader->numChannels); problem.isNotEmpty())
+        return std::unexpected (problem);
+    auto bounded = std::make_unique<BoundedSampleReader> (std::move (reader), facts->maxFrames);
+    if (bounded->lengthInSamples <= 0)
+        return std::unexpected (TRANS ("the file holds no audio data"));
+    return bounded;
+}
+} // namespace nq::audioread

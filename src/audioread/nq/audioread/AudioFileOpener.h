@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <expected>
+#include <memory>
+
+namespace nq::audioread
+{
+/** Opens an audio file from outside the program; the one way such files reach a decoder.
+    The file is opened once, as a regular file; its header is checked against its size before
+    any decoder parses it (chunk sizes, metadata counts, sample rate 8 kHz to 384 kHz, channels,
+    sample size); the decoder is the framework's for plain WAV, AIFF, FLAC and Ogg Vorbis and
+    libsndfile for every other kind; the length is cut to what the file can hold and every float
+    sample is finite and bounded (a BoundedSampleReader). Any thread.
+    Returns the reader, or the reason the file cannot be read, translated, without the file's
+    name (for example "the sample rate of 1 Hz is outside 8 kHz to 384 kHz"). */
+std::expected<std::unique_ptr<juce::AudioFormatReader>, juce::String> openAudioFile (const juce::File& file);
+} // namespace nq::audioread

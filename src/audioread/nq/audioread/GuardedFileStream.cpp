@@ -1,0 +1,71 @@
+#include "nq/audioread/GuardedFileStream.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nq::audioread
+{
+std::expected<std::unique_ptr<GuardedFileStream>, juce::String> GuardedFileStream::open (const juce::File& file)
+{
+    // Non-blocking, so a FIFO put in the file's place cannot hang the open; checked on what was opened.
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::unexpected (errno == ENOENT ? TRANS ("the file does not exist") : TRANS ("the file cannot be opened"));
+    struct stat info
+    {
+    };
+    if (::fstat (descriptor, &info) != 0 || !S_ISREG (info.st_mode))
+    {
+        ::close (descriptor);
+        return std::unexpected (TRANS ("it is not a regular file"));
+    }
+    return std::unique_ptr<GuardedFileStream> (new GuardedFileStream (descriptor, (juce::int64)info.st_size));
+}
+
+GuardedFileStream::GuardedFileStream (int descriptor, juce::int64 fileSize) : fd (descriptor), size (fileSize) {}
+
+GuardedFileStream::~GuardedFileStream() { ::close (fd); }
+
+int GuardedFileStream::read (void* destBuffer, int maxBytesToRead)
+{
+    const auto wanted = (juce::int64)juce::jlimit (0, std::numeric_limits<int>::max(), maxBytesToRead);
+    const auto count = (size_t)std::min (wanted, std::max<juce::int64> (0, size - position));
+    size_t done = 0;
+    while (done < count)
+    {
+        const auto got = ::pread (fd, static_cast<char*> (destBuffer) + done, count - done, (off_t)(position + (juce::int64)done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += (size_t)got;
+    }
+    position += (juce::int64)done;
+    return (int)done;
+}
+
+bool GuardedFileStream::setPosition (juce::int64 newPosition)
+{
+    position = juce::jlimit<juce::int64> (0, size, newPosition);
+    return position == newPosition;
+}
+
+bool GuardedFileStream::readAt (std::int64_t offset, void* dest, size_t count) const
+{
+    if (offset < 0 || offset + (std::int64_t)count > size)
+        return false;
+    size_t done = 0;
+    while (done < count)
+    {
+        const auto got = ::pread (fd, static_cast<char*> (dest) + done, count - done, (off_t)(offset + (std::int64_t)done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += (size_t)got;
+    }
+    return true;
+}
+} // namespace nq::audioread

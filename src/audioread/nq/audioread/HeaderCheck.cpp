@@ -1,0 +1,99 @@
+#include "nq/audioread/HeaderCheck.h"
+
+#include <cmath>
+
+namespace nq::audioread
+{
+namespace detail
+{
+juce::String tagText (const std::uint8_t* p)
+{
+    juce::String text;
+    for (int i = 0; i < 4; ++i)
+        text << (p[i] >= 32 && p[i] < 127 ? (char)p[i] : '?');
+    return text;
+}
+} // namespace detail
+
+namespace
+{
+using namespace detail;
+
+/** True for an MPEG audio frame header: sync, and no reserved version, layer, bit rate or rate. */
+bool isMpegFrameHeader (const std::uint8_t* p)
+{
+    return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && ((p[1] >> 3) & 3) != 1 && ((p[1] >> 1) & 3) != 0 && (p[2] >> 4) != 15 && ((p[2] >> 2) & 3) != 3;
+}
+
+std::expected<HeaderFacts, juce::String> checkOgg (const GuardedFileStream& file)
+{
+    std::uint8_t page[27 + 255 + 30] {};
+    if (!file.readAt (0, page, 27))
+        return std::unexpected (TRANS ("the file is too short for its header"));
+    const int segments = page[26];
+    if (!file.readAt (27, page + 27, (size_t)segments + 30))
+        return std::unexpected (TRANS ("the file is too short for its header"));
+    const std::uint8_t* packet = page + 27 + segments;
+    HeaderFacts facts;
+    facts.maxFrames = file.fileSize() * maxCompressedFramesPerByte;
+    if (packet[0] == 1 && std::memcmp (packet + 1, "vorbis", 6) == 0)
+    {
+        facts.decoder = HeaderFacts::Decoder::oggVorbis;
+        if (auto problem = checkRateAndChannels ((double)le32 (packet + 12), packet[11]); problem.isNotEmpty())
+            return std::unexpected (problem);
+        return facts;
+    }
+    facts.decoder = HeaderFacts::Decoder::sndfile; // Opus or FLAC in Ogg: libsndfile checks them
+    return facts;
+}
+} // namespace
+
+juce::String checkRateAndChannels (double sampleRate, int channels)
+{
+    if (channels <= 0)
+        return TRANS ("the header gives no channels");
+    if (channels > maxChannels)
+        return TRANS ("the header gives {count} channels").replace ("{count}", juce::String (channels));
+    if (!std::isfinite (sampleRate) || sampleRate < minSampleRate || sampleRate > maxSampleRate)
+        return TRANS ("the sample rate of {rate} Hz is outside 8 kHz to 384 kHz")
+            .replace ("{rate}", juce::String (std::isfinite (sampleRate) ? (juce::int64)sampleRate : 0));
+    return {};
+}
+
+std::expected<HeaderFacts, juce::String> checkHeader (const GuardedFileStream& file)
+{
+    const auto fileSize = file.fileSize();
+    std::uint8_t head[16] {};
+    if (fileSize < 12 || !file.readAt (0, head, (size_t)std::min<std::int64_t> (fileSize, sizeof (head))))
+        return std::unexpected (TRANS ("the file is too short for its header"));
+    if ((isTag (head, "RIFF") || isTag (head, "RIFX") || isTag (head, "RF64")) && isTag (head + 8, "WAVE"))
+        return checkRiff (file);
+    if (isTag (head, "FORM") && (isTag (head + 8, "AIFF") || isTag (head + 8, "AIFC")))
+        return checkAiff (file);
+    if (isTag (head, "riff") && fileSize >= 40) // Sony Wave64: libsndfile checks its header
+        return HeaderFacts { HeaderFacts::Decoder::sndfile, fileSize };
+    if (isTag (head, "OggS"))
+        return checkOgg (file);
+
+    std::int64_t start = 0;
+    if (std::memcmp (head, "ID3", 3) == 0) // a tag before the audio, its size in 7-bit bytes
+    {
+        start = 10 + ((std::int64_t) (head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 | (head[9] & 0x7F));
+        if ((head[5] & 0x10) != 0)
+            start += 10;
+        if (start + 4 > fileSize)
+            return std::unexpected (TRANS ("a header block runs past the end of the file"));
+    }
+    std::uint8_t first[4] {};
+    file.readAt (start, first, sizeof (first));
+    if (isTag (first, "fLaC"))
+        return checkFlac (file, start);
+    // MPEG audio: the first frame within a little of the start (encoders put padding there)
+    std::vector<std::uint8_t> window ((size_t)std::min<std::int64_t> (fileSize - start, 4096));
+    if (file.readAt (start, window.data(), window.size()))
+        for (size_t i = 0; i + 4 <= window.size(); ++i)
+            if (isMpegFrameHeader (window.data() + i))
+                return HeaderFacts { HeaderFacts::Decoder::sndfile, (fileSize - start) * maxMp3FramesPerByte };
+    return std::unexpected (TRANS ("it is not an audio file of a known kind"));
+}
+} // namespace nq::audioread

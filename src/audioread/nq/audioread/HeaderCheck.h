@@ -1,0 +1,59 @@
+#pragma once
+
+#include "nq/audioread/GuardedFileStream.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <expected>
+
+namespace nq::audioread
+{
+/** What a file's header says, checked against the file's size before any decoder sees it. */
+struct HeaderFacts
+{
+    enum class Decoder
+    {
+        wav, // the framework's WAV reader: plain PCM or 32-bit float, every chunk it parses sound
+        aiff, // the framework's AIFF reader: uncompressed big-endian PCM, every chunk sound
+        flac,
+        oggVorbis,
+        sndfile // encodings and containers the framework does not decode (or not safely)
+    };
+    Decoder decoder = Decoder::sndfile;
+    /** The most frames the file can hold; a longer length in the header is cut to it. */
+    std::int64_t maxFrames = 0;
+};
+
+/** Sample rates any file may have; outside them a header is taken as damaged. */
+constexpr double minSampleRate = 8000.0;
+constexpr double maxSampleRate = 384000.0;
+constexpr int maxChannels = 64;
+/** Frames a compressed format can hold per byte of file at the most: generous for digital
+    silence, yet a header claiming hours in a few kilobytes is cut down. */
+constexpr std::int64_t maxCompressedFramesPerByte = 4096;
+constexpr std::int64_t maxMp3FramesPerByte = 64;
+
+/** The kind of decoder for the file and what its header allows, or why it is refused
+    (translated, e.g. "the sample rate of 1 Hz is outside 8 kHz to 384 kHz"). */
+std::expected<HeaderFacts, juce::String> checkHeader (const GuardedFileStream& file);
+
+/** Empty when the rate and channel count can be played, else the reason (translated). */
+juce::String checkRateAndChannels (double sampleRate, int channels);
+
+namespace detail
+{
+std::expected<HeaderFacts, juce::String> checkRiff (const GuardedFileStream& file);
+std::expected<HeaderFacts, juce::String> checkAiff (const GuardedFileStream& file);
+std::expected<HeaderFacts, juce::String> checkFlac (const GuardedFileStream& file, std::int64_t start);
+
+inline std::uint32_t le16 (const std::uint8_t* p) { return (std::uint32_t)p[0] | (std::uint32_t)p[1] << 8; }
+inline std::uint32_t le32 (const std::uint8_t* p) { return le16 (p) | le16 (p + 2) << 16; }
+inline std::uint64_t le64 (const std::uint8_t* p) { return (std::uint64_t)le32 (p) | (std::uint64_t)le32 (p + 4) << 32; }
+inline std::uint32_t be16 (const std::uint8_t* p) { return (std::uint32_t)p[0] << 8 | (std::uint32_t)p[1]; }
+inline std::uint32_t be24 (const std::uint8_t* p) { return (std::uint32_t)p[0] << 16 | be16 (p + 1); }
+inline std::uint32_t be32 (const std::uint8_t* p) { return be16 (p) << 16 | be16 (p + 2); }
+inline bool isTag (const std::uint8_t* p, const char* tag) { return std::memcmp (p, tag, 4) == 0; }
+juce::String tagText (const std::uint8_t* p);
+} // namespace detail
+} // namespace nq::audioread

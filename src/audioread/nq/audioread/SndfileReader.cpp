@@ -1,0 +1,125 @@
+#include "nq/audioread/SndfileReader.h"
+
+#include <sndfile.h>
+
+namespace nq::audioread
+{
+namespace
+{
+sf_count_t lengthOf (void* user) { return static_cast<GuardedFileStream*> (user)->getTotalLength(); }
+
+sf_count_t seekIn (sf_count_t offset, int whence, void* user)
+{
+    auto& stream = *static_cast<GuardedFileStream*> (user);
+    const auto base = whence == SEEK_CUR ? stream.getPosition() : (whence == SEEK_END ? stream.getTotalLength() : 0);
+    stream.setPosition (base + offset);
+    return stream.getPosition();
+}
+
+sf_count_t readFrom (void* dest, sf_count_t count, void* user)
+{
+    return static_cast<GuardedFileStream*> (user)->read (dest, (int)std::min<sf_count_t> (count, 1 << 30));
+}
+
+sf_count_t refuseWrite (const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t positionOf (void* user) { return static_cast<GuardedFileStream*> (user)->getPosition(); }
+
+SF_VIRTUAL_IO virtualIo { lengthOf, seekIn, readFrom, refuseWrite, positionOf };
+
+int bitsOf (int format)
+{
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW: return 8;
+        case SF_FORMAT_PCM_24: return 24;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT: return 32;
+        case SF_FORMAT_DOUBLE: return 64;
+        case SF_FORMAT_IMA_ADPCM:
+        case SF_FORMAT_MS_ADPCM: return 4;
+        default: return 16;
+    }
+}
+
+juce::String nameOf (int format)
+{
+    SF_FORMAT_INFO info {};
+    info.format = format & SF_FORMAT_TYPEMASK;
+    sf_command (nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof (info));
+    return juce::String (info.name != nullptr ? info.name : "audio") + " (libsndfile)";
+}
+} // namespace
+
+std::expected<std::unique_ptr<SndfileReader>, juce::String> SndfileReader::open (std::unique_ptr<GuardedFileStream> stream)
+{
+    SF_INFO info {};
+    stream->setPosition (0);
+    auto* handle = sf_open_virtual (&virtualIo, SFM_READ, &info, stream.get());
+    if (handle == nullptr)
+        return std::unexpected (TRANS ("its encoding cannot be decoded"));
+    std::unique_ptr<SndfileReader> reader (new SndfileReader (std::move (stream), handle, nameOf (info.format)));
+    reader->sampleRate = info.samplerate;
+    reader->numChannels = (unsigned int)std::max (0, info.channels);
+    reader->lengthInSamples = std::max<sf_count_t> (0, info.frames);
+    reader->bitsPerSample = (unsigned int)bitsOf (info.format);
+    reader->usesFloatingPointData = true;
+    return reader;
+}
+
+SndfileReader::SndfileReader (std::unique_ptr<GuardedFileStream> stream, void* sndfile, const juce::String& name)
+    : juce::AudioFormatReader (nullptr, name), file (std::move (stream)), handle (sndfile)
+{
+}
+
+SndfileReader::~SndfileReader() { sf_close (static_cast<SNDFILE*> (handle)); }
+
+bool SndfileReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                 juce::int64 startSampleInFile, int numSamples)
+{
+    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples, lengthInSamples);
+    if (numSamples <= 0)
+        return true;
+    auto* sndfile = static_cast<SNDFILE*> (handle);
+    if (nextFrame != startSampleInFile)
+    {
+        if (sf_seek (sndfile, startSampleInFile, SEEK_SET) < 0)
+        {
+            nextFrame = -1;
+            return false;
+        }
+        nextFrame = startSampleInFile;
+    }
+    const int channels = (int)numChannels;
+    constexpr int framesPerPass = 4096;
+    interleaved.resize ((size_t)(framesPerPass * channels));
+    for (int done = 0; done < numSamples;)
+    {
+        const int wanted = std::min (framesPerPass, numSamples - done);
+        const auto got = (int)std::max<sf_count_t> (0, sf_readf_float (sndfile, interleaved.data(), wanted));
+        nextFrame += got;
+        for (int ch = 0; ch < numDestChannels; ++ch)
+            if (destChannels[ch] != nullptr)
+            {
+                auto* dest = reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer + done;
+                for (int i = 0; i < got; ++i)
+                    dest[i] = ch < channels ? interleaved[(size_t)(i * channels + ch)] : 0.0f;
+                std::fill (dest + got, dest + wanted, 0.0f); // the decoder ended early: silence, never stale data
+            }
+        done += wanted;
+        if (got < wanted)
+        {
+            for (int ch = 0; ch < numDestChannels; ++ch)
+                if (destChannels[ch] != nullptr)
+                    std::fill (reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer + done,
+                               reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer + numSamples, 0.0f);
+            nextFrame = -1;
+            break;
+        }
+    }
+    return true;
+}
+} // namespace nq::audioread

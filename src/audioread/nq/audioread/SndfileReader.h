@@ -1,0 +1,35 @@
+#pragma once
+
+#include "nq/audioread/GuardedFileStream.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <expected>
+#include <memory>
+#include <vector>
+
+namespace nq::audioread
+{
+/** A reader over libsndfile for what the framework's readers decode wrongly or not at all:
+    u-law, a-law and ADPCM WAV, 64-bit float, Wave64, AIFC, RIFX, MPEG audio (all layers and
+    versions, the encoder delay of a gapless header trimmed) and WAVs whose metadata the framework
+    must not parse. Delivers float samples as the file holds them; one thread at a time. */
+class SndfileReader final : public juce::AudioFormatReader
+{
+public:
+    /** The reader, or why libsndfile refused the file (translated). */
+    static std::expected<std::unique_ptr<SndfileReader>, juce::String> open (std::unique_ptr<GuardedFileStream> stream);
+    ~SndfileReader() override;
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override;
+
+private:
+    SndfileReader (std::unique_ptr<GuardedFileStream> stream, void* handle, const juce::String& formatName);
+
+    std::unique_ptr<GuardedFileStream> file; // outlives the handle that reads it
+    void* handle = nullptr; // SNDFILE*
+    juce::int64 nextFrame = -1; // where the handle stands; -1 unknown
+    std::vector<float> interleaved;
+};
+} // namespace nq::audioread

@@ -1,0 +1,172 @@
+#include "nq/audioread/AudioFileOpener.h"
+#include "ReadBack.h"
+#include "nq/test/ScratchFolder.h"
+#include "nq/test/WavBytes.h"
+
+#include <gtest/gtest.h>
+#include <lame/lame.h>
+#include <sndfile.h>
+
+#include <cmath>
+
+namespace
+{
+using nq::audioread::openAudioFile;
+using nq::test::wavbytes::sine;
+
+double rmsDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt (sum / (double)a.size());
+}
+
+/** Writes the samples (interleaved when channels > 1) through libsndfile. */
+bool writeWithSndfile (const juce::File& file, int format, int rate, const std::vector<float>& samples, int channels = 1)
+{
+    SF_INFO info {};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    auto* sf = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    if (sf == nullptr)
+        return false;
+    const auto frames = (sf_count_t)samples.size() / channels;
+    const auto written = sf_writef_float (sf, samples.data(), frames);
+    sf_close (sf);
+    return written == frames;
+}
+
+/** A mono MP3 as the lame program writes it: its first frame the gapless header with the encoder delay. */
+bool writeMp3 (const juce::File& file, int rate, int kbps, const std::vector<float>& samples)
+{
+    auto* lame = lame_init();
+    lame_set_in_samplerate (lame, rate);
+    lame_set_out_samplerate (lame, rate);
+    lame_set_num_channels (lame, 1);
+    lame_set_mode (lame, MONO);
+    lame_set_brate (lame, kbps);
+    lame_set_bWriteVbrTag (lame, 1);
+    if (lame_init_params (lame) < 0)
+        return false;
+    std::vector<unsigned char> out (samples.size() * 2 + 16384);
+    int size = lame_encode_buffer_ieee_float (lame, samples.data(), samples.data(), (int)samples.size(), out.data(), (int)out.size());
+    size += lame_encode_flush (lame, out.data() + size, (int)out.size() - size);
+    unsigned char tag[4096];
+    const auto tagSize = lame_get_lametag_frame (lame, tag, sizeof (tag));
+    lame_close (lame);
+    if (size <= 0 || tagSize == 0 || tagSize > (size_t)size)
+        return false;
+    std::memcpy (out.data(), tag, tagSize); // the header frame lame left room for at the start
+    return file.replaceWithData (out.data(), (size_t)size);
+}
+
+struct ForeignKind
+{
+    const char* name;
+    const char* fileName;
+    int format;
+    double tolerance; // RMS difference to the tone that was stored
+    int padding = 0; // the encoding fills its last block with silence
+};
+
+// Kinds the import accepts by their extension whose decoding the framework gets wrong (silence).
+TEST (ForeignAudioEncodings, ReadAsTheyWereWritten)
+{
+    const std::vector<ForeignKind> kinds {
+        { "u-law WAV", "ulaw.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW, 0.01 },
+        { "a-law WAV", "alaw.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW, 0.01 },
+        { "IMA-ADPCM WAV", "ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 0.02, 4096 },
+        { "MS-ADPCM WAV", "ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 0.02, 4096 },
+        { "64-bit float WAV", "double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 1.0e-6 },
+        { "Wave64", "w64.wav", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 1.0e-4 },
+        { "AIFC sowt", "sowt.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE, 1.0e-4 },
+        { "AIFC 32-bit float", "fl32.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 1.0e-6 },
+        { "big-endian WAV (RIFX)", "rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24 | SF_ENDIAN_BIG, 1.0e-4 },
+    };
+    const auto tone = sine (22050, 441.0, 44100.0);
+    nq::test::ScratchFolder folder;
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.name);
+        const auto file = folder / kind.fileName;
+        ASSERT_TRUE (writeWithSndfile (file, kind.format, 44100, tone));
+        auto reader = openAudioFile (file);
+        ASSERT_TRUE (reader.has_value()) << reader.error();
+        EXPECT_EQ ((*reader)->sampleRate, 44100.0);
+        ASSERT_GE ((*reader)->lengthInSamples, (juce::int64)tone.size());
+        ASSERT_LE ((*reader)->lengthInSamples, (juce::int64)tone.size() + kind.padding);
+        auto samples = nq::test::readChannelZero (**reader);
+        samples.resize (tone.size());
+        EXPECT_LT (rmsDifference (samples, tone), kind.tolerance);
+    }
+}
+
+// The decoder's frames are split into the reader's channels: each channel its own signal.
+TEST (ForeignAudioEncodings, StereoChannelsStayApart)
+{
+    const auto tone = sine (4410, 441.0, 44100.0);
+    std::vector<float> interleaved;
+    for (float s : tone)
+        interleaved.insert (interleaved.end(), { s, -0.5f * s });
+    nq::test::ScratchFolder folder;
+    const auto file = folder / "stereo.wav";
+    ASSERT_TRUE (writeWithSndfile (file, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 44100, interleaved, 2));
+    auto reader = openAudioFile (file);
+    ASSERT_TRUE (reader.has_value()) << reader.error();
+    ASSERT_EQ ((*reader)->numChannels, 2u);
+    juce::AudioBuffer<float> buffer (2, (int)tone.size());
+    ASSERT_TRUE ((*reader)->read (&buffer, 0, buffer.getNumSamples(), 0, true, true));
+    for (size_t i = 0; i < tone.size(); i += 37)
+    {
+        ASSERT_FLOAT_EQ (buffer.getSample (0, (int)i), tone[i]) << i;
+        ASSERT_FLOAT_EQ (buffer.getSample (1, (int)i), -0.5f * tone[i]) << i;
+    }
+}
+
+struct Mp3Kind
+{
+    const char* name;
+    int rate, kbps;
+};
+
+// MPEG-2 and 2.5 files, which the framework decodes as silence, and an MPEG-1 file: each as long
+// as what was encoded (the gapless header's delay and padding trimmed), and sounding like it.
+TEST (ForeignAudioEncodings, Mp3OfEveryVersionReadsTheToneInTime)
+{
+    const std::vector<Mp3Kind> kinds { { "MPEG-1 at 44.1 kHz", 44100, 128 }, { "MPEG-2 at 22.05 kHz", 22050, 64 }, { "MPEG-2.5 at 8 kHz", 8000, 24 } };
+    nq::test::ScratchFolder folder;
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.name);
+        const auto tone = sine (kind.rate, kind.rate / 100.0, kind.rate); // one second, 100 periods
+        const auto file = folder / "tone.mp3";
+        ASSERT_TRUE (writeMp3 (file, kind.rate, kind.kbps, tone));
+        auto reader = openAudioFile (file);
+        ASSERT_TRUE (reader.has_value()) << reader.error();
+        EXPECT_EQ ((*reader)->sampleRate, (double)kind.rate);
+        ASSERT_EQ ((*reader)->lengthInSamples, (juce::int64)tone.size());
+        // a late start shows as a phase shift: 25 ms is 2.5 periods of this tone, a quarter
+        // period already leaves the difference as large as the tone itself
+        EXPECT_LT (rmsDifference (nq::test::readChannelZero (**reader), tone), 0.1);
+    }
+}
+
+TEST (ForeignAudioEncodings, Mp3ClickSoundsAtItsTime)
+{
+    std::vector<float> click (44100, 0.0f);
+    click[4410] = 0.9f;
+    nq::test::ScratchFolder folder;
+    const auto file = folder / "click.mp3";
+    ASSERT_TRUE (writeMp3 (file, 44100, 128, click));
+    auto reader = openAudioFile (file);
+    ASSERT_TRUE (reader.has_value()) << reader.error();
+    const auto samples = nq::test::readChannelZero (**reader);
+    size_t peak = 0;
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (std::abs (samples[i]) > std::abs (samples[peak]))
+            peak = i;
+    EXPECT_NEAR ((double)peak, 4410.0, 2.0); // the encoder's 1105 samples of delay are gone
+}
+} // namespace
