@@ -45,8 +45,8 @@ int run()
     editor.setVisible (true);
     auto* panel = editor.getPanel3d();
     if (panel == nullptr || !pumpUntil ([&]
-                                        { return panel->getView().getFrameCount() > 0 || panel->getView().hasFailed(); })
-        || panel->getView().hasFailed())
+                                        { return panel->getView().getFrameCount() > 0 || panel->getView().hasFailed(); }) ||
+        panel->getView().hasFailed())
     {
         std::printf ("Die 3D-Ansicht zeichnet hier nicht\n");
         return 1;

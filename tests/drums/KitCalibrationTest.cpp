@@ -24,8 +24,7 @@ constexpr double rate = 48000.0;
 double responseDb (const Coefficients& c, double hz, double sampleRate = rate)
 {
     const auto z = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz / sampleRate);
-    const auto h = (static_cast<double> (c.b0) + static_cast<double> (c.b1) * z + static_cast<double> (c.b2) * z * z)
-                   / (1.0 + static_cast<double> (c.a1) * z + static_cast<double> (c.a2) * z * z);
+    const auto h = (static_cast<double> (c.b0) + static_cast<double> (c.b1) * z + static_cast<double> (c.b2) * z * z) / (1.0 + static_cast<double> (c.a1) * z + static_cast<double> (c.a2) * z * z);
     return 20.0 * std::log10 (std::abs (h));
 }
 
@@ -111,8 +110,7 @@ TEST (KitCalibration, WithoutABodyOnlyThePercussionAndTheSampledFarFactorsAreSet
         EXPECT_FLOAT_EQ (calibration.gain, 1.0f) << name;
         EXPECT_FLOAT_EQ (calibration.roomFactor, 1.0f) << name;
     }
-    const std::pair<Piece, float> sampled[] { { Piece::hihat, 1.678804f }, { Piece::ride, 1.678804f }, { Piece::crash1, 1.2589254f },
-                                              { Piece::crash2, 1.1885022f }, { Piece::fx, 1.0f }, { Piece::snare, 1.0f } };
+    const std::pair<Piece, float> sampled[] { { Piece::hihat, 1.678804f }, { Piece::ride, 1.678804f }, { Piece::crash1, 1.2589254f }, { Piece::crash2, 1.1885022f }, { Piece::fx, 1.0f }, { Piece::snare, 1.0f } };
     for (const auto& [piece, factor] : sampled)
         for (const bool body : { false, true })
             EXPECT_FLOAT_EQ (calibrationFor (piece, body, rate).sampledFarFactor, factor) << pieceInfo (piece).id;

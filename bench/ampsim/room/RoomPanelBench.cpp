@@ -100,8 +100,8 @@ int measureFrames (RoomPanel& panel)
     panel.setVisible (true);
     auto& view = panel.view;
     if (!pumpUntil ([&]
-                    { return view.getFrameCount() > 0 || view.hasFailed(); })
-        || view.hasFailed())
+                    { return view.getFrameCount() > 0 || view.hasFailed(); }) ||
+        view.hasFailed())
     {
         std::printf ("Die 3D-Ansicht zeichnet hier nicht: %s\n", view.getFailureMessage().toRawUTF8());
         return 1;
