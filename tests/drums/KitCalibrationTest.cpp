@@ -325,3 +325,68 @@ TEST (KitCalibration, ATomBodyPlaysThroughItsCascadeGainAndInvertedFarShelf)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (KitCalibration, TheKickChannelsPassTheirMatchAfterTheMicrophone)
+{
+    MeasuredBodies content;
+    DrumKit kit;
+    kit.prepare (rate, 256);
+    KitSettings settings;
+    settings.mics.closeDistances.fill (0.1);
+    settings.referenceMicDistances.fill (0.1);
+    kit.setSettings (settings);
+    kit.noteOn (36, 0.9f);
+
+    // Each chunk's signals as the kit made them, and the two kick channels as they leave it.
+    constexpr int chunks = 4, n = 256;
+    std::array<std::vector<float>, pieceCount> far;
+    std::array<std::vector<float>, 2> own, channels;
+    const Channel kickChannels[] { Channel::kickIn, Channel::kickOut };
+    std::vector<float> left (n), right (n);
+    for (int chunk = 0; chunk < chunks; ++chunk)
+    {
+        kit.render (left.data(), right.data(), n);
+        for (const Piece piece : allPieces)
+            far[static_cast<std::size_t> (piece)].insert (far[static_cast<std::size_t> (piece)].end(), kit.pieceBuffer (piece, 2), kit.pieceBuffer (piece, 2) + n);
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            own[c].insert (own[c].end(), kit.pieceBuffer (Piece::kick, static_cast<int> (c)), kit.pieceBuffer (Piece::kick, static_cast<int> (c)) + n);
+            const float* mic = kit.microphoneBuffer (static_cast<int> (kickChannels[c]));
+            channels[c].insert (channels[c].end(), mic, mic + n);
+        }
+    }
+
+    // The same channel made here: its own signal and every piece's bleed, the microphone, then the match.
+    const auto match = kickMatchFor (0, rate);
+    const Coefficients matches[] { match.kickIn, match.kickOut };
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        const auto channel = static_cast<std::size_t> (kickChannels[c]);
+        const auto& paths = kit.getRouting().closeMics[channel];
+        auto expected = own[c];
+        for (std::size_t p = 0; p < pieceCount; ++p)
+            for (std::size_t k = static_cast<std::size_t> (paths.delays[p]); k < expected.size(); ++k)
+                expected[k] += paths.gains[p] * far[p][k - static_cast<std::size_t> (paths.delays[p])];
+        CloseMic mic;
+        mic.prepare (rate);
+        mic.configureRecorded (static_cast<MicType> (settings.closeMicTypes[channel]), 0.1, 0.1, static_cast<MicType> (settings.referenceMicTypes[channel]));
+        mic.process (expected.data(), static_cast<int> (expected.size()));
+        const auto unmatched = expected;
+        nq::dsp::filters::Biquad<float> section;
+        section.setCoefficients (matches[c]);
+        section.process (expected);
+
+        const double peak = peakOf (expected.data(), static_cast<int> (expected.size()));
+        ASSERT_GT (peak, 1.0e-3) << c;
+        double matchHeard = 0.0;
+        for (std::size_t k = 0; k < expected.size(); ++k)
+        {
+            ASSERT_NEAR (channels[c][k], expected[k], 1.0e-4 * peak) << c << " at " << k;
+            matchHeard = std::max (matchHeard, static_cast<double> (std::abs (expected[k] - unmatched[k])));
+        }
+        EXPECT_GT (matchHeard, 0.05 * peak) << c;
+    }
+}
+} // namespace
