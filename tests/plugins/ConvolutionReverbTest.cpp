@@ -246,7 +246,7 @@ TEST (ConvolutionReverb, TheFileTravelsWithTheStateAndReloads)
     EXPECT_EQ (target.getImpulseResponseFile(), file);
 }
 
-TEST (ConvolutionReverb, AfterARestoreOnlyTheResponseTheStateNamesPlays)
+TEST (ConvolutionReverb, ARestoreThatLoadsNothingLeavesTheEarlierResponsePlaying)
 {
     const nq::test::ScratchFolder scratch ("impulses");
     const auto folder = scratch.get();
@@ -259,27 +259,30 @@ TEST (ConvolutionReverb, AfterARestoreOnlyTheResponseTheStateNamesPlays)
     settle (reverb, 4800);
     ASSERT_FALSE (passesDry (reverb));
 
-    // A state without a file: nothing plays that a later save would lose.
+    // Without the property and with an empty one: nothing loads, nothing is logged, the response plays on.
     const auto withoutFile = stateWithoutFile (reverb);
-    LogCapture quiet;
-    reverb.setStateInformation (withoutFile.getData(), static_cast<int> (withoutFile.getSize()));
-    EXPECT_TRUE (quiet.lines.isEmpty());
-    EXPECT_FALSE (reverb.isLoaded());
-    EXPECT_EQ (reverb.getImpulseResponseFile(), juce::File());
-    EXPECT_EQ (reverb.getStatusText(), "No impulse response loaded");
-    EXPECT_EQ (reverb.getTailLengthSeconds(), 0.0);
-    EXPECT_TRUE (passesDry (reverb));
+    const auto emptyFile = stateNaming (reverb, {});
+    for (const auto* state : { &withoutFile, &emptyFile })
+    {
+        LogCapture quiet;
+        reverb.setStateInformation (state->getData(), static_cast<int> (state->getSize()));
+        EXPECT_TRUE (quiet.lines.isEmpty());
+        EXPECT_TRUE (reverb.isLoaded());
+        EXPECT_EQ (reverb.getImpulseResponseFile(), juce::File()) << "reads the restored property";
+        EXPECT_EQ (reverb.getTailLengthSeconds(), 0.1);
+        EXPECT_EQ (reverb.getPlayingResponseSamples(), 4800);
+        EXPECT_FALSE (passesDry (reverb));
+    }
 
-    // A state naming a missing file: one log line, the name kept for the next save.
-    ASSERT_TRUE (reverb.loadImpulseResponse (file));
+    // A state naming a missing file: one log line, the name kept for the next save, the response plays on.
     const auto missing = folder.getChildFile ("Gone.wav").getFullPathName();
     const auto naming = stateNaming (reverb, missing);
     LogCapture log;
     reverb.setStateInformation (naming.getData(), static_cast<int> (naming.getSize()));
     EXPECT_EQ (log.lines, juce::StringArray ("NQ Convolution Reverb: " + missing));
-    EXPECT_FALSE (reverb.isLoaded());
+    EXPECT_TRUE (reverb.isLoaded());
     EXPECT_EQ (reverb.getImpulseResponseFile().getFullPathName(), missing);
-    EXPECT_TRUE (passesDry (reverb));
+    EXPECT_FALSE (passesDry (reverb));
 
     // Bytes that are no state change nothing.
     ASSERT_TRUE (reverb.loadImpulseResponse (file));

@@ -2,10 +2,12 @@
 
 #include "PlaybackTestSupport.h"
 
+#include "nq/te/devices/CallbackClock.h"
 #include "nq/te/model/Plugin.h"
 #include "nq/te/model/PluginList.h"
 
 #include <array>
+#include <atomic>
 
 namespace nq::te::test
 {
@@ -66,6 +68,48 @@ private:
     void initialise (double, int) override {}
 };
 
+/** A callback clock that only the test (or the burning plug-in below) moves on. */
+class SteppedCallbackClock : public CallbackClock
+{
+public:
+    double nowSeconds() noexcept override { return seconds.load(); }
+    void advance (double by) noexcept { seconds.store (seconds.load() + by); }
+
+private:
+    std::atomic<double> seconds { 0.0 };
+};
+
+/** Takes as much time per block as the test asks: on a stepped clock when it has one, else
+    really, spinning on the steady clock. Counts the blocks it was given. */
+class BurningPlugin : public Plugin
+{
+public:
+    using Plugin::Plugin;
+    static inline const char* xmlTypeName = "testburn";
+
+    std::atomic<double> burnSeconds { 0.0 };
+    std::atomic<SteppedCallbackClock*> clock { nullptr };
+    std::atomic<int> blocks { 0 };
+
+    void applyToBuffer (const PluginRenderContext&) override
+    {
+        ++blocks;
+        const auto burn = burnSeconds.load();
+        if (auto* stepped = clock.load())
+        {
+            stepped->advance (burn);
+            return;
+        }
+        auto& steady = CallbackClock::steady();
+        for (const auto start = steady.nowSeconds(); steady.nowSeconds() - start < burn;)
+        {
+        }
+    }
+
+private:
+    void initialise (double, int) override {}
+};
+
 /** Makes the test plug-ins above for the edit's plug-in cache. */
 inline Plugin::Ptr createTestPlugin (Edit& e, const juce::ValueTree& v)
 {
@@ -74,6 +118,8 @@ inline Plugin::Ptr createTestPlugin (Edit& e, const juce::ValueTree& v)
         return new DelayingPlugin (e, v);
     if (type == SidechainListeningPlugin::xmlTypeName)
         return new SidechainListeningPlugin (e, v);
+    if (type == BurningPlugin::xmlTypeName)
+        return new BurningPlugin (e, v);
     return {};
 }
 /** Playback tests with the test plug-ins available. */

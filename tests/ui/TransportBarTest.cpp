@@ -130,12 +130,12 @@ TEST_F (TransportBarTest, LoadTextAndColourHoldTheOverloadWarningForTwoSeconds)
     { return bar->loadLabel.findColour (juce::Label::textColourId); };
 
     bar->tick();
-    EXPECT_EQ (bar->loadLabel.getText(), "DSP 95 %  Overload");
+    EXPECT_EQ (bar->loadLabel.getText(), "DSP 95 %  Overload: sound muted");
     EXPECT_EQ (colour(), theme::record);
     load = 0.1f;
     for (int i = 0; i < 59; ++i)
         bar->tick();
-    EXPECT_EQ (bar->loadLabel.getText(), "DSP 10 %  Overload");
+    EXPECT_EQ (bar->loadLabel.getText(), "DSP 10 %  Overload: sound muted");
     EXPECT_EQ (colour(), theme::record);
     bar->tick();
     EXPECT_EQ (bar->loadLabel.getText(), "DSP 10 %");
@@ -143,8 +143,10 @@ TEST_F (TransportBarTest, LoadTextAndColourHoldTheOverloadWarningForTwoSeconds)
     load = 0.75f;
     bar->tick();
     EXPECT_EQ (bar->loadLabel.getText(), "DSP 75 %");
+    EXPECT_EQ (bar->loadLabel.getTooltip(),
+               "Audio load: share of the time the audio callback computes. From 98 % the engine mutes so nothing hangs. "
+               "Remedies: bake tracks, a larger buffer in the audio settings, a release build instead of a debug build.");
     EXPECT_EQ (colour(), theme::solo);
-    EXPECT_FALSE (bar->loadLabel.getTooltip().contains ("98"));
 }
 
 TEST_F (TransportBarTest, RollsLoopPunchAndLocators)

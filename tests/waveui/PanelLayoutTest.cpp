@@ -137,4 +137,17 @@ TEST (PanelLayout, GermanTextsFromOndrelsTable)
     EXPECT_EQ (layout.sources[0].caption, juce::String::fromUTF8 ("ENV 1  Lautst\xc3\xa4rke"));
     EXPECT_EQ (layout.sources[1].caption, "ENV 2  Filter");
 }
+
+TEST (PanelLayout, ThePlayViewsModulationHintsHaveGermanTexts)
+{
+    const juce::LocalisedStrings german (juce::String::fromUTF8 (OndrelTranslations::de_txt, OndrelTranslations::de_txtSize), false);
+    const std::pair<const char*, const char*> cases[] {
+        { "No modulation yet. Drag a source by its handle onto a knob", "Noch keine Modulation. Eine Quelle am Griff auf einen Regler ziehen" },
+        { "Drag a source by its handle onto a knob. Drag the mark under the knob to set the range, double-click removes it",
+          "Eine Quelle am Griff auf einen Regler ziehen. Die Marke unter dem Regler ziehen stellt den Bereich ein, Doppelklick entfernt sie" },
+        { "Remove modulation", "Modulation entfernen" },
+    };
+    for (const auto& [english, expected] : cases)
+        EXPECT_EQ (german.translate (english), juce::String::fromUTF8 (expected)) << english;
+}
 } // namespace

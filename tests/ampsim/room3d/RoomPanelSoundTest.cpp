@@ -117,4 +117,26 @@ TEST_F (RoomPanelSoundTest, OnlyAKnockedOverDrinkChangesTheSoundAndRepairOrClosi
         EXPECT_EQ (render (20), 0.0f);
     }
 }
+
+TEST_F (RoomPanelSoundTest, UndoingTheBlownSecondAmpTakesTheBlownSoundAway)
+{
+    auto& chain = *withRoom.getChain();
+    chain.onRoutingChanged = [this]
+    { panel->graphChanged(); };
+    EXPECT_EQ (render (10), 0.0f);
+    ASSERT_TRUE (panel->addSecondAmp (-1));
+    int second = -1;
+    for (int i = 0; i < (int)panel->scene.items.size(); ++i)
+        if (panel->scene.items[(size_t)i]->kind == Kind::amp && i != firstAmp())
+            second = i;
+    ASSERT_GE (second, 0);
+    panel->scene.placeDrink (second, 1);
+    panel->knockDrinkOver (second);
+
+    // Undone, the rig is the single amp again and plays as the processor without an editor does.
+    chain.undoRouting();
+    render (7); // the 30 ms fade back
+    EXPECT_EQ (render (20), 0.0f);
+    chain.onRoutingChanged = nullptr;
+}
 } // namespace nq::ampsim::roompanelsound

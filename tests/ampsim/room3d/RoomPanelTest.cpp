@@ -645,3 +645,84 @@ TEST_F (RoomPanelTest, FlightFollowsTheHeldKeys)
     panel->removeFromDesktop();
 }
 } // namespace nq::ampsim::roompaneltest
+
+namespace nq::ampsim::roompaneltest
+{
+TEST_F (RoomPanelTest, AMicrophoneCardDroppedOnTheOtherCabsSecondMicrophoneSetsThatOne)
+{
+    basicRig();
+    ASSERT_TRUE (panel->addSecondAmp (-1));
+    const auto firstCab = panel->scene.items[(size_t)item (3)]->moduleId;
+    const RoomScene::MicHandle* handle = nullptr;
+    for (const auto& h : panel->scene.micHandles)
+        if (h.slot == 1 && panel->scene.items[(size_t)h.item]->moduleId != firstCab)
+            handle = &h;
+    ASSERT_NE (handle, nullptr);
+    const auto otherCab = panel->scene.items[(size_t)handle->item]->moduleId;
+    ASSERT_NE (otherCab, firstCab);
+
+    panel->activeMic = 0;
+    panel->browser.setCategory (5);
+    const auto card = panel->browser.getEntries().back();
+    const int type = (int)panel->browser.getEntries().size() - 1;
+    auto typeOf = [this] (const juce::String& cab, int mic)
+    { return (int)processor.getParameterState().getRawParameterValue (cab + ".mic" + juce::String (mic) + "Type")->load(); };
+    ASSERT_NE (typeOf (otherCab, 2), type);
+    const int untouched[] { typeOf (firstCab, 1), typeOf (firstCab, 2), typeOf (otherCab, 1) };
+
+    panel->choose (card, pixelOf (handle->position), true);
+    EXPECT_EQ (panel->activeMic, 1) << "microphone 2 is the one touched last now";
+    EXPECT_EQ (typeOf (otherCab, 2), type);
+    EXPECT_EQ (typeOf (firstCab, 1), untouched[0]);
+    EXPECT_EQ (typeOf (firstCab, 2), untouched[1]);
+    EXPECT_EQ (typeOf (otherCab, 1), untouched[2]);
+    EXPECT_EQ (panel->message, "Microphone 2: " + card.title);
+
+    // A click afterwards sets microphone 2 of the current cab, the one touched last.
+    panel->browser.setCategory (5);
+    const auto first = panel->browser.getEntries().front();
+    panel->choose (first, {}, false);
+    EXPECT_EQ (panel->message, "Microphone 2: " + first.title);
+}
+
+TEST_F (RoomPanelTest, AnEffectCardDraggedOverTheRoomHighlightsTheCableItWouldGoOn)
+{
+    basicRig();
+    // The cable from the cab to the output, aimed at half way along it.
+    int aimed = -1;
+    for (int c = 0; c < (int)panel->scene.cables.size(); ++c)
+        if (panel->scene.cables[(size_t)c].from == ids[3] && panel->scene.cables[(size_t)c].to == ids[4])
+            aimed = c;
+    ASSERT_GE (aimed, 0);
+    const auto& path = panel->scene.cables[(size_t)aimed].path;
+    ASSERT_FALSE (path.empty());
+    const auto inPanel = (pixelOf (path[path.size() / 2]) + panel->view.getPosition().toFloat()).toInt();
+    ASSERT_TRUE (panel->view.getBounds().contains (inPanel));
+    const auto drag = [&] (const juce::String& key, juce::Point<int> at)
+    { panel->itemDragMove ({ "brasko-gear|" + key, nullptr, at }); };
+
+    drag ("node|fx:fuzz", inPanel);
+    EXPECT_EQ (panel->scene.targetCable, aimed);
+    drag ("node|fx:fuzz", { inPanel.x, panel->view.getBottom() + 5 });
+    EXPECT_EQ (panel->scene.targetCable, -1) << "outside the view nothing is highlighted";
+
+    for (const char* key : { "amp|1", "cab|2", "mic|0", "room|1", "speaker|1" })
+    {
+        drag ("post|fx:delay", inPanel);
+        ASSERT_EQ (panel->scene.targetCable, aimed);
+        drag (key, inPanel);
+        EXPECT_EQ (panel->scene.targetCable, -1) << key << " never goes on a cable";
+    }
+
+    drag ("node|fx:fuzz", inPanel);
+    panel->itemDragExit ({ "brasko-gear|node|fx:fuzz", nullptr, inPanel });
+    EXPECT_EQ (panel->scene.targetCable, -1);
+
+    // A drop outside the view only takes the highlight away.
+    const auto before = edges();
+    drag ("node|fx:fuzz", inPanel);
+    panel->itemDropped ({ "brasko-gear|node|fx:fuzz", nullptr, { inPanel.x, panel->view.getBottom() + 5 } });
+    EXPECT_EQ (panel->scene.targetCable, -1);
+    EXPECT_EQ (edges(), before);
+}
+} // namespace nq::ampsim::roompaneltest

@@ -103,19 +103,33 @@ void DrumKit::prepare (double newSampleRate, int blockSize)
     roomStage.prepare (sampleRate, maximumBlockSize);
     mixer.prepare (sampleRate, maximumBlockSize);
     calibrateFar();
-    routingValid = false;
 }
 
 void DrumKit::calibrateFar() noexcept
 {
-    // Only the percussion carries a level calibration while no measured bodies are loaded.
-    calibration.fill ({});
-    calibration[index (Piece::perc)] = { std::pow (10.0f, -0.25f), 1.0f, std::pow (10.0f, -8.0f / 20.0f), 1.0f };
-    // Recordings reach the distant microphones quieter than the models do.
-    calibration[index (Piece::hihat)].sampledFarFactor = 1.678804f;
-    calibration[index (Piece::ride)].sampledFarFactor = 1.678804f;
-    calibration[index (Piece::crash1)].sampledFarFactor = 1.2589254f;
-    calibration[index (Piece::crash2)].sampledFarFactor = 1.1885022f;
+    for (const Piece piece : allPieces)
+        calibration[index (piece)] = calibrationFor (piece, bodyFlags[index (piece)], sampleRate);
+    for (auto& filter : channelFilters)
+    {
+        filter.setCoefficients (0, {});
+        filter.reset();
+    }
+    matchedKickVariant = -1;
+    updateKickMatch();
+    routingValid = false;
+}
+
+void DrumKit::updateKickMatch() noexcept
+{
+    // The kick bodies were recorded through microphones of their own; the first one's is matched here.
+    const bool body = bodyFlags[index (Piece::kick)];
+    const int variant = body ? models[index (Piece::kick)]->bodyVariant() : noKickBody;
+    if (variant == matchedKickVariant)
+        return;
+    matchedKickVariant = variant;
+    const auto match = body ? kickMatchFor (variant, sampleRate) : KickMatch {};
+    channelFilters[static_cast<std::size_t> (Channel::kickIn)].setCoefficients (0, match.kickIn);
+    channelFilters[static_cast<std::size_t> (Channel::kickOut)].setCoefficients (0, match.kickOut);
 }
 
 void DrumKit::setSettings (const KitSettings& next) noexcept
@@ -136,6 +150,7 @@ void DrumKit::setSettings (const KitSettings& next) noexcept
             sampled[p]->configure (settings.pieces[p]);
         }
     }
+    updateKickMatch();
     for (int c = 0; c < closeChannelCount; ++c)
     {
         const auto i = static_cast<std::size_t> (c);
@@ -249,6 +264,14 @@ void DrumKit::reset() noexcept
             instrument->reset();
     for (auto& mic : closeMics)
         mic.reset();
+    for (auto& filter : channelFilters)
+        filter.reset();
+    for (auto& piece : calibration)
+    {
+        piece.farFilter.reset();
+        for (auto& cascade : piece.cascades)
+            cascade.reset();
+    }
     roomStage.reset();
     for (auto& ring : rings)
         ring.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/drums/engine/BleedRing.h"
+#include "nq/drums/engine/KitCalibration.h"
 #include "nq/drums/engine/KitSettings.h"
 #include "nq/drums/kit/KitInstrument.h"
 #include "nq/drums/mixer/CloseMic.h"
@@ -75,16 +76,23 @@ public:
     /** A microphone channel of the last chunk after its colouring: 0-13 close, 14/15 overheads, 16/17 room. */
     const float* microphoneBuffer (int channel) const noexcept { return microphones.getReadPointer (channel); }
 
-private:
-    struct Calibration
+    /** The level and tone calibration the piece plays with (set by prepare). */
+    const PieceCalibration& getCalibration (Piece piece) const noexcept { return calibration[index (piece)]; }
+    /** The section a close channel passes after its microphone: neutral except for the kick's match. */
+    const dsp::filters::BiquadCoefficients<float>& getChannelFilter (int channel) const noexcept
     {
-        float gain = 1.0f, farFactor = 1.0f, roomFactor = 1.0f, sampledFarFactor = 1.0f;
-    };
+        return channelFilters[static_cast<std::size_t> (channel)].getCoefficients (0);
+    }
+
+private:
+    using Calibration = PieceCalibration;
 
     static std::size_t index (Piece piece) noexcept { return static_cast<std::size_t> (piece); }
     void strikeZone (const Zone& zone, float velocity) noexcept;
     void chokePiece (Piece piece) noexcept;
     void calibrateFar() noexcept;
+    /** Sets the kick channels' filters for the kick body variant playing, when it changed. */
+    void updateKickMatch() noexcept;
     void renderPieces (int n) noexcept;
     /** Resets the piece's model and recording and clears its buffers of the chunk. */
     void silencePiece (std::size_t p, int n) noexcept;
@@ -102,6 +110,9 @@ private:
     std::array<std::atomic<float>, pieceCount> hits {};
 
     std::array<CloseMic, closeChannelCount> closeMics;
+    std::array<SectionChain<1>, closeChannelCount> channelFilters {};
+    static constexpr int noKickBody = -2;
+    int matchedKickVariant = -1; ///< the body variant the kick filters were set for; -1 none yet
     Mixer mixer;
     RoomStage roomStage;
     MicRouting routing {};

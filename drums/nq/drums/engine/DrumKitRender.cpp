@@ -113,7 +113,12 @@ void DrumKit::render (float* left, float* right, int n) noexcept
         filters[static_cast<std::size_t> (c)] = closeMics[static_cast<std::size_t> (c)].filterJob (microphones.getWritePointer (c));
     runChains (filters.data(), filters.size(), n);
     for (int c = 0; c < closeChannelCount; ++c)
-        closeMics[static_cast<std::size_t> (c)].applyGain (microphones.getWritePointer (c), n);
+    {
+        float* channel = microphones.getWritePointer (c);
+        closeMics[static_cast<std::size_t> (c)].applyGain (channel, n);
+        static constexpr std::size_t first = 0;
+        channelFilters[static_cast<std::size_t> (c)].process (&first, 1, channel, n);
+    }
 
     const RoomStage::Mix mix { settings.ohAmbience, settings.roomCompression, settings.roomDistance };
     roomStage.process (overheadFeed.getReadPointer (0), roomFeed.getReadPointer (0), microphones.getWritePointer (14), microphones.getWritePointer (15),
@@ -183,12 +188,20 @@ void DrumKit::renderPieces (int n) noexcept
             sounded = false;
         }
 
-        const Calibration& cal = calibration[p];
-        if (sounded && (cal.gain != 1.0f || cal.farFactor != 1.0f))
+        Calibration& cal = calibration[p];
+        if (sounded && (bodyFlags[p] || cal.gain != 1.0f || cal.cascadesOn))
         {
+            if (cal.cascadesOn)
+            {
+                cal.runCascade (0, close, n);
+                if (second != nullptr)
+                    cal.runCascade (1, second, n);
+                cal.runCascade (2, far, n);
+            }
             juce::FloatVectorOperations::multiply (close, cal.gain, n);
             if (second != nullptr)
                 juce::FloatVectorOperations::multiply (second, cal.gain, n);
+            cal.runFarFilter (far, n);
             juce::FloatVectorOperations::multiply (far, cal.gain * cal.farFactor, n);
         }
 

@@ -132,7 +132,7 @@ TransportBar::TransportBar (Services s)
     { applyTimeSignatureFromLabel(); };
 
     // No engine rule mutes the sound at a given load, so the tooltip promises none.
-    loadLabel.setTooltip (TRANS ("Audio load: share of the time the audio callback computes. Remedies: bake tracks, a larger buffer in the audio settings, a release build instead of a debug build."));
+    loadLabel.setTooltip (TRANS ("Audio load: share of the time the audio callback computes. From 98 % the engine mutes so nothing hangs. Remedies: bake tracks, a larger buffer in the audio settings, a release build instead of a debug build."));
     loadLabel.setJustificationType (juce::Justification::centredRight);
     loadLabel.setFont (juce::Font (13.0f, juce::Font::bold));
     loadLabel.setColour (juce::Label::textColourId, theme::textSecondary);
@@ -349,7 +349,7 @@ void TransportBar::timerCallback()
 
     auto text = "DSP " + juce::String (juce::roundToInt (load * 100.0f)) + " %";
     if (overloadTicks > 0)
-        text << TRANS ("  Overload");
+        text << TRANS ("  Overload: sound muted");
     loadLabel.setText (text, juce::dontSendNotification);
     loadLabel.setColour (juce::Label::textColourId,
                          overloadTicks > 0 ? theme::record : load >= 0.7f ? theme::solo

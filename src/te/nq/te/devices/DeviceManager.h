@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/te/devices/CallbackClock.h"
 #include "nq/te/devices/DeviceSettings.h"
 #include "nq/te/devices/MidiInputDevice.h"
 #include "nq/te/devices/OutputDevice.h"
@@ -49,6 +50,15 @@ public:
     double getCurrentStreamTime() const noexcept { return streamTime.load (std::memory_order_relaxed); }
     /** Samples the device has run since it last started; the audio thread counts them. */
     juce::int64 getSamplesStreamed() const noexcept { return samplesStreamedShared.load (std::memory_order_acquire); }
+    /** The clock the playback's callback measures its load with (null: the steady clock). The clock
+        must outlive the device's callbacks or be taken back first. Any thread. */
+    void setCallbackClock (CallbackClock* clock) noexcept { callbackClock.store (clock); }
+    /** Audio thread: the clock set last, or the steady clock. */
+    CallbackClock& getCallbackClock() const noexcept
+    {
+        auto* clock = callbackClock.load();
+        return clock != nullptr ? *clock : CallbackClock::steady();
+    }
     /** Dropouts the device has reported since it was opened. */
     int getXRunCount() const { return audioDeviceManager.getXRunCount(); }
 
@@ -123,6 +133,7 @@ private:
     std::atomic<bool> tapsInUse { false }; // set by the audio thread while it reads the taps
     void updateInputTaps();
 
+    std::atomic<CallbackClock*> callbackClock { nullptr }; // read by the audio thread every block
     std::atomic<double> streamTime { 0.0 };
     std::atomic<juce::int64> samplesStreamedShared { 0 };
     double callbackSampleRate = 0.0; // set before the device starts, read on the audio thread

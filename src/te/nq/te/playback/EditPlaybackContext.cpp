@@ -7,6 +7,7 @@
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/devices/RecordingCapture.h"
+#include "nq/te/playback/OverloadMute.h"
 
 #include <cmath>
 #include <thread>
@@ -15,7 +16,7 @@
 
 namespace nq::te
 {
-/** Hands the device's output buffers to the context. */
+/** Hands the device's output buffers to the context and mutes them while the callback overloads. */
 class EditPlaybackContext::DeviceCallback : public juce::AudioIODeviceCallback
 {
 public:
@@ -27,6 +28,8 @@ public:
         auto* trace = context.workers->getTrace();
         if (trace != nullptr)
             trace->add (WorkerTrace::Event::blockStart, 0, numSamples);
+        auto& clock = context.edit.engine.getDeviceManager().getCallbackClock();
+        const auto started = clock.nowSeconds();
         // refer to the device's memory; up to 32 channels need no allocation
         juce::AudioBuffer<float> buffer (outputs, numOutputs, numSamples);
         if (numInputs > 0 && inputs != nullptr)
@@ -39,6 +42,9 @@ public:
         {
             context.process (nullptr, buffer, 0, numSamples);
         }
+        const auto rate = context.deviceRate.load();
+        const auto blockSeconds = rate > 0.0 ? numSamples / rate : 0.0;
+        mute.apply (buffer, numSamples, blockSeconds > 0.0 ? (clock.nowSeconds() - started) / blockSeconds : 0.0);
         // the device manager's own callback ran first in this cycle and counted this block
         context.syncVersion.fetch_add (1);
         context.syncStream.store (context.edit.engine.getDeviceManager().getSamplesStreamed());
@@ -51,6 +57,7 @@ public:
 
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override
     {
+        mute.reset();
         context.deviceRate.store (device->getCurrentSampleRate());
         context.deviceBlockSize.store (device->getCurrentBufferSizeSamples());
         context.setDeviceLatencySamples (device->getInputLatencyInSamples() + device->getOutputLatencyInSamples());
@@ -61,6 +68,7 @@ public:
 
 private:
     EditPlaybackContext& context;
+    OverloadMute mute;
 };
 
 EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size) : edit (e), sampleRate (rate), blockSize (size)

@@ -140,16 +140,10 @@ void ConvolutionReverbProcessor::setStateInformation (const void* data, int size
     if (!accepted)
         return;
 
-    // After a restore only the response the state names plays, so what is heard is what the next save keeps.
+    // A state without a file, or naming one that cannot be read, leaves the response playing now in use.
     const auto file = getImpulseResponseFile();
-    if (file != juce::File() && loadImpulseResponse (file))
-        return;
-
-    if (file != juce::File())
+    if (file != juce::File() && !loadImpulseResponse (file))
         juce::Logger::writeToLog ("NQ Convolution Reverb: " + file.getFullPathName());
-
-    loaded.store (false);
-    responseSeconds.store (0.0);
 }
 
 bool ConvolutionReverbProcessor::loadImpulseResponse (const juce::File& file)

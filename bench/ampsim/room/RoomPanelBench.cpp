@@ -1,0 +1,165 @@
+// Prints the cost of the rig's 3D room panel at 1280 x 600 px on a large rig (12 pedals, a split to
+// two amps and two cabinets, four post effects): controlAt for one pointer ray, over a grid of rays
+// across the whole view, and, under the machine's GL (Mesa's software renderer under xvfb-run),
+// the time to the first frame and 30 frames each after a small turn of the camera, with their wall
+// and render-thread CPU times (median and worst) and draw calls.
+#include "nq/ampsim/AmpSimProcessor.h"
+#include "nq/ampsim/artwork/RigAssets.h"
+#include "nq/ampsim/chain/RigChain.h"
+#include "nq/ampsim/ui3d/room/RoomPanel.h"
+#include "nq/test/XDisplaySupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+using nq::ampsim::ui3d::RoomPanel;
+
+void routeLargeRig (nq::ampsim::RigChain& chain)
+{
+    auto& document = chain.getRoutingDocument();
+    nq::ampsim::RigChain::Batch batch (chain);
+    for (const auto& node : document.getNodes())
+        document.removeNode (node.id);
+    const auto add = [&] (const char* type)
+    { return chain.addRoutingNode (type, {}); };
+    const auto link = [&] (const juce::String& from, const char* fromPort, const juce::String& to, const char* toPort)
+    { document.connect ({ from, fromPort, to, toPort }); };
+
+    auto last = add ("input");
+    for (const char* pedal : { "fx:gate", "fx:compressor", "fx:wah", "fx:overdrive", "fx:distortion", "fx:fuzz", "fx:muff",
+                               "fx:vintage-phaser", "fx:tremolo", "fx:vintage-chorus", "fx:vintage-flanger", "fx:vintage-delay" })
+    {
+        const auto next = add (pedal);
+        link (last, "out", next, "in");
+        last = next;
+    }
+    const auto split = add ("split"), mix = add ("mix");
+    link (last, "out", split, "in");
+    for (const char* port : { "a", "b" })
+    {
+        const auto amp = add ("amp"), cab = add ("cab");
+        link (split, port, amp, "in");
+        link (amp, "out", cab, "in");
+        link (cab, "out", mix, port);
+    }
+    last = mix;
+    for (const char* post : { "fx:eq", "fx:chorus", "fx:delay", "fx:reverb" })
+    {
+        const auto next = add (post);
+        link (last, "out", next, "in");
+        last = next;
+    }
+    link (last, "out", add ("output"), "in");
+}
+
+template <typename Condition>
+bool pumpUntil (Condition condition)
+{
+    const double until = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    while (!condition() && juce::Time::getMillisecondCounterHiRes() < until)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    return condition();
+}
+
+void printSpread (const char* what, std::vector<double> values, const char* unit)
+{
+    std::sort (values.begin(), values.end());
+    std::printf ("%s: Median %.3f %s, schlechtester %.3f %s (%zu Werte)\n", what, values[values.size() / 2], unit, values.back(), unit,
+                 values.size());
+}
+
+void measurePicking (RoomPanel& panel)
+{
+    // 64 x 30 rays over the view, each timed alone, ten passes.
+    std::vector<double> perRay;
+    int hits = 0;
+    for (int pass = 0; pass < 10; ++pass)
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const auto ray = panel.view.rayAt ({ (x + 0.5f) * 20.0f, (y + 0.5f) * 20.0f });
+                const auto start = Clock::now();
+                const int id = panel.controlAt (ray);
+                perRay.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+                hits += pass == 0 && id >= 0 ? 1 : 0;
+            }
+    std::printf ("Raum: %zu Geraete, %d von 1920 Strahlen treffen etwas\n", panel.scene.items.size(), hits);
+    printSpread ("controlAt je Strahl", perRay, "us");
+}
+
+int measureFrames (RoomPanel& panel)
+{
+    const double opened = juce::Time::getMillisecondCounterHiRes();
+    panel.addToDesktop (0);
+    panel.setVisible (true);
+    auto& view = panel.view;
+    if (!pumpUntil ([&]
+                    { return view.getFrameCount() > 0 || view.hasFailed(); }) ||
+        view.hasFailed())
+    {
+        std::printf ("Die 3D-Ansicht zeichnet hier nicht: %s\n", view.getFailureMessage().toRawUTF8());
+        return 1;
+    }
+    std::printf ("Renderer: %s\n", view.getDeviceDescription().toRawUTF8());
+    std::printf ("Raumansicht %d x %d px; bis zum ersten Bild: %.0f ms\n", view.getWidth(), view.getHeight(),
+                 juce::Time::getMillisecondCounterHiRes() - opened);
+    std::vector<double> wall, cpu;
+    int fewestCalls = 1 << 30, mostCalls = 0;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        auto camera = view.getCamera();
+        camera.yaw += 0.002f * static_cast<float> (frame % 2 == 0 ? 1 : -1);
+        const int before = view.getFrameCount();
+        view.setCamera (camera, false);
+        if (!pumpUntil ([&]
+                        { return view.getFrameCount() > before; }))
+        {
+            std::printf ("Kein neues Bild nach einer Drehung\n");
+            return 1;
+        }
+        wall.push_back (view.getLastFrameMilliseconds());
+        cpu.push_back (view.getLastFrameCpuMilliseconds());
+        fewestCalls = std::min (fewestCalls, view.getLastDrawCalls());
+        mostCalls = std::max (mostCalls, view.getLastDrawCalls());
+    }
+    printSpread ("Bildzeit", wall, "ms");
+    printSpread ("CPU-Zeit des Zeichenfadens je Bild", cpu, "ms");
+    std::printf ("Zeichenaufrufe je Bild: %d bis %d\n", fewestCalls, mostCalls);
+    panel.removeFromDesktop();
+    return 0;
+}
+} // namespace
+
+int main()
+{
+    nq::test::prepareXDisplay();
+    juce::ScopedJuceInitialiser_GUI framework;
+    ::unsetenv ("NQ_UI3D");
+    nq::ampsim::AmpSimProcessor processor;
+    nq::ampsim::RigAssetStore store;
+    auto& chain = *processor.getChain();
+    auto panel = std::make_unique<RoomPanel> (chain, processor.getParameterState(), store);
+    panel->setSize (1280, 600);
+    routeLargeRig (chain);
+    panel->graphChanged();
+    measurePicking (*panel);
+    if (!nq::test::hasXDisplay())
+    {
+        std::printf ("Fuer die Bilder braucht es eine X-Anzeige (xvfb-run)\n");
+        return 1;
+    }
+    if (measureFrames (*panel) == 0)
+        return 0;
+    // A busy machine can miss the view's six-second watch for the first picture: one fresh panel more.
+    panel = std::make_unique<RoomPanel> (chain, processor.getParameterState(), store);
+    panel->setSize (1280, 600);
+    panel->graphChanged();
+    return measureFrames (*panel);
+}
