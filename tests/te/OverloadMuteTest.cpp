@@ -110,18 +110,30 @@ protected:
     float level = 0.0f;
 };
 
-TEST_F (OverloadedDevice, ABlockTakingNinetyEightPercentOfItsTimeFadesOutAndTheGraphRunsOnUntilItRecovers)
+TEST_F (OverloadedDevice, ARunOfOverloadedBlocksFadesOutAndTheGraphRunsOnUntilTheLoadFalls)
 {
     test::SteppedCallbackClock clock;
     engine->getDeviceManager().setCallbackClock (&clock);
     burner->clock.store (&clock);
 
+    // Blocks just under the limit never mute, however many.
     burner->burnSeconds.store (0.97 * blockSeconds);
-    device->runBlocks (1);
+    device->runBlocks (40);
     EXPECT_FLOAT_EQ (out (0), level);
     EXPECT_FLOAT_EQ (out (blockSize - 1), level);
 
-    burner->burnSeconds.store (0.981 * blockSeconds);
+    // One block taking twice its time, still played, is no reason to cut the sound.
+    burner->burnSeconds.store (0.5 * blockSeconds);
+    device->runBlocks (40);
+    burner->burnSeconds.store (2.0 * blockSeconds);
+    device->runBlocks (1);
+    EXPECT_FLOAT_EQ (out (blockSize - 1), level);
+
+    // A run of slow blocks is: the followed load (a fifth of each block's change) goes 50 %, 80 %,
+    // 94 %, then past 98 % on the third block, which fades out over its length.
+    burner->burnSeconds.store (1.5 * blockSeconds);
+    device->runBlocks (1);
+    EXPECT_FLOAT_EQ (out (blockSize - 1), level);
     device->runBlocks (1);
     EXPECT_NEAR (out (0), level, 1.0e-6f) << "the fade starts at full level";
     EXPECT_NEAR (out (blockSize / 2), 0.5f * level, 0.01f);
@@ -133,8 +145,15 @@ TEST_F (OverloadedDevice, ABlockTakingNinetyEightPercentOfItsTimeFadesOutAndTheG
     EXPECT_EQ (device->lastOutput().getMagnitude (0, blockSize), 0.0f);
     EXPECT_EQ (device->lastOutput().getMagnitude (1, 0, blockSize), 0.0f);
 
-    burner->burnSeconds.store (0.5 * blockSeconds);
-    device->runBlocks (1);
+    // Quick blocks bring the load down; the block on which it falls below 98 % fades back in.
+    burner->burnSeconds.store (0.1 * blockSeconds);
+    int silent = 0;
+    while (out (blockSize - 1) == 0.0f && silent < 50)
+    {
+        device->runBlocks (1);
+        ++silent;
+    }
+    ASSERT_LT (silent, 50) << "the sound comes back";
     EXPECT_EQ (out (0), 0.0f) << "the fade back in starts from silence";
     EXPECT_NEAR (out (blockSize / 2), 0.5f * level, 0.01f);
     device->runBlocks (1);
@@ -144,7 +163,9 @@ TEST_F (OverloadedDevice, ABlockTakingNinetyEightPercentOfItsTimeFadesOutAndTheG
 
 TEST_F (OverloadedDevice, APlugInThatReallyTakesTwentyBlocksOfTimeMutesTheOutput)
 {
-    // Measured on the machine's own clock: no machine is fast enough to play this block in time.
+    // Measured on the machine's own clock (test programs hold the standard one still): no machine
+    // is fast enough to play this block in time.
+    engine->getDeviceManager().setCallbackClock (&CallbackClock::steady());
     burner->burnSeconds.store (20.0 * blockSeconds);
     device->runBlocks (1);
     EXPECT_NEAR (out (0), level, 1.0e-6f);

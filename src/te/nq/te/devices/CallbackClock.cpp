@@ -1,5 +1,6 @@
 #include "nq/te/devices/CallbackClock.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace nq::te
@@ -20,5 +21,21 @@ CallbackClock& CallbackClock::steady() noexcept
 {
     static SteadyClock clock;
     return clock;
+}
+
+namespace
+{
+std::atomic<CallbackClock*> standardClock { nullptr };
+} // namespace
+
+CallbackClock& CallbackClock::standard() noexcept
+{
+    auto* clock = standardClock.load();
+    return clock != nullptr ? *clock : steady();
+}
+
+void CallbackClock::setStandard (CallbackClock* clock) noexcept
+{
+    standardClock.store (clock);
 }
 } // namespace nq::te

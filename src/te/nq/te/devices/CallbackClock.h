@@ -14,5 +14,11 @@ public:
 
     /** The machine's monotonic clock; one object for the whole program. */
     static CallbackClock& steady() noexcept;
+
+    /** The clock a device manager reads when none is set on it: `steady` unless a program set
+        another before its first device started (test programs hold theirs still, so the load of a
+        busy machine never mutes what a test listens to). Any thread. */
+    static CallbackClock& standard() noexcept;
+    static void setStandard (CallbackClock* clock) noexcept;
 };
 } // namespace nq::te

@@ -57,7 +57,7 @@ public:
     CallbackClock& getCallbackClock() const noexcept
     {
         auto* clock = callbackClock.load();
-        return clock != nullptr ? *clock : CallbackClock::steady();
+        return clock != nullptr ? *clock : CallbackClock::standard();
     }
     /** Dropouts the device has reported since it was opened. */
     int getXRunCount() const { return audioDeviceManager.getXRunCount(); }

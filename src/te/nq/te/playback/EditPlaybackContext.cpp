@@ -44,7 +44,15 @@ public:
         }
         const auto rate = context.deviceRate.load();
         const auto blockSeconds = rate > 0.0 ? numSamples / rate : 0.0;
-        mute.apply (buffer, numSamples, blockSeconds > 0.0 ? (clock.nowSeconds() - started) / blockSeconds : 0.0);
+        if (blockSeconds > 0.0)
+        {
+            // The load is followed as the shown one is (a fifth of each block's change), so one
+            // slow block, still played in time, is no reason to cut the sound; a run of them is.
+            const auto blockLoad = (clock.nowSeconds() - started) / blockSeconds;
+            if (std::isfinite (blockLoad))
+                load += 0.2 * (blockLoad - load);
+        }
+        mute.apply (buffer, numSamples, load);
         // the device manager's own callback ran first in this cycle and counted this block
         context.syncVersion.fetch_add (1);
         context.syncStream.store (context.edit.engine.getDeviceManager().getSamplesStreamed());
@@ -58,6 +66,7 @@ public:
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override
     {
         mute.reset();
+        load = 0.0;
         context.deviceRate.store (device->getCurrentSampleRate());
         context.deviceBlockSize.store (device->getCurrentBufferSizeSamples());
         context.setDeviceLatencySamples (device->getInputLatencyInSamples() + device->getOutputLatencyInSamples());
@@ -69,6 +78,7 @@ public:
 private:
     EditPlaybackContext& context;
     OverloadMute mute;
+    double load = 0.0; // the audio thread's, the callback load followed over the last blocks
 };
 
 EditPlaybackContext::EditPlaybackContext (Edit& e, double rate, int size) : edit (e), sampleRate (rate), blockSize (size)
