@@ -3,6 +3,8 @@
 # stayed stale until the next configure. This adds the files themselves as inputs.
 function(nq_add_binary_data target)
     juce_add_binary_data(${target} ${ARGN})
+    # The generator's code, not ours: no warnings of ours apply.
+    set_target_properties(${target} PROPERTIES NQ_FOREIGN_CODE ON)
 
     cmake_parse_arguments(NQ_DATA "" "HEADER_NAME;NAMESPACE" "SOURCES" ${ARGN})
     set(inputs)

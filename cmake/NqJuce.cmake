@@ -87,7 +87,7 @@ function(_nq_add_juce_modules target)
     target_include_directories(${target} SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
     # Warnings inside JUCE are not ours to fix.
     target_compile_options(${target} PRIVATE -w)
-    set_target_properties(${target} PROPERTIES NQ_NO_UNITY ON)
+    set_target_properties(${target} PROPERTIES NQ_NO_UNITY ON NQ_FOREIGN_CODE ON)
 endfunction()
 
 add_library(nq_juce_shared OBJECT)

@@ -44,7 +44,7 @@ function(_nq_vst3_client kind is_synth midi_in)
         "${CMAKE_SOURCE_DIR}/cmake/vst3_wrapper.cpp"
         "${CMAKE_SOURCE_DIR}/cmake/vst3_wrapper_utils.cpp")
     # JUCE's plug-in copy: no hosting, JACK or modal loops (see NqJuce.cmake).
-    set_target_properties(${target} PROPERTIES NQ_PLUGIN_BUNDLE ON NQ_NO_UNITY ON)
+    set_target_properties(${target} PROPERTIES NQ_PLUGIN_BUNDLE ON NQ_NO_UNITY ON NQ_FOREIGN_CODE ON)
     target_link_libraries(${target} PRIVATE nq_juce nq_vst3_sdk)
     # The guarded wrapper copy, and JUCE's wrapper folder so that its relative includes resolve.
     target_include_directories(${target} PRIVATE "${NQ_VST3_WRAPPER_DIR}"
@@ -111,7 +111,7 @@ function(nq_add_vst3 name)
     add_library(${target} MODULE "${identity}" $<TARGET_OBJECTS:${client}>)
     set_target_properties(${target} PROPERTIES NQ_PLUGIN_BUNDLE ON NQ_NO_UNITY ON)
     target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake")
-    target_link_libraries(${target} PRIVATE ${ARG_LIBRARY} nq_juce)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBRARY} nq_juce nq_warnings)
     set(bundle_dir "${NQ_VST3_OUTPUT_DIR}/${name}.vst3")
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME "${name}"

@@ -7,6 +7,7 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/test/Vst3Host.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -225,8 +226,7 @@ TEST (ApplicationModes, BakeBenchmarkWorksOnACopyAndReportsEveryMatchingTrack)
 
 TEST (ApplicationModes, NormalStartLogsTheLanguageAndEndsWithBeendetOnQuit)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
 
     ProgramHome program;
     nq::test::SpawnedProgram running ({ tolvane.getFullPathName() }, program.environment(), program.output);

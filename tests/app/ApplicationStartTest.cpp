@@ -1,15 +1,14 @@
 #include "nq/app/Application.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/services/ProjectService.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 #include "nq/ui/NqLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
 TEST (ApplicationStart, NormalStartCreatesEverythingInOrderAndShutsDownCleanly)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
 
     auto app = std::make_unique<nq::app::Application>();
     app->initialise ({});

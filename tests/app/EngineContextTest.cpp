@@ -13,7 +13,7 @@
 
 #include "nq/test/ScratchFolder.h"
 
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include <gtest/gtest.h>
 
@@ -174,8 +174,7 @@ TEST (UIBehaviour, OnTheMessageThreadThePresenterRunsTheJobAndReportsACancel)
 
 TEST (UIBehaviour, ProgressWindowOnTheMessageThreadRunsTheJobToItsEnd)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
 
     NqUIBehaviour ui;
     nq::ui::TaskProgressWindow window;

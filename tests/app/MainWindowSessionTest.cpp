@@ -11,7 +11,7 @@
 #include "nq/test/JackDummyServer.h"
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/WaitUntil.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 #include "nq/ui/FileChooserSeam.h"
 #include "nq/ui/ProjectWindow.h"
 #include "nq/ui/UndoHistoryPanel.h"
@@ -86,8 +86,7 @@ int findItem (const juce::PopupMenu& menu, const juce::String& text)
 /** A user's first minutes: the program started as it always starts, on JACK's dummy backend. */
 TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
     nq::test::JackDummyServer server (4, 4, 256, false, 48000);
     ASSERT_TRUE (server.isRunning()) << "jackd (Debian jackd2) did not start";
     nq::test::ScratchFolder folder;
@@ -218,8 +217,7 @@ TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
     thread answering: posted callbacks run promptly and the hang watchdog stays quiet. */
 TEST (MainWindowSession, ALongBakeKeepsTheMessageThreadAnswering)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
     nq::test::ScratchFolder folder;
     auto app = std::make_unique<nq::app::Application>();
     app->initialise ({});

@@ -1,7 +1,8 @@
 #include "nq/app/ApplicationServices.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/te/model/Edit.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/WaitUntil.h"
+#include "nq/test/XDisplayAvailable.h"
 #include "nq/ui/ProjectWindow.h"
 #include "nq/ui/ThreadKeeper.h"
 
@@ -66,14 +67,13 @@ struct AllServices
 
 juce::AlertWindow* waitForAlertWindow()
 {
-    for (int attempt = 0; attempt < 50; ++attempt)
-    {
-        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-            if (auto* w = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-                return w;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
-    return nullptr;
+    juce::AlertWindow* found = nullptr;
+    nq::test::waitUntil ([&found]
+                         {
+                             for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows() && found == nullptr; ++i)
+                                 found = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i));
+                             return found != nullptr; });
+    return found;
 }
 
 void answer (juce::AlertWindow& alert, int choice)
@@ -88,8 +88,7 @@ class ProjectWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!nq::test::hasXDisplay())
-            GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE (nq::test::xDisplayAvailable());
         services = std::make_unique<AllServices> (folder / "data");
         window = std::make_unique<nq::ui::ProjectWindow> ("Tolvane", services->ui());
     }

@@ -1,7 +1,7 @@
 #include "nq/test/OfflineAudio.h"
 #include "nq/test/Vst3Factory.h"
 #include "nq/test/Vst3Host.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include <gtest/gtest.h>
 
@@ -186,8 +186,7 @@ TEST_P (Vst3Bundle, DamagedStatesFromAHostAreRefusedWithoutACrash)
 
 TEST_P (Vst3Bundle, EditorOpensInAHostWindow)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
 
     const auto& product = GetParam();
     const bool ondrel = std::strcmp (product.name, "Ondrel") == 0;

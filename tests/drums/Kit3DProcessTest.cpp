@@ -8,7 +8,7 @@
 #include "nq/test/ChildProcess.h"
 #include "nq/test/LogCapture.h"
 #include "nq/test/WaitUntil.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include <sys/wait.h>
 
@@ -55,8 +55,7 @@ void writeResult (const juce::StringArray& lines)
 
 TEST (Kit3DProcessChild, DISABLED_BenchmarkTicks)
 {
-    if (std::getenv ("KETTAVO_CHILD_RESULT") == nullptr)
-        GTEST_SKIP();
+    ASSERT_NE (std::getenv ("KETTAVO_CHILD_RESULT"), nullptr) << "a child case, started by the test after it";
     ScopedEnvironment noGl { "NQ_UI3D", std::string ("0") };
     OneParameter owner;
     ui3d::Kit3DView view (owner.state, {});
@@ -82,8 +81,7 @@ TEST (Kit3DProcess, BenchmarkModeAuditionsTheKitEveryEighthTick)
 
 TEST (Kit3DProcessChild, DISABLED_EditorWithoutOpenGl)
 {
-    if (std::getenv ("KETTAVO_CHILD_RESULT") == nullptr)
-        GTEST_SKIP();
+    ASSERT_NE (std::getenv ("KETTAVO_CHILD_RESULT"), nullptr) << "a child case, started by the test after it";
     ::unsetenv ("NQ_UI3D");
     nq::test::LogCapture log;
     DrumsProcessor processor;
@@ -119,8 +117,7 @@ TEST (Kit3DProcessChild, DISABLED_EditorWithoutOpenGl)
 
 TEST (Kit3DProcess, WithoutOpenGlTheEditorFallsBackToTheDrawingOnce)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
     ScratchFolder folder ("kettavo-no-glx");
     ScopedEnvironment settings { "KETTAVO_VIEW_SETTINGS", (folder / "view.json").getFullPathName().toStdString() };
     const auto lines = runChild (folder, "Kit3DProcessChild.DISABLED_EditorWithoutOpenGl", { "xvfb-run", "-a", "-s", "-extension GLX -screen 0 1600x900x24" });

@@ -2,6 +2,7 @@
 
 #include "nq/piano/BoardFile.h"
 #include "nq/piano/InstrumentView.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include "../ui/UiSnapshots.h"
 
@@ -243,6 +244,7 @@ TEST (InstrumentView, StrikesGlowAndKeysSinkInTheDrawing)
 
 TEST (InstrumentView, TooltipsNameTheKeyWithSharpsAndOctaves)
 {
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
     ViewFixture f;
     juce::Component window;
     window.setBounds (0, 0, 828, 410);
@@ -251,8 +253,7 @@ TEST (InstrumentView, TooltipsNameTheKeyWithSharpsAndOctaves)
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto at = window.localPointToGlobal (f.view->getKeyBounds (61).getCentre());
     source.setScreenPosition (at);
-    if (f.view->getMouseXYRelative().toFloat().getDistanceFrom (f.view->getKeyBounds (61).getCentre()) > 1.0f)
-        GTEST_SKIP() << "this display does not move the pointer";
+    ASSERT_LE (f.view->getMouseXYRelative().toFloat().getDistanceFrom (f.view->getKeyBounds (61).getCentre()), 1.0f) << "the pointer is over the key";
     EXPECT_TRUE (f.view->getTooltip().startsWith ("C#4: ")) << f.view->getTooltip();
     window.removeFromDesktop();
 }

@@ -16,8 +16,7 @@ using namespace nq::piano;
 TEST (StudioWithoutGlx, DISABLED_ReportsWhatTheEditorShows)
 {
     const auto* resultPath = std::getenv ("NQ_PIANO_TEST_RESULT");
-    if (resultPath == nullptr)
-        GTEST_SKIP();
+    ASSERT_NE (resultPath, nullptr) << "a child case, started by the test after it";
     test::PreparedPiano piano;
     ui3d::ViewSettings::setEnabled (true);
     std::unique_ptr<PianoEditor> editor (dynamic_cast<PianoEditor*> (piano.processor.createEditor()));

@@ -1,7 +1,7 @@
 #include "EffectRows.h"
 
 #include "nq/plugins/ui/ParamScene.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include <gtest/gtest.h>
 
@@ -107,8 +107,7 @@ TEST (EffectDisplays, TheExpanderCurveIsTheStaticLevelAtTheCurrentKnobs)
 
 TEST (EffectDisplays, EveryEffectPanelOpensOnScreenWhileAudioRuns)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
 
     for (const auto& row : effectRows())
     {

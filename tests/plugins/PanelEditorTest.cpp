@@ -5,7 +5,7 @@
 #include "nq/plugins/ui/PanelEditor.h"
 #include "nq/plugins/ui/Theme.h"
 #include "nq/plugins/ui/Switch.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +90,7 @@ TEST (PanelEditor, PresetBoxOnlyWithSeveralPrograms)
 
 TEST (PanelEditor, ControlsAndParametersFollowEachOtherOnScreen)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
 
     TestPlugin plugin;
     auto editor = editorOf (plugin);

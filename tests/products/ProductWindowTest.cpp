@@ -4,7 +4,7 @@
 #include "nq/products/AboutPanel.h"
 #include "nq/products/ProductEditor.h"
 #include "nq/products/ProductStartCard.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +87,7 @@ protected:
     void SetUp() override
     {
         ProductWindow::SetUp();
-        if (!nq::test::hasXDisplay())
-            GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE (nq::test::xDisplayAvailable());
     }
 };
 

@@ -1,3 +1,6 @@
+#include "RealtimeScopes.h"
+
+#include "nq/core/RealtimePriority.h"
 #include "nq/te/playback/PlanWorkers.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -130,30 +134,73 @@ struct HelperScheduling
 // A helper above the device's thread would take that thread's core in the middle of a block; below
 // it, the device's thread, waiting on its core for a job the helper holds, would keep it from
 // running. At the same priority neither happens, whatever priority the audio system gave its thread.
+// Where the system grants no real-time scheduling (always so in the second round, which takes the
+// right away), the helpers keep what their own request at their start got: a refused request falls
+// back to normal scheduling, and one line says so. RealtimeKit is a refusing stand-in on a bus of the
+// test's own, so the system's service is never asked.
 TEST (PlanWorkers, HelpersRunAtTheRealTimePriorityOfTheThreadThatHandsOutTheJobs)
 {
-    for (int devicePriority : { 5, 20 })
-    {
-        PlanWorkers workers (4);
-        HelperScheduling seen;
-        bool permitted = true;
-        std::thread device ([&]
-                            {
-            const sched_param param { devicePriority };
-            if (pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) != 0)
+    using nq::test::FakeRealtimeKit;
+    nq::te::test::RealtimeKitScope scope;
+    ASSERT_FALSE (scope.bus.getAddress().empty()) << "dbus-daemon (Debian dbus-daemon) did not start a private bus";
+    FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::refuse, 20, nq::te::test::serviceRtTimeUs);
+    ASSERT_TRUE (service.isRunning());
+    constexpr int helpers = 3;
+    for (const bool refused : { false, true })
+        for (int devicePriority : { 5, 20 })
+        {
+            SCOPED_TRACE (testing::Message() << (refused ? "real-time refused" : "as the system allows") << ", device priority " << devicePriority);
+            std::optional<nq::te::test::DirectRealtimeRefused> noDirectRealtime;
+            if (refused)
+                noDirectRealtime.emplace();
+            nq::core::RealtimePriority::setBusAddress (scope.bus.getAddress()); // a refusal of this round is logged again
+            const auto callsBefore = service.getCalls().size();
+            const auto linesBefore = scope.logLines().size();
+            HelperScheduling seen;
+            bool permitted = true;
             {
-                permitted = false;
-                return;
+                PlanWorkers workers (1 + helpers);
+                std::thread device ([&]
+                                    {
+                    const sched_param param { devicePriority };
+                    permitted = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+                    seen.caller = pthread_self();
+                    for (int round = 0; round < 50; ++round)
+                        workers.run (16, &HelperScheduling::job, &seen); });
+                device.join();
+            } // the helpers are joined: each has made its request
+            ASSERT_GT (seen.onHelpers.load(), 0) << "the helpers took part";
+            const auto calls = service.getCalls();
+            const auto asked = calls.size() - callsBefore;
+            const auto lines = scope.logLines().size() - linesBefore;
+            if (refused)
+            {
+                EXPECT_FALSE (permitted) << "the device's thread is refused too";
             }
-            seen.caller = pthread_self();
-            for (int round = 0; round < 50; ++round)
-                workers.run (16, &HelperScheduling::job, &seen); });
-        device.join();
-        if (!permitted)
-            GTEST_SKIP() << "the system grants this process no real-time scheduling";
-        ASSERT_GT (seen.onHelpers.load(), 0) << "the helpers took part";
-        EXPECT_EQ (seen.notFifo.load(), 0) << "device priority " << devicePriority;
-        EXPECT_EQ (seen.highestPriority.load(), devicePriority);
-        EXPECT_EQ (seen.lowestPriority.load(), devicePriority);
-    }
+            EXPECT_EQ (seen.highestPriority.load(), seen.lowestPriority.load()) << "every helper alike";
+            if (permitted)
+            {
+                EXPECT_EQ (seen.notFifo.load(), 0);
+                EXPECT_EQ (seen.highestPriority.load(), devicePriority);
+            }
+            else if (seen.notFifo.load() == 0)
+            {
+                // not at the device's priority, but at the one the helpers could set themselves
+                EXPECT_EQ (seen.highestPriority.load(), PlanWorkers::helperPriority);
+            }
+            else
+            {
+                EXPECT_EQ (seen.notFifo.load(), seen.onHelpers.load()) << "no helper real-time";
+                EXPECT_EQ (seen.highestPriority.load(), 0) << "normal scheduling";
+                EXPECT_EQ (asked, (std::size_t)helpers) << "each helper asked the service once";
+                for (auto call = calls.begin() + (std::ptrdiff_t)callsBefore; call != calls.end(); ++call)
+                    EXPECT_EQ (call->priority, (std::uint32_t)PlanWorkers::helperPriority);
+                EXPECT_EQ (lines, 1u) << "one line for all the helpers";
+            }
+            if (seen.notFifo.load() == 0)
+            {
+                EXPECT_EQ (asked, 0u) << "set directly, the service is not asked";
+                EXPECT_EQ (lines, 0u);
+            }
+        }
 }

@@ -1,5 +1,6 @@
 #include "PlaybackTestSupport.h"
 #include "PrivateBus.h"
+#include "RealtimeScopes.h"
 
 #include "nq/core/RealtimePriority.h"
 #include "nq/sfz/StreamPool.h"
@@ -7,11 +8,9 @@
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/test/WaitUntil.h"
 
-#include <linux/capability.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -25,43 +24,9 @@ namespace
 {
 using core::RealtimePriority;
 using nq::test::FakeRealtimeKit;
-
-constexpr std::int64_t serviceRtTimeUs = 200000; // what RealtimeKit grants by default
-
-/** While it lives, this thread and every thread it starts may not make themselves real-time:
-    CAP_SYS_NICE leaves the thread's effective set and the process's soft RLIMIT_RTPRIO is 0.
-    So the requests go to RealtimeKit whoever runs the tests. */
-class DirectRealtimeRefused
-{
-public:
-    DirectRealtimeRefused()
-    {
-        syscall (SYS_capget, header(), saved);
-        auto dropped = std::to_array (saved);
-        dropped[CAP_TO_INDEX (CAP_SYS_NICE)].effective &= ~CAP_TO_MASK (CAP_SYS_NICE);
-        syscall (SYS_capset, header(), dropped.data());
-        getrlimit (RLIMIT_RTPRIO, &savedRtPrio);
-        const rlimit none { 0, savedRtPrio.rlim_max };
-        setrlimit (RLIMIT_RTPRIO, &none);
-    }
-
-    ~DirectRealtimeRefused()
-    {
-        setrlimit (RLIMIT_RTPRIO, &savedRtPrio);
-        syscall (SYS_capset, header(), saved);
-    }
-
-private:
-    __user_cap_data_struct saved[_LINUX_CAPABILITY_U32S_3] {};
-    __user_cap_header_struct head {};
-    rlimit savedRtPrio {};
-
-    __user_cap_header_struct* header()
-    {
-        head = { _LINUX_CAPABILITY_VERSION_3, 0 };
-        return &head;
-    }
-};
+using test::DirectRealtimeRefused;
+using test::RealtimeKitScope;
+using test::serviceRtTimeUs;
 
 /** What one request on a fresh thread came to. */
 struct Asked
@@ -103,50 +68,6 @@ bool endsOnAWholeCharacter (const std::string& text)
                                                                        : 99;
     return following == wanted;
 }
-
-/** A private bus made the place RealtimeKit is asked, and the log lines the requests write;
-    the settings and the process's limits are put back afterwards. */
-class RealtimeKitScope
-{
-public:
-    RealtimeKitScope()
-    {
-        getrlimit (RLIMIT_RTTIME, &savedRtTime);
-        RealtimePriority::setBusAddress (bus.getAddress());
-        RealtimePriority::setLogSink ([this] (const std::string& line)
-                                      {
-                                          std::lock_guard guard (lock);
-                                          lines.push_back (line); });
-    }
-
-    ~RealtimeKitScope()
-    {
-        RealtimePriority::setBusAddress ({});
-        RealtimePriority::setLogSink (nullptr);
-        RealtimePriority::setReplyTimeout (std::chrono::milliseconds (1000));
-        setrlimit (RLIMIT_RTTIME, &savedRtTime);
-    }
-
-    std::vector<std::string> logLines() const
-    {
-        std::lock_guard guard (lock);
-        return lines;
-    }
-
-    /** The limit RealtimeKit makes the client set: its own, unless the process had a lower one. */
-    rlim_t expectedRtTime() const
-    {
-        const auto wanted = (rlim_t)serviceRtTimeUs;
-        return savedRtTime.rlim_max == RLIM_INFINITY ? wanted : std::min (savedRtTime.rlim_max, wanted);
-    }
-
-    nq::test::PrivateBus bus;
-
-private:
-    rlimit savedRtTime {};
-    mutable std::mutex lock;
-    std::vector<std::string> lines;
-};
 
 class RealtimePriorityTest : public ::testing::Test
 {
@@ -283,16 +204,27 @@ TEST_F (RealtimePriorityTest, WithoutAGrantTheThreadRunsOnNormallyAndOneLineIsLo
     }
 }
 
+// Where the system lets the thread set SCHED_FIFO itself, the service is never asked; where it
+// does not, the service is asked for the same priority instead. Either way nothing is logged.
 TEST_F (RealtimePriorityTest, WhereTheSystemAllowsItTheThreadIsRealtimeWithoutTheService)
 {
     FakeRealtimeKit service (scope.bus.getAddress(), FakeRealtimeKit::Answer::grant, 20, serviceRtTimeUs);
     ASSERT_TRUE (service.isRunning());
     const auto asked = askOnNewThread (7);
-    if (asked.outcome != RealtimePriority::Outcome::direct)
-        GTEST_SKIP() << "this system lets no thread of the tests set SCHED_FIFO itself";
-    EXPECT_EQ (asked.policy, SCHED_FIFO);
-    EXPECT_EQ (asked.priority, 7);
-    EXPECT_TRUE (service.getCalls().empty());
+    const auto calls = service.getCalls();
+    if (asked.outcome == RealtimePriority::Outcome::direct)
+    {
+        EXPECT_EQ (asked.policy, SCHED_FIFO);
+        EXPECT_EQ (asked.priority, 7);
+        EXPECT_TRUE (calls.empty());
+    }
+    else
+    {
+        EXPECT_EQ (asked.outcome, RealtimePriority::Outcome::realtimeKit) << "refused directly, the service's grant is taken";
+        ASSERT_EQ (calls.size(), 1u);
+        EXPECT_EQ (calls[0].thread, (std::uint64_t)asked.tid);
+        EXPECT_EQ (calls[0].priority, 7u);
+    }
     EXPECT_TRUE (scope.logLines().empty());
 }
 

@@ -7,7 +7,7 @@
 #include "AutomPeerMouse.h"
 #include "ServicesFixture.h"
 #include "UiSnapshots.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 
 namespace
 {
@@ -36,8 +36,7 @@ protected:
     void SetUp() override
     {
         ServicesTest::SetUp();
-        if (!nq::test::hasXDisplay())
-            GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE (nq::test::xDisplayAvailable());
         automation = std::make_unique<nq::services::AutomationService> (*projectService);
         timeline = std::make_unique<nq::services::TimelineService> (*projectService);
         timeline->setTempoBpm (120.0);

@@ -6,7 +6,7 @@
 #include "AutomPeerMouse.h"
 #include "ServicesFixture.h"
 #include "UiSnapshots.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 
 namespace
 {
@@ -191,8 +191,7 @@ TEST_F (ClipStretchPanelTest, StatusLineShowsTheSpeedAndAGoneClipShowsAsEmpty)
 
 TEST_F (ClipStretchPanelTest, PitchAppliesOncePerMouseGestureAndAtOnceWhenTyped)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
     ASSERT_NO_FATAL_FAILURE (openOn ("beat.wav", 8.0));
     nq::test::AutomPeerMouse mouse (*panel);
     auto& slider = pitchSlider();

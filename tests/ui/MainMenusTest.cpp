@@ -2,6 +2,7 @@
 #include "WindowActionsFixture.h"
 
 #include "nq/plugins/i18n/LanguageSetting.h"
+#include "nq/test/WaitUntil.h"
 #include "nq/ui/MainMenus.h"
 #include "nq/ui/NqLookAndFeel.h"
 
@@ -279,28 +280,26 @@ juce::Array<juce::Component*> menuWindows()
 
 juce::Component* waitForMenuWindow()
 {
-    for (int attempt = 0; attempt < 200; ++attempt)
-    {
-        for (auto* c : menuWindows())
-            if (c->isShowing() && !c->getBounds().isEmpty())
-                return c;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return nullptr;
+    juce::Component* shown = nullptr;
+    nq::test::waitUntil ([&shown]
+                         {
+                             for (auto* c : menuWindows())
+                                 if (c->isShowing() && !c->getBounds().isEmpty())
+                                     shown = c;
+                             return shown != nullptr; });
+    return shown;
 }
 
 bool closeMenus()
 {
     PopupMenu::dismissAllActiveMenus();
-    for (int attempt = 0; attempt < 200 && !menuWindows().isEmpty(); ++attempt)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return menuWindows().isEmpty();
+    return nq::test::waitUntil ([]
+                                { return menuWindows().isEmpty(); });
 }
 
 TEST_F (MainMenusTest, SnapshotOfTheOpenEditMenu)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
     keys.setKeys (Command::save, { juce::KeyPress (juce::KeyPress::F12Key) });
     MenuState state { keys };
     state.projectOpen = true;

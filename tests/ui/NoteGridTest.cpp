@@ -1,5 +1,5 @@
 #include "NoteGridFixture.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 #include "MapsTestSupport.h"
 #include "nq/test/RepaintRecorder.h"
 #include "MouseGestures.h"
@@ -386,8 +386,7 @@ TEST_F (NoteGridEditTest, SnapshotShowsNotesSelectionAndLasso)
 
 TEST_F (NoteGridEditTest, InAWindowTheMouseReachesTheGridThroughItsBackground)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
     nq::test::MapsWindow window (*grid);
     nq::test::PeerMouse peer (*grid);
 

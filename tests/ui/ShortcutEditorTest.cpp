@@ -4,7 +4,7 @@
 #include "nq/services/ShortcutService.h"
 #include "nq/te/core/PropertyStorage.h"
 #include "nq/test/ScratchFolder.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 #include "nq/ui/ShortcutEditor.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +22,7 @@ class ShortcutEditorTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!nq::test::hasXDisplay())
-            GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE (nq::test::xDisplayAvailable());
         editor = std::make_unique<nq::ui::ShortcutEditor> (bindings);
     }
 

@@ -1,6 +1,7 @@
 #include "nq/ui/FileChooserSeam.h"
 #include "nq/ui/MenuSeam.h"
 
+#include "nq/test/ScopedEnvironment.h"
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/WaitUntil.h"
 
@@ -63,17 +64,22 @@ TEST (FileChooserSeamTest, EndingAScopeBringsBackTheHandlerBefore)
     EXPECT_EQ (answer, juce::Array<juce::File> { folder / "outer.wav" });
 }
 
-// With no scope left the framework's chooser opens; without zenity or kdialog that is its
-// own modal dialog, which the test can close as a cancel.
+// With no scope left the framework's chooser opens; where it finds no zenity or kdialog that is
+// its own modal dialog, which the test can close as a cancel. The search path holds only `which`,
+// which the framework asks, so the system's own dialogs stay out of reach wherever they are installed.
 TEST (FileChooserSeamTest, FrameworkChooserIsBackWhenTheScopeEnds)
 {
+    const test::ScratchFolder bin ("path");
+    ASSERT_TRUE (juce::File ("/usr/bin/which").createSymbolicLink (bin / "which", false));
+    const test::ScopedEnvironment path ("PATH", bin.get().getFullPathName().toStdString());
     const auto onPath = [] (const char* program)
     {
         juce::ChildProcess which;
         return which.start (juce::StringArray { "which", program }) && which.waitForProcessToFinish (60000) && which.getExitCode() == 0;
     };
-    if (onPath ("zenity") || onPath ("kdialog"))
-        GTEST_SKIP() << "the system's own file dialog would open, which a test cannot answer";
+    ASSERT_TRUE (onPath ("which")) << "the framework's way of looking works";
+    ASSERT_FALSE (onPath ("zenity"));
+    ASSERT_FALSE (onPath ("kdialog"));
 
     {
         const ScopedFileChooserHandler scope ([] (const FileChooserRequest&, FileChooserReply reply)

@@ -36,7 +36,7 @@
 #include "nq/services/UpdateService.h"
 #include "nq/services/WaveformService.h"
 #include "nq/te/core/PropertyStorage.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 #include "nq/ui/ArrangeView.h"
 #include "nq/ui/Commands.h"
 #include "nq/ui/ThreadKeeper.h"
@@ -105,8 +105,7 @@ protected:
 
     void SetUp() override
     {
-        if (!hasXDisplay())
-            GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE (xDisplayAvailable());
         ServicesTest::SetUp();
         if (HasFatalFailure())
             return;

@@ -3,7 +3,7 @@
 #include "ServicesFixture.h"
 #include "WindowServices.h"
 
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 #include "nq/ui/ProjectWindow.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,7 @@ class WindowTest : public ServicesTest
 protected:
     void SetUp() override
     {
-        if (!hasXDisplay())
-            GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE (xDisplayAvailable());
         ServicesTest::SetUp();
         windowServices = std::make_unique<WindowServices> (*context, *projectService, folder / "data");
         window = std::make_unique<ui::ProjectWindow> ("Tolvane", windowServices->ui());

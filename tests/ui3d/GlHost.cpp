@@ -27,7 +27,7 @@ public:
     {
         if (!nq::test::hasXDisplay())
         {
-            std::cout << "3D renderer: no X display, GL tests are skipped" << std::endl;
+            std::cout << "3D renderer: no X display, GL tests fail" << std::endl;
             return;
         }
         hostSlot() = std::make_unique<GlHost>();
@@ -64,6 +64,18 @@ GlHost::GlHost()
 }
 
 GlHost::~GlHost() { context.detach(); }
+
+testing::AssertionResult GlHost::available()
+{
+    if (get() != nullptr)
+        return testing::AssertionSuccess();
+    const auto* host = hostSlot().get();
+    if (host == nullptr)
+        return testing::AssertionFailure() << "no OpenGL 3.2 context: no X display (run the tests with tools/test.sh, or under xvfb-run -a)";
+    if (!host->created)
+        return testing::AssertionFailure() << "no OpenGL 3.2 context: the display made none";
+    return testing::AssertionFailure() << "no OpenGL 3.2 context: the renderer did not start: " << host->initialiseError;
+}
 
 GlHost* GlHost::get()
 {

@@ -4,6 +4,8 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <functional>
 
@@ -20,6 +22,10 @@ public:
 
     /** The host of this test run, or null without a display or a working context. */
     static GlHost* get();
+
+    /** For ASSERT_TRUE in the GL tests: the test command always provides a display whose
+        software renderer gives the context, so a test fails without one, saying why. */
+    static testing::AssertionResult available();
 
     /** Runs the job on the GL thread with the context current and waits for it. */
     void run (const std::function<void()>& job);

@@ -19,9 +19,8 @@ class RendererGl : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE (GlHost::available());
         host = GlHost::get();
-        if (host == nullptr)
-            GTEST_SKIP() << "needs an OpenGL 3.2 context";
     }
 
     // One frame on the shared renderer; the image and error come back.

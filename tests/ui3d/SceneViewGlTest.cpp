@@ -22,8 +22,7 @@ class SceneViewGl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (test::GlHost::get() == nullptr)
-            GTEST_SKIP() << "needs an OpenGL 3.2 context";
+        ASSERT_TRUE (test::GlHost::available());
     }
 
     // An on-screen view showing the reference scene, ready or failed.
@@ -198,8 +197,7 @@ TEST_F (SceneViewGl, DestroyingAViewWithQueuedStillsCallsNothing)
 TEST (SceneViewChild, DISABLED_ReportsOnOldOpenGL)
 {
     const auto* resultPath = std::getenv ("NQ_UI3D_TEST_RESULT");
-    if (resultPath == nullptr)
-        GTEST_SKIP();
+    ASSERT_NE (resultPath, nullptr) << "a child case, started by the test after it";
     test::ViewOwner owner (160, 120);
     owner.view->setScene (ReferenceScene::make(), true);
     owner.putOnScreen();

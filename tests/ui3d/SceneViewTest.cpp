@@ -2,7 +2,7 @@
 #include "SceneViewTestSupport.h"
 
 #include "nq/test/WaitUntil.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include <gtest/gtest.h>
 
@@ -278,8 +278,7 @@ TEST_F (SceneViewOff, FramingIsFollowedOnResizeUntilTheUserOrbits)
 
 TEST_F (SceneViewOff, FlightEndsOnItsCameraAndAPressStopsIt)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "flights need a window";
+    ASSERT_TRUE (nq::test::xDisplayAvailable()) << "flights need a window";
     test::ViewOwner owner (200, 100);
     owner.putOnScreen();
     auto& view = *owner.view;

@@ -2,7 +2,7 @@
 
 #include "nq/wave/ui/WaveEditor.h"
 
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include "nq/plugins/i18n/LanguageSetting.h"
 #include "nq/plugins/i18n/SharedSettings.h"
@@ -93,8 +93,7 @@ TEST_F (WaveEditorTest, TheLanguageChoiceGoesThroughTheSharedSetting)
 
 TEST_F (WaveEditorTest, StartCardOpensByItselfOncePerLibraryAndByHandFromTheLogo)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
     // The only test of this program that puts an editor in a window, so this is the first one.
     {
         WaveEditor first (*processor);

@@ -1,7 +1,7 @@
 #include "nq/test/ChildProcess.h"
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/WaitUntil.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 #include "nq/wave/WaveProcessor.h"
 #include "nq/wave/ui/WaveEditor.h"
 #include "nq/wave/ui3d/ViewSettings.h"
@@ -51,8 +51,7 @@ class WaveEditorGl : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!nq::test::hasXDisplay())
-            GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE (nq::test::xDisplayAvailable());
         ::unsetenv ("NQ_UI3D");
         juce::LocalisedStrings::setCurrentMappings (nullptr);
         processor = std::make_unique<nq::wave::WaveProcessor>();
@@ -235,8 +234,7 @@ TEST_F (WaveEditorGl, CablesTubesAndThePrintShowInTheDevice)
 TEST (WaveEditorGlChild, DISABLED_FallsBackWithoutOpenGl)
 {
     const auto* resultPath = std::getenv ("NQ_WAVE3D_TEST_RESULT");
-    if (resultPath == nullptr)
-        GTEST_SKIP();
+    ASSERT_NE (resultPath, nullptr) << "a child case, started by the test after it";
     ::unsetenv ("NQ_UI3D");
     nq::wave::WaveProcessor processor;
     processor.prepareToPlay (48000.0, 512);
@@ -258,8 +256,7 @@ TEST (WaveEditorGlChild, DISABLED_FallsBackWithoutOpenGl)
 
 TEST (WaveEditorNoGlx, ThreeDFailureLeavesTheTwoDPanelAndTheChoice)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
     nq::test::ScratchFolder folder ("wave3d-child");
     const auto result = folder / "result.txt";
     ::setenv ("NQ_WAVE3D_TEST_RESULT", result.getFullPathName().toRawUTF8(), 1);

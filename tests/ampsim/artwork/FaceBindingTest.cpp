@@ -6,7 +6,7 @@
 #include "nq/ampsim/artwork/RigFaces.h"
 #include "nq/products/ui/DeviceFaceView.h"
 
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include "../../ui/AutomPeerMouse.h"
 #include "../../ui/UiSnapshots.h"
@@ -39,8 +39,7 @@ class FaceBinding : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!nq::test::hasXDisplay())
-            GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE (nq::test::xDisplayAvailable());
     }
 
     artworktest::AssetFolderVariable noPaintings { nullptr };

@@ -8,7 +8,7 @@
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
 #include "nq/test/ChildProcess.h"
 #include "nq/test/WaitUntil.h"
-#include "nq/test/XDisplaySupport.h"
+#include "nq/test/XDisplayAvailable.h"
 
 #include "../../ui/UiSnapshots.h"
 
@@ -147,8 +147,7 @@ TEST (AmpSimEditor, WithoutThreeDViewsNoThreeDButtonShows)
 // child under a server of its own without GLX, and its exit status is the verdict.
 TEST (AmpSimEditor, AFailedRoomFallsBackToTheRowAndKeepsItsButton)
 {
-    if (!nq::test::hasXDisplay())
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_TRUE (nq::test::xDisplayAvailable());
     editortest::ScopedEnvironment child ("BRASKO_EDITOR_CHILD", std::string ("1"));
     const auto pid = nq::test::startChildProcess (
         { "xvfb-run", "-a", "-s", "-extension GLX -screen 0 1600x900x24",
@@ -164,8 +163,7 @@ TEST (AmpSimEditor, AFailedRoomFallsBackToTheRowAndKeepsItsButton)
 
 TEST (AmpSimEditorChild, DISABLED_AFailedRoomFallsBackToTheRowAndKeepsItsButton)
 {
-    if (std::getenv ("BRASKO_EDITOR_CHILD") == nullptr)
-        GTEST_SKIP();
+    ASSERT_NE (std::getenv ("BRASKO_EDITOR_CHILD"), nullptr) << "a child case, started by the test after it";
     EditorFixture f ("1");
     auto& editor = *f.editor;
     ASSERT_NE (editor.getRoomPanel(), nullptr);

@@ -245,8 +245,7 @@ TEST (TapeRecorder, SavedTakeIsStereo24BitForJuceAndSox)
     EXPECT_EQ (reader->sampleRate, rate);
 
     const juce::File soxi ("/usr/bin/soxi");
-    if (!soxi.existsAsFile())
-        GTEST_SKIP() << "soxi is not installed";
+    ASSERT_TRUE (soxi.existsAsFile()) << "soxi (Debian sox, in tools/packages.txt) is not installed";
     for (const auto& [option, expected] : { std::pair { "-b", "24" }, std::pair { "-c", "2" }, std::pair { "-s", "3000" } })
     {
         juce::ChildProcess process;

@@ -57,8 +57,7 @@ protected:
     void SetUp() override
     {
         PreparedProcessor::SetUp();
-        if (nq::plugins::ui3d::test::GlHost::get() == nullptr)
-            GTEST_SKIP() << "needs an OpenGL 3.2 context";
+        ASSERT_TRUE (nq::plugins::ui3d::test::GlHost::available());
     }
 
     void TearDown() override

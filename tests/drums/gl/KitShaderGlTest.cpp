@@ -11,9 +11,8 @@ namespace ui3d = nq::plugins::ui3d;
 
 TEST (KitShaderGl, CompilesAndDrawsTheStudio)
 {
+    ASSERT_TRUE (ui3d::test::GlHost::available());
     auto* host = ui3d::test::GlHost::get();
-    if (host == nullptr)
-        GTEST_SKIP() << "needs an OpenGL 3.2 context";
 
     ui3d::Scene shared;
     fillSharedScene (buildKitScene (KitLook {}), shared, ui3d::Quality::medium);

@@ -63,9 +63,8 @@ class GrandStudioGl : public testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE (kit::test::GlHost::available());
         host = kit::test::GlHost::get();
-        if (host == nullptr)
-            GTEST_SKIP() << "needs an OpenGL 3.2 context";
     }
 
     juce::Image still (const GrandScene& scene, GrandScene::View view)

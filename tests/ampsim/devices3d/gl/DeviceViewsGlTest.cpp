@@ -30,9 +30,8 @@ class DeviceViewsGl : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE (ui3d::test::GlHost::available());
         host = ui3d::test::GlHost::get();
-        if (host == nullptr)
-            GTEST_SKIP() << "needs an OpenGL 3.2 context";
     }
 
     ui3d::OrbitCamera cameraFor (const ui3d::Framing& framing, const ui3d::CameraLimits& limits)
