@@ -106,6 +106,6 @@ TEST_P (NonFiniteState, EveryValueThatIsNotANumberTakesItsDefaultAndTheStateRead
 }
 
 INSTANTIATE_TEST_SUITE_P (ProductsAndBuiltIns, NonFiniteState, testing::ValuesIn (processors),
-                          [] (const testing::TestParamInfo<Processor>& info)
-                          { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });
+                          [] (const testing::TestParamInfo<Processor>& param)
+                          { return juce::String (param.param.name).removeCharacters (" ").toStdString(); });
 } // namespace
