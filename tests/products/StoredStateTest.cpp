@@ -148,6 +148,11 @@ TEST_F (StoredStateTest, StoredXmlReadsAsTheFrameworkReadsItAndEntityFloodsAreRe
     // Each entity left in a value costs the framework a copy of the value: 100,000 of them are refused.
     const auto flood = "<PARAMETERS routing=\"" + juce::String::repeatedString ("&lt;", 100000) + "\"><PARAM id=\"gain\" value=\"0\"/></PARAMETERS>";
     EXPECT_EQ (nq::plugins::parseStoredXml (flood), nullptr);
+    // So are as many spread over values that each look harmless.
+    juce::String spread ("<PARAMETERS");
+    for (int i = 0; i < 200; ++i)
+        spread << " a" << i << "=\"" << juce::String::repeatedString ("&lt;", 2000) << "\"";
+    EXPECT_EQ (nq::plugins::parseStoredXml (spread + "/>"), nullptr);
     // The same value written as a state of ours writes quotes is read, and read whole.
     const auto quotes = "<PARAMETERS routing=\"" + juce::String::repeatedString ("&quot;", 100000) + "\"/>";
     const auto read = nq::plugins::parseStoredXml (quotes);

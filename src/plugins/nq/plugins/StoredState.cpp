@@ -15,7 +15,7 @@ namespace
 /** The framework's parser copies an attribute's whole value again at each entity in it, so a value of
     n bytes with k entities costs n * k: a few MB of JSON written with "&quot;" take minutes. The same
     document with every such value delimited by apostrophes needs none of those entities ('"' and '>'
-    stand for themselves there; an apostrophe becomes "&apos;"). Null when a value would still cost
+    stand for themselves there; an apostrophe becomes "&apos;"). Null when the values would still cost
     more than any state of ours: entities that must stay ("&amp;", "&lt;", ...) by the thousand in MBs.
     The text has passed the nesting count, so tags, comments, CDATA and instructions are well formed
     and split as the framework's parser splits them. */
@@ -25,6 +25,7 @@ std::optional<std::string> withApostropheDelimitedValues (std::string_view text)
     std::string out;
     out.reserve (text.size());
     bool inTag = false;
+    std::uint64_t copiedBytes = 0; // what the framework's parser will copy, over all values
     for (std::size_t i = 0; i < text.size();)
     {
         const auto startsWith = [&] (std::string_view s)
@@ -96,7 +97,8 @@ std::optional<std::string> withApostropheDelimitedValues (std::string_view text)
             }
         }
         out += '\'';
-        if (entities * value.size() > mostCopiedBytes)
+        copiedBytes += entities * value.size();
+        if (copiedBytes > mostCopiedBytes)
             return std::nullopt;
     }
     return out;
