@@ -14,6 +14,7 @@
 // The server's own messages tell its dropouts apart: the server woke late for a cycle (nothing of
 // this program's could have helped), or this program's client had not finished its block.
 
+#include "nq/core/CpuSteal.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/plugins/PluginCatalog.h"
 #include "nq/te/core/Engine.h"
@@ -46,7 +47,7 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr double clipSeconds = 600.0; // longer than any measurement: the mix never runs out
+constexpr double clipSeconds = 600.0; // longer than any measurement: the MIDI parts never run out
 
 void runMessagesFor (double milliseconds)
 {
@@ -60,12 +61,12 @@ juce::File writeGuitar (const juce::File& folder, const juce::String& name, doub
     auto file = folder.getChildFile (name + ".wav");
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
-    juce::AudioBuffer<float> buffer (2, (int)(75 * rate));
+    juce::AudioBuffer<float> buffer (2, (int)(30 * rate));
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            // plucked notes: a decaying tone restarted every half second; longer than any measurement, as the
-            // mix plays no clip past its source
+            // plucked notes: a decaying tone restarted every half second, for 30 s; the clips run on past
+            // the end of their takes, where they are silent
             const double t = std::fmod (i / rate, 0.5);
             buffer.setSample (ch, i, 0.3f * (float)(std::exp (-6.0 * t) * std::sin (juce::MathConstants<double>::twoPi * pitch * i / rate)));
         }
@@ -212,7 +213,7 @@ void measureRunning (nq::te::DeviceManager& devices, const juce::File& serverLog
     runMessagesFor (3000.0);
     const int xrunsAtStart = devices.getXRunCount();
     const auto serverLogAtStart = serverLog.getSize();
-    const auto stolenAtStart = stolenSeconds();
+    const auto stolenAtStart = nq::core::stolenSecondsPerCore();
     const auto costAtStart = RealtimeThreadCost::now();
     const auto cpuAtStart = processCpuSeconds();
     double loadSum = 0.0, loadPeak = 0.0;
@@ -229,7 +230,7 @@ void measureRunning (nq::te::DeviceManager& devices, const juce::File& serverLog
     const int xruns = devices.getXRunCount() - xrunsAtStart;
     const auto cost = RealtimeThreadCost::now();
     const auto cpu = processCpuSeconds() - cpuAtStart;
-    const auto stolen = stolenSeconds() - stolenAtStart;
+    const auto stolen = nq::core::stolenSecondsPerCore() - stolenAtStart;
     // the server's messages of the measurement only (they are plain ASCII)
     const auto serverMessages = serverLog.loadFileAsString().substring ((int)serverLogAtStart);
     std::printf ("%5d frames (%.2f ms), %.0f s, %s: xruns %d (%s), load mean %.0f %%, peak %.0f %%; "

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -33,21 +32,4 @@ double processCpuSeconds()
     auto seconds = [] (const timeval& t)
     { return (double)t.tv_sec + 1.0e-6 * (double)t.tv_usec; };
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
-}
-
-double stolenSeconds()
-{
-    cpu_set_t allowed;
-    CPU_ZERO (&allowed);
-    sched_getaffinity (0, sizeof (allowed), &allowed);
-    double ticks = 0.0;
-    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/stat").loadFileAsString()))
-    {
-        const auto fields = juce::StringArray::fromTokens (line, " ", {});
-        // "cpuN user nice system idle iowait irq softirq steal ..."
-        if (fields.size() > 8 && fields[0].startsWith ("cpu") && fields[0].length() > 3)
-            if (const int core = fields[0].substring (3).getIntValue(); core < CPU_SETSIZE && CPU_ISSET (core, &allowed))
-                ticks += fields[8].getDoubleValue();
-    }
-    return ticks / (double)sysconf (_SC_CLK_TCK) / std::max (1, CPU_COUNT (&allowed));
 }

@@ -13,8 +13,3 @@ struct RealtimeThreadCost
 
 /** CPU time of the whole process so far, in seconds. */
 double processCpuSeconds();
-
-/** The time, in seconds per core, the host of a virtual machine has kept the cores this process may
-    run on from running (the "steal" column of /proc/stat; 0 on a machine of its own): a core taken
-    away in the middle of a block delays it, whatever the program does. */
-double stolenSeconds();

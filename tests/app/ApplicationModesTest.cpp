@@ -176,9 +176,11 @@ TEST (ApplicationModes, PlaybackBenchmarkNeedsAProjectThenPlaysAndReportsTheLoad
     EXPECT_EQ (lines[2], "Gemessen: 1 s Wiedergabe");
     EXPECT_TRUE (lines[3].startsWith ("DSP-Last (Audio-Callback): Mittel ") && lines[3].endsWith (" %")) << lines[3];
     EXPECT_TRUE (lines[4].startsWith ("Aussetzer (Xruns): ")) << lines[4];
-    if (lines.size() > 5)
+    ASSERT_GE (lines.size(), 6) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[5].startsWith (juce::String::fromUTF8 ("Steal (dem Programm vom Host genommene Kernzeit): ")) && lines[5].endsWith (" %")) << lines[5];
+    if (lines.size() > 6)
     {
-        EXPECT_TRUE (lines[5].startsWith ("Last je Thread (% eines Kerns), gesamt ")) << lines[5];
+        EXPECT_TRUE (lines[6].startsWith ("Last je Thread (% eines Kerns), gesamt ")) << lines[6];
     }
 }
 

@@ -1,4 +1,5 @@
 #include "nq/app/PlaybackBenchmark.h"
+#include "nq/core/CpuSteal.h"
 
 #include <gtest/gtest.h>
 
@@ -43,4 +44,41 @@ TEST (PlaybackBenchmark, ThreadTableListsSharesAboveHalfAPercentLargestFirst)
 
     EXPECT_TRUE (PlaybackBenchmark::threadTable ({ { 1, 1.0 } }, { { 1, 1.05 } }, 20.0, describe).isEmpty());
     EXPECT_TRUE (PlaybackBenchmark::threadTable ({}, {}, 20.0, describe).isEmpty());
+}
+
+TEST (PlaybackBenchmark, StealIsReadFromTheProgramsOwnCoresOnly)
+{
+    // steal is the eighth number after the name; the "cpu" line sums all cores and is not a core
+    const std::string stat = "cpu  100 0 50 9000 0 0 0 900 0 0\n"
+                             "cpu0 10 0 5 3000 0 0 0 300 0 0\n"
+                             "cpu1 10 0 5 3000 0 0 0 500 0 0\n"
+                             "cpu2 10 0 5 3000 0 0 0 100 0 0\n"
+                             "cpu3 10 0 5 3000\n"
+                             "cpufreq 1 2 3 4 5 6 7 8\n"
+                             "intr 12345 0 0 0 0 0 0 0 0\n";
+    const struct
+    {
+        const char* what;
+        std::function<bool (int)> allowed;
+        double seconds;
+    } cases[] {
+        { "cores 0 and 2", [] (int core)
+          { return core == 0 || core == 2; },
+          (300.0 + 100.0) / 100.0 / 2 },
+        { "core 1", [] (int core)
+          { return core == 1; },
+          5.0 },
+        { "a core without a steal column", [] (int core)
+          { return core == 3; },
+          0.0 },
+        { "no core of the machine", [] (int)
+          { return false; },
+          0.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (nq::core::stolenSecondsPerCore (stat, c.allowed, 100.0), c.seconds) << c.what;
+
+    EXPECT_GE (nq::core::stolenSecondsPerCore(), 0.0);
+    EXPECT_EQ (PlaybackBenchmark::stealLine (0.3, 60.0), juce::String::fromUTF8 ("Steal (dem Programm vom Host genommene Kernzeit): 0.5 %"));
+    EXPECT_EQ (PlaybackBenchmark::stealLine (-0.1, 60.0), juce::String::fromUTF8 ("Steal (dem Programm vom Host genommene Kernzeit): 0.0 %"));
 }

@@ -451,3 +451,66 @@ TEST_F (ProjectServiceTest, OpeningAFileWithoutPlayInStopLeavesNoChangeAndNoUndo
     EXPECT_FALSE (service->canUndo());
     EXPECT_TRUE (service->getUndoHistory().undoSteps.isEmpty());
 }
+
+TEST_F (ProjectServiceTest, AProjectHoldingMoreThanTheProgramCanPlayIsRefusedAndNothingIsLost)
+{
+    const auto song = createSong();
+    auto* open = service->getEdit();
+    const auto editFile = folder.get().getChildFile ("Huge/Huge.tracktionedit");
+    ASSERT_TRUE (editFile.getParentDirectory().createDirectory());
+
+    /** An edit file of `count` elements of one tag, each under a track or the edit itself. */
+    const auto editWith = [] (const char* tag, int count, bool insideOneTrack)
+    {
+        auto xml = nq::te::Edit::createEmptyState().createXml();
+        auto* parent = xml.get();
+        if (insideOneTrack)
+        {
+            parent = xml->createNewChildElement ("TRACK");
+            parent->setAttribute ("id", 5000001);
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            auto* element = parent->createNewChildElement (tag);
+            element->setAttribute ("id", 1000 + i);
+            if (juce::String (tag) == "AUDIOCLIP")
+            {
+                element->setAttribute ("start", i * 2.0);
+                element->setAttribute ("length", 1.0);
+            }
+            else if (juce::String (tag) == "PLUGIN")
+                element->setAttribute ("type", "volume");
+        }
+        return xml->toString();
+    };
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        const char* message;
+    } cases[] {
+        { "100,000 tracks", editWith ("TRACK", 100000, false), "The project holds more tracks than the program can play (at most 1000)" },
+        { "1,001 tracks", editWith ("TRACK", 1001, false), "The project holds more tracks than the program can play (at most 1000)" },
+        { "5,001 plug-ins on one track", editWith ("PLUGIN", 5001, true), "The project holds more plug-ins than the program can play (at most 5000)" },
+        { "100,001 clips on one track", editWith ("AUDIOCLIP", 100001, true), "The project holds more clips than the program can play (at most 100000)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (editFile.replaceWithText (c.text));
+        const auto before = editFile.loadFileAsString();
+
+        const auto opened = service->openProject (editFile);
+        ASSERT_FALSE (opened);
+        EXPECT_EQ (opened.error().code, ErrorCode::unsupportedContent);
+        EXPECT_EQ (messageOf (opened), juce::String (c.message) + ": " + editFile.getFullPathName());
+        EXPECT_EQ (service->getEdit(), open);
+        EXPECT_EQ (service->getEditFile(), song);
+        EXPECT_EQ (editFile.loadFileAsString(), before);
+    }
+
+    ASSERT_TRUE (editFile.replaceWithText (editWith ("TRACK", 1000, false)));
+    const auto atTheBound = service->openProject (editFile);
+    ASSERT_TRUE (atTheBound) << messageOf (atTheBound);
+    EXPECT_EQ (nq::te::getAudioTracks (*service->getEdit()).size(), 1000);
+}

@@ -1,6 +1,7 @@
 #include "SampleFixtures.h"
 
 #include "nq/products/player/MidiSong.h"
+#include "nq/test/MidiBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,67 +13,10 @@
 namespace
 {
 using namespace nq::plugins::player;
-using Bytes = std::vector<std::uint8_t>;
-
-void append (Bytes& to, const Bytes& more) { to.insert (to.end(), more.begin(), more.end()); }
-
-Bytes bigEndian32 (std::uint32_t v) { return { std::uint8_t (v >> 24), std::uint8_t (v >> 16), std::uint8_t (v >> 8), std::uint8_t (v) }; }
-
-/** "MThd" for a type-1 file of the given tracks at 480 ticks per quarter. */
-Bytes header (int tracks)
-{
-    Bytes b { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, std::uint8_t (tracks), 0x01, 0xE0 };
-    return b;
-}
-
-/** A track chunk whose length field says what it holds, unless a length is given. */
-Bytes track (const Bytes& events, std::optional<std::uint32_t> claimedLength = std::nullopt)
-{
-    Bytes b { 'M', 'T', 'r', 'k' };
-    append (b, bigEndian32 (claimedLength.value_or (static_cast<std::uint32_t> (events.size()))));
-    append (b, events);
-    return b;
-}
-
-const Bytes endOfTrack { 0x00, 0xFF, 0x2F, 0x00 };
-
-/** A note-on and its note-off a quarter later, each with its delta time. */
-Bytes note (std::uint8_t key) { return { 0x00, 0x99, key, 0x64, 0x83, 0x60, 0x89, key, 0x40 }; }
-
-/** count note-ons of one key, one tick apart, under running status and without any note-off. */
-Bytes repeatedNoteOns (std::size_t count)
-{
-    Bytes b { 0x00, 0x99, 36, 100 };
-    b.reserve (4 + 3 * count);
-    for (std::size_t k = 1; k < count; ++k)
-        append (b, { 0x01, 36, 100 });
-    return b;
-}
-
-Bytes tempoChanges (std::size_t count)
-{
-    Bytes b;
-    b.reserve (7 * count);
-    for (std::size_t k = 0; k < count; ++k)
-        append (b, { 0x01, 0xFF, 0x51, 0x03, 0x07, 0xA1, std::uint8_t (0x20 + (k & 1)) });
-    return b;
-}
-
-Bytes file (std::initializer_list<Bytes> parts)
-{
-    Bytes b;
-    for (const auto& part : parts)
-        append (b, part);
-    return b;
-}
+using namespace nq::test::midibytes;
 
 TEST (MidiSongFile, HostileFilesEndInAClearErrorOrAPlayableSongWithoutHanging)
 {
-    const auto withEnd = [] (Bytes events)
-    {
-        append (events, endOfTrack);
-        return events;
-    };
     const Bytes plain = withEnd (note (38));
     struct Case
     {

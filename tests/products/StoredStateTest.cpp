@@ -125,3 +125,37 @@ TEST_F (StoredStateTest, HostilePresetFilesAreRefusedAndDamagedOnesNeverCrash)
         ASSERT_TRUE (std::isfinite (product.get ("drive")));
     }
 }
+
+TEST_F (StoredStateTest, StoredXmlReadsAsTheFrameworkReadsItAndEntityFloodsAreRefused)
+{
+    const juce::String texts[] = {
+        R"(<PARAMETERS routing="{&quot;name&quot;:&quot;it's &amp; &lt;b&gt; &QUOT;&quot;,&quot;n&quot;:[1,2]}" other='say "x" &apos;y&apos;' empty="">)"
+        R"(<PARAM id="gain" value="0.5"/><!-- a "quoted' comment > --><![CDATA[ "a' > ]]>text with "quotes" and 'apostrophes' &amp; &gt;)"
+        R"(<PARAM <!-- a "comment' --> id="drive" value='7'/></PARAMETERS>)",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMETERS a=\"\xc3\xb6 &quot;\xe2\x82\xac&quot;\"><PARAM id=\"x\" value=\"1\"/></PARAMETERS>",
+    };
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        const auto ours = nq::plugins::parseStoredXml (text);
+        const auto theirs = juce::parseXML (text);
+        ASSERT_NE (ours, nullptr);
+        ASSERT_NE (theirs, nullptr);
+        EXPECT_TRUE (ours->isEquivalentTo (theirs.get(), false)) << ours->toString();
+        EXPECT_EQ (ours->toString(), theirs->toString());
+    }
+
+    // Each entity left in a value costs the framework a copy of the value: 100,000 of them are refused.
+    const auto flood = "<PARAMETERS routing=\"" + juce::String::repeatedString ("&lt;", 100000) + "\"><PARAM id=\"gain\" value=\"0\"/></PARAMETERS>";
+    EXPECT_EQ (nq::plugins::parseStoredXml (flood), nullptr);
+    // So are as many spread over values that each look harmless.
+    juce::String spread ("<PARAMETERS");
+    for (int i = 0; i < 200; ++i)
+        spread << " a" << i << "=\"" << juce::String::repeatedString ("&lt;", 2000) << "\"";
+    EXPECT_EQ (nq::plugins::parseStoredXml (spread + "/>"), nullptr);
+    // The same value written as a state of ours writes quotes is read, and read whole.
+    const auto quotes = "<PARAMETERS routing=\"" + juce::String::repeatedString ("&quot;", 100000) + "\"/>";
+    const auto read = nq::plugins::parseStoredXml (quotes);
+    ASSERT_NE (read, nullptr);
+    EXPECT_EQ (read->getStringAttribute ("routing"), juce::String::repeatedString ("\"", 100000));
+}

@@ -169,6 +169,22 @@ TEST_F (PlaybackGraphTest, ClipOffsetReverseAndRateConversion)
     EXPECT_LT (worst, 2.0e-3);
 }
 
+TEST_F (PlaybackGraphTest, AClipPlayedOnPastItsFilesEndIsSilentThereToTheSample)
+{
+    auto* track = getAudioTracks (*edit).getFirst();
+    // 0.25 s whose sample i holds i + 1, so that every sample of the source is heard as not zero
+    auto ramp = writeWav ("short.wav", 12000, [] (int i)
+                          { return (float)(i + 1); });
+    // from 0.5 s to 1.5 s, 0.1 s into the file: source samples 4800 to 11999 play from 24000 to 31199
+    addClip (*track, ramp, 0.5, 1.5, 0.1);
+    auto out = play (80000);
+    for (int i = 0; i < 80000; ++i)
+    {
+        const float expected = i >= 24000 && i < 31200 ? (float)(4800 + (i - 24000) + 1) : 0.0f;
+        ASSERT_EQ (out.getSample (0, i), expected) << "at output sample " << i;
+    }
+}
+
 TEST_F (PlaybackGraphTest, LoopWrapsOnTheExactSample)
 {
     auto* track = getAudioTracks (*edit).getFirst();

@@ -140,7 +140,7 @@ TEST (BuilderFiles, BadFilesAreRefusedAndTheDocumentStaysAsItWas)
     check (folder / "missing.nqpedal", {}, "missing");
 }
 
-TEST (BuilderFiles, AVeryLongChainFromAFileOpensAndCompilesWhole)
+TEST (BuilderFiles, AVeryLongChainFromAFileIsRefusedAndAForeignWritersIsTracedWholeInOnePass)
 {
     nq::test::ScratchFolder folder;
     constexpr int count = 30000;
@@ -153,13 +153,21 @@ TEST (BuilderFiles, AVeryLongChainFromAFileOpensAndCompilesWhole)
     text += "]}";
     const auto file = folder / "long.nqpedal";
     ASSERT_TRUE (file.replaceWithText (juce::String (text), false, false, "\n"));
+    // More blocks than a pedal may hold: the board refuses the file before building a node.
     BuilderDocument board (false);
-    ASSERT_TRUE (builders::openBuilderFile (board.document, file).has_value());
-    const auto model = pedal::compile (board.document);
-    ASSERT_TRUE (model.has_value());
-    EXPECT_EQ (model->blocks.size(), (size_t)count);
-    EXPECT_EQ (model->knobs.size(), 6u);
-    EXPECT_EQ (model->blocks.back().type, "output");
+    const auto kept = board.document.toJson();
+    const auto opened = builders::openBuilderFile (board.document, file);
+    ASSERT_FALSE (opened.has_value());
+    EXPECT_EQ (juce::String (opened.error().message), "The file holds more nodes than allowed");
+    EXPECT_EQ (board.document.toJson(), kept);
+
+    // A document without that bound (another writer's) is still traced whole, and refused with the reason.
+    BuilderDocument foreign (false, true);
+    ASSERT_TRUE (builders::openBuilderFile (foreign.document, file).has_value());
+    const auto trace = nq::plugins::graph::traceChain (foreign.document, "input", "output");
+    EXPECT_TRUE (trace.complete);
+    EXPECT_EQ (trace.nodes.size(), (size_t)count);
+    EXPECT_EQ (test::issueLines (pedal::validate (foreign.document)), juce::StringArray { ": The pedal holds more than 32 blocks." });
 }
 
 TEST (BuilderFiles, AnUnwritableTargetKeepsWhatWasThereAndLeavesNoTemporaryFile)

@@ -1,6 +1,8 @@
 #include "BuilderTestSupport.h"
 
+#include "nq/ampsim/custompedal/PedalEngine.h"
 #include "nq/ampsim/pedals/CircuitBuilders.h"
+#include "nq/dsp/reverb/FdnReverb.h"
 
 #include <gtest/gtest.h>
 
@@ -201,5 +203,80 @@ TEST (PedalCircuitCompile, KnobsFollowThePathAndTheirPositionsReproduceTheValues
     const auto driven = pedal::compile (drive.document);
     ASSERT_TRUE (driven.has_value());
     EXPECT_NEAR (driven->knobs[0].defaultPosition, 1.0 / 3.0, 1e-12);
+}
+} // namespace pedalcircuittest
+
+namespace pedalcircuittest
+{
+TEST (PedalCircuitValidate, APedalBeyondItsBlocksOrItsMemoryIsRefusedWithAClearMessage)
+{
+    const auto chain = [] (const char* type, int count)
+    {
+        juce::StringArray types { "input" };
+        for (int i = 0; i < count; ++i)
+            types.add (type);
+        types.add ("output");
+        return types;
+    };
+    const juce::String memory = ": The pedal needs more memory than one pedal may take (64 MB). Use fewer delay lines and reverbs.";
+    const struct
+    {
+        const char* what;
+        juce::StringArray types;
+        bool foreignWriter; // a document whose catalogue has no total, as another program may write one
+        juce::String finding; // empty: the pedal compiles
+    } cases[] = {
+        { "30 op-amps", chain ("opamp", 30), false, "" },
+        { "15 delay lines", chain ("delay", 15), false, "" },
+        // 4 MB each at the highest rate a pedal runs at
+        { "16 delay lines", chain ("delay", 16), false, memory },
+        { "31 op-amps", chain ("opamp", 31), true, ": The pedal holds more than 32 blocks." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BuilderDocument board (false, c.foreignWriter);
+        ASSERT_EQ (board.chainOf (c.types).size(), c.types.size());
+        const auto compiled = pedal::compile (board.document);
+        if (c.finding.isEmpty())
+        {
+            ASSERT_TRUE (compiled.has_value()) << compiled.error().message;
+            EXPECT_EQ (compiled->blocks.size(), (size_t)c.types.size());
+            EXPECT_LE (PedalEngine::bytesHeldBy (*compiled, PedalModel::highestEngineRate, PedalModel::largestEngineBlock), PedalModel::maxBytes);
+            continue;
+        }
+        EXPECT_EQ (test::issueLines (pedal::validate (board.document)), juce::StringArray { c.finding });
+        ASSERT_FALSE (compiled.has_value());
+        EXPECT_EQ (compiled.error().code, nq::core::ErrorCode::invalidRequest);
+        EXPECT_EQ (juce::String (compiled.error().message), c.finding.substring (2));
+    }
+
+    // The board itself stops at the total, and a file beyond it is refused before a node is built.
+    BuilderDocument board (false);
+    board.chainOf (chain ("opamp", 30));
+    EXPECT_TRUE (board.document.addNode ("opamp", {}).isEmpty());
+    const auto kept = board.document.toJson();
+    BuilderDocument foreign (false, true);
+    foreign.chainOf (chain ("opamp", 2500));
+    const auto loaded = board.document.loadJson (foreign.document.toJson());
+    ASSERT_FALSE (loaded.has_value());
+    EXPECT_EQ (loaded.error().code, nq::core::ErrorCode::unsupportedContent);
+    EXPECT_EQ (loaded.error().message, "The file holds more nodes than allowed");
+    EXPECT_EQ (board.document.toJson(), kept);
+}
+
+TEST (PedalEngineMemory, WhatIsCountedBeforeIsWhatPrepareHolds)
+{
+    // The count is what the lines and buffers come to: one delay line at 96 kHz is 1.6 s, rounded up
+    // to a power of two (262,144 samples); the reverb is its predelay, diffusers and eight lines.
+    PedalModel model;
+    for (const char* type : { "input", "delay", "reverb", "modulated-delay", "compressor", "output" })
+        model.blocks.push_back ({ type, {} });
+    const auto bytes = PedalEngine::bytesHeldBy (model, 96000.0, 512);
+    const std::size_t lines = 262144 + 8192; // the delay and the modulated delay (50 ms)
+    const std::size_t reverb = nq::dsp::reverb::FdnReverb::samplesHeldAt (96000.0) + 2 * 512;
+    const std::size_t scratch = 512 + 512; // the engine's dry copy and the compressor's
+    EXPECT_GE (bytes, sizeof (float) * (lines + reverb + scratch));
+    EXPECT_LE (bytes, sizeof (float) * (lines + reverb + scratch) + 6 * 1024);
 }
 } // namespace pedalcircuittest

@@ -190,6 +190,40 @@ TEST (RigCircuits, ApplyingAPedalCircuitAddsTheCustomPedalOnce)
     EXPECT_FALSE (processor.applyPedalCircuit().has_value());
 }
 
+TEST (RigCircuits, PedalStatesOfThousandsOfBlocksAreRefusedAndThePedalKept)
+{
+    AmpSimProcessor processor;
+    processor.getPedalCircuit()->setName ("Kept");
+    ASSERT_TRUE (processor.applyPedalCircuit().has_value());
+    const auto kept = processor.getPedalCircuit()->toJson();
+    const auto saved = savedState (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    /** A pedal document of count blocks of one type in a row between its input and output. */
+    const auto pedalOf = [] (const char* type, int count)
+    {
+        juce::MemoryOutputStream json;
+        json << R"({"schema":"nq.pedal-circuit","version":1,"name":"Huge","nodes":[{"id":"n1","type":"input"})";
+        for (int i = 2; i <= count + 1; ++i)
+            json << R"(,{"id":"n)" << i << R"(","type":")" << type << R"("})";
+        json << R"(,{"id":"n)" << (count + 2) << R"(","type":"output"}],"edges":[)";
+        for (int i = 1; i <= count + 1; ++i)
+            json << (i > 1 ? "," : "") << R"({"from":"n)" << i << R"(","fromPort":"out","to":"n)" << (i + 1) << R"(","toPort":"in"})";
+        json << "]}";
+        return json.toString();
+    };
+    for (const auto& [type, count] : { std::pair { "opamp", 2500 }, std::pair { "reverb", 5000 } })
+    {
+        SCOPED_TRACE (type);
+        auto state = *xml;
+        state.setAttribute ("pedalCircuit", pedalOf (type, count));
+        restore (processor, stateFromXml (state));
+        EXPECT_EQ (processor.getPedalCircuit()->toJson(), kept);
+        EXPECT_EQ (processor.getPedalCircuit()->getName(), "Kept");
+    }
+}
+
 TEST (RigCircuits, WithoutLentBuildersTheLibrarysOwnCompileTheStartingCircuitsAndRefuseBrokenOnes)
 {
     AmpSimProcessor processor;

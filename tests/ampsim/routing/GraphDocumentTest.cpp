@@ -248,6 +248,48 @@ TEST_F (Documents, ADocumentBeyondTheCatalogueCountsIsRefusedBeforeItIsBuilt)
     }
 }
 
+TEST_F (Documents, TheCataloguesTotalIsCountedInTheTextBeforeTheParserRuns)
+{
+    catalog.setMaxNodes (3);
+    const auto kept = document.addNode ("source", {});
+    const auto withNodes = [] (const juce::String& nodes, const juce::String& rest = R"("edges":[])")
+    { return R"({"schema":"nq.test","nodes":[)" + nodes + "]," + rest + "}"; };
+    const juce::String tricky = R"({"id":"n1","type":"source","name":"a,b]\"[{,"},{"id":"n2","type":"joiner","name":"}},,"},)"
+                                R"({"id":"n3","type":"sink","parameters":{"nodes":[1,2,3,4,5,6,7,8]}})";
+    const auto edge = juce::String (R"({"from":"n1","fromPort":"out","to":"n2","toPort":"in"})");
+    const struct
+    {
+        const char* what;
+        juce::String json;
+        const char* refusal; // empty when taken
+    } cases[] = {
+        { "three nodes whose names hold brackets, commas and quotes", withNodes (tricky), "" },
+        { "four nodes, then text the parser would refuse", withNodes ("{},{},{},{}", R"("edges":[],"x":nope)"), "The file holds more nodes than allowed" },
+        { "six edges into three nodes of at most two inputs", withNodes (tricky, R"("edges":[)" + juce::StringArray { edge, edge, edge, edge, edge, edge }.joinIntoString (",") + "]"), "" },
+        { "seven edges", withNodes (tricky, R"("edges":[)" + juce::StringArray { edge, edge, edge, edge, edge, edge, edge }.joinIntoString (",") + R"(],"x":nope)"),
+          "The file holds more connections than allowed" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto result = document.loadJson (c.json);
+        EXPECT_EQ (result.has_value(), juce::String (c.refusal).isEmpty());
+        if (!result.has_value())
+        {
+            EXPECT_EQ (result.error().message, c.refusal);
+            EXPECT_EQ (result.error().code, nq::core::ErrorCode::unsupportedContent);
+            EXPECT_TRUE (document.findNode (kept).has_value());
+        }
+    }
+
+    // The editor stops at the total too.
+    document.clear();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (document.addNode ("joiner", {}).isNotEmpty());
+    EXPECT_TRUE (document.addNode ("joiner", {}).isEmpty());
+    EXPECT_EQ (document.getNodes().size(), 3u);
+}
+
 TEST_F (Documents, HostileJsonIsRefusedOrMadeFinite)
 {
     // Deep nesting would recurse in the parser; a huge text is not one of ours.

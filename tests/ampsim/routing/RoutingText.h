@@ -70,6 +70,7 @@ inline std::vector<OversizedRouting> oversizedRoutings()
         everyKind.push_back (kinds[i % 8]);
     return {
         { "2000 effects in a row", routingText (rowOf ("fx:gate", 2000)) },
+        { "20000 effects in a row", routingText (rowOf ("fx:gate", 20000)) },
         { "600 nodes of eight kinds", routingText (everyKind) },
         { "three amplifiers", routingText (rowOf ("amp", 3)) },
         { "a dense graph: a short chain with 3000 cables", routingText (rowOf ("fx:wah", 1), 3000) },

@@ -1,5 +1,6 @@
 // The Effect Builder's vocabulary: sixteen block types, enclosure colours and node summaries.
 #include "nq/ampsim/builders/PedalCircuit.h"
+#include "nq/ampsim/pedals/PedalModel.h"
 
 #include "nq/graph/NodeInspector.h"
 
@@ -140,6 +141,9 @@ plugins::graph::NodeCatalog makeCatalog()
          { { "levelDb", "Level", "dB", -30, 12, 0, false, false, "Level" },
            choice ("colour", "Enclosure colour", { "Blue", "Green", "Red", "Yellow", "Black", "White", "Purple", "Orange" }, 0) },
          true, false);
+    // Each effect type is unlimited on its own; together they are bounded, so that a pedal file of
+    // thousands of blocks is refused before one of them is built.
+    c.setMaxNodes ((std::int32_t)PedalModel::maxBlocks);
     return c;
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "nq/ampsim/builders/PedalCircuit.h"
 
 #include "nq/ampsim/builders/ClampedValue.h"
+#include "nq/ampsim/custompedal/PedalEngine.h"
 #include "nq/ampsim/pedals/CircuitBuilders.h"
 
 #include <cmath>
@@ -55,6 +56,15 @@ std::vector<Issue> validate (const GraphDocument& document)
     for (const auto& node : all)
         if (onPath.count (node.id) == 0)
             findings.push_back (finding (node.id, "Not connected to the signal path."));
+
+    // Counted on the blocks themselves before any is built, at the highest rate a pedal runs at.
+    PedalModel blocks;
+    for (const auto& node : trace.nodes)
+        blocks.blocks.push_back ({ node.type, {} });
+    if (all.size() > PedalModel::maxBlocks)
+        findings.push_back ({ {}, juce::translate ("The pedal holds more than {count} blocks.").replace ("{count}", juce::String (PedalModel::maxBlocks)) });
+    else if (PedalEngine::bytesHeldBy (blocks, PedalModel::highestEngineRate, PedalModel::largestEngineBlock) > PedalModel::maxBytes)
+        findings.push_back ({ {}, juce::translate ("The pedal needs more memory than one pedal may take ({count} MB). Use fewer delay lines and reverbs.").replace ("{count}", juce::String (PedalModel::maxBytes / (1024 * 1024))) });
     return findings;
 }
 

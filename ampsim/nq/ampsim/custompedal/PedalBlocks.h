@@ -160,6 +160,7 @@ public:
     void prepare (double rate, int maximumBlockSize) override;
     void reset() noexcept override { compressor.reset(); }
     void process (std::span<float> out, std::span<const float>) noexcept override;
+    std::size_t bytesHeldAt (double, int maximumBlockSize) const noexcept override { return sizeof (float) * (std::size_t)std::max (0, maximumBlockSize); }
 
     dsp::dynamics::Compressor compressor;
     std::vector<float> scratch;
@@ -171,6 +172,7 @@ public:
     void prepare (double rate, int maximumBlockSize) override;
     void reset() noexcept override { gate.reset(); }
     void process (std::span<float> out, std::span<const float>) noexcept override;
+    std::size_t bytesHeldAt (double, int maximumBlockSize) const noexcept override { return sizeof (float) * (std::size_t)std::max (0, maximumBlockSize); }
 
     dsp::dynamics::NoiseGate gate;
     std::vector<float> scratch;
@@ -182,6 +184,11 @@ public:
     void prepare (double rate, int) override;
     void reset() noexcept override;
     void process (std::span<float> out, std::span<const float>) noexcept override;
+    std::size_t bytesHeldAt (double rate, int) const noexcept override
+    {
+        return sizeof (float) * dsp::delay::FractionalDelayLine::samplesHeldFor (longestDelay (rate));
+    }
+    static std::size_t longestDelay (double rate) noexcept { return (std::size_t)std::floor (0.05 * rate) + 4; }
 
     dsp::delay::FractionalDelayLine line;
     Lfo lfo;
@@ -216,6 +223,11 @@ public:
     void prepare (double rate, int) override;
     void reset() noexcept override;
     void process (std::span<float> out, std::span<const float>) noexcept override;
+    std::size_t bytesHeldAt (double rate, int) const noexcept override
+    {
+        return sizeof (float) * dsp::delay::FractionalDelayLine::samplesHeldFor (longestDelay (rate));
+    }
+    static std::size_t longestDelay (double rate) noexcept { return (std::size_t)std::floor (1.6 * rate) + 4; }
 
     dsp::delay::FractionalDelayLine line;
     OnePole tone;
@@ -229,6 +241,10 @@ public:
     void prepare (double rate, int maximumBlockSize) override;
     void reset() noexcept override { reverb.reset(); }
     void process (std::span<float> out, std::span<const float>) noexcept override;
+    std::size_t bytesHeldAt (double rate, int maximumBlockSize) const noexcept override
+    {
+        return sizeof (float) * (dsp::reverb::FdnReverb::samplesHeldAt (rate) + 2 * (std::size_t)std::max (0, maximumBlockSize));
+    }
 
     dsp::reverb::FdnReverb reverb;
     std::vector<float> left, right;

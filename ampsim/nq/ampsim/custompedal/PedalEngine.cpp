@@ -58,6 +58,16 @@ std::unique_ptr<PedalEngine::Block> PedalEngine::makeBlock (const juce::String& 
     return nullptr;
 }
 
+std::size_t PedalEngine::bytesHeldBy (const PedalModel& pedal, double sampleRate, int maximumBlockSize)
+{
+    // Each block made unprepared is small; what it would hold is asked before anything large exists.
+    std::size_t bytes = sizeof (float) * (std::size_t)std::max (0, maximumBlockSize);
+    for (const auto& source : pedal.blocks)
+        if (const auto block = makeBlock (source.type))
+            bytes += sizeof (Block) + block->bytesHeldAt (sampleRate, maximumBlockSize);
+    return bytes;
+}
+
 void PedalEngine::prepare (double sampleRate, int maximumBlockSize, const PedalModel& newModel)
 {
     model = newModel;

@@ -3,6 +3,7 @@
 #include "nq/ampsim/pedals/PedalModel.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <utility>
@@ -31,10 +32,16 @@ public:
         virtual void setValue (int position, double value) noexcept = 0;
         /** Processes out in place; in is the pedal's clean input for the same samples. */
         virtual void process (std::span<float> out, std::span<const float> in) noexcept = 0;
+        /** The bytes of lines and scratch buffers prepare will hold at this rate and block size. */
+        virtual std::size_t bytesHeldAt (double, int) const noexcept { return 0; }
     };
 
     /** The processing block of a type id, or none for an unknown type. */
     static std::unique_ptr<Block> makeBlock (const juce::String& typeId);
+
+    /** The memory the engine will take for the model at this rate and block size, counted before
+        any of it is allocated: what the lines and buffers hold, and each block itself. */
+    static std::size_t bytesHeldBy (const PedalModel& model, double sampleRate, int maximumBlockSize);
 
     /** Rebuilds every block for the model at this rate (the rate process will run at); allocates. */
     void prepare (double sampleRate, int maximumBlockSize, const PedalModel& model);

@@ -6,7 +6,7 @@ namespace nq::ampsim::pedalblocks
 void ModulatedDelayBlock::prepare (double rate, int)
 {
     sampleRate = rate;
-    line.prepare ((size_t)std::floor (0.05 * rate) + 4);
+    line.prepare (longestDelay (rate));
     lfo.phase = 0.0f;
 }
 
@@ -119,7 +119,7 @@ void PhaserBlock::process (std::span<float> out, std::span<const float>) noexcep
 void DelayBlock::prepare (double rate, int)
 {
     sampleRate = tone.sampleRate = rate;
-    line.prepare ((size_t)std::floor (1.6 * rate) + 4);
+    line.prepare (longestDelay (rate));
     tone.setCutoff (values[4]);
     tone.s = 0.0f;
     lfo.phase = 0.0f;

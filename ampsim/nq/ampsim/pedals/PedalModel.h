@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -32,6 +33,16 @@ struct PedalModel
 
         bool operator== (const Knob&) const = default;
     };
+
+    /** The most blocks one pedal holds, input and output included: far more than any pedal needs,
+        few enough for any song to play and bake in time. */
+    static constexpr std::size_t maxBlocks = 32;
+    /** The most memory one pedal's engine may take, at the highest rate it runs at. */
+    static constexpr std::size_t maxBytes = 64 * 1024 * 1024;
+    /** The pedal engine runs at twice the host's rate and block: 384 kHz and 16,384 samples for the
+        highest host rate (192 kHz) and the largest host block (8,192). */
+    static constexpr double highestEngineRate = 384000.0;
+    static constexpr int largestEngineBlock = 16384;
 
     /** The parameter value at a knob position (clamped into 0..1). */
     static double knobValue (const Knob& knob, double position) noexcept;

@@ -73,6 +73,8 @@ juce::String GraphDocument::addNode (const juce::String& typeId, juce::Point<flo
     const auto* type = catalog.find (typeId);
     if (type == nullptr || (type->maxCount >= 0 && countNodesOfType (typeId) >= type->maxCount))
         return {};
+    if (catalog.getMaxNodes() >= 0 && nodes().getNumChildren() >= catalog.getMaxNodes())
+        return {};
 
     const auto id = nextNodeId();
     juce::ValueTree node (nodeType);

@@ -7,7 +7,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cstdint>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace nq::plugins::graph
 {
@@ -44,14 +47,15 @@ public:
         before anything is built; every other refusal fails with invalidRequest. */
     core::Result<void> loadJson (const juce::String& json);
     /** Whether loadJson would take the text, without changing the document. The counts that bound a
-        document: at most a type's maxCount nodes of it and, when every type has a maximum, no more
-        nodes than all maxima together and no more edges than their input ports. */
+        document: at most a type's maxCount nodes of it, at most the catalogue's maxNodes nodes and,
+        when every type has a maximum, no more nodes than all maxima together and no more edges than
+        their input ports. The totals are counted in the text before it is parsed. */
     core::Result<void> checkJson (const juce::String& json) const;
 
     /** Hands out the next id ("n" + counter) and advances the counter, undoably. */
     juce::String nextNodeId();
     int countNodesOfType (const juce::String& typeId) const;
-    /** The new node's id, or "" when the type is unknown or its maximum count is reached. */
+    /** The new node's id, or "" when the type is unknown or its or the catalogue's maximum count is reached. */
     juce::String addNode (const juce::String& typeId, juce::Point<float> position);
     /** Removes the node's edges, then the node. */
     void removeNode (const juce::String& nodeId);
@@ -76,6 +80,9 @@ public:
 private:
     /** The parsed document when loadJson may take it. */
     core::Result<juce::var> parseDocument (const juce::String& json) const;
+    /** The most nodes and edges a document may hold, or -1 when unbounded. */
+    std::pair<std::int64_t, std::int64_t> totalLimits() const;
+    core::Result<void> checkTotals (std::string_view json) const;
     core::Result<void> checkCounts (const juce::var& parsed) const;
 
     juce::String schema;

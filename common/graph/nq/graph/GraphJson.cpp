@@ -20,6 +20,68 @@ double finiteOrZero (const juce::var& value)
     return std::isfinite (number) ? number : 0.0;
 }
 
+/** The elements of the arrays under "nodes" and "edges" of a JSON object, counted in its text without
+    parsing it. Text that is not such an object counts what it can; the parser judges it later. */
+struct ArrayLengths
+{
+    std::int64_t nodes = 0, edges = 0;
+};
+
+ArrayLengths countTopLevelArrays (std::string_view text) noexcept
+{
+    ArrayLengths lengths;
+    std::int64_t* counting = nullptr; // the array being counted, at depth 2
+    int depth = 0;
+    bool expectingValue = false; // at depth 2 of a counted array, after '[' or ','
+    std::string_view lastString; // the last string at depth 1: a key when ':' follows
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '"')
+        {
+            const auto start = ++i;
+            while (i < text.size() && text[i] != '"')
+                i += text[i] == '\\' ? 2 : 1;
+            if (depth == 1)
+                lastString = text.substr (start, std::min (i, text.size()) - start);
+            if (counting != nullptr && depth == 2 && expectingValue)
+            {
+                ++*counting;
+                expectingValue = false;
+            }
+            continue;
+        }
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
+            continue;
+        if (counting != nullptr && depth == 2 && expectingValue && c != ']')
+        {
+            ++*counting;
+            expectingValue = false;
+        }
+        if (c == '{' || c == '[')
+        {
+            ++depth;
+            if (depth == 2 && c == '[')
+            {
+                counting = lastString == "nodes" ? &lengths.nodes : lastString == "edges" ? &lengths.edges
+                                                                                          : nullptr;
+                expectingValue = counting != nullptr;
+            }
+        }
+        else if (c == '}' || c == ']')
+        {
+            if (depth == 2)
+                counting = nullptr;
+            --depth;
+        }
+        else if (c == ',' && depth == 2 && counting != nullptr)
+            expectingValue = true;
+        else if (c == ',' && depth == 1)
+            lastString = {};
+    }
+    return lengths;
+}
+
 /** The number after an id's first character ("n12" gives 12); anything else counts 0. */
 juce::int64 idNumber (const juce::String& id)
 {
@@ -87,10 +149,13 @@ core::Result<juce::var> GraphDocument::parseDocument (const juce::String& json) 
         return core::fail (core::ErrorCode::invalidRequest,
                            juce::translate ("The file is not a valid circuit (no JSON object)").toStdString());
     };
-    // The framework's parser recurses per level: bound size and nesting before it runs.
+    // The framework's parser recurses per level: bound size and nesting before it runs, and a
+    // document far beyond what the catalogue allows is refused before it builds a single node.
     const auto utf8 = json.toStdString();
     if (utf8.size() > (size_t)maxJsonBytes || !core::checkJsonNesting (utf8, core::maxStoredNesting, "Graph"))
         return noObject();
+    if (auto totals = checkTotals (utf8); !totals)
+        return std::unexpected (totals.error());
 
     juce::var parsed;
     // An array counts as an object to the framework's var; only a real JSON object will do.
@@ -112,37 +177,62 @@ core::Result<juce::var> GraphDocument::parseDocument (const juce::String& json) 
     return parsed;
 }
 
-core::Result<void> GraphDocument::checkCounts (const juce::var& parsed) const
+namespace
 {
-    const auto tooMany = [] (const char* text)
-    {
-        return core::fail (core::ErrorCode::unsupportedContent, juce::translate (text).toStdString());
-    };
-    // Totals first: a document far beyond them is refused without looking at its nodes one by one.
+core::Result<void> tooMany (const char* text)
+{
+    return core::fail (core::ErrorCode::unsupportedContent, juce::translate (text).toStdString());
+}
+
+bool isBounded (const NodeType& t) { return t.maxCount >= 0; }
+} // namespace
+
+std::pair<std::int64_t, std::int64_t> GraphDocument::totalLimits() const
+{
     const auto& types = catalog.getTypes();
-    const auto bounded = [] (const NodeType& t)
-    { return t.maxCount >= 0; };
-    const bool allBounded = !types.empty() && std::all_of (types.begin(), types.end(), bounded);
-    const auto* nodeArray = parsed["nodes"].getArray();
-    const auto* edgeArray = parsed["edges"].getArray();
-    const auto nodeCount = nodeArray != nullptr ? (size_t)nodeArray->size() : 0;
-    const auto edgeCount = edgeArray != nullptr ? (size_t)edgeArray->size() : 0;
-    if (allBounded)
+    std::int64_t nodeLimit = -1, edgeLimit = -1;
+    if (!types.empty() && std::all_of (types.begin(), types.end(), isBounded))
     {
-        size_t nodeLimit = 0, edgeLimit = 0;
+        nodeLimit = edgeLimit = 0;
         for (const auto& type : types)
         {
-            nodeLimit += (size_t)type.maxCount;
-            edgeLimit += (size_t)type.maxCount * (size_t)std::count_if (type.ports.begin(), type.ports.end(), [] (const PortSpec& p)
-                                                                        { return p.input; });
+            nodeLimit += type.maxCount;
+            edgeLimit += (std::int64_t)type.maxCount * std::count_if (type.ports.begin(), type.ports.end(), [] (const PortSpec& p)
+                                                                      { return p.input; });
         }
-        if (nodeCount > nodeLimit)
-            return tooMany ("The file holds more nodes than allowed");
-        if (edgeCount > edgeLimit)
-            return tooMany ("The file holds more connections than allowed");
     }
+    if (const std::int64_t most = catalog.getMaxNodes(); most >= 0)
+    {
+        nodeLimit = nodeLimit < 0 ? most : std::min (nodeLimit, most);
+        // At most one edge feeds each input port; no type has more than a handful.
+        std::int64_t inputs = 0;
+        for (const auto& type : types)
+            inputs = std::max<std::int64_t> (inputs, std::count_if (type.ports.begin(), type.ports.end(), [] (const PortSpec& p)
+                                                                    { return p.input; }));
+        edgeLimit = edgeLimit < 0 ? most * inputs : std::min (edgeLimit, most * inputs);
+    }
+    return { nodeLimit, edgeLimit };
+}
 
-    if (nodeArray == nullptr || std::none_of (types.begin(), types.end(), bounded))
+core::Result<void> GraphDocument::checkTotals (std::string_view json) const
+{
+    const auto [nodeLimit, edgeLimit] = totalLimits();
+    if (nodeLimit < 0 && edgeLimit < 0)
+        return {};
+    const auto counted = countTopLevelArrays (json);
+    if (nodeLimit >= 0 && counted.nodes > nodeLimit)
+        return tooMany ("The file holds more nodes than allowed");
+    if (edgeLimit >= 0 && counted.edges > edgeLimit)
+        return tooMany ("The file holds more connections than allowed");
+    return {};
+}
+
+core::Result<void> GraphDocument::checkCounts (const juce::var& parsed) const
+{
+    // The totals were counted in the text; here each type against its own maximum.
+    const auto& types = catalog.getTypes();
+    const auto* nodeArray = parsed["nodes"].getArray();
+    if (nodeArray == nullptr || std::none_of (types.begin(), types.end(), isBounded))
         return {};
     std::map<juce::String, int> perType;
     for (const auto& element : *nodeArray)

@@ -61,8 +61,12 @@ public:
     const std::vector<NodeType>& getTypes() const noexcept { return types; }
     /** The distinct categories in order of first appearance. */
     juce::StringArray getCategories() const;
+    /** The most nodes of all types together in one document; negative is unlimited. */
+    void setMaxNodes (std::int32_t most) noexcept { maxNodes = most; }
+    std::int32_t getMaxNodes() const noexcept { return maxNodes; }
 
 private:
     std::vector<NodeType> types;
+    std::int32_t maxNodes = -1;
 };
 } // namespace nq::plugins::graph

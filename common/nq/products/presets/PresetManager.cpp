@@ -173,7 +173,7 @@ core::Result<void> PresetManager::applyXml (const juce::String& text, const juce
         if (auto* parameter = state.getParameter (id))
             kept.emplace_back (parameter, parameter->getValue());
 
-    state.replaceState (tree);
+    state.replaceState (withFiniteValues (state, tree));
 
     for (auto [parameter, value] : kept)
         parameter->setValueNotifyingHost (value);

@@ -6,9 +6,14 @@
 
 namespace nq::dsp::delay
 {
+std::size_t FractionalDelayLine::samplesHeldFor (std::size_t maxDelaySamples) noexcept
+{
+    return std::bit_ceil (maxDelaySamples + 3);
+}
+
 void FractionalDelayLine::prepare (std::size_t maxDelaySamples)
 {
-    const std::size_t size = std::bit_ceil (maxDelaySamples + 3);
+    const std::size_t size = samplesHeldFor (maxDelaySamples);
     buffer.assign (size, 0.0f);
     mask = size - 1;
     writeIndex = 0;

@@ -14,6 +14,8 @@ class FractionalDelayLine
 public:
     /** Sizes the ring for delays up to maxDelaySamples and clears it. Allocates. */
     void prepare (std::size_t maxDelaySamples);
+    /** The samples prepare holds for that delay, for owners that bound their memory first. */
+    static std::size_t samplesHeldFor (std::size_t maxDelaySamples) noexcept;
     void reset() noexcept;
 
     /** Appends the newest sample. */

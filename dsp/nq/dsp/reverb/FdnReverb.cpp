@@ -13,6 +13,10 @@ constexpr std::array<double, FdnReverb::lineCount> lineMs { 29.7, 37.1, 41.1, 43
 constexpr std::array<double, FdnReverb::diffuserCount> diffuserMs { 4.77, 3.59, 12.73, 9.31 };
 constexpr float outputScale = 0.35714287f; // 1 / 2.8
 
+std::size_t predelayLength (double rate) noexcept { return static_cast<std::size_t> (0.25 * rate) + 3; }
+std::size_t diffuserLength (std::size_t k, double rate) noexcept { return static_cast<std::size_t> (0.001 * diffuserMs[k] * rate); }
+std::size_t lineLength (std::size_t j, double rate) noexcept { return static_cast<std::size_t> ((1.5 * lineMs[j] + 0.6) * 0.001 * rate) + 8; }
+
 /** Lines 1 and 5 sway with the modulator, the others stay put. */
 constexpr bool swaying (std::size_t line) noexcept
 {
@@ -51,13 +55,13 @@ void FdnReverb::Allpass::processBlock (float* x, std::size_t count, float gain) 
 void FdnReverb::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    predelay.assign (static_cast<std::size_t> (0.25 * sampleRate) + 3, 0.0f);
+    predelay.assign (predelayLength (sampleRate), 0.0f);
     predelayIndex = 0;
     for (std::size_t k = 0; k < diffuserCount; ++k)
-        diffusers[k].prepare (static_cast<std::size_t> (0.001 * diffuserMs[k] * sampleRate));
+        diffusers[k].prepare (diffuserLength (k, sampleRate));
     for (std::size_t j = 0; j < lineCount; ++j)
     {
-        lines[j].prepare (static_cast<std::size_t> ((1.5 * lineMs[j] + 0.6) * 0.001 * sampleRate) + 8);
+        lines[j].prepare (lineLength (j, sampleRate));
         damping[j].sampleRate = sampleRate;
         damping[j].mode = filters::OnePole::lowPass;
         damping[j].setCutoff (settings.dampingHz);
@@ -68,6 +72,16 @@ void FdnReverb::prepare (double newSampleRate)
     modulator.setFrequency (0.37, sampleRate);
     setSettings (settings);
     reset();
+}
+
+std::size_t FdnReverb::samplesHeldAt (double rate) noexcept
+{
+    auto samples = predelayLength (rate);
+    for (std::size_t k = 0; k < diffuserCount; ++k)
+        samples += std::max<std::size_t> (diffuserLength (k, rate), 1);
+    for (std::size_t j = 0; j < lineCount; ++j)
+        samples += delay::FractionalDelayLine::samplesHeldFor (lineLength (j, rate));
+    return samples;
 }
 
 void FdnReverb::reset() noexcept

@@ -50,6 +50,8 @@ public:
 
     /** Allocates every buffer for the largest size. */
     void prepare (double sampleRate);
+    /** The samples prepare holds at this rate, for owners that bound their memory first. */
+    static std::size_t samplesHeldAt (double sampleRate) noexcept;
     void reset() noexcept;
     void setSettings (const Settings& s) noexcept;
     const Settings& getSettings() const noexcept { return settings; }

@@ -2,6 +2,7 @@
 
 #include "nq/app/HeadlessOutput.h"
 
+#include "nq/core/CpuSteal.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/services/ProjectService.h"
 #include "nq/te/devices/DeviceManager.h"
@@ -94,6 +95,12 @@ juce::StringArray PlaybackBenchmark::threadTable (const std::map<int, double>& a
     return lines;
 }
 
+juce::String PlaybackBenchmark::stealLine (double stolenSecondsPerCore, double measuredSeconds)
+{
+    const auto percent = measuredSeconds > 0.0 ? 100.0 * std::max (0.0, stolenSecondsPerCore) / measuredSeconds : 0.0;
+    return juce::String::fromUTF8 ("Steal (dem Programm vom Host genommene Kernzeit): ") + juce::String (percent, 1) + " %";
+}
+
 bool PlaybackBenchmark::start()
 {
     const auto arguments = juce::JUCEApplicationBase::getCommandLineParameterArray();
@@ -140,6 +147,7 @@ void PlaybackBenchmark::timerCallback()
             measuring = true;
             ticks = 0;
             xrunsAtStart = devices.getXRunCount();
+            stolenAtStart = core::stolenSecondsPerCore();
             threadSecondsAtStart = readThreadSeconds();
         }
         return;
@@ -168,6 +176,8 @@ void PlaybackBenchmark::report()
     printLine ("Gemessen: " + plain + " s Wiedergabe");
     printLine ("DSP-Last (Audio-Callback): Mittel " + juce::String (juce::roundToInt (100.0f * loadSum / static_cast<float> (std::max (1, loadSamples)))) + " %, Spitze " + juce::String (juce::roundToInt (100.0f * loadPeak)) + " %");
     printLine ("Aussetzer (Xruns): " + juce::String (engineContext.getDeviceManager().getXRunCount() - xrunsAtStart));
+    // A dropout while the host took the cores away says nothing about the program.
+    printLine (stealLine (core::stolenSecondsPerCore() - stolenAtStart, measured));
     for (const auto& line : threadTable (threadSecondsAtStart, readThreadSeconds(), measured, describeThread))
         printLine (line);
 }

@@ -20,7 +20,7 @@ namespace nq::app
 {
 /** "--bench-playback <Projekt.tracktionedit> [Sekunden] [Startsekunde]": opens the project, plays
     it for 3 s of warm-up and the measuring time, and reports the audio callback's load, the
-    dropouts and the CPU time of every thread. */
+    dropouts, the time the host took from the program's cores and the CPU time of every thread. */
 class PlaybackBenchmark : private juce::Timer
 {
 public:
@@ -32,8 +32,12 @@ public:
         it found and starts playback; true when playback began. */
     bool start();
 
-    /** Prints the measurement: time, load, dropouts, the thread table. */
+    /** Prints the measurement: time, load, dropouts, the host's steal, the thread table. */
     void report();
+
+    /** "Steal (dem Programm vom Host genommene Kernzeit): 0.4 %": the share of the measured time the
+        host of a virtual machine kept the program's cores from running, per core. */
+    static juce::String stealLine (double stolenSecondsPerCore, double measuredSeconds);
 
     /** The measuring time an argument asks for: at least 1 s, 20 s without one. */
     static double measureSecondsFromArgument (const juce::String* argument);
@@ -63,6 +67,7 @@ private:
     float loadSum = 0.0f, loadPeak = 0.0f;
     int loadSamples = 0;
     int xrunsAtStart = 0;
+    double stolenAtStart = 0.0; // seconds per core of the program's cores, at the measurement's start
     bool measuring = false;
 };
 } // namespace nq::app

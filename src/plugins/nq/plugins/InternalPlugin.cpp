@@ -219,7 +219,8 @@ void InternalPlugin::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || !xml->hasTagName (parameters.state.getType().toString()))
         return;
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    // A value that is not a number takes its parameter's default, so the state reads back the same.
+    const auto tree = withFiniteValues (parameters, juce::ValueTree::fromXml (*xml));
     if (!tree.isValid())
         return;
 

@@ -22,4 +22,9 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     one of its parameters. Every product writes the same root, so the ids tell them
     apart; a set without parameters cannot tell and takes any tree. */
 bool isStateOf (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree);
+
+/** A copy of a stored parameter tree in which every value of a known parameter that is not a
+    finite number ("nan", "inf", 1e999) is that parameter's default: applied, such a state gives a
+    state that applies to itself. Values that are numbers are left to the parameters' own ranges. */
+juce::ValueTree withFiniteValues (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree);
 } // namespace nq::plugins

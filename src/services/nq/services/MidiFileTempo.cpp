@@ -3,12 +3,14 @@
 
 #include "nq/services/ServiceError.h"
 
+#include "nq/midifile/BoundedMidiFile.h"
+
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/MidiList.h"
 #include "nq/te/model/TempoSequence.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace nq::services
@@ -28,45 +30,33 @@ bool isUsableTimeSignature (const juce::MidiMessage& m)
     return data[0] >= 1 && data[0] <= 32 && data[1] <= 5;
 }
 
-std::unique_ptr<juce::MidiFile> readMidiFile (const juce::File& file)
-{
-    if (!file.existsAsFile() || file.getSize() > te::MidiList::maxMidiFileSize)
-        return {};
-    juce::FileInputStream stream (file);
-    if (!stream.openedOk())
-        return {};
-    auto midi = std::make_unique<juce::MidiFile>();
-    if (!midi->readFrom (stream, true))
-        return {};
-    return midi;
-}
 } // namespace
 
 juce::Array<MidiTempoChange> SignatureService::readMidiFileTempo (const juce::File& file)
 {
     juce::Array<MidiTempoChange> changes;
-    const auto midi = readMidiFile (file);
-    if (midi == nullptr)
+    // The importer's bounded reader: no pipe, no file too large, no search per note.
+    const auto midi = midifile::readMidiFile (file);
+    if (!midi)
         return changes;
     const int ticksPerQuarter = midi->getTimeFormat();
     if (ticksPerQuarter <= 0)
         return changes;
 
-    juce::MidiMessageSequence events;
-    midi->findAllTempoEvents (events);
-    if (events.getNumEvents() == 0)
+    // Tempi first, so that at one position a signature comes after them; sorted once, not per event.
+    auto events = midifile::eventsOfKind (*midi, &juce::MidiMessage::isTempoMetaEvent);
+    if (events.empty())
         return changes;
-    juce::MidiMessageSequence signatures;
-    midi->findAllTimeSigEvents (signatures);
-    for (auto* holder : signatures)
-        if (isUsableTimeSignature (holder->message))
-            events.addEvent (holder->message);
-    events.sort();
+    for (const auto* signature : midifile::eventsOfKind (*midi, &juce::MidiMessage::isTimeSignatureMetaEvent))
+        if (isUsableTimeSignature (*signature))
+            events.push_back (signature);
+    std::stable_sort (events.begin(), events.end(), [] (const juce::MidiMessage* a, const juce::MidiMessage* b)
+                      { return a->getTimeStamp() < b->getTimeStamp(); });
 
     MidiTempoChange state;
-    for (auto* holder : events)
+    for (const auto* event : events)
     {
-        const auto& m = holder->message;
+        const auto& m = *event;
         state.position = m.getTimeStamp() / ticksPerQuarter;
         if (m.isTempoMetaEvent())
         {

@@ -114,12 +114,19 @@ core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
         return serviceError (core::ErrorCode::notFound, "Project file not found: {path}",
                              { { "path", fileToOpen.getFullPathName() } });
 
-    auto loaded = te::loadEditFromFile (engineContext.getEngine(), fileToOpen, te::Edit::forEditing);
-    if (loaded == nullptr)
+    // The open project stays when the file is refused; the file itself is only read.
+    auto loaded = te::readEditFile (engineContext.getEngine(), fileToOpen, te::Edit::forEditing);
+    if (!loaded)
+    {
+        juce::Logger::writeToLog (juce::String::fromUTF8 (loaded.error().message.c_str()));
+        // Content the program does not take (more tracks than it can play, damage) says why.
+        if (loaded.error().code == core::ErrorCode::unsupportedContent)
+            return std::unexpected (loaded.error());
         return serviceError (core::ErrorCode::fileAccess, "Could not read the project file: {path}",
                              { { "path", fileToOpen.getFullPathName() } });
+    }
 
-    setEdit (std::move (loaded), fileToOpen);
+    setEdit (std::move (*loaded), fileToOpen);
     for (const auto& item : te::findMissingItems (*edit)) // the project still opens; the log says what is silent
         juce::Logger::writeToLog ("Fehlt: " + item.describe());
     return {};

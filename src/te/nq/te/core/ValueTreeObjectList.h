@@ -77,9 +77,10 @@ public:
 
     ObjectType* findObjectFor (const juce::ValueTree& v) const
     {
-        for (auto& o : objects)
-            if (o->state == v)
-                return o.get();
+        // From the back: what was just added is found at once.
+        for (auto o = objects.rbegin(); o != objects.rend(); ++o)
+            if ((*o)->state == v)
+                return o->get();
         return nullptr;
     }
 
@@ -113,7 +114,25 @@ private:
 
     void valueTreeChildAdded (juce::ValueTree& p, juce::ValueTree& child) override
     {
-        if (p != parent || !isSuitableType (child) || indexOf (child) >= 0)
+        if (p != parent || !isSuitableType (child))
+            return;
+        // A child appended last is the last object: no search, so a list filled in order (a MIDI
+        // file's notes) grows in linear time.
+        if (const auto last = parent.getNumChildren() - 1; last >= 0 && parent.getChild (last) == child)
+        {
+            if (!objects.empty() && objects.back()->state == child)
+                return;
+            auto o = adoptObject (child);
+            if (o == nullptr)
+                o = createNewObject (child);
+            if (o == nullptr)
+                return;
+            auto* raw = o.get();
+            objects.push_back (std::move (o));
+            objectAdded (*raw);
+            return;
+        }
+        if (indexOf (child) >= 0)
             return;
 
         auto o = adoptObject (child);

@@ -1,6 +1,7 @@
 #include "nq/te/model/EditFileOperations.h"
 
 #include "nq/core/GuardedRead.h"
+#include "nq/te/model/EditContents.h"
 
 namespace nq::te
 {
@@ -32,6 +33,10 @@ nq::core::Result<std::unique_ptr<Edit>> readEditFile (Engine& engine, const juce
         return fail (ErrorCode::unsupportedContent,
                      "Edit file is damaged (" + (reason.empty() ? std::string ("no XML content") : reason) + "): " + path);
     }
+
+    // More than the program can play is refused before a single track or plug-in is built.
+    if (auto fits = checkEditContents (*xml, file.getFullPathName()); !fits)
+        return std::unexpected (fits.error());
 
     auto state = juce::ValueTree::fromXml (*xml);
     if (!state.isValid() || !state.hasType (IDs::EDIT))

@@ -69,8 +69,6 @@ public:
     static juce::MidiMessageSequence createDefaultPlaybackMidiSequence (const MidiList&, MidiClip&, TimeBase, bool generateMPE);
     juce::MidiMessageSequence exportToPlaybackMidiSequence (MidiClip&, TimeBase, bool generateMPE) const;
 
-    static constexpr juce::int64 maxMidiFileSize = 64 * 1024 * 1024;
-
 private:
     template <typename T>
     struct EventList;

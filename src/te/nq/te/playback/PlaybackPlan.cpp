@@ -108,17 +108,20 @@ void PlaybackPlan::giveBuffersTo (PlanBufferPool& pool)
 void PlaybackPlan::addClip (const PlannedClip& clip, juce::AudioBuffer<float>& dest, int numSamples,
                             juce::int64 timelineStart) noexcept
 {
-    auto from = juce::jmax (timelineStart, clip.start);
-    auto to = juce::jmin (timelineStart + numSamples, clip.end);
+    if (clip.stream == nullptr && clip.audio == nullptr)
+        return;
+    const auto sourceLength = clip.stream != nullptr ? clip.stream->getLength() : (juce::int64)clip.audio->getNumSamples();
+    // Only where the source has samples: a clip played on past its file's end (or before its
+    // start) is silent there and costs nothing.
+    const auto sourceZero = clip.start - clip.sourceStart; // the timeline sample of source sample 0
+    auto from = juce::jmax (timelineStart, clip.start, sourceZero);
+    auto to = juce::jmin (timelineStart + numSamples, clip.end, sourceZero + sourceLength);
     if (from >= to)
         return;
     if (clip.stream != nullptr)
         return addStreamedClip (clip, dest, from, to, timelineStart);
-    if (clip.audio == nullptr)
-        return;
 
     auto& audio = *clip.audio;
-    auto sourceLength = (juce::int64)audio.getNumSamples();
     auto sourceChannels = audio.getNumChannels();
 
     for (int ch = 0; ch < dest.getNumChannels(); ++ch)

@@ -1,6 +1,6 @@
 #include "nq/te/model/MidiList.h"
 
-#include "nq/core/GuardedRead.h"
+#include "nq/midifile/BoundedMidiFile.h"
 
 namespace nq::te
 {
@@ -40,15 +40,11 @@ bool MidiList::readSeparateTracksFromFile (const juce::File& file, juce::OwnedAr
                                            juce::Array<int>& numerators, juce::Array<int>& denominators,
                                            double& songLength, bool)
 {
-    // Regular files only (a FIFO would block), bounded before reading.
-    auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxMidiFileSize, "MIDI file");
-    if (!bytes)
+    // Regular files only (a FIFO would block), size and events bounded before the framework reads them.
+    auto read = midifile::readMidiFile (file);
+    if (!read)
         return false;
-
-    juce::MemoryInputStream in (bytes->data(), bytes->size(), false);
-    juce::MidiFile midiFile;
-    if (!midiFile.readFrom (in, true))
-        return false;
+    const auto& midiFile = *read;
 
     auto timeFormat = midiFile.getTimeFormat();
     if (timeFormat <= 0)
@@ -59,28 +55,24 @@ bool MidiList::readSeparateTracksFromFile (const juce::File& file, juce::OwnedAr
     for (int t = 0; t < midiFile.getNumTracks(); ++t)
     {
         auto track = *midiFile.getTrack (t);
-        track.updateMatchedPairs();
+        midifile::pairNotes (track);
         auto list = std::make_unique<MidiList>();
         addTrackEvents (track, ticksPerQuarter, *list);
         songLength = juce::jmax (songLength, track.getEndTime() / ticksPerQuarter);
         lists.add (list.release());
     }
 
-    juce::MidiMessageSequence tempos, signatures;
-    midiFile.findAllTempoEvents (tempos);
-    midiFile.findAllTimeSigEvents (signatures);
-
-    for (auto* e : tempos)
-        if (auto secondsPerQuarter = e->message.getTempoSecondsPerQuarterNote(); secondsPerQuarter > 0.0)
+    for (const auto* tempo : midifile::eventsOfKind (midiFile, &juce::MidiMessage::isTempoMetaEvent))
+        if (auto secondsPerQuarter = tempo->getTempoSecondsPerQuarterNote(); secondsPerQuarter > 0.0)
         {
-            tempoChangeBeatNumbers.add (e->message.getTimeStamp() / ticksPerQuarter);
+            tempoChangeBeatNumbers.add (tempo->getTimeStamp() / ticksPerQuarter);
             bpms.add (60.0 / secondsPerQuarter);
         }
 
-    for (auto* e : signatures)
+    for (const auto* signature : midifile::eventsOfKind (midiFile, &juce::MidiMessage::isTimeSignatureMetaEvent))
     {
         int num = 4, den = 4;
-        e->message.getTimeSignatureInfo (num, den);
+        signature->getTimeSignatureInfo (num, den);
         numerators.add (num);
         denominators.add (den);
     }

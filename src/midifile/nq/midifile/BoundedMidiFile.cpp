@@ -1,0 +1,165 @@
+#include "nq/midifile/BoundedMidiFile.h"
+
+#include "nq/core/GuardedRead.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstring>
+
+namespace nq::midifile
+{
+namespace
+{
+std::uint32_t bigEndian (const std::uint8_t* d) noexcept
+{
+    return (std::uint32_t { d[0] } << 24) | (std::uint32_t { d[1] } << 16) | (std::uint32_t { d[2] } << 8) | d[3];
+}
+
+core::Error unreadable()
+{
+    return { core::ErrorCode::fileAccess, juce::translate ("Cannot read this MIDI file").toStdString() };
+}
+} // namespace
+
+std::size_t countEvents (std::span<const std::uint8_t> bytes, std::size_t limit) noexcept
+{
+    const auto* data = bytes.data();
+    const auto size = bytes.size();
+    std::size_t count = 0, at = 0;
+    while (at + 8 <= size && count <= limit)
+    {
+        const std::uint32_t length = bigEndian (data + at + 4);
+        const bool track = std::memcmp (data + at, "MTrk", 4) == 0;
+        at += 8;
+        const std::size_t end = length > size - at ? size : at + length;
+        const auto readLength = [&] (std::size_t& p)
+        {
+            std::size_t value = 0;
+            for (int k = 0; k < 4 && p < end; ++k)
+            {
+                const std::uint8_t b = data[p++];
+                value = (value << 7) | (b & 0x7fu);
+                if (b < 0x80)
+                    break;
+            }
+            return value;
+        };
+        std::uint8_t running = 0;
+        for (std::size_t p = at; track && p < end && count <= limit; ++count)
+        {
+            readLength (p);
+            if (p >= end)
+                break;
+            std::uint8_t status = data[p];
+            if (status >= 0x80)
+                ++p;
+            else if (running == 0)
+                break;
+            else
+                status = running;
+            if (status == 0xff)
+            {
+                ++p;
+                p += readLength (p);
+            }
+            else if (status == 0xf0 || status == 0xf7)
+            {
+                p += readLength (p);
+            }
+            else
+            {
+                running = status;
+                p += (status & 0xe0) == 0xc0 ? 1 : 2;
+            }
+        }
+        at = end;
+    }
+    return std::min (count, limit + 1);
+}
+
+juce::MidiMessageSequence withNoteOffsBeforeRestrikes (const juce::MidiMessageSequence& track)
+{
+    juce::MidiMessageSequence result;
+    std::array<std::bitset<128>, 16> sounding {};
+    // The events arrive in time order, so every addition lands at the end of the result.
+    for (const auto* holder : track)
+    {
+        const auto& message = holder->message;
+        if (message.isNoteOnOrOff())
+        {
+            auto& keys = sounding[static_cast<std::size_t> (message.getChannel() - 1) & 15];
+            const auto key = static_cast<std::size_t> (message.getNoteNumber()) & 127;
+            if (message.isNoteOn() && keys[key])
+                result.addEvent (juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber()), message.getTimeStamp());
+            keys[key] = message.isNoteOn();
+        }
+        result.addEvent (message);
+    }
+    return result;
+}
+
+void pairNotes (juce::MidiMessageSequence& track) noexcept
+{
+    std::array<std::array<juce::MidiMessageSequence::MidiEventHolder*, 128>, 16> sounding {};
+    for (auto* holder : track)
+    {
+        const auto& message = holder->message;
+        if (!message.isNoteOnOrOff())
+            continue;
+        auto& open = sounding[static_cast<std::size_t> (message.getChannel() - 1) & 15][static_cast<std::size_t> (message.getNoteNumber()) & 127];
+        if (message.isNoteOn())
+        {
+            holder->noteOffObject = nullptr;
+            open = holder;
+            continue;
+        }
+        if (open != nullptr)
+            open->noteOffObject = holder;
+        open = nullptr;
+    }
+}
+
+std::vector<const juce::MidiMessage*> eventsOfKind (const juce::MidiFile& midi, bool (juce::MidiMessage::*kind)() const noexcept)
+{
+    std::vector<const juce::MidiMessage*> found;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* holder : *midi.getTrack (t))
+            if ((holder->message.*kind)())
+                found.push_back (&holder->message);
+    std::stable_sort (found.begin(), found.end(), [] (const juce::MidiMessage* a, const juce::MidiMessage* b)
+                      { return a->getTimeStamp() < b->getTimeStamp(); });
+    return found;
+}
+
+core::Result<juce::MidiFile> readMidiFile (std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() > static_cast<std::size_t> (maxFileBytes))
+        return std::unexpected (unreadable());
+    // Millions of tiny events are refused before the framework allocates each one.
+    if (countEvents (bytes, maxEvents) > maxEvents)
+        return core::fail (core::ErrorCode::invalidRequest, juce::translate ("This MIDI file holds too many events").toStdString());
+    juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
+    juce::MidiFile read;
+    // The framework's own matching searches per note: the note-offs are added below in one pass.
+    if (!read.readFrom (stream, false))
+        return std::unexpected (unreadable());
+
+    juce::MidiFile paired;
+    if (const short format = read.getTimeFormat(); format < 0)
+        paired.setSmpteTimeFormat (-static_cast<int> (static_cast<signed char> ((format >> 8) & 0xff)), format & 0xff);
+    else
+        paired.setTicksPerQuarterNote (format);
+    for (int t = 0; t < read.getNumTracks(); ++t)
+        paired.addTrack (withNoteOffsBeforeRestrikes (*read.getTrack (t)));
+    return paired;
+}
+
+core::Result<juce::MidiFile> readMidiFile (const juce::File& file)
+{
+    const auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxFileBytes, "MIDI file");
+    if (!bytes)
+        return std::unexpected (unreadable());
+    return readMidiFile (std::span (reinterpret_cast<const std::uint8_t*> (bytes->data()), bytes->size()));
+}
+} // namespace nq::midifile
