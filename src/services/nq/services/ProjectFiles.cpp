@@ -110,9 +110,8 @@ core::Result<void> ProjectService::createProjectFromTemplate (const juce::File& 
 
 core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
 {
-    if (!fileToOpen.existsAsFile())
-        return serviceError (core::ErrorCode::notFound, "Project file not found: {path}",
-                             { { "path", fileToOpen.getFullPathName() } });
+    if (auto checked = checkProjectFile (fileToOpen); !checked)
+        return checked;
 
     auto loaded = te::loadEditFromFile (engineContext.getEngine(), fileToOpen, te::Edit::forEditing);
     if (loaded == nullptr)
