@@ -1,6 +1,7 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/test/LogCapture.h"
+#include "nq/test/ScreenCapture.h"
 #include "nq/ui/MixConsole.h"
 
 #include "ConsoleTestSupport.h"
@@ -185,6 +186,40 @@ TEST_F (MixConsoleTest, PluginWindowsAreOnePerInsertAndCloseWithTheirInsert)
     nq::test::deliverPendingMessages();
     EXPECT_EQ (console->findPluginWindow (compressor), nullptr);
     EXPECT_NE (console->findPluginWindow (brasko), nullptr);
+    EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("|");
+}
+
+TEST_F (MixConsoleTest, APluginWindowOpensInsideTheUserAreaWithItsTitleBarAndFrame)
+{
+    auto& track = addTrack ("Guitar");
+    const auto brasko = insert (track, privateVst3 ("Brasko"));
+    ASSERT_TRUE (brasko.isNotEmpty());
+    auto console = makeConsole();
+
+    // Brasko sizes itself to the display; with its recorder open it asks for all it may have.
+    console->openInsertEditor (brasko);
+    auto* window = console->findPluginWindow (brasko);
+    ASSERT_NE (window, nullptr) << shown.joinIntoString ("|");
+    nq::test::deliverPendingMessages();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    ASSERT_NE (display, nullptr);
+
+    const auto frame = window->getFrameSize();
+    EXPECT_GT (frame.getTop(), 0) << "room for a title bar, reported or not";
+    const auto outer = frame.addedTo (window->getScreenBounds());
+    EXPECT_TRUE (display->userArea.contains (outer)) << outer.toString() << " in " << display->userArea.toString();
+    EXPECT_EQ (window->getContentComponent()->getHeight(), window->getEditor()->getHeight()) << "nothing of the editor cut off";
+    EXPECT_GT (window->getHeight(), display->userArea.getHeight() / 2) << "it did size itself to the display";
+
+    const auto screen = nq::test::captureScreen();
+    if (screen.width > 0)
+    {
+        juce::Image image (juce::Image::RGB, screen.width, screen.height, false);
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x)
+                image.setPixelAt (x, y, juce::Colour (screen.argb[static_cast<size_t> (y * screen.width + x)]));
+        nq::test::saveSnapshot (image, "plugin-window-" + juce::String (screen.width) + "x" + juce::String (screen.height));
+    }
     EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("|");
 }
 
