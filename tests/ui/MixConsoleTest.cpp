@@ -223,6 +223,35 @@ TEST_F (MixConsoleTest, APluginWindowOpensInsideTheUserAreaWithItsTitleBarAndFra
     EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("|");
 }
 
+TEST_F (MixConsoleTest, OpeningAndClosingAPluginWindowOfAReopenedProjectChangesNothing)
+{
+    auto& track = addTrack ("Guitar");
+    ASSERT_TRUE (insert (track, privateVst3 ("Brasko")).isNotEmpty());
+    ASSERT_TRUE (projectService->saveProject());
+    const auto file = projectService->getEditFile();
+    const auto saved = file.loadFileAsString();
+    projectService->closeProject();
+    ASSERT_TRUE (projectService->openProject (file));
+    nq::test::deliverPendingMessages();
+    ASSERT_FALSE (projectService->isModified());
+
+    auto console = makeConsole();
+    juce::String brasko;
+    for (auto* reopened : tracks->getAudioTracks())
+        if (reopened->getName() == "Guitar")
+            brasko = plugins->getInserts (*reopened).getLast().id;
+    ASSERT_TRUE (brasko.isNotEmpty());
+    console->openInsertEditor (brasko);
+    ASSERT_NE (console->findPluginWindow (brasko), nullptr) << shown.joinIntoString ("|");
+    nq::test::deliverPendingMessages();
+    console->findPluginWindow (brasko)->getPeer()->handleUserClosingWindow();
+    nq::test::deliverPendingMessages();
+    EXPECT_FALSE (projectService->isModified()) << "a view and a plug-in reporting its state are no change";
+
+    ASSERT_TRUE (projectService->saveProject());
+    EXPECT_EQ (file.loadFileAsString(), saved);
+}
+
 TEST_F (MixConsoleTest, ATracksWindowsCloseWithItAndAProjectChangeClosesAll)
 {
     auto synth = tracks->createInstrumentTrack ("Synth", plugins->getAvailableInstruments().getFirst().identifier);
