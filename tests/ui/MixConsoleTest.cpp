@@ -3,6 +3,7 @@
 #include "nq/test/LogCapture.h"
 #include "nq/test/ScreenCapture.h"
 #include "nq/ui/MixConsole.h"
+#include "nq/ui/MenuSeam.h"
 
 #include "ConsoleTestSupport.h"
 #include "MouseGestures.h"
@@ -250,6 +251,39 @@ TEST_F (MixConsoleTest, OpeningAndClosingAPluginWindowOfAReopenedProjectChangesN
 
     ASSERT_TRUE (projectService->saveProject());
     EXPECT_EQ (file.loadFileAsString(), saved);
+}
+
+TEST_F (MixConsoleTest, ClickingAStripsNameSelectsItsTrackAndASlotsMenuOpensAtTheSlot)
+{
+    addTrack ("Kick");
+    auto& bass = addTrack ("Bass");
+    auto console = makeConsole (800, 600);
+    nq::te::AudioTrack* selected = nullptr;
+    console->onTrackSelected = [&selected] (nq::te::AudioTrack& track)
+    { selected = &track; };
+    console->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    console->setVisible (true);
+    nq::test::deliverPendingMessages();
+
+    // a click as the window system delivers it: the peer finds what lies under the pointer
+    auto& strip = console->getStrip (1);
+    ASSERT_EQ (strip.getNameLabel().getText(), "Bass");
+    const auto at = console->getLocalPoint (&strip, strip.getNameLabel().getBounds().getCentre()).toFloat();
+    const auto time = juce::Time::currentTimeMillis();
+    console->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                                          juce::MouseInputSource::defaultPressure, 0.0f, time);
+    console->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure, 0.0f, time + 10);
+    EXPECT_EQ (selected, &bass);
+
+    const juce::Component* target = nullptr;
+    nq::ui::ScopedMenuHandler menus ([&target] (juce::PopupMenu, const juce::PopupMenu::Options& options, nq::ui::MenuReply reply)
+                                     {
+        target = options.getTargetComponent();
+        reply (0); });
+    auto& slot = strip.getInsertSlot (2);
+    nq::test::MouseGesture (slot, 10.0f).releaseAt (10.0f);
+    EXPECT_EQ (target, &slot) << "the menu hangs from the clicked slot, not from the strip";
+    console->removeFromDesktop();
 }
 
 TEST_F (MixConsoleTest, ATracksWindowsCloseWithItAndAProjectChangeClosesAll)
