@@ -60,8 +60,7 @@ juce::PluginDescription InternalPlugin::makeDescription (const Info& info)
     description.name = info.name;
     description.descriptiveName = info.name;
     description.pluginFormatName = "NQ";
-    // Shown as it stands in plug-in lists: in the interface language of the start.
-    description.category = juce::translate (info.category);
+    description.category = info.category;
     description.manufacturerName = "Tolvane";
     description.version = "1.0";
     description.fileOrIdentifier = "nq:" + juce::String (info.uniqueId);

@@ -11,7 +11,7 @@ namespace nq::plugins
 
 InternalPlugin::Info ClipperProcessor::info()
 {
-    return { "NQ Clipper", "Dynamics", 0x4E510009, false, false, 1, false };
+    return { "NQ Clipper", "Dynamik", 0x4E510009, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout ClipperProcessor::createLayout()

@@ -18,7 +18,7 @@ constexpr double maxLookaheadMs = 10.0;
 
 InternalPlugin::Info CompressorProcessor::info()
 {
-    return { "NQ Compressor", "Dynamics", 0x4E510003, false, true, 1, false };
+    return { "NQ Compressor", "Dynamik", 0x4E510003, false, true, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout CompressorProcessor::createLayout()

@@ -36,7 +36,7 @@ constexpr std::array<NoteChoice, 12> noteChoices { {
 
 InternalPlugin::Info DelayProcessor::info()
 {
-    return { "NQ Delay", "Room", 0x4E510007, false, false, 1, false };
+    return { "NQ Delay", "Raum", 0x4E510007, false, false, 1, false };
 }
 
 juce::StringArray DelayProcessor::noteNames()

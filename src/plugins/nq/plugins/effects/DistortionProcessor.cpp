@@ -9,7 +9,7 @@ namespace nq::plugins
 
 InternalPlugin::Info DistortionProcessor::info()
 {
-    return { "NQ Distortion", "Distortion", 0x4E510005, false, false, 1, false };
+    return { "NQ Distortion", "Verzerrung", 0x4E510005, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout DistortionProcessor::createLayout()

@@ -37,7 +37,7 @@ constexpr std::array<Program, 13> reverbPrograms { {
 
 InternalPlugin::Info ReverbProcessor::info()
 {
-    return { "NQ Reverb", "Room", 0x4E510006, false, false, 1, false };
+    return { "NQ Reverb", "Raum", 0x4E510006, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout ReverbProcessor::createLayout()

@@ -23,7 +23,7 @@ bool nearlyEqual (float a, float b) noexcept
 
 InternalPlugin::Info TrimProcessor::info()
 {
-    return { "NQ Trim", "Channel", 0x4E5100F0, false, false, 1, false };
+    return { "NQ Trim", "Kanal", 0x4E5100F0, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout TrimProcessor::createLayout()

@@ -13,7 +13,7 @@ namespace nq::plugins
 
 InternalPlugin::Info TubeCompressorProcessor::info()
 {
-    return { "NQ Tube Compressor", "Dynamics", 0x4E51000A, false, true, 1, false };
+    return { "NQ Tube Compressor", "Dynamik", 0x4E51000A, false, true, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout TubeCompressorProcessor::createLayout()

@@ -9,7 +9,7 @@ namespace nq::plugins
 
 InternalPlugin::Info TubeDelayProcessor::info()
 {
-    return { "NQ Tube Delay", "Room", 0x4E51000F, false, false, 1, false };
+    return { "NQ Tube Delay", "Raum", 0x4E51000F, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout TubeDelayProcessor::createLayout()

@@ -45,7 +45,7 @@ constexpr Rate rates[] = { { "1/4", 1.0 }, { "1/8", 0.5 }, { "1/8 Triplet", 1.0 
 
 InternalPlugin::Info TransposeProcessor::info()
 {
-    return { "NQ Transpose", "MIDI effect", 0x4E510201, false, false, 1, true };
+    return { "NQ Transpose", "MIDI-Effekt", 0x4E510201, false, false, 1, true };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout TransposeProcessor::createLayout()
@@ -81,7 +81,7 @@ ui::PanelDescription TransposeProcessor::describePanel()
 
 InternalPlugin::Info ChordProcessor::info()
 {
-    return { "NQ Chord", "MIDI effect", 0x4E510202, false, false, 1, true };
+    return { "NQ Chord", "MIDI-Effekt", 0x4E510202, false, false, 1, true };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout ChordProcessor::createLayout()
@@ -115,7 +115,7 @@ ui::PanelDescription ChordProcessor::describePanel()
 
 InternalPlugin::Info ArpeggiatorProcessor::info()
 {
-    return { "NQ Arpeggiator", "MIDI effect", 0x4E510203, false, false, 1, true };
+    return { "NQ Arpeggiator", "MIDI-Effekt", 0x4E510203, false, false, 1, true };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout ArpeggiatorProcessor::createLayout()

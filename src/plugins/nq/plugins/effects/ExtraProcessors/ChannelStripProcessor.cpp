@@ -69,7 +69,7 @@ const std::array<const char*, ChannelStripProcessor::numParameters> ChannelStrip
 
 InternalPlugin::Info ChannelStripProcessor::info()
 {
-    return { "NQ Channel Strip", "Dynamics", 0x4E510021, false, false, 1, false };
+    return { "NQ Channel Strip", "Dynamik", 0x4E510021, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout ChannelStripProcessor::createLayout()

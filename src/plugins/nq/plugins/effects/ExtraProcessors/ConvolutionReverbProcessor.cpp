@@ -15,7 +15,7 @@ const juce::Identifier impulseFileProperty { "impulseFile" };
 
 InternalPlugin::Info ConvolutionReverbProcessor::info()
 {
-    return { "NQ Convolution Reverb", "Room", 0x4E510022, false, false, 1, false };
+    return { "NQ Convolution Reverb", "Raum", 0x4E510022, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout ConvolutionReverbProcessor::createLayout()

@@ -8,7 +8,7 @@ namespace nq::plugins
 
 InternalPlugin::Info ExpanderProcessor::info()
 {
-    return { "NQ Expander", "Dynamics", 0x4E51001C, false, true, 1, false };
+    return { "NQ Expander", "Dynamik", 0x4E51001C, false, true, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout ExpanderProcessor::createLayout()

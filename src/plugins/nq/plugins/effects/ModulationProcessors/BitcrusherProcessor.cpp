@@ -8,7 +8,7 @@ namespace nq::plugins
 
 InternalPlugin::Info BitcrusherProcessor::info()
 {
-    return { "NQ Bitcrusher", "Distortion", 0x4E510016, false, false, 1, false };
+    return { "NQ Bitcrusher", "Verzerrung", 0x4E510016, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout BitcrusherProcessor::createLayout()

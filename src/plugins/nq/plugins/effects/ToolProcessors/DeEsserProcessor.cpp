@@ -9,7 +9,7 @@ namespace nq::plugins
 
 InternalPlugin::Info DeEsserProcessor::info()
 {
-    return { "NQ De-Esser", "Dynamics", 0x4E510017, false, false, 1, false };
+    return { "NQ De-Esser", "Dynamik", 0x4E510017, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout DeEsserProcessor::createLayout()

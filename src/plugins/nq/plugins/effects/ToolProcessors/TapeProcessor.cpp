@@ -7,7 +7,7 @@ namespace nq::plugins
 
 InternalPlugin::Info TapeProcessor::info()
 {
-    return { "NQ Tape", "Distortion", 0x4E510019, false, false, 1, false };
+    return { "NQ Tape", "Verzerrung", 0x4E510019, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout TapeProcessor::createLayout()

@@ -8,7 +8,7 @@ namespace nq::plugins
 
 InternalPlugin::Info TransientShaperProcessor::info()
 {
-    return { "NQ Transient Shaper", "Dynamics", 0x4E510018, false, false, 1, false };
+    return { "NQ Transient Shaper", "Dynamik", 0x4E510018, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout TransientShaperProcessor::createLayout()

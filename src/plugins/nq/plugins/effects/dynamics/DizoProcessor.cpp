@@ -13,7 +13,7 @@ namespace nq::plugins
 
 InternalPlugin::Info DizoProcessor::info()
 {
-    return { "NQ Dizo", "Dynamics", 0x4E51000C, false, false, 1, false };
+    return { "NQ Dizo", "Dynamik", 0x4E51000C, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout DizoProcessor::createLayout()

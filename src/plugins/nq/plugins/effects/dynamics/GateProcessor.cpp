@@ -12,7 +12,7 @@ namespace nq::plugins
 
 InternalPlugin::Info GateProcessor::info()
 {
-    return { "NQ Gate", "Dynamics", 0x4E510008, false, true, 1, false };
+    return { "NQ Gate", "Dynamik", 0x4E510008, false, true, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout GateProcessor::createLayout()

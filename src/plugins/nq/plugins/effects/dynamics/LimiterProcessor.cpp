@@ -18,7 +18,7 @@ constexpr double lookaheadMs = 5.0;
 
 InternalPlugin::Info LimiterProcessor::info()
 {
-    return { "NQ Limiter", "Dynamics", 0x4E510004, false, false, 1, false };
+    return { "NQ Limiter", "Dynamik", 0x4E510004, false, false, 1, false };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout LimiterProcessor::createLayout()

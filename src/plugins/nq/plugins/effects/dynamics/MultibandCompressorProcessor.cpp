@@ -43,7 +43,7 @@ juce::String longName (std::size_t band, const char* word)
 
 InternalPlugin::Info MultibandCompressorProcessor::info()
 {
-    return { "NQ Multiband Compressor", "Dynamics", 0x4E51000B, false, true, 1, false };
+    return { "NQ Multiband Compressor", "Dynamik", 0x4E51000B, false, true, 1, false };
 }
 
 juce::String MultibandCompressorProcessor::crossoverParameterId (std::size_t index)
