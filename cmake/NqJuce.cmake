@@ -108,6 +108,9 @@ endfunction()
 
 _nq_add_juce_copy(nq_juce_program)
 target_include_directories(nq_juce_program PRIVATE $<TARGET_PROPERTY:PkgConfig::NQ_JACK,INTERFACE_INCLUDE_DIRECTORIES>)
+# The program's JACK client carries the program's name, not the framework's "JUCEJack".
+set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp" APPEND PROPERTY
+    COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Tolvane\"")
 _nq_add_juce_copy(nq_juce_plugin)
 set_target_properties(nq_juce_plugin PROPERTIES NQ_PLUGIN_BUNDLE ON)
 

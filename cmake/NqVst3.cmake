@@ -9,11 +9,12 @@
 #       CATEGORY "Fx"             # VST3 sub-category text
 #       [SYNTH] [MIDI_INPUT])
 #
-# The bundle lands in <build>/vst3/<Name>.vst3 and installs to lib/vst3.
+# The bundle lands in <build>/lib/vst3/<Name>.vst3 and installs to lib/vst3: the build tree
+# is laid out as an installed one, so the program started from it finds its shipped plug-ins.
 
 set(NQ_MANUFACTURER_NAME "Ulmora")
 set(NQ_MANUFACTURER_CODE "Nqum")
-set(NQ_VST3_OUTPUT_DIR "${CMAKE_BINARY_DIR}/vst3")
+set(NQ_VST3_OUTPUT_DIR "${CMAKE_BINARY_DIR}/lib/vst3")
 
 include(NqVst3WrapperPatch)
 

@@ -65,10 +65,11 @@ TEST_F (MidiDevicesTest, TheKeyboardAndTheMergedInputAreListed)
     bool merged = false;
     for (auto& info : midi->getInputDevices())
     {
-        if (info.name == "Bildschirm-Keyboard")
+        if (info.id.contains ("Bildschirm-Keyboard")) // the stored device name stays
         {
             ++keyboards;
             EXPECT_TRUE (info.isVirtual);
+            EXPECT_EQ (info.name, "On-screen keyboard") << "shown in the interface language";
         }
         if (info.id == MidiService::getAllInputsId())
         {

@@ -260,6 +260,31 @@ TEST_F (EditFileTest, ChangeCountFollowsWritesNotThePlayCursor)
     EXPECT_TRUE (edit->getEditFile().existsAsFile());
 }
 
+TEST_F (EditFileTest, WritesThatLeaveTheTreeAsItWasAreNoChange)
+{
+    ASSERT_TRUE (EditFileOperations (*edit).save (false, false, false));
+    auto track = edit->state.getChildWithName (IDs::TRACK);
+    ASSERT_TRUE (track.isValid());
+    const auto name = track.getProperty (IDs::name);
+
+    // a view storing what it read, in another type; a value set and set back; a child added and taken away
+    track.setProperty (IDs::name, juce::var (name.toString() + " "), nullptr);
+    track.setProperty (IDs::name, name, nullptr);
+    edit->state.setProperty ("nqViewZoom", 2.5, nullptr);
+    edit->state.removeProperty ("nqViewZoom", nullptr);
+    track.appendChild (juce::ValueTree ("NQVIEWSTATE"), nullptr);
+    track.removeChild (track.getChildWithName ("NQVIEWSTATE"), nullptr);
+    edit->getTransport().setPosition (7.0);
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+
+    track.setProperty (IDs::name, "Renamed", &edit->getUndoManager());
+    EXPECT_TRUE (edit->hasChangedSinceSaved());
+    edit->getUndoManager().undo();
+    EXPECT_FALSE (edit->hasChangedSinceSaved()) << "undone back to the saved state";
+    track.setProperty (IDs::name, "Renamed", nullptr);
+    EXPECT_TRUE (edit->hasChangedSinceSaved());
+}
+
 TEST_F (EditFileTest, FlushedStateAndMidiMappingsReachTheFile)
 {
     auto& mappings = edit->getParameterControlMappings();

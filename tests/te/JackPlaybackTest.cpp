@@ -14,6 +14,16 @@ namespace
 {
 using JackPlayback = test::JackEngineTest;
 
+TEST_F (JackPlayback, TheEnginesJackClientCarriesTheProgramsName)
+{
+    nq::test::JackProbe probe (1);
+    ASSERT_TRUE (probe.isOpen());
+    const auto outputs = probe.findOutputs (":out_");
+    ASSERT_FALSE (outputs.isEmpty());
+    for (const auto& port : outputs)
+        EXPECT_TRUE (port.startsWith ("Tolvane:")) << port;
+}
+
 TEST_F (JackPlayback, TwentyTracksPlayInRealTimeWithMetersAndASecondOutputPair)
 {
     constexpr int numTracks = 20;

@@ -1,6 +1,8 @@
 #include "nq/plugins/ui/Theme.h"
+#include "nq/ui/TimeRuler.h"
 
 #include "ArrangeViewFixture.h"
+#include "DrawnTexts.h"
 #include "MouseGestures.h"
 #include "UiSnapshots.h"
 
@@ -130,6 +132,82 @@ TEST_F (ArrangeViewTest, TheWheelZoomsWithCtrlScrollsTimeWithShiftOrSidewaysAndO
     EXPECT_GT (viewport->getViewPositionY(), 0);
     EXPECT_DOUBLE_EQ (view->getTimeMapping().startSeconds, 0.0);
     EXPECT_NEAR (view->getTimeMapping().pixelsPerSecond, 100.0, 1e-9);
+}
+
+TEST_F (ArrangeViewTest, CtrlWheelKeepsTheTimeUnderTheMouseWhereverItPoints)
+{
+    audioTrack ("A");
+    audioTrack ("B");
+    openView();
+    ArrangePeerMouse mouse (*view);
+    // y of the ruler, the signature track, the marker track and a lane, in view coordinates
+    const int rulerY = 12, signatureY = 24 + 27, markerY = 24 + 54 + 10;
+    struct Case
+    {
+        const char* where;
+        int y;
+        double seconds; // under the mouse
+        double startSeconds, pixelsPerSecond;
+        float delta;
+    };
+    const Case cases[] {
+        { "a lane at bar 2, the default zoom, in", -1, 2.0, 0.0, 20.0, 0.5f },
+        { "a lane at bar 3, zoomed in, out", -1, 4.0, 2.0, 150.0, -0.5f },
+        { "the ruler at bar 3, in", rulerY, 4.0, 0.0, 20.0, 0.5f },
+        { "the ruler scrolled, out", rulerY, 31.0, 30.0, 60.0, -0.5f },
+        { "the signature track, in", signatureY, 6.0, 0.0, 20.0, 0.5f },
+        { "the marker track, in", markerY, 6.0, 0.0, 20.0, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        setMapping (c.pixelsPerSecond, c.startSeconds);
+        auto at = inLane (0, c.seconds);
+        if (c.y >= 0)
+            at.y = c.y;
+        const auto before = view->secondsAtLocalX (at.x, false);
+        ASSERT_NEAR (before, c.seconds, 0.05) << c.where;
+        mouse.wheel (at, 0.0f, c.delta, juce::ModifierKeys::ctrlModifier);
+        EXPECT_NE (view->getTimeMapping().pixelsPerSecond, c.pixelsPerSecond) << c.where;
+        EXPECT_NEAR (view->secondsAtLocalX (at.x, false), before, 1e-6) << c.where;
+    }
+}
+
+TEST_F (ArrangeViewTest, TheRulerNumbersBarsAtEveryZoomWithoutCrowdingThem)
+{
+    audioTrack ("A");
+    openView();
+    nq::ui::TimeRuler* ruler = nullptr;
+    for (auto* child : view->getChildren())
+        if (auto* r = dynamic_cast<nq::ui::TimeRuler*> (child))
+            ruler = r;
+    ASSERT_NE (ruler, nullptr);
+    EXPECT_DOUBLE_EQ (view->getTimeMapping().pixelsPerSecond, 20.0) << "the view starts at the default zoom";
+
+    // Bars of 2 s; the ruler is 980 px wide. Far in, every bar; far out, every few, still from bar 1.
+    struct Case
+    {
+        double pixelsPerSecond;
+        int atLeast; // numbers drawn
+        bool everyBar;
+    };
+    const Case cases[] { { 20.0, 20, true }, { 200.0, 2, true }, { 5.0, 10, false }, { 2.0, 6, false } };
+    for (const auto& c : cases)
+    {
+        if (c.pixelsPerSecond != 20.0)
+            setMapping (c.pixelsPerSecond);
+        juce::Array<int> numbers;
+        for (const auto& text : nq::test::textsDrawnBy (*ruler))
+            if (text.containsOnly ("0123456789"))
+                numbers.add (text.getIntValue());
+        ASSERT_GE (numbers.size(), c.atLeast) << c.pixelsPerSecond << " px/s: " << nq::test::textsDrawnBy (*ruler).joinIntoString ("|").toStdString() << " width " << ruler->getWidth();
+        EXPECT_EQ (numbers.getFirst(), 1) << c.pixelsPerSecond;
+        for (int i = 1; i < numbers.size(); ++i)
+        {
+            const int step = numbers[i] - numbers[i - 1];
+            EXPECT_TRUE (c.everyBar ? step == 1 : step > 1 && step == numbers[1] - numbers[0]) << c.pixelsPerSecond << " px/s: " << numbers[i - 1] << " then " << numbers[i];
+        }
+        nq::test::saveSnapshot (nq::test::paintComponent (*ruler), "ruler-" + juce::String (c.pixelsPerSecond) + "-px-per-second");
+    }
 }
 
 TEST_F (ArrangeViewTest, PaintsThePlayCursorTheRangeAndTheNewTrackBand)

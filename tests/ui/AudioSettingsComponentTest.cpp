@@ -1,3 +1,4 @@
+#include "DrawnTexts.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/engine/TestToneSource.h"
 #include "nq/services/MidiService.h"
@@ -130,5 +131,22 @@ TEST_F (AudioSettingsOnARunningDevice, OpeningAndClosingWithTheTonePlayingLeaves
     }
     ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
     EXPECT_TRUE (devices.getCurrentAudioDevice()->isPlaying());
+}
+} // namespace
+namespace
+{
+TEST_F (AudioSettingsComponentTest, WithNoDeviceOpenTheTypeChoiceSaysSo)
+{
+    ASSERT_TRUE (context->getAudioDeviceManager().getCurrentAudioDeviceType().isEmpty()) << "no device of any type is open here";
+    AudioSettingsComponent settings (*context, *midi);
+    juce::ComboBox* typeBox = nullptr;
+    for (auto* child : settings.getChildren())
+        for (auto* inner : child->getChildren())
+            if (auto* box = dynamic_cast<juce::ComboBox*> (inner); box != nullptr && typeBox == nullptr)
+                typeBox = box;
+    ASSERT_NE (typeBox, nullptr);
+    EXPECT_EQ (typeBox->getSelectedId(), 0);
+    EXPECT_EQ (typeBox->getTextWhenNothingSelected(), "None open (is a JACK server running?)");
+    EXPECT_TRUE (nq::test::textsDrawnBy (*typeBox).contains ("None open (is a JACK server running?)"));
 }
 } // namespace

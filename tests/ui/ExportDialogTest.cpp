@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        for (auto* title : { "Export", "Exporting..." })
+        for (auto* title : { "Export", "Exporting...", "Replace file?" })
             nq::test::dismissAlerts (title);
         settings.reset();
         exporter.reset();
@@ -283,6 +283,33 @@ TEST_F (ExportDialogTest, StemsWithNoRowOnAreRefusedAndNothingStarts)
     EXPECT_EQ (waitForOutcome(), "No track selected for stems.");
     EXPECT_TRUE (nq::test::alertsTitled ("Exporting...").isEmpty());
     EXPECT_FALSE (exportFolder().exists());
+}
+
+TEST_F (ExportDialogTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
+{
+    auto& bass = addTrack ("Bass");
+    addClip (bass);
+    auto dialog = makeDialog();
+    dialog->setTarget (Target::mixdown);
+    const auto file = dialog->getTargetFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory() && file.replaceWithText ("the earlier mix"));
+
+    for (const auto* answer : { "Cancel", "Replace" })
+    {
+        dialog->getExportButton().triggerClick();
+        ASSERT_TRUE (nq::test::waitUntil ([]
+                                          { return nq::test::alertsTitled ("Replace file?").size() == 1; }));
+        EXPECT_EQ (nq::test::alertText (*nq::test::alertsTitled ("Replace file?").getFirst()), "\"" + file.getFileName() + "\" already exists. Replace it?");
+        EXPECT_TRUE (nq::test::alertsTitled ("Exporting...").isEmpty()) << "nothing starts before the answer";
+        nq::test::alertsTitled ("Replace file?").getFirst()->triggerButtonClick (answer);
+        nq::test::deliverPendingMessages();
+        if (juce::String (answer) == "Cancel")
+        {
+            EXPECT_EQ (file.loadFileAsString(), "the earlier mix") << "kept";
+        }
+    }
+    EXPECT_TRUE (waitForOutcome().isNotEmpty());
+    EXPECT_NE (file.loadFileAsString(), "the earlier mix") << "replaced after the user agreed";
 }
 
 TEST_F (ExportDialogTest, LaysOutItsRowsFromTheTop)

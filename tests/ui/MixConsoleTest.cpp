@@ -1,7 +1,9 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/test/LogCapture.h"
+#include "nq/test/ScreenCapture.h"
 #include "nq/ui/MixConsole.h"
+#include "nq/ui/MenuSeam.h"
 
 #include "ConsoleTestSupport.h"
 #include "MouseGestures.h"
@@ -186,6 +188,102 @@ TEST_F (MixConsoleTest, PluginWindowsAreOnePerInsertAndCloseWithTheirInsert)
     EXPECT_EQ (console->findPluginWindow (compressor), nullptr);
     EXPECT_NE (console->findPluginWindow (brasko), nullptr);
     EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("|");
+}
+
+TEST_F (MixConsoleTest, APluginWindowOpensInsideTheUserAreaWithItsTitleBarAndFrame)
+{
+    auto& track = addTrack ("Guitar");
+    const auto brasko = insert (track, privateVst3 ("Brasko"));
+    ASSERT_TRUE (brasko.isNotEmpty());
+    auto console = makeConsole();
+
+    // Brasko sizes itself to the display; with its recorder open it asks for all it may have.
+    console->openInsertEditor (brasko);
+    auto* window = console->findPluginWindow (brasko);
+    ASSERT_NE (window, nullptr) << shown.joinIntoString ("|");
+    nq::test::deliverPendingMessages();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    ASSERT_NE (display, nullptr);
+
+    const auto frame = window->getFrameSize();
+    EXPECT_GT (frame.getTop(), 0) << "room for a title bar, reported or not";
+    const auto outer = frame.addedTo (window->getScreenBounds());
+    EXPECT_TRUE (display->userArea.contains (outer)) << outer.toString() << " in " << display->userArea.toString();
+    EXPECT_EQ (window->getContentComponent()->getHeight(), window->getEditor()->getHeight()) << "nothing of the editor cut off";
+    EXPECT_GT (window->getHeight(), display->userArea.getHeight() / 2) << "it did size itself to the display";
+
+    const auto screen = nq::test::captureScreen();
+    if (screen.width > 0)
+    {
+        juce::Image image (juce::Image::RGB, screen.width, screen.height, false);
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x)
+                image.setPixelAt (x, y, juce::Colour (screen.argb[static_cast<size_t> (y * screen.width + x)]));
+        nq::test::saveSnapshot (image, "plugin-window-" + juce::String (screen.width) + "x" + juce::String (screen.height));
+    }
+    EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("|");
+}
+
+TEST_F (MixConsoleTest, OpeningAndClosingAPluginWindowOfAReopenedProjectChangesNothing)
+{
+    auto& track = addTrack ("Guitar");
+    ASSERT_TRUE (insert (track, privateVst3 ("Brasko")).isNotEmpty());
+    ASSERT_TRUE (projectService->saveProject());
+    const auto file = projectService->getEditFile();
+    const auto saved = file.loadFileAsString();
+    projectService->closeProject();
+    ASSERT_TRUE (projectService->openProject (file));
+    nq::test::deliverPendingMessages();
+    ASSERT_FALSE (projectService->isModified());
+
+    auto console = makeConsole();
+    juce::String brasko;
+    for (auto* reopened : tracks->getAudioTracks())
+        if (reopened->getName() == "Guitar")
+            brasko = plugins->getInserts (*reopened).getLast().id;
+    ASSERT_TRUE (brasko.isNotEmpty());
+    console->openInsertEditor (brasko);
+    ASSERT_NE (console->findPluginWindow (brasko), nullptr) << shown.joinIntoString ("|");
+    nq::test::deliverPendingMessages();
+    console->findPluginWindow (brasko)->getPeer()->handleUserClosingWindow();
+    nq::test::deliverPendingMessages();
+    EXPECT_FALSE (projectService->isModified()) << "a view and a plug-in reporting its state are no change";
+
+    ASSERT_TRUE (projectService->saveProject());
+    EXPECT_EQ (file.loadFileAsString(), saved);
+}
+
+TEST_F (MixConsoleTest, ClickingAStripsNameSelectsItsTrackAndASlotsMenuOpensAtTheSlot)
+{
+    addTrack ("Kick");
+    auto& bass = addTrack ("Bass");
+    auto console = makeConsole (800, 600);
+    nq::te::AudioTrack* selected = nullptr;
+    console->onTrackSelected = [&selected] (nq::te::AudioTrack& track)
+    { selected = &track; };
+    console->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    console->setVisible (true);
+    nq::test::deliverPendingMessages();
+
+    // a click as the window system delivers it: the peer finds what lies under the pointer
+    auto& strip = console->getStrip (1);
+    ASSERT_EQ (strip.getNameLabel().getText(), "Bass");
+    const auto at = console->getLocalPoint (&strip, strip.getNameLabel().getBounds().getCentre()).toFloat();
+    const auto time = juce::Time::currentTimeMillis();
+    console->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                                          juce::MouseInputSource::defaultPressure, 0.0f, time);
+    console->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure, 0.0f, time + 10);
+    EXPECT_EQ (selected, &bass);
+
+    const juce::Component* target = nullptr;
+    nq::ui::ScopedMenuHandler menus ([&target] (juce::PopupMenu, const juce::PopupMenu::Options& options, nq::ui::MenuReply reply)
+                                     {
+        target = options.getTargetComponent();
+        reply (0); });
+    auto& slot = strip.getInsertSlot (2);
+    nq::test::MouseGesture (slot, 10.0f).releaseAt (10.0f);
+    EXPECT_EQ (target, &slot) << "the menu hangs from the clicked slot, not from the strip";
+    console->removeFromDesktop();
 }
 
 TEST_F (MixConsoleTest, ATracksWindowsCloseWithItAndAProjectChangeClosesAll)

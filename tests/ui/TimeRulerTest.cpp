@@ -239,7 +239,7 @@ bool hasText (const juce::Image& image)
     return false;
 }
 
-TEST_F (TimeRulerTest, BarNumbersShowAboveTwentyPixelsASecondOrWhenOnlyOneLineIsVisible)
+TEST_F (TimeRulerTest, BarNumbersShowAtEveryZoomAndWhenOnlyOneLineIsVisible)
 {
     struct Case
     {
@@ -252,9 +252,9 @@ TEST_F (TimeRulerTest, BarNumbersShowAboveTwentyPixelsASecondOrWhenOnlyOneLineIs
     const Case cases[] = {
         { 40.0, beatGrid, 400, true },
         { 20.5, beatGrid, 400, true },
-        { 20.0, beatGrid, 400, false },
-        { 10.0, beatGrid, 400, false },
-        { 2.0, barGrid, 400, false },
+        { 20.0, beatGrid, 400, true }, // the arrangement's default zoom
+        { 10.0, beatGrid, 400, true },
+        { 2.0, barGrid, 400, true },
         // 0 to 1.5 s holds the first bar line only.
         { 10.0, barGrid, 15, true },
     };
@@ -284,7 +284,7 @@ TEST_F (TimeRulerTest, SnapshotsAtTwoZooms)
     {
         setMapping (pixelsPerSecond, 0.5);
         const auto image = nq::test::paintComponent (*ruler);
-        EXPECT_EQ (hasText (image), pixelsPerSecond > 20.0);
+        EXPECT_TRUE (hasText (image));
         EXPECT_TRUE (nq::test::saveSnapshot (image.rescaled (1200, 48, juce::Graphics::lowResamplingQuality), name));
     }
 }

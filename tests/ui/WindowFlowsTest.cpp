@@ -1,4 +1,5 @@
 #include "DialogAlerts.h"
+#include "UiSnapshots.h"
 #include "WindowFixture.h"
 
 #include "nq/te/model/Edit.h"
@@ -119,6 +120,41 @@ TEST_F (WindowFlowsTest, TheUnsavedQuestionCancelsDiscardsOrSavesAndAFailingSave
     EXPECT_EQ (projectService->getEditFile(), songFile);
     EXPECT_TRUE (projectService->hasProject());
     ASSERT_TRUE (songFile.deleteRecursively());
+}
+
+TEST_F (WindowFlowsTest, AFileThatIsNoProjectIsRefusedBeforeTheOpenProjectIsClosed)
+{
+    struct Case
+    {
+        const char* fileName;
+        const char* content; // nullptr: a folder of that name
+        const char* reason;
+    };
+    const Case cases[] {
+        { "notes.tracktionedit", "just some words", "it holds no readable project data" },
+        { "empty.tracktionedit", "", "it holds no readable project data" },
+        { "cut.tracktionedit", "<EDIT><TRACK", "it holds no readable project data" },
+        { "settings.tracktionedit", "<PREFERENCES version=\"1\"/>", "it is not a Tolvane project" },
+        { "folder.tracktionedit", nullptr, "it is not a regular file" },
+    };
+    auto& c = content();
+    modify();
+    for (const auto& [fileName, text, reason] : cases)
+    {
+        const auto wrong = folder / fileName;
+        ASSERT_TRUE (text == nullptr ? wrong.createDirectory().wasOk() : wrong.replaceWithText (text)) << fileName;
+
+        c.openProjectFile (wrong);
+        const auto message = errorText();
+        EXPECT_TRUE (message.contains (wrong.getFullPathName())) << message;
+        EXPECT_TRUE (message.contains (reason)) << message;
+        EXPECT_TRUE (alertsTitled ("Unsaved changes").isEmpty()) << fileName << ": nothing is asked before the check";
+        EXPECT_EQ (projectService->getEditFile(), songFile) << fileName;
+        EXPECT_TRUE (projectService->isModified()) << fileName << ": the open project and its changes stay";
+        if (auto boxes = alertsTitled ("Error"); !boxes.isEmpty() && fileName == cases[0].fileName)
+            nq::test::saveSnapshot (boxes.getLast()->createComponentSnapshot (boxes.getLast()->getLocalBounds()), "open-wrong-file-error");
+        nq::test::dismissAlerts ("Error");
+    }
 }
 
 TEST_F (WindowFlowsTest, ANewerAutosaveIsRestoredOrArchivedAsTheUserAnswers)

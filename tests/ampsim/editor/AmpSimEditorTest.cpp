@@ -111,6 +111,22 @@ TEST (AmpSimEditor, SizesItsWindowFromTheLevelTheRecorderAndThePresentation)
     EXPECT_EQ (editor.contentHeight (1180), 636 + editor.getDetailView()->getPreferredHeight());
 }
 
+TEST (AmpSimEditor, InsideAHostsWindowItLeavesRoomForTheFrameItCannotSee)
+{
+    EditorFixture f;
+    auto& editor = *f.editor;
+    editor.getRecorder().setOpen (true);
+    editor.openDevice ("amp", true); // the tallest view
+    // As a host embeds it: a window of its own without a title bar, inside the host's framed one.
+    editor.addToDesktop (0);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds());
+    ASSERT_NE (display, nullptr);
+    const int usualFrame = 40 + 4; // a title bar and a bottom border
+    EXPECT_LE (editor.maximumHeight() + usualFrame, display->userArea.getHeight());
+    EXPECT_LE (editor.getHeight() + usualFrame, display->userArea.getHeight());
+    editor.removeFromDesktop();
+}
+
 TEST (AmpSimEditor, ABranchingRoutingOpensOnTheGraphWithTheRowDisabled)
 {
     editortest::PreparedRig rig;

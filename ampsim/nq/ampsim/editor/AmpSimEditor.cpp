@@ -25,6 +25,8 @@ namespace
 {
 constexpr int editorHeaderHeight = 40;
 constexpr int unlimitedHeight = 1073741823;
+// A usual window manager's title bar and bottom border around a host's plug-in window.
+constexpr int hostFrameAllowance = 44;
 
 bool allows3d()
 {
@@ -413,8 +415,10 @@ int AmpSimEditor::maximumHeight() const
     int height = display->userArea.getHeight();
     if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
         height -= top->getHeight() - getHeight();
-    if (const auto frame = peer->getFrameSizeIfPresent())
-        height -= frame->getTop() + frame->getBottom();
+    if (const auto frame = peer->getFrameSizeIfPresent(); frame && frame->getTopAndBottom() > 0)
+        height -= frame->getTopAndBottom();
+    else if (!insideStandaloneApp())
+        height -= hostFrameAllowance; // inside a host's window, whose frame this peer cannot see
     return std::max (340, height - 16);
 }
 

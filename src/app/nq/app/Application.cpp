@@ -15,7 +15,9 @@
 #include "nq/plugins/i18n/LanguageSetting.h"
 #include "nq/plugins/i18n/Translator.h"
 #include "nq/services/BundledPlugins.h"
+#include "nq/te/core/Engine.h"
 #include "nq/te/devices/DeviceManager.h"
+#include "nq/te/hosting/PluginManager.h"
 #include "nq/ui/ContentManagerDialog.h"
 #include "nq/ui/NqLookAndFeel.h"
 #include "nq/ui/ProjectWindow.h"
@@ -24,7 +26,7 @@
 
 namespace nq::app
 {
-Application::Application() = default;
+Application::Application (juce::File program) : programFile (std::move (program)) {}
 
 Application::~Application()
 {
@@ -71,6 +73,7 @@ void Application::createEngineContext()
 {
     create (engineContext, "EngineContext", "Tolvane");
     engineContext->registerInternalPlugins();
+    engineContext->getEngine().getPluginManager().setScanWorkerExecutable (programFile);
 }
 
 void Application::startLogging()
@@ -93,7 +96,7 @@ void Application::applyLanguage()
 
 void Application::installBundledPlugins()
 {
-    services::BundledPlugins installer (services::BundledPlugins::defaultFolders(), versionTag());
+    services::BundledPlugins installer (services::BundledPlugins::defaultFolders (programFile), versionTag());
     auto installed = installer.install();
     if (!installed)
     {

@@ -29,7 +29,9 @@ class PlaybackBenchmark;
 class Application : public juce::JUCEApplication
 {
 public:
-    Application();
+    /** `programFile` is this program as it lies in its installation: the shipped plug-ins are
+        looked up beside it and it is started to scan plug-ins (a test gives a layout of its own). */
+    explicit Application (juce::File programFile = juce::File::getSpecialLocation (juce::File::currentExecutableFile));
     ~Application() override;
 
     const juce::String getApplicationName() override { return "Tolvane"; }
@@ -67,6 +69,7 @@ private:
     }
 
     juce::StringArray creationOrder;
+    const juce::File programFile;
 
     std::unique_ptr<juce::FileLogger> logger;
     std::unique_ptr<ui::NqLookAndFeel> lookAndFeel;

@@ -8,7 +8,11 @@ namespace nq::services
 {
 BundledPlugins::Folders BundledPlugins::defaultFolders()
 {
-    auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return defaultFolders (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
+BundledPlugins::Folders BundledPlugins::defaultFolders (juce::File executable)
+{
     if (executable.isSymbolicLink())
         executable = executable.getLinkedTarget();
 

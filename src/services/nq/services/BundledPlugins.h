@@ -23,6 +23,8 @@ public:
 
     /** "lib/vst3" beside the executable's folder (under "$APPDIR/usr" in a packed image) into "~/.vst3". */
     static Folders defaultFolders();
+    /** The same for the given program file in place of the running executable. */
+    static Folders defaultFolders (juce::File executable);
 
     BundledPlugins (Folders folders, juce::String versionTag);
 

@@ -32,7 +32,7 @@ std::vector<MidiInputInfo> MidiService::getInputDevices() const
     for (auto* device : engineContext.getDeviceManager().getMidiInDevices())
     {
         const bool merged = device->getDeviceID() == getAllInputsId();
-        inputs.push_back ({ device->getDeviceID(), merged ? getAllInputsName() : device->getName(), device->isEnabled(), device->isVirtual() });
+        inputs.push_back ({ device->getDeviceID(), merged ? getAllInputsName() : displayNameOf (device->getName()), device->isEnabled(), device->isVirtual() });
     }
     return inputs;
 }

@@ -62,6 +62,12 @@ public:
     static juce::String getAllInputsId() { return "all_midi_in"; }
     /** Its display name, translated. */
     static juce::String getAllInputsName() { return TRANS ("All MIDI inputs"); }
+    /** What a MIDI input is called on screen: the on-screen keyboard's virtual input in the
+        interface language (its device name stays the stored one), any other by its own name. */
+    static juce::String displayNameOf (const juce::String& deviceName)
+    {
+        return deviceName == virtualKeyboardName ? TRANS ("On-screen keyboard") : deviceName;
+    }
     static juce::String getVirtualKeyboardName() { return virtualKeyboardName; }
 
     static constexpr const char* virtualKeyboardName = "Bildschirm-Keyboard";

@@ -110,9 +110,8 @@ core::Result<void> ProjectService::createProjectFromTemplate (const juce::File& 
 
 core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
 {
-    if (!fileToOpen.existsAsFile())
-        return serviceError (core::ErrorCode::notFound, "Project file not found: {path}",
-                             { { "path", fileToOpen.getFullPathName() } });
+    if (auto checked = checkProjectFile (fileToOpen); !checked)
+        return checked;
 
     // The open project stays when the file is refused; the file itself is only read.
     auto loaded = te::readEditFile (engineContext.getEngine(), fileToOpen, te::Edit::forEditing);

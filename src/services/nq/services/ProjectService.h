@@ -68,6 +68,9 @@ public:
     /** A new project in parent/name whose edit is a copy of the template, then opened. */
     core::Result<void> createProjectFromTemplate (const juce::File& parentFolder, const juce::String& name,
                                                   const juce::File& templateFile);
+    /** Whether the file can be opened as a project, asked before the open one is closed: the
+        error names the path and the reason. Reads the file and changes nothing. */
+    static core::Result<void> checkProjectFile (const juce::File& editFile);
     /** Opens the edit file; the open project is closed without saving first. */
     core::Result<void> openProject (const juce::File& editFile);
     /** Saves the edit; a changed edit's previous file goes into "Backups" first. */

@@ -51,7 +51,7 @@ juce::Array<AudioInputInfo> TrackService::getAvailableInputs (bool midi) const
         else
         {
             const auto name = device.getDeviceID() == MidiService::getAllInputsId() ? MidiService::getAllInputsName()
-                                                                                    : device.getAliasOrName();
+                                                                                    : MidiService::displayNameOf (device.getAliasOrName());
             inputs.add ({ device.getDeviceID(), name, 1 });
         }
     }

@@ -13,6 +13,13 @@ AudioSettingsComponent::AudioSettingsComponent (engine::EngineContext& context, 
     selector = std::make_unique<juce::AudioDeviceSelectorComponent> (engineContext.getAudioDeviceManager(), 0, 64, 1, 64, false, false, false,
                                                                      false);
     addAndMakeVisible (*selector);
+    // With no device open (no JACK server running, say) the framework's type choice stays blank.
+    for (auto* child : selector->getChildren())
+        if (auto* typeBox = dynamic_cast<juce::ComboBox*> (child))
+        {
+            typeBox->setTextWhenNothingSelected (TRANS ("None open (is a JACK server running?)"));
+            break;
+        }
 
     toneButton.setButtonText (TRANS ("Test tone"));
     toneButton.setClickingTogglesState (true);

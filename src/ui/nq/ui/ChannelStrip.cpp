@@ -46,13 +46,14 @@ ChannelStrip::ChannelStrip (services::TrackService& tracks, services::MixerServi
     name.setFont (juce::Font (12.0f, juce::Font::bold));
     name.setJustificationType (juce::Justification::centred);
     name.setMinimumHorizontalScale (0.7f);
+    name.setInterceptsMouseClicks (false, false); // a click on the name selects the track
     addAndMakeVisible (name);
 
     for (auto& slot : slots)
     {
         slot.pluginService = &pluginService;
-        slot.onChoosePlugin = [this]
-        { choosePluginForSlot(); };
+        slot.onChoosePlugin = [this, &slot]
+        { choosePluginForSlot (slot); };
         // a slot's own preset failures are the plug-in's business: shown, not logged
         slot.onError = [this] (const juce::String& message)
         {
@@ -218,10 +219,16 @@ void ChannelStrip::refreshSends()
                    { report (sendService.setSendPreFader (track, fxTrackId, preFader)); }; });
 }
 
-void ChannelStrip::choosePluginForSlot()
+void ChannelStrip::mouseDown (const juce::MouseEvent& e)
+{
+    if (name.getBounds().contains (e.getPosition()) && onSelect)
+        onSelect();
+}
+
+void ChannelStrip::choosePluginForSlot (juce::Component& slot)
 {
     const auto effects = pluginService.getAvailableEffects();
-    showMenu (buildPluginMenu (effects, 1), juce::PopupMenu::Options().withTargetComponent (this),
+    showMenu (buildPluginMenu (effects, 1), juce::PopupMenu::Options().withTargetComponent (&slot),
               [strip = juce::Component::SafePointer<ChannelStrip> (this), effects] (int result)
               {
                   if (strip == nullptr || result <= 0 || result > effects.size())

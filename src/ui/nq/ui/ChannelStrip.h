@@ -37,16 +37,20 @@ public:
                   te::AudioTrack& track, juce::Colour colour);
     ~ChannelStrip() override;
 
+    void mouseDown (const juce::MouseEvent&) override;
+
     std::function<void (const juce::String& insertId)> onOpenInsert;
     std::function<void (const juce::String& message)> onError;
+    /** The strip's name was clicked: the owner selects its track. */
+    std::function<void()> onSelect;
 
     /** Reads everything the strip shows from the services again. */
     void refresh();
     /** Shows the track's sends; keeps the rows when the FX tracks are the same, in the same order,
         so that a send being dragged keeps its row. */
     void refreshSends();
-    /** Offers the effect plug-ins in a menu and inserts the chosen one on the track. */
-    void choosePluginForSlot();
+    /** Offers the effect plug-ins in a menu at the clicked slot and inserts the chosen one on the track. */
+    void choosePluginForSlot (juce::Component& slot);
     /** Logs the failure and hands its message to onError. */
     void reportError (const core::Error& error);
 

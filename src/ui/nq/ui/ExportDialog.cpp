@@ -355,6 +355,28 @@ void ExportDialog::startExport()
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Export"), TRANS ("No track selected for stems."));
         return;
     }
+    // A file written before is replaced only when the user says so.
+    if (target != Target::stems && targetFile.existsAsFile())
+    {
+        const auto question = plugins::i18n::format (TRANS ("\"{name}\" already exists. Replace it?"), { { "name", targetFile.getFileName() } });
+        auto box = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                       .withTitle (TRANS ("Replace file?"))
+                       .withMessage (question)
+                       .withButton (TRANS ("Replace"))
+                       .withButton (TRANS ("Cancel"))
+                       .withAssociatedComponent (this);
+        juce::AlertWindow::showAsync (box, [self = juce::Component::SafePointer<ExportDialog> (this), target, options, ids] (int answer) mutable
+                                      {
+            if (self != nullptr && answer == 1)
+                self->runExport (target, std::move (options), std::move (ids)); });
+        return;
+    }
+    runExport (target, std::move (options), std::move (ids));
+}
+
+void ExportDialog::runExport (Target target, services::ExportOptions options, std::vector<juce::String> ids)
+{
     // deletes itself once it has shown its outcome
     auto* task = new ExportTask (services.exportService, target, std::move (options), std::move (ids));
     task->launchThread (juce::Thread::Priority::normal);

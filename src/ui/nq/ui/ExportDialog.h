@@ -52,12 +52,17 @@ public:
     void chooseFile();
     services::ExportOptions collectOptions() const;
     std::vector<juce::String> getSelectedStemTrackIds() const;
+    /** Starts the export; a file that exists already is replaced only after the user agrees. */
     void startExport();
 
     const juce::File& getTargetFile() const noexcept { return targetFile; }
 
     void resized() override;
 
+private:
+    void runExport (Target, services::ExportOptions, std::vector<juce::String> stemTrackIds);
+
+public:
     // the parts, for tests
     juce::ComboBox& getTargetBox() noexcept { return targetBox; }
     juce::ComboBox& getFormatBox() noexcept { return formatBox; }

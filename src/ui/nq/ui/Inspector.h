@@ -67,7 +67,7 @@ public:
 
     // the instrument, inserts and bake section
     void chooseInstrument();
-    void choosePluginForSlot();
+    void choosePluginForSlot (juce::Component& slot);
     void refreshInserts();
     /** Marks slots 1 to the slot (or unmarks it and every slot after it). */
     void toggleBakeMark (int slotNumber);

@@ -28,8 +28,8 @@ void Inspector::setUpInsertSection()
     for (auto& slot : slots)
     {
         slot.pluginService = &pluginService;
-        slot.onChoosePlugin = [this]
-        { choosePluginForSlot(); };
+        slot.onChoosePlugin = [this, &slot]
+        { choosePluginForSlot (slot); };
         // the slot's own preset failures are shown, not logged
         slot.onError = [this] (const juce::String& message)
         {
@@ -74,12 +74,12 @@ void Inspector::chooseInstrument()
               });
 }
 
-void Inspector::choosePluginForSlot()
+void Inspector::choosePluginForSlot (juce::Component& slot)
 {
     if (track == nullptr)
         return;
     const auto effects = pluginService.getAvailableEffects();
-    showMenu (buildPluginMenu (effects, 1), juce::PopupMenu::Options().withTargetComponent (this),
+    showMenu (buildPluginMenu (effects, 1), juce::PopupMenu::Options().withTargetComponent (&slot),
               [inspector = juce::Component::SafePointer<Inspector> (this), effects] (int result)
               {
                   if (inspector == nullptr || inspector->track == nullptr || result < 1 || result > effects.size())

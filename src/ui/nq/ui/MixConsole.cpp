@@ -72,6 +72,11 @@ void MixConsole::rebuildStrips()
                                                      trackService.getTrackInfo (*track).colour);
         strip->onOpenInsert = [this] (const juce::String& id)
         { openInsertEditor (id); };
+        strip->onSelect = [this, track]
+        {
+            if (onTrackSelected)
+                onTrackSelected (*track);
+        };
         strip->onError = [this] (const juce::String& message)
         {
             if (onError)

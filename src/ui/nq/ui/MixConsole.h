@@ -40,6 +40,8 @@ public:
 
     /** A failed operation's message, for the owner to show. */
     std::function<void (const juce::String& message)> onError;
+    /** A strip's name was clicked. */
+    std::function<void (te::AudioTrack&)> onTrackSelected;
 
     /** Shows the editor of an insert or instrument: brings its window to the front when it is
         open, else opens one. */

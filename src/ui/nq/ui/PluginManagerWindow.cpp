@@ -12,6 +12,9 @@ PluginManagerWindow::PluginManagerWindow (services::PluginService& plugins)
       scanList (plugins.getFormatManager(), plugins.getKnownPluginList(), plugins.getDeadMansPedalFile(), nullptr, false)
 {
     scanList.setNumberOfThreadsForScanning (1);
+    // The framework's last column holds a plug-in's version (with its long name when it has one).
+    constexpr int descriptionColumn = 5;
+    scanList.getTableListBox().getHeader().setColumnName (descriptionColumn, TRANS ("Version"));
     tabs.addTab (TRANS ("My Plugins"), theme::backgroundPanel, &library, false);
     tabs.addTab (TRANS ("Search and Scan"), theme::backgroundPanel, &scanList, false);
     tabs.setSize (820, 520);

@@ -22,6 +22,7 @@ public:
 
     juce::TabbedComponent& getTabs() noexcept { return tabs; }
     PluginLibraryPanel& getLibraryPanel() noexcept { return library; }
+    juce::PluginListComponent& getScanList() noexcept { return scanList; }
 
 private:
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };

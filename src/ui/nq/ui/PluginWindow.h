@@ -24,8 +24,18 @@ public:
 
     void closeButtonPressed() override;
 
+    /** The frame around the client area: as the window manager reports it, or, until it has,
+        room for a usual title bar and borders. */
+    juce::BorderSize<int> getFrameSize() const;
+
 private:
+    void resized() override;
+    void moved() override;
+    /** Moves and, if need be, shrinks the window into its display's user area, frame included. */
+    void keepInsideDisplay();
+
     services::EditorHandle editor;
+    bool placing = false, frameReported = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindow)
 };

@@ -152,6 +152,8 @@ void ProjectComponent::wireViews()
     instrumentBrowser.onOpenContentManager = [this]
     { showContentManager(); };
     mixConsole.onError = error;
+    mixConsole.onTrackSelected = [this] (te::AudioTrack& track)
+    { arrangeView.selectTrack (&track); };
     keyEditor.onError = error;
     drumEditor.onError = error;
     listEditor.onError = error;

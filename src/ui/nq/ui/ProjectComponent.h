@@ -9,6 +9,7 @@
 #include "nq/services/StepInputService.h"
 #include "nq/ui/ArrangeView.h"
 #include "nq/ui/ClipOpening.h"
+#include "nq/ui/CommandKeyRouting.h"
 #include "nq/ui/Commands.h"
 #include "nq/ui/DrumEditor.h"
 #include "nq/ui/Inspector.h"
@@ -64,6 +65,9 @@ public:
     /** Finds the key's command; with one it performs it and answers true, else false so that
         the key travels on to the parents. */
     bool keyPressed (const juce::KeyPress&) override;
+    /** Whether the main window's command keys are routed from the focused component: one in the
+        lower zone or in a plug-in window. */
+    bool coversCommandKeys (const juce::Component& focused) const;
     /** Performs one keyboard command; a value outside the table does nothing. Always answers
         true. */
     bool performCommand (Command);
@@ -204,6 +208,11 @@ private:
     TransportBar transportBar;
     SampleRateCheck sampleRateCheck;
     std::unique_ptr<PluginManagerWindow> pluginManagerWindow;
+    // Last: it listens to the lower zone's controls and the plug-in windows, and goes first.
+    CommandKeyRouting commandKeys { [this] (const juce::Component& focused)
+                                    { return coversCommandKeys (focused); },
+                                    [this] (const juce::KeyPress& key)
+                                    { return keyPressed (key); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectComponent)

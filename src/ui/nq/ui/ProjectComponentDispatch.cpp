@@ -17,6 +17,7 @@
 #include "nq/services/UpdateService.h"
 #include "nq/ui/ContentManagerDialog.h"
 #include "nq/ui/MappingsList.h"
+#include "nq/ui/PluginWindow.h"
 #include "nq/ui/UndoHistoryPanel.h"
 #include "nq/ui/WindowUpdateCheck.h"
 #include "nq/ui/ShortcutEditor.h"
@@ -28,6 +29,11 @@ bool ProjectComponent::keyPressed (const juce::KeyPress& key)
 {
     const auto command = keyBindings.find (key);
     return command.has_value() && performCommand (*command);
+}
+
+bool ProjectComponent::coversCommandKeys (const juce::Component& focused) const
+{
+    return lowerZone.isParentOf (&focused) || dynamic_cast<const PluginWindow*> (focused.getTopLevelComponent()) != nullptr;
 }
 
 bool ProjectComponent::performCommand (Command which)

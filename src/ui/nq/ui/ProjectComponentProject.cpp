@@ -116,6 +116,12 @@ void ProjectComponent::openProject()
 
 void ProjectComponent::openProjectFile (const juce::File& projectFile)
 {
+    // A file that cannot be opened must not cost the open project.
+    if (auto checked = services::ProjectService::checkProjectFile (projectFile); !checked)
+    {
+        report (checked);
+        return;
+    }
     closeProjectThen ([safe = juce::WeakReference<ProjectComponent> (this), projectFile]
                       {
         if (safe == nullptr)

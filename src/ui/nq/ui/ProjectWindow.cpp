@@ -4,6 +4,10 @@
 #include "nq/ui/StartCardContent.h"
 #include "nq/ui/WindowSettings.h"
 
+#include "nq/engine/EngineContext.h"
+#include "nq/te/core/Engine.h"
+#include "nq/te/core/PropertyStorage.h"
+
 namespace nq::ui
 {
 ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
@@ -15,6 +19,10 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
     setContentNonOwned (&content, true);
     setResizable (true, false);
     centreWithSize (1280, 720);
+    // As the user left it: maximised, or where it was and as large.
+    const auto stored = storage().getPropertyItem (te::SettingID::invalid, windowStateItem).toString();
+    if (stored.isNotEmpty())
+        restoreWindowStateFromString (stored);
     setVisible (true);
     content.grabKeyboardFocus();
 
@@ -25,8 +33,14 @@ ProjectWindow::ProjectWindow (const juce::String& title, UiServices services)
 
 ProjectWindow::~ProjectWindow()
 {
+    storage().setPropertyItem (te::SettingID::invalid, windowStateItem, getWindowStateAsString());
     removeChildComponent (&startCard);
     clearContentComponent();
+}
+
+te::PropertyStorage& ProjectWindow::storage()
+{
+    return content.getServices().engineContext.getEngine().getPropertyStorage();
 }
 
 void ProjectWindow::closeProjectThen (std::function<void()> then)

@@ -8,6 +8,11 @@
 
 #include <functional>
 
+namespace nq::te
+{
+class PropertyStorage;
+}
+
 namespace nq::ui
 {
 /** The program's one document window: the content component, with the start card over the
@@ -36,7 +41,12 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void focusGained (FocusChangeType) override;
 
+    /** The settings item that keeps the window's size, place and maximised state between runs. */
+    static constexpr const char* windowStateItem = "nqMainWindowState";
+
 private:
+    te::PropertyStorage& storage();
+
     ProjectComponent content;
     plugins::ui::StartCard startCard;
 

@@ -40,6 +40,33 @@ double TimeRuler::secondsAt (int x) const
     return snapEnabled ? timeline.snapSeconds (seconds, grid) : seconds;
 }
 
+int TimeRuler::barNumberStep (const juce::Array<services::GridLine>& lines, double pixelsPerSecond, const juce::Font& font)
+{
+    // Every bar is numbered while the numbers have room; when bars come closer, every second,
+    // fourth ... bar, so that the numbers never run into each other at any zoom.
+    const services::GridLine* first = nullptr;
+    const services::GridLine* second = nullptr;
+    for (const auto& line : lines)
+    {
+        if (!line.isBar)
+            continue;
+        (first == nullptr ? first : second) = &line;
+        if (second != nullptr)
+            break;
+    }
+    if (first == nullptr || second == nullptr || second->barNumber <= first->barNumber)
+        return 1;
+
+    const int barsApart = second->barNumber - first->barNumber;
+    const double pixelsPerBar = (second->seconds - first->seconds) * pixelsPerSecond / barsApart;
+    const auto widest = juce::String (lines.getLast().barNumber + barsApart);
+    const double needed = font.getStringWidthFloat (widest) + 8.0;
+    int step = barsApart;
+    while (step * pixelsPerBar < needed && step < (1 << 20))
+        step *= 2;
+    return step;
+}
+
 void TimeRuler::paint (juce::Graphics& g)
 {
     const int w = getWidth();
@@ -60,8 +87,7 @@ void TimeRuler::paint (juce::Graphics& g)
 
     const auto pps = mapping.pixelsPerSecond;
     const auto lines = timeline.getGridLines (mapping.startSeconds, mapping.startSeconds + w / pps, grid, 5.0 / pps);
-    // Numbers need room: at 20 px a second and less they would run into each other.
-    const bool numbered = lines.size() <= 1 || pps > 20.0;
+    const int step = barNumberStep (lines, pps, g.getCurrentFont());
 
     for (const auto& line : lines)
     {
@@ -70,7 +96,7 @@ void TimeRuler::paint (juce::Graphics& g)
         g.setColour (line.isBar ? theme::gridBar : theme::gridBeat);
         g.drawVerticalLine (x, (float)top, (float)h);
 
-        if (line.isBar && numbered)
+        if (line.isBar && (line.barNumber - 1) % step == 0)
         {
             g.setColour (theme::textSecondary);
             g.drawText (juce::String (line.barNumber), x + 3, h / 3, 40, 2 * h / 3, juce::Justification::centredLeft, true);

@@ -29,6 +29,9 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
+    /** Every how many bars a number is drawn: 1 while the numbers have room, else 2, 4, 8 ... */
+    static int barNumberStep (const juce::Array<services::GridLine>& lines, double pixelsPerSecond, const juce::Font& font);
+
 private:
     /** A press that moves at most this far is a click. */
     static constexpr int clickTolerance = 3;

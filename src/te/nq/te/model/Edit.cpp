@@ -100,6 +100,7 @@ Edit::Edit (Engine& e, juce::ValueTree editState, EditRole r, const juce::File& 
 
     undoManager.clearUndoHistory();
     state.addListener (this);
+    resetChangedStatus();
 }
 
 Edit::~Edit()
@@ -391,6 +392,39 @@ void Edit::removeStateFlusher (int handle)
 {
     std::erase_if (stateFlushers, [handle] (const auto& f)
                    { return f.first == handle; });
+}
+
+std::size_t Edit::contentHash() const
+{
+    auto xml = state.createXml();
+    if (xml == nullptr)
+        return 0;
+    // as countChange: the play cursor and the project registration are not the user's work
+    xml->removeAttribute (IDs::projectID);
+    if (auto* transport = xml->getChildByName (IDs::TRANSPORT))
+        transport->removeAttribute (IDs::position);
+    const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine());
+    return std::hash<std::string_view> {}({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+}
+
+bool Edit::hasChangedSinceSaved() const
+{
+    if (changeCount == savedChangeCount)
+        return false;
+    if (comparedChangeCount != changeCount)
+    {
+        differsFromSaved = contentHash() != savedContentHash;
+        comparedChangeCount = changeCount;
+    }
+    return differsFromSaved;
+}
+
+void Edit::resetChangedStatus()
+{
+    savedChangeCount = changeCount;
+    comparedChangeCount = changeCount;
+    differsFromSaved = false;
+    savedContentHash = contentHash();
 }
 
 void Edit::countChange (const juce::ValueTree& v, const juce::Identifier* property)

@@ -173,10 +173,12 @@ public:
     ProjectItemID getProjectItemID() const;
 
     //==============================================================================
-    /** True when the tree was written to since it was loaded or last saved. */
-    bool hasChangedSinceSaved() const noexcept { return changeCount != savedChangeCount; }
+    /** True when the tree differs from what was loaded or last saved. Writes that leave it as
+        it was (a view storing what it read, a plug-in reporting the state it had) do not count,
+        nor do the play cursor and the project registration. Message thread. */
+    bool hasChangedSinceSaved() const;
     /** Marks the present state as saved. */
-    void resetChangedStatus() noexcept { savedChangeCount = changeCount; }
+    void resetChangedStatus();
 
     /** Brings every cache that holds state outside the tree into the tree, before a copy is written. */
     void flushState();
@@ -197,6 +199,11 @@ private:
     std::atomic<int> renderCount { 0 };
     bool contextBeforeRender = false;
     std::uint64_t changeCount = 0, savedChangeCount = 0;
+    // What the saved tree looked like, and the last comparison with it (redone only after writes).
+    std::size_t savedContentHash = 0;
+    mutable std::uint64_t comparedChangeCount = 0;
+    mutable bool differsFromSaved = false;
+    std::size_t contentHash() const;
 
     std::unique_ptr<ObjectInTransit> objectInTransit;
     std::unique_ptr<TempoSequence> tempoSequence;
