@@ -23,7 +23,8 @@ namespace nq::ampsim
     speaker, microphones, room and the amp in front on the module's own low-priority thread, which
     also builds their partitioned convolutions; the audio thread takes them over and fades into them,
     and takes no lock. What it has finished with is freed on the renderer or the message thread. Until they are built the cabinet plays the responses it had, or its input dry, and nothing
-    waits for a render. Offline, the cabinet renders inside prepare at the highest quality.
+    waits for a render. Offline, the cabinet renders inside prepare at the highest quality, and a
+    later change renders in the upkeep, which an offline render runs on its own thread before each block.
 */
 class CabModule final : public Module
     , public TailingModule

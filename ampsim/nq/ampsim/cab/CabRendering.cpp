@@ -105,7 +105,19 @@ void CabModule::updateOnMessageThread()
     if (request == requested)
         return;
     requested = request;
-    sendRequest (request);
+    if (!nonRealtime.load())
+    {
+        sendRequest (request);
+        return;
+    }
+    // Offline the upkeep runs on the rendering thread: the responses are rendered here and play from
+    // the next block, whatever the machine's speed.
+    const int generation = ++requestedGeneration;
+    render (request, generation);
+    auto done = completedGeneration.load();
+    while (done < generation && !completedGeneration.compare_exchange_weak (done, generation))
+    {
+    }
 }
 
 bool CabModule::loadUserResponse (Response& response, const juce::String& path, double rate)
