@@ -70,6 +70,12 @@ void SubtractiveSynthProcessor::prepareToPlay (double sampleRate, int)
 {
     synth.setCurrentPlaybackSampleRate (sampleRate);
     master.setRampDurationSeconds (0.02);
+    // Offline every render starts at the set level, not with the ramp of the first playback.
+    if (isNonRealtime())
+    {
+        const auto dB = parameters.masterGain->load();
+        master.setGainLinear (dB > -100.0f ? juce::Decibels::decibelsToGain (dB, -1000.0f) : 0.0f);
+    }
     master.prepare ({ sampleRate, 1, 1 });
 }
 
