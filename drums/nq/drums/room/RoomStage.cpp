@@ -89,13 +89,20 @@ juce::String RoomStage::keyFor (const RoomShape& room, const MicSetup& setup) co
 
 void RoomStage::setNonRealtime (bool shouldBeOffline)
 {
-    const std::scoped_lock guard (updating);
+    // A host tells the mode with every block: only a change does anything.
     if (shouldBeOffline == offline.load())
         return;
-    offline.store (shouldBeOffline);
+    if (!shouldBeOffline)
+    {
+        // Back in real time this may be the audio thread: no lock, the next update forgets the key.
+        offline.store (false);
+        keyForgotten.store (true);
+        return;
+    }
+    const std::scoped_lock guard (updating);
+    offline.store (true);
     // A build under way would land at a time the machine decides: offline drops it.
-    if (offline)
-        builder.cancel();
+    builder.cancel();
     responseKey.clear();
 }
 
@@ -130,6 +137,8 @@ void RoomStage::updateResponses (const RoomShape& room, const MicSetup& setup)
     const std::unique_lock guard (updating, std::try_to_lock);
     if (!guard.owns_lock() || offline || sampleRate <= 0.0)
         return;
+    if (keyForgotten.exchange (false))
+        responseKey.clear();
     const juce::String key = keyFor (room, setup);
     if (key == responseKey)
         return;

@@ -50,9 +50,10 @@ public:
         their key changed, and plays them from the next sample (cross-fading from responses already
         heard). Allocates and may take a good part of a second. */
     void buildResponsesNow (const RoomShape& room, const MicSetup& setup);
-    /** Any thread, not while another thread processes: offline, updateResponses leaves the
-        responses to buildResponsesNow; the key is forgotten either way, so the next update of the
-        new mode builds them again. */
+    /** Any thread, not while another thread processes; hosts call it with every block, and back in
+        real time it takes no lock. Offline, updateResponses leaves the responses to
+        buildResponsesNow; the key is forgotten either way, so the next update of the new mode
+        builds them again. */
     void setNonRealtime (bool offline);
     /** Message thread, before the first update: how the responses are made (tests hold builds with it). */
     void setSynthesis (RoomBuilder::Synthesis synthesis) { builder.setSynthesis (std::move (synthesis)); }
@@ -101,7 +102,8 @@ private:
     // rendering thread both update; the real-time audio path never takes it.
     std::mutex updating;
     juce::String responseKey;
-    std::atomic<bool> offline { false }; ///< written under the lock, read by the audio thread too
+    std::atomic<bool> offline { false }; ///< set under the lock, read by the audio thread too
+    std::atomic<bool> keyForgotten { false }; ///< back from offline: the next update builds again
     int rebuilds = 0;
 };
 } // namespace nq::drums
