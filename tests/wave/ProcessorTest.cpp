@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -190,6 +191,42 @@ TEST (WaveProcessorPlays, ChoicesChangedWhileUnpreparedAreTakenOverWithoutBuildi
     p.timerCallback();
     EXPECT_EQ (p.getEngine().getSwapCount(), 0);
     EXPECT_TRUE (p.getEngine().getActiveStage()->isDigital());
+}
+
+// Offline a changed filter character and output stage play from the next block, as though the timer
+// had run just then: an export does not depend on when the message thread gets to them.
+TEST (WaveProcessorPlays, OfflineAChangedCharacterAndStagePlayFromTheNextBlock)
+{
+    const auto render = [] (bool offline)
+    {
+        WaveProcessor p;
+        p.setNonRealtime (offline);
+        p.setPlayConfigDetails (0, 2, 48000, 256);
+        p.prepareToPlay (48000, 256);
+        juce::AudioBuffer<float> block (2, 256);
+        std::vector<float> out;
+        for (int b = 0; b < 60; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 45, 0.9f), 0);
+            if (b == 20)
+            {
+                setPlain (p, "vcf1.character", 4);
+                setPlain (p, "power.mode", 2);
+                if (!offline)
+                    p.timerCallback();
+            }
+            block.clear();
+            p.processBlock (block, midi);
+            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + 256);
+        }
+        return out;
+    };
+    const auto offline = render (true);
+    const auto timed = render (false);
+    EXPECT_GT (*std::max_element (offline.begin(), offline.end()), 0.01f);
+    EXPECT_EQ (offline, timed);
 }
 
 TEST (WaveProcessorPlays, OnlyTheTypeOfTheChosenModeRebuildsTheStage)

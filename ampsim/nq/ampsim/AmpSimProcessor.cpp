@@ -140,6 +140,12 @@ void AmpSimProcessor::updateSpeakerLoads()
 void AmpSimProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     const std::scoped_lock lock (upkeepMutex);
+    prepareRig (sampleRate, maximumBlockSize);
+}
+
+void AmpSimProcessor::prepareRig (double sampleRate, int maximumBlockSize)
+{
+    preparedOffline = isNonRealtime();
     updateSpeakerLoads();
     // The cabinets render in the background meanwhile; nothing here waits for them.
     chain->prepare (sampleRate, maximumBlockSize);
@@ -165,6 +171,20 @@ void AmpSimProcessor::setNonRealtime (bool isNonRealtime) noexcept
 void AmpSimProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+
+    // Offline the engines a change asks for are built here, before the block they affect, rather than
+    // by the timer at a time the machine's speed decides.
+    if (isNonRealtime())
+    {
+        const std::scoped_lock lock (upkeepMutex);
+        // A host may switch to offline rendering without preparing again: the rig is prepared for it
+        // here, so the render starts as every offline one does.
+        if (!preparedOffline)
+            prepareRig (getSampleRate(), std::max (getBlockSize(), buffer.getNumSamples()));
+        runUpkeep();
+    }
+    else
+        preparedOffline = false;
 
     // A sample that is not finite would stay in every feedback path it reached: none goes in, and
     // should a stage still run away, its output is cleared and the stages start again.
@@ -199,15 +219,27 @@ double AmpSimProcessor::getTailLengthSeconds() const
     return lastTailSeconds.load();
 }
 
+void AmpSimProcessor::runUpkeep()
+{
+    finiteParameters.restore();
+    updateSpeakerLoads();
+    if (!isNonRealtime())
+        chain->updateOnMessageThread();
+    else if (chain->updateModulesOffline())
+        routingChangedOffline.store (true);
+}
+
 void AmpSimProcessor::timerCallback()
 {
     // Skipped while the host prepares or restores; the next tick catches up.
     std::unique_lock lock (upkeepMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return;
-    finiteParameters.restore();
-    updateSpeakerLoads();
-    chain->updateOnMessageThread();
+    // Offline the rendering thread keeps the modules before each block.
+    if (!isNonRealtime())
+        runUpkeep();
+    if (routingChangedOffline.exchange (false) && chain->onRoutingChanged != nullptr)
+        chain->onRoutingChanged();
     const auto latency = chain->getLatencySamples();
     if (latency != getLatencySamples())
         setLatencySamples (latency);

@@ -103,6 +103,11 @@ public:
 
 private:
     void timerCallback() override;
+    /** Module upkeep and retired plans freed, under the upkeep lock: the timer's work, which an
+        offline render does on its own thread before every block. */
+    void runUpkeep();
+    /** What prepareToPlay does, under the upkeep lock. */
+    void prepareRig (double sampleRate, int maximumBlockSize);
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
     void setStateText (const juce::Identifier& property, const juce::String& text);
@@ -128,8 +133,11 @@ private:
     juce::String lastPedalCircuitJson;
     juce::String lastCircuitEditsJson;
     // A plug-in's timer runs on its own message thread while the host prepares, releases and restores
-    // from another: the upkeep and those calls take turns. The audio thread never takes it.
+    // from another: the upkeep and those calls take turns. The real-time audio thread never takes it;
+    // an offline one does, to build what its next block needs before it (it may wait).
     mutable std::mutex upkeepMutex;
+    std::atomic<bool> routingChangedOffline { false }; // an offline upkeep rebuilt the plan: the timer tells the views
+    bool preparedOffline = false; // host threads: the rig was last prepared for offline rendering
     mutable std::atomic<double> lastTailSeconds { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpSimProcessor)

@@ -40,12 +40,25 @@ juce::StringArray DrumsProcessor::getCredits() const
 
 void DrumsProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // The settings go in before and after: nothing glides from what was set before, and nothing rings
+    // on from before, so every render from here starts alike.
+    kit.setSettings (settingsReader.read());
     kit.prepare (sampleRate, std::max (maximumBlockSize, 64));
+    kit.setSettings (settingsReader.read());
+    kit.reset();
     playback.player.prepare (sampleRate);
     // Room for the host's events of a dense block besides the song player's worst block.
     blockMidi.ensureSize (4096 + 2048 * 3 * 4 + 48 * 3 * 4);
-    kit.setSettings (settingsReader.read());
-    kit.updateRoom (settingsReader.readRoom(), settingsReader.readMicSetup());
+    if (isNonRealtime())
+        kit.updateRoomNow (settingsReader.readRoom(), settingsReader.readMicSetup());
+    else
+        kit.updateRoom (settingsReader.readRoom(), settingsReader.readMicSetup());
+}
+
+void DrumsProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    ProductProcessor::setNonRealtime (isNonRealtime);
+    kit.setNonRealtime (isNonRealtime);
 }
 
 void DrumsProcessor::releaseResources() {}
@@ -102,6 +115,9 @@ void DrumsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         return;
 
     kit.setSettings (settingsReader.read());
+    // Offline the rendering thread may wait: a changed room is built before this block.
+    if (isNonRealtime())
+        kit.updateRoomNow (settingsReader.readRoom(), settingsReader.readMicSetup());
     for (int note = 0; note < 128; ++note)
     {
         const float velocity = auditionSlots[static_cast<std::size_t> (note)].exchange (0.0f);

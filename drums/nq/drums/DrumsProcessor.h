@@ -14,7 +14,8 @@ namespace nq::drums
 {
 /** Kettavo's processor: the parameter tree, the settings reader, the kit engine and the audition
     slots. The audio thread merges the host's MIDI, cuts the block at every event and drives the kit
-    sample-accurately; a 4 Hz timer on the message thread hands room and microphone changes over. */
+    sample-accurately; a 4 Hz timer on the message thread hands room and microphone changes over
+    (offline, the rendering thread builds them before the block they affect). */
 class DrumsProcessor : public products::ProductProcessor
     , private juce::Timer
 {
@@ -30,6 +31,8 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    /** Offline the room is built on the rendering thread before the block it affects, not by the timer. */
+    void setNonRealtime (bool isNonRealtime) noexcept override;
     double getTailLengthSeconds() const override { return 8.0; }
     juce::StringArray getCredits() const override;
     /** Kettavo's own window with its Kit, Mixer and Room pages. */

@@ -64,6 +64,7 @@ void PianoAction::reset() noexcept
 {
     for (auto& r : resonators)
         r.reset();
+    randomState = initialRandomState;
 }
 
 float PianoAction::chance() noexcept

@@ -79,7 +79,8 @@ private:
 
     std::array<Variation, keyCount> variations {};
     std::array<ActionResonator, 4> resonators;
-    std::uint32_t randomState = 1374496523u;
+    static constexpr std::uint32_t initialRandomState = 1374496523u;
+    std::uint32_t randomState = initialRandomState;
     ContactObserver contactObserver = nullptr;
     void* observerContext = nullptr;
 };

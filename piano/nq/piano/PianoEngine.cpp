@@ -75,6 +75,8 @@ void PianoEngine::prepare (double sampleRate)
 void PianoEngine::reset() noexcept
 {
     silence();
+    // The same notes after a reset play the same variations.
+    randomState = initialRandomState;
     keyStates.fill (KeyState {});
     damperEngagement.fill (1.0);
     damperRate.fill (50.0);

@@ -198,7 +198,8 @@ private:
     float actionNoise = 1.0f;
     std::array<float, keyCount> registerGain {};
     bool registerValid = false;
-    std::uint32_t randomState = 2654435769u;
+    static constexpr std::uint32_t initialRandomState = 2654435769u;
+    std::uint32_t randomState = initialRandomState;
 
     std::array<BoardData, 3> boards;
     Soundboard soundboard;

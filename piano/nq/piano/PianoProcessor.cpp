@@ -122,8 +122,15 @@ void PianoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     engine->prepare (sampleRate);
     playback.player.prepare (sampleRate);
-    body.prepare (sampleRate, std::max (maximumBlockSize, 64), getEffectiveModel(), values[warmth].load(), values[roomSize].load());
+    {
+        const std::scoped_lock asking (responseRequests);
+        body.prepare (sampleRate, std::max (maximumBlockSize, 64), getEffectiveModel(), values[warmth].load(), values[roomSize].load());
+    }
     outputStage.prepare (sampleRate);
+    // Nothing rings on from before: every render from here starts alike.
+    engine->reset();
+    body.reset();
+    soundingNotes.fill (-1);
     blockEvents.ensureSize (16384);
     maximumSection = juce::jlimit (1, (int)PianoEngine::maxSection, body.getMaximumBlockSize());
     applyParameters();
@@ -143,6 +150,7 @@ core::Result<void> PianoProcessor::loadMidiSong (const juce::File& file)
 
 void PianoProcessor::updateResponses()
 {
+    const std::scoped_lock asking (responseRequests);
     body.updateResponses (getEffectiveModel(), values[warmth].load(), values[roomSize].load());
 }
 
@@ -234,10 +242,13 @@ void PianoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     juce::ScopedNoDenormals noDenormals;
     const int length = buffer.getNumSamples();
-    // Offline, no deadline presses: the responses the settings asked for are in place before the block,
-    // so a render comes out the same however busy the machine is.
+    // Offline, no deadline presses: the responses the settings ask for now are in place before the
+    // block, so a render comes out the same however busy the machine is.
     if (isNonRealtime())
+    {
+        updateResponses();
         body.waitForBuilds();
+    }
     applyParameters();
 
     // The block plays the host's channel messages, the notes of the on-screen keyboards (which learn the

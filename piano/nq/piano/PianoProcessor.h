@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace nq::piano
 {
@@ -57,7 +58,7 @@ public:
     /** Replaces the song library by one read from that settings file (message thread). */
     void useMidiLibraryFile (const juce::File& settingsFile) { playback.library = plugins::player::MidiLibrary (settingsFile); }
     /** Has the body and room responses whose settings changed rebuilt in the background (message thread;
-        the timer calls it). Returns at once. */
+        the timer calls it; offline, the rendering thread before each block). Returns at once. */
     void updateResponses();
     /** The model the "model" parameter selects. */
     ModelKind getEffectiveModel() const noexcept;
@@ -88,6 +89,8 @@ private:
     OutputStage outputStage;
     OutputStage::Settings outputSettings;
     int maximumSection = 256;
+    // The message thread and an offline rendering thread both ask for builds; held only while asking.
+    std::mutex responseRequests;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoProcessor)
 };

@@ -55,16 +55,8 @@ TEST (CustomPedalBundle, ABuiltPedalInTheStateIsHeardAndRestoresAlike)
         nq::ampsim::pedal::buildTemplate (*rig.getPedalCircuit(), 5);
         ASSERT_TRUE (rig.applyPedalCircuit().has_value());
         ASSERT_TRUE (rig.getChain()->getStomps().contains ("custom-pedal"));
-        // The amplifier, the cabinet and the circuit pedals build their engines on the plug-in's own
-        // message thread at times of its own; bypassed, the rig plays the same on every instance.
-        for (const char* id : { "amp.bypass", "cab.bypass" })
-            rig.getParameterState().getParameter (id)->setValueNotifyingHost (1.0f);
-        auto others = rig.getChain()->getStomps();
-        others.addArray (rig.getChain()->getPost());
-        for (const auto& stomp : others)
-            if (stomp != "custom-pedal")
-                if (auto* stompBypass = rig.getParameterState().getParameter (stomp + ".bypass"))
-                    stompBypass->setValueNotifyingHost (1.0f);
+        // The whole rig plays: amplifier, cabinet and the other pedals build what an offline render
+        // needs before the block it affects.
         rig.getStateInformation (playing);
         auto* bypass = rig.getParameterState().getParameter ("custom-pedal.bypass");
         ASSERT_NE (bypass, nullptr);
@@ -93,9 +85,9 @@ TEST (CustomPedalBundle, ABuiltPedalInTheStateIsHeardAndRestoresAlike)
     for (const auto& output : outputs)
         ASSERT_TRUE (std::all_of (output.begin(), output.end(), [] (float x)
                                   { return std::isfinite (x) && std::abs (x) < 8.0f; }));
-    // The two restored instances hold the same rig. Their sound is not compared: the plug-in's own
-    // message thread hands its engines over at wall-clock times beside the offline render.
+    // The two restored instances hold the same rig and play it alike, sample for sample.
     EXPECT_EQ (circuits[0], circuits[1]);
+    EXPECT_EQ (outputs[0], outputs[1]);
     const auto energy = [] (const std::vector<float>& a, const std::vector<float>& b)
     {
         double sum = 0.0;

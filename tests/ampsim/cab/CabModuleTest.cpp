@@ -276,17 +276,39 @@ TEST (CabModule, OnlyWhatChangedIsRenderedAgain)
     EXPECT_EQ (cab.getRenderCounts().renders, settled);
 }
 
-TEST (CabModule, PlaysDryWhileBuildingThenFadesIntoTheResponseWithoutAJump)
+// The renderer held: only what prepare renders itself can play.
+TEST (CabModule, ARealTimePrepareRendersTheCloseMicrophonesForTheFirstBlock)
+{
+    CabHost h;
+    auto& cab = h.cab();
+    HeldRender held (cab);
+    cab.prepare (48000.0, 256);
+    EXPECT_TRUE (cab.isReady());
+    EXPECT_EQ (cab.getRenderCounts().mic1, 1);
+
+    // An impulse in: dry, nothing follows it; through the cabinet, its response does.
+    std::vector<float> left (256, 0.0f), right (256, 0.0f);
+    left[0] = 1.0f;
+    run (cab, left, &right);
+    EXPECT_GT (energy ({ left.begin() + 16, left.end() }), 1.0e-6) << "the first block played dry";
+}
+
+TEST (CabModule, PlaysWhatItHadWhileBuildingThenFadesIntoTheNewResponseWithoutAJump)
 {
     CabHost h;
     auto& cab = h.cab (0);
-    auto& reference = h.cab (1); // never rendered here: plays what the first plays dry
-    HeldRender held (cab), heldReference (reference);
+    auto& reference = h.cab (1); // keeps the responses both had at first
     cab.prepare (48000.0, 256);
     reference.prepare (48000.0, 256);
+    HeldRender held (cab), heldReference (reference);
+    // Another cabinet for the first: its render is held, so it keeps playing the one it had.
+    auto* model = h.host.parameter (cab.idOf ("model"));
+    ASSERT_NE (model, nullptr);
+    model->setValueNotifyingHost (1.0f);
+    cab.updateOnMessageThread();
 
     // A steady 100 Hz tone through both.
-    std::vector<float> out, dry;
+    std::vector<float> out, kept;
     double phase = 0.0;
     const auto block = [&]
     {
@@ -300,13 +322,13 @@ TEST (CabModule, PlaysDryWhileBuildingThenFadesIntoTheResponseWithoutAJump)
         run (cab, left, &right);
         run (reference, otherLeft, &otherRight);
         out.insert (out.end(), left.begin(), left.end());
-        dry.insert (dry.end(), otherLeft.begin(), otherLeft.end());
+        kept.insert (kept.end(), otherLeft.begin(), otherLeft.end());
     };
     for (int b = 0; b < 40; ++b)
         block();
     const auto heldLength = out.size();
-    EXPECT_GT (*std::max_element (out.begin(), out.end()), 0.1f) << "a cabinet still being built plays dry";
-    EXPECT_EQ (out, dry);
+    EXPECT_GT (*std::max_element (out.begin(), out.end()), 0.1f) << "a cabinet still being built plays what it had";
+    EXPECT_EQ (out, kept);
 
     held.letGo();
     ASSERT_TRUE (nq::test::waitUntil ([&]
@@ -314,14 +336,14 @@ TEST (CabModule, PlaysDryWhileBuildingThenFadesIntoTheResponseWithoutAJump)
         block();
         float difference = 0.0f;
         for (size_t i = out.size() - 256; i < out.size(); ++i)
-            difference = std::max (difference, std::abs (out[i] - dry[i]));
+            difference = std::max (difference, std::abs (out[i] - kept[i]));
         return difference > 1.0e-3f; }))
-        << "the response takes over";
+        << "the new response takes over";
     for (int b = 0; b < 40; ++b) // past the change-over
         block();
     EXPECT_EQ (cab.getRenderStatus(), "Cabinet calculated");
 
-    // The change from dry to the response is no larger a step than the steady sound on either side.
+    // The change from the old response to the new one is no larger a step than the steady sound on either side.
     const auto steady = std::max (largestStep (out, 2048, heldLength), largestStep (out, out.size() - 2048, out.size()));
     EXPECT_LE (largestStep (out, 2048, out.size()), 1.5f * steady);
 }

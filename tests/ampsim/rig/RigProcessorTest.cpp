@@ -122,24 +122,27 @@ CabModule& cabOf (AmpSimProcessor& processor, const char* id)
     return dynamic_cast<CabModule&> (*processor.getChain()->findModule (id));
 }
 
-TEST (RigProcessor, PrepareNeverWaitsForTheCabinetsWhichPlayDryUntilBuilt)
+TEST (RigProcessor, PrepareNeverWaitsForTheCabinetsRoomsWhileTheCloseMicrophonesPlay)
 {
     AmpSimProcessor processor;
     ASSERT_TRUE (processor.getPresetManager()->load (0).has_value()); // two amps and two cabinets in parallel
     setPlain (processor, AmpModule::qualityParameterId(), 2.0f);
+    for (const char* room : { "cab.room", "cab2.room" })
+        setPlain (processor, room, 1.0f);
     auto& first = cabOf (processor, "cab");
     auto& second = cabOf (processor, "cab2");
     HeldRenders held { &first, &second };
 
-    // Returns with both renders still held: nothing here waits for them.
+    // Returns with both room renders still held: nothing here waits for them.
     processor.prepareToPlay (48000.0, 512);
     EXPECT_EQ (first.getRenderStatus(), "Calculating cabinet and microphones...");
     EXPECT_EQ (second.getRenderStatus(), "Calculating cabinet and microphones...");
+    EXPECT_TRUE (first.isReady() && second.isReady()) << "the close microphones are rendered for the first block";
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     fillTone (buffer, 0, 48000.0, 0.3f);
     processor.processBlock (buffer, midi);
-    EXPECT_GT (buffer.getMagnitude (0, 512), 1.0e-4f) << "what is still being built plays dry";
+    EXPECT_GT (buffer.getMagnitude (0, 512), 1.0e-4f) << "the close microphones play while the rooms are built";
     EXPECT_TRUE (allFinite (buffer));
 
     // A second prepare while the first renders are held outdates them: they are dropped, not joined.
@@ -154,7 +157,10 @@ TEST (RigProcessor, PrepareNeverWaitsForTheCabinetsWhichPlayDryUntilBuilt)
                && second.getRenderStatus() == "Cabinet calculated"; }));
     for (auto* cab : { &first, &second })
     {
-        EXPECT_EQ (cab->getRenderCounts().renders, 1) << "only the render for the rate now played is installed";
+        // Each preparation rendered the close microphones; of the rooms only the one for the rate now
+        // played is installed.
+        EXPECT_EQ (cab->getRenderCounts().renders, 3);
+        EXPECT_EQ (cab->getRenderCounts().room, 1);
         EXPECT_EQ (cab->getRenderCounts().cancelled, 1);
         EXPECT_EQ (cab->currentRequest().sampleRate, 44100.0);
     }

@@ -232,6 +232,13 @@ void WaveProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     const juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
+    // Offline the rendering thread may wait: a changed filter character or output stage plays from
+    // this block, whatever the machine's speed.
+    if (isNonRealtime())
+    {
+        const std::scoped_lock lock (upkeep);
+        runUpkeep();
+    }
     readSettings();
     engine.setSettings (settings);
     // The block plays the host's channel messages and the notes of the on-screen keyboards, which learn
@@ -268,6 +275,12 @@ void WaveProcessor::handleMidi (const juce::MidiMessage& m) noexcept
 }
 
 void WaveProcessor::timerCallback()
+{
+    const std::scoped_lock lock (upkeep);
+    runUpkeep();
+}
+
+void WaveProcessor::runUpkeep()
 {
     engine.collectGarbage();
     refreshFilterCharacter();

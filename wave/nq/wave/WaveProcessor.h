@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace nq::wave
@@ -80,7 +81,8 @@ public:
     std::vector<int> modulationsOf (engine::ModTarget target) const;
     int getModulationCount() const noexcept;
 
-    /** Runs the timer's work at once: collect retired objects, refresh filter character and output stage. */
+    /** Runs the timer's work at once: collect retired objects, refresh filter character and output stage.
+        Offline the rendering thread does it before every block instead, so a change plays from the next. */
     void timerCallback() override;
 
     /** Adds the factory presets to the preset manager, in table order. */
@@ -101,6 +103,7 @@ private:
     void handleMidi (const juce::MidiMessage& message) noexcept;
     void refreshFilterCharacter();
     void refreshOutputStage();
+    void runUpkeep();
 
     std::array<OscillatorHandles, 3> oscillators {};
     plugins::PlainValue subLevel {}, subShape {}, noiseLevel {};
@@ -124,6 +127,8 @@ private:
     std::unique_ptr<presets::PresetLibrary> presetLibrary;
     engine::VoiceEngine engine;
     engine::EngineSettings settings;
+    // The timer and an offline rendering thread both keep the engine; the real-time audio thread never takes it.
+    std::mutex upkeep;
     int playedFilterCharacter = 0;
     engine::OutputStageSpec outputStageSpec;
     double sampleRate = 0.0;

@@ -24,7 +24,10 @@ namespace nq::ampsim
     speaker, microphones, room and the amp in front on the module's own low-priority thread, which
     also builds their partitioned convolutions; the audio thread takes them over and fades into them,
     and takes no lock. What it has finished with is freed on the renderer or the message thread. Until they are built the cabinet plays the responses it had, or its input dry, and nothing
-    waits for a render. Offline, the cabinet renders inside prepare at the highest quality.
+    waits for a render. Prepare renders the close microphones itself (tens of milliseconds), so the
+    first block plays the cabinet; a room pair follows from the renderer. Offline, the cabinet renders
+    inside prepare at the highest quality, and a later change renders in the upkeep, which an offline
+    render runs on its own thread before each block.
 */
 class CabModule final : public Module
     , public TailingModule
@@ -153,8 +156,9 @@ private:
     void collectRetired();
 
     void sendRequest (const Request& request);
-    /** Renders without the render lock: what render and an offline prepare share. */
-    void renderUnlocked (const Request& request, int generation);
+    /** Renders without the render lock: what render and prepare share; without the room pair, the
+        next render of the same request renders it. */
+    void renderUnlocked (const Request& request, int generation, bool withRoomPair = true);
     bool isOutdated (int generation) const noexcept;
     /** Rebuilds both engines from the sources for the prepared rate and block size while the audio
         thread is kept out of them; they play the sources at once, without a fade. */
@@ -215,6 +219,7 @@ private:
     juce::CriticalSection installLock;
     Request installed; // under installLock
     bool hasInstalled = false; // under installLock
+    bool roomPairPending = false; // under installLock: the installed request's room pair is still to render
     std::array<float, 2> micSeconds {}; // under installLock
     std::atomic<bool> ready { false }; // responses for the prepared rate are installed
     std::atomic<bool> roomLoaded { false }; // the room engines hold a pair

@@ -102,7 +102,19 @@ void CabModule::updateOnMessageThread()
     if (request == requested)
         return;
     requested = request;
-    sendRequest (request);
+    if (!nonRealtime.load())
+    {
+        sendRequest (request);
+        return;
+    }
+    // Offline the upkeep runs on the rendering thread: the responses are rendered here and play from
+    // the next block, whatever the machine's speed.
+    const int generation = ++requestedGeneration;
+    render (request, generation);
+    auto done = completedGeneration.load();
+    while (done < generation && !completedGeneration.compare_exchange_weak (done, generation))
+    {
+    }
 }
 
 CabModule::UserLoad CabModule::loadUserResponse (Response& response, const juce::String& path, double rate, int mic)
@@ -133,7 +145,7 @@ void CabModule::render (const Request& request, int generation)
     renderUnlocked (request, generation);
 }
 
-void CabModule::renderUnlocked (const Request& request, int generation)
+void CabModule::renderUnlocked (const Request& request, int generation, bool withRoomPair)
 {
     Request previous;
     bool hadInstalled = false;
@@ -191,7 +203,12 @@ void CabModule::renderUnlocked (const Request& request, int generation)
         responses[m] = std::move (response);
     }
 
-    const bool renderRoom = roomIndex != 0 && (forceAll || request.roomDistance != previous.roomDistance);
+    bool pairPending = false;
+    {
+        const juce::ScopedLock installing (installLock);
+        pairPending = roomPairPending;
+    }
+    const bool renderRoom = withRoomPair && roomIndex != 0 && (forceAll || pairPending || request.roomDistance != previous.roomDistance);
     if (renderRoom)
     {
         if (isOutdated (generation))
@@ -227,6 +244,8 @@ void CabModule::renderUnlocked (const Request& request, int generation)
         roomLoaded.store (false);
     else if (renderRoom)
         roomLoaded.store (true);
+    // A render without its room pair leaves it to the next one of the same request.
+    roomPairPending = roomIndex != 0 && !renderRoom && (forceAll || pairPending || !withRoomPair);
 
     installed = request;
     hasInstalled = true;
@@ -266,8 +285,8 @@ juce::String CabModule::getRenderStatus() const
 void CabModule::prepare (double newSampleRate, int maximumBlockSize)
 {
     // Nothing here waits for the renderer: a render under way for the old setting is outdated and
-    // dropped, and until the new responses arrive the engines play what they hold (their last
-    // responses at the new rate, or the input dry).
+    // dropped. The close microphones are rendered here; until a room pair arrives the room plays
+    // what it holds.
     {
         const juce::ScopedLock scoped (installLock);
         oldestWanted.store (requestedGeneration.load() + 1);
@@ -293,7 +312,17 @@ void CabModule::prepare (double newSampleRate, int maximumBlockSize)
             installLoadedResponses();
         }
         else
-            sendRequest (requested);
+        {
+            // The close microphones render within a few tens of milliseconds: they are there for the
+            // first block. A room pair takes longer and follows from the renderer.
+            const int generation = ++requestedGeneration;
+            renderUnlocked (requested, generation, false);
+            installLoadedResponses();
+            if (requested.room == 0)
+                completedGeneration.store (generation);
+            else
+                sendRequest (requested);
+        }
     }
     closeEngine.reset();
     roomEngine.reset();

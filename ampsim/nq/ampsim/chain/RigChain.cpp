@@ -267,4 +267,12 @@ void RigChain::updateOnMessageThread()
     if (planner.updateOnMessageThread())
         rebuildPlan();
 }
+
+bool RigChain::updateModulesOffline()
+{
+    if (!planner.updateOnMessageThread() || parameterState() == nullptr)
+        return false;
+    planner.rebuild();
+    return true;
+}
 } // namespace nq::ampsim

@@ -122,6 +122,9 @@ public:
     void rebuildPlan();
     /** 10 Hz upkeep: module upkeep, retired plans freed, rebuild when a latency changed. */
     void updateOnMessageThread();
+    /** The same upkeep on an offline rendering thread, without calling onRoutingChanged (the views
+        belong to the message thread); true when it rebuilt the plan. */
+    bool updateModulesOffline();
     void setNonRealtime (bool nonRealtime) { planner.setNonRealtime (nonRealtime); }
     /** The live plan's latency, 0 without one. */
     int getLatencySamples() const noexcept { return planner.getLatencySamples(); }

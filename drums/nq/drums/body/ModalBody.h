@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/drums/model/RandomStart.h"
 #include "nq/drums/body/BodyData.h"
 #include "nq/drums/model/MeasuredVoice.h"
 
@@ -40,6 +41,8 @@ public:
     void setBody (const BodyData* body) noexcept;
     const BodyData* getBody() const noexcept { return body; }
     void reset() noexcept;
+    /** Its random draws start again where they started at the first call (see RandomStart). */
+    void restartRandom() noexcept { randomStart.restart (randomState); }
 
     void setResponse (float glideScale, float glideLimit, float glideExponent, float modalGain) noexcept;
     void setCalibration (float levelDamping, float residualGain, float onsetTime, bool twoMicExcitation) noexcept;
@@ -167,6 +170,7 @@ private:
     MeasuredVoice residualVoice;
     alignas (32) std::array<float, chunk> blockOutput {}, blockTap {};
     std::uint32_t randomState = 1374772797u;
+    RandomStart randomStart;
     std::size_t lastRamp = 0;
     int rebuildCount = 0, nonlinearityCount = 0;
 

@@ -48,6 +48,10 @@ public:
     void setKernelPath (dsp::modal::KernelPath path) noexcept;
     /** Message thread: rebuilds the room responses when room or microphones changed. */
     void updateRoom (const RoomShape& room, const MicSetup& setup);
+    /** Offline rendering, on the rendering thread: builds changed room responses before the next chunk. */
+    void updateRoomNow (const RoomShape& room, const MicSetup& setup) { roomStage.buildResponsesNow (room, setup); }
+    /** Whether the host renders offline, where the room is built on the rendering thread. */
+    void setNonRealtime (bool offline) { roomStage.setNonRealtime (offline); }
     /** Renders one chunk of at most the maximum block size into left and right (overwritten). */
     void render (float* left, float* right, int numSamples) noexcept;
 

@@ -15,6 +15,9 @@ void Mixer::prepare (double sampleRate, int blockSize)
 {
     for (auto& strip : strips)
         strip.prepare (sampleRate, blockSize);
+    // As a new mixer: the first chunk fades in from silence, so every render from here starts alike.
+    previousGains = {};
+    masterGain = 1.0f;
 }
 
 void Mixer::setChannel (Channel channel, const ChannelSettings& settings) noexcept

@@ -46,6 +46,13 @@ float Cymbal::getEffectiveClosedness() const noexcept
 
 void Cymbal::prepare (double newSampleRate)
 {
+    // The same strokes after a preparation vary alike, the plate swaying from the same phase.
+    randomStart.restart (randomState);
+    swayRe = 1.0f;
+    swayIm = 0.0f;
+    modalBody.restartRandom();
+    dense.restartRandom();
+    stickResonance.restartRandom();
     sampleRate = newSampleRate;
     prepareBody();
     dense.prepare (sampleRate, 0.6);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/drums/model/RandomStart.h"
 #include "nq/drums/body/ModalBody.h"
 #include "nq/drums/kit/Catalogs.h"
 #include "nq/drums/kit/KitInstrument.h"
@@ -92,5 +93,6 @@ private:
     bool choked = false, chokeApplied = false;
     DenseClash clash;
     std::uint32_t randomState = 0x6D2B79F5u;
+    RandomStart randomStart;
 };
 } // namespace nq::drums

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/drums/model/RandomStart.h"
+
 #include "nq/dsp/modal/ModalKernels.h"
 
 #include <algorithm>
@@ -67,6 +69,8 @@ public:
     void prepare (double sampleRate, double maxTotalDelay);
     /** Clears the lines and states; the configuration and wander stay. */
     void reset() noexcept;
+    /** Its random draws start again where they started at the first call (see RandomStart). */
+    void restartRandom() noexcept { randomStart.restart (randomState); }
     void configure (const DenseSpec& spec) noexcept;
     /** Replaces the two decay times and redesigns the loss filters. */
     void setDecay (double lowT60, double midT60) noexcept;
@@ -151,6 +155,7 @@ private:
     unsigned samplesSinceInput = 1u << 30; ///< capped far above any line length
     std::uint32_t seed = 1;
     std::uint32_t randomState = 0x2545F491u;
+    RandomStart randomStart;
     dsp::modal::KernelPath kernelPath = dsp::modal::KernelPath::baseline;
     LineLoop lineLoop = LineLoop::baseline;
     Kernel kernel = runBaseline;

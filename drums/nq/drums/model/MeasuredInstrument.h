@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/drums/model/RandomStart.h"
 #include "nq/drums/kit/KitInstrument.h"
 #include "nq/drums/model/MeasuredVoice.h"
 
@@ -16,7 +17,13 @@ public:
     /** The measured piece must outlive the instrument (the kit holds it). */
     MeasuredInstrument (Piece piece, const MeasuredPiece& measured);
 
-    void prepare (double sampleRate) override { voice.prepare (sampleRate); }
+    void prepare (double sampleRate) override
+    {
+        // The same strokes after a preparation vary alike.
+        randomStart.restart (randomState);
+        voice.restartRandom();
+        voice.prepare (sampleRate);
+    }
     void reset() override { voice.reset(); }
     void setKernelPath (dsp::modal::KernelPath path) noexcept override { voice.setKernelPath (path); }
     void configure (const PieceSettings& settings) override;
@@ -42,5 +49,6 @@ private:
     float pedalThreshold = 0.0f;
     std::array<const MeasuredHit*, 2> recentHits {};
     std::uint32_t randomState = 0x1234ABCDu;
+    RandomStart randomStart;
 };
 } // namespace nq::drums

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/drums/model/RandomStart.h"
 #include "nq/drums/content/MeasuredPiece.h"
 
 #include "nq/dsp/modal/ModalBank.h"
@@ -31,6 +32,8 @@ public:
     /** Allocates. */
     void prepare (double sampleRate);
     void reset() noexcept;
+    /** Its random draws start again where they started at the first call (see RandomStart). */
+    void restartRandom() noexcept { randomStart.restart (noiseState); }
     void setShaping (const MeasuredShaping& shaping) noexcept { this->shaping = shaping; }
     void setExtraDamping (float perSecond) noexcept { extraDamping = perSecond > 0.0f ? perSecond : 0.0f; }
     /** The hit's data must outlive its sounding. */
@@ -95,6 +98,7 @@ private:
     int updateCounter = 0;
     float silenceTime = 1.0e9f;
     std::uint32_t noiseState = 0x7F4A7C15u;
+    RandomStart randomStart;
     BandKernel bandKernel = dsp::modal::detail::bestAvailablePath() == dsp::modal::KernelPath::avx2Fma ? bandsAvx2Fma : bandsBaseline;
 };
 } // namespace nq::drums

@@ -56,6 +56,14 @@ DrumModel MembraneDrum::modelFor (int index) const noexcept
 
 void MembraneDrum::prepare (double newSampleRate)
 {
+    // The same strokes after a preparation vary alike, led by the same hand.
+    randomStart.restart (rng);
+    alternate = false;
+    for (auto* modal : { &body, &secondBody })
+        modal->restartRandom();
+    wires.restartRandom();
+    dense.restartRandom();
+    stickResonance.restartRandom();
     sampleRate = newSampleRate;
     prepareBodies();
     prepareBesselTable();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/drums/model/RandomStart.h"
 #include "nq/drums/body/ModalBody.h"
 #include "nq/drums/kit/Catalogs.h"
 #include "nq/drums/kit/KitInstrument.h"
@@ -124,5 +125,6 @@ private:
     double pitchOffset = 0.0, pitchDecay = 1.0, pitchDecayChunk = 1.0, appliedPitchOffset = 0.0;
     float rimAmount = 0.0f, shellCoupling = 0.0f, wireDrive = 0.0f, outputGain = 1.0f;
     std::uint32_t rng = 0x9e3779b9u;
+    RandomStart randomStart;
 };
 } // namespace nq::drums

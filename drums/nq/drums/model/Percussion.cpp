@@ -22,6 +22,7 @@ double Percussion::random() noexcept
 
 void Percussion::prepare (double newSampleRate)
 {
+    randomStart.restart (randomState); // the same strokes after a preparation vary alike
     sampleRate = newSampleRate;
     bank.prepare (sampleRate, 5);
     contacts.prepare (sampleRate);

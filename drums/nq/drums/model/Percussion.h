@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/drums/model/RandomStart.h"
 #include "nq/drums/kit/Catalogs.h"
 #include "nq/drums/kit/KitInstrument.h"
 #include "nq/drums/model/StickContact.h"
@@ -25,7 +26,11 @@ public:
     const PercModel& getModel() const noexcept { return *model; }
     /** The modes last handed to the bank. */
     const std::array<dsp::modal::Mode, 5>& getModes() const noexcept { return modes; }
-    void seed (std::uint32_t state) noexcept { randomState = state == 0 ? 1u : state; }
+    void seed (std::uint32_t state) noexcept
+    {
+        randomState = state == 0 ? 1u : state;
+        randomStart.forget();
+    }
 
 private:
     void rebuild (double position) noexcept;
@@ -40,5 +45,6 @@ private:
     std::array<dsp::modal::Mode, 5> modes {};
     ContactPool contacts;
     std::uint32_t randomState = 0x51ED270Bu;
+    RandomStart randomStart;
 };
 } // namespace nq::drums

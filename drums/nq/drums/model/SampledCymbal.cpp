@@ -69,6 +69,7 @@ void SampledCymbal::freeVoices() noexcept
 
 void SampledCymbal::prepare (double rate)
 {
+    randomStart.restart (randomState); // the same strokes after a preparation vary alike
     sampleRate = rate;
     step = sampleSet->sampleRate / sampleRate;
     freeVoices();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/drums/model/RandomStart.h"
 #include "nq/drums/content/SamplePiece.h"
 #include "nq/drums/kit/KitInstrument.h"
 
@@ -72,5 +73,6 @@ private:
     std::array<Voice, voiceCount> voices {};
     const SampleHit* previousHit = nullptr;
     std::uint32_t randomState = 0x9E3779B9u;
+    RandomStart randomStart;
 };
 } // namespace nq::drums

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/drums/model/RandomStart.h"
+
 #include <array>
 #include <cstdint>
 
@@ -13,6 +15,8 @@ public:
     void prepare (double sampleRate) noexcept;
     /** Wires back to rest against the head; the drawn parameters stay. */
     void reset() noexcept;
+    /** Its random draws start again where they started at the first call (see RandomStart). */
+    void restartRandom() noexcept { randomStart.restart (randomState); }
     /** Redraws the wires from the tension 0..1 (outside acts as the nearer end); the wires are not moved. */
     void setTension (double tension) noexcept;
     /** One sample: the membrane's drive in, the wires' rattle out. */
@@ -36,5 +40,6 @@ private:
     static constexpr float contactStiffness = 6e8f;
     float energy = 0.0f;
     std::uint32_t randomState = 0x3C6EF372u;
+    RandomStart randomStart;
 };
 } // namespace nq::drums

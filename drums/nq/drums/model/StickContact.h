@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/drums/model/RandomStart.h"
 #include "nq/drums/kit/Catalogs.h"
 
 #include "nq/drums/model/RingRest.h"
@@ -78,6 +79,8 @@ public:
         bank.reset();
         rest.reset();
     }
+    /** Its random draws start again where they started at the first call (see RandomStart). */
+    void restartRandom() noexcept { randomStart.restart (randomState); }
     void setKernelPath (dsp::modal::KernelPath path) noexcept { bank.setKernelPath (path); }
 
 private:
@@ -89,5 +92,6 @@ private:
     Stick stick = Stick::woodTip;
     float outputGain = 1.0f;
     std::uint32_t randomState = 0x68E31DA4u;
+    RandomStart randomStart;
 };
 } // namespace nq::drums

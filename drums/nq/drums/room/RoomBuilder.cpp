@@ -64,6 +64,18 @@ void RoomBuilder::cancel()
     delete ready.exchange (nullptr);
 }
 
+std::unique_ptr<RoomConvolver> RoomBuilder::buildNow (const RoomRequest& request)
+{
+    Synthesis make;
+    {
+        const std::scoped_lock guard (lock);
+        make = synthesis;
+    }
+    const std::atomic<bool> never { false };
+    const RoomImpulses impulses = make (request, never);
+    return std::make_unique<RoomConvolver> (impulses.overheads, impulses.room);
+}
+
 void RoomBuilder::run()
 {
     std::unique_lock guard (lock);

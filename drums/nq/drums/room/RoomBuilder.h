@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -53,6 +54,9 @@ public:
     void request (const RoomRequest& request);
     /** Message thread, while the audio thread is not taking: cancels every build and drops a finished one not yet taken. */
     void cancel();
+    /** The convolver of a request, made on the calling thread (an offline render, which may wait for it);
+        the builder's thread and its mailbox are left alone. Allocates. */
+    std::unique_ptr<RoomConvolver> buildNow (const RoomRequest& request);
     /** Audio thread: the newest finished convolver, now the caller's, or null. */
     RoomConvolver* take() noexcept { return ready.exchange (nullptr); }
     /** Any thread: whether a finished convolver waits to be taken. */

@@ -51,6 +51,7 @@ void RoomStage::dropConvolvers() noexcept
 
 void RoomStage::prepare (double newSampleRate, int newBlockSize)
 {
+    const std::scoped_lock guard (updating);
     builder.cancel();
     dropConvolvers();
     sampleRate = newSampleRate;
@@ -81,12 +82,64 @@ void RoomStage::reset() noexcept
         filter.state = 0.0f;
 }
 
+juce::String RoomStage::keyFor (const RoomShape& room, const MicSetup& setup) const
+{
+    return juce::String (room.name) + "|" + juce::String (room.size, 2) + "|" + juce::String (room.damping, 2) + "|" + juce::String (setup.pattern) + "|" + juce::String (setup.overheadHeight, 2) + "|" + juce::String (setup.overheadSpacing, 2) + "|" + juce::String (setup.roomDistance, 1) + "|" + juce::String (juce::roundToInt (sampleRate));
+}
+
+void RoomStage::setNonRealtime (bool shouldBeOffline)
+{
+    // A host tells the mode with every block: only a change does anything.
+    if (shouldBeOffline == offline.load())
+        return;
+    if (!shouldBeOffline)
+    {
+        // Back in real time this may be the audio thread: no lock, the next update forgets the key.
+        offline.store (false);
+        keyForgotten.store (true);
+        return;
+    }
+    const std::scoped_lock guard (updating);
+    offline.store (true);
+    // A build under way would land at a time the machine decides: offline drops it.
+    builder.cancel();
+    responseKey.clear();
+}
+
+void RoomStage::buildResponsesNow (const RoomShape& room, const MicSetup& setup)
+{
+    const std::scoped_lock guard (updating);
+    if (sampleRate <= 0.0)
+        return;
+    const juce::String key = keyFor (room, setup);
+    if (key == responseKey)
+        return;
+    responseKey = key;
+    ++rebuilds;
+    auto next = builder.buildNow ({ room, setup, sampleRate });
+
+    // The rendering thread is the audio thread here: it finishes a fade under way and frees what
+    // it let go of itself.
+    delete retired.exchange (nullptr);
+    if (fadeRemaining > 0 && fading != nullptr)
+        delete fading;
+    fading = active;
+    active = next.release();
+    active->reset();
+    fadeRemaining = fading != nullptr ? fadeLength : 0;
+    playedLength.store (active->responseLength());
+}
+
 void RoomStage::updateResponses (const RoomShape& room, const MicSetup& setup)
 {
     delete retired.exchange (nullptr);
-    if (sampleRate <= 0.0)
+    // An offline render holds the lock while it builds: the next tick comes back.
+    const std::unique_lock guard (updating, std::try_to_lock);
+    if (!guard.owns_lock() || offline || sampleRate <= 0.0)
         return;
-    const juce::String key = juce::String (room.name) + "|" + juce::String (room.size, 2) + "|" + juce::String (room.damping, 2) + "|" + juce::String (setup.pattern) + "|" + juce::String (setup.overheadHeight, 2) + "|" + juce::String (setup.overheadSpacing, 2) + "|" + juce::String (setup.roomDistance, 1) + "|" + juce::String (juce::roundToInt (sampleRate));
+    if (keyForgotten.exchange (false))
+        responseKey.clear();
+    const juce::String key = keyFor (room, setup);
     if (key == responseKey)
         return;
     // Long rooms take a good part of a second to synthesise and transform: that happens on the
@@ -98,6 +151,9 @@ void RoomStage::updateResponses (const RoomShape& room, const MicSetup& setup)
 
 void RoomStage::takeNewResponses() noexcept
 {
+    // Offline the rendering thread installs them itself (buildResponsesNow).
+    if (offline)
+        return;
     // One hand-over at a time: the last fade must be over and its convolver collected.
     if (fadeRemaining > 0 || retired.load() != nullptr || !builder.hasReady())
         return;

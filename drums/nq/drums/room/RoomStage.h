@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace nq::drums
@@ -19,7 +20,8 @@ namespace nq::drums
     responses (rebuilt when the room or microphones change, on a thread of their own that nothing
     waits for; handed to the audio thread through a mailbox, they cross-fade over 50 ms while the
     previous responses, or none, play on), a distance low-pass and an optional compressor on the
-    room pair. */
+    room pair. Offline the responses are built on the rendering thread before the block they
+    affect, so a render does not depend on the machine's speed. */
 class RoomStage
 {
 public:
@@ -44,6 +46,15 @@ public:
         changed (they arrive some blocks later; a build still running for an older key is
         cancelled); frees the convolvers the audio thread has let go of. Never waits for a build. */
     void updateResponses (const RoomShape& room, const MicSetup& setup);
+    /** Offline rendering, on the rendering thread: builds the responses of room and setup now when
+        their key changed, and plays them from the next sample (cross-fading from responses already
+        heard). Allocates and may take a good part of a second. */
+    void buildResponsesNow (const RoomShape& room, const MicSetup& setup);
+    /** Any thread, not while another thread processes; hosts call it with every block, and back in
+        real time it takes no lock. Offline, updateResponses leaves the responses to
+        buildResponsesNow; the key is forgotten either way, so the next update of the new mode
+        builds them again. */
+    void setNonRealtime (bool offline);
     /** Message thread, before the first update: how the responses are made (tests hold builds with it). */
     void setSynthesis (RoomBuilder::Synthesis synthesis) { builder.setSynthesis (std::move (synthesis)); }
     /** Adds the ambience into the four outputs, then filters and compresses the room pair. Audio thread. */
@@ -69,6 +80,7 @@ private:
         }
     };
 
+    juce::String keyFor (const RoomShape& room, const MicSetup& setup) const;
     void takeNewResponses() noexcept;
     void convolve (const float* overheadFeed, const float* roomFeed, int numSamples) noexcept;
     void dropConvolvers() noexcept;
@@ -86,7 +98,12 @@ private:
     int blockSize = 0;
     float lastDistance = -1.0f;
     float lastCompression = -1.0f;
+    // Guards the key, the builder's requests and the mode: the message thread and an offline
+    // rendering thread both update; the real-time audio path never takes it.
+    std::mutex updating;
     juce::String responseKey;
+    std::atomic<bool> offline { false }; ///< set under the lock, read by the audio thread too
+    std::atomic<bool> keyForgotten { false }; ///< back from offline: the next update builds again
     int rebuilds = 0;
 };
 } // namespace nq::drums

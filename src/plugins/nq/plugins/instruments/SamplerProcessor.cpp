@@ -35,8 +35,15 @@ void SamplerProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     const juce::ScopedLock lock (loadLock);
     synth.setSampleRate ((float)sampleRate);
     synth.setSamplesPerBlock (maximumBlockSize);
+    // The first playback fades in; offline every later render starts at the set volume.
+    if (isNonRealtime() && preparedBefore)
+    {
+        const auto v = volumeDb->load();
+        outputGain.setGainLinear (v > -100.0f ? std::pow (10.0f, v * 0.05f) : 0.0f);
+    }
     outputGain.prepare ({ sampleRate, (juce::uint32)juce::jmax (1, maximumBlockSize), 1 });
     outputGain.setRampDurationSeconds (0.02);
+    preparedBefore = true;
 }
 
 void SamplerProcessor::sendMidi (const juce::MidiBuffer& midi) noexcept

@@ -64,6 +64,7 @@ private:
     std::atomic<float>* volumeDb = nullptr;
     std::atomic<int> regionCount { 0 };
     juce::dsp::Gain<float> outputGain;
+    bool preparedBefore = false; // host threads: a later preparation does not fade in again offline
     std::unique_ptr<juce::FileChooser> chooser;
 };
 

@@ -70,7 +70,14 @@ void SubtractiveSynthProcessor::prepareToPlay (double sampleRate, int)
 {
     synth.setCurrentPlaybackSampleRate (sampleRate);
     master.setRampDurationSeconds (0.02);
+    // The first playback ramps in; offline every later render starts at the set level.
+    if (isNonRealtime() && preparedBefore)
+    {
+        const auto dB = parameters.masterGain->load();
+        master.setGainLinear (dB > -100.0f ? juce::Decibels::decibelsToGain (dB, -1000.0f) : 0.0f);
+    }
     master.prepare ({ sampleRate, 1, 1 });
+    preparedBefore = true;
 }
 
 void SubtractiveSynthProcessor::releaseResources()

@@ -39,6 +39,7 @@ private:
     SynthParameters parameters;
     SynthEngine synth;
     juce::dsp::Gain<float> master;
+    bool preparedBefore = false; // host threads: a later preparation does not ramp in again offline
 };
 
 } // namespace nq::plugins

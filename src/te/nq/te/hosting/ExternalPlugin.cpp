@@ -185,6 +185,19 @@ void ExternalPlugin::initialise (double sampleRate, int maxBlockSize)
     paused.store (false);
 }
 
+void ExternalPlugin::setRenderingOffline (bool offline)
+{
+    if (instance == nullptr || preparedBlockSize <= 0)
+        return;
+    // A new preparation in the new mode: offline the plug-in builds what its sound needs before it
+    // plays, and nothing of an earlier render or playback rings on.
+    pauseProcessing();
+    instance->setNonRealtime (offline);
+    instance->releaseResources();
+    prepare (getSampleRate() > 0.0 ? getSampleRate() : instance->getSampleRate(), preparedBlockSize);
+    paused.store (false);
+}
+
 void ExternalPlugin::pauseProcessing()
 {
     // the audio thread may be inside processBlock: wait for it to leave (a block at most)

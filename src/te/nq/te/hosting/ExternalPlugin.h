@@ -59,6 +59,7 @@ public:
 
     void applyToBuffer (const PluginRenderContext&) override;
     void reset() override;
+    void setRenderingOffline (bool offline) override;
     void flushPluginStateToValueTree() override;
 
 private:

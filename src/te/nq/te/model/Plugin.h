@@ -113,6 +113,11 @@ public:
     /** Drops sounding notes and tails (after a stop or a jump). Audio thread. */
     virtual void reset() {}
 
+    /** Message thread, nothing processing it: an offline render starts (true) or ends (false). The
+        plug-in starts again from its prepared state, so every render of the same edit sounds the
+        same; a hosted one is told it renders offline and prepared again. */
+    virtual void setRenderingOffline (bool) { reset(); }
+
     /** The audio thread's mark of the last plan that ran this plug-in; used to find the
         plug-ins a new plan drops, so that their notes and tails end. */
     juce::uint32 lastPlanMark = 0;

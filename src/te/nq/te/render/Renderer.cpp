@@ -90,6 +90,9 @@ Renderer::RenderTask::RenderTask (const juce::String& jobName, const Parameters&
                              {
                                  auto& edit = *params.edit;
                                  plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
+                                 // Nothing plays the edit meanwhile: its plug-ins render offline from their prepared state.
+                                 for (auto* plugin : plan->heldPlugins)
+                                     plugin->setRenderingOffline (true);
                                  streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), options.sampleRate);
                                  streams->setRegions (collectStreamRegions (*plan)); },
                              IfAbandoned::skip, stopWhenThisThreadExits()) != CallOutcome::ran)
@@ -113,6 +116,8 @@ Renderer::RenderTask::~RenderTask()
         // converted sources only it played, also after this thread has stopped waiting
         const auto outcome = callOnMessageThread ([p, edit]
                                                   {
+                                                      for (auto* plugin : p->heldPlugins)
+                                                          plugin->setRenderingOffline (false);
                                                       delete p;
                                                       edit->getClipAudioCache().purgeUnused(); },
                                                   IfAbandoned::runLater, stopWhenThisThreadExits());

@@ -51,7 +51,10 @@ void ConvolutionReverbProcessor::prepareToPlay (double newSampleRate, int maximu
     const auto blockSize = juce::jmax (1, maximumBlockSize);
     const juce::dsp::ProcessSpec spec { newSampleRate, static_cast<juce::uint32> (blockSize), 2 };
 
+    // The framework's preparation takes in a response still loading in the background.
+    responsePending.store (false);
     convolution.prepare (spec);
+    preparedSpec = spec;
     predelayLine.setMaximumDelayInSamples (static_cast<int> (newSampleRate * 0.26));
     predelayLine.prepare (spec);
     lastLowCut = lastHighCut = -1.0f;
@@ -72,6 +75,10 @@ void ConvolutionReverbProcessor::processBlock (juce::AudioBuffer<float>& buffer,
 
     if (buffer.getNumChannels() < 2 || !loaded.load() || !(sampleRate > 0.0))
         return;
+    // Offline the rendering thread may wait: a response loaded since the preparation plays from this
+    // block rather than once the framework's loader thread gets to it.
+    if (isNonRealtime() && responsePending.exchange (false))
+        convolution.prepare (preparedSpec);
 
     const auto highCutHz = effectiveHighCutHz (highcut->load(), sampleRate);
     if (const auto lowCutHz = lowcut->load(); lowCutHz != lastLowCut)
@@ -165,6 +172,7 @@ bool ConvolutionReverbProcessor::loadImpulseResponse (const juce::File& file)
     convolution.loadImpulseResponse (std::move (samples), reader.sampleRate, stereo, juce::dsp::Convolution::Trim::yes,
                                      juce::dsp::Convolution::Normalise::yes);
     getParameterState().state.setProperty (impulseFileProperty, file.getFullPathName(), nullptr);
+    responsePending.store (true);
     responseSeconds.store (seconds);
     loaded.store (true);
     return true;

@@ -69,6 +69,8 @@ private:
     float lastHighCut = -1.0f;
 
     std::atomic<bool> loaded { false };
+    std::atomic<bool> responsePending { false }; // loaded since the last preparation
+    juce::dsp::ProcessSpec preparedSpec { 48000.0, 512, 2 };
     std::atomic<double> responseSeconds { 0.0 };
 
     std::unique_ptr<juce::FileChooser> chooser;

@@ -29,6 +29,8 @@ ChorusProcessor::ChorusProcessor()
 
 void ChorusProcessor::prepareToPlay (double sampleRate, int)
 {
+    // Every render starts at the set delay rather than gliding from the last one.
+    chorus.setSettings (controls.chorusSettings (0.25f, 3));
     chorus.prepare (sampleRate);
     prepared = true;
 }

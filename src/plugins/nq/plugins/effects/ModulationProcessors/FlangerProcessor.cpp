@@ -30,6 +30,8 @@ FlangerProcessor::FlangerProcessor()
 
 void FlangerProcessor::prepareToPlay (double sampleRate, int)
 {
+    // Every render starts at the set delay rather than gliding from the last one.
+    chorus.setSettings (controls.chorusSettings (0.5f, 1));
     chorus.prepare (sampleRate);
     prepared = true;
 }

@@ -33,6 +33,8 @@ DizoProcessor::DizoProcessor()
 
 void DizoProcessor::prepareToPlay (double sampleRate, int)
 {
+    // Every render starts at the set amount rather than gliding from the last one.
+    stage.setAmount (amount->load() * 0.01f);
     stage.prepare (std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0);
     prepared = true;
 }
