@@ -1,0 +1,90 @@
+// Each product's editor opened as a host opens it: the bundle loaded through the VST3 host, its
+// editor built and shown in a window, the message loop run for five seconds. Prints, per product,
+// the time to build the editor, the message thread's longest stall (what freezes a host's window)
+// and the editor's size, and saves what the screen shows after five seconds under
+// test-artefacts/editors/ of the build tree (named after the product and the screen's size).
+// Prints figures, judges nothing.
+#include "nq/test/ScreenCapture.h"
+#include "nq/test/Vst3Host.h"
+#include "nq/test/XDisplaySupport.h"
+
+#include <iostream>
+
+namespace
+{
+double now() { return juce::Time::getMillisecondCounterHiRes(); }
+
+/** Ticks every 5 ms and keeps the longest gap between two ticks. */
+struct StallWatch : juce::Timer
+{
+    double last = now(), longest = 0.0;
+    void timerCallback() override
+    {
+        const auto t = now();
+        longest = std::max (longest, t - last);
+        last = t;
+    }
+};
+
+void savePicture (const nq::test::ScreenPixels& pixels, juce::Rectangle<int> area, const juce::File& file)
+{
+    area = area.getIntersection ({ 0, 0, pixels.width, pixels.height });
+    if (area.isEmpty())
+        return;
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            image.setPixelAt (x, y, juce::Colour (pixels.argb[static_cast<size_t> ((area.getY() + y) * pixels.width + area.getX() + x)]));
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace
+
+int main()
+{
+    nq::test::prepareXDisplay();
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto screen = display != nullptr ? display->totalArea : juce::Rectangle<int>();
+    const auto folder = juce::File (NQ_BENCH_ARTEFACTS).getChildFile ("editors");
+    nq::test::Vst3Host host;
+    for (const char* product : { "Brasko", "Ondrel", "Kettavo", "Sostavo" })
+    {
+        auto description = host.describe (nq::test::vst3BundleInBuildTree (product));
+        if (!description)
+        {
+            std::cout << product << ": " << description.error() << std::endl;
+            continue;
+        }
+        auto instance = host.instantiate (*description, 48000.0, 256);
+        if (!instance)
+        {
+            std::cout << product << ": " << instance.error() << std::endl;
+            continue;
+        }
+        StallWatch watch;
+        watch.startTimer (5);
+        const auto start = now();
+        std::unique_ptr<juce::AudioProcessorEditor> editor ((*instance)->createEditorIfNeeded());
+        const auto built = now() - start;
+        if (editor == nullptr)
+            continue;
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        watch.last = now();
+        while (now() - start < 5000.0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        const auto picture = nq::test::captureScreen();
+        const auto name = juce::String (product) + "-" + juce::String (screen.getWidth()) + "x" + juce::String (screen.getHeight()) + ".png";
+        savePicture (picture, editor->getScreenBounds(), folder.getChildFile (name));
+        std::cout << product << ": editor built in " << juce::String (built, 1) << " ms, longest message-thread stall in the first 5 s "
+                  << juce::String (juce::jmax (watch.longest, built), 1) << " ms, size " << editor->getWidth() << " x " << editor->getHeight()
+                  << " on a " << screen.getWidth() << " x " << screen.getHeight() << " screen" << std::endl;
+        (*instance)->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+    return 0;
+}
