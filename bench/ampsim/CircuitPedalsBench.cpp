@@ -153,10 +153,12 @@ void aliasing (benchmark::State& state)
         const float full[] = { 1.0f, 0.5f, 0.5f };
         engine.prepare (*record, rate, block, (int)state.range (1), full);
         // 1490 Hz: its harmonics fold back between them, not onto them.
-        auto signal = tone (48000, 1490.0, 0.3);
+        // The fuzzes' coupling capacitors take seconds to settle about the clipped swing, and that
+        // drift repeats with the tone no more than aliasing does: the last half second is measured.
+        auto signal = tone (168000, 1490.0, 0.3);
         for (std::size_t s = 0; s + block <= signal.size(); s += block)
             engine.render ({ signal.data() + s, block }, full);
-        const std::size_t from = 24000, n = 24000; // 745 whole cycles
+        const std::size_t n = 24000, from = signal.size() - n; // 745 whole cycles
         double total = 0.0, harmonic = 0.0;
         for (std::size_t i = from; i < from + n; ++i)
             total += static_cast<double> (signal[i]) * signal[i];

@@ -79,6 +79,29 @@ INSTANTIATE_TEST_SUITE_P (Records, DriveModels, ::testing::ValuesIn (driveModels
                               return name;
                           });
 
+TEST (DriveModels, AtHighQualityTheFuzzesAliasAtLeastSixDecibelsLessThanAtStandard)
+{
+    // The hard clippers turned up and fed a loud 1490 Hz tone, whose harmonics fold back between
+    // them, not onto them. A fuzz's coupling capacitors take seconds to settle about the clipped
+    // swing, and that drift does not repeat with the tone either: only the last half second counts.
+    for (const auto& row : driveModels)
+    {
+        if (!row.squares)
+            continue;
+        SCOPED_TRACE (row.id);
+        double offHarmonics[2] {};
+        for (const int quality : { 1, 2 })
+        {
+            PedalHost host (row.setup(), 48000.0, row.model);
+            host.tree().raw ("amp.quality").store (static_cast<float> (quality));
+            host.settle();
+            host.setKnob (0, 10.0f);
+            offHarmonics[quality - 1] = offHarmonicsDb (host.process (sine (3.5, 1490.0, 0.3)), 1490.0, 0.5);
+        }
+        EXPECT_LT (offHarmonics[1], offHarmonics[0] - 6.0) << "Standard " << offHarmonics[0] << " dB, High " << offHarmonics[1] << " dB";
+    }
+}
+
 TEST (DriveModels, MuffSustainsAndTheTrebleBoosterLiftsTheTreble)
 {
     PedalHost muff (CircuitPedalModule::muffSetup());
