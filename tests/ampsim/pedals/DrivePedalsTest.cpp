@@ -25,7 +25,7 @@ const DriveModel driveModels[] = {
     { &CircuitPedalModule::overdriveSetup, 4, "clear-drive", true, false },
     { &CircuitPedalModule::distortionSetup, 0, "opamp-distortion", true, false },
     { &CircuitPedalModule::distortionSetup, 1, "orange-distortion", true, false },
-    { &CircuitPedalModule::fuzzSetup, 0, "round-fuzz", false, true },
+    { &CircuitPedalModule::fuzzSetup, 0, "round-fuzz", true, true },
     { &CircuitPedalModule::fuzzSetup, 1, "mk-fuzz", false, true },
     { &CircuitPedalModule::fuzzSetup, 2, "treble-booster", true, false },
     { &CircuitPedalModule::muffSetup, 0, "muff", false, true },
