@@ -146,17 +146,21 @@ BENCHMARK (knobMove)->Unit (benchmark::kMicrosecond);
 void aliasing (benchmark::State& state)
 {
     const auto record = bundledCircuitPedal (recordIds().at ((std::size_t)state.range (0)));
-    double db = 0.0;
+    double db = 0.0, unconverged = 0.0;
     for (auto _ : state)
     {
         CircuitPedalEngine engine;
         const float full[] = { 1.0f, 0.5f, 0.5f };
         engine.prepare (*record, rate, block, (int)state.range (1), full);
         // 1490 Hz: its harmonics fold back between them, not onto them.
-        auto signal = tone (48000, 1490.0, 0.3);
+        // The fuzzes' coupling capacitors take seconds to settle about the clipped swing, and that
+        // drift repeats with the tone no more than aliasing does: the last half second is measured.
+        // Whole blocks only: a tail left unrendered would be measured as the input tone itself.
+        auto signal = tone (656 * block, 1490.0, 0.3);
         for (std::size_t s = 0; s + block <= signal.size(); s += block)
             engine.render ({ signal.data() + s, block }, full);
-        const std::size_t from = 24000, n = 24000; // 745 whole cycles
+        unconverged = static_cast<double> (engine.getUnconvergedSamples());
+        const std::size_t n = 24000, from = signal.size() - n; // 745 whole cycles
         double total = 0.0, harmonic = 0.0;
         for (std::size_t i = from; i < from + n; ++i)
             total += static_cast<double> (signal[i]) * signal[i];
@@ -180,6 +184,7 @@ void aliasing (benchmark::State& state)
     }
     state.SetLabel (record->id);
     state.counters["non-harmonic dB"] = db;
+    state.counters["unconverged"] = unconverged;
 }
 BENCHMARK (aliasing)->ArgsProduct ({ benchmark::CreateDenseRange (0, 15, 1), { 2, 4 } })->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

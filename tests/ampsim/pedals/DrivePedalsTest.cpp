@@ -25,7 +25,7 @@ const DriveModel driveModels[] = {
     { &CircuitPedalModule::overdriveSetup, 4, "clear-drive", true, false },
     { &CircuitPedalModule::distortionSetup, 0, "opamp-distortion", true, false },
     { &CircuitPedalModule::distortionSetup, 1, "orange-distortion", true, false },
-    { &CircuitPedalModule::fuzzSetup, 0, "round-fuzz", false, true },
+    { &CircuitPedalModule::fuzzSetup, 0, "round-fuzz", true, true },
     { &CircuitPedalModule::fuzzSetup, 1, "mk-fuzz", false, true },
     { &CircuitPedalModule::fuzzSetup, 2, "treble-booster", true, false },
     { &CircuitPedalModule::muffSetup, 0, "muff", false, true },
@@ -78,6 +78,29 @@ INSTANTIATE_TEST_SUITE_P (Records, DriveModels, ::testing::ValuesIn (driveModels
                               std::replace (name.begin(), name.end(), '-', '_');
                               return name;
                           });
+
+TEST (DriveModels, AtHighQualityTheFuzzesAliasAtLeastSixDecibelsLessThanAtStandard)
+{
+    // The hard clippers turned up and fed a loud 1490 Hz tone, whose harmonics fold back between
+    // them, not onto them. A fuzz's coupling capacitors take seconds to settle about the clipped
+    // swing, and that drift does not repeat with the tone either: only the last half second counts.
+    for (const auto& row : driveModels)
+    {
+        if (!row.squares)
+            continue;
+        SCOPED_TRACE (row.id);
+        double offHarmonics[2] {};
+        for (const int quality : { 1, 2 })
+        {
+            PedalHost host (row.setup(), 48000.0, row.model);
+            host.tree().raw ("amp.quality").store (static_cast<float> (quality));
+            host.settle();
+            host.setKnob (0, 10.0f);
+            offHarmonics[quality - 1] = offHarmonicsDb (host.process (sine (3.5, 1490.0, 0.3)), 1490.0, 0.5);
+        }
+        EXPECT_LT (offHarmonics[1], offHarmonics[0] - 6.0) << "Standard " << offHarmonics[0] << " dB, High " << offHarmonics[1] << " dB";
+    }
+}
 
 TEST (DriveModels, MuffSustainsAndTheTrebleBoosterLiftsTheTreble)
 {

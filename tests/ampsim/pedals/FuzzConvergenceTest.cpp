@@ -26,7 +26,7 @@ const FuzzRow fuzzRows[] = {
     { "round-fuzz", 0.8f, 0.6f, 0.0, 4.0 }, // "Fuzz Lead"
     { "round-fuzz", 0.5f, 0.5f, 0.0, 4.0 },
     { "mk-fuzz", 0.7f, 0.4f, 0.0, 4.0 }, // "NQ Doom"
-    { "mk-fuzz", 1.0f, 0.5f, 4.0e-3, 40.0 }, // still stalls now and then
+    { "mk-fuzz", 1.0f, 0.5f, 0.0, 40.0 }, // stalls now and then, and walks its sources there
 };
 } // namespace
 

@@ -56,10 +56,8 @@ TEST_P (PedalRecords, ReadsPreparesAtEachRateAndSolvesPluckedNotesAtEveryKnobSet
         auto notes = pluckedNotes (2.0, 1.0);
         for (std::size_t start = 0; start < notes.size(); start += 256)
             engine.render ({ notes.data() + start, std::min<std::size_t> (256, notes.size() - start) }, knobs);
-        // Two fuzzes drive a transistor so deep into saturation that a rare sample
-        // still ends its solve unconverged (it plays the last iterate, not silence).
-        const bool deepSaturation = GetParam() == "round-fuzz" || GetParam() == "mk-fuzz";
-        EXPECT_LE (engine.getUnconvergedSamples(), deepSaturation ? 400 : 0) << knob;
+        // The fuzzes drive a transistor deep into saturation, and every sample still converges.
+        EXPECT_EQ (engine.getUnconvergedSamples(), 0) << knob;
         for (const float y : notes)
             ASSERT_TRUE (std::isfinite (y));
     }

@@ -121,6 +121,27 @@ inline double harmonicDistortion (const std::vector<float>& v, double hz, double
     return std::sqrt (harmonics) / std::max (amplitudeAt (v, from, length, hz, rate), 1e-12);
 }
 
+/** The power of the last `seconds` of a steady tone off its harmonics and its mean (aliasing,
+    or anything else that does not repeat with the tone) over the power on them, in dB. The span
+    must hold whole cycles of the tone. */
+inline double offHarmonicsDb (const std::vector<float>& v, double hz, double seconds, double rate = 48000.0)
+{
+    const auto length = static_cast<std::size_t> (seconds * rate);
+    const auto from = v.size() - length;
+    double total = 0.0, mean = 0.0;
+    for (std::size_t i = from; i < v.size(); ++i)
+    {
+        total += static_cast<double> (v[i]) * v[i];
+        mean += v[i];
+    }
+    total /= static_cast<double> (length);
+    mean /= static_cast<double> (length);
+    double harmonic = mean * mean;
+    for (int k = 1; k * hz < rate / 2.0; ++k)
+        harmonic += 0.5 * std::pow (amplitudeAt (v, from, length, k * hz, rate), 2.0);
+    return 10.0 * std::log10 (std::max (total - harmonic, 1e-30) / std::max (harmonic, 1e-30));
+}
+
 /** A ratio of levels in decibels; silence reads -240 dB rather than minus infinity. */
 inline double db (double ratio)
 {

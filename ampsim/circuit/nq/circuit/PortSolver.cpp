@@ -36,6 +36,9 @@ constexpr int wholeRises = 8;
 
 // Steps of the source walk for a sample whose Newton did not converge.
 constexpr int continuationSteps = 8;
+// The most pieces a walk takes, and the shortest share of the way one may cover.
+constexpr int walkPieces = 64;
+constexpr double shortestWalkStride = 1.0 / 1024.0;
 
 // A step with the last factored Jacobian (a chord step, perhaps from an earlier sample) is kept when
 // it cuts the squared residual to this share, as Newton's own steps do near the answer; else the
@@ -139,7 +142,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     factored = currentsAtVoltage = false;
     for (auto* v : { &portVoltage, &current, &lastPort })
         v->assign (ports, 0.0);
-    for (auto* v : { &open, &voltage, &trial, &residual, &trialResidual, &step, &last, &beforeLast, &start, &target })
+    for (auto* v : { &open, &voltage, &trial, &residual, &trialResidual, &step, &last, &beforeLast, &start, &target, &walkGood })
         v->assign (count, 0.0);
     slope.assign (stamps.slopeCount(), 0.0);
     heldSlope.assign (stamps.slopeCount(), 0.0);
@@ -563,15 +566,32 @@ SolveOutcome PortSolver::walk (const CircuitStamps& stamps, int maxIterations, s
     std::copy (last.begin(), last.end(), voltage.begin());
     std::copy (start.begin(), start.end(), open.begin());
     evaluate (stamps, voltage, start); // v + gain i(v): the open voltages v solves
+    // A piece that does not converge is walked again from the last one that did, in halves, so a
+    // fuzz swinging across its range in one sample still ends on a solution.
     auto outcome = SolveOutcome::unconverged;
-    for (int piece = 1; piece <= continuationSteps && outcome != SolveOutcome::failed; ++piece)
+    double reached = 0.0, stride = 1.0 / continuationSteps;
+    std::copy (voltage.begin(), voltage.end(), walkGood.begin());
+    for (int piece = 0; piece < walkPieces && reached < 1.0; ++piece)
     {
-        const double share = static_cast<double> (piece) / continuationSteps;
+        const double share = std::min (reached + stride, 1.0);
         for (std::size_t r = 0; r < count; ++r)
             open[r] = start[r] + share * (target[r] - start[r]);
         factored = false;
         outcome = newton (stamps, maxIterations, iterations, false);
+        if (outcome == SolveOutcome::converged)
+        {
+            reached = share;
+            std::copy (voltage.begin(), voltage.end(), walkGood.begin());
+            stride = std::min (2.0 * stride, 1.0 / continuationSteps);
+            continue;
+        }
+        if (outcome == SolveOutcome::failed || stride <= shortestWalkStride)
+            break;
+        std::copy (walkGood.begin(), walkGood.end(), voltage.begin());
+        stride *= 0.5;
     }
+    if (reached < 1.0 && outcome == SolveOutcome::converged)
+        outcome = SolveOutcome::unconverged;
     finishCurrents (stamps);
     return outcome;
 }

@@ -143,6 +143,7 @@ private:
     std::vector<double> bend; // per active port, and a spare last for the ports whose current enters nothing
     int slopeHistory = 0; // accepted samples since a restart whose slopes are held (up to two)
     std::vector<double> start, target; // open voltages at either end of a source walk
+    std::vector<double> walkGood; // the port voltages of the walk's last converged piece
     std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
     DenseLu lu; // of the Jacobian at an earlier iterate while `factored`
     bool factored = false;
