@@ -166,39 +166,22 @@ void recorderRefreshWhileRecordingFullTapes (benchmark::State& state)
 }
 BENCHMARK (recorderRefreshWhileRecordingFullTapes)->Unit (benchmark::kMillisecond);
 
+/** The editor built (paint:0) or built and painted once as a host's window first shows it (paint:1),
+    with the asset store cold (warm:0) or kept from an earlier editor (warm:1). */
 void editorConstruction (benchmark::State& state)
 {
     Rig rig;
-    const bool warm = state.range (0) != 0;
+    const bool warm = state.range (0) != 0, paint = state.range (1) != 0;
     std::optional<juce::SharedResourcePointer<nq::ampsim::RigAssetStore>> held;
     if (warm)
         held.emplace();
     for (auto _ : state)
     {
         nq::ampsim::AmpSimEditor editor (rig.processor);
+        if (paint)
+            benchmark::DoNotOptimize (editor.createComponentSnapshot (editor.getLocalBounds()).getWidth());
         benchmark::DoNotOptimize (editor.getWidth());
     }
 }
-BENCHMARK (editorConstruction)->Arg (0)->Arg (1)->ArgNames ({ "warm" })->Unit (benchmark::kMillisecond);
-} // namespace
-
-namespace
-{
-/** The editor's first picture as a host's window shows it: built, sized and painted once, with the
-    asset store cold (warm:0) or kept from an earlier editor (warm:1). */
-void editorFirstPaint (benchmark::State& state)
-{
-    Rig rig;
-    const bool warm = state.range (0) != 0;
-    std::optional<juce::SharedResourcePointer<nq::ampsim::RigAssetStore>> held;
-    if (warm)
-        held.emplace();
-    for (auto _ : state)
-    {
-        nq::ampsim::AmpSimEditor editor (rig.processor);
-        auto image = editor.createComponentSnapshot (editor.getLocalBounds());
-        benchmark::DoNotOptimize (image.getWidth());
-    }
-}
-BENCHMARK (editorFirstPaint)->Arg (0)->Arg (1)->ArgNames ({ "warm" })->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (editorConstruction)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->ArgNames ({ "warm", "paint" })->Unit (benchmark::kMillisecond);
 } // namespace
