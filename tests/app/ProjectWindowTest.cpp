@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "nq/test/ScratchFolder.h"
+#include "nq/test/WaitUntil.h"
 
 using namespace nq::services;
 
@@ -66,14 +67,13 @@ struct AllServices
 
 juce::AlertWindow* waitForAlertWindow()
 {
-    for (int attempt = 0; attempt < 50; ++attempt)
-    {
-        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-            if (auto* w = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-                return w;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
-    return nullptr;
+    juce::AlertWindow* alert = nullptr;
+    nq::test::waitUntil ([&]
+                         {
+                             for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows() && alert == nullptr; ++i)
+                                 alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i));
+                             return alert != nullptr; });
+    return alert;
 }
 
 void answer (juce::AlertWindow& alert, int choice)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace
 {
@@ -60,6 +61,8 @@ const Studio studios[] = {
       { dynamic_cast<nq::piano::PianoEditor&> (e).setStudioShown (true, false); },
       828, 436 },
 };
+
+void PrintTo (const Studio& studio, std::ostream* out) { *out << studio.product; }
 
 class ProductStudioGl : public ::testing::TestWithParam<Studio>
 {

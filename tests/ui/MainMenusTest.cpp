@@ -3,6 +3,7 @@
 
 #include "nq/plugins/i18n/LanguageSetting.h"
 #include "nq/ui/MainMenus.h"
+#include "nq/test/WaitUntil.h"
 #include "nq/ui/NqLookAndFeel.h"
 
 #include "UiSnapshots.h"
@@ -279,22 +280,21 @@ juce::Array<juce::Component*> menuWindows()
 
 juce::Component* waitForMenuWindow()
 {
-    for (int attempt = 0; attempt < 200; ++attempt)
-    {
-        for (auto* c : menuWindows())
-            if (c->isShowing() && !c->getBounds().isEmpty())
-                return c;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return nullptr;
+    juce::Component* shown = nullptr;
+    nq::test::waitUntil ([&]
+                         {
+                             for (auto* c : menuWindows())
+                                 if (c->isShowing() && !c->getBounds().isEmpty())
+                                     shown = c;
+                             return shown != nullptr; });
+    return shown;
 }
 
 bool closeMenus()
 {
     PopupMenu::dismissAllActiveMenus();
-    for (int attempt = 0; attempt < 200 && !menuWindows().isEmpty(); ++attempt)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return menuWindows().isEmpty();
+    return nq::test::waitUntil ([]
+                                { return menuWindows().isEmpty(); });
 }
 
 TEST_F (MainMenusTest, SnapshotOfTheOpenEditMenu)
