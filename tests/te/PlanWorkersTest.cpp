@@ -106,13 +106,14 @@ struct HelperScheduling
     static void job (void* context, int)
     {
         auto& s = *static_cast<HelperScheduling*> (context);
-        // long enough that the helpers get a share of the jobs
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (100);
-        while (std::chrono::steady_clock::now() < until)
-        {
-        }
         if (pthread_equal (pthread_self(), s.caller))
+        {
+            // The caller holds its first job until a helper has finished one, so the helpers take
+            // part however long a busy machine keeps them from a core.
+            while (s.onHelpers.load() == 0)
+                std::this_thread::yield();
             return;
+        }
         int policy = 0;
         sched_param param {};
         pthread_getschedparam (pthread_self(), &policy, &param);

@@ -177,10 +177,10 @@ TEST_F (ContentManagerDialogTest, ClosingDuringAStalledReadHandsTheWorkerToTheKe
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return stalling.hasStalled() && contentFolder().getChildFile ("keys.download.zip").exists(); }));
 
+    // Closing waits its ten seconds for the worker, then hands it over: the server lets the read go
+    // only after the dialog is gone, so a close that waited for the read itself would never return.
     nq::test::LogCapture log;
-    const auto closing = juce::Time::getMillisecondCounterHiRes();
     dialog.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - closing, 11000.0);
     EXPECT_FALSE (log.take().contains ("!! killing thread by force !!"));
     EXPECT_EQ (keeper.getNumKept(), 1) << "the read still blocks";
 

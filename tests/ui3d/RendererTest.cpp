@@ -303,7 +303,8 @@ TEST_F (RendererGl, FirstFrameMatchesTheNextWhileTexturesUpload)
 
 namespace nq::plugins::ui3d
 {
-// Values outside the surface kinds must not index past the surface slots: they draw plain.
+// Values outside the surface kinds draw as a plain surface does (which kinds index the surface
+// slots is checked on its own, since reading past them need not change a pixel).
 TEST_F (RendererGl, UnknownSurfaceValuesDrawAsPlain)
 {
     auto scene = ReferenceScene::make();

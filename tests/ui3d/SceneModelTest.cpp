@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <utility>
 
 namespace nq::plugins::ui3d
 {
@@ -109,6 +110,13 @@ TEST (SceneModel, CopiesShareImageMeshesAndShaderSource)
     EXPECT_EQ (moved.nodes.size(), 1u);
     EXPECT_TRUE (scene.nodes.empty()); // NOLINT: moved-from state is part of the contract
     EXPECT_EQ (scene.shader, nullptr);
+}
+
+TEST (SceneModel, OnlyTheTexturedSurfaceKindsHaveATexture)
+{
+    const std::pair<int, bool> cases[] { { 0, false }, { 1, true }, { 6, true }, { 11, true }, { 12, false }, { 13, false }, { -1, false }, { 1000, false } };
+    for (const auto& [value, textured] : cases)
+        EXPECT_EQ (hasSurfaceTexture (static_cast<Surface> (value)), textured) << value;
 }
 
 TEST (SceneModel, UniformElementCountIgnoresARemainder)

@@ -4,6 +4,7 @@
 
 #include "../ui/UiSnapshots.h"
 #include "nq/test/ChildProcess.h"
+#include "nq/test/FirstFrameWatch.h"
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/WaitUntil.h"
 
@@ -193,6 +194,40 @@ TEST_F (SceneViewGl, DestroyingAViewWithQueuedStillsCallsNothing)
     EXPECT_EQ (calls, 0);
 }
 
+// The watch reads the tests' clock, which moves only when told: a view whose first frame never comes
+// (its 5 x 5 render is refused without a message) fails once more than 6000 ms have passed since it
+// was last shown, and then shows its owner's placeholder.
+TEST_F (SceneViewGl, NoFirstFrameWithinSixSecondsOfShowingFailsTheView)
+{
+    test::ViewOwner owner (40, 40);
+    auto& view = *owner.view;
+    view.setTransform (juce::AffineTransform::scale (0.125f));
+    view.setScene (ReferenceScene::make(), true);
+    owner.putOnScreen();
+    ASSERT_TRUE (view.isShowing());
+
+    view.timerCallback(); // the wait starts
+    nq::test::moveFirstFrameWatchOn (6000.0);
+    view.timerCallback();
+    EXPECT_FALSE (view.hasFailed()) << "6000 ms are not more than 6000";
+    view.setVisible (false);
+    view.setVisible (true);
+    view.timerCallback(); // shown again: the wait starts anew
+    nq::test::moveFirstFrameWatchOn (1.0);
+    view.timerCallback();
+    EXPECT_FALSE (view.hasFailed()) << "the wait before the view was hidden counts";
+
+    nq::test::moveFirstFrameWatchOn (6000.0);
+    view.timerCallback();
+    EXPECT_TRUE (view.hasFailed());
+    EXPECT_FALSE (view.isReady());
+    EXPECT_EQ (view.getFailureMessage(), juce::String::fromUTF8 ("Kein Bild vom OpenGL-Kontext (Zeitüberschreitung)"));
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return owner.statusCalls > 0; }));
+    EXPECT_EQ (owner.statusCalls, 1);
+    EXPECT_TRUE (owner.showsPlaceholder());
+}
+
 // Run in a child process by the test below: reports how a view fares on an OpenGL 3.1 driver.
 TEST (SceneViewChild, DISABLED_ReportsOnOldOpenGL)
 {
@@ -228,8 +263,8 @@ TEST_F (SceneViewGl, OldOpenGLFailsAndTheOwnerFallsBackTo2D)
     lines.addLines (result.loadFileAsString());
     ASSERT_GE (lines.size(), 3);
     std::cout << "OpenGL 3.1 child: \"" << lines[0] << "\" after " << lines[2] << " ms" << std::endl;
-    EXPECT_TRUE (lines[0].startsWith ("OpenGL 3.2 fehlt (vorhanden: ") || lines[0] == juce::String::fromUTF8 ("Kein Bild vom OpenGL-Kontext (Zeitüberschreitung)"))
-        << lines[0];
+    // The driver's refusal itself fails the view; the watch's clock stands still in the child too.
+    EXPECT_TRUE (lines[0].startsWith ("OpenGL 3.2 fehlt (vorhanden: ")) << lines[0];
     EXPECT_EQ (lines[1], "placeholder");
 }
 } // namespace nq::plugins::ui3d

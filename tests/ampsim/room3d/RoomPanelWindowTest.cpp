@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <set>
 
 namespace nq::ampsim::roompanelwindow
@@ -42,22 +40,13 @@ TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
         GTEST_SKIP() << "needs an X display with the 3D views on";
     AmpSimProcessor processor;
     RigAssetStore store;
-    // A first picture that misses the six-second watch while a busy machine compiles the shaders
-    // gets one more panel; a room that cannot draw fails both.
-    std::unique_ptr<RoomPanel> made;
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        made.reset();
-        made = std::make_unique<RoomPanel> (*processor.getChain(), processor.getParameterState(), store);
-        made->setSize (720, 440);
-        made->addToDesktop (0);
-        made->setVisible (true);
-        ASSERT_TRUE (nq::test::waitUntil ([&]
-                                          { return made->isReady() || made->hasFailed(); }));
-        if (!made->hasFailed() || !made->view.getFailureMessage().contains (juce::String::fromUTF8 ("Zeitüberschreitung")))
-            break;
-    }
-    auto& panel = *made;
+    // The size the editor gives the room in its window.
+    RoomPanel panel (*processor.getChain(), processor.getParameterState(), store);
+    panel.setSize (1100, 640);
+    panel.addToDesktop (0);
+    panel.setVisible (true);
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return panel.isReady() || panel.hasFailed(); }));
     ASSERT_FALSE (panel.hasFailed()) << panel.view.getFailureMessage();
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return panel.view.getFrameCount() > 1; }));

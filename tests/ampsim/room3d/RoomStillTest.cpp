@@ -6,8 +6,6 @@
 
 #include "../../ui/UiSnapshots.h"
 
-#include <memory>
-
 namespace roomstilltest
 {
 using namespace nq::ampsim::roomtest;
@@ -39,23 +37,13 @@ protected:
     /** The room rendered from a framing by a view of its own. */
     juce::Image render (const nq::plugins::ui3d::Framing& framing)
     {
-        // A first picture that misses the six-second watch while a busy machine compiles the
-        // shaders gets one more view; a room that cannot draw fails both.
-        std::unique_ptr<nq::plugins::ui3d::SceneView> made;
-        for (int attempt = 0; attempt < 2; ++attempt)
-        {
-            made.reset();
-            made = std::make_unique<nq::plugins::ui3d::SceneView>();
-            made->setSize (640, 300);
-            made->addToDesktop (0);
-            made->setVisible (true);
-            made->setScene (room.scene, true);
-            EXPECT_TRUE (nq::test::waitUntil ([&]
-                                              { return made->isReady() || made->hasFailed(); }));
-            if (!made->hasFailed() || !made->getFailureMessage().contains (juce::String::fromUTF8 ("Zeitüberschreitung")))
-                break;
-        }
-        auto& view = *made;
+        nq::plugins::ui3d::SceneView view;
+        view.setSize (640, 300);
+        view.addToDesktop (0);
+        view.setVisible (true);
+        view.setScene (room.scene, true);
+        EXPECT_TRUE (nq::test::waitUntil ([&]
+                                          { return view.isReady() || view.hasFailed(); }));
         EXPECT_FALSE (view.hasFailed()) << view.getFailureMessage();
         juce::Image still;
         bool delivered = false;

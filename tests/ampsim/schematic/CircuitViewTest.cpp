@@ -5,9 +5,11 @@
 #include "nq/ampsim/schematic/CircuitView.h"
 #include "nq/ampsim/schematic/CircuitViewInspector.h"
 #include "nq/ampsim/schematic/CircuitViewPalette.h"
+#include "nq/ampsim/ui3d/CircuitPanel.h"
 #include "nq/ampsim/ui3d/ViewSettings.h"
 
 #include "../../ui/UiSnapshots.h"
+#include "nq/test/FirstFrameWatch.h"
 #include "nq/test/WaitUntil.h"
 #include "nq/ui3d/SceneView.h"
 #include "../rig/RigProcessorSupport.h"
@@ -328,12 +330,10 @@ TEST_F (CircuitViewFixture, CircuitPedalSnapshot)
 
 namespace
 {
-// The 3D mode starts behind the drawn view and then either takes over (ready) or falls back to the
-// drawn view (failed); which one depends on the display's graphics.
-TEST_F (CircuitViewFixture, The3dModeGoesReadyOrFallsBackToTheDrawnView)
+// The 3D mode starts behind the drawn view and takes over once its view is ready, as it does with
+// the software renderer here; the drawn-view button switches it off.
+TEST_F (CircuitViewFixture, The3dModeTakesOverOnceItsViewIsReady)
 {
-    if (!nq::plugins::ui3d::SceneView::isAllowedByEnvironment())
-        GTEST_SKIP() << "3D views are switched off here";
     // The circuit's switch counts only under the main one, which other tests of the program turn off.
     ui3d::ViewSettings::setEnabled (true);
     ui3d::ViewSettings::setCircuitEnabled (true);
@@ -345,22 +345,47 @@ TEST_F (CircuitViewFixture, The3dModeGoesReadyOrFallsBackToTheDrawnView)
     view->setVisible (true);
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return view->getPanel3d() == nullptr || !view->getCanvas().isVisible(); }));
-    RecordProperty ("outcome", view->getPanel3d() == nullptr ? "fell back" : "ready");
-    if (view->getPanel3d() == nullptr)
-    {
-        EXPECT_TRUE (view->getCanvas().isVisible());
-        EXPECT_TRUE (view->vectorButton.getToggleState());
-        EXPECT_FALSE (view->shows3d());
-    }
-    else
-        EXPECT_TRUE (view->shows3d());
+    ASSERT_NE (view->getPanel3d(), nullptr) << "the 3D view failed";
+    EXPECT_TRUE (view->getPanel3d()->getView().isReady());
+    EXPECT_TRUE (view->shows3d());
+    EXPECT_TRUE (view->button3d.getToggleState());
     // The stored switch changes only through the buttons.
     EXPECT_TRUE (ui3d::ViewSettings::isCircuitEnabled());
-    // The click arrives as a message; after a fallback there is no panel left to wait for.
+    // The click arrives as a message.
     view->vectorButton.triggerClick();
     EXPECT_TRUE (nq::test::waitUntil ([&]
                                       { return view->getPanel3d() == nullptr && !ui3d::ViewSettings::isCircuitEnabled(); }));
     EXPECT_TRUE (view->getCanvas().isVisible());
+    view->removeFromDesktop();
+}
+
+// A 3D view that fails (here its first-frame watch expires: its render is made too small to be
+// drawn, and the tests' watch clock is moved past the time-out) hands back to the drawn view and
+// its button, without changing the stored switch.
+TEST_F (CircuitViewFixture, AFailed3dModeFallsBackToTheDrawnView)
+{
+    ui3d::ViewSettings::setEnabled (true);
+    ui3d::ViewSettings::setCircuitEnabled (true);
+    auto view = open ("amp");
+    ASSERT_NE (view->getPanel3d(), nullptr);
+    auto& scene = view->getPanel3d()->getView();
+    scene.setTransform (juce::AffineTransform::scale (0.01f));
+    view->addToDesktop (0);
+    view->setVisible (true);
+    ASSERT_TRUE (scene.isShowing());
+    scene.timerCallback();
+    nq::test::moveFirstFrameWatchOn (6001.0);
+    scene.timerCallback();
+    ASSERT_TRUE (scene.hasFailed());
+    EXPECT_NE (view->getPanel3d(), nullptr) << "the fallback is posted, not made inside the view's call";
+    EXPECT_FALSE (view->shows3d());
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      { return view->getPanel3d() == nullptr; }));
+    EXPECT_TRUE (view->getCanvas().isVisible());
+    EXPECT_TRUE (view->vectorButton.getToggleState());
+    EXPECT_FALSE (view->button3d.getToggleState());
+    EXPECT_FALSE (view->shows3d());
+    EXPECT_TRUE (ui3d::ViewSettings::isCircuitEnabled());
     view->removeFromDesktop();
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "GlHost.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -107,38 +108,61 @@ protected:
     std::vector<std::pair<int, float>> auditions;
 };
 
-void expectStudioPicture (const juce::Image& image, const juce::String& name)
+/** What a still measures with the software renderer here, which draws the same picture every time. */
+struct StudioPicture
 {
-    ASSERT_TRUE (image.isValid()) << name;
-    nq::drums::test::saveImage (image, name);
+    const char* name;
+    double mean, deviation;
+    int brightestRow, brightestColumn;
+};
+
+void expectStudioPicture (const juce::Image& image, const StudioPicture& expected)
+{
+    ASSERT_TRUE (image.isValid()) << expected.name;
+    nq::drums::test::saveImage (image, expected.name);
     const auto s = measure (image);
-    std::cout << name << ": mean " << s.mean << ", deviation " << s.deviation << ", brightest cell row " << s.brightestRow << " column "
-              << s.brightestColumn << std::endl;
-    EXPECT_GT (s.deviation, 0.03) << name << " is not one flat colour";
-    EXPECT_GT (s.mean, 0.04) << name;
-    EXPECT_LT (s.mean, 0.75) << name;
-    EXPECT_GT (nq::drums::test::distinctColours (image), 60) << name;
+    std::cout << expected.name << ": mean " << s.mean << ", deviation " << s.deviation << ", brightest cell row " << s.brightestRow
+              << " column " << s.brightestColumn << std::endl;
+    // Close enough for the renderer's rounding, closer than any two cameras or rooms lie.
+    EXPECT_NEAR (s.mean, expected.mean, 0.003) << expected.name;
+    EXPECT_NEAR (s.deviation, expected.deviation, 0.003) << expected.name;
+    EXPECT_EQ (s.brightestRow, expected.brightestRow) << expected.name;
+    EXPECT_EQ (s.brightestColumn, expected.brightestColumn) << expected.name;
+    EXPECT_GT (nq::drums::test::distinctColours (image), 60) << expected.name;
 }
 
 TEST_F (Kit3DViewGl, EveryCameraAndEveryRoomRenders)
 {
     show();
-    for (const auto& [preset, name] : { std::pair { Preset::overview, "overview" }, std::pair { Preset::drummer, "drummer" },
-                                        std::pair { Preset::front, "front" }, std::pair { Preset::top, "top" },
-                                        std::pair { Preset::detail, "detail" }, std::pair { Preset::room, "room" } })
+    const std::pair<Preset, StudioPicture> cameras[] {
+        { Preset::overview, { "kettavo_3d_camera_overview", 0.2437, 0.1550, 1, 1 } },
+        { Preset::drummer, { "kettavo_3d_camera_drummer", 0.3651, 0.2330, 0, 2 } },
+        { Preset::front, { "kettavo_3d_camera_front", 0.2369, 0.1623, 1, 1 } },
+        { Preset::top, { "kettavo_3d_camera_top", 0.2785, 0.2120, 1, 1 } },
+        { Preset::detail, { "kettavo_3d_camera_detail", 0.2780, 0.1905, 1, 1 } },
+        { Preset::room, { "kettavo_3d_camera_room", 0.2839, 0.1503, 2, 0 } },
+    };
+    for (const auto& [preset, picture] : cameras)
     {
         view->setCameraPreset (preset, false);
-        expectStudioPicture (freshImage(), juce::String ("kettavo_3d_camera_") + name);
+        expectStudioPicture (freshImage(), picture);
     }
 
     auto* room = processor->getParameterState().getParameter ("room.type");
     ASSERT_NE (room, nullptr);
+    const StudioPicture rooms[] {
+        { "kettavo_3d_room_0", 0.2839, 0.1503, 2, 0 },
+        { "kettavo_3d_room_1", 0.4089, 0.1638, 0, 0 },
+        { "kettavo_3d_room_2", 0.4336, 0.1654, 0, 0 },
+        { "kettavo_3d_room_3", 0.3580, 0.2644, 1, 1 },
+        { "kettavo_3d_room_4", 0.3485, 0.1753, 1, 1 },
+    };
     for (int type = 0; type < 5; ++type)
     {
         room->setValueNotifyingHost (static_cast<float> (type) / 4.0f);
         view->advance (0.0);
         view->setCameraPreset (Preset::room, false);
-        expectStudioPicture (freshImage(), "kettavo_3d_room_" + juce::String (type));
+        expectStudioPicture (freshImage(), rooms[type]);
     }
 }
 

@@ -76,9 +76,7 @@ void Renderer::drawNode (Program& program, const Node& node, bool depthOnly)
             setVec3 (program.location ("uEmissive"), material.emissive);
             glUniform1f (program.location ("uOpacity"), material.opacity);
             glUniform1f (program.location ("uBump"), material.bump);
-            // Only real surface kinds index the slots; anything else is drawn plain.
-            const auto kind = static_cast<int> (material.surface);
-            const bool hasSurface = kind >= 1 && kind < surfaceCount;
+            const bool hasSurface = hasSurfaceTexture (material.surface);
             glUniform1i (program.location ("uHasSurface"), hasSurface ? 1 : 0);
             glUniform1i (program.location ("uHasImage"), material.image != nullptr ? 1 : 0);
             if (hasSurface)

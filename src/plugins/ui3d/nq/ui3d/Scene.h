@@ -57,6 +57,14 @@ enum class Surface : std::int32_t
 };
 constexpr int surfaceCount = 12;
 
+/** True for the kinds with a texture (1 to 11); none and any value outside the kinds, which a
+    stored or computed material may carry, draw plain and must not index the surface slots. */
+constexpr bool hasSurfaceTexture (Surface surface) noexcept
+{
+    const auto kind = static_cast<int> (surface);
+    return kind >= 1 && kind < surfaceCount;
+}
+
 /** How a node's surface looks. A material made without a preset is black and mirror-smooth. */
 struct Material
 {

@@ -16,6 +16,10 @@ constexpr int maximumRenderPixels = 3686400; // 2560 x 1440
 
 double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
+SceneView::WatchClock watchClock = nullptr;
+
+double watchNow() { return watchClock != nullptr ? watchClock() : now(); }
+
 float clampTo (float value, float lo, float hi) { return value < lo ? lo : std::min (value, hi); }
 
 // Smoothstep over the flight's time.
@@ -69,6 +73,8 @@ SceneView::~SceneView()
     cancelPendingUpdate();
     context.detach();
 }
+
+void SceneView::setFirstFrameWatchClock (WatchClock clock) noexcept { watchClock = clock; }
 
 bool SceneView::isAllowedByEnvironment()
 {
@@ -375,9 +381,10 @@ void SceneView::timerCallback()
         return;
     }
 
+    const auto watched = watchNow();
     if (firstFrameWaitStart <= 0.0)
-        firstFrameWaitStart = t;
-    else if (t - firstFrameWaitStart > firstFrameTimeout)
+        firstFrameWaitStart = watched;
+    else if (watched - firstFrameWaitStart > firstFrameTimeout)
     {
         fail (juce::String::fromUTF8 ("Kein Bild vom OpenGL-Kontext (Zeitüberschreitung)"));
         return;

@@ -79,6 +79,13 @@ public:
     /** False when the environment variable "NQ_UI3D" is exactly "0". */
     static bool isAllowedByEnvironment();
 
+    /** Milliseconds, always above 0. */
+    using WatchClock = double (*)();
+    /** The clock the first-frame watch reads, for every view of the process; null (the default)
+        is the high-resolution counter. A test holds it still, so that a first frame however slow
+        is waited for, or moves it itself to see the watch expire. Message thread. */
+    static void setFirstFrameWatchClock (WatchClock) noexcept;
+
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
