@@ -90,6 +90,6 @@ TEST_P (ProductStudioGl, TheWindowsThreeDViewDrawsItsFirstFrameAtItsSize)
     editor->removeFromDesktop();
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, ProductStudioGl, ::testing::ValuesIn (studios), [] (const auto& info)
-                          { return std::string (info.param.product); });
+INSTANTIATE_TEST_SUITE_P (Products, ProductStudioGl, ::testing::ValuesIn (studios), [] (const auto& param)
+                          { return std::string (param.param.product); });
 } // namespace
