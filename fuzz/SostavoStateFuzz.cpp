@@ -1,0 +1,9 @@
+// Sostavo's plug-in state, as a host restores it.
+#include "ProductStateFuzz.h"
+
+#include "nq/piano/PianoProcessor.h"
+
+NQ_FUZZ_TARGET
+{
+    return nq::fuzz::fuzzProductState<nq::piano::PianoProcessor> (data, size);
+}
