@@ -21,12 +21,24 @@ struct Rig
     nq::ampsim::AmpSimProcessor processor;
     std::unique_ptr<juce::XmlElement> base;
 };
+
+Rig& rig()
+{
+    static auto* made = new Rig();
+    return *made;
+}
 } // namespace
+
+NQ_FUZZ_INITIALISE
+{
+    nq::fuzz::setUp();
+    rig();
+    return 0;
+}
 
 NQ_FUZZ_TARGET
 {
-    nq::fuzz::setUp();
-    static auto* rig = new Rig();
+    auto* rig = &::rig();
     if (rig->base == nullptr)
         std::abort();
     auto xml = *rig->base;

@@ -20,9 +20,15 @@ nq::te::Engine& engine()
 }
 } // namespace
 
-NQ_FUZZ_TARGET
+NQ_FUZZ_INITIALISE
 {
     nq::fuzz::setUp();
+    engine();
+    return 0;
+}
+
+NQ_FUZZ_TARGET
+{
     auto& e = engine();
     nq::fuzz::scratchFolder();
     const auto file = nq::fuzz::writeInput ("Song.tracktionedit", nq::fuzz::textOf (data, size));

@@ -33,6 +33,10 @@ void setUp()
     ::setenv ("HOME", pattern.c_str(), 1);
     for (const auto* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
         ::setenv (variable, (pattern + "/" + variable).c_str(), 1);
+    // Plug-ins installed on the machine are never loaded: the LV2 world reads an empty folder only.
+    const auto plugins = pattern + "/lv2";
+    std::filesystem::create_directories (plugins);
+    ::setenv ("LV2_PATH", plugins.c_str(), 1);
     // Kept to the end of the process: the readers post to it and the framework's singletons outlive any scope here.
     new juce::ScopedJuceInitialiser_GUI();
     static Silent silent;

@@ -9,8 +9,9 @@
 namespace nq::fuzz
 {
 /** Once per process, before the first input: a private home and configuration folders (no
-    reader sees or changes the real user's files), the framework's message manager, and no log
-    output (a reader's log line per refused input would drown the fuzzer's own). */
+    reader sees or changes the real user's files), an empty LV2 search path (no installed plug-in
+    is loaded), the framework's message manager, and no log output (a reader's log line per
+    refused input would drown the fuzzer's own). */
 void setUp();
 
 /** A folder of this process's own for the readers' files, emptied for every input. */
@@ -28,3 +29,6 @@ inline std::string_view textOf (const std::uint8_t* data, std::size_t size, std:
 
 /** Each target's entry point: one input, any bytes. */
 #define NQ_FUZZ_TARGET extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+
+/** Runs once before the first input, untimed: where a target makes what every input shares. */
+#define NQ_FUZZ_INITIALISE extern "C" int LLVMFuzzerInitialize (int*, char***)

@@ -45,6 +45,16 @@ void loadPreset (juce::AudioProcessor& processor, nq::plugins::presets::PresetMa
 }
 } // namespace
 
+NQ_FUZZ_INITIALISE
+{
+    nq::fuzz::setUp();
+    product<nq::ampsim::AmpSimProcessor>();
+    product<nq::wave::WaveProcessor>();
+    product<nq::drums::DrumsProcessor>();
+    product<nq::piano::PianoProcessor>();
+    return 0;
+}
+
 NQ_FUZZ_TARGET
 {
     nq::fuzz::setUp();

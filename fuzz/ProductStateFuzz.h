@@ -11,18 +11,26 @@ namespace nq::fuzz
 /** A product's whole plug-in state reader: the input goes to setStateInformation as a host hands
     it over, then the state is written back, read again and one short block is played with a note,
     so a state the reader took must also leave a processor that plays. One processor serves every
-    input, as one instance in a host gets state after state. */
+    input, as one instance in a host gets state after state; it is made before the first input
+    (NQ_FUZZ_INITIALISE), so its start counts against no input's time. */
 template <typename Processor>
-int fuzzProductState (const std::uint8_t* data, std::size_t size)
+Processor& preparedProduct()
 {
-    setUp();
     static auto* processor = []
     {
+        setUp();
         auto* made = new Processor();
         made->setRateAndBufferSizeDetails (48000.0, 64);
         made->prepareToPlay (48000.0, 64);
         return made;
     }();
+    return *processor;
+}
+
+template <typename Processor>
+int fuzzProductState (const std::uint8_t* data, std::size_t size)
+{
+    auto* processor = &preparedProduct<Processor>();
     processor->setStateInformation (data, static_cast<int> (size));
     juce::MemoryBlock written;
     processor->getStateInformation (written);

@@ -49,9 +49,15 @@ NQ_FUZZ_TARGET
     nq::fuzz::writeInput ("a.wav", { static_cast<const char*> (mono.getData()), mono.getSize() });
     nq::fuzz::writeInput ("s/b.wav", { static_cast<const char*> (stereo.getData()), stereo.getSize() });
 
-    nq::sfz::Sfizz player;
-    player.setSampleRate (48000.0f);
-    player.setSamplesPerBlock (64);
+    // One player loads instrument after instrument, as the sampler does; a new one per input would
+    // spend the time on its voices' buffers.
+    static auto& player = []() -> nq::sfz::Sfizz&
+    {
+        auto* made = new nq::sfz::Sfizz();
+        made->setSampleRate (48000.0f);
+        made->setSamplesPerBlock (64);
+        return *made;
+    }();
     if (!player.loadSfzFile (folder.getChildFile ("main.sfz").getFullPathName().toStdString()))
         return 0;
     std::array<std::array<float, 64>, 2> channels {};
@@ -61,5 +67,6 @@ NQ_FUZZ_TARGET
     player.renderBlock (outputs, 64);
     player.noteOff (0, 60, 0);
     player.renderBlock (outputs, 64);
+    player.allSoundOff();
     return 0;
 }

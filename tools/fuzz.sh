@@ -41,6 +41,8 @@ mkdir -p "$work"
 # The framework's leak checks at exit would report the singletons every program keeps to its end.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+symbolizer=$(command -v "llvm-symbolizer-${compiler#clang-}" || command -v llvm-symbolizer || true)
+[ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
 
 # run_target name: runs one target for the time given; 0 when it found nothing.
 run_target() {

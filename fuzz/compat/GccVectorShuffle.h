@@ -1,35 +1,33 @@
 #pragma once
 // GCC's shuffle of vector extensions by a run-time mask, for the clang build of the fuzz targets
 // (clang has only the shuffle by constant lanes). Included before every source of that build. The
-// lanes are picked one by one, as GCC defines them: the mask's lane modulo the lanes on offer. A
-// statement expression, not a function: clang refuses vector arguments between functions built for
+// lanes are picked one by one, as GCC defines them: the mask's lane modulo the lanes on offer. The
+// vectors go by reference: clang refuses vectors passed by value between functions built for
 // different instruction sets, and the kernels calling this are built for several.
 
-#define nqGccShufflePick(_1, _2, _3, name, ...) name
-#define __builtin_shuffle(...) nqGccShufflePick (__VA_ARGS__, nqGccShuffle2Of, nqGccShuffleOf, unused) (__VA_ARGS__)
+template <typename Vector, typename Mask>
+[[gnu::always_inline]] inline void nqGccShuffleInto (Vector& out, const Vector& v, const Mask& mask) noexcept
+{
+    constexpr int lanes = sizeof (Vector) / sizeof (v[0]);
+    for (int i = 0; i < lanes; ++i)
+        out[i] = v[mask[i] & (lanes - 1)];
+}
 
-#define nqGccShuffleOf(vector, mask)                                   \
+template <typename Vector, typename Mask>
+[[gnu::always_inline]] inline void nqGccShuffleInto (Vector& out, const Vector& a, const Vector& b, const Mask& mask) noexcept
+{
+    constexpr int lanes = sizeof (Vector) / sizeof (a[0]);
+    for (int i = 0; i < lanes; ++i)
+    {
+        const int lane = mask[i] & (2 * lanes - 1);
+        out[i] = lane < lanes ? a[lane] : b[lane - lanes];
+    }
+}
+
+#define nqGccShuffleFirst(first, ...) first
+#define __builtin_shuffle(...)                                         \
     ({                                                                 \
-        const auto nqV = (vector);                                     \
-        const auto nqM = (mask);                                       \
-        constexpr int nqLanes = (int)(sizeof (nqV) / sizeof (nqV[0])); \
-        auto nqR = nqV;                                                \
-        for (int nqI = 0; nqI < nqLanes; ++nqI)                        \
-            nqR[nqI] = nqV[nqM[nqI] & (nqLanes - 1)];                  \
-        nqR;                                                           \
-    })
-
-#define nqGccShuffle2Of(first, second, mask)                                   \
-    ({                                                                         \
-        const auto nqA = (first);                                              \
-        const auto nqB = (second);                                             \
-        const auto nqM = (mask);                                               \
-        constexpr int nqLanes = (int)(sizeof (nqA) / sizeof (nqA[0]));         \
-        auto nqR = nqA;                                                        \
-        for (int nqI = 0; nqI < nqLanes; ++nqI)                                \
-        {                                                                      \
-            const int nqLane = nqM[nqI] & (2 * nqLanes - 1);                   \
-            nqR[nqI] = nqLane < nqLanes ? nqA[nqLane] : nqB[nqLane - nqLanes]; \
-        }                                                                      \
-        nqR;                                                                   \
+        __typeof__ (-(nqGccShuffleFirst (__VA_ARGS__))) nqShuffled {}; \
+        nqGccShuffleInto (nqShuffled, __VA_ARGS__);                    \
+        nqShuffled;                                                    \
     })
