@@ -72,24 +72,23 @@ run_target() {
   echo "fuzz_$name: $runs executions, $coverage, no findings"
 }
 
-# Two targets at a time ($NQ_FUZZ_PARALLEL); each prints its report when it has ended, in the order started.
+# Two targets at a time ($NQ_FUZZ_PARALLEL), the next started as soon as one ends; each prints its
+# report when it has ended.
 failed=0
-pids=()
-names=()
-finish_first() {
-  wait "${pids[0]}" || failed=1
-  cat "$work/${names[0]}.report"
-  pids=("${pids[@]:1}")
-  names=("${names[@]:1}")
+declare -A running=()
+finish_one() {
+  local finished=""
+  wait -n -p finished "${!running[@]}" || failed=1
+  cat "$work/${running[$finished]}.report"
+  unset "running[$finished]"
 }
 for name in "${targets[@]}"; do
   run_target "$name" >"$work/$name.report" 2>&1 &
-  pids+=($!)
-  names+=("$name")
-  if [ ${#pids[@]} -ge "$parallel" ]; then finish_first; fi
+  running[$!]=$name
+  if [ ${#running[@]} -ge "$parallel" ]; then finish_one; fi
 done
-while [ ${#pids[@]} -gt 0 ]; do
-  finish_first
+while [ ${#running[@]} -gt 0 ]; do
+  finish_one
 done
 if [ "$failed" -ne 0 ]; then
   echo "The fuzz targets found faults (above)."

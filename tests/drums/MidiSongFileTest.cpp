@@ -79,6 +79,7 @@ TEST (MidiSongFile, HostileFilesEndInAClearErrorOrAPlayableSongWithoutHanging)
         const char* what;
         Bytes bytes;
         const char* error; ///< null: the file plays
+        std::size_t beatsAtMost = MidiSong::maxBeats;
     };
     const Case cases[] {
         { "a plain song", file ({ header (1), track (plain) }), nullptr },
@@ -99,6 +100,9 @@ TEST (MidiSongFile, HostileFilesEndInAClearErrorOrAPlayableSongWithoutHanging)
         { "a million events", file ({ header (1), track (withEnd (repeatedNoteOns (1000000))) }), "This MIDI file holds too many events" },
         // Below the bound, files built to make per-event searches quadratic still load at once.
         { "200000 strokes of one key without note-offs", file ({ header (1), track (withEnd (repeatedNoteOns (200000))) }), nullptr },
+        // 2^253 for a denominator: the signature counts as absent, the grid stays in 4/4.
+        { "a time signature of 3/2^253", file ({ header (1), track (withEnd (file ({ Bytes { 0x00, 0xFF, 0x58, 0x04, 0x03, 0xFD, 0x18, 0x08 }, note (38) }))) }),
+          nullptr, 4 },
         { "two tracks of 100000 tempo changes each", file ({ header (3), track (withEnd (tempoChanges (100000))), track (withEnd (tempoChanges (100000))), track (plain) }),
           nullptr },
     };
@@ -128,7 +132,7 @@ TEST (MidiSongFile, HostileFilesEndInAClearErrorOrAPlayableSongWithoutHanging)
         EXPECT_TRUE (std::isfinite (s.bpm) && s.bpm > 0.0) << s.bpm;
         EXPECT_TRUE (std::isfinite (s.lengthSeconds));
         EXPECT_FALSE (s.events.empty());
-        EXPECT_LE (s.beats.size(), MidiSong::maxBeats);
+        EXPECT_LE (s.beats.size(), c.beatsAtMost);
         for (std::size_t k = 1; k < s.events.size(); ++k)
             ASSERT_LE (s.events[k - 1].seconds, s.events[k].seconds);
     }

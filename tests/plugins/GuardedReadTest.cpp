@@ -152,7 +152,7 @@ TEST (GuardedRead, XmlDepthIsNeverBelowWhatTheParserBuilds)
     EXPECT_GT (parsed, 100); // the damage leaves enough parseable texts to mean something
 }
 
-TEST (GuardedRead, JsonDepthSkipsStringsOfBothQuotes)
+TEST (GuardedRead, JsonDepthSkipsStringsOfBothQuotesAndRefusesWrappingNumbers)
 {
     struct Case
     {
@@ -167,6 +167,14 @@ TEST (GuardedRead, JsonDepthSkipsStringsOfBothQuotes)
         { "]", -1 },
         { "{\"a\": \"unterminated", -1 },
         { "", 0 },
+        // Whole numbers past 64 bits: the framework's parser would read 2^64 + 60 as 60.
+        { "{\"note\": 18446744073709551676}", -1 },
+        { "[-99999999999999999999]", -1 },
+        { "[9223372036854775808]", -1 },
+        { "[9223372036854775807, -9223372036854775807]", 1 },
+        { "[00000000000000000000000042]", 1 },
+        { "[18446744073709551676.5, 18446744073709551676e3, 1e18446744073709551676, 2E-18446744073709551676]", 1 },
+        { "{\"n\": \"18446744073709551676\"}", 1 },
     };
     for (const auto& c : cases)
     {

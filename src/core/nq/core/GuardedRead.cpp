@@ -216,6 +216,41 @@ int xmlElementDepth (std::string_view text)
     return deepest;
 }
 
+namespace
+{
+bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
+
+/** Whether the digit at i starts a number: not one inside a number, its fraction or exponent, or a word. */
+bool startsNumber (std::string_view text, std::size_t i) noexcept
+{
+    const auto partOfNumber = [] (char c)
+    { return isDigit (c) || c == '.' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (i == 0)
+        return true;
+    const auto before = text[i - 1];
+    if ((before == '-' || before == '+') && i >= 2 && (text[i - 2] == 'e' || text[i - 2] == 'E'))
+        return false;
+    return !partOfNumber (before);
+}
+
+/** Whether the number starting at `start` reads right: the framework's parser reads a number without
+    fraction or exponent into 64 bits and lets a larger one wrap (2^64 + 60 reads as 60). */
+bool fitsJsonInteger (std::string_view text, std::size_t start) noexcept
+{
+    auto end = start;
+    while (end < text.size() && isDigit (text[end]))
+        ++end;
+    if (end < text.size() && (text[end] == '.' || text[end] == 'e' || text[end] == 'E'))
+        return true; // read as a double
+    auto first = start;
+    while (first + 1 < end && text[first] == '0')
+        ++first;
+    const auto digits = text.substr (first, end - first);
+    constexpr std::string_view largest = "9223372036854775807";
+    return digits.size() < largest.size() || (digits.size() == largest.size() && digits <= largest);
+}
+} // namespace
+
 int jsonNestingDepth (std::string_view text)
 {
     if (!isValidUtf8 (text))
@@ -237,6 +272,8 @@ int jsonNestingDepth (std::string_view text)
         // The framework's parser takes strings in single quotes too.
         if (c == '"' || c == '\'')
             quote = c;
+        else if (isDigit (c) && startsNumber (text, i) && !fitsJsonInteger (text, i))
+            return -1;
         else if (c == '[' || c == '{')
             deepest = std::max (deepest, ++depth);
         else if ((c == ']' || c == '}') && --depth < 0)
