@@ -73,7 +73,9 @@ ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targ
             return refused ("Path through a link refused: " + entry.filename);
 
         const auto target = targetFolder.getChildFile (parts.joinIntoString ("/"));
-        if (!target.isAChildOf (targetFolder))
+        // Compared as text: the framework's isAChildOf recurses once per folder level, and an entry's
+        // name made it overflow the stack.
+        if (!target.getFullPathName().startsWith (targetFolder.getFullPathName() + "/"))
             return refused ("Path outside the package refused: " + entry.filename);
 
         if (entry.filename.endsWithChar ('/') || entry.filename.endsWithChar ('\\'))

@@ -2,6 +2,8 @@
 
 #include "nq/core/GuardedRead.h"
 
+#include <cmath>
+
 namespace nq::te
 {
 AudioFileFormatManager::AudioFileFormatManager()
@@ -18,6 +20,19 @@ AudioFileFormatManager::AudioFileFormatManager()
     writableFormats.registerFormat (new juce::OggVorbisAudioFormat(), false);
 }
 
+namespace
+{
+/** A header the framework took whatever it said: a channel count past what a signed int holds made its
+    reads index channel pointers before the first, so only a sane format is handed out. */
+std::unique_ptr<juce::AudioFormatReader> saneOnly (juce::AudioFormatReader* made)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (made);
+    if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > 64 || !std::isfinite (reader->sampleRate) || reader->sampleRate < 1000.0 || reader->sampleRate > 768000.0 || reader->lengthInSamples < 0)
+        return nullptr;
+    return reader;
+}
+} // namespace
+
 std::unique_ptr<juce::AudioFormatReader> AudioFileFormatManager::createReaderFor (const juce::File& file)
 {
     // A FIFO or a device would block the reader or never end.
@@ -26,8 +41,8 @@ std::unique_ptr<juce::AudioFormatReader> AudioFileFormatManager::createReaderFor
     // a freeze file is WAV under its own extension
     if (file.hasFileExtension (".freeze"))
         if (auto stream = file.createInputStream())
-            return std::unique_ptr<juce::AudioFormatReader> (getWavFormat()->createReaderFor (stream.release(), true));
-    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+            return saneOnly (getWavFormat()->createReaderFor (stream.release(), true));
+    return saneOnly (formats.createReaderFor (file));
 }
 
 juce::AudioFormat* AudioFileFormatManager::getFormatFromFileName (const juce::File& file) const
