@@ -79,6 +79,9 @@ bool MidiList::readSeparateTracksFromFile (const juce::File& file, juce::OwnedAr
 
     for (auto* e : signatures)
     {
+        // A denominator past 2^5 (a 32nd) would overflow the shift that makes it: such a change is left out.
+        if (e->message.getMetaEventLength() < 2 || e->message.getMetaEventData()[1] > 5)
+            continue;
         int num = 4, den = 4;
         e->message.getTimeSignatureInfo (num, den);
         numerators.add (num);
