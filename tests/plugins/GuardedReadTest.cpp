@@ -114,6 +114,10 @@ TEST (GuardedRead, XmlDepthCountsOnlyRealElements)
         { "<A><!-- unterminated <a><a>", -1 },
         { "<A><![CDATA[ unterminated", -1 },
         { "<A b=\"unterminated>", -1 },
+        // Found by fuzzing: a quote after a tag's name is no value to the parser, so the instruction
+        // it seems to hold is one inside an element, and the parser loops forever.
+        { "<A><b\"<?x?> =x\"/></A>", -1 },
+        { "<A b = \"1\"\n c='2'/>", 1 },
         { "<!DOCTYPE A [ <a>", -1 },
         { "", 0 },
     };

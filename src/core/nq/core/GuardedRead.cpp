@@ -176,7 +176,7 @@ int xmlElementDepth (std::string_view text)
             deepest = std::max (deepest, ++depth);
             // To the end of the tag, past quoted attribute values and past the comments
             // and processing instructions the parser skips between a tag's parts.
-            char quote = 0, previous = 0;
+            char quote = 0, previous = 0, significant = 0;
             bool closed = false;
             for (++i; i < n; ++i)
             {
@@ -187,7 +187,13 @@ int xmlElementDepth (std::string_view text)
                         quote = 0;
                 }
                 else if (c == '"' || c == '\'')
+                {
+                    // A quote opens a value only after "=": the parser stops at any other, and the
+                    // markup this count would take for a value it reads as the element's content.
+                    if (significant != '=')
+                        return -1;
                     quote = c;
+                }
                 else if (startsWith (text, i, "<?"))
                     return -1;
                 else if (startsWith (text, i, "<!--"))
@@ -208,6 +214,8 @@ int xmlElementDepth (std::string_view text)
                     break;
                 }
                 previous = c;
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                    significant = c;
             }
             if (!closed)
                 return -1;
