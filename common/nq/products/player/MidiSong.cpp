@@ -107,8 +107,11 @@ juce::MidiFile withMatchedNoteOffs (const juce::MidiFile& read)
             const auto& message = holder->message;
             if (message.isNoteOn() || message.isNoteOff())
             {
-                auto& keys = sounding[static_cast<std::size_t> (message.getChannel() - 1) & 15];
+                // A data byte past 127 is no key: such a note is left out, as no instrument has it.
                 const auto key = static_cast<std::size_t> (message.getNoteNumber());
+                if (key > 127)
+                    continue;
+                auto& keys = sounding[static_cast<std::size_t> (message.getChannel() - 1) & 15];
                 if (message.isNoteOn() && keys[key])
                     track.addEvent (juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber()), message.getTimeStamp());
                 keys[key] = message.isNoteOn();

@@ -1,5 +1,7 @@
 #include "nq/services/ArchiveExtraction.h"
 
+#include <cstring>
+
 namespace nq::services
 {
 namespace
@@ -11,6 +13,10 @@ ExtractionOutcome refused (const juce::String& why) { return { ExtractionOutcome
 /** The entry's path split into components, or empty when it is absolute or escapes. */
 juce::StringArray safeComponents (const juce::String& storedName)
 {
+    // A name that is not UTF-8 is refused before the framework's string functions walk it: they
+    // read its broken sequences past their end.
+    if (const auto* raw = storedName.toRawUTF8(); !juce::CharPointer_UTF8::isValidString (raw, static_cast<int> (std::strlen (raw))))
+        return {};
     const auto name = storedName.replaceCharacter ('\\', '/');
     if (name.isEmpty() || name.startsWithChar ('/') || (name.length() > 1 && name[1] == ':') || name.containsChar (0))
         return {};
