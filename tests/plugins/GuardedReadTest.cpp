@@ -117,6 +117,7 @@ TEST (GuardedRead, XmlDepthCountsOnlyRealElements)
         // Found by fuzzing: a quote after a tag's name is no value to the parser, so the instruction
         // it seems to hold is one inside an element, and the parser loops forever.
         { "<A><b\"<?x?> =x\"/></A>", -1 },
+        { "<A><b c=\"1\"!d=\"<?x?>\"/></A>", -1 }, // the parser stops the tag at "!"
         { "<A b = \"1\"\n c='2'/>", 1 },
         { "<!DOCTYPE A [ <a>", -1 },
         { "", 0 },

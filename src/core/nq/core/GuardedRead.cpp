@@ -107,6 +107,17 @@ Result<std::string> readRegularFile (const std::string& path, std::int64_t maxBy
     return content;
 }
 
+namespace
+{
+/** What the framework's parser reads inside a tag outside its values: names (its identifier
+    characters, any non-ASCII one among them), spaces, "=", "/" and the closing ">". */
+bool isTagCharacter (char c) noexcept
+{
+    const auto u = static_cast<unsigned char> (c);
+    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.' || c == '=' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+} // namespace
+
 int xmlElementDepth (std::string_view text)
 {
     // Mirrors how the framework's parser splits a document into markup, so that
@@ -213,6 +224,8 @@ int xmlElementDepth (std::string_view text)
                     ++i;
                     break;
                 }
+                else if (!isTagCharacter (c))
+                    return -1; // the parser stops the tag there and reads the rest as content
                 previous = c;
                 if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
                     significant = c;
