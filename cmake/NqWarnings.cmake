@@ -48,3 +48,7 @@ function(nq_check_warnings)
         message(FATAL_ERROR "These targets compile our code without nq_warnings: ${names}")
     endif()
 endfunction()
+# The fuzz build uses clang, which knows some of GCC's names above by others.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(nq_warnings INTERFACE -Wno-unknown-warning-option)
+endif()

@@ -23,6 +23,7 @@ TEST (MidiSongFile, HostileFilesEndInAClearErrorOrAPlayableSongWithoutHanging)
         const char* what;
         Bytes bytes;
         const char* error; ///< null: the file plays
+        std::size_t beatsAtMost = MidiSong::maxBeats;
     };
     const Case cases[] {
         { "a plain song", file ({ header (1), track (plain) }), nullptr },
@@ -43,6 +44,9 @@ TEST (MidiSongFile, HostileFilesEndInAClearErrorOrAPlayableSongWithoutHanging)
         { "a million events", file ({ header (1), track (withEnd (repeatedNoteOns (1000000))) }), "This MIDI file holds too many events" },
         // Below the bound, files built to make per-event searches quadratic still load at once.
         { "200000 strokes of one key without note-offs", file ({ header (1), track (withEnd (repeatedNoteOns (200000))) }), nullptr },
+        // 2^253 for a denominator: the signature counts as absent, the grid stays in 4/4.
+        { "a time signature of 3/2^253", file ({ header (1), track (withEnd (file ({ Bytes { 0x00, 0xFF, 0x58, 0x04, 0x03, 0xFD, 0x18, 0x08 }, note (38) }))) }),
+          nullptr, 4 },
         { "two tracks of 100000 tempo changes each", file ({ header (3), track (withEnd (tempoChanges (100000))), track (withEnd (tempoChanges (100000))), track (plain) }),
           nullptr },
     };
@@ -72,10 +76,24 @@ TEST (MidiSongFile, HostileFilesEndInAClearErrorOrAPlayableSongWithoutHanging)
         EXPECT_TRUE (std::isfinite (s.bpm) && s.bpm > 0.0) << s.bpm;
         EXPECT_TRUE (std::isfinite (s.lengthSeconds));
         EXPECT_FALSE (s.events.empty());
-        EXPECT_LE (s.beats.size(), MidiSong::maxBeats);
+        EXPECT_LE (s.beats.size(), c.beatsAtMost);
         for (std::size_t k = 1; k < s.events.size(); ++k)
             ASSERT_LE (s.events[k - 1].seconds, s.events[k].seconds);
     }
+}
+
+TEST (MidiSongFile, NotesPastKey127AreLeftOut)
+{
+    // Found by fuzzing: a key byte past 127 indexed past the table of sounding keys.
+    const Bytes fuzzed { 0x4d, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x46, 0x00, 0x01, 0x00, 0x02, 0x00, 0x60, 0x4d, 0x54, 0x72, 0x6b, 0x00, 0x00, 0x00, 0x1b, 0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x28, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xa5, 0x23, 0x00, 0xff, 0x51, 0x03, 0x06, 0x1a, 0x80, 0x00, 0xff, 0x2f, 0x00, 0x4d, 0x54, 0x72, 0x6b, 0x00, 0x00, 0x00, 0x6c, 0x00, 0x91, 0x30, 0x3c, 0x0a, 0xb0, 0x40, 0x7f, 0x0a, 0xe0, 0x28, 0x46, 0x14, 0x81, 0x30, 0x00, 0x08, 0x91, 0x31, 0x3d, 0x28, 0x81, 0x31, 0x00, 0x08, 0x91, 0x32, 0x3e, 0x28, 0x81, 0x32, 0x00, 0x08, 0x8f, 0xd0, 0xb7, 0x02, 0x00, 0xd0, 0x60, 0x00, 0x00, 0x34, 0x40, 0x28, 0x81, 0x34, 0x00, 0x08, 0x91, 0x35, 0x41, 0x28, 0x81, 0x35, 0x00, 0x08, 0x91, 0x00, 0x08, 0x91, 0x35, 0x41, 0x28, 0x81, 0x35, 0x00, 0x08, 0x91, 0x36, 0x42, 0x28, 0x81, 0x36, 0x00, 0xab, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x91, 0x38, 0x44, 0x28, 0x81, 0x38, 0x00, 0x08, 0x91, 0x39, 0x45, 0x28, 0x81, 0x39, 0x00, 0x08, 0x91, 0x3a, 0x46, 0x28, 0x81, 0x3a, 0x00, 0x08 };
+    nq::test::ScratchFolder folder;
+    const auto path = folder.get().getChildFile ("song.mid");
+    ASSERT_TRUE (path.replaceWithData (fuzzed.data(), fuzzed.size()));
+    const auto song = loadMidiSong (path);
+    if (song.has_value())
+        for (const auto& event : (*song)->events)
+            if (event.message.isNoteOnOrOff())
+                EXPECT_LT (event.message.getNoteNumber(), 128);
 }
 
 TEST (MidiSongFile, AStrokeOnAKeyStillSoundingIsPrecededByItsNoteOff)

@@ -114,6 +114,11 @@ TEST (GuardedRead, XmlDepthCountsOnlyRealElements)
         { "<A><!-- unterminated <a><a>", -1 },
         { "<A><![CDATA[ unterminated", -1 },
         { "<A b=\"unterminated>", -1 },
+        // Found by fuzzing: a quote after a tag's name is no value to the parser, so the instruction
+        // it seems to hold is one inside an element, and the parser loops forever.
+        { "<A><b\"<?x?> =x\"/></A>", -1 },
+        { "<A><b c=\"1\"!d=\"<?x?>\"/></A>", -1 }, // the parser stops the tag at "!"
+        { "<A b = \"1\"\n c='2'/>", 1 },
         { "<!DOCTYPE A [ <a>", -1 },
         { "", 0 },
     };
@@ -152,7 +157,7 @@ TEST (GuardedRead, XmlDepthIsNeverBelowWhatTheParserBuilds)
     EXPECT_GT (parsed, 100); // the damage leaves enough parseable texts to mean something
 }
 
-TEST (GuardedRead, JsonDepthSkipsStringsOfBothQuotes)
+TEST (GuardedRead, JsonDepthSkipsStringsOfBothQuotesAndRefusesWrappingNumbers)
 {
     struct Case
     {
@@ -167,6 +172,14 @@ TEST (GuardedRead, JsonDepthSkipsStringsOfBothQuotes)
         { "]", -1 },
         { "{\"a\": \"unterminated", -1 },
         { "", 0 },
+        // Whole numbers past 64 bits: the framework's parser would read 2^64 + 60 as 60.
+        { "{\"note\": 18446744073709551676}", -1 },
+        { "[-99999999999999999999]", -1 },
+        { "[9223372036854775808]", -1 },
+        { "[9223372036854775807, -9223372036854775807]", 1 },
+        { "[00000000000000000000000042]", 1 },
+        { "[18446744073709551676.5, 18446744073709551676e3, 1e18446744073709551676, 2E-18446744073709551676]", 1 },
+        { "{\"n\": \"18446744073709551676\"}", 1 },
     };
     for (const auto& c : cases)
     {

@@ -1,7 +1,9 @@
 #include "nq/test/LocalHttpServer.h"
 #include "ServicesFixture.h"
 
+#include "nq/services/ArchiveExtraction.h"
 #include "nq/services/ContentService.h"
+#include "nq/test/ScratchFolder.h"
 
 using nq::core::ErrorCode;
 using nq::services::ContentPackage;
@@ -217,6 +219,51 @@ TEST_F (ContentServiceTest, ArchivesThatWouldWriteElsewhereOrFillTheDiskAreRefus
         EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         EXPECT_FALSE ((scratch / "x.txt").exists());
         EXPECT_TRUE (outside.isDirectory()) << "cleaning up follows no link";
+    }
+}
+
+TEST (ArchiveExtraction, FuzzedArchivesEndWithNothingOutsideTheFolder)
+{
+    // Found by fuzzing: checking one archive's entries against the folder recursed until the stack ran
+    // out; another's entry name, not UTF-8, was read past its end.
+    const char* const archives[] = {
+        "UEsDBAoAAAgIAAAAIVyXzyq8SAAAAFAAAAAMAAAAcGFja2FnZS5qc29uq1bKTFGyUkpJzc1X0lHKS8xNBfJcILyy1KLizPw8oICh"
+        "noGeAVAkLTMntVjJKlopKT8lM7VYH0hVxhfnJRal6mUVA1XG1gIAUEsDBAoAAAgIAAAAIVyDVuqYUQEAAAkKAAAWAAAAYm9kaWVz"
+        "L2JvZHlfc25hcmUuanNvbu1U0WqDMBT9FclzGTHTUfY2GH0e22PpQxpvaagmLkY2J/777o3taMfWVnyTIsTce3KOeDzXlpUaFLDH"
+        "iFVGOmAz3Nja9a2F/vS1g2htsyYgsihzeJWe0GTOOcdmYTOosF62bOPgvQajGjsF53cEZ0Fk8wLuDZQ1GQJpaIN0efNMGLbwZDWL"
+        "TvnJSP7DSP58JD/mYwXGOhiPtTAe6uEKm1/WHOKgTeVdXYDxFCaFd3AUo50OIixDkGpjfU+5n5NuglKktNV+L1TaD2TSM0SKQAly"
+        "FyoqCq3oVMtUbisIO0qp9nVG1RLF8Ni16+rwWk+/NAJ8fiHuOre2GEZxuhr4kHIrB1N+LMOvzDbS/WmU6F0Ycpu8YSLtujAZhxDG"
+        "Ift7vC8uZzAm4QvLxK2Mwx/m3+zdhvR4SE8jlxxHTlwZOUG6F5aJOynORu42k2Emu26F1zdQSwMECgAACAgAAAAhXOJD+HgvAAAA"
+        "MQAAABwAAABtZWFzdXJlZC9tZWFzdXJlZF9zbmFyZS5qc29uq1YqzurwWk+/NAJ8fiHuOre2GEZxuhr4kHIrB1N+LMOvzDbS/WmU"
+        "6F0Ycpu8YSLtujAZhxDGIft7vC8uZzAm4QvLxK2Mwx/m3+zdhvR4SE8jlxxHTlwZOUG6F5aJOynORu42k2Emu26F1zdQSwMECgAA"
+        "CAgAAAAhXOJD+HgvAAAAMQAAABwAAABtd3AUo50OIixDkGpjfU+5n5NuglKktNV+L1TaD2TSM0SKQAlyFyoqCq3oVMtUbisIO0qp"
+        "9nVG1RLF8Ni16+rwWk+/NAJ8fiHuOre2GEZxuhr4kHIrB1N+LMOvzDbS/WmU6F0Ycpu84SLtujAZhxDGIft7vC8uZzAm4QvLxK2M"
+        "wx/m3+zdhvR4SE8jlxxHTlwZOUG6F5aJOynORu42k2Emu26F1zdQSwMECgAACAgAAAAhXOJD+HgvAAAAcBIAAAAQAAAACgAAAAAA"
+        "AAAAAAAAAABgAgAAcmVhZG1lLnR4dFBLBQYAAAAABAAEAAABAACaAgAAAAA=",
+        "UEsDBAoAAAgIAAAAIVyXzyq8SAAAAFAAAAAMAAAAcGFja2FnZS5qc29uq1bKTFGyUkpJzc1X0lHKS8xNBfJcILyy1KLizPw8oICh"
+        "noGeAVAkLTMntVjJKlopKT8lM7VYH0hVxhfnJRal6mUVA1XG1gIAUEsDBAoAAAgIAAAAIVyDVuqYUQEAAAkKAAAWAAAAYm9kaWVz"
+        "L2JvZHlfc25hcmUuanNvbu1U0WqDMBT9FclzGTHTUfY2GH0e22PpQxpvaagmLkY2J/777o3taMfWVnyTIsTce3KOeDzXlpUaFLDH"
+        "iFVGOmAz3Nja9a2F/vS1g2htsyYgsihzeJWe0GTOOcdmYTOosF62bOPgvQajGiwF53cEZ6Bk8wLuDZQ1GQJpaIN0efNMK8NTfq/M"
+        "NtL9aZToXRhym7xhIu26MBmHEMYh+3u8Ly5nMCbhC8vE84zDH+bf7N2G9HhITyOXHEdOXBk4QboXlok7Kc5G7jaTYSa7boXXN1BL"
+        "AwQKAAAACAgAIQBc4kP4eC8AAAAxAAAAHAAAAG1lYXN1cmVkL21lYXN1cmVkX3NuYXJlLmpzb26rVirOLy1KTlWyUkpJzc1X0lGq"
+        "ys9LLVayiq5WyssvAYobW+goZWiWgIRia2NrAVBLAwQKAAAICAAAACFcXE7ncBIAAAAQAAAACgAAAHJlYWRtZS50eHRzVCjOTczJ"
+        "USg7TM5OTE/VAwBQSwECFAAKAAAICAAAACFcl88qvEgAAABQAAAADAAAAAAAAAAAAAAAAAAAAAAAcGFja2FnZS5qc29uUEsBAhQA"
+        "CgAACAgAAAAhXINW6phRAQAACQoAABYAAAAAAAAAAAAAcgAAAAAAAGJvZGllcy9ib6J5X3NuYXJlLmpzb25QSwECFAAKAAAICAAA"
+        "ACFc4kP4eC8AAAAxAAAAHAAAAAAAAAAAAAAAAAD3AQAAbWVhc3VyZWQvbWVhc3VyZWRfc25hK8NTfq/MNtL9aZToAAAAAAoICAAA"
+        "IVxcTudwEgAAABAAAAAKAAAAAAAAAAAAAAAAAGACAAByZWFkbWUudHh0UEsFBgAAAAAEAAQAAAEAAJoCAAAAAA==",
+    };
+    for (const auto* base64 : archives)
+    {
+        juce::MemoryOutputStream bytes;
+        ASSERT_TRUE (juce::Base64::convertFromBase64 (bytes, base64));
+        const nq::test::ScratchFolder scratch ("fuzzedZip");
+        const auto target = scratch.get().getChildFile ("pkg");
+        ASSERT_TRUE (target.createDirectory());
+        juce::MemoryInputStream stream (bytes.getData(), bytes.getDataSize(), false);
+        juce::ZipFile archive (stream);
+        ASSERT_GT (archive.getNumEntries(), 0);
+        nq::services::extractArchive (archive, target, 1 << 20, {}, {});
+        EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     }
 }
 

@@ -52,6 +52,8 @@ TEST_F (EditFileHostileInputTest, DoctypesAndBrokenUtf8AreRefusedBeforeParsing)
     const std::pair<const char*, std::string> cases[] = {
         { "entity", "<!DOCTYPE EDIT [<!ENTITY a \"&a;\">]><EDIT>&a;</EDIT>" },
         { "utf8", "<EDIT><?pi \xe8T> ?>text</EDIT>" },
+        { "quote after a tag name", "<EDIT><T\"<?x?> =x\"/></EDIT>" },
+        { "illegal character in a tag", "<EDIT><T p=\"1\"!b=\"<?x?>\"/></EDIT>" },
     };
     for (const auto& [name, text] : cases)
     {

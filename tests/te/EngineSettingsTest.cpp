@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -292,6 +293,50 @@ TEST (AudioFileFormats, KnowsMp3AndRefusesFilesThatAreNoAudio)
         EXPECT_EQ (formats.createReaderFor (file), nullptr) << name;
     }
     EXPECT_EQ (formats.createReaderFor (folder.getChildFile ("missing.wav")), nullptr);
+}
+
+TEST (AudioFileFormats, RefusesWavHeadersOfAnInsaneFormat)
+{
+    // Found by fuzzing: the framework hands out a reader for whatever the header says, and one of over
+    // a gigahertz read channel pointers from before its buffer.
+    juce::MemoryBlock wav;
+    {
+        juce::AudioBuffer<float> tone (2, 256);
+        tone.clear();
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (new juce::MemoryOutputStream (wav, false), 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
+    const auto* bytes = static_cast<const char*> (wav.getData());
+    const auto fmt = static_cast<size_t> (std::search (bytes, bytes + wav.getSize(), "fmt ", "fmt " + 4) - bytes);
+    ASSERT_LT (fmt + 16, wav.getSize());
+
+    struct Case
+    {
+        const char* what;
+        size_t offset; // from the "fmt " chunk's id
+        juce::uint32 value;
+        int size;
+        bool read;
+    };
+    const Case cases[] {
+        { "the header as written", 0, 0, 0, true },
+        { "a rate of 1073236306 Hz", 12, 1073236306u, 4, false },
+        { "a rate of 500 Hz", 12, 500u, 4, false },
+        { "65 channels", 10, 65u, 2, false },
+    };
+    AudioFileFormatManager formats;
+    const nq::test::ScratchFolder scratch ("insaneWav");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock patched (wav);
+        for (int b = 0; b < c.size; ++b)
+            static_cast<juce::uint8*> (patched.getData())[fmt + c.offset + (size_t)b] = static_cast<juce::uint8> (c.value >> (8 * b));
+        const auto file = scratch.get().getChildFile ("sound.wav");
+        ASSERT_TRUE (file.replaceWithData (patched.getData(), patched.getSize()));
+        EXPECT_EQ (formats.createReaderFor (file) != nullptr, c.read);
+    }
 }
 
 TEST (UIBehaviour, RunsAJobStepByStepToItsEndWithoutAWindow)

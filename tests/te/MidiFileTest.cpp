@@ -90,6 +90,27 @@ TEST (MidiFileTest, ReadsNotesControllersSysexAndTempoPerTrack)
     EXPECT_DOUBLE_EQ (r.length, 4.0);
 }
 
+TEST (MidiFileTest, TimeSignaturesPastA32ndAreLeftOut)
+{
+    // Found by fuzzing: a denominator of 2^49 overflowed the shift that makes it.
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (96);
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (6, 8), 0);
+    const juce::uint8 huge[] = { 0xFF, 0x58, 0x04, 0x03, 49, 0x18, 0x08 };
+    track.addEvent (juce::MidiMessage (huge, (int)sizeof (huge), 192.0));
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), 96);
+    midi.addTrack (track);
+    auto file = writeMidiFile (midi);
+    ReadResult r;
+    read (file, r);
+    file.deleteFile();
+    ASSERT_TRUE (r.ok);
+    EXPECT_EQ (r.numerators, juce::Array<int> { 6 });
+    EXPECT_EQ (r.denominators, juce::Array<int> { 8 });
+}
+
 TEST (MidiFileTest, UnreadableFilesGiveFalse)
 {
     auto text = juce::File::createTempFile (".mid");

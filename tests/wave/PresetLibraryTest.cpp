@@ -218,5 +218,12 @@ TEST (PresetLibrary, FavouritesAreKeptByNameInACrLfFile)
     EXPECT_EQ (namesOf (library, library.find ({ 3, {}, {}, {} })), (std::vector<juce::String> { "Acid Line" }));
     library.saveFavourites();
     EXPECT_EQ (favouritesFile().loadFileAsString(), "Acid Line\r\nNo Such Preset\r\nacid line");
+
+    // A file that is not UTF-8 is not read (found by fuzzing: its lines were read past their end).
+    const char broken[] = "Acid Line\n\xc9\0 1 \xff\xd5";
+    ASSERT_TRUE (favouritesFile().replaceWithData (broken, sizeof (broken) - 1));
+    library.loadFavourites();
+    library.rebuild();
+    EXPECT_TRUE (library.find ({ 3, {}, {}, {} }).empty());
 }
 } // namespace

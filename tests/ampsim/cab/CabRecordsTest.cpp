@@ -49,6 +49,9 @@ TEST (CabRecords, RecordsWithoutIdOrNameAreRejected)
     // Deep nesting never reaches the parser.
     EXPECT_FALSE (SpeakerModel::fromJson (R"({"id": "a", "name": "b", "x": )" + juce::String::repeatedString ("[", 5000))
                       .has_value());
+    // Nor does a whole number past 64 bits, which the parser would wrap (2^64 + 3 into 3 ohms).
+    EXPECT_TRUE (SpeakerModel::fromJson (R"({"id": "a", "name": "b", "reOhms": 3})").has_value());
+    EXPECT_FALSE (SpeakerModel::fromJson (R"({"id": "a", "name": "b", "reOhms": 18446744073709551619})").has_value());
 }
 
 TEST (CabRecords, BuiltInCabinetsInIndexOrder)

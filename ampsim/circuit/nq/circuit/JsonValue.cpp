@@ -9,8 +9,8 @@ namespace nq::dsp::circuit
 const JsonValue* JsonValue::find (std::string_view name) const noexcept
 {
     for (auto it = members.rbegin(); it != members.rend(); ++it)
-        if (it->first == name)
-            return &it->second;
+        if (it->name == name)
+            return &it->value;
     return nullptr;
 }
 
@@ -111,7 +111,7 @@ private:
             JsonValue value;
             if (!parseValue (value, depth))
                 return false;
-            out.members.emplace_back (std::move (name), std::move (value));
+            out.members.push_back ({ std::move (name), std::move (value) });
             skipSpace();
             if (pos < text.size() && text[pos] == ',')
             {

@@ -13,6 +13,8 @@ namespace nq::dsp::circuit
     Numbers are doubles and always finite. */
 struct JsonValue
 {
+    struct Member;
+
     enum class Type
     {
         null,
@@ -28,10 +30,18 @@ struct JsonValue
     double number = 0.0;
     std::string text;
     std::vector<JsonValue> items; // array
-    std::vector<std::pair<std::string, JsonValue>> members; // object, in text order
+    // A struct of its own, not a pair: a pair of a type still being defined is not portable (clang
+    // refuses it).
+    std::vector<Member> members; // object, in text order
 
     /** The member with that name (the last one when a name repeats), or null. */
     const JsonValue* find (std::string_view name) const noexcept;
+};
+
+struct JsonValue::Member
+{
+    std::string name;
+    JsonValue value;
 };
 
 /** Limits of the text the parser accepts, checked before and while it parses

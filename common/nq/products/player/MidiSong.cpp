@@ -120,6 +120,10 @@ core::Result<SongPointer> makeMidiSong (const juce::MidiFile& midi, const juce::
     std::vector<Signature> signatures { { 0.0, 4, 4 } };
     for (const auto* signature : midifile::eventsOfKind (midi, &juce::MidiMessage::isTimeSignatureMetaEvent))
     {
+        // The file gives the denominator as a power of two; past 2^5 (a 32nd) the shift would overflow
+        // or make a grid of no width, so such a signature counts as absent.
+        if (signature->getMetaEventLength() < 2 || signature->getMetaEventData()[1] > 5)
+            continue;
         int numerator = 0, denominator = 0;
         signature->getTimeSignatureInfo (numerator, denominator);
         if (numerator < 1 || denominator < 1)

@@ -107,6 +107,17 @@ Result<std::string> readRegularFile (const std::string& path, std::int64_t maxBy
     return content;
 }
 
+namespace
+{
+/** What the framework's parser reads inside a tag outside its values: names (its identifier
+    characters, any non-ASCII one among them), spaces, "=", "/" and the closing ">". */
+bool isTagCharacter (char c) noexcept
+{
+    const auto u = static_cast<unsigned char> (c);
+    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.' || c == '=' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+} // namespace
+
 int xmlElementDepth (std::string_view text)
 {
     // Mirrors how the framework's parser splits a document into markup, so that
@@ -176,7 +187,7 @@ int xmlElementDepth (std::string_view text)
             deepest = std::max (deepest, ++depth);
             // To the end of the tag, past quoted attribute values and past the comments
             // and processing instructions the parser skips between a tag's parts.
-            char quote = 0, previous = 0;
+            char quote = 0, previous = 0, significant = 0;
             bool closed = false;
             for (++i; i < n; ++i)
             {
@@ -187,7 +198,13 @@ int xmlElementDepth (std::string_view text)
                         quote = 0;
                 }
                 else if (c == '"' || c == '\'')
+                {
+                    // A quote opens a value only after "=": the parser stops at any other, and the
+                    // markup this count would take for a value it reads as the element's content.
+                    if (significant != '=')
+                        return -1;
                     quote = c;
+                }
                 else if (startsWith (text, i, "<?"))
                     return -1;
                 else if (startsWith (text, i, "<!--"))
@@ -207,7 +224,11 @@ int xmlElementDepth (std::string_view text)
                     ++i;
                     break;
                 }
+                else if (!isTagCharacter (c))
+                    return -1; // the parser stops the tag there and reads the rest as content
                 previous = c;
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                    significant = c;
             }
             if (!closed)
                 return -1;
@@ -215,6 +236,41 @@ int xmlElementDepth (std::string_view text)
     }
     return deepest;
 }
+
+namespace
+{
+bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
+
+/** Whether the digit at i starts a number: not one inside a number, its fraction or exponent, or a word. */
+bool startsNumber (std::string_view text, std::size_t i) noexcept
+{
+    const auto partOfNumber = [] (char c)
+    { return isDigit (c) || c == '.' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (i == 0)
+        return true;
+    const auto before = text[i - 1];
+    if ((before == '-' || before == '+') && i >= 2 && (text[i - 2] == 'e' || text[i - 2] == 'E'))
+        return false;
+    return !partOfNumber (before);
+}
+
+/** Whether the number starting at `start` reads right: the framework's parser reads a number without
+    fraction or exponent into 64 bits and lets a larger one wrap (2^64 + 60 reads as 60). */
+bool fitsJsonInteger (std::string_view text, std::size_t start) noexcept
+{
+    auto end = start;
+    while (end < text.size() && isDigit (text[end]))
+        ++end;
+    if (end < text.size() && (text[end] == '.' || text[end] == 'e' || text[end] == 'E'))
+        return true; // read as a double
+    auto first = start;
+    while (first + 1 < end && text[first] == '0')
+        ++first;
+    const auto digits = text.substr (first, end - first);
+    constexpr std::string_view largest = "9223372036854775807";
+    return digits.size() < largest.size() || (digits.size() == largest.size() && digits <= largest);
+}
+} // namespace
 
 int jsonNestingDepth (std::string_view text)
 {
@@ -237,6 +293,8 @@ int jsonNestingDepth (std::string_view text)
         // The framework's parser takes strings in single quotes too.
         if (c == '"' || c == '\'')
             quote = c;
+        else if (isDigit (c) && startsNumber (text, i) && !fitsJsonInteger (text, i))
+            return -1;
         else if (c == '[' || c == '{')
             deepest = std::max (deepest, ++depth);
         else if ((c == ']' || c == '}') && --depth < 0)

@@ -26,7 +26,8 @@ bool isRegularFile (const std::string& path);
 int xmlElementDepth (std::string_view text);
 
 /** The deepest nesting of JSON arrays and objects, strings skipped; -1 when the text is
-    not UTF-8, brackets close that were never opened or a string is unterminated. */
+    not UTF-8, brackets close that were never opened, a string is unterminated or a whole
+    number is larger than 64 bits hold (the framework's parser would wrap it into another). */
 int jsonNestingDepth (std::string_view text);
 
 /** Nesting accepted by the readers of settings, presets, plug-in states and shared

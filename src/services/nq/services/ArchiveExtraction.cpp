@@ -1,5 +1,7 @@
 #include "nq/services/ArchiveExtraction.h"
 
+#include <cstring>
+
 namespace nq::services
 {
 namespace
@@ -11,6 +13,10 @@ ExtractionOutcome refused (const juce::String& why) { return { ExtractionOutcome
 /** The entry's path split into components, or empty when it is absolute or escapes. */
 juce::StringArray safeComponents (const juce::String& storedName)
 {
+    // A name that is not UTF-8 is refused before the framework's string functions walk it: they
+    // read its broken sequences past their end.
+    if (const auto* raw = storedName.toRawUTF8(); !juce::CharPointer_UTF8::isValidString (raw, static_cast<int> (std::strlen (raw))))
+        return {};
     const auto name = storedName.replaceCharacter ('\\', '/');
     if (name.isEmpty() || name.startsWithChar ('/') || (name.length() > 1 && name[1] == ':') || name.containsChar (0))
         return {};
@@ -73,7 +79,9 @@ ExtractionOutcome extractArchive (juce::ZipFile& archive, const juce::File& targ
             return refused ("Path through a link refused: " + entry.filename);
 
         const auto target = targetFolder.getChildFile (parts.joinIntoString ("/"));
-        if (!target.isAChildOf (targetFolder))
+        // Compared as text: the framework's isAChildOf recurses once per folder level, and an entry's
+        // name made it overflow the stack.
+        if (!target.getFullPathName().startsWith (targetFolder.getFullPathName() + "/"))
             return refused ("Path outside the package refused: " + entry.filename);
 
         if (entry.filename.endsWithChar ('/') || entry.filename.endsWithChar ('\\'))

@@ -65,7 +65,8 @@ void PresetLibrary::loadFavourites()
     if (!favouritesFile.existsAsFile())
         return;
     const auto bytes = core::readRegularFile (favouritesFile.getFullPathName().toStdString(), 1024 * 1024, "Favourites");
-    if (!bytes)
+    // Text that is not UTF-8 is left unread: the framework's strings of it read past their end.
+    if (!bytes || !juce::CharPointer_UTF8::isValidString (bytes->data(), static_cast<int> (bytes->size())))
         return;
     const auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size())));
     for (const auto& line : lines)

@@ -71,6 +71,9 @@ bool MidiList::readSeparateTracksFromFile (const juce::File& file, juce::OwnedAr
 
     for (const auto* signature : midifile::eventsOfKind (midiFile, &juce::MidiMessage::isTimeSignatureMetaEvent))
     {
+        // A denominator past 2^5 (a 32nd) would overflow the shift that makes it: such a change is left out.
+        if (e->message.getMetaEventLength() < 2 || e->message.getMetaEventData()[1] > 5)
+            continue;
         int num = 4, den = 4;
         signature->getTimeSignatureInfo (num, den);
         numerators.add (num);

@@ -1,0 +1,72 @@
+// SFZ text with its includes and defines, loaded from disk as the sampler opens an instrument, then
+// played for one short block. Zero bytes split the input into the instrument ("main.sfz") and the
+// files it may include ("inc.sfz", "sub/inc.sfz"); two small samples lie beside them.
+#include "FuzzSupport.h"
+
+#include "nq/sfz/Sfizz.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <array>
+
+namespace
+{
+/** A short WAV of a ramp, with a loop, made once. */
+const juce::MemoryBlock& sampleBytes (int channels)
+{
+    static std::array<juce::MemoryBlock, 2> made;
+    auto& bytes = made[(size_t)channels - 1];
+    if (bytes.isEmpty())
+    {
+        juce::AudioBuffer<float> ramp (channels, 2000);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < ramp.getNumSamples(); ++i)
+                ramp.setSample (c, i, (float)i / 4000.0f);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::MemoryOutputStream (bytes, false), 48000.0, (unsigned)channels, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (ramp, 0, ramp.getNumSamples());
+    }
+    return bytes;
+}
+} // namespace
+
+NQ_FUZZ_TARGET
+{
+    nq::fuzz::setUp();
+    const auto folder = nq::fuzz::scratchFolder();
+    const auto text = nq::fuzz::textOf (data, size);
+    const char* names[] = { "main.sfz", "inc.sfz", "sub/inc.sfz" };
+    std::size_t start = 0;
+    for (int part = 0; part < 3 && start <= text.size(); ++part)
+    {
+        const auto end = part == 2 ? text.size() : std::min (text.find ('\0', start), text.size());
+        nq::fuzz::writeInput (names[part], text.substr (start, end - start));
+        start = end + 1;
+    }
+    const auto& mono = sampleBytes (1);
+    const auto& stereo = sampleBytes (2);
+    nq::fuzz::writeInput ("a.wav", { static_cast<const char*> (mono.getData()), mono.getSize() });
+    nq::fuzz::writeInput ("s/b.wav", { static_cast<const char*> (stereo.getData()), stereo.getSize() });
+
+    // One player loads instrument after instrument, as the sampler does; a new one per input would
+    // spend the time on its voices' buffers.
+    static auto& player = []() -> nq::sfz::Sfizz&
+    {
+        auto* made = new nq::sfz::Sfizz();
+        made->setSampleRate (48000.0f);
+        made->setSamplesPerBlock (64);
+        return *made;
+    }();
+    if (!player.loadSfzFile (folder.getChildFile ("main.sfz").getFullPathName().toStdString()))
+        return 0;
+    std::array<std::array<float, 64>, 2> channels {};
+    float* outputs[] = { channels[0].data(), channels[1].data() };
+    player.cc (0, 1, 100);
+    player.noteOn (0, 60, 100);
+    player.renderBlock (outputs, 64);
+    player.noteOff (0, 60, 0);
+    player.renderBlock (outputs, 64);
+    player.allSoundOff();
+    return 0;
+}

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) into
+# build-fuzz/ (or $NQ_FUZZ_BUILD_DIR) and runs each from its seed corpus for a short while.
+#   tools/fuzz.sh                 every target for $NQ_FUZZ_SECONDS (10) seconds
+#   tools/fuzz.sh sfz midi_file   only these targets
+#   tools/fuzz.sh --build-only    build, run nothing
+# $NQ_FUZZ_PARALLEL targets run at once (2).
+# A crash, a sanitizer report, an input slower than 2 s or one that takes more than 2 GB is a finding:
+# the script prints the input (path and base64) and fails. New inputs found go to the build folder's
+# corpus, never to the committed seeds (fuzz/make-seeds.sh makes those).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${NQ_FUZZ_BUILD_DIR:-$top/build-fuzz}
+jobs=${NQ_JOBS:-$(nproc)}
+seconds=${NQ_FUZZ_SECONDS:-10}
+parallel=${NQ_FUZZ_PARALLEL:-2}
+compiler=${NQ_FUZZ_CLANG:-clang-16}
+
+build_only=0
+targets=()
+for argument in "$@"; do
+  case "$argument" in
+    --build-only) build_only=1 ;;
+    *) targets+=("$argument") ;;
+  esac
+done
+
+CC=$compiler CXX=${compiler/clang/clang++} cmake -S "$top" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_FUZZ=ON >/dev/null
+cmake --build "$build" --target nq_fuzz_targets --parallel "$jobs"
+[ "$build_only" -eq 1 ] && exit 0
+
+if [ ${#targets[@]} -eq 0 ]; then
+  for program in "$build"/fuzz/fuzz_*; do
+    targets+=("$(basename "$program" | sed 's/^fuzz_//')")
+  done
+fi
+
+work="$build/fuzz-run"
+mkdir -p "$work"
+# The framework's leak checks at exit would report the singletons every program keeps to its end.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+symbolizer=$(command -v "llvm-symbolizer-${compiler#clang-}" || command -v llvm-symbolizer || true)
+[ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
+
+# run_target name: runs one target for the time given; 0 when it found nothing.
+run_target() {
+  local name=$1
+  local program="$build/fuzz/fuzz_$name"
+  local corpus="$work/corpus/$name" artefacts="$work/findings/$name" log="$work/$name.log"
+  rm -rf "$artefacts"
+  mkdir -p "$corpus" "$artefacts"
+  local seeds=()
+  [ -d "$top/fuzz/corpus/$name" ] && seeds=("$top/fuzz/corpus/$name")
+  local status=0
+  "$program" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$artefacts/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
+  local runs coverage
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)
+  if [ "$status" -ne 0 ] || [ -n "$(ls -A "$artefacts")" ]; then
+    echo "FINDING in fuzz_$name (exit $status); its log: $log"
+    tail -n 60 "$log"
+    for input in "$artefacts"/*; do
+      [ -f "$input" ] || continue
+      echo "Input: $input ($(stat -c %s "$input") bytes), base64:"
+      head -c 65536 "$input" | base64 -w 100
+    done
+    return 1
+  fi
+  echo "fuzz_$name: $runs executions, $coverage, no findings"
+}
+
+# Two targets at a time ($NQ_FUZZ_PARALLEL), the next started as soon as one ends; each prints its
+# report when it has ended.
+failed=0
+declare -A running=()
+finish_one() {
+  local finished=""
+  wait -n -p finished "${!running[@]}" || failed=1
+  cat "$work/${running[$finished]}.report"
+  unset "running[$finished]"
+}
+for name in "${targets[@]}"; do
+  run_target "$name" >"$work/$name.report" 2>&1 &
+  running[$!]=$name
+  if [ ${#running[@]} -ge "$parallel" ]; then finish_one; fi
+done
+while [ ${#running[@]} -gt 0 ]; do
+  finish_one
+done
+if [ "$failed" -ne 0 ]; then
+  echo "The fuzz targets found faults (above)."
+  exit 1
+fi
+echo "All fuzz targets ran without findings."
