@@ -72,7 +72,7 @@ bool MidiList::readSeparateTracksFromFile (const juce::File& file, juce::OwnedAr
     for (const auto* signature : midifile::eventsOfKind (midiFile, &juce::MidiMessage::isTimeSignatureMetaEvent))
     {
         // A denominator past 2^5 (a 32nd) would overflow the shift that makes it: such a change is left out.
-        if (e->message.getMetaEventLength() < 2 || e->message.getMetaEventData()[1] > 5)
+        if (signature->getMetaEventLength() < 2 || signature->getMetaEventData()[1] > 5)
             continue;
         int num = 4, den = 4;
         signature->getTimeSignatureInfo (num, den);
