@@ -18,7 +18,6 @@ AudioFileFormatManager::AudioFileFormatManager()
     writableFormats.registerFormat (new juce::OggVorbisAudioFormat(), false);
 }
 
-
 std::unique_ptr<juce::AudioFormatReader> AudioFileFormatManager::createReaderFor (const juce::File& file)
 {
     auto reader = openReader (file);
