@@ -25,8 +25,9 @@ for argument in "$@"; do
   esac
 done
 
+# clang warns of other things than GCC does; the build that holds warnings as errors is the GCC one.
 CC=$compiler CXX=${compiler/clang/clang++} cmake -S "$top" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_FUZZ=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_FUZZ=ON -DNQ_WARNINGS_AS_ERRORS=OFF >/dev/null
 cmake --build "$build" --target nq_fuzz_targets --parallel "$jobs"
 [ "$build_only" -eq 1 ] && exit 0
 

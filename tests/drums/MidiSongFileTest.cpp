@@ -91,9 +91,13 @@ TEST (MidiSongFile, NotesPastKey127AreLeftOut)
     ASSERT_TRUE (path.replaceWithData (fuzzed.data(), fuzzed.size()));
     const auto song = loadMidiSong (path);
     if (song.has_value())
+    {
         for (const auto& event : (*song)->events)
             if (event.message.isNoteOnOrOff())
+            {
                 EXPECT_LT (event.message.getNoteNumber(), 128);
+            }
+    }
 }
 
 TEST (MidiSongFile, AStrokeOnAKeyStillSoundingIsPrecededByItsNoteOff)
