@@ -88,6 +88,9 @@ juce::MidiMessageSequence withNoteOffsBeforeRestrikes (const juce::MidiMessageSe
         const auto& message = holder->message;
         if (message.isNoteOnOrOff())
         {
+            // A data byte past 127 is no key: such a note is left out, as no instrument has it.
+            if (message.getNoteNumber() > 127)
+                continue;
             auto& keys = sounding[static_cast<std::size_t> (message.getChannel() - 1) & 15];
             const auto key = static_cast<std::size_t> (message.getNoteNumber()) & 127;
             if (message.isNoteOn() && keys[key])
