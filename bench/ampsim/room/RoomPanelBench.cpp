@@ -7,6 +7,7 @@
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
+#include "nq/bench/SceneFrames.h"
 #include "nq/test/XDisplaySupport.h"
 
 #include "LargeRig.h"
@@ -20,25 +21,11 @@
 
 namespace
 {
+using nq::bench::printSpread;
+using nq::bench::pumpUntil;
 using Clock = std::chrono::steady_clock;
 using nq::ampsim::ui3d::RoomPanel;
 using nq::bench::routeLargeRig;
-
-template <typename Condition>
-bool pumpUntil (Condition condition)
-{
-    const double until = juce::Time::getMillisecondCounterHiRes() + 60000.0;
-    while (!condition() && juce::Time::getMillisecondCounterHiRes() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-    return condition();
-}
-
-void printSpread (const char* what, std::vector<double> values, const char* unit)
-{
-    std::sort (values.begin(), values.end());
-    std::printf ("%s: Median %.3f %s, schlechtester %.3f %s (%zu Werte)\n", what, values[values.size() / 2], unit, values.back(), unit,
-                 values.size());
-}
 
 void measurePicking (RoomPanel& panel)
 {
@@ -75,28 +62,8 @@ int measureFrames (RoomPanel& panel)
     std::printf ("Renderer: %s\n", view.getDeviceDescription().toRawUTF8());
     std::printf ("Raumansicht %d x %d px; bis zum ersten Bild: %.0f ms\n", view.getWidth(), view.getHeight(),
                  juce::Time::getMillisecondCounterHiRes() - opened);
-    std::vector<double> wall, cpu;
-    int fewestCalls = 1 << 30, mostCalls = 0;
-    for (int frame = 0; frame < 30; ++frame)
-    {
-        auto camera = view.getCamera();
-        camera.yaw += 0.002f * static_cast<float> (frame % 2 == 0 ? 1 : -1);
-        const int before = view.getFrameCount();
-        view.setCamera (camera, false);
-        if (!pumpUntil ([&]
-                        { return view.getFrameCount() > before; }))
-        {
-            std::printf ("Kein neues Bild nach einer Drehung\n");
-            return 1;
-        }
-        wall.push_back (view.getLastFrameMilliseconds());
-        cpu.push_back (view.getLastFrameCpuMilliseconds());
-        fewestCalls = std::min (fewestCalls, view.getLastDrawCalls());
-        mostCalls = std::max (mostCalls, view.getLastDrawCalls());
-    }
-    printSpread ("Bildzeit", wall, "ms");
-    printSpread ("CPU-Zeit des Zeichenfadens je Bild", cpu, "ms");
-    std::printf ("Zeichenaufrufe je Bild: %d bis %d\n", fewestCalls, mostCalls);
+    if (nq::bench::printTurnedFrames (view) != 0)
+        return 1;
     panel.removeFromDesktop();
     return 0;
 }
