@@ -6,6 +6,8 @@
 #include "nq/products/ProductStartCard.h"
 #include "nq/test/XDisplayAvailable.h"
 
+#include "nq/test/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -165,13 +167,15 @@ TEST_F (StartCardOnScreen, TheAboutButtonOpensTheAboutPanelBesideIt)
     editor.getStartCard().getCard().close();
 
     editor.getAboutButton().onClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
+    // The call-out box is launched through the message loop: wait for it, however busy the machine.
     juce::CallOutBox* box = nullptr;
-    for (auto* child : editor.getChildren())
-        if (auto* callOut = dynamic_cast<juce::CallOutBox*> (child))
-            box = callOut;
-    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (nq::test::waitUntil ([&]
+                                      {
+                                          for (auto* child : editor.getChildren())
+                                              if (auto* callOut = dynamic_cast<juce::CallOutBox*> (child))
+                                                  box = callOut;
+                                          return box != nullptr; }));
     bool holdsAboutPanel = false;
     for (auto* child : box->getChildren())
         holdsAboutPanel = holdsAboutPanel || dynamic_cast<nq::products::AboutPanel*> (child) != nullptr;
