@@ -136,6 +136,11 @@ public:
     juce::Component& getContent() noexcept { return content; }
 
 private:
+    /** Height of the top bar with brand, quality and presets. */
+    static constexpr int headerHeight = 40;
+    /** True when the editor runs in a program of its own, not in a host. */
+    static bool insideStandaloneApp();
+
     Module* selectedModule() const;
     void wireCircuitView();
     void destroyCircuitView();
