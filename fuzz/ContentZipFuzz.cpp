@@ -7,7 +7,7 @@
 #include "nq/drums/content/ContentArchive.h"
 #include "nq/drums/content/MeasurementLibrary.h"
 #include "nq/drums/kit/KitPieces.h"
-#include "nq/services/ArchiveExtraction.h"
+#include "nq/services/content/ArchiveExtraction.h"
 
 NQ_FUZZ_TARGET
 {

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "nq/products/player/MidiSong.h"
-#include "nq/services/SignatureService.h"
+#include "nq/services/timeline/SignatureService.h"
 #include "nq/te/model/MidiList.h"
 
 NQ_FUZZ_TARGET

@@ -5,8 +5,8 @@
 
 #include "nq/engine/ExpressionMap.h"
 #include "nq/plugins/i18n/SharedSettings.h"
-#include "nq/services/DrumMapService.h"
-#include "nq/services/MapFiles.h"
+#include "nq/services/midi/DrumMapService.h"
+#include "nq/services/midi/MapFiles.h"
 #include "nq/services/ShortcutService.h"
 #include "nq/te/core/PropertyStorage.h"
 

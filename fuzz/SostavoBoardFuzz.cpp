@@ -3,9 +3,9 @@
 // prepares a model, so no accepted number can break what is made of it.
 #include "FuzzSupport.h"
 
-#include "nq/piano/BodyResponse.h"
-#include "nq/piano/BoardFile.h"
-#include "nq/piano/Soundboard.h"
+#include "nq/piano/body/BodyResponse.h"
+#include "nq/piano/board/BoardFile.h"
+#include "nq/piano/body/Soundboard.h"
 
 NQ_FUZZ_TARGET
 {

@@ -1,7 +1,7 @@
 // Cost of the 3D studio: a scene build per model (the first one makes the model's meshes), the motion
 // of a tick, a tick of a microphone drag (which rebuilds the scene) and, under a display, the frame
 // time of the live view. Prints figures, judges nothing.
-#include "nq/piano/GrandPanel.h"
+#include "nq/piano/ui/GrandPanel.h"
 #include "nq/piano/PianoProcessor.h"
 #include "nq/test/XDisplaySupport.h"
 

@@ -1,7 +1,7 @@
-#include "nq/piano/BodyResponse.h"
-#include "nq/piano/BoardFile.h"
-#include "nq/piano/ChorusKernels.h"
-#include "nq/piano/PianoEngine.h"
+#include "nq/piano/body/BodyResponse.h"
+#include "nq/piano/board/BoardFile.h"
+#include "nq/piano/engine/ChorusKernels.h"
+#include "nq/piano/engine/PianoEngine.h"
 
 #include <benchmark/benchmark.h>
 

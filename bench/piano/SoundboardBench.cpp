@@ -1,5 +1,5 @@
-#include "nq/piano/BoardFile.h"
-#include "nq/piano/Soundboard.h"
+#include "nq/piano/board/BoardFile.h"
+#include "nq/piano/body/Soundboard.h"
 
 #include <benchmark/benchmark.h>
 

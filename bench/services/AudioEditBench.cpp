@@ -2,9 +2,9 @@
 // and pitch analysis and rendering on 3 minutes of a mono melody, as times and real-time factors.
 
 #include "nq/engine/EngineContext.h"
-#include "nq/services/AudioEditService.h"
-#include "nq/services/ClipService.h"
-#include "nq/services/ProjectService.h"
+#include "nq/services/clips/AudioEditService.h"
+#include "nq/services/clips/ClipService.h"
+#include "nq/services/project/ProjectService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/TrackUtilities.h"

@@ -2,9 +2,9 @@
 // 1,000 notes (median and worst of five runs), and the size of the file written.
 
 #include "nq/engine/EngineContext.h"
-#include "nq/services/ExportService.h"
-#include "nq/services/ProjectService.h"
-#include "nq/services/TrackService.h"
+#include "nq/services/export/ExportService.h"
+#include "nq/services/project/ProjectService.h"
+#include "nq/services/tracks/TrackService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/MidiClip.h"

@@ -3,9 +3,9 @@
 // lines of an hour take.
 
 #include "nq/engine/EngineContext.h"
-#include "nq/services/ProjectService.h"
-#include "nq/services/TimelineService.h"
-#include "nq/services/TrackService.h"
+#include "nq/services/project/ProjectService.h"
+#include "nq/services/timeline/TimelineService.h"
+#include "nq/services/tracks/TrackService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/TrackUtilities.h"

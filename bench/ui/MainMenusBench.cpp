@@ -3,8 +3,8 @@
 // and worst of several builds.
 #include "nq/services/ShortcutService.h"
 #include "nq/te/core/PropertyStorage.h"
-#include "nq/ui/Commands.h"
-#include "nq/ui/MainMenus.h"
+#include "nq/ui/window/Commands.h"
+#include "nq/ui/window/MainMenus.h"
 
 #include <algorithm>
 #include <chrono>

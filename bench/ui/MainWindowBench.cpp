@@ -9,7 +9,7 @@
 #include "nq/engine/EngineContext.h"
 #include "nq/test/TemporaryHome.h"
 #include "nq/test/XDisplaySupport.h"
-#include "nq/ui/ProjectWindow.h"
+#include "nq/ui/window/ProjectWindow.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

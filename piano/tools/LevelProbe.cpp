@@ -6,8 +6,8 @@
 // Run on purpose, then run sostavo_board_generator; both outputs are committed.
 //
 // No measurement of a real instrument is involved: this only levels our own model's keys.
-#include "nq/piano/BoardFile.h"
-#include "nq/piano/PianoEngine.h"
+#include "nq/piano/board/BoardFile.h"
+#include "nq/piano/engine/PianoEngine.h"
 
 #include <algorithm>
 #include <cmath>

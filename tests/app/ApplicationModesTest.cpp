@@ -2,7 +2,7 @@
 #include "nq/test/ScratchFolder.h"
 
 #include "nq/engine/EngineContext.h"
-#include "nq/services/ProjectService.h"
+#include "nq/services/project/ProjectService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/TrackUtilities.h"

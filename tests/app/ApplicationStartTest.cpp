@@ -1,8 +1,8 @@
 #include "nq/app/Application.h"
 #include "nq/engine/EngineContext.h"
-#include "nq/services/ProjectService.h"
+#include "nq/services/project/ProjectService.h"
 #include "nq/test/XDisplayAvailable.h"
-#include "nq/ui/NqLookAndFeel.h"
+#include "nq/ui/look/NqLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "EngineContextFixture.h"
 
 #include "nq/engine/EngineContext.h"
-#include "nq/services/AutosaveService.h"
-#include "nq/services/ProjectService.h"
+#include "nq/services/project/AutosaveService.h"
+#include "nq/services/project/ProjectService.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/core/PropertyStorage.h"
 

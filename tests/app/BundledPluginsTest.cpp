@@ -1,4 +1,4 @@
-#include "nq/services/BundledPlugins.h"
+#include "nq/services/plugins/BundledPlugins.h"
 
 #include "nq/test/ScratchFolder.h"
 

@@ -2,7 +2,7 @@
 
 #include "nq/engine/EngineContext.h"
 #include "nq/services/DiagnosticsService.h"
-#include "nq/services/ProjectService.h"
+#include "nq/services/project/ProjectService.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/TrackUtilities.h"
 

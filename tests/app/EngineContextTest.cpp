@@ -9,7 +9,7 @@
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/PropertyStorage.h"
-#include "nq/ui/TaskProgressWindow.h"
+#include "nq/ui/dialogs/TaskProgressWindow.h"
 
 #include "nq/test/ScratchFolder.h"
 

@@ -2,8 +2,8 @@
 #include "nq/test/ScratchFolder.h"
 
 #include "nq/engine/EngineContext.h"
-#include "nq/services/ProjectService.h"
-#include "nq/services/ProjectSettingsService.h"
+#include "nq/services/project/ProjectService.h"
+#include "nq/services/project/ProjectSettingsService.h"
 #include "nq/te/render/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/devices/DeviceManager.h"

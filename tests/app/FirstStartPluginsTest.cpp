@@ -1,9 +1,9 @@
 #include "nq/app/Application.h"
-#include "nq/services/PluginService.h"
+#include "nq/services/plugins/PluginService.h"
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/TemporaryHome.h"
-#include "nq/ui/PluginMenu.h"
-#include "nq/ui/ProjectWindow.h"
+#include "nq/ui/plugins/PluginMenu.h"
+#include "nq/ui/window/ProjectWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "nq/engine/EngineContext.h"
-#include "nq/services/PluginGroups.h"
-#include "nq/services/PluginService.h"
-#include "nq/services/ProjectService.h"
+#include "nq/services/plugins/PluginGroups.h"
+#include "nq/services/plugins/PluginService.h"
+#include "nq/services/project/ProjectService.h"
 #include "nq/te/core/PropertyStorage.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "EngineContextFixture.h"
 
 #include "nq/engine/EngineContext.h"
-#include "nq/services/ProjectService.h"
+#include "nq/services/project/ProjectService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/core/ProjectManager.h"

@@ -1,8 +1,8 @@
 #include "EngineContextFixture.h"
 
 #include "nq/engine/EngineContext.h"
-#include "nq/services/ProjectService.h"
-#include "nq/services/ProjectSettingsService.h"
+#include "nq/services/project/ProjectService.h"
+#include "nq/services/project/ProjectSettingsService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"

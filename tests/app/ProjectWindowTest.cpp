@@ -3,8 +3,8 @@
 #include "nq/te/model/Edit.h"
 #include "nq/test/WaitUntil.h"
 #include "nq/test/XDisplayAvailable.h"
-#include "nq/ui/ProjectWindow.h"
-#include "nq/ui/ThreadKeeper.h"
+#include "nq/ui/window/ProjectWindow.h"
+#include "nq/ui/window/ThreadKeeper.h"
 
 #include <gtest/gtest.h>
 

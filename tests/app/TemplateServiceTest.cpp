@@ -1,8 +1,8 @@
 #include "EngineContextFixture.h"
 
 #include "nq/engine/EngineContext.h"
-#include "nq/services/ProjectService.h"
-#include "nq/services/TemplateService.h"
+#include "nq/services/project/ProjectService.h"
+#include "nq/services/project/TemplateService.h"
 
 #include "nq/test/ScratchFolder.h"
 

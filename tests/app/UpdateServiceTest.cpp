@@ -2,7 +2,7 @@
 #include "nq/test/ScratchFolder.h"
 
 #include "nq/app/ReleaseManifestAddress.h"
-#include "nq/services/UpdateService.h"
+#include "nq/services/content/UpdateService.h"
 
 #include <NqDawTranslations.h>
 

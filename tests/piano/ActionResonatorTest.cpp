@@ -1,4 +1,4 @@
-#include "nq/piano/ActionResonator.h"
+#include "nq/piano/engine/ActionResonator.h"
 
 #include <gtest/gtest.h>
 

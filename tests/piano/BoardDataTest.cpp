@@ -1,5 +1,5 @@
-#include "nq/piano/BoardData.h"
-#include "nq/piano/BoardFile.h"
+#include "nq/piano/board/BoardData.h"
+#include "nq/piano/board/BoardFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>

@@ -1,4 +1,4 @@
-#include "nq/piano/BoardFile.h"
+#include "nq/piano/board/BoardFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

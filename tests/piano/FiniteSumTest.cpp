@@ -1,4 +1,4 @@
-#include "nq/piano/FiniteSum.h"
+#include "nq/piano/engine/FiniteSum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "nq/piano/GrandIcons.h"
-#include "nq/piano/GrandLookAndFeel.h"
+#include "nq/piano/ui/GrandIcons.h"
+#include "nq/piano/ui/GrandLookAndFeel.h"
 #include "nq/plugins/ui/Theme.h"
 
 #include "../ui/UiSnapshots.h"

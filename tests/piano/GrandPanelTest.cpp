@@ -1,6 +1,6 @@
 #include "PianoViewSupport.h"
 
-#include "nq/piano/GrandPanel.h"
+#include "nq/piano/ui/GrandPanel.h"
 
 #include "../ui3d/SceneViewTestSupport.h"
 

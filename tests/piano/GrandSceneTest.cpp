@@ -1,5 +1,5 @@
-#include "nq/piano/BoardFile.h"
-#include "nq/piano/GrandScene.h"
+#include "nq/piano/board/BoardFile.h"
+#include "nq/piano/ui3d/GrandScene.h"
 
 #include "nq/ui3d/MeshCache.h"
 #include "nq/ui3d/Textures.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/piano/ResponseJobs.h"
+#include "nq/piano/body/ResponseJobs.h"
 
 #include <deque>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "HeldJobs.h"
 
-#include "nq/piano/BodyResponse.h"
-#include "nq/piano/BoardFile.h"
-#include "nq/piano/InstrumentBody.h"
+#include "nq/piano/body/BodyResponse.h"
+#include "nq/piano/board/BoardFile.h"
+#include "nq/piano/body/InstrumentBody.h"
 
 #include <gtest/gtest.h>
 

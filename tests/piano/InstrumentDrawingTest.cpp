@@ -1,7 +1,7 @@
 #include "PianoViewSupport.h"
 
-#include "nq/piano/BoardFile.h"
-#include "nq/piano/InstrumentView.h"
+#include "nq/piano/board/BoardFile.h"
+#include "nq/piano/ui/InstrumentView.h"
 #include "nq/plugins/ui/Theme.h"
 
 #include "../ui/UiSnapshots.h"

@@ -1,5 +1,5 @@
-#include "nq/piano/ChorusKernels.h"
-#include "nq/piano/LongitudinalMotion.h"
+#include "nq/piano/engine/ChorusKernels.h"
+#include "nq/piano/engine/LongitudinalMotion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "HeldJobs.h"
 #include "PianoTestSupport.h"
 
-#include "nq/piano/BoardFile.h"
-#include "nq/piano/InstrumentBody.h"
-#include "nq/piano/OutputStage.h"
-#include "nq/piano/Soundboard.h"
+#include "nq/piano/board/BoardFile.h"
+#include "nq/piano/body/InstrumentBody.h"
+#include "nq/piano/engine/OutputStage.h"
+#include "nq/piano/body/Soundboard.h"
 
 #include <gtest/gtest.h>
 

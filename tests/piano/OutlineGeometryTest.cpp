@@ -1,4 +1,4 @@
-#include "nq/piano/OutlineGeometry.h"
+#include "nq/piano/ui3d/OutlineGeometry.h"
 
 #include <gtest/gtest.h>
 

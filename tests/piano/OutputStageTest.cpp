@@ -1,4 +1,4 @@
-#include "nq/piano/OutputStage.h"
+#include "nq/piano/engine/OutputStage.h"
 
 #include <gtest/gtest.h>
 

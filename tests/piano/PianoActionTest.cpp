@@ -1,6 +1,6 @@
 #include "PianoTestSupport.h"
 
-#include "nq/piano/PianoAction.h"
+#include "nq/piano/engine/PianoAction.h"
 
 #include <gtest/gtest.h>
 

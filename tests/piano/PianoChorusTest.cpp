@@ -1,6 +1,6 @@
-#include "nq/piano/ChorusKernels.h"
-#include "nq/piano/PianoChorus.h"
-#include "nq/piano/PianoKey.h"
+#include "nq/piano/engine/ChorusKernels.h"
+#include "nq/piano/engine/PianoChorus.h"
+#include "nq/piano/engine/PianoKey.h"
 
 #include <gtest/gtest.h>
 

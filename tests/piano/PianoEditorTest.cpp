@@ -1,8 +1,8 @@
 #include "PianoViewSupport.h"
 
-#include "nq/piano/GrandViewSettings.h"
-#include "nq/piano/InstrumentView.h"
-#include "nq/piano/PianoEditor.h"
+#include "nq/piano/ui3d/GrandViewSettings.h"
+#include "nq/piano/ui/InstrumentView.h"
+#include "nq/piano/ui/PianoEditor.h"
 #include "nq/plugins/ui/Choice.h"
 #include "nq/test/ScratchFolder.h"
 #include "nq/test/WaitUntil.h"

@@ -1,6 +1,6 @@
 #include "PianoViewSupport.h"
 
-#include "nq/piano/InstrumentView.h"
+#include "nq/piano/ui/InstrumentView.h"
 #include "nq/plugins/ui/PanelView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

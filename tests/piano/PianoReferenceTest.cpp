@@ -1,7 +1,7 @@
 #include "PianoTestSupport.h"
 #include "nq/test/RenderDifference.h"
 
-#include "nq/piano/ChorusKernels.h"
+#include "nq/piano/engine/ChorusKernels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "HeldJobs.h"
 
-#include "nq/piano/BodyResponse.h"
+#include "nq/piano/body/BodyResponse.h"
 #include "nq/piano/PianoProcessor.h"
 
 #include <gtest/gtest.h>

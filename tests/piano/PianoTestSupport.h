@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/piano/PianoEngine.h"
+#include "nq/piano/engine/PianoEngine.h"
 
 #include <algorithm>
 #include <cmath>

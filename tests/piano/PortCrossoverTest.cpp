@@ -1,6 +1,6 @@
-#include "nq/piano/PortCrossover.h"
+#include "nq/piano/body/PortCrossover.h"
 
-#include "nq/piano/ChorusKernels.h"
+#include "nq/piano/engine/ChorusKernels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "nq/piano/PortHighPass.h"
+#include "nq/piano/body/PortHighPass.h"
 
-#include "nq/piano/ChorusKernels.h"
+#include "nq/piano/engine/ChorusKernels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "nq/piano/ScaleDesign.h"
+#include "nq/piano/board/ScaleDesign.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "nq/piano/Soundboard.h"
+#include "nq/piano/body/Soundboard.h"
 
-#include "nq/piano/ChorusKernels.h"
-#include "nq/piano/PianoChorus.h"
+#include "nq/piano/engine/ChorusKernels.h"
+#include "nq/piano/engine/PianoChorus.h"
 
 #include <gtest/gtest.h>
 

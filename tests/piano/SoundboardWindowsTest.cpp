@@ -1,6 +1,6 @@
-#include "nq/piano/BoardFile.h"
-#include "nq/piano/ChorusKernels.h"
-#include "nq/piano/Soundboard.h"
+#include "nq/piano/board/BoardFile.h"
+#include "nq/piano/engine/ChorusKernels.h"
+#include "nq/piano/body/Soundboard.h"
 
 #include <gtest/gtest.h>
 

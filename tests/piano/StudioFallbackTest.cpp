@@ -1,7 +1,7 @@
 #include "PianoViewSupport.h"
 
-#include "nq/piano/GrandViewSettings.h"
-#include "nq/piano/PianoEditor.h"
+#include "nq/piano/ui3d/GrandViewSettings.h"
+#include "nq/piano/ui/PianoEditor.h"
 
 #include "../ui3d/SceneViewTestSupport.h"
 #include "nq/test/ChildProcess.h"

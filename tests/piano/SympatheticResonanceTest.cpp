@@ -1,7 +1,7 @@
 #include "PianoTestSupport.h"
 
-#include "nq/piano/ChorusKernels.h"
-#include "nq/piano/SympatheticResonance.h"
+#include "nq/piano/engine/ChorusKernels.h"
+#include "nq/piano/engine/SympatheticResonance.h"
 
 #include <gtest/gtest.h>
 

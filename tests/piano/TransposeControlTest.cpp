@@ -1,6 +1,6 @@
 #include "PianoViewSupport.h"
 
-#include "nq/piano/TransposeControl.h"
+#include "nq/piano/ui/TransposeControl.h"
 #include "nq/test/WaitUntil.h"
 
 using namespace nq::piano;

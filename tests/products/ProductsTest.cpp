@@ -4,7 +4,7 @@
 #include "nq/ampsim/editor/AmpSimEditor.h"
 #include "nq/drums/DrumsProcessor.h"
 #include "nq/drums/ui/DrumsEditor.h"
-#include "nq/piano/PianoEditor.h"
+#include "nq/piano/ui/PianoEditor.h"
 #include "nq/piano/PianoProcessor.h"
 #include "nq/products/ProductEditor.h"
 #include "nq/test/Fuzz.h"

@@ -2,7 +2,7 @@
 #include "nq/ampsim/editor/AmpSimEditor.h"
 #include "nq/drums/DrumsProcessor.h"
 #include "nq/drums/ui/DrumsEditor.h"
-#include "nq/piano/PianoEditor.h"
+#include "nq/piano/ui/PianoEditor.h"
 #include "nq/piano/PianoProcessor.h"
 #include "nq/test/WaitUntil.h"
 #include "nq/ui3d/SceneView.h"

@@ -1,6 +1,6 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/AutomationService.h"
+#include "nq/services/mixing/AutomationService.h"
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/model/VolumeAndPanPlugin.h"
 

@@ -1,8 +1,8 @@
 #include "ServicesFixture.h"
 
 #include "nq/test/BurstOnsets.h"
-#include "nq/services/AudioEditService.h"
-#include "nq/services/ClipService.h"
+#include "nq/services/clips/AudioEditService.h"
+#include "nq/services/clips/ClipService.h"
 #include "nq/te/render/AudioFileFormatManager.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/model/VolumeAndPanPlugin.h"

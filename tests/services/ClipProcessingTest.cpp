@@ -1,7 +1,7 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/AudioEditService.h"
-#include "nq/services/ClipService.h"
+#include "nq/services/clips/AudioEditService.h"
+#include "nq/services/clips/ClipService.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/render/TrackFreeze.h"
 #include "nq/te/model/WaveAudioClip.h"

@@ -2,8 +2,8 @@
 #include "nq/test/LogCapture.h"
 #include "nq/test/WavBytes.h"
 
-#include "nq/services/ClipService.h"
-#include "nq/services/TrackProperties.h"
+#include "nq/services/clips/ClipService.h"
+#include "nq/services/tracks/TrackProperties.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/render/TrackFreeze.h"

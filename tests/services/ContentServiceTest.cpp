@@ -1,8 +1,8 @@
 #include "nq/test/LocalHttpServer.h"
 #include "ServicesFixture.h"
 
-#include "nq/services/ArchiveExtraction.h"
-#include "nq/services/ContentService.h"
+#include "nq/services/content/ArchiveExtraction.h"
+#include "nq/services/content/ContentService.h"
 #include "nq/test/ScratchFolder.h"
 
 using nq::core::ErrorCode;

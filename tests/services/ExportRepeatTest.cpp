@@ -4,7 +4,7 @@
 
 #include "nq/plugins/PluginCatalog.h"
 #include "nq/plugins/effects/ExtraProcessors/ConvolutionReverbProcessor.h"
-#include "nq/services/ExportService.h"
+#include "nq/services/export/ExportService.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/hosting/PluginManager.h"

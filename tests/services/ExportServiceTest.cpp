@@ -1,6 +1,6 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/ExportService.h"
+#include "nq/services/export/ExportService.h"
 #include "nq/te/render/AudioFileFormatManager.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/render/LAMEManager.h"

@@ -1,9 +1,9 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/ExternalMidiService.h"
-#include "nq/services/TrackProperties.h"
-#include "nq/services/TrackService.h"
-#include "nq/services/TransportService.h"
+#include "nq/services/midi/ExternalMidiService.h"
+#include "nq/services/tracks/TrackProperties.h"
+#include "nq/services/tracks/TrackService.h"
+#include "nq/services/timeline/TransportService.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/MidiPatchBayPlugin.h"
 #include "nq/te/devices/OutputDevice.h"

@@ -1,10 +1,10 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/ContentService.h"
-#include "nq/services/LibraryService.h"
-#include "nq/services/PluginService.h"
-#include "nq/services/SamplerService.h"
-#include "nq/services/TrackService.h"
+#include "nq/services/content/ContentService.h"
+#include "nq/services/content/LibraryService.h"
+#include "nq/services/plugins/PluginService.h"
+#include "nq/services/tracks/SamplerService.h"
+#include "nq/services/tracks/TrackService.h"
 #include "nq/te/model/TrackUtilities.h"
 
 using nq::services::LibraryItem;

@@ -1,9 +1,9 @@
 #include "ServicesFixture.h"
 
 #include "nq/engine/EngineContext.h"
-#include "nq/services/DrumMapService.h"
-#include "nq/services/ExpressionMapService.h"
-#include "nq/services/TrackService.h"
+#include "nq/services/midi/DrumMapService.h"
+#include "nq/services/midi/ExpressionMapService.h"
+#include "nq/services/tracks/TrackService.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/model/PluginList.h"
 #include "nq/te/hosting/PluginManager.h"

@@ -1,7 +1,7 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/MarkerService.h"
-#include "nq/services/TransportService.h"
+#include "nq/services/timeline/MarkerService.h"
+#include "nq/services/timeline/TransportService.h"
 #include "nq/te/playback/TransportControl.h"
 
 using nq::services::MarkerService;

@@ -1,7 +1,7 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/ClipService.h"
-#include "nq/services/SignatureService.h"
+#include "nq/services/clips/ClipService.h"
+#include "nq/services/timeline/SignatureService.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/test/MidiBytes.h"
 

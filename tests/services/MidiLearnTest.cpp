@@ -1,6 +1,6 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/MidiLearnService.h"
+#include "nq/services/midi/MidiLearnService.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/model/MidiLearnState.h"
 #include "nq/te/model/ModelIDs.h"

@@ -1,7 +1,7 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/MixerService.h"
-#include "nq/services/PluginService.h"
+#include "nq/services/mixing/MixerService.h"
+#include "nq/services/plugins/PluginService.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/LevelMeterPlugin.h"
 #include "nq/te/model/MasterTrack.h"

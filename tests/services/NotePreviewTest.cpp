@@ -2,7 +2,7 @@
 #include "LoggingInstrument.h"
 #include "TestAudioDevice.h"
 
-#include "nq/services/NotePreviewService.h"
+#include "nq/services/midi/NotePreviewService.h"
 #include "nq/te/playback/EditPlaybackContext.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/playback/TransportControl.h"

@@ -4,8 +4,8 @@
 #include "nq/plugins/i18n/FoundationTranslations.h"
 #include "nq/plugins/i18n/Translator.h"
 
-#include "nq/services/AudioEditService.h"
-#include "nq/services/ClipService.h"
+#include "nq/services/clips/AudioEditService.h"
+#include "nq/services/clips/ClipService.h"
 #include "nq/te/render/TrackFreeze.h"
 #include "nq/te/model/WaveAudioClip.h"
 

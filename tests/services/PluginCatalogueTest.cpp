@@ -1,7 +1,7 @@
 #include "ServicesFixture.h"
 
 #include "nq/plugins/effects/TrimProcessor.h"
-#include "nq/services/PluginService.h"
+#include "nq/services/plugins/PluginService.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/PropertyStorage.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "nq/services/MixerService.h"
-#include "nq/services/PluginService.h"
+#include "nq/services/mixing/MixerService.h"
+#include "nq/services/plugins/PluginService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/ModelIDs.h"

@@ -1,7 +1,7 @@
 #include "HostedTestPlugin.h"
 #include "ServicesFixture.h"
 
-#include "nq/services/PluginService.h"
+#include "nq/services/plugins/PluginService.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/core/PropertyStorage.h"
 #include "nq/te/render/TrackFreeze.h"

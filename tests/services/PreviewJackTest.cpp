@@ -1,6 +1,6 @@
 #include "JackServicesTest.h"
 
-#include "nq/services/PreviewService.h"
+#include "nq/services/clips/PreviewService.h"
 #include "nq/test/WaitUntil.h"
 
 using nq::services::PreviewService;

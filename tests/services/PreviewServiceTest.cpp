@@ -1,8 +1,8 @@
 #include "ServicesFixture.h"
 #include "TestAudioDevice.h"
 
-#include "nq/services/PreviewService.h"
-#include "nq/services/WaveformService.h"
+#include "nq/services/clips/PreviewService.h"
+#include "nq/services/clips/WaveformService.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/PluginService.h"
-#include "nq/services/SamplerService.h"
-#include "nq/services/TrackProperties.h"
-#include "nq/services/TrackService.h"
+#include "nq/services/plugins/PluginService.h"
+#include "nq/services/tracks/SamplerService.h"
+#include "nq/services/tracks/TrackProperties.h"
+#include "nq/services/tracks/TrackService.h"
 #include "nq/sfz/Sfizz.h"
 
 #include <sys/stat.h>

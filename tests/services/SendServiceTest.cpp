@@ -1,7 +1,7 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/SendService.h"
-#include "nq/services/TrackService.h"
+#include "nq/services/mixing/SendService.h"
+#include "nq/services/tracks/TrackService.h"
 #include "nq/te/model/AuxSendPlugin.h"
 #include "nq/te/model/ModelIDs.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/engine/EngineContext.h"
-#include "nq/services/ProjectService.h"
+#include "nq/services/project/ProjectService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/test/ScratchFolder.h"

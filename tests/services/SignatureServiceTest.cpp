@@ -3,8 +3,8 @@
 #include <NqDawTranslations.h>
 #include "nq/plugins/i18n/FoundationTranslations.h"
 #include "nq/plugins/i18n/Translator.h"
-#include "nq/services/SignatureService.h"
-#include "nq/services/TimelineService.h"
+#include "nq/services/timeline/SignatureService.h"
+#include "nq/services/timeline/TimelineService.h"
 #include "nq/te/model/TempoSequence.h"
 
 using nq::services::ChordKind;

@@ -1,7 +1,7 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/MidiClipService.h"
-#include "nq/services/StepInputService.h"
+#include "nq/services/midi/MidiClipService.h"
+#include "nq/services/midi/StepInputService.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/devices/MidiKeyChangeDispatcher.h"
 

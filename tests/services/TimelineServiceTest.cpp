@@ -1,7 +1,7 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/TimeDisplay.h"
-#include "nq/services/TimelineService.h"
+#include "nq/services/timeline/TimeDisplay.h"
+#include "nq/services/timeline/TimelineService.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/core/PropertyStorage.h"
 #include "nq/te/model/TempoSequence.h"

@@ -1,9 +1,9 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/ClipService.h"
-#include "nq/services/MidiService.h"
-#include "nq/services/PluginService.h"
-#include "nq/services/TrackService.h"
+#include "nq/services/clips/ClipService.h"
+#include "nq/services/midi/MidiService.h"
+#include "nq/services/plugins/PluginService.h"
+#include "nq/services/tracks/TrackService.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/MidiClip.h"

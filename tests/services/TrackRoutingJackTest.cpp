@@ -1,6 +1,6 @@
 #include "JackServicesTest.h"
 
-#include "nq/services/TrackService.h"
+#include "nq/services/tracks/TrackService.h"
 #include "nq/te/devices/InputDevice.h"
 
 using nq::services::TrackService;

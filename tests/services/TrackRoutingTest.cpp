@@ -1,7 +1,7 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/MidiService.h"
-#include "nq/services/TrackService.h"
+#include "nq/services/midi/MidiService.h"
+#include "nq/services/tracks/TrackService.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/test/FakeAudioDevice.h"

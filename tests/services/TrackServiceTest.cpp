@@ -1,8 +1,8 @@
 #include "ServicesFixture.h"
 
-#include "nq/services/BakeLock.h"
-#include "nq/services/TrackProperties.h"
-#include "nq/services/TrackService.h"
+#include "nq/services/mixing/BakeLock.h"
+#include "nq/services/tracks/TrackProperties.h"
+#include "nq/services/tracks/TrackService.h"
 #include "nq/te/model/Clip.h"
 #include "nq/te/model/FolderTrack.h"
 #include "nq/te/model/MidiClip.h"

@@ -1,6 +1,6 @@
 #include "JackServicesTest.h"
 
-#include "nq/services/TransportService.h"
+#include "nq/services/timeline/TransportService.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/devices/EditInputDevices.h"
 #include "nq/te/core/Engine.h"

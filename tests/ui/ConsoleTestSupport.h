@@ -1,12 +1,12 @@
 #pragma once
 
-#include "nq/services/ExternalMidiService.h"
-#include "nq/services/MixerService.h"
-#include "nq/services/PluginService.h"
-#include "nq/services/RackService.h"
-#include "nq/services/SendService.h"
-#include "nq/services/TrackService.h"
-#include "nq/services/TransportService.h"
+#include "nq/services/midi/ExternalMidiService.h"
+#include "nq/services/mixing/MixerService.h"
+#include "nq/services/plugins/PluginService.h"
+#include "nq/services/mixing/RackService.h"
+#include "nq/services/mixing/SendService.h"
+#include "nq/services/tracks/TrackService.h"
+#include "nq/services/timeline/TransportService.h"
 #include "nq/test/Vst3Host.h"
 
 #include "ServicesFixture.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "nq/services/DrumMapService.h"
-#include "nq/services/MidiClipService.h"
-#include "nq/services/NotePreviewService.h"
-#include "nq/services/PluginService.h"
-#include "nq/services/SamplerService.h"
-#include "nq/services/TimelineService.h"
-#include "nq/services/TrackService.h"
-#include "nq/services/TransportService.h"
-#include "nq/ui/DrumEditor.h"
+#include "nq/services/midi/DrumMapService.h"
+#include "nq/services/midi/MidiClipService.h"
+#include "nq/services/midi/NotePreviewService.h"
+#include "nq/services/plugins/PluginService.h"
+#include "nq/services/tracks/SamplerService.h"
+#include "nq/services/timeline/TimelineService.h"
+#include "nq/services/tracks/TrackService.h"
+#include "nq/services/timeline/TransportService.h"
+#include "nq/ui/editors/DrumEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

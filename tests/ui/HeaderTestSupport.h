@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nq/services/TrackService.h"
-#include "nq/ui/MenuSeam.h"
+#include "nq/services/tracks/TrackService.h"
+#include "nq/ui/window/MenuSeam.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

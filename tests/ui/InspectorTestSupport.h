@@ -3,7 +3,7 @@
 #include "nq/te/core/Engine.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/test/BareProcessor.h"
-#include "nq/ui/Inspector.h"
+#include "nq/ui/mixer/Inspector.h"
 
 #include "ConsoleTestSupport.h"
 

@@ -2,15 +2,15 @@
 
 #include "LanesTestSupport.h"
 
-#include "nq/services/ClipService.h"
-#include "nq/services/ExpressionMapService.h"
-#include "nq/services/NotePreviewService.h"
-#include "nq/services/SignatureService.h"
-#include "nq/services/StepInputService.h"
-#include "nq/services/TrackService.h"
-#include "nq/services/TransportService.h"
-#include "nq/ui/KeyEditor.h"
-#include "nq/ui/MenuSeam.h"
+#include "nq/services/clips/ClipService.h"
+#include "nq/services/midi/ExpressionMapService.h"
+#include "nq/services/midi/NotePreviewService.h"
+#include "nq/services/timeline/SignatureService.h"
+#include "nq/services/midi/StepInputService.h"
+#include "nq/services/tracks/TrackService.h"
+#include "nq/services/timeline/TransportService.h"
+#include "nq/ui/editors/KeyEditor.h"
+#include "nq/ui/window/MenuSeam.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

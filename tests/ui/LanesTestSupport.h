@@ -2,9 +2,9 @@
 
 #include "ServicesFixture.h"
 
-#include "nq/services/MidiClipService.h"
-#include "nq/services/MidiControllerService.h"
-#include "nq/services/TimelineService.h"
+#include "nq/services/midi/MidiClipService.h"
+#include "nq/services/midi/MidiControllerService.h"
+#include "nq/services/timeline/TimelineService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,10 +2,10 @@
 
 #include "ServicesFixture.h"
 
-#include "nq/services/MidiClipService.h"
-#include "nq/services/TimelineService.h"
+#include "nq/services/midi/MidiClipService.h"
+#include "nq/services/timeline/TimelineService.h"
 #include "nq/test/LogCapture.h"
-#include "nq/ui/NoteGrid.h"
+#include "nq/ui/editors/NoteGrid.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

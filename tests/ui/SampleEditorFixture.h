@@ -1,13 +1,13 @@
 #pragma once
 
-#include "nq/services/AudioEditService.h"
-#include "nq/services/ClipService.h"
-#include "nq/services/PreviewService.h"
-#include "nq/services/TimelineService.h"
-#include "nq/services/TrackService.h"
-#include "nq/services/TransportService.h"
-#include "nq/services/WaveformService.h"
-#include "nq/ui/SampleEditor.h"
+#include "nq/services/clips/AudioEditService.h"
+#include "nq/services/clips/ClipService.h"
+#include "nq/services/clips/PreviewService.h"
+#include "nq/services/timeline/TimelineService.h"
+#include "nq/services/tracks/TrackService.h"
+#include "nq/services/timeline/TransportService.h"
+#include "nq/services/clips/WaveformService.h"
+#include "nq/ui/editors/SampleEditor.h"
 
 #include "ServicesFixture.h"
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "nq/services/ExternalMidiService.h"
-#include "nq/services/MixerService.h"
-#include "nq/services/PluginService.h"
-#include "nq/services/SendService.h"
-#include "nq/services/TrackProperties.h"
-#include "nq/services/TrackService.h"
-#include "nq/services/TransportService.h"
+#include "nq/services/midi/ExternalMidiService.h"
+#include "nq/services/mixing/MixerService.h"
+#include "nq/services/plugins/PluginService.h"
+#include "nq/services/mixing/SendService.h"
+#include "nq/services/tracks/TrackProperties.h"
+#include "nq/services/tracks/TrackService.h"
+#include "nq/services/timeline/TransportService.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/test/FakeAudioDevice.h"
-#include "nq/ui/TrackHeader.h"
+#include "nq/ui/lanes/TrackHeader.h"
 
 #include "HeaderTestSupport.h"
 #include "ServicesFixture.h"

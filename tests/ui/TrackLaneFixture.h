@@ -1,11 +1,11 @@
 #pragma once
 
-#include "nq/services/ClipService.h"
-#include "nq/services/MidiClipService.h"
-#include "nq/services/TimelineService.h"
-#include "nq/services/TrackService.h"
-#include "nq/services/WaveformService.h"
-#include "nq/ui/TrackLane.h"
+#include "nq/services/clips/ClipService.h"
+#include "nq/services/midi/MidiClipService.h"
+#include "nq/services/timeline/TimelineService.h"
+#include "nq/services/tracks/TrackService.h"
+#include "nq/services/clips/WaveformService.h"
+#include "nq/ui/lanes/TrackLane.h"
 
 #include "ServicesFixture.h"
 

@@ -4,7 +4,7 @@
 #include "WindowServices.h"
 
 #include "nq/test/XDisplayAvailable.h"
-#include "nq/ui/ProjectWindow.h"
+#include "nq/ui/window/ProjectWindow.h"
 
 #include <gtest/gtest.h>
 

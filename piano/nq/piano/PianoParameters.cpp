@@ -1,6 +1,6 @@
 #include "nq/piano/PianoProcessor.h"
 
-#include "nq/piano/ScaleDesign.h"
+#include "nq/piano/board/ScaleDesign.h"
 
 #include <cmath>
 

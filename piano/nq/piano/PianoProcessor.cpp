@@ -1,6 +1,6 @@
 #include "nq/piano/PianoProcessor.h"
 
-#include "nq/piano/FiniteSum.h"
+#include "nq/piano/engine/FiniteSum.h"
 
 #include "nq/products/InstrumentMidi.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "nq/piano/InstrumentBody.h"
-#include "nq/piano/OutputStage.h"
-#include "nq/piano/PianoEngine.h"
+#include "nq/piano/body/InstrumentBody.h"
+#include "nq/piano/engine/OutputStage.h"
+#include "nq/piano/engine/PianoEngine.h"
 
 #include "nq/products/player/MidiPlayback.h"
 #include "nq/products/presets/PresetManager.h"

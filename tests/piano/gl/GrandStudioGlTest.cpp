@@ -1,7 +1,7 @@
 #include "../PianoViewSupport.h"
 
-#include "nq/piano/GrandPanel.h"
-#include "nq/piano/PianoEditor.h"
+#include "nq/piano/ui/GrandPanel.h"
+#include "nq/piano/ui/PianoEditor.h"
 
 #include "../../ui/UiSnapshots.h"
 #include "../../ui3d/SceneViewTestSupport.h"

@@ -1,4 +1,4 @@
-#include "nq/piano/BoardFile.h"
+#include "nq/piano/board/BoardFile.h"
 #include "nq/piano/tools/BoardGenerator.h"
 
 #include <gtest/gtest.h>

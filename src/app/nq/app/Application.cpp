@@ -14,15 +14,15 @@
 #include "nq/plugins/i18n/FoundationTranslations.h"
 #include "nq/plugins/i18n/LanguageSetting.h"
 #include "nq/plugins/i18n/Translator.h"
-#include "nq/services/BundledPlugins.h"
+#include "nq/services/plugins/BundledPlugins.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/hosting/PluginManager.h"
-#include "nq/ui/ContentManagerDialog.h"
-#include "nq/ui/NqLookAndFeel.h"
-#include "nq/ui/ProjectWindow.h"
-#include "nq/ui/TaskProgressWindow.h"
-#include "nq/ui/ThreadKeeper.h"
+#include "nq/ui/dialogs/ContentManagerDialog.h"
+#include "nq/ui/look/NqLookAndFeel.h"
+#include "nq/ui/window/ProjectWindow.h"
+#include "nq/ui/dialogs/TaskProgressWindow.h"
+#include "nq/ui/window/ThreadKeeper.h"
 
 namespace nq::app
 {

@@ -3,8 +3,8 @@
 #include "nq/app/HeadlessOutput.h"
 
 #include "nq/core/FolderCopy.h"
-#include "nq/services/BakeService.h"
-#include "nq/services/ProjectService.h"
+#include "nq/services/mixing/BakeService.h"
+#include "nq/services/project/ProjectService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/core/TemporaryFileManager.h"

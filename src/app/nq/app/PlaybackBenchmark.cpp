@@ -4,11 +4,11 @@
 
 #include "nq/core/CpuSteal.h"
 #include "nq/engine/EngineContext.h"
-#include "nq/services/ProjectService.h"
+#include "nq/services/project/ProjectService.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/MissingItems.h"
 
-#include "nq/services/TransportService.h"
+#include "nq/services/timeline/TransportService.h"
 
 #include <algorithm>
 #include <cmath>

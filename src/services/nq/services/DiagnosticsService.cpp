@@ -1,6 +1,6 @@
 #include "nq/services/DiagnosticsService.h"
 
-#include "nq/services/ProjectService.h"
+#include "nq/services/project/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
 #include "nq/engine/EngineContext.h"

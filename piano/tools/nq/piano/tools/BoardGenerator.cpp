@@ -1,6 +1,6 @@
 #include "nq/piano/tools/BoardGenerator.h"
 
-#include "nq/piano/BoardData.h"
+#include "nq/piano/board/BoardData.h"
 #include "nq/piano/tools/BoardGeometry.h"
 #include "nq/piano/tools/BoardJsonWriter.h"
 #include "nq/piano/tools/BoardPhysics.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nq/piano/BoardData.h"
-#include "nq/piano/ScaleDesign.h"
+#include "nq/piano/board/BoardData.h"
+#include "nq/piano/board/ScaleDesign.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/piano/ScaleDesign.h"
+#include "nq/piano/board/ScaleDesign.h"
 
 #include <cstddef>
 

@@ -1,0 +1,214 @@
+#include "nq/piano/engine/ActionResonator.h"
+
+#include "nq/dsp/core/LaneMath.h"
+#include "nq/dsp/generators/RandomUnit.h"
+#include "nq/dsp/generators/Xorshift32.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace nq::piano
+{
+namespace
+{
+#pragma GCC diagnostic ignored "-Wpsabi"
+using dsp::lanes::Lanes;
+using dsp::lanes::load;
+using dsp::lanes::store;
+
+using dsp::lanes::laneSum;
+
+/** A draw as a signed value in [-1, 1]. */
+float signedDraw (std::uint32_t& x) noexcept
+{
+    x = dsp::generators::Xorshift32::advance (x);
+    return dsp::generators::toSignedFloat (x);
+}
+
+double spectrumDb (const ActionResonator::Design& d, double f) noexcept
+{
+    if (d.spectrum == nullptr || d.spectrumSize == 0)
+        return 0.0;
+    const auto* p = d.spectrum;
+    if (f <= p[0].first)
+        return p[0].second;
+    for (std::size_t k = 1; k < d.spectrumSize; ++k)
+        if (f <= p[k].first)
+            return p[k - 1].second + (p[k].second - p[k - 1].second) * std::log (f / p[k - 1].first) / std::log (p[k].first / p[k - 1].first);
+    return p[d.spectrumSize - 1].second;
+}
+} // namespace
+
+std::uint32_t ActionResonator::mixHash (std::uint32_t x) noexcept
+{
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+
+double ActionResonator::unitHash (std::uint32_t x) noexcept { return (double)mixHash (x) * 0x1p-32; }
+
+void ActionResonator::prepare (double sr, const Design& d) noexcept
+{
+    sampleRate = sr;
+    modeCount = std::clamp<std::size_t> (d.modeCount, 2, maxModes);
+    for (auto* a : { &frequency, &gain, &shape, &phase, &poleRe, &poleIm, &leftGain, &rightGain })
+        a->fill (0.0f);
+    tail = (std::int32_t) (d.lowDecay * 2.2 * sr);
+    const double n1 = (double)(modeCount - 1);
+    for (std::size_t j = 0; j < modeCount; ++j)
+    {
+        const auto o = (std::uint32_t) (977 * d.seed + 1 + 13 * (std::int32_t)j);
+        // Evenly spread modes with a jitter of up to 0.35 of a step, geometrically spaced in frequency.
+        const double u = std::clamp (((double)j + 0.7 * (unitHash (o) - 0.5)) / n1, 0.0, 1.0);
+        const double f = std::min (0.45 * sr, d.lowHz * std::pow (d.highHz / d.lowHz, u));
+        const double t60 = d.lowDecay * std::pow (d.highDecay / d.lowDecay, u);
+        const double r = std::exp (-6.907755278982137 / (t60 * sr));
+        frequency[j] = (float)f;
+        gain[j] = (float)std::pow (10.0, (spectrumDb (d, f) + 5.0 * (unitHash (o + 1) - 0.5)) / 20.0);
+        shape[j] = (float)(0.5 + 5.5 * unitHash (o + 2));
+        phase[j] = (float)(2.0 * std::numbers::pi * unitHash (o + 4));
+        const double w = 2.0 * std::numbers::pi * f / sr;
+        poleRe[j] = (float)(r * std::cos (w));
+        poleIm[j] = (float)(r * std::sin (w));
+        // Equal-power pan; dividing by w turns the output into a displacement-like signal.
+        const double P = 0.5 + 0.7 * (unitHash (o + 6) - 0.5);
+        leftGain[j] = (float)(std::sqrt (2.0 * (1.0 - P)) / w);
+        rightGain[j] = (float)(std::sqrt (2.0 * P) / w);
+    }
+    reset();
+}
+
+void ActionResonator::reset() noexcept
+{
+    stateRe.fill (0.0f);
+    stateIm.fill (0.0f);
+    force.fill (0.0f);
+    for (auto& v : voices)
+        v.active = false;
+    activeVoices = 0;
+    remaining = 0;
+}
+
+void ActionResonator::strike (const Contact& c) noexcept
+{
+    if (!(c.level > 0.0f) || modeCount == 0)
+        return;
+
+    std::size_t choice = maxVoices;
+    for (std::size_t k = 0; k < maxVoices; ++k)
+        if (!voices[k].active)
+        {
+            choice = k;
+            break;
+        }
+    if (choice == maxVoices)
+    {
+        // All busy: cut the oldest sounding contact.
+        choice = 0;
+        for (std::size_t k = 0; k < maxVoices; ++k)
+            if (voices[k].delay <= 0 && voices[k].age > voices[choice].age)
+                choice = k;
+    }
+    else
+    {
+        ++activeVoices;
+    }
+
+    auto& v = voices[choice];
+    v.active = true;
+    v.age = 0;
+    v.previous = 0.0f;
+    v.delay = (std::int32_t) (sampleRate * std::max (c.delay, 0.0));
+    v.length = std::max ((std::int32_t) (sampleRate * std::max (c.duration, 0.0)), (std::int32_t)4);
+    v.amplitude = c.level / (float)v.length;
+    v.noise = c.noise * std::sqrt ((float)v.length);
+    v.noiseState = ((c.seed | 1u) * 0x9E3779B1u) | 1u;
+
+    constexpr std::array<float, 3> bandWeight { 1.0f, 0.6f, 0.35f };
+    std::uint32_t x = c.seed | 1u;
+    for (std::size_t j = 0; j < modeCount; ++j)
+    {
+        const float s = std::sin ((float)std::numbers::pi * shape[j] * c.position + phase[j]);
+        const float m = (s < 0.0f ? -1.0f : (s > 0.0f ? 1.0f : 0.0f)) * (0.45f + 0.55f * std::abs (s));
+        const float variation = 0.7f + 0.3f * std::abs (signedDraw (x));
+        float e = 1.0f;
+        if (c.bands[0] > 0.0f)
+        {
+            e = 0.0f;
+            for (std::size_t k = 0; k < 3; ++k)
+                if (c.bands[k] > 0.0f)
+                {
+                    const float octaves = std::log2 (frequency[j] / c.bands[k]) / 0.17f;
+                    e = std::max (e, bandWeight[k] * std::exp (-0.5f * octaves * octaves));
+                }
+        }
+        v.modeAmplitude[j] = m * gain[j] * variation * e;
+    }
+    lastVoice = choice;
+    remaining = std::max (remaining, v.delay + v.length + tail);
+}
+
+void ActionResonator::process (std::span<float> left, std::span<float> right, float outGain) noexcept
+{
+    if (remaining <= 0)
+        return;
+    const std::size_t n = std::min (left.size(), right.size());
+    const std::size_t m = modeCount;
+    for (std::size_t s = 0; s < n; ++s)
+    {
+        if (activeVoices >= 1)
+        {
+            std::fill_n (force.begin(), m, 0.0f);
+            for (auto& v : voices)
+            {
+                if (!v.active)
+                    continue;
+                if (v.delay > 0)
+                {
+                    --v.delay;
+                    continue;
+                }
+                const auto k = v.age;
+                float e = 0.0f;
+                if (k < v.length)
+                {
+                    const float shapeValue = 1.0f - std::cos (2.0f * (float)std::numbers::pi * ((float)k + 0.5f) / (float)v.length);
+                    e = shapeValue * v.amplitude * (1.0f + v.noise * signedDraw (v.noiseState));
+                }
+                // The modes take the pulse's time derivative.
+                const float d = e - v.previous;
+                for (std::size_t j = 0; j < m; ++j)
+                    force[j] += d * v.modeAmplitude[j];
+                v.previous = e;
+                v.age = k + 1;
+                if (v.age > v.length)
+                {
+                    v.active = false;
+                    --activeVoices;
+                }
+            }
+            for (std::size_t j = 0; j < m; ++j)
+                stateRe[j] += force[j];
+        }
+        // Eight modes at a time; the modes past the count stay at rest with no gain.
+        Lanes l {}, r {};
+        for (std::size_t j = 0; j < m; j += 8)
+        {
+            const Lanes re = load (&stateRe[j]), im = load (&stateIm[j]), pr = load (&poleRe[j]), pi = load (&poleIm[j]);
+            const Lanes nextIm = re * pi + im * pr;
+            store (&stateRe[j], re * pr - im * pi);
+            store (&stateIm[j], nextIm);
+            l += nextIm * load (&leftGain[j]);
+            r += nextIm * load (&rightGain[j]);
+        }
+        left[s] += outGain * laneSum (l);
+        right[s] += outGain * laneSum (r);
+    }
+    remaining -= (std::int32_t)n;
+}
+} // namespace nq::piano

@@ -1,0 +1,143 @@
+// Bringing audio and MIDI files into the project as clips and takes.
+#include "nq/services/clips/ClipService.h"
+
+#include "nq/services/mixing/BakeLock.h"
+#include "nq/services/project/ProjectService.h"
+#include "nq/services/ServiceError.h"
+
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/MidiClip.h"
+#include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/WaveAudioClip.h"
+
+namespace nq::services
+{
+namespace
+{
+/** One list per note-bearing track of the file, in file order; empty when unreadable. */
+juce::OwnedArray<te::MidiList> readMidiTracks (const juce::File& file)
+{
+    juce::OwnedArray<te::MidiList> lists;
+    juce::Array<double> tempoBeats, bpms;
+    juce::Array<int> numerators, denominators;
+    double songLength = 0.0;
+    if (!te::MidiList::readSeparateTracksFromFile (file, lists, tempoBeats, bpms, numerators, denominators, songLength, false))
+        lists.clear();
+    for (int i = lists.size(); --i >= 0;)
+        if (lists[i]->getNotes().isEmpty())
+            lists.remove (i);
+    return lists;
+}
+
+juce::String pathOf (const juce::File& f) { return f.getFullPathName(); }
+
+/** An error naming the file and the reason unless the engine can read it as audio. */
+core::Result<void> checkReadable (te::Engine& engine, const juce::File& file)
+{
+    const te::AudioFile audio (engine, file);
+    if (audio.isValid())
+        return {};
+    return serviceError (core::ErrorCode::unsupportedContent, "The audio file is not readable: {path} ({reason})",
+                         { { "path", pathOf (file) }, { "reason", audio.getReadProblem() } });
+}
+} // namespace
+
+core::Result<juce::String> ClipService::importAudioFile (te::AudioTrack& track, const juce::File& file, double start)
+{
+    if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
+        return std::unexpected (unlocked.error());
+    project.beginUndoStep (TRANS ("Import audio file"));
+    auto* edit = project.getEdit();
+    if (edit == nullptr)
+        return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
+
+    // checked before it is copied: a refused file leaves nothing behind in the project
+    if (auto refused = checkReadable (edit->engine, file); !refused)
+        return std::unexpected (refused.error());
+    auto used = ensureInProject (file);
+    if (!used)
+        return std::unexpected (used.error());
+
+    const te::AudioFile audio (edit->engine, *used);
+    if (auto refused = checkReadable (edit->engine, *used); !refused)
+        return std::unexpected (refused.error());
+
+    const double at = start > 0.0 ? start : 0.0;
+    const te::ClipPosition position { { at, at + audio.getLength() }, 0.0 };
+    auto* clip = track.insertWaveClip (used->getFileNameWithoutExtension(), *used, position, false);
+    if (clip == nullptr)
+        return serviceError (core::ErrorCode::failed, "Could not create the clip.");
+    return clip->itemID.toString();
+}
+
+core::Result<void> ClipService::addTakeFromFile (const juce::String& id, const juce::File& file)
+{
+    if (auto unlocked = checkUnlocked ({ id }); !unlocked)
+        return unlocked;
+    auto* clip = dynamic_cast<te::WaveAudioClip*> (findClip (id));
+    if (clip == nullptr)
+        return serviceError (core::ErrorCode::invalidRequest, "Takes from files are only available for audio clips.");
+    if (!file.existsAsFile())
+        return serviceError (core::ErrorCode::notFound, "File not found: {path}", { { "path", pathOf (file) } });
+
+    // A file that is no audio would become a silent take while the call reports success.
+    if (auto refused = checkReadable (clip->edit.engine, file); !refused)
+        return std::unexpected (refused.error());
+    auto used = ensureInProject (file);
+    if (!used)
+        return std::unexpected (used.error());
+
+    project.beginUndoStep (TRANS ("Add take"));
+    if (clip->hasAnyTakes())
+    {
+        clip->addTake (*used);
+        return {};
+    }
+    clip->addTake (clip->getOriginalFile());
+    clip->addTake (*used);
+    clip->setCurrentTake (0);
+    return {};
+}
+
+int ClipService::countMidiTracks (const juce::File& file) { return readMidiTracks (file).size(); }
+
+core::Result<juce::String> ClipService::importMidiFile (te::AudioTrack& track, const juce::File& file, double start, int trackIndex)
+{
+    if (auto unlocked = bakeLock::checkClipsUnlocked (track); !unlocked)
+        return std::unexpected (unlocked.error());
+    auto* edit = project.getEdit();
+    if (edit == nullptr)
+        return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
+
+    const auto lists = readMidiTracks (file);
+    if (lists.isEmpty())
+        return serviceError (core::ErrorCode::unsupportedContent, "The MIDI file is not readable or has no notes: {path}",
+                             { { "path", pathOf (file) } });
+    if (trackIndex >= lists.size())
+        return serviceError (core::ErrorCode::invalidRequest, "The MIDI file does not have that many tracks.");
+
+    te::MidiList merged;
+    for (int i = 0; i < lists.size(); ++i)
+        if (trackIndex < 0 || i == trackIndex)
+            merged.addFrom (*lists[i], nullptr);
+    double contentBeats = 1.0;
+    for (auto* note : merged.getNotes())
+        contentBeats = std::max (contentBeats, note->getStartBeat() + note->getLengthBeats());
+
+    project.beginUndoStep (TRANS ("Import MIDI file"));
+    const double at = start > 0.0 ? start : 0.0;
+    auto& tempo = edit->getTempoSequence();
+    const double end = tempo.toTime (tempo.toBeats (at) + contentBeats);
+
+    auto name = file.getFileNameWithoutExtension();
+    if (trackIndex >= 0 && lists.size() > 1)
+        name << " " << (trackIndex + 1);
+
+    auto* clip = track.insertMIDIClip (name, { at, end }, nullptr);
+    if (clip == nullptr)
+        return serviceError (core::ErrorCode::failed, "Could not create the MIDI clip.");
+    clip->getSequence().addFrom (merged, edit->getUndoManagerPtr());
+    return clip->itemID.toString();
+}
+} // namespace nq::services

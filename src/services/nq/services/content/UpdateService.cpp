@@ -1,0 +1,177 @@
+#include "nq/services/content/UpdateService.h"
+
+#include <limits>
+#include <memory>
+
+namespace nq::services
+{
+namespace
+{
+constexpr int connectionTimeoutMs = 8000;
+constexpr int redirectsFollowed = 3;
+
+std::unexpected<core::Error> failTranslated (core::ErrorCode code, const char* englishText)
+{
+    return core::fail (code, juce::translate (englishText).toStdString());
+}
+
+// Every part between dots, empty ones included.
+juce::StringArray versionParts (const juce::String& text)
+{
+    juce::StringArray parts;
+    int start = 0;
+    for (;;)
+    {
+        const auto dot = text.indexOfChar (start, '.');
+        if (dot < 0)
+        {
+            parts.add (text.substring (start));
+            return parts;
+        }
+        parts.add (text.substring (start, dot));
+        start = dot + 1;
+    }
+}
+
+// The leading integer of a part (blanks skipped, optional sign); 0 when there are no digits.
+juce::int64 leadingInteger (const juce::String& part)
+{
+    auto p = part.getCharPointer();
+    while (p.isWhitespace())
+        ++p;
+
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    constexpr auto limit = std::numeric_limits<juce::int64>::max() / 10 - 10;
+    juce::int64 value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (value < limit)
+            value = value * 10 + (*p - '0');
+
+    return negative ? -value : value;
+}
+
+bool isUsableDownloadAddress (const juce::String& url)
+{
+    return url.startsWithIgnoreCase ("https://") && !url.containsAnyOf (" \t\r\n");
+}
+
+juce::String textMember (const juce::var& object, const char* name)
+{
+    return object.getProperty (name, {}).toString();
+}
+} // namespace
+
+UpdateService::UpdateService (juce::String address, juce::String version, juce::File file, juce::String platform)
+    : manifestAddress (std::move (address)),
+      currentVersion (std::move (version)),
+      settingsFile (std::move (file)),
+      platformName (std::move (platform))
+{
+}
+
+bool UpdateService::isAutomaticCheckEnabled() const
+{
+    if (settingsFile == juce::File())
+        return true;
+    return settingsFile.loadFileAsString().trim() != "aus";
+}
+
+void UpdateService::setAutomaticCheckEnabled (bool enabled)
+{
+    if (settingsFile == juce::File())
+        return;
+    settingsFile.getParentDirectory().createDirectory();
+    settingsFile.replaceWithText (enabled ? "an" : "aus");
+}
+
+bool UpdateService::isNewer (const juce::String& candidate, const juce::String& current)
+{
+    const auto candidateParts = versionParts (candidate.trim());
+    const auto currentParts = versionParts (current.upToFirstOccurrenceOf (" ", false, false).trim());
+
+    const auto count = juce::jmax (candidateParts.size(), currentParts.size());
+    for (int i = 0; i < count; ++i)
+    {
+        const auto candidateValue = i < candidateParts.size() ? leadingInteger (candidateParts[i]) : 0;
+        const auto currentValue = i < currentParts.size() ? leadingInteger (currentParts[i]) : 0;
+        if (candidateValue != currentValue)
+            return candidateValue > currentValue;
+    }
+    return false;
+}
+
+core::Result<UpdateInfo> UpdateService::parseManifest (const juce::String& manifestText, const juce::String& platform)
+{
+    const auto manifest = juce::JSON::parse (manifestText);
+    const auto releases = manifest.getProperty ("releases", {});
+
+    if (releases.isArray())
+    {
+        const auto platformKey = platform.upToFirstOccurrenceOf ("-", false, false);
+
+        std::optional<UpdateInfo> best;
+        juce::String bestFile;
+        for (const auto& release : *releases.getArray())
+        {
+            const auto version = textMember (release, "version");
+            const auto url = textMember (release, "url");
+            if (textMember (release, "platform") != platformKey || version.isEmpty() || !isUsableDownloadAddress (url))
+                continue;
+
+            // At equal versions an installer or package beats a plain archive.
+            const auto file = textMember (release, "file");
+            const bool better = !best.has_value() || isNewer (version, best->version) || (version == best->version && !file.endsWithIgnoreCase (".zip") && bestFile.endsWithIgnoreCase (".zip"));
+            if (better)
+            {
+                best = UpdateInfo { version, url, textMember (release, "published_at").substring (0, 10), {} };
+                bestFile = file;
+            }
+        }
+
+        if (!best.has_value())
+            return failTranslated (core::ErrorCode::notFound, "No version has been released for this platform yet.");
+        return *best;
+    }
+
+    UpdateInfo info { textMember (manifest, "version"), textMember (manifest, "url"),
+                      textMember (manifest, "date"), textMember (manifest, "channel") };
+    if (!manifest.isObject() || info.version.isEmpty() || info.url.isEmpty())
+        return failTranslated (core::ErrorCode::invalidRequest, "Update manifest incomplete (version and url expected).");
+    if (!isUsableDownloadAddress (info.url))
+        return failTranslated (core::ErrorCode::invalidRequest, "Update manifest names no https download address.");
+    return info;
+}
+
+core::Result<std::optional<UpdateInfo>> UpdateService::check() const
+{
+    if (manifestAddress.isEmpty())
+        return failTranslated (core::ErrorCode::unsupportedContent, "This build does not check for updates.");
+
+    int statusCode = 0;
+    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                             .withConnectionTimeoutMs (connectionTimeoutMs)
+                             .withNumRedirectsToFollow (redirectsFollowed)
+                             .withStatusCode (&statusCode);
+    const auto stream = juce::URL (manifestAddress).createInputStream (options);
+    if (stream == nullptr || statusCode > 399)
+        return failTranslated (core::ErrorCode::fileAccess, "Update server not reachable.");
+
+    const auto release = parseManifest (stream->readEntireStreamAsString(), platformName);
+    if (!release.has_value())
+    {
+        if (release.error().code == core::ErrorCode::notFound)
+            return std::optional<UpdateInfo>();
+        return std::unexpected (release.error());
+    }
+
+    if (isNewer (release->version, currentVersion))
+        return std::optional<UpdateInfo> (*release);
+    return std::optional<UpdateInfo>();
+}
+} // namespace nq::services

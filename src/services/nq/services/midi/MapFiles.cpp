@@ -1,0 +1,38 @@
+#include "nq/services/midi/MapFiles.h"
+
+#include "nq/core/GuardedRead.h"
+
+namespace nq::services::mapFiles
+{
+juce::String readText (const juce::File& file)
+{
+    auto bytes = core::readRegularFile (file.getFullPathName().toStdString(), maxMapFileBytes, "Map");
+    if (!bytes || !core::checkJsonNesting (*bytes, core::maxStoredNesting, "Map"))
+        return {};
+    return juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size()));
+}
+
+std::vector<std::pair<juce::File, juce::String>> readJsonFiles (const juce::File& folder)
+{
+    std::vector<std::pair<juce::File, juce::String>> result;
+    if (!folder.isDirectory())
+        return result;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.json", juce::File::findFiles))
+    {
+        auto text = readText (entry.getFile());
+        if (text.isNotEmpty())
+            result.emplace_back (entry.getFile(), std::move (text));
+    }
+    return result;
+}
+
+juce::File freeFileFor (const juce::File& folder, const juce::String& name)
+{
+    return folder.getNonexistentChildFile (juce::File::createLegalFileName (name), ".json", false);
+}
+
+bool writeText (const juce::File& file, const juce::String& text)
+{
+    return file.replaceWithText (text, false, false, "\r\n");
+}
+} // namespace nq::services::mapFiles

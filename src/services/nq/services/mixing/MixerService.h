@@ -1,0 +1,118 @@
+#pragma once
+
+#include "nq/services/project/EditTreeWatch.h"
+#include "nq/services/ServiceListeners.h"
+#include "nq/services/project/ProjectService.h"
+
+#include "nq/core/Error.h"
+#include "nq/te/playback/LevelMeasurer.h"
+#include "nq/te/model/Plugin.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace nq::te
+{
+class AudioTrack;
+class ExternalPlugin;
+} // namespace nq::te
+
+namespace nq::services
+{
+/** Fader level, pan, trim, phase and peak meters of the open project's tracks and master.
+    Level and pan live on each track's volume plug-in, trim and phase on the built-in trim
+    plug-in that is inserted the first time the user sets one of them. Message thread only. */
+class MixerService : private ProjectService::Listener
+    , private juce::ValueTree::Listener
+    , private juce::AsyncUpdater
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** A level or pan changed; several changes in one message-loop turn give one call. */
+        virtual void mixerChanged() = 0;
+    };
+
+    enum class MixParameter
+    {
+        Volume = 0,
+        Pan = 1
+    };
+
+    /** Peak levels in dB since the previous read; -100 for silence or no meter. */
+    struct Levels
+    {
+        float left = -100.0f, right = -100.0f;
+    };
+
+    explicit MixerService (ProjectService& projectService);
+    ~MixerService() override;
+
+    MixerService (const MixerService&) = delete;
+    MixerService& operator= (const MixerService&) = delete;
+
+    float getVolumeDb (te::AudioTrack&) const;
+    void setVolumeDb (te::AudioTrack&, float dB);
+    float getPan (te::AudioTrack&) const;
+    /** Held to -1..1. */
+    void setPan (te::AudioTrack&, float pan);
+    /** Marks the start and end of a fader or pan drag for automation recording. */
+    void beginGesture (te::AudioTrack&, MixParameter);
+    void endGesture (te::AudioTrack&, MixParameter);
+
+    float getMasterVolumeDb() const;
+    void setMasterVolumeDb (float dB);
+
+    te::ExternalPlugin* findTrim (te::AudioTrack&) const;
+    /** The track's trim plug-in, inserted after its last instrument when it has none. */
+    core::Result<te::ExternalPlugin*> ensureTrim (te::AudioTrack&);
+    float getTrimDb (te::AudioTrack&) const;
+    bool isPhaseInverted (te::AudioTrack&) const;
+    /** Held to -24..+24 dB. */
+    core::Result<void> setTrimDb (te::AudioTrack&, float dB);
+    core::Result<void> setPhaseInverted (te::AudioTrack&, bool inverted);
+
+    /** The peaks since the previous read of this track (by any caller). Allocates nothing once
+        the track has been read before. */
+    Levels getLevels (te::AudioTrack&);
+    Levels getMasterLevels();
+
+    void addListener (Listener& listener) { listeners.add (listener); }
+    void removeListener (Listener& listener) { listeners.remove (listener); }
+
+private:
+    /** One registered reader of a measurer. It holds the plug-in that owns the measurer, so the
+        measurer outlives the registration even when the track goes. */
+    class MeterClient
+    {
+    public:
+        MeterClient (te::Plugin::Ptr owner, te::LevelMeasurer&);
+        ~MeterClient();
+        MeterClient (const MeterClient&) = delete;
+        MeterClient& operator= (const MeterClient&) = delete;
+
+        te::Plugin::Ptr owner;
+        te::LevelMeasurer& measurer;
+        te::LevelMeasurer::Client client;
+    };
+
+    // Keyed by the track's item id (the master by the invalid id), so a read builds no key text.
+    MeterClient* meterClientFor (std::uint64_t key, te::Plugin* meterPlugin);
+    static Levels readLevels (MeterClient&);
+
+    void projectChanged() override;
+    void handleAsyncUpdate() override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+
+    ProjectService& project;
+    EditTreeWatch editTree { *this };
+    std::map<std::uint64_t, std::unique_ptr<MeterClient>> meterClients;
+    ServiceListeners<Listener> listeners { &Listener::mixerChanged };
+};
+} // namespace nq::services

@@ -1,0 +1,215 @@
+// Creating, opening, saving and copying projects: the operations of the project service that
+// write or read whole project folders.
+#include "nq/services/project/ProjectService.h"
+
+#include "nq/services/mixing/BakeLock.h"
+#include "nq/services/project/EditState.h"
+#include "nq/services/ServiceError.h"
+
+#include "nq/engine/EngineContext.h"
+#include "nq/te/model/MissingItems.h"
+#include "nq/te/model/AudioTrack.h"
+#include "nq/te/model/Edit.h"
+#include "nq/te/model/EditFileOperations.h"
+#include "nq/te/model/SourceFileReference.h"
+#include "nq/te/model/TrackUtilities.h"
+
+namespace nq::services
+{
+namespace
+{
+const juce::String editFileSuffix { ".tracktionedit" };
+
+// Points every `source` that names an existing file inside the old project folder at the
+// same place in the new one (relative to it), so the copy plays its own audio files.
+void relinkSources (juce::ValueTree node, const te::Edit& edit, const juce::File& oldFolder, const juce::File& newFolder)
+{
+    static const juce::Identifier source { "source" };
+
+    if (node.hasProperty (source))
+    {
+        const auto file = te::SourceFileReference::findFileFromString (edit, node[source].toString());
+        if (file.existsAsFile())
+        {
+            const auto mapped = file.isAChildOf (oldFolder) ? newFolder.getChildFile (file.getRelativePathFrom (oldFolder))
+                                                            : file;
+            node.setProperty (source,
+                              mapped.isAChildOf (newFolder) ? mapped.getRelativePathFrom (newFolder) : mapped.getFullPathName(),
+                              nullptr);
+        }
+    }
+
+    for (auto child : node)
+        relinkSources (child, edit, oldFolder, newFolder);
+}
+
+void removeAudioClips (juce::ValueTree node)
+{
+    for (int i = node.getNumChildren(); --i >= 0;)
+    {
+        auto child = node.getChild (i);
+        if (child.hasType ("AUDIOCLIP"))
+            node.removeChild (i, nullptr);
+        else
+            removeAudioClips (child);
+    }
+}
+
+core::Result<void> writeCopy (const juce::ValueTree& copy, const juce::File& target)
+{
+    return te::writeStateToFileAtomically (copy, target);
+}
+} // namespace
+
+core::Result<void> ProjectService::createProject (const juce::File& parentFolder, const juce::String& name)
+{
+    if (auto checked = checkProjectName (name); !checked)
+        return checked;
+
+    const auto folder = parentFolder.getChildFile (name);
+    if (folder.exists())
+        return serviceError (core::ErrorCode::invalidRequest, "A folder \"{path}\" already exists.",
+                             { { "path", folder.getFullPathName() } });
+
+    if (!folder.getChildFile ("Audio").createDirectory())
+        return serviceError (core::ErrorCode::fileAccess, "Could not create the project folder: {path}",
+                             { { "path", folder.getFullPathName() } });
+
+    const auto newEditFile = folder.getChildFile (name + editFileSuffix);
+    auto newEdit = te::createEmptyEdit (engineContext.getEngine(), newEditFile);
+    for (auto* track : te::getAudioTracks (*newEdit))
+        newEdit->deleteTrack (track);
+    newEdit->getUndoManager().clearUndoHistory();
+
+    setEdit (std::move (newEdit), newEditFile);
+    return saveProject();
+}
+
+core::Result<void> ProjectService::createProjectFromTemplate (const juce::File& parentFolder, const juce::String& name,
+                                                              const juce::File& templateFile)
+{
+    if (!templateFile.existsAsFile())
+        return serviceError (core::ErrorCode::notFound, "Template not found: {path}",
+                             { { "path", templateFile.getFullPathName() } });
+
+    if (auto checked = checkProjectName (name); !checked)
+        return checked;
+
+    const auto folder = parentFolder.getChildFile (name);
+    if (folder.exists())
+        return serviceError (core::ErrorCode::invalidRequest, "A folder \"{path}\" already exists.",
+                             { { "path", folder.getFullPathName() } });
+
+    const auto newEditFile = folder.getChildFile (name + editFileSuffix);
+    if (!folder.getChildFile ("Audio").createDirectory() || !templateFile.copyFileTo (newEditFile))
+        return serviceError (core::ErrorCode::fileAccess, "Could not create the project: {path}",
+                             { { "path", folder.getFullPathName() } });
+
+    return openProject (newEditFile);
+}
+
+core::Result<void> ProjectService::openProject (const juce::File& fileToOpen)
+{
+    if (auto checked = checkProjectFile (fileToOpen); !checked)
+        return checked;
+
+    // The open project stays when the file is refused; the file itself is only read.
+    auto loaded = te::readEditFile (engineContext.getEngine(), fileToOpen, te::Edit::forEditing);
+    if (!loaded)
+    {
+        juce::Logger::writeToLog (juce::String::fromUTF8 (loaded.error().message.c_str()));
+        // Content the program does not take (more tracks than it can play, damage) says why.
+        if (loaded.error().code == core::ErrorCode::unsupportedContent)
+            return std::unexpected (loaded.error());
+        return serviceError (core::ErrorCode::fileAccess, "Could not read the project file: {path}",
+                             { { "path", fileToOpen.getFullPathName() } });
+    }
+
+    setEdit (std::move (*loaded), fileToOpen);
+    for (const auto& item : te::findMissingItems (*edit)) // the project still opens; the log says what is silent
+        juce::Logger::writeToLog ("Fehlt: " + item.describe());
+    return {};
+}
+
+core::Result<void> ProjectService::saveProject()
+{
+    if (edit == nullptr)
+        return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
+
+    if (edit->hasChangedSinceSaved() && editFile.existsAsFile())
+    {
+        const auto backup = makeBackupFile (editFile, {});
+        if (!backup.getParentDirectory().createDirectory() || !editFile.copyFileTo (backup))
+            return serviceError (core::ErrorCode::fileAccess, "Could not create the backup: {path}",
+                                 { { "path", backup.getFullPathName() } });
+    }
+
+    // The save call's own answer counts too: an unchanged edit whose write failed must not pass.
+    const bool written = te::EditFileOperations (*edit).save (false, true, false);
+    if (!written || !editFile.existsAsFile() || edit->hasChangedSinceSaved())
+        return serviceError (core::ErrorCode::fileAccess, "Could not save the project: {path}",
+                             { { "path", editFile.getFullPathName() } });
+
+    autosaveFileFor (editFile).deleteFile();
+    pruneBackups (editFile);
+    return {};
+}
+
+core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder, const juce::String& name)
+{
+    if (edit == nullptr)
+        return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
+
+    if (auto checked = checkProjectName (name); !checked)
+        return checked;
+
+    const auto newFolder = parentFolder.getChildFile (name);
+    if (newFolder.exists())
+        return serviceError (core::ErrorCode::invalidRequest, "A folder \"{path}\" already exists.",
+                             { { "path", newFolder.getFullPathName() } });
+
+    const auto oldFolder = getProjectFolder();
+    const auto oldAudio = oldFolder.getChildFile ("Audio");
+    const auto newAudio = newFolder.getChildFile ("Audio");
+    if (!newAudio.createDirectory() || (oldAudio.isDirectory() && !oldAudio.copyDirectoryTo (newAudio)))
+        return serviceError (core::ErrorCode::fileAccess, "Could not copy the audio files to: {path}",
+                             { { "path", newAudio.getFullPathName() } });
+
+    auto copy = upToDateState (*edit).createCopy();
+    copy.removeProperty ("projectID", nullptr);
+    relinkSources (copy, *edit, oldFolder, newFolder);
+
+    const auto newEditFile = newFolder.getChildFile (name + editFileSuffix);
+    if (!writeCopy (copy, newEditFile))
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the project: {path}",
+                             { { "path", newEditFile.getFullPathName() } });
+
+    return openProject (newEditFile);
+}
+
+core::Result<void> ProjectService::writeTemplate (const juce::File& templateFile)
+{
+    if (edit == nullptr)
+        return serviceError (core::ErrorCode::invalidRequest, "No project is open.");
+    // A template keeps no audio, so a baked track's frozen chain could not be played from it.
+    for (auto* track : te::getAudioTracks (*edit))
+        if (bakeLock::isBaked (*track))
+            return serviceError (core::ErrorCode::invalidRequest,
+                                 "Track \"{name}\" is baked. Unbake it first, then save as a template.",
+                                 { { "name", track->getName() } });
+
+    const auto folder = templateFile.getParentDirectory();
+    if (!folder.createDirectory())
+        return serviceError (core::ErrorCode::fileAccess, "Template folder is missing: {path}",
+                             { { "path", folder.getFullPathName() } });
+
+    auto copy = upToDateState (*edit).createCopy();
+    copy.removeProperty ("projectID", nullptr);
+    removeAudioClips (copy);
+
+    if (!writeCopy (copy, templateFile))
+        return serviceError (core::ErrorCode::fileAccess, "Could not write the template: {path}",
+                             { { "path", templateFile.getFullPathName() } });
+    return {};
+}
+} // namespace nq::services

@@ -1,0 +1,341 @@
+#include "nq/ui/arrange/ArrangeView.h"
+
+#include "nq/services/mixing/AutomationService.h"
+#include "nq/services/timeline/TimelineService.h"
+#include "nq/services/tracks/TrackService.h"
+#include "nq/ui/lanes/AutomationHeader.h"
+#include "nq/ui/lanes/AutomationLane.h"
+#include "nq/ui/lanes/FolderHeader.h"
+#include "nq/ui/lanes/TrackHeader.h"
+#include "nq/ui/lanes/TrackLane.h"
+
+#include <algorithm>
+
+namespace nq::ui
+{
+ArrangeView::TrackRow::TrackRow() = default;
+ArrangeView::TrackRow::TrackRow (TrackRow&&) noexcept = default;
+ArrangeView::TrackRow& ArrangeView::TrackRow::operator= (TrackRow&&) noexcept = default;
+ArrangeView::TrackRow::~TrackRow() = default;
+
+ArrangeView::FolderRow::FolderRow() = default;
+ArrangeView::FolderRow::FolderRow (FolderRow&&) noexcept = default;
+ArrangeView::FolderRow& ArrangeView::FolderRow::operator= (FolderRow&&) noexcept = default;
+ArrangeView::FolderRow::~FolderRow() = default;
+
+ArrangeView::ArrangeView (Services services)
+    : trackService (services.trackService),
+      clipService (services.clipService),
+      midiClipService (services.midiClipService),
+      transportService (services.transportService),
+      timelineService (services.timelineService),
+      waveformService (services.waveformService),
+      mixerService (services.mixerService),
+      automationService (services.automationService),
+      signatureService (services.signatureService),
+      ruler (services.transportService, services.timelineService),
+      signatureTrack (services.signatureService, services.timelineService),
+      markerTrack (services.markerService, services.transportService, services.timelineService)
+{
+    settings.mapping.pixelsPerSecond = 20.0;
+
+    viewport.setViewedComponent (&rowsContainer, false);
+    viewport.setScrollBarsShown (true, false);
+    horizontalScrollBar.setAutoHide (false);
+    horizontalScrollBar.addListener (this);
+
+    addChildComponent (overviewBar);
+    overviewBar.onVisibleRangeChanged = [this] (double start, double end)
+    { showTimeRange (start, end); };
+    markerTrack.onError = [this] (const juce::String& message)
+    {
+        if (onError)
+            onError (message);
+    };
+
+    addAndMakeVisible (ruler);
+    addAndMakeVisible (signatureTrack);
+    addAndMakeVisible (markerTrack);
+    addAndMakeVisible (viewport);
+    addAndMakeVisible (horizontalScrollBar);
+
+    trackService.addListener (*this);
+    timelineService.addListener (*this);
+    automationService.addListener (*this);
+
+    rebuildRows();
+    startTimerHz (30);
+}
+
+ArrangeView::~ArrangeView()
+{
+    stopTimer();
+    horizontalScrollBar.removeListener (this);
+    automationService.removeListener (*this);
+    timelineService.removeListener (*this);
+    trackService.removeListener (*this);
+
+    rowOrder.clear();
+    trackRows.clear();
+    folderRows.clear();
+}
+
+//==============================================================================
+void ArrangeView::setTool (Tool tool)
+{
+    settings.tool = tool;
+
+    if (tool != Tool::range)
+        rangeSelection.reset();
+
+    applySettings();
+}
+
+void ArrangeView::setGridResolution (services::GridResolution grid)
+{
+    settings.grid = grid;
+    applySettings();
+}
+
+void ArrangeView::setSnapEnabled (bool shouldSnap)
+{
+    settings.snapEnabled = shouldSnap;
+    applySettings();
+}
+
+void ArrangeView::setTrackHeight (int height)
+{
+    trackHeight = std::clamp (height, minTrackHeight, maxTrackHeight);
+    layoutRows();
+}
+
+void ArrangeView::selectTrack (te::AudioTrack* track)
+{
+    selectedTrack = track;
+
+    for (auto& row : trackRows)
+        row.header->setSelected (track != nullptr && row.track == track);
+
+    if (onTrackSelected)
+        onTrackSelected (track);
+}
+
+void ArrangeView::setAutomationShown (te::AudioTrack& track, bool shown)
+{
+    if (shown)
+    {
+        automationShownTracks.insert (&track);
+
+        // The notification of the new lane rebuilds the rows with it shown.
+        if (automationService.getNumLanes (track) == 0)
+        {
+            automationService.addLane (track, {});
+            return;
+        }
+    }
+    else
+    {
+        automationShownTracks.erase (&track);
+    }
+
+    for (auto& row : trackRows)
+    {
+        if (row.track != &track)
+            continue;
+
+        row.automationShown = shown;
+        row.header->setAutomationShown (shown);
+
+        for (auto& automation : row.automationRows)
+        {
+            automation.header->setVisible (shown);
+            automation.lane->setVisible (shown);
+            automation.lane->setSettings (settings);
+            automation.lane->refresh();
+        }
+    }
+
+    layoutRows();
+}
+
+//==============================================================================
+juce::Array<te::AudioTrack*> ArrangeView::displayedTracks() const
+{
+    juce::Array<te::AudioTrack*> tracks;
+
+    for (const auto& entry : trackService.getTrackList())
+        if (entry.track != nullptr)
+            tracks.add (entry.track);
+
+    return tracks;
+}
+
+double ArrangeView::secondsAtLocalX (int x, bool snap) const
+{
+    auto seconds = (double)(x - headerWidth) / settings.mapping.pixelsPerSecond + settings.mapping.startSeconds;
+
+    if (!(seconds > 0.0))
+        seconds = 0.0;
+
+    if (snap && settings.snapEnabled)
+        seconds = timelineService.snapSeconds (seconds, settings.grid);
+
+    return seconds;
+}
+
+juce::Rectangle<int> ArrangeView::trackRowExtent (const TrackRow& row) const
+{
+    auto extent = row.lane->getBounds();
+
+    if (row.automationShown)
+        extent.setHeight (extent.getHeight() + automationRowHeight * (int)row.automationRows.size());
+
+    return extent;
+}
+
+int ArrangeView::rowIndexAtScreenY (int screenY) const
+{
+    for (size_t i = 0; i < trackRows.size(); ++i)
+    {
+        const auto extent = trackRowExtent (trackRows[i]);
+        const int top = rowsContainer.localPointToGlobal (extent.getPosition()).y;
+
+        if (screenY >= top && screenY < top + extent.getHeight())
+            return (int)i;
+    }
+
+    return -1;
+}
+
+juce::Array<te::AudioTrack*> ArrangeView::tracksBetween (int y1, int y2) const
+{
+    const int low = std::min (y1, y2);
+    const int high = std::max (y1, y2);
+    juce::Array<te::AudioTrack*> tracks;
+
+    for (const auto& row : trackRows)
+    {
+        const auto lane = getLocalArea (&rowsContainer, row.lane->getBounds());
+
+        if (lane.getY() <= high && lane.getBottom() > low)
+            tracks.add (row.track);
+    }
+
+    return tracks;
+}
+
+juce::Array<services::ClipInfo> ArrangeView::allClips() const
+{
+    juce::Array<services::ClipInfo> clips;
+
+    for (auto* track : trackService.getAudioTracks())
+        clips.addArray (trackService.getClips (*track));
+
+    return clips;
+}
+
+double ArrangeView::getContentEndSeconds() const
+{
+    double end = 0.0;
+
+    for (const auto& clip : allClips())
+        end = std::max (end, clip.start + clip.length);
+
+    return end;
+}
+
+int ArrangeView::getLaneWidth() const noexcept
+{
+    return std::max (getWidth() - headerWidth, 1);
+}
+
+//==============================================================================
+void ArrangeView::resized()
+{
+    const int w = getWidth();
+    const int h = std::min (w, headerWidth);
+    auto area = getLocalBounds();
+
+    auto takeTop = [&area] (int height)
+    { return area.removeFromTop (std::min (height, area.getHeight())); };
+
+    if (overviewBar.isVisible())
+        overviewBar.setBounds (takeTop (overviewHeight).withTrimmedLeft (h));
+
+    ruler.setBounds (takeTop (rulerHeight).withTrimmedLeft (h));
+    signatureTrack.setBounds (takeTop (signatureTrackHeight));
+    markerTrack.setBounds (takeTop (markerTrackHeight));
+    horizontalScrollBar.setBounds (area.removeFromBottom (std::min (scrollBarHeight, area.getHeight())).withTrimmedLeft (h));
+    viewport.setBounds (area);
+
+    layoutRows();
+    applySettings();
+}
+
+//==============================================================================
+void ArrangeView::tracksChanged()
+{
+    rebuildRows();
+}
+
+void ArrangeView::contentChanged()
+{
+    for (auto& row : trackRows)
+    {
+        row.header->refresh();
+        row.lane->refresh();
+    }
+
+    for (auto& row : folderRows)
+    {
+        row.header->refresh();
+        row.lane->refresh();
+    }
+
+    if (onTrackSelected)
+        onTrackSelected (selectedTrack);
+
+    pruneClipSelection();
+    layoutRows();
+    updateOverviewContent();
+    updateScrollBar();
+}
+
+void ArrangeView::automationChanged()
+{
+    const auto tracks = displayedTracks();
+
+    for (size_t i = 0; i < trackRows.size() && (int)i < tracks.size(); ++i)
+    {
+        auto& track = *tracks[(int)i];
+        const int lanes = automationService.getNumLanes (track);
+
+        if ((int)trackRows[i].automationRows.size() != lanes)
+        {
+            if (lanes == 0)
+                automationShownTracks.erase (&track);
+
+            rebuildRows();
+            return;
+        }
+    }
+}
+
+void ArrangeView::timelineChanged()
+{
+    ruler.repaint();
+
+    for (auto& row : trackRows)
+        row.lane->repaint();
+}
+
+//==============================================================================
+void ArrangeView::reportError (const core::Error& error)
+{
+    const auto message = juce::String::fromUTF8 (error.message.c_str());
+    juce::Logger::writeToLog ("Clip-Aktion fehlgeschlagen: " + message);
+
+    if (onError)
+        onError (message);
+}
+} // namespace nq::ui

@@ -1,0 +1,398 @@
+#pragma once
+
+#include "nq/core/Error.h"
+#include "nq/services/mixing/AutomationService.h"
+#include "nq/services/ServicesFwd.h"
+#include "nq/services/timeline/TimelineService.h"
+#include "nq/services/tracks/TrackService.h"
+#include "nq/ui/lanes/BakeAction.h"
+#include "nq/ui/lanes/ClipAction.h"
+#include "nq/ui/lanes/LaneSettings.h"
+#include "nq/ui/arrange/MarkerTrack.h"
+#include "nq/ui/arrange/OverviewBar.h"
+#include "nq/ui/arrange/RangeSelection.h"
+#include "nq/ui/arrange/SignatureTrack.h"
+#include "nq/ui/arrange/TimeRuler.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace nq::te
+{
+class AudioTrack;
+class FolderTrack;
+class Track;
+} // namespace nq::te
+
+namespace nq::ui
+{
+class TrackHeader;
+class TrackLane;
+class AutomationHeader;
+class AutomationLane;
+class FolderHeader;
+class FolderLane;
+
+/** The arrangement: the time line of track rows in the middle of the main window. From the top:
+    the overview bar (when shown), the time ruler, the signature and marker tracks, the scrolling
+    rows (a folder row per folder, a track row per track with its automation rows below it) and
+    the horizontal scroll bar. It owns its rows and rebuilds them whenever the track structure
+    changes, keeps the arrangement's selections and tells its owner what to do through the `on...`
+    callbacks. Message thread only. */
+class ArrangeView : public juce::Component
+    , public juce::FileDragAndDropTarget
+    , public juce::DragAndDropTarget
+    , private services::TrackService::Listener
+    , private services::AutomationService::Listener
+    , private services::TimelineService::Listener
+    , private juce::ScrollBar::Listener
+    , private juce::Timer
+{
+public:
+    /** What to do with the range selection; the range menu's item ids are these + 1. */
+    enum class RangeAction : std::int32_t
+    {
+        deleteLeavingGap = 0,
+        removeClosingGap = 1,
+        insertSilence = 2, // of the range's length, at its start
+        splitAtBoundaries = 3,
+        loopRange = 4, // set the loop to the range and switch looping on
+        clearSelection = 5
+    };
+
+    /** How a MIDI import treats a file tempo that differs from the project's. */
+    enum class MidiTempo : std::int32_t
+    {
+        Ask = 0, // ask through the tempo-question callback; without one, keep the project's tempo
+        UseFileTempo = 1, // apply the file's tempo at the drop time, then import
+        KeepProjectTempo = 2
+    };
+
+    /** The answer to the tempo question: true uses the file's tempo, false keeps the project's. */
+    static constexpr MidiTempo midiTempoForAnswer (bool useFileTempo) noexcept
+    {
+        return useFileTempo ? MidiTempo::UseFileTempo : MidiTempo::KeepProjectTempo;
+    }
+
+    /** The services the arrangement works with, filled by the main window from its own. */
+    struct Services
+    {
+        services::TrackService& trackService;
+        services::ClipService& clipService;
+        services::MidiClipService& midiClipService;
+        services::TransportService& transportService;
+        services::TimelineService& timelineService;
+        services::WaveformService& waveformService;
+        services::MixerService& mixerService;
+        services::AutomationService& automationService;
+        services::SignatureService& signatureService;
+        services::MarkerService& markerService;
+    };
+
+    //==============================================================================
+    // Rows.
+    struct AutomationRow
+    {
+        std::unique_ptr<AutomationHeader> header;
+        std::unique_ptr<AutomationLane> lane;
+    };
+
+    struct TrackRow
+    {
+        TrackRow();
+        TrackRow (TrackRow&&) noexcept;
+        TrackRow& operator= (TrackRow&&) noexcept;
+        ~TrackRow();
+
+        te::AudioTrack* track = nullptr;
+        std::unique_ptr<TrackHeader> header;
+        std::unique_ptr<TrackLane> lane;
+        std::vector<AutomationRow> automationRows; // in lane order
+        bool automationShown = false;
+        int depth = 0; // folder nesting, 0 at the top level
+    };
+
+    struct FolderRow
+    {
+        FolderRow();
+        FolderRow (FolderRow&&) noexcept;
+        FolderRow& operator= (FolderRow&&) noexcept;
+        ~FolderRow();
+
+        te::FolderTrack* folder = nullptr;
+        std::unique_ptr<FolderHeader> header;
+        std::unique_ptr<FolderLane> lane;
+        int depth = 0;
+    };
+
+    /** One entry of the display order: a folder row or a track row, by index into its list. */
+    struct RowSlot
+    {
+        bool isFolder = false;
+        int index = 0;
+    };
+
+    /** The rubber band being dragged in a lane, in view coordinates. */
+    struct Marquee
+    {
+        juce::Point<int> start;
+        juce::Point<int> current;
+        bool rangeMode = false; // builds the range selection instead of a clip selection
+    };
+
+    /** Where a dragged track or folder header would land. */
+    struct ReorderTarget
+    {
+        te::Track* beforeTrack = nullptr; // null without a folder: after the last row
+        te::FolderTrack* intoFolder = nullptr;
+        int lineY = 0; // view y of the insertion line
+        juce::Rectangle<int> folderArea; // view coordinates, drawn when going into a folder
+    };
+
+    /** The hover indication of a drag over the view. */
+    struct DropPreview
+    {
+        int rowIndex = -1; // into the track rows; -1 when new tracks would be made
+        double seconds = 0.0;
+        juce::String label; // empty: the default text chosen when painting
+    };
+
+    /** The track kinds a drop is for. */
+    enum class DropKind
+    {
+        audio,
+        instrument
+    };
+
+    static constexpr int headerWidth = 220;
+    static constexpr int indentPerDepth = 14;
+    static constexpr int folderRowHeight = 34;
+    static constexpr int automationRowHeight = 60;
+    static constexpr int defaultTrackHeight = 72;
+    static constexpr int minTrackHeight = 56;
+    static constexpr int maxTrackHeight = 160;
+    static constexpr int overviewHeight = 30;
+    static constexpr int rulerHeight = 24;
+    static constexpr int signatureTrackHeight = 54;
+    static constexpr int markerTrackHeight = 20;
+    static constexpr int scrollBarHeight = 12;
+
+    static constexpr double minPixelsPerSecond = 2.0;
+    static constexpr double maxPixelsPerSecond = 2000.0;
+
+    explicit ArrangeView (Services);
+    ~ArrangeView() override;
+
+    //==============================================================================
+    // Callbacks to the owner; an empty one is skipped.
+    std::function<void (te::AudioTrack*)> onTrackSelected;
+    std::function<void (const juce::String& clipId)> onOpenMidiClip;
+    std::function<void (te::AudioTrack&, const juce::String& clipId)> onOpenAudioClip;
+    std::function<void (te::AudioTrack&)> onOpenInstrument;
+    std::function<void (te::AudioTrack&, BakeAction)> onBake;
+    std::function<void()> onClipSelectionChanged;
+    std::function<void (const juce::String& message)> onError;
+    std::function<void (const juce::String& fileName, double bpm, std::function<void (bool useFileTempo)> reply)>
+        onAskMidiTempo;
+    std::function<te::AudioTrack*(const juce::String& trackName)> onCreateInstrumentTrack;
+
+    //==============================================================================
+    // Settings, rows and selection of tracks.
+    void setTool (Tool);
+    void setGridResolution (services::GridResolution);
+    void setSnapEnabled (bool);
+    const LaneSettings& getSettings() const noexcept { return settings; }
+
+    void setTrackHeight (int);
+    int getTrackHeight() const noexcept { return trackHeight; }
+
+    te::AudioTrack* getSelectedTrack() const noexcept { return selectedTrack; }
+    void selectTrack (te::AudioTrack*);
+    void setAutomationShown (te::AudioTrack&, bool shown);
+
+    const std::vector<TrackRow>& getTrackRows() const noexcept { return trackRows; }
+    const std::vector<FolderRow>& getFolderRows() const noexcept { return folderRows; }
+    const std::vector<RowSlot>& getRowOrder() const noexcept { return rowOrder; }
+
+    /** The tracks the rows show, in row order (the folder entries left out). */
+    juce::Array<te::AudioTrack*> displayedTracks() const;
+    /** The time under a view x: never before 0, snapped when asked and snapping is on. */
+    double secondsAtLocalX (int x, bool snap) const;
+    /** The track row whose lane and shown automation rows hold the screen y, or -1. */
+    int rowIndexAtScreenY (int screenY) const;
+    /** The tracks whose lanes overlap the span between two view y values, in row order. */
+    juce::Array<te::AudioTrack*> tracksBetween (int y1, int y2) const;
+    /** The latest clip end of the project, 0 without clips. */
+    double getContentEndSeconds() const;
+    int getLaneWidth() const noexcept;
+
+    //==============================================================================
+    // Clip selection, rubber band, range and clip actions.
+    void selectClip (const juce::String& clipId, juce::ModifierKeys);
+    void clearClipSelection();
+    void selectAllClips();
+    void pruneClipSelection();
+    juce::StringArray getSelectedClipIds() const;
+    void pushClipSelectionToRows();
+
+    void marqueeStarted (juce::Point<int> screenPoint);
+    void marqueeMoved (juce::Point<int> screenPoint, juce::ModifierKeys);
+    void marqueeEnded (juce::Point<int> screenPoint, juce::ModifierKeys);
+    const std::optional<Marquee>& getMarquee() const noexcept { return marquee; }
+
+    const std::optional<RangeSelection>& getRangeSelection() const noexcept { return rangeSelection; }
+    void showRangeMenu (juce::Point<int> screenPoint);
+    void performRangeAction (RangeAction);
+
+    bool canPerformClipAction (ClipAction) const;
+    void performClipAction (ClipAction);
+    /** Negative: earlier, by one grid step but never before 0; otherwise later. */
+    void nudgeSelectedClips (int direction);
+
+    /** The hover of a clip drag from the track row `sourceRow`. */
+    void showMovePreview (double newStart, int screenY, int sourceRow);
+    void moveClips (const juce::String& clipId, double timeOffset, int screenY, int sourceRow);
+
+    ReorderTarget reorderTargetAt (int screenY) const;
+    void reorderTrack (te::Track&, const ReorderTarget&);
+    const std::optional<ReorderTarget>& getReorderIndicator() const noexcept { return reorderIndicator; }
+
+    //==============================================================================
+    // Dropping and importing files.
+    static bool isAudioFile (const juce::String& path);
+    static bool isMidiFile (const juce::String& path);
+    static bool isImportableFile (const juce::String& path);
+    /** The paths an internal drag carries: the lines after "nq-media:", blank lines left out. */
+    static juce::StringArray filesFromDragDescription (const juce::var& description);
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+    void importFilesAtPlayhead (const juce::StringArray& paths);
+    DropPreview previewFor (int x, int y, DropKind) const;
+    void importFiles (const juce::StringArray& paths, int x, int y, MidiTempo);
+    const std::optional<DropPreview>& getDropPreview() const noexcept { return dropPreview; }
+
+    //==============================================================================
+    // Zoom, scrolling and the overview.
+    TimeMapping getTimeMapping() const noexcept { return settings.mapping; }
+    std::pair<double, double> getVisibleRange() const;
+    double getTimelineLengthSeconds() const;
+    void zoomAt (double anchorSeconds, bool zoomIn);
+    void zoomStep (bool zoomIn);
+    void showTimeRange (double start, double end);
+    void zoomToProject();
+    /** False when there was nothing to show (the view is left as it was). */
+    bool zoomToSelection();
+
+    void setOverviewShown (bool);
+    bool isOverviewShown() const { return overviewBar.isVisible(); }
+    void updateOverviewContent();
+    void updateScrollBar();
+    void applySettings();
+
+    //==============================================================================
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+
+    /** The 30 Hz tick: recording preview, meters, play cursor. Public so that a test or a
+        benchmark can run one step without waiting. */
+    void timerCallback() override;
+
+    /** Logs the failure with the arrangement's prefix, then shows it through `onError`. */
+    void reportError (const core::Error&);
+
+private:
+    void tracksChanged() override;
+    void contentChanged() override;
+    void automationChanged() override;
+    void timelineChanged() override;
+    void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
+
+    void rebuildRows();
+    void rebuildRowsNow();
+    void addTrackRow (te::AudioTrack&, int depth);
+    void addFolderRow (te::FolderTrack&, int depth);
+    void wireTrackRow (TrackRow&, int rowIndex);
+    void layoutRows();
+    void layoutRowsNow();
+    int trackRowHeight (const TrackRow&) const;
+    /** The lane's bounds and, when shown, its automation rows', in rowsContainer coordinates. */
+    juce::Rectangle<int> trackRowExtent (const TrackRow&) const;
+    /** Runs a change that moves many row components with the rows hidden when nothing in them
+        holds the keyboard focus or a mouse drag: the framework asks the X server whether the
+        window is minimised on every move of a showing component, so thousands of clip views
+        moving at once would each wait for a reply. */
+    void updateRowsQuietly (const std::function<void()>& change);
+    void showReorderHover (int screenY);
+    void dropReorder (te::Track&, int screenY);
+    void afterSelectionChange();
+    /** The clips of every audio track of the project. */
+    juce::Array<services::ClipInfo> allClips() const;
+    void setStartSeconds (double);
+    void setPixelsPerSecond (double pixelsPerSecond, double startSeconds);
+    void repaintPlayheadStrip (int laneX);
+    void updateFileDragPreview (const juce::StringArray& files, int x, int y);
+
+    services::TrackService& trackService;
+    services::ClipService& clipService;
+    services::MidiClipService& midiClipService;
+    services::TransportService& transportService;
+    services::TimelineService& timelineService;
+    services::WaveformService& waveformService;
+    services::MixerService& mixerService;
+    services::AutomationService& automationService;
+    services::SignatureService& signatureService;
+
+    std::set<te::AudioTrack*> automationShownTracks;
+    te::AudioTrack* selectedTrack = nullptr;
+    std::set<juce::String> selectedClipIds;
+    LaneSettings settings;
+
+    OverviewBar overviewBar;
+    TimeRuler ruler;
+    SignatureTrack signatureTrack;
+    MarkerTrack markerTrack;
+    /** Sends every wheel event over the rows to the view, which decides between zooming,
+        scrolling the time and scrolling the rows. */
+    struct RowsViewport : juce::Viewport
+    {
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    };
+
+    RowsViewport viewport;
+    juce::Component rowsContainer;
+    juce::ScrollBar horizontalScrollBar { false };
+
+    std::vector<TrackRow> trackRows;
+    std::vector<FolderRow> folderRows;
+    std::vector<RowSlot> rowOrder;
+
+    int lastPlayheadX = -1;
+    std::optional<ReorderTarget> reorderIndicator;
+    std::optional<Marquee> marquee;
+    std::optional<RangeSelection> rangeSelection;
+    std::optional<DropPreview> dropPreview;
+    int trackHeight = defaultTrackHeight;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ArrangeView)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ArrangeView)
+};
+} // namespace nq::ui

@@ -1,0 +1,361 @@
+#include "nq/ui/arrange/ArrangeView.h"
+
+#include "nq/plugins/ui/Theme.h"
+#include "nq/services/clips/ClipService.h"
+#include "nq/services/timeline/TimelineService.h"
+#include "nq/services/tracks/TrackService.h"
+#include "nq/services/timeline/TransportService.h"
+#include "nq/ui/lanes/AutomationLane.h"
+#include "nq/ui/lanes/FolderHeader.h"
+#include "nq/ui/lanes/TrackHeader.h"
+#include "nq/ui/lanes/TrackLane.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::ui
+{
+namespace theme = plugins::ui::theme;
+
+namespace
+{
+constexpr double zoomInFactor = 1.6;
+constexpr double zoomOutFactor = 0.625;
+constexpr double wheelZoomFactor = 1.2;
+
+double clampZoom (double pixelsPerSecond)
+{
+    return std::clamp (pixelsPerSecond, ArrangeView::minPixelsPerSecond, ArrangeView::maxPixelsPerSecond);
+}
+} // namespace
+
+void ArrangeView::RowsViewport::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (auto* view = findParentComponentOfClass<ArrangeView>())
+        view->mouseWheelMove (e.getEventRelativeTo (view), wheel);
+}
+
+//==============================================================================
+void ArrangeView::applySettings()
+{
+    ruler.setTimeMapping (settings.mapping);
+    signatureTrack.setSettings (settings);
+    markerTrack.setSettings (settings);
+    ruler.setGridResolution (settings.grid);
+    ruler.setSnapEnabled (settings.snapEnabled);
+
+    updateRowsQuietly (
+        [this]
+        {
+            for (auto& row : trackRows)
+            {
+                row.lane->setSettings (settings);
+
+                for (auto& automation : row.automationRows)
+                    automation.lane->setSettings (settings);
+            }
+
+            for (auto& row : folderRows)
+                row.lane->setMapping (settings.mapping);
+        });
+
+    updateScrollBar();
+    repaint();
+}
+
+std::pair<double, double> ArrangeView::getVisibleRange() const
+{
+    const auto start = settings.mapping.startSeconds;
+    return { start, start + getLaneWidth() / settings.mapping.pixelsPerSecond };
+}
+
+double ArrangeView::getTimelineLengthSeconds() const
+{
+    return std::max ({ transportService.getPositionSeconds() + 30.0, getContentEndSeconds() + 30.0, 60.0 });
+}
+
+void ArrangeView::setPixelsPerSecond (double pixelsPerSecond, double startSeconds)
+{
+    settings.mapping.pixelsPerSecond = clampZoom (pixelsPerSecond);
+    settings.mapping.startSeconds = std::max (startSeconds, 0.0);
+    applySettings();
+}
+
+void ArrangeView::setStartSeconds (double startSeconds)
+{
+    setPixelsPerSecond (settings.mapping.pixelsPerSecond, startSeconds);
+}
+
+void ArrangeView::zoomAt (double anchor, bool zoomIn)
+{
+    const auto& mapping = settings.mapping;
+    const int p = mapping.secondsToX (anchor);
+    const auto pixelsPerSecond = clampZoom (mapping.pixelsPerSecond * (zoomIn ? zoomInFactor : zoomOutFactor));
+    setPixelsPerSecond (pixelsPerSecond, anchor - p / pixelsPerSecond);
+}
+
+void ArrangeView::zoomStep (bool zoomIn)
+{
+    const auto [start, end] = getVisibleRange();
+    const auto position = transportService.getPositionSeconds();
+    zoomAt (position >= start && position <= end ? position : (start + end) / 2.0, zoomIn);
+}
+
+void ArrangeView::showTimeRange (double start, double end)
+{
+    const auto length = start > 0.0 ? end - start : end;
+    setPixelsPerSecond ((double)getLaneWidth() / std::max (length, 0.01), start);
+}
+
+void ArrangeView::zoomToProject()
+{
+    auto end = getContentEndSeconds();
+
+    if (end <= 0.0)
+        end = 16.0 * timelineService.barLengthSeconds (0.0);
+
+    showTimeRange (0.0, end * 1.02);
+}
+
+bool ArrangeView::zoomToSelection()
+{
+    auto showPadded = [this] (double start, double end)
+    {
+        const auto pad = (end - start) * 0.05;
+        showTimeRange (start - pad, end + pad);
+    };
+
+    if (rangeSelection.has_value() && rangeSelection->endSeconds > rangeSelection->startSeconds)
+    {
+        showPadded (rangeSelection->startSeconds, rangeSelection->endSeconds);
+        return true;
+    }
+
+    auto earliest = std::numeric_limits<double>::max();
+    auto latest = std::numeric_limits<double>::lowest();
+
+    for (const auto& clip : allClips())
+    {
+        if (selectedClipIds.count (clip.id) == 0)
+            continue;
+
+        earliest = std::min (earliest, clip.start);
+        latest = std::max (latest, clip.start + clip.length);
+    }
+
+    if (!(earliest < latest))
+        return false;
+
+    showPadded (earliest, latest);
+    return true;
+}
+
+//==============================================================================
+void ArrangeView::setOverviewShown (bool shown)
+{
+    overviewBar.setVisible (shown);
+    updateOverviewContent();
+    resized();
+}
+
+void ArrangeView::updateOverviewContent()
+{
+    if (!overviewBar.isVisible())
+        return;
+
+    std::vector<OverviewBar::Row> rows;
+
+    for (auto* track : displayedTracks())
+    {
+        OverviewBar::Row row;
+        row.colour = trackService.getTrackInfo (*track).colour;
+
+        for (const auto& clip : trackService.getClips (*track))
+            row.clips.push_back ({ clip.start, clip.length });
+
+        rows.push_back (std::move (row));
+    }
+
+    overviewBar.setContent (std::move (rows), std::max (getVisibleRange().second, 1.1 * getContentEndSeconds()));
+}
+
+void ArrangeView::updateScrollBar()
+{
+    const auto start = settings.mapping.startSeconds;
+    const auto visible = getLaneWidth() / settings.mapping.pixelsPerSecond;
+
+    if (overviewBar.isVisible())
+    {
+        if (start + visible > overviewBar.getTotalSeconds())
+            updateOverviewContent();
+
+        overviewBar.setVisibleRange (start, start + visible);
+    }
+
+    horizontalScrollBar.setRangeLimits (0.0, getTimelineLengthSeconds() + visible, juce::dontSendNotification);
+    horizontalScrollBar.setCurrentRange (start, visible, juce::dontSendNotification);
+}
+
+void ArrangeView::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
+{
+    if (bar != &horizontalScrollBar || std::abs (newRangeStart - settings.mapping.startSeconds) <= 1.0e-6)
+        return;
+
+    setStartSeconds (newRangeStart);
+}
+
+void ArrangeView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto amount = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
+    const auto& mapping = settings.mapping;
+
+    if (e.mods.isCtrlDown())
+    {
+        const auto old = mapping.pixelsPerSecond;
+        const auto pixelsPerSecond = clampZoom (amount > 0.0f ? old * wheelZoomFactor : old / wheelZoomFactor);
+        const auto r = (double)(e.x - headerWidth);
+        setPixelsPerSecond (pixelsPerSecond, r / old + mapping.startSeconds - r / pixelsPerSecond);
+        return;
+    }
+
+    if (!e.mods.isShiftDown() && wheel.deltaX == 0.0f)
+    {
+        viewport.useMouseWheelMoveIfNeeded (e.getEventRelativeTo (&viewport), wheel);
+        return;
+    }
+
+    setStartSeconds (mapping.startSeconds - amount * (getLaneWidth() / mapping.pixelsPerSecond) * 0.5);
+}
+
+//==============================================================================
+void ArrangeView::repaintPlayheadStrip (int laneX)
+{
+    repaint (laneX + headerWidth - 2, 0, 5, getHeight());
+}
+
+void ArrangeView::timerCallback()
+{
+    if (transportService.isRecording())
+    {
+        const auto tracks = displayedTracks();
+        const std::pair<double, double> span { transportService.getRecordStartSeconds(), transportService.getPositionSeconds() };
+
+        for (size_t j = 0; j < trackRows.size(); ++j)
+        {
+            const bool armed = (int)j < tracks.size() && trackService.isArmed (*tracks[(int)j]);
+            trackRows[j].lane->setRecordingPreview (armed ? std::optional (span) : std::nullopt);
+        }
+    }
+    else
+    {
+        for (auto& row : trackRows)
+            row.lane->setRecordingPreview (std::nullopt);
+    }
+
+    if (isShowing())
+        for (auto& row : trackRows)
+            row.header->updateMeter();
+
+    const auto& mapping = settings.mapping;
+    const int x = mapping.secondsToX (transportService.getPositionSeconds());
+
+    if (x != lastPlayheadX)
+    {
+        repaintPlayheadStrip (lastPlayheadX);
+        repaintPlayheadStrip (x);
+        lastPlayheadX = x;
+    }
+}
+
+//==============================================================================
+void ArrangeView::paint (juce::Graphics& g)
+{
+    g.fillAll (theme::backgroundBase);
+}
+
+void ArrangeView::paintOverChildren (juce::Graphics& g)
+{
+    const auto& mapping = settings.mapping;
+    const auto viewAt = [&mapping] (double seconds)
+    { return mapping.secondsToX (seconds); };
+    const auto viewportBounds = viewport.getBounds();
+
+    const int cursorX = headerWidth + viewAt (transportService.getPositionSeconds());
+
+    if (cursorX >= headerWidth && cursorX < getWidth())
+    {
+        g.setColour (theme::accent);
+        g.drawVerticalLine (cursorX, 0.0f, (float)(getHeight() - scrollBarHeight));
+    }
+
+    if (rangeSelection.has_value())
+    {
+        const int s = viewAt (rangeSelection->startSeconds);
+        const int e = viewAt (rangeSelection->endSeconds);
+
+        for (const auto& row : trackRows)
+        {
+            if (!rangeSelection->tracks.contains (row.track))
+                continue;
+
+            const auto lane = getLocalArea (&rowsContainer, row.lane->getBounds()).getIntersection (viewportBounds);
+            const int left = std::max (headerWidth + s, lane.getX());
+            const int right = std::min (headerWidth + s + std::max (e - s, 1), lane.getRight());
+
+            if (right - left < 0 || lane.isEmpty())
+                continue;
+
+            const juce::Rectangle<int> area (left, lane.getY(), right - left, lane.getHeight());
+            g.setColour (theme::accent.withAlpha (0.22f));
+            g.fillRect (area);
+            g.setColour (theme::accent);
+            g.drawRect (area, 1);
+        }
+    }
+
+    if (marquee.has_value() && !marquee->rangeMode)
+    {
+        const auto band = juce::Rectangle<int> (marquee->start, marquee->current);
+        g.setColour (theme::accent.withAlpha (0.12f));
+        g.fillRect (band);
+        g.setColour (theme::accent);
+        g.drawRect (band, 1);
+    }
+
+    if (reorderIndicator.has_value())
+    {
+        g.setColour (theme::accent);
+
+        if (reorderIndicator->intoFolder != nullptr)
+            g.drawRect (reorderIndicator->folderArea, 2);
+        else
+            g.fillRect (0, reorderIndicator->lineY - 1, getWidth(), 3);
+    }
+
+    if (dropPreview.has_value())
+    {
+        juce::Rectangle<int> area;
+
+        if (dropPreview->rowIndex >= 0 && dropPreview->rowIndex < (int)trackRows.size())
+            area = getLocalArea (&rowsContainer, trackRows[(size_t)dropPreview->rowIndex].lane->getBounds());
+        else
+        {
+            const int height = std::min (viewportBounds.getHeight(), defaultTrackHeight);
+            area = { viewportBounds.getX() + headerWidth, viewportBounds.getBottom() - height,
+                     std::max (viewportBounds.getWidth() - headerWidth, 0), height };
+        }
+
+        g.setColour (theme::meterLow.withAlpha (0.18f));
+        g.fillRect (area.getIntersection (viewportBounds));
+
+        const int lineX = headerWidth + viewAt (dropPreview->seconds);
+        g.setColour (theme::meterLow);
+        g.drawVerticalLine (lineX, (float)viewportBounds.getY(), (float)viewportBounds.getBottom());
+
+        const auto label = dropPreview->label.isNotEmpty() ? dropPreview->label
+                                                           : (dropPreview->rowIndex < 0 ? TRANS ("New audio track") : TRANS ("Insert here"));
+        g.setFont (juce::Font (12.0f, juce::Font::bold));
+        g.drawText (label, lineX + 4, area.getY() + 4, 140, 16, juce::Justification::centredLeft, true);
+    }
+}
+} // namespace nq::ui

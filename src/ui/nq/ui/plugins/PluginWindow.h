@@ -1,0 +1,42 @@
+#pragma once
+
+#include "nq/services/plugins/PluginService.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace nq::ui
+{
+/** A desktop window that shows one plug-in's editor. It owns the editor and destroys it
+    through the plug-in service's deleter, so the plug-in outlives its editor. Its close button
+    only calls onClose; the owner decides when the window goes. Message thread only. */
+class PluginWindow : public juce::DocumentWindow
+{
+public:
+    PluginWindow (const juce::String& title, services::EditorHandle editor);
+    ~PluginWindow() override;
+
+    /** The close button was pressed; the owner may destroy the window from here. */
+    std::function<void()> onClose;
+
+    juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+
+    void closeButtonPressed() override;
+
+    /** The frame around the client area: as the window manager reports it, or, until it has,
+        room for a usual title bar and borders. */
+    juce::BorderSize<int> getFrameSize() const;
+
+private:
+    void resized() override;
+    void moved() override;
+    /** Moves and, if need be, shrinks the window into its display's user area, frame included. */
+    void keepInsideDisplay();
+
+    services::EditorHandle editor;
+    bool placing = false, frameReported = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindow)
+};
+} // namespace nq::ui

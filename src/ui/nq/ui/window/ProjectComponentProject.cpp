@@ -1,0 +1,308 @@
+// The project's life cycle as the window drives it: new, open, save, templates, backups, and the
+// unsaved-changes question that comes before anything replaces the open project.
+
+#include "nq/ui/window/ProjectComponent.h"
+
+#include "nq/plugins/i18n/Format.h"
+#include "nq/services/project/ProjectService.h"
+#include "nq/services/project/TemplateService.h"
+#include "nq/ui/window/FileChooserSeam.h"
+#include "nq/ui/window/MainMenus.h"
+#include "nq/ui/window/MenuSeam.h"
+
+namespace nq::ui
+{
+namespace
+{
+constexpr auto projectPattern = "*.tracktionedit";
+
+juce::File musicFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+}
+
+// Date and time without seconds, 24-hour clock.
+juce::String shortTime (const juce::File& file)
+{
+    return file.getLastModificationTime().toString (true, true, false, true);
+}
+
+int saveDialogFlags()
+{
+    return juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+}
+} // namespace
+
+void ProjectComponent::showFailure (const core::Error& error)
+{
+    if (error.code != core::ErrorCode::cancelled)
+        showError (juce::String::fromUTF8 (error.message.c_str()));
+}
+
+void ProjectComponent::report (const core::Result<void>& result)
+{
+    if (!result)
+        showFailure (result.error());
+}
+
+void ProjectComponent::closeProjectThen (std::function<void()> then)
+{
+    auto& project = services.projectService;
+    if (!project.isModified())
+    {
+        project.closeProject();
+        if (then)
+            then();
+        return;
+    }
+
+    const auto text = plugins::i18n::format (TRANS ("The project \"{name}\" has unsaved changes. Save first?"),
+                                             { { "name", project.getProjectName() } });
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                       .withTitle (TRANS ("Unsaved changes"))
+                       .withMessage (text)
+                       .withButton (TRANS ("Save"))
+                       .withButton (TRANS ("Don't save"))
+                       .withButton (TRANS ("Cancel"));
+    // The three buttons answer 1, 2 and 0: the last one also stands for closing the box.
+    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<ProjectComponent> (this),
+                                            then = std::move (then)] (int answer)
+                                  {
+        if (safe == nullptr || answer == 0)
+            return;
+        auto& projectService = safe->services.projectService;
+        if (answer == 1)
+        {
+            if (auto saved = projectService.saveProject(); !saved)
+            {
+                safe->showFailure (saved.error());
+                return;
+            }
+        }
+        projectService.closeProject();
+        if (then)
+            then(); });
+}
+
+void ProjectComponent::newProject (const juce::File& templateFile)
+{
+    FileChooserRequest request { TRANS ("New project: name and location"), musicFolder(), projectPattern,
+                                 saveDialogFlags() };
+    chooseFiles (request, [safe = juce::WeakReference<ProjectComponent> (this), templateFile] (juce::Array<juce::File> files)
+                 {
+        if (safe == nullptr || files.isEmpty())
+            return;
+        const auto chosen = files.getFirst();
+        safe->closeProjectThen ([safe, chosen, templateFile]
+                                {
+            if (safe == nullptr)
+                return;
+            auto& project = safe->services.projectService;
+            const auto location = chosen.getParentDirectory();
+            const auto name = chosen.getFileNameWithoutExtension();
+            safe->report (templateFile == juce::File() ? project.createProject (location, name)
+                                                       : project.createProjectFromTemplate (location, name, templateFile)); }); });
+}
+
+void ProjectComponent::openProject()
+{
+    FileChooserRequest request { TRANS ("Open project"), musicFolder(), projectPattern };
+    chooseFiles (request, [safe = juce::WeakReference<ProjectComponent> (this)] (juce::Array<juce::File> files)
+                 {
+        if (safe != nullptr && !files.isEmpty())
+            safe->openProjectFile (files.getFirst()); });
+}
+
+void ProjectComponent::openProjectFile (const juce::File& projectFile)
+{
+    // A file that cannot be opened must not cost the open project.
+    if (auto checked = services::ProjectService::checkProjectFile (projectFile); !checked)
+    {
+        report (checked);
+        return;
+    }
+    closeProjectThen ([safe = juce::WeakReference<ProjectComponent> (this), projectFile]
+                      {
+        if (safe == nullptr)
+            return;
+        auto& project = safe->services.projectService;
+        const auto autosave = services::ProjectService::findNewerAutosave (projectFile);
+        if (!autosave)
+        {
+            safe->report (project.openProject (projectFile));
+            return;
+        }
+
+        const auto text = plugins::i18n::format (
+            TRANS ("The project was not closed properly. There is an automatic backup from {time}, newer than the saved "
+                   "version.\n\nThe saved version is kept in the Backups folder in any case."),
+            { { "time", shortTime (*autosave) } });
+        auto options = juce::MessageBoxOptions()
+                           .withIconType (juce::MessageBoxIconType::WarningIcon)
+                           .withTitle (TRANS ("Restore?"))
+                           .withMessage (text)
+                           .withButton (TRANS ("Restore backup"))
+                           .withButton (TRANS ("Open saved version"));
+        juce::AlertWindow::showAsync (options, [safe, projectFile, autosaveFile = *autosave] (int answer)
+                                      {
+            if (safe == nullptr)
+                return;
+            auto& projectService = safe->services.projectService;
+            if (answer == 1)
+            {
+                safe->report (projectService.restoreBackup (projectFile, autosaveFile));
+                return;
+            }
+            // Kept in the Backups folder, so the question does not come back on the next opening.
+            services::ProjectService::archiveAutosave (projectFile);
+            safe->report (projectService.openProject (projectFile)); }); });
+}
+
+void ProjectComponent::openRecentProject (int itemId)
+{
+    const auto recent = services.projectService.getRecentProjects();
+    const int index = itemId - 2000;
+    if (juce::isPositiveAndBelow (index, recent.size()))
+        openProjectFile (recent[index]);
+}
+
+void ProjectComponent::saveProject()
+{
+    report (services.projectService.saveProject());
+}
+
+void ProjectComponent::saveProjectAs()
+{
+    auto& project = services.projectService;
+    if (!project.hasProject())
+        return;
+    const auto name = plugins::i18n::format (TRANS ("{name} copy"), { { "name", project.getProjectName() } });
+    const auto initial = project.getProjectFolder().getParentDirectory().getChildFile (name + ".tracktionedit");
+    FileChooserRequest request { TRANS ("Save as: new project name and location"), initial, projectPattern,
+                                 saveDialogFlags() };
+    chooseFiles (request, [safe = juce::WeakReference<ProjectComponent> (this)] (juce::Array<juce::File> files)
+                 {
+        if (safe == nullptr || files.isEmpty())
+            return;
+        const auto chosen = files.getFirst();
+        safe->report (safe->services.projectService.saveProjectAs (chosen.getParentDirectory(),
+                                                                   chosen.getFileNameWithoutExtension())); });
+}
+
+void ProjectComponent::saveAsTemplate()
+{
+    auto& project = services.projectService;
+    if (!project.hasProject())
+        return;
+    auto* dialog = new juce::AlertWindow (TRANS ("Save as template"),
+                                          TRANS ("Tracks, instruments, effects, routing, tempo and settings go into the "
+                                                 "template, audio clips do not. A template with the same name is replaced."),
+                                          juce::MessageBoxIconType::NoIcon, this);
+    dialog->addTextEditor ("name", project.getProjectName(), TRANS ("Name"));
+    dialog->addButton (TRANS ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::WeakReference<ProjectComponent> (this), dialog] (int answer)
+                                                                        {
+        if (safe == nullptr || answer != 1)
+            return;
+        const auto name = dialog->getTextEditorContents ("name");
+        if (auto saved = safe->services.templateService.saveAsTemplate (name); !saved)
+            safe->showFailure (saved.error()); }),
+                             true);
+}
+
+void ProjectComponent::restoreBackup()
+{
+    auto& project = services.projectService;
+    if (!project.hasProject())
+        return;
+    const auto editFile = project.getEditFile();
+    const auto backups = services::ProjectService::getBackups (editFile);
+    if (backups.isEmpty())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, TRANS ("Backups"),
+                                                TRANS ("This project has no backups yet. Every save with changes creates one."));
+        return;
+    }
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader (TRANS ("Choose backup (the current version is kept as a backup)"));
+    for (int i = 0; i < backups.size(); ++i)
+        menu.addItem (i + 1, shortTime (backups[i]) + "   " + backups[i].getFileNameWithoutExtension());
+    showMenu (menu, popupOptions (&toolbar.recentButton),
+              [safe = juce::WeakReference<ProjectComponent> (this), editFile, backups] (int answer)
+              {
+                  if (safe == nullptr || !juce::isPositiveAndBelow (answer - 1, backups.size()))
+                      return;
+                  const auto backup = backups[answer - 1];
+                  safe->closeProjectThen ([safe, editFile, backup]
+                                          {
+                      if (safe != nullptr)
+                          safe->report (safe->services.projectService.restoreBackup (editFile, backup)); });
+              });
+}
+
+void ProjectComponent::showNewMenu()
+{
+    const auto templates = services.templateService.getTemplates();
+    juce::PopupMenu menu;
+    menu.addItem (9, TRANS ("Empty project..."));
+    if (!templates.isEmpty())
+    {
+        menu.addSectionHeader (TRANS ("From template"));
+        for (int i = 0; i < templates.size(); ++i)
+            menu.addItem (3000 + i, templates[i].getFileNameWithoutExtension());
+    }
+    menu.addSeparator();
+    menu.addItem (7, TRANS ("Save current project as template..."), services.projectService.hasProject());
+    menu.addItem (8, TRANS ("Open templates folder (rename, delete)"));
+    showMenu (menu, popupOptions (&toolbar.newButton),
+              [safe = juce::WeakReference<ProjectComponent> (this), templates] (int answer)
+              {
+                  if (safe == nullptr || answer == 0)
+                      return;
+                  if (answer < 3000)
+                      safe->menuItemSelected (answer, 0);
+                  else if (juce::isPositiveAndBelow (answer - 3000, templates.size()))
+                      // The captured file, also when it went meanwhile: the service says so.
+                      safe->newProject (templates[answer - 3000]);
+              });
+}
+
+void ProjectComponent::showRecentMenu()
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (TRANS ("Recently opened"));
+    addRecentProjectsTo (menu);
+    menu.addSeparator();
+    menu.addItem (5, TRANS ("Restore backup..."), services.projectService.hasProject());
+    showMenu (menu, popupOptions (&toolbar.recentButton),
+              [safe = juce::WeakReference<ProjectComponent> (this)] (int answer)
+              {
+                  if (safe == nullptr)
+                      return;
+                  if (answer == 5)
+                      safe->restoreBackup();
+                  else if (answer >= 2000)
+                      safe->openRecentProject (answer);
+              });
+}
+
+void ProjectComponent::addRecentProjectsTo (juce::PopupMenu& menu)
+{
+    const auto recent = services.projectService.getRecentProjects();
+    if (recent.isEmpty())
+    {
+        menu.addItem (-1, TRANS ("No projects yet"), false);
+        return;
+    }
+    for (int i = 0; i < recent.size(); ++i)
+        menu.addItem (2000 + i, recent[i].getFileNameWithoutExtension() + "   (" + recent[i].getParentDirectory().getParentDirectory().getFullPathName() + ")");
+}
+
+juce::PopupMenu::Options ProjectComponent::popupOptions (juce::Component* target)
+{
+    return juce::PopupMenu::Options().withTargetComponent (target);
+}
+} // namespace nq::ui

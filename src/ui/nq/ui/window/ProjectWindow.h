@@ -1,0 +1,55 @@
+#pragma once
+
+#include "nq/plugins/ui/StartCard.h"
+#include "nq/ui/window/ProjectComponent.h"
+#include "nq/ui/window/UiServices.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace nq::te
+{
+class PropertyStorage;
+}
+
+namespace nq::ui
+{
+/** The program's one document window: the content component, with the start card over the
+    whole window at start-up. Closing it asks the application to quit, which first lets the
+    window close the project; the window never closes itself. */
+class ProjectWindow : public juce::DocumentWindow
+{
+public:
+    ProjectWindow (const juce::String& title, UiServices services);
+    ~ProjectWindow() override;
+
+    /** Asks about unsaved changes (save, discard or cancel), closes the project, then calls
+        `then`; a cancelled question or a failing save calls nothing. */
+    void closeProjectThen (std::function<void()> then);
+
+    /** Gives the start card fresh content and opens it: with `autoClose` it counts down and
+        closes itself, else it stays until the user closes it. */
+    void showStartCard (bool autoClose);
+    plugins::ui::StartCard& getStartCard() noexcept { return startCard; }
+    ProjectComponent& getContent() noexcept { return content; }
+
+    void closeButtonPressed() override;
+    void resized() override;
+    /** Keys that reach the window itself (it holds the focus after the desktop activated it)
+        are the content's commands too. */
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+
+    /** The settings item that keeps the window's size, place and maximised state between runs. */
+    static constexpr const char* windowStateItem = "nqMainWindowState";
+
+private:
+    te::PropertyStorage& storage();
+
+    ProjectComponent content;
+    plugins::ui::StartCard startCard;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectWindow)
+};
+} // namespace nq::ui

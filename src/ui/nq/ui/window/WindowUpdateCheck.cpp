@@ -1,0 +1,94 @@
+#include "nq/ui/window/WindowUpdateCheck.h"
+
+#include "nq/BuildInfo.h"
+#include "nq/plugins/i18n/Format.h"
+#include "nq/plugins/i18n/Language.h"
+#include "nq/plugins/i18n/LanguageSetting.h"
+#include "nq/products/Maker.h"
+#include "nq/services/content/UpdateService.h"
+#include "nq/ui/window/DesktopLinks.h"
+
+namespace nq::ui
+{
+namespace
+{
+using Outcome = core::Result<std::optional<services::UpdateInfo>>;
+
+void showOutcome (const Outcome& outcome, bool manual, const ErrorSink& showError)
+{
+    using plugins::i18n::format;
+    if (!outcome.has_value())
+    {
+        if (manual && showError)
+            showError (juce::String::fromUTF8 (outcome.error().message.c_str()));
+        return;
+    }
+    if (const auto& release = *outcome)
+    {
+        const auto message = format (TRANS ("Tolvane {version} is available (from {date}). Installed version: {installed}."),
+                                     { { "version", release->version }, { "date", release->date }, { "installed", build::versionNumber() } });
+        auto options = juce::MessageBoxOptions()
+                           .withIconType (juce::MessageBoxIconType::InfoIcon)
+                           .withTitle (TRANS ("New version"))
+                           .withMessage (message)
+                           .withButton (TRANS ("Download"))
+                           .withButton (TRANS ("Later"));
+        juce::AlertWindow::showAsync (options, [url = release->url] (int result)
+                                      {
+                                          if (result == 1)
+                                              openAddress (url); });
+        return;
+    }
+    if (manual)
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::InfoIcon)
+                                          .withTitle (TRANS ("Updates"))
+                                          .withMessage (TRANS ("Tolvane is up to date."))
+                                          .withButton (TRANS ("OK")),
+                                      nullptr);
+}
+} // namespace
+
+void checkForUpdates (const services::UpdateService& service, juce::Component& owner, bool manual, ErrorSink showError,
+                      std::function<void()> answered)
+{
+    // The worker runs the pure check on its own copy and touches nothing of the window.
+    juce::Component::SafePointer<juce::Component> safeOwner (&owner);
+    juce::Thread::launch (
+        [copy = service, safeOwner, manual, showError = std::move (showError), answered = std::move (answered)]
+        {
+            auto outcome = copy.check();
+            juce::MessageManager::callAsync (
+                [outcome = std::move (outcome), safeOwner, manual, showError, answered]
+                {
+                    if (safeOwner != nullptr)
+                        showOutcome (outcome, manual, showError);
+                    if (answered)
+                        answered();
+                });
+        });
+}
+
+void checkForUpdatesAtStart (const services::UpdateService& service, juce::Component& owner, ErrorSink showError,
+                             std::function<void()> answered)
+{
+    if (service.hasManifestAddress() && service.isAutomaticCheckEnabled())
+        checkForUpdates (service, owner, false, std::move (showError), std::move (answered));
+}
+
+void toggleAutomaticUpdateCheck (services::UpdateService& service)
+{
+    service.setAutomaticCheckEnabled (!service.isAutomaticCheckEnabled());
+}
+
+void openWebsite (const juce::String& path)
+{
+    openAddress (products::maker::website() + path);
+}
+
+juce::String downloadPagePath()
+{
+    using namespace plugins::i18n;
+    return "/" + toCode (LanguageSetting (SharedSettings (SharedSettings::defaultFile())).resolve()) + "/download/";
+}
+} // namespace nq::ui

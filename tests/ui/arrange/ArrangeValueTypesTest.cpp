@@ -1,0 +1,177 @@
+#include "nq/ui/arrange/ArrangeView.h"
+#include "nq/ui/lanes/BakeAction.h"
+#include "nq/ui/lanes/ClipAction.h"
+#include "nq/ui/lanes/LaneSettings.h"
+#include "nq/ui/arrange/RangeSelection.h"
+#include "nq/ui/arrange/TimeMapping.h"
+#include "nq/ui/arrange/Tool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+namespace nq::ui
+{
+namespace
+{
+template <typename Enum>
+std::int32_t number (Enum value)
+{
+    return static_cast<std::int32_t> (value);
+}
+
+struct TimeToX
+{
+    double pixelsPerSecond;
+    double startSeconds;
+    double seconds;
+    int x;
+};
+
+TEST (TimeMappingTest, TimeToXTruncatesTowardZero)
+{
+    const std::vector<TimeToX> cases {
+        { 20.0, 0.0, 1.5, 30 },
+        { 20.0, 0.0, -0.04, 0 }, // 0.8 px left of the start is still x 0, not -1
+        { 20.0, 0.0, -0.1, -2 },
+        { 20.0, 5.0, 4.96, 0 },
+        { 20.0, 5.0, 4.9, -2 }, // 0.1 s before a start other than 0
+        { 20.0, 0.3, 0.6, 6 },
+        { 20.0, 0.0, 1.59, 31 },
+        { 40.0, 0.0, 1.0, 40 },
+        { 2000.0, 10.0, 10.0005, 1 },
+        { 2.0, 100.0, 3700.0, 7200 },
+    };
+    for (const auto& c : cases)
+    {
+        const TimeMapping mapping { c.pixelsPerSecond, c.startSeconds };
+        EXPECT_EQ (mapping.secondsToX (c.seconds), c.x)
+            << c.seconds << " s at " << c.pixelsPerSecond << " px/s from " << c.startSeconds << " s";
+    }
+}
+
+TEST (TimeMappingTest, XToTimeIsLinearFromTheStart)
+{
+    const std::vector<TimeToX> cases {
+        { 20.0, 0.0, 1.55, 31 },
+        { 20.0, 5.0, 5.0, 0 },
+        { 40.0, 2.0, 2.5, 20 },
+        { 20.0, 1.0, 0.5, -10 },
+    };
+    for (const auto& c : cases)
+    {
+        const TimeMapping mapping { c.pixelsPerSecond, c.startSeconds };
+        EXPECT_DOUBLE_EQ (mapping.xToSeconds (c.x), c.seconds) << "x " << c.x;
+    }
+    EXPECT_DOUBLE_EQ ((TimeMapping { 20.0, 0.0 }.xToSeconds (30.5)), 1.525);
+}
+
+// A lane turns a mouse x into a time and draws that time again: it must land on the same x.
+TEST (TimeMappingTest, TimeOfAnXMapsBackToThatX)
+{
+    for (const double pixelsPerSecond : { 2.0, 3.0, 7.0, 20.0, 33.3, 97.5, 2000.0 })
+        for (const double startSeconds : { 0.0, 0.3, 12.7, 3601.1 })
+        {
+            const TimeMapping mapping { pixelsPerSecond, startSeconds };
+            int misses = 0;
+            for (int x = -50; x <= 4000; ++x)
+                if (mapping.secondsToX (mapping.xToSeconds (x)) != x)
+                    ++misses;
+            EXPECT_EQ (misses, 0) << pixelsPerSecond << " px/s from " << startSeconds << " s";
+        }
+}
+
+TEST (LaneSettingsTest, DefaultsAreWhatEveryRowStartsWith)
+{
+    const LaneSettings settings;
+    EXPECT_EQ (settings.mapping.pixelsPerSecond, 40.0);
+    EXPECT_EQ (settings.mapping.startSeconds, 0.0);
+    EXPECT_EQ (settings.tool, Tool::select);
+    EXPECT_EQ (settings.grid.type, services::GridResolution::Type::beat);
+    EXPECT_EQ (settings.grid.noteValue, (services::NoteValue { 16, 0 }));
+    EXPECT_TRUE (settings.snapEnabled);
+}
+
+TEST (RangeSelectionTest, EndsAreOrderedWhicheverWayTheDragWent)
+{
+    struct Drag
+    {
+        double from, to, start, end;
+    };
+    const std::vector<Drag> drags {
+        { 1.0, 3.5, 1.0, 3.5 },
+        { 3.5, 1.0, 1.0, 3.5 }, // dragged leftwards
+        { 2.25, 2.25, 2.25, 2.25 }, // no width
+        { 0.0, 0.0, 0.0, 0.0 },
+    };
+    for (const auto& d : drags)
+    {
+        const auto range = RangeSelection::between (d.from, d.to, {});
+        EXPECT_EQ (range.startSeconds, d.start) << d.from << " to " << d.to;
+        EXPECT_EQ (range.endSeconds, d.end) << d.from << " to " << d.to;
+        EXPECT_LE (range.startSeconds, range.endSeconds);
+    }
+}
+
+TEST (ClipActionTest, OnlyTheTenActionsAreAccepted)
+{
+    for (std::int32_t value = 0; value <= 9; ++value)
+        EXPECT_TRUE (isClipAction (static_cast<ClipAction> (value))) << value;
+    for (const std::int32_t value : { 10, 11, 19, 1000, -1, INT32_MIN, INT32_MAX })
+        EXPECT_FALSE (isClipAction (static_cast<ClipAction> (value))) << value;
+}
+
+// Menus, the tool bar and stored settings carry these as numbers.
+TEST (ArrangeValueTypesTest, ValuesKeepTheirNumbers)
+{
+    const std::vector<std::pair<std::int32_t, std::int32_t>> pairs {
+        { number (Tool::select), 0 },
+        { number (Tool::split), 1 },
+        { number (Tool::erase), 2 },
+        { number (Tool::draw), 3 },
+        { number (Tool::range), 4 },
+        { number (Tool::glue), 5 },
+        { number (Tool::zoom), 6 },
+        { number (Tool::mute), 7 },
+        { number (ClipAction::cut), 0 },
+        { number (ClipAction::copy), 1 },
+        { number (ClipAction::paste), 2 },
+        { number (ClipAction::duplicate), 3 },
+        { number (ClipAction::glue), 4 },
+        { number (ClipAction::remove), 5 },
+        { number (ClipAction::muteToggle), 6 },
+        { number (ClipAction::normalize), 7 },
+        { number (ClipAction::reverseToggle), 8 },
+        { number (ClipAction::invertPhase), 9 },
+        { number (BakeAction::bakeTrack), 0 },
+        { number (BakeAction::bakeInserts), 1 },
+        { number (BakeAction::unbake), 2 },
+        { number (ArrangeView::RangeAction::deleteLeavingGap), 0 },
+        { number (ArrangeView::RangeAction::removeClosingGap), 1 },
+        { number (ArrangeView::RangeAction::insertSilence), 2 },
+        { number (ArrangeView::RangeAction::splitAtBoundaries), 3 },
+        { number (ArrangeView::RangeAction::loopRange), 4 },
+        { number (ArrangeView::RangeAction::clearSelection), 5 },
+        { number (ArrangeView::MidiTempo::Ask), 0 },
+        { number (ArrangeView::MidiTempo::UseFileTempo), 1 },
+        { number (ArrangeView::MidiTempo::KeepProjectTempo), 2 },
+    };
+    for (size_t i = 0; i < pairs.size(); ++i)
+        EXPECT_EQ (pairs[i].first, pairs[i].second) << "entry " << i;
+    static_assert (sizeof (Tool) == 4 && sizeof (ClipAction) == 4 && sizeof (BakeAction) == 4);
+}
+
+TEST (ArrangeValueTypesTest, TempoAnswerIsTwoMinusTheAnswer)
+{
+    for (const bool useFileTempo : { true, false })
+        EXPECT_EQ (number (ArrangeView::midiTempoForAnswer (useFileTempo)), 2 - (useFileTempo ? 1 : 0));
+    EXPECT_EQ (ArrangeView::midiTempoForAnswer (true), ArrangeView::MidiTempo::UseFileTempo);
+    EXPECT_EQ (ArrangeView::midiTempoForAnswer (false), ArrangeView::MidiTempo::KeepProjectTempo);
+}
+
+static_assert (std::is_aggregate_v<ArrangeView::Services>);
+static_assert (std::is_aggregate_v<LaneSettings> && std::is_trivially_copyable_v<TimeMapping>);
+} // namespace
+} // namespace nq::ui

@@ -1,0 +1,66 @@
+#include "ServicesFixture.h"
+
+#include "nq/services/midi/MidiService.h"
+#include "nq/ui/editors/VirtualKeyboard.h"
+
+namespace
+{
+using nq::ui::VirtualKeyboard;
+
+class VirtualKeyboardTest : public nq::test::ServicesTest
+{
+protected:
+    nq::services::MidiService midi { *context };
+    VirtualKeyboard keyboard { midi };
+};
+
+TEST_F (VirtualKeyboardTest, OctaveShiftsStayWithinTheKeyboardsRange)
+{
+    // Keys only 4 pixels wide: a wider keyboard keeps its right end within the range itself.
+    keyboard.setSize (60, 120);
+    struct Case
+    {
+        int lowest, direction, expected;
+    };
+    for (const auto& c : { Case { 100, 1, 108 }, Case { 25, -1, 21 }, Case { 48, 1, 60 }, Case { 60, -1, 48 } })
+    {
+        keyboard.getKeyboard().setLowestVisibleKey (c.lowest);
+        keyboard.shiftOctave (c.direction);
+        EXPECT_EQ (keyboard.getLowestVisibleKey(), c.expected) << c.lowest;
+    }
+    keyboard.setSize (400, 120);
+    keyboard.getKeyboard().setLowestVisibleKey (60);
+    keyboard.getOctaveUpButton().triggerClick();
+    nq::test::deliverPendingMessages();
+    EXPECT_EQ (keyboard.getLowestVisibleKey(), 72);
+    EXPECT_EQ (keyboard.getRangeLabel().getText(), "C5");
+}
+
+TEST_F (VirtualKeyboardTest, MiddleCComesToTheMiddleOfFiftyVisibleKeys)
+{
+    // 700 pixels of keys: 16 of margins, a column of 36 and a gap of 4 beside them.
+    keyboard.setSize (700 + 16 + 36 + 4, 120);
+    ASSERT_EQ (keyboard.getKeyboard().getWidth(), 700);
+    keyboard.scrollToMiddleC();
+    EXPECT_EQ (keyboard.getLowestVisibleKey(), 35);
+    EXPECT_EQ (keyboard.getRangeLabel().getText(), "B1");
+
+    keyboard.getKeyboard().setLowestVisibleKey (21);
+    keyboard.updateRangeLabel();
+    EXPECT_EQ (keyboard.getRangeLabel().getText(), "A0");
+}
+
+TEST_F (VirtualKeyboardTest, ASmallKeyboardGivesItsButtonsTheRoomThereIs)
+{
+    keyboard.setSize (40, 40);
+    EXPECT_EQ (keyboard.getOctaveUpButton().getBounds(), juce::Rectangle<int> (8, 8, 24, 24));
+    EXPECT_EQ (keyboard.getOctaveDownButton().getHeight(), 0);
+    EXPECT_EQ (keyboard.getKeyboard().getBounds(), juce::Rectangle<int> (32, 8, 0, 24));
+
+    keyboard.setSize (600, 100);
+    EXPECT_EQ (keyboard.getOctaveUpButton().getBounds(), juce::Rectangle<int> (8, 8, 36, 28));
+    EXPECT_EQ (keyboard.getOctaveDownButton().getBounds(), juce::Rectangle<int> (8, 40, 36, 28));
+    EXPECT_EQ (keyboard.getRangeLabel().getBounds(), juce::Rectangle<int> (8, 74, 60, 18));
+    EXPECT_EQ (keyboard.getKeyboard().getBounds(), juce::Rectangle<int> (48, 8, 544, 84));
+}
+} // namespace

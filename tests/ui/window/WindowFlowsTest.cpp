@@ -1,0 +1,301 @@
+#include "DialogAlerts.h"
+#include "UiSnapshots.h"
+#include "WindowFixture.h"
+
+#include "nq/te/model/Edit.h"
+#include "nq/test/WaitUntil.h"
+#include "nq/ui/window/FileChooserSeam.h"
+#include "nq/ui/window/MenuSeam.h"
+
+namespace
+{
+using nq::test::alertsTitled;
+using nq::test::waitUntil;
+
+/** The window's project flows with every file dialog and pop-up scripted through the seams and
+    every message box answered by its buttons. */
+class WindowFlowsTest : public nq::test::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Saved with the window's services, which add the project settings on first opening.
+        songFile = projectService->getEditFile();
+        projectService->closeProject();
+        ASSERT_TRUE (projectService->openProject (songFile));
+        ASSERT_TRUE (projectService->saveProject());
+        ASSERT_TRUE (projectService->createProject (folder.get(), "Other"));
+        otherFile = projectService->getEditFile();
+        ASSERT_TRUE (projectService->saveProject());
+        ASSERT_TRUE (projectService->openProject (songFile));
+        ASSERT_FALSE (projectService->isModified());
+    }
+
+    void TearDown() override
+    {
+        for (const auto* title : { "Unsaved changes", "Restore?", "Error", "Backups", "Diagnostic report" })
+            nq::test::dismissAlerts (title);
+        WindowTest::TearDown();
+    }
+
+    void modify()
+    {
+        auto& edit = *projectService->getEdit();
+        edit.state.setProperty ("nqTestValue", ++value, &edit.getUndoManager());
+        ASSERT_TRUE (projectService->isModified());
+    }
+
+    /** Waits for the one box with the title and presses its button. */
+    void press (const juce::String& title, const juce::String& button)
+    {
+        ASSERT_TRUE (waitUntil ([&]
+                                { return alertsTitled (title).size() == 1; }))
+            << title;
+        alertsTitled (title).getFirst()->triggerButtonClick (button);
+        nq::test::deliverPendingMessages();
+    }
+
+    juce::String errorText()
+    {
+        waitUntil ([]
+                   { return !alertsTitled ("Error").isEmpty(); });
+        const auto boxes = alertsTitled ("Error");
+        return boxes.isEmpty() ? juce::String() : nq::test::alertText (*boxes.getLast());
+    }
+
+    /** Every file dialog answers with the file; `requests` records the titles asked. */
+    nq::ui::ScopedFileChooserHandler choose (const juce::File& file)
+    {
+        return nq::ui::ScopedFileChooserHandler ([this, file] (const nq::ui::FileChooserRequest& r, nq::ui::FileChooserReply reply)
+                                                 {
+            requests.add (r);
+            reply (file == juce::File() ? juce::Array<juce::File>() : juce::Array<juce::File> { file }); });
+    }
+
+    juce::File songFile, otherFile;
+    juce::Array<nq::ui::FileChooserRequest> requests;
+    int value = 0;
+};
+
+TEST_F (WindowFlowsTest, TheUnsavedQuestionCancelsDiscardsOrSavesAndAFailingSaveStopsTheFlow)
+{
+    auto& c = content();
+    const auto savedText = songFile.loadFileAsString();
+
+    modify();
+    c.openProjectFile (otherFile);
+    ASSERT_TRUE (waitUntil ([]
+                            { return alertsTitled ("Unsaved changes").size() == 1; }));
+    EXPECT_EQ (nq::test::alertText (*alertsTitled ("Unsaved changes").getFirst()),
+               "The project \"Song\" has unsaved changes. Save first?");
+    press ("Unsaved changes", "Cancel");
+    EXPECT_EQ (projectService->getEditFile(), songFile) << "Cancel opens nothing";
+    EXPECT_TRUE (projectService->isModified());
+
+    c.openProjectFile (otherFile);
+    press ("Unsaved changes", "Don't save");
+    EXPECT_EQ (projectService->getEditFile(), otherFile);
+    EXPECT_EQ (songFile.loadFileAsString(), savedText) << "nothing was saved";
+
+    // Back to Song, change it and save on the way out.
+    c.openProjectFile (songFile);
+    ASSERT_EQ (projectService->getEditFile(), songFile);
+    modify();
+    c.openProjectFile (otherFile);
+    press ("Unsaved changes", "Save");
+    EXPECT_EQ (projectService->getEditFile(), otherFile);
+    EXPECT_TRUE (songFile.loadFileAsString().contains ("nqTestValue"));
+
+    // A save that cannot write keeps the project open and opens nothing else.
+    c.openProjectFile (songFile);
+    modify();
+    ASSERT_TRUE (songFile.deleteFile());
+    ASSERT_TRUE (songFile.getChildFile ("keeps the folder").create());
+    c.openProjectFile (otherFile);
+    press ("Unsaved changes", "Save");
+    EXPECT_FALSE (errorText().isEmpty());
+    EXPECT_EQ (projectService->getEditFile(), songFile);
+    EXPECT_TRUE (projectService->hasProject());
+    ASSERT_TRUE (songFile.deleteRecursively());
+}
+
+TEST_F (WindowFlowsTest, AFileThatIsNoProjectIsRefusedBeforeTheOpenProjectIsClosed)
+{
+    struct Case
+    {
+        const char* fileName;
+        const char* content; // nullptr: a folder of that name
+        const char* reason;
+    };
+    const Case cases[] {
+        { "notes.tracktionedit", "just some words", "it holds no readable project data" },
+        { "empty.tracktionedit", "", "it holds no readable project data" },
+        { "cut.tracktionedit", "<EDIT><TRACK", "it holds no readable project data" },
+        { "settings.tracktionedit", "<PREFERENCES version=\"1\"/>", "it is not a Tolvane project" },
+        { "folder.tracktionedit", nullptr, "it is not a regular file" },
+    };
+    auto& c = content();
+    modify();
+    for (const auto& [fileName, text, reason] : cases)
+    {
+        const auto wrong = folder / fileName;
+        ASSERT_TRUE (text == nullptr ? wrong.createDirectory().wasOk() : wrong.replaceWithText (text)) << fileName;
+
+        c.openProjectFile (wrong);
+        const auto message = errorText();
+        EXPECT_TRUE (message.contains (wrong.getFullPathName())) << message;
+        EXPECT_TRUE (message.contains (reason)) << message;
+        EXPECT_TRUE (alertsTitled ("Unsaved changes").isEmpty()) << fileName << ": nothing is asked before the check";
+        EXPECT_EQ (projectService->getEditFile(), songFile) << fileName;
+        EXPECT_TRUE (projectService->isModified()) << fileName << ": the open project and its changes stay";
+        if (auto boxes = alertsTitled ("Error"); !boxes.isEmpty() && fileName == cases[0].fileName)
+            nq::test::saveSnapshot (boxes.getLast()->createComponentSnapshot (boxes.getLast()->getLocalBounds()), "open-wrong-file-error");
+        nq::test::dismissAlerts ("Error");
+    }
+}
+
+TEST_F (WindowFlowsTest, ANewerAutosaveIsRestoredOrArchivedAsTheUserAnswers)
+{
+    auto& c = content();
+    const auto autosave = nq::services::ProjectService::autosaveFileFor (otherFile);
+    auto writeAutosave = [&]
+    {
+        ASSERT_TRUE (autosave.getParentDirectory().createDirectory());
+        ASSERT_TRUE (otherFile.copyFileTo (autosave));
+        ASSERT_TRUE (autosave.setLastModificationTime (otherFile.getLastModificationTime() + juce::RelativeTime::minutes (5)));
+    };
+
+    writeAutosave();
+    c.openProjectFile (otherFile);
+    ASSERT_TRUE (waitUntil ([]
+                            { return alertsTitled ("Restore?").size() == 1; }));
+    const auto time = autosave.getLastModificationTime().toString (true, true, false, true);
+    EXPECT_TRUE (nq::test::alertText (*alertsTitled ("Restore?").getFirst()).contains ("automatic backup from " + time + ", newer"));
+    press ("Restore?", "Open saved version");
+    EXPECT_EQ (projectService->getEditFile(), otherFile);
+    EXPECT_FALSE (autosave.existsAsFile()) << "moved into the backups";
+    EXPECT_FALSE (nq::services::ProjectService::getBackups (otherFile).isEmpty());
+
+    // Opened again: no question now.
+    c.openProjectFile (songFile);
+    c.openProjectFile (otherFile);
+    nq::test::deliverPendingMessages();
+    EXPECT_TRUE (alertsTitled ("Restore?").isEmpty());
+    EXPECT_EQ (projectService->getEditFile(), otherFile);
+
+    c.openProjectFile (songFile);
+    writeAutosave();
+    c.openProjectFile (otherFile);
+    press ("Restore?", "Restore backup");
+    EXPECT_EQ (projectService->getEditFile(), otherFile);
+    EXPECT_TRUE (alertsTitled ("Error").isEmpty());
+}
+
+TEST_F (WindowFlowsTest, BackupsAreListedInAPopUpAndRestoredAfterTheCloseStep)
+{
+    auto& c = content();
+    for (const auto& backup : nq::services::ProjectService::getBackups (songFile))
+        ASSERT_TRUE (backup.deleteFile());
+    c.restoreBackup();
+    ASSERT_TRUE (waitUntil ([]
+                            { return alertsTitled ("Backups").size() == 1; }));
+    EXPECT_EQ (nq::test::alertText (*alertsTitled ("Backups").getFirst()),
+               "This project has no backups yet. Every save with changes creates one.");
+    nq::test::dismissAlerts ("Backups");
+
+    modify();
+    ASSERT_TRUE (projectService->saveProject());
+    modify();
+    ASSERT_TRUE (projectService->saveProject());
+    const auto backups = nq::services::ProjectService::getBackups (songFile);
+    ASSERT_FALSE (backups.isEmpty());
+
+    juce::PopupMenu shown;
+    nq::ui::ScopedMenuHandler menus ([&] (juce::PopupMenu menu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
+                                     {
+        shown = menu;
+        reply (1); });
+    modify();
+    c.restoreBackup();
+    juce::PopupMenu::MenuItemIterator items (shown);
+    ASSERT_TRUE (items.next());
+    EXPECT_TRUE (items.getItem().isSectionHeader);
+    ASSERT_TRUE (items.next());
+    EXPECT_EQ (items.getItem().itemID, 1);
+    EXPECT_TRUE (items.getItem().text.endsWith ("   " + backups.getFirst().getFileNameWithoutExtension()));
+    // The project was changed: the question comes before the restore.
+    press ("Unsaved changes", "Don't save");
+    EXPECT_EQ (projectService->getEditFile(), songFile);
+    EXPECT_FALSE (projectService->isModified());
+}
+
+TEST_F (WindowFlowsTest, NewProjectsComeEmptyOrFromTheTemplateCapturedWhenThePopUpOpened)
+{
+    auto& c = content();
+    const auto chosen = folder.get().getChildFile ("Music").getChildFile ("Fresh.tracktionedit");
+    ASSERT_TRUE (chosen.getParentDirectory().createDirectory());
+    {
+        auto files = choose (chosen);
+        c.menuItemSelected (1, 0);
+    }
+    ASSERT_EQ (requests.size(), 1);
+    EXPECT_EQ (requests[0].title, "New project: name and location");
+    EXPECT_EQ (requests[0].filePatterns, "*.tracktionedit");
+    EXPECT_EQ (projectService->getEditFile(), chosen.getParentDirectory().getChildFile ("Fresh").getChildFile ("Fresh.tracktionedit"));
+
+    // The same place again: the service refuses, and the old project stays closed.
+    {
+        auto files = choose (chosen);
+        c.menuItemSelected (9, 0);
+    }
+    EXPECT_TRUE (errorText().contains ("already exists"));
+    EXPECT_FALSE (projectService->hasProject());
+    nq::test::dismissAlerts ("Error");
+
+    ASSERT_TRUE (projectService->openProject (songFile));
+    ASSERT_TRUE (all().templates.saveAsTemplate ("Band"));
+    ASSERT_EQ (all().templates.getTemplates().size(), 1);
+    const auto fromTemplate = folder.get().getChildFile ("Music").getChildFile ("Gig.tracktionedit");
+    {
+        auto files = choose (fromTemplate);
+        nq::ui::ScopedMenuHandler menus ([] (juce::PopupMenu, const juce::PopupMenu::Options&, nq::ui::MenuReply reply)
+                                         { reply (3000); });
+        c.showNewMenu();
+    }
+    EXPECT_EQ (projectService->getProjectName(), "Gig");
+
+    // A template id past the list as it is now does nothing, not even ask for a file.
+    requests.clear();
+    {
+        auto files = choose (fromTemplate);
+        c.menuItemSelected (3001, 0);
+        c.menuItemSelected (2000 + 99, 0);
+    }
+    EXPECT_TRUE (requests.isEmpty());
+    EXPECT_EQ (projectService->getProjectName(), "Gig");
+
+    // Cancelled dialogs change nothing.
+    {
+        auto files = choose ({});
+        c.menuItemSelected (1, 0);
+        c.menuItemSelected (2, 0);
+    }
+    EXPECT_EQ (projectService->getProjectName(), "Gig");
+}
+
+TEST_F (WindowFlowsTest, SaveAsProposesACopyBesideTheProjectFolder)
+{
+    const auto target = folder.get().getChildFile ("Song copy.tracktionedit");
+    {
+        auto files = choose (target);
+        content().saveProjectAs();
+    }
+    ASSERT_EQ (requests.size(), 1);
+    EXPECT_EQ (requests[0].initialFileOrDirectory, folder.get().getChildFile ("Song copy.tracktionedit"));
+    EXPECT_EQ (projectService->getProjectName(), "Song copy");
+    EXPECT_TRUE (alertsTitled ("Unsaved changes").isEmpty());
+}
+} // namespace
