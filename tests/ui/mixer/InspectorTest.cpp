@@ -221,9 +221,10 @@ TEST_F (InspectorTest, LaysOutRowsFromTheTopAndTheChannelControlsFromTheBottom)
         { &panel.getInsertSlot (0), R (8, 152, 244, 20) },
         { &panel.getInsertSlot (7), R (8, 306, 244, 20) },
         { &panel.getBakeLabel(), R (8, 332, 244, 14) },
-        { &panel.getBakeTrackButton(), R (8, 346, 78, 22) },
-        { &panel.getBakeInsertsButton(), R (90, 346, 78, 22) },
-        { &panel.getUnbakeButton(), R (172, 346, 78, 22) },
+        // each bake button as wide as its label and an equal share of the rest
+        { &panel.getBakeTrackButton(), R (8, 346, 72, 22) },
+        { &panel.getBakeInsertsButton(), R (84, 346, 80, 22) },
+        { &panel.getUnbakeButton(), R (168, 346, 84, 22) },
         { &panel.getSendsHeader(), R (8, 376, 244, 14) },
         { &panel.getSendRow (0), R (8, 390, 244, 20) },
         { &panel.getSendRow (1), R (8, 412, 244, 20) },

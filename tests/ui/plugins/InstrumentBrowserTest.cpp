@@ -8,6 +8,7 @@
 #include "nq/ui/window/MenuSeam.h"
 
 #include "MenuOutline.h"
+#include "MouseGestures.h"
 #include "ServicesFixture.h"
 #include "UiSnapshots.h"
 

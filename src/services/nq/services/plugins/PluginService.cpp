@@ -98,6 +98,26 @@ juce::String PluginService::getGroupDisplayName (const juce::String& group)
     return index >= 0 ? juce::translate (displayTexts[index]) : group;
 }
 
+juce::String PluginService::getCategoryDisplayName (const juce::String& category)
+{
+    static const std::pair<const char*, const char*> catalogueCategories[] = {
+        { "Dynamik", "Dynamics" },
+        { "Verzerrung", "Distortion" },
+        { "Raum", "Room" },
+        { "Kanal", "Channel strip" },
+        { "MIDI-Effekt", "MIDI effect" },
+        { "Utility", "Utility" },
+        { "EQ", "EQ" },
+        { "Filter", "Filter" },
+        { "Modulation", "Modulation" },
+        { "Instrument", "Instrument" },
+    };
+    for (const auto& [stored, display] : catalogueCategories)
+        if (category == stored)
+            return juce::translate (display);
+    return category;
+}
+
 juce::AudioPluginFormatManager& PluginService::getFormatManager() const
 {
     return engineContext.getEngine().getPluginManager().pluginFormatManager;

@@ -103,6 +103,9 @@ public:
     static const juce::StringArray& getGroupNames();
     /** The translated display text of a group key; any other text comes back unchanged. */
     static juce::String getGroupDisplayName (const juce::String& group);
+    /** The translated display text of a plug-in's category: the built-ins' catalogue names its
+        categories in German ("Dynamik"); any other category comes back unchanged. */
+    static juce::String getCategoryDisplayName (const juce::String& category);
 
     /** Scans every format that can scan, over its default folders; the progress function hears
         "<format>: <file>" while the scan goes on. */

@@ -43,6 +43,13 @@ void IconButton::setCompact (bool shouldBeCompact)
     repaint();
 }
 
+int IconButton::getLabelledWidth (int height) const
+{
+    // the margins and the icon's square of paintButton, then the label in its font
+    const auto side = juce::jmax (0, height - 4);
+    return 4 + side + 2 + juce::roundToInt (std::ceil (juce::Font (12.0f).getStringWidthFloat (label))) + 4;
+}
+
 void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto bounds = getLocalBounds().toFloat();

@@ -27,6 +27,9 @@ public:
     const juce::String& getLabel() const noexcept { return label; }
 
     /** In compact mode only the icon is drawn, centred, even when there is a label. */
+    /** The width that shows the icon and the whole label at `height`. */
+    int getLabelledWidth (int height) const;
+
     void setCompact (bool shouldBeCompact);
     bool isCompact() const noexcept { return compact; }
 

@@ -3,6 +3,8 @@
 
 #include "nq/ui/mixer/Inspector.h"
 
+#include <array>
+
 namespace nq::ui
 {
 namespace
@@ -90,11 +92,18 @@ void Inspector::resized()
     area.removeFromTop (4);
     bakeLabel.setBounds (area.removeFromTop (14));
     {
+        // Each button gets what its label needs (German ones are longer) and an equal share of the rest.
         auto row = area.removeFromTop (22);
-        const auto buttonWidth = juce::jmax (0, (width - 8) / 3);
-        for (auto* button : { &bakeTrackButton, &bakeInsertsButton, &unbakeButton })
+        const std::array<IconButton*, 3> buttons { &bakeTrackButton, &bakeInsertsButton, &unbakeButton };
+        std::array<int, 3> widths {};
+        int needed = 0;
+        for (size_t i = 0; i < buttons.size(); ++i)
+            needed += widths[i] = buttons[i]->getLabelledWidth (row.getHeight());
+        const auto room = juce::jmax (0, width - 8);
+        for (size_t i = 0; i < buttons.size(); ++i)
         {
-            button->setBounds (row.removeFromLeft (buttonWidth));
+            const auto share = needed <= room ? widths[i] + (room - needed) / 3 : widths[i] * room / juce::jmax (1, needed);
+            buttons[i]->setBounds (row.removeFromLeft (share));
             row.removeFromLeft (4);
         }
     }

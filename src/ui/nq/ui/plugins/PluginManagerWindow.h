@@ -23,8 +23,12 @@ public:
     juce::TabbedComponent& getTabs() noexcept { return tabs; }
     PluginLibraryPanel& getLibraryPanel() noexcept { return library; }
     juce::PluginListComponent& getScanList() noexcept { return scanList; }
+    /** The scan list's options menu, as its button shows it: every item in the program's language. */
+    static void translateScanMenu (juce::PopupMenu& menu);
 
 private:
+    juce::TextButton* findOptionsButton();
+
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
     PluginLibraryPanel library;
     juce::PluginListComponent scanList;

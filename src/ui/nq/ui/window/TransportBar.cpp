@@ -17,11 +17,11 @@ using CountIn = services::TransportService::CountIn;
 namespace
 {
 constexpr int rowHeight = 48;
-constexpr int cellTop = 8;
-constexpr int cellHeight = 32;
-constexpr int margin = 8;
-constexpr int gap = 4;
-constexpr int groupGap = 8;
+constexpr int barCellTop = 8;
+constexpr int barCellHeight = 32;
+constexpr int barMargin = 8;
+constexpr int barGap = 4;
+constexpr int barGroupGap = 8;
 constexpr int minLoadWidth = 110;
 constexpr int overloadHoldTicks = 60;
 
@@ -203,8 +203,8 @@ int TransportBar::getRequiredHeight (int width) const
 
 int TransportBar::layoutItems (int width, bool apply)
 {
-    const int limit = width - margin;
-    int x = margin;
+    const int limit = width - barMargin;
+    int x = barMargin;
     int row = 0;
 
     for (size_t i = 0; i < items.size(); ++i)
@@ -213,34 +213,34 @@ int TransportBar::layoutItems (int width, bool apply)
         int needed = item.width;
         if (item.startsGroup)
             for (auto j = i + 1; j < items.size() && !items[j].startsGroup; ++j)
-                needed += gap + items[j].width;
+                needed += barGap + items[j].width;
 
-        int left = x + (item.startsGroup && x > margin ? groupGap : 0);
-        if (x > margin && left + needed > limit)
+        int left = x + (item.startsGroup && x > barMargin ? barGroupGap : 0);
+        if (x > barMargin && left + needed > limit)
         {
-            left = margin;
+            left = barMargin;
             ++row;
         }
         if (apply)
         {
-            auto cell = juce::Rectangle<int> (left, row * rowHeight + cellTop, juce::jmax (0, item.width), cellHeight);
+            auto cell = juce::Rectangle<int> (left, row * rowHeight + barCellTop, juce::jmax (0, item.width), barCellHeight);
             if (item.component == &countInBox)
                 cell = cell.reduced (0, 4);
             item.component->setBounds (cell);
         }
-        x = left + item.width + gap;
+        x = left + item.width + barGap;
     }
 
     if (limit - x >= minLoadWidth)
     {
         if (apply)
-            loadLabel.setBounds (x, row * rowHeight + cellTop, limit - x, cellHeight);
+            loadLabel.setBounds (x, row * rowHeight + barCellTop, limit - x, barCellHeight);
     }
     else
     {
         ++row;
         if (apply)
-            loadLabel.setBounds (margin, row * rowHeight + cellTop, juce::jmax (0, limit - margin), cellHeight);
+            loadLabel.setBounds (barMargin, row * rowHeight + barCellTop, juce::jmax (0, limit - barMargin), barCellHeight);
     }
     return row + 1;
 }
