@@ -312,6 +312,43 @@ TEST_F (ExportDialogTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
     EXPECT_NE (file.loadFileAsString(), "the earlier mix") << "replaced after the user agreed";
 }
 
+TEST_F (ExportDialogTest, StemsWrittenBeforeAreReplacedOnlyWhenTheUserAgrees)
+{
+    for (auto name : { "Bass", "Keys" })
+        addClip (addTrack (name));
+    auto dialog = makeDialog();
+    dialog->setTarget (Target::stems);
+    dialog->getExportButton().triggerClick();
+    ASSERT_TRUE (waitForOutcome().isNotEmpty());
+    EXPECT_TRUE (nq::test::alertsTitled ("Replace files?").isEmpty()) << "nothing was there to replace";
+    const auto stems = dialog->getTargetFile().findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (stems.size(), 2);
+    for (const auto& stem : stems)
+        ASSERT_TRUE (stem.replaceWithText ("an earlier stem"));
+    nq::test::dismissAlerts ("Export");
+    nq::test::deliverPendingMessages();
+
+    for (const auto* answer : { "Cancel", "Replace" })
+    {
+        dialog->getExportButton().triggerClick();
+        ASSERT_TRUE (nq::test::waitUntil ([]
+                                          { return nq::test::alertsTitled ("Replace files?").size() == 1; }));
+        EXPECT_EQ (nq::test::alertText (*nq::test::alertsTitled ("Replace files?").getFirst()),
+                   "2 stems already exist in \"" + dialog->getTargetFile().getFileName() + "\". Replace them?");
+        EXPECT_TRUE (nq::test::alertsTitled ("Exporting...").isEmpty()) << "nothing starts before the answer";
+        nq::test::alertsTitled ("Replace files?").getFirst()->triggerButtonClick (answer);
+        nq::test::deliverPendingMessages();
+        if (juce::String (answer) == "Cancel")
+        {
+            for (const auto& stem : stems)
+                EXPECT_EQ (stem.loadFileAsString(), "an earlier stem") << "kept";
+        }
+    }
+    EXPECT_TRUE (waitForOutcome().isNotEmpty());
+    for (const auto& stem : stems)
+        EXPECT_NE (stem.loadFileAsString(), "an earlier stem") << "replaced after the user agreed";
+}
+
 TEST_F (ExportDialogTest, LaysOutItsRowsFromTheTop)
 {
     addTrack ("Bass");

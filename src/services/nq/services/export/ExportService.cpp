@@ -221,9 +221,8 @@ core::Result<juce::File> ExportService::exportMixdown (const ExportOptions& opti
     return render (*job, progress);
 }
 
-core::Result<std::vector<juce::File>> ExportService::exportStems (const ExportOptions& options,
-                                                                  const std::vector<juce::String>& trackIds,
-                                                                  const Progress& progress)
+core::Result<std::vector<te::RenderSpecification>> ExportService::stemSpecifications (const ExportOptions& options,
+                                                                                      const std::vector<juce::String>& trackIds)
 {
     auto* edit = project.getEdit();
     if (edit == nullptr)
@@ -244,11 +243,32 @@ core::Result<std::vector<juce::File>> ExportService::exportStems (const ExportOp
             return serviceError (core::ErrorCode::notFound, "Track not found: {id}", { { "id", idText } });
         spec.tracks.add (id);
     }
+    return te::createPerTrackSpecifications (*edit, spec, options.file);
+}
+
+juce::Array<juce::File> ExportService::getExistingStemFiles (const ExportOptions& options, const std::vector<juce::String>& trackIds)
+{
+    juce::Array<juce::File> existing;
+    if (auto stems = stemSpecifications (options, trackIds))
+        for (const auto& stem : *stems)
+            if (stem.destinationFile.existsAsFile())
+                existing.add (stem.destinationFile);
+    return existing;
+}
+
+core::Result<std::vector<juce::File>> ExportService::exportStems (const ExportOptions& options,
+                                                                  const std::vector<juce::String>& trackIds,
+                                                                  const Progress& progress)
+{
+    auto specifications = stemSpecifications (options, trackIds);
+    if (!specifications)
+        return std::unexpected (specifications.error());
+    auto* edit = project.getEdit();
 
     if (auto created = options.file.createDirectory(); created.failed())
         return serviceError (core::ErrorCode::fileAccess, "Could not create the folder: {error}", { { "error", created.getErrorMessage() } });
 
-    auto stems = te::createPerTrackSpecifications (*edit, spec, options.file);
+    auto& stems = *specifications;
     std::vector<juce::File> written;
     auto n = (float)stems.size();
     for (size_t j = 0; j < stems.size(); ++j)

@@ -84,6 +84,8 @@ public:
     core::Result<te::TimeRange> rangeFor (te::Edit&, ExportRange) const;
 
     core::Result<juce::File> exportMixdown (const ExportOptions&, const Progress&);
+    /** The files of a stem export with these options that exist already (to ask before replacing them). */
+    juce::Array<juce::File> getExistingStemFiles (const ExportOptions&, const std::vector<juce::String>& trackIds);
     core::Result<std::vector<juce::File>> exportStems (const ExportOptions&, const std::vector<juce::String>& trackIds,
                                                        const Progress&);
     /** Message thread. */
@@ -97,6 +99,8 @@ public:
 private:
     /** The export's range after the checks both exports share: a target, an available format. */
     core::Result<te::TimeRange> checkedRange (te::Edit&, const ExportOptions&, const char* noTargetText) const;
+    /** One render a selected track, each into its file in the options' folder. */
+    core::Result<std::vector<te::RenderSpecification>> stemSpecifications (const ExportOptions&, const std::vector<juce::String>& trackIds);
 
     ProjectService& project;
 };

@@ -356,12 +356,19 @@ void ExportDialog::startExport()
         return;
     }
     // A file written before is replaced only when the user says so.
-    if (target != Target::stems && targetFile.existsAsFile())
+    const auto existingStems = target == Target::stems ? services.exportService.getExistingStemFiles (options, ids) : juce::Array<juce::File>();
+    if ((target != Target::stems && targetFile.existsAsFile()) || !existingStems.isEmpty())
     {
-        const auto question = plugins::i18n::format (TRANS ("\"{name}\" already exists. Replace it?"), { { "name", targetFile.getFileName() } });
+        const auto question =
+            existingStems.isEmpty()
+                ? plugins::i18n::format (TRANS ("\"{name}\" already exists. Replace it?"), { { "name", targetFile.getFileName() } })
+            : existingStems.size() == 1
+                ? plugins::i18n::format (TRANS ("\"{name}\" already exists. Replace it?"), { { "name", existingStems[0].getFileName() } })
+                : plugins::i18n::format (TRANS ("{count} stems already exist in \"{folder}\". Replace them?"),
+                                         { { "count", juce::String (existingStems.size()) }, { "folder", targetFile.getFileName() } });
         auto box = juce::MessageBoxOptions()
                        .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                       .withTitle (TRANS ("Replace file?"))
+                       .withTitle (existingStems.size() > 1 ? TRANS ("Replace files?") : TRANS ("Replace file?"))
                        .withMessage (question)
                        .withButton (TRANS ("Replace"))
                        .withButton (TRANS ("Cancel"))

@@ -60,10 +60,10 @@ void ScanListModel::paintCell (juce::Graphics& g, int row, int columnId, int wid
 
     const bool failed = row >= list.getNumTypes();
     const auto textColour = owner.findColour (juce::ListBox::textColourId);
-    g.setColour (failed                       ? juce::Colours::red
+    g.setColour (failed                   ? juce::Colours::red
                  : columnId == nameColumn ? textColour
                                           : textColour.interpolatedWith (juce::Colours::transparentBlack, 0.3f));
-    g.setFont (juce::Font ((float) height * 0.7f, juce::Font::bold));
+    g.setFont (juce::Font ((float)height * 0.7f, juce::Font::bold));
     g.drawFittedText (text, 4, 0, width - 6, height, juce::Justification::centredLeft, 1, 0.9f);
 }
 
