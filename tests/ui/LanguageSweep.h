@@ -47,6 +47,43 @@ inline bool hasLetters (const juce::String& text)
     return false;
 }
 
+/** Whether `text` is one of `table`'s texts: whole, one line of a wrapped one, or one with its
+    "{placeholders}" filled in. */
+inline bool isTextOf (const juce::String& text, const juce::StringArray& table)
+{
+    if (table.contains (text))
+        return true;
+    for (const auto& entry : table)
+    {
+        // a line of a wrapped text
+        if (text.length() >= 12 && entry.contains (text))
+            return true;
+        if (!entry.containsChar ('{'))
+            continue;
+        // the fixed pieces between the placeholders, in their order
+        juce::StringArray pieces;
+        auto rest = entry;
+        while (rest.isNotEmpty())
+        {
+            pieces.add (rest.upToFirstOccurrenceOf ("{", false, false));
+            rest = rest.fromFirstOccurrenceOf ("{", false, false).fromFirstOccurrenceOf ("}", false, false);
+        }
+        if (!hasLetters (pieces.joinIntoString ({})) || !text.startsWith (pieces[0]))
+            continue;
+        int at = pieces[0].length();
+        bool matches = true;
+        for (int i = 1; i < pieces.size() && matches; ++i)
+        {
+            const auto found = pieces[i].isEmpty() ? at : text.indexOf (at, pieces[i]);
+            matches = found >= 0;
+            at = found + pieces[i].length();
+        }
+        if (matches && (pieces.size() == 1 || pieces[pieces.size() - 1].isEmpty() || text.endsWith (pieces[pieces.size() - 1])))
+            return true;
+    }
+    return false;
+}
+
 /** Texts of the view, made and painted in the language, that belong to the other one. */
 template <typename MakeView>
 juce::StringArray foreignTexts (Language language, MakeView&& makeView, const juce::StringArray& names)
@@ -54,34 +91,49 @@ juce::StringArray foreignTexts (Language language, MakeView&& makeView, const ju
     const auto tables = programTables();
     const auto german = Translator::build (Language::German, tables);
     const auto mappings = german->getMappings();
+    const auto values = mappings.getAllValues();
+    const auto keys = mappings.getAllKeys();
     Translator::apply (language, tables);
     auto& shown = makeView();
-    juce::StringArray foreign;
-    for (const auto& text : textsShownBy (shown))
+
+    // a status line puts several texts side by side: each is judged alone
+    const auto segmentIsForeign = [&] (const juce::String& segment)
     {
-        // the one- and two-letter labels of buttons (R, M, S) are the same in both
-        if (!hasLetters (text) || text.length() <= 2 || names.contains (text))
-            continue;
-        const auto values = mappings.getAllValues();
-        // numbers and units ("0.0 dB") belong to both; a text put together from translated
-        // words (a key's "C-Dur") counts as theirs
-        auto parts = juce::StringArray::fromTokens (text, " -", {});
+        // names, paths, numbers and units ("0.0 dB") and the one- and two-letter labels of buttons
+        // (R, M, S) are the same in both
+        if (names.contains (segment) || segment.startsWithChar ('/'))
+            return false;
+        auto parts = juce::StringArray::fromTokens (segment, " -()[]:,;", {});
         parts.removeEmptyStrings();
-        bool partsGerman = true, anyWord = false;
+        bool anyWord = false, partsGerman = true;
         for (const auto& part : parts)
         {
-            if (!hasLetters (part) || part.length() <= 2 || part.containsOnly ("0123456789.,:%+-kHzdBms"))
+            if (!hasLetters (part) || part.length() <= 2 || names.contains (part) || part.containsOnly ("0123456789.,%+kHzdBms"))
                 continue;
             anyWord = true;
+            // a text put together from translated words (a key's "C-Dur") counts as theirs
             partsGerman = partsGerman && values.contains (part);
         }
         if (!anyWord)
-            continue;
-        const bool isGermanText = values.contains (text) || partsGerman;
-        const bool isEnglishText = mappings.containsKey (text);
+            return false;
+        const bool isGermanText = isTextOf (segment, values) || partsGerman;
+        const bool isEnglishText = isTextOf (segment, keys);
         // in German a text must come from the table; in English it must not be a translation
-        if (language == Language::German ? !isGermanText : (isGermanText && !isEnglishText))
-            foreign.add (text);
+        return language == Language::German ? !isGermanText : (isGermanText && !isEnglishText);
+    };
+
+    juce::StringArray foreign;
+    for (const auto& text : textsShownBy (shown))
+    {
+        auto segments = juce::StringArray::fromTokens (text, "|", {});
+        segments.trim();
+        segments.removeEmptyStrings();
+        for (const auto& segment : segments)
+            if (segmentIsForeign (segment))
+            {
+                foreign.add (text);
+                break;
+            }
     }
     return foreign;
 }

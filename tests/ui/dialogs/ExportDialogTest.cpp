@@ -11,6 +11,7 @@
 #include "nq/ui/window/FileChooserSeam.h"
 
 #include "DialogAlerts.h"
+#include "LanguageSweep.h"
 #include "MapsTestSupport.h"
 #include "ServicesFixture.h"
 #include "UiSnapshots.h"
@@ -347,6 +348,21 @@ TEST_F (ExportDialogTest, StemsWrittenBeforeAreReplacedOnlyWhenTheUserAgrees)
     EXPECT_TRUE (waitForOutcome().isNotEmpty());
     for (const auto& stem : stems)
         EXPECT_NE (stem.loadFileAsString(), "an earlier stem") << "replaced after the user agreed";
+}
+
+TEST_F (ExportDialogTest, SpeaksTheInterfaceLanguage)
+{
+    addTrack ("Bass");
+    std::unique_ptr<ExportDialog> dialog;
+    for (const auto target : { Target::mixdown, Target::stems, Target::midiFile })
+        nq::test::expectBothLanguagesClean (
+            [&]() -> juce::Component&
+            {
+                dialog = makeDialog();
+                dialog->setTarget (target);
+                return *dialog;
+            },
+            { "Bass", "WAV" });
 }
 
 TEST_F (ExportDialogTest, LaysOutItsRowsFromTheTop)
