@@ -1,12 +1,15 @@
 // Prints the main window's costs: building it (time and memory), each of the seven menus for a
 // project of 200 tracks with 100 templates, one paint of the transport bar, a snapshot of the whole
 // window at 1920 x 1080 with 200 tracks, and how long the message thread stands still for Save as
-// with audio and for a diagnostic report over 100 MB of logs (the hang watchdog reports at 4 s).
-// Runs under a display (xvfb-run); medians and worst of several runs. The audio for Save as is
-// 256 MB, scaled to 2 GB in the printout: the copy's time grows with the bytes.
+// with 2 GB of audio, for opening the 200-track project, for importing a MIDI file of 100,000
+// notes and for a diagnostic report over 100 MB of logs (the hang watchdog reports at 4 s).
+// Runs under a display (xvfb-run); medians and worst of several runs.
 #include "WindowServices.h"
 
+#include "nq/bench/StallWatch.h"
 #include "nq/engine/EngineContext.h"
+#include "nq/te/model/TrackUtilities.h"
+#include "nq/ui/dialogs/TaskProgressWindow.h"
 #include "nq/test/TemporaryHome.h"
 #include "nq/test/XDisplaySupport.h"
 #include "nq/ui/window/ProjectWindow.h"
@@ -109,17 +112,65 @@ void run()
              [&]
              { juce::ignoreUnused (window.createComponentSnapshot (window.getLocalBounds())); });
 
-    // Save as with 256 MB of audio in the project folder.
+    // Save as with 2 GB of audio in the project folder (NQ_BENCH_SAVE_AS_MB sets another size),
+    // through the progress window the program shows: the message thread's longest stall.
+    const auto megabytes = juce::jmax (16, juce::SystemStats::getEnvironmentVariable ("NQ_BENCH_SAVE_AS_MB", "2048").getIntValue());
     const auto audio = project.getProjectFolder().getChildFile ("Audio");
     audio.createDirectory();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < megabytes / 64; ++i)
         writeSilence (audio.getChildFile ("Take " + juce::String (i) + ".wav"), 64 * 1024 * 1024 / (48000.0 * 6));
     {
+        nq::ui::TaskProgressWindow presenter;
+        context.setProgressPresenter (&presenter);
+        nq::bench::StallWatch watch;
         const auto start = Clock::now();
         const auto saved = project.saveProjectAs (work, "Bench copy");
         const auto ms = millisecondsSince (start);
-        std::printf ("Speichern unter mit 256 MB Audio: %.0f ms (%s); hochgerechnet auf 2 GB: %.1f s, Haengerwaechter 4 s: %s\n", ms,
-                     saved ? "ok" : "fehlgeschlagen", ms * 8.0 / 1000.0, ms * 8.0 < 4000.0 ? "unter" : "darueber");
+        context.setProgressPresenter (nullptr);
+        std::printf ("Speichern unter mit %d MB Audio: %.1f s (%s), laengster Stillstand des Nachrichten-Threads %.0f ms, "
+                     "Haengerwaechter 4 s: %s\n",
+                     megabytes, ms / 1000.0, saved ? "ok" : "fehlgeschlagen", watch.longestMs(), watch.longestMs() < 4000.0 ? "unter" : "darueber");
+    }
+    // the copy is the open project now; neither needs its audio any more
+    audio.deleteRecursively();
+    project.getProjectFolder().getChildFile ("Audio").deleteRecursively();
+
+    // Opening the project of 200 tracks, saved.
+    (void)project.saveProject();
+    {
+        const auto file = project.getEditFile();
+        project.closeProject();
+        nq::bench::StallWatch watch;
+        const auto start = Clock::now();
+        const auto opened = project.openProject (file);
+        std::printf ("Projekt mit 200 Spuren oeffnen: %.0f ms (%s), laengster Stillstand %.0f ms\n", millisecondsSince (start),
+                     opened ? "ok" : "fehlgeschlagen", watch.longestMs());
+    }
+
+    // Importing a MIDI file of 100,000 notes onto a track.
+    {
+        juce::MidiMessageSequence notes;
+        for (int i = 0; i < 100000; ++i)
+        {
+            notes.addEvent (juce::MidiMessage::noteOn (1, 36 + i % 60, (juce::uint8)100), i * 60.0);
+            notes.addEvent (juce::MidiMessage::noteOff (1, 36 + i % 60), i * 60.0 + 50.0);
+        }
+        notes.updateMatchedPairs();
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (480);
+        midi.addTrack (notes);
+        const auto file = work.getChildFile ("large.mid");
+        file.deleteFile();
+        {
+            juce::FileOutputStream out (file);
+            midi.writeTo (out);
+        }
+        auto* track = project.hasProject() ? nq::te::getAudioTracks (*project.getEdit()).getFirst() : nullptr;
+        nq::bench::StallWatch watch;
+        const auto start = Clock::now();
+        const bool imported = track != nullptr && services.clips.importMidiFile (*track, file, 0.0, 0).has_value();
+        std::printf ("MIDI-Datei mit 100000 Noten importieren: %.0f ms (%s), laengster Stillstand %.0f ms\n", millisecondsSince (start),
+                     imported ? "ok" : "fehlgeschlagen", watch.longestMs());
     }
 
     // A diagnostic report over 100 MB of logs.

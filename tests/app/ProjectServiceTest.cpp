@@ -1,6 +1,7 @@
 #include "EngineContextFixture.h"
 
 #include "nq/engine/EngineContext.h"
+#include "nq/engine/NqUIBehaviour.h"
 #include "nq/services/project/ProjectService.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
@@ -339,6 +340,44 @@ TEST_F (ProjectServiceTest, SaveAsCopiesAudioRelinksSourcesAndDropsTheProjectId)
         if (child.hasType ("NQTESTREF"))
             sources.add (child["source"].toString());
     EXPECT_EQ (sources, (juce::StringArray { "Audio/take.wav", outside.getFullPathName(), "Audio/gone.wav" }));
+}
+
+TEST_F (ProjectServiceTest, SaveAsCopiesTheAudioInStepsFollowsNoLinkOutOfTheFolderAndCanBeStopped)
+{
+    const auto editFile = createSong();
+    const auto audio = editFile.getSiblingFile ("Audio");
+    // larger than one step of the copy, so it takes several
+    juce::MemoryBlock take (20 << 20);
+    for (size_t i = 0; i < take.getSize(); ++i)
+        take[i] = (char)(i * 7 % 251);
+    ASSERT_TRUE (audio.getChildFile ("take.wav").replaceWithData (take.getData(), take.getSize()));
+    ASSERT_TRUE (audio.getChildFile ("cache/peaks.dat").create() && audio.getChildFile ("cache/peaks.dat").replaceWithText ("peaks"));
+    const auto outside = folder.get().getChildFile ("private.txt");
+    ASSERT_TRUE (outside.replaceWithText ("not the project's"));
+    ASSERT_TRUE (audio.getChildFile ("take.wav").createSymbolicLink (audio.getChildFile ("alias.wav"), false));
+    ASSERT_TRUE (outside.createSymbolicLink (audio.getChildFile ("elsewhere.txt"), false));
+
+    auto* ui = dynamic_cast<nq::engine::NqUIBehaviour*> (&context->getEngine().getUIBehaviour());
+    ASSERT_NE (ui, nullptr);
+    ui->cancelNextTaskAfterSteps (1);
+    const auto stopped = service->saveProjectAs (folder.get(), "Stopped");
+    ASSERT_FALSE (stopped);
+    EXPECT_EQ (stopped.error().code, nq::core::ErrorCode::cancelled);
+    EXPECT_EQ (messageOf (stopped), "Save as cancelled.");
+    EXPECT_FALSE (folder.get().getChildFile ("Stopped").exists()) << "a stopped copy leaves nothing behind";
+    EXPECT_EQ (service->getEditFile(), editFile) << "the project stays open";
+
+    ASSERT_TRUE (service->saveProjectAs (folder.get(), "Copy"));
+    const auto copied = folder.get().getChildFile ("Copy/Audio");
+    juce::MemoryBlock read;
+    ASSERT_TRUE (copied.getChildFile ("take.wav").loadFileAsData (read));
+    EXPECT_TRUE (read == take);
+    EXPECT_EQ (copied.getChildFile ("cache/peaks.dat").loadFileAsString(), "peaks");
+    // a link to the project's own file becomes that file; a link out of the folder stays a link
+    EXPECT_FALSE (copied.getChildFile ("alias.wav").isSymbolicLink());
+    EXPECT_EQ (copied.getChildFile ("alias.wav").getSize(), (juce::int64)take.getSize());
+    EXPECT_TRUE (copied.getChildFile ("elsewhere.txt").isSymbolicLink());
+    EXPECT_EQ (copied.getChildFile ("elsewhere.txt").getLinkedTarget(), outside);
 }
 
 TEST_F (ProjectServiceTest, TemplatesHaveNoAudioClipsAndNoProjectId)

@@ -29,11 +29,16 @@ juce::String NqUIBehaviour::progressTitleForJob (const juce::String& jobName)
 
 void NqUIBehaviour::runTaskWithProgressBar (te::ThreadPoolJobWithProgress& job)
 {
+    runTaskWithTitle (job, progressTitleForJob (job.getJobName()));
+}
+
+void NqUIBehaviour::runTaskWithTitle (te::ThreadPoolJobWithProgress& job, const juce::String& title)
+{
     lastTaskCancelled = false;
 
     if (progressPresenter != nullptr && juce::MessageManager::existsAndIsCurrentThread())
     {
-        lastTaskCancelled = progressPresenter->runWithProgress (job, progressTitleForJob (job.getJobName()));
+        lastTaskCancelled = progressPresenter->runWithProgress (job, title);
         return;
     }
 

@@ -20,6 +20,8 @@ public:
     /** On the message thread with a presenter: the presenter runs it and the user may
         cancel; otherwise the job runs to its end on the calling thread. */
     void runTaskWithProgressBar (te::ThreadPoolJobWithProgress& job) override;
+    /** The same for a job of the program's own (a copy, an import) under a title of its own. */
+    void runTaskWithTitle (te::ThreadPoolJobWithProgress& job, const juce::String& title);
 
     void setFocusedEdit (te::Edit* edit) noexcept { focusedEdit = edit; }
     /** The user interface's presenter, or nullptr for none; it must outlive its use here. */

@@ -2,6 +2,9 @@
 // write or read whole project folders.
 #include "nq/services/project/ProjectService.h"
 
+#include "nq/engine/NqUIBehaviour.h"
+#include "nq/services/project/AudioFolderCopy.h"
+
 #include "nq/services/mixing/BakeLock.h"
 #include "nq/services/project/EditState.h"
 #include "nq/services/ServiceError.h"
@@ -171,9 +174,33 @@ core::Result<void> ProjectService::saveProjectAs (const juce::File& parentFolder
     const auto oldFolder = getProjectFolder();
     const auto oldAudio = oldFolder.getChildFile ("Audio");
     const auto newAudio = newFolder.getChildFile ("Audio");
-    if (!newAudio.createDirectory() || (oldAudio.isDirectory() && !oldAudio.copyDirectoryTo (newAudio)))
+    const auto copyFailed = [&newAudio]
+    {
         return serviceError (core::ErrorCode::fileAccess, "Could not copy the audio files to: {path}",
                              { { "path", newAudio.getFullPathName() } });
+    };
+    if (!newAudio.createDirectory())
+        return copyFailed();
+    if (oldAudio.isDirectory())
+    {
+        // Gigabytes of audio take seconds: the copy runs under the progress window, whose
+        // message loop keeps the program's windows painting, and the user may stop it.
+        AudioFolderCopy copy (oldAudio, newAudio);
+        auto* ui = dynamic_cast<engine::NqUIBehaviour*> (&engineContext.getEngine().getUIBehaviour());
+        if (ui != nullptr)
+            ui->runTaskWithTitle (copy, TRANS ("Saving as: copying the audio files..."));
+        else
+            while (copy.runJob() == juce::ThreadPoolJob::jobNeedsRunningAgain)
+            {
+            }
+        if (ui != nullptr && ui->wasLastTaskCancelled())
+        {
+            newFolder.deleteRecursively (false);
+            return serviceError (core::ErrorCode::cancelled, "Save as cancelled.");
+        }
+        if (!copy.succeeded())
+            return copyFailed();
+    }
 
     auto copy = upToDateState (*edit).createCopy();
     copy.removeProperty ("projectID", nullptr);

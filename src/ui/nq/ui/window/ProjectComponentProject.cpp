@@ -186,8 +186,10 @@ void ProjectComponent::saveProjectAs()
         if (safe == nullptr || files.isEmpty())
             return;
         const auto chosen = files.getFirst();
-        safe->report (safe->services.projectService.saveProjectAs (chosen.getParentDirectory(),
-                                                                   chosen.getFileNameWithoutExtension())); });
+        const auto saved = safe->services.projectService.saveProjectAs (chosen.getParentDirectory(), chosen.getFileNameWithoutExtension());
+        // the user who stopped the copy needs no box telling so
+        if (safe != nullptr && !saved && saved.error().code != core::ErrorCode::cancelled)
+            safe->report (saved); });
 }
 
 void ProjectComponent::saveAsTemplate()
