@@ -7,6 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${NQ_BUILD_DIR:-$top/build}
 "$top/tools/setup.sh"
 "$top/tools/check-format.sh"
+"$top/tools/check-limits.sh"
 "$top/tools/build.sh"
 run_tests=(ctest --test-dir "$build" --output-on-failure --parallel "${NQ_JOBS:-$(nproc)}")
 if [ -z "${DISPLAY:-}" ]; then

@@ -1,4 +1,5 @@
 #include "nq/dsp/generators/Lcg32.h"
+#include "nq/dsp/generators/MinimalStandard.h"
 #include "nq/dsp/generators/RandomUnit.h"
 #include "nq/dsp/generators/Xorshift32.h"
 
@@ -6,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
 
 using namespace nq::dsp::generators;
 
@@ -74,5 +76,32 @@ TEST (RandomGenerators, TwentyFourBitMapsAreExactInFloat)
         ASSERT_EQ (static_cast<float> (toUnit24 (bits)), static_cast<float> (bits >> 8) / 16777216.0f) << bits;
         ASSERT_EQ (static_cast<float> (toBipolar24 (bits)), static_cast<float> (bits >> 8) * (1.0f / 8388608.0f) - 1.0f) << bits;
         ASSERT_EQ (toUnitFloat (bits), static_cast<float> (bits) * 0x1p-32f) << bits;
+    }
+}
+
+// The synthesised body and room responses were tuned on the standard library's minimal standard engine and its
+// canonical reals: the generator must give those very numbers, including for the seeds it has to move off zero.
+TEST (RandomGenerators, MinimalStandardGivesTheStandardEnginesSequenceAndReals)
+{
+    const std::array<std::uint32_t, 6> seeds { 1u, 7u, 0x5EEDu, 0u, 2147483647u, 0xFFFFFFFFu };
+    for (const auto seed : seeds)
+    {
+        SCOPED_TRACE (seed);
+        const auto reduced = seed % 2147483647u;
+        std::minstd_rand integers (reduced == 0 ? 1u : reduced), reals (reduced == 0 ? 1u : reduced);
+        MinimalStandard ownIntegers (seed), ownReals (seed);
+        for (int i = 0; i < 10000; ++i)
+        {
+            ASSERT_EQ (ownIntegers.next(), integers()) << i;
+            const double expected = std::generate_canonical<double, 53> (reals);
+            if (i % 2 == 0)
+            {
+                ASSERT_EQ (ownReals.nextUnit(), expected) << i;
+            }
+            else
+            {
+                ASSERT_EQ (ownReals.nextBipolar(), 2.0 * expected - 1.0) << i;
+            }
+        }
     }
 }

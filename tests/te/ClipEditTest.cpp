@@ -163,6 +163,45 @@ TEST_F (ClipEditTest, SourceFilesAreRelativeToTheProjectFolder)
     outside.deleteFile();
 }
 
+// A MIDI clip's other takes each become a clip of their own notes on a new track below, the current one stays.
+TEST_F (ClipEditTest, MidiTakesUnpackToClipsOfTheirOwnNotes)
+{
+    auto* track = getAudioTracks (*edit).getFirst();
+    auto* um = edit->getUndoManagerPtr();
+    auto* clip = track->insertMIDIClip ("Riff", { 2.0, 6.0 }, nullptr);
+    clip->getSequence().addNote (60, 0.0, 1.0, 100, 0, um);
+    for (int pitch : { 62, 64 })
+    {
+        auto* take = clip->addTake();
+        ASSERT_NE (take, nullptr);
+        take->addNote (pitch, 1.0, 0.5, 90, 0, um);
+    }
+    ASSERT_EQ (clip->getNumTakes (true), 3);
+    clip->setCurrentTake (1);
+
+    const auto unpacked = clip->unpackTakes (true);
+    ASSERT_EQ (unpacked.size(), 2);
+    const auto tracks = getAudioTracks (*edit);
+    ASSERT_EQ (tracks.size(), 3);
+    const int expectedPitch[] { 60, 64 };
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto* midi = dynamic_cast<MidiClip*> (unpacked[i]);
+        ASSERT_NE (midi, nullptr);
+        EXPECT_EQ (midi->getClipTrack(), tracks[i + 1]);
+        EXPECT_NE (midi->itemID, clip->itemID);
+        EXPECT_DOUBLE_EQ (midi->getStart(), 2.0);
+        EXPECT_DOUBLE_EQ (midi->getEnd(), 6.0);
+        EXPECT_EQ (midi->getNumTakes (true), 0);
+        const auto notes = midi->getSequence().getNotes();
+        ASSERT_EQ (notes.size(), 1);
+        EXPECT_EQ (notes[0]->getNoteNumber(), expectedPitch[i]);
+    }
+    EXPECT_EQ (clip->getCurrentTake(), 1);
+    EXPECT_EQ (clip->getClipTrack(), tracks[0]);
+}
+
 TEST_F (ClipEditTest, TakesAndWarpMarkers)
 {
     auto* track = getAudioTracks (*edit).getFirst();

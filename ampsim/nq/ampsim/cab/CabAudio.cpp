@@ -1,9 +1,10 @@
 // The cabinet's audio path: convolution, stereo mix and the two cut filters.
 #include "nq/ampsim/cab/CabModule.h"
 
+#include "nq/dsp/filters/BiquadDesign.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace nq::ampsim
 {
@@ -11,71 +12,37 @@ void CabModule::updateFilters() noexcept
 {
     const double low = valueOf (lowCutValue, 60.0f);
     const double high = valueOf (highCutValue, 12000.0f);
-    const auto design = [this] (double f, bool highPass)
+    const auto design = [this] (dsp::filters::FilterType type, double f, std::array<dsp::filters::Biquad<float>, 2>& pair)
     {
-        const double w0 = 2.0 * std::numbers::pi * f / sampleRate;
-        const double cosine = std::cos (w0);
-        const double alpha = std::sin (w0) / 1.414;
-        const double a0 = 1.0 + alpha;
-        Biquad c;
-        c.a1 = (float)(-2.0 * cosine / a0);
-        c.a2 = (float)((1.0 - alpha) / a0);
-        if (highPass)
-        {
-            c.b0 = c.b2 = (float)((1.0 + cosine) / 2.0 / a0);
-            c.b1 = (float)(-(1.0 + cosine) / a0);
-        }
-        else
-        {
-            c.b0 = c.b2 = (float)((1.0 - cosine) / 2.0 / a0);
-            c.b1 = (float)((1.0 - cosine) / a0);
-        }
-        return c;
+        const auto coefficients = dsp::filters::toFloat (dsp::filters::designBiquad (type, sampleRate, f, 0.707));
+        for (auto& section : pair)
+            section.setCoefficients (coefficients);
     };
     if (low != lastLowCut)
     {
         lastLowCut = low;
-        lowCut = design (low, true);
+        design (dsp::filters::FilterType::highPass, low, lowCut);
     }
     if (high != lastHighCut)
     {
         lastHighCut = high;
-        highCut = design (std::min (0.45 * sampleRate, high), false);
+        design (dsp::filters::FilterType::lowPass, std::min (0.45 * sampleRate, high), highCut);
     }
 }
 
-namespace
-{
-/** One biquad section's state (transposed direct form II) with its coefficients in locals. */
-struct CutSection
-{
-    float b0, b1, b2, a1, a2, s1, s2;
-
-    float run (float x) noexcept
-    {
-        const float y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return y;
-    }
-};
-} // namespace
-
 void CabModule::runCutFilters (float* left, float* right, int count) noexcept
 {
-    // The four sections run in one pass: their recurrences overlap instead of waiting for each
-    // other, and every sample's arithmetic stays as it was section by section.
-    const auto section = [] (const Biquad& c, const std::array<float, 2>& state)
-    { return CutSection { c.b0, c.b1, c.b2, c.a1, c.a2, state[0], state[1] }; };
-    CutSection lowLeft = section (lowCut, lowCutState[0]), highLeft = section (highCut, highCutState[0]);
-    CutSection lowRight = section (lowCut, lowCutState[1]), highRight = section (highCut, highCutState[1]);
-    for (int i = 0; i < count; ++i)
-    {
-        left[i] = highLeft.run (lowLeft.run (left[i]));
-        right[i] = highRight.run (lowRight.run (right[i]));
-    }
-    lowCutState = { { { lowLeft.s1, lowLeft.s2 }, { lowRight.s1, lowRight.s2 } } };
-    highCutState = { { { highLeft.s1, highLeft.s2 }, { highRight.s1, highRight.s2 } } };
+    // The four sections run in one pass: their recurrences overlap instead of waiting for each other.
+    const auto n = static_cast<std::size_t> (count);
+    dsp::filters::Biquad<float>::processCascadedPair (lowCut[0], highCut[0], { left, n }, lowCut[1], highCut[1], { right, n });
+}
+
+void CabModule::clearCutFilters() noexcept
+{
+    for (auto& section : lowCut)
+        section.reset();
+    for (auto& section : highCut)
+        section.reset();
 }
 
 void CabModule::process (juce::dsp::AudioBlock<float> block) noexcept
@@ -153,7 +120,6 @@ void CabModule::reset()
         roomEngine.reset();
     }
     audioInside.store (false);
-    lowCutState = {};
-    highCutState = {};
+    clearCutFilters();
 }
 } // namespace nq::ampsim

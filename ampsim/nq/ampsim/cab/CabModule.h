@@ -6,6 +6,7 @@
 #include "nq/ampsim/power/PowerStageSpec.h"
 
 #include "nq/dsp/convolution/SwitchingConvolution.h"
+#include "nq/dsp/filters/Biquad.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -142,11 +143,6 @@ private:
         double rate = 48000.0;
         bool userFile = false;
     };
-    struct Biquad
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    };
-
     using Empty = dsp::convolution::SwitchingConvolution::Empty;
     /** The pair of responses from sources[first] on, made ready for the prepared rate and block size. */
     std::unique_ptr<dsp::convolution::BuiltConvolution> buildPair (std::size_t first) const;
@@ -176,6 +172,7 @@ private:
     void updateFilters() noexcept;
     /** The low and the high cut, in that order, over both output channels. */
     void runCutFilters (float* left, float* right, int count) noexcept;
+    void clearCutFilters() noexcept;
     float valueOf (std::atomic<float>* value, float fallback) const noexcept;
 
     std::unique_ptr<Renderer> renderer; // declared first of the owned parts, destroyed explicitly first
@@ -209,8 +206,8 @@ private:
     // is rebuilt from them when one of its two changes or the engines are prepared again.
     std::array<Response, 4> sources; // under installLock
 
-    Biquad lowCut, highCut; // coefficients shared by both output channels
-    std::array<std::array<float, 2>, 2> lowCutState {}, highCutState {};
+    // Left and right output channel; both of a pair run with the same coefficients.
+    std::array<dsp::filters::Biquad<float>, 2> lowCut, highCut;
     double lastLowCut = -1.0, lastHighCut = -1.0; // audio thread
 
     juce::CriticalSection renderLock; // held by the renderer thread throughout a render

@@ -326,7 +326,6 @@ void CabModule::prepare (double newSampleRate, int maximumBlockSize)
     }
     closeEngine.reset();
     roomEngine.reset();
-    lowCutState = {};
-    highCutState = {};
+    clearCutFilters();
 }
 } // namespace nq::ampsim

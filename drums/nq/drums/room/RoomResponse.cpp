@@ -1,5 +1,8 @@
 #include "nq/drums/room/RoomResponse.h"
 
+#include "nq/dsp/filters/ResponseFilter.h"
+#include "nq/dsp/generators/MinimalStandard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,39 +15,8 @@ namespace
 {
 using std::numbers::pi;
 
-/** Park-Miller minimal standard generator, two outputs per uniform value in [-1, 1). */
-class Generator
-{
-public:
-    explicit Generator (unsigned int seed) noexcept
-    {
-        state = seed % modulus;
-        if (state == 0)
-            state = 1;
-    }
-
-    double next() noexcept
-    {
-        const double r1 = static_cast<double> (step());
-        const double r2 = static_cast<double> (step());
-        constexpr double range = static_cast<double> (modulus - 1);
-        double u = ((r1 - 1.0) + (r2 - 1.0) * range) / (range * range);
-        if (u >= 1.0)
-            u = std::nextafter (1.0, 0.0);
-        return 2.0 * u - 1.0;
-    }
-
-private:
-    static constexpr std::uint64_t modulus = 2147483647u;
-
-    std::uint64_t step() noexcept
-    {
-        state = state * 48271u % modulus;
-        return state;
-    }
-
-    std::uint64_t state;
-};
+using dsp::filters::filterResponse;
+using dsp::filters::FilterType;
 
 Position inRoom (const RoomShape& room, const Position& p) noexcept
 {
@@ -52,35 +24,6 @@ Position inRoom (const RoomShape& room, const Position& p) noexcept
     auto limit = [] (double v, double top)
     { return std::min (std::max (v, 0.1), top - 0.1); };
     return { limit (origin.x + p.x, room.scaledWidth()), limit (origin.y + p.y, room.scaledLength()), limit (origin.z + p.z, room.scaledHeight()) };
-}
-
-enum class FilterType
-{
-    lowPass,
-    highPass
-};
-
-void filterBand (std::vector<double>& band, FilterType type, double frequency, double sampleRate)
-{
-    const double w = 2.0 * pi * frequency / sampleRate;
-    const double c = std::cos (w);
-    const double alpha = std::sin (w) / 1.414;
-    double b0 = 0, b1 = 0, b2 = 0;
-    if (type == FilterType::lowPass)
-        b0 = b2 = (1.0 - c) / 2.0, b1 = 1.0 - c;
-    else
-        b0 = b2 = (1.0 + c) / 2.0, b1 = -(1.0 + c);
-    const double a0 = 1.0 + alpha, a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
-    b0 /= a0, b1 /= a0, b2 /= a0;
-    double s1 = 0.0, s2 = 0.0;
-    for (auto& x : band)
-    {
-        const double in = x;
-        const double y = b0 * in + s1;
-        s1 = b1 * in - a1 * y + s2;
-        s2 = b2 * in - a2 * y;
-        x = y;
-    }
 }
 
 bool isOdd (int n) noexcept { return (n % 2) != 0; }
@@ -91,7 +34,7 @@ std::vector<float> channel (const RoomShape& room, const Position& s, const Posi
                             const std::atomic<bool>* cancelled)
 {
     std::vector<std::vector<double>> bands (3, std::vector<double> (n, 0.0));
-    Generator random (seed);
+    dsp::generators::MinimalStandard random (seed);
     const double w = room.scaledWidth(), l = room.scaledLength(), h = room.scaledHeight();
     double maxT = 0.0;
     const std::array<double, 3> air = airAttenuation;
@@ -128,11 +71,11 @@ std::vector<float> channel (const RoomShape& room, const Position& s, const Posi
                     bands[b][k] += a * (1.0 - 0.5 * room.scattering);
                     for (int tap = 0; tap < 4; ++tap)
                     {
-                        const double o = random.next();
+                        const double o = random.nextBipolar();
                         const double offset = (0.5 + 2.5 * std::abs (o)) * 0.001 * rate * room.scattering;
                         const std::size_t position = k + static_cast<std::size_t> (offset);
                         if (position < n)
-                            bands[b][position] += random.next() * a * 0.25 * room.scattering;
+                            bands[b][position] += random.nextBipolar() * a * 0.25 * room.scattering;
                     }
                 }
             }
@@ -148,7 +91,7 @@ std::vector<float> channel (const RoomShape& room, const Position& s, const Posi
         for (std::size_t i = s0; i < n; ++i)
         {
             const double f = i - s0 < fade ? static_cast<double> (i - s0) / static_cast<double> (fade) : 1.0;
-            bands[b][i] += f * random.next() * g;
+            bands[b][i] += f * random.nextBipolar() * g;
             g *= r;
             if ((i & 8191) == 0 && isCancelled (cancelled))
                 return {};
@@ -157,11 +100,11 @@ std::vector<float> channel (const RoomShape& room, const Position& s, const Posi
     if (isCancelled (cancelled))
         return {};
 
-    filterBand (bands[0], FilterType::lowPass, 300.0, rate);
+    filterResponse (bands[0], FilterType::lowPass, rate, 300.0, 0.707);
     std::vector<double> a = bands[1], bCopy = bands[1];
-    filterBand (a, FilterType::lowPass, 300.0, rate);
-    filterBand (bCopy, FilterType::highPass, 3000.0, rate);
-    filterBand (bands[2], FilterType::highPass, 3000.0, rate);
+    filterResponse (a, FilterType::lowPass, rate, 300.0, 0.707);
+    filterResponse (bCopy, FilterType::highPass, rate, 3000.0, 0.707);
+    filterResponse (bands[2], FilterType::highPass, rate, 3000.0, 0.707);
     std::vector<float> out (n);
     for (std::size_t i = 0; i < n; ++i)
         out[i] = static_cast<float> ((((bands[1][i] + bands[0][i]) - a[i]) - bCopy[i]) + bands[2][i]);

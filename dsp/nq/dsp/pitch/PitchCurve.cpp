@@ -1,9 +1,10 @@
 #include "nq/dsp/pitch/PitchCurve.h"
 
 #include "nq/dsp/analysis/PitchEstimate.h"
+#include "nq/dsp/filters/Biquad.h"
+#include "nq/dsp/filters/BiquadDesign.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace nq::dsp::pitch
 {
@@ -55,21 +56,14 @@ PitchCurve analysePitch (std::span<const float> x, double sampleRate, const Pitc
         return curve;
 
     const double fc = 0.2 * sampleRate < 5000.0 ? 0.2 * sampleRate : 5000.0;
-    const double w0 = 2.0 * std::numbers::pi * fc / sampleRate;
-    const double alpha = std::sin (w0) / 1.414;
-    const auto b0 = static_cast<float> (0.5 * (1.0 - std::cos (w0)) / (1.0 + alpha));
-    const auto b1 = static_cast<float> ((1.0 - std::cos (w0)) / (1.0 + alpha));
-    const auto a1 = static_cast<float> (-2.0 * std::cos (w0) / (1.0 + alpha));
-    const auto a2 = static_cast<float> ((1.0 - alpha) / (1.0 + alpha));
+    filters::Biquad<float> antiAlias;
+    antiAlias.setCoefficients (filters::toFloat (filters::designBiquad (filters::FilterType::lowPass, sampleRate, fc, 0.707)));
 
     const std::size_t m = x.size() / 2;
     std::vector<float> decimated (m);
-    float s1 = 0.0f, s2 = 0.0f;
     for (std::size_t i = 0; i < 2 * m; ++i)
     {
-        const float y = s1 + b0 * x[i];
-        s1 = b1 * x[i] - a1 * y + s2;
-        s2 = b0 * x[i] - a2 * y;
+        const float y = antiAlias.processSample (x[i]);
         if (i % 2 == 1)
             decimated[i / 2] = y;
     }

@@ -1,5 +1,8 @@
 #include "nq/dsp/pitch/Psola.h"
 
+#include "nq/dsp/filters/Biquad.h"
+#include "nq/dsp/filters/BiquadDesign.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -38,21 +41,9 @@ std::vector<float> lowPassedMono (std::span<const std::span<const float>> channe
         for (std::size_t i = 0; i < std::min (length, c.size()); ++i)
             mono[i] += c[i] / count;
 
-    const double w0 = 2.0 * std::numbers::pi * 900.0 / sampleRate;
-    const double alpha = std::sin (w0) / 1.414;
-    const auto b0 = static_cast<float> (0.5 * (1.0 - std::cos (w0)) / (1.0 + alpha));
-    const auto b1 = static_cast<float> ((1.0 - std::cos (w0)) / (1.0 + alpha));
-    const auto a1 = static_cast<float> (-2.0 * std::cos (w0) / (1.0 + alpha));
-    const auto a2 = static_cast<float> ((1.0 - alpha) / (1.0 + alpha));
-    float s1 = 0.0f, s2 = 0.0f;
-    for (auto& x : mono)
-    {
-        const float in = x;
-        const float y = s1 + b0 * in;
-        s1 = b1 * in - a1 * y + s2;
-        s2 = b0 * in - a2 * y;
-        x = y;
-    }
+    filters::Biquad<float> lowPass;
+    lowPass.setCoefficients (filters::toFloat (filters::designBiquad (filters::FilterType::lowPass, sampleRate, 900.0, 0.707)));
+    lowPass.process (mono);
     return mono;
 }
 

@@ -1,22 +1,20 @@
 #include "nq/dsp/spatial/StereoEnhancer.h"
 
+#include "nq/dsp/filters/BiquadDesign.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace nq::dsp::spatial
 {
-void StereoEnhancer::HighPass::design (double hz, double sampleRate) noexcept
+namespace
 {
-    const double w = 2.0 * std::numbers::pi * hz / sampleRate;
-    const double c = std::cos (w);
-    const double alpha = std::sin (w) / 1.414;
-    b0 = static_cast<float> (0.5 * (1.0 + c) / (1.0 + alpha));
-    b1 = static_cast<float> (-(1.0 + c) / (1.0 + alpha));
-    b2 = b0;
-    a1 = static_cast<float> (-2.0 * c / (1.0 + alpha));
-    a2 = static_cast<float> ((1.0 - alpha) / (1.0 + alpha));
+void designHighPass (filters::Biquad<float>& filter, double hz, double sampleRate)
+{
+    filter.setCoefficients (filters::toFloat (filters::designBiquad (filters::FilterType::highPass, sampleRate, hz, 0.707)));
 }
+} // namespace
 
 void StereoEnhancer::prepare (double newSampleRate)
 {
@@ -24,17 +22,17 @@ void StereoEnhancer::prepare (double newSampleRate)
     delayLength = static_cast<std::size_t> (0.013 * sampleRate);
     midDelay.assign (delayLength + 1, 0.0f);
     writeIndex = 0;
-    enhanceFilter.design (250.0, sampleRate);
+    designHighPass (enhanceFilter, 250.0, sampleRate);
     correlationSmoothing = static_cast<float> (std::exp (-1.0 / (0.3 * sampleRate)));
     if (bassMonoHz >= 20.0f)
-        bassMono.design (std::min (static_cast<double> (bassMonoHz), 0.45 * sampleRate), sampleRate);
+        designHighPass (bassMono, std::min (static_cast<double> (bassMonoHz), 0.45 * sampleRate), sampleRate);
     reset();
 }
 
 void StereoEnhancer::reset() noexcept
 {
-    bassMono.z1 = bassMono.z2 = 0.0f;
-    enhanceFilter.z1 = enhanceFilter.z2 = 0.0f;
+    bassMono.reset();
+    enhanceFilter.reset();
     std::fill (midDelay.begin(), midDelay.end(), 0.0f);
     writeIndex = 0;
     cross = leftPower = rightPower = 0.0f;
@@ -48,10 +46,10 @@ void StereoEnhancer::setBassMonoHz (float hz) noexcept
     if (hz == bassMonoHz)
         return;
     if (bassMonoHz < 20.0f)
-        bassMono.z1 = bassMono.z2 = 0.0f;
+        bassMono.reset();
     bassMonoHz = hz;
     if (hz >= 20.0f)
-        bassMono.design (std::min (static_cast<double> (hz), 0.45 * sampleRate), sampleRate);
+        designHighPass (bassMono, std::min (static_cast<double> (hz), 0.45 * sampleRate), sampleRate);
 }
 
 void StereoEnhancer::process (std::span<float> left, std::span<float> right) noexcept
@@ -65,11 +63,11 @@ void StereoEnhancer::process (std::span<float> left, std::span<float> right) noe
         const float mid = (left[i] + right[i]) * 0.5f;
         float side = (left[i] - right[i]) * 0.5f * width;
         if (monoBass)
-            side = bassMono.process (side);
+            side = bassMono.processSample (side);
         midDelay[writeIndex] = mid;
         const float delayed = midDelay[(writeIndex + size - delayLength) % size];
         writeIndex = (writeIndex + 1) % size;
-        const float e = side + enhance * enhanceFilter.process (delayed);
+        const float e = side + enhance * enhanceFilter.processSample (delayed);
         const float l = mid + e;
         const float r = mid - e;
         left[i] = l;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/dsp/filters/Biquad.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -24,18 +26,7 @@ public:
     float getCorrelation() const noexcept;
 
 private:
-    struct HighPass
-    {
-        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
-        void design (double hz, double sampleRate) noexcept;
-        float process (float x) noexcept
-        {
-            const float y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
+    using HighPass = filters::Biquad<float>;
 
     double sampleRate = 48000.0;
     float width = 1.0f;

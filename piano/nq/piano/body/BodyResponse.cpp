@@ -2,6 +2,9 @@
 
 #include "nq/piano/body/Soundboard.h"
 
+#include "nq/dsp/filters/ResponseFilter.h"
+#include "nq/dsp/generators/MinimalStandard.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -9,7 +12,6 @@
 #include <complex>
 #include <functional>
 #include <numbers>
-#include <random>
 
 namespace nq::piano
 {
@@ -17,75 +19,17 @@ namespace
 {
 using std::numbers::pi;
 
-enum class FilterType
-{
-    lowPass = 0,
-    highPass = 1,
-    bandPass = 2
-};
-
-/** The canonical real in [0, 1) from two draws of the minimal-standard generator, low part first. */
-double canonical (std::minstd_rand& generator)
-{
-    const double d1 = (double)generator(), d2 = (double)generator();
-    const double u = ((d1 - 1.0) + (d2 - 1.0) * 2147483646.0) / (2147483646.0 * 2147483646.0);
-    return u >= 1.0 ? std::nextafter (1.0, 0.0) : u;
-}
-
-std::minstd_rand generatorFor (unsigned seed)
-{
-    // A seed of 0 modulo the modulus would stick at 0.
-    const auto s = seed % 2147483647u;
-    return std::minstd_rand (s == 0 ? 1u : s);
-}
+using dsp::filters::filteredResponse;
+using dsp::filters::FilterType;
+using dsp::generators::MinimalStandard;
 
 std::vector<double> whiteNoise (std::size_t n, unsigned seed)
 {
-    auto generator = generatorFor (seed);
+    MinimalStandard generator (seed);
     std::vector<double> x (n);
     for (auto& v : x)
-        v = 2.0 * canonical (generator) - 1.0;
+        v = generator.nextBipolar();
     return x;
-}
-
-std::vector<double> filtered (const std::vector<double>& x, FilterType type, double fs, double f, double q)
-{
-    const double w0 = 2.0 * pi * f / fs, cw = std::cos (w0), alpha = std::sin (w0) / (2.0 * q);
-    double b0, b1, b2;
-    switch (type)
-    {
-        case FilterType::highPass:
-            b0 = (1.0 + cw) / 2.0;
-            b1 = -(1.0 + cw);
-            b2 = b0;
-            break;
-        case FilterType::bandPass:
-            b0 = alpha;
-            b1 = 0.0;
-            b2 = -alpha;
-            break;
-        case FilterType::lowPass:
-        default:
-            b0 = (1.0 - cw) / 2.0;
-            b1 = 1.0 - cw;
-            b2 = b0;
-            break;
-    }
-    const double a0 = 1.0 + alpha, a1 = -2.0 * cw, a2 = 1.0 - alpha;
-    b0 /= a0;
-    b1 /= a0;
-    b2 /= a0;
-    const double na1 = a1 / a0, na2 = a2 / a0;
-    std::vector<double> y (x.size());
-    double s1 = 0.0, s2 = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i)
-    {
-        const double out = b0 * x[i] + s1;
-        s1 = b1 * x[i] - na1 * out + s2;
-        s2 = b2 * x[i] - na2 * out;
-        y[i] = out;
-    }
-    return y;
 }
 
 /** Multiplies y by the minimum-phase filter of magnitude gain(f), via the real cepstrum. */
@@ -144,7 +88,7 @@ std::vector<float> plateChannel (const BoardData& board, double warmth, double f
             continue;
         const double eta = 1.0 / lastQ + std::max (0.0, fc - lastFrequency) * 6e-6;
         const double T = std::clamp (6.91 / (pi * fc * eta), 0.004, 0.12);
-        const auto band = filtered (x, FilterType::bandPass, fs, fc, 4.32);
+        const auto band = filteredResponse (x, FilterType::bandPass, fs, fc, 4.32);
         const double step = std::exp (-6.91 / (fs * T));
         double envelope = 1.0 / std::sqrt (T);
         for (std::size_t k = 0; k < n; ++k)
@@ -165,7 +109,7 @@ std::vector<float> plateChannel (const BoardData& board, double warmth, double f
 
     // A crossover at or above half the rate would make the high-pass unstable: it is held below it.
     const double highPass = std::min (board.crossoverHz, 0.49 * fs);
-    acc = filtered (filtered (acc, FilterType::highPass, fs, highPass, 0.707), FilterType::highPass, fs, highPass, 0.707);
+    acc = filteredResponse (filteredResponse (acc, FilterType::highPass, fs, highPass, 0.707), FilterType::highPass, fs, highPass, 0.707);
     acc = minimumPhaseShaped (acc, fs, [&] (double f)
                               { return std::pow (10.0, (warmthDb (f, warmth) + board.radiationCorrectionDb (f)) / 20.0); });
     if (n >= 6)
@@ -182,19 +126,19 @@ std::vector<float> roomChannel (const RoomShape& room, double fs, unsigned seed)
     const auto n = (std::size_t) (fs * room.lengthSeconds);
     std::vector<double> b (n, 0.0);
 
-    auto reflections = generatorFor (seed ^ 0x5EEDu);
+    MinimalStandard reflections (seed ^ 0x5EEDu);
     for (int i = 0; i < 12; ++i)
     {
-        const double t = room.predelaySeconds + 0.05 * canonical (reflections);
-        const double sign = canonical (reflections) < 0.5 ? -0.6 : 0.6;
+        const double t = room.predelaySeconds + 0.05 * reflections.nextUnit();
+        const double sign = reflections.nextUnit() < 0.5 ? -0.6 : 0.6;
         const auto at = (std::size_t) (t * fs);
         if (at < n)
             b[at] += sign * std::exp (-(t - room.predelaySeconds) / 0.03);
     }
 
     const auto x = whiteNoise (n, seed);
-    const auto low = filtered (x, FilterType::lowPass, fs, 500.0, 0.707);
-    const auto high = filtered (x, FilterType::highPass, fs, 4000.0, 0.707);
+    const auto low = filteredResponse (x, FilterType::lowPass, fs, 500.0, 0.707);
+    const auto high = filteredResponse (x, FilterType::highPass, fs, 4000.0, 0.707);
     const auto i0 = std::min (n, (std::size_t) (room.predelaySeconds * fs) + (std::size_t) (0.008 * fs));
     const auto fade = (std::size_t) (0.015 * fs);
     const double t60 = room.decaySeconds;

@@ -2,16 +2,15 @@
 
 #include "nq/piano/body/Soundboard.h"
 
+#include "nq/dsp/filters/Biquad.h"
+
 #include <array>
 #include <cstddef>
 
 namespace nq::piano
 {
 /** A second-order section in transposed direct form: y = b0 x + s1, s1 = b1 x - a1 y + s2, s2 = b2 x - a2 y. */
-struct SecondOrderSection
-{
-    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-};
+using SecondOrderSection = dsp::filters::BiquadCoefficients<float>;
 
 using PortStates = std::array<std::array<float, 2>, Soundboard::portCount>;
 

@@ -150,10 +150,10 @@ void PianoEngine::setModel (ModelKind newModel) noexcept
     // Second-order Butterworth low-pass at the crossover: the board's modes take the port forces below it.
     const double K = std::tan (std::numbers::pi * std::min (board.crossoverHz, 0.49 / samplePeriod) * samplePeriod);
     const double g = 1.0 / (1.0 + std::numbers::sqrt2 * K + K * K);
-    crossover.b0 = crossover.b2 = (float)(K * K * g);
-    crossover.b1 = (float)(2.0 * K * K * g);
-    crossover.a1 = (float)(2.0 * (K * K - 1.0) * g);
-    crossover.a2 = (float)((1.0 - std::numbers::sqrt2 * K + K * K) * g);
+    crossover.section.b0 = crossover.section.b2 = (float)(K * K * g);
+    crossover.section.b1 = (float)(2.0 * K * K * g);
+    crossover.section.a1 = (float)(2.0 * (K * K - 1.0) * g);
+    crossover.section.a2 = (float)((1.0 - std::numbers::sqrt2 * K + K * K) * g);
     crossover.state = {};
     keyHighPassLow.fill (0.0f);
     keyHighPassSecond.fill (0.0f);

@@ -9,6 +9,7 @@
 #include "nq/piano/body/Soundboard.h"
 #include "nq/piano/engine/SympatheticResonance.h"
 
+#include "nq/dsp/filters/Biquad.h"
 #include "nq/dsp/filters/OnePole.h"
 #include "nq/dsp/modal/ModalBank.h"
 
@@ -215,7 +216,7 @@ private:
 
     struct CrossoverLowPass
     {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        dsp::filters::BiquadCoefficients<float> section;
         std::array<std::array<float, 2>, Soundboard::portCount> state {};
     };
     CrossoverLowPass crossover;

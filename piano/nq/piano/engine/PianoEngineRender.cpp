@@ -275,7 +275,7 @@ void PianoEngine::addActionNoise (std::size_t n, bool pulsesRead) noexcept
 
 void PianoEngine::renderBoard (std::size_t n, bool pulsesRead) noexcept
 {
-    lowPassPorts ({ crossover.b0, crossover.b1, crossover.b2, crossover.a1, crossover.a2 }, crossover.state, ports, lowPorts, n);
+    lowPassPorts (crossover.section, crossover.state, ports, lowPorts, n);
     for (auto& state : crossover.state)
         for (auto& s : state)
             s = std::abs (s) < 1e-20f ? 0.0f : s;

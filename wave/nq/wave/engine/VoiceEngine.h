@@ -150,6 +150,9 @@ private:
     bool takePending() noexcept;
     /** Advances an LFO's phase (and its random steps); its value is worked out only when wanted. */
     float lfoValue (Voice& voice, int lfo, double seconds, float rateHz, bool wanted) noexcept;
+    /** One envelope over a chunk. A level that only decays, or releases without reaching its end, is known at
+        every sample at once from the powers of its factor; anything else moves sample by sample. */
+    static void envelopeChunk (Envelope& envelope, const EnvelopeRates& rates, const curves::EnvelopePowers& powers, std::size_t length, float* out) noexcept;
     /** A voice's chunk runs in three steps: its sources, envelopes and bias currents; then the filters of all
         voices side by side; then the fault check and its share of the mix. */
     void prepareVoice (std::size_t slot, std::size_t length, std::span<const float> cutoffs, std::span<const float> resonances) noexcept;

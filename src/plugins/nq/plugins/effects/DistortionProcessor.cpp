@@ -2,6 +2,8 @@
 
 #include "nq/plugins/effects/ParameterBuilders.h"
 
+#include "nq/dsp/filters/BiquadDesign.h"
+
 #include <cmath>
 
 namespace nq::plugins
@@ -49,19 +51,9 @@ void DistortionProcessor::updateToneIfNeeded() noexcept
 
     // Held below the Nyquist frequency, so low rates such as 22.05 kHz keep a stable filter.
     const auto hz = juce::jmin (static_cast<double> (f), 0.49 * sampleRate);
-    const auto w = juce::MathConstants<double>::twoPi * hz / sampleRate;
-    const auto c = std::cos (w);
-    const auto alpha = std::sin (w) / 1.414;
-    const auto a0 = 1.0 + alpha;
-
+    const auto coefficients = dsp::filters::toFloat (dsp::filters::designBiquad (dsp::filters::FilterType::lowPass, sampleRate, hz, 0.707));
     for (auto& filter : toneFilters)
-    {
-        filter.b0 = static_cast<float> ((1.0 - c) / 2.0 / a0);
-        filter.b1 = static_cast<float> ((1.0 - c) / a0);
-        filter.b2 = static_cast<float> ((1.0 - c) / 2.0 / a0);
-        filter.a1 = static_cast<float> (-2.0 * c / a0);
-        filter.a2 = static_cast<float> ((1.0 - alpha) / a0);
-    }
+        filter.setCoefficients (coefficients);
 }
 
 void DistortionProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
@@ -74,7 +66,7 @@ void DistortionProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
 
     lastToneHz = -1.0f;
     for (auto& filter : toneFilters)
-        filter.z1 = filter.z2 = 0.0f;
+        filter.reset();
 
     const auto latency = static_cast<int> (oversampler.getLatencyInSamples());
     setLatencySamples (latency);
@@ -115,9 +107,7 @@ void DistortionProcessor::processPiece (juce::AudioBuffer<float>& buffer, int st
         for (int i = 0; i < count; ++i)
         {
             const auto x = samples[i];
-            const auto y = filter.b0 * x + filter.z1;
-            filter.z1 = filter.b1 * x - filter.a1 * y + filter.z2;
-            filter.z2 = filter.b2 * x - filter.a2 * y;
+            const auto y = filter.processSample (x);
 
             lane.ring[lane.position] = dry[i];
             lane.position = lane.position + 1 == length ? 0 : lane.position + 1;

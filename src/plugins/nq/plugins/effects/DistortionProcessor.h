@@ -2,6 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 
+#include "nq/dsp/filters/Biquad.h"
 #include "nq/dsp/nonlinear/Waveshaper.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -30,12 +31,6 @@ public:
     ui::PanelDescription describePanel() override;
 
 private:
-    struct ToneFilter
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float z1 = 0.0f, z2 = 0.0f;
-    };
-
     /** A dry channel delayed by the latency, so it meets the processed part. */
     struct DryLane
     {
@@ -56,7 +51,7 @@ private:
     double sampleRate = 44100.0;
     float lastToneHz = -1.0f;
     dsp::nonlinear::Waveshaper shaper;
-    std::array<ToneFilter, 2> toneFilters;
+    std::array<dsp::filters::Biquad<float>, 2> toneFilters;
     juce::dsp::Oversampling<float> oversampler { 2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false };
     juce::AudioBuffer<float> dryBuffer;
     std::array<DryLane, 2> dryLanes;

@@ -1,4 +1,5 @@
 #include "nq/services/midi/MidiClipService.h"
+#include "nq/services/MidiClipLookup.h"
 #include "nq/services/timeline/TimeValues.h"
 
 #include "nq/services/mixing/BakeLock.h"
@@ -88,13 +89,7 @@ juce::UndoManager* MidiClipService::undoManager() const
 }
 
 //==============================================================================
-te::MidiClip* MidiClipService::findClip (const juce::String& clipId) const
-{
-    auto* edit = project.getEdit();
-    if (edit == nullptr)
-        return nullptr;
-    return dynamic_cast<te::MidiClip*> (te::findClipForID (*edit, te::EditItemID::fromString (clipId)));
-}
+te::MidiClip* MidiClipService::findClip (const juce::String& clipId) const { return midiClipLookup::find (project, clipId); }
 
 te::MidiNote* MidiClipService::findNote (const te::MidiClip& clip, int index) const
 {
@@ -116,22 +111,9 @@ core::Result<std::vector<te::MidiNote*>> MidiClipService::findNotes (const te::M
     return found;
 }
 
-core::Result<void> MidiClipService::checkClipUnlocked (const te::MidiClip& clip) const
-{
-    if (auto* track = dynamic_cast<te::AudioTrack*> (clip.getClipTrack()))
-        return bakeLock::checkClipsUnlocked (*track);
-    return {};
-}
+core::Result<void> MidiClipService::checkClipUnlocked (const te::MidiClip& clip) const { return midiClipLookup::checkUnlocked (clip); }
 
-core::Result<te::MidiClip*> MidiClipService::editableClip (const juce::String& clipId) const
-{
-    auto* clip = findClip (clipId);
-    if (clip == nullptr)
-        return serviceError (core::ErrorCode::notFound, "MIDI clip not found.");
-    if (auto unlocked = checkClipUnlocked (*clip); !unlocked)
-        return std::unexpected (unlocked.error());
-    return clip;
-}
+core::Result<te::MidiClip*> MidiClipService::editableClip (const juce::String& clipId) const { return midiClipLookup::editable (project, clipId); }
 
 //==============================================================================
 std::vector<std::pair<juce::String, juce::String>> MidiClipService::listClips() const

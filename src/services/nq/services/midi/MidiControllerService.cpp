@@ -1,7 +1,7 @@
 #include "nq/services/midi/MidiControllerService.h"
+#include "nq/services/MidiClipLookup.h"
 #include "nq/services/timeline/TimeValues.h"
 
-#include "nq/services/mixing/BakeLock.h"
 #include "nq/services/midi/ControllerTypes.h"
 #include "nq/services/project/ProjectService.h"
 #include "nq/services/ServiceError.h"
@@ -18,34 +18,9 @@ namespace
 int clampValue (int type, int value) { return juce::jlimit (0, controllerTypes::maxValue (type), value); }
 } // namespace
 
-te::MidiClip* MidiControllerService::findClip (const juce::String& clipId) const
-{
-    auto* edit = project.getEdit();
-    if (edit == nullptr)
-        return nullptr;
-    return dynamic_cast<te::MidiClip*> (te::findClipForID (*edit, te::EditItemID::fromString (clipId)));
-}
-
-core::Result<void> MidiControllerService::checkClipUnlocked (const te::MidiClip& clip) const
-{
-    if (auto* track = dynamic_cast<te::AudioTrack*> (clip.getClipTrack()))
-        return bakeLock::checkClipsUnlocked (*track);
-    return {};
-}
-
-core::Result<te::MidiClip*> MidiControllerService::editableClip (const juce::String& clipId) const
-{
-    auto* clip = findClip (clipId);
-    if (clip == nullptr)
-        return serviceError (core::ErrorCode::notFound, "MIDI clip not found.");
-    if (auto unlocked = checkClipUnlocked (*clip); !unlocked)
-        return std::unexpected (unlocked.error());
-    return clip;
-}
-
 core::Result<void> MidiControllerService::addControllerEvent (const juce::String& clipId, int type, double beat, int value)
 {
-    auto clip = editableClip (clipId);
+    auto clip = midiClipLookup::editable (project, clipId);
     if (!clip)
         return std::unexpected (clip.error());
     project.beginUndoStep (TRANS ("Set controller"));
@@ -56,7 +31,7 @@ core::Result<void> MidiControllerService::addControllerEvent (const juce::String
 core::Result<void> MidiControllerService::replaceControllerEvents (const juce::String& clipId, int type, double fromBeat, double toBeat,
                                                                    const std::vector<std::pair<double, int>>& points)
 {
-    auto clip = editableClip (clipId);
+    auto clip = midiClipLookup::editable (project, clipId);
     if (!clip)
         return std::unexpected (clip.error());
 
@@ -85,7 +60,7 @@ core::Result<void> MidiControllerService::removeControllerEvents (const juce::St
 
 core::Result<void> MidiControllerService::setControllerEvent (const juce::String& clipId, int index, double beat, int value)
 {
-    auto clip = editableClip (clipId);
+    auto clip = midiClipLookup::editable (project, clipId);
     if (!clip)
         return std::unexpected (clip.error());
     const auto events = (*clip)->getSequence().getControllerEvents();
@@ -102,7 +77,7 @@ core::Result<void> MidiControllerService::setControllerEvent (const juce::String
 
 core::Result<void> MidiControllerService::removeControllerEvent (const juce::String& clipId, int index)
 {
-    auto clip = editableClip (clipId);
+    auto clip = midiClipLookup::editable (project, clipId);
     if (!clip)
         return std::unexpected (clip.error());
     auto& list = (*clip)->getSequence();

@@ -36,12 +36,7 @@ public:
     core::Result<void> setControllerEvent (const juce::String& clipId, int index, double beat, int value);
     core::Result<void> removeControllerEvent (const juce::String& clipId, int index);
 
-    te::MidiClip* findClip (const juce::String& clipId) const;
-    core::Result<void> checkClipUnlocked (const te::MidiClip&) const;
-
 private:
-    core::Result<te::MidiClip*> editableClip (const juce::String& clipId) const;
-
     ProjectService& project;
 };
 } // namespace nq::services

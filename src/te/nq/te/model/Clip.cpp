@@ -7,6 +7,7 @@
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/core/ObjectInTransit.h"
 #include "nq/te/model/TempoSequence.h"
+#include "nq/te/model/TrackInsertPoint.h"
 
 #include <cmath>
 
@@ -144,6 +145,29 @@ int Clip::getCurrentTake() const { return 0; }
 void Clip::setCurrentTake (int) {}
 juce::StringArray Clip::getTakeDescriptions() const { return {}; }
 juce::Array<Clip*> Clip::unpackTakes (bool) { return {}; }
+
+juce::Array<Clip*> Clip::unpackTakesWith (int takeCount, const std::function<juce::ValueTree (int)>& takeState)
+{
+    juce::Array<Clip*> result;
+    auto* audioTrack = getAudioTrack();
+    if (audioTrack == nullptr || takeCount < 2)
+        return result;
+
+    const auto current = getCurrentTake();
+    Track* previous = audioTrack;
+    for (int i = 0; i < takeCount; ++i)
+    {
+        if (i == current)
+            continue;
+        auto* newTrack = edit.insertNewAudioTrack (TrackInsertPoint (*previous, false), nullptr);
+        if (newTrack == nullptr)
+            break;
+        previous = newTrack;
+        if (auto* c = newTrack->insertClipWithState (takeState (i), getName(), getType(), getPosition(), false, false))
+            result.add (c);
+    }
+    return result;
+}
 
 bool Clip::isShowingTakes() const { return (bool)state[IDs::showingTakes]; }
 void Clip::setShowingTakes (bool s) { state.setProperty (IDs::showingTakes, s, edit.getUndoManagerPtr()); }

@@ -6,6 +6,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace nq::te
 {
 class Edit;
@@ -103,6 +105,12 @@ public:
 
     /** Internal: set by the clip list that owns the object. */
     void setClipTrack (ClipTrack* t) noexcept { track = t; }
+
+protected:
+    /** The unpacking of the kinds with takes: each of takeCount takes but the current one becomes a clip of
+        the clip's type, made from the state takeState (i) gives, on a new track of its own below the last
+        (nothing without an audio track or with fewer than two takes). Stops at a track it cannot insert. */
+    juce::Array<Clip*> unpackTakesWith (int takeCount, const std::function<juce::ValueTree (int)>& takeState);
 
 private:
     ClipTrack* track = nullptr;

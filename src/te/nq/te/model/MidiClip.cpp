@@ -64,31 +64,16 @@ MidiList* MidiClip::addTake()
 
 juce::Array<Clip*> MidiClip::unpackTakes (bool)
 {
-    juce::Array<Clip*> result;
-    auto* track = getAudioTrack();
-    if (track == nullptr || sequences->size() < 2)
-        return result;
-
-    auto current = getCurrentTake();
-    Track* previous = track;
-    for (int i = 0; i < sequences->size(); ++i)
+    const auto takeState = [this] (int i)
     {
-        if (i == current)
-            continue;
-        auto* newTrack = edit.insertNewAudioTrack (TrackInsertPoint (*previous, false), nullptr);
-        if (newTrack == nullptr)
-            break;
-        previous = newTrack;
-
         juce::ValueTree copy (IDs::MIDICLIP);
         copy.copyPropertiesFrom (state, nullptr);
         copy.removeProperty (IDs::id, nullptr);
         copy.removeProperty (IDs::currentTake, nullptr);
         copy.appendChild ((*sequences)[i]->state.createCopy(), nullptr);
-        if (auto* c = newTrack->insertClipWithState (copy, getName(), ClipType::midi, getPosition(), false, false))
-            result.add (c);
-    }
-    return result;
+        return copy;
+    };
+    return unpackTakesWith (sequences->size(), takeState);
 }
 
 MidiCompManager& MidiClip::getCompManager()

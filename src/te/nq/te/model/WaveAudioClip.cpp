@@ -120,32 +120,17 @@ void WaveAudioClip::deleteAllUnusedTakes (bool deleteSourceFiles)
 
 juce::Array<Clip*> WaveAudioClip::unpackTakes (bool)
 {
-    juce::Array<Clip*> result;
-    auto* track = getAudioTrack();
-    auto takes = getTakeStates (false);
-    if (track == nullptr || takes.size() < 2)
-        return result;
-
-    auto current = getCurrentTake();
-    Track* previous = track;
-    for (int i = 0; i < takes.size(); ++i)
+    const auto takes = getTakeStates (false);
+    const auto takeState = [this, &takes] (int i)
     {
-        if (i == current)
-            continue;
-        auto* newTrack = edit.insertNewAudioTrack (TrackInsertPoint (*previous, false), nullptr);
-        if (newTrack == nullptr)
-            break;
-        previous = newTrack;
-
         auto copy = state.createCopy();
         EditItemID::remapIDs (copy, nullptr, edit);
         copy.removeChild (copy.getChildWithName (IDs::TAKES), nullptr);
         copy.removeProperty (IDs::currentTake, nullptr);
         copy.setProperty (IDs::source, takes[i][IDs::source], nullptr);
-        if (auto* c = newTrack->insertClipWithState (copy, getName(), ClipType::wave, getPosition(), false, false))
-            result.add (c);
-    }
-    return result;
+        return copy;
+    };
+    return unpackTakesWith (takes.size(), takeState);
 }
 
 WaveCompManager& WaveAudioClip::getCompManager()

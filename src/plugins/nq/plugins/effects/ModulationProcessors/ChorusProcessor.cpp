@@ -21,35 +21,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout ChorusProcessor::createLayou
     return layout;
 }
 
+// The right channel a quarter cycle apart at full width, three voices.
 ChorusProcessor::ChorusProcessor()
-    : InternalPlugin (info(), createLayout()),
-      controls (*this)
+    : ModulatedDelayProcessor (info(), createLayout(), 0.25f, 3)
 {
-}
-
-void ChorusProcessor::prepareToPlay (double sampleRate, int)
-{
-    // Every render starts at the set delay rather than gliding from the last one.
-    chorus.setSettings (controls.chorusSettings (0.25f, 3));
-    chorus.prepare (sampleRate);
-    prepared = true;
-}
-
-void ChorusProcessor::releaseResources()
-{
-    chorus.reset();
-}
-
-void ChorusProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    const auto pair = SweepControls::stereoPair (buffer, prepared);
-    if (!pair.has_value())
-        return;
-
-    chorus.setSettings (controls.chorusSettings (0.25f, 3)); // a quarter cycle apart at full width, three voices
-    chorus.process (pair->first, pair->second);
 }
 
 ui::PanelDescription ChorusProcessor::describePanel()

@@ -22,35 +22,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout FlangerProcessor::createLayo
     return layout;
 }
 
+// The right channel half a cycle apart at full width, one voice.
 FlangerProcessor::FlangerProcessor()
-    : InternalPlugin (info(), createLayout()),
-      controls (*this)
+    : ModulatedDelayProcessor (info(), createLayout(), 0.5f, 1)
 {
-}
-
-void FlangerProcessor::prepareToPlay (double sampleRate, int)
-{
-    // Every render starts at the set delay rather than gliding from the last one.
-    chorus.setSettings (controls.chorusSettings (0.5f, 1));
-    chorus.prepare (sampleRate);
-    prepared = true;
-}
-
-void FlangerProcessor::releaseResources()
-{
-    chorus.reset();
-}
-
-void FlangerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    const auto pair = SweepControls::stereoPair (buffer, prepared);
-    if (!pair.has_value())
-        return;
-
-    chorus.setSettings (controls.chorusSettings (0.5f, 1)); // half a cycle apart at full width, one voice
-    chorus.process (pair->first, pair->second);
 }
 
 ui::PanelDescription FlangerProcessor::describePanel()

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "nq/plugins/InternalPlugin.h"
-#include "nq/plugins/effects/ModulationProcessors/SweepControls.h"
-
-#include "nq/dsp/modulation/Chorus.h"
+#include "nq/plugins/effects/ModulationProcessors/ModulatedDelayProcessor.h"
 
 namespace nq::plugins
 {
 
 /** "NQ Flanger": one short, swept, fed-back delayed copy mixed with the dry signal. */
-class FlangerProcessor : public InternalPlugin
+class FlangerProcessor : public ModulatedDelayProcessor
 {
 public:
     static Info info();
@@ -17,17 +14,7 @@ public:
 
     FlangerProcessor();
 
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     ui::PanelDescription describePanel() override;
-
-private:
-    SweepControls controls;
-
-    dsp::modulation::Chorus chorus;
-
-    bool prepared = false; // the delay lines exist only after prepareToPlay
 };
 
 } // namespace nq::plugins

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Fails on what the tree must not grow back, and names every offender:
+# - a source file (C++, CMake, shell, Python) over 600 lines outside tests/;
+# - a private copy of a generator outside the DSP library: a standard random engine, rand(), the constants of
+#   a hand-written linear congruential or xorshift generator, or the recurrence of a hand-written biquad.
+#   The library's own are in dsp/nq/dsp/generators and dsp/nq/dsp/filters/Biquad.h.
+# Tests and benchmarks make their input signals as they like; the places below that keep their own form say why.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+limit=600
+
+# The library's section and its designs, and the sections of a form it does not have: listed, so that any
+# other copy fails.
+allowed_biquads=(
+  dsp/nq/dsp/filters/Biquad.h                    # the one section itself
+  dsp/nq/dsp/filters/BiquadDesign.cpp            # and its designs
+  dsp/nq/dsp/dynamics/DizoStage.cpp              # left and right as one vector pair
+  ampsim/stages/nq/ampstages/filters/ToneStack.h # a third-order section
+  drums/nq/drums/mixer/SectionChain.h            # sections run side by side as vector lanes
+  piano/nq/piano/body/PortCrossover.cpp          # eight samples at a time as one block
+)
+
+failed=0
+say() {
+  echo "check-limits: $*" >&2
+  failed=1
+}
+
+# Tracked files and new ones not ignored, as they are in the working tree.
+mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- \
+  '*.cpp' '*.h' '*.hpp' '*.cc' '*.c' '*.inl' '*.cmake' '*CMakeLists.txt' '*.sh' '*.py' \
+  ':!:tests/**')
+
+present=()
+for f in "${files[@]}"; do
+  [ -f "$f" ] && present+=("$f")
+done
+while read -r lines f; do
+  say "$f has $lines lines, more than $limit: split it by concept"
+done < <(printf '%s\0' "${present[@]}" | xargs -0 -n 256 wc -l | awk -v limit="$limit" '$2 != "total" && $1 > limit')
+
+code=()
+for f in "${present[@]}"; do
+  case "$f" in
+    bench/* | dsp/nq/dsp/generators/*) ;;
+    *.cpp | *.h | *.hpp | *.cc | *.c | *.inl) code+=("$f") ;;
+  esac
+done
+
+engines='std::(minstd_rand0?|mt19937(_64)?|ranlux(24|48)(_base)?|knuth_b|default_random_engine|linear_congruential_engine|mersenne_twister_engine|subtract_with_carry_engine)\b'
+crt='(^|[^A-Za-z0-9_.>:])(std::)?s?rand[[:space:]]*\('
+constants='\b(48271|16807|1664525|1103515245|1013904223)u?\b'
+xorshift='\^=[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*<<[[:space:]]*13\b'
+if [ "${#code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: a private random generator; use nq/dsp/generators (Lcg32, Xorshift32, MinimalStandard): ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$engines|$crt|$constants|$xorshift" "${code[@]}" || true)
+fi
+
+# The second-order recurrence s1 = b1 x - a1 y + s2, however its names are dressed.
+# And the five coefficients of a section declared with their defaults, as a struct of its own holds them.
+fields='(float|double)[[:space:]]+b0[[:space:]]*=[^;]*\bb1[[:space:]]*=[^;]*\bb2[[:space:]]*=[^;]*\ba1[[:space:]]*=[^;]*\ba2[[:space:]]*='
+recurrence='b1[[:space:]]*\*[^;]*-[[:space:]]*[A-Za-z0-9_.]*(\[[A-Za-z0-9_]+\])?\.?[A-Za-z]*a1[[:space:]]*\*[^;]*\+'
+biquad_code=()
+for f in "${code[@]}"; do
+  keep=1
+  for allowed in "${allowed_biquads[@]}"; do
+    [ "$f" = "$allowed" ] && keep=0
+  done
+  [ "$keep" -eq 1 ] && biquad_code+=("$f")
+done
+if [ "${#biquad_code[@]}" -gt 0 ]; then
+  while IFS=: read -r f n text; do
+    say "$f:$n: a private biquad; use nq/dsp/filters/Biquad.h (designs in BiquadDesign.h): ${text#"${text%%[![:space:]]*}"}"
+  done < <(grep -nHE "$recurrence|$fields" "${biquad_code[@]}" || true)
+fi
+
+exit "$failed"
