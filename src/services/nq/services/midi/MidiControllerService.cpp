@@ -1,5 +1,5 @@
 #include "nq/services/midi/MidiControllerService.h"
-#include "nq/services/MidiClipLookup.h"
+#include "nq/services/midi/MidiClipLookup.h"
 #include "nq/services/timeline/TimeValues.h"
 
 #include "nq/services/midi/ControllerTypes.h"

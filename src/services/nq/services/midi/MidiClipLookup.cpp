@@ -1,4 +1,4 @@
-#include "nq/services/MidiClipLookup.h"
+#include "nq/services/midi/MidiClipLookup.h"
 
 #include "nq/services/ServiceError.h"
 #include "nq/services/mixing/BakeLock.h"
