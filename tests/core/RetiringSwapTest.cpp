@@ -121,6 +121,27 @@ TEST_F (RetiringSwapTest, InstallPlaysAtOnceAndFreesEverythingElse)
     EXPECT_EQ (swap.read().object, nullptr);
 }
 
+TEST_F (RetiringSwapTest, FreeingAllButThePublishedKeepsTheNewestForTheNextBlock)
+{
+    RetiringSwap<TrackedObject> swap;
+    swap.freeAllButPublished();
+    EXPECT_EQ (swap.read().object, nullptr);
+
+    swap.publish (make (1));
+    swap.read();
+    swap.publish (make (2));
+    swap.read();
+    swap.publish (make (3));
+    swap.freeAllButPublished();
+    EXPECT_EQ (alive.load(), 1);
+    EXPECT_FALSE (swap.hasRetired());
+    EXPECT_FALSE (swap.hasWaiting());
+    const auto live = swap.read();
+    EXPECT_EQ (live.object->generation, 3u);
+    EXPECT_EQ (live.version, 3u);
+    EXPECT_EQ (swap.getAcknowledged(), 3u);
+}
+
 TEST_F (RetiringSwapTest, TakeAllHandsOverThePlayedTheWaitingAndTheUnfreedObjects)
 {
     RetiringSwap<TrackedObject> swap;

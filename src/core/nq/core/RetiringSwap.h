@@ -63,6 +63,7 @@ public:
         nodes.reserve (nodes.size() + 1);
         publishedVersion = node->version;
         nodes.push_back (std::move (node));
+        published.store (nodes.back()->object.get(), std::memory_order_release);
         auto* overtaken = mailbox.exchange (nodes.back().get(), std::memory_order_acq_rel);
         if (overtaken == nullptr)
             return nullptr;
@@ -101,7 +102,20 @@ public:
         publishedVersion = node->version;
         mailbox.store (nullptr, std::memory_order_relaxed);
         taken = node.get();
+        published.store (node->object.get(), std::memory_order_release);
         nodes.push_back (std::move (node));
+        acknowledged.store (publishedVersion, std::memory_order_release);
+    }
+
+    /** While the audio thread does not read: frees every object but the one published last, which
+        the audio thread then holds as if it had taken it, as acknowledged. */
+    void freeAllButPublished()
+    {
+        if (nodes.empty())
+            return;
+        nodes.erase (nodes.begin(), nodes.end() - 1);
+        mailbox.store (nullptr, std::memory_order_relaxed);
+        taken = nodes.back().get();
         acknowledged.store (publishedVersion, std::memory_order_release);
     }
 
@@ -115,18 +129,19 @@ public:
                 all.push_back (std::move (node->object));
         nodes.clear();
         mailbox.store (nullptr, std::memory_order_relaxed);
+        published.store (nullptr, std::memory_order_release);
         taken = nullptr;
         return all;
     }
 
-    /** The object published last (or installed), or none. */
-    T* getPublished() const noexcept { return nodes.empty() ? nullptr : nodes.back()->object.get(); }
     std::uint64_t getPublishedVersion() const noexcept { return publishedVersion; }
     /** How many objects published before the last are still held, waiting for the audio thread to let go. */
     std::size_t getRetiredCount() const noexcept { return nodes.empty() ? 0 : nodes.size() - 1; }
     bool hasRetired() const noexcept { return getRetiredCount() > 0; }
 
     // Any thread.
+    /** The object published last (or installed), or none; the object is the message thread's to use. */
+    T* getPublished() const noexcept { return published.load (std::memory_order_acquire); }
     /** The version the audio thread acknowledged last: it holds nothing older. */
     std::uint64_t getAcknowledged() const noexcept { return acknowledged.load (std::memory_order_acquire); }
     /** Whether a published object waits for the audio thread to take it. */
@@ -142,6 +157,7 @@ private:
 
     std::vector<std::unique_ptr<Node>> nodes; // message thread: every node published and not yet freed, oldest first
     std::atomic<Node*> mailbox { nullptr }; // the newest node until the audio thread takes it
+    std::atomic<T*> published { nullptr }; // the newest node's object, for a glance from any thread
     std::atomic<std::uint64_t> acknowledged { 0 };
     std::uint64_t publishedVersion = 0; // message thread only
     Node* taken = nullptr; // audio thread only (the message thread while it does not read)
