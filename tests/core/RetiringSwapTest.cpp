@@ -67,7 +67,8 @@ TEST_F (RetiringSwapTest, ATakenObjectIsFreedOnlyOnceTheAudioThreadHoldsNothingA
     EXPECT_EQ (swap.publish (make (2)), nullptr) << "the first was taken: it is not the publisher's any more";
 
     std::vector<std::uint64_t> freed;
-    const auto noteFreed = [&freed] (const TrackedObject& object) { freed.push_back (object.generation); };
+    const auto noteFreed = [&freed] (const TrackedObject& object)
+    { freed.push_back (object.generation); };
     EXPECT_EQ (swap.freeAcknowledged (noteFreed), 0u) << "the audio thread acknowledged the first only";
     EXPECT_TRUE (swap.hasRetired());
 
@@ -84,6 +85,43 @@ TEST_F (RetiringSwapTest, ATakenObjectIsFreedOnlyOnceTheAudioThreadHoldsNothingA
     EXPECT_EQ (alive.load(), 1);
     EXPECT_FALSE (swap.hasRetired());
     EXPECT_EQ (swap.getAcknowledged(), 2u);
+}
+
+TEST_F (RetiringSwapTest, WithdrawingTakesBackOnlyWhatTheAudioThreadHasNotTaken)
+{
+    RetiringSwap<TrackedObject> swap;
+    EXPECT_EQ (swap.withdraw(), nullptr);
+    swap.publish (make (1));
+    const auto first = swap.read();
+    EXPECT_EQ (swap.withdraw(), nullptr) << "taken already";
+
+    swap.publish (make (2));
+    auto back = swap.withdraw();
+    ASSERT_NE (back, nullptr);
+    EXPECT_EQ (back->generation, 2u);
+    EXPECT_FALSE (swap.hasWaiting());
+    EXPECT_EQ (swap.getPublished(), first.object);
+    EXPECT_EQ (swap.read().object, first.object);
+    back.reset();
+    EXPECT_EQ (alive.load(), 1);
+}
+
+TEST_F (RetiringSwapTest, TakingTheAcknowledgedHandsThemOverInsteadOfFreeing)
+{
+    RetiringSwap<TrackedObject> swap;
+    for (std::uint64_t g = 1; g <= 3; ++g)
+    {
+        swap.publish (make (g));
+        swap.read();
+    }
+    swap.acknowledge (3);
+    auto done = swap.takeAcknowledged();
+    ASSERT_EQ (done.size(), 2u);
+    EXPECT_EQ (done[0]->generation, 1u);
+    EXPECT_EQ (done[1]->generation, 2u);
+    EXPECT_EQ (alive.load(), 3) << "handed over, not freed";
+    EXPECT_FALSE (swap.hasRetired());
+    EXPECT_TRUE (swap.takeAcknowledged().empty());
 }
 
 TEST_F (RetiringSwapTest, NoneCanBePublishedAndRetiresWhatPlayedBefore)
@@ -176,7 +214,8 @@ TEST_F (RetiringSwapTest, DestructionFreesThePlayedTheWaitingAndTheUnfreedObject
 
 // The publisher and the audio thread run against each other for fixed counts; the reader plays
 // like a cross-fading engine: each new object is heard beside the one before for a few blocks,
-// and it acknowledges the older. Under ThreadSanitizer a too early free shows as a race.
+// and it acknowledges the older. The publisher frees, hands over and takes back. Under
+// ThreadSanitizer a too early free shows as a race.
 TEST_F (RetiringSwapTest, APublisherAndAFadingReaderNeverMeetAFreedOrHalfMadeObject)
 {
     constexpr std::uint64_t publishes = 20000;
@@ -219,16 +258,24 @@ TEST_F (RetiringSwapTest, APublisherAndAFadingReaderNeverMeetAFreedOrHalfMadeObj
             });
 
         start.arrive_and_wait();
+        const auto checkFreed = [&] (const TrackedObject& object)
+        {
+            if (!object.isWhole() || object.generation >= swap.getAcknowledged())
+                ++freedTooEarly;
+        };
         for (std::uint64_t g = 1; g <= publishes; ++g)
         {
+            // Now and then the publisher takes back one still waiting, racing the reader for it.
+            if (g % 5 == 0)
+                if (auto back = swap.withdraw(); back != nullptr && !back->isWhole())
+                    ++freedTooEarly;
             if (auto overtaken = swap.publish (make (g)); overtaken != nullptr && !overtaken->isWhole())
                 ++freedTooEarly;
-            swap.freeAcknowledged (
-                [&] (const TrackedObject& object)
-                {
-                    if (object.generation >= swap.getAcknowledged())
-                        ++freedTooEarly;
-                });
+            if (g % 3 == 0)
+                for (const auto& done : swap.takeAcknowledged())
+                    checkFreed (*done);
+            else
+                swap.freeAcknowledged (checkFreed);
         }
         audio.join();
 

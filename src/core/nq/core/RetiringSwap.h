@@ -68,7 +68,22 @@ public:
         if (overtaken == nullptr)
             return nullptr;
         auto returned = std::move (overtaken->object);
-        std::erase_if (nodes, [overtaken] (const std::unique_ptr<Node>& n) { return n.get() == overtaken; });
+        std::erase_if (nodes, [overtaken] (const std::unique_ptr<Node>& n)
+                       { return n.get() == overtaken; });
+        return returned;
+    }
+
+    /** Takes back the object waiting for the audio thread, if it has not taken it yet; the object
+        published before is then the newest again. */
+    std::unique_ptr<T> withdraw()
+    {
+        auto* waiting = mailbox.exchange (nullptr, std::memory_order_acq_rel);
+        if (waiting == nullptr)
+            return nullptr;
+        auto returned = std::move (waiting->object);
+        std::erase_if (nodes, [waiting] (const std::unique_ptr<Node>& n)
+                       { return n.get() == waiting; });
+        published.store (nodes.empty() ? nullptr : nodes.back()->object.get(), std::memory_order_release);
         return returned;
     }
 
@@ -91,6 +106,18 @@ public:
     std::size_t freeAcknowledged()
     {
         return freeAcknowledged ([] (T&) {});
+    }
+    /** Hands over the objects the audio thread has let go of, for freeing elsewhere. Allocates. */
+    std::vector<std::unique_ptr<T>> takeAcknowledged()
+    {
+        std::vector<std::unique_ptr<T>> done;
+        const auto threshold = acknowledged.load (std::memory_order_acquire);
+        for (auto& node : nodes)
+            if (node->version < threshold && node->object != nullptr)
+                done.push_back (std::move (node->object));
+        std::erase_if (nodes, [threshold] (const std::unique_ptr<Node>& node)
+                       { return node->version < threshold; });
+        return done;
     }
 
     /** While the audio thread does not read: frees everything and makes this object (or none) the
