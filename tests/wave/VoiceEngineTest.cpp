@@ -12,14 +12,10 @@
 
 namespace nq::wave::engine
 {
-// Puts retired banks where only the audio thread puts them, as if the message thread had not collected yet.
+// Counts the banks replaced that still wait for the message thread's collecting.
 struct VoiceEngineTestAccess
 {
-    static void fillRetiredBanks (VoiceEngine& engine, const std::function<std::unique_ptr<FilterBank>()>& make)
-    {
-        for (auto& place : engine.retiredBanks)
-            place.store (make().release());
-    }
+    static std::size_t retiredBankCount (const VoiceEngine& engine) { return engine.banks.getRetiredCount(); }
 };
 } // namespace nq::wave::engine
 
@@ -500,27 +496,23 @@ TEST (Handover, TheAudioSideOfASwapAllocatesAndFreesNothing)
 
 namespace
 {
-TEST (Handover, FullRetiredPlacesKeepTheOutputSilentUntilCollected)
+TEST (Handover, ABankSwapsInWithoutCollectingAndTheOldOneWaitsToBeCollected)
 {
     Engine e;
     auto& v = *e.engine;
     v.noteOn (60, 1.0f);
     e.render (4800);
-    engine::VoiceEngineTestAccess::fillRetiredBanks (v, []
-                                                     { return classicBank(); });
-    v.submit (classicBank()); // would collect first; the places are filled again below
-    engine::VoiceEngineTestAccess::fillRetiredBanks (v, []
-                                                     { return classicBank(); });
-    e.render (4800);
-    EXPECT_EQ (v.getSwapCount(), 0);
-    EXPECT_EQ (v.getHandoverGain(), 0.0f);
-    e.render (512);
-    EXPECT_EQ (v.getOutputPeak (0), 0.0f);
-    EXPECT_EQ (v.getOutputPeak (1), 0.0f);
-
-    v.collectGarbage(); // the message thread frees the places; the swap happens and the sound comes back
+    v.submit (classicBank());
+    EXPECT_EQ (engine::VoiceEngineTestAccess::retiredBankCount (v), 1u) << "the audio thread may still play the first";
     e.render (4800);
     EXPECT_EQ (v.getSwapCount(), 1);
+    e.render (512);
+    EXPECT_GT (v.getOutputPeak (0), 0.0f) << "no silence while nothing collects";
+    EXPECT_EQ (engine::VoiceEngineTestAccess::retiredBankCount (v), 1u) << "freed only on the message thread";
+
+    v.collectGarbage();
+    EXPECT_EQ (engine::VoiceEngineTestAccess::retiredBankCount (v), 0u);
+    e.render (4800);
     EXPECT_GT (v.getOutputPeak (0), 0.0f);
 }
 } // namespace

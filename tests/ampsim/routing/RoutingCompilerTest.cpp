@@ -452,7 +452,6 @@ TEST_P (RoutingCompile, GivesItsIssuesAndSteps)
             EXPECT_EQ (describePlan (*result.plan), juce::String (c.steps));
         }
         EXPECT_FALSE (result.plan->fadeIn);
-        EXPECT_EQ (result.plan->version, 0u);
     }
     if (c.check != nullptr)
         c.check (graph, result);

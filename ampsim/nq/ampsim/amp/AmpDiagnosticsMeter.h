@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/amp/AmpDiagnostics.h"
-#include "nq/ampsim/routing/SnapshotSwap.h"
+#include "nq/core/SnapshotSwap.h"
 
 #include <array>
 #include <atomic>
@@ -57,6 +57,6 @@ private:
         int samples = 0;
         int stageCount = 0;
     } accumulators;
-    mutable routing::SnapshotSwap<AmpDiagnostics> published;
+    mutable core::SnapshotSwap<AmpDiagnostics> published;
 };
 } // namespace nq::ampsim

@@ -7,28 +7,23 @@ namespace nq::ampsim
 {
 void AmpEngineHandover::install (std::unique_ptr<AmpEngine> engine, int maximumBlockSize)
 {
-    current = std::move (engine);
+    engines.install (std::move (engine));
+    playing = {};
     previousBlockEngine = nullptr;
     fadingEngine = nullptr;
     fadeRemaining = 0;
     fadeLength = 0;
     fadeBuffer.assign ((size_t)std::max (maximumBlockSize, 1), 0.0f);
-    active.store (current.get(), std::memory_order_release);
-    retired.reset();
 }
 
 void AmpEngineHandover::freeAcknowledged()
 {
-    const auto* playing = getActive();
-    if (retired != nullptr && playing != nullptr && acknowledgedId.load() == playing->id)
-        retired.reset();
+    engines.freeAcknowledged();
 }
 
 void AmpEngineHandover::publish (std::unique_ptr<AmpEngine> engine)
 {
-    retired = std::move (current);
-    current = std::move (engine);
-    active.store (current.get(), std::memory_order_release);
+    engines.publish (std::move (engine));
 }
 
 bool AmpEngineHandover::enterBlock (AmpEngine& engine, double sampleRate) noexcept
@@ -72,17 +67,19 @@ void AmpEngineHandover::crossfade (std::span<float> samples) noexcept
         fadingEngine = nullptr;
 }
 
-void AmpEngineHandover::acknowledgeIfAlone (const AmpEngine& engine) noexcept
+void AmpEngineHandover::acknowledgeIfAlone ([[maybe_unused]] const AmpEngine& engine) noexcept
 {
+    jassert (&engine == playing.object);
     if (fadingEngine == nullptr)
-        acknowledgedId.store (engine.id);
+        engines.acknowledge (playing.version);
 }
 
 void AmpEngineHandover::bypass (AmpEngine& engine) noexcept
 {
+    jassert (&engine == playing.object);
     previousBlockEngine = &engine;
     fadingEngine = nullptr;
     fadeRemaining = 0;
-    acknowledgedId.store (engine.id);
+    engines.acknowledge (playing.version);
 }
 } // namespace nq::ampsim

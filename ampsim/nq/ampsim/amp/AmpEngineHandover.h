@@ -2,7 +2,9 @@
 
 #include "nq/ampsim/amp/AmpEngine.h"
 
-#include <atomic>
+#include "nq/core/RetiringSwap.h"
+
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -10,10 +12,9 @@
 namespace nq::ampsim
 {
 /**
-    Hands the amp's engines from the message thread to the audio thread: the message thread owns the
-    current and the retired engine and publishes through an atomic pointer; the audio thread plays the
-    published one, fades out of the one before over 15 ms and acknowledges once it plays alone, after
-    which the message thread destroys the retired engine.
+    Hands the amp's engines from the message thread to the audio thread through the core's retiring
+    swap: the audio thread plays the newest published one, fades out of the one before over 15 ms and
+    acknowledges once it plays alone, after which the message thread destroys the replaced engine.
 */
 class AmpEngineHandover
 {
@@ -22,21 +23,27 @@ public:
     /** Makes an engine (or none) play at once while nothing is processed: no fade, nothing retired;
         the fade buffer holds a block of the largest size. */
     void install (std::unique_ptr<AmpEngine> engine, int maximumBlockSize);
-    /** Destroys the retired engine once the audio thread has acknowledged the active one. */
+    /** Destroys the replaced engines the audio thread has left. */
     void freeAcknowledged();
-    /** Retires the current engine and publishes a new one; the caller waits while one is retired. */
+    /** Publishes a new engine; the caller waits while one is retired. One the audio thread never
+        took is destroyed at once. */
     void publish (std::unique_ptr<AmpEngine> engine);
     /** Whether an old engine still waits to be destroyed. */
-    bool hasRetired() const noexcept { return retired != nullptr; }
-    /** The engine the audio thread plays now, or null. */
-    const AmpEngine* getActive() const noexcept { return active.load (std::memory_order_acquire); }
+    bool hasRetired() const noexcept { return engines.hasRetired(); }
+    /** The engine published last, which the audio thread plays now or from its next block, or null. */
+    const AmpEngine* getActive() const noexcept { return engines.getPublished(); }
     /** The engine published last, or null. */
-    const AmpEngine* getCurrent() const noexcept { return current.get(); }
+    const AmpEngine* getCurrent() const noexcept { return engines.getPublished(); }
     /** The id of the next engine built; the first is 1. */
     int nextId() noexcept { return ++idCounter; }
 
     // Audio thread.
-    AmpEngine* loadActive() const noexcept { return active.load (std::memory_order_acquire); }
+    /** The engine to play now: the newest published, taken when it is new. */
+    AmpEngine* loadActive() noexcept
+    {
+        playing = engines.read();
+        return playing.object;
+    }
     /** Notes the engine a block plays; when it changed, the one before starts fading out. True then. */
     bool enterBlock (AmpEngine& engine, double sampleRate) noexcept;
     /** The engine fading out when a block of n samples fits the fade buffer; else the fade is dropped. */
@@ -51,13 +58,11 @@ public:
     void bypass (AmpEngine& engine) noexcept;
 
 private:
-    std::atomic<AmpEngine*> active { nullptr };
-    std::unique_ptr<AmpEngine> current;
-    std::unique_ptr<AmpEngine> retired;
-    std::atomic<int> acknowledgedId { 0 };
+    core::RetiringSwap<AmpEngine> engines;
     int idCounter = 0;
 
     // Audio thread only, but for install.
+    core::RetiringSwap<AmpEngine>::Live playing; // what loadActive returned last
     AmpEngine* previousBlockEngine = nullptr;
     AmpEngine* fadingEngine = nullptr;
     int fadeRemaining = 0;

@@ -93,8 +93,7 @@ void CabModule::offerPair (dsp::convolution::SwitchingConvolution& engine, std::
     auto built = buildPair (first);
     if (built == nullptr)
         return;
-    // A faded-out pair must be collected before the engine takes the next one.
-    auto retired = engine.collect();
+    auto retired = engine.collect(); // faded-out pairs go first
     auto overtaken = engine.offer (std::move (built)); // freed here: one the audio thread never took
 }
 

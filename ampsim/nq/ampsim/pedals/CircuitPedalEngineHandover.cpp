@@ -7,39 +7,35 @@ namespace nq::ampsim
 {
 void CircuitPedalEngineHandover::install (std::unique_ptr<CircuitPedalEngine> engine, double sampleRate, int maximumBlockSize)
 {
-    if (onFree)
-        for (const auto* e : { current.get(), retired.get() })
-            if (e != nullptr)
-                onFree (*e);
-    retired.reset();
-    current = std::move (engine);
-    active.store (current.get(), std::memory_order_release);
-    playingAlone.store (current != nullptr ? current->serial : 0, std::memory_order_release);
-    previous = current.get();
+    for (auto& held : engines.takeAll())
+        destroy (std::move (held));
+    engines.install (std::move (engine));
+    previous = engines.getPublished();
+    playingVersion = engines.getPublishedVersion();
     fading = nullptr;
     fadeRemaining = 0;
     fadeLength = std::max (1, static_cast<int> (std::lround (fadeSeconds * sampleRate)));
     fadeBuffer.assign ((std::size_t)std::max (maximumBlockSize, 1), 0.0f);
 }
 
+void CircuitPedalEngineHandover::destroy (std::unique_ptr<CircuitPedalEngine> engine)
+{
+    if (engine != nullptr && onFree)
+        onFree (*engine);
+}
+
 void CircuitPedalEngineHandover::freeAcknowledged()
 {
-    if (retired == nullptr)
-        return;
-    const auto alone = playingAlone.load (std::memory_order_acquire);
-    if (current == nullptr || alone != current->serial)
-        return;
-    if (onFree)
-        onFree (*retired);
-    retired.reset();
+    engines.freeAcknowledged ([this] (const CircuitPedalEngine& engine)
+                              {
+                                  if (onFree)
+                                      onFree (engine); });
 }
 
 void CircuitPedalEngineHandover::publish (std::unique_ptr<CircuitPedalEngine> engine)
 {
-    jassert (retired == nullptr);
-    retired = std::move (current);
-    current = std::move (engine);
-    active.store (current.get(), std::memory_order_release);
+    jassert (!hasRetired());
+    destroy (engines.publish (std::move (engine)));
 }
 
 bool CircuitPedalEngineHandover::isInReach (const CircuitPedalEngine* engine) const noexcept
@@ -47,8 +43,10 @@ bool CircuitPedalEngineHandover::isInReach (const CircuitPedalEngine* engine) co
     return engine != nullptr && (inUse[0].load (std::memory_order_acquire) == engine || inUse[1].load (std::memory_order_acquire) == engine);
 }
 
-void CircuitPedalEngineHandover::enter (CircuitPedalEngine* engine) noexcept
+CircuitPedalEngine* CircuitPedalEngineHandover::enter() noexcept
 {
+    const auto live = engines.read();
+    auto* engine = live.object;
     inUse[0].store (engine, std::memory_order_release);
     if (engine != previous)
     {
@@ -57,7 +55,9 @@ void CircuitPedalEngineHandover::enter (CircuitPedalEngine* engine) noexcept
         fadeRemaining = fadeLength;
         previous = engine;
     }
+    playingVersion = live.version;
     inUse[1].store (fading, std::memory_order_release);
+    return engine;
 }
 
 void CircuitPedalEngineHandover::leave (CircuitPedalEngine* engine) noexcept
@@ -66,14 +66,13 @@ void CircuitPedalEngineHandover::leave (CircuitPedalEngine* engine) noexcept
         fading = nullptr;
     inUse[1].store (fading, std::memory_order_release);
     if (fading == nullptr && engine != nullptr)
-        playingAlone.store (engine->serial, std::memory_order_release);
+        engines.acknowledge (playingVersion);
     inUse[0].store (nullptr, std::memory_order_release);
 }
 
 void CircuitPedalEngineHandover::render (std::span<float> samples, std::span<const float> knobs) noexcept
 {
-    auto* engine = loadActive();
-    enter (engine);
+    auto* engine = enter();
     const bool fade = fading != nullptr && samples.size() <= fadeBuffer.size();
     if (fading != nullptr && !fade)
         fadeRemaining = 0;
@@ -97,8 +96,7 @@ void CircuitPedalEngineHandover::render (std::span<float> samples, std::span<con
 
 void CircuitPedalEngineHandover::renderBypassed (std::span<float> samples) noexcept
 {
-    auto* engine = loadActive();
-    enter (engine);
+    auto* engine = enter();
     fadeRemaining = 0;
     if (engine != nullptr)
         engine->renderBypassed (samples);

@@ -2,6 +2,8 @@
 
 #include "nq/ampsim/pedals/CircuitPedalEngine.h"
 
+#include "nq/core/RetiringSwap.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -11,10 +13,9 @@
 namespace nq::ampsim
 {
 /**
-    Hands a circuit pedal's engines from the message thread to the audio thread. The message thread
-    owns the current and the retired engine and publishes through an atomic pointer; the audio thread
-    plays the published one, fades out of the one before over 10 ms and then reports the new one's
-    serial, after which the message thread may destroy the retired engine.
+    Hands a circuit pedal's engines from the message thread to the audio thread through the core's
+    retiring swap: the audio thread plays the newest published one, fades out of the one before over
+    10 ms and then acknowledges the new one, after which the message thread destroys the replaced one.
 */
 class CircuitPedalEngineHandover
 {
@@ -24,12 +25,13 @@ public:
     // Message thread.
     /** Plays an engine (or none) at once while nothing is processed; sizes the fade buffer. */
     void install (std::unique_ptr<CircuitPedalEngine> engine, double sampleRate, int maximumBlockSize);
-    /** Destroys the retired engine once the audio thread plays the current one alone. */
+    /** Destroys the replaced engines once the audio thread plays the current one alone. */
     void freeAcknowledged();
-    /** Retires the current engine and publishes a new one; only while none is retired. */
+    /** Publishes a new engine; only while none is retired. One the audio thread never took is
+        destroyed at once. */
     void publish (std::unique_ptr<CircuitPedalEngine> engine);
-    bool hasRetired() const noexcept { return retired != nullptr; }
-    const CircuitPedalEngine* getCurrent() const noexcept { return current.get(); }
+    bool hasRetired() const noexcept { return engines.hasRetired(); }
+    const CircuitPedalEngine* getCurrent() const noexcept { return engines.getPublished(); }
     std::uint32_t nextSerial() noexcept { return ++serials; }
     /** For tests: called with each engine just before it is destroyed. */
     std::function<void (const CircuitPedalEngine&)> onFree;
@@ -41,21 +43,24 @@ public:
     void render (std::span<float> samples, std::span<const float> knobs) noexcept;
     /** A bypassed block: only the oversampler runs and a fade in progress ends. */
     void renderBypassed (std::span<float> samples) noexcept;
-    CircuitPedalEngine* loadActive() const noexcept { return active.load (std::memory_order_acquire); }
+
+    // Any thread.
+    /** The engine published last, which the audio thread plays now or from its next block. */
+    CircuitPedalEngine* loadActive() const noexcept { return engines.getPublished(); }
 
 private:
-    void enter (CircuitPedalEngine* engine) noexcept;
+    void destroy (std::unique_ptr<CircuitPedalEngine> engine);
+    CircuitPedalEngine* enter() noexcept;
     void leave (CircuitPedalEngine* engine) noexcept;
 
-    std::atomic<CircuitPedalEngine*> active { nullptr };
-    std::unique_ptr<CircuitPedalEngine> current, retired;
+    core::RetiringSwap<CircuitPedalEngine> engines;
     std::uint32_t serials = 0;
-    std::atomic<std::uint32_t> playingAlone { 0 }; // serial of the engine the audio thread plays unfaded
     std::atomic<const CircuitPedalEngine*> inUse[2] { nullptr, nullptr };
 
     // Audio thread only, but for install.
     CircuitPedalEngine* previous = nullptr;
     CircuitPedalEngine* fading = nullptr;
+    std::uint64_t playingVersion = 0;
     int fadeLength = 1, fadeRemaining = 0;
     std::vector<float> fadeBuffer;
 };

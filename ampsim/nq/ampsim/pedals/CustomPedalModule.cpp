@@ -52,13 +52,10 @@ std::unique_ptr<CustomPedalModule::Engine> CustomPedalModule::buildEngine()
     return engine;
 }
 
-void CustomPedalModule::destroy (std::unique_ptr<Engine>& engine)
+void CustomPedalModule::destroy (std::unique_ptr<Engine> engine)
 {
-    if (engine == nullptr)
-        return;
-    if (onEngineDestroyed)
+    if (engine != nullptr && onEngineDestroyed)
         onEngineDestroyed (engine->serial);
-    engine.reset();
 }
 
 void CustomPedalModule::prepare (double newSampleRate, int maximumBlockSize)
@@ -66,18 +63,17 @@ void CustomPedalModule::prepare (double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
     blockSize = maximumBlockSize;
     oversampler.prepare (2, (unsigned)std::max (0, maximumBlockSize), 90.0);
-    destroy (pendingEngine);
-    destroy (retiredEngine);
+    destroy (std::move (pendingEngine));
     auto fresh = buildEngine();
-    activeEngine.store (fresh.get(), std::memory_order_release);
-    destroy (currentEngine);
-    currentEngine = std::move (fresh);
+    for (auto& held : engines.takeAll())
+        destroy (std::move (held));
+    engines.install (std::move (fresh));
 }
 
 void CustomPedalModule::reset()
 {
     oversampler.reset();
-    if (auto* engine = activeEngine.load (std::memory_order_acquire))
+    if (auto* engine = engines.read().object)
         engine->engine.reset();
 }
 
@@ -94,7 +90,8 @@ void CustomPedalModule::runThroughOversampler (juce::dsp::AudioBlock<float>& blo
 
 void CustomPedalModule::process (juce::dsp::AudioBlock<float> block) noexcept
 {
-    auto* engine = activeEngine.load (std::memory_order_acquire);
+    const auto live = engines.read();
+    auto* engine = live.object;
     if (engine == nullptr)
     {
         runThroughOversampler (block, nullptr);
@@ -107,15 +104,15 @@ void CustomPedalModule::process (juce::dsp::AudioBlock<float> block) noexcept
         engine->engine.setKnob (k, raw != nullptr ? raw->load (std::memory_order_relaxed) * 0.1f : 0.5f);
     }
     runThroughOversampler (block, engine);
-    lastProcessedSerial.store (engine->serial, std::memory_order_release);
+    engines.acknowledge (live.version);
     serialInUse.store (0, std::memory_order_release);
 }
 
 void CustomPedalModule::processBypassed (juce::dsp::AudioBlock<float> block)
 {
     runThroughOversampler (block, nullptr);
-    if (const auto* engine = activeEngine.load (std::memory_order_acquire))
-        lastProcessedSerial.store (engine->serial, std::memory_order_release);
+    if (const auto live = engines.read(); live.object != nullptr)
+        engines.acknowledge (live.version);
 }
 
 void CustomPedalModule::setModel (PedalModel newModel, bool writeKnobDefaults)
@@ -125,22 +122,19 @@ void CustomPedalModule::setModel (PedalModel newModel, bool writeKnobDefaults)
         for (size_t k = 0; k < model.knobs.size() && k < 6; ++k)
             if (auto* parameter = tree->getParameter (knobParameterId ((int)k)))
                 parameter->setValueNotifyingHost ((float)model.knobs[k].defaultPosition);
-    destroy (pendingEngine);
+    destroy (std::move (pendingEngine));
     pendingEngine = buildEngine();
     updateOnMessageThread();
 }
 
 void CustomPedalModule::updateOnMessageThread()
 {
-    const auto* active = activeEngine.load (std::memory_order_acquire);
-    if (retiredEngine != nullptr && active != nullptr && active->serial == lastProcessedSerial.load (std::memory_order_acquire))
-        destroy (retiredEngine);
-    if (pendingEngine != nullptr && retiredEngine == nullptr)
-    {
-        retiredEngine = std::move (currentEngine);
-        currentEngine = std::move (pendingEngine);
-        activeEngine.store (currentEngine.get(), std::memory_order_release);
-    }
+    engines.freeAcknowledged ([this] (const Engine& engine)
+                              {
+                                  if (onEngineDestroyed)
+                                      onEngineDestroyed (engine.serial); });
+    if (pendingEngine != nullptr && !engines.hasRetired())
+        destroy (engines.publish (std::move (pendingEngine)));
 }
 
 plugins::ui::PanelDescription CustomPedalModule::describe()

@@ -6,6 +6,8 @@
 
 #include "nq/ampstages/nonlinear/Oversampler.h"
 
+#include "nq/core/RetiringSwap.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -17,8 +19,8 @@ namespace nq::ampsim
 /**
     The pedal built in the Effect Builder ("custom-pedal"), mono: six generic knobs, the model being
     played and its engine, run at twice the host rate. A new model gets a new engine built on the
-    message thread and handed over without a lock: the audio thread reads the active engine once per
-    call and reports, by serial, which engine it last finished with; a replaced engine is destroyed
+    message thread and handed over through the core's retiring swap: the audio thread takes the newest
+    engine once per call and acknowledges it when the call is over; a replaced engine is destroyed
     only after the audio thread has finished a call on its successor, and at most one replaced engine
     waits at a time.
 */
@@ -66,7 +68,7 @@ private:
     };
 
     std::unique_ptr<Engine> buildEngine();
-    void destroy (std::unique_ptr<Engine>& engine);
+    void destroy (std::unique_ptr<Engine> engine);
     void runThroughOversampler (juce::dsp::AudioBlock<float>& block, Engine* engine) noexcept;
 
     ModuleInfo info;
@@ -76,14 +78,8 @@ private:
     double sampleRate = 48000.0;
     int blockSize = 512;
     dsp::nonlinear::Oversampler oversampler;
-    // Published with release, read with acquire: an engine the audio thread sees is fully built.
-    std::atomic<Engine*> activeEngine { nullptr };
-    std::unique_ptr<Engine> currentEngine;
-    std::unique_ptr<Engine> retiredEngine;
-    std::unique_ptr<Engine> pendingEngine;
-    // The serial of the engine the audio thread finished last: when it is the active one's, no call
-    // can still be running the retired engine.
-    std::atomic<std::uint32_t> lastProcessedSerial { 0 };
+    core::RetiringSwap<Engine> engines;
+    std::unique_ptr<Engine> pendingEngine; // message thread: built, published once the replaced engine is gone
     std::atomic<std::uint32_t> serialInUse { 0 };
     std::uint32_t engineSerial = 0;
 };

@@ -52,7 +52,7 @@ void PlanExecutor::prepare (double rate, int maximumBlockSize)
             ring.clear();
         }
     ringPositions.fill (0);
-    plans.freeAllRetired();
+    plans.freeAllButPublished();
 }
 
 void PlanExecutor::reset() noexcept
@@ -80,9 +80,9 @@ void PlanExecutor::clearRings() noexcept
 void PlanExecutor::publish (std::unique_ptr<RoutingPlan> plan)
 {
     jassert (plan != nullptr);
-    const auto* current = plans.load();
+    const auto* current = plans.getPublished();
     plan->fadeIn = current != nullptr && !sameSteps (*plan, *current);
-    plans.publish (std::move (plan));
+    plans.publish (std::move (plan)); // one never taken is freed here
     plans.freeAcknowledged();
     wake();
 }
@@ -93,7 +93,7 @@ void PlanExecutor::setSilencePauseEnabled (bool enabled) noexcept
     wake();
 }
 
-void PlanExecutor::startNewModules (const RoutingPlan& plan) noexcept
+void PlanExecutor::startNewModules (const RoutingPlan& plan, std::uint64_t version) noexcept
 {
     const bool firstPlan = startedVersion == 0;
     for (int i = 0; i < plan.moduleCount; ++i)
@@ -115,19 +115,20 @@ void PlanExecutor::startNewModules (const RoutingPlan& plan) noexcept
     std::copy_n (plan.modules.begin(), plan.moduleCount, runningModules.begin());
     clearRings();
     fadeRemaining = plan.fadeIn && !firstPlan ? fadeLength : 0;
-    startedVersion = plan.version;
+    startedVersion = version;
 }
 
 void PlanExecutor::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto* plan = plans.load();
+    const auto live = plans.read();
+    const auto* plan = live.object;
     if (plan == nullptr || buffer.getNumChannels() < 2 || blockSize < 1)
         return;
 
     bool started = false;
-    if (plan->version != startedVersion)
+    if (live.version != startedVersion)
     {
-        startNewModules (*plan);
+        startNewModules (*plan, live.version);
         started = true;
     }
 
@@ -158,7 +159,7 @@ void PlanExecutor::process (juce::AudioBuffer<float>& buffer) noexcept
                 silentSamples = 0;
         }
     }
-    plans.acknowledge (plan->version);
+    plans.acknowledge (live.version);
 }
 
 void PlanExecutor::runChunks (const RoutingPlan& plan, float* left, float* right, int numSamples) noexcept

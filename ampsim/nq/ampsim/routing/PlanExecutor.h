@@ -1,7 +1,8 @@
 #pragma once
 
 #include "nq/ampsim/routing/RoutingPlan.h"
-#include "nq/ampsim/routing/VersionSwap.h"
+
+#include "nq/core/RetiringSwap.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -35,12 +36,12 @@ public:
     void publish (std::unique_ptr<RoutingPlan> plan);
 
     /** Message thread: the live plan (read only), or none. */
-    const RoutingPlan* getLivePlan() const noexcept { return plans.load(); }
+    const RoutingPlan* getLivePlan() const noexcept { return plans.getPublished(); }
 
     /** Message thread: frees retired plans the audio thread can no longer hold. */
     void freeAcknowledgedPlans() { plans.freeAcknowledged(); }
     /** Message thread, host not processing. */
-    void freeAllRetiredPlans() { plans.freeAllRetired(); }
+    void freeAllRetiredPlans() { plans.freeAllButPublished(); }
     size_t getRetiredPlanCount() const noexcept { return plans.getRetiredCount(); }
 
     /** Audio thread: runs the live plan over channels 0 and 1; other channels are left alone. */
@@ -56,7 +57,7 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
-    VersionSwap<RoutingPlan> plans;
+    core::RetiringSwap<RoutingPlan> plans;
 
     // Audio thread only.
     std::array<Module*, maxPlanModules> runningModules {};
@@ -77,7 +78,7 @@ private:
     std::atomic<std::uint8_t> wakeFlag { 1 }; // a single byte any thread may set
     std::atomic<bool> paused { false }; // read from any thread
 
-    void startNewModules (const RoutingPlan& plan) noexcept;
+    void startNewModules (const RoutingPlan& plan, std::uint64_t version) noexcept;
     void runSteps (const RoutingPlan& plan, float* left, float* right, int numSamples) noexcept;
     void runChunks (const RoutingPlan& plan, float* left, float* right, int numSamples) noexcept;
     void clearRings() noexcept;

@@ -49,8 +49,8 @@ struct PlanStep
 };
 
 /** A compiled routing: a fixed-size record owning no heap memory, so the audio thread can run it
-    without allocation. Created complete by compile; the rig chain sets fadeIn and version once,
-    before it publishes the plan. */
+    without allocation. Created complete by compile; the rig chain sets fadeIn once, before it
+    publishes the plan. */
 struct RoutingPlan
 {
     std::array<PlanStep, maxSteps> steps {};
@@ -59,7 +59,6 @@ struct RoutingPlan
     std::int32_t moduleCount = 0;
     std::int32_t latencySamples = 0; // from the input node to the output node
     bool fadeIn = false;
-    std::uint64_t version = 0;
 };
 
 /** Whether two steps do the same work (the bypass pointer is not compared). */

@@ -29,7 +29,6 @@ RoomBuilder::~RoomBuilder()
     wake.notify_one();
     if (worker.joinable())
         worker.join();
-    delete ready.exchange (nullptr);
 }
 
 void RoomBuilder::setSynthesis (Synthesis newSynthesis)
@@ -55,13 +54,41 @@ void RoomBuilder::request (const RoomRequest& next)
 
 void RoomBuilder::cancel()
 {
+    std::unique_ptr<RoomConvolver> untaken;
     {
         const std::scoped_lock guard (lock);
         queued.reset();
         ++generation;
         cancelled.store (true);
+        untaken = built.withdraw();
     }
-    delete ready.exchange (nullptr);
+}
+
+void RoomBuilder::dropAll()
+{
+    std::vector<std::unique_ptr<RoomConvolver>> held;
+    {
+        const std::scoped_lock guard (lock);
+        queued.reset();
+        ++generation;
+        cancelled.store (true);
+        held = built.takeAll();
+    }
+}
+
+void RoomBuilder::freeAcknowledged()
+{
+    std::vector<std::unique_ptr<RoomConvolver>> done;
+    {
+        const std::scoped_lock guard (lock);
+        done = built.takeAcknowledged();
+    }
+}
+
+void RoomBuilder::handOver (std::unique_ptr<RoomConvolver> convolver)
+{
+    const std::scoped_lock guard (lock);
+    built.publish (std::move (convolver));
 }
 
 std::unique_ptr<RoomConvolver> RoomBuilder::buildNow (const RoomRequest& request)
@@ -94,13 +121,13 @@ void RoomBuilder::run()
 
         const RoomImpulses impulses = make (request, cancelled);
         // The convolver's transforms take a while too: an outdated build stops before them.
-        std::unique_ptr<RoomConvolver> built;
+        std::unique_ptr<RoomConvolver> convolver;
         if (!cancelled.load())
-            built = std::make_unique<RoomConvolver> (impulses.overheads, impulses.room);
+            convolver = std::make_unique<RoomConvolver> (impulses.overheads, impulses.room);
 
         guard.lock();
-        if (built != nullptr && building == generation)
-            delete ready.exchange (built.release()); // one not yet taken is older: it goes
+        if (convolver != nullptr && building == generation)
+            built.publish (std::move (convolver)); // one not yet taken is older: it goes
     }
 }
 } // namespace nq::drums

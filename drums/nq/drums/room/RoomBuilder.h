@@ -4,6 +4,8 @@
 #include "nq/drums/room/RoomConvolver.h"
 #include "nq/drums/room/RoomShape.h"
 
+#include "nq/core/RetiringSwap.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -31,7 +33,8 @@ struct RoomImpulses
 
 /** Builds room convolvers on a thread of its own, so that no caller ever waits for one: a new
     request cancels the build in progress, which is dropped unseen, and only the newest build is
-    handed over. The audio thread takes finished convolvers from a mailbox without locking. */
+    handed over. The audio thread takes finished convolvers through the core's retiring swap without
+    locking; the ones it let go of are freed on the message thread. */
 class RoomBuilder
 {
 public:
@@ -54,24 +57,35 @@ public:
     void request (const RoomRequest& request);
     /** Message thread, while the audio thread is not taking: cancels every build and drops a finished one not yet taken. */
     void cancel();
+    /** Message thread, while the audio thread does not run: cancels every build and frees every
+        convolver, the one playing too. */
+    void dropAll();
+    /** Message thread: frees the convolvers the audio thread has let go of. */
+    void freeAcknowledged();
+    /** The rendering thread of an offline render (the audio thread there): hands a convolver made
+        by buildNow over as the newest, for take to return next. Allocates a little. */
+    void handOver (std::unique_ptr<RoomConvolver> convolver);
     /** The convolver of a request, made on the calling thread (an offline render, which may wait for it);
         the builder's thread and its mailbox are left alone. Allocates. */
     std::unique_ptr<RoomConvolver> buildNow (const RoomRequest& request);
-    /** Audio thread: the newest finished convolver, now the caller's, or null. */
-    RoomConvolver* take() noexcept { return ready.exchange (nullptr); }
+    using Taken = core::RetiringSwap<RoomConvolver>::Live;
+    /** Audio thread: the newest finished convolver (taken now if it waited), or none. */
+    Taken take() noexcept { return built.read(); }
+    /** Audio thread, after a block: the oldest convolver it still plays; older ones may go. */
+    void acknowledge (std::uint64_t oldestHeld) noexcept { built.acknowledge (oldestHeld); }
     /** Any thread: whether a finished convolver waits to be taken. */
-    bool hasReady() const noexcept { return ready.load() != nullptr; }
+    bool hasReady() const noexcept { return built.hasWaiting(); }
 
 private:
     void run();
 
-    std::mutex lock; ///< guards queued, generation and stopping; never held during a build
+    std::mutex lock; ///< guards queued, generation, stopping and the publishing side of built; never held during a build
     std::condition_variable wake;
     std::optional<RoomRequest> queued;
     std::uint64_t generation = 0; ///< raised by every request and cancel: an older build is outdated
     bool stopping = false;
     std::atomic<bool> cancelled { false }; ///< the build in progress is outdated
-    std::atomic<RoomConvolver*> ready { nullptr }; ///< built, not yet taken
+    core::RetiringSwap<RoomConvolver> built; ///< the convolvers handed over, until the audio thread lets go of them
     Synthesis synthesis = &RoomBuilder::synthesise;
     std::thread worker; ///< started by the first request
 };

@@ -38,13 +38,11 @@ bool allFinite (const std::array<std::vector<float>, 4>& buffers, int n) noexcep
 
 RoomStage::~RoomStage() { dropConvolvers(); }
 
-void RoomStage::dropConvolvers() noexcept
+void RoomStage::dropConvolvers()
 {
-    delete retired.exchange (nullptr);
-    if (fading != active)
-        delete fading;
-    delete active;
+    builder.dropAll();
     fading = active = nullptr;
+    activeVersion = fadingVersion = 0;
     fadeRemaining = 0;
     playedLength.store (0);
 }
@@ -52,7 +50,6 @@ void RoomStage::dropConvolvers() noexcept
 void RoomStage::prepare (double newSampleRate, int newBlockSize)
 {
     const std::scoped_lock guard (updating);
-    builder.cancel();
     dropConvolvers();
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
@@ -116,23 +113,30 @@ void RoomStage::buildResponsesNow (const RoomShape& room, const MicSetup& setup)
         return;
     responseKey = key;
     ++rebuilds;
-    auto next = builder.buildNow ({ room, setup, sampleRate });
+    builder.handOver (builder.buildNow ({ room, setup, sampleRate }));
 
-    // The rendering thread is the audio thread here: it finishes a fade under way and frees what
-    // it let go of itself.
-    delete retired.exchange (nullptr);
-    if (fadeRemaining > 0 && fading != nullptr)
-        delete fading;
+    // The rendering thread is the audio thread here: it drops a fade under way, takes the new
+    // convolver at once and frees what it let go of itself.
+    const auto next = builder.take();
     fading = active;
-    active = next.release();
+    fadingVersion = activeVersion;
+    active = next.object;
+    activeVersion = next.version;
     active->reset();
     fadeRemaining = fading != nullptr ? fadeLength : 0;
     playedLength.store (active->responseLength());
+    acknowledge();
+    builder.freeAcknowledged();
+}
+
+void RoomStage::acknowledge() noexcept
+{
+    builder.acknowledge (fading != nullptr ? fadingVersion : activeVersion);
 }
 
 void RoomStage::updateResponses (const RoomShape& room, const MicSetup& setup)
 {
-    delete retired.exchange (nullptr);
+    builder.freeAcknowledged();
     // An offline render holds the lock while it builds: the next tick comes back.
     const std::unique_lock guard (updating, std::try_to_lock);
     if (!guard.owns_lock() || offline || sampleRate <= 0.0)
@@ -154,17 +158,19 @@ void RoomStage::takeNewResponses() noexcept
     // Offline the rendering thread installs them itself (buildResponsesNow).
     if (offline)
         return;
-    // One hand-over at a time: the last fade must be over and its convolver collected.
-    if (fadeRemaining > 0 || retired.load() != nullptr || !builder.hasReady())
+    // One hand-over at a time: the last fade must be over.
+    if (fadeRemaining > 0 || !builder.hasReady())
         return;
-    RoomConvolver* next = builder.take();
-    if (next == nullptr)
+    const auto next = builder.take();
+    if (next.object == nullptr || next.object == active)
         return;
-    next->reset();
+    next.object->reset();
     fading = active;
-    active = next;
+    fadingVersion = activeVersion;
+    active = next.object;
+    activeVersion = next.version;
     fadeRemaining = fadeLength;
-    playedLength.store (next->responseLength());
+    playedLength.store (active->responseLength());
 }
 
 void RoomStage::convolve (const float* overheadFeed, const float* roomFeed, int n) noexcept
@@ -185,11 +191,8 @@ void RoomStage::convolve (const float* overheadFeed, const float* roomFeed, int 
             wet[c][static_cast<std::size_t> (k)] = old + (wet[c][static_cast<std::size_t> (k)] - old) * g;
         }
     fadeRemaining -= m;
-    if (fadeRemaining == 0 && fading != nullptr)
-    {
-        retired.store (fading);
+    if (fadeRemaining == 0)
         fading = nullptr;
-    }
 }
 
 void RoomStage::process (const float* overheadFeed, const float* roomFeed, float* overheadLeft, float* overheadRight, float* roomLeft, float* roomRight,
@@ -218,6 +221,7 @@ void RoomStage::process (const float* overheadFeed, const float* roomFeed, float
             juce::FloatVectorOperations::add (roomOut[c], wet[2 + c].data(), n);
         }
     }
+    acknowledge();
 
     if (std::abs (mix.roomDistance - lastDistance) > 0.01f)
     {

@@ -82,12 +82,13 @@ private:
 
     juce::String keyFor (const RoomShape& room, const MicSetup& setup) const;
     void takeNewResponses() noexcept;
+    void acknowledge() noexcept;
     void convolve (const float* overheadFeed, const float* roomFeed, int numSamples) noexcept;
-    void dropConvolvers() noexcept;
+    void dropConvolvers();
 
     RoomConvolver* active = nullptr; ///< audio thread
     RoomConvolver* fading = nullptr; ///< audio thread: the one fading out, or null when fading in from silence
-    std::atomic<RoomConvolver*> retired { nullptr }; ///< faded out, for the message thread to free
+    std::uint64_t activeVersion = 0, fadingVersion = 0; ///< audio thread: their versions in the builder's hand-over
     std::atomic<int> playedLength { 0 };
     RoomBuilder builder; ///< builds the newest responses; hands them over through its mailbox
     int fadeLength = 1, fadeRemaining = 0;

@@ -26,45 +26,50 @@ void SwitchingConvolution::prepare (double sampleRate, int maximumBlockSize)
 
 std::vector<std::unique_ptr<BuiltConvolution>> SwitchingConvolution::release()
 {
-    std::vector<std::unique_ptr<BuiltConvolution>> held;
-    for (auto* response : { offered.exchange (nullptr), retired.exchange (nullptr), current, previous })
-        if (response != nullptr)
-            held.emplace_back (response);
+    const std::scoped_lock lock (offering);
     current = previous = nullptr;
+    currentVersion = previousVersion = 0;
     fading = false;
     playing.store (0);
-    return held;
+    return responses.takeAll();
 }
 
-std::unique_ptr<BuiltConvolution> SwitchingConvolution::offer (std::unique_ptr<BuiltConvolution> response) noexcept
+std::unique_ptr<BuiltConvolution> SwitchingConvolution::offer (std::unique_ptr<BuiltConvolution> response)
 {
-    return std::unique_ptr<BuiltConvolution> (offered.exchange (response.release(), std::memory_order_acq_rel));
+    const std::scoped_lock lock (offering);
+    return responses.publish (std::move (response));
 }
 
-std::unique_ptr<BuiltConvolution> SwitchingConvolution::collect() noexcept
+std::vector<std::unique_ptr<BuiltConvolution>> SwitchingConvolution::collect()
 {
-    return std::unique_ptr<BuiltConvolution> (retired.exchange (nullptr, std::memory_order_acq_rel));
+    const std::scoped_lock lock (offering);
+    return responses.takeAcknowledged();
+}
+
+void SwitchingConvolution::acknowledge() noexcept
+{
+    responses.acknowledge (fading ? previousVersion : currentVersion);
 }
 
 void SwitchingConvolution::takeOffered() noexcept
 {
-    if (fading || retired.load (std::memory_order_acquire) != nullptr || offered.load (std::memory_order_relaxed) == nullptr)
+    if (fading || !responses.hasWaiting())
         return;
-    auto* next = offered.exchange (nullptr, std::memory_order_acq_rel);
-    if (next == nullptr)
+    const auto next = responses.read();
+    if (next.version == currentVersion || next.object == nullptr)
         return;
     previous = current;
-    current = next;
+    previousVersion = currentVersion;
+    current = next.object;
+    currentVersion = next.version;
     faded = 0;
-    playing.store (next->length, std::memory_order_relaxed);
+    playing.store (current->length, std::memory_order_relaxed);
     if (!untouched)
     {
         fading = true;
         return;
     }
     // Nothing has been heard since the preparation: the response plays at once.
-    if (previous != nullptr)
-        retired.store (previous, std::memory_order_release);
     previous = nullptr;
 }
 
@@ -75,7 +80,12 @@ void SwitchingConvolution::process (float* const* channels, int n) noexcept
         return;
     takeOffered();
     untouched = false;
+    render (channels, n);
+    acknowledge();
+}
 
+void SwitchingConvolution::render (float* const* channels, int n) noexcept
+{
     const auto convolve = [n] (BuiltConvolution& response, float* const* data)
     { response.convolution.process (data, n); };
     if (!fading)
@@ -109,8 +119,6 @@ void SwitchingConvolution::process (float* const* channels, int n) noexcept
     if (faded >= fadeLength)
     {
         fading = false;
-        if (previous != nullptr)
-            retired.store (previous, std::memory_order_release);
         previous = nullptr;
     }
 }
@@ -120,9 +128,8 @@ void SwitchingConvolution::reset() noexcept
     for (auto* response : { current, previous })
         if (response != nullptr)
             response->convolution.reset();
-    if (fading && previous != nullptr)
-        retired.store (previous, std::memory_order_release);
     previous = nullptr;
     fading = false;
+    acknowledge();
 }
 } // namespace nq::dsp::convolution

@@ -2,9 +2,13 @@
 
 #include "nq/dsp/convolution/PartitionedConvolution.h"
 
+#include "nq/core/RetiringSwap.h"
+
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -27,8 +31,9 @@ struct BuiltConvolution
     Plays the newest built response and switches to the next one without a click: a builder offers it, the
     audio thread takes it at the start of a block and cross-fades over 50 ms from what played before (the
     previous response, or the dry or silent signal before the first); before the first block after the
-    preparation nothing was heard, so a response taken then plays at once. One switch at a time: the
-    faded-out response waits for the message thread to collect it before the next is taken.
+    preparation nothing was heard, so a response taken then plays at once. One switch at a time: a
+    response offered during a fade is taken when it ends. Responses travel through the core's
+    retiring swap; a faded-out one waits for the message thread to collect it.
 */
 class SwitchingConvolution
 {
@@ -51,10 +56,11 @@ public:
     /** Message thread, playback stopped: everything held, for freeing elsewhere; plays as empty after. */
     std::vector<std::unique_ptr<BuiltConvolution>> release();
 
-    /** Builder thread: offers the newest response; returns an older one the audio thread never took. */
-    std::unique_ptr<BuiltConvolution> offer (std::unique_ptr<BuiltConvolution> response) noexcept;
-    /** Any thread but the audio thread: a response the audio thread has finished with, or none. */
-    std::unique_ptr<BuiltConvolution> collect() noexcept;
+    /** Builder thread: offers the newest response; returns an older one the audio thread never took.
+        Allocates a little. */
+    std::unique_ptr<BuiltConvolution> offer (std::unique_ptr<BuiltConvolution> response);
+    /** Any thread but the audio thread: the responses the audio thread has finished with. */
+    std::vector<std::unique_ptr<BuiltConvolution>> collect();
 
     /** Audio thread: convolves channels 0 and 1 in place, n <= the prepared block size. */
     void process (float* const* channels, int n) noexcept;
@@ -68,12 +74,16 @@ public:
 private:
     void takeOffered() noexcept;
 
+    void render (float* const* channels, int n) noexcept;
+    void acknowledge() noexcept;
+
     const Empty empty;
-    std::atomic<BuiltConvolution*> offered { nullptr };
-    std::atomic<BuiltConvolution*> retired { nullptr };
+    core::RetiringSwap<BuiltConvolution> responses;
+    std::mutex offering; // the builder and the message thread take turns on the publishing side; never the audio thread
     std::atomic<int> playing { 0 };
     BuiltConvolution* current = nullptr; // audio thread
     BuiltConvolution* previous = nullptr; // audio thread: fading out, or none when fading in from empty
+    std::uint64_t currentVersion = 0, previousVersion = 0; // audio thread
     int fadeLength = 1, faded = 0; // audio thread
     bool fading = false; // audio thread
     bool untouched = true; // no block processed since the preparation: a response may start without a fade

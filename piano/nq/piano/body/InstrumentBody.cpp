@@ -197,7 +197,8 @@ void InstrumentBody::prepare (double rate, int maximumBlock, ModelKind model, do
 void InstrumentBody::updateResponses (ModelKind model, double warmth, double roomSize)
 {
     for (auto* player : { &plate, &room })
-        discard (player->collect());
+        for (auto& response : player->collect())
+            discard (std::move (response));
     if (sampleRate <= 0.0)
         return;
     const bool newFormat = sampleRate != builtSampleRate || maximumBlockSize != builtBlockSize;

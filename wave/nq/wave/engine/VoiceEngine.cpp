@@ -9,39 +9,21 @@
 
 namespace nq::wave::engine
 {
-namespace
-{
-template <typename T>
-void freeFrom (std::atomic<T*>& place)
-{
-    delete place.exchange (nullptr);
-}
-} // namespace
-
 VoiceEngine::VoiceEngine() = default;
 
-VoiceEngine::~VoiceEngine()
-{
-    freeFrom (pendingBank);
-    freeFrom (pendingStage);
-    collectGarbage();
-    activeBank.exchange (nullptr);
-    activeStage.exchange (nullptr);
-}
+VoiceEngine::~VoiceEngine() = default;
 
 void VoiceEngine::prepare (double rate, std::unique_ptr<FilterBank> bank, std::unique_ptr<OutputStage> stage)
 {
-    freeFrom (pendingBank);
-    freeFrom (pendingStage);
-    collectGarbage();
-
     sampleRate = rate;
-    filterBank = std::move (bank);
-    activeBank.exchange (filterBank.get());
     if (stage == nullptr)
         stage = std::make_unique<OutputStage> (sampleRate, OutputStageSpec {});
-    outputStage = std::move (stage);
-    activeStage.exchange (outputStage.get());
+    banks.install (std::move (bank));
+    stages.install (std::move (stage));
+    filterBank = banks.read().object;
+    outputStage = stages.read().object;
+    activeBank.exchange (filterBank);
+    activeStage.exchange (outputStage);
     wavetables = factoryWavetables();
 
     for (auto& v : voiceSlots_)
@@ -87,51 +69,47 @@ void VoiceEngine::prepare (double rate, std::unique_ptr<FilterBank> bank, std::u
 void VoiceEngine::submit (std::unique_ptr<FilterBank> bank)
 {
     collectGarbage();
-    delete pendingBank.exchange (bank.release());
+    // None submitted only drops the one waiting.
+    if (bank == nullptr)
+        banks.withdraw();
+    else
+        banks.publish (std::move (bank)); // one never taken is freed here
 }
 
 void VoiceEngine::submit (std::unique_ptr<OutputStage> stage)
 {
     collectGarbage();
-    delete pendingStage.exchange (stage.release());
+    if (stage == nullptr)
+        stages.withdraw();
+    else
+        stages.publish (std::move (stage));
 }
 
 void VoiceEngine::collectGarbage()
 {
-    for (auto& place : retiredBanks)
-        freeFrom (place);
-    for (auto& place : retiredStages)
-        freeFrom (place);
+    banks.freeAcknowledged();
+    stages.freeAcknowledged();
 }
 
 bool VoiceEngine::takePending() noexcept
 {
-    const auto freePlace = [] (auto& places) -> int
+    // Faded out to silence: the ones before are never touched again once the new ones are taken.
+    const auto bank = banks.read();
+    if (bank.object != filterBank)
     {
-        for (std::size_t i = 0; i < places.size(); ++i)
-            if (places[i].load() == nullptr)
-                return static_cast<int> (i);
-        return -1;
-    };
-    const int bankPlace = freePlace (retiredBanks);
-    const int stagePlace = freePlace (retiredStages);
-    if (bankPlace < 0 || stagePlace < 0)
-        return false;
-
-    if (auto* bank = pendingBank.exchange (nullptr))
-    {
-        retiredBanks[static_cast<std::size_t> (bankPlace)].exchange (filterBank.release());
-        filterBank.reset (bank);
-        activeBank.exchange (bank);
+        filterBank = bank.object;
+        activeBank.exchange (filterBank);
         swapCount.fetch_add (1);
     }
-    if (auto* stage = pendingStage.exchange (nullptr))
+    banks.acknowledge (bank.version);
+    const auto stage = stages.read();
+    if (stage.object != outputStage)
     {
-        retiredStages[static_cast<std::size_t> (stagePlace)].exchange (outputStage.release());
-        outputStage.reset (stage);
-        activeStage.exchange (stage);
+        outputStage = stage.object;
+        activeStage.exchange (outputStage);
         swapCount.fetch_add (1);
     }
+    stages.acknowledge (stage.version);
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include "nq/dsp/reverb/FdnReverb.h"
 
 #include <array>
+#include "nq/core/RetiringSwap.h"
+
 #include <limits>
 #include <atomic>
 #include <cstdint>
@@ -22,13 +24,12 @@
 namespace nq::wave::engine
 {
 /** Ondrel's sound engine: eight voice slots, note bookkeeping, the filter bank and output stage handed over
-    lock-free from the message thread, and the chain after the voices. Audio thread: settings, notes, render.
+    from the message thread through the core's retiring swap, and the chain after the voices. Audio thread: settings, notes, render.
     Message thread: prepare, submit, collectGarbage, destruction. Getters: any thread. */
 class VoiceEngine
 {
 public:
     static constexpr int voiceSlots = 8;
-    static constexpr int retiredPlaces = 4;
     static constexpr int maxChunk = 32;
 
     enum EnvelopeStage : std::int32_t
@@ -142,7 +143,7 @@ public:
     static float advance (Envelope& envelope, const EnvelopeRates& rates) noexcept;
 
 private:
-    friend struct VoiceEngineTestAccess; // lets a test fill the retired places without the message thread's collecting
+    friend struct VoiceEngineTestAccess; // lets a test count the replaced banks waiting to be collected
 
     int chooseVoice (int note) const noexcept;
     void startVoice (std::size_t slot, int note, float velocity, bool retrigger) noexcept;
@@ -177,13 +178,11 @@ private:
     std::array<EnvelopeRates, 2> envelopeRates {}; // of the current settings, worked out once per render call
     std::array<curves::EnvelopePowers, 2> envelopePowers {};
     FilterLanes filterLanes;
-    std::unique_ptr<FilterBank> filterBank;
-    std::atomic<FilterBank*> pendingBank { nullptr };
-    std::array<std::atomic<FilterBank*>, retiredPlaces> retiredBanks {};
-    std::atomic<FilterBank*> activeBank { nullptr };
-    std::unique_ptr<OutputStage> outputStage;
-    std::atomic<OutputStage*> pendingStage { nullptr };
-    std::array<std::atomic<OutputStage*>, retiredPlaces> retiredStages {};
+    core::RetiringSwap<FilterBank> banks;
+    core::RetiringSwap<OutputStage> stages;
+    FilterBank* filterBank = nullptr; // audio thread: the bank playing
+    OutputStage* outputStage = nullptr; // audio thread: the stage playing
+    std::atomic<FilterBank*> activeBank { nullptr }; // the bank playing, for a glance from any thread
     std::atomic<OutputStage*> activeStage { nullptr };
     std::int32_t handoverState = HandoverIdle;
     float handoverGain = 1.0f;

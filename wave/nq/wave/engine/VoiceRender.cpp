@@ -78,7 +78,7 @@ void VoiceEngine::render (std::span<float> left, std::span<float> right) noexcep
         return;
     }
 
-    if (handoverState == HandoverIdle && (pendingBank.load() != nullptr || pendingStage.load() != nullptr))
+    if (handoverState == HandoverIdle && (banks.hasWaiting() || stages.hasWaiting()))
         handoverState = FadingOut;
     if (handoverState == FadingOut && handoverGain <= 0.0f && takePending())
         handoverState = FadingIn;

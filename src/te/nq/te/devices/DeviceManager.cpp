@@ -3,8 +3,6 @@
 #include "nq/te/core/Engine.h"
 #include "nq/te/core/EngineBehaviour.h"
 
-#include <thread>
-
 namespace nq::te
 {
 namespace
@@ -45,7 +43,7 @@ DeviceManager::DeviceManager (Engine& e) : engine (e), settings (e.getPropertySt
 DeviceManager::~DeviceManager()
 {
     closeDevices();
-    delete inputTaps.exchange (nullptr); // the device is closed: no callback reads them
+    inputTaps.takeAll(); // the device is closed: no callback reads them
     retiredDevices.clear();
 }
 
@@ -350,13 +348,11 @@ void DeviceManager::rescanWaveDeviceList()
 
 void DeviceManager::updateInputTaps()
 {
-    auto* taps = new InputTaps();
+    auto taps = std::make_unique<InputTaps>();
     for (auto& d : waveInputs)
         taps->inputs.push_back (d.get());
-    auto* old = inputTaps.exchange (taps);
-    while (tapsInUse.load())
-        std::this_thread::yield();
-    delete old;
+    inputTaps.publish (std::move (taps));
+    inputTaps.freeAcknowledged();
 }
 
 void DeviceManager::saveDeviceState (const IODevice& device)
@@ -398,13 +394,13 @@ void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs
     samplesStreamedShared.store (samplesStreamed, std::memory_order_release);
 
     // every enabled input keeps its last seconds, whether or not anything records
-    tapsInUse.store (true);
-    if (auto* taps = inputTaps.load())
-        for (auto* input : taps->inputs)
+    const auto taps = inputTaps.read();
+    if (taps.object != nullptr)
+        for (auto* input : taps.object->inputs)
             if (input->isEnabled())
                 input->getRetrospectiveBuffer().write (inputs, numInputs, input->getChannels().data(), input->getNumChannels(),
                                                        numSamples, samplesStreamed);
-    tapsInUse.store (false);
+    inputTaps.acknowledge (taps.version);
     if (callbackSampleRate > 0.0)
         streamTime.store (static_cast<double> (samplesStreamed) / callbackSampleRate, std::memory_order_relaxed);
 }

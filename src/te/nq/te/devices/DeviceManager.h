@@ -5,6 +5,8 @@
 #include "nq/te/devices/MidiInputDevice.h"
 #include "nq/te/devices/OutputDevice.h"
 
+#include "nq/core/RetiringSwap.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
@@ -129,8 +131,7 @@ private:
     {
         std::vector<WaveInputDevice*> inputs;
     };
-    std::atomic<InputTaps*> inputTaps { nullptr };
-    std::atomic<bool> tapsInUse { false }; // set by the audio thread while it reads the taps
+    core::RetiringSwap<InputTaps> inputTaps; // a retired list's devices live on in retiredDevices
     void updateInputTaps();
 
     std::atomic<CallbackClock*> callbackClock { nullptr }; // read by the audio thread every block

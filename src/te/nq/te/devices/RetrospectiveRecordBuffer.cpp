@@ -1,7 +1,6 @@
 #include "nq/te/devices/RetrospectiveRecordBuffer.h"
 
 #include <cmath>
-#include <thread>
 
 namespace nq::te
 {
@@ -10,23 +9,19 @@ namespace
 constexpr double safetySeconds = 1.0; // lets a snapshot copy while the audio thread writes on
 }
 
-RetrospectiveRecordBuffer::~RetrospectiveRecordBuffer() { swapIn (nullptr); }
+RetrospectiveRecordBuffer::~RetrospectiveRecordBuffer() = default;
 
-void RetrospectiveRecordBuffer::swapIn (Ring* newRing)
+void RetrospectiveRecordBuffer::swapIn (std::unique_ptr<Ring> newRing)
 {
-    auto* old = ring.exchange (newRing);
-    // the audio thread marks a write before it loads the ring: once it is not writing,
-    // no write can still be using the old ring
-    while (writing.load())
-        std::this_thread::yield();
-    delete old;
+    rings.freeAcknowledged();
+    rings.publish (std::move (newRing)); // one the audio thread never took is freed here
 }
 
 void RetrospectiveRecordBuffer::setLength (double seconds, int numChannels, double sampleRate)
 {
     seconds = std::isfinite (seconds) ? juce::jmax (0.0, seconds) : 0.0;
     numChannels = juce::jmax (1, numChannels);
-    if (auto* current = ring.load(); current != nullptr && seconds == lengthSeconds && current->sampleRate == sampleRate && current->audio.getNumChannels() == numChannels)
+    if (const auto* current = rings.getPublished(); current != nullptr && seconds == lengthSeconds && current->sampleRate == sampleRate && current->audio.getNumChannels() == numChannels)
         return;
     lengthSeconds = seconds;
     if (seconds <= 0.0 || sampleRate <= 0.0)
@@ -34,19 +29,19 @@ void RetrospectiveRecordBuffer::setLength (double seconds, int numChannels, doub
         swapIn (nullptr);
         return;
     }
-    auto* fresh = new Ring();
+    auto fresh = std::make_unique<Ring>();
     fresh->keep = (int)std::llround (seconds * sampleRate);
     fresh->sampleRate = sampleRate;
     fresh->audio.setSize (numChannels, fresh->keep + (int)std::llround (safetySeconds * sampleRate));
     fresh->audio.clear();
-    swapIn (fresh);
+    swapIn (std::move (fresh));
 }
 
 void RetrospectiveRecordBuffer::write (const float* const* inputs, int numInputs, const int* channels, int numChannels,
                                        int numSamples, juce::int64 streamEnd) noexcept
 {
-    writing.store (true);
-    if (auto* r = ring.load(); r != nullptr && numSamples > 0)
+    const auto live = rings.read();
+    if (auto* r = live.object; r != nullptr && numSamples > 0)
     {
         auto size = r->audio.getNumSamples();
         auto written = r->written.load (std::memory_order_relaxed);
@@ -70,13 +65,13 @@ void RetrospectiveRecordBuffer::write (const float* const* inputs, int numInputs
         r->streamEnd.store (streamEnd, std::memory_order_relaxed);
         r->written.store (written + numSamples, std::memory_order_release);
     }
-    writing.store (false);
+    rings.acknowledge (live.version);
 }
 
 RetrospectiveRecordBuffer::Snapshot RetrospectiveRecordBuffer::snapshot() const
 {
     Snapshot result;
-    auto* r = ring.load();
+    const auto* r = rings.getPublished();
     if (r == nullptr)
         return result;
     auto written = r->written.load (std::memory_order_acquire);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/core/RetiringSwap.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -10,8 +12,8 @@ namespace nq::te
 /** The last seconds an input heard, kept whether or not anything records.
 
     The audio thread writes every block into a ring; the message thread sizes the ring
-    (allocating there), swaps it in by pointer and frees the old one once the audio thread
-    is not inside a write (it marks each write), so a resize while input runs costs the
+    (allocating there) and hands it over through the core's retiring swap, freeing the old one
+    once the audio thread has written into the new one, so a resize while input runs costs the
     audio thread one load. A snapshot copies the newest samples without stopping the writer: the ring
     is one second longer than asked, so what is copied is not overwritten meanwhile. */
 class RetrospectiveRecordBuffer
@@ -49,10 +51,9 @@ private:
         std::atomic<juce::int64> streamEnd { 0 };
     };
 
-    std::atomic<Ring*> ring { nullptr };
-    std::atomic<bool> writing { false }; // set by the audio thread around each write
+    core::RetiringSwap<Ring> rings;
     double lengthSeconds = 0.0;
 
-    void swapIn (Ring* newRing);
+    void swapIn (std::unique_ptr<Ring> newRing);
 };
 } // namespace nq::te

@@ -109,8 +109,7 @@ EditPlaybackContext::~EditPlaybackContext()
     cancelPendingUpdate();
     // the audio thread no longer calls process() when the context goes
     releaseRetiredPlans();
-    delete nextPlan.exchange (nullptr);
-    delete currentPlan;
+    plans.takeAll(); // freed here, before the members the plans use
 }
 
 void EditPlaybackContext::setSampleRateAndBlockSize (double rate, int size)
@@ -131,8 +130,10 @@ void EditPlaybackContext::setNumThreads (int numThreads)
         return;
     // the plans point at the workers: none may run while they change
     releaseRetiredPlans();
-    freePlan (nextPlan.exchange (nullptr));
-    freePlan (std::exchange (currentPlan, nullptr));
+    for (auto& held : plans.takeAll())
+        freePlan (held.release());
+    currentPlan = nullptr;
+    currentPlanVersion = 0;
     workers = std::make_unique<PlanWorkers> (numThreads);
     workers->setTrace (workerTrace);
     rebuildNow();
@@ -190,7 +191,7 @@ void EditPlaybackContext::rebuildNow()
 
     auto numTracks = plan->tracks.size();
     // a plan handed over but never picked up is still ours to free
-    freePlan (nextPlan.exchange (plan.release()));
+    freePlan (plans.publish (std::move (plan)).release());
     bufferPool.planBuilt (numTracks);
 }
 
@@ -213,13 +214,10 @@ bool EditPlaybackContext::waitForStretchedClips (int timeoutMs)
 
 void EditPlaybackContext::releaseRetiredPlans()
 {
-    bool freed = false;
-    auto scope = retiredFifo.read (retiredFifo.getNumReady());
-    scope.forEach ([&] (int index)
-                   {
-                       freePlan (std::exchange (retired[(size_t) index], nullptr));
-                       freed = true; });
-    if (freed)
+    auto done = plans.takeAcknowledged();
+    for (auto& plan : done)
+        freePlan (plan.release());
+    if (!done.empty())
     {
         edit.getPluginCache().purgeUnused();
         edit.getClipAudioCache().purgeUnused();
@@ -320,21 +318,17 @@ void EditPlaybackContext::process (const juce::AudioBuffer<float>* input, juce::
         output.clear (ch, startSample, numSamples);
     ClipReadAhead::Client::BlockScope streamedBlock (*streams);
 
-    if (retiredFifo.getFreeSpace() > 0)
+    if (const auto next = plans.read(); next.version != currentPlanVersion && next.object != nullptr)
     {
-        if (auto* plan = nextPlan.exchange (nullptr))
-        {
-            if (currentPlan == nullptr)
-                plan->discardWaitingLiveMidi(); // what arrived while nothing played is stale
-            if (currentPlan != nullptr)
-            {
-                plan->takeOverFrom (*currentPlan);
-                auto scope = retiredFifo.write (1);
-                scope.forEach ([&] (int index)
-                               { retired[(size_t)index] = currentPlan; });
-            }
-            currentPlan = plan;
-        }
+        auto* plan = next.object;
+        if (currentPlan == nullptr)
+            plan->discardWaitingLiveMidi(); // what arrived while nothing played is stale
+        else
+            plan->takeOverFrom (*currentPlan);
+        currentPlan = plan;
+        currentPlanVersion = next.version;
+        // The plan before is no longer touched: the message thread may free it.
+        plans.acknowledge (currentPlanVersion);
     }
     if (currentPlan == nullptr)
         return;

@@ -6,6 +6,8 @@
 #include "nq/te/playback/PlaybackPlanBuilder.h"
 #include "nq/te/playback/PlanWorkers.h"
 
+#include "nq/core/RetiringSwap.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 
@@ -143,11 +145,9 @@ private:
     /** Frees a plan the audio thread no longer plays, its work buffers going back to the pool. */
     void freePlan (PlaybackPlan*);
 
-    std::atomic<PlaybackPlan*> nextPlan { nullptr };
+    core::RetiringSwap<PlaybackPlan> plans;
     PlaybackPlan* currentPlan = nullptr; // the audio thread's
-    static constexpr int retiredCapacity = 64;
-    juce::AbstractFifo retiredFifo { retiredCapacity };
-    std::array<PlaybackPlan*, retiredCapacity> retired {};
+    std::uint64_t currentPlanVersion = 0; // the audio thread's
 
     std::atomic<bool> playing { false }, looping { false };
     /** The edit's play-in-stop switch: the graph keeps running while stopped (live input,

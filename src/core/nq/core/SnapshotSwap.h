@@ -3,19 +3,22 @@
 #include <array>
 #include <atomic>
 
-namespace nq::ampsim::routing
+namespace nq::core
 {
 /**
     Hands the newest copy of a small value from one writing thread to one reading thread without a
     lock and without waiting: three slots, one the writer fills, one the reader holds and one in
     between. Publishing swaps the filled slot into the middle; reading takes the middle when it is
     newer. A slot belongs to one thread at a time, so the reader never sees a half-written value.
+    Either side may be the audio thread: neither allocates, locks or waits. T is copied by value
+    into its slots, so it should be small and hold no pointer to what the writer frees.
 */
 template <typename T>
 class SnapshotSwap
 {
 public:
-    /** Writing thread: the slot to fill; it stays the writer's until publish. */
+    /** Writing thread: the slot to fill; it stays the writer's until publish. It holds whatever was
+        written into it two publishes ago, so fill every field. */
     T& slotToWrite() noexcept { return slots[(size_t)writing]; }
 
     /** Writing thread: makes the filled slot the newest value. */
@@ -38,4 +41,4 @@ private:
     int writing = 0; // writing thread only
     int reading = 2; // reading thread only
 };
-} // namespace nq::ampsim::routing
+} // namespace nq::core
