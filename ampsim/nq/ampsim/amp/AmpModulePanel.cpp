@@ -113,11 +113,7 @@ plugins::ui::PanelDescription AmpModule::describe()
     if (info.index == 0)
     {
         auto button = textControl (plugins::ui::Control::button, juce::translate ("Amp Builder..."));
-        button.onClick = [this]
-        {
-            if (onOpenBuilder)
-                onOpenBuilder();
-        };
+        button.parameterId = openBuilderControlId;
         choice.controls.push_back (std::move (button));
     }
     panel.sections.push_back (std::move (choice));

@@ -41,7 +41,11 @@ AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
           plugins::ui::Meter::Style::level, [&p]
           { return p.getInput()->getLevelDb(); },
           TRANS ("Input")),
-      chainView (*p.getChain()), routingView (*p.getChain()), roomButton (TRANS ("3D"), {}), rowButton (TRANS ("Row"), {}),
+      chainRow (*p.getChain(), [this] (const juce::String& id, juce::Graphics& g, juce::Rectangle<float> area)
+                { drawModuleIcon (id, g, area); }),
+      chainView (chainRow), routingView (*p.getChain(), [this] (const juce::String& id, juce::Graphics& g, juce::Rectangle<float> area)
+                                         { drawModuleIcon (id, g, area); }),
+      roomButton (TRANS ("3D"), {}), rowButton (TRANS ("Row"), {}),
       nodesButton (TRANS ("Nodes"), {}), openDeviceButton (TRANS ("Open device"), {}), startCard (*this, p)
 {
     auto& chain = *processor.getChain();
@@ -158,15 +162,6 @@ AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
         updateSignalPathView();
         updateSize();
     };
-    chain.paintModuleIcon = [this] (const juce::String& id, juce::Graphics& g, juce::Rectangle<float> area)
-    { drawModuleIcon (id, g, area); };
-
-    if (auto* amp = dynamic_cast<AmpModule*> (chain.findModule ("amp")))
-        amp->onOpenBuilder = [this]
-        { openDevice ("amp", true); };
-    if (auto* custom = dynamic_cast<CustomPedalModule*> (chain.findModule ("custom-pedal")))
-        custom->onOpenBuilder = [this]
-        { openPedalBuilder(); };
 
     if (insideStandaloneApp())
         tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
@@ -194,11 +189,6 @@ AmpSimEditor::~AmpSimEditor()
     auto& chain = *processor.getChain();
     chain.onSelectionChanged = nullptr;
     chain.onRoutingChanged = nullptr;
-    chain.paintModuleIcon = nullptr;
-    if (auto* amp = dynamic_cast<AmpModule*> (chain.findModule ("amp")))
-        amp->onOpenBuilder = nullptr;
-    if (auto* custom = dynamic_cast<CustomPedalModule*> (chain.findModule ("custom-pedal")))
-        custom->onOpenBuilder = nullptr;
     builder.reset();
     viewport.setViewedComponent (nullptr, false);
     setLookAndFeel (nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/artwork/RigAssets.h"
+#include "nq/ampsim/editor/ChainRowModel.h"
 #include "nq/ampsim/editor/DeviceBar.h"
 #include "nq/ampsim/editor/RecorderPanel.h"
 #include "nq/ampsim/editor/RoutingView.h"
@@ -165,6 +166,7 @@ private:
     plugins::ui::Meter inputMeter;
     juce::Viewport viewport;
     juce::Component content;
+    ChainRowModel chainRow; // before the row and the graph, which draw through its painter
     plugins::ui::ChainView chainView;
     RoutingView routingView;
     plugins::ui::IconTextButton roomButton, rowButton, nodesButton;

@@ -65,7 +65,8 @@ public:
     /** Asked to open the device of a module; may be empty. */
     std::function<void (const juce::String& moduleId)> onOpenDevice;
 
-    explicit RoutingView (RigChain& chain);
+    /** Shows the chain's routing; device boxes carry the painter's icons when one is given. */
+    explicit RoutingView (RigChain& chain, std::function<void (const juce::String& moduleId, juce::Graphics&, juce::Rectangle<float>)> paintModuleIcon = {});
     ~RoutingView() override;
 
     void zoomToFit();
@@ -151,6 +152,7 @@ private:
     void updateDragTargets (const juce::String& nodeId);
 
     RigChain& chain;
+    std::function<void (const juce::String&, juce::Graphics&, juce::Rectangle<float>)> paintModuleIcon;
     plugins::graph::GraphDocument& document;
     std::array<std::unique_ptr<plugins::ui::IconButton>, toolCount> tools;
     juce::String selectedNode;
