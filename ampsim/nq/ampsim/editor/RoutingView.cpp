@@ -27,9 +27,13 @@ juce::Path powerSymbol()
 } // namespace
 
 RoutingView::RoutingView (RigChain& rigChain, std::function<void (const juce::String&, juce::Graphics&, juce::Rectangle<float>)> painter)
-    : chain (rigChain), paintModuleIcon (std::move (painter)), document (rigChain.getRoutingDocument())
+    : chain (rigChain), paintModuleIcon (std::move (painter)), document (rigChain.getRoutingDocument()), toolBar (toolActions())
 {
-    buildToolBar();
+    addAndMakeVisible (toolBar);
+    toolBar.getTwoAmpsButton().onClick = [this]
+    { addSecondAmp(); };
+    toolBar.getParallelButton().onClick = [this]
+    { wrapSelectionParallel(); };
     document.getState().addListener (this);
     setWantsKeyboardFocus (true);
     startTimerHz (2);
