@@ -72,6 +72,13 @@ public:
     void setToneControls (float bass, float mid, float treble) noexcept;
     PowerStageBackend& getBackend() noexcept { return *backend; }
     const PowerStageBackend& getBackend() const noexcept { return *backend; }
+    /** Puts another power stage in and hands back the one it had, for a caller that wraps it (a
+        measurement recording its input); only while the engine is not playing. */
+    std::unique_ptr<PowerStageBackend> replaceBackend (std::unique_ptr<PowerStageBackend> other) noexcept
+    {
+        std::swap (backend, other);
+        return other;
+    }
     const dsp::filters::ToneStack& getToneStack() const noexcept { return toneStack; }
     const FirstOrder& getBrightPot() const noexcept { return brightPot; }
     /** The oversampler's delay in host samples. */
