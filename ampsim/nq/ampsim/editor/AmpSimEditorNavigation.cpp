@@ -117,7 +117,7 @@ void AmpSimEditor::wireCircuitView()
     circuitView->onSelectionChanged = [this]
     { updateTrail(); };
     circuitView->onSavePreset = [this]
-    { presetBar.beginSave(); };
+    { header.getPresetBar().beginSave(); };
     circuitView->onOpenBoard = [this]
     { postToEditor (this, [] (AmpSimEditor& e)
                     { e.openAmpBuilder(); }); };
