@@ -72,17 +72,17 @@ void coupledStage (benchmark::State& state)
     request.maximumBlockSize = block;
     nq::ampsim::AmpEngineBuilder builder;
     auto engine = builder.build (models.at ((std::size_t)state.range (0)), request);
-    const auto* coupled = dynamic_cast<const nq::ampsim::CoupledPowerBackend*> (engine->backend.get());
+    const auto* coupled = dynamic_cast<const nq::ampsim::CoupledPowerBackend*> (&engine->getBackend());
     if (coupled == nullptr)
     {
         state.SkipWithError ("the model has no coupled stage");
         return;
     }
     auto stage = std::make_unique<nq::dsp::nonlinear::CoupledPowerStage> (coupled->getStage());
-    auto recorder = std::make_unique<RecordingBackend> (std::move (engine->backend));
+    auto recorder = std::make_unique<RecordingBackend> (engine->replaceBackend (nullptr));
     auto* recording = recorder.get();
     recording->inputs.reserve ((std::size_t) (rate * 8.0));
-    engine->backend = std::move (recorder);
+    engine->replaceBackend (std::move (recorder));
 
     const float pot = (float)((std::pow (81.0, state.range (1) / 10.0) - 1.0) / 80.0);
     auto input = pluckedTone ((std::size_t)rate);

@@ -74,7 +74,7 @@ void wholeAmp (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter ((double)samples / request.sampleRate, benchmark::Counter::kIsRate);
     // The coupled stage's own cost: substeps per inner sample, residual evaluations per substep and
     // substeps whose solve did not converge.
-    if (const auto* coupled = dynamic_cast<const nq::ampsim::CoupledPowerBackend*> (engine->backend.get()))
+    if (const auto* coupled = dynamic_cast<const nq::ampsim::CoupledPowerBackend*> (&engine->getBackend()))
     {
         const auto& stage = coupled->getStage();
         state.counters["substeps"] = stage.getAverageSubsteps();

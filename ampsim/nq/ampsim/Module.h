@@ -59,6 +59,10 @@ public:
     virtual void setNonRealtime (bool) {}
 };
 
+/** The id of the panel button that opens a device's builder. The module only describes the button;
+    the editor finds it by this id and gives it its click, so no module holds a hook into the UI. */
+inline constexpr const char* openBuilderControlId = "open-builder";
+
 /** A float parameter with the id "module.name" (version hint 1), the display name, range, default and
     unit label; every module builds its float parameters with it. */
 std::unique_ptr<juce::AudioParameterFloat> floatParameter (const juce::String& moduleId, const juce::String& name,

@@ -37,7 +37,7 @@ TEST (AmpEditing, AnEditChangesThePlayingModelAndReturningToFactoryLeavesNoEdit)
     const int before = amp.engines().getActive()->id;
     amp.applyCircuitNow();
     EXPECT_GT (amp.engines().getActive()->id, before);
-    EXPECT_TRUE (amp.engines().getActive()->playsEdits);
+    EXPECT_TRUE (amp.engines().getActive()->key.playsEdits);
 
     const auto description = amp.describeCircuit();
     EXPECT_EQ (description.title, "NQ Studio Clean 40");
@@ -107,7 +107,7 @@ TEST (AmpEditing, CompareAndChannelScopedEdits)
     EXPECT_EQ (amp.circuitModels().getCompareSerial(), serial + 1);
     EXPECT_EQ (amp.getPlayingModel (studio).powerAmp.sagAmount, 0.08);
     amp.applyCircuitNow();
-    EXPECT_FALSE (amp.engines().getActive()->playsEdits);
+    EXPECT_FALSE (amp.engines().getActive()->key.playsEdits);
     // Comparing still describes the edited circuit beside its factory values.
     const auto description = amp.describeCircuit();
     const auto sag = std::find_if (description.components.begin(), description.components.end(), [] (const auto& p)

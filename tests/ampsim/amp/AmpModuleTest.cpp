@@ -282,7 +282,7 @@ TEST (AmpModule, SpeakerLoadsReachTheCoupledBackend)
     EXPECT_TRUE (amp.modelsSpeakerLoad());
     auto statesOfActive = [&]
     {
-        const auto* coupled = dynamic_cast<const nq::ampsim::CoupledPowerBackend*> (amp.engines().getActive()->backend.get());
+        const auto* coupled = dynamic_cast<const nq::ampsim::CoupledPowerBackend*> (&amp.engines().getActive()->getBackend());
         return coupled != nullptr ? coupled->getStage().getStateCount() : -1;
     };
     EXPECT_EQ (statesOfActive(), 6) << "no cabinet: one default speaker";
@@ -470,7 +470,7 @@ TEST (AmpModule, ToneControlsReachTheEngineThroughTheirTapers)
     amp.prepare (48000.0, 64);
     std::vector<float> block (64, 0.0f);
     processBlock (amp, block);
-    const auto& stack = amp.engines().getActive()->toneStack;
+    const auto& stack = amp.engines().getActive()->getToneStack();
     EXPECT_FLOAT_EQ ((float)stack.getBass(), (std::pow (81.0f, 0.3f) - 1.0f) / 80.0f);
     EXPECT_FLOAT_EQ ((float)stack.getMiddle(), 0.5f) << "a model without a mid control keeps the mid centred";
     EXPECT_FLOAT_EQ ((float)stack.getTreble(), 0.7f);
@@ -495,7 +495,7 @@ TEST (AmpModule, BrightCapacitorIsADividerThatPassesTheHighs)
     {
         std::vector<float> samples (8, 0.0f);
         engine->processOversampled<false> (samples, c.pot, 0.5f, true, false, nullptr);
-        const auto& f = engine->brightPot;
+        const auto& f = engine->getBrightPot();
         double upper = std::max (1e6 * c.upperShare, 1.0);
         upper = upper * 1e6 / (upper + 1e6);
         const double lower = 1e6 * c.lowerShare;

@@ -84,13 +84,11 @@ TEST (AmpPanel, SectionsFollowTheSelectedModel)
                "Own design inspired by the sound of a well-known amp, not a copy of its circuit diagram");
     EXPECT_EQ (panel.sections[4].controls[1].statusText(), amp.getModels()[(size_t)modelIndexOf (amp, "german-four")].description);
 
-    bool opened = false;
-    const auto withButton = amp.describe();
-    withButton.sections[1].controls.back().onClick(); // nothing set: nothing happens
-    amp.onOpenBuilder = [&]
-    { opened = true; };
-    withButton.sections[1].controls.back().onClick();
-    EXPECT_TRUE (opened);
+    // The builder button is only described: the editor finds it by its id and gives it its click.
+    const auto& button = amp.describe().sections[1].controls.back();
+    EXPECT_EQ (button.kind, nq::plugins::ui::Control::button);
+    EXPECT_EQ (button.parameterId, nq::ampsim::openBuilderControlId);
+    EXPECT_EQ (button.onClick, nullptr);
 }
 
 TEST (AmpPanel, DriveTexts)

@@ -72,7 +72,7 @@ TEST (CustomPedalModule, PanelShowsTheModelsKnobsAndTheRestUnassigned)
     EXPECT_EQ (fresh.getModel().knobs.size(), 0u);
     auto lines = describeLines (fresh);
     juce::StringArray expected { "title Custom pedal", "section Controls",
-                                 "3  Build a pedal in the Effect Builder; its controls appear here. ", "4  Effect Builder... ",
+                                 "3  Build a pedal in the Effect Builder; its controls appear here. ", "4 open-builder Effect Builder... ",
                                  "section Unassigned controls" };
     for (int k = 1; k <= 6; ++k)
         expected.add ("0 custom-pedal.knob" + juce::String (k) + "  Not used by this pedal");
@@ -85,7 +85,7 @@ TEST (CustomPedalModule, PanelShowsTheModelsKnobsAndTheRestUnassigned)
     EXPECT_EQ (lines[0], "title Custom pedal");
     EXPECT_EQ (lines[2], "0 custom-pedal.knob1 Level ");
     EXPECT_EQ (lines[3], "0 custom-pedal.knob2 Spare 0 ");
-    EXPECT_EQ (lines[4], "4  Effect Builder... ");
+    EXPECT_EQ (lines[4], "4 open-builder Effect Builder... ");
     EXPECT_EQ (lines[5], "section Unassigned controls");
     EXPECT_EQ (lines.size(), 10);
 
@@ -93,14 +93,7 @@ TEST (CustomPedalModule, PanelShowsTheModelsKnobsAndTheRestUnassigned)
     lines = describeLines (fresh);
     EXPECT_EQ (lines[0], "title Level 0");
     EXPECT_FALSE (lines.contains ("section Unassigned controls"));
-
-    int opened = 0;
-    fresh.onOpenBuilder = [&]
-    { ++opened; };
-    fresh.describe().sections[0].controls.back().onClick();
-    EXPECT_EQ (opened, 1);
-    fresh.onOpenBuilder = nullptr;
-    fresh.describe().sections[0].controls.back().onClick();
+    EXPECT_EQ (fresh.describe().sections[0].controls.back().onClick, nullptr) << "the editor gives the click";
 }
 
 TEST (CustomPedalModule, KnobParametersDriveTheEngineAndDefaultsAreWritten)

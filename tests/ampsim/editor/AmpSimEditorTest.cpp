@@ -35,6 +35,15 @@ juce::StringArray tileIds (nq::plugins::ui::ChainView& view)
     return ids;
 }
 
+/** Clicks the builder button of a device panel, as the panel's button does. */
+void clickBuilderButton (nq::plugins::ui::PanelView& panel)
+{
+    auto* button = dynamic_cast<juce::Button*> (panel.findControl (openBuilderControlId));
+    ASSERT_NE (button, nullptr);
+    ASSERT_TRUE (button->onClick != nullptr) << "the editor wires the builder button";
+    button->onClick();
+}
+
 void snapshot (AmpSimEditor& editor, const juce::String& name)
 {
     // The row's tiles are rebuilt with their pictures at the next turn of the loop.
@@ -76,9 +85,6 @@ TEST (AmpSimEditor, ShowsTheRowAndThePanelOfTheSelectedDevice)
     f.editor.reset();
     EXPECT_EQ (f.chain().onSelectionChanged, nullptr);
     EXPECT_EQ (f.chain().onRoutingChanged, nullptr);
-    EXPECT_EQ (f.chain().paintModuleIcon, nullptr);
-    EXPECT_EQ (dynamic_cast<AmpModule*> (f.chain().findModule ("amp"))->onOpenBuilder, nullptr);
-    EXPECT_EQ (dynamic_cast<CustomPedalModule*> (f.chain().findModule ("custom-pedal"))->onOpenBuilder, nullptr);
     f.chain().selectChainItem ("amp");
 }
 
@@ -294,7 +300,10 @@ TEST (AmpSimEditor, OpensAndClosesTheBuilders)
 {
     EditorFixture f;
     auto& editor = *f.editor;
-    dynamic_cast<CustomPedalModule*> (f.chain().findModule ("custom-pedal"))->onOpenBuilder();
+    // The custom pedal's panel button opens the Effect Builder.
+    f.chain().selectChainItem ("custom-pedal");
+    ASSERT_NE (editor.getDetailView(), nullptr);
+    clickBuilderButton (*editor.getDetailView());
     ASSERT_NE (editor.getBuilder(), nullptr);
     EXPECT_EQ (editor.getDetailView(), nullptr);
     EXPECT_EQ (editor.getFaceView(), nullptr);
@@ -312,7 +321,9 @@ TEST (AmpSimEditor, OpensAndClosesTheBuilders)
     EXPECT_NE (editor.getDetailView()->findControl ("gate.threshold"), nullptr);
 
     // The amp panel's "Amp Builder..." opens the amp's circuit; opening a device closes a builder.
-    dynamic_cast<AmpModule*> (f.chain().findModule ("amp"))->onOpenBuilder();
+    f.chain().selectChainItem ("amp");
+    ASSERT_NE (editor.getDetailView(), nullptr);
+    clickBuilderButton (*editor.getDetailView());
     EXPECT_EQ (editor.getView(), AmpSimEditor::circuitLevel);
     editor.openAmpBuilder();
     EXPECT_EQ (editor.getView(), AmpSimEditor::rigLevel);
@@ -398,7 +409,6 @@ TEST (AmpSimEditor, OpeningAndClosingWhileCallsArePendingLeavesNothingBehind)
         editor.reset();
         EXPECT_EQ (rig.chain().onSelectionChanged, nullptr);
         EXPECT_EQ (rig.chain().onRoutingChanged, nullptr);
-        EXPECT_EQ (rig.chain().paintModuleIcon, nullptr);
     }
     // The posted calls arrive after their editors have gone and do nothing.
     for (int i = 0; i < 20; ++i)

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "nq/ampsim/editor/ChainRowModel.h"
 #include "nq/plugins/ui/Theme.h"
 #include "nq/products/ui/ChainView.h"
 
@@ -55,6 +56,40 @@ void drag (ChainView& view, ChainView::Tile& tile, int dx)
     // The view reads screen positions: an unplaced tile's screen x equals its local x.
     view.tileMouseDrag (tile, moved);
     view.tileMouseUp (tile, moved);
+}
+
+TEST (ChainRowModel, DrawsEveryDeviceTileWithTheEditorsIconAndPassesEditsOn)
+{
+    RecordingModel chain;
+    chain.items = { device ("gate"), device ("amp", false) };
+    ChainItem slot;
+    slot.id = "+stomps";
+    slot.slot = true;
+    chain.items.insert (chain.items.begin() + 1, slot);
+
+    juce::StringArray painted;
+    nq::ampsim::ChainRowModel row (chain, [&] (const juce::String& id, juce::Graphics&, juce::Rectangle<float> area)
+                                   { painted.add (id + " " + area.toString()); });
+    const auto items = row.getChainItems();
+    ASSERT_EQ (items.size(), 3u);
+    EXPECT_EQ (items[1].paintIcon, nullptr) << "a slot has no icon";
+    juce::Image image (juce::Image::ARGB, 8, 8, true);
+    juce::Graphics g (image);
+    items[2].paintIcon (g, { 1.0f, 2.0f, 3.0f, 4.0f });
+    items[0].paintIcon (g, { 0.0f, 0.0f, 8.0f, 8.0f });
+    EXPECT_EQ (painted.joinIntoString (", "), "amp 1 2 3 4, gate 0 0 8 8");
+
+    row.addChainItem ("+stomps", "delay");
+    row.removeChainItem ("gate");
+    row.moveChainItem ("gate", 2);
+    row.selectChainItem ("amp");
+    EXPECT_EQ (chain.calls.joinIntoString (", "), "add +stomps delay, remove gate, move gate 2, select amp");
+    EXPECT_EQ (row.getChainOptions ("+stomps").size(), chain.options.size());
+
+    // Without a painter the tiles stay as the chain gave them.
+    nq::ampsim::ChainRowModel plain (chain, {});
+    for (const auto& item : plain.getChainItems())
+        EXPECT_EQ (item.paintIcon, nullptr) << item.id;
 }
 
 TEST (ChainView, LaysDevicesAndSlotsOutInOneRow)

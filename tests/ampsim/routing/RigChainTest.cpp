@@ -208,9 +208,6 @@ TEST (RigChainUpkeep, AStateReplacedByTheHostReloadsTheRouting)
 TEST (RigChainRow, ItemsOfASimpleChainAndOfAFreeRouting)
 {
     RigHost host;
-    int painted = 0;
-    host.rig().paintModuleIcon = [&] (const juce::String&, juce::Graphics&, juce::Rectangle<float>)
-    { ++painted; };
     auto items = host.rig().getChainItems();
     juce::StringArray ids;
     for (auto& item : items)
@@ -222,13 +219,8 @@ TEST (RigChainRow, ItemsOfASimpleChainAndOfAFreeRouting)
     EXPECT_TRUE (items[6].selected);
     EXPECT_FALSE (items[6].removable);
     EXPECT_EQ (items[0].bypass, nullptr);
-    juce::Image image (juce::Image::ARGB, 8, 8, true);
-    juce::Graphics g (image);
-    items[2].paintIcon (g, { 8.0f, 8.0f });
-    EXPECT_EQ (painted, 1);
-    host.rig().paintModuleIcon = nullptr;
-    items[2].paintIcon (g, { 8.0f, 8.0f }); // cleared meanwhile: draws nothing
-    EXPECT_EQ (painted, 1);
+    for (const auto& item : items)
+        EXPECT_EQ (item.paintIcon, nullptr) << item.id << ": the chain draws no icons, the editor does";
 
     juce::String newAmp;
     ASSERT_EQ (routingedits::addSecondAmp (host.rig(), newAmp), 0);

@@ -91,14 +91,14 @@ TEST_F (CircuitViewFixture, RefusedValuesWarnAndLeaveNoStep)
 TEST_F (CircuitViewFixture, CompareHoldsItsTextUntilSwitchedOff)
 {
     auto view = open ("amp");
-    EXPECT_FALSE (view->compareButton.isEnabled());
-    EXPECT_EQ (view->compareButton.getTooltip(), "A/B compare: change a part first");
+    EXPECT_FALSE (view->getToolBar().get (CircuitToolBar::compare).isEnabled());
+    EXPECT_EQ (view->getToolBar().get (CircuitToolBar::compare).getTooltip(), "A/B compare: change a part first");
     view->selectComponent ("ch0.s0.ra");
     ASSERT_TRUE (view->setSelectedValue (68000.0));
-    EXPECT_TRUE (view->compareButton.isEnabled());
+    EXPECT_TRUE (view->getToolBar().get (CircuitToolBar::compare).isEnabled());
     view->setCompare (true);
     EXPECT_TRUE (view->getCompare());
-    EXPECT_TRUE (view->compareButton.getToggleState());
+    EXPECT_TRUE (view->getToolBar().get (CircuitToolBar::compare).getToggleState());
     EXPECT_EQ (view->getStatusText(), "A/B: you hear the factory circuit. Your changes are kept.");
     for (int i = 0; i < 300; ++i)
         view->tick();
@@ -128,10 +128,10 @@ TEST_F (CircuitViewFixture, AFunctionBlockDeviceShowsItsSubtitleAndOffersNothing
     auto view = open ("delay");
     EXPECT_FALSE (view->isElectrical());
     EXPECT_EQ (view->getStatusText(), view->getDescription().subtitle);
-    EXPECT_FALSE (view->button3d.isVisible());
+    EXPECT_FALSE (view->getToolBar().get3dButton().isVisible());
     EXPECT_EQ (view->getPalette(), nullptr);
-    EXPECT_FALSE (view->startFromZeroButton.isVisible());
-    EXPECT_FALSE (view->saveButton.isEnabled());
+    EXPECT_FALSE (view->getToolBar().get (CircuitToolBar::startFromZero).isVisible());
+    EXPECT_FALSE (view->getToolBar().get (CircuitToolBar::save).isEnabled());
     view->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_FALSE (view->canRedo());
     EXPECT_FALSE (view->canUndo());
@@ -143,8 +143,8 @@ TEST_F (CircuitViewFixture, WithoutThe3dEnvironmentThereIsNoButtonAndNoPanel)
     setenv ("NQ_UI3D", "0", 1);
     ui3d::ViewSettings::setCircuitEnabled (true);
     auto view = open ("amp");
-    EXPECT_FALSE (view->button3d.isVisible());
-    EXPECT_FALSE (view->vectorButton.isVisible());
+    EXPECT_FALSE (view->getToolBar().get3dButton().isVisible());
+    EXPECT_FALSE (view->getToolBar().getVectorButton().isVisible());
     EXPECT_EQ (view->getPanel3d(), nullptr);
     view->set3dShown (true);
     EXPECT_EQ (view->getPanel3d(), nullptr);
@@ -249,10 +249,10 @@ TEST_F (CircuitViewFixture, RemovingAndMovingSectionsKeepTheChainRules)
     EXPECT_FALSE (view->canUndo());
 
     view->selectSection ("in");
-    EXPECT_FALSE (view->removeButton.isEnabled());
-    EXPECT_EQ (view->removeButton.getTooltip(), "Remove a block: click its board first");
+    EXPECT_FALSE (view->getToolBar().get (CircuitToolBar::remove).isEnabled());
+    EXPECT_EQ (view->getToolBar().get (CircuitToolBar::remove).getTooltip(), "Remove a block: click its board first");
     view->selectSection ("ch0.s1");
-    EXPECT_TRUE (view->removeButton.isEnabled());
+    EXPECT_TRUE (view->getToolBar().get (CircuitToolBar::remove).isEnabled());
 
     const auto moves = view->movesFor ("ch0.s1");
     if (!moves.isEmpty())
@@ -282,7 +282,7 @@ TEST_F (CircuitViewFixture, ResetAllDiscardsAnUnfinishedAmpOrTheEdits)
     EXPECT_TRUE (amp().hasCircuitEdits());
 
     view->startFromZero();
-    EXPECT_EQ (view->resetAllButton.getTooltip(), "Discard the unfinished amp and go back to the amp that plays");
+    EXPECT_EQ (view->getToolBar().get (CircuitToolBar::resetAll).getTooltip(), "Discard the unfinished amp and go back to the amp that plays");
     view->resetAll();
     EXPECT_EQ (view->getStatusText(), "Unfinished amp discarded. Undo brings it back.");
     EXPECT_FALSE (view->isUnfinished());
@@ -340,7 +340,7 @@ TEST_F (CircuitViewFixture, The3dModeTakesOverOnceItsViewIsReady)
     auto view = open ("amp");
     ASSERT_NE (view->getPanel3d(), nullptr);
     EXPECT_TRUE (view->getCanvas().isVisible()); // starting: the drawn view stays until the 3D one is ready
-    EXPECT_TRUE (view->button3d.getToggleState());
+    EXPECT_TRUE (view->getToolBar().get3dButton().getToggleState());
     view->addToDesktop (0);
     view->setVisible (true);
     ASSERT_TRUE (nq::test::waitUntil ([&]
@@ -348,11 +348,11 @@ TEST_F (CircuitViewFixture, The3dModeTakesOverOnceItsViewIsReady)
     ASSERT_NE (view->getPanel3d(), nullptr) << "the 3D view failed";
     EXPECT_TRUE (view->getPanel3d()->getView().isReady());
     EXPECT_TRUE (view->shows3d());
-    EXPECT_TRUE (view->button3d.getToggleState());
+    EXPECT_TRUE (view->getToolBar().get3dButton().getToggleState());
     // The stored switch changes only through the buttons.
     EXPECT_TRUE (ui3d::ViewSettings::isCircuitEnabled());
     // The click arrives as a message.
-    view->vectorButton.triggerClick();
+    view->getToolBar().getVectorButton().triggerClick();
     EXPECT_TRUE (nq::test::waitUntil ([&]
                                       { return view->getPanel3d() == nullptr && !ui3d::ViewSettings::isCircuitEnabled(); }));
     EXPECT_TRUE (view->getCanvas().isVisible());
@@ -382,8 +382,8 @@ TEST_F (CircuitViewFixture, AFailed3dModeFallsBackToTheDrawnView)
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return view->getPanel3d() == nullptr; }));
     EXPECT_TRUE (view->getCanvas().isVisible());
-    EXPECT_TRUE (view->vectorButton.getToggleState());
-    EXPECT_FALSE (view->button3d.getToggleState());
+    EXPECT_TRUE (view->getToolBar().getVectorButton().getToggleState());
+    EXPECT_FALSE (view->getToolBar().get3dButton().getToggleState());
     EXPECT_FALSE (view->shows3d());
     EXPECT_TRUE (ui3d::ViewSettings::isCircuitEnabled());
     view->removeFromDesktop();

@@ -1,7 +1,5 @@
 #include "nq/ampsim/amp/AmpControls.h"
 
-#include "nq/ampstages/filters/Taper.h"
-
 namespace nq::ampsim
 {
 void AmpControls::push (AmpEngine& engine, const AmpParameters::Values& values) noexcept
@@ -9,33 +7,25 @@ void AmpControls::push (AmpEngine& engine, const AmpParameters::Values& values) 
     const auto valueOr = AmpParameters::valueOr;
     const float newBass = valueOr (values.bass, 5.0f) / 10.0f;
     const float newTreble = valueOr (values.treble, 5.0f) / 10.0f;
-    const float newMid = engine.modelHasMid ? valueOr (values.mid, 5.0f) / 10.0f : 0.5f;
+    const float newMid = engine.hasMid() ? valueOr (values.mid, 5.0f) / 10.0f : 0.5f;
     if (newBass != bass || newMid != mid || newTreble != treble)
     {
         bass = newBass;
         mid = newMid;
         treble = newTreble;
-        if (engine.usesPassiveNetwork)
-        {
-            const float controls[] = { newBass, newMid, newTreble };
-            engine.passiveNetwork.setControls (controls);
-        }
-        else
-        {
-            engine.toneStack.setControls (dsp::filters::applyTaper (1, newBass), newMid, newTreble);
-        }
+        engine.setToneControls (newBass, newMid, newTreble);
     }
     const float newPresence = valueOr (values.presence, 5.0f) / 10.0f;
     if (newPresence != presence)
     {
         presence = newPresence;
-        engine.backend->setPresence (newPresence);
+        engine.getBackend().setPresence (newPresence);
     }
     const float newResonance = valueOr (values.resonance, 5.0f) / 10.0f;
     if (newResonance != resonance)
     {
         resonance = newResonance;
-        engine.backend->setResonance (newResonance);
+        engine.getBackend().setResonance (newResonance);
     }
 }
 } // namespace nq::ampsim

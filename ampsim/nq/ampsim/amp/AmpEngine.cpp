@@ -2,6 +2,8 @@
 // the phase inverter's input divider and the power-stage backend.
 #include "nq/ampsim/amp/AmpEngine.h"
 
+#include "nq/ampstages/filters/Taper.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,39 @@ void AmpEngine::reset() noexcept
     tight.reset();
     lowPre.z = highPre.z = lowPost.z = highPost.z = 0.0f;
     inverterInput.reset();
+}
+
+float AmpEngine::gainPotFor (float dial) const noexcept
+{
+    return dsp::filters::applyTaper (gainTaper, std::pow (dial / 10.0f, gainCurve));
+}
+
+float AmpEngine::masterFor (float dial) const noexcept
+{
+    if (!modelHasMaster)
+        return fixedMaster;
+    const float position = dial / 10.0f;
+    return masterFullPot > 0.0f ? dsp::filters::applyTaper (1, position) * masterFullPot / 0.325f
+                                : dsp::filters::applyTaper (masterTaper, std::clamp (position * masterRange, 0.0f, 1.0f));
+}
+
+void AmpEngine::setToneControls (float bass, float mid, float treble) noexcept
+{
+    if (usesPassiveNetwork)
+    {
+        const float controls[] = { bass, mid, treble };
+        passiveNetwork.setControls (controls);
+    }
+    else
+    {
+        toneStack.setControls (dsp::filters::applyTaper (1, bass), mid, treble);
+    }
+}
+
+void AmpEngine::passThrough (std::span<float> samples) noexcept
+{
+    oversampler.upsample (samples);
+    oversampler.downsample (samples);
 }
 
 void AmpEngine::applyTight (float dial) noexcept

@@ -25,8 +25,10 @@ bool hasNetwork (const dsp::filters::DividerComponents& network)
     return network.seriesOhms > 0.0 && network.shuntOhms > 0.0;
 }
 
+} // namespace
+
 /** The voicing filters around the stages, bilinear without prewarping. */
-void prepareShape (AmpEngine& engine, const AmpModel::Shape& shape, double rate)
+void AmpEngineBuilder::prepareShape (AmpEngine& engine, const AmpModel::Shape& shape, double rate)
 {
     engine.shapePresent = shape.lowPreDb > 0.0 || shape.lowPostDb > 0.0 || shape.highDb > 0.0 || shape.gainDb != 0.0;
     const double k = 2.0 * rate;
@@ -45,7 +47,7 @@ void prepareShape (AmpEngine& engine, const AmpModel::Shape& shape, double rate)
 }
 
 /** The bright shelf: a second-order high shelf at 2 kHz (the cookbook's, slope 1). */
-void prepareBrightShelf (AmpEngine& engine, double brightDb, double rate)
+void AmpEngineBuilder::prepareBrightShelf (AmpEngine& engine, double brightDb, double rate)
 {
     const double w0 = 2.0 * pi * 2000.0 / rate;
     const double a = std::pow (10.0, std::max (brightDb, 0.0) / 40.0);
@@ -60,6 +62,8 @@ void prepareBrightShelf (AmpEngine& engine, double brightDb, double rate)
     engine.shelfA2 = (float)(((a + 1.0) - (a - 1.0) * c - root) / a0);
 }
 
+namespace
+{
 PowerStageSpec powerSpecFor (const AmpModel& model, const AmpModel::Channel& channel, const AmpEngineRequest& request)
 {
     PowerStageSpec spec;
@@ -155,11 +159,11 @@ std::unique_ptr<AmpEngine> AmpEngineBuilder::build (const AmpModel& model, const
     auto engine = std::make_unique<AmpEngine>();
     auto& e = *engine;
     e.oversampler.prepare (factor, (unsigned)std::max (request.maximumBlockSize, 1), request.quality == 0 ? 60.0 : 90.0);
-    e.modelIndex = request.modelIndex;
-    e.channelIndex = request.channelIndex;
-    e.tubeRectifier = request.tubeRectifier;
-    e.backendIndex = request.backendIndex;
-    e.quality = request.quality;
+    e.key.modelIndex = request.modelIndex;
+    e.key.channelIndex = request.channelIndex;
+    e.key.tubeRectifier = request.tubeRectifier;
+    e.key.backendIndex = request.backendIndex;
+    e.key.quality = request.quality;
     e.innerRate = rate;
 
     e.inputScale = (float)model.inputVolts;
@@ -242,7 +246,7 @@ std::unique_ptr<AmpEngine> AmpEngineBuilder::build (const AmpModel& model, const
 
     preparePower (rate, request.backendIndex, powerSpecFor (model, channel, request));
     e.backend = power.backend->clone();
-    e.backendFallback = power.fallback;
+    e.key.backendFallback = power.fallback;
 
     prepareBrightShelf (e, channel.brightShelfDb, rate);
     return engine;

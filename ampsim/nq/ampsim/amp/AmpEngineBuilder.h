@@ -64,6 +64,8 @@ private:
     const dsp::nonlinear::TriodeStage& preparedStage (double innerRate, const dsp::nonlinear::TriodeStageDesign& design,
                                                       const dsp::nonlinear::TriodeParameters& tube);
     void preparePower (double innerRate, int backendIndex, const PowerStageSpec& spec);
+    static void prepareShape (AmpEngine& engine, const AmpModel::Shape& shape, double rate);
+    static void prepareBrightShelf (AmpEngine& engine, double brightDb, double rate);
 
     std::vector<StageTemplate> stageTemplates;
     PowerTemplate power;

@@ -27,10 +27,10 @@ std::unique_ptr<AmpModule::Engine> AmpModule::buildRequestedEngine()
     auto engine = builder.build (getPlayingModel (modelIndex), request);
     if (engine == nullptr)
         return nullptr;
-    engine->speakerLoadSerial = speakerLoadSerial;
-    engine->customModelSerial = models.getCustomModelSerial();
-    engine->compareSerial = models.getCompareSerial();
-    engine->playsEdits = models.playsEdits();
+    engine->key.speakerLoadSerial = speakerLoadSerial;
+    engine->key.customModelSerial = models.getCustomModelSerial();
+    engine->key.compareSerial = models.getCompareSerial();
+    engine->key.playsEdits = models.playsEdits();
     engine->id = handover.nextId();
     return engine;
 }
@@ -38,7 +38,8 @@ std::unique_ptr<AmpModule::Engine> AmpModule::buildRequestedEngine()
 bool AmpModule::engineMatchesRequest (const Engine& engine) const noexcept
 {
     const int modelIndex = requestedModelIndex();
-    return engine.modelIndex == modelIndex && engine.channelIndex == requestedChannelIndex (modelIndex) && engine.tubeRectifier == requestedTubeRectifier() && engine.quality == requestedQuality() && engine.backendIndex == requestedBackendIndex() && (engine.speakerLoadSerial == speakerLoadSerial || !engine.backend->modelsSpeakerLoad()) && (modelIndex != getCustomModelIndex() || engine.customModelSerial == models.getCustomModelSerial()) && engine.compareSerial == models.getCompareSerial() && engine.playsEdits == models.playsEdits();
+    const auto& key = engine.key;
+    return key.modelIndex == modelIndex && key.channelIndex == requestedChannelIndex (modelIndex) && key.tubeRectifier == requestedTubeRectifier() && key.quality == requestedQuality() && key.backendIndex == requestedBackendIndex() && (key.speakerLoadSerial == speakerLoadSerial || !engine.getBackend().modelsSpeakerLoad()) && (modelIndex != getCustomModelIndex() || key.customModelSerial == models.getCustomModelSerial()) && key.compareSerial == models.getCompareSerial() && key.playsEdits == models.playsEdits();
 }
 
 void AmpModule::prepare (double newSampleRate, int newMaximumBlockSize)
@@ -68,28 +69,18 @@ void AmpModule::renderEngine (Engine& engine, std::span<float> samples, bool mea
 {
     const auto& values = parameters.values();
     const auto valueOr = AmpParameters::valueOr;
-    const float gain = std::pow (valueOr (values.gain, 5.0f) / 10.0f, engine.gainCurve);
-    const float pot = dsp::filters::applyTaper (engine.gainTaper, gain);
-
-    float master = engine.fixedMaster;
-    if (engine.modelHasMaster)
-    {
-        const float dial = valueOr (values.master, 5.0f) / 10.0f;
-        master = engine.masterFullPot > 0.0f
-                     ? dsp::filters::applyTaper (1, dial) * engine.masterFullPot / 0.325f
-                     : dsp::filters::applyTaper (engine.masterTaper, std::clamp (dial * engine.masterRange, 0.0f, 1.0f));
-    }
-
-    const bool brightOn = engine.brightPresent && (!engine.brightSwitchable || valueOr (values.bright, 0.0f) > 0.5f);
+    const float pot = engine.gainPotFor (valueOr (values.gain, 5.0f));
+    const float master = engine.masterFor (valueOr (values.master, 5.0f));
+    const bool brightOn = engine.brightOn (valueOr (values.bright, 0.0f) > 0.5f);
     const float tightDial = valueOr (values.tight, 5.0f);
-    const bool tightActive = engine.tightPresent && tightDial > 0.05f;
+    const bool tightActive = engine.tightActive (tightDial);
     if (tightActive)
         engine.applyTight (tightDial);
 
     const float peak = engine.render (samples, pot, master, brightOn, tightActive, measure ? &meter.beginBlock() : nullptr);
     if (measure)
         meter.endBlock (pot);
-    const float drive = engine.backend->driveFor (peak);
+    const float drive = engine.getBackend().driveFor (peak);
     float previous = powerDrive.load (std::memory_order_relaxed);
     while (drive > previous && !powerDrive.compare_exchange_weak (previous, drive))
     {
@@ -150,36 +141,35 @@ void AmpModule::processBypassed (juce::dsp::AudioBlock<float> block)
         return;
     // Through the oversampler only, so the latency stays that of the playing module.
     std::span<float> samples (block.getChannelPointer (0), block.getNumSamples());
-    engine->oversampler.upsample (samples);
-    engine->oversampler.downsample (samples);
+    engine->passThrough (samples);
     handover.bypass (*engine);
 }
 
 int AmpModule::getLatencySamples() const
 {
     const auto* engine = handover.getActive();
-    return engine != nullptr ? engine->oversampler.getLatencySamples() : 0;
+    return engine != nullptr ? engine->getLatencySamples() : 0;
 }
 
 std::string AmpModule::getActivePowerBackend() const
 {
     const auto* current = handover.getCurrent();
-    if (current == nullptr || current->backendFallback)
+    if (current == nullptr || current->key.backendFallback)
         return "legacy";
     const auto& registry = PowerStageBackends::all();
-    return registry[(size_t)std::clamp (current->backendIndex, 0, (int)registry.size() - 1)].id;
+    return registry[(size_t)std::clamp (current->key.backendIndex, 0, (int)registry.size() - 1)].id;
 }
 
 bool AmpModule::isPowerBackendFallback() const noexcept
 {
     const auto* current = handover.getCurrent();
-    return current != nullptr && current->backendFallback;
+    return current != nullptr && current->key.backendFallback;
 }
 
 bool AmpModule::modelsSpeakerLoad() const noexcept
 {
     const auto* current = handover.getCurrent();
-    return current != nullptr && current->backend->modelsSpeakerLoad();
+    return current != nullptr && current->getBackend().modelsSpeakerLoad();
 }
 
 void AmpModule::setSpeakerLoads (std::vector<SpeakerLoadSpec> loads)
@@ -193,19 +183,19 @@ void AmpModule::setSpeakerLoads (std::vector<SpeakerLoadSpec> loads)
 void AmpModule::readPowerTelemetry (PowerStageTelemetry& telemetry) const
 {
     if (const auto* engine = handover.getActive())
-        engine->backend->readTelemetry (telemetry);
+        engine->getBackend().readTelemetry (telemetry);
 }
 
 int AmpModule::getActiveModelIndex() const noexcept
 {
     const auto* engine = handover.getActive();
-    return engine != nullptr ? engine->modelIndex : requestedModelIndex();
+    return engine != nullptr ? engine->key.modelIndex : requestedModelIndex();
 }
 
 int AmpModule::getActiveChannelIndex() const noexcept
 {
     const auto* engine = handover.getActive();
-    return engine != nullptr ? engine->channelIndex : 0;
+    return engine != nullptr ? engine->key.channelIndex : 0;
 }
 
 } // namespace nq::ampsim

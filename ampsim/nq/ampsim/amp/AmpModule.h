@@ -123,8 +123,6 @@ public:
     float getToneStackMagnitudeDb (float hz) const;
     /** The panel's power-stage drive text for a drive (1 is full power). */
     static juce::String powerDriveText (float drive);
-    /** Runs when the panel's "Amp Builder..." button is clicked; set by the rig editor. */
-    std::function<void()> onOpenBuilder;
 
 private:
     std::unique_ptr<Engine> buildRequestedEngine();

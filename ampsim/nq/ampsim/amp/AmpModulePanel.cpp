@@ -113,11 +113,7 @@ plugins::ui::PanelDescription AmpModule::describe()
     if (info.index == 0)
     {
         auto button = textControl (plugins::ui::Control::button, juce::translate ("Amp Builder..."));
-        button.onClick = [this]
-        {
-            if (onOpenBuilder)
-                onOpenBuilder();
-        };
+        button.parameterId = openBuilderControlId;
         choice.controls.push_back (std::move (button));
     }
     panel.sections.push_back (std::move (choice));
@@ -183,13 +179,13 @@ plugins::ui::PanelDescription AmpModule::describe()
 float AmpModule::getToneStackMagnitudeDb (float hz) const
 {
     const auto* engine = handover.getActive();
-    const auto& model = getPlayingModel (engine != nullptr ? engine->modelIndex : requestedModelIndex());
+    const auto& model = getPlayingModel (engine != nullptr ? engine->key.modelIndex : requestedModelIndex());
     const auto& values = parameters.values();
     const auto valueOr = AmpParameters::valueOr;
     const float bass = valueOr (values.bass, 5.0f) * 0.1f;
     const float treble = valueOr (values.treble, 5.0f) * 0.1f;
     const float mid = model.controls.mid ? valueOr (values.mid, 5.0f) * 0.1f : 0.5f;
-    return toneCurve.magnitudeDb (model, engine != nullptr ? engine->channelIndex : 0, bass, mid, treble,
+    return toneCurve.magnitudeDb (model, engine != nullptr ? engine->key.channelIndex : 0, bass, mid, treble,
                                   models.getCompareSerial(), hz);
 }
 } // namespace nq::ampsim

@@ -25,7 +25,7 @@ void AmpModule::attach (juce::AudioProcessorValueTreeState& state)
 AmpModule::Quality AmpModule::getActiveQuality() const noexcept
 {
     const auto* engine = handover.getActive();
-    return engine != nullptr ? engine->quality : requestedQuality();
+    return engine != nullptr ? engine->key.quality : requestedQuality();
 }
 
 int AmpModule::requestedChannelIndex (int modelIndex) const noexcept

@@ -1,5 +1,6 @@
 // Checking an Amp Builder document and compiling it into an amplifier model.
 #include "nq/ampsim/builders/AmpCircuit.h"
+#include "nq/ampsim/builders/CatalogEntries.h"
 
 #include "nq/ampsim/builders/ClampedValue.h"
 #include "nq/ampsim/pedals/CircuitBuilders.h"
@@ -12,11 +13,6 @@ namespace nq::ampsim::circuit
 {
 namespace
 {
-Issue issue (const juce::String& nodeId, const char* message)
-{
-    return { nodeId, juce::translate (message) };
-}
-
 int countOf (const GraphDocument& document, const char* type)
 {
     return document.countNodesOfType (type);
@@ -100,31 +96,31 @@ std::vector<Issue> validate (const GraphDocument& document)
 {
     std::vector<Issue> issues;
     if (countOf (document, "input") != 1)
-        issues.push_back (issue ({}, "The amp needs exactly one input."));
+        issues.push_back (builders::issueAt ({}, "The amp needs exactly one input."));
     if (countOf (document, "output") != 1)
-        issues.push_back (issue ({}, "The amp needs exactly one speaker output."));
+        issues.push_back (builders::issueAt ({}, "The amp needs exactly one speaker output."));
     if (countOf (document, "power-amp") != 1)
-        issues.push_back (issue ({}, "The amp needs exactly one power stage."));
+        issues.push_back (builders::issueAt ({}, "The amp needs exactly one power stage."));
 
     const auto all = document.getNodes();
     for (const auto& node : all)
         if (catalog().find (node.type) == nullptr)
-            issues.push_back (issue (node.id, "Unknown component (made with a newer version?)."));
+            issues.push_back (builders::issueAt (node.id, "Unknown component (made with a newer version?)."));
 
     const auto trace = plugins::graph::traceChain (document, "input", "output");
     if (trace.looped)
-        issues.push_back (issue ({}, "The signal path runs in a circle. Feedback is part of the power stage, not a connection."));
+        issues.push_back (builders::issueAt ({}, "The signal path runs in a circle. Feedback is part of the power stage, not a connection."));
     if (trace.branched)
-        issues.push_back (issue ({}, "An amp runs as one chain: a split signal path is not supported yet."));
+        issues.push_back (builders::issueAt ({}, "An amp runs as one chain: a split signal path is not supported yet."));
     if (!trace.nodes.empty() && !trace.complete && !trace.looped)
-        issues.push_back (issue (trace.nodes.back().id, "The chain ends here: connect it on to the speaker output."));
+        issues.push_back (builders::issueAt (trace.nodes.back().id, "The chain ends here: connect it on to the speaker output."));
 
     std::set<juce::String> onChain;
     for (const auto& node : trace.nodes)
         onChain.insert (node.id);
     for (const auto& node : all)
         if (onChain.count (node.id) == 0)
-            issues.push_back (issue (node.id, "Not connected to the signal path."));
+            issues.push_back (builders::issueAt (node.id, "Not connected to the signal path."));
 
     int highest = 0;
     juce::String previous;
@@ -135,12 +131,12 @@ std::vector<Issue> validate (const GraphDocument& document)
     {
         const int rank = rankOf (node.type);
         if (rank < highest)
-            issues.push_back (issue (node.id, "Wrong place: preamp, then master, phase inverter, power stage, transformer, output."));
+            issues.push_back (builders::issueAt (node.id, "Wrong place: preamp, then master, phase inverter, power stage, transformer, output."));
         highest = std::max (highest, rank);
         if (node.type == "cathode-follower" && !isTriode (previous))
-            issues.push_back (issue (node.id, "A cathode follower has to sit directly behind a triode stage."));
+            issues.push_back (builders::issueAt (node.id, "A cathode follower has to sit directly behind a triode stage."));
         if ((node.type == "gain-pot" || node.type == "tone-stack") && stages == 0)
-            issues.push_back (issue (node.id, "Needs a tube stage before it."));
+            issues.push_back (builders::issueAt (node.id, "Needs a tube stage before it."));
         if (isTriode (node.type))
         {
             ++stages;
@@ -149,7 +145,7 @@ std::vector<Issue> validate (const GraphDocument& document)
         else if (node.type == "divider")
             dividerWaits = true;
         else if (dividerWaits && rank > 1)
-            issues.push_back (issue (node.id, "A voltage divider has to be followed by a tube stage."));
+            issues.push_back (builders::issueAt (node.id, "A voltage divider has to be followed by a tube stage."));
         if (node.type == "phase-inverter")
             inverterPassed = true;
         if (node.type == "power-amp")
@@ -162,22 +158,22 @@ std::vector<Issue> validate (const GraphDocument& document)
             const int operatingClass = choice ("operatingClass", 3);
             const bool cathodeBias = choice ("bias", 2) == 1;
             if (singleEnded && inverterPassed)
-                issues.push_back (issue (node.id, "A single-ended stage has no phase inverter: remove it."));
+                issues.push_back (builders::issueAt (node.id, "A single-ended stage has no phase inverter: remove it."));
             if (!singleEnded && !inverterPassed)
-                issues.push_back (issue (node.id, "A push-pull stage needs a phase inverter before it."));
+                issues.push_back (builders::issueAt (node.id, "A push-pull stage needs a phase inverter before it."));
             if (singleEnded && operatingClass != 0)
-                issues.push_back (issue (node.id, "A single-ended stage can only run in class A."));
+                issues.push_back (builders::issueAt (node.id, "A single-ended stage can only run in class A."));
             if (singleEnded && tubes > 2)
-                issues.push_back (issue (node.id, "Single-ended: one tube, or two in parallel."));
+                issues.push_back (builders::issueAt (node.id, "Single-ended: one tube, or two in parallel."));
             if (!singleEnded && tubes % 2 != 0)
-                issues.push_back (issue (node.id, "Push-pull needs an even number of tubes."));
+                issues.push_back (builders::issueAt (node.id, "Push-pull needs an even number of tubes."));
             if (operatingClass == 2 && cathodeBias)
-                issues.push_back (issue (node.id, "Class B does not work with cathode bias."));
+                issues.push_back (builders::issueAt (node.id, "Class B does not work with cathode bias."));
         }
         previous = node.type;
     }
     if (trace.complete && stages == 0)
-        issues.push_back (issue ({}, "The preamp needs at least one tube stage."));
+        issues.push_back (builders::issueAt ({}, "The preamp needs at least one tube stage."));
     return issues;
 }
 
@@ -279,8 +275,8 @@ AmpModel compileDraft (const GraphDocument& document)
 
 std::expected<AmpModel, core::Error> compile (const GraphDocument& document)
 {
-    if (const auto issues = validate (document); !issues.empty())
-        return core::fail (core::ErrorCode::invalidRequest, issues.front().message.toStdString());
+    if (auto checked = builders::noIssues (validate (document)); !checked)
+        return std::unexpected (std::move (checked.error()));
     return compileDraft (document);
 }
 } // namespace nq::ampsim::circuit

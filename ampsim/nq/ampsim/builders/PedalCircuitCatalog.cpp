@@ -1,4 +1,5 @@
 // The Effect Builder's vocabulary: sixteen block types, enclosure colours and node summaries.
+#include "nq/ampsim/builders/CatalogEntries.h"
 #include "nq/ampsim/builders/PedalCircuit.h"
 #include "nq/ampsim/pedals/PedalModel.h"
 
@@ -6,9 +7,7 @@
 
 namespace nq::ampsim::pedal
 {
-using plugins::graph::NodeType;
 using plugins::graph::ParameterSpec;
-using plugins::graph::PortSpec;
 
 namespace
 {
@@ -27,18 +26,12 @@ struct Value
 
 ParameterSpec make (const Value& v)
 {
-    ParameterSpec spec;
-    spec.id = v.id;
-    spec.name = juce::translate (v.name);
-    spec.unit = v.unit;
-    spec.minimum = v.minimum;
-    spec.maximum = v.choices.isEmpty() ? v.maximum : v.choices.size() - 1;
-    spec.defaultValue = v.defaultValue;
-    spec.logarithmic = v.logarithmic;
-    spec.expert = v.expert;
-    spec.shortLabel = juce::String (v.shortLabel).isEmpty() ? juce::String() : juce::translate (v.shortLabel);
-    for (const auto& choice : v.choices)
-        spec.choices.add (v.literalChoices ? choice : juce::translate (choice));
+    auto spec = builders::numberSpec (v.id, v.name, v.unit, v.minimum, v.maximum, v.defaultValue, v.logarithmic, v.expert, v.shortLabel);
+    if (!v.choices.isEmpty())
+    {
+        spec.choices = builders::choiceSpec (v.id, v.name, v.choices, v.defaultValue, v.literalChoices).choices;
+        spec.maximum = spec.choices.size() - 1;
+    }
     return spec;
 }
 
@@ -62,20 +55,10 @@ plugins::graph::NodeCatalog makeCatalog()
     const auto add = [&c] (const char* id, const char* name, const juce::String& category, const char* icon, int maxCount,
                            const char* description, std::vector<Value> values, bool in = true, bool out = true)
     {
-        NodeType t;
-        t.id = id;
-        t.name = juce::translate (name);
-        t.category = category;
-        t.description = juce::translate (description);
-        t.icon = icon;
-        if (in)
-            t.ports.push_back (PortSpec { "in", juce::translate ("Input"), true });
-        if (out)
-            t.ports.push_back (PortSpec { "out", juce::translate ("Output"), false });
+        std::vector<ParameterSpec> parameters;
         for (const auto& v : values)
-            t.parameters.push_back (make (v));
-        t.maxCount = maxCount;
-        c.add (std::move (t));
+            parameters.push_back (make (v));
+        c.add (builders::nodeType (id, name, category, icon, maxCount, description, std::move (parameters), in, out));
     };
 
     add ("input", "Input buffer", inOut, "node-icon/fx/input-buffer", 1, "Guitar input with a coupling high-pass.",

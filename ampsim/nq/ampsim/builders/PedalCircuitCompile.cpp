@@ -1,4 +1,5 @@
 // Checking an Effect Builder document and compiling it into a pedal model.
+#include "nq/ampsim/builders/CatalogEntries.h"
 #include "nq/ampsim/builders/PedalCircuit.h"
 
 #include "nq/ampsim/builders/ClampedValue.h"
@@ -12,11 +13,6 @@ namespace nq::ampsim::pedal
 {
 namespace
 {
-Issue finding (const juce::String& nodeId, const char* message)
-{
-    return { nodeId, juce::translate (message) };
-}
-
 /** The knob position that gives the value back through PedalModel::knobValue, kept in 0..1. */
 double positionOf (double value, const plugins::graph::ParameterSpec& spec)
 {
@@ -34,28 +30,28 @@ std::vector<Issue> validate (const GraphDocument& document)
 {
     std::vector<Issue> findings;
     if (document.countNodesOfType ("input") != 1)
-        findings.push_back (finding ({}, "The pedal needs exactly one input buffer."));
+        findings.push_back (builders::issueAt ({}, "The pedal needs exactly one input buffer."));
     if (document.countNodesOfType ("output") != 1)
-        findings.push_back (finding ({}, "The pedal needs exactly one output level."));
+        findings.push_back (builders::issueAt ({}, "The pedal needs exactly one output level."));
     const auto all = document.getNodes();
     for (const auto& node : all)
         if (catalog().find (node.type) == nullptr)
-            findings.push_back (finding (node.id, "Unknown component (made with a newer version?)."));
+            findings.push_back (builders::issueAt (node.id, "Unknown component (made with a newer version?)."));
 
     const auto trace = plugins::graph::traceChain (document, "input", "output");
     if (trace.looped)
-        findings.push_back (finding ({}, "The signal path runs in a circle. Feedback is part of the delay and modulation components."));
+        findings.push_back (builders::issueAt ({}, "The signal path runs in a circle. Feedback is part of the delay and modulation components."));
     if (trace.branched)
-        findings.push_back (finding ({}, "A pedal runs as one chain; for parallel paths use the wet/dry blend."));
+        findings.push_back (builders::issueAt ({}, "A pedal runs as one chain; for parallel paths use the wet/dry blend."));
     if (!trace.nodes.empty() && !trace.complete && !trace.looped)
-        findings.push_back (finding (trace.nodes.back().id, "The chain ends here: connect it on to the output level."));
+        findings.push_back (builders::issueAt (trace.nodes.back().id, "The chain ends here: connect it on to the output level."));
 
     std::set<juce::String> onPath;
     for (const auto& node : trace.nodes)
         onPath.insert (node.id);
     for (const auto& node : all)
         if (onPath.count (node.id) == 0)
-            findings.push_back (finding (node.id, "Not connected to the signal path."));
+            findings.push_back (builders::issueAt (node.id, "Not connected to the signal path."));
 
     // Counted on the blocks themselves before any is built, at the highest rate a pedal runs at.
     PedalModel blocks;
@@ -70,8 +66,8 @@ std::vector<Issue> validate (const GraphDocument& document)
 
 std::expected<PedalModel, core::Error> compile (const GraphDocument& document)
 {
-    if (const auto findings = validate (document); !findings.empty())
-        return core::fail (core::ErrorCode::invalidRequest, findings.front().message.toStdString());
+    if (auto checked = builders::noIssues (validate (document)); !checked)
+        return std::unexpected (std::move (checked.error()));
 
     PedalModel model;
     model.name = document.getName();

@@ -58,13 +58,6 @@ std::vector<ChainItem> DeviceRow::items() const
         const bool effect = info.type == ModuleInfo::Type::effect || info.type == ModuleInfo::Type::postEffect;
         item.removable = item.movable = simple && effect;
         item.selected = info.id == selectedId;
-        if (chain.paintModuleIcon != nullptr)
-            // Looked up at paint time: the editor may clear the painter while the row lives on.
-            item.paintIcon = [owner = &chain, id = info.id] (juce::Graphics& g, juce::Rectangle<float> area)
-            {
-                if (owner->paintModuleIcon != nullptr)
-                    owner->paintModuleIcon (id, g, area);
-            };
         row.push_back (std::move (item));
     }
     return row;

@@ -33,8 +33,6 @@ public:
     std::function<void()> onSelectionChanged;
     /** Called after every plan rebuild. */
     std::function<void()> onRoutingChanged;
-    /** Draws a module's thumbnail for the row; set by the editor. */
-    std::function<void (const juce::String&, juce::Graphics&, juce::Rectangle<float>)> paintModuleIcon;
 
     /** Defers storing and rebuilding to the end of the outermost batch; batches nest. */
     class Batch

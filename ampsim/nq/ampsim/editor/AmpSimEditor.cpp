@@ -35,45 +35,24 @@ bool AmpSimEditor::insideStandaloneApp()
 }
 
 AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), logo ("brasko"), recorder (p.getRecorder(), p.getMetronome()),
-      presetBar (*p.getPresetManager()), tuner (p.getInput()->getTuner()),
-      inputMeter (
-          plugins::ui::Meter::Style::level, [&p]
-          { return p.getInput()->getLevelDb(); },
-          TRANS ("Input")),
-      chainView (*p.getChain()), routingView (*p.getChain()), roomButton (TRANS ("3D"), {}), rowButton (TRANS ("Row"), {}),
+    : juce::AudioProcessorEditor (p), processor (p), header (p), recorder (p.getRecorder(), p.getMetronome()),
+      chainRow (*p.getChain(), [this] (const juce::String& id, juce::Graphics& g, juce::Rectangle<float> area)
+                { drawModuleIcon (id, g, area); }),
+      chainView (chainRow), routingView (*p.getChain(), [this] (const juce::String& id, juce::Graphics& g, juce::Rectangle<float> area)
+                                         { drawModuleIcon (id, g, area); }),
+      roomButton (TRANS ("3D"), {}), rowButton (TRANS ("Row"), {}),
       nodesButton (TRANS ("Nodes"), {}), openDeviceButton (TRANS ("Open device"), {}), startCard (*this, p)
 {
     auto& chain = *processor.getChain();
     setWantsKeyboardFocus (true);
     setLookAndFeel (&lookAndFeel);
 
-    addAndMakeVisible (logo);
-    logo.onClick = [this]
+    addAndMakeVisible (header);
+    header.onLogoClicked = [this]
     { startCard.show (false); };
     addAndMakeVisible (recorder);
     recorder.onOpenChanged = [this]
     { updateSize(); };
-
-    auto& parameters = processor.getParameterState();
-    if (auto* quality = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (AmpModule::qualityParameterId())))
-    {
-        qualityLabel.setText (TRANS ("Quality"), juce::dontSendNotification);
-        qualityLabel.setFont (juce::Font (12.0f));
-        qualityLabel.setColour (juce::Label::textColourId, theme::textSecondary);
-        qualityLabel.setJustificationType (juce::Justification::centredRight);
-        addAndMakeVisible (qualityLabel);
-        qualityBox.addItemList (quality->choices, 1);
-        qualityBox.setTooltip (TRANS ("Computing quality of the whole rig (all amps). Eco saves CPU, Standard is for playing, High is "
-                                      "finer and costs about twice as much. Render plays like High and is computed most exactly "
-                                      "when exporting."));
-        addAndMakeVisible (qualityBox);
-        qualityAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-            parameters, AmpModule::qualityParameterId(), qualityBox);
-    }
-    addAndMakeVisible (presetBar);
-    addAndMakeVisible (tuner);
-    addAndMakeVisible (inputMeter);
 
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (true, false);
@@ -158,15 +137,6 @@ AmpSimEditor::AmpSimEditor (AmpSimProcessor& p)
         updateSignalPathView();
         updateSize();
     };
-    chain.paintModuleIcon = [this] (const juce::String& id, juce::Graphics& g, juce::Rectangle<float> area)
-    { drawModuleIcon (id, g, area); };
-
-    if (auto* amp = dynamic_cast<AmpModule*> (chain.findModule ("amp")))
-        amp->onOpenBuilder = [this]
-        { openDevice ("amp", true); };
-    if (auto* custom = dynamic_cast<CustomPedalModule*> (chain.findModule ("custom-pedal")))
-        custom->onOpenBuilder = [this]
-        { openPedalBuilder(); };
 
     if (insideStandaloneApp())
         tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
@@ -194,11 +164,6 @@ AmpSimEditor::~AmpSimEditor()
     auto& chain = *processor.getChain();
     chain.onSelectionChanged = nullptr;
     chain.onRoutingChanged = nullptr;
-    chain.paintModuleIcon = nullptr;
-    if (auto* amp = dynamic_cast<AmpModule*> (chain.findModule ("amp")))
-        amp->onOpenBuilder = nullptr;
-    if (auto* custom = dynamic_cast<CustomPedalModule*> (chain.findModule ("custom-pedal")))
-        custom->onOpenBuilder = nullptr;
     builder.reset();
     viewport.setViewedComponent (nullptr, false);
     setLookAndFeel (nullptr);
@@ -231,11 +196,6 @@ Module* AmpSimEditor::selectedModule() const
 void AmpSimEditor::paint (juce::Graphics& g)
 {
     g.fillAll (theme::backgroundBase);
-    const int hh = std::min (getHeight(), headerHeight);
-    g.setColour (theme::backgroundPanel);
-    g.fillRect (0, 0, getWidth(), hh);
-    g.setColour (theme::borderSubtle);
-    g.fillRect (0, hh - 1, getWidth(), 1);
 }
 
 void AmpSimEditor::resized()
@@ -243,22 +203,7 @@ void AmpSimEditor::resized()
     auto area = getLocalBounds();
     const int x = area.getX(), w = area.getWidth();
 
-    auto header = area.removeFromTop (std::min (area.getHeight(), headerHeight));
-    auto row = juce::Rectangle<int> (header.getX() + 16, header.getY(), std::max (0, w - 32), header.getHeight());
-    auto takeLeft = [&row] (int width)
-    { return row.removeFromLeft (std::min (width, row.getWidth())); };
-    auto takeRight = [&row] (int width)
-    { return row.removeFromRight (std::min (width, row.getWidth())); };
-    logo.setBounds (takeLeft (84));
-    takeLeft (60);
-    qualityLabel.setBounds (takeLeft (52));
-    qualityBox.setBounds (takeLeft (92).withSizeKeepingCentre (92, 24));
-    takeLeft (8);
-    inputMeter.setBounds (takeRight (60));
-    takeRight (8);
-    tuner.setBounds (takeRight (150).withSizeKeepingCentre (150, 28));
-    takeRight (16);
-    presetBar.setBounds (row.withSizeKeepingCentre (std::min (300, row.getWidth()), 26));
+    header.setBounds (area.removeFromTop (std::min (area.getHeight(), headerHeight)));
 
     recorder.setBounds (area.removeFromTop (std::min (area.getHeight(), recorder.isOpen() ? RecorderPanel::openHeight : RecorderPanel::closedHeight)));
 

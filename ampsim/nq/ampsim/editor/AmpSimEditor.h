@@ -1,8 +1,10 @@
 #pragma once
 
 #include "nq/ampsim/artwork/RigAssets.h"
+#include "nq/ampsim/editor/ChainRowModel.h"
 #include "nq/ampsim/editor/DeviceBar.h"
 #include "nq/ampsim/editor/RecorderPanel.h"
+#include "nq/ampsim/editor/RigHeader.h"
 #include "nq/ampsim/editor/RoutingView.h"
 #include "nq/ampsim/editor/TunerView.h"
 #include "nq/ampsim/editor/ZoomTransition.h"
@@ -131,13 +133,13 @@ public:
     plugins::ui::IconTextButton& getRoomButton() noexcept { return roomButton; }
     plugins::ui::IconTextButton& getRowButton() noexcept { return rowButton; }
     plugins::ui::IconTextButton& getNodesButton() noexcept { return nodesButton; }
-    juce::ComboBox& getQualityBox() noexcept { return qualityBox; }
+    juce::ComboBox& getQualityBox() noexcept { return header.getQualityBox(); }
     juce::Viewport& getViewport() noexcept { return viewport; }
     juce::Component& getContent() noexcept { return content; }
 
 private:
     /** Height of the top bar with brand, quality and presets. */
-    static constexpr int headerHeight = 40;
+    static constexpr int headerHeight = RigHeader::height;
     /** True when the editor runs in a program of its own, not in a host. */
     static bool insideStandaloneApp();
 
@@ -155,16 +157,11 @@ private:
     AmpSimProcessor& processor;
     juce::SharedResourcePointer<RigAssetStore> assets; // one store while any editor is open
     plugins::ui::PluginLookAndFeel lookAndFeel;
-    products::ProductLogo logo;
+    RigHeader header;
     RecorderPanel recorder;
-    juce::Label qualityLabel;
-    juce::ComboBox qualityBox;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> qualityAttachment;
-    plugins::ui::PresetBar presetBar;
-    TunerView tuner;
-    plugins::ui::Meter inputMeter;
     juce::Viewport viewport;
     juce::Component content;
+    ChainRowModel chainRow; // before the row and the graph, which draw through its painter
     plugins::ui::ChainView chainView;
     RoutingView routingView;
     plugins::ui::IconTextButton roomButton, rowButton, nodesButton;

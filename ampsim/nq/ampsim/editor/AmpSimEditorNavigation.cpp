@@ -3,6 +3,7 @@
 #include "nq/ampsim/artwork/RigFaces.h"
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/editor/AmpSimEditor.h"
+#include "nq/ampsim/pedals/CustomPedalModule.h"
 #include "nq/ampsim/schematic/BuilderDomain.h"
 #include "nq/ampsim/schematic/CircuitBuilderView.h"
 #include "nq/ampsim/schematic/CircuitView.h"
@@ -31,6 +32,15 @@ void postToEditor (AmpSimEditor* editor, std::function<void (AmpSimEditor&)> cal
             if (safe != nullptr)
                 call (*safe);
         });
+}
+
+/** Gives the panel's builder button, when it has one, the click that opens the builder. */
+void wireBuilderButton (plugins::ui::PanelDescription& panel, std::function<void()> open)
+{
+    for (auto& section : panel.sections)
+        for (auto& control : section.controls)
+            if (control.kind == plugins::ui::Control::button && control.parameterId == openBuilderControlId)
+                control.onClick = open;
 }
 
 const AmpModel* selectedModelOf (const AmpModule& amp)
@@ -107,7 +117,7 @@ void AmpSimEditor::wireCircuitView()
     circuitView->onSelectionChanged = [this]
     { updateTrail(); };
     circuitView->onSavePreset = [this]
-    { presetBar.beginSave(); };
+    { header.getPresetBar().beginSave(); };
     circuitView->onOpenBoard = [this]
     { postToEditor (this, [] (AmpSimEditor& e)
                     { e.openAmpBuilder(); }); };
@@ -311,7 +321,16 @@ void AmpSimEditor::rebuildDetail()
                 content.addAndMakeVisible (*faceView);
             }
         }
-        detailView = std::make_unique<plugins::ui::PanelView> (parameters, module->describe());
+        auto panel = module->describe();
+        const auto& id = module->getInfo().id;
+        // The first amplifier's button opens its circuit, the custom pedal's the Effect Builder.
+        if (id == "amp" && dynamic_cast<AmpModule*> (module) != nullptr)
+            wireBuilderButton (panel, [this]
+                               { openDevice ("amp", true); });
+        else if (id == "custom-pedal" && dynamic_cast<CustomPedalModule*> (module) != nullptr)
+            wireBuilderButton (panel, [this]
+                               { openPedalBuilder(); });
+        detailView = std::make_unique<plugins::ui::PanelView> (parameters, std::move (panel));
         detailView->setJustified (true);
         content.addAndMakeVisible (*detailView);
     }

@@ -31,29 +31,8 @@ int roundEven (double value)
 } // namespace
 
 RecorderPanel::RecorderPanel (TapeRecorder& recorder, plugins::player::Metronome& clicks)
-    : tapeRecorder (recorder), metronome (clicks)
+    : dialogs (TapeSaving::Dialogs::messageBoxes()), tapeRecorder (recorder), metronome (clicks), saving (recorder, dialogs)
 {
-    dialogs.tell = [] (const juce::String& text)
-    {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                          .withTitle (TRANS ("Save tape as WAV"))
-                                          .withMessage (text)
-                                          .withButton (TRANS ("OK")),
-                                      nullptr);
-    };
-    dialogs.ask = [] (const juce::String& question, std::function<void (bool)> answer)
-    {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                          .withTitle (TRANS ("Save tape as WAV"))
-                                          .withMessage (question)
-                                          .withButton (TRANS ("Replace"))
-                                          .withButton (TRANS ("Cancel")),
-                                      [answer] (int result)
-                                      { answer (result == 1); });
-    };
-
     recorderButton.setButtonText (TRANS ("Recorder"));
     recorderButton.setIcon (rigicons::cassette());
     setUpButton (recorderButton, TRANS ("Two-track recorder for backing tracks: records what the rig plays and plays it "
@@ -298,10 +277,7 @@ int RecorderPanel::barAt (int x) const
     return std::max (0, (int)(u * viewSeconds() / barSeconds()));
 }
 
-juce::String RecorderPanel::tapeFileName (int tape)
-{
-    return juce::String ("Brasko Tape ") + tapeNames[tape == 1 ? 1 : 0] + ".wav";
-}
+juce::String RecorderPanel::tapeFileName (int tape) { return TapeSaving::tapeFileName (tape); }
 
 juce::String RecorderPanel::timeText (double seconds)
 {
@@ -466,46 +442,8 @@ void RecorderPanel::timerCallback()
     refresh();
 }
 
-void RecorderPanel::saveTrack (int tape)
-{
-    if (!tapeRecorder.hasAudio (tape))
-        return;
-    tapeRecorder.stop();
-    const auto initial = juce::File::getSpecialLocation (juce::File::userMusicDirectory)
-                             .getChildFile (tapeFileName (tape));
-    chooser = std::make_unique<juce::FileChooser> (TRANS ("Save tape as WAV"), initial, "*.wav", true);
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [safe = juce::Component::SafePointer<RecorderPanel> (this), tape] (const juce::FileChooser& fc)
-                          {
-                              if (safe != nullptr)
-                                  safe->saveChosenFile (tape, fc.getResult());
-                          });
-}
-
-void RecorderPanel::saveChosenFile (int tape, const juce::File& chosen)
-{
-    if (chosen == juce::File())
-        return;
-    const auto target = chosen.withFileExtension (".wav");
-    // The dialog warned about the name typed only; a name it never showed must not be replaced unasked.
-    if (target != chosen && target.exists())
-    {
-        dialogs.ask (TRANS ("{file} already exists. Do you want to replace it?").replace ("{file}", target.getFullPathName()),
-                     [safe = juce::Component::SafePointer<RecorderPanel> (this), tape, target] (bool yes)
-                     {
-                         if (safe != nullptr && yes)
-                             safe->writeTape (tape, target);
-                     });
-        return;
-    }
-    writeTape (tape, target);
-}
-
-void RecorderPanel::writeTape (int tape, const juce::File& target)
-{
-    if (!tapeRecorder.saveTrack (tape, target))
-        dialogs.tell (TRANS ("The tape could not be saved: {file}").replace ("{file}", target.getFullPathName()));
-}
+void RecorderPanel::saveTrack (int tape) { saving.offer (tape); }
+void RecorderPanel::saveChosenFile (int tape, const juce::File& chosen) { saving.saveChosenFile (tape, chosen); }
 
 bool RecorderPanel::inLoopStrip (juce::Point<int> position) const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/ampsim/editor/TapeSaving.h"
 #include "nq/ampsim/recorder/TapeRecorder.h"
 
 #include "nq/products/player/Metronome.h"
@@ -29,11 +30,7 @@ public:
     };
 
     /** How the panel asks and tells the user about saving; message boxes unless replaced. */
-    struct Dialogs
-    {
-        std::function<void (const juce::String& text)> tell;
-        std::function<void (const juce::String& question, std::function<void (bool yes)> answer)> ask;
-    };
+    using Dialogs = TapeSaving::Dialogs;
 
     static constexpr int closedHeight = 38;
     static constexpr int openHeight = 156;
@@ -76,7 +73,7 @@ public:
     juce::Label& getTimeLabel() noexcept { return timeLabel; }
     juce::Label& getDawLabel() noexcept { return dawLabel; }
     Track& getTrack (int tape) noexcept { return tracks[(size_t)tape]; }
-    juce::FileChooser* getChooser() const noexcept { return chooser.get(); }
+    juce::FileChooser* getChooser() const noexcept { return saving.getChooser(); }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -88,7 +85,6 @@ private:
     void timerCallback() override;
     void setUpButton (plugins::ui::IconTextButton& button, const juce::String& tooltip);
     bool inLoopStrip (juce::Point<int> position) const;
-    void writeTape (int tape, const juce::File& target);
     void paintTape (juce::Graphics& g, int tape, int recording);
 
     TapeRecorder& tapeRecorder;
@@ -99,7 +95,7 @@ private:
     juce::Label timeLabel, dawLabel;
     std::array<Track, 2> tracks;
     std::array<std::vector<float>, 2> overviews;
-    std::unique_ptr<juce::FileChooser> chooser;
+    TapeSaving saving;
     bool open = false;
     bool hostTimeShown = false;
     bool countIn = true;

@@ -26,9 +26,14 @@ juce::Path powerSymbol()
 }
 } // namespace
 
-RoutingView::RoutingView (RigChain& rigChain) : chain (rigChain), document (rigChain.getRoutingDocument())
+RoutingView::RoutingView (RigChain& rigChain, std::function<void (const juce::String&, juce::Graphics&, juce::Rectangle<float>)> painter)
+    : chain (rigChain), paintModuleIcon (std::move (painter)), document (rigChain.getRoutingDocument()), toolBar (toolActions())
 {
-    buildToolBar();
+    addAndMakeVisible (toolBar);
+    toolBar.getTwoAmpsButton().onClick = [this]
+    { addSecondAmp(); };
+    toolBar.getParallelButton().onClick = [this]
+    { wrapSelectionParallel(); };
     document.getState().addListener (this);
     setWantsKeyboardFocus (true);
     startTimerHz (2);
@@ -403,11 +408,11 @@ void RoutingView::paintNode (juce::Graphics& g, const NodeInfo& node)
     g.fillRoundedRectangle (box.withHeight (5.0f), 2.5f);
 
     juce::Rectangle<float> nameArea (x + 6.0f, y + 11.0f, 120.0f, 47.0f);
-    if (module != nullptr && chain.paintModuleIcon)
+    if (module != nullptr && paintModuleIcon)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.beginTransparencyLayer (bypassed ? alpha * 0.4f : alpha);
-        chain.paintModuleIcon (moduleId, g, { x + 7.0f, y + 12.0f, 38.0f, 45.0f });
+        paintModuleIcon (moduleId, g, { x + 7.0f, y + 12.0f, 38.0f, 45.0f });
         g.endTransparencyLayer();
         nameArea = { x + 50.0f, y + 11.0f, 76.0f, 47.0f };
     }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "nq/ampsim/editor/RoutingToolBar.h"
 #include "nq/graph/GraphDocument.h"
-#include "nq/products/ui/IconButton.h"
-#include "nq/products/ui/IconTextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,33 +38,22 @@ public:
         bool input = false;
     };
 
-    enum Tool
-    {
-        addTool,
-        duplicateTool,
-        removeTool,
-        undoTool,
-        redoTool,
-        arrangeTool,
-        fitTool,
-        zoomInTool,
-        zoomOutTool,
-        simpleChainTool,
-        toolCount
-    };
+    using Tool = RoutingToolBar::Tool;
+    using enum RoutingToolBar::Tool;
 
     static constexpr float nodeWidth = 132.0f;
     static constexpr float nodeHeight = 64.0f;
     static constexpr float minimumZoom = 0.4f;
     static constexpr float maximumZoom = 1.6f;
-    static constexpr int toolBarHeight = 30;
+    static constexpr int toolBarHeight = RoutingToolBar::height;
     static constexpr int statusHeight = 20;
     static const juce::Colour monoColour, stereoColour, issueColour;
 
     /** Asked to open the device of a module; may be empty. */
     std::function<void (const juce::String& moduleId)> onOpenDevice;
 
-    explicit RoutingView (RigChain& chain);
+    /** Shows the chain's routing; device boxes carry the painter's icons when one is given. */
+    explicit RoutingView (RigChain& chain, std::function<void (const juce::String& moduleId, juce::Graphics&, juce::Rectangle<float>)> paintModuleIcon = {});
     ~RoutingView() override;
 
     void zoomToFit();
@@ -117,9 +105,9 @@ public:
     void resetToSimpleChain();
     void updateButtons();
 
-    plugins::ui::IconButton& getToolButton (Tool tool) noexcept { return *tools[(size_t)tool]; }
-    plugins::ui::IconTextButton& getTwoAmpsButton() noexcept { return twoAmpsButton; }
-    plugins::ui::IconTextButton& getParallelButton() noexcept { return parallelButton; }
+    plugins::ui::IconButton& getToolButton (Tool tool) noexcept { return toolBar.get (tool); }
+    plugins::ui::IconTextButton& getTwoAmpsButton() noexcept { return toolBar.getTwoAmpsButton(); }
+    plugins::ui::IconTextButton& getParallelButton() noexcept { return toolBar.getParallelButton(); }
     const std::optional<Edge>& getEdgeDropTarget() const noexcept { return edgeDropTarget; }
     const juce::String& getNextToTarget() const noexcept { return nextToTarget; }
     bool isNextToBefore() const noexcept { return before; }
@@ -141,7 +129,7 @@ private:
     void handleAsyncUpdate() override { refresh(); }
     void timerCallback() override;
 
-    void buildToolBar();
+    std::array<std::function<void()>, toolCount> toolActions();
     void paintNode (juce::Graphics&, const NodeInfo& node);
     void paintEdge (juce::Graphics&, const Edge& edge);
     void paintLegend (juce::Graphics&);
@@ -151,11 +139,11 @@ private:
     void updateDragTargets (const juce::String& nodeId);
 
     RigChain& chain;
+    std::function<void (const juce::String&, juce::Graphics&, juce::Rectangle<float>)> paintModuleIcon;
     plugins::graph::GraphDocument& document;
-    std::array<std::unique_ptr<plugins::ui::IconButton>, toolCount> tools;
+    RoutingToolBar toolBar;
     juce::String selectedNode;
     std::optional<Edge> selectedEdge;
-    plugins::ui::IconTextButton twoAmpsButton, parallelButton;
     std::optional<Edge> edgeDropTarget;
     juce::String nextToTarget;
     bool before = false;

@@ -5,28 +5,28 @@
 
 namespace nq::ampsim
 {
+namespace
+{
+std::vector<ParameterSpec> compressorParameters()
+{
+    using P = ParameterSpec;
+    return { P::number ("sustain", juce::translate ("Sustain"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}),
+             P::number ("attack", juce::translate ("Attack"), { 1.0f, 100.0f, 1.0f, 0.5f }, 10.0f, "ms"),
+             P::number ("level", juce::translate ("Level"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}),
+             P::number ("blend", juce::translate ("Blend"), { 0.0f, 100.0f, 1.0f }, 100.0f, "%") };
+}
+} // namespace
+
 CompressorModule::CompressorModule (int index)
     : moduleId (index <= 0 ? juce::String ("compressor") : "compressor" + juce::String (index + 1)),
       info (ModuleInfo::forCopy ("compressor", index, "Compressor", "Compressor pedal: sustain, attack, level, blend",
-                                 ModuleInfo::Type::effect, false))
+                                 ModuleInfo::Type::effect, false)),
+      parameters (moduleId, compressorParameters())
 {
 }
 
-void CompressorModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    layout.add (floatParameter (moduleId, "sustain", juce::translate ("Sustain"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}));
-    layout.add (floatParameter (moduleId, "attack", juce::translate ("Attack"), { 1.0f, 100.0f, 1.0f, 0.5f }, 10.0f, "ms"));
-    layout.add (floatParameter (moduleId, "level", juce::translate ("Level"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}));
-    layout.add (floatParameter (moduleId, "blend", juce::translate ("Blend"), { 0.0f, 100.0f, 1.0f }, 100.0f, "%"));
-}
-
-void CompressorModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    sustainValue = state.getRawParameterValue (parameterId (moduleId, "sustain"));
-    attackValue = state.getRawParameterValue (parameterId (moduleId, "attack"));
-    levelValue = state.getRawParameterValue (parameterId (moduleId, "level"));
-    blendValue = state.getRawParameterValue (parameterId (moduleId, "blend"));
-}
+void CompressorModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void CompressorModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void CompressorModule::prepare (double sampleRate, int maximumBlockSize)
 {
@@ -54,15 +54,15 @@ void CompressorModule::process (juce::dsp::AudioBlock<float> block) noexcept
         std::copy (x, x + n, side.begin());
     }
 
-    const float threshold = sustainValue != nullptr ? sustainValue->load() * 0.1f * -4.0f * 10.0f : -20.0f;
-    const float trim = levelValue != nullptr ? (levelValue->load() * 0.1f - 0.5f) * 12.0f : 0.0f;
+    const float threshold = parameters.get (sustain) * 0.1f * -4.0f * 10.0f;
+    const float trim = (parameters.get (level) * 0.1f - 0.5f) * 12.0f;
     compressor.setThresholdDb (threshold);
-    compressor.setAttackMs (attackValue != nullptr ? attackValue->load() : 10.0);
+    compressor.setAttackMs (parameters.get (attack));
     compressor.setMakeupGainDb (0.5f * -threshold + trim);
     compressor.process (std::span<float> (x, n), std::span<float> (side.data(), n));
     gainReductionDb.store (compressor.getCurrentGainReductionDb(), std::memory_order_relaxed);
 
-    const float b = blendValue != nullptr ? blendValue->load() * 0.01f : 1.0f;
+    const float b = parameters.get (blend) * 0.01f;
     for (size_t i = 0; i < n; ++i)
         x[i] = std::fma (b, x[i], (1.0f - b) * dry[i]);
 }
@@ -73,8 +73,8 @@ plugins::ui::PanelDescription CompressorModule::describe()
     panel.title = info.name;
     plugins::ui::Section section;
     section.title = juce::translate ("Compressor");
-    for (const auto* name : { "sustain", "attack", "level", "blend" })
-        section.controls.push_back (plugins::ui::knob (parameterId (moduleId, name)));
+    for (size_t i = 0; i < parameters.getSpecs().size(); ++i)
+        section.controls.push_back (plugins::ui::knob (parameters.idOf (i)));
     section.controls.push_back (plugins::ui::reductionMeter ([this]
                                                              { return getGainReductionDb(); }));
     panel.sections.push_back (std::move (section));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/ParameterTable.h"
 
 #include "nq/dsp/dynamics/Compressor.h"
 
@@ -28,12 +29,18 @@ public:
     float getGainReductionDb() const noexcept { return gainReductionDb.load (std::memory_order_relaxed); }
 
 private:
+    /** Positions in the parameter table. */
+    enum Parameter : size_t
+    {
+        sustain,
+        attack,
+        level,
+        blend
+    };
+
     juce::String moduleId;
     ModuleInfo info;
-    std::atomic<float>* sustainValue = nullptr;
-    std::atomic<float>* attackValue = nullptr;
-    std::atomic<float>* levelValue = nullptr;
-    std::atomic<float>* blendValue = nullptr;
+    ParameterTable parameters;
     dsp::dynamics::Compressor compressor;
     std::vector<float> dry;
     std::vector<float> side; // the compressor's second channel, discarded

@@ -2,11 +2,25 @@
 
 namespace nq::ampsim
 {
+namespace
+{
+std::vector<ParameterSpec> modulationParameters()
+{
+    using P = ParameterSpec;
+    return { P::choice ("mode", juce::translate ("Mode"), { juce::translate ("Chorus"), juce::translate ("Flanger") }, 0),
+             P::number ("rate", juce::translate ("Rate"), { 0.05f, 8.0f, 0.01f, 0.5f }, 0.8f, "Hz"),
+             P::number ("depth", juce::translate ("Depth"), { 0.0f, 100.0f, 1.0f }, 40.0f, "%"),
+             P::number ("feedback", juce::translate ("Feedback"), { -90.0f, 90.0f, 1.0f }, 0.0f, "%"),
+             P::number ("mix", juce::translate ("Mix"), { 0.0f, 100.0f, 1.0f }, 50.0f, "%") };
+}
+} // namespace
+
 ModulationModule::ModulationModule (int index)
     : moduleId (index <= 0 ? juce::String ("chorus") : "chorus" + juce::String (index + 1)),
       // Stereo: the routing may hand it both channels after the cabinet, and it processes both.
       info (ModuleInfo::forCopy ("chorus", index, "Chorus", "Chorus or flanger: modulated delay",
-                                 ModuleInfo::Type::effect, true))
+                                 ModuleInfo::Type::effect, true)),
+      parameters (moduleId, modulationParameters())
 {
 }
 
@@ -15,25 +29,8 @@ ModulationModule::Settings ModulationModule::settingsFor (bool flanger, float fe
     return flanger ? Settings { 2.0f, feedbackPercent * 0.01f } : Settings { 12.0f, 0.0f };
 }
 
-void ModulationModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { parameterId (moduleId, "mode"), 1 }, juce::translate ("Mode"),
-        juce::StringArray { juce::translate ("Chorus"), juce::translate ("Flanger") }, 0));
-    layout.add (floatParameter (moduleId, "rate", juce::translate ("Rate"), { 0.05f, 8.0f, 0.01f, 0.5f }, 0.8f, "Hz"));
-    layout.add (floatParameter (moduleId, "depth", juce::translate ("Depth"), { 0.0f, 100.0f, 1.0f }, 40.0f, "%"));
-    layout.add (floatParameter (moduleId, "feedback", juce::translate ("Feedback"), { -90.0f, 90.0f, 1.0f }, 0.0f, "%"));
-    layout.add (floatParameter (moduleId, "mix", juce::translate ("Mix"), { 0.0f, 100.0f, 1.0f }, 50.0f, "%"));
-}
-
-void ModulationModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    modeValue = state.getRawParameterValue (parameterId (moduleId, "mode"));
-    rateValue = state.getRawParameterValue (parameterId (moduleId, "rate"));
-    depthValue = state.getRawParameterValue (parameterId (moduleId, "depth"));
-    feedbackValue = state.getRawParameterValue (parameterId (moduleId, "feedback"));
-    mixValue = state.getRawParameterValue (parameterId (moduleId, "mix"));
-}
+void ModulationModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void ModulationModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void ModulationModule::prepare (double sampleRate, int maximumBlockSize)
 {
@@ -49,13 +46,12 @@ void ModulationModule::reset()
 
 void ModulationModule::applySettings() noexcept
 {
-    chorus.setRate (rateValue != nullptr ? rateValue->load() : 0.8f);
-    chorus.setDepth (depthValue != nullptr ? depthValue->load() * 0.01f : 0.4f);
-    const auto settings = settingsFor (modeValue != nullptr && modeValue->load() > 0.5f,
-                                       feedbackValue != nullptr ? feedbackValue->load() : 0.0f);
+    chorus.setRate (parameters.get (rate));
+    chorus.setDepth (parameters.get (depth) * 0.01f);
+    const auto settings = settingsFor (parameters.isOn (mode), parameters.get (feedback));
     chorus.setCentreDelay (settings.centreDelayMs);
     chorus.setFeedback (settings.feedback);
-    chorus.setMix (mixValue != nullptr ? mixValue->load() * 0.01f : 0.5f);
+    chorus.setMix (parameters.get (mix) * 0.01f);
 }
 
 void ModulationModule::process (juce::dsp::AudioBlock<float> block) noexcept
@@ -70,8 +66,8 @@ plugins::ui::PanelDescription ModulationModule::describe()
     panel.title = info.name;
     plugins::ui::Section section;
     section.title = juce::translate ("Chorus / Flanger");
-    for (const auto* name : { "mode", "rate", "depth", "feedback", "mix" })
-        section.controls.push_back (plugins::ui::knob (parameterId (moduleId, name)));
+    for (size_t i = 0; i < parameters.getSpecs().size(); ++i)
+        section.controls.push_back (plugins::ui::knob (parameters.idOf (i)));
     panel.sections.push_back (std::move (section));
     return panel;
 }

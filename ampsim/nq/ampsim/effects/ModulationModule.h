@@ -1,8 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-
-#include <atomic>
+#include "nq/ampsim/ParameterTable.h"
 
 namespace nq::ampsim
 {
@@ -29,16 +28,22 @@ public:
     static Settings settingsFor (bool flanger, float feedbackPercent) noexcept;
 
 private:
+    /** Positions in the parameter table. */
+    enum Parameter : size_t
+    {
+        mode,
+        rate,
+        depth,
+        feedback,
+        mix
+    };
+
     /** Hands the controls to the processor; prepare does it too, so its smoothing starts at them. */
     void applySettings() noexcept;
 
     juce::String moduleId;
     ModuleInfo info;
-    std::atomic<float>* modeValue = nullptr;
-    std::atomic<float>* rateValue = nullptr;
-    std::atomic<float>* depthValue = nullptr;
-    std::atomic<float>* feedbackValue = nullptr;
-    std::atomic<float>* mixValue = nullptr;
+    ParameterTable parameters;
     juce::dsp::Chorus<float> chorus;
 };
 } // namespace nq::ampsim

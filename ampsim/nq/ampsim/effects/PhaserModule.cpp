@@ -2,31 +2,29 @@
 
 namespace nq::ampsim
 {
+namespace
+{
+std::vector<ParameterSpec> phaserParameters()
+{
+    using P = ParameterSpec;
+    return { P::number ("rate", juce::translate ("Rate"), { 0.05f, 8.0f, 0.01f, 0.5f }, 0.5f, "Hz"),
+             P::number ("depth", juce::translate ("Depth"), { 0.0f, 100.0f, 1.0f }, 70.0f, "%"),
+             P::number ("centre", juce::translate ("Center"), { 100.0f, 4000.0f, 1.0f, 0.5f }, 800.0f, "Hz"),
+             P::number ("feedback", juce::translate ("Feedback"), { -90.0f, 90.0f, 1.0f }, 30.0f, "%"),
+             P::number ("mix", juce::translate ("Mix"), { 0.0f, 100.0f, 1.0f }, 50.0f, "%") };
+}
+} // namespace
+
 PhaserModule::PhaserModule (int index)
     : moduleId (index <= 0 ? juce::String ("phaser") : "phaser" + juce::String (index + 1)),
       // Stereo: the routing may hand it both channels after the cabinet, and it processes both.
-      info (ModuleInfo::forCopy ("phaser", index, "Phaser", "All-pass chain with LFO", ModuleInfo::Type::effect, true))
+      info (ModuleInfo::forCopy ("phaser", index, "Phaser", "All-pass chain with LFO", ModuleInfo::Type::effect, true)),
+      parameters (moduleId, phaserParameters())
 {
 }
 
-void PhaserModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    layout.add (floatParameter (moduleId, "rate", juce::translate ("Rate"), { 0.05f, 8.0f, 0.01f, 0.5f }, 0.5f, "Hz"));
-    layout.add (floatParameter (moduleId, "depth", juce::translate ("Depth"), { 0.0f, 100.0f, 1.0f }, 70.0f, "%"));
-    layout.add (floatParameter (moduleId, "centre", juce::translate ("Center"), { 100.0f, 4000.0f, 1.0f, 0.5f }, 800.0f,
-                                "Hz"));
-    layout.add (floatParameter (moduleId, "feedback", juce::translate ("Feedback"), { -90.0f, 90.0f, 1.0f }, 30.0f, "%"));
-    layout.add (floatParameter (moduleId, "mix", juce::translate ("Mix"), { 0.0f, 100.0f, 1.0f }, 50.0f, "%"));
-}
-
-void PhaserModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    rateValue = state.getRawParameterValue (parameterId (moduleId, "rate"));
-    depthValue = state.getRawParameterValue (parameterId (moduleId, "depth"));
-    centreValue = state.getRawParameterValue (parameterId (moduleId, "centre"));
-    feedbackValue = state.getRawParameterValue (parameterId (moduleId, "feedback"));
-    mixValue = state.getRawParameterValue (parameterId (moduleId, "mix"));
-}
+void PhaserModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void PhaserModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void PhaserModule::prepare (double sampleRate, int maximumBlockSize)
 {
@@ -42,11 +40,11 @@ void PhaserModule::reset()
 
 void PhaserModule::applySettings() noexcept
 {
-    phaser.setRate (rateValue != nullptr ? rateValue->load() : 0.5f);
-    phaser.setDepth (depthValue != nullptr ? depthValue->load() * 0.01f : 0.7f);
-    phaser.setCentreFrequency (centreValue != nullptr ? centreValue->load() : 800.0f);
-    phaser.setFeedback (feedbackFor (feedbackValue != nullptr ? feedbackValue->load() : 30.0f));
-    phaser.setMix (mixValue != nullptr ? mixValue->load() * 0.01f : 0.5f);
+    phaser.setRate (parameters.get (rate));
+    phaser.setDepth (parameters.get (depth) * 0.01f);
+    phaser.setCentreFrequency (parameters.get (centre));
+    phaser.setFeedback (feedbackFor (parameters.get (feedback)));
+    phaser.setMix (parameters.get (mix) * 0.01f);
 }
 
 void PhaserModule::process (juce::dsp::AudioBlock<float> block) noexcept
@@ -61,8 +59,8 @@ plugins::ui::PanelDescription PhaserModule::describe()
     panel.title = info.name;
     plugins::ui::Section section;
     section.title = juce::translate ("Phaser");
-    for (const auto* name : { "rate", "depth", "centre", "feedback", "mix" })
-        section.controls.push_back (plugins::ui::knob (parameterId (moduleId, name)));
+    for (const auto& spec : parameters.getSpecs())
+        section.controls.push_back (plugins::ui::knob (parameterId (moduleId, spec.name)));
     panel.sections.push_back (std::move (section));
     return panel;
 }

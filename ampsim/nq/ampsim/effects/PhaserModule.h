@@ -1,8 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
-
-#include <atomic>
+#include "nq/ampsim/ParameterTable.h"
 
 namespace nq::ampsim
 {
@@ -25,16 +24,22 @@ public:
     static float feedbackFor (float percent) noexcept { return percent * 0.01f; }
 
 private:
+    /** Positions in the parameter table. */
+    enum Parameter : size_t
+    {
+        rate,
+        depth,
+        centre,
+        feedback,
+        mix
+    };
+
     /** Hands the controls to the processor; prepare does it too, so its smoothing starts at them. */
     void applySettings() noexcept;
 
     juce::String moduleId;
     ModuleInfo info;
-    std::atomic<float>* rateValue = nullptr;
-    std::atomic<float>* depthValue = nullptr;
-    std::atomic<float>* centreValue = nullptr;
-    std::atomic<float>* feedbackValue = nullptr;
-    std::atomic<float>* mixValue = nullptr;
+    ParameterTable parameters;
     juce::dsp::Phaser<float> phaser;
 };
 } // namespace nq::ampsim

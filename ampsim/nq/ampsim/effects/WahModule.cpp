@@ -5,10 +5,23 @@
 
 namespace nq::ampsim
 {
+namespace
+{
+std::vector<ParameterSpec> wahParameters()
+{
+    using P = ParameterSpec;
+    return { P::number ("pedal", juce::translate ("Pedal"), { 0.0f, 1.0f, 0.01f }, 0.5f, {}),
+             P::number ("resonance", juce::translate ("Resonance"), { 0.0f, 10.0f, 0.1f }, 6.0f, {}),
+             P::toggle ("auto", juce::translate ("Auto-wah"), false),
+             P::number ("sensitivity", juce::translate ("Sensitivity"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}) };
+}
+} // namespace
+
 WahModule::WahModule (int index)
     : moduleId (index <= 0 ? juce::String ("wah") : "wah" + juce::String (index + 1)),
       info (ModuleInfo::forCopy ("wah", index, "Wah", "Resonant band-pass with pedal or envelope (auto-wah)",
-                                 ModuleInfo::Type::effect, false))
+                                 ModuleInfo::Type::effect, false)),
+      parameters (moduleId, wahParameters())
 {
 }
 
@@ -17,23 +30,8 @@ double WahModule::centreFor (double sweep) noexcept
     return 400.0 * std::pow (5.5, sweep);
 }
 
-void WahModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    layout.add (floatParameter (moduleId, "pedal", juce::translate ("Pedal"), { 0.0f, 1.0f, 0.01f }, 0.5f, {}));
-    layout.add (floatParameter (moduleId, "resonance", juce::translate ("Resonance"), { 0.0f, 10.0f, 0.1f }, 6.0f, {}));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { parameterId (moduleId, "auto"), 1 },
-                                                            juce::translate ("Auto-wah"), false));
-    layout.add (floatParameter (moduleId, "sensitivity", juce::translate ("Sensitivity"), { 0.0f, 10.0f, 0.1f }, 5.0f,
-                                {}));
-}
-
-void WahModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    pedalValue = state.getRawParameterValue (parameterId (moduleId, "pedal"));
-    resonanceValue = state.getRawParameterValue (parameterId (moduleId, "resonance"));
-    autoValue = state.getRawParameterValue (parameterId (moduleId, "auto"));
-    sensitivityValue = state.getRawParameterValue (parameterId (moduleId, "sensitivity"));
-}
+void WahModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void WahModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void WahModule::prepare (double sampleRate, int)
 {
@@ -57,10 +55,10 @@ void WahModule::process (juce::dsp::AudioBlock<float> block) noexcept
     const size_t n = block.getNumChannels() > 0 ? block.getNumSamples() : 0;
     float* x = n > 0 ? block.getChannelPointer (0) : nullptr;
 
-    const bool autoWah = autoValue != nullptr && autoValue->load() > 0.5f;
-    const float gain = (sensitivityValue != nullptr ? sensitivityValue->load() : 5.0f) * 0.1f * 20.0f + 1.0f;
-    double sweep = pedalValue != nullptr ? pedalValue->load() : 0.5f;
-    if (autoWah)
+    const bool autoOn = parameters.isOn (autoWah);
+    const float gain = parameters.get (sensitivity) * 0.1f * 20.0f + 1.0f;
+    double sweep = parameters.get (pedal);
+    if (autoOn)
     {
         for (size_t i = 0; i < n; ++i)
             follower.processSample (std::abs (x[i]) * gain);
@@ -68,8 +66,8 @@ void WahModule::process (juce::dsp::AudioBlock<float> block) noexcept
     }
 
     const double centre = centreFor (sweep);
-    const float resonance = (resonanceValue != nullptr ? resonanceValue->load() : 5.0f) * 0.1f * 0.45f + 0.5f;
-    filter.setCutoff (centre, resonance);
+    const float q = parameters.get (resonance) * 0.1f * 0.45f + 0.5f;
+    filter.setCutoff (centre, q);
     centreHz.store (centre, std::memory_order_relaxed);
     for (size_t i = 0; i < n; ++i)
         x[i] = 2.0f * filter.processSample (x[i]);
@@ -81,8 +79,8 @@ plugins::ui::PanelDescription WahModule::describe()
     panel.title = info.name;
     plugins::ui::Section section;
     section.title = juce::translate ("Wah");
-    for (const auto* name : { "pedal", "resonance", "auto", "sensitivity" })
-        section.controls.push_back (plugins::ui::knob (parameterId (moduleId, name)));
+    for (size_t i = 0; i < parameters.getSpecs().size(); ++i)
+        section.controls.push_back (plugins::ui::knob (parameters.idOf (i)));
     panel.sections.push_back (std::move (section));
     return panel;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/ParameterTable.h"
 
 #include "nq/dsp/dynamics/EnvelopeFollower.h"
 #include "nq/dsp/filters/StateVariableFilter.h"
@@ -30,12 +31,18 @@ public:
     static double centreFor (double sweep) noexcept;
 
 private:
+    /** Positions in the parameter table. */
+    enum Parameter : size_t
+    {
+        pedal,
+        resonance,
+        autoWah,
+        sensitivity
+    };
+
     juce::String moduleId;
     ModuleInfo info;
-    std::atomic<float>* pedalValue = nullptr;
-    std::atomic<float>* resonanceValue = nullptr;
-    std::atomic<float>* autoValue = nullptr;
-    std::atomic<float>* sensitivityValue = nullptr;
+    ParameterTable parameters;
     dsp::filters::StateVariableFilter filter;
     dsp::dynamics::EnvelopeFollower follower;
     std::atomic<double> centreHz { 400.0 };

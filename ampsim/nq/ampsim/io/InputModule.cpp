@@ -5,7 +5,17 @@
 
 namespace nq::ampsim
 {
-InputModule::InputModule()
+namespace
+{
+std::vector<ParameterSpec> inputParameters()
+{
+    using P = ParameterSpec;
+    return { P::number ("gain", juce::translate ("Input"), { -24.0f, 24.0f, 0.1f }, 0.0f, "dB"),
+             P::toggle ("mute", juce::translate ("Mute (tuning)"), false) };
+}
+} // namespace
+
+InputModule::InputModule() : parameters ("input", inputParameters())
 {
     info.id = "input";
     info.name = juce::translate ("Input");
@@ -13,18 +23,8 @@ InputModule::InputModule()
     info.type = ModuleInfo::Type::input;
 }
 
-void InputModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    layout.add (floatParameter (info.id, "gain", juce::translate ("Input"), { -24.0f, 24.0f, 0.1f }, 0.0f, "dB"));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "input.mute", 1 },
-                                                            juce::translate ("Mute (tuning)"), false));
-}
-
-void InputModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    gainValue = state.getRawParameterValue ("input.gain");
-    muteValue = state.getRawParameterValue ("input.mute");
-}
+void InputModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void InputModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void InputModule::prepare (double sampleRate, int)
 {
@@ -51,7 +51,7 @@ void InputModule::process (juce::dsp::AudioBlock<float> block) noexcept
         return;
     }
 
-    const float gain = gainFromDb (gainValue);
+    const float level = dsp::decibelsToGain (parameters.get (gain));
     float* x = block.getChannelPointer (0);
     float peak = 0.0f;
     // A local filter: the stores to x could otherwise alias its state, which would then go
@@ -59,7 +59,7 @@ void InputModule::process (juce::dsp::AudioBlock<float> block) noexcept
     auto filter = highPass;
     for (size_t i = 0; i < n; ++i)
     {
-        x[i] = filter.processSample (gain * x[i]);
+        x[i] = filter.processSample (level * x[i]);
         peak = std::max (peak, std::abs (x[i]));
     }
     highPass = filter;
@@ -67,7 +67,7 @@ void InputModule::process (juce::dsp::AudioBlock<float> block) noexcept
     tuner.push (x, static_cast<int> (n));
 
     // Level and tuner keep following the guitar while the rig is muted for tuning.
-    if (muteValue != nullptr && muteValue->load (std::memory_order_relaxed) > 0.5f)
+    if (parameters.isOn (mute))
         block.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/ParameterTable.h"
 #include "nq/ampsim/io/Tuner.h"
 
 #include "nq/dsp/core/Decibels.h"
@@ -32,17 +33,17 @@ public:
     float getLevelDb() const noexcept { return levelDb.load (std::memory_order_relaxed); }
 
 private:
+    /** Positions in the parameter table. */
+    enum Parameter : size_t
+    {
+        gain,
+        mute
+    };
+
     ModuleInfo info;
-    std::atomic<float>* gainValue = nullptr;
-    std::atomic<float>* muteValue = nullptr;
+    ParameterTable parameters;
     dsp::filters::OnePole highPass;
     Tuner tuner;
     std::atomic<float> levelDb { -100.0f };
 };
-
-/** A gain parameter's linear value; a parameter that was not attached counts as 0 dB. */
-inline float gainFromDb (const std::atomic<float>* dB) noexcept
-{
-    return dB != nullptr ? dsp::decibelsToGain (dB->load (std::memory_order_relaxed)) : 1.0f;
-}
 } // namespace nq::ampsim

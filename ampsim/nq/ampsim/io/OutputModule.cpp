@@ -1,6 +1,6 @@
 #include "nq/ampsim/io/OutputModule.h"
 
-#include "nq/ampsim/io/InputModule.h"
+#include "nq/dsp/core/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,17 @@
 
 namespace nq::ampsim
 {
-OutputModule::OutputModule()
+namespace
+{
+std::vector<ParameterSpec> outputParameters()
+{
+    using P = ParameterSpec;
+    return { P::number ("gain", juce::translate ("Output"), { -36.0f, 12.0f, 0.1f }, -3.0f, "dB"),
+             P::toggle ("limiter", juce::translate ("Limiter"), true) };
+}
+} // namespace
+
+OutputModule::OutputModule() : parameters ("output", outputParameters())
 {
     info.id = "output";
     info.name = juce::translate ("Output");
@@ -16,18 +26,8 @@ OutputModule::OutputModule()
     info.type = ModuleInfo::Type::output;
 }
 
-void OutputModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    layout.add (floatParameter (info.id, "gain", juce::translate ("Output"), { -36.0f, 12.0f, 0.1f }, -3.0f, "dB"));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "output.limiter", 1 },
-                                                            juce::translate ("Limiter"), true));
-}
-
-void OutputModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    gainValue = state.getRawParameterValue ("output.gain");
-    limiterValue = state.getRawParameterValue ("output.limiter");
-}
+void OutputModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void OutputModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void OutputModule::prepare (double sampleRate, int)
 {
@@ -53,13 +53,13 @@ void OutputModule::process (juce::dsp::AudioBlock<float> block) noexcept
         return;
     }
 
-    block.multiplyBy (gainFromDb (gainValue));
+    block.multiplyBy (dsp::decibelsToGain (parameters.get (gain)));
     jassert (block.getNumChannels() >= 2);
     // A lone channel goes in as both sides of the pair; the limiter then writes the same value twice.
     float* left = block.getChannelPointer (0);
     float* right = block.getChannelPointer (std::min<size_t> (1, block.getNumChannels() - 1));
 
-    const bool limiting = limiterValue == nullptr || limiterValue->load (std::memory_order_relaxed) > 0.5f;
+    const bool limiting = parameters.isOn (limiterOn);
     limiter.setCeilingDb (limiting ? -0.3f : 60.0f);
     limiter.process (std::span<float> (left, n), std::span<float> (right, n));
     reductionDb.store (limiter.getCurrentGainReductionDb(), std::memory_order_relaxed);

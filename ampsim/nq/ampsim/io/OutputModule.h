@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/ParameterTable.h"
 
 #include "nq/dsp/dynamics/PeakWindowLimiter.h"
 
@@ -32,9 +33,15 @@ public:
     float getGainReductionDb() const noexcept { return reductionDb.load (std::memory_order_relaxed); }
 
 private:
+    /** Positions in the parameter table. */
+    enum Parameter : size_t
+    {
+        gain,
+        limiterOn
+    };
+
     ModuleInfo info;
-    std::atomic<float>* gainValue = nullptr;
-    std::atomic<float>* limiterValue = nullptr;
+    ParameterTable parameters;
     dsp::dynamics::PeakWindowLimiter limiter;
     std::atomic<float> levelDb { -100.0f };
     std::atomic<float> reductionDb { 0.0f };

@@ -9,39 +9,31 @@ namespace
 constexpr const char* inputLetters[] = { "a", "b" };
 constexpr const char* levelTip = "Level of this path. Two equal signals in the centre add up to +3 dB";
 constexpr const char* panTip = "Position in the stereo image: left, centre, right";
+
+std::vector<ParameterSpec> mixParameters (const juce::String& name)
+{
+    std::vector<ParameterSpec> specs;
+    for (const auto* letter : inputLetters)
+    {
+        const auto prefix = name + " " + juce::String (letter).toUpperCase() + " ";
+        const juce::String key (letter);
+        specs.push_back (ParameterSpec::number (key + "Level", prefix + juce::translate ("Level"), { -60.0f, 12.0f, 0.1f }, 0.0f, "dB"));
+        specs.push_back (ParameterSpec::number (key + "Pan", prefix + juce::translate ("Pan"), { -1.0f, 1.0f, 0.01f }, 0.0f, {}));
+        specs.push_back (ParameterSpec::toggle (key + "Mute", prefix + juce::translate ("Mute"), false));
+    }
+    return specs;
+}
 } // namespace
 
 MixModule::MixModule (int index)
     : info (ModuleInfo::forCopy ("mix", index, "Mixer", "Brings two paths together: level, pan and mute per input",
-                                 ModuleInfo::Type::routing, true))
+                                 ModuleInfo::Type::routing, true)),
+      parameters (info.id, mixParameters (info.name))
 {
 }
 
-void MixModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    for (const auto* letter : inputLetters)
-    {
-        const auto prefix = info.name + " " + juce::String (letter).toUpperCase() + " ";
-        const juce::String key (letter);
-        layout.add (floatParameter (info.id, key + "Level", prefix + juce::translate ("Level"), { -60.0f, 12.0f, 0.1f },
-                                    0.0f, "dB"));
-        layout.add (floatParameter (info.id, key + "Pan", prefix + juce::translate ("Pan"), { -1.0f, 1.0f, 0.01f }, 0.0f,
-                                    {}));
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { parameterId (info.id, key + "Mute"), 1 },
-                                                                prefix + juce::translate ("Mute"), false));
-    }
-}
-
-void MixModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    for (size_t i = 0; i < inputs.size(); ++i)
-    {
-        const juce::String key (inputLetters[i]);
-        inputs[i].level = state.getRawParameterValue (parameterId (info.id, key + "Level"));
-        inputs[i].pan = state.getRawParameterValue (parameterId (info.id, key + "Pan"));
-        inputs[i].mute = state.getRawParameterValue (parameterId (info.id, key + "Mute"));
-    }
-}
+void MixModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void MixModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void MixModule::prepare (double, int)
 {
@@ -62,10 +54,9 @@ void MixModule::mix (Source a, Source b, float* outLeft, float* outRight, int nu
     const Source sources[] = { a, b };
     for (size_t i = 0; i < inputs.size(); ++i)
     {
-        auto& input = inputs[i];
-        const float pan = input.pan != nullptr ? input.pan->load (std::memory_order_relaxed) : 0.0f;
-        input.ramp.begin (PanGains::make (pathGain (input.level, input.mute), pan, sources[i].right != nullptr),
-                          numSamples);
+        const size_t first = i * fieldCount;
+        const float gain = pathGain (parameters.get (first + levelField), parameters.isOn (first + muteField));
+        inputs[i].ramp.begin (PanGains::make (gain, parameters.get (first + panField), sources[i].right != nullptr), numSamples);
     }
 
     float accumulatedLeft[pieceSize];
@@ -109,12 +100,12 @@ plugins::ui::PanelDescription MixModule::describe()
     panel.title = info.name;
     for (size_t i = 0; i < inputs.size(); ++i)
     {
-        const juce::String key (inputLetters[i]);
+        const size_t first = i * fieldCount;
         plugins::ui::Section section;
         section.title = juce::translate (i == 0 ? "Input A" : "Input B");
-        section.controls.push_back (plugins::ui::knobWithTooltip (parameterId (info.id, key + "Level"), levelTip));
-        section.controls.push_back (plugins::ui::knobWithTooltip (parameterId (info.id, key + "Pan"), panTip));
-        section.controls.push_back (plugins::ui::knob (parameterId (info.id, key + "Mute")));
+        section.controls.push_back (plugins::ui::knobWithTooltip (parameters.idOf (first + levelField), levelTip));
+        section.controls.push_back (plugins::ui::knobWithTooltip (parameters.idOf (first + panField), panTip));
+        section.controls.push_back (plugins::ui::knob (parameters.idOf (first + muteField)));
         panel.sections.push_back (std::move (section));
     }
     return panel;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "nq/ampsim/ParameterTable.h"
 #include "nq/ampsim/mixing/PanGains.h"
 #include "nq/ampsim/routing/RoutingNodes.h"
 
 #include <array>
-#include <atomic>
 
 namespace nq::ampsim
 {
@@ -31,17 +31,24 @@ public:
     void mix (Source a, Source b, float* outLeft, float* outRight, int numSamples) noexcept override;
 
 private:
+    /** Each input's three parameters in the table, input A's first. */
+    enum Field : size_t
+    {
+        levelField,
+        panField,
+        muteField,
+        fieldCount
+    };
+
     struct Input
     {
-        std::atomic<float>* level = nullptr;
-        std::atomic<float>* pan = nullptr;
-        std::atomic<float>* mute = nullptr;
         PanRamp ramp;
     };
 
     static constexpr int pieceSize = 256; // the accumulators on the stack let outputs alias inputs
 
     ModuleInfo info;
+    ParameterTable parameters; // level, pan and mute of input A, then of input B
     std::array<Input, 2> inputs;
 };
 } // namespace nq::ampsim

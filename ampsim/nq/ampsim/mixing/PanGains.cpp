@@ -21,14 +21,11 @@ PanGains PanGains::make (float gain, float pan, bool stereo) noexcept
     return { gain * std::cos (thetaA), gain * std::sin (thetaA), gain * std::cos (thetaB), gain * std::sin (thetaB) };
 }
 
-float pathGain (const std::atomic<float>* levelDb, const std::atomic<float>* mute) noexcept
+float pathGain (float levelDb, bool muted) noexcept
 {
-    if (mute != nullptr && mute->load (std::memory_order_relaxed) > 0.5f)
+    if (muted)
         return 0.0f;
-    if (levelDb == nullptr)
-        return 1.0f;
-    const float level = levelDb->load (std::memory_order_relaxed);
-    return level <= -60.0f ? 0.0f : std::pow (10.0f, level / 20.0f);
+    return levelDb <= -60.0f ? 0.0f : std::pow (10.0f, levelDb / 20.0f);
 }
 
 void PanRamp::begin (const PanGains& target, int numSamples) noexcept

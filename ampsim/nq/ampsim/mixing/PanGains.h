@@ -1,7 +1,5 @@
 #pragma once
 
-#include <atomic>
-
 namespace nq::ampsim
 {
 /** The rig's pan law as four gains: left to left, left to right, right to left, right to right.
@@ -18,9 +16,8 @@ struct PanGains
     static PanGains make (float gain, float pan, bool stereo) noexcept;
 };
 
-/** The linear gain of a path: muted or at -60 dB and below it is silent; a parameter that was not
-    attached counts as 0 dB and not muted. */
-float pathGain (const std::atomic<float>* levelDb, const std::atomic<float>* mute = nullptr) noexcept;
+/** The linear gain of a path: muted or at -60 dB and below it is silent. */
+float pathGain (float levelDb, bool muted = false) noexcept;
 
 /** Moves four gains linearly over one block from the end of the previous block to this block's
     target, so that the block's last sample reaches the target. The first block after `rearm`

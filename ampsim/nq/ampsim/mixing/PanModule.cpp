@@ -2,24 +2,24 @@
 
 namespace nq::ampsim
 {
+namespace
+{
+std::vector<ParameterSpec> panParameters (const juce::String& name)
+{
+    using P = ParameterSpec;
+    return { P::number ("pan", name + " " + juce::translate ("Position"), { -1.0f, 1.0f, 0.01f }, 0.0f, {}),
+             P::number ("level", name + " " + juce::translate ("Level"), { -60.0f, 12.0f, 0.1f }, 0.0f, "dB") };
+}
+} // namespace
+
 PanModule::PanModule (int index)
-    : info (ModuleInfo::forCopy ("pan", index, "Pan", "Places a path in the stereo image", ModuleInfo::Type::routing, true))
+    : info (ModuleInfo::forCopy ("pan", index, "Pan", "Places a path in the stereo image", ModuleInfo::Type::routing, true)),
+      parameters (info.id, panParameters (info.name))
 {
 }
 
-void PanModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    layout.add (floatParameter (info.id, "pan", info.name + " " + juce::translate ("Position"), { -1.0f, 1.0f, 0.01f },
-                                0.0f, {}));
-    layout.add (floatParameter (info.id, "level", info.name + " " + juce::translate ("Level"), { -60.0f, 12.0f, 0.1f },
-                                0.0f, "dB"));
-}
-
-void PanModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    panValue = state.getRawParameterValue (parameterId (info.id, "pan"));
-    levelValue = state.getRawParameterValue (parameterId (info.id, "level"));
-}
+void PanModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void PanModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void PanModule::prepare (double, int)
 {
@@ -36,8 +36,7 @@ void PanModule::pan (float* left, float* right, bool stereo, int numSamples) noe
     if (numSamples < 1)
         return;
 
-    const float position = panValue != nullptr ? panValue->load (std::memory_order_relaxed) : 0.0f;
-    ramp.begin (PanGains::make (pathGain (levelValue), position, stereo), numSamples);
+    ramp.begin (PanGains::make (pathGain (parameters.get (level)), parameters.get (position), stereo), numSamples);
     for (int k = 0; k < numSamples; ++k)
     {
         const auto g = ramp.at (k);
@@ -54,9 +53,9 @@ plugins::ui::PanelDescription PanModule::describe()
     panel.title = info.name;
     plugins::ui::Section section;
     section.title = juce::translate ("Pan");
-    section.controls.push_back (plugins::ui::knobWithTooltip (parameterId (info.id, "pan"),
+    section.controls.push_back (plugins::ui::knobWithTooltip (parameters.idOf (position),
                                                               "Position in the stereo image: left, centre, right"));
-    section.controls.push_back (plugins::ui::knob (parameterId (info.id, "level")));
+    section.controls.push_back (plugins::ui::knob (parameters.idOf (level)));
     panel.sections.push_back (std::move (section));
     return panel;
 }

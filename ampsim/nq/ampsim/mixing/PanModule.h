@@ -1,9 +1,8 @@
 #pragma once
 
+#include "nq/ampsim/ParameterTable.h"
 #include "nq/ampsim/mixing/PanGains.h"
 #include "nq/ampsim/routing/RoutingNodes.h"
-
-#include <atomic>
 
 namespace nq::ampsim
 {
@@ -28,9 +27,15 @@ public:
     void pan (float* left, float* right, bool stereo, int numSamples) noexcept override;
 
 private:
+    /** Positions in the parameter table. */
+    enum Parameter : size_t
+    {
+        position,
+        level
+    };
+
     ModuleInfo info;
-    std::atomic<float>* panValue = nullptr;
-    std::atomic<float>* levelValue = nullptr;
+    ParameterTable parameters;
     PanRamp ramp;
 };
 } // namespace nq::ampsim

@@ -168,11 +168,7 @@ plugins::ui::PanelDescription CustomPedalModule::describe()
     plugins::ui::Control open;
     open.kind = plugins::ui::Control::button;
     open.text = juce::translate ("Effect Builder...");
-    open.onClick = [this]
-    {
-        if (onOpenBuilder)
-            onOpenBuilder();
-    };
+    open.parameterId = openBuilderControlId;
     controls.controls.push_back (open);
     panel.sections.push_back (std::move (controls));
     if (!unassigned.controls.empty())

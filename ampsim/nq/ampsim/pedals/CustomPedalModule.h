@@ -30,9 +30,6 @@ public:
     CustomPedalModule();
     ~CustomPedalModule() override;
 
-    /** Called by the panel's "Effect Builder..." button when set; message thread. */
-    std::function<void()> onOpenBuilder;
-
     const ModuleInfo& getInfo() const override { return info; }
     void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
     void attach (juce::AudioProcessorValueTreeState& state) override;

@@ -10,34 +10,28 @@ namespace nq::ampsim
 {
 namespace
 {
+std::vector<ParameterSpec> delayParameters()
+{
+    using P = ParameterSpec;
+    return { P::number ("time", juce::translate ("Time"), { 20.0f, 2000.0f, 1.0f, 0.5f }, 375.0f, "ms"),
+             P::number ("feedback", juce::translate ("Feedback"), { 0.0f, 95.0f, 1.0f }, 35.0f, "%"),
+             P::choice ("mode", juce::translate ("Mode"), { juce::translate ("Digital"), juce::translate ("Analog") }, 0),
+             P::toggle ("pingPong", juce::translate ("Ping-pong"), false) };
+}
+
 constexpr float wetGain = 0.5f; // the first echo sits 6 dB under the dry signal
 constexpr size_t pieceSize = 512;
 } // namespace
 
 DelayModule::DelayModule (int index)
     : info (ModuleInfo::forCopy ("delay", index, "Delay", "Echo: time, feedback, voice and ping-pong",
-                                 ModuleInfo::Type::effect, true))
+                                 ModuleInfo::Type::effect, true)),
+      parameters (info.id, delayParameters())
 {
 }
 
-void DelayModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    layout.add (floatParameter (info.id, "time", juce::translate ("Time"), { 20.0f, 2000.0f, 1.0f, 0.5f }, 375.0f, "ms"));
-    layout.add (floatParameter (info.id, "feedback", juce::translate ("Feedback"), { 0.0f, 95.0f, 1.0f }, 35.0f, "%"));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { parameterId (info.id, "mode"), 1 }, juce::translate ("Mode"),
-        juce::StringArray { juce::translate ("Digital"), juce::translate ("Analog") }, 0));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { parameterId (info.id, "pingPong"), 1 },
-                                                            juce::translate ("Ping-pong"), false));
-}
-
-void DelayModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    timeValue = state.getRawParameterValue (parameterId (info.id, "time"));
-    feedbackValue = state.getRawParameterValue (parameterId (info.id, "feedback"));
-    modeValue = state.getRawParameterValue (parameterId (info.id, "mode"));
-    pingPongValue = state.getRawParameterValue (parameterId (info.id, "pingPong"));
-}
+void DelayModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void DelayModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 dsp::delay::StereoDelay::Settings DelayModule::settingsFor (float timeMs, float feedbackPercent, int mode,
                                                             bool pingPong) noexcept
@@ -71,10 +65,8 @@ void DelayModule::process (juce::dsp::AudioBlock<float> block) noexcept
     if (channels == 0 || wetLeft.empty())
         return;
 
-    const auto load = [] (const std::atomic<float>* value, float fallback)
-    { return value != nullptr ? value->load (std::memory_order_relaxed) : fallback; };
-    delay.setSettings (settingsFor (load (timeValue, 375.0f), load (feedbackValue, 35.0f),
-                                    load (modeValue, 0.0f) > 0.5f ? 1 : 0, load (pingPongValue, 0.0f) > 0.5f));
+    delay.setSettings (settingsFor (parameters.get (time), parameters.get (feedback), parameters.isOn (mode) ? 1 : 0,
+                                    parameters.isOn (pingPong)));
 
     float* left = block.getChannelPointer (0);
     float* right = channels > 1 ? block.getChannelPointer (1) : left;
@@ -99,9 +91,7 @@ void DelayModule::process (juce::dsp::AudioBlock<float> block) noexcept
 
 double DelayModule::getTailSeconds() const
 {
-    const auto load = [] (const std::atomic<float>* value, float fallback)
-    { return value != nullptr ? value->load (std::memory_order_relaxed) : fallback; };
-    const auto settings = settingsFor (load (timeValue, 375.0f), load (feedbackValue, 35.0f), 0, false);
+    const auto settings = settingsFor (parameters.get (time), parameters.get (feedback), 0, false);
     return plugins::DelayProcessor::tailSecondsFor (settings.feedback, settings.timeSeconds);
 }
 

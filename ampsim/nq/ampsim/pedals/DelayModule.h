@@ -1,11 +1,11 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/ParameterTable.h"
 #include "nq/ampsim/TailingModule.h"
 
 #include "nq/dsp/delay/StereoDelay.h"
 
-#include <atomic>
 #include <vector>
 
 namespace nq::ampsim
@@ -32,11 +32,17 @@ public:
     static dsp::delay::StereoDelay::Settings settingsFor (float timeMs, float feedbackPercent, int mode, bool pingPong) noexcept;
 
 private:
+    /** Positions in the parameter table. */
+    enum Parameter : size_t
+    {
+        time,
+        feedback,
+        mode,
+        pingPong
+    };
+
     ModuleInfo info;
-    std::atomic<float>* timeValue = nullptr;
-    std::atomic<float>* feedbackValue = nullptr;
-    std::atomic<float>* modeValue = nullptr;
-    std::atomic<float>* pingPongValue = nullptr;
+    ParameterTable parameters;
     dsp::delay::StereoDelay delay;
     std::vector<float> wetLeft, wetRight; // one piece of the block at a time
 };

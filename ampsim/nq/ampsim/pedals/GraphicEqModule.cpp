@@ -16,24 +16,24 @@ juce::String bandLabel (size_t band)
     const float hz = dsp::filters::GraphicEq::centreFrequency (GraphicEqModule::bandCount, band);
     return hz >= 1000.0f ? juce::String (juce::roundToInt (hz / 1000.0f)) + " kHz" : juce::String (juce::roundToInt (hz)) + " Hz";
 }
+
+std::vector<ParameterSpec> bandParameters()
+{
+    std::vector<ParameterSpec> specs;
+    for (size_t band = 0; band < GraphicEqModule::bandCount; ++band)
+        specs.push_back (ParameterSpec::number (bandName (band), bandLabel (band), { -12.0f, 12.0f, 0.1f }, 0.0f, "dB"));
+    return specs;
+}
 } // namespace
 
 GraphicEqModule::GraphicEqModule (int index)
-    : info (ModuleInfo::forCopy ("eq", index, "EQ", "Graphic equaliser: ten octave bands", ModuleInfo::Type::effect, true))
+    : info (ModuleInfo::forCopy ("eq", index, "EQ", "Graphic equaliser: ten octave bands", ModuleInfo::Type::effect, true)),
+      parameters (info.id, bandParameters())
 {
 }
 
-void GraphicEqModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    for (size_t band = 0; band < bandCount; ++band)
-        layout.add (floatParameter (info.id, bandName (band), bandLabel (band), { -12.0f, 12.0f, 0.1f }, 0.0f, "dB"));
-}
-
-void GraphicEqModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    for (size_t band = 0; band < bandCount; ++band)
-        bandValues[band] = state.getRawParameterValue (parameterId (info.id, bandName (band)));
-}
+void GraphicEqModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void GraphicEqModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 void GraphicEqModule::prepare (double sampleRate, int)
 {
@@ -51,8 +51,7 @@ void GraphicEqModule::process (juce::dsp::AudioBlock<float> block) noexcept
     if (channels == 0)
         return;
     for (size_t band = 0; band < bandCount; ++band)
-        if (bandValues[band] != nullptr)
-            eq.setGainDb (band, bandValues[band]->load (std::memory_order_relaxed));
+        eq.setGainDb (band, parameters.get (band));
 
     const auto n = block.getNumSamples();
     const std::span<float> left (block.getChannelPointer (0), n);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/ParameterTable.h"
 
 #include "nq/dsp/filters/GraphicEq.h"
 
 #include <array>
-#include <atomic>
 
 namespace nq::ampsim
 {
@@ -27,7 +27,7 @@ public:
 
 private:
     ModuleInfo info;
-    std::array<std::atomic<float>*, bandCount> bandValues {};
+    ParameterTable parameters; // the bands from the lowest up
     dsp::filters::GraphicEq eq;
 };
 } // namespace nq::ampsim

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/ParameterTable.h"
 
 #include "nq/dsp/dynamics/NoiseGate.h"
-
-#include <atomic>
 
 namespace nq::ampsim
 {
@@ -23,9 +22,15 @@ public:
     plugins::ui::PanelDescription describe() override;
 
 private:
+    /** Positions in the parameter table. */
+    enum Parameter : size_t
+    {
+        threshold,
+        release
+    };
+
     ModuleInfo info;
-    std::atomic<float>* thresholdValue = nullptr;
-    std::atomic<float>* releaseValue = nullptr;
+    ParameterTable parameters;
     dsp::dynamics::NoiseGate gate;
 };
 } // namespace nq::ampsim

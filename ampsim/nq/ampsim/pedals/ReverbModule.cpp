@@ -9,32 +9,27 @@ namespace nq::ampsim
 {
 namespace
 {
+std::vector<ParameterSpec> reverbParameters()
+{
+    using P = ParameterSpec;
+    return { P::choice ("mode", juce::translate ("Mode"), { juce::translate ("Classic"), juce::translate ("Room") }, 0),
+             P::number ("size", juce::translate ("Size"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}),
+             P::number ("damping", juce::translate ("Damping"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}),
+             P::number ("mix", juce::translate ("Mix"), { 0.0f, 100.0f, 1.0f }, 25.0f, "%") };
+}
+
 constexpr size_t wetPieceSize = 512;
 }
 
 ReverbModule::ReverbModule (int index)
     : info (ModuleInfo::forCopy ("reverb", index, "Reverb", "Reverb: classic or room, size, damping, mix",
-                                 ModuleInfo::Type::effect, true))
+                                 ModuleInfo::Type::effect, true)),
+      parameters (info.id, reverbParameters())
 {
 }
 
-void ReverbModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-{
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { parameterId (info.id, "mode"), 1 }, juce::translate ("Mode"),
-        juce::StringArray { juce::translate ("Classic"), juce::translate ("Room") }, 0));
-    layout.add (floatParameter (info.id, "size", juce::translate ("Size"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}));
-    layout.add (floatParameter (info.id, "damping", juce::translate ("Damping"), { 0.0f, 10.0f, 0.1f }, 5.0f, {}));
-    layout.add (floatParameter (info.id, "mix", juce::translate ("Mix"), { 0.0f, 100.0f, 1.0f }, 25.0f, "%"));
-}
-
-void ReverbModule::attach (juce::AudioProcessorValueTreeState& state)
-{
-    modeValue = state.getRawParameterValue (parameterId (info.id, "mode"));
-    sizeValue = state.getRawParameterValue (parameterId (info.id, "size"));
-    dampingValue = state.getRawParameterValue (parameterId (info.id, "damping"));
-    mixValue = state.getRawParameterValue (parameterId (info.id, "mix"));
-}
+void ReverbModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout) { parameters.addTo (layout); }
+void ReverbModule::attach (juce::AudioProcessorValueTreeState& state) { parameters.attach (state); }
 
 float ReverbModule::decaySecondsFor (float size) noexcept
 {
@@ -97,10 +92,8 @@ void ReverbModule::process (juce::dsp::AudioBlock<float> block) noexcept
     if (channels == 0 || wetLeft.empty())
         return;
 
-    const auto load = [] (const std::atomic<float>* value, float fallback)
-    { return value != nullptr ? value->load (std::memory_order_relaxed) : fallback; };
-    applySettings (load (modeValue, 0.0f) > 0.5f ? 1 : 0, load (sizeValue, 5.0f), load (dampingValue, 5.0f));
-    const float mix = std::clamp (load (mixValue, 25.0f) * 0.01f, 0.0f, 1.0f);
+    applySettings (parameters.isOn (mode) ? 1 : 0, parameters.get (size), parameters.get (damping));
+    const float wet = std::clamp (parameters.get (mix) * 0.01f, 0.0f, 1.0f);
 
     float* left = block.getChannelPointer (0);
     float* right = channels > 1 ? block.getChannelPointer (1) : left;
@@ -115,12 +108,12 @@ void ReverbModule::process (juce::dsp::AudioBlock<float> block) noexcept
         {
             if (channels > 1)
             {
-                left[start + i] = (1.0f - mix) * left[start + i] + mix * wetLeft[i];
-                right[start + i] = (1.0f - mix) * right[start + i] + mix * wetRight[i];
+                left[start + i] = (1.0f - wet) * left[start + i] + wet * wetLeft[i];
+                right[start + i] = (1.0f - wet) * right[start + i] + wet * wetRight[i];
             }
             else
             {
-                left[start + i] = (1.0f - mix) * left[start + i] + mix * 0.5f * (wetLeft[i] + wetRight[i]);
+                left[start + i] = (1.0f - wet) * left[start + i] + wet * 0.5f * (wetLeft[i] + wetRight[i]);
             }
         }
     }
@@ -128,9 +121,7 @@ void ReverbModule::process (juce::dsp::AudioBlock<float> block) noexcept
 
 double ReverbModule::getTailSeconds() const
 {
-    const auto load = [] (const std::atomic<float>* value, float fallback)
-    { return value != nullptr ? value->load (std::memory_order_relaxed) : fallback; };
-    return load (mixValue, 25.0f) > 0.0f ? (double)decaySecondsFor (load (sizeValue, 5.0f)) : 0.0;
+    return parameters.get (mix) > 0.0f ? (double)decaySecondsFor (parameters.get (size)) : 0.0;
 }
 
 plugins::ui::PanelDescription ReverbModule::describe()

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/ParameterTable.h"
 #include "nq/ampsim/TailingModule.h"
 
 #include "nq/dsp/reverb/FdnReverb.h"
 #include "nq/dsp/reverb/RoomReverb.h"
 
-#include <atomic>
 #include <vector>
 
 namespace nq::ampsim
@@ -35,13 +35,19 @@ public:
     static float dampingHzFor (float damping) noexcept;
 
 private:
+    /** Positions in the parameter table. */
+    enum Parameter : size_t
+    {
+        mode,
+        size,
+        damping,
+        mix
+    };
+
     void applySettings (int mode, float size, float damping) noexcept;
 
     ModuleInfo info;
-    std::atomic<float>* modeValue = nullptr;
-    std::atomic<float>* sizeValue = nullptr;
-    std::atomic<float>* dampingValue = nullptr;
-    std::atomic<float>* mixValue = nullptr;
+    ParameterTable parameters;
     dsp::reverb::FdnReverb classic;
     dsp::reverb::RoomReverb room;
     int playingMode = 0;

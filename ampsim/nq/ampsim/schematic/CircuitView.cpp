@@ -1,5 +1,5 @@
-// The circuit view: what it shows, how it follows the playing device, its undo and redo of whole
-// circuit snapshots, A/B compare, the status line, the 3D mode and the layout.
+// The circuit view: what it shows, how it follows the playing device, undo and redo, A/B compare,
+// part values and selection, the status line's texts and the layout of its areas.
 #include "nq/ampsim/schematic/CircuitView.h"
 
 #include "nq/ampsim/AmpSimProcessor.h"
@@ -7,12 +7,9 @@
 #include "nq/ampsim/amp/AmpModule.h"
 #include "nq/ampsim/builders/AmpCircuit.h"
 #include "nq/ampsim/chain/RigChain.h"
-#include "nq/ampsim/editor/RigIcons.h"
 #include "nq/ampsim/schematic/CircuitViewInspector.h"
 #include "nq/ampsim/schematic/CircuitViewPalette.h"
 #include "nq/ampsim/schematic/FunctionBlocks.h"
-#include "nq/ampsim/schematic/SchematicDrawing.h"
-#include "nq/ampsim/schematic/ViewIcons.h"
 #include "nq/ampsim/ui3d/CircuitPanel.h"
 #include "nq/ampsim/ui3d/ViewSettings.h"
 #include "nq/plugins/ui/Theme.h"
@@ -28,92 +25,29 @@ namespace
 {
 const char* const comparingText = "A/B: you hear the factory circuit. Your changes are kept.";
 
-juce::Path compareIcon()
-{
-    juce::Path p;
-    p.startNewSubPath (0.06f, 0.82f);
-    p.lineTo (0.22f, 0.22f);
-    p.lineTo (0.38f, 0.82f);
-    p.startNewSubPath (0.12f, 0.6f);
-    p.lineTo (0.32f, 0.6f);
-    p.startNewSubPath (0.5f, 0.1f);
-    p.lineTo (0.5f, 0.9f);
-    p.startNewSubPath (0.64f, 0.22f);
-    p.lineTo (0.64f, 0.82f);
-    p.startNewSubPath (0.64f, 0.22f);
-    p.quadraticTo (0.94f, 0.24f, 0.64f, 0.52f);
-    p.quadraticTo (0.98f, 0.66f, 0.64f, 0.82f);
-    return p;
-}
-
-juce::Path fitIcon()
-{
-    juce::Path p;
-    for (const auto& [x, y, dx, dy] : { std::tuple { 0.1f, 0.1f, 1.0f, 1.0f }, std::tuple { 0.9f, 0.1f, -1.0f, 1.0f },
-                                        std::tuple { 0.1f, 0.9f, 1.0f, -1.0f }, std::tuple { 0.9f, 0.9f, -1.0f, -1.0f } })
-    {
-        p.startNewSubPath (x + 0.24f * dx, y);
-        p.lineTo (x, y);
-        p.lineTo (x, y + 0.24f * dy);
-    }
-    return p;
-}
-
-juce::Path startFromZeroIcon()
-{
-    juce::Path p;
-    p.addRoundedRectangle (0.06f, 0.24f, 0.88f, 0.56f, 0.08f);
-    p.startNewSubPath (0.5f, 0.38f);
-    p.lineTo (0.5f, 0.66f);
-    p.startNewSubPath (0.36f, 0.52f);
-    p.lineTo (0.64f, 0.52f);
-    return p;
-}
-
 /** Both devices with a circuit (amplifier and circuit pedal) meter their activity. */
 bool overridesActivity (EditableCircuit* circuit) { return circuit != nullptr; }
 } // namespace
 
 CircuitView::CircuitView (AmpSimProcessor& p, const juce::String& id)
-    : compareButton (compareIcon(), juce::translate ("A/B: play the factory circuit to compare (your changes stay)"), true),
-      undoButton (rigicons::undo(), juce::translate ("Undo the last change to the circuit"), false),
-      redoButton (rigicons::redo(), juce::translate ("Redo"), false),
-      resetAllButton (resetIcon(), juce::translate ("Reset the whole circuit of this device to factory"), false),
-      saveButton (rigicons::save(), juce::translate ("Save the rig with this modified circuit as your own preset"), false),
-      fitButton (fitIcon(), juce::translate ("Show the whole circuit"), false),
-      zoomInButton (zoomIcon (true), juce::translate ("Zoom in (Ctrl + wheel)"), false),
-      zoomOutButton (zoomIcon (false), juce::translate ("Zoom out (Ctrl + wheel)"), false),
-      startFromZeroButton (startFromZeroIcon(), juce::translate ("Start from zero: an empty chassis with only input and speaker output (undo brings the amp back)"), false),
-      removeButton (rigicons::remove(), juce::translate ("Remove the selected block from the amp"), false),
-      filesButton (viewicons::folder(), juce::translate ("Amp files: open or save your own amp as a file (opens the board view)"), false),
-      processor (p),
+    : processor (p),
       moduleId (id),
       circuit (p.getEditableCircuit (id)),
+      ampBench (p, id),
+      toolBar (ampBench.amp() != nullptr),
       canvas (std::make_unique<SchematicCanvas>()),
       inspector (std::make_unique<Inspector>()),
-      bench ("nq.amp-circuit", circuit::catalog(), nullptr)
+      mode3d (*this, *canvas, toolBar.get3dButton(), toolBar.getVectorButton())
 {
     setWantsKeyboardFocus (true);
     addAndMakeVisible (*canvas);
     addAndMakeVisible (*inspector);
-    for (auto* b : { &compareButton, &undoButton, &redoButton, &resetAllButton, &saveButton, &fitButton, &zoomInButton, &zoomOutButton })
-        addAndMakeVisible (*b);
+    addAndMakeVisible (toolBar);
 
-    if (auto* amp = ampModule())
+    if (ampModule() != nullptr)
     {
         palette = std::make_unique<Palette>();
         addAndMakeVisible (*palette);
-        for (auto* b : { &startFromZeroButton, &removeButton, &filesButton })
-            addAndMakeVisible (*b);
-        filesButton.onClick = [this]
-        {
-            if (onOpenBoard)
-                onOpenBoard();
-        };
-        startFromZeroButton.onClick = [this]
-        { startFromZero(); };
-        removeButton.onClick = [this]
-        { removeSelected(); };
         wirePalette();
         canvas->onGapClicked = [this] (const juce::String& gap)
         { placeBlock (armedType, gap); };
@@ -125,72 +59,25 @@ CircuitView::CircuitView (AmpSimProcessor& p, const juce::String& id)
         { moveSection (section, gap); };
         canvas->onSectionDragEnded = [this]
         { disarm(); };
-        modelValue = readModelValue();
-        juce::ignoreUnused (amp);
-        if (processor.benchJson.isNotEmpty() && bench.loadJson (processor.benchJson))
-            unfinished = true;
+        ampBench.reopen();
     }
     if (overridesActivity (circuit))
         circuit->setCircuitActivityEnabled (true);
 
-    statusLine.setFont (juce::Font (12.0f));
-    statusLine.setColour (juce::Label::textColourId, theme::textSecondary);
-    statusLine.setMinimumHorizontalScale (0.8f);
-    addAndMakeVisible (statusLine);
-
-    compareButton.onClick = [this]
-    { setCompare (compareButton.getToggleState()); };
-    undoButton.onClick = [this]
-    { undo(); };
-    redoButton.onClick = [this]
-    { redo(); };
-    resetAllButton.onClick = [this]
-    { resetAll(); };
-    saveButton.onClick = [this]
-    {
-        if (onSavePreset)
-            onSavePreset();
-    };
-    fitButton.onClick = [this]
-    { canvas->zoomToFit(); };
-    zoomInButton.onClick = [this]
-    { canvas->zoomBy (1.25f); };
-    zoomOutButton.onClick = [this]
-    { canvas->zoomBy (0.8f); };
+    wireToolBar();
     wireCanvas();
-
-    button3d.setButtonText ("3D");
-    button3d.setIcon (rigicons::cube());
-    button3d.setTooltip (juce::translate ("Show the circuit as a 3D view into the open chassis (off: the drawn view). Building the amp works in the drawn view."));
-    button3d.setClickingTogglesState (true);
-    vectorButton.setButtonText ("Vector");
-    vectorButton.setIcon (rigicons::vector());
-    vectorButton.setTooltip (juce::translate ("Show the circuit as the drawn view (building the amp works here)"));
-    for (auto* b : { &button3d, &vectorButton })
-    {
-        b->setColour (juce::TextButton::buttonOnColourId, theme::accent.withAlpha (0.6f));
-        addAndMakeVisible (*b);
-    }
-    button3d.onClick = [this]
-    {
-        ui3d::ViewSettings::setCircuitEnabled (button3d.getToggleState());
-        set3dShown (button3d.getToggleState());
-    };
-    vectorButton.onClick = [this]
-    {
-        ui3d::ViewSettings::setCircuitEnabled (false);
-        set3dShown (false);
-    };
     wireInspector();
+    mode3d.onPartClicked = [this] (const juce::String& partId)
+    { selectComponent (partId); };
 
     if (circuit != nullptr)
-        compareButton.setToggleState (circuit->getCircuitCompare(), juce::dontSendNotification);
+        toolBar.get (CircuitToolBar::compare).setToggleState (circuit->getCircuitCompare(), juce::dontSendNotification);
     reload();
     inspector->show (canvas->getDescription(), {}, {});
     updateButtons();
     const bool can3d = canvas->getDescription().electrical && plugins::ui3d::SceneView::isAllowedByEnvironment();
-    button3d.setVisible (can3d);
-    vectorButton.setVisible (can3d);
+    toolBar.get3dButton().setVisible (can3d);
+    toolBar.getVectorButton().setVisible (can3d);
     set3dShown (ui3d::ViewSettings::isCircuitEnabled());
     startTimerHz (30);
 }
@@ -200,7 +87,54 @@ CircuitView::~CircuitView()
     stopTimer();
     if (overridesActivity (circuit))
         circuit->setCircuitActivityEnabled (false);
-    panel3d.reset();
+}
+
+void CircuitView::wireToolBar()
+{
+    using Tool = CircuitToolBar::Tool;
+    auto& compare = toolBar.get (Tool::compare);
+    compare.onClick = [this, &compare]
+    { setCompare (compare.getToggleState()); };
+    toolBar.get (Tool::undo).onClick = [this]
+    { undo(); };
+    toolBar.get (Tool::redo).onClick = [this]
+    { redo(); };
+    toolBar.get (Tool::resetAll).onClick = [this]
+    { resetAll(); };
+    toolBar.get (Tool::save).onClick = [this]
+    {
+        if (onSavePreset)
+            onSavePreset();
+    };
+    toolBar.get (Tool::fit).onClick = [this]
+    { canvas->zoomToFit(); };
+    toolBar.get (Tool::zoomIn).onClick = [this]
+    { canvas->zoomBy (1.25f); };
+    toolBar.get (Tool::zoomOut).onClick = [this]
+    { canvas->zoomBy (0.8f); };
+    if (palette != nullptr)
+    {
+        toolBar.get (Tool::files).onClick = [this]
+        {
+            if (onOpenBoard)
+                onOpenBoard();
+        };
+        toolBar.get (Tool::startFromZero).onClick = [this]
+        { startFromZero(); };
+        toolBar.get (Tool::remove).onClick = [this]
+        { removeSelected(); };
+    }
+    auto& button3d = toolBar.get3dButton();
+    button3d.onClick = [this, &button3d]
+    {
+        ui3d::ViewSettings::setCircuitEnabled (button3d.getToggleState());
+        set3dShown (button3d.getToggleState());
+    };
+    toolBar.getVectorButton().onClick = [this]
+    {
+        ui3d::ViewSettings::setCircuitEnabled (false);
+        set3dShown (false);
+    };
 }
 
 void CircuitView::wireCanvas()
@@ -214,8 +148,8 @@ void CircuitView::wireCanvas()
     {
         inspector->show (canvas->getDescription(), partId, sectionId);
         updateButtons();
-        if (panel3d != nullptr)
-            panel3d->setSelected (partId);
+        if (auto* panel = mode3d.getPanel())
+            panel->setSelected (partId);
         if (onSelectionChanged)
             onSelectionChanged();
     };
@@ -273,63 +207,22 @@ juce::String CircuitView::getSelectedComponentName() const
 
 juce::String CircuitView::getSelectedComponent() const { return canvas->selectedComponent; }
 juce::String CircuitView::getSelectedSection() const { return canvas->selectedSection; }
-juce::String CircuitView::getStatusText() const { return statusLine.getText(); }
+juce::String CircuitView::getStatusText() const { return toolBar.getStatusText(); }
 bool CircuitView::getCompare() const { return circuit != nullptr && circuit->getCircuitCompare(); }
 
 bool CircuitView::shows3d() const
 {
-    return panel3d != nullptr && panel3d->getView().isReady() && !panel3d->getView().hasFailed();
+    return mode3d.isOn();
 }
 
-AmpModule* CircuitView::ampModule() const
-{
-    auto* chain = processor.getChain();
-    return chain != nullptr ? dynamic_cast<AmpModule*> (chain->findModule (moduleId)) : nullptr;
-}
-
-juce::String CircuitView::modelParameterId() const
-{
-    // The shown amplifier's own parameter: "amp.model" for the first, "amp2.model" for the second.
-    auto* amp = ampModule();
-    return amp != nullptr ? amp->getModelParameterId() : AmpModule::modelParameterId();
-}
-
-float CircuitView::readModelValue() const
-{
-    auto* parameter = processor.getParameterState().getParameter (modelParameterId());
-    return parameter != nullptr ? parameter->getValue() : 0.0f;
-}
-
-void CircuitView::setModelValue (float value)
-{
-    if (auto* parameter = processor.getParameterState().getParameter (modelParameterId()))
-        parameter->setValueNotifyingHost (value);
-}
+AmpModule* CircuitView::ampModule() const { return ampBench.amp(); }
 
 // Showing the device
 
 schematic::Description CircuitView::currentDescription()
 {
-    if (unfinished)
-    {
-        const auto model = circuit::compileDraft (bench);
-        auto d = schematic::describe (model, 0, false);
-        d.title = bench.getName();
-        std::vector<schematic::Section> kept;
-        for (auto& s : d.sections)
-            if (circuit::nodeForSection (bench, s.id).isNotEmpty())
-                kept.push_back (std::move (s));
-        d.sections = std::move (kept);
-        const auto issues = circuit::validate (bench);
-        d.note = juce::translate ("Not playable yet. You still hear the last complete amp.") + (issues.empty() ? juce::String() : " " + issues.front().message);
-        for (auto& c : d.components)
-        {
-            c.value = c.factoryValue = c.get ? c.get (model) : 0.0;
-            c.editable = false;
-            c.note = juce::translate ("Finish the amp first: parts can be changed as soon as it plays.");
-        }
-        return d;
-    }
+    if (ampBench.isUnfinished())
+        return ampBench.describeDraft();
     if (circuit != nullptr)
         return circuit->describeCircuit();
     if (auto* chain = processor.getChain())
@@ -353,11 +246,7 @@ void CircuitView::reload()
     signature = text;
     canvas->setDescription (std::move (d));
     inspector->show (canvas->getDescription(), canvas->selectedComponent, canvas->selectedSection);
-    if (panel3d != nullptr)
-    {
-        panel3d->setDescription (canvas->getDescription());
-        panel3d->setSelected (canvas->selectedComponent);
-    }
+    mode3d.update();
     if (sections != shownSections)
     {
         shownSections = sections;
@@ -372,7 +261,7 @@ void CircuitView::refreshPalette()
         return;
     syncBench();
     for (auto& entry : palette->entries)
-        entry.fits = !circuit::allowedPositions (bench, entry.type).empty();
+        entry.fits = !circuit::allowedPositions (ampBench.document(), entry.type).empty();
     palette->armedType = armedType;
     palette->repaint();
 }
@@ -384,20 +273,11 @@ void CircuitView::timerCallback()
         circuit->applyCircuitNow();
         const auto activity = overridesActivity (circuit) ? circuit->readCircuitActivity() : CircuitActivity {};
         canvas->setActivity (activity);
-        if (panel3d != nullptr && panel3d->isShowing())
-            panel3d->setActivity (activity);
+        if (auto* panel = mode3d.getPanel(); panel != nullptr && panel->isShowing())
+            panel->setActivity (activity);
     }
-    if (unfinished && palette != nullptr)
-    {
-        const float now = readModelValue();
-        if (!(now == modelValue))
-        {
-            // Another model was picked: the unfinished bench no longer belongs to what plays.
-            unfinished = false;
-            processor.benchJson = {};
-            signature = {};
-        }
-    }
+    if (palette != nullptr && ampBench.dropIfModelMoved())
+        signature = {};
     if (++ticks % 6 == 0)
         reload();
     if (statusHold > 0 && --statusHold == 0)
@@ -412,11 +292,7 @@ CircuitView::Snapshot CircuitView::snapshot() const
     if (circuit != nullptr)
         s.edits = circuit->getCircuitEdits();
     if (palette != nullptr)
-    {
-        s.unfinished = unfinished;
-        s.circuitJson = unfinished ? bench.toJson() : processor.getAmpCircuit()->toJson();
-        s.modelValue = modelValue;
-    }
+        ampBench.fill (s);
     return s;
 }
 
@@ -424,18 +300,14 @@ void CircuitView::rememberForUndo()
 {
     if (circuit == nullptr)
         return;
-    auto s = snapshot();
-    if (undoList.empty() || !(undoList.back() == s))
-        undoList.push_back (std::move (s));
-    redoList.clear();
+    history.remember (snapshot());
 }
 
 void CircuitView::commit()
 {
     if (circuit == nullptr)
         return;
-    if (!undoList.empty() && undoList.back() == snapshot())
-        undoList.pop_back();
+    history.dropIfUnchanged (snapshot());
     processor.storeCircuitEdits();
     signature = {};
     reload();
@@ -444,41 +316,28 @@ void CircuitView::commit()
 
 void CircuitView::undo()
 {
-    if (circuit == nullptr || undoList.empty())
+    if (circuit == nullptr || !history.canUndo())
         return;
     disarm();
-    redoList.push_back (snapshot());
-    auto s = std::move (undoList.back());
-    undoList.pop_back();
-    restore (s);
+    if (const auto s = history.undo (snapshot()))
+        restore (*s);
 }
 
 void CircuitView::redo()
 {
-    if (circuit == nullptr || redoList.empty())
+    if (circuit == nullptr || !history.canRedo())
         return;
     disarm();
-    undoList.push_back (snapshot());
-    auto s = std::move (redoList.back());
-    redoList.pop_back();
-    restore (s);
+    if (const auto s = history.redo (snapshot()))
+        restore (*s);
 }
 
 void CircuitView::restore (const Snapshot& s)
 {
     if (circuit == nullptr)
         return;
-    if (auto* amp = ampModule(); amp != nullptr && palette != nullptr)
-    {
-        unfinished = s.unfinished;
-        processor.benchJson = s.unfinished ? s.circuitJson : juce::String();
-        if (s.unfinished)
-            (void)bench.loadJson (s.circuitJson);
-        setModelValue (s.modelValue);
-        modelValue = readModelValue();
-        if (!s.unfinished && amp->requestedModelIndex() == amp->getCustomModelIndex() && processor.getAmpCircuit()->toJson() != s.circuitJson && processor.getAmpCircuit()->loadJson (s.circuitJson))
-            (void)processor.applyAmpCircuit();
-    }
+    if (palette != nullptr)
+        ampBench.restore (s);
     circuit->setCircuitEdits (s.edits);
     circuit->applyCircuitNow();
     processor.storeCircuitEdits();
@@ -533,12 +392,11 @@ void CircuitView::resetAll()
 {
     if (circuit == nullptr)
         return;
-    if (unfinished)
+    if (ampBench.isUnfinished())
     {
         rememberForUndo();
         disarm();
-        unfinished = false;
-        processor.benchJson = {};
+        ampBench.discard();
         canvas->select ({}, {});
         commit();
         canvas->zoomToHeight();
@@ -563,8 +421,8 @@ void CircuitView::selectComponent (const juce::String& partId)
         canvas->select ({}, {});
     canvas->reveal (partId);
     inspector->show (getDescription(), canvas->selectedComponent, canvas->selectedSection);
-    if (panel3d != nullptr)
-        panel3d->setSelected (canvas->selectedComponent);
+    if (auto* panel = mode3d.getPanel())
+        panel->setSelected (canvas->selectedComponent);
     updateButtons();
     if (onSelectionChanged)
         onSelectionChanged();
@@ -600,7 +458,7 @@ void CircuitView::setCompare (bool compare)
         return;
     circuit->setCircuitCompare (compare);
     circuit->applyCircuitNow();
-    compareButton.setToggleState (compare, juce::dontSendNotification);
+    toolBar.get (CircuitToolBar::compare).setToggleState (compare, juce::dontSendNotification);
     if (compare)
     {
         showStatus (juce::translate (comparingText), false);
@@ -624,37 +482,32 @@ juce::String CircuitView::defaultStatus() const
 void CircuitView::showStatus (const juce::String& text, bool warning)
 {
     statusWarning = warning && text.isNotEmpty();
-    statusLine.setColour (juce::Label::textColourId, statusWarning ? theme::solo : theme::textSecondary);
-    if (text.isNotEmpty())
-    {
-        statusLine.setText (text, juce::dontSendNotification);
-        statusHold = 210;
-    }
-    else
-    {
-        statusLine.setText (defaultStatus(), juce::dontSendNotification);
-        statusHold = 0;
-    }
+    toolBar.setStatus (text.isNotEmpty() ? text : defaultStatus(), statusWarning);
+    statusHold = text.isNotEmpty() ? 210 : 0;
 }
 
 void CircuitView::updateButtons()
 {
     const bool edited = circuit != nullptr && circuit->hasCircuitEdits();
+    const bool unfinished = ampBench.isUnfinished();
     const bool comparing = getCompare();
+    auto& compareButton = toolBar.get (CircuitToolBar::compare);
+    auto& resetAllButton = toolBar.get (CircuitToolBar::resetAll);
     compareButton.setEnabled (edited || comparing);
     compareButton.setTooltip (edited || comparing ? juce::translate ("A/B: play the factory circuit to compare (your changes stay)")
                                                   : juce::translate ("A/B compare: change a part first"));
-    undoButton.setEnabled (!undoList.empty());
-    redoButton.setEnabled (!redoList.empty());
+    toolBar.get (CircuitToolBar::undo).setEnabled (history.canUndo());
+    toolBar.get (CircuitToolBar::redo).setEnabled (history.canRedo());
     resetAllButton.setEnabled (edited || unfinished);
     resetAllButton.setTooltip (unfinished ? juce::translate ("Discard the unfinished amp and go back to the amp that plays")
                                : edited   ? juce::translate ("Reset the whole circuit of this device to factory")
                                           : juce::translate ("Nothing changed: the circuit is as from the factory"));
-    saveButton.setEnabled (circuit != nullptr);
+    toolBar.get (CircuitToolBar::save).setEnabled (circuit != nullptr);
     if (palette != nullptr)
     {
         const auto& s = canvas->selectedSection;
         const bool removable = s.isNotEmpty() && s != "in" && s != "load" && !s.startsWith ("drv");
+        auto& removeButton = toolBar.get (CircuitToolBar::remove);
         removeButton.setEnabled (removable);
         removeButton.setTooltip (removable ? juce::translate ("Remove the selected block from the amp")
                                            : juce::translate ("Remove a block: click its board first"));
@@ -686,138 +539,28 @@ bool CircuitView::keyPressed (const juce::KeyPress& key)
 
 // 3D
 
-void CircuitView::set3dShown (bool show)
-{
-    if (show && getDescription().electrical)
-    {
-        const bool allowed = plugins::ui3d::SceneView::isAllowedByEnvironment();
-        button3d.setToggleState (allowed, juce::dontSendNotification);
-        vectorButton.setToggleState (!allowed, juce::dontSendNotification);
-        if (allowed)
-        {
-            if (panel3d == nullptr)
-            {
-                panel3d = std::make_unique<ui3d::CircuitPanel>();
-                panel3d->onPartClicked = [this] (const juce::String& id)
-                {
-                    if (id.isNotEmpty())
-                        selectComponent (id);
-                };
-                panel3d->onViewStateChanged = [weak = juce::Component::SafePointer<CircuitView> (this)]
-                {
-                    juce::MessageManager::callAsync ([weak]
-                                                     {
-                                                         auto* view = weak.getComponent();
-                                                         if (view == nullptr || view->panel3d == nullptr)
-                                                             return;
-                                                         auto& scene = view->panel3d->getView();
-                                                         if (scene.hasFailed())
-                                                             view->set3dShown (false);
-                                                         else if (scene.isReady())
-                                                             view->canvas->setVisible (false); });
-                };
-                addAndMakeVisible (*panel3d);
-                panel3d->setBounds (canvas->getBounds());
-                panel3d->toBack();
-                update3d();
-            }
-            return;
-        }
-    }
-    else
-    {
-        button3d.setToggleState (false, juce::dontSendNotification);
-        vectorButton.setToggleState (true, juce::dontSendNotification);
-    }
-    panel3d.reset();
-    canvas->setVisible (true);
-}
-
-void CircuitView::update3d()
-{
-    if (panel3d == nullptr)
-        return;
-    panel3d->setDescription (getDescription());
-    panel3d->setSelected (canvas->selectedComponent);
-}
+void CircuitView::set3dShown (bool show) { mode3d.setShown (show); }
+void CircuitView::update3d() { mode3d.update(); }
 
 // Bench ids
 
-juce::String CircuitView::toBench (const juce::String& id) const
-{
-    if (id.startsWith ("ch") && id.containsChar ('.'))
-        return "ch0" + id.fromFirstOccurrenceOf (".", true, false);
-    return id;
-}
-
-juce::String CircuitView::toShown (const juce::String& id) const
-{
-    if (!id.startsWith ("ch0."))
-        return id;
-    int n = 0;
-    if (auto* amp = ampModule(); amp != nullptr && !unfinished)
-        n = amp->requestedChannelIndex (amp->requestedModelIndex());
-    return "ch" + juce::String (n) + id.fromFirstOccurrenceOf (".", true, false);
-}
-
-void CircuitView::syncBench()
-{
-    auto* amp = ampModule();
-    if (amp == nullptr || unfinished)
-        return;
-    const int m = amp->requestedModelIndex();
-    circuit::buildFromModel (bench, amp->getPlayingModel (m), amp->requestedChannelIndex (m));
-}
+juce::String CircuitView::toBench (const juce::String& id) const { return AmpBench::toBench (id); }
+juce::String CircuitView::toShown (const juce::String& id) const { return ampBench.toShown (id); }
+void CircuitView::syncBench() { ampBench.sync(); }
 
 // Layout
 
 void CircuitView::resized()
 {
-    const int w = getWidth(), h = getHeight();
-    auto band = juce::Rectangle<int> (0, 0, w, std::min (h, 34));
-    auto row = juce::Rectangle<int> (8, 3, std::max (w - 16, 0), 28);
-    const auto left = [&row] (juce::Component& c, int width, int gapAfter)
-    {
-        c.setBounds (row.removeFromLeft (std::min (width, row.getWidth())));
-        row.removeFromLeft (std::min (gapAfter, row.getWidth()));
-    };
-    left (compareButton, 28, 10);
-    left (undoButton, 28, 2);
-    left (redoButton, 28, 10);
-    left (resetAllButton, 28, 2);
-    left (saveButton, 28, 2);
-    if (palette != nullptr)
-    {
-        row.removeFromLeft (std::min (8, row.getWidth()));
-        left (startFromZeroButton, 28, 2);
-        left (removeButton, 28, 2);
-        left (filesButton, 28, 0);
-    }
-    const auto right = [&row] (juce::Component& c, int width, int gapAfter)
-    {
-        c.setBounds (row.removeFromRight (std::min (width, row.getWidth())));
-        row.removeFromRight (std::min (gapAfter, row.getWidth()));
-    };
-    right (zoomInButton, 28, 2);
-    right (zoomOutButton, 28, 2);
-    right (fitButton, 28, 2);
-    row.removeFromRight (std::min (6, row.getWidth()));
-    for (auto* b : { &button3d, &vectorButton })
-        if (b->isVisible())
-        {
-            const auto r = row.removeFromRight (std::min (b->getIdealWidth (24), row.getWidth()));
-            b->setBounds (r.getX(), 5, r.getWidth(), 24);
-        }
-    statusLine.setBounds (row.reduced (std::min (8, row.getWidth() / 2), 0));
-
-    auto content = getLocalBounds().withTrimmedTop (band.getHeight());
+    auto content = getLocalBounds();
+    toolBar.setBounds (content.removeFromTop (std::min (getHeight(), CircuitToolBar::height)));
     if (palette != nullptr)
         palette->setBounds (content.removeFromLeft (std::min (content.getWidth(), 156)));
     inspector->setBounds (content.removeFromRight (std::min ({ content.getWidth(), 310, content.getWidth() / 2 })));
     const bool firstLayout = canvas->getWidth() == 0;
     canvas->setBounds (content);
-    if (panel3d != nullptr)
-        panel3d->setBounds (content);
+    if (auto* panel = mode3d.getPanel())
+        panel->setBounds (content);
     if (firstLayout)
         canvas->zoomToHeight();
 }
@@ -825,9 +568,5 @@ void CircuitView::resized()
 void CircuitView::paint (juce::Graphics& g)
 {
     g.fillAll (theme::backgroundBase);
-    g.setColour (theme::backgroundPanel);
-    g.fillRect (0, 0, getWidth(), std::min (getHeight(), 34));
-    g.setColour (theme::borderSubtle);
-    g.fillRect (0, 33, getWidth(), 1);
 }
 } // namespace nq::ampsim

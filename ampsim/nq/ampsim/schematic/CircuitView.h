@@ -1,11 +1,12 @@
 #pragma once
 
-#include "nq/ampsim/CircuitEdits.h"
+#include "nq/ampsim/schematic/AmpBench.h"
+#include "nq/ampsim/schematic/Circuit3dMode.h"
+#include "nq/ampsim/schematic/CircuitHistory.h"
+#include "nq/ampsim/schematic/CircuitToolBar.h"
 #include "nq/ampsim/schematic/Description.h"
 #include "nq/ampsim/schematic/SchematicCanvas.h"
 #include "nq/graph/GraphDocument.h"
-#include "nq/products/ui/IconButton.h"
-#include "nq/products/ui/IconTextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,15 +42,7 @@ public:
     class Palette;
 
     /** One restorable state of the device. */
-    struct Snapshot
-    {
-        CircuitEdits edits;
-        juce::String circuitJson; // amplifiers: the Amp Builder graph
-        bool unfinished = false;
-        float modelValue = 0.0f; // amplifiers: normalised value of the shown amp's model parameter
-
-        bool operator== (const Snapshot&) const = default;
-    };
+    using Snapshot = CircuitSnapshot;
 
     CircuitView (AmpSimProcessor& processor, const juce::String& moduleId);
     ~CircuitView() override;
@@ -68,18 +61,19 @@ public:
     juce::String getSelectedSection() const;
     juce::String getStatusText() const;
     bool isStatusWarning() const noexcept { return statusWarning; }
-    bool canUndo() const noexcept { return !undoList.empty(); }
-    bool canRedo() const noexcept { return !redoList.empty(); }
+    bool canUndo() const noexcept { return history.canUndo(); }
+    bool canRedo() const noexcept { return history.canRedo(); }
     bool getCompare() const;
     bool shows3d() const;
-    bool isUnfinished() const noexcept { return unfinished; }
+    bool isUnfinished() const noexcept { return ampBench.isUnfinished(); }
     AmpModule* ampModule() const;
     const juce::String& getModuleId() const noexcept { return moduleId; }
     SchematicCanvas& getCanvas() noexcept { return *canvas; }
+    CircuitToolBar& getToolBar() noexcept { return toolBar; }
     Inspector& getInspector() noexcept { return *inspector; }
     Palette* getPalette() noexcept { return palette.get(); }
-    ui3d::CircuitPanel* getPanel3d() noexcept { return panel3d.get(); }
-    const plugins::graph::GraphDocument& getBench() const noexcept { return bench; }
+    ui3d::CircuitPanel* getPanel3d() noexcept { return mode3d.getPanel(); }
+    const plugins::graph::GraphDocument& getBench() const noexcept { return ampBench.document(); }
 
     // Commands
     void reload();
@@ -128,46 +122,37 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    // The tool bar, in layout order.
-    plugins::ui::IconButton compareButton, undoButton, redoButton, resetAllButton, saveButton, fitButton,
-        zoomInButton, zoomOutButton, startFromZeroButton, removeButton, filesButton;
-    plugins::ui::IconTextButton button3d, vectorButton;
-
 private:
     void timerCallback() override;
     void wireCanvas();
     void wireInspector();
     void wirePalette();
+    void wireToolBar();
     void liveValue (double value);
     void showInspector();
-    juce::String modelParameterId() const;
-    float readModelValue() const;
-    void setModelValue (float value);
     void refreshPalette();
     juce::String defaultStatus() const;
 
     AmpSimProcessor& processor;
     juce::String moduleId;
     EditableCircuit* circuit = nullptr;
+    AmpBench ampBench;
+    CircuitToolBar toolBar;
     std::unique_ptr<SchematicCanvas> canvas;
-    std::unique_ptr<ui3d::CircuitPanel> panel3d;
     std::unique_ptr<Inspector> inspector;
     std::unique_ptr<Palette> palette;
-    plugins::graph::GraphDocument bench;
-    bool unfinished = false;
-    float modelValue = 0.0f;
     juce::String armedType;
     std::map<juce::String, int> placeGaps;
     juce::String movingSection;
     juce::String movingNode;
     std::map<juce::String, int> moveGaps;
     juce::String shownSections;
-    juce::Label statusLine;
     bool statusWarning = false;
     int statusHold = 0;
     int ticks = 0;
     juce::String signature;
-    std::vector<Snapshot> undoList, redoList;
+    CircuitHistory history;
+    Circuit3dMode mode3d; // last: its panel goes first, before the canvas it covers
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CircuitView)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CircuitView)

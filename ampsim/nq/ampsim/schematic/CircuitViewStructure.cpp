@@ -1,5 +1,5 @@
 // Structure editing of an amplifier in the circuit view: blocks armed and placed, sections moved and
-// removed, an empty chassis, all on the view's bench; a bench that validates plays as the custom amp.
+// removed, an empty chassis; the edits go to the amp bench, which plays a bench that validates.
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/EditableCircuit.h"
 #include "nq/ampsim/amp/AmpModule.h"
@@ -9,30 +9,10 @@
 
 namespace nq::ampsim
 {
-namespace
-{
-bool isAttachment (const juce::String& type) { return type == "cathode-follower" || type == "divider"; }
-} // namespace
-
 juce::StringArray CircuitView::gapsFor (const std::vector<plugins::graph::NodeInfo>& chain, const std::vector<int>& positions,
                                         std::map<juce::String, int>& gaps)
 {
-    gaps.clear();
-    juce::StringArray result;
-    for (const int p : positions)
-        for (int i = std::max (0, p); i < (int)chain.size(); ++i)
-        {
-            if (isAttachment (chain[(size_t)i].type))
-                continue;
-            const auto id = toShown (circuit::sectionFor (bench, chain[(size_t)i].id));
-            if (id.isNotEmpty())
-            {
-                gaps[id] = p;
-                result.addIfNotAlreadyThere (id);
-            }
-            break;
-        }
-    return result;
+    return ampBench.gapsFor (chain, positions, gaps);
 }
 
 juce::StringArray CircuitView::armBlock (const juce::String& type)
@@ -42,7 +22,7 @@ juce::StringArray CircuitView::armBlock (const juce::String& type)
     set3dShown (false);
     syncBench();
     armedType = type;
-    const auto gaps = gapsFor (circuit::chain (bench), circuit::allowedPositions (bench, type), placeGaps);
+    const auto gaps = gapsFor (circuit::chain (ampBench.document()), circuit::allowedPositions (ampBench.document(), type), placeGaps);
     canvas->setDropGaps (gaps);
     if (!gaps.isEmpty())
         showStatus (juce::translate ("Choose one of the marked places."), false);
@@ -71,8 +51,8 @@ bool CircuitView::placeBlock (const juce::String& type, const juce::String& gap)
         return false;
     }
     rememberForUndo();
-    const auto node = circuit::insertAt (bench, type, it->second);
-    const auto section = circuit::sectionFor (bench, node);
+    const auto node = circuit::insertAt (ampBench.document(), type, it->second);
+    const auto section = circuit::sectionFor (ampBench.document(), node);
     disarm();
     structureChanged();
     if (node.isEmpty())
@@ -101,11 +81,11 @@ juce::StringArray CircuitView::movesFor (const juce::String& sectionId)
         return {};
     syncBench();
     movingSection = sectionId;
-    movingNode = circuit::nodeForSection (bench, toBench (sectionId));
+    movingNode = circuit::nodeForSection (ampBench.document(), toBench (sectionId));
     moveGaps.clear();
     if (movingNode.isEmpty())
         return {};
-    auto chain = circuit::chain (bench);
+    auto chain = circuit::chain (ampBench.document());
     const auto it = std::find_if (chain.begin(), chain.end(), [this] (const auto& n)
                                   { return n.id == movingNode; });
     if (it == chain.end())
@@ -116,7 +96,7 @@ juce::StringArray CircuitView::movesFor (const juce::String& sectionId)
     if (stage && end != chain.end() && end->type == "cathode-follower")
         ++end;
     chain.erase (it, end);
-    return gapsFor (chain, circuit::allowedMoves (bench, movingNode), moveGaps);
+    return gapsFor (chain, circuit::allowedMoves (ampBench.document(), movingNode), moveGaps);
 }
 
 bool CircuitView::moveSection (const juce::String& sectionId, const juce::String& gap)
@@ -133,8 +113,8 @@ bool CircuitView::moveSection (const juce::String& sectionId, const juce::String
     }
     const auto node = movingNode;
     rememberForUndo();
-    const bool moved = circuit::moveTo (bench, node, it->second);
-    const auto section = circuit::sectionFor (bench, node);
+    const bool moved = circuit::moveTo (ampBench.document(), node, it->second);
+    const auto section = circuit::sectionFor (ampBench.document(), node);
     disarm();
     structureChanged();
     if (moved)
@@ -148,24 +128,24 @@ bool CircuitView::removeSection (const juce::String& sectionId)
         return false;
     disarm();
     syncBench();
-    const auto node = circuit::nodeForSection (bench, toBench (sectionId));
+    const auto node = circuit::nodeForSection (ampBench.document(), toBench (sectionId));
     std::vector<juce::String> dividers;
-    for (const auto& a : circuit::attachments (bench, node))
+    for (const auto& a : circuit::attachments (ampBench.document(), node))
         if (a.type == "divider")
             dividers.push_back (a.id);
     rememberForUndo();
     if (node.isNotEmpty())
     {
-        const auto kept = bench.toJson();
+        const auto kept = ampBench.document().toJson();
         for (const auto& d : dividers)
-            circuit::removeFromChain (bench, d);
-        if (circuit::removeFromChain (bench, node))
+            circuit::removeFromChain (ampBench.document(), d);
+        if (circuit::removeFromChain (ampBench.document(), node))
         {
             canvas->select ({}, {});
             structureChanged();
             return true;
         }
-        (void)bench.loadJson (kept); // the dividers come back too
+        (void)ampBench.document().loadJson (kept); // the dividers come back too
     }
     commit();
     showStatus (juce::translate ("This block has to stay: the rest of the amp would not work without it."), true);
@@ -178,8 +158,8 @@ void CircuitView::removeSelected()
         return;
     syncBench();
     const auto section = canvas->selectedSection;
-    const auto node = circuit::nodeForSection (bench, toBench (section));
-    const auto attached = circuit::attachments (bench, node);
+    const auto node = circuit::nodeForSection (ampBench.document(), toBench (section));
+    const auto attached = circuit::attachments (ampBench.document(), node);
     if (attached.empty())
     {
         removeSection (section);
@@ -190,7 +170,7 @@ void CircuitView::removeSelected()
     int id = 2;
     for (const auto& a : attached)
         menu.addItem (id++, juce::translate (a.type == "divider" ? "Remove only the voltage divider" : "Remove only the cathode follower"));
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&removeButton),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&toolBar.get (CircuitToolBar::remove)),
                         [weak = juce::Component::SafePointer<CircuitView> (this), section] (int result)
                         {
                             auto* view = weak.getComponent();
@@ -209,12 +189,12 @@ bool CircuitView::removeAttachment (const juce::String& sectionId, int index)
         return false;
     disarm();
     syncBench();
-    const auto node = circuit::nodeForSection (bench, toBench (sectionId));
-    const auto attached = circuit::attachments (bench, node);
+    const auto node = circuit::nodeForSection (ampBench.document(), toBench (sectionId));
+    const auto attached = circuit::attachments (ampBench.document(), node);
     if (index < 0 || index >= (int)attached.size())
         return false;
     rememberForUndo();
-    const bool removed = circuit::removeFromChain (bench, attached[(size_t)index].id);
+    const bool removed = circuit::removeFromChain (ampBench.document(), attached[(size_t)index].id);
     if (removed)
         structureChanged();
     else
@@ -231,53 +211,21 @@ void CircuitView::startFromZero()
         return;
     rememberForUndo();
     disarm();
-    unfinished = true;
-    circuit::buildEmpty (bench);
+    ampBench.startEmpty();
     canvas->select ({}, {});
     structureChanged();
 }
 
 void CircuitView::structureChanged()
 {
-    auto* amp = ampModule();
-    if (amp == nullptr || circuit == nullptr)
+    if (ampBench.amp() == nullptr || circuit == nullptr)
         return;
-    const int requested = amp->requestedModelIndex();
-    const int custom = amp->getCustomModelIndex();
-    bool plays = false;
-    if (circuit::validate (bench).empty())
-    {
-        if (requested == custom)
-            circuit->resetCircuit();
-        if (processor.getAmpCircuit()->loadJson (bench.toJson()))
-        {
-            // The processor selects the custom model on the first amplifier; a view on another one
-            // selects it there instead and leaves the first amplifier's choice as it was.
-            auto* firstModel = processor.getParameterState().getParameter (AmpModule::modelParameterId());
-            const float firstBefore = firstModel != nullptr ? firstModel->getValue() : 0.0f;
-            if (processor.applyAmpCircuit())
-            {
-                if (modelParameterId() != AmpModule::modelParameterId())
-                {
-                    if (auto* shown = processor.getParameterState().getParameter (modelParameterId()))
-                        shown->setValueNotifyingHost (shown->convertTo0to1 ((float)amp->getCustomModelIndex()));
-                    if (firstModel != nullptr)
-                        firstModel->setValueNotifyingHost (firstBefore);
-                }
-                circuit->resetCircuit();
-                circuit->applyCircuitNow();
-                plays = true;
-            }
-        }
-    }
-    unfinished = !plays;
-    modelValue = readModelValue();
-    processor.benchJson = unfinished ? bench.toJson() : juce::String();
+    const auto outcome = ampBench.apply (*circuit);
     commit();
     canvas->zoomToHeight();
-    if (plays)
-        showStatus (requested == custom ? juce::translate ("The amp is complete and plays.")
-                                        : juce::translate ("This is now your own amp with one channel (model Amp Builder). The factory amp is unchanged; undo takes you back to it."),
-                    false);
+    if (outcome == AmpBench::Outcome::plays)
+        showStatus (juce::translate ("The amp is complete and plays."), false);
+    else if (outcome == AmpBench::Outcome::becameCustom)
+        showStatus (juce::translate ("This is now your own amp with one channel (model Amp Builder). The factory amp is unchanged; undo takes you back to it."), false);
 }
 } // namespace nq::ampsim

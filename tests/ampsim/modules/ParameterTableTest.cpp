@@ -1,0 +1,110 @@
+#include "../cab/ModuleTestHost.h"
+
+#include "nq/ampsim/ModuleFactory.h"
+#include "nq/ampsim/ParameterTable.h"
+#include "nq/ampsim/routing/RoutingNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace nq::ampsim;
+using namespace nq::ampsim::test;
+
+namespace
+{
+constexpr int blockSize = 256;
+constexpr int blocks = 6;
+
+/** A guitar-like test signal through the module, stereo, block by block, as the plan runs it. */
+std::vector<float> render (Module& module)
+{
+    module.prepare (48000.0, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize * blocks);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const double t = i / 48000.0;
+        const auto x = (float)(0.4 * std::sin (2.0 * std::numbers::pi * 196.0 * t) + 0.2 * std::sin (2.0 * std::numbers::pi * 2900.0 * t));
+        buffer.setSample (0, i, x);
+        buffer.setSample (1, i, 0.7f * x);
+    }
+    for (int b = 0; b < blocks; ++b)
+    {
+        float* left = buffer.getWritePointer (0, b * blockSize);
+        float* right = buffer.getWritePointer (1, b * blockSize);
+        if (auto* mixer = dynamic_cast<routing::MixingModule*> (&module))
+            mixer->mix ({ left, right }, { right, nullptr }, left, right, blockSize);
+        else if (auto* panner = dynamic_cast<routing::PanningModule*> (&module))
+            panner->pan (left, right, true, blockSize);
+        else
+            module.process (juce::dsp::AudioBlock<float> (buffer).getSubBlock ((size_t)(b * blockSize), blockSize));
+    }
+    std::vector<float> out;
+    for (int c = 0; c < 2; ++c)
+        out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
+    return out;
+}
+} // namespace
+
+// A module the tree has not reached yet (or a parameter the tree lacks) plays the table's defaults:
+// the fallback and the default are one number, so a device never sounds different before attaching.
+TEST (ParameterTables, AModuleBeforeItsTreePlaysExactlyItsDefaults)
+{
+    for (const char* id : { "input", "output", "gate", "compressor", "wah", "chorus", "phaser", "eq", "delay", "reverb", "mix", "pan" })
+    {
+        auto loose = createModule (id);
+        ASSERT_NE (loose, nullptr) << id;
+        ModuleTestHost host { makeModules (createModule (id)) };
+        const auto unattached = render (*loose);
+        const auto attached = render (host.module<Module>());
+        ASSERT_EQ (unattached.size(), attached.size());
+        float worst = 0.0f, loudest = 0.0f;
+        for (size_t i = 0; i < attached.size(); ++i)
+        {
+            worst = std::max (worst, std::abs (unattached[i] - attached[i]));
+            loudest = std::max (loudest, std::abs (attached[i]));
+        }
+        EXPECT_GT (loudest, 0.01f) << id << " passes the signal";
+        EXPECT_LT (worst, 1.0e-4f) << id;
+    }
+}
+
+TEST (ParameterTables, AddAttachAndReadEveryEntryFromTheOneTable)
+{
+    ParameterTable table ("fx2", { ParameterSpec::number ("time", "Time", { 20.0f, 2000.0f, 1.0f }, 375.0f, "ms"),
+                                   ParameterSpec::choice ("mode", "Mode", { "Digital", "Analog" }, 1),
+                                   ParameterSpec::toggle ("pingPong", "Ping-pong", true) });
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ (table.get (i), table.getSpecs()[i].defaultValue) << "before attaching, entry " << i;
+    EXPECT_EQ (table.idOf (0), "fx2.time");
+
+    struct Host final : nq::test::BareProcessor<>
+    {
+        Host() : BareProcessor (BusesProperties()) {}
+        const juce::String getName() const override { return "fx"; }
+    } processor;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    table.addTo (layout);
+    juce::AudioProcessorValueTreeState state (processor, nullptr, "fx", std::move (layout));
+
+    // Each kind lands in the tree with its id, version hint, default and, for numbers, its unit.
+    auto* time = dynamic_cast<juce::AudioParameterFloat*> (state.getParameter ("fx2.time"));
+    auto* mode = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter ("fx2.mode"));
+    auto* pingPong = dynamic_cast<juce::AudioParameterBool*> (state.getParameter ("fx2.pingPong"));
+    ASSERT_TRUE (time != nullptr && mode != nullptr && pingPong != nullptr);
+    EXPECT_EQ (time->getVersionHint(), 1);
+    EXPECT_EQ (time->getLabel(), "ms");
+    EXPECT_FLOAT_EQ (time->get(), 375.0f);
+    EXPECT_EQ (mode->getIndex(), 1);
+    EXPECT_EQ (mode->choices.joinIntoString ("|"), "Digital|Analog");
+    EXPECT_TRUE (pingPong->get());
+
+    table.attach (state);
+    time->setValueNotifyingHost (time->convertTo0to1 (1200.0f));
+    mode->setValueNotifyingHost (0.0f);
+    pingPong->setValueNotifyingHost (0.0f);
+    EXPECT_FLOAT_EQ (table.get (0), 1200.0f);
+    EXPECT_FALSE (table.isOn (1));
+    EXPECT_FALSE (table.isOn (2));
+}
