@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/pedals/SimplePanel.h"
 
-#include "nq/plugins/effects/DelayProcessor.h"
+#include "nq/dsp/delay/EchoTail.h"
 
 #include <algorithm>
 
@@ -102,7 +102,7 @@ double DelayModule::getTailSeconds() const
     const auto load = [] (const std::atomic<float>* value, float fallback)
     { return value != nullptr ? value->load (std::memory_order_relaxed) : fallback; };
     const auto settings = settingsFor (load (timeValue, 375.0f), load (feedbackValue, 35.0f), 0, false);
-    return plugins::DelayProcessor::tailSecondsFor (settings.feedback, settings.timeSeconds);
+    return dsp::delay::echoTailSeconds (settings.feedback, settings.timeSeconds);
 }
 
 plugins::ui::PanelDescription DelayModule::describe()

@@ -4,6 +4,8 @@
 #include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
+#include "nq/dsp/delay/EchoTail.h"
+
 namespace nq::plugins
 {
 
@@ -68,7 +70,7 @@ void TubeDelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 double TubeDelayProcessor::getTailLengthSeconds() const
 {
     // Unlike the Delay, the time at 120 BPM stands in before the first block.
-    return DelayProcessor::tailSecondsFor (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (getDelaySeconds()));
+    return dsp::delay::echoTailSeconds (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (getDelaySeconds()));
 }
 
 ui::PanelDescription TubeDelayProcessor::describePanel()

@@ -3,6 +3,8 @@
 #include "nq/plugins/effects/DisplaySections.h"
 #include "nq/plugins/effects/ParameterBuilders.h"
 
+#include "nq/dsp/delay/EchoTail.h"
+
 #include <array>
 #include <cmath>
 
@@ -85,18 +87,6 @@ DelayProcessor::DelayProcessor()
 {
 }
 
-double DelayProcessor::tailSecondsFor (double feedback, double delaySeconds) noexcept
-{
-    if (feedback < 0.0)
-        return 2.0 * delaySeconds;
-
-    const auto limited = juce::jmin (feedback, 0.95);
-    if (limited > 0.001)
-        return (1.0 + std::log (0.001) / std::log (limited)) * delaySeconds;
-
-    return 2.0 * delaySeconds;
-}
-
 ui::Section DelayProcessor::timeSection (std::function<float()> delaySeconds)
 {
     auto status = ui::statusLine ([delaySeconds = std::move (delaySeconds)]
@@ -143,7 +133,7 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 double DelayProcessor::getTailLengthSeconds() const
 {
-    return tailSecondsFor (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (echoTime.lastBlockSeconds()));
+    return dsp::delay::echoTailSeconds (static_cast<double> (feedback->load()) * 0.01, static_cast<double> (echoTime.lastBlockSeconds()));
 }
 
 ui::PanelDescription DelayProcessor::describePanel()

@@ -27,8 +27,6 @@ public:
     /** Length of a note value in quarter notes; the index is limited to the table. */
     static double noteLengthInQuarters (int index) noexcept;
 
-    /** Time for the repeats to fall by 60 dB plus one period; feedback as a fraction, counted up to 0.95. */
-    static double tailSecondsFor (double feedback, double delaySeconds) noexcept;
     /** The "Time" section of an echo's panel: sync, note, time and the current time in whole milliseconds. */
     static ui::Section timeSection (std::function<float()> delaySeconds);
 
