@@ -7,7 +7,7 @@
 
 #include "nq/products/ui/IconTextButton.h"
 
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -5,8 +5,8 @@
 #include "nq/products/ui/AssetLibrary.h"
 #include "nq/products/ui/GearBrowser.h"
 #include "nq/products/ui/IconTextButton.h"
-#include "nq/ui3d/SceneInteraction.h"
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneInteraction.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
-#include "nq/ui3d/RendererGl.h"
+#include "nq/plugins/ui3d/RendererGl.h"
 
-#include "nq/ui3d/Shaders.h"
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Shaders.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "nq/ui3d/MeshData.h"
+#include "nq/plugins/ui3d/MeshData.h"
 
 #include <algorithm>
 #include <cstdio>

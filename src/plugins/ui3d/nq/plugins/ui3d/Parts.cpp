@@ -1,7 +1,7 @@
-#include "nq/ui3d/Parts.h"
+#include "nq/plugins/ui3d/Parts.h"
 
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nq/ui3d/Renderer.h"
-#include "nq/ui3d/SceneInteraction.h"
+#include "nq/plugins/ui3d/Renderer.h"
+#include "nq/plugins/ui3d/SceneInteraction.h"
 
 #include <juce_opengl/juce_opengl.h>
 

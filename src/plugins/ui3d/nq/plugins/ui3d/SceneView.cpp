@@ -1,6 +1,6 @@
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
-#include "nq/ui3d/GlxProbe.h"
+#include "nq/plugins/ui3d/GlxProbe.h"
 
 #include <cmath>
 #include <cstdlib>

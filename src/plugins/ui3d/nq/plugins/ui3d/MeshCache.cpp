@@ -1,4 +1,4 @@
-#include "nq/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshCache.h"
 
 #include <map>
 #include <mutex>

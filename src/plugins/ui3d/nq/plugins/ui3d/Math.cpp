@@ -1,4 +1,4 @@
-#include "nq/ui3d/Math.h"
+#include "nq/plugins/ui3d/Math.h"
 
 namespace nq::plugins::ui3d
 {

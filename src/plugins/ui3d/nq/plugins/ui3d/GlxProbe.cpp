@@ -1,5 +1,5 @@
 // Kept apart from everything else: <X11/Xlib.h> defines names that clash with JUCE's.
-#include "nq/ui3d/GlxProbe.h"
+#include "nq/plugins/ui3d/GlxProbe.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshCache.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "nq/ui3d/Materials.h"
+#include "nq/plugins/ui3d/Materials.h"
 
 namespace nq::plugins::ui3d::materials
 {

@@ -1,4 +1,4 @@
-#include "nq/ui3d/Shaders.h"
+#include "nq/plugins/ui3d/Shaders.h"
 
 namespace nq::plugins::ui3d::shaders
 {

@@ -1,4 +1,4 @@
-#include "nq/ui3d/RendererGl.h"
+#include "nq/plugins/ui3d/RendererGl.h"
 
 #include <algorithm>
 #include <cmath>

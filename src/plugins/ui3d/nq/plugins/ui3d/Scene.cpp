@@ -1,4 +1,4 @@
-#include "nq/ui3d/Scene.h"
+#include "nq/plugins/ui3d/Scene.h"
 
 namespace nq::plugins::ui3d
 {

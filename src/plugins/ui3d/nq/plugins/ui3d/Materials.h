@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ui3d/Scene.h"
+#include "nq/plugins/ui3d/Scene.h"
 
 /** The material presets of the kit; fields a preset does not name keep the Material defaults. */
 namespace nq::plugins::ui3d::materials
