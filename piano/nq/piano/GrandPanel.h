@@ -2,7 +2,7 @@
 
 #include "nq/piano/GrandScene.h"
 
-#include "nq/products/ui/IconTextButton.h"
+#include "nq/plugins/ui/IconTextButton.h"
 #include "nq/plugins/ui3d/SceneInteraction.h"
 #include "nq/plugins/ui3d/SceneView.h"
 

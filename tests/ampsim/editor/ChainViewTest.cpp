@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "nq/plugins/ui/Theme.h"
-#include "nq/products/ui/ChainView.h"
+#include "nq/plugins/ui/ChainView.h"
 
 #include "../../ui/UiSnapshots.h"
 #include "nq/test/WaitUntil.h"

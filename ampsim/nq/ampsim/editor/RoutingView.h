@@ -1,8 +1,8 @@
 #pragma once
 
-#include "nq/graph/GraphDocument.h"
-#include "nq/products/ui/IconButton.h"
-#include "nq/products/ui/IconTextButton.h"
+#include "nq/plugins/graph/GraphDocument.h"
+#include "nq/plugins/ui/IconButton.h"
+#include "nq/plugins/ui/IconTextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,9 +3,9 @@
 #include "nq/ampsim/CircuitEdits.h"
 #include "nq/ampsim/schematic/Description.h"
 #include "nq/ampsim/schematic/SchematicCanvas.h"
-#include "nq/graph/GraphDocument.h"
-#include "nq/products/ui/IconButton.h"
-#include "nq/products/ui/IconTextButton.h"
+#include "nq/plugins/graph/GraphDocument.h"
+#include "nq/plugins/ui/IconButton.h"
+#include "nq/plugins/ui/IconTextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

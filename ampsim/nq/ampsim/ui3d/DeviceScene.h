@@ -2,8 +2,8 @@
 
 #include "nq/ampsim/ui3d/AmpLook.h"
 
-#include "nq/products/ui/AssetLibrary.h"
-#include "nq/products/ui/FaceDescription.h"
+#include "nq/plugins/ui/AssetLibrary.h"
+#include "nq/plugins/ui/FaceDescription.h"
 #include "nq/plugins/ui3d/SceneInteraction.h"
 #include "nq/plugins/ui3d/Scene.h"
 

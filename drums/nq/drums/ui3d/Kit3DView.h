@@ -5,7 +5,7 @@
 #include "nq/drums/ui3d/KitBrowser.h"
 #include "nq/drums/ui3d/KitScene.h"
 
-#include "nq/products/ui/IconTextButton.h"
+#include "nq/plugins/ui/IconTextButton.h"
 
 #include "nq/plugins/ui3d/SceneView.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "nq/ampsim/ui3d/room/RoomScene.h"
-#include "nq/graph/GraphTypes.h"
-#include "nq/products/ui/AssetLibrary.h"
-#include "nq/products/ui/GearBrowser.h"
-#include "nq/products/ui/IconTextButton.h"
+#include "nq/plugins/graph/GraphTypes.h"
+#include "nq/plugins/ui/AssetLibrary.h"
+#include "nq/plugins/ui/GearBrowser.h"
+#include "nq/plugins/ui/IconTextButton.h"
 #include "nq/plugins/ui3d/SceneInteraction.h"
 #include "nq/plugins/ui3d/SceneView.h"
 
