@@ -1,6 +1,6 @@
 #include "nq/ampsim/amp/AmpControls.h"
 
-#include "nq/ampstages/filters/Taper.h"
+#include "nq/dsp/filters/Taper.h"
 
 namespace nq::ampsim
 {
