@@ -1,6 +1,6 @@
 # Fails when a product bundle carries code of the DAW's own: a built-in plug-in, its factory presets,
-# its catalogue or the SFZ player. A product shares only the foundation, the DSP library and the
-# parts it names, so none of these may reach it through a library it links.
+# its catalogue, its spectrum analyser or the SFZ player. A product shares only the foundation, the
+# DSP library and the parts it names, so none of these may reach it through a library it links.
 #
 #   cmake -D NM=<nm> -D BUNDLES=<a.so>|<b.so>|... -D WORK=<folder> -P BundleSymbols.cmake
 if(NOT NM OR NOT BUNDLES OR NOT WORK)
@@ -9,7 +9,7 @@ endif()
 
 # The class names of the built-ins end in Processor directly under nq::plugins; the product processors
 # live in their own namespaces.
-set(forbidden "nq::sfz::|nq::plugins::[A-Za-z]+Processor::|nq::plugins::PluginCatalog::|nq::plugins::midi::|nq::plugins::presets::builtInPresetsFor")
+set(forbidden "nq::sfz::|nq::plugins::[A-Za-z]+Processor::|nq::plugins::PluginCatalog::|nq::plugins::midi::|nq::plugins::analysis::|nq::plugins::presets::builtInPresetsFor")
 
 string(REPLACE "|" ";" bundles "${BUNDLES}")
 set(failed FALSE)
