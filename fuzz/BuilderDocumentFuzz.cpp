@@ -8,7 +8,7 @@
 #include "nq/ampsim/custompedal/PedalEngine.h"
 #include "nq/ampsim/pedals/CircuitBuilders.h"
 
-#include "nq/graph/GraphDocument.h"
+#include "nq/plugins/graph/GraphDocument.h"
 
 #include <array>
 

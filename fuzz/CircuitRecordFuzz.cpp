@@ -7,8 +7,8 @@
 #include "nq/ampsim/cab/CabRecords.h"
 #include "nq/ampsim/pedals/CircuitPedal.h"
 
-#include "nq/circuit/NetlistReader.h"
-#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/dsp/circuit/NetlistReader.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 
 #include <array>
 

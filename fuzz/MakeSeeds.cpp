@@ -12,7 +12,7 @@
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/drums/DrumsProcessor.h"
 #include "nq/engine/ExpressionMap.h"
-#include "nq/graph/GraphDocument.h"
+#include "nq/plugins/graph/GraphDocument.h"
 #include "nq/piano/PianoProcessor.h"
 #include "nq/plugins/i18n/SharedSettings.h"
 #include "nq/services/midi/DrumMapService.h"

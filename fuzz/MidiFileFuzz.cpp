@@ -2,7 +2,7 @@
 // file's tracks as note lists, its tempo and time signatures).
 #include "FuzzSupport.h"
 
-#include "nq/products/player/MidiSong.h"
+#include "nq/plugins/player/MidiSong.h"
 #include "nq/services/timeline/SignatureService.h"
 #include "nq/te/model/MidiList.h"
 

@@ -1,8 +1,8 @@
 // Cost of the amp stages per host sample: the oversampler round trip per factor and attenuation,
 // a triode stage on noise and on a tone, and the Classic power stage per output model, each at the inner rate it runs at.
 #include "nq/ampsim/power/LegacyPowerStage.h"
-#include "nq/ampstages/nonlinear/Oversampler.h"
-#include "nq/ampstages/nonlinear/TriodeStage.h"
+#include "nq/dsp/nonlinear/Oversampler.h"
+#include "nq/dsp/nonlinear/TriodeStage.h"
 
 #include <benchmark/benchmark.h>
 

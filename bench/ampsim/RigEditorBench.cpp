@@ -7,7 +7,7 @@
 #include "nq/ampsim/editor/AmpSimEditor.h"
 #include "nq/ampsim/editor/RecorderPanel.h"
 #include "nq/ampsim/editor/RoutingView.h"
-#include "nq/graph/GraphCanvas.h"
+#include "nq/plugins/graph/GraphCanvas.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Prints what the circuit simulator costs; judges nothing.
 
-#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 #include "nq/wave/circuit/OtaCascadeComponents.h"
 #include "nq/wave/circuit/OtaCascadeReference.h"
 

@@ -1,7 +1,7 @@
 // Nanoseconds per sample of each built-in effect, made through the catalogue as the engine makes it,
 // at 48 kHz in blocks of 64 and 512, with the worst block beside the average.
 #include "nq/plugins/PluginCatalog.h"
-#include "nq/plugins/effects/ExtraProcessors/ConvolutionReverbProcessor.h"
+#include "nq/plugins/effects/reverb/ConvolutionReverbProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -2,11 +2,11 @@
 // this machine's GL, the first frame's texture cost, surface and environment building, mesh
 // generator throughput and mesh-cache hits. Prints figures; judges nothing.
 #include "nq/test/XDisplaySupport.h"
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshGenerators.h"
-#include "nq/ui3d/Parts.h"
-#include "nq/ui3d/Renderer.h"
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Parts.h"
+#include "nq/plugins/ui3d/Renderer.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_opengl/juce_opengl.h>

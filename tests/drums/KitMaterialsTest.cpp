@@ -1,8 +1,8 @@
 #include "nq/drums/kit/Catalogs.h"
 #include "nq/drums/ui3d/KitMaterials.h"
 
-#include "nq/ui3d/MeshGenerators.h"
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SampleFixtures.h"
 
-#include "nq/products/player/MidiLibrary.h"
+#include "nq/plugins/player/MidiLibrary.h"
 
 #include <gtest/gtest.h>
 

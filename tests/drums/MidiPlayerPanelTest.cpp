@@ -1,6 +1,6 @@
 #include "SampleFixtures.h"
 
-#include "nq/products/ui/MidiPlayerPanel.h"
+#include "nq/plugins/ui/MidiPlayerPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "nq/products/player/MidiPlayer.h"
-#include "nq/products/player/MidiSong.h"
+#include "nq/plugins/player/MidiPlayer.h"
+#include "nq/plugins/player/MidiSong.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SampleFixtures.h"
 
-#include "nq/products/player/MidiSong.h"
+#include "nq/plugins/player/MidiSong.h"
 #include "nq/test/MidiBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "nq/drums/ui3d/StudioRoom.h"
 
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 #include <gtest/gtest.h>
 

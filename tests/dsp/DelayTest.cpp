@@ -1,3 +1,4 @@
+#include "nq/dsp/delay/EchoTail.h"
 #include "nq/dsp/delay/FractionalDelayLine.h"
 #include "nq/dsp/delay/StereoDelay.h"
 #include "nq/dsp/delay/TubeDelay.h"
@@ -433,4 +434,26 @@ TEST (TubeDelay, WithoutWowTheDelayIsConstantAndTheLoopStaysBounded)
     delay.setSettings (s);
     EXPECT_FLOAT_EQ (delay.getSettings().feedback, 1.1f);
     EXPECT_FLOAT_EQ (delay.getSettings().wowFlutter, 0.0f);
+}
+
+TEST (EchoTail, RepeatsHaveFallenBySixtyDecibelsOnePeriodBeforeTheTailEnds)
+{
+    struct Row
+    {
+        double feedback, counted;
+    };
+    // Feedback above the echoes' limit counts as the limit.
+    for (const auto row : { Row { 0.5, 0.5 }, Row { 0.9, 0.9 }, Row { 0.95, 0.95 }, Row { 1.5, 0.95 } })
+    {
+        const double period = 0.25;
+        const auto tail = nq::dsp::delay::echoTailSeconds (row.feedback, period);
+        const auto repeats = tail / period - 1.0;
+        EXPECT_NEAR (std::pow (row.counted, repeats), 0.001, 1.0e-9) << row.feedback;
+    }
+}
+
+TEST (EchoTail, WithoutFeedbackTheTailIsTwoPeriods)
+{
+    for (const auto feedback : { -1.0, 0.0, 0.0005 })
+        EXPECT_DOUBLE_EQ (nq::dsp::delay::echoTailSeconds (feedback, 0.3), 0.6) << feedback;
 }

@@ -1,8 +1,8 @@
 #include "nq/piano/board/BoardFile.h"
 #include "nq/piano/ui3d/GrandScene.h"
 
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "nq/piano/PianoProcessor.h"
-#include "nq/products/player/MidiSong.h"
+#include "nq/plugins/player/MidiSong.h"
 #include "nq/test/TemporaryHome.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Every built-in that makes sound renders the same samples on every offline run, the convolution
 // reverb with a response it loads in the background included.
 #include "nq/plugins/PluginCatalog.h"
-#include "nq/plugins/effects/ExtraProcessors/ConvolutionReverbProcessor.h"
+#include "nq/plugins/effects/reverb/ConvolutionReverbProcessor.h"
 #include "nq/test/OfflineAudio.h"
 #include "nq/test/ScratchFolder.h"
 

@@ -1,6 +1,6 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/ExtraProcessors/ChannelStripProcessor.h"
+#include "nq/plugins/effects/dynamics/ChannelStripProcessor.h"
 #include "nq/plugins/ui/ResponseCurves.h"
 #include "nq/test/OfflineAudio.h"
 

@@ -1,6 +1,6 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/ClipperProcessor.h"
+#include "nq/plugins/effects/dynamics/ClipperProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/CompressorProcessor.h"
-#include "nq/plugins/effects/TubeCompressorProcessor.h"
+#include "nq/plugins/effects/dynamics/CompressorProcessor.h"
+#include "nq/plugins/effects/dynamics/TubeCompressorProcessor.h"
 #include "nq/test/OfflineAudio.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/ExtraProcessors/ConvolutionReverbProcessor.h"
+#include "nq/plugins/effects/reverb/ConvolutionReverbProcessor.h"
 #include "nq/test/AllocationCounter.h"
 #include "nq/test/OfflineAudio.h"
 #include "nq/test/ScratchFolder.h"

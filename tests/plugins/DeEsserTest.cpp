@@ -1,6 +1,6 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/ToolProcessors/DeEsserProcessor.h"
+#include "nq/plugins/effects/dynamics/DeEsserProcessor.h"
 #include "nq/test/OfflineAudio.h"
 
 #include <gtest/gtest.h>

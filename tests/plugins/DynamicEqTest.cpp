@@ -1,6 +1,6 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/ExtraProcessors/DynamicEqProcessor.h"
+#include "nq/plugins/effects/filters/DynamicEqProcessor.h"
 #include "nq/test/OfflineAudio.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/dynamics/EqBandStrip.h"
-#include "nq/plugins/effects/dynamics/EqProcessor.h"
-#include "nq/plugins/effects/dynamics/EqView.h"
+#include "nq/plugins/effects/filters/EqBandStrip.h"
+#include "nq/plugins/effects/filters/EqProcessor.h"
+#include "nq/plugins/effects/filters/EqView.h"
 #include "nq/plugins/effects/dynamics/MultibandCompressorProcessor.h"
 #include "nq/plugins/effects/dynamics/MultibandView.h"
 #include "nq/plugins/ui/Knob.h"

@@ -1,6 +1,6 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/dynamics/EqProcessor.h"
+#include "nq/plugins/effects/filters/EqProcessor.h"
 #include "nq/plugins/i18n/FoundationTranslations.h"
 #include "nq/plugins/i18n/Translator.h"
 

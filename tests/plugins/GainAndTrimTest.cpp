@@ -1,7 +1,7 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/GainProcessor.h"
-#include "nq/plugins/effects/TrimProcessor.h"
+#include "nq/plugins/effects/tools/GainProcessor.h"
+#include "nq/plugins/effects/tools/TrimProcessor.h"
 
 #include <gtest/gtest.h>
 

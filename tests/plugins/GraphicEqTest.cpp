@@ -1,7 +1,7 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/GraphicEqProcessor.h"
-#include "nq/plugins/effects/GraphicEqView.h"
+#include "nq/plugins/effects/filters/GraphicEqProcessor.h"
+#include "nq/plugins/effects/filters/GraphicEqView.h"
 #include "nq/plugins/i18n/FoundationTranslations.h"
 #include "nq/plugins/i18n/Translator.h"
 

@@ -1,6 +1,6 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/ToolProcessors/MeterProcessor.h"
+#include "nq/plugins/effects/tools/MeterProcessor.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>

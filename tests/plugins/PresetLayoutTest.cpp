@@ -1,6 +1,6 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/GraphicEqProcessor.h"
+#include "nq/plugins/effects/filters/GraphicEqProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/DelayProcessor.h"
-#include "nq/plugins/effects/ExtraProcessors/ExpanderProcessor.h"
-#include "nq/plugins/effects/ExtraProcessors/RotaryProcessor.h"
-#include "nq/plugins/effects/ModulationProcessors/TremoloProcessor.h"
-#include "nq/plugins/effects/ReverbProcessor.h"
-#include "nq/plugins/effects/StereoEnhancerProcessor.h"
-#include "nq/plugins/effects/ToolProcessors/TunerProcessor.h"
-#include "nq/plugins/effects/TubeDelayProcessor.h"
+#include "nq/plugins/effects/delay/DelayProcessor.h"
+#include "nq/plugins/effects/dynamics/ExpanderProcessor.h"
+#include "nq/plugins/effects/modulation/RotaryProcessor.h"
+#include "nq/plugins/effects/modulation/TremoloProcessor.h"
+#include "nq/plugins/effects/reverb/ReverbProcessor.h"
+#include "nq/plugins/effects/tools/StereoEnhancerProcessor.h"
+#include "nq/plugins/effects/tools/TunerProcessor.h"
+#include "nq/plugins/effects/delay/TubeDelayProcessor.h"
 #include "nq/test/OfflineAudio.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "EffectTesting.h"
 
-#include "nq/plugins/effects/ToolProcessors/TunerView.h"
+#include "nq/plugins/effects/tools/TunerView.h"
 
 #include <gtest/gtest.h>
 

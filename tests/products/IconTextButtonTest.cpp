@@ -1,4 +1,4 @@
-#include "nq/products/ui/IconTextButton.h"
+#include "nq/plugins/ui/IconTextButton.h"
 
 #include <gtest/gtest.h>
 

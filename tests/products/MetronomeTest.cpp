@@ -1,6 +1,6 @@
 #include "nq/test/AllocationCounter.h"
 
-#include "nq/products/player/Metronome.h"
+#include "nq/plugins/player/Metronome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,7 +2,7 @@
 #include "TestProduct.h"
 #include "nq/test/ScratchFolder.h"
 
-#include "nq/products/ui/PresetBar.h"
+#include "nq/plugins/ui/PresetBar.h"
 #include "nq/plugins/ui/Theme.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "nq/products/presets/PresetOverlay.h"
+#include "nq/plugins/presets/PresetOverlay.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "nq/piano/ui/PianoEditor.h"
 #include "nq/piano/PianoProcessor.h"
 #include "nq/test/WaitUntil.h"
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 #include "nq/wave/WaveProcessor.h"
 #include "nq/wave/ui/WaveEditor.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/products/presets/PresetManager.h"
+#include "nq/plugins/presets/PresetManager.h"
 #include "nq/products/ProductProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

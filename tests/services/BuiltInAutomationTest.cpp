@@ -2,7 +2,7 @@
 
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/PluginCatalog.h"
-#include "nq/plugins/effects/ExtraProcessors/ConvolutionReverbProcessor.h"
+#include "nq/plugins/effects/reverb/ConvolutionReverbProcessor.h"
 #include "nq/plugins/instruments/SamplerProcessor.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/AutomatableParameter.h"

@@ -3,7 +3,7 @@
 #include "ServicesFixture.h"
 
 #include "nq/plugins/PluginCatalog.h"
-#include "nq/plugins/effects/ExtraProcessors/ConvolutionReverbProcessor.h"
+#include "nq/plugins/effects/reverb/ConvolutionReverbProcessor.h"
 #include "nq/services/export/ExportService.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"

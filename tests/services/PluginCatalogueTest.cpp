@@ -1,6 +1,6 @@
 #include "ServicesFixture.h"
 
-#include "nq/plugins/effects/TrimProcessor.h"
+#include "nq/plugins/effects/tools/TrimProcessor.h"
 #include "nq/services/plugins/PluginService.h"
 #include "nq/te/core/Engine.h"
 #include "nq/te/hosting/PluginManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ui3d/Math.h"
+#include "nq/plugins/ui3d/Math.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ui3d/Renderer.h"
+#include "nq/plugins/ui3d/Renderer.h"
 
 #include <juce_opengl/juce_opengl.h>
 

@@ -1,4 +1,4 @@
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 #include "Expectations.h"
 

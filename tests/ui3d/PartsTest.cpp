@@ -1,4 +1,4 @@
-#include "nq/ui3d/Parts.h"
+#include "nq/plugins/ui3d/Parts.h"
 
 #include "Expectations.h"
 

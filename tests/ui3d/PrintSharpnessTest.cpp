@@ -1,7 +1,7 @@
 #include "GlHost.h"
 
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshGenerators.h"
-#include "nq/ui3d/Scene.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Scene.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,5 +1,5 @@
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/Scene.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/Scene.h"
 
 #include "Expectations.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 #include <cstdlib>
 #include <optional>

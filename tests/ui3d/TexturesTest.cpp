@@ -1,4 +1,4 @@
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include "Expectations.h"
 

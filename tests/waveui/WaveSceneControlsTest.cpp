@@ -1,6 +1,6 @@
 #include "WaveSceneFixture.h"
 
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Textures.h"
 #include "nq/plugins/ui/Theme.h"
 #include "nq/wave/ui/WaveLookAndFeel.h"
 

@@ -3,7 +3,7 @@
 
 #include "nq/ampsim/BundledContent.h"
 
-#include "nq/products/presets/PresetOverlay.h"
+#include "nq/plugins/presets/PresetOverlay.h"
 
 namespace nq::ampsim
 {

@@ -7,9 +7,9 @@
 #include "nq/ampsim/rig/FiniteParameters.h"
 
 #include "nq/core/Error.h"
-#include "nq/graph/GraphDocument.h"
-#include "nq/products/player/Metronome.h"
-#include "nq/products/presets/PresetManager.h"
+#include "nq/plugins/graph/GraphDocument.h"
+#include "nq/plugins/player/Metronome.h"
+#include "nq/plugins/presets/PresetManager.h"
 #include "nq/products/ProductProcessor.h"
 
 #include <atomic>

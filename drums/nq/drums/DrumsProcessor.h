@@ -3,8 +3,8 @@
 #include "nq/drums/engine/DrumKit.h"
 #include "nq/drums/processor/SettingsReader.h"
 
-#include "nq/products/player/MidiPlayback.h"
-#include "nq/products/presets/PresetManager.h"
+#include "nq/plugins/player/MidiPlayback.h"
+#include "nq/plugins/presets/PresetManager.h"
 #include "nq/products/ProductProcessor.h"
 
 #include <array>

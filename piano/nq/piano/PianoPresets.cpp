@@ -1,6 +1,6 @@
 #include "nq/piano/PianoProcessor.h"
 
-#include "nq/products/presets/PresetOverlay.h"
+#include "nq/plugins/presets/PresetOverlay.h"
 
 #include <SostavoContent.h>
 

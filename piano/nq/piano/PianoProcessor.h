@@ -4,8 +4,8 @@
 #include "nq/piano/engine/OutputStage.h"
 #include "nq/piano/engine/PianoEngine.h"
 
-#include "nq/products/player/MidiPlayback.h"
-#include "nq/products/presets/PresetManager.h"
+#include "nq/plugins/player/MidiPlayback.h"
+#include "nq/plugins/presets/PresetManager.h"
 #include "nq/products/ProductProcessor.h"
 
 #include <array>

@@ -1,5 +1,5 @@
 #include "nq/ampsim/amp/AmpModel.h"
-#include "nq/ampstages/nonlinear/TubeSet.h"
+#include "nq/dsp/nonlinear/TubeSet.h"
 
 #include <gtest/gtest.h>
 

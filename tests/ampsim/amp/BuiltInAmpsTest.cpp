@@ -1,8 +1,8 @@
 #include "nq/ampsim/BundledContent.h"
 #include "nq/ampsim/amp/AmpModel.h"
-#include "nq/ampstages/filters/PassiveNetwork.h"
-#include "nq/ampstages/nonlinear/TriodeStage.h"
-#include "nq/ampstages/nonlinear/TubeSet.h"
+#include "nq/dsp/filters/PassiveNetwork.h"
+#include "nq/dsp/nonlinear/TriodeStage.h"
+#include "nq/dsp/nonlinear/TubeSet.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,5 +1,5 @@
-#include "nq/ampstages/nonlinear/CoupledPowerStage.h"
-#include "nq/ampstages/nonlinear/PowerTubeTransfer.h"
+#include "nq/dsp/nonlinear/CoupledPowerStage.h"
+#include "nq/dsp/nonlinear/PowerTubeTransfer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "nq/ampstages/nonlinear/CoupledPowerStage.h"
+#include "nq/dsp/nonlinear/CoupledPowerStage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "nq/test/AllocationCounter.h"
 #include "nq/ampsim/power/CoupledPowerBackend.h"
 #include "nq/ampsim/power/LegacyPowerStage.h"
-#include "nq/ampstages/filters/PassiveNetwork.h"
-#include "nq/ampstages/filters/ToneStack.h"
-#include "nq/ampstages/nonlinear/Oversampler.h"
-#include "nq/ampstages/nonlinear/TriodeStage.h"
+#include "nq/dsp/filters/PassiveNetwork.h"
+#include "nq/dsp/filters/ToneStack.h"
+#include "nq/dsp/nonlinear/Oversampler.h"
+#include "nq/dsp/nonlinear/TriodeStage.h"
 
 #include <gtest/gtest.h>
 

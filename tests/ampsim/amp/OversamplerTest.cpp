@@ -1,4 +1,4 @@
-#include "nq/ampstages/nonlinear/Oversampler.h"
+#include "nq/dsp/nonlinear/Oversampler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "nq/ampstages/filters/PassiveNetwork.h"
+#include "nq/dsp/filters/PassiveNetwork.h"
 
 #include <gtest/gtest.h>
 

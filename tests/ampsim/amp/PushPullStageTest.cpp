@@ -1,5 +1,5 @@
-#include "nq/ampstages/nonlinear/PushPullStage.h"
-#include "nq/ampstages/nonlinear/TubeSet.h"
+#include "nq/dsp/nonlinear/PushPullStage.h"
+#include "nq/dsp/nonlinear/TubeSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "nq/ampstages/delay/BucketBrigade.h"
-#include "nq/ampstages/filters/DividerNetwork.h"
-#include "nq/ampstages/nonlinear/DiodeClipper.h"
-#include "nq/ampstages/nonlinear/OpAmpStage.h"
+#include "nq/dsp/delay/BucketBrigade.h"
+#include "nq/dsp/filters/DividerNetwork.h"
+#include "nq/dsp/nonlinear/DiodeClipper.h"
+#include "nq/dsp/nonlinear/OpAmpStage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "nq/ampstages/filters/ToneStack.h"
+#include "nq/dsp/filters/ToneStack.h"
 
 #include <gtest/gtest.h>
 

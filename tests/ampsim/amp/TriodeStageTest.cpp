@@ -1,6 +1,6 @@
-#include "nq/ampstages/nonlinear/GridCurrentTable.h"
-#include "nq/ampstages/nonlinear/PhaseInverter.h"
-#include "nq/ampstages/nonlinear/TriodeStage.h"
+#include "nq/dsp/nonlinear/GridCurrentTable.h"
+#include "nq/dsp/nonlinear/PhaseInverter.h"
+#include "nq/dsp/nonlinear/TriodeStage.h"
 
 #include <gtest/gtest.h>
 

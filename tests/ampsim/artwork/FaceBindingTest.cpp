@@ -4,7 +4,7 @@
 #include "nq/ampsim/amp/AmpModule.h"
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/artwork/RigFaces.h"
-#include "nq/products/ui/DeviceFaceView.h"
+#include "nq/plugins/ui/DeviceFaceView.h"
 
 #include "nq/test/XDisplayAvailable.h"
 

@@ -1,4 +1,4 @@
-#include "nq/graph/NodeInspector.h"
+#include "nq/plugins/graph/NodeInspector.h"
 
 #include <gtest/gtest.h>
 

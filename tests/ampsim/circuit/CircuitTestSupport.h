@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 
 #include <cstdint>
 #include <initializer_list>

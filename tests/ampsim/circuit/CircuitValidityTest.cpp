@@ -1,6 +1,6 @@
 #include "CircuitTestSupport.h"
-#include "nq/circuit/DenseLu.h"
-#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/dsp/circuit/DenseLu.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 #include "nq/wave/circuit/OtaCascadeComponents.h"
 #include "nq/wave/circuit/OtaCascadeReference.h"
 

@@ -1,8 +1,8 @@
 // The transistors, FETs, op-amps, photocells and self-biased OTAs against hand figures.
 #include "CircuitTestSupport.h"
 
-#include "nq/circuit/DeviceEquations.h"
-#include "nq/circuit/NetlistReader.h"
+#include "nq/dsp/circuit/DeviceEquations.h"
+#include "nq/dsp/circuit/NetlistReader.h"
 
 #include <gtest/gtest.h>
 

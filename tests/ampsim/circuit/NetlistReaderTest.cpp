@@ -1,6 +1,6 @@
 #include "CircuitTestSupport.h"
 
-#include "nq/circuit/NetlistReader.h"
+#include "nq/dsp/circuit/NetlistReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 #include "nq/wave/circuit/OtaCascadeComponents.h"
 #include "nq/wave/circuit/OtaCascadeReference.h"
 

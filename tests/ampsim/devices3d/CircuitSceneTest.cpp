@@ -1,8 +1,8 @@
 #include "nq/ampsim/ui3d/CircuitScene.h"
 #include "nq/ampsim/ui3d/electronics/Electronics.h"
 
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include <gtest/gtest.h>
 

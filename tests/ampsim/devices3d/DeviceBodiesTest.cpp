@@ -3,8 +3,8 @@
 #include "nq/ampsim/BundledContent.h"
 #include "nq/ampsim/ui3d/AmpLook.h"
 
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include <set>
 

@@ -1,6 +1,6 @@
 #include "DeviceFixtures.h"
 
-#include "nq/ui3d/Parts.h"
+#include "nq/plugins/ui3d/Parts.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/ui3d/DevicePanel.h"
 
-#include "nq/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshCache.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "nq/ampsim/ui3d/StudioScene.h"
 #include "nq/ampsim/ui3d/StyleColour.h"
 
-#include "nq/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshCache.h"
 
 #include <cmath>
 

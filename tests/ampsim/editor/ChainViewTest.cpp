@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/editor/ChainRowModel.h"
 #include "nq/plugins/ui/Theme.h"
-#include "nq/products/ui/ChainView.h"
+#include "nq/plugins/ui/ChainView.h"
 
 #include "../../ui/UiSnapshots.h"
 #include "nq/test/WaitUntil.h"

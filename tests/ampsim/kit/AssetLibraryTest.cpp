@@ -1,4 +1,4 @@
-#include "nq/products/ui/AssetLibrary.h"
+#include "nq/plugins/ui/AssetLibrary.h"
 
 #include "nq/plugins/ui/Theme.h"
 

@@ -1,5 +1,5 @@
-#include "nq/products/ui/DeviceFaceParts.h"
-#include "nq/products/ui/DeviceFaceView.h"
+#include "nq/plugins/ui/DeviceFaceParts.h"
+#include "nq/plugins/ui/DeviceFaceView.h"
 
 #include "nq/plugins/InternalPlugin.h"
 #include "nq/plugins/ui/Theme.h"

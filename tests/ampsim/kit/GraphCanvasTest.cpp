@@ -1,4 +1,4 @@
-#include "nq/graph/GraphCanvas.h"
+#include "nq/plugins/graph/GraphCanvas.h"
 
 #include "nq/plugins/ui/Theme.h"
 

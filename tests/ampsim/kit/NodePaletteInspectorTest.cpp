@@ -1,5 +1,5 @@
-#include "nq/graph/NodeInspector.h"
-#include "nq/graph/NodePalette.h"
+#include "nq/plugins/graph/NodeInspector.h"
+#include "nq/plugins/graph/NodePalette.h"
 
 #include "../../ui/UiSnapshots.h"
 

@@ -5,7 +5,7 @@
 #include "PedalTestSupport.h"
 
 #include "nq/ampsim/pedals/CircuitPedalEngine.h"
-#include "nq/ampstages/delay/Compander.h"
+#include "nq/dsp/delay/Compander.h"
 
 #include <gtest/gtest.h>
 

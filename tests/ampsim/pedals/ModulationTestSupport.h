@@ -2,7 +2,7 @@
 
 #include "PedalTestSupport.h"
 
-#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 
 #include <algorithm>
 #include <cmath>

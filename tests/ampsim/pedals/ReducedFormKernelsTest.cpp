@@ -2,9 +2,9 @@
 // baseline ones give, to the bit, on every record's netlist: open port voltages, states and output.
 #include "PedalTestSupport.h"
 
-#include "nq/circuit/CircuitStamps.h"
-#include "nq/circuit/DenseLu.h"
-#include "nq/circuit/ReducedForm.h"
+#include "nq/dsp/circuit/CircuitStamps.h"
+#include "nq/dsp/circuit/DenseLu.h"
+#include "nq/dsp/circuit/ReducedForm.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // circuits, so they are not compared.)
 #include "PedalTestSupport.h"
 
-#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "PedalTestSupport.h"
 
 #include "nq/ampsim/pedals/CircuitPedalEngine.h"
-#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 
 #include <gtest/gtest.h>
 

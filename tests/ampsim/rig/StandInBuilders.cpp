@@ -3,7 +3,7 @@
 // its description, so a test can tell which circuit an amplifier holds.
 #include "RigProcessorSupport.h"
 
-#include "nq/graph/GraphDocument.h"
+#include "nq/plugins/graph/GraphDocument.h"
 
 namespace nq::ampsim::test
 {

@@ -1,8 +1,8 @@
 #include "RoomTestSupport.h"
 
 #include "nq/ampsim/ui3d/room/RoomGag.h"
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 namespace roomgagtest
 {

@@ -1,7 +1,7 @@
 #include "RoomTestSupport.h"
 
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 namespace roomscenetest
 {

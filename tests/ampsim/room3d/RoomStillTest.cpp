@@ -2,7 +2,7 @@
 
 #include "nq/test/WaitUntil.h"
 #include "nq/test/XDisplaySupport.h"
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 #include "../../ui/UiSnapshots.h"
 

@@ -1,4 +1,4 @@
-#include "nq/graph/GraphDocument.h"
+#include "nq/plugins/graph/GraphDocument.h"
 
 #include <gtest/gtest.h>
 

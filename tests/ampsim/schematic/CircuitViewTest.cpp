@@ -11,7 +11,7 @@
 #include "../../ui/UiSnapshots.h"
 #include "nq/test/FirstFrameWatch.h"
 #include "nq/test/WaitUntil.h"
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 #include "../rig/RigProcessorSupport.h"
 
 #include <gtest/gtest.h>

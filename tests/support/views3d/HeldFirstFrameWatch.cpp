@@ -1,6 +1,6 @@
 #include "nq/test/FirstFrameWatch.h"
 
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 namespace nq::test
 {

@@ -1,7 +1,7 @@
 #include "nq/wave/WaveProcessor.h"
 #include "nq/wave/presets/FactoryPreset.h"
 
-#include "nq/products/presets/PresetOverlay.h"
+#include "nq/plugins/presets/PresetOverlay.h"
 
 namespace nq::wave
 {

@@ -6,7 +6,7 @@
 
 #include "nq/wave/presets/PresetLibrary.h"
 
-#include "nq/products/presets/PresetManager.h"
+#include "nq/plugins/presets/PresetManager.h"
 #include "nq/products/ProductProcessor.h"
 
 #include <array>

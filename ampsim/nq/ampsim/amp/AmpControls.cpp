@@ -1,5 +1,7 @@
 #include "nq/ampsim/amp/AmpControls.h"
 
+#include "nq/dsp/filters/Taper.h"
+
 namespace nq::ampsim
 {
 void AmpControls::push (AmpEngine& engine, const AmpParameters::Values& values) noexcept

@@ -2,7 +2,7 @@
 // the phase inverter's input divider and the power-stage backend.
 #include "nq/ampsim/amp/AmpEngine.h"
 
-#include "nq/ampstages/filters/Taper.h"
+#include "nq/dsp/filters/Taper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,11 @@
 #include "nq/ampsim/amp/AmpDiagnostics.h"
 #include "nq/ampsim/power/PowerStageBackend.h"
 
-#include "nq/ampstages/filters/DividerNetwork.h"
-#include "nq/ampstages/filters/PassiveNetwork.h"
-#include "nq/ampstages/filters/ToneStack.h"
-#include "nq/ampstages/nonlinear/Oversampler.h"
-#include "nq/ampstages/nonlinear/TriodeStage.h"
+#include "nq/dsp/filters/DividerNetwork.h"
+#include "nq/dsp/filters/PassiveNetwork.h"
+#include "nq/dsp/filters/ToneStack.h"
+#include "nq/dsp/nonlinear/Oversampler.h"
+#include "nq/dsp/nonlinear/TriodeStage.h"
 #include "nq/dsp/filters/OnePole.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "nq/ampstages/filters/DividerNetwork.h"
-#include "nq/ampstages/filters/PassiveNetwork.h"
-#include "nq/ampstages/filters/ToneStack.h"
-#include "nq/ampstages/nonlinear/PowerStageDesign.h"
-#include "nq/ampstages/nonlinear/TriodeDesign.h"
+#include "nq/dsp/filters/DividerNetwork.h"
+#include "nq/dsp/filters/PassiveNetwork.h"
+#include "nq/dsp/filters/ToneStack.h"
+#include "nq/dsp/nonlinear/PowerStageDesign.h"
+#include "nq/dsp/nonlinear/TriodeDesign.h"
 
 #include "nq/core/Error.h"
 

@@ -4,7 +4,7 @@
 
 #include "nq/ampsim/power/PowerStageBackends.h"
 
-#include "nq/ampstages/filters/Taper.h"
+#include "nq/dsp/filters/Taper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 
 #include "nq/core/GuardedRead.h"
 
-#include "nq/ampstages/nonlinear/TriodeStage.h"
-#include "nq/ampstages/nonlinear/TubeSet.h"
+#include "nq/dsp/nonlinear/TriodeStage.h"
+#include "nq/dsp/nonlinear/TubeSet.h"
 #include "nq/plugins/i18n/Format.h"
 
 #include <algorithm>

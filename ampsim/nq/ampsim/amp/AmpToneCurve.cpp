@@ -1,7 +1,7 @@
 #include "nq/ampsim/amp/AmpToneCurve.h"
 
-#include "nq/ampstages/filters/Taper.h"
-#include "nq/ampstages/filters/ToneStack.h"
+#include "nq/dsp/filters/Taper.h"
+#include "nq/dsp/filters/ToneStack.h"
 
 #include <algorithm>
 

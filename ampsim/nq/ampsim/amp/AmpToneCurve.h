@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/amp/AmpModel.h"
 
-#include "nq/ampstages/filters/PassiveNetwork.h"
+#include "nq/dsp/filters/PassiveNetwork.h"
 
 namespace nq::ampsim
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/artwork/AssetImageFiles.h"
-#include "nq/products/ui/AssetLibrary.h"
+#include "nq/plugins/ui/AssetLibrary.h"
 
 namespace nq::ampsim
 {

@@ -2,8 +2,8 @@
 
 #include "nq/ampsim/Module.h"
 #include "nq/ampsim/amp/AmpModel.h"
-#include "nq/products/ui/AssetLibrary.h"
-#include "nq/products/ui/FaceDescription.h"
+#include "nq/plugins/ui/AssetLibrary.h"
+#include "nq/plugins/ui/FaceDescription.h"
 
 namespace nq::ampsim
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nq/products/ui/AssetLibrary.h"
-#include "nq/products/ui/FaceDescription.h"
+#include "nq/plugins/ui/AssetLibrary.h"
+#include "nq/plugins/ui/FaceDescription.h"
 
 #include <map>
 #include <memory>

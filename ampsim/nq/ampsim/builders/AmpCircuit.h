@@ -2,8 +2,8 @@
 
 #include "nq/ampsim/amp/AmpModel.h"
 
-#include "nq/graph/GraphDocument.h"
-#include "nq/graph/NodeCatalog.h"
+#include "nq/plugins/graph/GraphDocument.h"
+#include "nq/plugins/graph/NodeCatalog.h"
 
 #include <vector>
 

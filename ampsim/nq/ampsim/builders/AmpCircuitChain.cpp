@@ -2,7 +2,7 @@
 #include "nq/ampsim/builders/AmpCircuit.h"
 
 #include "nq/ampsim/builders/ClampedValue.h"
-#include "nq/graph/NodeInspector.h"
+#include "nq/plugins/graph/NodeInspector.h"
 
 namespace nq::ampsim::circuit
 {

@@ -5,7 +5,7 @@
 #include "nq/ampsim/builders/ClampedValue.h"
 #include "nq/ampsim/pedals/CircuitBuilders.h"
 
-#include "nq/ampstages/nonlinear/TubeSet.h"
+#include "nq/dsp/nonlinear/TubeSet.h"
 
 #include <set>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/core/Error.h"
-#include "nq/graph/GraphDocument.h"
+#include "nq/plugins/graph/GraphDocument.h"
 
 namespace nq::ampsim::builders
 {

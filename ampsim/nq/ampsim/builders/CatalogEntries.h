@@ -1,8 +1,8 @@
 #pragma once
 
 #include "nq/core/Error.h"
-#include "nq/graph/NodeCatalog.h"
-#include "nq/graph/GraphTypes.h"
+#include "nq/plugins/graph/NodeCatalog.h"
+#include "nq/plugins/graph/GraphTypes.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nq/graph/GraphDocument.h"
-#include "nq/graph/NodeCatalog.h"
+#include "nq/plugins/graph/GraphDocument.h"
+#include "nq/plugins/graph/NodeCatalog.h"
 
 #include <juce_graphics/juce_graphics.h>
 

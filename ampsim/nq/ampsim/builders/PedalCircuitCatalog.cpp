@@ -3,7 +3,7 @@
 #include "nq/ampsim/builders/PedalCircuit.h"
 #include "nq/ampsim/pedals/PedalModel.h"
 
-#include "nq/graph/NodeInspector.h"
+#include "nq/plugins/graph/NodeInspector.h"
 
 namespace nq::ampsim::pedal
 {

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/Module.h"
 
-#include "nq/products/ui/ChainModel.h"
+#include "nq/plugins/ui/ChainModel.h"
 
 #include <vector>
 

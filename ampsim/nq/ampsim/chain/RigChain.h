@@ -6,8 +6,8 @@
 #include "nq/ampsim/chain/RigPlans.h"
 #include "nq/ampsim/chain/SimpleChainLists.h"
 
-#include "nq/graph/GraphDocument.h"
-#include "nq/products/ui/ChainModel.h"
+#include "nq/plugins/graph/GraphDocument.h"
+#include "nq/plugins/ui/ChainModel.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/chain/RigModules.h"
 
-#include "nq/graph/GraphDocument.h"
+#include "nq/plugins/graph/GraphDocument.h"
 
 namespace nq::ampsim
 {

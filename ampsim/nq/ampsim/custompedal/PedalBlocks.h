@@ -5,8 +5,8 @@
 // allocation-free: lines and scratch buffers are sized in prepare.
 #include "nq/ampsim/custompedal/PedalEngine.h"
 
-#include "nq/ampstages/nonlinear/DiodeClipper.h"
-#include "nq/ampstages/nonlinear/OpAmpStage.h"
+#include "nq/dsp/nonlinear/DiodeClipper.h"
+#include "nq/dsp/nonlinear/OpAmpStage.h"
 #include "nq/dsp/delay/FractionalDelayLine.h"
 #include "nq/dsp/dynamics/Compressor.h"
 #include "nq/dsp/dynamics/EnvelopeFollower.h"

@@ -15,7 +15,7 @@
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
 
 #include "nq/plugins/ui/Theme.h"
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 namespace nq::ampsim
 {

@@ -14,10 +14,10 @@
 #include "nq/plugins/ui/PluginLookAndFeel.h"
 #include "nq/products/ProductLogo.h"
 #include "nq/products/ProductStartCard.h"
-#include "nq/products/ui/ChainView.h"
-#include "nq/products/ui/DeviceFaceView.h"
-#include "nq/products/ui/IconTextButton.h"
-#include "nq/products/ui/PresetBar.h"
+#include "nq/plugins/ui/ChainView.h"
+#include "nq/plugins/ui/DeviceFaceView.h"
+#include "nq/plugins/ui/IconTextButton.h"
+#include "nq/plugins/ui/PresetBar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

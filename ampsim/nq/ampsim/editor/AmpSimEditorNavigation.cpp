@@ -12,7 +12,7 @@
 #include "nq/ampsim/ui3d/StudioPanel.h"
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
 
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 namespace nq::ampsim
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/products/ui/ChainModel.h"
+#include "nq/plugins/ui/ChainModel.h"
 
 #include <functional>
 

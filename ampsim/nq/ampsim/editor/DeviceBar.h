@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/products/ui/IconButton.h"
+#include "nq/plugins/ui/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

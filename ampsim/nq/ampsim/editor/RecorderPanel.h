@@ -3,8 +3,8 @@
 #include "nq/ampsim/editor/TapeSaving.h"
 #include "nq/ampsim/recorder/TapeRecorder.h"
 
-#include "nq/products/player/Metronome.h"
-#include "nq/products/ui/IconTextButton.h"
+#include "nq/plugins/player/Metronome.h"
+#include "nq/plugins/ui/IconTextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,7 +4,7 @@
 
 #include "nq/plugins/ui/Meter.h"
 #include "nq/products/ProductLogo.h"
-#include "nq/products/ui/PresetBar.h"
+#include "nq/plugins/ui/PresetBar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

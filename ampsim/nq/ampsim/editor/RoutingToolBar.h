@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nq/products/ui/IconButton.h"
-#include "nq/products/ui/IconTextButton.h"
+#include "nq/plugins/ui/IconButton.h"
+#include "nq/plugins/ui/IconTextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

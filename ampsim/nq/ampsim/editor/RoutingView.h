@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/editor/RoutingToolBar.h"
-#include "nq/graph/GraphDocument.h"
+#include "nq/plugins/graph/GraphDocument.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/circuit/Topology.h"
+#include "nq/dsp/circuit/Topology.h"
 
 #include "nq/core/Error.h"
 
@@ -23,7 +23,7 @@ namespace nq::ampsim
       "nodes": ..., "output": ..., "elements": [ { ..., "part": "R1 10k" }, ... ], "diodes": [ ... ],
       "control": { an LFO netlist }, "schematic": { a drawing } }
 
-    The netlist keys are the netlist reader's (nq/circuit/NetlistReader.h); each element's "part" is
+    The netlist keys are the netlist reader's (nq/dsp/circuit/NetlistReader.h); each element's "part" is
     its label. Knob controls number the family's knobs in order; control 5 is the guitar's volume pot,
     always at full. Input elements after the first take the sub-circuits' outputs: the control
     circuit's first. "minimumInnerRate" (Hz, optional, 0) is the lowest rate the netlist is run at,
@@ -41,7 +41,7 @@ namespace nq::ampsim
     0) are the device's own hiss and clock tone at its output. "compander" { "reference" (volts, 1),
     "attack" and "release" (seconds, 0.004 and 0.04), "range" (dB, 30) } (optional) compresses the
     send's output 2:1 in dB on its way into the device and expands what the post gives 1:2, so the
-    hiss and the clock fall in quiet passages (nq/ampstages/delay/Compander.h): "reference" is the
+    hiss and the clock fall in quiet passages (nq/dsp/delay/Compander.h): "reference" is the
     rectified level both halves pass at unity (set near the device's swing, the device still clips
     before the op-amps around it), "attack" and "release" the rectifier capacitor's
     charge and discharge times, "range" the most either half lifts or cuts.

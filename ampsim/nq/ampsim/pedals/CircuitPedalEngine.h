@@ -3,11 +3,11 @@
 #include "nq/ampsim/pedals/CircuitPedal.h"
 #include "nq/ampsim/pedals/FlipFlopDivider.h"
 
-#include "nq/ampstages/delay/BucketBrigade.h"
-#include "nq/ampstages/delay/BucketBrigadeResidue.h"
-#include "nq/ampstages/delay/Compander.h"
-#include "nq/ampstages/nonlinear/Oversampler.h"
-#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/dsp/delay/BucketBrigade.h"
+#include "nq/dsp/delay/BucketBrigadeResidue.h"
+#include "nq/dsp/delay/Compander.h"
+#include "nq/dsp/nonlinear/Oversampler.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 
 #include <array>
 #include <atomic>

@@ -2,8 +2,8 @@
 
 #include "nq/ampsim/BundledContent.h"
 
-#include "nq/circuit/JsonValue.h"
-#include "nq/circuit/NetlistReader.h"
+#include "nq/dsp/circuit/JsonValue.h"
+#include "nq/dsp/circuit/NetlistReader.h"
 
 #include <cmath>
 

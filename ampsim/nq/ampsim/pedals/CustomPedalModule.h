@@ -4,7 +4,7 @@
 #include "nq/ampsim/custompedal/PedalEngine.h"
 #include "nq/ampsim/pedals/PedalModel.h"
 
-#include "nq/ampstages/nonlinear/Oversampler.h"
+#include "nq/dsp/nonlinear/Oversampler.h"
 
 #include "nq/core/RetiringSwap.h"
 

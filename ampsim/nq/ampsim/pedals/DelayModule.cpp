@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/pedals/SimplePanel.h"
 
-#include "nq/plugins/effects/DelayProcessor.h"
+#include "nq/dsp/delay/EchoTail.h"
 
 #include <algorithm>
 
@@ -92,7 +92,7 @@ void DelayModule::process (juce::dsp::AudioBlock<float> block) noexcept
 double DelayModule::getTailSeconds() const
 {
     const auto settings = settingsFor (parameters.get (time), parameters.get (feedback), 0, false);
-    return plugins::DelayProcessor::tailSecondsFor (settings.feedback, settings.timeSeconds);
+    return dsp::delay::echoTailSeconds (settings.feedback, settings.timeSeconds);
 }
 
 plugins::ui::PanelDescription DelayModule::describe()

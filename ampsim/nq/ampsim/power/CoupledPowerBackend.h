@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/power/PowerStageBackend.h"
 
-#include "nq/ampstages/nonlinear/CoupledPowerStage.h"
+#include "nq/dsp/nonlinear/CoupledPowerStage.h"
 
 namespace nq::ampsim
 {

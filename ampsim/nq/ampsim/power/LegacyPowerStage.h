@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/power/PowerStageBackend.h"
 
-#include "nq/ampstages/nonlinear/PushPullStage.h"
+#include "nq/dsp/nonlinear/PushPullStage.h"
 #include "nq/dsp/filters/OnePole.h"
 
 namespace nq::ampsim

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ampstages/nonlinear/PowerStageDesign.h"
+#include "nq/dsp/nonlinear/PowerStageDesign.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/power/PowerStageSpec.h"
 
-#include "nq/ampstages/nonlinear/PowerSupplyDesign.h"
+#include "nq/dsp/nonlinear/PowerSupplyDesign.h"
 
 namespace nq::ampsim
 {

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/routing/ModuleAccess.h"
 
-#include "nq/graph/GraphDocument.h"
+#include "nq/plugins/graph/GraphDocument.h"
 
 namespace nq::ampsim::routing
 {

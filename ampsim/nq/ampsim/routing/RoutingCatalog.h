@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/ModuleInfo.h"
 
-#include "nq/graph/NodeCatalog.h"
+#include "nq/plugins/graph/NodeCatalog.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "nq/ampsim/routing/NodeModules.h"
 #include "nq/ampsim/routing/RoutingPlan.h"
 
-#include "nq/graph/GraphDocument.h"
+#include "nq/plugins/graph/GraphDocument.h"
 
 #include <memory>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/graph/GraphDocument.h"
+#include "nq/plugins/graph/GraphDocument.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/schematic/CircuitHistory.h"
 #include "nq/ampsim/schematic/Description.h"
-#include "nq/graph/GraphDocument.h"
+#include "nq/plugins/graph/GraphDocument.h"
 
 #include <map>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "nq/ampsim/schematic/AmpBuilder.h"
 
 #include "nq/ampsim/power/RectifierChoice.h"
-#include "nq/ampstages/nonlinear/TriodeStage.h"
+#include "nq/dsp/nonlinear/TriodeStage.h"
 
 namespace nq::ampsim::schematic
 {

@@ -1,7 +1,7 @@
 #include "nq/ampsim/schematic/Circuit3dMode.h"
 
 #include "nq/ampsim/ui3d/CircuitPanel.h"
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 namespace nq::ampsim
 {

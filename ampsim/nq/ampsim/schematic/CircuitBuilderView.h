@@ -1,10 +1,10 @@
 #pragma once
 
 #include "nq/ampsim/schematic/BuilderDomain.h"
-#include "nq/graph/GraphCanvas.h"
-#include "nq/graph/NodeInspector.h"
-#include "nq/graph/NodePalette.h"
-#include "nq/products/ui/IconButton.h"
+#include "nq/plugins/graph/GraphCanvas.h"
+#include "nq/plugins/graph/NodeInspector.h"
+#include "nq/plugins/graph/NodePalette.h"
+#include "nq/plugins/ui/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

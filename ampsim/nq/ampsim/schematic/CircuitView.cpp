@@ -13,7 +13,7 @@
 #include "nq/ampsim/ui3d/CircuitPanel.h"
 #include "nq/ampsim/ui3d/ViewSettings.h"
 #include "nq/plugins/ui/Theme.h"
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 #include <cmath>
 

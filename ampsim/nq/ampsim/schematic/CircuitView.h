@@ -6,7 +6,7 @@
 #include "nq/ampsim/schematic/CircuitToolBar.h"
 #include "nq/ampsim/schematic/Description.h"
 #include "nq/ampsim/schematic/SchematicCanvas.h"
-#include "nq/graph/GraphDocument.h"
+#include "nq/plugins/graph/GraphDocument.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,9 +3,9 @@
 #include "nq/ampsim/ui3d/SceneNodes.h"
 #include "nq/ampsim/ui3d/electronics/Electronics.h"
 
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 #include <cmath>
 

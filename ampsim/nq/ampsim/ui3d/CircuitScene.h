@@ -3,7 +3,7 @@
 #include "nq/ampsim/CircuitActivity.h"
 #include "nq/ampsim/schematic/Description.h"
 
-#include "nq/ui3d/Scene.h"
+#include "nq/plugins/ui3d/Scene.h"
 
 #include <map>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/ui3d/DeviceScene.h"
 
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

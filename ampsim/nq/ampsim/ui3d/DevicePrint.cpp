@@ -3,8 +3,8 @@
 #include "nq/ampsim/ui3d/SceneNodes.h"
 
 #include "nq/plugins/ui/FontOptions.h"
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 
 #include "nq/ampsim/ui3d/AmpLook.h"
 
-#include "nq/products/ui/AssetLibrary.h"
-#include "nq/products/ui/FaceDescription.h"
-#include "nq/ui3d/SceneInteraction.h"
-#include "nq/ui3d/Scene.h"
+#include "nq/plugins/ui/AssetLibrary.h"
+#include "nq/plugins/ui/FaceDescription.h"
+#include "nq/plugins/ui3d/SceneInteraction.h"
+#include "nq/plugins/ui3d/Scene.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nq/ui3d/Scene.h"
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Scene.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,10 +1,10 @@
 #include "nq/ampsim/ui3d/SceneNodes.h"
 #include "nq/ampsim/ui3d/StudioScene.h"
 
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/MeshGenerators.h"
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include <cmath>
 

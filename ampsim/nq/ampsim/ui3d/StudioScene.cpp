@@ -2,11 +2,11 @@
 
 #include "nq/ampsim/ui3d/SceneNodes.h"
 
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/MeshGenerators.h"
-#include "nq/ui3d/Parts.h"
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Parts.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include <cmath>
 

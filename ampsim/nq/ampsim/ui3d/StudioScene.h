@@ -2,7 +2,7 @@
 
 #include "nq/ampsim/ui3d/StudioState.h"
 
-#include "nq/ui3d/Scene.h"
+#include "nq/plugins/ui3d/Scene.h"
 
 #include <array>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/products/ui/AssetLibrary.h"
+#include "nq/plugins/ui/AssetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "nq/drums/processor/FactoryKits.h"
 
-#include "nq/products/presets/PresetOverlay.h"
+#include "nq/plugins/presets/PresetOverlay.h"
 
 #include <KettavoKits.h>
 

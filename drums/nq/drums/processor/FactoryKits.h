@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/products/presets/PresetManager.h"
+#include "nq/plugins/presets/PresetManager.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

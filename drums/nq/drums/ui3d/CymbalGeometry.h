@@ -2,7 +2,7 @@
 
 #include "nq/drums/kit/Catalogs.h"
 
-#include "nq/ui3d/MeshData.h"
+#include "nq/plugins/ui3d/MeshData.h"
 
 namespace nq::drums::ui3d
 {

@@ -2,7 +2,7 @@
 
 #include "nq/drums/ui3d/KitMaterials.h"
 
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 #include <vector>
 

@@ -5,9 +5,9 @@
 #include "nq/drums/ui3d/KitBrowser.h"
 #include "nq/drums/ui3d/KitScene.h"
 
-#include "nq/products/ui/IconTextButton.h"
+#include "nq/plugins/ui/IconTextButton.h"
 
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/products/ui/GearBrowser.h"
+#include "nq/plugins/ui/GearBrowser.h"
 
 namespace nq::drums::ui3d
 {

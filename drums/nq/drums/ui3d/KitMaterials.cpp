@@ -1,6 +1,6 @@
 #include "nq/drums/ui3d/KitMaterials.h"
 
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "nq/drums/kit/KitPieces.h"
 #include "nq/drums/ui/KitDrawing.h"
 
-#include "nq/ui3d/Math.h"
-#include "nq/ui3d/MeshData.h"
+#include "nq/plugins/ui3d/Math.h"
+#include "nq/plugins/ui3d/MeshData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

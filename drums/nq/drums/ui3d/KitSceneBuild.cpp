@@ -6,7 +6,7 @@
 #include "nq/drums/ui3d/KitStands.h"
 #include "nq/drums/ui3d/StudioRoom.h"
 
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "nq/drums/ui3d/KitScene.h"
 
-#include "nq/ui3d/Scene.h"
+#include "nq/plugins/ui3d/Scene.h"
 
 #include <memory>
 

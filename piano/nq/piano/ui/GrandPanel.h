@@ -2,9 +2,9 @@
 
 #include "nq/piano/ui3d/GrandScene.h"
 
-#include "nq/products/ui/IconTextButton.h"
-#include "nq/ui3d/SceneInteraction.h"
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui/IconTextButton.h"
+#include "nq/plugins/ui3d/SceneInteraction.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -8,9 +8,9 @@
 #include "nq/plugins/ui/PanelView.h"
 #include "nq/products/ProductLogo.h"
 #include "nq/products/ProductStartCard.h"
-#include "nq/products/ui/IconTextButton.h"
-#include "nq/products/ui/MidiPlayerPanel.h"
-#include "nq/products/ui/PresetBar.h"
+#include "nq/plugins/ui/IconTextButton.h"
+#include "nq/plugins/ui/MidiPlayerPanel.h"
+#include "nq/plugins/ui/PresetBar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

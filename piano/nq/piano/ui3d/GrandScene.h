@@ -4,7 +4,7 @@
 #include "nq/piano/ui3d/OutlineGeometry.h"
 #include "nq/piano/board/ScaleDesign.h"
 
-#include "nq/ui3d/Scene.h"
+#include "nq/plugins/ui3d/Scene.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,10 +2,10 @@
 
 #include "nq/piano/ui3d/GrandScene.h"
 
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/MeshGenerators.h"
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 /** Small helpers shared by the builders of the piano scene; not part of its interface. */
 namespace nq::piano::ui3d::parts

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ui3d/MeshData.h"
+#include "nq/plugins/ui3d/MeshData.h"
 
 #include <memory>
 #include <vector>

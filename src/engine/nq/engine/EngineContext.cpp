@@ -3,8 +3,10 @@
 #include "nq/engine/NqEngineBehaviour.h"
 #include "nq/engine/NqUIBehaviour.h"
 
+#include "nq/plugins/FactoryPresetLookup.h"
 #include "nq/plugins/PluginCatalog.h"
 #include "nq/plugins/i18n/Format.h"
+#include "nq/plugins/presets/BuiltInPresets.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/devices/InputDeviceInstance.h"
@@ -33,6 +35,9 @@ juce::AudioDeviceManager& EngineContext::getAudioDeviceManager()
 
 void EngineContext::registerInternalPlugins()
 {
+    // The built-in plug-ins' programs are their factory presets.
+    plugins::setFactoryPresetProvider (plugins::presets::builtInPresetsFor);
+
     auto& pluginManager = engine.getPluginManager();
 
     for (const auto& description : plugins::PluginCatalog::getDescriptions())

@@ -1,13 +1,11 @@
 #include "nq/plugins/FactoryPresetLookup.h"
 
-#include "nq/plugins/presets/BuiltInPresets.h"
-
 namespace nq::plugins
 {
 
 namespace
 {
-// Programs ask the built-in preset table unless a program or a test installed a table of its own.
+// The table lives with the built-in plug-ins, which the foundation does not know: whoever hosts them installs it.
 FactoryPresetProvider& installedProvider()
 {
     static FactoryPresetProvider provider;
@@ -25,7 +23,7 @@ std::vector<FactoryPreset> factoryPresetsFor (const juce::String& pluginName)
     if (const auto& provider = installedProvider())
         return provider (pluginName);
 
-    return presets::builtInPresetsFor (pluginName);
+    return {};
 }
 
 } // namespace nq::plugins

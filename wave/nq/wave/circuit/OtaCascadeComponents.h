@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/circuit/Topology.h"
+#include "nq/dsp/circuit/Topology.h"
 
 #include <algorithm>
 #include <array>

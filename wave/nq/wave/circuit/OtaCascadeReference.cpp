@@ -1,6 +1,6 @@
 #include "nq/wave/circuit/OtaCascadeReference.h"
 
-#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 #include "nq/wave/circuit/OtaCascadeComponents.h"
 
 namespace nq::wave::circuit

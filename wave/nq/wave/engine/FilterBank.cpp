@@ -1,6 +1,6 @@
 #include "nq/wave/engine/FilterBank.h"
 
-#include "nq/circuit/NonlinearCircuit.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
 #include "nq/wave/circuit/OtaCascadeReference.h"
 
 #include <chrono>

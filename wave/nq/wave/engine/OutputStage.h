@@ -2,7 +2,7 @@
 
 #include "nq/wave/circuit/OutputStageParts.h"
 
-#include "nq/ampstages/nonlinear/PushPullStage.h"
+#include "nq/dsp/nonlinear/PushPullStage.h"
 
 #include <atomic>
 #include <cstdint>

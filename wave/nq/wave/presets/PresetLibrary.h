@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/core/Error.h"
-#include "nq/products/presets/PresetManager.h"
+#include "nq/plugins/presets/PresetManager.h"
 
 #include <array>
 #include <map>

@@ -6,7 +6,7 @@
 #include "nq/plugins/i18n/Format.h"
 #include "nq/plugins/i18n/Language.h"
 #include "nq/plugins/ui/Theme.h"
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 #include "nq/wave/ui3d/ViewSettings.h"
 
 namespace nq::wave

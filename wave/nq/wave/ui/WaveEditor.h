@@ -5,7 +5,7 @@
 #include "nq/wave/ui/PresetBrowser.h"
 #include "nq/wave/ui3d/WavePanel.h"
 
-#include "nq/products/ui/PresetBar.h"
+#include "nq/plugins/ui/PresetBar.h"
 #include "nq/plugins/ui/PluginLookAndFeel.h"
 #include "nq/plugins/ui/StartCard.h"
 

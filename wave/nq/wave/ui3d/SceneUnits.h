@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/products/ui/ViewSettings.h"
+#include "nq/plugins/ui/ViewSettings.h"
 
 namespace nq::wave::ui3d
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/ui3d/SceneView.h"
 #include "nq/wave/ui3d/WaveScene.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

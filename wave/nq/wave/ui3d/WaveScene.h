@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nq/ui3d/Scene.h"
-#include "nq/ui3d/SceneInteraction.h"
+#include "nq/plugins/ui3d/Scene.h"
+#include "nq/plugins/ui3d/SceneInteraction.h"
 #include "nq/wave/ui/PanelLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

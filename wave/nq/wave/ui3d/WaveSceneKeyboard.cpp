@@ -1,7 +1,7 @@
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/MeshGenerators.h"
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Textures.h"
 #include "nq/wave/WaveProcessor.h"
 #include "nq/wave/ui3d/WaveScene.h"
 

@@ -1,5 +1,5 @@
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/Textures.h"
 #include "nq/wave/ui/WaveLookAndFeel.h"
 #include "nq/wave/ui3d/SceneUnits.h"
 #include "nq/wave/ui3d/WaveScene.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/ui3d/Scene.h"
+#include "nq/plugins/ui3d/Scene.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 #include <initializer_list>
 #include <string>

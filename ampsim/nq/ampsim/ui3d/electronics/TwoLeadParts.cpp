@@ -2,7 +2,7 @@
 #include "nq/ampsim/ui3d/electronics/Electronics.h"
 #include "nq/ampsim/ui3d/electronics/PartShapes.h"
 
-#include "nq/ui3d/Textures.h"
+#include "nq/plugins/ui3d/Textures.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 
 #include "nq/ampsim/ui3d/room/RoomNodes.h"
 #include "nq/plugins/ui/FontOptions.h"
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshGenerators.h"
-#include "nq/ui3d/Parts.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Parts.h"
 
 namespace nq::ampsim::ui3d
 {

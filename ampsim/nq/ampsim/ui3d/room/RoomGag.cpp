@@ -2,8 +2,8 @@
 
 #include "nq/ampsim/ui3d/room/RoomNodes.h"
 #include "nq/plugins/ui/FontOptions.h"
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 namespace nq::ampsim::ui3d
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/ui3d/room/RoomScene.h"
-#include "nq/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshCache.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/ui3d/room/RoomNodes.h"
 #include "nq/ampsim/ui3d/room/RoomScene.h"
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 #include "nq/ampsim/ui3d/room/RoomNodes.h"
 #include "nq/ampsim/ui3d/room/RoomScene.h"
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 namespace nq::ampsim::ui3d
 {

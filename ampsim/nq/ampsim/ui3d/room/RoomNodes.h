@@ -1,10 +1,10 @@
 #pragma once
 
 #include "nq/ampsim/ui3d/SceneNodes.h"
-#include "nq/ui3d/MeshCache.h"
-#include "nq/ui3d/MeshData.h"
-#include "nq/ui3d/Parts.h"
-#include "nq/ui3d/Scene.h"
+#include "nq/plugins/ui3d/MeshCache.h"
+#include "nq/plugins/ui3d/MeshData.h"
+#include "nq/plugins/ui3d/Parts.h"
+#include "nq/plugins/ui3d/Scene.h"
 
 #include <juce_graphics/juce_graphics.h>
 

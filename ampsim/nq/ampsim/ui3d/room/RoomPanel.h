@@ -1,12 +1,12 @@
 #pragma once
 
 #include "nq/ampsim/ui3d/room/RoomScene.h"
-#include "nq/graph/GraphTypes.h"
-#include "nq/products/ui/AssetLibrary.h"
-#include "nq/products/ui/GearBrowser.h"
-#include "nq/products/ui/IconTextButton.h"
-#include "nq/ui3d/SceneInteraction.h"
-#include "nq/ui3d/SceneView.h"
+#include "nq/plugins/graph/GraphTypes.h"
+#include "nq/plugins/ui/AssetLibrary.h"
+#include "nq/plugins/ui/GearBrowser.h"
+#include "nq/plugins/ui/IconTextButton.h"
+#include "nq/plugins/ui3d/SceneInteraction.h"
+#include "nq/plugins/ui3d/SceneView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,9 +1,9 @@
 #include "nq/ampsim/ui3d/room/RoomBoxes.h"
 #include "nq/ampsim/ui3d/room/RoomNodes.h"
 #include "nq/ampsim/ui3d/room/RoomScene.h"
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshGenerators.h"
-#include "nq/ui3d/Parts.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Parts.h"
 
 namespace nq::ampsim::ui3d
 {

@@ -7,8 +7,8 @@
 #include "nq/ampsim/ui3d/room/RoomBoxes.h"
 #include "nq/ampsim/artwork/RigFaces.h"
 #include "nq/ampsim/ui3d/room/RoomNodes.h"
-#include "nq/ui3d/Materials.h"
-#include "nq/ui3d/MeshGenerators.h"
+#include "nq/plugins/ui3d/Materials.h"
+#include "nq/plugins/ui3d/MeshGenerators.h"
 
 namespace nq::ampsim::ui3d
 {

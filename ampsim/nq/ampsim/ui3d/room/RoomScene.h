@@ -4,8 +4,8 @@
 #include "nq/ampsim/ui3d/DeviceScene.h"
 #include "nq/ampsim/ui3d/StudioScene.h"
 #include "nq/ampsim/ui3d/StudioState.h"
-#include "nq/products/ui/AssetLibrary.h"
-#include "nq/ui3d/Scene.h"
+#include "nq/plugins/ui/AssetLibrary.h"
+#include "nq/plugins/ui3d/Scene.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "nq/services/plugins/PluginService.h"
 #include "nq/services/ServiceError.h"
 
-#include "nq/plugins/effects/TrimProcessor.h"
+#include "nq/plugins/effects/tools/TrimProcessor.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/core/Engine.h"

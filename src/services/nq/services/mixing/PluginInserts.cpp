@@ -5,7 +5,7 @@
 #include "nq/services/tracks/InstrumentOutputs.h"
 #include "nq/services/ServiceError.h"
 
-#include "nq/plugins/effects/CompressorProcessor.h"
+#include "nq/plugins/effects/dynamics/CompressorProcessor.h"
 #include "nq/plugins/effects/dynamics/LimiterProcessor.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/AuxSendPlugin.h"

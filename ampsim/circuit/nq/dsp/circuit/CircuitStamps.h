@@ -1,0 +1,197 @@
+#pragma once
+
+#include "nq/dsp/circuit/DeviceEquations.h"
+#include "nq/dsp/circuit/Topology.h"
+
+#include <array>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace nq::dsp::circuit
+{
+/** The equations of one netlist at one sample rate, in modified nodal form:
+    unknowns are the voltages of nodes 1 .. nodeCount - 1, then one inner node
+    per op-amp, then one current per voltage source, input, follower and
+    inductor. The linear part is a matrix (one for the transient, one for the
+    DC operating point) that only a knob move changes, the nonlinear devices
+    add their currents and slopes per Newton step through their ports, and the
+    capacitors, inductors and photocells carry their history between samples.
+
+    `build` allocates; everything else runs without allocating. Part of the
+    simulator's inside: NonlinearCircuit is the interface to use. */
+class CircuitStamps
+{
+public:
+    /** Builds the equations of a netlist that passed checkTopology. */
+    void build (const Topology& topology, double sampleRate);
+
+    std::size_t size() const noexcept { return unknowns; }
+    /** The voltage unknowns: the circuit's nodes and the op-amps' inner nodes. */
+    std::size_t nodeUnknowns() const noexcept { return nodeCount - 1 + innerNodes; }
+    std::size_t circuitNodes() const noexcept { return nodeCount - 1; }
+    bool isLinear() const noexcept { return ports.empty(); }
+    std::size_t inputCount() const noexcept { return inputs.size(); }
+    std::size_t externalBiasCount() const noexcept { return externallyBiased.size(); }
+
+    /** Row-major linear matrices: capacitors as their companion conductance
+        and inductors as their companion resistance in the transient, capacitors
+        open and inductors shorted at DC. */
+    std::span<const double> transientMatrix() const noexcept { return transient; }
+    std::span<const double> dcMatrix() const noexcept { return dc; }
+
+    /** Right-hand side: the sources (inputs at the given voltages, missing
+        ones at 0, supplies scaled by supplyScale) and, in the transient, the
+        companion history. */
+    void fillRightHandSide (std::span<double> rhs, std::span<const double> inputValues, bool atDc,
+                            double supplyScale) const noexcept;
+
+    /** Adds the currents of the nonlinear elements at x into the residual
+        (currents leaving a node count positive) and keeps their slopes for
+        addJacobian. */
+    void addNonlinearCurrents (std::span<const double> x, std::span<double> residual) noexcept;
+
+    /** Adds the slopes kept by the last addNonlinearCurrents. */
+    void addJacobian (std::span<double> matrix) const noexcept;
+
+    /** An unknown's index, or -1 for ground. */
+    using Index = std::int32_t;
+
+    /** A nonlinear device's port seen from the linear rest of the circuit:
+        its controlling voltage is x[plus] - x[minus] and its current enters the
+        residual with the given weights at up to three rows (-1: none). */
+    struct Port
+    {
+        Index plus, minus;
+        std::array<Index, 3> rows;
+        std::array<double, 3> weights;
+        double junctionStep = 0.0; // the longest step into conduction of a junction; 0 for other ports
+        double junctionKnee = 0.0; // volts where its exponential takes off
+    };
+
+    /** The ports of every device, in element order. */
+    std::size_t portCount() const noexcept { return ports.size(); }
+    Port port (std::size_t index) const noexcept { return ports[index]; }
+
+    /** The ports of the device owning port `index`: the first, how many, and
+        where its block of slopes starts. A port's current depends only on the
+        voltages of its own device's ports. */
+    struct Group
+    {
+        std::size_t first, size, slopeOffset;
+    };
+    Group group (std::size_t index) const noexcept { return groups[index]; }
+    std::size_t slopeCount() const noexcept { return slopeEntries; }
+
+    /** The ports' currents and the devices' slope blocks at the ports'
+        controlling voltages. */
+    void portCurrents (std::span<const double> voltages, std::span<double> currents,
+                       std::span<double> slopes) const noexcept;
+
+    /** Moves every pot and variable resistor of that control to a knob
+        position (0 to 1) through its taper. True when a resistance changed;
+        the matrices are then updated in place. */
+    bool setControl (std::int32_t control, double position) noexcept;
+
+    /** Whether any device clips at these port voltages: a diode above 1 mA, a
+        transistor saturated or cut off, an op-amp's output at a rail. */
+    bool anyClipping (std::span<const double> voltages) const noexcept;
+
+    /** The resistance of the photocell element with that index among the
+        photocells (0, 1 ...), for tests and meters; 0 when there is none. */
+    double photocellOhms (std::size_t index) const noexcept;
+
+    /** Moves the capacitor and inductor history on to the solution of a sample. */
+    void advance (std::span<const double> x) noexcept;
+
+    /** The sources of a sample, as the reduced solve sees them: the inputs (in element order),
+        the supplies together, then each capacitor's and inductor's history. */
+    std::size_t sourceCount() const noexcept { return inputs.size() + 1 + capacitors.size() + inductors.size(); }
+
+    /** Fills the sources' values: the inputs (missing ones 0), 1 for the supplies, the histories. */
+    void fillSources (std::span<double> sources, std::span<const double> inputValues) const noexcept;
+
+    /** The transient right-hand side of one source at value 1 (the supplies at their volts). */
+    void fillSourceColumn (std::size_t source, std::span<double> rhs) const noexcept;
+
+    /** A voltage the state needs of each sample: x[plus] - x[minus] (-1: ground). */
+    struct Probe
+    {
+        Index plus, minus;
+    };
+
+    /** What advanceProbed needs: every capacitor's voltage, every inductor's current and
+        voltage, every photocell lamp's node. */
+    std::size_t probeCount() const noexcept { return capacitors.size() + 2 * inductors.size() + cells.size(); }
+    Probe probe (std::size_t index) const noexcept;
+
+    /** advance, given only the probes' values at the sample's solution (in probe order). */
+    void advanceProbed (std::span<const double> values) noexcept;
+
+    /** Starts the history from a DC solution (capacitor currents 0, inductor
+        voltages 0) and remembers it for restoreOperatingPoint. */
+    void startFromOperatingPoint (std::span<const double> x) noexcept;
+    void restoreOperatingPoint() noexcept;
+
+    /** Sets the bias current of the externally biased OTA with that index. */
+    void setExternalBias (std::size_t index, double amps) noexcept;
+
+private:
+    struct Capacitor
+    {
+        Index p, n;
+        double conductance, voltage, current;
+    };
+    struct Inductor
+    {
+        Index p, n, branch;
+        double resistance, voltage, current;
+    };
+    struct Supply
+    {
+        Index branch;
+        double volts;
+    };
+    struct Controlled
+    {
+        std::int32_t control, kind, taper;
+        Index a, b, c;
+        double ohms, fraction;
+    };
+    struct Cell
+    {
+        std::size_t device;
+        Index lamp;
+        PhotocellModel model;
+        double lampLight, cellLight;
+    };
+
+    Index unknownOf (std::int32_t node) const noexcept { return node - 1; }
+    void stampConductance (std::vector<double>& m, Index p, Index n, double g) const noexcept;
+    void stampBranch (Index p, Index n, Index branch) noexcept;
+    void stampControlled (const Controlled& e, double sign) noexcept;
+    void addDevice (DeviceType type, std::initializer_list<Port> devicePorts, std::initializer_list<double> values);
+    bool pairDiode (Index a, Index b, double is, double vt);
+    void buildDevices (const Topology& topology, double sampleRate, Index& nextInner);
+    template <typename LampVolts>
+    void updateCells (LampVolts&& lampVolts, bool settle) noexcept;
+
+    std::size_t nodeCount = 0, innerNodes = 0, unknowns = 0;
+    double samplePeriod = 0.0;
+    std::vector<double> transient, dc;
+    std::vector<Capacitor> capacitors, capacitorsAtRest;
+    std::vector<Inductor> inductors, inductorsAtRest;
+    std::vector<Index> inputs;
+    std::vector<Supply> supplies;
+    std::vector<Controlled> controlled;
+    std::vector<Device> devices;
+    std::vector<Port> ports;
+    std::vector<Group> groups;
+    std::vector<std::size_t> externallyBiased; // device indices of the externally biased OTAs
+    std::vector<Cell> cells, cellsAtRest;
+    std::size_t slopeEntries = 0;
+    std::vector<double> portVoltages, currents, slopes; // the full solve's view of the ports
+};
+
+} // namespace nq::dsp::circuit

@@ -1,0 +1,341 @@
+#include "nq/dsp/circuit/NonlinearCircuit.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace nq::dsp::circuit
+{
+namespace
+{
+// A Newton step below this on every node voltage ends the solve, the step
+// itself still applied. Newton converges quadratically there, so the error
+// left is about the square of the step over the junction scale (VT): 1e-12 V
+// at most, and far less in practice.
+constexpr double absoluteTolerance = 1.0e-7; // volts
+constexpr double relativeTolerance = 1.0e-9;
+
+// Halvings tried along one Newton step before the last is taken anyway.
+constexpr int maxStepTrials = 11;
+
+// The DC solve starts far from the answer (all zero), so it may take longer.
+constexpr int operatingPointIterations = 400;
+constexpr int supplySteps = 20;
+
+// A node that only capacitors reach has no DC voltage of its own; a tiny
+// conductance to ground gives it one (0 V) when the plain DC equations are singular.
+constexpr double operatingPointGmin = 1.0e-12;
+
+bool allFinite (std::span<const double> v) noexcept
+{
+    return std::all_of (v.begin(), v.end(), [] (double x)
+                        { return std::isfinite (x); });
+}
+} // namespace
+
+void NonlinearCircuit::prepare (double sampleRate, Topology topology)
+{
+    unconvergedSamples = 0;
+    iterations = fullEvaluations = fullFactorisations = 0;
+    lastConverged = false;
+    formSolved = false;
+    fault = checkTopology (topology, sampleRate);
+    if (fault != TopologyFault::none)
+        return;
+
+    stamps.build (topology, sampleRate);
+    const std::size_t n = stamps.size();
+    nodeUnknowns = stamps.nodeUnknowns();
+    circuitNodes = stamps.circuitNodes();
+    outputNode = topology.outputNode;
+    lu.setSize (n);
+    jacobian.assign (n * n, 0.0);
+    for (auto* v : { &rhs, &solution, &operatingPoint, &point, &residual, &trialPoint, &trialResidual, &step })
+        v->assign (n, 0.0);
+
+    // Residuals are compared in volts: a node's current divided by its largest
+    // conductance, so that a few nanoamps into a small capacitor weigh as
+    // much as a volt across a source.
+    const auto transient = stamps.transientMatrix();
+    rowScale.assign (n, 1.0);
+    for (std::size_t i = 0; i < nodeUnknowns; ++i)
+    {
+        double largest = 0.0;
+        for (std::size_t j = 0; j < nodeUnknowns; ++j)
+            largest = std::max (largest, std::abs (transient[i * n + j]));
+        if (largest > 0.0)
+            rowScale[i] = 1.0 / largest;
+    }
+
+    if (!findOperatingPoint())
+    {
+        fault = TopologyFault::singular;
+        return;
+    }
+    stamps.startFromOperatingPoint (operatingPoint);
+    solution = operatingPoint;
+
+    // Every sample solves against this factorisation, reduced to the sources, states and
+    // ports: directly for a linear circuit, through the devices' ports otherwise. A node that
+    // no linear element holds (only an OTA output, say) has no defined voltage while the OTA
+    // is unbiased, as it is here.
+    if (!lu.factor (transient))
+    {
+        fault = TopologyFault::singular;
+        return;
+    }
+    const bool outputInside = outputNode > 0 && static_cast<std::size_t> (outputNode) <= circuitNodes;
+    form.prepare (stamps, outputInside ? outputNode - 1 : -1);
+    form.refresh (stamps, lu);
+    open.assign (stamps.portCount(), 0.0);
+    if (!stamps.isLinear())
+    {
+        ports.prepare (stamps);
+        ports.setGain (form.portGain());
+        ports.restart (operatingPoint);
+    }
+    lastConverged = true;
+    iterations = fullEvaluations = fullFactorisations = 0;
+}
+
+bool NonlinearCircuit::findOperatingPoint()
+{
+    const auto dc = stamps.dcMatrix();
+    std::fill (point.begin(), point.end(), 0.0);
+    stamps.fillRightHandSide (rhs, {}, true, 1.0);
+    double gmin = 0.0;
+    auto outcome = solve (dc, operatingPointIterations, gmin);
+    if (outcome == Outcome::failed)
+    {
+        gmin = operatingPointGmin;
+        std::fill (point.begin(), point.end(), 0.0);
+        outcome = solve (dc, operatingPointIterations, gmin);
+    }
+    if (outcome == Outcome::unconverged)
+    {
+        // Bring the supplies up in steps, each solve starting from the last.
+        std::fill (point.begin(), point.end(), 0.0);
+        for (int s = 1; s <= supplySteps && outcome != Outcome::failed; ++s)
+        {
+            stamps.fillRightHandSide (rhs, {}, true, static_cast<double> (s) / supplySteps);
+            outcome = solve (dc, operatingPointIterations, gmin);
+        }
+    }
+    if (outcome == Outcome::failed || !allFinite (point))
+        return false;
+    operatingPoint = point;
+    return true;
+}
+
+double NonlinearCircuit::evaluate (std::span<const double> matrix, std::span<const double> at,
+                                   std::span<double> out, double gmin) noexcept
+{
+    ++fullEvaluations;
+    const std::size_t n = out.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const double* row = matrix.data() + i * n;
+        double sum = -rhs[i];
+        for (std::size_t j = 0; j < n; ++j)
+            sum += row[j] * at[j];
+        out[i] = sum;
+    }
+    if (gmin > 0.0)
+        for (std::size_t i = 0; i < nodeUnknowns; ++i)
+            out[i] += gmin * at[i];
+    stamps.addNonlinearCurrents (at, out);
+
+    double merit = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const double v = std::abs (out[i]) * rowScale[i];
+        if (!std::isfinite (v))
+            return std::numeric_limits<double>::infinity();
+        merit = std::max (merit, v);
+    }
+    return merit;
+}
+
+NonlinearCircuit::Outcome NonlinearCircuit::solve (std::span<const double> matrix, int iterationCap,
+                                                   double gmin) noexcept
+{
+    const std::size_t n = point.size();
+    double merit = evaluate (matrix, point, residual, gmin);
+    for (int iteration = 0; iteration < iterationCap; ++iteration)
+    {
+        ++iterations;
+        std::copy (matrix.begin(), matrix.end(), jacobian.begin());
+        if (gmin > 0.0)
+            for (std::size_t i = 0; i < nodeUnknowns; ++i)
+                jacobian[i * n + i] += gmin;
+        stamps.addJacobian (jacobian);
+        ++fullFactorisations;
+        if (!lu.factor (jacobian))
+            return Outcome::failed;
+        for (std::size_t i = 0; i < n; ++i)
+            step[i] = -residual[i];
+        lu.solve (step);
+        if (!allFinite (step))
+            return Outcome::failed;
+
+        bool small = true;
+        for (std::size_t i = 0; i < nodeUnknowns && small; ++i)
+            small = std::abs (step[i]) <= absoluteTolerance + relativeTolerance * std::abs (point[i]);
+        if (small)
+        {
+            for (std::size_t i = 0; i < n; ++i)
+                point[i] += step[i];
+            return Outcome::converged;
+        }
+
+        // Damped step: a saturated tanh or a diode far into conduction makes the
+        // full step overshoot, so halve it until the residual stops growing.
+        double lambda = 1.0, trialMerit = 0.0;
+        for (int trial = 1;; ++trial)
+        {
+            for (std::size_t i = 0; i < n; ++i)
+                trialPoint[i] = point[i] + lambda * step[i];
+            trialMerit = evaluate (matrix, trialPoint, trialResidual, gmin);
+            if (trialMerit <= merit || trial == maxStepTrials)
+                break;
+            lambda *= 0.5;
+        }
+        point.swap (trialPoint);
+        residual.swap (trialResidual);
+        merit = trialMerit;
+    }
+    return Outcome::unconverged;
+}
+
+void NonlinearCircuit::setControl (int control, double position) noexcept
+{
+    if (!isValid() || !stamps.setControl (control, position))
+        return;
+    // The new linear part gets its own factorisation and port response; the
+    // capacitor history carries the state across.
+    if (!lu.factor (stamps.transientMatrix()))
+    {
+        fault = TopologyFault::singular;
+        return;
+    }
+    form.refresh (stamps, lu);
+    if (!stamps.isLinear())
+        ports.setGain (form.portGain());
+}
+
+double NonlinearCircuit::getPhotocellOhms (int index) const noexcept
+{
+    return isValid() && index >= 0 ? stamps.photocellOhms (static_cast<std::size_t> (index)) : 0.0;
+}
+
+void NonlinearCircuit::setExternalBias (int index, double amps) noexcept
+{
+    if (index < 0 || !isValid())
+        return;
+    stamps.setExternalBias (static_cast<std::size_t> (index), std::isfinite (amps) && amps > 0.0 ? amps : 0.0);
+}
+
+double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
+{
+    if (!isValid())
+        return 0.0;
+    assert (inputs.size() >= stamps.inputCount());
+
+    if (fullSolve)
+        return processFully (inputs);
+
+    form.begin (stamps, inputs, open);
+    auto outcome = Outcome::converged;
+    if (stamps.isLinear())
+        ++iterations;
+    else
+    {
+        outcome = ports.solve (stamps, open, lastConverged, maxIterations, iterations, true);
+        if (outcome == Outcome::unconverged)
+        {
+            // A stage of very high gain (a fuzz turned up) swings across its range from one sample
+            // to the next, and Newton on the ports can stall where the squared residual has a
+            // valley with no root in it. Newton on every unknown, judged by its largest residual,
+            // mostly gets through; where it does not, the ports walk their sources there.
+            if (solveFully (inputs) == Outcome::converged)
+                return finishFully (Outcome::converged);
+            outcome = ports.walk (stamps, maxIterations, iterations);
+        }
+    }
+
+    if (!settle (outcome, outcome != Outcome::failed && form.complete (ports.currents())))
+        return 0.0;
+    if (!stamps.isLinear())
+        ports.accept();
+    formSolved = true;
+    return form.advance (stamps);
+}
+
+double NonlinearCircuit::processFully (std::span<const double> inputs) noexcept
+{
+    return finishFully (solveFully (inputs));
+}
+
+NonlinearCircuit::Outcome NonlinearCircuit::solveFully (std::span<const double> inputs) noexcept
+{
+    if (formSolved)
+        for (std::size_t i = 0; i < solution.size(); ++i)
+            solution[i] = form.unknownValue (i);
+    formSolved = false;
+    stamps.fillRightHandSide (rhs, inputs, false, 1.0);
+    std::copy (solution.begin(), solution.end(), point.begin());
+    if (!stamps.isLinear())
+        return solve (stamps.transientMatrix(), maxIterations, 0.0);
+    std::copy (rhs.begin(), rhs.end(), point.begin());
+    lu.solve (point);
+    ++iterations;
+    return Outcome::converged;
+}
+
+double NonlinearCircuit::finishFully (Outcome outcome) noexcept
+{
+    if (!settle (outcome, outcome != Outcome::failed && allFinite (point)))
+        return 0.0;
+
+    stamps.advance (point);
+    if (!stamps.isLinear())
+        ports.restart (point);
+    solution.swap (point);
+    return getNodeVoltage (outputNode);
+}
+
+bool NonlinearCircuit::settle (Outcome outcome, bool solved) noexcept
+{
+    if (!solved)
+    {
+        returnToOperatingPoint();
+        ++unconvergedSamples;
+        return false;
+    }
+    if (outcome == Outcome::unconverged)
+        ++unconvergedSamples;
+    lastConverged = outcome == Outcome::converged;
+    return true;
+}
+
+void NonlinearCircuit::returnToOperatingPoint() noexcept
+{
+    stamps.restoreOperatingPoint();
+    std::copy (operatingPoint.begin(), operatingPoint.end(), solution.begin());
+    formSolved = false;
+    if (!stamps.isLinear())
+        ports.restart (operatingPoint);
+    lastConverged = false;
+}
+
+double NonlinearCircuit::getNodeVoltage (int node) const noexcept
+{
+    if (!isValid() || node <= 0 || static_cast<std::size_t> (node) > circuitNodes)
+        return 0.0;
+    const auto unknown = static_cast<std::size_t> (node) - 1;
+    return formSolved ? form.unknownValue (unknown) : solution[unknown];
+}
+
+} // namespace nq::dsp::circuit

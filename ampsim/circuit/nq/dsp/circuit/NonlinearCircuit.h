@@ -1,0 +1,141 @@
+#pragma once
+
+#include "nq/dsp/circuit/CircuitStamps.h"
+#include "nq/dsp/circuit/DenseLu.h"
+#include "nq/dsp/circuit/PortSolver.h"
+#include "nq/dsp/circuit/ReducedForm.h"
+#include "nq/dsp/circuit/Topology.h"
+#include "nq/dsp/circuit/TopologyCheck.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace nq::dsp::circuit
+{
+/** Simulates a small analogue circuit given as a netlist, one sample at a
+    time: nodal equations with capacitors and inductors as trapezoidal
+    companions, solved per sample by a damped Newton iteration.
+
+    Ondrel compiles its filter banks against it (on the message thread) and
+    the circuit pedals play it (on the audio thread). `prepare` allocates;
+    processSample, setControl and setExternalBias allocate nothing and take no lock. One
+    thread at a time. */
+class NonlinearCircuit
+{
+public:
+    using Topology = circuit::Topology;
+
+    /** Newton steps per sample before its sources are walked there in steps
+        (each with as many Newton steps) and, failing that, it counts as unconverged. */
+    static constexpr int maxIterations = 100;
+
+    /** Checks the netlist (see TopologyCheck.h for the limits), builds the
+        equations at that rate and starts from the DC operating point:
+        capacitors open, inductors shorted, inputs at 0 V, OTA bias currents 0.
+        Afterwards isValid tells whether the netlist was accepted. Allocates. */
+    void prepare (double sampleRate, Topology topology);
+
+    bool isValid() const noexcept { return fault == TopologyFault::none; }
+
+    /** Why the last prepare refused the netlist (none when it is valid). */
+    TopologyFault getFault() const noexcept { return fault; }
+
+    /** Sets the bias current of an externally biased OTA; those OTAs are
+        numbered 0, 1, 2 ... in element order. A current that is negative or
+        not finite is stored as 0; an index outside them is ignored. */
+    void setExternalBias (int index, double amps) noexcept;
+
+    /** Moves every pot and variable resistor of that control to a knob
+        position from 0 to 1 (clamped, not a number 0) through its taper; the
+        circuit carries on from its present state. Allocates nothing. */
+    void setControl (int control, double position) noexcept;
+
+    /** Whether a device clipped in the last sample (see CircuitStamps::anyClipping). */
+    bool isClipping() const noexcept { return isValid() && !stamps.isLinear() && stamps.anyClipping (ports.lastVoltages()); }
+
+    /** The resistance of a photocell now (photocells numbered 0, 1 ... in
+        element order); 0 when there is none. */
+    double getPhotocellOhms (int index) const noexcept;
+
+    /** Advances one sample with the input sources at these voltages (one per
+        input element, in element order; missing ones are 0) and returns the
+        output node's voltage. A sample whose solve does not converge is
+        counted. When the voltages become non-finite or the equations cannot be
+        solved, the circuit returns to its operating point, the sample is
+        counted and returns 0. Returns 0 when the netlist is not valid. */
+    double processSample (std::span<const double> inputs) noexcept;
+
+    /** Samples since prepare whose solve did not converge. */
+    std::int32_t getUnconvergedSamples() const noexcept { return unconvergedSamples; }
+
+    /** Newton steps since prepare (one per sample for a linear circuit), for
+        measuring the solver's cost. */
+    std::int64_t getIterationCount() const noexcept { return iterations; }
+
+    /** Evaluations of the devices since prepare (through their ports or on every unknown), for
+        measuring the solver's cost; 0 for a linear circuit. */
+    std::int64_t getEvaluationCount() const noexcept { return fullEvaluations + (stamps.isLinear() ? 0 : ports.getEvaluationCount()); }
+
+    /** Factorisations of a Newton step's Jacobian since prepare (not those of the linear part a knob
+        move makes), for measuring the solver's cost; 0 for a linear circuit. */
+    std::int64_t getFactorisationCount() const noexcept { return fullFactorisations + (stamps.isLinear() ? 0 : ports.getFactorisationCount()); }
+
+    /** Starts each sample's solve from the last one moved along its slopes by the change of the
+        inputs and states, instead of from the line through the last two samples: about one
+        evaluation a sample fewer. Off after construction (a comparator's snap can land on another
+        of its solutions from there, which moves an oscillator's phase). Keeps across prepare. */
+    void setTangentStart (bool on) noexcept { ports.setTangentStart (on); }
+
+    /** For tests: solves each sample by Newton on every unknown instead of through the reduced
+        linear part and the devices' ports (the same equations, the slow way), to check the
+        reduced solve against. */
+    void setFullSolve (bool full) noexcept { fullSolve = full; }
+
+    /** The node whose voltage processSample returns. */
+    int getOutputNode() const noexcept { return outputNode; }
+
+    /** The voltage of a node after the last sample; 0 for ground and for
+        nodes outside the netlist. */
+    double getNodeVoltage (int node) const noexcept;
+
+private:
+    using Outcome = SolveOutcome;
+
+    Outcome solve (std::span<const double> matrix, int iterationCap, double gmin) noexcept;
+    double evaluate (std::span<const double> matrix, std::span<const double> point, std::span<double> residual,
+                     double gmin) noexcept;
+    double processFully (std::span<const double> inputs) noexcept;
+    /** Newton on every unknown for this sample, from the last solution (or, after a reduced
+        sample, from the linear answer to these inputs with the last port currents); leaves the
+        answer in `point`. */
+    Outcome solveFully (std::span<const double> inputs) noexcept;
+    /** Takes `point` as the sample's solution (or returns to the operating point) and advances. */
+    double finishFully (Outcome outcome) noexcept;
+    bool findOperatingPoint();
+    /** Counts a sample that did not converge; one with no usable solution (`solved` false) also
+        returns the circuit to its operating point. Returns whether the sample may go on. */
+    bool settle (Outcome outcome, bool solved) noexcept;
+    void returnToOperatingPoint() noexcept;
+
+    TopologyFault fault = TopologyFault::badNodeCount;
+    CircuitStamps stamps;
+    DenseLu lu; // of the transient matrix once prepared
+    PortSolver ports;
+    ReducedForm form; // of the transient matrix at the present knob positions
+    std::vector<double> open; // the port voltages with no port current, per sample
+    std::int32_t outputNode = 0;
+    std::size_t nodeUnknowns = 0, circuitNodes = 0;
+    std::vector<double> jacobian, rowScale;
+    std::vector<double> rhs, solution, operatingPoint;
+    std::vector<double> point, residual, trialPoint, trialResidual, step;
+    bool lastConverged = false;
+    bool fullSolve = false;
+    bool formSolved = false; // whether the last sample's node voltages are the reduced form's
+    std::int32_t unconvergedSamples = 0;
+    std::int64_t iterations = 0;
+    std::int64_t fullEvaluations = 0; // those on every unknown
+    std::int64_t fullFactorisations = 0;
+};
+
+} // namespace nq::dsp::circuit

@@ -1,0 +1,583 @@
+#include "nq/dsp/circuit/PortSolver.h"
+
+#include "nq/dsp/circuit/PortKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace nq::dsp::circuit
+{
+namespace
+{
+// Newton ends when its step on every port voltage is below this, the step still applied; it
+// converges quadratically there, so the error left is about the square of the step over the
+// junction scale (VT): below a nanovolt, where the reduced and the full solves still agree. A
+// tighter stop costs a second evaluation on most samples of a lightly driven stage.
+constexpr double newtonAbsoluteTolerance = 3.0e-6; // volts
+constexpr double newtonRelativeTolerance = 3.0e-7;
+
+// Chord steps (below) converge only linearly, so they end on a far shorter step.
+constexpr double portAbsoluteTolerance = 1.0e-9; // volts
+constexpr double portRelativeTolerance = 1.0e-9;
+
+// Halvings tried along one Newton step before the last is taken anyway.
+constexpr int portStepTrials = 11;
+
+// A Newton step cut below this share tries the bent step as well.
+constexpr double minimumNewtonShare = 1.0 / 32.0;
+
+// Whole Newton steps a sample may take where the squared residual grows (see newton).
+constexpr int wholeRises = 8;
+
+// Steps of the source walk for a sample whose Newton did not converge.
+constexpr int continuationSteps = 8;
+// The most pieces a walk takes, and the shortest share of the way one may cover.
+constexpr int walkPieces = 64;
+constexpr double shortestWalkStride = 1.0 / 1024.0;
+
+// A step with the last factored Jacobian (a chord step, perhaps from an earlier sample) is kept when
+// it cuts the squared residual to this share, as Newton's own steps do near the answer; else the
+// Jacobian is built and factored afresh. Chord steps converge only linearly, so one ends the solve
+// when it is a tenth of Newton's limit.
+constexpr double chordShare = 1.0e-4;
+constexpr double chordTolerance = 0.1;
+// A chord step short of that share but still cutting the squared residual to this share is kept,
+// and Newton goes on from there with the slopes just evaluated.
+constexpr double chordDescent = 0.25;
+
+// Up to this many unknowns a fresh Jacobian costs less than the evaluations a chord step's slower
+// convergence adds, so every step is Newton's own.
+constexpr std::size_t chordUnknowns = 8;
+// After a whole Newton step, a step through that step's Jacobian this short ends the solve too:
+// its error (the Jacobian's change along the last step, times the step) stays below Newton's.
+constexpr double confirmAbsoluteTolerance = 3.0e-9; // volts
+constexpr double confirmRelativeTolerance = 3.0e-9;
+
+} // namespace
+
+void PortSolver::prepare (const CircuitStamps& stamps)
+{
+    ports = stamps.portCount();
+    groups.resize (ports);
+    unknown.clear();
+    unknownOf.assign (ports, 0);
+    signOf.assign (ports, 1.0);
+    for (std::size_t j = 0; j < ports; ++j)
+    {
+        groups[j] = stamps.group (j);
+        const auto p = stamps.port (j);
+        std::size_t u = 0;
+        double sign = 0.0;
+        for (; u < unknown.size() && sign == 0.0; ++u)
+        {
+            const auto q = stamps.port (unknown[u].port);
+            sign = (q.plus == p.plus && q.minus == p.minus) ? 1.0 : (q.plus == p.minus && q.minus == p.plus) ? -1.0
+                                                                                                             : 0.0;
+        }
+        if (sign == 0.0)
+        {
+            unknown.push_back ({ j, p.plus, p.minus });
+            u = unknown.size();
+            sign = 1.0;
+        }
+        unknownOf[j] = u - 1;
+        signOf[j] = sign;
+        unknown[u - 1].weight += 1.0;
+        // The junction limits follow the port's direction: a diode back to back with another
+        // conducts as the shared voltage falls.
+        if (p.junctionStep > 0.0)
+        {
+            auto& x = unknown[u - 1];
+            auto& step = sign > 0.0 ? x.stepUp : x.stepDown;
+            auto& knee = sign > 0.0 ? x.kneeUp : x.kneeDown;
+            knee = step > 0.0 ? std::min (knee, p.junctionKnee) : p.junctionKnee;
+            step = step > 0.0 ? std::min (step, p.junctionStep) : p.junctionStep;
+        }
+    }
+    count = unknown.size();
+    active.clear();
+    activeIndex.assign (ports, -1);
+    for (std::size_t j = 0; j < ports; ++j)
+    {
+        const auto p = stamps.port (j);
+        bool carries = false;
+        for (std::size_t r = 0; r < 3; ++r)
+            carries = carries || (p.rows[r] >= 0 && p.weights[r] != 0.0);
+        if (carries)
+        {
+            activeIndex[j] = static_cast<std::ptrdiff_t> (active.size());
+            active.push_back (j);
+        }
+    }
+    gain.assign (active.size() * count, 0.0);
+    factored = currentsAtVoltage = false;
+    for (auto* v : { &portVoltage, &current, &lastPort })
+        v->assign (ports, 0.0);
+    for (auto* v : { &open, &voltage, &trial, &residual, &trialResidual, &step, &last, &beforeLast, &start, &target, &walkGood })
+        v->assign (count, 0.0);
+    slope.assign (stamps.slopeCount(), 0.0);
+    heldSlope.assign (stamps.slopeCount(), 0.0);
+    heldCurrent.assign (ports, 0.0);
+    for (auto* m : { &jacobian, &normal, &damped })
+        m->assign (count * count, 0.0);
+    for (auto* v : { &gradient, &bentTrial, &bentResidual })
+        v->assign (count, 0.0);
+    lu.setSize (count, true);
+    lastOpen.assign (count, 0.0);
+    for (auto* v : { &lastSlope, &beforeLastSlope })
+        v->assign (stamps.slopeCount(), 0.0);
+    for (auto* v : { &beforeLastPort, &portStep })
+        v->assign (ports, 0.0);
+    for (auto* v : { &lonePort, &loneUnknown, &loneSlope, &loneActive, &spareOrActive })
+        v->clear();
+    loneSign.clear();
+    pairGroups.clear();
+    sharedGroups.clear();
+    for (std::size_t j = 0; j < ports; ++j)
+        spareOrActive.push_back (static_cast<std::uint32_t> (activeIndex[j] >= 0 ? static_cast<std::size_t> (activeIndex[j]) : active.size()));
+    for (std::size_t j = 0; j < ports; ++j)
+    {
+        const auto g = groups[j];
+        if (g.size == 1 && activeIndex[j] >= 0)
+        {
+            lonePort.push_back (static_cast<std::uint32_t> (j));
+            loneUnknown.push_back (static_cast<std::uint32_t> (unknownOf[j]));
+            loneSlope.push_back (static_cast<std::uint32_t> (g.slopeOffset));
+            loneActive.push_back (spareOrActive[j]);
+            loneSign.push_back (signOf[j]);
+        }
+        else if (g.size == 2 && g.first == j)
+            pairGroups.push_back ({ static_cast<std::uint32_t> (j),
+                                    { static_cast<std::uint32_t> (unknownOf[j]), static_cast<std::uint32_t> (unknownOf[j + 1]) },
+                                    { spareOrActive[j], spareOrActive[j + 1] },
+                                    { signOf[j], signOf[j + 1] },
+                                    g.slopeOffset });
+        else if (g.size > 2 && g.first == j)
+            sharedGroups.push_back ({ j, g.size, g.slopeOffset });
+    }
+    bend.assign (active.size() + 1, 0.0);
+    slopeHistory = 0;
+    tangentHeld = false;
+    evaluations = factorisations = 0;
+    chord = count > chordUnknowns;
+    junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
+                                 { return x.stepUp > 0.0 || x.stepDown > 0.0; });
+    listJacobianTerms();
+}
+
+void PortSolver::setGain (std::span<const double> portGain) noexcept
+{
+    factored = tangentHeld = false;
+    for (std::size_t a = 0; a < active.size(); ++a)
+        for (std::size_t r = 0; r < count; ++r)
+            gain[a * count + r] = portGain[unknown[r].port * ports + active[a]];
+}
+
+double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept
+{
+    // The linear circuit answers the port currents i with v = open - gain i;
+    // a solution makes the residual v - open + gain i(v) vanish.
+    for (std::size_t j = 0; j < ports; ++j)
+        portVoltage[j] = signOf[j] * v[unknownOf[j]];
+    ++evaluations;
+    stamps.portCurrents (portVoltage, current, slope);
+    // The squared norm: the Newton step always descends it, where the largest
+    // residual alone can grow along a good step and stall the line search.
+    double merit = 0.0;
+    const auto sized = [&]<std::size_t n>() noexcept
+    {
+        merit = portkernels::residual<n> (v.data(), open.data(), gain.data(), current.data(), active.data(), active.size(),
+                                          unknown.data(), out.data());
+    };
+    if (!portkernels::forSize (count, sized))
+    {
+        for (std::size_t r = 0; r < count; ++r)
+            out[r] = v[r] - open[r];
+        for (std::size_t a = 0; a < active.size(); ++a)
+        {
+            const double i = current[active[a]];
+            const double* col = gain.data() + a * count;
+            for (std::size_t r = 0; r < count; ++r)
+                out[r] += col[r] * i;
+        }
+        for (std::size_t r = 0; r < count; ++r)
+            merit += unknown[r].weight * out[r] * out[r];
+    }
+    return std::isfinite (merit) ? merit : std::numeric_limits<double>::infinity();
+}
+
+double PortSolver::limitedShare() const noexcept
+{
+    // A junction is not stepped further into conduction than a few VT at a
+    // time: in a saturated transistor Newton proposes volts along an almost
+    // flat direction, where the exponential makes any share of it too long.
+    // The whole step shrinks, so it still points downhill.
+    double lambda = 1.0;
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        const auto& x = unknown[r];
+        if (x.stepUp > 0.0 && step[r] > x.stepUp && voltage[r] + step[r] > x.kneeUp)
+            lambda = std::min (lambda, x.stepUp / step[r]);
+        if (x.stepDown > 0.0 && -step[r] > x.stepDown && -(voltage[r] + step[r]) > x.kneeDown)
+            lambda = std::min (lambda, x.stepDown / -step[r]);
+    }
+    return lambda;
+}
+
+SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
+{
+    double merit = evaluate (stamps, voltage, residual);
+    currentsAtVoltage = true;
+    bool fresh = false; // whether the factored Jacobian is this iterate's
+    bool whole = false; // whether the last step was a whole Newton step
+    int rises = 0; // whole steps taken though the squared residual grew
+    for (int iteration = 0; iteration < maxIterations; ++iteration)
+    {
+        ++iterations;
+        if (!chord && whole)
+        {
+            // After a whole Newton step its Jacobian still tells whether the next step is a short
+            // one: then that ends the solve without a build and a factorisation of its own.
+            for (std::size_t r = 0; r < count; ++r)
+                step[r] = -residual[r];
+            lu.solve (step);
+            bool small = true;
+            for (std::size_t r = 0; r < count; ++r)
+                small = small && std::abs (step[r]) <= confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]);
+            if (small)
+            {
+                for (std::size_t r = 0; r < count; ++r)
+                    voltage[r] += step[r];
+                followSlopes();
+                return SolveOutcome::converged;
+            }
+        }
+        if (!chord)
+            factored = false;
+        if (!factored)
+        {
+            buildJacobian();
+            tangentHeld = factor (jacobian);
+            if (!tangentHeld)
+                return SolveOutcome::failed;
+            factored = fresh = true;
+        }
+        for (std::size_t r = 0; r < count; ++r)
+            step[r] = -residual[r];
+        lu.solve (step);
+
+        if (!fresh)
+        {
+            // The Jacobian changes little from one iterate (or sample) to the next: a step through
+            // its last factorisation costs a solve instead of a build and a factorisation.
+            bool usable = true, small = true, descended = false;
+            for (std::size_t r = 0; r < count; ++r)
+            {
+                usable = usable && std::isfinite (step[r]);
+                small = small && std::abs (step[r]) <= chordTolerance * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]));
+            }
+            if (usable)
+            {
+                for (std::size_t r = 0; r < count; ++r)
+                    trial[r] = voltage[r] + step[r];
+                current.swap (heldCurrent);
+                slope.swap (heldSlope);
+                const double trialMerit = evaluate (stamps, trial, trialResidual);
+                if (small && trialMerit <= merit)
+                {
+                    voltage.swap (trial);
+                    currentsAtVoltage = true;
+                    return SolveOutcome::converged;
+                }
+                if (trialMerit <= chordShare * merit)
+                {
+                    voltage.swap (trial);
+                    currentsAtVoltage = true;
+                    residual.swap (trialResidual);
+                    merit = trialMerit;
+                    continue;
+                }
+                descended = trialMerit <= chordDescent * merit;
+                if (descended)
+                {
+                    voltage.swap (trial);
+                    currentsAtVoltage = true;
+                    residual.swap (trialResidual);
+                    merit = trialMerit;
+                }
+            }
+            // Not good enough: this iterate gets a Newton step of its own, with its own slopes
+            // (kept from its evaluation, or the chord's trial's where that descended).
+            if (usable && !descended)
+            {
+                current.swap (heldCurrent);
+                slope.swap (heldSlope);
+            }
+            buildJacobian();
+            tangentHeld = factor (jacobian);
+            if (!tangentHeld)
+            {
+                factored = false;
+                return SolveOutcome::failed;
+            }
+            fresh = true;
+            for (std::size_t r = 0; r < count; ++r)
+                step[r] = -residual[r];
+            lu.solve (step);
+        }
+
+        bool small = true;
+        for (std::size_t r = 0; r < count; ++r)
+        {
+            if (!std::isfinite (step[r]))
+                return SolveOutcome::failed;
+            small = small && std::abs (step[r]) <= newtonAbsoluteTolerance + newtonRelativeTolerance * std::abs (voltage[r]);
+        }
+        if (small)
+        {
+            for (std::size_t r = 0; r < count; ++r)
+                voltage[r] += step[r];
+            // Along so short a step the currents follow their slopes to within the step's square
+            // over the junction scale: no evaluation needed.
+            if (currentsAtVoltage)
+                followSlopes();
+            return SolveOutcome::converged;
+        }
+
+        double lambda = limitedShare(), trialMerit = 0.0;
+        // In a circuit of junctions alone the junction limits damp Newton, as a circuit
+        // simulator's do: the step as they left it is taken even where the squared residual
+        // grows, and no bent step is tried after it. A stage of very high gain (a fuzz turned up)
+        // gives the residual valleys in which a line search crawls by hundredths of a step, or
+        // stalls. A few such steps a sample: should they circle instead, the line search takes over.
+        const bool takeWhole = junctionsOnly && rises < wholeRises;
+        bool tookWhole = false;
+        // Damped step: a saturated tanh or a diode far into conduction makes the
+        // full step overshoot, so halve it until the residual stops growing.
+        for (int attempt = 1;; ++attempt)
+        {
+            for (std::size_t r = 0; r < count; ++r)
+                trial[r] = voltage[r] + lambda * step[r];
+            trialMerit = evaluate (stamps, trial, trialResidual);
+            if (trialMerit <= merit || attempt == portStepTrials)
+                break;
+            if (takeWhole && std::isfinite (trialMerit))
+            {
+                ++rises;
+                tookWhole = true;
+                break;
+            }
+            lambda *= 0.5;
+        }
+        currentsAtVoltage = true;
+        if (lambda < minimumNewtonShare && !tookWhole)
+        {
+            if (const double bent = bentStep (stamps, std::min (merit, trialMerit)); bent < trialMerit)
+            {
+                trial.swap (bentTrial);
+                trialResidual.swap (bentResidual);
+                trialMerit = bent;
+            }
+            else
+            {
+                currentsAtVoltage = false;
+                if (stopOnStall)
+                {
+                    // Stalled in a valley of the residual: the caller has another solve to try.
+                    voltage.swap (trial);
+                    return SolveOutcome::unconverged;
+                }
+            }
+        }
+        voltage.swap (trial);
+        residual.swap (trialResidual);
+        merit = trialMerit;
+        whole = fresh && lambda == 1.0 && currentsAtVoltage;
+        fresh = false;
+        // A step that had to be damped marks a hard sample (a device deep in saturation): it goes
+        // on by plain Newton, every iterate with its own Jacobian.
+        if (lambda < 1.0)
+            factored = false;
+    }
+
+    return SolveOutcome::unconverged;
+}
+
+bool PortSolver::factor (std::span<const double> matrix) noexcept
+{
+    ++factorisations;
+    return lu.factor (matrix);
+}
+
+void PortSolver::followSlopes() noexcept
+{
+    for (std::size_t j = 0; j < ports; ++j)
+        portVoltage[j] = signOf[j] * step[unknownOf[j]];
+    for (std::size_t k = 0; k < ports; ++k)
+    {
+        const auto g = groups[k];
+        const double* row = slope.data() + g.slopeOffset + (k - g.first) * g.size;
+        double change = 0.0;
+        for (std::size_t c = 0; c < g.size; ++c)
+            change += row[c] * portVoltage[g.first + c];
+        current[k] += change;
+    }
+}
+
+void PortSolver::listJacobianTerms()
+{
+    jacobianTerms.clear();
+    for (std::size_t j = 0; j < ports; ++j)
+    {
+        const auto g = groups[j];
+        for (std::size_t k = 0; k < g.size; ++k)
+            if (const auto a = activeIndex[g.first + k]; a >= 0)
+                jacobianTerms.push_back ({ static_cast<std::uint32_t> (g.slopeOffset + k * g.size + (j - g.first)),
+                                           static_cast<std::uint32_t> (unknownOf[j]), static_cast<std::uint32_t> (a),
+                                           signOf[j] });
+    }
+}
+
+void PortSolver::buildJacobian() noexcept
+{
+    // d residual r / d unknown q: through every current of each port's device, at the last
+    // evaluated iterate. Built column by column (row-major storage, so the LU reads it as usual).
+    const auto sized = [this]<std::size_t n>() noexcept
+    {
+        portkernels::jacobian<n> (jacobianTerms.data(), jacobianTerms.size(), slope.data(), gain.data(), jacobian.data());
+    };
+    if (portkernels::forSize (count, sized))
+        return;
+    std::fill (jacobian.begin(), jacobian.end(), 0.0);
+    for (std::size_t r = 0; r < count; ++r)
+        jacobian[r * count + r] = 1.0;
+    for (const auto& t : jacobianTerms)
+    {
+        const double s = slope[t.slope];
+        if (s == 0.0)
+            continue;
+        const double f = t.sign * s;
+        const double* col = gain.data() + static_cast<std::size_t> (t.active) * count;
+        double* target = jacobian.data() + t.unknown;
+        for (std::size_t r = 0; r < count; ++r)
+            target[r * count] += col[r] * f;
+    }
+}
+
+double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
+{
+    // The Newton direction of an ill-conditioned system (a saturated transistor)
+    // can be all but flat: Levenberg-Marquardt steps bend it towards the
+    // steepest descent until the residual falls.
+    double largest = 0.0;
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        double g = 0.0;
+        for (std::size_t k = 0; k < count; ++k)
+            g -= unknown[k].weight * jacobian[k * count + r] * residual[k];
+        gradient[r] = g;
+        for (std::size_t c = 0; c < count; ++c)
+        {
+            double sum = 0.0;
+            for (std::size_t k = 0; k < count; ++k)
+                sum += unknown[k].weight * jacobian[k * count + r] * jacobian[k * count + c];
+            normal[r * count + c] = sum;
+        }
+        largest = std::max (largest, normal[r * count + r]);
+    }
+    // The damping weighs each unknown as the ports it stands for, as the merit does.
+    double trialMerit = std::numeric_limits<double>::infinity();
+    double mu = 1.0e-6 * largest;
+    factored = tangentHeld = false; // lu is about to hold the damped normal equations
+    for (int attempt = 0; attempt < portStepTrials && mu > 0.0; ++attempt, mu *= 10.0)
+    {
+        std::copy (normal.begin(), normal.end(), damped.begin());
+        for (std::size_t r = 0; r < count; ++r)
+            damped[r * count + r] += mu * unknown[r].weight;
+        if (!factor (damped))
+            continue;
+        std::copy (gradient.begin(), gradient.end(), bentTrial.begin());
+        lu.solve (bentTrial);
+        for (std::size_t r = 0; r < count; ++r)
+            bentTrial[r] += voltage[r];
+        trialMerit = evaluate (stamps, bentTrial, bentResidual);
+        if (trialMerit < merit)
+            break;
+    }
+    return trialMerit;
+}
+
+SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const double> portOpen, bool extrapolate,
+                                int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
+{
+    for (std::size_t r = 0; r < count; ++r)
+        open[r] = portOpen[unknown[r].port];
+    if (extrapolate && tangentStart && tangentHeld)
+        startAlongTheTangent();
+    else
+        for (std::size_t r = 0; r < count; ++r)
+            voltage[r] = extrapolate ? 2.0 * last[r] - beforeLast[r] : last[r];
+
+    // After a sample that did not converge the old Jacobian is no guide: the hard samples keep
+    // their Newton path, and with it what they play.
+    if (!extrapolate)
+        factored = false;
+    const auto outcome = newton (stamps, maxIterations, iterations, stopOnStall);
+    finishCurrents (stamps);
+    return outcome;
+}
+
+SolveOutcome PortSolver::walk (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept
+{
+    // A hard-driven stage can send Newton far from the last sample. Walk the
+    // sources there in steps instead: the last solution solves the equations
+    // with these open voltages, each step starts from the one before.
+    std::copy (open.begin(), open.end(), target.begin());
+    std::fill (start.begin(), start.end(), 0.0);
+    std::copy (last.begin(), last.end(), voltage.begin());
+    std::copy (start.begin(), start.end(), open.begin());
+    evaluate (stamps, voltage, start); // v + gain i(v): the open voltages v solves
+    // A piece that does not converge is walked again from the last one that did, in halves, so a
+    // fuzz swinging across its range in one sample still ends on a solution.
+    auto outcome = SolveOutcome::unconverged;
+    double reached = 0.0, stride = 1.0 / continuationSteps;
+    std::copy (voltage.begin(), voltage.end(), walkGood.begin());
+    for (int piece = 0; piece < walkPieces && reached < 1.0; ++piece)
+    {
+        const double share = std::min (reached + stride, 1.0);
+        for (std::size_t r = 0; r < count; ++r)
+            open[r] = start[r] + share * (target[r] - start[r]);
+        factored = false;
+        outcome = newton (stamps, maxIterations, iterations, false);
+        if (outcome == SolveOutcome::converged)
+        {
+            reached = share;
+            std::copy (voltage.begin(), voltage.end(), walkGood.begin());
+            stride = std::min (2.0 * stride, 1.0 / continuationSteps);
+            continue;
+        }
+        if (outcome == SolveOutcome::failed || stride <= shortestWalkStride)
+            break;
+        std::copy (walkGood.begin(), walkGood.end(), voltage.begin());
+        stride *= 0.5;
+    }
+    if (reached < 1.0 && outcome == SolveOutcome::converged)
+        outcome = SolveOutcome::unconverged;
+    finishCurrents (stamps);
+    return outcome;
+}
+
+void PortSolver::finishCurrents (const CircuitStamps& stamps) noexcept
+{
+    // The port currents at the final voltages give every other value through the linear part.
+    if (!currentsAtVoltage)
+    {
+        for (std::size_t j = 0; j < ports; ++j)
+            portVoltage[j] = signOf[j] * voltage[unknownOf[j]];
+        ++evaluations;
+        stamps.portCurrents (portVoltage, current, slope);
+        currentsAtVoltage = true;
+    }
+}
+} // namespace nq::dsp::circuit

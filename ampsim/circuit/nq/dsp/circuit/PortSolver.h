@@ -1,0 +1,166 @@
+#pragma once
+
+#include "nq/dsp/circuit/CircuitStamps.h"
+#include "nq/dsp/circuit/DenseLu.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace nq::dsp::circuit
+{
+/** How a Newton solve ended. */
+enum class SolveOutcome
+{
+    converged,
+    unconverged,
+    failed // non-finite values or a singular system
+};
+
+/** Solves a sample's equations through the nonlinear elements' ports: given the linear rest of
+    the circuit as the port voltages it sets with no port current (open) and their change per
+    ampere of each port (gain), each Newton step is a system of one unknown per distinct
+    controlling voltage instead of one per node. Ports that share one (two diodes back to back, an
+    op-amp's output stage and its clamp) share an unknown. The result is the same solution of the
+    same equations, found at a fraction of the cost.
+
+    `prepare` allocates; the rest does not. Part of the simulator's inside. */
+class PortSolver
+{
+public:
+    /** Sizes the solver for these ports. */
+    void prepare (const CircuitStamps& stamps);
+
+    /** Takes the linear part's port gain (ports x ports) after it changed (a knob moved). */
+    void setGain (std::span<const double> gain) noexcept;
+
+    /** Whether a sample starts from the last one moved along its slopes (see solve); off after
+        construction. Keeps across prepare. */
+    void setTangentStart (bool on) noexcept { tangentStart = on; }
+
+    /** Solves one sample for these open port voltages by Newton. With `extrapolate` set it starts
+        from the line through the last two accepted samples, or with the tangent start on (and a
+        Jacobian of the last sample at hand) from the last one moved along its slopes by the change
+        of the open voltages; else from the last one. Each Newton
+        step adds one to `iterations`. With `stopOnStall`, a Newton that stalls (not even a bent
+        step descends) ends there, unconverged. */
+    SolveOutcome solve (const CircuitStamps& stamps, std::span<const double> open, bool extrapolate,
+                        int maxIterations, std::int64_t& iterations, bool stopOnStall = false) noexcept;
+
+    /** After a solve that did not converge: walks the open port voltages from those the last
+        accepted sample solves to the solve's own, in steps, Newton at each. */
+    SolveOutcome walk (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept;
+
+    /** Evaluations of the devices' currents and slopes since prepare, for measuring the cost. */
+    std::int64_t getEvaluationCount() const noexcept { return evaluations; }
+
+    /** Factorisations of a Jacobian (or of the damped normal equations) since prepare, for
+        measuring the cost. */
+    std::int64_t getFactorisationCount() const noexcept { return factorisations; }
+
+    /** The ports' currents at the last solve's voltages. */
+    std::span<const double> currents() const noexcept { return current; }
+
+    /** Keeps the last solve's port voltages as the newest accepted sample. */
+    void accept() noexcept;
+
+    /** The port voltages of the newest accepted sample. */
+    std::span<const double> lastVoltages() const noexcept { return lastPort; }
+
+    /** Starts the history again from the port voltages of this solution (every unknown). */
+    void restart (std::span<const double> x) noexcept;
+
+private:
+    /** An unknown: the voltage of its first port; the others read it with a sign. */
+    struct Unknown
+    {
+        std::size_t port;
+        CircuitStamps::Index plus, minus;
+        // The ports it stands for: each counts in the merit (the squared residual) as its own
+        // equation would, so that a step is judged as it was port by port.
+        double weight = 0.0;
+        double stepUp = 0.0, kneeUp = 0.0, stepDown = 0.0, kneeDown = 0.0; // junction step limits either way
+    };
+
+    double evaluate (const CircuitStamps& stamps, std::span<const double> v, std::span<double> out) noexcept;
+    double bentStep (const CircuitStamps& stamps, double merit) noexcept;
+    SolveOutcome newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept;
+    /** Moves the port currents from the iterate's voltages along their slopes by `step` (a last,
+        short Newton step); `portVoltage` holds the step per port afterwards. */
+    void followSlopes() noexcept;
+    void buildJacobian() noexcept;
+    /** Lists the Jacobian's terms for buildJacobian; after the ports are known. Allocates. */
+    void listJacobianTerms();
+    /** Factors `matrix` into `lu`, counted. */
+    bool factor (std::span<const double> matrix) noexcept;
+    /** Sets `voltage` to the last accepted solution plus the linear answer to the open voltages'
+        change since, through the factored Jacobian. */
+    void startAlongTheTangent() noexcept;
+    /** Adds to `step` (the tangent's, on the unknowns) the answer to the currents' bend along it: each
+        device's slopes changed between the last two accepted samples by their move, so along a step
+        of its own the currents bend by half that change scaled to it, times the step. */
+    void bendAlongTheTangent() noexcept;
+    void finishCurrents (const CircuitStamps& stamps) noexcept;
+    double limitedShare() const noexcept;
+
+    std::size_t ports = 0, count = 0; // ports, unknowns
+    std::vector<CircuitStamps::Group> groups;
+    std::vector<Unknown> unknown;
+    std::vector<std::size_t> unknownOf; // per port
+    std::vector<double> signOf; // per port: +1 or -1
+    std::vector<std::size_t> active; // the ports whose current enters the circuit (a JFET's gate carries none)
+    std::vector<std::ptrdiff_t> activeIndex; // per port: its place among them, or -1
+    std::vector<double> gain; // active ports x unknowns: each unknown's change per ampere of each such port
+    std::vector<double> portVoltage, current, slope; // per port
+    std::vector<double> heldCurrent, heldSlope; // the iterate's while a chord step is tried
+    std::vector<double> open, voltage, trial, residual, trialResidual, step, jacobian;
+    std::vector<double> last, beforeLast, lastPort;
+    std::vector<double> lastOpen; // the open voltages the newest accepted sample solves
+    // The slopes and port voltages of the last two accepted samples, for the tangent's bend.
+    std::vector<double> lastSlope, beforeLastSlope, beforeLastPort;
+    // What the bend reads of them, in contiguous runs made at prepare: per port whose current
+    // enters the circuit and that is its device's only one, the port, its unknown, its own slope
+    // and its active place.
+    std::vector<std::uint32_t> lonePort, loneUnknown, loneSlope, loneActive;
+    std::vector<double> loneSign;
+    // Devices of two ports (a transistor's junctions) in one plain pass each.
+    struct PairGroup
+    {
+        std::uint32_t first; // port
+        std::uint32_t unknown[2], active[2]; // active: the spare last for a port whose current enters nothing
+        double sign[2];
+        std::size_t slopeOffset;
+    };
+    std::vector<PairGroup> pairGroups;
+    // Devices of more ports.
+    struct SharedGroup
+    {
+        std::size_t first, size, slopeOffset; // the ports and the slope block
+    };
+    std::vector<SharedGroup> sharedGroups;
+    std::vector<double> portStep; // per port
+    std::vector<std::uint32_t> spareOrActive; // per port: its active place, or the spare last
+    std::vector<double> bend; // per active port, and a spare last for the ports whose current enters nothing
+    int slopeHistory = 0; // accepted samples since a restart whose slopes are held (up to two)
+    std::vector<double> start, target; // open voltages at either end of a source walk
+    std::vector<double> walkGood; // the port voltages of the walk's last converged piece
+    std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
+    DenseLu lu; // of the Jacobian at an earlier iterate while `factored`
+    bool factored = false;
+    bool chord = false; // whether steps may reuse an earlier iterate's factored Jacobian
+    bool currentsAtVoltage = false; // whether `current` was evaluated at `voltage`
+    std::int64_t evaluations = 0, factorisations = 0;
+    bool tangentStart = false;
+    bool tangentHeld = false; // whether `lu` holds a Jacobian from the newest accepted sample's solve
+    bool junctionsOnly = false; // whether every unknown is a junction's (diodes, transistors)
+    // Each slope that enters the Jacobian: a current's (that enters the circuit) to one port's voltage,
+    // in the order the ports and their devices' currents come.
+    struct JacobianTerm
+    {
+        std::uint32_t slope, unknown, active; // index into `slope`, the port's unknown, the current's active port
+        double sign; // the port's reading of its unknown
+    };
+    std::vector<JacobianTerm> jacobianTerms;
+};
+
+} // namespace nq::dsp::circuit

@@ -1,0 +1,192 @@
+// What one sample of the port solver hands the next: the solutions and slopes it keeps, and the
+// first guess it starts from (Newton's first step from the last solution along the change of the
+// open voltages, bent by the device currents' curvature).
+#include "nq/dsp/circuit/PortSolver.h"
+
+#include "nq/dsp/circuit/PortKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace nq::dsp::circuit
+{
+namespace
+{
+// The tangent's bend (see bendAlongTheTangent) is told by the last move only where that move is
+// well above Newton's stop, and is scaled to a step at most this many times that move.
+constexpr double bendShortestMove = 3.0e-5; // volts
+constexpr double bendLongestRatio = 10.0;
+
+/** The step over the move, within the ratio either way. The clamp is the processor's min and max
+    where it has them: the compiler writes the plain form with branches, which the hiss in the moves
+    sends either way. Both forms give the same value (NaN becomes the ratio's bound). */
+double bendScale (double step, double move) noexcept
+{
+    const double ratio = step / move;
+#if defined(__SSE2__)
+    const __m128d below = _mm_min_sd (_mm_set_sd (ratio), _mm_set_sd (bendLongestRatio));
+    return _mm_cvtsd_f64 (_mm_max_sd (below, _mm_set_sd (-bendLongestRatio)));
+#else
+    const double below = ratio < bendLongestRatio ? ratio : bendLongestRatio;
+    return below > -bendLongestRatio ? below : -bendLongestRatio;
+#endif
+}
+double valueAt (std::span<const double> x, CircuitStamps::Index index) noexcept
+{
+    return index < 0 ? 0.0 : x[static_cast<std::size_t> (index)];
+}
+} // namespace
+
+void PortSolver::startAlongTheTangent() noexcept
+{
+    // The last sample's solution solves its own open voltages, so with these it leaves their
+    // change as the residual; the Jacobian factored last is that of the equations there (nearly),
+    // so one solve gives Newton's first step without an evaluation. The change of the open
+    // voltages carries the input's and the states' moves at once, where a line through the last
+    // two solutions carries only their past. The junction limits hold for it as for any step.
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        voltage[r] = last[r];
+        step[r] = open[r] - lastOpen[r];
+    }
+    lu.solve (step);
+    if (slopeHistory == 2)
+        bendAlongTheTangent();
+    const bool usable = std::all_of (step.begin(), step.end(), [] (double x)
+                                     { return std::isfinite (x); });
+    const double lambda = usable ? limitedShare() : 0.0;
+    for (std::size_t r = 0; r < count; ++r)
+        voltage[r] = usable ? last[r] + lambda * step[r] : 2.0 * last[r] - beforeLast[r];
+}
+
+void PortSolver::bendAlongTheTangent() noexcept
+{
+    // The last move tells the bend only along itself: the step is measured along it, and a move
+    // too short to tell the slopes' change from the solve's own error tells nothing (it divides by
+    // infinity: no branch, which the hiss would send either way).
+    constexpr double untold = std::numeric_limits<double>::infinity();
+    double size = 0.0; // of the bend, summed
+    const double* __restrict x = step.data();
+    const double* __restrict portNow = lastPort.data();
+    const double* __restrict portBefore = beforeLastPort.data();
+    const double* __restrict slopeNow = lastSlope.data();
+    const double* __restrict slopeBefore = beforeLastSlope.data();
+    double* __restrict out = bend.data();
+    {
+        const std::size_t lone = loneUnknown.size();
+        const std::uint32_t* __restrict portAt = lonePort.data();
+        const std::uint32_t* __restrict unknownAt = loneUnknown.data();
+        const std::uint32_t* __restrict slopeAt = loneSlope.data();
+        const std::uint32_t* __restrict activeAt = loneActive.data();
+        const double* __restrict sign = loneSign.data();
+        for (std::size_t n = 0; n < lone; ++n)
+        {
+            const double d = sign[n] * x[unknownAt[n]];
+            const double m = portNow[portAt[n]] - portBefore[portAt[n]];
+            const double scale = bendScale (d, std::abs (m) > bendShortestMove ? m : untold);
+            const double b = 0.5 * scale * (slopeNow[slopeAt[n]] - slopeBefore[slopeAt[n]]) * d;
+            out[activeAt[n]] = b;
+            size += std::abs (b);
+        }
+    }
+    {
+        const std::size_t pairs = pairGroups.size();
+        const PairGroup* __restrict group = pairGroups.data();
+        for (std::size_t p = 0; p < pairs; ++p)
+        {
+            const auto& g = group[p];
+            const double d0 = g.sign[0] * x[g.unknown[0]], d1 = g.sign[1] * x[g.unknown[1]];
+            const double m0 = portNow[g.first] - portBefore[g.first], m1 = portNow[g.first + 1] - portBefore[g.first + 1];
+            const double along = (0.0 + m0 * d0) + m1 * d1;
+            const double moved = (0.0 + m0 * m0) + m1 * m1;
+            const double scale = bendScale (along, moved > bendShortestMove * bendShortestMove ? moved : untold);
+            const double* now = slopeNow + g.slopeOffset;
+            const double* before = slopeBefore + g.slopeOffset;
+            const double c0 = (0.0 + (now[0] - before[0]) * d0) + (now[1] - before[1]) * d1;
+            const double c1 = (0.0 + (now[2] - before[2]) * d0) + (now[3] - before[3]) * d1;
+            const double b0 = 0.5 * scale * c0, b1 = 0.5 * scale * c1;
+            out[g.active[0]] = b0;
+            out[g.active[1]] = b1;
+            size += std::abs (b0) + std::abs (b1);
+        }
+    }
+    for (const auto& g : sharedGroups)
+    {
+        double along = 0.0, moved = 0.0;
+        for (std::size_t c = 0; c < g.size; ++c)
+        {
+            const std::size_t j = g.first + c;
+            portStep[j] = signOf[j] * x[unknownOf[j]];
+            const double m = portNow[j] - portBefore[j];
+            along += m * portStep[j];
+            moved += m * m;
+        }
+        const double scale = bendScale (along, moved > bendShortestMove * bendShortestMove ? moved : untold);
+        for (std::size_t k = 0; k < g.size; ++k)
+        {
+            const double* now = slopeNow + g.slopeOffset + k * g.size;
+            const double* before = slopeBefore + g.slopeOffset + k * g.size;
+            double change = 0.0;
+            for (std::size_t c = 0; c < g.size; ++c)
+                change += (now[c] - before[c]) * portStep[g.first + c];
+            const double b = 0.5 * scale * change;
+            out[spareOrActive[g.first + k]] = b;
+            size += std::abs (b);
+        }
+    }
+    if (size == 0.0)
+        return;
+    // The bent currents leave that much residual where the tangent lands; one more solve through
+    // the same Jacobian takes it out.
+    const auto sized = [this]<std::size_t n>() noexcept
+    {
+        portkernels::bendResidual<n> (gain.data(), bend.data(), active.size(), trial.data());
+    };
+    if (!portkernels::forSize (count, sized))
+    {
+        // Summed row by row in a register: a store per term would chain every port's term through memory.
+        for (std::size_t r = 0; r < count; ++r)
+        {
+            double sum = 0.0;
+            for (std::size_t a = 0; a < active.size(); ++a)
+                sum += gain[a * count + r] * bend[a];
+            trial[r] = -sum;
+        }
+    }
+    lu.solve (trial);
+    for (std::size_t r = 0; r < count; ++r)
+        step[r] += trial[r];
+}
+
+void PortSolver::accept() noexcept
+{
+    beforeLast.swap (last);
+    // A handful of unknowns: plain loops cost less than calls to copy them.
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        last[r] = voltage[r];
+        lastOpen[r] = open[r];
+    }
+    beforeLastPort.swap (lastPort);
+    for (std::size_t j = 0; j < ports; ++j)
+        lastPort[j] = signOf[j] * last[unknownOf[j]];
+    beforeLastSlope.swap (lastSlope);
+    std::copy (slope.begin(), slope.end(), lastSlope.begin());
+    slopeHistory = std::min (slopeHistory + 1, 2);
+}
+
+void PortSolver::restart (std::span<const double> x) noexcept
+{
+    factored = tangentHeld = false;
+    slopeHistory = 0;
+    for (std::size_t r = 0; r < count; ++r)
+        last[r] = beforeLast[r] = valueAt (x, unknown[r].plus) - valueAt (x, unknown[r].minus);
+    for (std::size_t j = 0; j < ports; ++j)
+        lastPort[j] = signOf[j] * last[unknownOf[j]];
+}
+} // namespace nq::dsp::circuit

@@ -1,0 +1,269 @@
+#include "nq/dsp/circuit/ReducedForm.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <cmath>
+
+namespace nq::dsp::circuit
+{
+namespace
+{
+double difference (std::span<const double> column, CircuitStamps::Probe p) noexcept
+{
+    const double plus = p.plus < 0 ? 0.0 : column[static_cast<std::size_t> (p.plus)];
+    const double minus = p.minus < 0 ? 0.0 : column[static_cast<std::size_t> (p.minus)];
+    return plus - minus;
+}
+
+double dot (const double* a, const double* b, std::size_t n) noexcept
+{
+    double sum = 0.0;
+    for (std::size_t k = 0; k < n; ++k)
+        sum += a[k] * b[k];
+    return sum;
+}
+
+// Rows up to this many (padded to an even count) get a kernel of their own; a larger circuit takes the loop.
+constexpr std::size_t kernelRows = 32;
+
+bool carriesCurrent (const CircuitStamps::Port& p) noexcept
+{
+    for (std::size_t r = 0; r < 3; ++r)
+        if (p.rows[r] >= 0 && p.weights[r] != 0.0)
+            return true;
+    return false;
+}
+} // namespace
+
+namespace
+{
+/** The sources' part of every row: sum over the sources of each one's column times its value. The
+    ports' open voltages come from the registers as well: a copy of the stored rows would read them
+    wider than they were written, and wait for the stores. */
+template <std::size_t padded>
+[[gnu::always_inline]] inline void gatherBody (const double* __restrict columns, const double* __restrict weights,
+                                               std::size_t count, double* __restrict out, double* __restrict open,
+                                               std::size_t ports) noexcept
+{
+    double sum[padded] {};
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const double w = weights[k];
+        const double* col = columns + k * padded;
+#pragma GCC unroll 32
+        for (std::size_t r = 0; r < padded; ++r)
+            sum[r] += col[r] * w;
+    }
+#pragma GCC unroll 32
+    for (std::size_t r = 0; r < padded; ++r)
+        out[r] = sum[r];
+#pragma GCC unroll 32
+    for (std::size_t r = 0; r < padded; ++r)
+        if (r < ports)
+            open[r] = sum[r];
+}
+
+/** The active ports' currents taken from every row, each current kept (in `kept`) as it is read. */
+template <std::size_t padded>
+[[gnu::always_inline]] inline void takeBody (const double* __restrict columns, const double* __restrict currents,
+                                             const std::size_t* __restrict which, std::size_t count,
+                                             double* __restrict out, double* __restrict kept) noexcept
+{
+    double sum[padded];
+#pragma GCC unroll 32
+    for (std::size_t r = 0; r < padded; ++r)
+        sum[r] = out[r];
+    for (std::size_t a = 0; a < count; ++a)
+    {
+        const double i = currents[which[a]];
+        kept[which[a]] = i;
+        const double* col = columns + a * padded;
+#pragma GCC unroll 32
+        for (std::size_t r = 0; r < padded; ++r)
+            sum[r] -= col[r] * i;
+    }
+#pragma GCC unroll 32
+    for (std::size_t r = 0; r < padded; ++r)
+        out[r] = sum[r];
+}
+
+// Each kernel twice: for any x86-64, and four lanes wide where the processor has AVX2. The same
+// products and sums lane by lane (no fused multiply-add), so both give the same values.
+template <std::size_t padded>
+void gather (const double* columns, const double* weights, std::size_t count, double* out, double* open,
+             std::size_t ports) noexcept
+{
+    gatherBody<padded> (columns, weights, count, out, open, ports);
+}
+
+template <std::size_t padded>
+__attribute__ ((target ("avx2"))) void gatherAvx2 (const double* columns, const double* weights, std::size_t count,
+                                                   double* out, double* open, std::size_t ports) noexcept
+{
+    gatherBody<padded> (columns, weights, count, out, open, ports);
+}
+
+template <std::size_t padded>
+void take (const double* columns, const double* currents, const std::size_t* which, std::size_t count, double* out,
+           double* kept) noexcept
+{
+    takeBody<padded> (columns, currents, which, count, out, kept);
+}
+
+template <std::size_t padded>
+__attribute__ ((target ("avx2"))) void takeAvx2 (const double* columns, const double* currents,
+                                                 const std::size_t* which, std::size_t count, double* out,
+                                                 double* kept) noexcept
+{
+    takeBody<padded> (columns, currents, which, count, out, kept);
+}
+
+bool processorRunsAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+} // namespace
+
+void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown, bool wide)
+{
+    unknowns = stamps.size();
+    sources = stamps.sourceCount();
+    ports = stamps.portCount();
+    probes = stamps.probeCount();
+    output = outputUnknown;
+    observed.clear();
+    layout.clear();
+    active.clear();
+    for (std::size_t j = 0; j < ports; ++j)
+    {
+        layout.push_back (stamps.port (j));
+        observed.push_back ({ layout.back().plus, layout.back().minus });
+        if (carriesCurrent (layout.back()))
+            active.push_back (j);
+    }
+    for (std::size_t k = 0; k < probes; ++k)
+        observed.push_back (stamps.probe (k));
+    observed.push_back ({ output, -1 });
+    rows = observed.size();
+    stride = (rows + 1) / 2 * 2;
+    using Kernels = std::pair<Gather, Take>;
+    static constexpr auto baseline = []<std::size_t... h> (std::index_sequence<h...>)
+    {
+        return std::array<Kernels, sizeof...(h)> { Kernels { &gather<2 * (h + 1)>, &take<2 * (h + 1)> }... };
+    }
+    (std::make_index_sequence<kernelRows / 2> {});
+    static constexpr auto wideKernels = []<std::size_t... h> (std::index_sequence<h...>)
+    {
+        return std::array<Kernels, sizeof...(h)> { Kernels { &gatherAvx2<2 * (h + 1)>, &takeAvx2<2 * (h + 1)> }... };
+    }
+    (std::make_index_sequence<kernelRows / 2> {});
+    static const bool avx2 = processorRunsAvx2();
+    const auto& kernels = avx2 && wide ? wideKernels : baseline;
+    gatherRows = stride <= kernelRows ? kernels[stride / 2 - 1].first : nullptr;
+    takeRows = stride <= kernelRows ? kernels[stride / 2 - 1].second : nullptr;
+    column.assign (unknowns, 0.0);
+    bySource.assign (unknowns * sources, 0.0);
+    byCurrent.assign (unknowns * ports, 0.0);
+    sourceColumns.assign (sources * stride, 0.0);
+    currentColumns.assign (active.size() * stride, 0.0);
+    gain.assign (ports * ports, 0.0);
+    source.assign (sources, 0.0);
+    current.assign (ports, 0.0);
+    value.assign (stride, 0.0);
+}
+
+void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) noexcept
+{
+    for (std::size_t k = 0; k < sources; ++k)
+    {
+        stamps.fillSourceColumn (k, column);
+        linear.solve (column);
+        for (std::size_t i = 0; i < unknowns; ++i)
+            bySource[i * sources + k] = column[i];
+        for (std::size_t r = 0; r < rows; ++r)
+            sourceColumns[k * stride + r] = difference (column, observed[r]);
+    }
+    // A port's current enters the residual, so the solution moves against it.
+    std::fill (gain.begin(), gain.end(), 0.0);
+    for (std::size_t a = 0; a < active.size(); ++a)
+    {
+        const std::size_t j = active[a];
+        std::fill (column.begin(), column.end(), 0.0);
+        const auto& p = layout[j];
+        for (std::size_t r = 0; r < 3; ++r)
+            if (p.rows[r] >= 0)
+                column[static_cast<std::size_t> (p.rows[r])] += p.weights[r];
+        linear.solve (column);
+        for (std::size_t i = 0; i < unknowns; ++i)
+            byCurrent[i * ports + j] = column[i];
+        for (std::size_t r = 0; r < rows; ++r)
+            currentColumns[a * stride + r] = difference (column, observed[r]);
+        for (std::size_t r = 0; r < ports; ++r)
+            gain[r * ports + j] = currentColumns[a * stride + r];
+    }
+}
+
+void ReducedForm::begin (const CircuitStamps& stamps, std::span<const double> inputs, std::span<double> open) noexcept
+{
+    stamps.fillSources (source, inputs);
+    if (gatherRows != nullptr)
+    {
+        gatherRows (sourceColumns.data(), source.data(), sources, value.data(), open.data(), ports);
+        return;
+    }
+    else
+    {
+        std::fill (value.begin(), value.end(), 0.0);
+        double* __restrict out = value.data();
+        const double* __restrict columns = sourceColumns.data();
+        for (std::size_t k = 0; k < sources; ++k)
+        {
+            const double s = source[k];
+            const double* col = columns + k * stride;
+            for (std::size_t r = 0; r < stride; ++r)
+                out[r] += col[r] * s;
+        }
+    }
+    std::copy_n (value.begin(), ports, open.begin());
+}
+
+bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
+{
+    // Every row takes the currents' part, the ports' own too (they are not read again): the products
+    // then run over whole vectors. The active ports' currents are kept as they are read (the others
+    // stay 0: they enter nothing).
+    if (takeRows != nullptr)
+        takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(), current.data());
+    else
+    {
+        double* __restrict out = value.data();
+        const double* __restrict columns = currentColumns.data();
+        for (std::size_t a = 0; a < active.size(); ++a)
+        {
+            const double i = portCurrents[active[a]];
+            current[active[a]] = i;
+            const double* col = columns + a * stride;
+            for (std::size_t r = 0; r < stride; ++r)
+                out[r] -= col[r] * i;
+        }
+    }
+    bool finite = true;
+    for (std::size_t r = ports; r < rows; ++r)
+        finite = finite && std::isfinite (value[r]);
+    return finite;
+}
+
+double ReducedForm::advance (CircuitStamps& stamps) noexcept
+{
+    stamps.advanceProbed ({ value.data() + ports, probes });
+    return output < 0 ? 0.0 : value[rows - 1];
+}
+
+double ReducedForm::unknownValue (std::size_t unknown) const noexcept
+{
+    return dot (bySource.data() + unknown * sources, source.data(), sources) - dot (byCurrent.data() + unknown * ports, current.data(), ports);
+}
+
+} // namespace nq::dsp::circuit

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "nq/dsp/circuit/CircuitStamps.h"
+#include "nq/dsp/circuit/DenseLu.h"
+
+#include <span>
+#include <vector>
+
+namespace nq::dsp::circuit
+{
+/** The linear part of a circuit reduced, for one knob position, to what a sample needs of it:
+    matrices that map the sample's sources (inputs, supplies, the capacitors' and inductors'
+    histories) and the devices' port currents straight to the port voltages, the next states and
+    the output. A sample then costs a few small products instead of a solve of every node; any
+    other node is worked out only when asked for.
+
+    `prepare` allocates; the rest does not. Part of the simulator's inside. */
+class ReducedForm
+{
+public:
+    /** Sizes the matrices for these equations; `outputUnknown` is the output node's unknown
+        (-1: none, the output reads 0). With `wide` the products run four lanes at a time where the
+        processor has AVX2 (the same values; tests turn it off to compare). */
+    void prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown, bool wide = true);
+
+    /** Recomputes the matrices from the factored transient matrix, after a knob moved. */
+    void refresh (const CircuitStamps& stamps, const DenseLu& linear) noexcept;
+
+    /** Each port voltage's change per ampere of each port's current, ports x ports. */
+    std::span<const double> portGain() const noexcept { return gain; }
+
+    /** Starts a sample: gathers its sources and gives the port voltages with no port current. */
+    void begin (const CircuitStamps& stamps, std::span<const double> inputs, std::span<double> open) noexcept;
+
+    /** Completes the sample with the devices' port currents; false when a value is not finite. */
+    bool complete (std::span<const double> portCurrents) noexcept;
+
+    /** Moves the states on to the completed sample and returns its output voltage. */
+    double advance (CircuitStamps& stamps) noexcept;
+
+    /** The voltage of an unknown at the last completed sample. */
+    double unknownValue (std::size_t unknown) const noexcept;
+
+private:
+    /** A sample's products for a number of rows known when compiling (the sums in registers), chosen
+        at prepare for the rows and the processor. */
+    using Gather = void (*) (const double*, const double*, std::size_t, double*, double*, std::size_t) noexcept;
+    using Take = void (*) (const double*, const double*, const std::size_t*, std::size_t, double*, double*) noexcept;
+
+    std::size_t unknowns = 0, sources = 0, ports = 0, probes = 0, rows = 0;
+    std::size_t stride = 0; // rows rounded up to a whole number of vector lanes (the padding stays 0)
+    Gather gatherRows = nullptr;
+    Take takeRows = nullptr;
+    CircuitStamps::Index output = -1;
+    std::vector<CircuitStamps::Probe> observed; // ports, then probes, then the output
+    std::vector<CircuitStamps::Port> layout;
+    std::vector<double> column;
+    std::vector<double> bySource; // unknowns x sources: the solution per unit of each source
+    std::vector<double> byCurrent; // unknowns x ports: the solution per ampere of each port
+    std::vector<std::size_t> active; // the ports whose current enters the circuit (a JFET's gate carries none)
+    // Column by column, so that a sample's products run down whole columns: sources x stride,
+    // active ports x stride.
+    std::vector<double> sourceColumns, currentColumns;
+    std::vector<double> gain; // ports x ports
+    std::vector<double> source, current, value; // the last sample's
+};
+
+} // namespace nq::dsp::circuit

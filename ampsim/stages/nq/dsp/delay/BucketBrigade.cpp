@@ -1,0 +1,75 @@
+#include "nq/dsp/delay/BucketBrigade.h"
+
+#include <algorithm>
+
+namespace nq::dsp::delay
+{
+void BucketBrigade::prepare (double sampleRate, const BucketBrigadeModel& newModel)
+{
+    model = newModel;
+    setRange (model.lowestLevel, model.highestLevel);
+    period = sampleRate > 0.0 ? 1.0 / sampleRate : 0.0;
+    half = model.stages < 2 ? 1 : model.stages / 2;
+    ring.assign (static_cast<std::size_t> (half + 2), 0.0);
+    reset ((model.lowestLevel + model.highestLevel) / 2.0);
+}
+
+void BucketBrigade::reset (double level) noexcept
+{
+    std::fill (ring.begin(), ring.end(), level);
+    previousInput = level;
+    writeIndex = 0;
+    phase = 0.0;
+    heldOutput = level * model.gain;
+}
+
+void BucketBrigade::setRange (double levelA, double levelB) noexcept
+{
+    model.lowestLevel = std::min (levelA, levelB);
+    model.highestLevel = std::max (levelA, levelB);
+}
+
+double BucketBrigade::process (double input, double clockHz) noexcept
+{
+    if (ring.empty())
+        return 0.0;
+
+    const double ticks = clockHz * period;
+    if (clockHz < 0.0 || ticks <= 0.0 || phase + ticks < 1.0)
+    {
+        if (clockHz > 0.0)
+            phase += ticks;
+        previousInput = input;
+        return heldOutput;
+    }
+
+    const auto size = ring.size();
+    double start = 0.0;
+    double accumulated = 0.0;
+    double tick = 0.0;
+    for (;;)
+    {
+        tick = start + (1.0 - phase) / ticks;
+        phase = 0.0;
+        accumulated += (tick - start) * heldOutput;
+
+        const double bucket = previousInput + (input - previousInput) * tick;
+        ring[writeIndex] = std::clamp (bucket, model.lowestLevel, model.highestLevel);
+        heldOutput = 0.5 * (ring[(writeIndex + 1) % size] + ring[(writeIndex + 2) % size]) * model.gain;
+        writeIndex = (writeIndex + 1) % size;
+
+        if (ticks * (1.0 - tick) < 1.0)
+            break;
+        start = tick;
+    }
+
+    phase = ticks * (1.0 - tick);
+    previousInput = input;
+    return accumulated + (1.0 - tick) * heldOutput;
+}
+
+double BucketBrigade::delayFor (double clockHz) const noexcept
+{
+    return clockHz > 0.0 ? half / clockHz : 0.0;
+}
+} // namespace nq::dsp::delay

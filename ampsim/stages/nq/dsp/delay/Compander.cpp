@@ -1,0 +1,79 @@
+#include "nq/dsp/delay/Compander.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::dsp::delay
+{
+namespace
+{
+// Volts far beyond any circuit's; the cap keeps the rectifiers' capacitors finite in float.
+constexpr double highestLevel = 100.0;
+
+double finiteOr (double value, double fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+// A sample as the circuit can carry it: non-finite ones as silence, the rest within the cap.
+double bounded (double x) noexcept
+{
+    return std::isfinite (x) ? std::clamp (x, -highestLevel, highestLevel) : 0.0;
+}
+
+float rectified (double x, float floorLevel) noexcept
+{
+    return std::max (static_cast<float> (std::abs (x)), floorLevel);
+}
+} // namespace
+
+void Compander::prepare (double sampleRate, const CompanderModel& model) noexcept
+{
+    reference = std::clamp (finiteOr (model.referenceVolts, 1.0), 1.0e-4, 100.0);
+    mostGain = std::pow (10.0, std::clamp (finiteOr (model.rangeDb, 0.0), 0.0, 60.0) / 20.0);
+    leastGain = 1.0 / mostGain;
+    floorLevel = static_cast<float> (reference * leastGain);
+    for (auto* level : { &compressorLevel, &expanderLevel })
+    {
+        level->prepare (sampleRate);
+        level->setAttackMs (1000.0 * std::max (finiteOr (model.attackSeconds, 0.0), 0.0));
+        level->setReleaseMs (1000.0 * std::max (finiteOr (model.releaseSeconds, 0.0), 0.0));
+    }
+    reset();
+}
+
+void Compander::reset() noexcept
+{
+    compressorLevel.reset();
+    expanderLevel.reset();
+}
+
+double Compander::getCompressorGain() const noexcept
+{
+    // The gain cell in the feedback loop: the more the output's level, the less the gain.
+    const double level = std::max (compressorLevel.getCurrentValue(), floorLevel);
+    return std::clamp (reference / level, leastGain, mostGain);
+}
+
+double Compander::getExpanderGain() const noexcept
+{
+    const double level = std::max (expanderLevel.getCurrentValue(), floorLevel);
+    return std::clamp (level / reference, leastGain, mostGain);
+}
+
+double Compander::compress (double x) noexcept
+{
+    const double y = bounded (x) * getCompressorGain();
+    // The rectifier's floor keeps the capacitor off denormal levels in silence; below it the gain
+    // is at its most anyway.
+    compressorLevel.processSample (rectified (y, floorLevel));
+    return y;
+}
+
+double Compander::expand (double x) noexcept
+{
+    const double in = bounded (x);
+    expanderLevel.processSample (rectified (in, floorLevel));
+    return in * getExpanderGain();
+}
+} // namespace nq::dsp::delay

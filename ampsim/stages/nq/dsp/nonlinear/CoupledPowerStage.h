@@ -1,0 +1,391 @@
+#pragma once
+
+#include "nq/dsp/nonlinear/CoupledDesign.h"
+#include "nq/dsp/nonlinear/PowerStageDesign.h"
+
+#include "nq/dsp/filters/Biquad.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace nq::dsp::nonlinear
+{
+/**
+    The whole push-pull power amplifier as one coupled circuit: phase inverter, coupling capacitors
+    with grid current, power pentodes with their screens and optional cathode bias, output
+    transformer with core saturation and its speaker load, negative feedback with presence and
+    resonance, and the power supply that sags under load. Each sample runs 1 to 64 substeps; each
+    substep solves the primary voltage with a safeguarded Newton iteration over tables built in
+    prepare. prepare and setLoads allocate; processing does not. One thread at a time.
+*/
+class CoupledPowerStage
+{
+public:
+    /** A tabulated function: linear interpolation, held at both ends. */
+    struct Table
+    {
+        std::vector<float> values;
+        double origin = 0.0;
+        double scale = 1.0; // entries per unit
+        // Each entry beside its step to the next, in double: one load per lookup instead of two loads,
+        // two widenings and a subtraction, with the same results. Built by seal(); until then (and for
+        // no values) a single entry of 0.
+        std::vector<double> steps = std::vector<double> (2, 0.0);
+        double lastIndex = 0.0;
+
+        /** Builds the entry-and-step pairs from values; call once the values are final. */
+        void seal()
+        {
+            steps.assign (2 * std::max<std::size_t> (values.size(), 1), 0.0);
+            for (std::size_t i = 0; i < values.size(); ++i)
+            {
+                steps[2 * i] = values[i];
+                steps[2 * i + 1] = i + 1 < values.size() ? (double)values[i + 1] - (double)values[i] : 0.0;
+            }
+            lastIndex = (double)(steps.size() / 2 - 1);
+        }
+
+        /** Where at falls: below the first entry (-1), beyond the last (1), or between entry i and the
+            next, a fraction of the way (0). Tables on one grid share it. */
+        int locate (double at, std::size_t& i, double& fraction) const noexcept
+        {
+            const double c = (at - origin) * scale;
+            if (!(c > 0.0))
+                return -1;
+            if (c >= lastIndex)
+                return 1;
+            // c lies in [0, lastIndex): signed conversions both ways, without the unsigned ones' tests.
+            const auto whole = (std::int64_t)c;
+            i = (std::size_t)whole;
+            fraction = c - (double)whole;
+            return 0;
+        }
+
+        /** The value for a result of locate, with its slope. */
+        double at (int where, std::size_t i, double fraction, double& slope) const noexcept
+        {
+            slope = 0.0;
+            if (where < 0)
+                return steps.front();
+            if (where > 0)
+                return steps[2 * (std::size_t)lastIndex];
+            const double a = steps[2 * i], step = steps[2 * i + 1];
+            slope = scale * step;
+            return a + fraction * step;
+        }
+
+        // Inline: the solve looks tables up several times per evaluation.
+        double lookup (double x) const noexcept
+        {
+            double slope = 0.0;
+            return lookup (x, slope);
+        }
+
+        double lookup (double at, double& slope) const noexcept
+        {
+            slope = 0.0;
+            const double c = (at - origin) * scale;
+            if (!(c > 0.0))
+                return steps.front();
+            if (c >= lastIndex)
+                return steps[2 * (std::size_t)lastIndex];
+            const auto whole = (std::int64_t)c;
+            const auto i = (std::size_t)whole;
+            const double a = steps[2 * i], step = steps[2 * i + 1];
+            slope = scale * step;
+            return a + (c - (double)whole) * step;
+        }
+    };
+
+    /** One trial of the primary voltage and what follows from it. */
+    struct Evaluation
+    {
+        double residual = 0.0, slope = 1.0;
+        std::array<double, 2> factor {}, plateAmps {}, plateVolts {}, gridVolts {}, gridDrive {}, ratio {};
+        std::array<double, 2> curve {}; // the drive factor before the screen's weight
+        double output = 0.0;
+        // Each side's partial slopes: drive factor by grid drive, plate current by drive factor and by
+        // plate volts, inverter output by input. The next substep's first guess is predicted from them.
+        std::array<double, 2> factorSlope {}, ampsByFactor {}, ampsByPlate {}, inverterSlope {};
+        // The plate knee of each side: the screen takes the rest of the cathode current.
+        std::array<double, 2> knee {};
+    };
+
+    struct Telemetry
+    {
+        double reservoirVolts = 0.0, screenSupplyVolts = 0.0, preampSupplyVolts = 0.0;
+        std::array<double, 2> plateAmps {}, screenAmps {}, gridAmps {}, screenGridVolts {}, couplingVolts {};
+        double cathodeVolts = 0.0, primaryVolts = 0.0, outputVolts = 0.0;
+    };
+
+    /** Builds every table and the idle point, then resets. False, with nothing built, without a tube
+        model, for a single-ended stage or a rate of 0 or less. */
+    bool prepare (double sampleRate, const PushPullDesign& amp, const CoupledDesign& coupled);
+    /** Replaces the speaker loads, rebuilds the output network and resets; keeps the level. */
+    void setLoads (std::span<const SpeakerLoad> loads);
+    void setPresence (float position) noexcept;
+    void setResonance (float position) noexcept;
+
+    void reset() noexcept;
+    float processSample (float x) noexcept;
+    void process (std::span<float> samples) noexcept;
+
+    /** The grid drive an input level gives, relative to the bias and reduced by the feedback. */
+    float driveFor (float level) const noexcept;
+    float getSagAmount() const noexcept;
+    float preampSupplyRatio() const noexcept;
+    float preampSupplyDrop() const noexcept;
+    const Telemetry& getTelemetry() const noexcept { return telemetry; }
+    std::uint64_t getUnconvergedSamples() const noexcept { return unconverged; }
+    double getAverageSubsteps() const noexcept;
+    double getAverageEvaluations() const noexcept;
+
+    double getBiasVolts() const noexcept { return biasVolts; }
+    double getIdlePlateAmpsPerTube() const noexcept;
+    double getIdleScreenAmpsPerTube() const noexcept;
+    double getScreenFilterOhms() const noexcept { return screenFeedOhms; }
+    double getSecondaryPeakVolts() const noexcept { return secondaryPeak; }
+    double getLevelScale() const noexcept { return levelScale; }
+    double getFeedbackCoefficient() const noexcept { return feedbackCoefficient; }
+    double getInverterGain() const noexcept { return inverterGain; }
+    float getInputScale() const noexcept { return inputScale; }
+    int getStateCount() const noexcept { return stateCount; }
+    float getPresence() const noexcept { return presence; }
+    float getResonance() const noexcept { return resonance; }
+    /** The boosts inside the feedback loop and the shelf gains outside it, in dB. */
+    double getLoopPresenceDb() const noexcept { return loopPresenceDb; }
+    double getShelfPresenceDb() const noexcept { return shelfPresenceDb; }
+    bool hasHighCut() const noexcept { return highCutA > 0.0; }
+    bool hasSaturation() const noexcept { return saturationFlux > 0.0; }
+    /** The network's output for each state: the load voltage. */
+    const std::array<double, 9>& getOutputVector() const noexcept { return outputVector; }
+    /** The inverter's drive of each side for an input in grid volts, with the slopes. */
+    void inverterDrives (double x, double (&drive)[2], double (&slope)[2]) const noexcept;
+    /** The plate current of one side for a drive factor and plate volts, with both partial slopes. */
+    double plateCurrent (int side, double factor, double plateVolts, double& byFactor,
+                         double& byPlateVolts) const noexcept;
+    /** Whether the free response runs four rows to a vector (on processors with AVX2, the default) or
+        two; both give the same samples (for tests). */
+    void useWideKernels (bool wide) noexcept { wideKernels = wide && processorHasWideKernels(); }
+    bool usesWideKernels() const noexcept { return wideKernels; }
+    /** The speaker loads after the limits, referred to the primary (for tests and views). */
+    const std::vector<SpeakerLoad>& getLoads() const noexcept { return design.loads; }
+
+private:
+    static constexpr int maxStates = 9;
+    static constexpr int levels = 7;
+
+    /** One trapezoidal discretisation of the output network and its feedback filters. */
+    struct DiscreteSet
+    {
+        double h = 0.0;
+        std::array<double, maxStates * maxStates> ad {}; // by columns
+        std::array<double, maxStates> bd {};
+        double bd0 = 0.0, cbd = 0.0, transfer = 0.0, bd0Inverse = 0.0; // transfer: cbd / bd0
+        double ap = 0.0, bp = 0.0, ar = 0.0, br = 0.0, k0 = 0.0;
+        double chokeStep = 0.0, reservoirStep = 0.0, screenStep = 0.0, nodeStep1 = 0.0, nodeStep2 = 0.0;
+        double cathodeStep = 0.0;
+    };
+
+    // Preparation (CoupledPowerStagePrepare.cpp).
+    void buildTubeTables();
+    void buildInverter();
+    void buildGridTable();
+    void solveIdle();
+    void buildRectifier();
+    void idleCurrents (int side, double screenGridVolts, double& factor, double& plate, double& screen) const noexcept;
+    double averageRectifierAmps (double reservoirVolts, double peakVolts) const noexcept;
+    const TubeDeviation& deviation (int side, int tube) const noexcept;
+
+    // Output network, feedback and level (CoupledOutputNetwork.cpp).
+    void buildOutputNetwork();
+    void updateFeedbackFilter() noexcept;
+    void calibrateLevel();
+    double referenceCurrent (double drive, double referenceBias) const noexcept;
+    double staticVoltage (double drive) const noexcept;
+    void useSet (int level) noexcept;
+
+    // Substeps (CoupledPowerStage.cpp), the solve (CoupledPrimarySolve.cpp), the tube curves (CoupledTubeCurves.h).
+    double advance (double drive) noexcept;
+    /** Fills every field of e for a trial primary voltage v. */
+    void evaluate (double v, Evaluation& e) noexcept;
+    template <bool antialiased>
+    void evaluateAt (double v, Evaluation& e) noexcept;
+    // Inlined into each trial: its results stay in registers.
+    template <bool antialiased>
+    [[gnu::always_inline]] double driveSide (int side, double drive, Evaluation& e) const noexcept;
+    /** The network's free response over one substep: xFree and yFree from x and the last input. */
+    template <int n>
+    void freeResponse (const DiscreteSet& s) noexcept;
+    /** The state at the substep's end from the free response and the solved input current u. */
+    template <int n>
+    void commitState (const DiscreteSet& s, double u) noexcept;
+    /** The plate curve of one side at grid drive g, for the screen volts of the current substep. */
+    template <bool wantAntiderivative>
+    [[gnu::always_inline]] void tubeCurve (int side, double g, double& value, double& slope, double& antiderivative,
+                                           double& gridVolts) const noexcept;
+    double plateIntegral (int side, double x) const noexcept;
+    /** plateCurrent, also giving the knee factor k of the plate volts. */
+    double plateCurrent (int side, double factor, double plateVolts, double& byFactor, double& byPlateVolts,
+                         double& k) const noexcept;
+    double solvePrimary (int& count) noexcept;
+    /** What the last substep left, for getTelemetry(): once per sample, not per substep. */
+    void updateTelemetry() noexcept;
+
+    PushPullDesign amp;
+    CoupledDesign design;
+    double fs = 0.0, invFs = 0.0;
+    bool prepared = false;
+
+    // Constants of the preparation.
+    int tubesPerSide = 1;
+    bool cathodeBias = false, inverterPresent = false;
+    double mu = 1.0, ex = 1.0, kg1 = 1.0, kg2 = 1.0, kp = 1.0, kvb = 1.0;
+    double supplyVolts = 450.0, screenNominal = 400.0, plateLoad = 4000.0;
+    std::array<Table, 2> plateTables, screenTables;
+    std::array<std::vector<double>, 2> plateIntegrals;
+    std::array<double, 2> taylor0 {}, taylor1 {}, taylor2 {};
+    Table knee, kneeComplement, screenPower;
+    Table inverterA, inverterB;
+    double inverterGain = 1.0;
+    float inputScale = 1.0f;
+    std::array<double, 2> sourceOhms {}, dischargeRate {}, outputOhmsOfSide {};
+    double invCoupling = 1.0;
+    std::array<Table, 2> gridTables;
+    std::array<std::vector<double>, 2> gridIntegral, gridSquareIntegral;
+    double biasVolts = 1.0;
+    std::array<double, 2> idleFactor {}, idlePlate {}, idleScreen {}, idleScreenGrid {};
+    // idleFactor, at least 1e-9, and its inverse: the plate current fades below it.
+    std::array<double, 2> idleFloor { 1.0, 1.0 }, idleFactorInverse { 1.0, 1.0 };
+    double plateSlope = 0.0;
+    double idleScreenSupply = 0.0, idlePreamp1 = 0.0, idlePreamp2 = 0.0, preampLoad1 = 0.0, preampLoad2 = 0.0;
+    double tapRatio = 1.0, screenFeedOhms = 1.0, screenSeriesOhms = 1.0, idleTotal = 0.0, cathodeOhms = 1.0;
+    double driveStepLimit = 1.0, primaryStepLimit = 1.0;
+    // The step limits times each level's allowance of 2^level.
+    std::array<double, levels> driveStepLimits {}, primaryStepLimits {};
+    std::array<double, 2> sourceSiemens {};
+    double screenFeedSiemens = 1.0, dropSiemens1 = 0.0, dropSiemens2 = 0.0, cathodeSiemens = 1.0;
+    double screenNominalInverse = 1.0;
+    int highestLevel = 0;
+    double secondaryPeak = 0.0;
+    Table rectifierTable;
+
+    // Output network and feedback.
+    int stateCount = 3;
+    std::array<double, maxStates> outputVector {};
+    std::array<DiscreteSet, levels> sets;
+    int activeIndex = -1;
+    double magnetisingHenries = 1.0, saturationFlux = 0.0, loadOhms = 1.0, windingOhms = 0.0;
+    double saturationScale = 0.0; // magnetisingHenries / saturationFlux
+    double highCutA = 0.0, highCutB = 0.0;
+    double keepHigh = 1.0, keepLow = 1.0;
+    double loopPresenceDb = 0.0, shelfPresenceDb = 0.0;
+    filters::Biquad<float> presenceShelf, resonanceShelf;
+    bool presencePasses = false, resonancePasses = false, presenceRan = false, resonanceRan = false;
+    float presence = 0.5f, resonance = 0.5f;
+    double levelScale = 1.0, feedbackCoefficient = 0.0;
+    // The processor runs AVX2: the free response takes four rows to a vector.
+    bool wideKernels = false;
+    static bool processorHasWideKernels() noexcept;
+
+    // Run state.
+    std::array<double, maxStates> x {}, xFree {};
+    double uPrev = 0.0, vh1 = 0.0, vh2 = 0.0, vh3 = 0.0;
+    // The primary's last solutions less their free responses: the solve's first guess extrapolates only
+    // the tubes' share, since the free response of the linear network is known exactly.
+    double wh1 = 0.0, wh2 = 0.0, guessByPrimary = 0.0, guessByShare = 0.0, guessByLinear = 0.0;
+    bool shareGuessCloser = false, linearGuessClosest = false;
+    /** The last substep's solution with what it was solved for: the residual there is about zero, so
+        its slopes and the known changes of the inputs (drive, free response, feedback, coupling, supply)
+        predict the next solution. Far better than extrapolating where the drive jumps. */
+    struct Linearisation
+    {
+        bool valid = false;
+        int set = -1;
+        double v = 0.0, inverseSlope = 1.0, drive = 0.0, yFree = 0.0, vFree = 0.0, feedbackPast = 0.0;
+        double gridOffset = 0.0, centreTap = 0.0, saturationAmps = 0.0;
+        std::array<double, 2> coupling {}, screenWeight {};
+        // The slopes themselves are read from the last trial, which stays until the next solve.
+    };
+    Linearisation linearisation;
+    double solvedInverseSlope = 1.0; // 1 / the last trial's slope, at least 1
+    double linearGuess() const noexcept;
+    int previousSet = -1, sameSetCount = 0;
+    double drive = 0.0, vFree = 0.0, yFree = 0.0, saturationAmps = 0.0, feedbackPast = 0.0;
+    // The feedback's factors for this substep's trials: on the output, and the chain rule's on the slope.
+    double outputToFeedback = 0.0, feedbackChain = 0.0;
+    double centreTap = 0.0, gridOffset = 0.0;
+    std::array<double, 2> screenToCathode {}, screenWeight {};
+    // Per substep: 1 / screenToCathode, the curve's coefficients scaled by it, and the curve's integral up
+    // to the start of grid conduction.
+    std::array<double, 2> screenInverse {}, taylorLinear {}, taylorSquare {}, conductionIntegral {};
+    double reservoir = 0.0, screenSupply = 0.0, chokeAmps = 0.0, preamp1 = 0.0, preamp2 = 0.0;
+    std::array<double, 2> screenGrid {}, coupling {}, previousGridDrive {}, previousAntiderivative {},
+        previousInverterDrive {};
+    double cathodeShift = 0.0;
+    double lowPassPresence = 0.0, lowPassResonance = 0.0, previousScaled = 0.0;
+    double previousInput = 0.0, previousSubstep = 0.0, carry = 0.0, highCutState = 0.0, highCutInput = 0.0;
+    Evaluation stored, last;
+    Telemetry telemetry;
+    std::uint64_t unconverged = 0, evaluations = 0, samples = 0, substeps = 0;
+};
+
+// Inline: the solve calls both several times per evaluation.
+inline void CoupledPowerStage::inverterDrives (double in, double (&drives)[2], double (&slopes)[2]) const noexcept
+{
+    if (!inverterPresent)
+    {
+        drives[0] = in;
+        drives[1] = -in;
+        slopes[0] = 1.0;
+        slopes[1] = -1.0;
+        return;
+    }
+    // Both sides' tables share one grid: one search for the two.
+    std::size_t i = 0;
+    double fraction = 0.0;
+    const int where = inverterB.locate (in, i, fraction);
+    drives[0] = inverterB.at (where, i, fraction, slopes[0]);
+    drives[1] = inverterA.at (where, i, fraction, slopes[1]);
+}
+
+inline double CoupledPowerStage::plateCurrent (int side, double factor, double vp, double& byFactor,
+                                               double& byPlateVolts) const noexcept
+{
+    double k = 0.0;
+    return plateCurrent (side, factor, vp, byFactor, byPlateVolts, k);
+}
+
+inline double CoupledPowerStage::plateCurrent (int side, double factor, double vp, double& byFactor,
+                                               double& byPlateVolts, double& k) const noexcept
+{
+    double kneeSlope = 0.0;
+    k = knee.lookup (vp, kneeSlope);
+    const double idle = idleFloor[(size_t)side];
+    double weight = 1.0, j = 0.0;
+    if (factor < idle)
+    {
+        // The plate-resistance term fades with the drive below idle and vanishes at cut-off.
+        const double inverse = idleFactorInverse[(size_t)side];
+        weight = factor * inverse;
+        j = factor + weight * plateSlope * (vp - supplyVolts);
+        byFactor = ((vp - supplyVolts) * plateSlope * inverse + 1.0) * k;
+    }
+    else
+    {
+        j = factor + plateSlope * (vp - supplyVolts);
+        byFactor = k;
+    }
+    if (!(j > 0.0))
+    {
+        byFactor = 0.0;
+        byPlateVolts = 0.0;
+        return 0.0;
+    }
+    byPlateVolts = j * kneeSlope + k * plateSlope * weight;
+    return k * j;
+}
+} // namespace nq::dsp::nonlinear

@@ -1,0 +1,208 @@
+// The coupled power stage's solve of the primary voltage: the first guess, the safeguarded Newton
+// iteration and the trial evaluation.
+#include "nq/dsp/nonlinear/CoupledPowerStage.h"
+#include "nq/dsp/nonlinear/CoupledTubeCurves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::dsp::nonlinear
+{
+double CoupledPowerStage::linearGuess() const noexcept
+{
+    const auto& lin = linearisation;
+    const auto& active = sets[(size_t)activeIndex];
+    // The change of the inverter's input at the old primary voltage: the drive's own, and the feedback's
+    // through the free response and the feedback filters.
+    double change = drive - lin.drive;
+    if (feedbackCoefficient != 0.0)
+    {
+        const double output = (yFree - lin.yFree) - active.transfer * (vFree - lin.vFree);
+        change -= feedbackCoefficient * (active.k0 * levelScale * output + feedbackPast - lin.feedbackPast);
+    }
+    double amps[2];
+    for (std::size_t side = 0; side < 2; ++side)
+    {
+        const double grid = last.inverterSlope[side] * change - (coupling[side] - lin.coupling[side]) - (gridOffset - lin.gridOffset);
+        // The drive factor is the curve times the screen's weight: it moves with the weight by the curve.
+        const double weight = screenWeight[side] - lin.screenWeight[side];
+        const double ampsByGrid = last.ampsByFactor[side] * last.factorSlope[side];
+        amps[side] = ampsByGrid * grid + last.ampsByFactor[side] * last.curve[side] * weight + last.ampsByPlate[side] * (centreTap - lin.centreTap);
+    }
+    const double residual = -(vFree - lin.vFree) - active.bd0 * ((amps[0] - amps[1]) / 2.0 - (saturationAmps - lin.saturationAmps));
+    if (lin.set == activeIndex)
+        return lin.v - residual * lin.inverseSlope;
+    // Another substep length: the tubes' share of the slope scales with the network's step response.
+    const double slope = std::max (1.0 + (1.0 / lin.inverseSlope - 1.0) * active.bd0 / sets[(size_t)lin.set].bd0, 1.0);
+    return lin.v - residual / slope;
+}
+
+double CoupledPowerStage::solvePrimary (int& count) noexcept
+{
+    const double tol = 2e-5 * supplyVolts;
+    // The last Newton step may be up to 100 tolerances (2e-3 of the supply): its error is of the step's
+    // square, far below what the tolerance stands for.
+    constexpr double lastStepLimit = 100.0;
+    const bool fresh = activeIndex != previousSet || sameSetCount <= 1;
+    if (activeIndex != previousSet)
+    {
+        previousSet = activeIndex;
+        sameSetCount = 0;
+    }
+    // Three predictions: the primary's own extrapolation, the free response plus the tubes' share
+    // extrapolated, and the last solution moved by the inputs' known changes. The one that came
+    // closest on the substep before starts the solve.
+    const double byPrimary = fresh ? 2.0 * vh1 - vh2 : 3.0 * vh1 - 3.0 * vh2 + vh3;
+    const double byShare = vFree + 2.0 * wh1 - wh2;
+    const double byLinear = linearisation.valid ? linearGuess() : byPrimary;
+    guessByPrimary = byPrimary;
+    guessByShare = byShare;
+    guessByLinear = byLinear;
+    double v = linearGuessClosest ? byLinear : (shareGuessCloser ? byShare : byPrimary);
+
+    // The trials go straight into the record the substep keeps: no copies per trial.
+    Evaluation& e = last;
+    evaluate (v, e);
+    count = 1;
+    bool converged = std::abs (e.residual) <= tol;
+    double lo = -1e30, hi = 1e30, fLo = 0.0, fHi = 0.0, previousAbs = 1e300;
+    int side = 0;
+    double bestV = v, bestAbs = std::abs (e.residual);
+    while (!converged)
+    {
+        if (std::abs (e.residual) < lastStepLimit * tol * std::max (e.slope, 1.0))
+        {
+            converged = true;
+            break;
+        }
+        if (count >= 14)
+            break;
+        if (e.residual > 0.0)
+        {
+            if (side == 1)
+                fLo *= 0.5;
+            hi = v;
+            fHi = e.residual;
+            side = 1;
+        }
+        else
+        {
+            if (side == -1)
+                fHi *= 0.5;
+            lo = v;
+            fLo = e.residual;
+            side = -1;
+        }
+        const double newton = v - e.residual / std::max (e.slope, 0.05);
+        double next = newton;
+        if (lo > -1e29 && hi < 1e29)
+        {
+            if (!(newton > lo && newton < hi) || std::abs (e.residual) > 0.5 * previousAbs)
+            {
+                next = (lo * fHi - hi * fLo) / (fHi - fLo);
+                if (!(next > lo && next < hi))
+                    next = 0.5 * (lo + hi);
+            }
+        }
+        else if ((hi < 1e29 && newton >= hi) || (lo > -1e29 && newton <= lo))
+        {
+            next = v - e.residual;
+        }
+        previousAbs = std::abs (e.residual);
+        v = next;
+        evaluate (v, e);
+        ++count;
+        if (std::abs (e.residual) < bestAbs)
+        {
+            bestAbs = std::abs (e.residual);
+            bestV = v;
+        }
+        converged = std::abs (e.residual) <= tol;
+    }
+    if (!converged)
+    {
+        ++unconverged;
+        if (bestV != v)
+        {
+            v = bestV;
+            evaluate (v, e);
+            ++count;
+        }
+    }
+
+    // The last step's inverse slope also moves the next substep's linear guess.
+    solvedInverseSlope = 1.0 / std::max (e.slope, 1.0);
+    const double corrected = v - e.residual * solvedInverseSlope;
+    bool accepted = false;
+    double y = e.output;
+    if (std::abs (corrected - v) < lastStepLimit * tol)
+    {
+        v = corrected;
+        const auto& set = sets[(size_t)activeIndex];
+        y = yFree + set.transfer * (v - vFree);
+        accepted = true;
+    }
+    if (!std::isfinite (y) || (!accepted && !std::isfinite (v)))
+    {
+        ++unconverged;
+        v = std::isfinite (vh1) ? vh1 : 0.0;
+        evaluate (v, e);
+        ++count;
+        y = e.output;
+        solvedInverseSlope = 1.0 / std::max (e.slope, 1.0);
+    }
+    last.output = y;
+    return v;
+}
+
+void CoupledPowerStage::evaluate (double v, Evaluation& e) noexcept
+{
+    if (design.antialiased)
+        evaluateAt<true> (v, e);
+    else
+        evaluateAt<false> (v, e);
+}
+
+template <bool antialiased>
+void CoupledPowerStage::evaluateAt (double v, Evaluation& e) noexcept
+{
+    const auto& active = sets[(size_t)activeIndex];
+    const double transfer = active.transfer;
+    e.output = yFree + transfer * (v - vFree);
+    double slopeOfFactor[2] { 0.0, 0.0 };
+    if (feedbackCoefficient != 0.0)
+    {
+        const double in = drive - feedbackCoefficient * (outputToFeedback * e.output + feedbackPast);
+        double drives[2], lambda[2];
+        inverterDrives (in, drives, lambda);
+        const double chain = feedbackChain;
+        for (int side = 0; side < 2; ++side)
+        {
+            slopeOfFactor[side] = driveSide<antialiased> (side, drives[side], e) * lambda[side] * chain;
+            e.inverterSlope[(size_t)side] = lambda[side];
+        }
+    }
+    else
+    {
+        e.factor = stored.factor;
+        e.curve = stored.curve;
+        e.gridDrive = stored.gridDrive;
+        e.gridVolts = stored.gridVolts;
+        e.ratio = stored.ratio;
+        e.factorSlope = stored.factorSlope;
+        e.inverterSlope = stored.inverterSlope;
+    }
+    e.plateVolts[0] = centreTap - v / 2.0;
+    e.plateVolts[1] = centreTap + v / 2.0;
+    double byFactor[2], byPlate[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        e.plateAmps[(size_t)side] = plateCurrent (side, e.factor[(size_t)side], e.plateVolts[(size_t)side], byFactor[side], byPlate[side], e.knee[(size_t)side]);
+        e.ampsByFactor[(size_t)side] = byFactor[side];
+        e.ampsByPlate[(size_t)side] = byPlate[side];
+    }
+    const double bd0 = active.bd0;
+    e.residual = v - vFree - bd0 * ((e.plateAmps[0] - e.plateAmps[1]) / 2.0 - saturationAmps);
+    e.slope = 1.0 - (bd0 / 2.0) * ((byFactor[0] * slopeOfFactor[0] - 0.5 * byPlate[0]) - (byFactor[1] * slopeOfFactor[1] + 0.5 * byPlate[1]));
+}
+} // namespace nq::dsp::nonlinear

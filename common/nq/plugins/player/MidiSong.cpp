@@ -1,0 +1,156 @@
+#include "nq/plugins/player/MidiSong.h"
+
+#include "nq/midifile/BoundedMidiFile.h"
+
+#include <algorithm>
+
+namespace nq::plugins::player
+{
+namespace
+{
+struct TempoEntry
+{
+    double tick, secondsPerQuarter, seconds;
+};
+
+struct Signature
+{
+    double tick;
+    int numerator, denominator;
+};
+
+bool isNoteOff (const juce::MidiMessage& m) noexcept { return m.isNoteOff (true); }
+
+/** Converts ticks to seconds for either time base. */
+class TimeBase
+{
+public:
+    explicit TimeBase (const juce::MidiFile& midi)
+    {
+        const short format = midi.getTimeFormat();
+        if (format < 0)
+        {
+            const int framesPerSecond = -static_cast<int> (static_cast<signed char> ((format >> 8) & 0xff));
+            const int ticksPerFrame = format & 0xff;
+            secondsPerTick = 1.0 / (std::max (1, framesPerSecond) * std::max (1, ticksPerFrame));
+            ticksPerQuarter = 0.5 / secondsPerTick;
+            return;
+        }
+        ticksPerQuarter = std::max (1, static_cast<int> (format));
+        for (const auto* tempo : midifile::eventsOfKind (midi, &juce::MidiMessage::isTempoMetaEvent))
+        {
+            const double t = tempo->getTimeStamp();
+            const double secondsPerQuarter = tempo->getTempoSecondsPerQuarterNote();
+            // A tempo of zero would stop time: every later event at one instant, the tempo infinite.
+            valid = valid && secondsPerQuarter > 0.0;
+            const double seconds = toSeconds (t);
+            if (t <= 0.0)
+                map.clear();
+            map.push_back ({ t, secondsPerQuarter, seconds });
+        }
+    }
+
+    /** False when the file sets a tempo of zero. */
+    bool isValid() const noexcept { return valid; }
+
+    double toSeconds (double tick) const noexcept
+    {
+        if (secondsPerTick > 0.0)
+            return tick * secondsPerTick;
+        // The last entry at or before the tick, else the first; the map is in tick order.
+        auto after = std::upper_bound (map.begin(), map.end(), tick, [] (double t, const TempoEntry& e)
+                                       { return t < e.tick; });
+        const TempoEntry& entry = after == map.begin() ? map.front() : *std::prev (after);
+        return entry.seconds + (tick - entry.tick) * entry.secondsPerQuarter / ticksPerQuarter;
+    }
+
+    double bpm() const noexcept { return secondsPerTick > 0.0 ? 120.0 : 60.0 / map.front().secondsPerQuarter; }
+    double quarterTicks() const noexcept { return ticksPerQuarter; }
+
+private:
+    double secondsPerTick = 0.0; // frame-based timing only
+    double ticksPerQuarter = 480.0;
+    bool valid = true;
+    std::vector<TempoEntry> map { { 0.0, 0.5, 0.0 } };
+};
+} // namespace
+
+core::Result<SongPointer> loadMidiSong (const juce::File& file)
+{
+    auto midi = midifile::readMidiFile (file);
+    if (!midi)
+        return std::unexpected (midi.error());
+    return makeMidiSong (*midi, file);
+}
+
+core::Result<SongPointer> makeMidiSong (const juce::MidiFile& midi, const juce::File& file)
+{
+    auto song = std::make_shared<MidiSong>();
+    song->file = file;
+    song->title = file.getFileNameWithoutExtension();
+    const TimeBase time (midi);
+    if (!time.isValid())
+        return core::fail (core::ErrorCode::invalidRequest, juce::translate ("This MIDI file sets a tempo of zero").toStdString());
+    song->bpm = time.bpm();
+
+    bool anyNote = false;
+    double latestTick = 0.0;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+    {
+        for (const auto* holder : *midi.getTrack (t))
+        {
+            const auto& message = holder->message;
+            if (!(message.isNoteOnOrOff() || message.isController()))
+                continue;
+            anyNote = anyNote || message.isNoteOn (false);
+            latestTick = std::max (latestTick, message.getTimeStamp());
+            song->events.push_back ({ time.toSeconds (message.getTimeStamp()), message });
+        }
+    }
+    if (!anyNote)
+        return core::fail (core::ErrorCode::invalidRequest, juce::translate ("This MIDI file contains no notes").toStdString());
+
+    std::stable_sort (song->events.begin(), song->events.end(), [] (const MidiSong::Event& a, const MidiSong::Event& b)
+                      {
+        if (a.seconds != b.seconds)
+            return a.seconds < b.seconds;
+        return isNoteOff (a.message) && !isNoteOff (b.message); });
+    song->lengthSeconds = time.toSeconds (latestTick);
+
+    std::vector<Signature> signatures { { 0.0, 4, 4 } };
+    for (const auto* signature : midifile::eventsOfKind (midi, &juce::MidiMessage::isTimeSignatureMetaEvent))
+    {
+        // The file gives the denominator as a power of two; past 2^5 (a 32nd) the shift would overflow
+        // or make a grid of no width, so such a signature counts as absent.
+        if (signature->getMetaEventLength() < 2 || signature->getMetaEventData()[1] > 5)
+            continue;
+        int numerator = 0, denominator = 0;
+        signature->getTimeSignatureInfo (numerator, denominator);
+        if (numerator < 1 || denominator < 1)
+            continue;
+        const double tick = signature->getTimeStamp();
+        if (tick <= 0.0)
+            signatures.clear();
+        signatures.push_back ({ tick, numerator, denominator });
+    }
+
+    double beat = 0.0;
+    std::size_t s = 0;
+    int counter = 0;
+    do
+    {
+        if (song->beats.size() >= MidiSong::maxBeats)
+            break;
+        while (s + 1 < signatures.size() && signatures[s + 1].tick <= beat + 0.5)
+        {
+            ++s;
+            counter = 0;
+        }
+        song->beats.push_back ({ time.toSeconds (beat), counter == 0 });
+        counter = (counter + 1) % signatures[s].numerator;
+        beat += 4.0 * time.quarterTicks() / signatures[s].denominator;
+    } while (beat <= latestTick);
+
+    return SongPointer (std::move (song));
+}
+} // namespace nq::plugins::player

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "nq/plugins/ui3d/Scene.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace nq::plugins::ui3d
+{
+/** Draws a Scene off-screen (shadows, image-based light, occlusion, bloom, tone mapping) and
+    reads it back into an RGB image. Owns every GL object of one scene view and runs only on
+    that view's GL thread with its context current; it takes no locks. */
+class Renderer
+{
+public:
+    Renderer();
+    /** Frees CPU memory only; `release` must have run on the GL thread before. */
+    ~Renderer();
+    Renderer (const Renderer&) = delete;
+    Renderer& operator= (const Renderer&) = delete;
+
+    /** Builds everything that does not depend on the size. False leaves a German message in
+        `error` and the renderer released. */
+    bool initialise (juce::String& error);
+
+    /** Draws one frame into `image` (replaced unless it is already width x height RGB).
+        Shadow maps are redrawn only when `shadowRevision` differs from the last one drawn.
+        False with an empty `error` means a silent refusal (not ready, a side of 7 or less). */
+    bool render (const Scene& scene, std::uint64_t shadowRevision, const OrbitCamera& camera, int width, int height,
+                 Quality quality, juce::Image& image, juce::String& error);
+
+    /** Deletes every GL object and empties the caches; safe to call repeatedly. */
+    void release();
+
+    bool isReady() const noexcept { return ready; }
+    /** "<GL_RENDERER>, OpenGL <GL_VERSION>", set by `initialise`. */
+    const juce::String& getDescription() const noexcept { return description; }
+    double getLastFrameMilliseconds() const noexcept { return lastFrameMilliseconds; }
+    /** CPU time of the GL thread for the last frame. */
+    double getLastFrameCpuMilliseconds() const noexcept { return lastFrameCpuMilliseconds; }
+    int getLastDrawCalls() const noexcept { return lastDrawCalls; }
+    /** For tests: meshes and images held on the GPU. */
+    std::size_t getNumCachedMeshes() const noexcept { return meshes.size(); }
+    std::size_t getNumCachedImages() const noexcept { return images.size(); }
+
+    struct Program
+    {
+        unsigned int name = 0;
+        /** Found by the address of the name literal, not its text. */
+        std::vector<std::pair<const char*, int>> locations;
+        int location (const char* literal);
+    };
+
+    struct GpuMesh
+    {
+        unsigned int vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+        int indexCount = 0;
+        std::shared_ptr<const MeshData> mesh;
+        std::uint64_t lastUse = 0;
+    };
+
+    struct GpuImage
+    {
+        unsigned int texture = 0;
+        std::shared_ptr<const ImageData> image;
+        std::uint64_t lastUse = 0;
+    };
+
+private:
+    struct SurfaceSlot
+    {
+        unsigned int colour = 0, detail = 0;
+        float repeatSize = 0.1f;
+    };
+
+    struct Targets;
+
+    bool buildProgram (Program&, const char* vertexSource, const char* fragmentSource, juce::String& error);
+    bool ensureTargets (int width, int height, int samples, int shadowSize, juce::String& error);
+    void releaseTargets();
+    const SurfaceSlot& surfaceFor (Surface);
+    const GpuMesh* meshFor (const std::shared_ptr<const MeshData>&);
+    unsigned int imageFor (const std::shared_ptr<const ImageData>&);
+    void drawNode (Program&, const Node&, bool depthOnly);
+    void drawShadowMap (unsigned int framebuffer, int size, const float* matrix, const Scene&);
+    void collectGarbage();
+
+    bool ready = false;
+    bool supported = false;
+    juce::String description;
+
+    Program lit, depth, composite, occlusion, bloom, blur, product;
+    std::shared_ptr<const ShaderSource> productSource;
+
+    std::map<const MeshData*, GpuMesh> meshes;
+    std::map<const ImageData*, GpuImage> images;
+    SurfaceSlot surfaces[surfaceCount];
+
+    unsigned int environmentTexture = 0, irradianceTexture = 0, whiteTexture = 0, flatNormalTexture = 0, blackTexture = 0;
+    int environmentLevels = 0;
+    float anisotropy = 1.0f;
+    unsigned int emptyVertexArray = 0;
+    std::unique_ptr<Targets> targets;
+
+    std::uint64_t frameCounter = 0;
+    std::uint64_t shadowRevisionDrawn = 0;
+    bool shadowsValid = false;
+
+    double lastFrameMilliseconds = 0.0, lastFrameCpuMilliseconds = 0.0;
+    int lastDrawCalls = 0, drawCalls = 0;
+};
+} // namespace nq::plugins::ui3d

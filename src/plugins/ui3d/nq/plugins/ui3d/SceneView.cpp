@@ -1,0 +1,446 @@
+#include "nq/plugins/ui3d/SceneView.h"
+
+#include "nq/plugins/ui3d/GlxProbe.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+namespace nq::plugins::ui3d
+{
+namespace
+{
+constexpr double flightMilliseconds = 320.0;
+constexpr double firstFrameTimeout = 6000.0;
+constexpr int maximumRenderPixels = 3686400; // 2560 x 1440
+
+double now() { return juce::Time::getMillisecondCounterHiRes(); }
+
+SceneView::WatchClock watchClock = nullptr;
+
+double watchNow() { return watchClock != nullptr ? watchClock() : now(); }
+
+float clampTo (float value, float lo, float hi) { return value < lo ? lo : std::min (value, hi); }
+
+// Smoothstep over the flight's time.
+float flightBlend (double elapsedMilliseconds) noexcept
+{
+    const auto t = float (juce::jlimit (0.0, 1.0, elapsedMilliseconds / flightMilliseconds));
+    return t * t * (3.0f - 2.0f * t);
+}
+
+OrbitCamera blend (const OrbitCamera& a, const OrbitCamera& b, float s)
+{
+    auto mix = [s] (float x, float y)
+    { return x + s * (y - x); };
+    return { { mix (a.target.x, b.target.x), mix (a.target.y, b.target.y), mix (a.target.z, b.target.z) },
+             mix (a.yaw, b.yaw),
+             mix (a.pitch, b.pitch),
+             mix (a.distance, b.distance),
+             mix (a.fieldOfView, b.fieldOfView) };
+}
+} // namespace
+
+SceneView::SceneView()
+{
+    contextHolder.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (contextHolder);
+    setOpaque (true);
+    if (isAllowedByEnvironment() && !displayOffersGlx())
+    {
+        // Told through the state callback like any other failure, once the owner has set it.
+        fail (juce::String::fromUTF8 ("OpenGL fehlt (das X-Display bietet kein GLX)"));
+    }
+    else if (isAllowedByEnvironment())
+    {
+        context.setRenderer (this);
+        context.setContinuousRepainting (false);
+        context.setComponentPaintingEnabled (false);
+        context.setMultisamplingEnabled (false);
+        context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+        context.attachTo (contextHolder);
+    }
+    else
+    {
+        failed = true;
+        failureMessage = "NQ_UI3D=0";
+    }
+}
+
+SceneView::~SceneView()
+{
+    stopTimer();
+    cancelPendingUpdate();
+    context.detach();
+}
+
+void SceneView::setFirstFrameWatchClock (WatchClock clock) noexcept { watchClock = clock; }
+
+bool SceneView::isAllowedByEnvironment()
+{
+    const auto* value = std::getenv ("NQ_UI3D");
+    return value == nullptr || std::string_view (value) != "0";
+}
+
+void SceneView::setScene (const Scene& scene, bool shadowsChanged)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (&scene != &pendingScene)
+            pendingScene = scene;
+        ++sceneRevision;
+        if (shadowsChanged)
+            ++shadowRevision;
+    }
+    requestFrame();
+}
+
+void SceneView::setQuality (Quality newQuality)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        quality = newQuality;
+    }
+    updateRenderSize();
+}
+
+Quality SceneView::getQuality() const
+{
+    const juce::ScopedLock sl (lock);
+    return quality;
+}
+
+void SceneView::setMaximumFrameRate (int framesPerSecond)
+{
+    minimumFrameInterval = 1000.0 / double (juce::jlimit (5, 60, framesPerSecond));
+}
+
+void SceneView::applyLimits (OrbitCamera& c) const noexcept
+{
+    const auto& l = cameraLimits;
+    c.distance = clampTo (c.distance, l.minDistance, l.maxDistance);
+    c.pitch = clampTo (c.pitch, l.minPitch, l.maxPitch);
+    c.yaw = clampTo (c.yaw, l.minYaw, l.maxYaw);
+    c.target = { clampTo (c.target.x, l.minTarget.x, l.maxTarget.x), clampTo (c.target.y, l.minTarget.y, l.maxTarget.y),
+                 clampTo (c.target.z, l.minTarget.z, l.maxTarget.z) };
+}
+
+OrbitCamera SceneView::cameraFor (const Framing& f) const noexcept
+{
+    const auto t = std::tan (f.fieldOfView / 2);
+    const auto aspect = float (std::max (1, getWidth())) / float (std::max (1, getHeight()));
+    const auto distance = std::max (0.5f * f.width / (t * aspect), 0.5f * f.height / t) * f.margin;
+    return { f.centre, f.yaw, f.pitch, distance, f.fieldOfView };
+}
+
+void SceneView::setCamera (const OrbitCamera& requested, bool animate)
+{
+    auto clamped = requested;
+    applyLimits (clamped);
+    if (animate && isShowing())
+    {
+        flightStart = camera;
+        flightEnd = clamped;
+        flightStartTime = now();
+        flying = true;
+        startTimerHz (60);
+        return;
+    }
+    flying = false;
+    followFraming = false;
+    camera = clamped;
+    {
+        const juce::ScopedLock sl (lock);
+        pendingCamera = camera;
+    }
+    requestFrame();
+}
+
+void SceneView::showFraming (const Framing& framing, bool animate)
+{
+    currentFraming = framing;
+    setCamera (cameraFor (framing), animate);
+    followFraming = true;
+}
+
+void SceneView::setHomeFraming (const Framing& framing, const CameraLimits& limits, bool moveNow)
+{
+    homeFraming = framing;
+    cameraLimits = limits;
+    if (moveNow)
+    {
+        currentFraming = homeFraming;
+        setCamera (cameraFor (homeFraming), false);
+        followFraming = true;
+    }
+}
+
+SceneView::Basis SceneView::basis() const noexcept
+{
+    const auto eye = camera.eye();
+    const auto b = viewBasis (eye, camera.target);
+    return { eye, b.forward, b.side, b.up, std::tan (camera.fieldOfView / 2),
+             float (std::max (1, getWidth())) / float (std::max (1, getHeight())) };
+}
+
+bool SceneView::project (Vec3 point, juce::Point<float>& out) const noexcept
+{
+    const auto b = basis();
+    const auto d = point - b.eye;
+    const auto depth = dot (d, b.forward);
+    if (depth <= 0.0001f)
+        return false;
+    const auto width = float (std::max (1, getWidth())), height = float (std::max (1, getHeight()));
+    out = { (dot (d, b.side) / (b.aspect * depth * b.tanHalf) * 0.5f + 0.5f) * width,
+            (0.5f - 0.5f * dot (d, b.up) / (depth * b.tanHalf)) * height };
+    return true;
+}
+
+Ray SceneView::rayAt (juce::Point<float> position) const noexcept
+{
+    const auto b = basis();
+    const auto width = float (std::max (1, getWidth())), height = float (std::max (1, getHeight()));
+    const auto x = b.tanHalf * b.aspect * (2 * position.x / width - 1);
+    const auto y = b.tanHalf * (1 - 2 * position.y / height);
+    return { b.eye, normalise (b.forward + x * b.side + y * b.up) };
+}
+
+int SceneView::pick (juce::Point<float> position) const
+{
+    return interaction != nullptr ? interaction->controlAt (rayAt (position)) : -1;
+}
+
+void SceneView::setInteraction (SceneInteraction* newInteraction)
+{
+    interaction = newInteraction;
+    pressedControl = hoveredControl = -1;
+}
+
+void SceneView::renderStill (const Scene& scene, const OrbitCamera& stillCamera, int width, int height,
+                             std::function<void (juce::Image)> callback)
+{
+    if (failed)
+    {
+        deliverStill (std::move (callback), {});
+        return;
+    }
+    {
+        const juce::ScopedLock sl (stillsLock);
+        stills.push_back ({ scene, stillCamera, width, height, std::move (callback) });
+    }
+    context.triggerRepaint();
+}
+
+void SceneView::deliverStill (std::function<void (juce::Image)> callback, juce::Image image)
+{
+    juce::Component::SafePointer<SceneView> self (this);
+    juce::MessageManager::callAsync (
+        [self, callback = std::move (callback), image]
+        {
+            if (self != nullptr && callback)
+                callback (image);
+        });
+}
+
+void SceneView::answerStillsWithoutPicture()
+{
+    std::deque<Still> waiting;
+    {
+        const juce::ScopedLock sl (stillsLock);
+        waiting.swap (stills);
+    }
+    for (auto& still : waiting)
+        deliverStill (std::move (still.callback), {});
+}
+
+int SceneView::getNumPendingStills() const
+{
+    const juce::ScopedLock sl (stillsLock);
+    return static_cast<int> (stills.size());
+}
+
+juce::String SceneView::getFailureMessage() const
+{
+    const juce::ScopedLock sl (lock);
+    return failureMessage;
+}
+
+juce::String SceneView::getDeviceDescription() const
+{
+    const juce::ScopedLock sl (lock);
+    return deviceDescription;
+}
+
+juce::Image SceneView::getImage() const
+{
+    const juce::ScopedLock sl (lock);
+    return lastPicture;
+}
+
+void SceneView::requestFrame()
+{
+    if (failed || !context.isAttached())
+        return;
+    const auto t = now();
+    if (t - lastRequestTime >= minimumFrameInterval)
+    {
+        framePending = false;
+        lastRequestTime = t;
+        context.triggerRepaint();
+    }
+    else
+    {
+        framePending = true;
+        if (!isTimerRunning())
+            startTimerHz (60);
+    }
+}
+
+void SceneView::updateRenderSize()
+{
+    auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
+    if (getPeer() != nullptr)
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+            scale *= float (display->scale);
+    {
+        const juce::ScopedLock sl (lock);
+        if (quality == Quality::high)
+            scale *= 1.5f;
+        auto width = juce::roundToInt (float (getWidth()) * scale), height = juce::roundToInt (float (getHeight()) * scale);
+        if (width > 0 && height > 0 && double (width) * double (height) > double (maximumRenderPixels))
+        {
+            const auto shrink = std::sqrt (double (maximumRenderPixels) / (double (width) * double (height)));
+            width = juce::roundToInt (double (width) * shrink);
+            height = juce::roundToInt (double (height) * shrink);
+        }
+        renderWidth = width;
+        renderHeight = height;
+    }
+    requestFrame();
+}
+
+void SceneView::fail (const juce::String& message)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        failureMessage = message;
+    }
+    failed.exchange (true);
+    // A failed view renders nothing more: what waits for a still hears now that none comes.
+    answerStillsWithoutPicture();
+    triggerAsyncUpdate();
+}
+
+void SceneView::resized()
+{
+    contextHolder.setBounds (0, 0, 1, 1);
+    if (followFraming)
+    {
+        setCamera (cameraFor (currentFraming), false);
+        followFraming = true;
+    }
+    updateRenderSize();
+}
+
+void SceneView::visibilityChanged()
+{
+    firstFrameWaitStart = 0.0;
+    if (isShowing() && !ready && !failed)
+        startTimerHz (30);
+}
+
+void SceneView::parentHierarchyChanged()
+{
+    visibilityChanged();
+    updateRenderSize();
+}
+
+void SceneView::timerCallback()
+{
+    const auto t = now();
+    if (framePending && t - lastRequestTime >= minimumFrameInterval && !failed && context.isAttached())
+        requestFrame();
+
+    if (flying)
+    {
+        const auto s = flightBlend (t - flightStartTime);
+        camera = blend (flightStart, flightEnd, s);
+        {
+            const juce::ScopedLock sl (lock);
+            pendingCamera = camera;
+        }
+        requestFrame();
+        if (s >= 1.0f)
+            flying = false;
+    }
+
+    if (!isShowing() || getWidth() <= 8 || getHeight() <= 8 || ready || failed)
+    {
+        if (!flying && !framePending)
+            stopTimer();
+        return;
+    }
+
+    const auto watched = watchNow();
+    if (firstFrameWaitStart <= 0.0)
+        firstFrameWaitStart = watched;
+    else if (watched - firstFrameWaitStart > firstFrameTimeout)
+    {
+        fail (juce::String::fromUTF8 ("Kein Bild vom OpenGL-Kontext (Zeitüberschreitung)"));
+        return;
+    }
+    if (!failed && context.isAttached())
+        requestFrame();
+}
+
+void SceneView::handleAsyncUpdate()
+{
+    repaint();
+    if (onFrame)
+        onFrame();
+    if ((ready || failed) && !statusReported)
+    {
+        statusReported = true;
+        if (onStatusChanged)
+            onStatusChanged();
+    }
+    else if (failed && ready && onStatusChanged)
+    {
+        ready = false;
+        onStatusChanged();
+    }
+}
+
+void SceneView::paint (juce::Graphics& g)
+{
+    const auto start = now();
+    juce::Image picture;
+    {
+        const juce::ScopedLock sl (lock);
+        picture = lastPicture;
+    }
+    if (picture.isValid() && picture.getWidth() == getWidth() && picture.getHeight() == getHeight())
+        g.drawImageAt (picture, 0, 0);
+    else if (picture.isValid())
+    {
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImage (picture, getLocalBounds().toFloat());
+    }
+    else
+        g.fillAll (juce::Colour (0xff0b0b0c));
+    lastPaintMilliseconds = now() - start;
+
+    if (pressedControl >= 0 && interaction != nullptr)
+    {
+        const auto text = interaction->controlName (pressedControl) + ": " + interaction->controlValueText (pressedControl);
+        const juce::Font font (13.0f, juce::Font::bold);
+        const auto boxWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 20;
+        const juce::Rectangle<int> box (getWidth() / 2 - boxWidth / 2, getHeight() - 34, boxWidth, 24);
+        g.setColour (juce::Colours::black.withAlpha (0.7f));
+        g.fillRoundedRectangle (box.toFloat(), 5.0f);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawText (text, box, juce::Justification::centred, true);
+    }
+}
+} // namespace nq::plugins::ui3d
