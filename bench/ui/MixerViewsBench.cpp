@@ -16,7 +16,7 @@
 #include "nq/services/TrackService.h"
 #include "nq/services/TransportService.h"
 #include "nq/services/WaveformService.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/ui/Inspector.h"

@@ -1,7 +1,7 @@
 #include "ServicesFixture.h"
 
 #include "nq/services/MidiLearnService.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/MidiLearnState.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/AutomatableParameter.h"

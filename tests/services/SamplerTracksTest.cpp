@@ -7,7 +7,7 @@
 #include "nq/services/SamplerService.h"
 #include "nq/services/TrackProperties.h"
 #include "nq/services/TrackService.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/hosting/PluginManager.h"

@@ -2,7 +2,7 @@
 
 #include "nq/engine/NqUIBehaviour.h"
 #include "nq/services/StepInputService.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/ui/ClipOpening.h"
 #include "nq/ui/DrumEditor.h"
 #include "nq/ui/KeyEditor.h"

@@ -2,7 +2,7 @@
 #include "nq/ui/UndoHistoryPanel.h"
 
 #include "nq/services/MidiLearnService.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/MidiLearnState.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/ParameterControlMappings.h"

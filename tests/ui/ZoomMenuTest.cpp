@@ -2,7 +2,7 @@
 #include "MenuOutline.h"
 #include "WindowActionsFixture.h"
 
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/ui/MenuSeam.h"
 #include "nq/ui/ZoomMenu.h"
 

@@ -5,7 +5,7 @@
 #include "nq/ui/WindowSettings.h"
 
 #include "nq/engine/EngineContext.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/core/PropertyStorage.h"
 
 namespace nq::ui

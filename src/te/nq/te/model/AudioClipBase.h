@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/te/render/AudioFile.h"
+#include "nq/te/model/AudioFile.h"
 #include "nq/te/model/Clip.h"
 #include "nq/te/model/LoopInfo.h"
 #include "nq/te/model/SourceFileReference.h"

@@ -8,7 +8,7 @@
 #include "nq/te/model/MarkerManager.h"
 #include "nq/te/model/MarkerTrack.h"
 #include "nq/te/model/MasterTrack.h"
-#include "nq/te/core/ObjectInTransit.h"
+#include "nq/te/model/ObjectInTransit.h"
 #include "nq/te/model/ParameterChangeHandler.h"
 #include "nq/te/model/ParameterControlMappings.h"
 #include "nq/te/model/PitchSequence.h"

@@ -8,7 +8,7 @@
 #include "nq/te/playback/PlannedMidi.h"
 #include "nq/te/playback/PlanBufferPool.h"
 #include "nq/te/model/Plugin.h"
-#include "nq/te/playback/TempoMap.h"
+#include "nq/te/model/TempoMap.h"
 #include "nq/te/playback/RackPlan.h"
 
 #include <array>
