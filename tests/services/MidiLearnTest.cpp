@@ -6,7 +6,7 @@
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/model/ParameterChangeHandler.h"
-#include "nq/te/model/ParameterControlMappings.h"
+#include "nq/te/devices/ParameterControlMappings.h"
 #include "nq/te/model/VolumeAndPanPlugin.h"
 #include "nq/te/model/PluginList.h"
 

@@ -28,6 +28,8 @@ EditInputDevices::~EditInputDevices()
     edit.engine.getDeviceManager().removeChangeListener (this);
 }
 
+juce::Array<InputDeviceInstance*> Edit::getAllInputDevices() const { return editInputDevices->getAllInputDevices(); }
+
 juce::Array<InputDeviceInstance*> EditInputDevices::getAllInputDevices() const
 {
     juce::Array<InputDeviceInstance*> result;

@@ -4,7 +4,7 @@
 #include "nq/te/model/Clip.h"
 #include "nq/te/model/LoopInfo.h"
 #include "nq/te/model/SourceFileReference.h"
-#include "nq/te/playback/TimeStretcher.h"
+#include "nq/te/model/TimeStretchMode.h"
 #include "nq/te/model/WarpTimeManager.h"
 
 namespace nq::te

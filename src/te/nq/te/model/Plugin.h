@@ -16,6 +16,9 @@ class AutomatableParameter;
 class Edit;
 struct TempoMap;
 
+/** The node type of a hosted plug-in (its object comes from the hosting layer). */
+inline constexpr const char* externalPluginTypeName = "vst";
+
 /** A side-chain wire: a channel of the source track to an input channel of the plug-in. */
 struct SidechainWire
 {
@@ -124,6 +127,14 @@ public:
 
     /** Writes state kept outside the tree (a hosted plug-in's chunk) into the node. */
     virtual void flushPluginStateToValueTree() {}
+
+    /** True for a hosted plug-in whose processor could not be made: it plays nothing. */
+    virtual bool failedToLoad() const { return false; }
+    /** Why it could not be loaded; empty when it was. */
+    virtual juce::String getLoadError() const { return {}; }
+    /** Message thread: in a rack a plug-in offers every output it has (a hosted one switches on
+        all its output buses); false when it refuses. */
+    virtual bool useAllOutputs() { return true; }
 
     /** The parameters automation can move, in the plug-in's order. */
     juce::Array<AutomatableParameter*> getAutomatableParameters() const;

@@ -1,4 +1,4 @@
-#include "nq/te/model/ParameterControlMappings.h"
+#include "nq/te/devices/ParameterControlMappings.h"
 
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/devices/DeviceManager.h"
