@@ -31,6 +31,8 @@ juce::AudioDeviceManager& EngineContext::getAudioDeviceManager()
     return engine.getDeviceManager().getAudioDeviceManager();
 }
 
+te::PropertyStorage& EngineContext::getPropertyStorage() { return engine.getPropertyStorage(); }
+
 void EngineContext::registerInternalPlugins()
 {
     auto& pluginManager = engine.getPluginManager();

@@ -3,7 +3,7 @@
 #include "nq/plugins/i18n/Format.h"
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/TrackService.h"
-#include "nq/te/model/FolderTrack.h"
+#include "nq/services/TrackKinds.h"
 #include "nq/ui/MenuSeam.h"
 #include "nq/ui/TrackColourMenu.h"
 
@@ -189,9 +189,9 @@ void FolderHeader::showContextMenu()
                   else if (result == folderItem::collapse)
                       safe->toggleCollapsed();
                   else if (result == folderItem::moveUp)
-                      report (tracks.moveWithinFolder (target, -1));
+                      report (tracks.moveWithinFolder (services::asTrack (target), -1));
                   else if (result == folderItem::moveDown)
-                      report (tracks.moveWithinFolder (target, 1));
+                      report (tracks.moveWithinFolder (services::asTrack (target), 1));
                   else if (result == folderItem::dissolve)
                       report (tracks.deleteFolder (target, true));
                   else if (result == folderItem::remove)

@@ -1,7 +1,6 @@
 #include "nq/ui/MixConsole.h"
 
 #include "nq/plugins/ui/Theme.h"
-#include "nq/te/model/AudioTrack.h"
 
 #include <set>
 
