@@ -296,7 +296,6 @@ Track* Edit::findTrackForState (const juce::ValueTree& v) const
 
 SceneList& Edit::getSceneList() { return *sceneList; }
 
-
 //==============================================================================
 juce::String Edit::getAuxBusName (int bus) const
 {
