@@ -25,6 +25,8 @@ struct SidechainWire
     int sourceChannel = 0, destChannel = 0;
 };
 
+struct RackInstanceBinding;
+
 /** What a plug-in processes in one call on the audio thread. */
 struct PluginRenderContext
 {
@@ -51,6 +53,9 @@ struct PluginRenderContext
     int numSidechainWires = 0;
     /** The edit's tempo map, to tell hosted plug-ins tempo, signature and position; may be null. */
     const TempoMap* tempoMap = nullptr;
+    /** For a rack instance: what the plan that runs it made for it (the rack it plays, its pins
+        and levels); null elsewhere. */
+    const RackInstanceBinding* rackBinding = nullptr;
 };
 
 /** A plug-in of the edit: a view over one PLUGIN node that also processes audio.
@@ -120,10 +125,6 @@ public:
         plug-in starts again from its prepared state, so every render of the same edit sounds the
         same; a hosted one is told it renders offline and prepared again. */
     virtual void setRenderingOffline (bool) { reset(); }
-
-    /** The audio thread's mark of the last plan that ran this plug-in; used to find the
-        plug-ins a new plan drops, so that their notes and tails end. */
-    juce::uint32 lastPlanMark = 0;
 
     /** Writes state kept outside the tree (a hosted plug-in's chunk) into the node. */
     virtual void flushPluginStateToValueTree() {}

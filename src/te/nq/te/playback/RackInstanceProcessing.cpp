@@ -1,5 +1,6 @@
 #include "nq/te/model/RackInstance.h"
 
+#include "nq/te/playback/PlannedPlugin.h"
 #include "nq/te/playback/RackRenderer.h"
 
 // The instance's audio-thread side: it plays the rack its plan bound to it, which lives here.
@@ -9,7 +10,7 @@ void RackInstance::applyToBuffer (const PluginRenderContext& rc)
 {
     auto& dest = *rc.destBuffer;
     auto start = rc.bufferStartSample, n = rc.bufferNumSamples;
-    auto* b = binding;
+    auto* b = rc.rackBinding;
     if (b == nullptr || b->rack == nullptr)
     {
         // no rack behind it (a missing rack type): only the dry part stays
