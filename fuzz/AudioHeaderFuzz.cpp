@@ -7,7 +7,7 @@
 
 #include "nq/sfz/PcmWav.h"
 #include "nq/sfz/SampleData.h"
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

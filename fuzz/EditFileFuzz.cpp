@@ -1,8 +1,8 @@
 // The edit file: read from disk as the program opens a project, the edit built from it, then written back.
 #include "FuzzSupport.h"
 
-#include "nq/te/core/Engine.h"
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/EditFileOperations.h"
 

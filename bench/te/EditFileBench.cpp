@@ -3,8 +3,8 @@
 
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/EditFileOperations.h"
-#include "nq/te/core/Engine.h"
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/TrackInsertPoint.h"
 #include "nq/te/model/TrackUtilities.h"

@@ -1,12 +1,12 @@
 // Renders a 60 s mixdown of 20 tracks (a clip and the fader each) to WAV and to MP3, and
 // freezes one track, and prints each speed as times real time.
 
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/EditFileOperations.h"
-#include "nq/te/core/Engine.h"
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/render/LAMEManager.h"
 #include "nq/te/render/RenderSpecification.h"
 #include "nq/te/model/TrackUtilities.h"

@@ -3,9 +3,9 @@
 // stretches in real time), and how long a thumbnail of a 10-minute stereo file takes to
 // build and to reopen from the cache.
 
-#include "nq/te/render/AudioFile.h"
-#include "nq/te/core/Engine.h"
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/AudioFile.h"
+#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/render/SmartThumbnail.h"
 #include "nq/te/playback/TimeStretcher.h"
 

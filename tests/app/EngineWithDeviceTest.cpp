@@ -4,7 +4,7 @@
 #include "nq/engine/EngineContext.h"
 #include "nq/services/project/ProjectService.h"
 #include "nq/services/project/ProjectSettingsService.h"
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"

@@ -6,7 +6,7 @@
 #include "nq/services/tracks/TrackProperties.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/TempoSequence.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/model/WaveAudioClip.h"
 

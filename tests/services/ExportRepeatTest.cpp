@@ -5,15 +5,15 @@
 #include "nq/plugins/PluginCatalog.h"
 #include "nq/plugins/effects/reverb/ConvolutionReverbProcessor.h"
 #include "nq/services/export/ExportService.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/MidiList.h"
 #include "nq/te/model/PluginCache.h"
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/core/TemporaryFileManager.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 #include "nq/test/Vst3Host.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "ServicesFixture.h"
 
 #include "nq/services/export/ExportService.h"
-#include "nq/te/render/AudioFileFormatManager.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/core/AudioFileFormatManager.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/render/LAMEManager.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/MidiList.h"

@@ -7,7 +7,7 @@
 #include "nq/services/midi/MidiControllerService.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/TempoSequence.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 #include "nq/te/model/WaveAudioClip.h"
 
 using nq::core::ErrorCode;

@@ -1,12 +1,12 @@
 #include "ServicesFixture.h"
 
 #include "nq/services/midi/MidiLearnService.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/MidiLearnState.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/model/ParameterChangeHandler.h"
-#include "nq/te/model/ParameterControlMappings.h"
+#include "nq/te/devices/ParameterControlMappings.h"
 #include "nq/te/model/VolumeAndPanPlugin.h"
 #include "nq/te/model/PluginList.h"
 

@@ -7,7 +7,7 @@
 #include "nq/te/model/MasterTrack.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/PluginCache.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/test/AllocationCounter.h"
 

@@ -6,7 +6,7 @@
 
 #include "nq/services/clips/AudioEditService.h"
 #include "nq/services/clips/ClipService.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 #include "nq/te/model/WaveAudioClip.h"
 
 using nq::dsp::pitch::NoteEdit;

@@ -9,7 +9,7 @@
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/PluginCache.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 #include "nq/te/model/TrackUtilities.h"
 
 using nq::services::PluginService;

@@ -4,7 +4,7 @@
 #include "nq/services/plugins/PluginService.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/core/PropertyStorage.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 
 using nq::services::PluginService;
 

@@ -6,7 +6,7 @@
 #include "nq/te/model/Clip.h"
 #include "nq/te/model/FolderTrack.h"
 #include "nq/te/model/MidiClip.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 #include "nq/te/model/TrackUtilities.h"
 
 using nq::core::ErrorCode;

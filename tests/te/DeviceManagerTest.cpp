@@ -1,8 +1,8 @@
 #include "EngineTestSupport.h"
 
 #include "nq/te/devices/DeviceManager.h"
-#include "nq/te/core/Engine.h"
-#include "nq/te/devices/WaveDeviceDescription.h"
+#include "nq/te/model/Engine.h"
+#include "nq/te/core/WaveDeviceDescription.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "nq/te/model/MarkerManager.h"
 #include "nq/te/model/MasterTrack.h"
 #include "nq/te/model/MidiClip.h"
-#include "nq/te/model/ParameterControlMappings.h"
+#include "nq/te/devices/ParameterControlMappings.h"
 #include "nq/te/model/PitchSequence.h"
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/model/TrackInsertPoint.h"

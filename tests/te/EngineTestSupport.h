@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/EngineBehaviour.h"
 
 #include "nq/test/FakeAudioDevice.h"
 #include "nq/test/TemporaryHome.h"

@@ -1,6 +1,6 @@
 #include "TestPlugins.h"
 
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/FreezePointPlugin.h"
 #include "nq/te/render/RenderExtent.h"
 #include "nq/te/render/Renderer.h"

@@ -7,7 +7,7 @@
 #include "nq/te/model/MidiLearnState.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/ParameterChangeHandler.h"
-#include "nq/te/model/ParameterControlMappings.h"
+#include "nq/te/devices/ParameterControlMappings.h"
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/model/PluginList.h"
 #include "nq/test/RealTimeHarness.h"

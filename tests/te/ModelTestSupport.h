@@ -1,8 +1,8 @@
 #pragma once
 
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBehaviour.h"
 #include "nq/test/ScratchFolder.h"
 
 #include <gtest/gtest.h>

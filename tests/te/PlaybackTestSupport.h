@@ -2,7 +2,7 @@
 
 #include "ModelTestSupport.h"
 
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/playback/EditPlaybackContext.h"
 #include "nq/te/model/LevelMeterPlugin.h"

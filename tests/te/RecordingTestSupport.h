@@ -4,7 +4,7 @@
 #include "PlaybackTestSupport.h"
 
 #include "nq/te/devices/MidiInputDevice.h"
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/devices/EditInputDevices.h"

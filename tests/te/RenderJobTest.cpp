@@ -1,6 +1,6 @@
 #include "TestPlugins.h"
 
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/render/LAMEManager.h"
 #include "nq/te/render/RenderSpecification.h"
 #include "nq/te/model/TrackOutput.h"

@@ -1,6 +1,6 @@
 #include "PlaybackTestSupport.h"
 
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/render/Renderer.h"
 #include "nq/te/model/TrackUtilities.h"
 

@@ -1,6 +1,6 @@
 #include "PlaybackTestSupport.h"
 
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/playback/ClipReadAhead.h"
 #include "nq/te/render/Renderer.h"

@@ -1,7 +1,7 @@
 #include "PlaybackTestSupport.h"
 
 #include "nq/test/BurstOnsets.h"
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/render/Renderer.h"
 #include "nq/te/model/TempoSequence.h"

@@ -1,7 +1,7 @@
 #include "ModelTestSupport.h"
 
 #include "nq/te/model/AudioTrack.h"
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/PitchSequence.h"
 #include "nq/te/model/TempoSequence.h"

@@ -1,5 +1,5 @@
 #include "nq/te/model/FolderTrack.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 
 #include "TrackHeaderFixture.h"
 

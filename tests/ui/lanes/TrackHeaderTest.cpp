@@ -1,6 +1,6 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/midi/MidiService.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 #include "nq/test/LogCapture.h"
 
 #include "MouseGestures.h"

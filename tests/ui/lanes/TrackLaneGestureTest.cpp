@@ -1,7 +1,7 @@
 #include "TrackLaneFixture.h"
 
 #include "nq/services/tracks/TrackProperties.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 
 namespace
 {

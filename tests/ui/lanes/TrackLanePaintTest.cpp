@@ -2,7 +2,7 @@
 
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/tracks/TrackProperties.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 
 #include "MouseGestures.h"
 #include "UiSnapshots.h"

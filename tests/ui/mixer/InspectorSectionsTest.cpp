@@ -2,7 +2,7 @@
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 #include "nq/ui/window/MenuSeam.h"
 
 #include "InspectorTestSupport.h"

@@ -2,10 +2,10 @@
 #include "nq/ui/window/UndoHistoryPanel.h"
 
 #include "nq/services/midi/MidiLearnService.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/MidiLearnState.h"
 #include "nq/te/model/ModelIDs.h"
-#include "nq/te/model/ParameterControlMappings.h"
+#include "nq/te/devices/ParameterControlMappings.h"
 #include "nq/te/model/PluginList.h"
 
 #include "ServicesFixture.h"

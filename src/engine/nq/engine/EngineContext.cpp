@@ -33,6 +33,8 @@ juce::AudioDeviceManager& EngineContext::getAudioDeviceManager()
     return engine.getDeviceManager().getAudioDeviceManager();
 }
 
+te::PropertyStorage& EngineContext::getPropertyStorage() { return engine.getPropertyStorage(); }
+
 void EngineContext::registerInternalPlugins()
 {
     // The built-in plug-ins' programs are their factory presets.

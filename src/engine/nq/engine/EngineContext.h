@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -8,6 +8,7 @@ namespace nq::te
 {
 class DeviceManager;
 class Edit;
+class PropertyStorage;
 } // namespace nq::te
 
 namespace nq::engine
@@ -31,6 +32,8 @@ public:
     te::Engine& getEngine() noexcept { return engine; }
     te::DeviceManager& getDeviceManager();
     juce::AudioDeviceManager& getAudioDeviceManager();
+    /** The engine's settings, where views keep what they remember between runs. */
+    te::PropertyStorage& getPropertyStorage();
 
     /** Lists the catalogue's plug-ins (format "NQ") as known and routes their creation to
         the catalogue; every other description still goes to the plug-in formats. */

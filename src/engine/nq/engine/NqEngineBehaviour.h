@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/model/MidiList.h"
 
 namespace nq::engine

@@ -8,10 +8,10 @@
 
 #include "nq/dsp/analysis/OnsetDetector.h"
 #include "nq/dsp/warp/OnsetQuantizer.h"
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/model/WaveAudioClip.h"
 

@@ -5,11 +5,11 @@
 #include "nq/services/project/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/render/Renderer.h"
 #include "nq/te/model/TrackUtilities.h"

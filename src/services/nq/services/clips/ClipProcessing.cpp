@@ -6,9 +6,9 @@
 #include "nq/services/project/ProjectService.h"
 #include "nq/services/ServiceError.h"
 
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/WaveAudioClip.h"
 
 #include <cmath>

@@ -5,11 +5,11 @@
 #include "nq/services/ServiceError.h"
 
 #include "nq/dsp/analysis/TempoEstimator.h"
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/EditUtilities.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/model/WaveAudioClip.h"
 

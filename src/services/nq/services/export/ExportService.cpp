@@ -5,10 +5,10 @@
 
 #include "nq/engine/EngineContext.h"
 #include "nq/te/render/RenderExtent.h"
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/render/LAMEManager.h"
 #include "nq/te/core/MessageThreadCall.h"
 #include "nq/te/render/RenderTrackMuter.h"

@@ -5,11 +5,11 @@
 
 #include "nq/engine/EngineContext.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/ParameterChangeHandler.h"
-#include "nq/te/model/ParameterControlMappings.h"
+#include "nq/te/devices/ParameterControlMappings.h"
 
 namespace nq::services
 {

@@ -3,7 +3,7 @@
 #include "nq/services/ServiceError.h"
 
 #include "nq/te/model/AudioTrack.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 
 namespace nq::services::bakeLock
 {

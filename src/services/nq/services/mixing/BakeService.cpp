@@ -13,7 +13,7 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/FreezePointPlugin.h"
 #include "nq/te/model/MissingItems.h"

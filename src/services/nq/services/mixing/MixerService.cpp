@@ -7,7 +7,7 @@
 #include "nq/plugins/effects/tools/TrimProcessor.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/LevelMeterPlugin.h"
 #include "nq/te/model/MasterTrack.h"

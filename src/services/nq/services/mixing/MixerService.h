@@ -5,7 +5,7 @@
 #include "nq/services/project/ProjectService.h"
 
 #include "nq/core/Error.h"
-#include "nq/te/playback/LevelMeasurer.h"
+#include "nq/te/model/LevelMeasurer.h"
 #include "nq/te/model/Plugin.h"
 
 #include <juce_data_structures/juce_data_structures.h>

@@ -5,7 +5,7 @@
 
 #include "nq/core/GuardedRead.h"
 #include "nq/engine/EngineContext.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/core/PropertyStorage.h"

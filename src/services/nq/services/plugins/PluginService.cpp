@@ -6,7 +6,7 @@
 #include "nq/engine/EngineContext.h"
 #include "nq/plugins/effects/tools/TrimProcessor.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/PropertyStorage.h"

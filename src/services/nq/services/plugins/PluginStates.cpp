@@ -1,7 +1,7 @@
 #include "nq/services/plugins/PluginStates.h"
 
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/Track.h"
 

@@ -1,7 +1,7 @@
 #include "nq/services/project/EditState.h"
 
 #include "nq/te/model/Edit.h"
-#include "nq/te/model/ParameterControlMappings.h"
+#include "nq/te/devices/ParameterControlMappings.h"
 
 namespace nq::services
 {

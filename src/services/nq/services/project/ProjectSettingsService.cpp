@@ -3,7 +3,7 @@
 #include "nq/services/ServiceError.h"
 
 #include "nq/engine/EngineContext.h"
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
 

@@ -2,7 +2,7 @@
 
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/playback/TransportControl.h"
 

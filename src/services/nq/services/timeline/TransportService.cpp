@@ -5,7 +5,7 @@
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/te/model/TrackUtilities.h"
 #include "nq/te/playback/TransportControl.h"

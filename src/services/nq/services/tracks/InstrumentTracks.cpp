@@ -6,7 +6,7 @@
 
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/hosting/PluginManager.h"

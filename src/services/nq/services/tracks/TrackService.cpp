@@ -8,7 +8,7 @@
 #include "nq/te/model/Clip.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/devices/InputDevice.h"
 #include "nq/te/model/TrackUtilities.h"
 

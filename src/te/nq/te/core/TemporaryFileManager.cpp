@@ -1,8 +1,5 @@
 #include "nq/te/core/TemporaryFileManager.h"
 
-#include "nq/te/model/AudioTrack.h"
-#include "nq/te/model/Edit.h"
-
 namespace nq::te
 {
 TemporaryFileManager::TemporaryFileManager (juce::File appPrefsFolder)
@@ -29,10 +26,5 @@ juce::File TemporaryFileManager::getUniqueTempFile (const juce::String& prefix, 
 {
     auto ext = extension.isEmpty() || extension.startsWithChar ('.') ? extension : "." + extension;
     return getTempDirectory().getChildFile (prefix + ext).getNonexistentSibling (false);
-}
-
-juce::File TemporaryFileManager::getFreezeFileForTrack (const AudioTrack& track)
-{
-    return track.edit.getTempDirectory (false).getChildFile ("freeze_" + track.itemID.toString() + ".freeze");
 }
 } // namespace nq::te

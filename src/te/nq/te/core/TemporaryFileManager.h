@@ -23,7 +23,8 @@ public:
     /** A file in the folder that does not exist yet: prefix, a number, the extension. */
     juce::File getUniqueTempFile (const juce::String& prefix, const juce::String& extension) const;
 
-    /** Where the track's freeze (bake) render lives: a ".freeze" file in its edit's temporary folder. */
+    /** Where the track's freeze (bake) render lives: a ".freeze" file in its edit's temporary folder.
+        Defined beside the freeze flags in the model, which knows tracks. */
     static juce::File getFreezeFileForTrack (const AudioTrack& track);
 
 private:

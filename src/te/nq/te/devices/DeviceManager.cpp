@@ -1,7 +1,7 @@
 #include "nq/te/devices/DeviceManager.h"
 
-#include "nq/te/core/Engine.h"
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBehaviour.h"
 
 namespace nq::te
 {

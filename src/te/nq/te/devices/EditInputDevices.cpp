@@ -2,7 +2,7 @@
 
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 
 namespace nq::te
 {
@@ -27,6 +27,8 @@ EditInputDevices::~EditInputDevices()
 {
     edit.engine.getDeviceManager().removeChangeListener (this);
 }
+
+juce::Array<InputDeviceInstance*> Edit::getAllInputDevices() const { return editInputDevices->getAllInputDevices(); }
 
 juce::Array<InputDeviceInstance*> EditInputDevices::getAllInputDevices() const
 {

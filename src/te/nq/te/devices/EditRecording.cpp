@@ -1,10 +1,10 @@
 #include "nq/te/devices/EditRecording.h"
 
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/devices/InputDeviceInstance.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/devices/MidiInputDevice.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/te/devices/InputDevice.h"
-#include "nq/te/devices/InputDeviceMidiQueue.h"
+#include "nq/te/model/InputDeviceMidiQueue.h"
 #include "nq/te/devices/MidiKeyChangeDispatcher.h"
 #include "nq/te/devices/RetrospectiveMidiBuffer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/te/model/EditItemID.h"
-#include "nq/te/devices/InputDeviceMidiQueue.h"
+#include "nq/te/model/InputDeviceMidiQueue.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/te/devices/InputDeviceMidiQueue.h"
+#include "nq/te/model/InputDeviceMidiQueue.h"
 
 #include <deque>
 #include <mutex>

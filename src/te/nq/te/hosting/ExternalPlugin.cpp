@@ -5,10 +5,10 @@
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/playback/TransportControl.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/hosting/PluginManager.h"
-#include "nq/te/playback/TempoMap.h"
+#include "nq/te/model/TempoMap.h"
 
 #include <thread>
 

@@ -25,7 +25,7 @@ public:
     ExternalPlugin (Edit&, const juce::ValueTree&);
     ~ExternalPlugin() override;
 
-    static inline const char* xmlTypeName = "vst";
+    static inline const char* xmlTypeName = externalPluginTypeName;
 
     /** The node of a new plug-in of this description (no id yet: the plug-in list gives one). */
     static juce::ValueTree create (Engine&, const juce::PluginDescription&);
@@ -43,15 +43,16 @@ public:
     juce::AudioPluginInstance* getAudioPluginInstance() const noexcept { return instance.get(); }
     /** The description it was created from (the node's fields when it is not loaded). */
     const juce::PluginDescription& getPluginDescription() const noexcept { return description; }
+    bool failedToLoad() const override { return instance == nullptr; }
     /** Why the plug-in is not loaded; empty when it is. */
-    const juce::String& getLoadError() const noexcept { return loadError; }
+    juce::String getLoadError() const override { return loadError; }
 
     /** Message thread: applies a bus layout (such as main output only) with processing
         paused; false when the plug-in refuses it. */
     bool setBusesLayout (const juce::AudioProcessor::BusesLayout&);
     /** Message thread: switches on every output bus the plug-in has (a rack hears them all);
         false when the plug-in refuses. A plug-in inside a rack does so when it loads. */
-    bool useAllOutputs();
+    bool useAllOutputs() override;
 
     int getNumPrograms() const;
     int getCurrentProgram() const;

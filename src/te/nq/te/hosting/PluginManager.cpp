@@ -1,7 +1,7 @@
 #include "nq/te/hosting/PluginManager.h"
 
-#include "nq/te/core/Engine.h"
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/hosting/Lv2Format.h"
 #include "nq/te/hosting/PluginScanWorker.h"
 #include "nq/te/core/PropertyStorage.h"

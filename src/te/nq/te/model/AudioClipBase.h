@@ -1,10 +1,10 @@
 #pragma once
 
-#include "nq/te/render/AudioFile.h"
+#include "nq/te/model/AudioFile.h"
 #include "nq/te/model/Clip.h"
 #include "nq/te/model/LoopInfo.h"
 #include "nq/te/model/SourceFileReference.h"
-#include "nq/te/playback/TimeStretcher.h"
+#include "nq/te/model/TimeStretchMode.h"
 #include "nq/te/model/WarpTimeManager.h"
 
 namespace nq::te

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "nq/te/model/ClipTrack.h"
-#include "nq/te/devices/InputDeviceMidiQueue.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/InputDeviceMidiQueue.h"
+#include "nq/te/model/TrackFreeze.h"
 #include "nq/te/model/TrackOutput.h"
 
 namespace nq::te

@@ -2,13 +2,11 @@
 
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/playback/EditPlaybackContext.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/MasterTrack.h"
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/model/Track.h"
 #include "nq/te/model/TrackUtilities.h"
-#include "nq/te/playback/TransportControl.h"
 
 namespace nq::te
 {
@@ -58,14 +56,6 @@ void AutomationRecordManager::setWritingAutomation (bool shouldWrite)
         playStarted();
     listeners.call ([] (Listener& l)
                     { l.automationModeChanged(); });
-}
-
-double AutomationRecordManager::now() const { return edit.getTransport().getPosition(); }
-
-juce::uint32 AutomationRecordManager::loopWrapsNow() const
-{
-    auto* context = edit.getTransport().getCurrentPlaybackContext();
-    return context != nullptr ? context->getNumLoopWraps() : 0;
 }
 
 AutomationMode AutomationRecordManager::modeOf (const AutomatableParameter& param) const
@@ -137,7 +127,7 @@ void AutomationRecordManager::followLoopWrap()
 {
     auto time = now();
     auto wraps = loopWrapsNow();
-    auto loop = edit.getTransport().getLoopRange();
+    auto loop = loopRangeNow();
     std::vector<Range> reopened;
     for (auto& r : ranges)
     {

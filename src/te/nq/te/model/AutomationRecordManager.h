@@ -2,6 +2,7 @@
 
 #include "nq/te/model/AutomationCurve.h"
 #include "nq/te/model/AutomationMode.h"
+#include "nq/te/core/TimeRange.h"
 #include "nq/te/model/Plugin.h"
 
 #include <atomic>
@@ -79,8 +80,10 @@ private:
     std::vector<Range> ranges;
     juce::ListenerList<Listener> listeners;
 
+    // The play head, read from the transport (defined with it, in playback).
     double now() const;
     juce::uint32 loopWrapsNow() const;
+    TimeRange loopRangeNow() const;
     bool passRunning() const { return writing && playing; }
     AutomationMode modeOf (const AutomatableParameter&) const;
     Range* openRangeOf (const AutomatableParameter&);

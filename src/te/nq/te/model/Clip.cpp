@@ -5,7 +5,7 @@
 #include "nq/te/model/ClipTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/ModelIDs.h"
-#include "nq/te/core/ObjectInTransit.h"
+#include "nq/te/model/ObjectInTransit.h"
 #include "nq/te/model/TempoSequence.h"
 #include "nq/te/model/TrackInsertPoint.h"
 

@@ -4,7 +4,7 @@
 #include "nq/te/model/MarkerClip.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/ModelIDs.h"
-#include "nq/te/core/ObjectInTransit.h"
+#include "nq/te/model/ObjectInTransit.h"
 #include "nq/te/model/SourceFileReference.h"
 #include "nq/te/model/WaveAudioClip.h"
 

@@ -2,15 +2,13 @@
 
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/AutomationRecordManager.h"
-#include "nq/te/playback/ClipAudioCache.h"
-#include "nq/te/devices/EditInputDevices.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/FolderTrack.h"
 #include "nq/te/model/MarkerManager.h"
 #include "nq/te/model/MarkerTrack.h"
 #include "nq/te/model/MasterTrack.h"
-#include "nq/te/core/ObjectInTransit.h"
+#include "nq/te/model/ObjectInTransit.h"
 #include "nq/te/model/ParameterChangeHandler.h"
-#include "nq/te/model/ParameterControlMappings.h"
 #include "nq/te/model/PitchSequence.h"
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/model/SceneList.h"
@@ -19,7 +17,6 @@
 #include "nq/te/model/TrackList.h"
 #include "nq/te/model/RackTypeList.h"
 #include "nq/te/model/TrackUtilities.h"
-#include "nq/te/playback/TransportControl.h"
 
 namespace nq::te
 {
@@ -80,7 +77,7 @@ Edit::Edit (Engine& e, juce::ValueTree editState, EditRole r, const juce::File& 
     jassert (state.hasType (IDs::EDIT));
     objectInTransit = std::make_unique<ObjectInTransit>();
     pluginCache = std::make_unique<PluginCache> (*this);
-    clipAudioCache = std::make_unique<ClipAudioCache> (engine);
+    clipAudioCache = engine.createClipAudioCache();
     automationRecordManager = std::make_unique<AutomationRecordManager> (*this);
     nextID = highestID (state) + 1;
     normaliseState();
@@ -92,10 +89,10 @@ Edit::Edit (Engine& e, juce::ValueTree editState, EditRole r, const juce::File& 
     trackList = std::make_unique<TrackList> (*this, state);
     markerManager = std::make_unique<MarkerManager> (*this);
     parameterChangeHandler = std::make_unique<ParameterChangeHandler> (*this);
-    parameterControlMappings = std::make_unique<ParameterControlMappings> (*this);
+    parameterControlMappings = engine.createParameterControlMappings (*this);
     sceneList = std::make_unique<SceneList> (state.getChildWithName (IDs::SCENES));
-    editInputDevices = std::make_unique<EditInputDevices> (*this, state);
-    transportControl = std::make_unique<TransportControl> (*this, state.getChildWithName (IDs::TRANSPORT));
+    editInputDevices = engine.createEditInputDevices (*this);
+    transportControl = engine.createTransport (*this);
     rackTypes = std::make_unique<RackTypeList> (*this);
 
     undoManager.clearUndoHistory();
@@ -298,8 +295,6 @@ Track* Edit::findTrackForState (const juce::ValueTree& v) const
 }
 
 SceneList& Edit::getSceneList() { return *sceneList; }
-
-juce::Array<InputDeviceInstance*> Edit::getAllInputDevices() const { return editInputDevices->getAllInputDevices(); }
 
 //==============================================================================
 juce::String Edit::getAuxBusName (int bus) const

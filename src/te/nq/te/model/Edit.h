@@ -6,6 +6,7 @@
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/core/ProjectItemID.h"
 #include "nq/te/core/TimeRange.h"
+#include "nq/te/model/UpperLayerPtr.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -211,14 +212,14 @@ private:
     std::unique_ptr<TrackList> trackList;
     std::unique_ptr<MarkerManager> markerManager;
     std::unique_ptr<ParameterChangeHandler> parameterChangeHandler;
-    std::unique_ptr<ParameterControlMappings> parameterControlMappings;
+    UpperLayerPtr<ParameterControlMappings> parameterControlMappings { nullptr, nullptr };
     std::unique_ptr<SceneList> sceneList;
-    std::unique_ptr<EditInputDevices> editInputDevices;
-    std::unique_ptr<TransportControl> transportControl;
+    UpperLayerPtr<EditInputDevices> editInputDevices { nullptr, nullptr };
+    UpperLayerPtr<TransportControl> transportControl { nullptr, nullptr };
     std::unique_ptr<RackTypeList> rackTypes;
 
     // destroyed first: plug-ins listen to the tree
-    std::unique_ptr<ClipAudioCache> clipAudioCache;
+    UpperLayerPtr<ClipAudioCache> clipAudioCache { nullptr, nullptr };
     std::unique_ptr<PluginCache> pluginCache;
     std::unique_ptr<AutomationRecordManager> automationRecordManager;
 

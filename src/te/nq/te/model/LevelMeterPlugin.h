@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/te/playback/LevelMeasurer.h"
+#include "nq/te/model/LevelMeasurer.h"
 #include "nq/te/model/Plugin.h"
 
 namespace nq::te

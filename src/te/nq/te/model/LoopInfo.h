@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/te/render/AudioFile.h"
+#include "nq/te/model/AudioFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

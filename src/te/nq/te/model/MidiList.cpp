@@ -1,8 +1,8 @@
 #include "nq/te/model/MidiList.h"
 
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/ModelIDs.h"
 

@@ -1,11 +1,10 @@
 #include "nq/te/model/MissingItems.h"
 
-#include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/AudioClipBase.h"
 #include "nq/te/model/AudioTrack.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/TrackUtilities.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 
 namespace nq::te
 {
@@ -14,8 +13,8 @@ namespace
 void addMissingOf (const AudioTrack& track, std::vector<MissingItem>& found)
 {
     for (auto* plugin : track.getPluginList().getPlugins())
-        if (auto* external = dynamic_cast<ExternalPlugin*> (plugin); external != nullptr && external->getAudioPluginInstance() == nullptr)
-            found.push_back ({ MissingItem::Kind::plugin, track.getName(), external->getName(), external->getLoadError() });
+        if (plugin->failedToLoad())
+            found.push_back ({ MissingItem::Kind::plugin, track.getName(), plugin->getName(), plugin->getLoadError() });
     for (auto* clip : track.getClips())
         if (auto* audio = dynamic_cast<AudioClipBase*> (clip); audio != nullptr)
         {

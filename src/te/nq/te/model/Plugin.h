@@ -16,11 +16,16 @@ class AutomatableParameter;
 class Edit;
 struct TempoMap;
 
+/** The node type of a hosted plug-in (its object comes from the hosting layer). */
+inline constexpr const char* externalPluginTypeName = "vst";
+
 /** A side-chain wire: a channel of the source track to an input channel of the plug-in. */
 struct SidechainWire
 {
     int sourceChannel = 0, destChannel = 0;
 };
+
+struct RackInstanceBinding;
 
 /** What a plug-in processes in one call on the audio thread. */
 struct PluginRenderContext
@@ -48,6 +53,9 @@ struct PluginRenderContext
     int numSidechainWires = 0;
     /** The edit's tempo map, to tell hosted plug-ins tempo, signature and position; may be null. */
     const TempoMap* tempoMap = nullptr;
+    /** For a rack instance: what the plan that runs it made for it (the rack it plays, its pins
+        and levels); null elsewhere. */
+    const RackInstanceBinding* rackBinding = nullptr;
 };
 
 /** A plug-in of the edit: a view over one PLUGIN node that also processes audio.
@@ -118,12 +126,16 @@ public:
         same; a hosted one is told it renders offline and prepared again. */
     virtual void setRenderingOffline (bool) { reset(); }
 
-    /** The audio thread's mark of the last plan that ran this plug-in; used to find the
-        plug-ins a new plan drops, so that their notes and tails end. */
-    juce::uint32 lastPlanMark = 0;
-
     /** Writes state kept outside the tree (a hosted plug-in's chunk) into the node. */
     virtual void flushPluginStateToValueTree() {}
+
+    /** True for a hosted plug-in whose processor could not be made: it plays nothing. */
+    virtual bool failedToLoad() const { return false; }
+    /** Why it could not be loaded; empty when it was. */
+    virtual juce::String getLoadError() const { return {}; }
+    /** Message thread: in a rack a plug-in offers every output it has (a hosted one switches on
+        all its output buses); false when it refuses. */
+    virtual bool useAllOutputs() { return true; }
 
     /** The parameters automation can move, in the plug-in's order. */
     juce::Array<AutomatableParameter*> getAutomatableParameters() const;

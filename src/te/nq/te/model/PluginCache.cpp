@@ -4,7 +4,7 @@
 
 #include "nq/te/model/AuxSendPlugin.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/hosting/ExternalPlugin.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/LevelMeterPlugin.h"
 #include "nq/te/model/MidiPatchBayPlugin.h"
 #include "nq/te/model/ModelIDs.h"
@@ -71,8 +71,8 @@ void PluginCache::purgeUnused()
 Plugin::Ptr PluginCache::createNewPlugin (const juce::String& type, const juce::PluginDescription& description)
 {
     juce::ValueTree node;
-    if (type == ExternalPlugin::xmlTypeName)
-        node = ExternalPlugin::create (edit.engine, description);
+    if (type == externalPluginTypeName)
+        node = edit.engine.createExternalPluginState (description);
     else
     {
         node = juce::ValueTree (IDs::PLUGIN);
@@ -100,8 +100,8 @@ Plugin::Ptr PluginCache::createPlugin (const juce::ValueTree& v)
         return new AuxSendPlugin (edit, v);
     if (type == AuxReturnPlugin::xmlTypeName)
         return new AuxReturnPlugin (edit, v);
-    if (type == ExternalPlugin::xmlTypeName)
-        return new ExternalPlugin (edit, v);
+    if (type == externalPluginTypeName)
+        return edit.engine.createExternalPlugin (edit, v);
     if (type == FreezePointPlugin::xmlTypeName)
         return new FreezePointPlugin (edit, v);
     if (type == RackInstance::xmlTypeName)

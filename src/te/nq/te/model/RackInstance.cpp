@@ -3,7 +3,6 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/PluginList.h"
-#include "nq/te/playback/RackRenderer.h"
 #include "nq/te/model/RackTypeList.h"
 
 #include <cmath>
@@ -144,35 +143,4 @@ bool RackInstance::readsRackOutputs() const
 }
 
 int RackInstance::getLatencySamples() const { return readsRackOutputs() ? rackLatency.load() : 0; }
-
-void RackInstance::applyToBuffer (const PluginRenderContext& rc)
-{
-    auto& dest = *rc.destBuffer;
-    auto start = rc.bufferStartSample, n = rc.bufferNumSamples;
-    auto* b = binding;
-    if (b == nullptr || b->rack == nullptr)
-    {
-        // no rack behind it (a missing rack type): only the dry part stays
-        dest.applyGain (start, n, b != nullptr ? b->dry : 0.0f);
-        return;
-    }
-
-    auto& rack = *b->rack;
-    rack.addInput (dest, start, n, b->inputs, rc.bufferForMidiMessages);
-    if (!b->reads)
-    {
-        dest.applyGain (start, n, b->dry);
-        return;
-    }
-
-    rack.runOnce (n, rc.editTime, rc.isPlaying, rc.isContiguousWithPreviousBlock);
-    for (int ch = 0; ch < dest.getNumChannels(); ++ch)
-    {
-        auto* data = dest.getWritePointer (ch, start);
-        juce::FloatVectorOperations::multiply (data, b->dry, n);
-        if (ch < (int)b->outputs.size())
-            if (auto* wet = rack.getOutput (b->outputs[(size_t)ch]))
-                juce::FloatVectorOperations::addWithMultiply (data, wet, b->wet, n);
-    }
-}
 } // namespace nq::te

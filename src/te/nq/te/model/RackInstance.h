@@ -7,7 +7,6 @@
 
 namespace nq::te
 {
-class RackRenderer;
 
 /** A rack on a track (node type "rack"). It hands the track's MIDI and the audio of its
     input channels to the rack and plays the rack's outputs on its output channels.
@@ -50,18 +49,9 @@ public:
     /** The rack's latency when the instance plays its outputs, else 0. */
     int getLatencySamples() const override;
 
+    /** Plays the rack its plan bound it to (the context's rackBinding); only the dry part without one. */
     void applyToBuffer (const PluginRenderContext&) override;
 
-    /** What the instance does in one plan: made when the plan is built, owned by the plan. */
-    struct Binding
-    {
-        RackRenderer* rack = nullptr;
-        std::vector<int> inputs, outputs;
-        float dry = 0.0f, wet = 1.0f;
-        bool reads = false;
-    };
-    /** Audio thread: the binding of the plan that runs now (the plan sets it every block). */
-    const Binding* binding = nullptr;
     /** The rack's latency as the last plan built found it (message thread). */
     std::atomic<int> rackLatency { 0 };
 

@@ -1,7 +1,6 @@
 #include "nq/te/model/RackType.h"
 
 #include "nq/te/model/Edit.h"
-#include "nq/te/hosting/ExternalPlugin.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/PluginCache.h"
 
@@ -121,8 +120,7 @@ bool RackType::addPlugin (const Plugin::Ptr& plugin, juce::Point<float> position
     instance.setProperty (IDs::y, juce::jlimit (0.0f, 1.0f, position.y), nullptr);
     instance.appendChild (plugin->state, nullptr);
     state.appendChild (instance, um);
-    if (auto* external = dynamic_cast<ExternalPlugin*> (plugin.get()))
-        external->useAllOutputs();
+    plugin->useAllOutputs();
     if (autoConnect)
     {
         auto id = plugin->getItemID();

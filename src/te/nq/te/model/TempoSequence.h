@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/te/playback/TempoMap.h"
+#include "nq/te/model/TempoMap.h"
 #include "nq/te/model/TempoSetting.h"
 #include "nq/te/core/ValueTreeObjectList.h"
 

@@ -5,7 +5,7 @@
 #include "nq/te/model/MarkerTrack.h"
 #include "nq/te/model/MasterTrack.h"
 #include "nq/te/model/ModelIDs.h"
-#include "nq/te/core/ObjectInTransit.h"
+#include "nq/te/model/ObjectInTransit.h"
 
 namespace nq::te
 {

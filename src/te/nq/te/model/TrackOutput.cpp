@@ -1,8 +1,6 @@
 #include "nq/te/model/TrackOutput.h"
 
 #include "nq/te/model/AudioTrack.h"
-#include "nq/te/devices/DeviceManager.h"
-#include "nq/te/core/Engine.h"
 #include "nq/te/model/Edit.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/TrackUtilities.h"
@@ -48,41 +46,6 @@ bool TrackOutput::usesDefaultAudioOut() const { return getOutputName().isEmpty()
 void TrackOutput::setOutputToDefaultDevice (bool isMidi)
 {
     setOutputByName (isMidi ? defaultMidiOutName : juce::String());
-}
-
-bool TrackOutput::setOutputToDeviceID (const juce::String& deviceID)
-{
-    auto* device = owner.edit.engine.getDeviceManager().findOutputDeviceForID (deviceID);
-    if (device == nullptr)
-        return false;
-    setOutputByName (device->getName());
-    return true;
-}
-
-OutputDevice* TrackOutput::getOutputDevice (bool traceThroughDestinations) const
-{
-    if (traceThroughDestinations)
-    {
-        const TrackOutput* output = this;
-        juce::Array<const AudioTrack*> seen;
-        while (auto* dest = output->getDestinationTrack())
-        {
-            if (seen.contains (dest))
-                return nullptr;
-            seen.add (dest);
-            output = &dest->getOutput();
-        }
-        if (output != this)
-            return output->getOutputDevice (false);
-    }
-
-    auto& devices = owner.edit.engine.getDeviceManager();
-    auto name = getOutputName();
-    if (name.isEmpty())
-        return devices.getDefaultWaveOutDevice();
-    if (name == defaultMidiOutName)
-        return devices.getDefaultMidiOutDevice();
-    return devices.findOutputDeviceWithName (name);
 }
 
 AudioTrack* TrackOutput::getDestinationTrack() const

@@ -2,8 +2,8 @@
 
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/Engine.h"
+#include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/PluginCache.h"
 #include "nq/te/devices/RecordingCapture.h"

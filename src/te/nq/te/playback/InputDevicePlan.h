@@ -2,7 +2,7 @@
 
 #include "nq/te/model/EditItemID.h"
 #include "nq/te/devices/InputDevice.h"
-#include "nq/te/devices/InputDeviceMidiQueue.h"
+#include "nq/te/model/InputDeviceMidiQueue.h"
 
 #include <array>
 #include <vector>

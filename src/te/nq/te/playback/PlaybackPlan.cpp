@@ -3,12 +3,12 @@
 #include "nq/te/devices/OutputDevice.h"
 #include "nq/te/playback/PlanWorkers.h"
 
+#include <algorithm>
+
 namespace nq::te
 {
 namespace
 {
-std::atomic<juce::uint32> planMarks { 0 };
-
 /** The clip's gain with its fades at timeline sample t. */
 inline float clipGainAt (const PlannedClip& clip, juce::int64 t) noexcept
 {
@@ -22,7 +22,7 @@ inline float clipGainAt (const PlannedClip& clip, juce::int64 t) noexcept
 }
 
 PlaybackPlan::PlaybackPlan (double rate, int blockSize)
-    : sampleRate (rate), maxBlockSize (juce::jmax (1, blockSize)), planMark (++planMarks)
+    : sampleRate (rate), maxBlockSize (juce::jmax (1, blockSize))
 {
 }
 
@@ -177,7 +177,7 @@ void PlaybackPlan::addStreamedClip (const PlannedClip& clip, juce::AudioBuffer<f
     }
 }
 
-void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& blockMidi,
+void PlaybackPlan::runPlugins (const std::vector<PlannedPlugin>& chain, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& blockMidi,
                                int numSamples, juce::int64 timelineStart, bool playing, bool contiguous,
                                juce::AudioBuffer<float>* const* sendTargets,
                                const std::vector<PlannedSidechain>* sidechains) noexcept
@@ -206,7 +206,7 @@ void PlaybackPlan::runPlugins (const std::vector<Plugin*>& chain, juce::AudioBuf
                 rc.sidechainWires = sc.wires.data();
                 rc.numSidechainWires = (int)sc.wires.size();
             }
-        chain[i]->applyToBuffer (rc);
+        chain[i].process (rc);
     }
 }
 
@@ -319,10 +319,8 @@ void PlaybackPlan::delayOutput (PlannedTrack& t, int numSamples) noexcept
 void PlaybackPlan::takeOverFrom (PlaybackPlan& previous) noexcept
 {
     // a plug-in this plan no longer runs keeps no note sounding for when it comes back
-    for (auto* p : heldPlugins)
-        p->lastPlanMark = planMark;
     for (auto* p : previous.heldPlugins)
-        if (p->lastPlanMark != planMark)
+        if (!std::binary_search (heldInOrder.begin(), heldInOrder.end(), p))
             p->reset();
 
     auto numOld = previous.tracks.size();

@@ -7,8 +7,9 @@
 #include "nq/te/playback/PlannedClick.h"
 #include "nq/te/playback/PlannedMidi.h"
 #include "nq/te/playback/PlanBufferPool.h"
+#include "nq/te/playback/PlannedPlugin.h"
 #include "nq/te/model/Plugin.h"
-#include "nq/te/playback/TempoMap.h"
+#include "nq/te/model/TempoMap.h"
 #include "nq/te/playback/RackPlan.h"
 
 #include <array>
@@ -66,7 +67,7 @@ struct PlannedTrack
     EditItemID trackID;
     std::vector<PlannedClip> clips;
     PlannedMidi midi;
-    std::vector<Plugin*> plugins;
+    std::vector<PlannedPlugin> plugins;
     Destination destination = Destination::master;
     /** Index of the destination in the plan's tracks (always later than this one). */
     int destinationTrack = -1;
@@ -115,7 +116,7 @@ public:
     const int maxBlockSize;
 
     std::vector<PlannedTrack> tracks;
-    std::vector<Plugin*> masterPlugins;
+    std::vector<PlannedPlugin> masterPlugins;
     /** The latency of the master plug-ins: the master hears this far ahead of the play head. */
     juce::int64 masterReadAhead = 0;
     /** The edit's tempo map as it was when the plan was built (plug-ins read it). */
@@ -187,7 +188,9 @@ public:
 private:
     /** Room for a block's MIDI events in each MIDI buffer, so the audio thread never grows one. */
     static constexpr int midiBytes = 4096;
-    const juce::uint32 planMark;
+    /** heldPlugins by address, sorted when the schedule is prepared: a plan taking over looks up
+        which plug-ins it drops without writing into them. */
+    std::vector<const Plugin*> heldInOrder;
     juce::AudioBuffer<float> masterBuffer;
     juce::MidiBuffer midi;
 
@@ -215,7 +218,7 @@ private:
     static void addClip (const PlannedClip&, juce::AudioBuffer<float>& dest, int numSamples, juce::int64 timelineStart) noexcept;
     static void addStreamedClip (const PlannedClip&, juce::AudioBuffer<float>& dest, juce::int64 from, juce::int64 to,
                                  juce::int64 timelineStart) noexcept;
-    void runPlugins (const std::vector<Plugin*>&, juce::AudioBuffer<float>&, juce::MidiBuffer&, int numSamples,
+    void runPlugins (const std::vector<PlannedPlugin>&, juce::AudioBuffer<float>&, juce::MidiBuffer&, int numSamples,
                      juce::int64 timelineStart, bool playing, bool contiguous, juce::AudioBuffer<float>* const* sendTargets,
                      const std::vector<PlannedSidechain>* sidechains = nullptr) noexcept;
 };

@@ -5,10 +5,10 @@
 #include "nq/te/model/AuxSendPlugin.h"
 #include "nq/te/model/FreezePointPlugin.h"
 #include "nq/te/core/TemporaryFileManager.h"
-#include "nq/te/render/TrackFreeze.h"
+#include "nq/te/model/TrackFreeze.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/MasterTrack.h"
 #include "nq/te/model/MidiClip.h"
 #include "nq/te/model/ModelIDs.h"
@@ -97,10 +97,10 @@ std::set<int> busesOf (const Track& track, const char* type)
 /** The plug-ins of the track's list from chain index `from` up to (not including) `to`; `held`
     is what the plan holds already (a set: a search of the plan's list for each would cost a
     large edit its plug-ins squared). */
-std::vector<Plugin*> buildChain (const Track& track, PluginCache& cache, PlaybackPlan& plan, std::unordered_set<const Plugin*>& held,
-                                 const PlanOptions& options, int from = 0, int to = std::numeric_limits<int>::max())
+std::vector<PlannedPlugin> buildChain (const Track& track, PluginCache& cache, PlaybackPlan& plan, std::unordered_set<const Plugin*>& held,
+                                       const PlanOptions& options, int from = 0, int to = std::numeric_limits<int>::max())
 {
-    std::vector<Plugin*> chain;
+    std::vector<PlannedPlugin> chain;
     auto states = track.getPluginList().getPluginStates();
     for (int i = juce::jmax (0, from); i < juce::jmin (to, states.size()); ++i)
     {
@@ -111,7 +111,7 @@ std::vector<Plugin*> buildChain (const Track& track, PluginCache& cache, Playbac
         plugin->initialiseFully (options.sampleRate, options.blockSize);
         if (held.insert (plugin.get()).second)
             plan.heldPlugins.add (plugin.get());
-        chain.push_back (plugin.get());
+        chain.emplace_back (*plugin);
     }
     return chain;
 }
@@ -242,18 +242,18 @@ int latencyOf (const Plugin* p) { return juce::jmax (0, p->getLatencySamples());
 std::map<const Plugin*, juce::int64> compensateLatency (PlaybackPlan& plan)
 {
     std::map<const Plugin*, juce::int64> offsets;
-    auto setOffsets = [&] (const std::vector<Plugin*>& chain, juce::int64 readAhead)
+    auto setOffsets = [&] (const std::vector<PlannedPlugin>& chain, juce::int64 readAhead)
     {
-        for (auto* p : chain)
+        for (auto& p : chain)
         {
-            offsets[p] = readAhead;
-            readAhead -= latencyOf (p);
+            offsets[&p.getPlugin()] = readAhead;
+            readAhead -= latencyOf (&p.getPlugin());
         }
     };
 
     juce::int64 masterInput = 0;
-    for (auto* p : plan.masterPlugins)
-        masterInput += latencyOf (p);
+    for (auto& p : plan.masterPlugins)
+        masterInput += latencyOf (&p.getPlugin());
     plan.masterReadAhead = masterInput;
     setOffsets (plan.masterPlugins, masterInput);
 
@@ -262,7 +262,7 @@ std::map<const Plugin*, juce::int64> compensateLatency (PlaybackPlan& plan)
     for (auto& t : plan.tracks)
         for (size_t k = 0; k < t.sidechains.size(); ++k)
             if (t.sidechains[k].sourceTrack >= 0)
-                listeners[t.sidechains[k].sourceTrack].push_back (t.plugins[k]);
+                listeners[t.sidechains[k].sourceTrack].push_back (&t.plugins[k].getPlugin());
 
     // destinations, returns and side-chain listeners come after their sources: walk back
     std::map<int, juce::int64> busTimes;
@@ -276,8 +276,9 @@ std::map<const Plugin*, juce::int64> compensateLatency (PlaybackPlan& plan)
             after = plan.tracks[(size_t)t.destinationTrack].readAhead;
 
         juce::int64 chain = 0, needed = 0;
-        for (auto* p : t.plugins)
+        for (auto& planned : t.plugins)
         {
+            auto* p = &planned.getPlugin();
             if (auto* send = dynamic_cast<AuxSendPlugin*> (p))
             {
                 auto bus = send->getBusNumber();
@@ -286,7 +287,7 @@ std::map<const Plugin*, juce::int64> compensateLatency (PlaybackPlan& plan)
                         needed = juce::jmax (needed, it->second + chain);
             }
             if (plan.racks != nullptr)
-                needed = juce::jmax (needed, plan.racks->readAheadToFeed (p, chain));
+                needed = juce::jmax (needed, plan.racks->readAheadToFeed (*p, chain));
             chain += latencyOf (p);
         }
         for (auto* listener : listeners[i])
@@ -299,9 +300,9 @@ std::map<const Plugin*, juce::int64> compensateLatency (PlaybackPlan& plan)
         if (plan.racks != nullptr)
             plan.racks->noteReaders (t.plugins, offsets);
 
-        for (auto* p : t.plugins)
-            if (auto* ret = dynamic_cast<AuxReturnPlugin*> (p))
-                busTimes[ret->getBusNumber()] = juce::jmax (busTimes[ret->getBusNumber()], offsets[p]);
+        for (auto& planned : t.plugins)
+            if (auto* ret = dynamic_cast<AuxReturnPlugin*> (&planned.getPlugin()))
+                busTimes[ret->getBusNumber()] = juce::jmax (busTimes[ret->getBusNumber()], offsets[ret]);
     }
     return offsets;
 }
@@ -487,13 +488,13 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         else if (options.usePlugins)
             planned.plugins = buildChain (*t, cache, *plan, heldPlugins, options);
         if (!sidechainSources.empty())
-            for (auto* p : planned.plugins)
+            for (auto& p : planned.plugins)
             {
                 PlannedSidechain sidechain;
-                if (auto it = sidechainSources.find (p->getItemID()); it != sidechainSources.end())
+                if (auto it = sidechainSources.find (p.getPlugin().getItemID()); it != sidechainSources.end())
                 {
                     sidechain.sourceTrack = indexOf[it->second];
-                    for (auto& wire : p->getWires())
+                    for (auto& wire : p.getPlugin().getWires())
                         sidechain.wires.push_back (wire);
                     plan->tracks[(size_t)sidechain.sourceTrack].feedsSidechain = true;
                 }

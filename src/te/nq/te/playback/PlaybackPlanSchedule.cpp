@@ -2,6 +2,7 @@
 
 #include "nq/te/model/AuxSendPlugin.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -9,6 +10,9 @@ namespace nq::te
 {
 void PlaybackPlan::prepareSchedule()
 {
+    heldInOrder.assign (heldPlugins.begin(), heldPlugins.end());
+    std::sort (heldInOrder.begin(), heldInOrder.end());
+
     auto numTracks = (int)tracks.size();
     busSenders.assign (auxBuses.size(), {});
     std::vector<std::set<int>> returnedBy (auxBuses.size());
@@ -30,8 +34,8 @@ void PlaybackPlan::prepareSchedule()
             t.sendTargets[(size_t)t.sendBuses[k]] = &t.sendScratch[k];
             busSenders[(size_t)t.sendBuses[k]].push_back (i);
         }
-        for (auto* p : t.plugins)
-            if (auto* ret = dynamic_cast<AuxReturnPlugin*> (p); ret != nullptr && juce::isPositiveAndBelow (ret->getBusNumber(), (int)auxBuses.size()))
+        for (auto& p : t.plugins)
+            if (auto* ret = dynamic_cast<AuxReturnPlugin*> (&p.getPlugin()); ret != nullptr && juce::isPositiveAndBelow (ret->getBusNumber(), (int)auxBuses.size()))
                 returnedBy[(size_t)ret->getBusNumber()].insert (i);
     }
 

@@ -11,8 +11,6 @@ namespace nq::te
 {
 void RackPlan::beginBlock() noexcept
 {
-    for (auto& [instance, binding] : bindings)
-        instance->binding = binding.get();
     for (auto& rack : racks)
         rack->beginBlock();
 }
@@ -29,20 +27,20 @@ void RackPlan::reset() noexcept
         rack->reset();
 }
 
-juce::int64 RackPlan::readAheadToFeed (const Plugin* plugin, juce::int64 chainBefore) const
+juce::int64 RackPlan::readAheadToFeed (const Plugin& plugin, juce::int64 chainBefore) const
 {
-    auto* instance = dynamic_cast<const RackInstance*> (plugin);
+    auto* instance = dynamic_cast<const RackInstance*> (&plugin);
     if (instance == nullptr)
         return 0;
     auto it = readerTimes.find (instance->getRackTypeID());
     return it != readerTimes.end() ? it->second + chainBefore : 0;
 }
 
-void RackPlan::noteReaders (const std::vector<Plugin*>& chain, const std::map<const Plugin*, juce::int64>& offsets)
+void RackPlan::noteReaders (const std::vector<PlannedPlugin>& chain, const std::map<const Plugin*, juce::int64>& offsets)
 {
-    for (auto* p : chain)
-        if (auto* instance = dynamic_cast<RackInstance*> (p); instance != nullptr && instance->readsRackOutputs())
-            if (auto it = offsets.find (p); it != offsets.end())
+    for (auto& planned : chain)
+        if (auto* instance = dynamic_cast<RackInstance*> (&planned.getPlugin()); instance != nullptr && instance->readsRackOutputs())
+            if (auto it = offsets.find (instance); it != offsets.end())
             {
                 auto& time = readerTimes[instance->getRackTypeID()];
                 time = juce::jmax (time, it->second);
@@ -76,17 +74,17 @@ std::unique_ptr<RackPlan> buildRackPlan (Edit& edit, PluginCache& cache, Playbac
 {
     auto result = std::make_unique<RackPlan>();
     std::map<EditItemID, RackRenderer*> byID;
-    std::vector<const std::vector<Plugin*>*> chains;
+    std::vector<std::vector<PlannedPlugin>*> chains;
     for (auto& t : plan.tracks)
         chains.push_back (&t.plugins);
     chains.push_back (&plan.masterPlugins);
     for (auto* chain : chains)
-        for (auto* p : *chain)
+        for (auto& planned : *chain)
         {
-            auto* instance = dynamic_cast<RackInstance*> (p);
+            auto* instance = dynamic_cast<RackInstance*> (&planned.getPlugin());
             if (instance == nullptr)
                 continue;
-            auto binding = std::make_unique<RackInstance::Binding>();
+            auto binding = std::make_unique<RackInstanceBinding>();
             auto id = instance->getRackTypeID();
             if (auto found = byID.find (id); found != byID.end())
                 binding->rack = found->second;
@@ -103,7 +101,8 @@ std::unique_ptr<RackPlan> buildRackPlan (Edit& edit, PluginCache& cache, Playbac
             binding->wet = instance->getWetLevel();
             binding->reads = instance->readsRackOutputs();
             instance->rackLatency.store (binding->rack != nullptr ? binding->rack->getLatencySamples() : 0);
-            result->bindings.emplace_back (instance, std::move (binding));
+            planned.rackBinding = binding.get();
+            result->bindings.push_back (std::move (binding));
         }
     if (result->bindings.empty())
         return nullptr; // nothing for the audio thread to do

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/te/model/TimeStretchMode.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <compare>
@@ -7,17 +9,6 @@
 
 namespace nq::te::TimeStretcher
 {
-/** How a clip's audio is stretched. Stored as its number; numbers not named here are kept as they are. */
-enum Mode
-{
-    disabled = 0,
-    signalsmithDefault = 15 // the Signalsmith stretcher at its default preset
-};
-
-/** Whether a clip in this mode plays through the stretcher: every mode but `disabled`
-    does, as mode 15 (a disabled clip is resampled, which moves its pitch with its speed). */
-constexpr bool isStretching (Mode m) noexcept { return m != disabled; }
-
 /** Rubber Band's two engines: R2 ("faster") and R3 ("finer"). */
 enum class EngineOption
 {

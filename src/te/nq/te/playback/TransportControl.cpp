@@ -5,7 +5,7 @@
 #include "nq/te/model/Edit.h"
 #include "nq/te/playback/EditPlaybackContext.h"
 #include "nq/te/devices/EditRecording.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/devices/RecordingCapture.h"
 #include "nq/te/devices/RetrospectiveRecord.h"
 #include "nq/te/model/TempoSequence.h"

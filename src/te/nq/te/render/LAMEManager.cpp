@@ -1,6 +1,6 @@
 #include "nq/te/render/LAMEManager.h"
 
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/render/LameWriters.h"
 
 #include <mutex>

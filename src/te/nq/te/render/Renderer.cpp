@@ -6,7 +6,7 @@
 #include "nq/te/render/FloatWavHeader.h"
 #include "nq/te/playback/ClipAudioCache.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/core/MessageThreadCall.h"
 #include "nq/te/playback/PlaybackPlanBuilder.h"
 #include "nq/te/model/PluginCache.h"

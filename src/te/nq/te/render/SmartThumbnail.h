@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nq/te/render/AudioFile.h"
+#include "nq/te/model/AudioFile.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

@@ -2,13 +2,12 @@
 
 #include "nq/services/mixing/AutomationService.h"
 #include "nq/services/tracks/TrackService.h"
-#include "nq/te/model/AudioTrack.h"
-#include "nq/te/model/FolderTrack.h"
 #include "nq/ui/lanes/AutomationHeader.h"
 #include "nq/ui/lanes/AutomationLane.h"
 #include "nq/ui/lanes/FolderHeader.h"
 #include "nq/ui/lanes/TrackHeader.h"
 #include "nq/ui/lanes/TrackLane.h"
+#include "nq/services/tracks/TrackKinds.h"
 
 #include <algorithm>
 
@@ -162,7 +161,7 @@ void ArrangeView::wireTrackRow (TrackRow& row, int rowIndex)
     header.onReorderHover = [this] (int screenY)
     { showReorderHover (screenY); };
     header.onReorderDrop = [this, track] (int screenY)
-    { dropReorder (*track, screenY); };
+    { dropReorder (services::asTrack (*track), screenY); };
     header.onError = [this] (const juce::String& message)
     {
         if (onError)
@@ -220,7 +219,7 @@ void ArrangeView::addFolderRow (te::FolderTrack& folder, int depth)
     row.header->onReorderHover = [this] (int screenY)
     { showReorderHover (screenY); };
     row.header->onReorderDrop = [this, folderTrack] (int screenY)
-    { dropReorder (*folderTrack, screenY); };
+    { dropReorder (services::asTrack (*folderTrack), screenY); };
     row.header->onError = [this] (const juce::String& message)
     {
         if (onError)
@@ -328,8 +327,8 @@ ArrangeView::ReorderTarget ArrangeView::reorderTargetAt (int screenY) const
 
         if (screenY < top + h / 2)
         {
-            target.beforeTrack = slot.isFolder ? static_cast<te::Track*> (folderRows[(size_t)slot.index].folder)
-                                               : static_cast<te::Track*> (trackRows[(size_t)slot.index].track);
+            target.beforeTrack = slot.isFolder ? services::asTrack (folderRows[(size_t)slot.index].folder)
+                                               : services::asTrack (trackRows[(size_t)slot.index].track);
             target.lineY = inView.getY();
             return target;
         }

@@ -3,9 +3,9 @@
 #include "nq/plugins/i18n/Format.h"
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/tracks/TrackService.h"
-#include "nq/te/model/FolderTrack.h"
 #include "nq/ui/window/MenuSeam.h"
 #include "nq/ui/lanes/TrackColourMenu.h"
+#include "nq/services/tracks/TrackKinds.h"
 
 #include <cmath>
 
@@ -189,9 +189,9 @@ void FolderHeader::showContextMenu()
                   else if (result == folderItem::collapse)
                       safe->toggleCollapsed();
                   else if (result == folderItem::moveUp)
-                      report (tracks.moveWithinFolder (target, -1));
+                      report (tracks.moveWithinFolder (services::asTrack (target), -1));
                   else if (result == folderItem::moveDown)
-                      report (tracks.moveWithinFolder (target, 1));
+                      report (tracks.moveWithinFolder (services::asTrack (target), 1));
                   else if (result == folderItem::dissolve)
                       report (tracks.deleteFolder (target, true));
                   else if (result == folderItem::remove)

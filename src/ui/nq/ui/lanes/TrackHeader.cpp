@@ -4,10 +4,9 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/mixing/MixerService.h"
 #include "nq/services/tracks/TrackService.h"
-#include "nq/te/model/AudioTrack.h"
-#include "nq/te/model/FolderTrack.h"
 #include "nq/ui/window/MenuSeam.h"
 #include "nq/ui/lanes/TrackColourMenu.h"
+#include "nq/services/tracks/TrackKinds.h"
 
 namespace nq::ui
 {
@@ -278,7 +277,7 @@ void TrackHeader::mouseUp (const juce::MouseEvent& e)
 void TrackHeader::showContextMenu()
 {
     const auto folders = trackService.getFolders();
-    auto* parent = trackService.getParentFolder (track);
+    auto* parent = trackService.getParentFolder (services::asTrack (track));
 
     juce::PopupMenu folderMenu;
 
@@ -331,9 +330,9 @@ void TrackHeader::showContextMenu()
                           reportError (trackErrorText (copy.error()));
                   }
                   else if (result == trackItem::moveUp)
-                      report (tracks.moveWithinFolder (target, -1));
+                      report (tracks.moveWithinFolder (services::asTrack (target), -1));
                   else if (result == trackItem::moveDown)
-                      report (tracks.moveWithinFolder (target, 1));
+                      report (tracks.moveWithinFolder (services::asTrack (target), 1));
                   else if (result == trackItem::hide)
                       tracks.setHidden (target, true);
                   else if (result == trackItem::remove)
@@ -348,15 +347,15 @@ void TrackHeader::showContextMenu()
                           return;
                       }
 
-                      auto placed = tracks.moveTrackBefore (**created, &target);
+                      auto placed = tracks.moveTrackBefore (services::asTrack (**created), services::asTrack (&target));
 
                       if (placed)
-                          placed = tracks.moveIntoFolder (target, *created);
+                          placed = tracks.moveIntoFolder (services::asTrack (target), *created);
 
                       report (placed);
                   }
                   else if (result == trackItem::takeOut)
-                      report (tracks.moveIntoFolder (target, nullptr));
+                      report (tracks.moveIntoFolder (services::asTrack (target), nullptr));
                   else if (result >= firstColourItemId && result < trackItem::firstFolder)
                       tracks.setTrackColour (target, trackColourForItem (result));
                   else if (result >= trackItem::firstFolder && result - trackItem::firstFolder < folders.size())
@@ -365,7 +364,7 @@ void TrackHeader::showContextMenu()
                       auto* folder = folders[result - trackItem::firstFolder];
 
                       if (tracks.getFolders().contains (folder))
-                          report (tracks.moveIntoFolder (target, folder));
+                          report (tracks.moveIntoFolder (services::asTrack (target), folder));
                   }
               });
 }

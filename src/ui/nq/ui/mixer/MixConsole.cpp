@@ -2,7 +2,6 @@
 
 #include "nq/plugins/ui/Theme.h"
 #include "nq/ui/mixer/StripControls.h"
-#include "nq/te/model/AudioTrack.h"
 
 #include <set>
 

@@ -5,7 +5,6 @@
 #include "nq/ui/window/WindowSettings.h"
 
 #include "nq/engine/EngineContext.h"
-#include "nq/te/core/Engine.h"
 #include "nq/te/core/PropertyStorage.h"
 
 namespace nq::ui
@@ -40,7 +39,7 @@ ProjectWindow::~ProjectWindow()
 
 te::PropertyStorage& ProjectWindow::storage()
 {
-    return content.getServices().engineContext.getEngine().getPropertyStorage();
+    return content.getServices().engineContext.getPropertyStorage();
 }
 
 void ProjectWindow::closeProjectThen (std::function<void()> then)

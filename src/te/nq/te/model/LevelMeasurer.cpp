@@ -1,4 +1,4 @@
-#include "nq/te/playback/LevelMeasurer.h"
+#include "nq/te/model/LevelMeasurer.h"
 
 #include "nq/te/model/VolumeLaw.h"
 

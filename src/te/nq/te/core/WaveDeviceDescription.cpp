@@ -1,4 +1,4 @@
-#include "nq/te/devices/WaveDeviceDescription.h"
+#include "nq/te/core/WaveDeviceDescription.h"
 
 namespace nq::te
 {

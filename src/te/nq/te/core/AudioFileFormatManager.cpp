@@ -1,4 +1,4 @@
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 
 #include "nq/audioread/AudioFileOpener.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/te/model/MidiList.h"
-#include "nq/te/devices/WaveDeviceDescription.h"
+#include "nq/te/core/WaveDeviceDescription.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

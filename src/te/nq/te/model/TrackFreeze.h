@@ -19,6 +19,10 @@ enum class FreezeType
 bool isFrozen (const Track&, FreezeType);
 void setFrozen (Track&, bool shouldBeFrozen, FreezeType, juce::UndoManager*);
 
+/** How many plug-ins of the track's list a freeze renders: those before its freeze point,
+    all of them when it has none. */
+int frozenChainLength (const AudioTrack&);
+
 /** The audio tracks whose output reaches this one, directly or through other tracks. */
 juce::Array<AudioTrack*> getTracksFeeding (const AudioTrack&);
 } // namespace nq::te

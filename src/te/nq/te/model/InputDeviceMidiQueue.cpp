@@ -1,4 +1,4 @@
-#include "nq/te/devices/InputDeviceMidiQueue.h"
+#include "nq/te/model/InputDeviceMidiQueue.h"
 
 namespace nq::te
 {

@@ -1,9 +1,9 @@
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 
-#include "nq/te/render/AudioFileFormatManager.h"
+#include "nq/te/core/AudioFileFormatManager.h"
 #include "nq/te/playback/ClipReadAhead.h"
 #include "nq/te/devices/DeviceManager.h"
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/EngineBehaviour.h"
 #include "nq/te/model/MidiLearnState.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/core/ProjectManager.h"

@@ -1,9 +1,9 @@
-#include "nq/te/model/ParameterControlMappings.h"
+#include "nq/te/devices/ParameterControlMappings.h"
 
 #include "nq/te/model/AutomatableParameter.h"
 #include "nq/te/devices/DeviceManager.h"
 #include "nq/te/model/Edit.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/model/Engine.h"
 #include "nq/te/model/MidiLearnState.h"
 #include "nq/te/model/ModelIDs.h"
 #include "nq/te/model/ParameterChangeHandler.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/EngineBehaviour.h"
+#include "nq/te/model/UpperLayerPtr.h"
 #include "nq/te/core/UIBehaviour.h"
 
 #include <juce_core/juce_core.h>
@@ -10,13 +11,21 @@
 namespace juce
 {
 class AudioThumbnailCache;
-}
+class PluginDescription;
+class ValueTree;
+} // namespace juce
 
 namespace nq::te
 {
 class AudioFileFormatManager;
+class ClipAudioCache;
 class ClipReadAhead;
 class DeviceManager;
+class Edit;
+class EditInputDevices;
+class ParameterControlMappings;
+class Plugin;
+class TransportControl;
 class MidiLearnState;
 class PluginManager;
 class ProjectManager;
@@ -25,7 +34,9 @@ class TemporaryFileManager;
 
 /** The one engine of a program: owns the settings, devices, plug-in list and
     the two behaviour objects through which the host application sets policy.
-    Create it on the message thread and destroy it there, after every Edit. */
+    Create it on the message thread and destroy it there, after every Edit.
+    The edit model sees the engine through this header only: the parts of the layers above the
+    model are named here, and engine/, which sees every layer, builds them. */
 class Engine
 {
 public:
@@ -59,6 +70,18 @@ public:
     juce::AudioThumbnailCache& getThumbnailCache() const noexcept { return *thumbnailCache; }
     /** The thread that reads long clip sources from disk ahead of every player. */
     ClipReadAhead& getClipReadAhead() const noexcept { return *clipReadAhead; }
+
+    //==============================================================================
+    /** Parts of an edit that belong to the layers above the edit model, made while the edit is
+        built (message thread); the edit owns them. */
+    UpperLayerPtr<ClipAudioCache> createClipAudioCache();
+    UpperLayerPtr<EditInputDevices> createEditInputDevices (Edit&);
+    UpperLayerPtr<TransportControl> createTransport (Edit&);
+    UpperLayerPtr<ParameterControlMappings> createParameterControlMappings (Edit&);
+    /** The node of a new hosted plug-in of that description. */
+    juce::ValueTree createExternalPluginState (const juce::PluginDescription&);
+    /** The object over a hosted plug-in's node, for the edit's plug-in cache. */
+    Plugin* createExternalPlugin (Edit&, const juce::ValueTree&);
 
 private:
     juce::String applicationName;

@@ -1,7 +1,7 @@
-#include "nq/te/render/AudioFile.h"
+#include "nq/te/model/AudioFile.h"
 
-#include "nq/te/render/AudioFileFormatManager.h"
-#include "nq/te/core/Engine.h"
+#include "nq/te/core/AudioFileFormatManager.h"
+#include "nq/te/model/Engine.h"
 
 #include <map>
 #include <mutex>

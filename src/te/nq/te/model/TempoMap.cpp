@@ -1,4 +1,4 @@
-#include "nq/te/playback/TempoMap.h"
+#include "nq/te/model/TempoMap.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "nq/te/core/EngineBehaviour.h"
+#include "nq/te/model/EngineBehaviour.h"
 
 namespace nq::te
 {
