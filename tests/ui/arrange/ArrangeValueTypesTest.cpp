@@ -83,6 +83,39 @@ TEST (TimeMappingTest, TimeOfAnXMapsBackToThatX)
         }
 }
 
+// The overview bar and the sample editor fit a span of time onto their width; drags move by an
+// offset rather than to a position.
+TEST (TimeMappingTest, ASpanFillsTheWidthAndOffsetsScaleWithTheZoom)
+{
+    struct Span
+    {
+        double start, length;
+        int width;
+        double x, seconds; // the x (from the view's left edge) and the time that lie on each other
+    };
+    const std::vector<Span> cases {
+        { 0.0, 100.0, 1000, 0.0, 0.0 },
+        { 0.0, 100.0, 1000, 1000.0, 100.0 }, // the right edge is the span's end
+        { 0.0, 100.0, 1000, 250.0, 25.0 },
+        { 12.5, 10.0, 500, 100.0, 14.5 }, // scrolled: x 0 is the span's start
+        { 12.5, 10.0, 500, -50.0, 11.5 }, // left of the view lies before the start
+        { 2.0, 0.5, 200, 200.0, 2.5 },
+        { 3.0, 4.0, 0, 1.0, 7.0 }, // no width yet: taken as one pixel, still finite
+        { 3.0, 4.0, -5, 0.5, 5.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto mapping = TimeMapping::spanning (c.start, c.length, c.width);
+        EXPECT_DOUBLE_EQ (mapping.xToSeconds (c.x), c.seconds) << c.length << " s from " << c.start << " on " << c.width << " px";
+        EXPECT_DOUBLE_EQ (mapping.secondsToExactX (c.seconds), c.x) << c.length << " s from " << c.start << " on " << c.width << " px";
+        EXPECT_EQ (mapping.secondsToX (c.seconds), (int)c.x) << c.length << " s from " << c.start << " on " << c.width << " px";
+        // An offset does not depend on where the view starts.
+        EXPECT_DOUBLE_EQ (mapping.secondsForPixels (c.x), c.seconds - c.start);
+    }
+    EXPECT_DOUBLE_EQ ((TimeMapping { 20.0, 7.0 }.secondsForPixels (-30.0)), -1.5);
+    EXPECT_DOUBLE_EQ ((TimeMapping { 2000.0, 7.0 }.secondsForPixels (30.0)), 0.015);
+}
+
 TEST (LaneSettingsTest, DefaultsAreWhatEveryRowStartsWith)
 {
     const LaneSettings settings;

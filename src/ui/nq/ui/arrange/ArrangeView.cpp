@@ -172,7 +172,7 @@ juce::Array<te::AudioTrack*> ArrangeView::displayedTracks() const
 
 double ArrangeView::secondsAtLocalX (int x, bool snap) const
 {
-    auto seconds = (double)(x - headerWidth) / settings.mapping.pixelsPerSecond + settings.mapping.startSeconds;
+    auto seconds = settings.mapping.xToSeconds ((double)(x - headerWidth));
 
     if (!(seconds > 0.0))
         seconds = 0.0;

@@ -144,7 +144,7 @@ void ArrangeView::itemDropped (const SourceDetails& details)
 ArrangeView::DropPreview ArrangeView::previewFor (int x, int y, DropKind kind) const
 {
     DropPreview preview;
-    auto seconds = (double)std::max (x - headerWidth, 0) / settings.mapping.pixelsPerSecond + settings.mapping.startSeconds;
+    auto seconds = settings.mapping.xToSeconds ((double)std::max (x - headerWidth, 0));
 
     if (!(seconds > 0.0))
         seconds = 0.0;
