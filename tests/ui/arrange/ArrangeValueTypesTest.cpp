@@ -1,4 +1,5 @@
 #include "nq/ui/arrange/ArrangeView.h"
+#include "nq/ui/arrange/ArrangeZoom.h"
 #include "nq/ui/lanes/BakeAction.h"
 #include "nq/ui/lanes/ClipAction.h"
 #include "nq/ui/lanes/LaneSettings.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace nq::ui
@@ -116,6 +118,50 @@ TEST (TimeMappingTest, ASpanFillsTheWidthAndOffsetsScaleWithTheZoom)
     EXPECT_DOUBLE_EQ ((TimeMapping { 2000.0, 7.0 }.secondsForPixels (30.0)), 0.015);
 }
 
+struct ZoomCase
+{
+    const char* what;
+    TimeMapping result;
+    double pixelsPerSecond;
+    double startSeconds;
+};
+
+TEST (ArrangeZoomTest, EveryWayOfZoomingAndScrollingEndsWithinTheLimits)
+{
+    const std::vector<ZoomCase> cases {
+        // The anchor keeps its x (140 px at 20 px/s from 0) while the zoom changes by 1.6.
+        { "zoom in at 7 s", ArrangeZoom::zoomedAt ({ 20.0, 0.0 }, 7.0, true), 32.0, 7.0 - 140.0 / 32.0 },
+        { "zoom out at 7 s", ArrangeZoom::zoomedAt ({ 20.0, 5.0 }, 7.0, false), 12.5, 7.0 - 40.0 / 12.5 },
+        { "zoom out near the start", ArrangeZoom::zoomedAt ({ 20.0, 0.0 }, 1.0, false), 12.5, 0.0 },
+        { "zoom in at the limit", ArrangeZoom::zoomedAt ({ 1500.0, 0.0 }, 0.0, true), 2000.0, 0.0 },
+        { "zoom out at the limit", ArrangeZoom::zoomedAt ({ 2.5, 0.0 }, 0.0, false), 2.0, 0.0 },
+        // The time under the mouse (15 s at lane x 100) stays there.
+        { "wheel in", ArrangeZoom::wheelZoomedAt ({ 20.0, 10.0 }, 100.0, true), 24.0, 15.0 - 100.0 / 24.0 },
+        { "wheel out", ArrangeZoom::wheelZoomedAt ({ 24.0, 10.0 }, 240.0, false), 20.0, 8.0 }, // 20 s stays at x 240
+        { "wheel out near the start", ArrangeZoom::wheelZoomedAt ({ 24.0, 1.0 }, 240.0, false), 20.0, 0.0 },
+        { "a range", ArrangeZoom::showing (10.0, 20.0, 1000), 100.0, 10.0 },
+        { "a range from before 0", ArrangeZoom::showing (-1.0, 20.0, 1000), 50.0, 0.0 },
+        { "an empty range", ArrangeZoom::showing (5.0, 5.0, 1000), 2000.0, 5.0 },
+        { "scroll back past 0", ArrangeZoom::scrolled ({ 20.0, 10.0 }, 1.0, 1000), 20.0, 0.0 },
+        { "scroll on", ArrangeZoom::scrolled ({ 20.0, 100.0 }, -0.5, 1000), 20.0, 112.5 },
+        { "a start before 0", ArrangeZoom::limited (2500.0, -3.0), 2000.0, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_DOUBLE_EQ (c.result.pixelsPerSecond, c.pixelsPerSecond) << c.what;
+        EXPECT_DOUBLE_EQ (c.result.startSeconds, c.startSeconds) << c.what;
+    }
+
+    const auto zoomed = ArrangeZoom::zoomedAt ({ 20.0, 0.0 }, 7.0, true);
+    EXPECT_EQ (zoomed.secondsToX (7.0), 140);
+    EXPECT_DOUBLE_EQ (ArrangeZoom::wheelZoomedAt ({ 20.0, 10.0 }, 100.0, true).xToSeconds (100.0), 15.0);
+}
+
+TEST (ArrangeZoomTest, TheVisibleRangeIsTheLaneWidthFromTheStart)
+{
+    EXPECT_EQ (ArrangeZoom::visibleRange ({ 20.0, 10.0 }, 1000), (std::pair { 10.0, 60.0 }));
+    EXPECT_EQ (ArrangeZoom::visibleRange ({ 2000.0, 0.0 }, 0), (std::pair { 0.0, 0.0 }));
+}
 TEST (LaneSettingsTest, DefaultsAreWhatEveryRowStartsWith)
 {
     const LaneSettings settings;

@@ -8,6 +8,7 @@
 #include "nq/ui/lanes/BakeAction.h"
 #include "nq/ui/lanes/ClipAction.h"
 #include "nq/ui/lanes/LaneSettings.h"
+#include "nq/ui/arrange/ArrangeZoom.h"
 #include "nq/ui/arrange/MarkerTrack.h"
 #include "nq/ui/arrange/OverviewBar.h"
 #include "nq/ui/arrange/RangeSelection.h"
@@ -183,9 +184,6 @@ public:
     static constexpr int markerTrackHeight = 20;
     static constexpr int scrollBarHeight = 12;
 
-    static constexpr double minPixelsPerSecond = 2.0;
-    static constexpr double maxPixelsPerSecond = 2000.0;
-
     explicit ArrangeView (Services);
     ~ArrangeView() override;
 
@@ -346,8 +344,8 @@ private:
     void afterSelectionChange();
     /** The clips of every audio track of the project. */
     juce::Array<services::ClipInfo> allClips() const;
-    void setStartSeconds (double);
-    void setPixelsPerSecond (double pixelsPerSecond, double startSeconds);
+    /** Takes a mapping from `ArrangeZoom` and hands it to every row. */
+    void setMapping (TimeMapping);
     void repaintPlayheadStrip (int laneX);
     void updateFileDragPreview (const juce::StringArray& files, int x, int y);
 

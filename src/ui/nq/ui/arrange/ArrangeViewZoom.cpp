@@ -17,18 +17,6 @@ namespace nq::ui
 {
 namespace theme = plugins::ui::theme;
 
-namespace
-{
-constexpr double zoomInFactor = 1.6;
-constexpr double zoomOutFactor = 0.625;
-constexpr double wheelZoomFactor = 1.2;
-
-double clampZoom (double pixelsPerSecond)
-{
-    return std::clamp (pixelsPerSecond, ArrangeView::minPixelsPerSecond, ArrangeView::maxPixelsPerSecond);
-}
-} // namespace
-
 void ArrangeView::RowsViewport::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     if (auto* view = findParentComponentOfClass<ArrangeView>())
@@ -65,8 +53,7 @@ void ArrangeView::applySettings()
 
 std::pair<double, double> ArrangeView::getVisibleRange() const
 {
-    const auto start = settings.mapping.startSeconds;
-    return { start, start + getLaneWidth() / settings.mapping.pixelsPerSecond };
+    return ArrangeZoom::visibleRange (settings.mapping, getLaneWidth());
 }
 
 double ArrangeView::getTimelineLengthSeconds() const
@@ -74,24 +61,15 @@ double ArrangeView::getTimelineLengthSeconds() const
     return std::max ({ transportService.getPositionSeconds() + 30.0, getContentEndSeconds() + 30.0, 60.0 });
 }
 
-void ArrangeView::setPixelsPerSecond (double pixelsPerSecond, double startSeconds)
+void ArrangeView::setMapping (TimeMapping mapping)
 {
-    settings.mapping.pixelsPerSecond = clampZoom (pixelsPerSecond);
-    settings.mapping.startSeconds = std::max (startSeconds, 0.0);
+    settings.mapping = mapping;
     applySettings();
-}
-
-void ArrangeView::setStartSeconds (double startSeconds)
-{
-    setPixelsPerSecond (settings.mapping.pixelsPerSecond, startSeconds);
 }
 
 void ArrangeView::zoomAt (double anchor, bool zoomIn)
 {
-    const auto& mapping = settings.mapping;
-    const int p = mapping.secondsToX (anchor);
-    const auto pixelsPerSecond = clampZoom (mapping.pixelsPerSecond * (zoomIn ? zoomInFactor : zoomOutFactor));
-    setPixelsPerSecond (pixelsPerSecond, anchor - p / pixelsPerSecond);
+    setMapping (ArrangeZoom::zoomedAt (settings.mapping, anchor, zoomIn));
 }
 
 void ArrangeView::zoomStep (bool zoomIn)
@@ -103,8 +81,7 @@ void ArrangeView::zoomStep (bool zoomIn)
 
 void ArrangeView::showTimeRange (double start, double end)
 {
-    const auto length = start > 0.0 ? end - start : end;
-    setPixelsPerSecond ((double)getLaneWidth() / std::max (length, 0.01), start);
+    setMapping (ArrangeZoom::showing (start, end, getLaneWidth()));
 }
 
 void ArrangeView::zoomToProject()
@@ -182,7 +159,7 @@ void ArrangeView::updateOverviewContent()
 void ArrangeView::updateScrollBar()
 {
     const auto start = settings.mapping.startSeconds;
-    const auto visible = getLaneWidth() / settings.mapping.pixelsPerSecond;
+    const auto visible = settings.mapping.secondsForPixels (getLaneWidth());
 
     if (overviewBar.isVisible())
     {
@@ -201,7 +178,7 @@ void ArrangeView::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
     if (bar != &horizontalScrollBar || std::abs (newRangeStart - settings.mapping.startSeconds) <= 1.0e-6)
         return;
 
-    setStartSeconds (newRangeStart);
+    setMapping (ArrangeZoom::limited (settings.mapping.pixelsPerSecond, newRangeStart));
 }
 
 void ArrangeView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -211,10 +188,7 @@ void ArrangeView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
 
     if (e.mods.isCtrlDown())
     {
-        const auto old = mapping.pixelsPerSecond;
-        const auto pixelsPerSecond = clampZoom (amount > 0.0f ? old * wheelZoomFactor : old / wheelZoomFactor);
-        const auto r = (double)(e.x - headerWidth);
-        setPixelsPerSecond (pixelsPerSecond, r / old + mapping.startSeconds - r / pixelsPerSecond);
+        setMapping (ArrangeZoom::wheelZoomedAt (mapping, (double)(e.x - headerWidth), amount > 0.0f));
         return;
     }
 
@@ -224,7 +198,7 @@ void ArrangeView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
         return;
     }
 
-    setStartSeconds (mapping.startSeconds - amount * (getLaneWidth() / mapping.pixelsPerSecond) * 0.5);
+    setMapping (ArrangeZoom::scrolled (mapping, amount, getLaneWidth()));
 }
 
 //==============================================================================
