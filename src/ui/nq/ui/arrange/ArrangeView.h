@@ -33,6 +33,7 @@ class Track;
 
 namespace nq::ui
 {
+class ArrangeDrops;
 class TrackHeader;
 class TrackLane;
 class AutomationHeader;
@@ -262,9 +263,7 @@ public:
     const std::optional<ReorderTarget>& getReorderIndicator() const noexcept { return reorderIndicator; }
 
     //==============================================================================
-    // Dropping and importing files.
-    static bool isAudioFile (const juce::String& path);
-    static bool isMidiFile (const juce::String& path);
+    // Dropping and importing files (done by the view's `ArrangeDrops`).
     static bool isImportableFile (const juce::String& path);
     /** The paths an internal drag carries: the lines after "nq-media:", blank lines left out. */
     static juce::StringArray filesFromDragDescription (const juce::var& description);
@@ -284,7 +283,7 @@ public:
     void importFilesAtPlayhead (const juce::StringArray& paths);
     DropPreview previewFor (int x, int y, DropKind) const;
     void importFiles (const juce::StringArray& paths, int x, int y, MidiTempo);
-    const std::optional<DropPreview>& getDropPreview() const noexcept { return dropPreview; }
+    const std::optional<DropPreview>& getDropPreview() const noexcept;
 
     //==============================================================================
     // Zoom, scrolling and the overview.
@@ -347,7 +346,6 @@ private:
     /** Takes a mapping from `ArrangeZoom` and hands it to every row. */
     void setMapping (TimeMapping);
     void repaintPlayheadStrip (int laneX);
-    void updateFileDragPreview (const juce::StringArray& files, int x, int y);
 
     services::TrackService& trackService;
     services::ClipService& clipService;
@@ -378,6 +376,8 @@ private:
     RowsViewport viewport;
     juce::Component rowsContainer;
     juce::ScrollBar horizontalScrollBar { false };
+    /** Also holds the hover indication of a drag over the view. */
+    std::unique_ptr<ArrangeDrops> drops;
 
     std::vector<TrackRow> trackRows;
     std::vector<FolderRow> folderRows;
@@ -387,7 +387,6 @@ private:
     std::optional<ReorderTarget> reorderIndicator;
     std::optional<Marquee> marquee;
     std::optional<RangeSelection> rangeSelection;
-    std::optional<DropPreview> dropPreview;
     int trackHeight = defaultTrackHeight;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ArrangeView)

@@ -1,5 +1,7 @@
 #include "nq/ui/arrange/ArrangeView.h"
 
+#include "nq/ui/arrange/ArrangeDrops.h"
+
 #include "nq/plugins/i18n/Format.h"
 #include "nq/services/clips/ClipService.h"
 #include "nq/services/timeline/TimelineService.h"
@@ -356,19 +358,13 @@ void ArrangeView::nudgeSelectedClips (int direction)
 //==============================================================================
 void ArrangeView::showMovePreview (double newStart, int screenY, int sourceRow)
 {
-    dropPreview.reset();
     const int row = rowIndexAtScreenY (screenY);
-
-    if (row >= 0 && row != sourceRow)
-        dropPreview = DropPreview { row, newStart, TRANS ("Move here") };
-
-    repaint();
+    drops->setPreview (row >= 0 && row != sourceRow ? std::optional (DropPreview { row, newStart, TRANS ("Move here") }) : std::nullopt);
 }
 
 void ArrangeView::moveClips (const juce::String& clipId, double timeOffset, int screenY, int sourceRow)
 {
-    dropPreview.reset();
-    repaint();
+    drops->setPreview (std::nullopt);
 
     const int row = rowIndexAtScreenY (screenY);
     int trackOffset = 0;

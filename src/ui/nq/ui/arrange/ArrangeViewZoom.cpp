@@ -1,5 +1,7 @@
 #include "nq/ui/arrange/ArrangeView.h"
 
+#include "nq/ui/arrange/ArrangeDrops.h"
+
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/clips/ClipService.h"
 #include "nq/services/timeline/TimelineService.h"
@@ -306,7 +308,7 @@ void ArrangeView::paintOverChildren (juce::Graphics& g)
             g.fillRect (0, reorderIndicator->lineY - 1, getWidth(), 3);
     }
 
-    if (dropPreview.has_value())
+    if (const auto& dropPreview = drops->getPreview(); dropPreview.has_value())
     {
         juce::Rectangle<int> area;
 
