@@ -1,5 +1,6 @@
 #include "nq/ui/arrange/ArrangeView.h"
 #include "nq/ui/arrange/ArrangeZoom.h"
+#include "nq/ui/arrange/ClipSelection.h"
 #include "nq/ui/lanes/BakeAction.h"
 #include "nq/ui/lanes/ClipAction.h"
 #include "nq/ui/lanes/LaneSettings.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -162,6 +164,76 @@ TEST (ArrangeZoomTest, TheVisibleRangeIsTheLaneWidthFromTheStart)
     EXPECT_EQ (ArrangeZoom::visibleRange ({ 20.0, 10.0 }, 1000), (std::pair { 10.0, 60.0 }));
     EXPECT_EQ (ArrangeZoom::visibleRange ({ 2000.0, 0.0 }, 0), (std::pair { 0.0, 0.0 }));
 }
+TEST (ClipSelectionTest, ClicksAndBandsFollowTheModifierKeys)
+{
+    struct Gesture
+    {
+        const char* what;
+        std::function<void (ClipSelection&)> apply;
+        juce::StringArray expected; // from a selection of "b" and "d"
+    };
+    const std::vector<Gesture> gestures {
+        { "click", [] (ClipSelection& s)
+          { s.click ("c", false, false); },
+          { "c" } },
+        { "click on a selected clip", [] (ClipSelection& s)
+          { s.click ("b", false, false); },
+          { "b" } },
+        { "ctrl-click adds", [] (ClipSelection& s)
+          { s.click ("c", true, false); },
+          { "b", "c", "d" } },
+        { "ctrl-click removes", [] (ClipSelection& s)
+          { s.click ("d", true, false); },
+          { "b" } },
+        { "ctrl wins over shift", [] (ClipSelection& s)
+          { s.click ("d", true, true); },
+          { "b" } },
+        { "shift-click adds", [] (ClipSelection& s)
+          { s.click ("a", false, true); },
+          { "a", "b", "d" } },
+        { "shift-click keeps", [] (ClipSelection& s)
+          { s.click ("b", false, true); },
+          { "b", "d" } },
+        { "band", [] (ClipSelection& s)
+          { s.band ({ "e", "a" }, false, false); },
+          { "a", "e" } },
+        { "band catching nothing", [] (ClipSelection& s)
+          { s.band ({}, false, false); },
+          {} },
+        { "band with ctrl", [] (ClipSelection& s)
+          { s.band ({ "d", "e" }, true, false); },
+          { "b", "d", "e" } },
+        { "band with shift", [] (ClipSelection& s)
+          { s.band ({ "a" }, false, true); },
+          { "a", "b", "d" } },
+        { "exactly", [] (ClipSelection& s)
+          { s.selectExactly ({ "z", "y" }); },
+          { "y", "z" } },
+    };
+    for (const auto& gesture : gestures)
+    {
+        ClipSelection selection;
+        selection.selectExactly ({ "d", "b" });
+        gesture.apply (selection);
+        EXPECT_EQ (selection.toArray(), gesture.expected) << gesture.what;
+        EXPECT_EQ (selection.size(), (size_t)gesture.expected.size()) << gesture.what;
+    }
+}
+
+TEST (ClipSelectionTest, PruningAndClearingSayWhetherAnythingChanged)
+{
+    ClipSelection selection;
+    EXPECT_FALSE (selection.clear());
+    selection.selectExactly ({ "a", "b", "c" });
+    EXPECT_FALSE (selection.keepOnly ({ "a", "b", "c", "x" }));
+    EXPECT_TRUE (selection.keepOnly ({ "c", "x" }));
+    EXPECT_EQ (selection.toArray(), juce::StringArray { "c" });
+    EXPECT_TRUE (selection.contains ("c"));
+    EXPECT_FALSE (selection.contains ("a"));
+    EXPECT_TRUE (selection.clear());
+    EXPECT_TRUE (selection.isEmpty());
+}
+
 TEST (LaneSettingsTest, DefaultsAreWhatEveryRowStartsWith)
 {
     const LaneSettings settings;

@@ -9,6 +9,7 @@
 #include "nq/ui/lanes/ClipAction.h"
 #include "nq/ui/lanes/LaneSettings.h"
 #include "nq/ui/arrange/ArrangeZoom.h"
+#include "nq/ui/arrange/ClipSelection.h"
 #include "nq/ui/arrange/MarkerTrack.h"
 #include "nq/ui/arrange/OverviewBar.h"
 #include "nq/ui/arrange/RangeSelection.h"
@@ -359,7 +360,7 @@ private:
 
     std::set<te::AudioTrack*> automationShownTracks;
     te::AudioTrack* selectedTrack = nullptr;
-    std::set<juce::String> selectedClipIds;
+    ClipSelection clipSelection;
     LaneSettings settings;
 
     OverviewBar overviewBar;

@@ -115,7 +115,7 @@ bool ArrangeView::zoomToSelection()
 
     for (const auto& clip : allClips())
     {
-        if (selectedClipIds.count (clip.id) == 0)
+        if (!clipSelection.contains (clip.id))
             continue;
 
         earliest = std::min (earliest, clip.start);
