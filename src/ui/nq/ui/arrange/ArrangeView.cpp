@@ -381,8 +381,6 @@ void ArrangeView::itemDropped (const SourceDetails& details)
                  MidiTempo::Ask);
 }
 
-ArrangeView::DropPreview ArrangeView::previewFor (int x, int y, DropKind kind) const { return drops->previewFor (x, y, kind); }
-
 void ArrangeView::importFiles (const juce::StringArray& paths, int x, int y, MidiTempo tempoMode)
 {
     drops->importFiles (paths, x, y, tempoMode);

@@ -224,12 +224,6 @@ public:
     juce::Array<te::AudioTrack*> displayedTracks() const;
     /** The time under a view x: never before 0, snapped when asked and snapping is on. */
     double secondsAtLocalX (int x, bool snap) const;
-    /** The track row whose lane and shown automation rows hold the screen y, or -1. */
-    int rowIndexAtScreenY (int screenY) const;
-    /** The tracks whose lanes overlap the span between two view y values, in row order. */
-    juce::Array<te::AudioTrack*> tracksBetween (int y1, int y2) const;
-    /** The latest clip end of the project, 0 without clips. */
-    double getContentEndSeconds() const;
     int getLaneWidth() const noexcept;
 
     //==============================================================================
@@ -282,7 +276,6 @@ public:
     void itemDropped (const SourceDetails&) override;
 
     void importFilesAtPlayhead (const juce::StringArray& paths);
-    DropPreview previewFor (int x, int y, DropKind) const;
     void importFiles (const juce::StringArray& paths, int x, int y, MidiTempo);
     const std::optional<DropPreview>& getDropPreview() const noexcept;
 
@@ -300,9 +293,6 @@ public:
 
     void setOverviewShown (bool);
     bool isOverviewShown() const { return overviewBar.isVisible(); }
-    void updateOverviewContent();
-    void updateScrollBar();
-    void applySettings();
 
     //==============================================================================
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
@@ -318,6 +308,17 @@ public:
     void reportError (const core::Error&);
 
 private:
+    // Lookups and upkeep of the rows, the scroll bar and the overview.
+    /** The track row whose lane and shown automation rows hold the screen y, or -1. */
+    int rowIndexAtScreenY (int screenY) const;
+    /** The tracks whose lanes overlap the span between two view y values, in row order. */
+    juce::Array<te::AudioTrack*> tracksBetween (int y1, int y2) const;
+    /** The latest clip end of the project, 0 without clips. */
+    double getContentEndSeconds() const;
+    void updateOverviewContent();
+    void updateScrollBar();
+    void applySettings();
+
     void tracksChanged() override;
     void contentChanged() override;
     void automationChanged() override;
