@@ -47,7 +47,8 @@ class FolderLane;
     rows (a folder row per folder, a track row per track with its automation rows below it) and
     the horizontal scroll bar. It owns its rows and rebuilds them whenever the track structure
     changes, keeps the arrangement's selections and tells its owner what to do through the `on...`
-    callbacks. Message thread only. */
+    callbacks. Parts with a role of their own: the zoom arithmetic (`ArrangeZoom`), the clip
+    selection (`ClipSelection`) and dropping files (`ArrangeDrops`). Message thread only. */
 class ArrangeView : public juce::Component
     , public juce::FileDragAndDropTarget
     , public juce::DragAndDropTarget

@@ -45,9 +45,10 @@ juce::File diagnosticReportTarget (const juce::File& chosen, const juce::File& c
     transport bar. It owns every view of the window and keeps no project state of its own:
     whether a project is open, and its name, are always asked of the project service.
 
-    Parts kept in files and classes of their own call back into the public operations below;
-    dialogs, pop-ups and questions answer through weak references, so an answer that comes after
-    the component is gone is dropped. Message thread only. */
+    The project's life cycle is `ProjectFileFlow`'s. Parts kept in files and classes of their
+    own call back into the public operations below; dialogs, pop-ups and questions answer through
+    weak references, so an answer that comes after the component is gone is dropped. Message
+    thread only. */
 class ProjectComponent : public juce::Component
     , public juce::DragAndDropContainer
     , private services::ProjectService::Listener
