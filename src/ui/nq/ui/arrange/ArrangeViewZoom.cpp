@@ -1,6 +1,7 @@
 #include "nq/ui/arrange/ArrangeView.h"
 
 #include "nq/ui/arrange/ArrangeDrops.h"
+#include "nq/ui/arrange/ArrangeOverlays.h"
 
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/clips/ClipService.h"
@@ -251,87 +252,6 @@ void ArrangeView::paint (juce::Graphics& g)
 
 void ArrangeView::paintOverChildren (juce::Graphics& g)
 {
-    const auto& mapping = settings.mapping;
-    const auto viewAt = [&mapping] (double seconds)
-    { return mapping.secondsToX (seconds); };
-    const auto viewportBounds = viewport.getBounds();
-
-    const int cursorX = headerWidth + viewAt (transportService.getPositionSeconds());
-
-    if (cursorX >= headerWidth && cursorX < getWidth())
-    {
-        g.setColour (theme::accent);
-        g.drawVerticalLine (cursorX, 0.0f, (float)(getHeight() - scrollBarHeight));
-    }
-
-    if (rangeSelection.has_value())
-    {
-        const int s = viewAt (rangeSelection->startSeconds);
-        const int e = viewAt (rangeSelection->endSeconds);
-
-        for (const auto& row : trackRows)
-        {
-            if (!rangeSelection->tracks.contains (row.track))
-                continue;
-
-            const auto lane = getLocalArea (&rowsContainer, row.lane->getBounds()).getIntersection (viewportBounds);
-            const int left = std::max (headerWidth + s, lane.getX());
-            const int right = std::min (headerWidth + s + std::max (e - s, 1), lane.getRight());
-
-            if (right - left < 0 || lane.isEmpty())
-                continue;
-
-            const juce::Rectangle<int> area (left, lane.getY(), right - left, lane.getHeight());
-            g.setColour (theme::accent.withAlpha (0.22f));
-            g.fillRect (area);
-            g.setColour (theme::accent);
-            g.drawRect (area, 1);
-        }
-    }
-
-    if (marquee.has_value() && !marquee->rangeMode)
-    {
-        const auto band = juce::Rectangle<int> (marquee->start, marquee->current);
-        g.setColour (theme::accent.withAlpha (0.12f));
-        g.fillRect (band);
-        g.setColour (theme::accent);
-        g.drawRect (band, 1);
-    }
-
-    if (reorderIndicator.has_value())
-    {
-        g.setColour (theme::accent);
-
-        if (reorderIndicator->intoFolder != nullptr)
-            g.drawRect (reorderIndicator->folderArea, 2);
-        else
-            g.fillRect (0, reorderIndicator->lineY - 1, getWidth(), 3);
-    }
-
-    if (const auto& dropPreview = drops->getPreview(); dropPreview.has_value())
-    {
-        juce::Rectangle<int> area;
-
-        if (dropPreview->rowIndex >= 0 && dropPreview->rowIndex < (int)trackRows.size())
-            area = getLocalArea (&rowsContainer, trackRows[(size_t)dropPreview->rowIndex].lane->getBounds());
-        else
-        {
-            const int height = std::min (viewportBounds.getHeight(), defaultTrackHeight);
-            area = { viewportBounds.getX() + headerWidth, viewportBounds.getBottom() - height,
-                     std::max (viewportBounds.getWidth() - headerWidth, 0), height };
-        }
-
-        g.setColour (theme::meterLow.withAlpha (0.18f));
-        g.fillRect (area.getIntersection (viewportBounds));
-
-        const int lineX = headerWidth + viewAt (dropPreview->seconds);
-        g.setColour (theme::meterLow);
-        g.drawVerticalLine (lineX, (float)viewportBounds.getY(), (float)viewportBounds.getBottom());
-
-        const auto label = dropPreview->label.isNotEmpty() ? dropPreview->label
-                                                           : (dropPreview->rowIndex < 0 ? TRANS ("New audio track") : TRANS ("Insert here"));
-        g.setFont (juce::Font (12.0f, juce::Font::bold));
-        g.drawText (label, lineX + 4, area.getY() + 4, 140, 16, juce::Justification::centredLeft, true);
-    }
+    ArrangeOverlays::paint (g, *this, rowsContainer, viewport.getBounds(), transportService.getPositionSeconds());
 }
 } // namespace nq::ui
