@@ -109,6 +109,38 @@ TEST_F (SampleEditorEditTest, WheelScrollsByThirtyPercentAndCtrlWheelZoomsAround
     EXPECT_DOUBLE_EQ (editor->getViewLength(), 10.0);
 }
 
+// The ruler above the waveform shows project time; a clip that starts later must still put
+// every time on the same x in both, however far the view is zoomed or scrolled.
+TEST_F (SampleEditorEditTest, RulerAndWaveformShareOneTimeAxis)
+{
+    constexpr double clipStart = 3.0;
+    show (importClip ("Ten.wav", 10.0, fixtures::tone, clipStart));
+    auto& ruler = editor->getRuler();
+    ASSERT_TRUE (ruler.xToSeconds && ruler.secondsToX);
+    const int left = editor->waveformArea().getX();
+    const int width = editor->waveformArea().getWidth();
+    ASSERT_EQ (ruler.getWidth(), width);
+
+    struct View
+    {
+        double factor, anchor; // a zoom applied to the view before it
+    };
+    for (const auto& view : std::vector<View> { { 1.0, 0.0 }, { 0.25, 6.0 }, { 0.5, 9.5 }, { 0.1, 0.3 } })
+    {
+        editor->zoom (view.factor, view.anchor);
+        for (const double clipSeconds : { 0.0, 0.37, 2.5, 6.125, 9.99 })
+        {
+            const auto rulerX = ruler.secondsToX (clipStart + clipSeconds);
+            EXPECT_NEAR (rulerX, editor->xForSeconds (clipSeconds) - left, 1.0)
+                << clipSeconds << " s of the clip, view from " << editor->getViewStart();
+        }
+        for (const int x : { 0, 17, width / 2, width - 1 })
+            EXPECT_NEAR (ruler.xToSeconds (x), clipStart + editor->secondsAtX (left + x), 1e-9) << "x " << x;
+        EXPECT_NEAR (ruler.xToSeconds (0.0), clipStart + editor->getViewStart(), 1e-9);
+        EXPECT_NEAR (ruler.xToSeconds (width), clipStart + editor->getViewStart() + editor->getViewLength(), 1e-9);
+    }
+}
+
 TEST_F (SampleEditorEditTest, InformationLineShowsLengthAndSelectionWithThreeDecimals)
 {
     const auto id = importClip ("Ten.wav", 10.0, fixtures::tone);

@@ -1,5 +1,7 @@
 #include "nq/ui/arrange/ArrangeView.h"
 
+#include "nq/ui/arrange/ArrangeDrops.h"
+
 #include "nq/services/mixing/AutomationService.h"
 #include "nq/services/timeline/TimelineService.h"
 #include "nq/services/tracks/TrackService.h"
@@ -35,7 +37,8 @@ ArrangeView::ArrangeView (Services services)
       signatureService (services.signatureService),
       ruler (services.transportService, services.timelineService),
       signatureTrack (services.signatureService, services.timelineService),
-      markerTrack (services.markerService, services.transportService, services.timelineService)
+      markerTrack (services.markerService, services.transportService, services.timelineService),
+      drops (std::make_unique<ArrangeDrops> (*this, services, rowsContainer))
 {
     settings.mapping.pixelsPerSecond = 20.0;
 
@@ -172,7 +175,7 @@ juce::Array<te::AudioTrack*> ArrangeView::displayedTracks() const
 
 double ArrangeView::secondsAtLocalX (int x, bool snap) const
 {
-    auto seconds = (double)(x - headerWidth) / settings.mapping.pixelsPerSecond + settings.mapping.startSeconds;
+    auto seconds = settings.mapping.xToSeconds ((double)(x - headerWidth));
 
     if (!(seconds > 0.0))
         seconds = 0.0;
@@ -338,4 +341,55 @@ void ArrangeView::reportError (const core::Error& error)
     if (onError)
         onError (message);
 }
+//==============================================================================
+bool ArrangeView::isImportableFile (const juce::String& path) { return ArrangeDrops::isImportableFile (path); }
+
+juce::StringArray ArrangeView::filesFromDragDescription (const juce::var& description)
+{
+    return ArrangeDrops::filesFromDragDescription (description);
+}
+
+bool ArrangeView::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return std::any_of (files.begin(), files.end(), [] (const juce::String& path)
+                        { return isImportableFile (path); });
+}
+
+void ArrangeView::fileDragEnter (const juce::StringArray& files, int x, int y) { drops->hoverFiles (files, x, y); }
+void ArrangeView::fileDragMove (const juce::StringArray& files, int x, int y) { drops->hoverFiles (files, x, y); }
+void ArrangeView::fileDragExit (const juce::StringArray&) { drops->setPreview (std::nullopt); }
+
+void ArrangeView::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    drops->setPreview (std::nullopt);
+    importFiles (files, x, y, MidiTempo::Ask);
+}
+
+bool ArrangeView::isInterestedInDragSource (const SourceDetails& details)
+{
+    return isInterestedInFileDrag (filesFromDragDescription (details.description));
+}
+
+void ArrangeView::itemDragEnter (const SourceDetails& details) { itemDragMove (details); }
+void ArrangeView::itemDragMove (const SourceDetails& details) { drops->hoverItem (details.localPosition.x, details.localPosition.y); }
+void ArrangeView::itemDragExit (const SourceDetails&) { drops->setPreview (std::nullopt); }
+
+void ArrangeView::itemDropped (const SourceDetails& details)
+{
+    drops->setPreview (std::nullopt);
+    importFiles (filesFromDragDescription (details.description), details.localPosition.x, details.localPosition.y,
+                 MidiTempo::Ask);
+}
+
+void ArrangeView::importFiles (const juce::StringArray& paths, int x, int y, MidiTempo tempoMode)
+{
+    drops->importFiles (paths, x, y, tempoMode);
+}
+
+void ArrangeView::importFilesAtPlayhead (const juce::StringArray& paths)
+{
+    drops->importFilesAtPlayhead (paths, viewport.getBottom() + 1);
+}
+
+const std::optional<ArrangeView::DropPreview>& ArrangeView::getDropPreview() const noexcept { return drops->getPreview(); }
 } // namespace nq::ui

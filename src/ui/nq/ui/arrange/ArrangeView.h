@@ -8,6 +8,8 @@
 #include "nq/ui/lanes/BakeAction.h"
 #include "nq/ui/lanes/ClipAction.h"
 #include "nq/ui/lanes/LaneSettings.h"
+#include "nq/ui/arrange/ArrangeZoom.h"
+#include "nq/ui/arrange/ClipSelection.h"
 #include "nq/ui/arrange/MarkerTrack.h"
 #include "nq/ui/arrange/OverviewBar.h"
 #include "nq/ui/arrange/RangeSelection.h"
@@ -32,6 +34,7 @@ class Track;
 
 namespace nq::ui
 {
+class ArrangeDrops;
 class TrackHeader;
 class TrackLane;
 class AutomationHeader;
@@ -44,7 +47,8 @@ class FolderLane;
     rows (a folder row per folder, a track row per track with its automation rows below it) and
     the horizontal scroll bar. It owns its rows and rebuilds them whenever the track structure
     changes, keeps the arrangement's selections and tells its owner what to do through the `on...`
-    callbacks. Message thread only. */
+    callbacks. Parts with a role of their own: the zoom arithmetic (`ArrangeZoom`), the clip
+    selection (`ClipSelection`) and dropping files (`ArrangeDrops`). Message thread only. */
 class ArrangeView : public juce::Component
     , public juce::FileDragAndDropTarget
     , public juce::DragAndDropTarget
@@ -183,9 +187,6 @@ public:
     static constexpr int markerTrackHeight = 20;
     static constexpr int scrollBarHeight = 12;
 
-    static constexpr double minPixelsPerSecond = 2.0;
-    static constexpr double maxPixelsPerSecond = 2000.0;
-
     explicit ArrangeView (Services);
     ~ArrangeView() override;
 
@@ -224,12 +225,6 @@ public:
     juce::Array<te::AudioTrack*> displayedTracks() const;
     /** The time under a view x: never before 0, snapped when asked and snapping is on. */
     double secondsAtLocalX (int x, bool snap) const;
-    /** The track row whose lane and shown automation rows hold the screen y, or -1. */
-    int rowIndexAtScreenY (int screenY) const;
-    /** The tracks whose lanes overlap the span between two view y values, in row order. */
-    juce::Array<te::AudioTrack*> tracksBetween (int y1, int y2) const;
-    /** The latest clip end of the project, 0 without clips. */
-    double getContentEndSeconds() const;
     int getLaneWidth() const noexcept;
 
     //==============================================================================
@@ -264,9 +259,7 @@ public:
     const std::optional<ReorderTarget>& getReorderIndicator() const noexcept { return reorderIndicator; }
 
     //==============================================================================
-    // Dropping and importing files.
-    static bool isAudioFile (const juce::String& path);
-    static bool isMidiFile (const juce::String& path);
+    // Dropping and importing files (done by the view's `ArrangeDrops`).
     static bool isImportableFile (const juce::String& path);
     /** The paths an internal drag carries: the lines after "nq-media:", blank lines left out. */
     static juce::StringArray filesFromDragDescription (const juce::var& description);
@@ -284,9 +277,8 @@ public:
     void itemDropped (const SourceDetails&) override;
 
     void importFilesAtPlayhead (const juce::StringArray& paths);
-    DropPreview previewFor (int x, int y, DropKind) const;
     void importFiles (const juce::StringArray& paths, int x, int y, MidiTempo);
-    const std::optional<DropPreview>& getDropPreview() const noexcept { return dropPreview; }
+    const std::optional<DropPreview>& getDropPreview() const noexcept;
 
     //==============================================================================
     // Zoom, scrolling and the overview.
@@ -302,9 +294,6 @@ public:
 
     void setOverviewShown (bool);
     bool isOverviewShown() const { return overviewBar.isVisible(); }
-    void updateOverviewContent();
-    void updateScrollBar();
-    void applySettings();
 
     //==============================================================================
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
@@ -320,6 +309,17 @@ public:
     void reportError (const core::Error&);
 
 private:
+    // Lookups and upkeep of the rows, the scroll bar and the overview.
+    /** The track row whose lane and shown automation rows hold the screen y, or -1. */
+    int rowIndexAtScreenY (int screenY) const;
+    /** The tracks whose lanes overlap the span between two view y values, in row order. */
+    juce::Array<te::AudioTrack*> tracksBetween (int y1, int y2) const;
+    /** The latest clip end of the project, 0 without clips. */
+    double getContentEndSeconds() const;
+    void updateOverviewContent();
+    void updateScrollBar();
+    void applySettings();
+
     void tracksChanged() override;
     void contentChanged() override;
     void automationChanged() override;
@@ -346,10 +346,9 @@ private:
     void afterSelectionChange();
     /** The clips of every audio track of the project. */
     juce::Array<services::ClipInfo> allClips() const;
-    void setStartSeconds (double);
-    void setPixelsPerSecond (double pixelsPerSecond, double startSeconds);
+    /** Takes a mapping from `ArrangeZoom` and hands it to every row. */
+    void setMapping (TimeMapping);
     void repaintPlayheadStrip (int laneX);
-    void updateFileDragPreview (const juce::StringArray& files, int x, int y);
 
     services::TrackService& trackService;
     services::ClipService& clipService;
@@ -363,7 +362,7 @@ private:
 
     std::set<te::AudioTrack*> automationShownTracks;
     te::AudioTrack* selectedTrack = nullptr;
-    std::set<juce::String> selectedClipIds;
+    ClipSelection clipSelection;
     LaneSettings settings;
 
     OverviewBar overviewBar;
@@ -380,6 +379,8 @@ private:
     RowsViewport viewport;
     juce::Component rowsContainer;
     juce::ScrollBar horizontalScrollBar { false };
+    /** Also holds the hover indication of a drag over the view. */
+    std::unique_ptr<ArrangeDrops> drops;
 
     std::vector<TrackRow> trackRows;
     std::vector<FolderRow> folderRows;
@@ -389,7 +390,6 @@ private:
     std::optional<ReorderTarget> reorderIndicator;
     std::optional<Marquee> marquee;
     std::optional<RangeSelection> rangeSelection;
-    std::optional<DropPreview> dropPreview;
     int trackHeight = defaultTrackHeight;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ArrangeView)

@@ -1,5 +1,7 @@
 #include "nq/ui/arrange/ArrangeView.h"
 
+#include "nq/ui/arrange/ArrangeDrops.h"
+
 #include "nq/plugins/i18n/Format.h"
 #include "nq/services/clips/ClipService.h"
 #include "nq/services/timeline/TimelineService.h"
@@ -22,18 +24,13 @@ constexpr int clickTolerance = 3;
 //==============================================================================
 juce::StringArray ArrangeView::getSelectedClipIds() const
 {
-    juce::StringArray ids;
-
-    for (const auto& id : selectedClipIds)
-        ids.add (id);
-
-    return ids;
+    return clipSelection.toArray();
 }
 
 void ArrangeView::pushClipSelectionToRows()
 {
     for (auto& row : trackRows)
-        row.lane->setSelectedClips (selectedClipIds);
+        row.lane->setSelectedClips (clipSelection.getIds());
 }
 
 void ArrangeView::afterSelectionChange()
@@ -46,39 +43,23 @@ void ArrangeView::afterSelectionChange()
 
 void ArrangeView::selectClip (const juce::String& clipId, juce::ModifierKeys mods)
 {
-    if (mods.isCtrlDown())
-    {
-        if (selectedClipIds.erase (clipId) == 0)
-            selectedClipIds.insert (clipId);
-    }
-    else if (mods.isShiftDown())
-    {
-        selectedClipIds.insert (clipId);
-    }
-    else
-    {
-        selectedClipIds = { clipId };
-    }
-
+    clipSelection.click (clipId, mods.isCtrlDown(), mods.isShiftDown());
     afterSelectionChange();
 }
 
 void ArrangeView::clearClipSelection()
 {
-    if (selectedClipIds.empty())
-        return;
-
-    selectedClipIds.clear();
-    afterSelectionChange();
+    if (clipSelection.clear())
+        afterSelectionChange();
 }
 
 void ArrangeView::selectAllClips()
 {
-    selectedClipIds.clear();
+    clipSelection.clear();
 
     for (auto* track : displayedTracks())
         for (const auto& clip : trackService.getClips (*track))
-            selectedClipIds.insert (clip.id);
+            clipSelection.add (clip.id);
 
     afterSelectionChange();
 }
@@ -90,14 +71,10 @@ void ArrangeView::pruneClipSelection()
     for (const auto& clip : allClips())
         existing.insert (clip.id);
 
-    const auto before = selectedClipIds.size();
-
-    for (auto it = selectedClipIds.begin(); it != selectedClipIds.end();)
-        it = existing.count (*it) > 0 ? std::next (it) : selectedClipIds.erase (it);
-
+    const bool dropped = clipSelection.keepOnly (existing);
     pushClipSelectionToRows();
 
-    if (selectedClipIds.size() != before && onClipSelectionChanged)
+    if (dropped && onClipSelectionChanged)
         onClipSelectionChanged();
 }
 
@@ -148,14 +125,8 @@ void ArrangeView::marqueeEnded (juce::Point<int> screenPoint, juce::ModifierKeys
     {
         const auto t1 = secondsAtLocalX (std::min (band.start.x, band.current.x), false);
         const auto t2 = secondsAtLocalX (std::max (band.start.x, band.current.x), false);
-        const auto ids = clipService.getClipsInRange (tracksBetween (band.start.y, band.current.y), t1, t2);
-
-        if (!mods.isCtrlDown() && !mods.isShiftDown())
-            selectedClipIds.clear();
-
-        for (const auto& id : ids)
-            selectedClipIds.insert (id);
-
+        clipSelection.band (clipService.getClipsInRange (tracksBetween (band.start.y, band.current.y), t1, t2), mods.isCtrlDown(),
+                            mods.isShiftDown());
         afterSelectionChange();
     }
 
@@ -243,9 +214,9 @@ bool ArrangeView::canPerformClipAction (ClipAction action) const
         return clipService.hasClipboardContent() && selectedTrack != nullptr;
 
     if (action == ClipAction::glue)
-        return selectedClipIds.size() >= 2;
+        return clipSelection.size() >= 2;
 
-    return !selectedClipIds.empty();
+    return !clipSelection.isEmpty();
 }
 
 void ArrangeView::performClipAction (ClipAction action)
@@ -254,12 +225,7 @@ void ArrangeView::performClipAction (ClipAction action)
     core::Result<void> result;
 
     auto selectExactly = [this] (const juce::StringArray& newIds)
-    {
-        selectedClipIds.clear();
-
-        for (const auto& id : newIds)
-            selectedClipIds.insert (id);
-    };
+    { clipSelection.selectExactly (newIds); };
 
     switch (action)
     {
@@ -300,7 +266,7 @@ void ArrangeView::performClipAction (ClipAction action)
             bool anyUnmuted = false;
 
             for (const auto& clip : allClips())
-                anyUnmuted = anyUnmuted || (selectedClipIds.count (clip.id) > 0 && !clip.muted);
+                anyUnmuted = anyUnmuted || (clipSelection.contains (clip.id) && !clip.muted);
 
             result = clipService.setClipsMuted (ids, anyUnmuted);
             break;
@@ -313,7 +279,7 @@ void ArrangeView::performClipAction (ClipAction action)
             bool anyForward = false;
 
             for (const auto& clip : allClips())
-                anyForward = anyForward || (selectedClipIds.count (clip.id) > 0 && !clip.isMidi && !clip.reversed);
+                anyForward = anyForward || (clipSelection.contains (clip.id) && !clip.isMidi && !clip.reversed);
 
             result = clipService.setClipsReversed (ids, anyForward);
             break;
@@ -331,13 +297,13 @@ void ArrangeView::performClipAction (ClipAction action)
 
 void ArrangeView::nudgeSelectedClips (int direction)
 {
-    if (selectedClipIds.empty())
+    if (clipSelection.isEmpty())
         return;
 
     double earliest = std::numeric_limits<double>::max();
 
     for (const auto& clip : allClips())
-        if (selectedClipIds.count (clip.id) > 0)
+        if (clipSelection.contains (clip.id))
             earliest = std::min (earliest, clip.start);
 
     if (earliest == std::numeric_limits<double>::max())
@@ -356,19 +322,13 @@ void ArrangeView::nudgeSelectedClips (int direction)
 //==============================================================================
 void ArrangeView::showMovePreview (double newStart, int screenY, int sourceRow)
 {
-    dropPreview.reset();
     const int row = rowIndexAtScreenY (screenY);
-
-    if (row >= 0 && row != sourceRow)
-        dropPreview = DropPreview { row, newStart, TRANS ("Move here") };
-
-    repaint();
+    drops->setPreview (row >= 0 && row != sourceRow ? std::optional (DropPreview { row, newStart, TRANS ("Move here") }) : std::nullopt);
 }
 
 void ArrangeView::moveClips (const juce::String& clipId, double timeOffset, int screenY, int sourceRow)
 {
-    dropPreview.reset();
-    repaint();
+    drops->setPreview (std::nullopt);
 
     const int row = rowIndexAtScreenY (screenY);
     int trackOffset = 0;
@@ -386,7 +346,7 @@ void ArrangeView::moveClips (const juce::String& clipId, double timeOffset, int 
             trackOffset = to - from;
     }
 
-    const auto ids = selectedClipIds.count (clipId) > 0 ? getSelectedClipIds() : juce::StringArray { clipId };
+    const auto ids = clipSelection.contains (clipId) ? getSelectedClipIds() : juce::StringArray { clipId };
 
     if (const auto moved = clipService.moveClips (ids, timeOffset, trackOffset); !moved)
         reportError (moved.error());

@@ -1,5 +1,8 @@
 #include "nq/ui/arrange/ArrangeView.h"
 
+#include "nq/ui/arrange/ArrangeDrops.h"
+#include "nq/ui/arrange/ArrangeOverlays.h"
+
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/clips/ClipService.h"
 #include "nq/services/timeline/TimelineService.h"
@@ -16,18 +19,6 @@
 namespace nq::ui
 {
 namespace theme = plugins::ui::theme;
-
-namespace
-{
-constexpr double zoomInFactor = 1.6;
-constexpr double zoomOutFactor = 0.625;
-constexpr double wheelZoomFactor = 1.2;
-
-double clampZoom (double pixelsPerSecond)
-{
-    return std::clamp (pixelsPerSecond, ArrangeView::minPixelsPerSecond, ArrangeView::maxPixelsPerSecond);
-}
-} // namespace
 
 void ArrangeView::RowsViewport::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
@@ -65,8 +56,7 @@ void ArrangeView::applySettings()
 
 std::pair<double, double> ArrangeView::getVisibleRange() const
 {
-    const auto start = settings.mapping.startSeconds;
-    return { start, start + getLaneWidth() / settings.mapping.pixelsPerSecond };
+    return ArrangeZoom::visibleRange (settings.mapping, getLaneWidth());
 }
 
 double ArrangeView::getTimelineLengthSeconds() const
@@ -74,24 +64,15 @@ double ArrangeView::getTimelineLengthSeconds() const
     return std::max ({ transportService.getPositionSeconds() + 30.0, getContentEndSeconds() + 30.0, 60.0 });
 }
 
-void ArrangeView::setPixelsPerSecond (double pixelsPerSecond, double startSeconds)
+void ArrangeView::setMapping (TimeMapping mapping)
 {
-    settings.mapping.pixelsPerSecond = clampZoom (pixelsPerSecond);
-    settings.mapping.startSeconds = std::max (startSeconds, 0.0);
+    settings.mapping = mapping;
     applySettings();
-}
-
-void ArrangeView::setStartSeconds (double startSeconds)
-{
-    setPixelsPerSecond (settings.mapping.pixelsPerSecond, startSeconds);
 }
 
 void ArrangeView::zoomAt (double anchor, bool zoomIn)
 {
-    const auto& mapping = settings.mapping;
-    const int p = mapping.secondsToX (anchor);
-    const auto pixelsPerSecond = clampZoom (mapping.pixelsPerSecond * (zoomIn ? zoomInFactor : zoomOutFactor));
-    setPixelsPerSecond (pixelsPerSecond, anchor - p / pixelsPerSecond);
+    setMapping (ArrangeZoom::zoomedAt (settings.mapping, anchor, zoomIn));
 }
 
 void ArrangeView::zoomStep (bool zoomIn)
@@ -103,8 +84,7 @@ void ArrangeView::zoomStep (bool zoomIn)
 
 void ArrangeView::showTimeRange (double start, double end)
 {
-    const auto length = start > 0.0 ? end - start : end;
-    setPixelsPerSecond ((double)getLaneWidth() / std::max (length, 0.01), start);
+    setMapping (ArrangeZoom::showing (start, end, getLaneWidth()));
 }
 
 void ArrangeView::zoomToProject()
@@ -136,7 +116,7 @@ bool ArrangeView::zoomToSelection()
 
     for (const auto& clip : allClips())
     {
-        if (selectedClipIds.count (clip.id) == 0)
+        if (!clipSelection.contains (clip.id))
             continue;
 
         earliest = std::min (earliest, clip.start);
@@ -182,7 +162,7 @@ void ArrangeView::updateOverviewContent()
 void ArrangeView::updateScrollBar()
 {
     const auto start = settings.mapping.startSeconds;
-    const auto visible = getLaneWidth() / settings.mapping.pixelsPerSecond;
+    const auto visible = settings.mapping.secondsForPixels (getLaneWidth());
 
     if (overviewBar.isVisible())
     {
@@ -201,7 +181,7 @@ void ArrangeView::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
     if (bar != &horizontalScrollBar || std::abs (newRangeStart - settings.mapping.startSeconds) <= 1.0e-6)
         return;
 
-    setStartSeconds (newRangeStart);
+    setMapping (ArrangeZoom::limited (settings.mapping.pixelsPerSecond, newRangeStart));
 }
 
 void ArrangeView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -211,10 +191,7 @@ void ArrangeView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
 
     if (e.mods.isCtrlDown())
     {
-        const auto old = mapping.pixelsPerSecond;
-        const auto pixelsPerSecond = clampZoom (amount > 0.0f ? old * wheelZoomFactor : old / wheelZoomFactor);
-        const auto r = (double)(e.x - headerWidth);
-        setPixelsPerSecond (pixelsPerSecond, r / old + mapping.startSeconds - r / pixelsPerSecond);
+        setMapping (ArrangeZoom::wheelZoomedAt (mapping, (double)(e.x - headerWidth), amount > 0.0f));
         return;
     }
 
@@ -224,7 +201,7 @@ void ArrangeView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
         return;
     }
 
-    setStartSeconds (mapping.startSeconds - amount * (getLaneWidth() / mapping.pixelsPerSecond) * 0.5);
+    setMapping (ArrangeZoom::scrolled (mapping, amount, getLaneWidth()));
 }
 
 //==============================================================================
@@ -275,87 +252,6 @@ void ArrangeView::paint (juce::Graphics& g)
 
 void ArrangeView::paintOverChildren (juce::Graphics& g)
 {
-    const auto& mapping = settings.mapping;
-    const auto viewAt = [&mapping] (double seconds)
-    { return mapping.secondsToX (seconds); };
-    const auto viewportBounds = viewport.getBounds();
-
-    const int cursorX = headerWidth + viewAt (transportService.getPositionSeconds());
-
-    if (cursorX >= headerWidth && cursorX < getWidth())
-    {
-        g.setColour (theme::accent);
-        g.drawVerticalLine (cursorX, 0.0f, (float)(getHeight() - scrollBarHeight));
-    }
-
-    if (rangeSelection.has_value())
-    {
-        const int s = viewAt (rangeSelection->startSeconds);
-        const int e = viewAt (rangeSelection->endSeconds);
-
-        for (const auto& row : trackRows)
-        {
-            if (!rangeSelection->tracks.contains (row.track))
-                continue;
-
-            const auto lane = getLocalArea (&rowsContainer, row.lane->getBounds()).getIntersection (viewportBounds);
-            const int left = std::max (headerWidth + s, lane.getX());
-            const int right = std::min (headerWidth + s + std::max (e - s, 1), lane.getRight());
-
-            if (right - left < 0 || lane.isEmpty())
-                continue;
-
-            const juce::Rectangle<int> area (left, lane.getY(), right - left, lane.getHeight());
-            g.setColour (theme::accent.withAlpha (0.22f));
-            g.fillRect (area);
-            g.setColour (theme::accent);
-            g.drawRect (area, 1);
-        }
-    }
-
-    if (marquee.has_value() && !marquee->rangeMode)
-    {
-        const auto band = juce::Rectangle<int> (marquee->start, marquee->current);
-        g.setColour (theme::accent.withAlpha (0.12f));
-        g.fillRect (band);
-        g.setColour (theme::accent);
-        g.drawRect (band, 1);
-    }
-
-    if (reorderIndicator.has_value())
-    {
-        g.setColour (theme::accent);
-
-        if (reorderIndicator->intoFolder != nullptr)
-            g.drawRect (reorderIndicator->folderArea, 2);
-        else
-            g.fillRect (0, reorderIndicator->lineY - 1, getWidth(), 3);
-    }
-
-    if (dropPreview.has_value())
-    {
-        juce::Rectangle<int> area;
-
-        if (dropPreview->rowIndex >= 0 && dropPreview->rowIndex < (int)trackRows.size())
-            area = getLocalArea (&rowsContainer, trackRows[(size_t)dropPreview->rowIndex].lane->getBounds());
-        else
-        {
-            const int height = std::min (viewportBounds.getHeight(), defaultTrackHeight);
-            area = { viewportBounds.getX() + headerWidth, viewportBounds.getBottom() - height,
-                     std::max (viewportBounds.getWidth() - headerWidth, 0), height };
-        }
-
-        g.setColour (theme::meterLow.withAlpha (0.18f));
-        g.fillRect (area.getIntersection (viewportBounds));
-
-        const int lineX = headerWidth + viewAt (dropPreview->seconds);
-        g.setColour (theme::meterLow);
-        g.drawVerticalLine (lineX, (float)viewportBounds.getY(), (float)viewportBounds.getBottom());
-
-        const auto label = dropPreview->label.isNotEmpty() ? dropPreview->label
-                                                           : (dropPreview->rowIndex < 0 ? TRANS ("New audio track") : TRANS ("Insert here"));
-        g.setFont (juce::Font (12.0f, juce::Font::bold));
-        g.drawText (label, lineX + 4, area.getY() + 4, 140, 16, juce::Justification::centredLeft, true);
-    }
+    ArrangeOverlays::paint (g, *this, rowsContainer, viewport.getBounds(), transportService.getPositionSeconds());
 }
 } // namespace nq::ui

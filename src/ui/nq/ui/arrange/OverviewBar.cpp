@@ -36,15 +36,20 @@ void OverviewBar::setVisibleRange (double start, double end)
     repaint();
 }
 
+TimeMapping OverviewBar::wholeProjectMapping() const noexcept
+{
+    return TimeMapping::spanning (0.0, totalSeconds, getWidth());
+}
+
 double OverviewBar::xToSeconds (double x) const noexcept
 {
-    const double w = getWidth() > 0 ? (double)getWidth() : 1.0;
-    return x / w * totalSeconds;
+    return wholeProjectMapping().xToSeconds (x);
 }
 
 double OverviewBar::secondsToX (double seconds) const noexcept
 {
-    return seconds / totalSeconds * getWidth();
+    // A bar without width has every time at its left edge.
+    return getWidth() > 0 ? wholeProjectMapping().secondsToExactX (seconds) : 0.0;
 }
 
 OverviewBar::Grip OverviewBar::gripAt (double x) const noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nq/ui/arrange/TimeMapping.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -63,6 +65,8 @@ public:
 
 private:
     void reportVisibleRange();
+    /** The whole project across the bar's width. */
+    TimeMapping wholeProjectMapping() const noexcept;
 
     std::vector<Row> rows;
     double totalSeconds = 1.0;

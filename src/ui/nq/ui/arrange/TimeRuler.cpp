@@ -32,7 +32,7 @@ void TimeRuler::setSnapEnabled (bool shouldSnap)
 
 double TimeRuler::secondsAt (int x) const
 {
-    auto seconds = (double)x / mapping.pixelsPerSecond + mapping.startSeconds;
+    auto seconds = mapping.xToSeconds ((double)x);
 
     if (!(seconds > 0.0))
         seconds = 0.0;

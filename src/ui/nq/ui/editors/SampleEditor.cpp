@@ -8,6 +8,7 @@
 #include "nq/services/clips/WaveformService.h"
 #include "nq/te/render/SmartThumbnail.h"
 #include "nq/ui/window/MenuSeam.h"
+#include "nq/ui/editors/SampleEditorRow.h"
 #include "nq/ui/editors/SampleEditorWaitCursor.h"
 
 #include <cmath>
@@ -40,9 +41,8 @@ SampleEditor::SampleEditor (Services services)
       zoomInButton (Icon::plus, TRANS ("Zoom in (Ctrl+wheel)"), {}),
       zoomOutButton (Icon::minus, TRANS ("Zoom out (Ctrl+wheel)"), {}),
       zoomFitButton (Icon::zoomFit, TRANS ("Show the whole clip"), {}),
-      modeButtons { &editModeButton, &warpModeButton, &pitchModeButton },
-      auditionButton (Icon::speaker, TRANS ("Audition: a note sounds when you click it and after every change"), {}),
-      ruler (services.transport, services.timeline)
+      modeButtons { &editModeButton, &warpModeButton, &pitchModeButton }, warp (*this, services.audioEdit, services.timeline),
+      pitch (*this, services.audioEdit, services.preview), ruler (services.transport, services.timeline)
 {
     buildControls();
     tracks.addListener (*this);
@@ -54,8 +54,6 @@ SampleEditor::SampleEditor (Services services)
 SampleEditor::~SampleEditor()
 {
     stopTimer();
-    if (auditionStopMs != 0)
-        preview.stop();
     tracks.removeListener (*this);
 }
 
@@ -105,28 +103,22 @@ void SampleEditor::buildControls()
     }
     editModeButton.setToggleState (true, juce::dontSendNotification);
 
-    buildWarpControls();
-    buildPitchControls();
+    warp.buildControls();
+    pitch.buildControls();
 
-    // The ruler's x 0 is the waveform area's left edge; it shows and sets project time.
-    ruler.xToSeconds = [this] (double x)
-    { return x * viewLength / std::max (1, waveformArea().getWidth()) + viewStart + (clip ? clip->start : 0.0); };
-    ruler.secondsToX = [this] (double s)
-    { return (s - (clip ? clip->start : 0.0) - viewStart) / viewLength * waveformArea().getWidth(); };
+    // The ruler's x 0 is the waveform area's left edge; it shows and sets project time, so its
+    // mapping is the view's moved by the clip's start.
+    const auto rulerMapping = [this]
+    {
+        auto mapping = getViewMapping();
+        mapping.startSeconds += clip ? clip->start : 0.0;
+        return mapping;
+    };
+    ruler.xToSeconds = [rulerMapping] (double x)
+    { return rulerMapping().xToSeconds (x); };
+    ruler.secondsToX = [rulerMapping] (double s)
+    { return rulerMapping().secondsToExactX (s); };
     addChildComponent (ruler);
-}
-
-void SampleEditor::styleSlider (juce::Slider& slider, juce::Label& label, const juce::String& name)
-{
-    slider.setSliderStyle (juce::Slider::LinearBar);
-    slider.setColour (juce::Slider::trackColourId, theme::accent.withAlpha (0.55f));
-    slider.setColour (juce::Slider::textBoxOutlineColourId, theme::borderSubtle);
-    label.setText (name, juce::dontSendNotification);
-    label.setFont (juce::Font (11.0f));
-    label.setColour (juce::Label::textColourId, theme::textSecondary);
-    label.setInterceptsMouseClicks (false, false);
-    addChildComponent (slider);
-    addChildComponent (label);
 }
 
 //==============================================================================
@@ -146,10 +138,8 @@ void SampleEditor::setClip (const juce::String& newTrackId, const juce::String& 
     trackId = newTrackId;
     clipId = newClipId;
     hasSelection = false;
-    onsets.clear();
-    selectedNotes.clear();
-    analysis.reset();
-    pitchDirty = false;
+    warp.clearOnsets();
+    pitch.forgetClip();
     thumbnailFile = juce::File();
     {
         const WaitCursor wait;
@@ -171,9 +161,9 @@ void SampleEditor::refresh()
         thumbnailFile = clip->file;
         thumbnail = waveforms.createThumbnail (clip->file, *this);
     }
-    loadWarp();
-    if (mode == Mode::Pitch && !pitchDirty)
-        loadPitch();
+    warp.load();
+    if (mode == Mode::Pitch && !pitch.isDirty())
+        pitch.load();
     updateControls();
     updateInfoText();
     repaint();
@@ -223,40 +213,16 @@ void SampleEditor::resized()
         top.removeFromLeft (4);
     }
     top.removeFromLeft (8);
-    auditionButton.setBounds (top.removeFromLeft (30));
+    getAuditionButton().setBounds (top.removeFromLeft (30));
 
-    layoutSecondRow (getLocalBounds().reduced (4, 0).withY (34).withHeight (44).reduced (0, 2));
+    // Both modes' rows take the same place; only the shown mode's controls are visible.
+    const auto secondRow = getLocalBounds().reduced (4, 0).withY (34).withHeight (44).reduced (0, 2);
+    warp.layoutControls (secondRow);
+    pitch.layoutControls (secondRow);
 
     const auto area = waveformArea();
     ruler.setBounds (area.getX(), area.getY() - 30, area.getWidth(), 30);
     infoLabel.setBounds (getLocalBounds().removeFromBottom (22).reduced (4, 0));
-}
-
-void SampleEditor::layoutSecondRow (juce::Rectangle<int> row)
-{
-    auto column = [&row] (int width, juce::Component* label, juce::Component& control)
-    {
-        auto cell = row.removeFromLeft (width);
-        auto labelArea = cell.removeFromTop (14);
-        if (label != nullptr)
-            label->setBounds (labelArea);
-        control.setBounds (cell);
-        row.removeFromLeft (8);
-    };
-
-    auto warpRow = row;
-    column (130, nullptr, findAttacksButton);
-    column (110, &sensitivityLabel, sensitivitySlider);
-    column (84, &gridLabel, gridBox);
-    column (110, &strengthLabel, strengthSlider);
-    column (150, nullptr, quantizeButton);
-    column (130, nullptr, removeWarpButton);
-
-    row = warpRow;
-    const int c = juce::jlimit (60, 110, (row.getWidth() - 130) / 9 - 8);
-    for (int i = 0; i < numPitchSliders; ++i)
-        column (c, &pitchLabels[(size_t)i], pitchSliders[(size_t)i]);
-    column (130, nullptr, resetNotesButton);
 }
 
 juce::Rectangle<int> SampleEditor::waveformArea() const
@@ -268,22 +234,25 @@ juce::Rectangle<int> SampleEditor::waveformArea() const
 }
 
 //==============================================================================
+TimeMapping SampleEditor::getViewMapping() const noexcept
+{
+    return TimeMapping::spanning (viewStart, viewLength, waveformArea().getWidth());
+}
+
 double SampleEditor::secondsAtX (int x) const
 {
-    const auto area = waveformArea();
-    return viewStart + (x - area.getX()) * viewLength / std::max (1, area.getWidth());
+    return getViewMapping().xToSeconds ((double)(x - waveformArea().getX()));
 }
 
 int SampleEditor::xForSeconds (double seconds) const
 {
-    const auto area = waveformArea();
-    return area.getX() + (int)((seconds - viewStart) / viewLength * area.getWidth());
+    return waveformArea().getX() + getViewMapping().secondsToX (seconds);
 }
 
 double SampleEditor::warpedOfClipTime (double t) const { return clip ? clip->offset + t * clip->speedRatio : t; }
 double SampleEditor::clipTimeOfWarped (double w) const { return clip ? (w - clip->offset) / clip->speedRatio : w; }
-double SampleEditor::sourceOfClipTime (double t) const { return warpMap.toSource (warpedOfClipTime (t)); }
-double SampleEditor::clipTimeOfSource (double s) const { return clipTimeOfWarped (warpMap.toWarped (s)); }
+double SampleEditor::sourceOfClipTime (double t) const { return warp.getWarpMap().toSource (warpedOfClipTime (t)); }
+double SampleEditor::clipTimeOfSource (double s) const { return clipTimeOfWarped (warp.getWarpMap().toWarped (s)); }
 
 SampleEditor::View SampleEditor::zoomedView (View view, double factor, double anchor, double clipLength)
 {
@@ -338,10 +307,10 @@ void SampleEditor::paint (juce::Graphics& g)
     else if (mode == Mode::Warp)
     {
         drawWaveform (g, area, theme::accent);
-        paintWarp (g, area);
+        warp.paint (g, area);
     }
     else
-        paintPitch (g, area);
+        pitch.paint (g, area);
 
     drawTimeAxis (g, area);
 
@@ -374,6 +343,8 @@ void SampleEditor::drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, j
         return;
     g.setColour (colour);
     const double w0 = warpedOfClipTime (viewStart), w1 = warpedOfClipTime (viewStart + viewLength);
+    const auto& markers = warp.getMarkers();
+    const auto& warpMap = warp.getWarpMap();
     if (markers.empty())
     {
         thumbnail->drawChannels (g, area, w0, w1, 1.0f);
@@ -463,19 +434,19 @@ void SampleEditor::updateInfoText()
                               : TRANS ("Drag to select a section; without a selection everything applies to the whole clip"));
         if (clip->autoTempo || clip->reversed)
             text << separator << TRANS ("Editing only works when the clip does not follow the tempo and plays forwards");
-        else if (!markers.empty())
+        else if (!warp.getMarkers().empty())
             text << separator << TRANS ("Remove the warp before editing the material");
     }
     else if (mode == Mode::Warp)
-        warpInfoText (text);
+        warp.appendInfoText (text);
     else
-        pitchInfoText (text);
+        pitch.appendInfoText (text);
     infoLabel.setText (text, juce::dontSendNotification);
 }
 
 void SampleEditor::updateControls()
 {
-    const bool editable = clip && !clip->autoTempo && !clip->reversed && markers.empty();
+    const bool editable = clip && !clip->autoTempo && !clip->reversed && warp.getMarkers().empty();
     for (auto* button : editButtons)
     {
         button->setVisible (mode == Mode::Edit);
@@ -483,25 +454,8 @@ void SampleEditor::updateControls()
     }
 
     const bool forwards = clip && !clip->reversed;
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &findAttacksButton, &quantizeButton, &removeWarpButton, &gridBox,
-                                                                        &sensitivityLabel, &strengthLabel, &gridLabel, &sensitivitySlider,
-                                                                        &strengthSlider })
-    {
-        c->setVisible (mode == Mode::Warp);
-        c->setEnabled (forwards);
-    }
-    removeWarpButton.setEnabled (forwards && !markers.empty());
-
-    const bool pitchEditable = forwards && analysis != nullptr && !analysis->notes.empty();
-    for (int i = 0; i < numPitchSliders; ++i)
-    {
-        pitchSliders[(size_t)i].setVisible (mode == Mode::Pitch);
-        pitchSliders[(size_t)i].setEnabled (pitchEditable);
-        pitchLabels[(size_t)i].setVisible (mode == Mode::Pitch);
-    }
-    resetNotesButton.setVisible (mode == Mode::Pitch);
-    resetNotesButton.setEnabled (pitchEditable);
-    auditionButton.setVisible (mode == Mode::Pitch);
+    warp.updateControls (mode == Mode::Warp, forwards);
+    pitch.updateControls (mode == Mode::Pitch, forwards);
 
     ruler.setVisible (clip.has_value());
     ruler.repaint();
@@ -521,9 +475,9 @@ void SampleEditor::mouseDown (const juce::MouseEvent& e)
         repaint();
     }
     else if (mode == Mode::Warp)
-        warpMouseDown (e);
+        warp.mouseDown (e);
     else
-        pitchMouseDown (e);
+        pitch.mouseDown (e);
 }
 
 void SampleEditor::mouseDrag (const juce::MouseEvent& e)
@@ -535,12 +489,12 @@ void SampleEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     if (mode == Mode::Warp)
     {
-        warpMouseDrag (e);
+        warp.mouseDrag (e);
         return;
     }
-    if (mode == Mode::Pitch && noteDragArmed)
+    if (mode == Mode::Pitch && pitch.isNoteDragArmed())
     {
-        pitchMouseDrag (e);
+        pitch.mouseDrag (e);
         return;
     }
     const double t = juce::jlimit (0.0, clip->length, secondsAtX (e.x));
@@ -564,9 +518,15 @@ void SampleEditor::mouseUp (const juce::MouseEvent&)
         repaint();
     }
     else if (mode == Mode::Warp)
-        warpMouseUp();
+        warp.mouseUp();
     else
-        pitchMouseUp();
+    {
+        pitch.mouseUp();
+        // The band only picked notes; Pitch mode keeps no range selection.
+        hasSelection = false;
+        updateInfoText();
+        repaint();
+    }
 }
 
 void SampleEditor::mouseDoubleClick (const juce::MouseEvent& e)
@@ -574,9 +534,9 @@ void SampleEditor::mouseDoubleClick (const juce::MouseEvent& e)
     if (!clip || !waveformArea().contains (e.getPosition()))
         return;
     if (mode == Mode::Warp)
-        warpDoubleClick (e);
+        warp.doubleClick (e);
     else if (mode == Mode::Pitch)
-        pitchDoubleClick (e);
+        pitch.doubleClick (e);
 }
 
 void SampleEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -587,10 +547,7 @@ void SampleEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
     if (e.mods.isCommandDown())
         zoom (delta > 0.0f ? 0.8 : 1.25, secondsAtX (e.x));
     else if (mode == Mode::Pitch && e.mods.isShiftDown())
-    {
-        pitchLow = juce::jlimit (0.0f, 127.0f - pitchSpan, pitchLow + (delta > 0.0f ? 2.0f : -2.0f));
-        repaint();
-    }
+        pitch.scrollPitch (delta);
     else
     {
         viewStart = juce::jlimit (0.0, std::max (0.0, clip->length - viewLength), viewStart - delta * viewLength * 0.3);
@@ -601,11 +558,7 @@ void SampleEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
 //==============================================================================
 void SampleEditor::timerCallback()
 {
-    if (auditionStopMs != 0 && juce::Time::getMillisecondCounter() >= auditionStopMs)
-    {
-        preview.stop();
-        auditionStopMs = 0;
-    }
+    pitch.stopAuditionWhenDue (juce::Time::getMillisecondCounter());
     if (!isShowing())
         return;
 

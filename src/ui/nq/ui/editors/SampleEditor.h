@@ -1,13 +1,15 @@
 #pragma once
 
 #include "nq/core/Error.h"
-#include "nq/dsp/pitch/CorrectionCurve.h"
 #include "nq/dsp/warp/WarpMap.h"
 #include "nq/services/clips/AudioEditService.h"
 #include "nq/services/clips/ClipService.h"
 #include "nq/services/tracks/TrackInfo.h"
 #include "nq/services/tracks/TrackService.h"
+#include "nq/ui/arrange/TimeMapping.h"
 #include "nq/ui/editors/EditorRuler.h"
+#include "nq/ui/editors/SamplePitchMode.h"
+#include "nq/ui/editors/SampleWarpMode.h"
 #include "nq/ui/look/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,7 +40,9 @@ namespace nq::ui
     modes: Edit (destructive processing of a section or the whole clip), Warp (markers that move
     attacks in time) and Pitch (note-wise correction of a single voice). Holds ids and a snapshot
     only; every edit is one service call and the track service's notification re-reads the clip.
-    Failures go to `onError`; nothing is logged. Message thread. */
+    The editor keeps the clip, the visible range and the Edit mode; the Warp and Pitch modes are
+    parts of their own that work through the editor's coordinates. Failures go to `onError`;
+    nothing is logged. Message thread. */
 class SampleEditor : public juce::Component
     , public services::TrackService::Listener
     , public juce::Timer
@@ -84,10 +88,15 @@ public:
     void setMode (Mode newMode);
     Mode getMode() const noexcept { return mode; }
     std::optional<services::ClipInfo> currentClip() const;
+    /** The snapshot shown, read at the last refresh. */
+    const std::optional<services::ClipInfo>& getClip() const noexcept { return clip; }
+    const juce::String& getClipId() const noexcept { return clipId; }
 
     //==============================================================================
     // Coordinates: clip seconds on screen, and the clip's time bases.
     juce::Rectangle<int> waveformArea() const;
+    /** Clip seconds along the waveform area, x 0 at its left edge. */
+    TimeMapping getViewMapping() const noexcept;
     double secondsAtX (int x) const;
     int xForSeconds (double seconds) const;
     double warpedOfClipTime (double clipSeconds) const;
@@ -101,16 +110,13 @@ public:
     double getViewLength() const noexcept { return viewLength; }
 
     void drawWaveform (juce::Graphics&, juce::Rectangle<int> area, juce::Colour colour) const;
-    void drawTimeAxis (juce::Graphics&, juce::Rectangle<int> area) const;
     /** Whether the clip's thumbnail has loaded enough to be drawn. */
     bool hasWaveform() const;
 
     //==============================================================================
     // Edit mode.
     void apply (services::ClipService::AudioProcess process, float value);
-    void showGainMenu();
     void reportError (const core::Error& error);
-    void updateControls();
     void updateInfoText();
 
     bool hasRangeSelection() const noexcept { return hasSelection; }
@@ -155,48 +161,24 @@ public:
     static juce::uint32 auditionStopTime (juce::uint32 nowMs, double durationSeconds);
 
     //==============================================================================
-    // Warp mode.
-    void loadWarp();
-    std::vector<dsp::warp::WarpMarker> markersWithEnd() const;
-    void rebuildWarpMap();
-    int getWarpMarkerX (int index) const;
-    int markerAt (int x) const;
-    void paintWarp (juce::Graphics&, juce::Rectangle<int> area) const;
-    void commitWarp();
-    void findOnsets();
-    void quantizeToGrid();
-    void removeWarp();
+    // Warp and Pitch mode.
+    const std::vector<dsp::warp::WarpMarker>& getMarkers() const noexcept { return warp.getMarkers(); }
+    const std::vector<double>& getOnsets() const noexcept { return warp.getOnsets(); }
+    int getWarpMarkerX (int index) const { return warp.markerX (index); }
+    int markerAt (int x) const { return warp.markerAt (x); }
 
-    const std::vector<dsp::warp::WarpMarker>& getMarkers() const noexcept { return markers; }
-    const std::vector<double>& getOnsets() const noexcept { return onsets; }
-    const dsp::warp::WarpMap& getWarpMap() const noexcept { return warpMap; }
-
-    //==============================================================================
-    // Pitch mode.
-    void loadPitch();
-    void updatePitchPreview();
-    void fitPitchRange();
-    std::vector<size_t> notesToEdit() const;
-    int getNumNotes() const;
-    float yForSemitones (float semitones) const;
-    juce::Rectangle<int> getNoteBounds (int index) const;
-    int noteAt (juce::Point<int> position) const;
-    void paintPitch (juce::Graphics&, juce::Rectangle<int> area) const;
-    void commitPitch();
-    void pitchSliderChanged (int index);
-    void updatePitchSliders();
-    void auditionNote (int index);
-    void resetNotes();
-
-    static constexpr int numPitchSliders = 9;
-    float getPitchLow() const noexcept { return pitchLow; }
-    float getPitchSpan() const noexcept { return pitchSpan; }
-    const std::vector<dsp::pitch::NoteEdit>& getNoteEdits() const noexcept { return noteEdits; }
-    const std::vector<float>& getNoteLevels() const noexcept { return noteLevels; }
-    const std::set<size_t>& getSelectedNotes() const noexcept { return selectedNotes; }
-    const juce::String& getPitchMessage() const noexcept { return pitchMessage; }
-    bool isPitchDirty() const noexcept { return pitchDirty; }
-    juce::uint32 getAuditionStopMs() const noexcept { return auditionStopMs; }
+    int getNumNotes() const { return pitch.getNumNotes(); }
+    juce::Rectangle<int> getNoteBounds (int index) const { return pitch.getNoteBounds (index); }
+    int noteAt (juce::Point<int> position) const { return pitch.noteAt (position); }
+    void auditionNote (int index) { pitch.auditionNote (index); }
+    float getPitchLow() const noexcept { return pitch.getPitchLow(); }
+    float getPitchSpan() const noexcept { return pitch.getPitchSpan(); }
+    const std::vector<dsp::pitch::NoteEdit>& getNoteEdits() const noexcept { return pitch.getNoteEdits(); }
+    const std::vector<float>& getNoteLevels() const noexcept { return pitch.getNoteLevels(); }
+    const std::set<size_t>& getSelectedNotes() const noexcept { return pitch.getSelectedNotes(); }
+    const juce::String& getPitchMessage() const noexcept { return pitch.getMessage(); }
+    bool isPitchDirty() const noexcept { return pitch.isDirty(); }
+    juce::uint32 getAuditionStopMs() const noexcept { return pitch.getAuditionStopMs(); }
 
     //==============================================================================
     // The controls, for the owner's tests.
@@ -204,43 +186,26 @@ public:
     static constexpr int numEditButtons = 7;
     IconButton& getAmplifyButton() noexcept { return amplifyButton; }
     IconButton& getZoomInButton() noexcept { return zoomInButton; }
-    IconButton& getZoomOutButton() noexcept { return zoomOutButton; }
-    IconButton& getZoomFitButton() noexcept { return zoomFitButton; }
     juce::Label& getInfoLabel() noexcept { return infoLabel; }
-    juce::TextButton& getModeButton (Mode m) noexcept { return *modeButtons[(size_t)m]; }
-    juce::TextButton& getFindAttacksButton() noexcept { return findAttacksButton; }
-    juce::TextButton& getQuantizeButton() noexcept { return quantizeButton; }
-    juce::TextButton& getRemoveWarpButton() noexcept { return removeWarpButton; }
-    juce::ComboBox& getGridBox() noexcept { return gridBox; }
-    juce::Slider& getSensitivitySlider() noexcept { return sensitivitySlider; }
-    juce::Slider& getStrengthSlider() noexcept { return strengthSlider; }
-    juce::Slider& getPitchSlider (int index) noexcept { return pitchSliders[(size_t)index]; }
-    juce::Label& getPitchLabel (int index) noexcept { return pitchLabels[(size_t)index]; }
-    juce::TextButton& getResetNotesButton() noexcept { return resetNotesButton; }
-    IconButton& getAuditionButton() noexcept { return auditionButton; }
+    juce::TextButton& getFindAttacksButton() noexcept { return warp.getFindAttacksButton(); }
+    juce::TextButton& getQuantizeButton() noexcept { return warp.getQuantizeButton(); }
+    juce::TextButton& getRemoveWarpButton() noexcept { return warp.getRemoveWarpButton(); }
+    juce::ComboBox& getGridBox() noexcept { return warp.getGridBox(); }
+    juce::Slider& getSensitivitySlider() noexcept { return warp.getSensitivitySlider(); }
+    juce::Slider& getPitchSlider (int index) noexcept { return pitch.getSlider (index); }
+    juce::Label& getPitchLabel (int index) noexcept { return pitch.getLabel (index); }
+    juce::TextButton& getResetNotesButton() noexcept { return pitch.getResetNotesButton(); }
+    IconButton& getAuditionButton() noexcept { return pitch.getAuditionButton(); }
     EditorRuler& getRuler() noexcept { return ruler; }
     std::optional<double> getPlayheadClipSeconds() const noexcept { return playheadClipSeconds; }
 
 private:
     void buildControls();
-    void buildWarpControls();
-    void buildPitchControls();
-    void styleSlider (juce::Slider& slider, juce::Label& label, const juce::String& name);
-    void layoutSecondRow (juce::Rectangle<int> bounds);
+    void updateControls();
+    void showGainMenu();
     void paintEdit (juce::Graphics&, juce::Rectangle<int> area) const;
-    double clipLength() const noexcept { return clip ? clip->length : 0.0; }
+    void drawTimeAxis (juce::Graphics&, juce::Rectangle<int> area) const;
     void repaintView();
-
-    void warpMouseDown (const juce::MouseEvent&);
-    void warpMouseDrag (const juce::MouseEvent&);
-    void warpMouseUp();
-    void warpDoubleClick (const juce::MouseEvent&);
-    void pitchMouseDown (const juce::MouseEvent&);
-    void pitchMouseDrag (const juce::MouseEvent&);
-    void pitchMouseUp();
-    void pitchDoubleClick (const juce::MouseEvent&);
-    void warpInfoText (juce::String& text) const;
-    void pitchInfoText (juce::String& text) const;
 
     services::ClipService& clips;
     services::TrackService& tracks;
@@ -260,26 +225,6 @@ private:
     double selectionStart = 0.0, selectionEnd = 0.0, dragAnchor = 0.0;
     bool pressInArea = false;
     std::optional<double> playheadClipSeconds;
-    juce::uint32 auditionStopMs = 0;
-
-    // Warp state.
-    std::vector<dsp::warp::WarpMarker> markers;
-    dsp::warp::WarpMarker endMarker;
-    dsp::warp::WarpMap warpMap { 0.0 };
-    std::vector<double> onsets;
-    int draggedMarker = -1;
-    bool markerMoved = false;
-
-    // Pitch state.
-    std::shared_ptr<const services::PitchAnalysis> analysis;
-    std::vector<dsp::pitch::NoteEdit> noteEdits;
-    std::vector<float> correctedCurve;
-    std::vector<float> noteLevels;
-    std::set<size_t> selectedNotes;
-    juce::String pitchMessage;
-    float pitchLow = 48.0f, pitchSpan = 24.0f;
-    bool noteDragArmed = false, noteDragMoved = false, pitchDirty = false;
-    std::vector<float> dragStartShifts;
 
     // Controls, in the order they are made.
     IconButton silenceButton, amplifyButton, normalizeButton, fadeInButton, fadeOutButton, reverseButton, invertButton;
@@ -288,17 +233,9 @@ private:
     juce::Label infoLabel;
     juce::TextButton editModeButton, warpModeButton, pitchModeButton;
     std::array<juce::TextButton*, 3> modeButtons;
-    juce::TextButton findAttacksButton, quantizeButton, removeWarpButton;
-    juce::ComboBox gridBox;
-    juce::Slider sensitivitySlider;
-    juce::Label sensitivityLabel;
-    juce::Slider strengthSlider;
-    juce::Label strengthLabel;
-    juce::Label gridLabel;
-    std::array<juce::Slider, numPitchSliders> pitchSliders;
-    std::array<juce::Label, numPitchSliders> pitchLabels;
-    juce::TextButton resetNotesButton;
-    IconButton auditionButton;
+    // The modes' parts, after the controls: they add their own controls to the editor.
+    SampleWarpMode warp;
+    SamplePitchMode pitch;
     EditorRuler ruler;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleEditor)

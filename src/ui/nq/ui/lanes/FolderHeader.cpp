@@ -238,12 +238,12 @@ void FolderLane::paint (juce::Graphics& g)
 
     for (const auto& segment : segments)
     {
-        const int x1 = (int)std::trunc ((segment.end - mapping.startSeconds) * mapping.pixelsPerSecond);
+        const int x1 = mapping.secondsToX (segment.end);
 
         if (x1 < 0)
             continue;
 
-        const int x0 = (int)std::trunc ((segment.start - mapping.startSeconds) * mapping.pixelsPerSecond);
+        const int x0 = mapping.secondsToX (segment.start);
 
         if (x0 > w)
             continue;

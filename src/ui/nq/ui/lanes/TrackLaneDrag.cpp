@@ -65,7 +65,7 @@ void TrackLane::dragClip (const juce::MouseEvent& e)
     if (std::abs (offset.x) > clipDragTolerance || std::abs (offset.y) > clipDragTolerance)
         state.moved = true;
 
-    const auto delta = offset.x / settings.mapping.pixelsPerSecond;
+    const auto delta = settings.mapping.secondsForPixels (offset.x);
     auto& view = *state.clip;
 
     switch (state.mode)
@@ -149,7 +149,7 @@ void TrackLane::releaseClip (const juce::MouseEvent& e)
     }
 
     const auto id = state.clip->getClipInfo().id;
-    const auto delta = e.getDistanceFromDragStartX() / settings.mapping.pixelsPerSecond;
+    const auto delta = settings.mapping.secondsForPixels (e.getDistanceFromDragStartX());
 
     switch (state.mode)
     {

@@ -49,6 +49,11 @@ ProjectComponent::ProjectComponent (UiServices s)
     : services (s),
       shortcuts (s.engineContext.getEngine().getPropertyStorage()),
       stepInput (s.projectService, s.midiClipService),
+      fileFlow (s.projectService, s.templateService, toolbar, *this,
+                { [this] (const core::Error& error)
+                  { showFailure (error); },
+                  [this] (int itemId)
+                  { menuItemSelected (itemId, 0); } }),
       inspector (s.trackService, s.mixerService, s.pluginService, s.sendService, s.rackService, s.externalMidiService),
       arrangeView (arrangeServices (s)),
       mixConsole (s.projectService, s.trackService, s.mixerService, s.pluginService, s.sendService),
@@ -306,6 +311,18 @@ void ProjectComponent::openFolder (const juce::File& folder)
 }
 
 //==============================================================================
+void ProjectComponent::showFailure (const core::Error& error)
+{
+    if (error.code != core::ErrorCode::cancelled)
+        showError (juce::String::fromUTF8 (error.message.c_str()));
+}
+
+void ProjectComponent::report (const core::Result<void>& result)
+{
+    if (!result)
+        showFailure (result.error());
+}
+
 void ProjectComponent::projectChanged()
 {
     updateToolbar();

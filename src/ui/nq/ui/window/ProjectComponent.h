@@ -19,6 +19,7 @@
 #include "nq/ui/window/LowerZone.h"
 #include "nq/ui/window/MediaBrowser.h"
 #include "nq/ui/mixer/MixConsole.h"
+#include "nq/ui/window/ProjectFileFlow.h"
 #include "nq/ui/window/ProjectToolbar.h"
 #include "nq/ui/editors/SampleEditor.h"
 #include "nq/ui/window/TransportBar.h"
@@ -44,9 +45,10 @@ juce::File diagnosticReportTarget (const juce::File& chosen, const juce::File& c
     transport bar. It owns every view of the window and keeps no project state of its own:
     whether a project is open, and its name, are always asked of the project service.
 
-    Parts kept in files and classes of their own call back into the public operations below;
-    dialogs, pop-ups and questions answer through weak references, so an answer that comes after
-    the component is gone is dropped. Message thread only. */
+    The project's life cycle is `ProjectFileFlow`'s. Parts kept in files and classes of their
+    own call back into the public operations below; dialogs, pop-ups and questions answer through
+    weak references, so an answer that comes after the component is gone is dropped. Message
+    thread only. */
 class ProjectComponent : public juce::Component
     , public juce::DragAndDropContainer
     , private services::ProjectService::Listener
@@ -65,9 +67,6 @@ public:
     /** Finds the key's command; with one it performs it and answers true, else false so that
         the key travels on to the parents. */
     bool keyPressed (const juce::KeyPress&) override;
-    /** Whether the main window's command keys are routed from the focused component: one in the
-        lower zone or in a plug-in window. */
-    bool coversCommandKeys (const juce::Component& focused) const;
     /** Performs one keyboard command; a value outside the table does nothing. Always answers
         true. */
     bool performCommand (Command);
@@ -90,54 +89,40 @@ public:
         and shows a hidden zone by a posted click of its button. */
     void showLowerZoneTab (int tab);
 
-    // Project life cycle (ProjectComponentProject.cpp) -------------------------------------------
+    // Project life cycle (done by the window's `ProjectFileFlow`) ------------------------------
     /** Closes the open project, asking first about unsaved changes, then runs `then`; a
         cancelled question or a failing save drops `then`. */
-    void closeProjectThen (std::function<void()> then);
+    void closeProjectThen (std::function<void()> then) { fileFlow.closeProjectThen (std::move (then)); }
     /** A new project: empty for the empty file, else from that template. */
-    void newProject (const juce::File& templateFile);
-    void openProject();
-    void openProjectFile (const juce::File& projectFile);
-    void openRecentProject (int itemId);
-    void saveProject();
-    void saveProjectAs();
-    void saveAsTemplate();
-    void restoreBackup();
-    void showNewMenu();
-    void showRecentMenu();
-    void addRecentProjectsTo (juce::PopupMenu&);
+    void newProject (const juce::File& templateFile) { fileFlow.newProject (templateFile); }
+    void openProject() { fileFlow.openProject(); }
+    void openProjectFile (const juce::File& projectFile) { fileFlow.openProjectFile (projectFile); }
+    void saveProject() { fileFlow.saveProject(); }
+    void saveProjectAs() { fileFlow.saveProjectAs(); }
+    void saveAsTemplate() { fileFlow.saveAsTemplate(); }
+    void restoreBackup() { fileFlow.restoreBackup(); }
+    void showNewMenu() { fileFlow.showNewMenu(); }
 
     // Import and export (ProjectComponentTransfer.cpp) ---------------------------------------------
     void importAudioFile();
     void exportMixdown();
     void exportDiagnostics();
-    /** Asks whether a MIDI file's own tempo is adopted; `reply` gets true for adopting. */
-    void askMidiTempo (const juce::String& fileName, double bpm, std::function<void (bool)> reply);
 
     // Views, for the parts that act on them -------------------------------------------------
     UiServices& getServices() noexcept { return services; }
     ArrangeView& getArrangeView() noexcept { return arrangeView; }
     ProjectToolbar& getToolbar() noexcept { return toolbar; }
     TransportBar& getTransportBar() noexcept { return transportBar; }
-    SampleEditor& getSampleEditor() noexcept { return sampleEditor; }
     Inspector& getInspector() noexcept { return inspector; }
     MixConsole& getMixConsole() noexcept { return mixConsole; }
     LowerZone& getLowerZone() noexcept { return lowerZone; }
     VirtualKeyboard& getVirtualKeyboard() noexcept { return virtualKeyboard; }
     KeyEditor& getKeyEditor() noexcept { return keyEditor; }
-    DrumEditor& getDrumEditor() noexcept { return drumEditor; }
-    ListEditor& getListEditor() noexcept { return listEditor; }
-    InstrumentBrowser& getInstrumentBrowser() noexcept { return instrumentBrowser; }
-    MediaBrowser& getMediaBrowser() noexcept { return mediaBrowser; }
     ZoneSplitter& getZoneSplitter() noexcept { return zoneSplitter; }
     juce::Viewport& getInspectorViewport() noexcept { return inspectorViewport; }
-    services::ShortcutService& getShortcuts() noexcept { return shortcuts; }
-    services::StepInputService& getStepInput() noexcept { return stepInput; }
     KeyBindings& getKeyBindings() noexcept { return keyBindings; }
     juce::MenuBarComponent& getMenuBar() noexcept { return menuBar; }
     bool isLowerZoneShown() const noexcept { return lowerZone.isVisible(); }
-    int getToolbarHeight() const noexcept { return toolbarHeight; }
-    bool isInspectorShown() const noexcept { return inspectorViewport.isVisible(); }
     int getLowerZoneHeight() const noexcept { return lowerZoneHeight; }
 
     /** The lower zone's default height, also what a double-click on the splitter restores. */
@@ -149,6 +134,12 @@ public:
     static constexpr int splitterHeight = 6;
 
 private:
+    /** Whether the main window's command keys are routed from the focused component: one in the
+        lower zone or in a plug-in window. */
+    bool coversCommandKeys (const juce::Component& focused) const;
+    /** Asks whether a MIDI file's own tempo is adopted; `reply` gets true for adopting. */
+    void askMidiTempo (const juce::String& fileName, double bpm, std::function<void (bool)> reply);
+
     // From the services
     void projectChanged() override;
     void midiLearnChanged() override;
@@ -168,7 +159,6 @@ private:
     /** The error box for a failure; a cancelled operation shows nothing. */
     void showFailure (const core::Error&);
     void report (const core::Result<void>&);
-    juce::PopupMenu::Options popupOptions (juce::Component* target);
     void stepMarker (bool forward);
     void addMarkerAtPlayhead();
     void zoomToSelectionOrSay();
@@ -189,6 +179,7 @@ private:
     juce::TooltipWindow tooltipWindow { this };
     ProjectToolbar toolbar;
     juce::MenuBarComponent menuBar;
+    ProjectFileFlow fileFlow;
 
     Inspector inspector;
     juce::Viewport inspectorViewport;

@@ -128,7 +128,7 @@ void ProjectComponent::menuItemSelected (int itemId, int)
             newProject (templates[itemId - 3000]);
     }
     else if (itemId >= 2000)
-        openRecentProject (itemId);
+        fileFlow.openRecentProject (itemId);
     else if (itemId >= 1000)
         performTrackMenuItem (services, arrangeView, itemId, errorSink());
     else

@@ -28,7 +28,7 @@ void ProjectComponent::connectToolbar()
     t.saveAsButton.onClick = [this]
     { saveProjectAs(); };
     t.recentButton.onClick = [this]
-    { showRecentMenu(); };
+    { fileFlow.showRecentMenu(); };
     t.projectSettingsButton.onClick = [this]
     { showProjectSettings (services); };
     t.exportButton.onClick = [this]

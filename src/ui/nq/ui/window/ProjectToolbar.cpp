@@ -11,11 +11,12 @@ namespace theme = plugins::ui::theme;
 
 namespace
 {
-constexpr int margin = 8;
-constexpr int gap = 4;
-constexpr int groupGap = 8;
-constexpr int cellTop = 4;
-constexpr int cellHeight = 32;
+// Named apart from the transport bar's layout: the two files may be compiled as one.
+constexpr int toolMargin = 8;
+constexpr int toolGap = 4;
+constexpr int toolGroupGap = 8;
+constexpr int toolCellTop = 4;
+constexpr int toolCellHeight = 32;
 constexpr int minLabelRoom = 160;
 constexpr int maxHintWidth = 320;
 constexpr int trackHeightStep = 16;
@@ -142,8 +143,8 @@ std::vector<ToolbarItem> ProjectToolbar::getToolbarItems()
 int ProjectToolbar::layoutToolbar (juce::Rectangle<int> area)
 {
     const auto items = getToolbarItems();
-    const int available = juce::jmax (0, area.getWidth() - 2 * margin);
-    const int left = area.getX() + margin;
+    const int available = juce::jmax (0, area.getWidth() - 2 * toolMargin);
+    const int left = area.getX() + toolMargin;
     const int limit = left + available;
     const int top = area.getY();
 
@@ -157,7 +158,7 @@ int ProjectToolbar::layoutToolbar (juce::Rectangle<int> area)
     {
         int need = 0;
         for (const auto& item : items)
-            need += (isCompact (item.component) ? item.compactWidth : item.width) + gap + (item.startsGroup ? groupGap : 0);
+            need += (isCompact (item.component) ? item.compactWidth : item.width) + toolGap + (item.startsGroup ? toolGroupGap : 0);
         if (need + minLabelRoom - 1 < available)
             break;
         ++compactCount;
@@ -171,15 +172,15 @@ int ProjectToolbar::layoutToolbar (juce::Rectangle<int> area)
         if (auto* icon = dynamic_cast<IconButton*> (item.component))
             icon->setCompact (compact);
 
-        int x = cursor + (item.startsGroup && cursor > left ? groupGap : 0);
+        int x = cursor + (item.startsGroup && cursor > left ? toolGroupGap : 0);
         const int w = compact ? item.compactWidth : item.width;
         if (x + w > limit)
         {
             ++row;
             x = left;
         }
-        item.component->setBounds (x, top + rowHeight * row + cellTop, juce::jmax (w, 0), cellHeight);
-        cursor = x + w + gap;
+        item.component->setBounds (x, top + rowHeight * row + toolCellTop, juce::jmax (w, 0), toolCellHeight);
+        cursor = x + w + toolGap;
     }
 
     int rest = limit - cursor;
@@ -189,15 +190,15 @@ int ProjectToolbar::layoutToolbar (juce::Rectangle<int> area)
         cursor = left;
         rest = available;
     }
-    const int labelTop = top + rowHeight * row + cellTop;
+    const int labelTop = top + rowHeight * row + toolCellTop;
     if (midiLearnLabel.isVisible())
     {
         const int hintWidth = juce::jmin (rest / 2, maxHintWidth);
-        midiLearnLabel.setBounds (cursor, labelTop, hintWidth, cellHeight);
+        midiLearnLabel.setBounds (cursor, labelTop, hintWidth, toolCellHeight);
         cursor += hintWidth;
         rest -= hintWidth;
     }
-    projectLabel.setBounds (cursor, labelTop, juce::jmax (0, rest), cellHeight);
+    projectLabel.setBounds (cursor, labelTop, juce::jmax (0, rest), toolCellHeight);
     return rowHeight * (row + 1);
 }
 

@@ -1,7 +1,7 @@
 // The project's life cycle as the window drives it: new, open, save, templates, backups, and the
 // unsaved-changes question that comes before anything replaces the open project.
 
-#include "nq/ui/window/ProjectComponent.h"
+#include "nq/ui/window/ProjectFileFlow.h"
 
 #include "nq/plugins/i18n/Format.h"
 #include "nq/services/project/ProjectService.h"
@@ -9,6 +9,7 @@
 #include "nq/ui/window/FileChooserSeam.h"
 #include "nq/ui/window/MainMenus.h"
 #include "nq/ui/window/MenuSeam.h"
+#include "nq/ui/window/ProjectToolbar.h"
 
 namespace nq::ui
 {
@@ -33,21 +34,27 @@ int saveDialogFlags()
 }
 } // namespace
 
-void ProjectComponent::showFailure (const core::Error& error)
+ProjectFileFlow::ProjectFileFlow (services::ProjectService& projects, services::TemplateService& templates, ProjectToolbar& bar,
+                                  juce::Component& owner, Hooks callbacks)
+    : projectService (projects), templateService (templates), toolbar (bar), dialogOwner (owner), hooks (std::move (callbacks))
 {
-    if (error.code != core::ErrorCode::cancelled)
-        showError (juce::String::fromUTF8 (error.message.c_str()));
 }
 
-void ProjectComponent::report (const core::Result<void>& result)
+void ProjectFileFlow::fail (const core::Error& error)
+{
+    if (hooks.showFailure)
+        hooks.showFailure (error);
+}
+
+void ProjectFileFlow::report (const core::Result<void>& result)
 {
     if (!result)
-        showFailure (result.error());
+        fail (result.error());
 }
 
-void ProjectComponent::closeProjectThen (std::function<void()> then)
+void ProjectFileFlow::closeProjectThen (std::function<void()> then)
 {
-    auto& project = services.projectService;
+    auto& project = projectService;
     if (!project.isModified())
     {
         project.closeProject();
@@ -66,17 +73,17 @@ void ProjectComponent::closeProjectThen (std::function<void()> then)
                        .withButton (TRANS ("Don't save"))
                        .withButton (TRANS ("Cancel"));
     // The three buttons answer 1, 2 and 0: the last one also stands for closing the box.
-    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<ProjectComponent> (this),
+    juce::AlertWindow::showAsync (options, [safe = juce::WeakReference<ProjectFileFlow> (this),
                                             then = std::move (then)] (int answer)
                                   {
         if (safe == nullptr || answer == 0)
             return;
-        auto& projectService = safe->services.projectService;
+        auto& projectService = safe->projectService;
         if (answer == 1)
         {
             if (auto saved = projectService.saveProject(); !saved)
             {
-                safe->showFailure (saved.error());
+                safe->fail (saved.error());
                 return;
             }
         }
@@ -85,11 +92,11 @@ void ProjectComponent::closeProjectThen (std::function<void()> then)
             then(); });
 }
 
-void ProjectComponent::newProject (const juce::File& templateFile)
+void ProjectFileFlow::newProject (const juce::File& templateFile)
 {
     FileChooserRequest request { TRANS ("New project: name and location"), musicFolder(), projectPattern,
                                  saveDialogFlags() };
-    chooseFiles (request, [safe = juce::WeakReference<ProjectComponent> (this), templateFile] (juce::Array<juce::File> files)
+    chooseFiles (request, [safe = juce::WeakReference<ProjectFileFlow> (this), templateFile] (juce::Array<juce::File> files)
                  {
         if (safe == nullptr || files.isEmpty())
             return;
@@ -98,23 +105,23 @@ void ProjectComponent::newProject (const juce::File& templateFile)
                                 {
             if (safe == nullptr)
                 return;
-            auto& project = safe->services.projectService;
+            auto& project = safe->projectService;
             const auto location = chosen.getParentDirectory();
             const auto name = chosen.getFileNameWithoutExtension();
             safe->report (templateFile == juce::File() ? project.createProject (location, name)
                                                        : project.createProjectFromTemplate (location, name, templateFile)); }); });
 }
 
-void ProjectComponent::openProject()
+void ProjectFileFlow::openProject()
 {
     FileChooserRequest request { TRANS ("Open project"), musicFolder(), projectPattern };
-    chooseFiles (request, [safe = juce::WeakReference<ProjectComponent> (this)] (juce::Array<juce::File> files)
+    chooseFiles (request, [safe = juce::WeakReference<ProjectFileFlow> (this)] (juce::Array<juce::File> files)
                  {
         if (safe != nullptr && !files.isEmpty())
             safe->openProjectFile (files.getFirst()); });
 }
 
-void ProjectComponent::openProjectFile (const juce::File& projectFile)
+void ProjectFileFlow::openProjectFile (const juce::File& projectFile)
 {
     // A file that cannot be opened must not cost the open project.
     if (auto checked = services::ProjectService::checkProjectFile (projectFile); !checked)
@@ -122,11 +129,11 @@ void ProjectComponent::openProjectFile (const juce::File& projectFile)
         report (checked);
         return;
     }
-    closeProjectThen ([safe = juce::WeakReference<ProjectComponent> (this), projectFile]
+    closeProjectThen ([safe = juce::WeakReference<ProjectFileFlow> (this), projectFile]
                       {
         if (safe == nullptr)
             return;
-        auto& project = safe->services.projectService;
+        auto& project = safe->projectService;
         const auto autosave = services::ProjectService::findNewerAutosave (projectFile);
         if (!autosave)
         {
@@ -148,7 +155,7 @@ void ProjectComponent::openProjectFile (const juce::File& projectFile)
                                       {
             if (safe == nullptr)
                 return;
-            auto& projectService = safe->services.projectService;
+            auto& projectService = safe->projectService;
             if (answer == 1)
             {
                 safe->report (projectService.restoreBackup (projectFile, autosaveFile));
@@ -159,64 +166,64 @@ void ProjectComponent::openProjectFile (const juce::File& projectFile)
             safe->report (projectService.openProject (projectFile)); }); });
 }
 
-void ProjectComponent::openRecentProject (int itemId)
+void ProjectFileFlow::openRecentProject (int itemId)
 {
-    const auto recent = services.projectService.getRecentProjects();
+    const auto recent = projectService.getRecentProjects();
     const int index = itemId - 2000;
     if (juce::isPositiveAndBelow (index, recent.size()))
         openProjectFile (recent[index]);
 }
 
-void ProjectComponent::saveProject()
+void ProjectFileFlow::saveProject()
 {
-    report (services.projectService.saveProject());
+    report (projectService.saveProject());
 }
 
-void ProjectComponent::saveProjectAs()
+void ProjectFileFlow::saveProjectAs()
 {
-    auto& project = services.projectService;
+    auto& project = projectService;
     if (!project.hasProject())
         return;
     const auto name = plugins::i18n::format (TRANS ("{name} copy"), { { "name", project.getProjectName() } });
     const auto initial = project.getProjectFolder().getParentDirectory().getChildFile (name + ".tracktionedit");
     FileChooserRequest request { TRANS ("Save as: new project name and location"), initial, projectPattern,
                                  saveDialogFlags() };
-    chooseFiles (request, [safe = juce::WeakReference<ProjectComponent> (this)] (juce::Array<juce::File> files)
+    chooseFiles (request, [safe = juce::WeakReference<ProjectFileFlow> (this)] (juce::Array<juce::File> files)
                  {
         if (safe == nullptr || files.isEmpty())
             return;
         const auto chosen = files.getFirst();
-        const auto saved = safe->services.projectService.saveProjectAs (chosen.getParentDirectory(), chosen.getFileNameWithoutExtension());
+        const auto saved = safe->projectService.saveProjectAs (chosen.getParentDirectory(), chosen.getFileNameWithoutExtension());
         // the user who stopped the copy needs no box telling so
         if (safe != nullptr && !saved && saved.error().code != core::ErrorCode::cancelled)
             safe->report (saved); });
 }
 
-void ProjectComponent::saveAsTemplate()
+void ProjectFileFlow::saveAsTemplate()
 {
-    auto& project = services.projectService;
+    auto& project = projectService;
     if (!project.hasProject())
         return;
     auto* dialog = new juce::AlertWindow (TRANS ("Save as template"),
                                           TRANS ("Tracks, instruments, effects, routing, tempo and settings go into the "
                                                  "template, audio clips do not. A template with the same name is replaced."),
-                                          juce::MessageBoxIconType::NoIcon, this);
+                                          juce::MessageBoxIconType::NoIcon, &dialogOwner);
     dialog->addTextEditor ("name", project.getProjectName(), TRANS ("Name"));
     dialog->addButton (TRANS ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::WeakReference<ProjectComponent> (this), dialog] (int answer)
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::WeakReference<ProjectFileFlow> (this), dialog] (int answer)
                                                                         {
         if (safe == nullptr || answer != 1)
             return;
         const auto name = dialog->getTextEditorContents ("name");
-        if (auto saved = safe->services.templateService.saveAsTemplate (name); !saved)
-            safe->showFailure (saved.error()); }),
+        if (auto saved = safe->templateService.saveAsTemplate (name); !saved)
+            safe->fail (saved.error()); }),
                              true);
 }
 
-void ProjectComponent::restoreBackup()
+void ProjectFileFlow::restoreBackup()
 {
-    auto& project = services.projectService;
+    auto& project = projectService;
     if (!project.hasProject())
         return;
     const auto editFile = project.getEditFile();
@@ -232,8 +239,8 @@ void ProjectComponent::restoreBackup()
     menu.addSectionHeader (TRANS ("Choose backup (the current version is kept as a backup)"));
     for (int i = 0; i < backups.size(); ++i)
         menu.addItem (i + 1, shortTime (backups[i]) + "   " + backups[i].getFileNameWithoutExtension());
-    showMenu (menu, popupOptions (&toolbar.recentButton),
-              [safe = juce::WeakReference<ProjectComponent> (this), editFile, backups] (int answer)
+    showMenu (menu, juce::PopupMenu::Options().withTargetComponent (&toolbar.recentButton),
+              [safe = juce::WeakReference<ProjectFileFlow> (this), editFile, backups] (int answer)
               {
                   if (safe == nullptr || !juce::isPositiveAndBelow (answer - 1, backups.size()))
                       return;
@@ -241,13 +248,13 @@ void ProjectComponent::restoreBackup()
                   safe->closeProjectThen ([safe, editFile, backup]
                                           {
                       if (safe != nullptr)
-                          safe->report (safe->services.projectService.restoreBackup (editFile, backup)); });
+                          safe->report (safe->projectService.restoreBackup (editFile, backup)); });
               });
 }
 
-void ProjectComponent::showNewMenu()
+void ProjectFileFlow::showNewMenu()
 {
-    const auto templates = services.templateService.getTemplates();
+    const auto templates = templateService.getTemplates();
     juce::PopupMenu menu;
     menu.addItem (9, TRANS ("Empty project..."));
     if (!templates.isEmpty())
@@ -257,30 +264,33 @@ void ProjectComponent::showNewMenu()
             menu.addItem (3000 + i, templates[i].getFileNameWithoutExtension());
     }
     menu.addSeparator();
-    menu.addItem (7, TRANS ("Save current project as template..."), services.projectService.hasProject());
+    menu.addItem (7, TRANS ("Save current project as template..."), projectService.hasProject());
     menu.addItem (8, TRANS ("Open templates folder (rename, delete)"));
-    showMenu (menu, popupOptions (&toolbar.newButton),
-              [safe = juce::WeakReference<ProjectComponent> (this), templates] (int answer)
+    showMenu (menu, juce::PopupMenu::Options().withTargetComponent (&toolbar.newButton),
+              [safe = juce::WeakReference<ProjectFileFlow> (this), templates] (int answer)
               {
                   if (safe == nullptr || answer == 0)
                       return;
                   if (answer < 3000)
-                      safe->menuItemSelected (answer, 0);
+                  {
+                      if (safe->hooks.performMenuItem)
+                          safe->hooks.performMenuItem (answer);
+                  }
                   else if (juce::isPositiveAndBelow (answer - 3000, templates.size()))
                       // The captured file, also when it went meanwhile: the service says so.
                       safe->newProject (templates[answer - 3000]);
               });
 }
 
-void ProjectComponent::showRecentMenu()
+void ProjectFileFlow::showRecentMenu()
 {
     juce::PopupMenu menu;
     menu.addSectionHeader (TRANS ("Recently opened"));
     addRecentProjectsTo (menu);
     menu.addSeparator();
-    menu.addItem (5, TRANS ("Restore backup..."), services.projectService.hasProject());
-    showMenu (menu, popupOptions (&toolbar.recentButton),
-              [safe = juce::WeakReference<ProjectComponent> (this)] (int answer)
+    menu.addItem (5, TRANS ("Restore backup..."), projectService.hasProject());
+    showMenu (menu, juce::PopupMenu::Options().withTargetComponent (&toolbar.recentButton),
+              [safe = juce::WeakReference<ProjectFileFlow> (this)] (int answer)
               {
                   if (safe == nullptr)
                       return;
@@ -291,9 +301,9 @@ void ProjectComponent::showRecentMenu()
               });
 }
 
-void ProjectComponent::addRecentProjectsTo (juce::PopupMenu& menu)
+void ProjectFileFlow::addRecentProjectsTo (juce::PopupMenu& menu)
 {
-    const auto recent = services.projectService.getRecentProjects();
+    const auto recent = projectService.getRecentProjects();
     if (recent.isEmpty())
     {
         menu.addItem (-1, TRANS ("No projects yet"), false);
@@ -301,10 +311,5 @@ void ProjectComponent::addRecentProjectsTo (juce::PopupMenu& menu)
     }
     for (int i = 0; i < recent.size(); ++i)
         menu.addItem (2000 + i, recent[i].getFileNameWithoutExtension() + "   (" + recent[i].getParentDirectory().getParentDirectory().getFullPathName() + ")");
-}
-
-juce::PopupMenu::Options ProjectComponent::popupOptions (juce::Component* target)
-{
-    return juce::PopupMenu::Options().withTargetComponent (target);
 }
 } // namespace nq::ui

@@ -1,4 +1,4 @@
-#include "nq/ui/arrange/ArrangeView.h"
+#include "nq/ui/arrange/ArrangeDrops.h"
 
 #include "nq/services/clips/ClipService.h"
 #include "nq/services/timeline/SignatureService.h"
@@ -19,9 +19,9 @@ bool hasExtension (const juce::String& path, const char* extensions)
     return juce::File::createFileWithoutCheckingPath (path).hasFileExtension (extensions);
 }
 
-bool fitsKind (services::TrackKind trackKind, ArrangeView::DropKind kind)
+bool fitsKind (services::TrackKind trackKind, ArrangeDrops::DropKind kind)
 {
-    if (kind == ArrangeView::DropKind::audio)
+    if (kind == ArrangeDrops::DropKind::audio)
         return trackKind == services::TrackKind::audio;
 
     return trackKind == services::TrackKind::instrument || trackKind == services::TrackKind::externalMidi;
@@ -37,23 +37,30 @@ struct ImportItem
 const char* const mediaPrefix = "nq-media:";
 } // namespace
 
-bool ArrangeView::isAudioFile (const juce::String& path)
+ArrangeDrops::ArrangeDrops (ArrangeView& owner, const ArrangeView::Services& services, const juce::Component& rows)
+    : view (owner), trackService (services.trackService), clipService (services.clipService),
+      transportService (services.transportService), timelineService (services.timelineService),
+      signatureService (services.signatureService), rowsContainer (rows)
+{
+}
+
+bool ArrangeDrops::isAudioFile (const juce::String& path)
 {
     // File::hasFileExtension compares without regard to case.
     return hasExtension (path, "wav;aif;aiff;flac;ogg;mp3");
 }
 
-bool ArrangeView::isMidiFile (const juce::String& path)
+bool ArrangeDrops::isMidiFile (const juce::String& path)
 {
     return hasExtension (path, "mid;midi");
 }
 
-bool ArrangeView::isImportableFile (const juce::String& path)
+bool ArrangeDrops::isImportableFile (const juce::String& path)
 {
     return isAudioFile (path) || isMidiFile (path);
 }
 
-juce::StringArray ArrangeView::filesFromDragDescription (const juce::var& description)
+juce::StringArray ArrangeDrops::filesFromDragDescription (const juce::var& description)
 {
     const auto text = description.toString();
 
@@ -70,89 +77,43 @@ juce::StringArray ArrangeView::filesFromDragDescription (const juce::var& descri
 }
 
 //==============================================================================
-bool ArrangeView::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    return std::any_of (files.begin(), files.end(), [] (const juce::String& path)
-                        { return isImportableFile (path); });
-}
-
-void ArrangeView::updateFileDragPreview (const juce::StringArray& files, int x, int y)
+void ArrangeDrops::hoverFiles (const juce::StringArray& files, int x, int y)
 {
     const bool midi = !files.isEmpty() && isMidiFile (files[0]);
-    dropPreview = previewFor (x, y, midi ? DropKind::instrument : DropKind::audio);
+    auto next = previewFor (x, y, midi ? DropKind::instrument : DropKind::audio);
 
-    if (dropPreview->rowIndex < 0)
-        dropPreview->label = midi ? TRANS ("New instrument track") : TRANS ("New audio track");
+    if (next.rowIndex < 0)
+        next.label = midi ? TRANS ("New instrument track") : TRANS ("New audio track");
 
-    repaint();
+    setPreview (std::move (next));
 }
 
-void ArrangeView::fileDragEnter (const juce::StringArray& files, int x, int y)
+void ArrangeDrops::hoverItem (int x, int y)
 {
-    updateFileDragPreview (files, x, y);
+    setPreview (previewFor (x, y, DropKind::audio));
 }
 
-void ArrangeView::fileDragMove (const juce::StringArray& files, int x, int y)
+void ArrangeDrops::setPreview (std::optional<DropPreview> next)
 {
-    updateFileDragPreview (files, x, y);
-}
-
-void ArrangeView::fileDragExit (const juce::StringArray&)
-{
-    dropPreview.reset();
-    repaint();
-}
-
-void ArrangeView::filesDropped (const juce::StringArray& files, int x, int y)
-{
-    dropPreview.reset();
-    repaint();
-    importFiles (files, x, y, MidiTempo::Ask);
-}
-
-bool ArrangeView::isInterestedInDragSource (const SourceDetails& details)
-{
-    return isInterestedInFileDrag (filesFromDragDescription (details.description));
-}
-
-void ArrangeView::itemDragEnter (const SourceDetails& details)
-{
-    itemDragMove (details);
-}
-
-void ArrangeView::itemDragMove (const SourceDetails& details)
-{
-    dropPreview = previewFor (details.localPosition.x, details.localPosition.y, DropKind::audio);
-    repaint();
-}
-
-void ArrangeView::itemDragExit (const SourceDetails&)
-{
-    dropPreview.reset();
-    repaint();
-}
-
-void ArrangeView::itemDropped (const SourceDetails& details)
-{
-    dropPreview.reset();
-    repaint();
-    importFiles (filesFromDragDescription (details.description), details.localPosition.x, details.localPosition.y,
-                 MidiTempo::Ask);
+    preview = std::move (next);
+    view.repaint();
 }
 
 //==============================================================================
-ArrangeView::DropPreview ArrangeView::previewFor (int x, int y, DropKind kind) const
+ArrangeDrops::DropPreview ArrangeDrops::previewFor (int x, int y, DropKind kind) const
 {
-    DropPreview preview;
-    auto seconds = (double)std::max (x - headerWidth, 0) / settings.mapping.pixelsPerSecond + settings.mapping.startSeconds;
+    const auto& settings = view.getSettings();
+    const auto& trackRows = view.getTrackRows();
+    DropPreview found;
+    auto seconds = settings.mapping.xToSeconds ((double)std::max (x - ArrangeView::headerWidth, 0));
 
     if (!(seconds > 0.0))
         seconds = 0.0;
 
-    preview.seconds = settings.snapEnabled ? timelineService.snapSeconds (seconds, settings.grid) : seconds;
+    found.seconds = settings.snapEnabled ? timelineService.snapSeconds (seconds, settings.grid) : seconds;
 
-    const auto point = rowsContainer.getLocalPoint (this, juce::Point<int> (x, y));
-    const auto tracks = displayedTracks();
+    const auto point = rowsContainer.getLocalPoint (&view, juce::Point<int> (x, y));
+    const auto tracks = view.displayedTracks();
 
     for (size_t j = 0; j < trackRows.size() && (int)j < tracks.size(); ++j)
     {
@@ -161,32 +122,33 @@ ArrangeView::DropPreview ArrangeView::previewFor (int x, int y, DropKind kind) c
         int height = row.header->getHeight();
 
         if (row.automationShown)
-            height += automationRowHeight * (int)row.automationRows.size();
+            height += ArrangeView::automationRowHeight * (int)row.automationRows.size();
 
         if (point.y >= top && point.y < top + height && fitsKind (trackService.getKind (*tracks[(int)j]), kind))
         {
-            preview.rowIndex = (int)j;
+            found.rowIndex = (int)j;
             break;
         }
     }
 
-    return preview;
+    return found;
 }
 
-void ArrangeView::importFilesAtPlayhead (const juce::StringArray& paths)
+void ArrangeDrops::importFilesAtPlayhead (const juce::StringArray& paths, int belowRowsY)
 {
-    const auto& mapping = settings.mapping;
-    const int x = headerWidth + mapping.secondsToX (transportService.getPositionSeconds());
-    int y = viewport.getBottom() + 1;
+    const auto& mapping = view.getSettings().mapping;
+    const int x = ArrangeView::headerWidth + mapping.secondsToX (transportService.getPositionSeconds());
+    auto* selectedTrack = view.getSelectedTrack();
+    int y = belowRowsY;
 
-    for (const auto& row : trackRows)
+    for (const auto& row : view.getTrackRows())
         if (selectedTrack != nullptr && row.track == selectedTrack)
-            y = getLocalArea (&rowsContainer, row.header->getBounds()).getCentreY();
+            y = view.getLocalArea (&rowsContainer, row.header->getBounds()).getCentreY();
 
     importFiles (paths, x, y, MidiTempo::Ask);
 }
 
-void ArrangeView::importFiles (const juce::StringArray& paths, int x, int y, MidiTempo tempoMode)
+void ArrangeDrops::importFiles (const juce::StringArray& paths, int x, int y, MidiTempo tempoMode)
 {
     std::vector<ImportItem> items;
 
@@ -205,43 +167,43 @@ void ArrangeView::importFiles (const juce::StringArray& paths, int x, int y, Mid
         return;
 
     const bool firstIsMidi = items.front().midiTrack >= 0;
-    const auto preview = previewFor (x, y, firstIsMidi ? DropKind::instrument : DropKind::audio);
-    const auto time = preview.seconds;
+    const auto landing = previewFor (x, y, firstIsMidi ? DropKind::instrument : DropKind::audio);
+    const auto time = landing.seconds;
     const auto firstMidi = std::find_if (items.begin(), items.end(), [] (const ImportItem& item)
                                          { return item.midiTrack >= 0; });
 
     if (tempoMode != MidiTempo::KeepProjectTempo && firstMidi != items.end() && signatureService.midiFileTempoDiffers (firstMidi->file, time))
     {
-        if (tempoMode == MidiTempo::Ask && onAskMidiTempo)
+        if (tempoMode == MidiTempo::Ask && view.onAskMidiTempo)
         {
             const auto tempi = services::SignatureService::readMidiFileTempo (firstMidi->file);
             const double bpm = tempi.isEmpty() ? 120.0 : tempi.getFirst().bpm;
-            juce::Component::SafePointer<ArrangeView> safe (this);
-            onAskMidiTempo (firstMidi->file.getFileName(), bpm,
-                            [safe, paths, x, y] (bool useFileTempo)
-                            {
-                                if (safe != nullptr)
-                                    safe->importFiles (paths, x, y, midiTempoForAnswer (useFileTempo));
-                            });
+            juce::Component::SafePointer<ArrangeView> safe (&view);
+            view.onAskMidiTempo (firstMidi->file.getFileName(), bpm,
+                                 [safe, paths, x, y] (bool useFileTempo)
+                                 {
+                                     if (safe != nullptr)
+                                         safe->importFiles (paths, x, y, ArrangeView::midiTempoForAnswer (useFileTempo));
+                                 });
             return;
         }
 
         if (tempoMode == MidiTempo::UseFileTempo)
             if (const auto applied = signatureService.applyMidiFileTempo (firstMidi->file, time); !applied)
-                reportError (applied.error());
+                view.reportError (applied.error());
     }
 
-    int k = preview.rowIndex;
+    int k = landing.rowIndex;
     bool first = true;
 
     for (const auto& item : items)
     {
         const bool midi = item.midiTrack >= 0;
-        const auto tracks = displayedTracks();
+        const auto tracks = view.displayedTracks();
         const bool fits = k >= 0 && k < tracks.size() && fitsKind (trackService.getKind (*tracks[k]), midi ? DropKind::instrument : DropKind::audio);
         te::AudioTrack* target = nullptr;
 
-        if (fits && (first || k > preview.rowIndex))
+        if (fits && (first || k > landing.rowIndex))
         {
             target = tracks[k];
         }
@@ -258,7 +220,7 @@ void ArrangeView::importFiles (const juce::StringArray& paths, int x, int y, Mid
 
                 if (!created)
                 {
-                    reportError (created.error());
+                    view.reportError (created.error());
                     return;
                 }
 
@@ -266,16 +228,16 @@ void ArrangeView::importFiles (const juce::StringArray& paths, int x, int y, Mid
             }
             else
             {
-                target = onCreateInstrumentTrack ? onCreateInstrumentTrack (name) : nullptr;
+                target = view.onCreateInstrumentTrack ? view.onCreateInstrumentTrack (name) : nullptr;
 
                 if (target == nullptr)
                 {
-                    reportError ({ core::ErrorCode::failed, TRANS ("MIDI file: no instrument track it fits on.").toStdString() });
+                    view.reportError ({ core::ErrorCode::failed, TRANS ("MIDI file: no instrument track it fits on.").toStdString() });
                     return;
                 }
             }
 
-            k = displayedTracks().size() - 1;
+            k = view.displayedTracks().size() - 1;
         }
 
         first = false;
@@ -283,9 +245,9 @@ void ArrangeView::importFiles (const juce::StringArray& paths, int x, int y, Mid
                                    : clipService.importAudioFile (*target, item.file, time);
 
         if (!imported)
-            reportError (imported.error());
+            view.reportError (imported.error());
 
-        selectTrack (target);
+        view.selectTrack (target);
         ++k;
     }
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "nq/core/Error.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace nq::services
+{
+class ProjectService;
+class TemplateService;
+} // namespace nq::services
+
+namespace nq::ui
+{
+class ProjectToolbar;
+
+/** The project's life cycle as the main window drives it: new (empty or from a template), open,
+    open recent, save, save as, save as template, restore a backup, and the unsaved-changes
+    question that comes before anything replaces the open project. Dialogs, menus and questions
+    answer asynchronously through weak references, so an answer after the window is gone is
+    dropped. Failures go to the window's error box. Message thread. */
+class ProjectFileFlow
+{
+public:
+    struct Hooks
+    {
+        /** Shows a failure; a cancelled operation is expected to show nothing. */
+        std::function<void (const core::Error&)> showFailure;
+        /** Performs a fixed menu item chosen from the New menu. */
+        std::function<void (int itemId)> performMenuItem;
+    };
+
+    /** The menus open at the tool bar's New and Recent buttons; the template dialog is modal to
+        `dialogOwner`. */
+    ProjectFileFlow (services::ProjectService&, services::TemplateService&, ProjectToolbar&, juce::Component& dialogOwner, Hooks);
+
+    /** Closes the open project, asking first about unsaved changes, then runs `then`; a
+        cancelled question or a failing save drops `then`. */
+    void closeProjectThen (std::function<void()> then);
+    /** A new project: empty for the empty file, else from that template. */
+    void newProject (const juce::File& templateFile);
+    void openProject();
+    void openProjectFile (const juce::File& projectFile);
+    /** The recent project of the menu item id (2000 and up); others do nothing. */
+    void openRecentProject (int itemId);
+    void saveProject();
+    void saveProjectAs();
+    void saveAsTemplate();
+    void restoreBackup();
+    void showNewMenu();
+    void showRecentMenu();
+
+private:
+    void fail (const core::Error&);
+    void report (const core::Result<void>&);
+    void addRecentProjectsTo (juce::PopupMenu&);
+
+    services::ProjectService& projectService;
+    services::TemplateService& templateService;
+    ProjectToolbar& toolbar;
+    juce::Component& dialogOwner;
+    Hooks hooks;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectFileFlow)
+    JUCE_DECLARE_NON_COPYABLE (ProjectFileFlow)
+};
+} // namespace nq::ui
