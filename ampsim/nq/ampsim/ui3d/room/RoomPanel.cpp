@@ -25,7 +25,7 @@ OrbitCamera initialCamera()
 
 } // namespace
 
-RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tree, const plugins::ui::AssetLibrary& library)
+RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tree, const plugins::ui::AssetLibrary& library, Arrival when)
     : repairButton (TRANS ("Repair"), {}), chain (rigChain), parameters (tree), assets (library), scene (rigChain, tree, library), topButton (TRANS ("Top"), {}), undoButton (TRANS ("Undo"), {}), redoButton (TRANS ("Redo"), {}), removeButton (TRANS ("Remove"), {}), secondAmpButton (TRANS ("2nd amp"), {}), lookInsideButton (TRANS ("Look inside"), {}), namesButton (TRANS ("Names"), {}), savedCamera (initialCamera())
 {
     setWantsKeyboardFocus (true);
@@ -104,6 +104,34 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
     browser.onThumbnailNeeded = [this] (const plugins::ui::GearBrowser::Entry& entry)
     { thumbnailQueue.push_back (entry); };
 
+    if (when == Arrival::atOnce)
+        buildRoom();
+    else
+    {
+        arrival = std::make_unique<RoomArrival> (
+            scene, [this]
+            { return placeholderPainted; },
+            [this]
+            {
+                framesBeforeRoom = view.getFrameCount();
+                buildRoom();
+                overlay->repaint();
+                if (onArrived)
+                    onArrived();
+            });
+        updateButtons();
+    }
+    startTimerHz (30);
+}
+
+bool RoomPanel::isRoomOnScreen() const noexcept
+{
+    // A frame begun before the scene was handed over may still end after it: wait for the next.
+    return hasArrived() && (view.hasFailed() || arrival == nullptr || view.getFrameCount() > framesBeforeRoom + 1);
+}
+
+void RoomPanel::buildRoom()
+{
     scene.rebuild();
     scene.setDrinksAllowed (ViewSettings::areDrinksAllowed(), signText());
     view.setHomeFraming (scene.getHomeFraming(), scene.getCameraLimits(), true);
@@ -112,7 +140,6 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
     updateButtons();
     rebuildBrowser();
     updateButtons();
-    startTimerHz (30);
 }
 
 RoomPanel::~RoomPanel()
@@ -152,6 +179,8 @@ void RoomPanel::syncSelection()
 
 void RoomPanel::graphChanged()
 {
+    if (!hasArrived())
+        return; // the arriving room is built from the graph as it is when it lands
     scene.rebuild();
     rebuildQuickViews();
     view.setHomeFraming (scene.getHomeFraming(), scene.getCameraLimits(), false);
@@ -163,6 +192,8 @@ void RoomPanel::graphChanged()
 
 void RoomPanel::selectionChanged()
 {
+    if (!hasArrived())
+        return;
     syncSelection();
     updateButtons();
 }
@@ -339,6 +370,11 @@ void RoomPanel::resized()
 void RoomPanel::timerCallback()
 {
     spinnerPhase += 0.2f;
+    if (!hasArrived())
+    {
+        overlay->repaint();
+        return;
+    }
     clearStaleBlown();
     makeNextThumbnail();
     if (!view.isReady() && !view.hasFailed())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nq/ampsim/ui3d/room/RoomArrival.h"
 #include "nq/ampsim/ui3d/room/RoomScene.h"
 #include "nq/graph/GraphTypes.h"
 #include "nq/products/ui/AssetLibrary.h"
@@ -49,12 +50,29 @@ public:
     std::function<bool (int keyCode)> isKeyDown = [] (int keyCode)
     { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
 
-    RoomPanel (RigChain& chain, juce::AudioProcessorValueTreeState& parameters, const plugins::ui::AssetLibrary& assets);
+    /** Whether the room is built in the constructor, or arrives after the panel has been painted
+        showing a placeholder (a window opening with the room never waits for it). */
+    enum class Arrival
+    {
+        atOnce,
+        afterShowing
+    };
+
+    RoomPanel (RigChain& chain, juce::AudioProcessorValueTreeState& parameters, const plugins::ui::AssetLibrary& assets,
+               Arrival arrival = Arrival::atOnce);
     ~RoomPanel() override;
 
     // What the editor calls
     void graphChanged();
     void selectionChanged();
+
+    /** False while an arriving room is still being built; the placeholder shows meanwhile. */
+    bool hasArrived() const noexcept { return arrival == nullptr || arrival->hasArrived(); }
+    /** True once the room is built and the view has drawn it (or has failed): the placeholder
+        stays until then, so no empty frame shows between the two. */
+    bool isRoomOnScreen() const noexcept;
+    /** Called once an arriving room has been built and handed to the view. */
+    std::function<void()> onArrived;
 
     bool isReady() const noexcept { return view.isReady(); }
     bool hasFailed() const noexcept { return view.hasFailed(); }
@@ -224,6 +242,12 @@ public:
     bool reportedBlown = false;
 
 private:
+    /** Builds the room and everything shown from it. */
+    void buildRoom();
+    std::unique_ptr<RoomArrival> arrival;
+    bool placeholderPainted = false;
+    int framesBeforeRoom = 0;
+
     void setupButton (juce::TextButton& button, const juce::String& tooltip, std::function<void()> action);
     void syncSelection();
     void clearStaleBlown();

@@ -213,6 +213,41 @@ juce::String RoomScene::signatureFor (const Item& item) const
     return item.type;
 }
 
+bool RoomScene::buildNextItem()
+{
+    for (const auto& node : chain.getRoutingDocument().getNodes())
+    {
+        if (findItem (node.id) >= 0)
+            continue;
+        auto item = std::make_unique<Item>();
+        item->nodeId = node.id;
+        item->type = node.type;
+        item->module = chain.moduleForNode (node.id);
+        item->moduleId = item->module != nullptr ? item->module->getInfo().id : juce::String();
+        item->title = node.name.isNotEmpty() ? node.name : item->module != nullptr ? item->module->getInfo().name
+                                                                                   : node.type;
+        item->kind = kindForType (node.type);
+        buildItem (*item);
+        items.push_back (std::move (item));
+        return true;
+    }
+    // Every node has its model: the layout tells which stand behind the amps and need their other form.
+    syncItems();
+    layout();
+    for (auto& item : items)
+    {
+        const auto k = item->kind;
+        const auto row = k == Kind::effect || k == Kind::split || k == Kind::mix || k == Kind::pan;
+        if ((row && item->post != item->builtPost) || (k == Kind::output && !item->builtPost))
+        {
+            item->builtPost = row ? item->post : true;
+            buildItem (*item);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool RoomScene::refresh()
 {
     bool changed = false;
