@@ -114,6 +114,7 @@ void RoomScene::buildItem (Item& item)
             const auto& model = models[(size_t)index];
             item.device = std::make_unique<DeviceScene> (parameters, assets);
             item.device->omitFloor = true;
+            item.device->deferPrint = deferPrints;
             item.device->buildAmp (model, ampFace (model, item.moduleId));
             if (!item.blown)
             {
@@ -138,6 +139,7 @@ void RoomScene::buildItem (Item& item)
         {
             item.device = std::make_unique<DeviceScene> (parameters, assets);
             item.device->omitFloor = true;
+            item.device->deferPrint = deferPrints;
             if (!(item.builtPost ? item.device->buildRack (face) : item.device->buildPedal (face)))
                 item.device.reset();
         }
@@ -215,6 +217,14 @@ juce::String RoomScene::signatureFor (const Item& item) const
 
 bool RoomScene::buildNextItem()
 {
+    // Prints are drawn in steps of their own: a device's print is most of its cost.
+    const juce::ScopedValueSetter<bool> stepwise (deferPrints, true);
+    for (auto& item : items)
+        if (item->device != nullptr && item->device->hasPendingPrint())
+        {
+            item->device->printStep();
+            return true;
+        }
     for (const auto& node : chain.getRoutingDocument().getNodes())
     {
         if (findItem (node.id) >= 0)

@@ -236,6 +236,8 @@ public:
     int recorderTrack = -1;
     bool recorderLoop = false;
 
+    /** Set while the room arrives: device prints are left to `buildNextItem`'s steps. */
+    bool deferPrints = false;
     bool drinksAllowed = true;
     juce::String signCaption;
     std::shared_ptr<const plugins::ui3d::ImageData> signImage;

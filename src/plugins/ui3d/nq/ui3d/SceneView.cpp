@@ -21,30 +21,42 @@ double watchNow() { return watchClock != nullptr ? watchClock() : now(); }
 
 } // namespace
 
-SceneView::SceneView()
+SceneView::SceneView (GlxCheck check)
 {
     contextHolder.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (contextHolder);
     setOpaque (true);
-    if (isAllowedByEnvironment() && !displayOffersGlx())
-    {
-        // Told through the state callback like any other failure, once the owner has set it.
-        fail (juce::String::fromUTF8 ("OpenGL fehlt (das X-Display bietet kein GLX)"));
-    }
-    else if (isAllowedByEnvironment())
-    {
-        context.setRenderer (this);
-        context.setContinuousRepainting (false);
-        context.setComponentPaintingEnabled (false);
-        context.setMultisamplingEnabled (false);
-        context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
-        context.attachTo (contextHolder);
-    }
-    else
+    if (!isAllowedByEnvironment())
     {
         failed = true;
         failureMessage = "NQ_UI3D=0";
+        return;
     }
+    if (check == GlxCheck::inBackground && !glxProbeFinished())
+    {
+        // The timer starts the context once the probe has answered.
+        startGlxProbe();
+        glxPending = true;
+        startTimerHz (60);
+        return;
+    }
+    startContext();
+}
+
+void SceneView::startContext()
+{
+    if (!displayOffersGlx())
+    {
+        // Told through the state callback like any other failure, once the owner has set it.
+        fail (juce::String::fromUTF8 ("OpenGL fehlt (das X-Display bietet kein GLX)"));
+        return;
+    }
+    context.setRenderer (this);
+    context.setContinuousRepainting (false);
+    context.setComponentPaintingEnabled (false);
+    context.setMultisamplingEnabled (false);
+    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    context.attachTo (contextHolder);
 }
 
 SceneView::~SceneView()
@@ -282,6 +294,19 @@ void SceneView::parentHierarchyChanged()
 
 void SceneView::timerCallback()
 {
+    if (glxPending)
+    {
+        if (!glxProbeFinished())
+            return;
+        glxPending = false;
+        startContext();
+        if (failed)
+        {
+            stopTimer();
+            return;
+        }
+        updateRenderSize();
+    }
     const auto t = now();
     if (framePending && t - lastRequestTime >= minimumFrameInterval && !failed && context.isAttached())
         requestFrame();

@@ -24,7 +24,15 @@ class SceneView : public juce::Component
     , public juce::Timer
 {
 public:
-    SceneView();
+    /** When the view asks the display for GLX: in the constructor, or on a thread of its own
+        while the view goes on without a context (it starts one once answered, or fails then), so
+        that a first view of the process never waits for the GL driver to load. */
+    enum class GlxCheck
+    {
+        atOnce,
+        inBackground
+    };
+    explicit SceneView (GlxCheck check = GlxCheck::atOnce);
     ~SceneView() override;
 
     /** Called the first time the view is ready or has failed, and again when a ready view fails. */
@@ -124,6 +132,7 @@ private:
     void pushCamera();
     void applyOutcome (SceneController::Outcome);
     void requestFrame();
+    void startContext();
     void updateRenderSize();
     void fail (const juce::String& message);
     void renderNextStill();
@@ -162,6 +171,7 @@ private:
     bool framePending = false;
     double minimumFrameInterval = 33.0;
     bool statusReported = false;
+    bool glxPending = false;
 
     JUCE_DECLARE_NON_COPYABLE (SceneView)
 };
