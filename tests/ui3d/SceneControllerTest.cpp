@@ -200,8 +200,7 @@ TEST (SceneController, KeepsPickRangesApart)
     {
         int id, range, index;
     };
-    const Lookup lookups[] = { { 0x100000, 0, 0 }, { 0x1FFFFF, 0, 0xFFFFF }, { 0x200003, 1, 3 }, { 0x600000, 2, 0 },
-                               { 0x600001, -1, -1 }, { 5, 3, 5 }, { -1, -1, -1 } };
+    const Lookup lookups[] = { { 0x100000, 0, 0 }, { 0x1FFFFF, 0, 0xFFFFF }, { 0x200003, 1, 3 }, { 0x600000, 2, 0 }, { 0x600001, -1, -1 }, { 5, 3, 5 }, { -1, -1, -1 } };
     for (const auto& l : lookups)
     {
         EXPECT_EQ (ranges.rangeOf (l.id), l.range) << l.id;
