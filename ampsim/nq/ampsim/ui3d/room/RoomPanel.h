@@ -97,7 +97,6 @@ public:
     /** The strip's requests wait here and are made one a tick, so asking for a row of cards
         never stalls the window. */
     void makeNextThumbnail();
-    std::vector<plugins::ui::GearBrowser::Entry> thumbnailQueue;
     /** What a gear card means, clicked (dropped false) or dropped at a point of the view. */
     void choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped);
     void paintOverlay (juce::Graphics& g);
@@ -182,6 +181,37 @@ public:
         RoomPanel& panel;
     };
 
+    /** A named camera position of the quick-view row. */
+    struct QuickView
+    {
+        juce::String name;
+        juce::String moduleId; // empty for the whole rig, the pedalboard and the rack
+        int type = 0; // a view type of showViewOf
+    };
+    class ParameterDock;
+
+    // What the panel shows, for its owner and its tests
+    RoomScene& getScene() noexcept { return scene; }
+    const RoomScene& getScene() const noexcept { return scene; }
+    plugins::ui3d::SceneView& getView() noexcept { return view; }
+    plugins::ui::GearBrowser& getBrowser() noexcept { return browser; }
+    ParameterDock* getDock() const noexcept { return dock.get(); }
+    const juce::String& getDockModuleId() const noexcept { return dockModuleId; }
+    const std::vector<QuickView>& getQuickViews() const noexcept { return quickViews; }
+    const std::vector<std::unique_ptr<plugins::ui::IconTextButton>>& getQuickButtons() const noexcept { return quickButtons; }
+    const juce::String& getMessage() const noexcept { return message; }
+    /** 30 while a message is up, else 0. */
+    int getMessageActive() const noexcept { return messageActive; }
+    bool isFlying() const noexcept { return flying; }
+    /** The microphone the last microphone card or gesture worked on (0, 1 close, 2 the room pair). */
+    int getActiveMic() const noexcept { return activeMic; }
+    void setActiveMic (int mic) noexcept { activeMic = mic; }
+    plugins::ui::IconTextButton& getRepairButton() noexcept { return repairButton; }
+    plugins::ui::IconTextButton& getRemoveButton() noexcept { return removeButton; }
+    plugins::ui::IconTextButton& getSecondAmpButton() noexcept { return secondAmpButton; }
+    plugins::ui::IconTextButton& getLookInsideButton() noexcept { return lookInsideButton; }
+
+private:
     plugins::ui::IconTextButton repairButton;
     RigChain& chain;
     juce::AudioProcessorValueTreeState& parameters;
@@ -191,16 +221,9 @@ public:
     std::unique_ptr<Overlay> overlay;
     plugins::ui::GearBrowser browser;
 
-    /** A named camera position of the quick-view row. */
-    struct QuickView
-    {
-        juce::String name;
-        juce::String moduleId; // empty for the whole rig, the pedalboard and the rack
-        int type = 0; // a view type of showViewOf
-    };
     std::vector<QuickView> quickViews;
     std::vector<std::unique_ptr<plugins::ui::IconTextButton>> quickButtons;
-    class ParameterDock;
+    std::vector<plugins::ui::GearBrowser::Entry> thumbnailQueue;
     std::unique_ptr<ParameterDock> dock;
     juce::String dockModuleId;
 
@@ -241,7 +264,6 @@ public:
         (undo, removal) still gets the processor cleared. */
     bool reportedBlown = false;
 
-private:
     /** Builds the room and everything shown from it. */
     void buildRoom();
     std::unique_ptr<RoomArrival> arrival;
