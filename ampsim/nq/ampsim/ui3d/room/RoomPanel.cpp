@@ -27,7 +27,10 @@ OrbitCamera initialCamera()
 
 RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tree, const plugins::ui::AssetLibrary& library, Arrival when)
     : repairButton (TRANS ("Repair"), {}), chain (rigChain), parameters (tree), assets (library), scene (rigChain, tree, library),
-      view (when == Arrival::afterShowing ? plugins::ui3d::SceneView::GlxCheck::inBackground : plugins::ui3d::SceneView::GlxCheck::atOnce), topButton (TRANS ("Top"), {}), undoButton (TRANS ("Undo"), {}), redoButton (TRANS ("Redo"), {}), removeButton (TRANS ("Remove"), {}), secondAmpButton (TRANS ("2nd amp"), {}), lookInsideButton (TRANS ("Look inside"), {}), namesButton (TRANS ("Names"), {}), savedCamera (initialCamera())
+      edits (rigChain, tree, scene, [this] (const juce::String& text)
+             { showMessage (text); }),
+      view (when == Arrival::afterShowing ? plugins::ui3d::SceneView::GlxCheck::inBackground : plugins::ui3d::SceneView::GlxCheck::atOnce),
+      gestures (*this), topButton (TRANS ("Top"), {}), undoButton (TRANS ("Undo"), {}), redoButton (TRANS ("Redo"), {}), removeButton (TRANS ("Remove"), {}), secondAmpButton (TRANS ("2nd amp"), {}), lookInsideButton (TRANS ("Look inside"), {}), namesButton (TRANS ("Names"), {}), savedCamera (initialCamera())
 {
     setWantsKeyboardFocus (true);
     addAndMakeVisible (view);
@@ -429,7 +432,7 @@ void RoomPanel::timerCallback()
         const auto c = getRecorderState();
         scene.setRecorderState (c & 15, ((c >> 4) & 15) - 1, ((c >> 8) & 1) != 0);
     }
-    if (pressedControl < 0 && scene.refresh())
+    if (gestures.getPressedControl() < 0 && scene.refresh())
     {
         rebuildQuickViews();
         view.setHomeFraming (scene.getHomeFraming(), scene.getCameraLimits(), false);
@@ -444,6 +447,22 @@ void RoomPanel::timerCallback()
     }
 }
 
+void RoomPanel::simulateDrag (juce::Point<float> from, juce::Point<float> to)
+{
+    const int id = controlAt (view.rayAt (from));
+    if (id < 0)
+        return;
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto make = [&] (juce::Point<float> at, bool dragged)
+    {
+        return juce::MouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view,
+                                 juce::Time::getCurrentTime(), from, juce::Time::getCurrentTime(), 1, dragged);
+    };
+    controlPressed (id, make (from, false));
+    for (auto t : { 0.25f, 0.5f, 0.75f, 1.0f })
+        controlDragged (id, make (from + (to - from) * t, true));
+    controlReleased (id, make (to, true));
+}
 bool RoomPanel::isRowKind (RoomScene::Kind kind)
 {
     return kind == RoomScene::Kind::effect || kind == RoomScene::Kind::split || kind == RoomScene::Kind::mix || kind == RoomScene::Kind::pan;
