@@ -30,7 +30,7 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
       edits (rigChain, tree, scene, [this] (const juce::String& text)
              { showMessage (text); }),
       view (when == Arrival::afterShowing ? plugins::ui3d::SceneView::GlxCheck::inBackground : plugins::ui3d::SceneView::GlxCheck::atOnce),
-      gestures (*this), topButton (TRANS ("Top"), {}), undoButton (TRANS ("Undo"), {}), redoButton (TRANS ("Redo"), {}), removeButton (TRANS ("Remove"), {}), secondAmpButton (TRANS ("2nd amp"), {}), lookInsideButton (TRANS ("Look inside"), {}), namesButton (TRANS ("Names"), {}), savedCamera (initialCamera())
+      gestures (*this), gear (*this), topButton (TRANS ("Top"), {}), undoButton (TRANS ("Undo"), {}), redoButton (TRANS ("Redo"), {}), removeButton (TRANS ("Remove"), {}), secondAmpButton (TRANS ("2nd amp"), {}), lookInsideButton (TRANS ("Look inside"), {}), namesButton (TRANS ("Names"), {}), savedCamera (initialCamera())
 {
     setWantsKeyboardFocus (true);
     addAndMakeVisible (view);
@@ -106,7 +106,7 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
     browser.onChoose = [this] (const plugins::ui::GearBrowser::Entry& entry)
     { choose (entry, {}, false); };
     browser.onThumbnailNeeded = [this] (const plugins::ui::GearBrowser::Entry& entry)
-    { thumbnailQueue.push_back (entry); };
+    { gear.queueThumbnail (entry); };
 
     if (when == Arrival::atOnce)
         buildRoom();

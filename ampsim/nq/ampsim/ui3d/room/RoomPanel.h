@@ -2,6 +2,7 @@
 
 #include "nq/ampsim/ui3d/room/RoomArrival.h"
 #include "nq/ampsim/ui3d/room/RoomEdits.h"
+#include "nq/ampsim/ui3d/room/RoomGear.h"
 #include "nq/ampsim/ui3d/room/RoomGestures.h"
 #include "nq/ampsim/ui3d/room/RoomScene.h"
 #include "nq/graph/GraphTypes.h"
@@ -93,14 +94,14 @@ public:
     void rebuildQuickViews();
     void showQuickView (int index, bool animate);
     juce::StringArray getQuickViewNames() const;
-    void rebuildBrowser();
+    void rebuildBrowser() { gear.rebuildBrowser(); }
     /** Starts the still render of a card's preview; the browser gets it when it arrives. */
-    void makeThumbnail (const plugins::ui::GearBrowser::Entry& entry);
+    void makeThumbnail (const plugins::ui::GearBrowser::Entry& entry) { gear.makeThumbnail (entry); }
     /** The strip's requests wait here and are made one a tick, so asking for a row of cards
         never stalls the window. */
-    void makeNextThumbnail();
+    void makeNextThumbnail() { gear.makeNextThumbnail(); }
     /** What a gear card means, clicked (dropped false) or dropped at a point of the view. */
-    void choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped);
+    void choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped) { gear.choose (entry, point, dropped); }
     void paintOverlay (juce::Graphics& g);
 
     // Control ids of the room's pickable things
@@ -160,10 +161,10 @@ public:
     void drinkMenuChosen (const juce::String& nodeId, int choice);
 
     // Gear cards dragged into the room
-    bool isInterestedInDragSource (const SourceDetails&) override;
-    void itemDragMove (const SourceDetails&) override;
-    void itemDragExit (const SourceDetails&) override;
-    void itemDropped (const SourceDetails&) override;
+    bool isInterestedInDragSource (const SourceDetails& details) override { return gear.isInterestedInDragSource (details); }
+    void itemDragMove (const SourceDetails& details) override { gear.itemDragMove (details); }
+    void itemDragExit (const SourceDetails& details) override { gear.itemDragExit (details); }
+    void itemDropped (const SourceDetails& details) override { gear.itemDropped (details); }
 
     // Component
     void mouseDown (const juce::MouseEvent&) override;
@@ -226,11 +227,11 @@ private:
 
     std::vector<QuickView> quickViews;
     std::vector<std::unique_ptr<plugins::ui::IconTextButton>> quickButtons;
-    std::vector<plugins::ui::GearBrowser::Entry> thumbnailQueue;
     std::unique_ptr<ParameterDock> dock;
     juce::String dockModuleId;
 
     RoomGestures gestures;
+    RoomGear gear;
     int activeMic = 0; // the microphone gestures and cards work on
     plugins::ui::IconTextButton topButton, undoButton, redoButton, removeButton, secondAmpButton, lookInsideButton, namesButton;
 
@@ -264,6 +265,7 @@ private:
     static bool isRowKind (RoomScene::Kind kind);
 
     friend class RoomGestures;
+    friend class RoomGear;
     JUCE_DECLARE_WEAK_REFERENCEABLE (RoomPanel)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomPanel)
 };
