@@ -184,7 +184,7 @@ void RoomGear::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
     juce::WeakReference<RoomPanel> weak (&panel);
     const auto key = entry.key;
     panel.view.renderStill (preview, camera, 264, 150, [weak, key] (juce::Image image)
-                      {
+                            {
                           if (auto* panel = weak.get())
                               panel->browser.setThumbnail (key, image); });
 }
