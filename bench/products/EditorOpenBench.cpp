@@ -1,8 +1,9 @@
 // Each product's editor opened as a host opens it: the bundle loaded through the VST3 host, its
 // editor built and shown in a window, the message loop run for five seconds. Prints, per product,
 // the time to build the editor, the message thread's longest stall (what freezes a host's window)
-// and the editor's size, and saves what the screen shows after five seconds under
-// test-artefacts/editors/ of the build tree (named after the product and the screen's size).
+// and the editor's size, and saves what the screen shows 60 ms after the window appeared ("-first")
+// and after five seconds under test-artefacts/editors/ of the build tree (named after the product
+// and the screen's size).
 // Prints figures, judges nothing.
 #include "nq/test/ScreenCapture.h"
 #include "nq/test/Vst3Host.h"
@@ -75,11 +76,17 @@ int main()
         editor->addToDesktop (0);
         editor->setVisible (true);
         watch.last = now();
+        const auto shown = now();
+        const auto stem = juce::String (product) + "-" + juce::String (screen.getWidth()) + "x" + juce::String (screen.getHeight());
+        // What the window shows a moment after it appeared (Brasko: the room's placeholder).
+        while (now() - shown < 60.0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        savePicture (nq::test::captureScreen(), editor->getScreenBounds(), folder.getChildFile (stem + "-first.png"));
+        watch.last = now(); // the capture is the bench's own stall, not the editor's
         while (now() - start < 5000.0)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         const auto picture = nq::test::captureScreen();
-        const auto name = juce::String (product) + "-" + juce::String (screen.getWidth()) + "x" + juce::String (screen.getHeight()) + ".png";
-        savePicture (picture, editor->getScreenBounds(), folder.getChildFile (name));
+        savePicture (picture, editor->getScreenBounds(), folder.getChildFile (stem + ".png"));
         std::cout << product << ": editor built in " << juce::String (built, 1) << " ms, longest message-thread stall in the first 5 s "
                   << juce::String (juce::jmax (watch.longest, built), 1) << " ms, size " << editor->getWidth() << " x " << editor->getHeight()
                   << " on a " << screen.getWidth() << " x " << screen.getHeight() << " screen" << std::endl;

@@ -36,13 +36,13 @@ void measurePicking (RoomPanel& panel)
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 64; ++x)
             {
-                const auto ray = panel.view.rayAt ({ (x + 0.5f) * 20.0f, (y + 0.5f) * 20.0f });
+                const auto ray = panel.getView().rayAt ({ (x + 0.5f) * 20.0f, (y + 0.5f) * 20.0f });
                 const auto start = Clock::now();
                 const int id = panel.controlAt (ray);
                 perRay.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
                 hits += pass == 0 && id >= 0 ? 1 : 0;
             }
-    std::printf ("Raum: %zu Geraete, %d von 1920 Strahlen treffen etwas\n", panel.scene.items.size(), hits);
+    std::printf ("Raum: %zu Geraete, %d von 1920 Strahlen treffen etwas\n", panel.getScene().items.size(), hits);
     printSpread ("controlAt je Strahl", perRay, "us");
 }
 
@@ -51,7 +51,7 @@ int measureFrames (RoomPanel& panel)
     const double opened = juce::Time::getMillisecondCounterHiRes();
     panel.addToDesktop (0);
     panel.setVisible (true);
-    auto& view = panel.view;
+    auto& view = panel.getView();
     if (!pumpUntil ([&]
                     { return view.getFrameCount() > 0 || view.hasFailed(); }) ||
         view.hasFailed())

@@ -90,6 +90,60 @@ TEST (DevicePrint, AFaceWithoutTitleAreaPrintsItsTitleInTheDefaultBand)
                10);
 }
 
+// A deferred print, drawn band by band, is the print drawn at once, pixel for pixel.
+TEST (DevicePrint, APrintDrawnInStepsIsThePrintDrawnAtOnce)
+{
+    Rig rig;
+    const auto library = makeTestLibrary();
+    auto selector = control (Kind::selector, "amp.rectifier", 100, 150, 24);
+    selector.choices = { "Tube", "Diode" };
+    selector.label = "Rectifier";
+    auto tinted = face ("pedal-face/plain", { control (Kind::knob, "amp.gain", 150, 200, 60) });
+    tinted.title = "STEPS";
+    tinted.tint = juce::Colour (0x40FF8000);
+    auto amp = face ("amp-face/head", { selector, control (Kind::knob, "amp.gain", 400, 150, 60) });
+    amp.title = "BANDS";
+    struct Case
+    {
+        const char* name;
+        std::function<bool (DeviceScene&)> build;
+    };
+    const Case cases[] = {
+        { "amp", [&] (DeviceScene& d)
+          {
+              d.buildAmp (AmpModel {}, amp);
+              return true;
+          } },
+        { "pedal", [&] (DeviceScene& d)
+          { return d.buildPedal (tinted); } },
+    };
+    for (const auto& k : cases)
+    {
+        DeviceScene direct (rig.parameters, library), stepped (rig.parameters, library);
+        ASSERT_TRUE (k.build (direct)) << k.name;
+        stepped.deferPrint = true;
+        ASSERT_TRUE (k.build (stepped)) << k.name;
+        EXPECT_TRUE (stepped.hasPendingPrint()) << k.name;
+        EXPECT_EQ (stepped.printImage, nullptr) << k.name;
+        EXPECT_EQ (stepped.scene.nodes[static_cast<size_t> (stepped.printNode)].material.image, nullptr) << k.name;
+        int steps = 0;
+        while (stepped.hasPendingPrint() && steps < 1000)
+        {
+            stepped.printStep();
+            ++steps;
+        }
+        ASSERT_FALSE (stepped.hasPendingPrint()) << k.name;
+        EXPECT_GT (steps, 3) << k.name << ": the print is spread over several steps";
+        ASSERT_NE (stepped.printImage, nullptr) << k.name;
+        EXPECT_EQ (stepped.scene.nodes[static_cast<size_t> (stepped.printNode)].material.image, stepped.printImage) << k.name;
+        EXPECT_EQ (stepped.printKey, direct.printKey) << k.name;
+        EXPECT_EQ (stepped.printImage->width, direct.printImage->width) << k.name;
+        EXPECT_EQ (stepped.printImage->height, direct.printImage->height) << k.name;
+        EXPECT_TRUE (stepped.printImage->pixels == direct.printImage->pixels) << k.name;
+        EXPECT_FALSE (paintedRows (*stepped.printImage).empty()) << k.name;
+    }
+}
+
 TEST (DevicePrint, FloorAndWallsUnlessOmitted)
 {
     Rig rig;

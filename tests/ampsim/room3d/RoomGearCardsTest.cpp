@@ -23,24 +23,24 @@ TEST (RoomGearCardsGl, TheShownCardsOfTheStripGetTheirPictures)
     panel.setVisible (true);
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return panel.isReady() || panel.hasFailed(); }));
-    ASSERT_FALSE (panel.hasFailed()) << panel.view.getFailureMessage();
+    ASSERT_FALSE (panel.hasFailed()) << panel.getView().getFailureMessage();
 
     // Nobody asks for them but the strip itself: each shown amp card gets its rendered preview.
-    const auto& entries = panel.browser.getEntries();
+    const auto& entries = panel.getBrowser().getEntries();
     std::vector<int> shown;
     for (int i = 0; i < (int)entries.size(); ++i)
-        if (panel.browser.cardBounds (i).intersects (panel.browser.stripBounds()))
+        if (panel.getBrowser().cardBounds (i).intersects (panel.getBrowser().stripBounds()))
             shown.push_back (i);
     ASSERT_GE (shown.size(), 3u);
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       {
                                           for (const int i : shown)
-                                              if (panel.browser.isWaitingFor (entries[(size_t)i].key))
+                                              if (panel.getBrowser().isWaitingFor (entries[(size_t)i].key))
                                                   return false;
                                           return true; }));
     for (const int i : shown)
         EXPECT_TRUE (GearBrowser::getThumbnail (entries[(size_t)i].key).isValid()) << entries[(size_t)i].title;
-    nq::test::saveSnapshot (panel.browser.createComponentSnapshot (panel.browser.getLocalBounds()), "room3d-gear-strip");
+    nq::test::saveSnapshot (panel.getBrowser().createComponentSnapshot (panel.getBrowser().getLocalBounds()), "room3d-gear-strip");
     panel.removeFromDesktop();
 }
 } // namespace

@@ -92,9 +92,9 @@ protected:
 
     void clearDrinks()
     {
-        for (int i = 0; i < (int)panel->scene.items.size(); ++i)
-            if (panel->scene.items[(size_t)i]->kind == Kind::amp)
-                panel->scene.putDrinkAway (i);
+        for (int i = 0; i < (int)panel->getScene().items.size(); ++i)
+            if (panel->getScene().items[(size_t)i]->kind == Kind::amp)
+                panel->getScene().putDrinkAway (i);
     }
 
     /** input, overdrive (loose), amp, cab, output. */
@@ -105,30 +105,30 @@ protected:
 
     std::vector<Edge> edges() { return chain.getRoutingDocument().getEdges(); }
 
-    int item (int node) { return panel->scene.findItem (ids[(size_t)node]); }
+    int item (int node) { return panel->getScene().findItem (ids[(size_t)node]); }
 
     juce::Point<float> pixelOf (Vec3 point)
     {
         juce::Point<float> at;
-        EXPECT_TRUE (panel->view.project (point, at));
+        EXPECT_TRUE (panel->getView().project (point, at));
         return at;
     }
 
     juce::Point<float> jack (int node, const char* name, bool isInput)
     {
-        const int port = panel->scene.findPort (item (node), name, isInput);
+        const int port = panel->getScene().findPort (item (node), name, isInput);
         EXPECT_GE (port, 0) << node << " " << name;
-        return pixelOf (panel->scene.ports[(size_t)juce::jmax (port, 0)].position);
+        return pixelOf (panel->getScene().ports[(size_t)juce::jmax (port, 0)].position);
     }
 
     juce::Point<float> top (int node)
     {
-        const auto& it = *panel->scene.items[(size_t)item (node)];
+        const auto& it = *panel->getScene().items[(size_t)item (node)];
         return pixelOf (it.placement().transformPoint ({ 0.0f, it.boundsMax.y, 0.0f }));
     }
 
     /** A point of the view over bare floor, far from every jack. */
-    juce::Point<float> floorSpot() { return pixelOf ({ panel->scene.rigMax.x + 0.6f, 0.0f, panel->scene.rigMax.z + 0.3f }); }
+    juce::Point<float> floorSpot() { return pixelOf ({ panel->getScene().rigMax.x + 0.6f, 0.0f, panel->getScene().rigMax.z + 0.3f }); }
 
     static bool hasEdge (const std::vector<Edge>& list, const Edge& edge) { return std::find (list.begin(), list.end(), edge) != list.end(); }
 };
@@ -136,22 +136,22 @@ protected:
 TEST_F (RoomPanelTest, IdsFollowThePickingOrder)
 {
     basicRig();
-    auto& scene = panel->scene;
+    auto& scene = panel->getScene();
     const int amp = item (2);
     scene.placeDrink (amp, 1);
     const auto& it = *scene.items[(size_t)amp];
     const auto drink = it.placement().transformPoint ({ it.boundsMax.x - 0.09f, it.boundsMax.y + 0.06f, it.boundsMin.z + 0.07f });
-    EXPECT_EQ (panel->controlAt (panel->view.rayAt (pixelOf (drink))), RoomPanel::drinkBase + amp);
+    EXPECT_EQ (panel->controlAt (panel->getView().rayAt (pixelOf (drink))), RoomPanel::drinkBase + amp);
     scene.putDrinkAway (amp);
 
     // Far away the amp is one device; close enough its knobs are picked.
     const auto centre = it.placement().transformPoint ({ 0.0f, it.boundsMax.y, 0.0f });
-    EXPECT_EQ (panel->controlAt (panel->view.rayAt (pixelOf (centre))), RoomPanel::itemBase + amp);
-    panel->view.showFraming (scene.getItemFraming (amp), false);
+    EXPECT_EQ (panel->controlAt (panel->getView().rayAt (pixelOf (centre))), RoomPanel::itemBase + amp);
+    panel->getView().showFraming (scene.getItemFraming (amp), false);
     int knobs = 0;
-    for (int y = 0; y < panel->view.getHeight(); y += 8)
-        for (int x = 0; x < panel->view.getWidth(); x += 8)
-            if (const int id = panel->controlAt (panel->view.rayAt ({ (float)x, (float)y })); id >= 0 && id < RoomPanel::itemBase)
+    for (int y = 0; y < panel->getView().getHeight(); y += 8)
+        for (int x = 0; x < panel->getView().getWidth(); x += 8)
+            if (const int id = panel->controlAt (panel->getView().rayAt ({ (float)x, (float)y })); id >= 0 && id < RoomPanel::itemBase)
             {
                 EXPECT_EQ (id >> 8, amp);
                 EXPECT_TRUE (panel->controlTakesWheel (id));
@@ -182,7 +182,7 @@ TEST_F (RoomPanelTest, CableGesturesPlugAndRefuseCircles)
     // The cab's output into the pedal would close a circle: refused, the cab keeps its cable to the output.
     panel->simulateDrag (jack (1, "in", true), jack (3, "out", false));
     EXPECT_EQ (edges(), plugged);
-    EXPECT_EQ (panel->message, "Not connected: this cable would close a circle (feedback loops are not possible)");
+    EXPECT_EQ (panel->getMessage(), "Not connected: this cable would close a circle (feedback loops are not possible)");
 
     // The plug was one undo step.
     chain.undoRouting();
@@ -198,7 +198,7 @@ TEST_F (RoomPanelTest, GrabbedCableReplugsOrUnplugs)
     // The amp's cable, taken off the cab and pushed into the pedal before the amp, would loop: it goes back.
     panel->simulateDrag (jack (3, "in", true), jack (1, "in", true));
     EXPECT_EQ (edges(), original);
-    EXPECT_EQ (panel->message, "Not connected: this cable would close a circle (feedback loops are not possible)");
+    EXPECT_EQ (panel->getMessage(), "Not connected: this cable would close a circle (feedback loops are not possible)");
 
     // A press without moving, or a drop back on its own jack, changes nothing.
     panel->simulateDrag (jack (3, "in", true), jack (3, "in", true));
@@ -208,7 +208,7 @@ TEST_F (RoomPanelTest, GrabbedCableReplugsOrUnplugs)
     panel->simulateDrag (jack (3, "in", true), floorSpot());
     EXPECT_FALSE (hasEdge (edges(), ampToCab));
     EXPECT_EQ (edges().size(), original.size() - 1);
-    EXPECT_EQ (panel->message, "Cable unplugged");
+    EXPECT_EQ (panel->getMessage(), "Cable unplugged");
     chain.undoRouting();
     EXPECT_EQ (edges(), original);
 }
@@ -224,9 +224,9 @@ TEST_F (RoomPanelTest, DeviceDroppedOnDeviceConnectsThem)
     // A click selects the device and nothing else changes.
     const auto before = edges();
     panel->simulateDrag (top (2), top (2));
-    EXPECT_EQ (panel->scene.selectedItem, item (2));
+    EXPECT_EQ (panel->getScene().selectedItem, item (2));
     EXPECT_EQ (edges(), before);
-    EXPECT_TRUE (panel->lookInsideButton.isEnabled());
+    EXPECT_TRUE (panel->getLookInsideButton().isEnabled());
 }
 
 TEST_F (RoomPanelTest, EditsRefuseWhatCannotBeDone)
@@ -238,11 +238,11 @@ TEST_F (RoomPanelTest, EditsRefuseWhatCannotBeDone)
     EXPECT_EQ (edges(), before);
 
     // A second amp, one undo step; a third is refused.
-    EXPECT_TRUE (panel->secondAmpButton.isEnabled());
+    EXPECT_TRUE (panel->getSecondAmpButton().isEnabled());
     EXPECT_TRUE (panel->addSecondAmp (-1));
-    EXPECT_FALSE (panel->secondAmpButton.isEnabled());
+    EXPECT_FALSE (panel->getSecondAmpButton().isEnabled());
     EXPECT_FALSE (panel->addSecondAmp (-1));
-    EXPECT_EQ (panel->message, "Both amps are already in the room");
+    EXPECT_EQ (panel->getMessage(), "Both amps are already in the room");
     chain.undoRouting();
     EXPECT_EQ (edges(), before);
 
@@ -253,7 +253,7 @@ TEST_F (RoomPanelTest, EditsRefuseWhatCannotBeDone)
         added = panel->addNode ("fx:overdrive", nullptr, false);
     while (added.isNotEmpty() && ++count < 64);
     EXPECT_LT (count, 64);
-    EXPECT_EQ (panel->message, "No free device of this kind left");
+    EXPECT_EQ (panel->getMessage(), "No free device of this kind left");
 
     // Removing a device between two others reconnects them.
     route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
@@ -265,23 +265,23 @@ TEST_F (RoomPanelTest, ButtonsFollowTheSelection)
 {
     basicRig();
     panel->selectItem (item (0));
-    EXPECT_FALSE (panel->removeButton.isEnabled());
+    EXPECT_FALSE (panel->getRemoveButton().isEnabled());
     panel->selectItem (item (3));
-    EXPECT_TRUE (panel->removeButton.isEnabled());
-    EXPECT_FALSE (panel->lookInsideButton.isEnabled());
-    EXPECT_EQ (panel->dockModuleId, panel->scene.items[(size_t)item (3)]->moduleId);
+    EXPECT_TRUE (panel->getRemoveButton().isEnabled());
+    EXPECT_FALSE (panel->getLookInsideButton().isEnabled());
+    EXPECT_EQ (panel->getDockModuleId(), panel->getScene().items[(size_t)item (3)]->moduleId);
 
     // Selecting an amp while the browser shows speakers switches to amps; a cab keeps "Mics".
-    panel->browser.setCategory (7);
+    panel->getBrowser().setCategory (7);
     panel->selectItem (item (2));
-    EXPECT_EQ (panel->browser.getCategory(), 0);
-    panel->browser.setCategory (5);
+    EXPECT_EQ (panel->getBrowser().getCategory(), 0);
+    panel->getBrowser().setCategory (5);
     panel->selectItem (item (3));
-    EXPECT_EQ (panel->browser.getCategory(), 5);
+    EXPECT_EQ (panel->getBrowser().getCategory(), 5);
 
-    panel->scene.setSelection (-1, 0);
+    panel->getScene().setSelection (-1, 0);
     panel->updateButtons();
-    EXPECT_TRUE (panel->removeButton.isEnabled());
+    EXPECT_TRUE (panel->getRemoveButton().isEnabled());
     panel->deleteSelection();
     EXPECT_EQ (edges().size(), 2u);
 }
@@ -294,29 +294,29 @@ TEST_F (RoomPanelTest, MessageGoesAfterFiveSecondsOfTicks)
     panel->showMessage ("hello");
     for (int tick = 0; tick < 30; ++tick)
         panel->timerCallback();
-    EXPECT_EQ (panel->messageActive, 30);
+    EXPECT_EQ (panel->getMessageActive(), 30);
     panel->timerCallback();
-    EXPECT_EQ (panel->messageActive, 0);
-    EXPECT_TRUE (panel->message.isEmpty());
+    EXPECT_EQ (panel->getMessageActive(), 0);
+    EXPECT_TRUE (panel->getMessage().isEmpty());
 }
 
 TEST_F (RoomPanelTest, KnockedOverDrinkBlowsTheAmpUntilRepair)
 {
     basicRig();
     const int amp = item (2);
-    panel->scene.placeDrink (amp, 2);
+    panel->getScene().placeDrink (amp, 2);
     panel->drinkMenuChosen (ids[2], 2);
     EXPECT_TRUE (processor.ampsBlown.load());
-    EXPECT_TRUE (panel->repairButton.isVisible());
+    EXPECT_TRUE (panel->getRepairButton().isVisible());
     EXPECT_EQ (panel->getTimerInterval(), 33);
     for (int tick = 0; tick < 40; ++tick)
         panel->timerCallback();
-    EXPECT_GT (panel->scene.items[(size_t)amp]->gagTime, 1.0f);
+    EXPECT_GT (panel->getScene().items[(size_t)amp]->gagTime, 1.0f);
 
-    panel->repairButton.onClick();
+    panel->getRepairButton().onClick();
     EXPECT_FALSE (processor.ampsBlown.load());
-    EXPECT_FALSE (panel->repairButton.isVisible());
-    EXPECT_EQ (panel->message, "Repaired: new tubes, dry chassis");
+    EXPECT_FALSE (panel->getRepairButton().isVisible());
+    EXPECT_EQ (panel->getMessage(), "Repaired: new tubes, dry chassis");
 }
 
 TEST_F (RoomPanelTest, BlownSecondAmpUndoneOrClosedClearsTheProcessor)
@@ -327,20 +327,20 @@ TEST_F (RoomPanelTest, BlownSecondAmpUndoneOrClosedClearsTheProcessor)
         basicRig();
         ASSERT_TRUE (panel->addSecondAmp (-1));
         int second = -1;
-        for (int i = 0; i < (int)panel->scene.items.size(); ++i)
-            if (panel->scene.items[(size_t)i]->kind == Kind::amp && panel->scene.items[(size_t)i]->nodeId != ids[2])
+        for (int i = 0; i < (int)panel->getScene().items.size(); ++i)
+            if (panel->getScene().items[(size_t)i]->kind == Kind::amp && panel->getScene().items[(size_t)i]->nodeId != ids[2])
                 second = i;
         ASSERT_GE (second, 0);
-        panel->scene.placeDrink (second, 1);
+        panel->getScene().placeDrink (second, 1);
         panel->knockDrinkOver (second);
         ASSERT_TRUE (processor.ampsBlown.load());
 
         if (undo)
         {
             chain.undoRouting(); // the blown amp leaves the room without a repair
-            EXPECT_FALSE (panel->scene.anyBlown());
+            EXPECT_FALSE (panel->getScene().anyBlown());
             EXPECT_FALSE (processor.ampsBlown.load());
-            EXPECT_FALSE (panel->repairButton.isVisible());
+            EXPECT_FALSE (panel->getRepairButton().isVisible());
             EXPECT_EQ (blownReports.back(), false);
         }
         else
@@ -359,14 +359,14 @@ namespace nq::ampsim::roompaneltest
 TEST_F (RoomPanelTest, QuickViewsNameEveryPlace)
 {
     route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
-    const bool room = panel->scene.items[(size_t)item (3)]->studioState.roomEnabled;
+    const bool room = panel->getScene().items[(size_t)item (3)]->studioState.roomEnabled;
     juce::StringArray expected { "Rig", "Pedalboard", "Amp", "Cab" };
     if (room)
         expected.add ("Room");
     expected.add ("Rack / Output");
     EXPECT_EQ (panel->getQuickViewNames(), expected);
-    ASSERT_EQ (panel->quickButtons.size(), panel->quickViews.size());
-    EXPECT_EQ (panel->quickButtons[2]->getButtonText(), "Amp");
+    ASSERT_EQ (panel->getQuickButtons().size(), panel->getQuickViews().size());
+    EXPECT_EQ (panel->getQuickButtons()[2]->getButtonText(), "Amp");
 
     ASSERT_TRUE (panel->addSecondAmp (-1));
     const auto names = panel->getQuickViewNames();
@@ -376,9 +376,9 @@ TEST_F (RoomPanelTest, QuickViewsNameEveryPlace)
     // The leftmost amp is "Amp A"; its quick view selects it.
     const int index = names.indexOf ("Amp A");
     panel->showQuickView (index, false);
-    const auto* selected = panel->scene.items[(size_t)panel->scene.selectedItem].get();
-    EXPECT_EQ (selected->moduleId, panel->quickViews[(size_t)index].moduleId);
-    for (const auto& other : panel->scene.items)
+    const auto* selected = panel->getScene().items[(size_t)panel->getScene().selectedItem].get();
+    EXPECT_EQ (selected->moduleId, panel->getQuickViews()[(size_t)index].moduleId);
+    for (const auto& other : panel->getScene().items)
     {
         if (other->kind == Kind::amp)
         {
@@ -395,25 +395,25 @@ TEST_F (RoomPanelTest, DockGroupsACabsParameters)
 {
     basicRig();
     panel->selectItem (item (3));
-    ASSERT_NE (panel->dock, nullptr);
-    const auto& cab = *panel->scene.items[(size_t)item (3)];
-    EXPECT_EQ (panel->dock->titleLabel.getText(), cab.title);
-    EXPECT_EQ (panel->dock->getGroupTitles(), juce::StringArray ({ "Cab", "Microphone 1", "Microphone 2", "Room", "Mix", "Filter" }));
+    ASSERT_NE (panel->getDock(), nullptr);
+    const auto& cab = *panel->getScene().items[(size_t)item (3)];
+    EXPECT_EQ (panel->getDock()->titleLabel.getText(), cab.title);
+    EXPECT_EQ (panel->getDock()->getGroupTitles(), juce::StringArray ({ "Cab", "Microphone 1", "Microphone 2", "Room", "Mix", "Filter" }));
 
     // Every parameter of the cab but its bypass has a row; microphone names lose their prefix.
     int expected = 0;
     for (auto* each : processor.getParameters())
         if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (each); p != nullptr && p->getParameterID().startsWith (cab.moduleId + "."))
             expected += p->getParameterID().endsWith (".bypass") ? 0 : 1;
-    EXPECT_EQ (panel->dock->getNumParameterRows(), expected);
-    for (const auto& name : panel->dock->getRowNames())
+    EXPECT_EQ (panel->getDock()->getNumParameterRows(), expected);
+    for (const auto& name : panel->getDock()->getRowNames())
         EXPECT_FALSE (name.startsWithIgnoreCase ("Mic 1 ") || name.startsWithIgnoreCase ("Mic 2 ")) << name;
-    EXPECT_EQ (panel->dock->getWidth(), 262);
+    EXPECT_EQ (panel->getDock()->getWidth(), 262);
 
     // An amp has no dock.
     panel->selectItem (item (2));
-    EXPECT_EQ (panel->dock, nullptr);
-    EXPECT_TRUE (panel->dockModuleId.isEmpty());
+    EXPECT_EQ (panel->getDock(), nullptr);
+    EXPECT_TRUE (panel->getDockModuleId().isEmpty());
 }
 } // namespace nq::ampsim::roompaneltest
 
@@ -424,7 +424,7 @@ TEST_F (RoomPanelTest, PedalSlidAlongItsRowReordersTheChain)
     route ({ "input", "fx:overdrive", "fx:fuzz", "amp", "cab", "output" },
            { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" }, { 4, "out", 5, "in" } });
     const auto original = edges();
-    auto& scene = panel->scene;
+    auto& scene = panel->getScene();
     Vec3 along, across, up;
     scene.getRowAxes (item (1), along, across, up);
     const auto& first = *scene.items[(size_t)item (1)];
@@ -450,7 +450,7 @@ TEST_F (RoomPanelTest, PedalSlidAlongItsRowReordersTheChain)
 
     // The cable at a row position: the one entering the pedal just beyond the pointer, or leaving the row's end.
     const auto at = [&] (int node, float offset)
-    { return panel->rowEdgeAt (panel->view.rayAt (onRow (node, offset))); };
+    { return panel->rowEdgeAt (panel->getView().rayAt (onRow (node, offset))); };
     EXPECT_EQ (at (2, -0.02f), std::optional<Edge> (Edge { ids[1], "out", ids[2], "in" }));
     EXPECT_EQ (at (2, 0.05f), std::optional<Edge> (Edge { ids[2], "out", ids[3], "in" }));
 }
@@ -462,7 +462,7 @@ TEST_F (RoomPanelTest, BrowserListsTheCurrentGearPerCategory)
 {
     basicRig();
     auto& tree = processor.getParameterState();
-    const auto cabId = panel->scene.items[(size_t)item (3)]->moduleId;
+    const auto cabId = panel->getScene().items[(size_t)item (3)]->moduleId;
     struct Case
     {
         int category;
@@ -479,8 +479,8 @@ TEST_F (RoomPanelTest, BrowserListsTheCurrentGearPerCategory)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.prefix);
-        panel->browser.setCategory (c.category);
-        const auto& entries = panel->browser.getEntries();
+        panel->getBrowser().setCategory (c.category);
+        const auto& entries = panel->getBrowser().getEntries();
         ASSERT_FALSE (entries.empty());
         int current = -1, currents = 0;
         for (int i = 0; i < (int)entries.size(); ++i)
@@ -495,17 +495,17 @@ TEST_F (RoomPanelTest, BrowserListsTheCurrentGearPerCategory)
             EXPECT_EQ (current, (int)tree.getRawParameterValue (c.parameter)->load());
         }
     }
-    panel->browser.setCategory (7);
-    EXPECT_EQ (panel->browser.getEntries().front().key, "speaker|0|as-built");
+    panel->getBrowser().setCategory (7);
+    EXPECT_EQ (panel->getBrowser().getEntries().front().key, "speaker|0|as-built");
 
     // Effects as pedals, routing nodes whether or not they have modules, none current.
-    panel->browser.setCategory (2);
-    const auto& effects = panel->browser.getEntries();
+    panel->getBrowser().setCategory (2);
+    const auto& effects = panel->getBrowser().getEntries();
     EXPECT_TRUE (std::any_of (effects.begin(), effects.end(), [] (const auto& e)
                               { return e.key == "node|fx:overdrive"; }));
-    panel->browser.setCategory (4);
+    panel->getBrowser().setCategory (4);
     juce::StringArray routing;
-    for (const auto& e : panel->browser.getEntries())
+    for (const auto& e : panel->getBrowser().getEntries())
         routing.add (e.key);
     routing.sort (false);
     EXPECT_EQ (routing, juce::StringArray ({ "node|mix", "node|pan", "node|split" }));
@@ -515,25 +515,25 @@ TEST_F (RoomPanelTest, ChosenCardsChangeTheRig)
 {
     basicRig();
     // An amp card dropped on empty floor with one amp in the room adds the second with that model.
-    panel->browser.setCategory (0);
-    const auto card = panel->browser.getEntries()[1];
+    panel->getBrowser().setCategory (0);
+    const auto card = panel->getBrowser().getEntries()[1];
     panel->choose (card, floorSpot(), true);
     int amps = 0;
-    for (const auto& it : panel->scene.items)
+    for (const auto& it : panel->getScene().items)
         amps += it->kind == Kind::amp ? 1 : 0;
     EXPECT_EQ (amps, 2);
-    EXPECT_EQ (panel->message, "Second amp added: split, amp B with its cab, mixer");
+    EXPECT_EQ (panel->getMessage(), "Second amp added: split, amp B with its cab, mixer");
     chain.undoRouting();
 
     // A microphone card set on the microphone touched last.
-    const auto cabId = panel->scene.items[(size_t)item (3)]->moduleId;
-    panel->activeMic = 1;
-    panel->browser.setCategory (5);
-    const auto mic = panel->browser.getEntries().back();
+    const auto cabId = panel->getScene().items[(size_t)item (3)]->moduleId;
+    panel->setActiveMic (1);
+    panel->getBrowser().setCategory (5);
+    const auto mic = panel->getBrowser().getEntries().back();
     panel->choose (mic, {}, false);
-    EXPECT_EQ ((int)processor.getParameterState().getRawParameterValue (cabId + ".mic2Type")->load(), (int)panel->browser.getEntries().size() - 1);
-    EXPECT_TRUE (panel->message.startsWith ("Microphone 2: "));
-    EXPECT_TRUE (panel->browser.getEntries().back().current);
+    EXPECT_EQ ((int)processor.getParameterState().getRawParameterValue (cabId + ".mic2Type")->load(), (int)panel->getBrowser().getEntries().size() - 1);
+    EXPECT_TRUE (panel->getMessage().startsWith ("Microphone 2: "));
+    EXPECT_TRUE (panel->getBrowser().getEntries().back().current);
 
     // An effect card clicked goes in front of the amp, one undo step.
     const auto before = edges();
@@ -552,36 +552,36 @@ TEST_F (RoomPanelTest, TheStripAsksForEveryShownCardAndAClickChooses)
 {
     // The browser's own requests reach the panel, and each is answered: with the 3D view off
     // there is no picture, so every shown card ends waiting and shows its drawn still.
-    for (int category = 0; category < panel->browser.getNumTabs(); ++category)
+    for (int category = 0; category < panel->getBrowser().getNumTabs(); ++category)
     {
-        panel->browser.setCategory (category);
+        panel->getBrowser().setCategory (category);
         ASSERT_TRUE (nq::test::waitUntil ([&]
                                           {
-                                              const auto& entries = panel->browser.getEntries();
+                                              const auto& entries = panel->getBrowser().getEntries();
                                               for (int i = 0; i < (int)entries.size(); ++i)
-                                                  if (panel->browser.cardBounds (i).intersects (panel->browser.stripBounds())
-                                                      && panel->browser.isWaitingFor (entries[(size_t)i].key))
+                                                  if (panel->getBrowser().cardBounds (i).intersects (panel->getBrowser().stripBounds())
+                                                      && panel->getBrowser().isWaitingFor (entries[(size_t)i].key))
                                                       return false;
                                               return true; }))
             << category;
     }
 
     // A click on a card (press and release on it) chooses it.
-    panel->browser.setCategory (0);
-    const auto& entries = panel->browser.getEntries();
+    panel->getBrowser().setCategory (0);
+    const auto& entries = panel->getBrowser().getEntries();
     ASSERT_GE (entries.size(), 2u);
-    const auto where = panel->browser.cardBounds (1).getCentre().toFloat();
+    const auto where = panel->getBrowser().cardBounds (1).getCentre().toFloat();
     const auto at = [&] (juce::Point<float> p)
     {
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &panel->browser, &panel->browser, juce::Time(), p, juce::Time(), 1, false);
+                                 &panel->getBrowser(), &panel->getBrowser(), juce::Time(), p, juce::Time(), 1, false);
     };
     auto* amp = dynamic_cast<AmpModule*> (panel->currentAmp());
     ASSERT_NE (amp, nullptr);
     const auto& model = *processor.getParameterState().getRawParameterValue (amp->getModelParameterId());
     ASSERT_NE ((int)model.load(), 1);
-    panel->browser.mouseDown (at (where));
-    panel->browser.mouseUp (at (where));
+    panel->getBrowser().mouseDown (at (where));
+    panel->getBrowser().mouseUp (at (where));
     EXPECT_EQ ((int)model.load(), 1);
 }
 } // namespace nq::ampsim::roompaneltest
@@ -601,7 +601,7 @@ TEST_F (RoomPanelTest, FlightFollowsTheHeldKeys)
     // A flight key with Ctrl starts nothing.
     held = { 'w' };
     EXPECT_FALSE (panel->keyPressed (juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0)));
-    EXPECT_FALSE (panel->flying);
+    EXPECT_FALSE (panel->isFlying());
 
     struct Case
     {
@@ -619,11 +619,11 @@ TEST_F (RoomPanelTest, FlightFollowsTheHeldKeys)
     {
         held = c.keys;
         ASSERT_TRUE (panel->keyPressed (juce::KeyPress (*c.keys.begin())));
-        EXPECT_TRUE (panel->flying);
+        EXPECT_TRUE (panel->isFlying());
         EXPECT_EQ (panel->getTimerInterval(), 16);
-        const auto before = panel->view.getCamera();
+        const auto before = panel->getView().getCamera();
         panel->timerCallback();
-        const auto after = panel->view.getCamera();
+        const auto after = panel->getView().getCamera();
         const auto step = (before.distance * 0.9f + 0.6f) / 60.0f;
         const auto moved = -((after.target.x - before.target.x) * std::sin (before.yaw) + (after.target.z - before.target.z) * std::cos (before.yaw));
         EXPECT_NEAR (moved, c.forward * step, 1e-4f);
@@ -633,7 +633,7 @@ TEST_F (RoomPanelTest, FlightFollowsTheHeldKeys)
     // Letting go ends the flight on the next tick.
     held.clear();
     panel->timerCallback();
-    EXPECT_FALSE (panel->flying);
+    EXPECT_FALSE (panel->isFlying());
     EXPECT_EQ (panel->getTimerInterval(), 166);
 
     // Losing the focus ends it with keys held.
@@ -641,7 +641,7 @@ TEST_F (RoomPanelTest, FlightFollowsTheHeldKeys)
     ASSERT_TRUE (panel->keyPressed (juce::KeyPress ('w')));
     panel->giveAwayKeyboardFocus();
     panel->timerCallback();
-    EXPECT_FALSE (panel->flying);
+    EXPECT_FALSE (panel->isFlying());
     panel->removeFromDesktop();
 }
 } // namespace nq::ampsim::roompaneltest
@@ -652,37 +652,37 @@ TEST_F (RoomPanelTest, AMicrophoneCardDroppedOnTheOtherCabsSecondMicrophoneSetsT
 {
     basicRig();
     ASSERT_TRUE (panel->addSecondAmp (-1));
-    const auto firstCab = panel->scene.items[(size_t)item (3)]->moduleId;
+    const auto firstCab = panel->getScene().items[(size_t)item (3)]->moduleId;
     const RoomScene::MicHandle* handle = nullptr;
-    for (const auto& h : panel->scene.micHandles)
-        if (h.slot == 1 && panel->scene.items[(size_t)h.item]->moduleId != firstCab)
+    for (const auto& h : panel->getScene().micHandles)
+        if (h.slot == 1 && panel->getScene().items[(size_t)h.item]->moduleId != firstCab)
             handle = &h;
     ASSERT_NE (handle, nullptr);
-    const auto otherCab = panel->scene.items[(size_t)handle->item]->moduleId;
+    const auto otherCab = panel->getScene().items[(size_t)handle->item]->moduleId;
     ASSERT_NE (otherCab, firstCab);
 
-    panel->activeMic = 0;
-    panel->browser.setCategory (5);
-    const auto card = panel->browser.getEntries().back();
-    const int type = (int)panel->browser.getEntries().size() - 1;
+    panel->setActiveMic (0);
+    panel->getBrowser().setCategory (5);
+    const auto card = panel->getBrowser().getEntries().back();
+    const int type = (int)panel->getBrowser().getEntries().size() - 1;
     auto typeOf = [this] (const juce::String& cab, int mic)
     { return (int)processor.getParameterState().getRawParameterValue (cab + ".mic" + juce::String (mic) + "Type")->load(); };
     ASSERT_NE (typeOf (otherCab, 2), type);
     const int untouched[] { typeOf (firstCab, 1), typeOf (firstCab, 2), typeOf (otherCab, 1) };
 
     panel->choose (card, pixelOf (handle->position), true);
-    EXPECT_EQ (panel->activeMic, 1) << "microphone 2 is the one touched last now";
+    EXPECT_EQ (panel->getActiveMic(), 1) << "microphone 2 is the one touched last now";
     EXPECT_EQ (typeOf (otherCab, 2), type);
     EXPECT_EQ (typeOf (firstCab, 1), untouched[0]);
     EXPECT_EQ (typeOf (firstCab, 2), untouched[1]);
     EXPECT_EQ (typeOf (otherCab, 1), untouched[2]);
-    EXPECT_EQ (panel->message, "Microphone 2: " + card.title);
+    EXPECT_EQ (panel->getMessage(), "Microphone 2: " + card.title);
 
     // A click afterwards sets microphone 2 of the current cab, the one touched last.
-    panel->browser.setCategory (5);
-    const auto first = panel->browser.getEntries().front();
+    panel->getBrowser().setCategory (5);
+    const auto first = panel->getBrowser().getEntries().front();
     panel->choose (first, {}, false);
-    EXPECT_EQ (panel->message, "Microphone 2: " + first.title);
+    EXPECT_EQ (panel->getMessage(), "Microphone 2: " + first.title);
 }
 
 TEST_F (RoomPanelTest, AnEffectCardDraggedOverTheRoomHighlightsTheCableItWouldGoOn)
@@ -690,39 +690,39 @@ TEST_F (RoomPanelTest, AnEffectCardDraggedOverTheRoomHighlightsTheCableItWouldGo
     basicRig();
     // The cable from the cab to the output, aimed at half way along it.
     int aimed = -1;
-    for (int c = 0; c < (int)panel->scene.cables.size(); ++c)
-        if (panel->scene.cables[(size_t)c].from == ids[3] && panel->scene.cables[(size_t)c].to == ids[4])
+    for (int c = 0; c < (int)panel->getScene().cables.size(); ++c)
+        if (panel->getScene().cables[(size_t)c].from == ids[3] && panel->getScene().cables[(size_t)c].to == ids[4])
             aimed = c;
     ASSERT_GE (aimed, 0);
-    const auto& path = panel->scene.cables[(size_t)aimed].path;
+    const auto& path = panel->getScene().cables[(size_t)aimed].path;
     ASSERT_FALSE (path.empty());
-    const auto inPanel = (pixelOf (path[path.size() / 2]) + panel->view.getPosition().toFloat()).toInt();
-    ASSERT_TRUE (panel->view.getBounds().contains (inPanel));
+    const auto inPanel = (pixelOf (path[path.size() / 2]) + panel->getView().getPosition().toFloat()).toInt();
+    ASSERT_TRUE (panel->getView().getBounds().contains (inPanel));
     const auto drag = [&] (const juce::String& key, juce::Point<int> at)
     { panel->itemDragMove ({ "brasko-gear|" + key, nullptr, at }); };
 
     drag ("node|fx:fuzz", inPanel);
-    EXPECT_EQ (panel->scene.targetCable, aimed);
-    drag ("node|fx:fuzz", { inPanel.x, panel->view.getBottom() + 5 });
-    EXPECT_EQ (panel->scene.targetCable, -1) << "outside the view nothing is highlighted";
+    EXPECT_EQ (panel->getScene().targetCable, aimed);
+    drag ("node|fx:fuzz", { inPanel.x, panel->getView().getBottom() + 5 });
+    EXPECT_EQ (panel->getScene().targetCable, -1) << "outside the view nothing is highlighted";
 
     for (const char* key : { "amp|1", "cab|2", "mic|0", "room|1", "speaker|1" })
     {
         drag ("post|fx:delay", inPanel);
-        ASSERT_EQ (panel->scene.targetCable, aimed);
+        ASSERT_EQ (panel->getScene().targetCable, aimed);
         drag (key, inPanel);
-        EXPECT_EQ (panel->scene.targetCable, -1) << key << " never goes on a cable";
+        EXPECT_EQ (panel->getScene().targetCable, -1) << key << " never goes on a cable";
     }
 
     drag ("node|fx:fuzz", inPanel);
     panel->itemDragExit ({ "brasko-gear|node|fx:fuzz", nullptr, inPanel });
-    EXPECT_EQ (panel->scene.targetCable, -1);
+    EXPECT_EQ (panel->getScene().targetCable, -1);
 
     // A drop outside the view only takes the highlight away.
     const auto before = edges();
     drag ("node|fx:fuzz", inPanel);
-    panel->itemDropped ({ "brasko-gear|node|fx:fuzz", nullptr, { inPanel.x, panel->view.getBottom() + 5 } });
-    EXPECT_EQ (panel->scene.targetCable, -1);
+    panel->itemDropped ({ "brasko-gear|node|fx:fuzz", nullptr, { inPanel.x, panel->getView().getBottom() + 5 } });
+    EXPECT_EQ (panel->getScene().targetCable, -1);
     EXPECT_EQ (edges(), before);
 }
 } // namespace nq::ampsim::roompaneltest

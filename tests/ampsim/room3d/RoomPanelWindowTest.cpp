@@ -28,10 +28,10 @@ int levels (const juce::Image& image)
 /** The view's picture once two more frames have been shown. */
 juce::Image framesAfter (RoomPanel& panel)
 {
-    const auto start = panel.view.getFrameCount();
+    const auto start = panel.getView().getFrameCount();
     EXPECT_TRUE (nq::test::waitUntil ([&]
-                                      { return panel.view.getFrameCount() >= start + 2; }));
-    return panel.view.getImage();
+                                      { return panel.getView().getFrameCount() >= start + 2; }));
+    return panel.getView().getImage();
 }
 
 TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
@@ -47,18 +47,18 @@ TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
     panel.setVisible (true);
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return panel.isReady() || panel.hasFailed(); }));
-    ASSERT_FALSE (panel.hasFailed()) << panel.view.getFailureMessage();
+    ASSERT_FALSE (panel.hasFailed()) << panel.getView().getFailureMessage();
     ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return panel.view.getFrameCount() > 1; }));
+                                      { return panel.getView().getFrameCount() > 1; }));
 
     const auto picture = panel.createComponentSnapshot (panel.getLocalBounds());
     nq::test::saveSnapshot (picture, "room3d-panel");
-    EXPECT_GT (levels (panel.view.getImage()), 6) << "the room is not one flat colour";
+    EXPECT_GT (levels (panel.getView().getImage()), 6) << "the room is not one flat colour";
 
     // The first amp card's preview arrives at the card size.
-    panel.browser.setCategory (0);
-    ASSERT_FALSE (panel.browser.getEntries().empty());
-    const auto entry = panel.browser.getEntries().front();
+    panel.getBrowser().setCategory (0);
+    ASSERT_FALSE (panel.getBrowser().getEntries().empty());
+    const auto entry = panel.getBrowser().getEntries().front();
     panel.makeThumbnail (entry);
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return nq::plugins::ui::GearBrowser::getThumbnail (entry.key).isValid(); }));
@@ -70,21 +70,21 @@ TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
 
     // A knocked-over drink shows on the amp's top: spill, sparks and smoke.
     int amp = -1;
-    for (int i = 0; i < (int)panel.scene.items.size(); ++i)
-        if (panel.scene.items[(size_t)i]->kind == nq::ampsim::ui3d::RoomScene::Kind::amp)
+    for (int i = 0; i < (int)panel.getScene().items.size(); ++i)
+        if (panel.getScene().items[(size_t)i]->kind == nq::ampsim::ui3d::RoomScene::Kind::amp)
             amp = i;
     ASSERT_GE (amp, 0);
-    panel.showViewOf (2, panel.scene.items[(size_t)amp]->moduleId, false);
-    panel.scene.placeDrink (amp, 2);
+    panel.showViewOf (2, panel.getScene().items[(size_t)amp]->moduleId, false);
+    panel.getScene().placeDrink (amp, 2);
     const auto standing = framesAfter (panel);
     panel.knockDrinkOver (amp);
     for (int tick = 0; tick < 45; ++tick)
         panel.timerCallback();
     const auto knocked = framesAfter (panel);
     nq::test::saveSnapshot (knocked, "room3d-knocked-over");
-    const auto& item = *panel.scene.items[(size_t)amp];
+    const auto& item = *panel.getScene().items[(size_t)amp];
     juce::Point<float> top;
-    ASSERT_TRUE (panel.view.project (item.placement().transformPoint ({ 0.0f, item.boundsMax.y + 0.05f, 0.0f }), top));
+    ASSERT_TRUE (panel.getView().project (item.placement().transformPoint ({ 0.0f, item.boundsMax.y + 0.05f, 0.0f }), top));
     double difference = 0.0;
     int n = 0;
     for (int y = (int)top.y - 40; y < (int)top.y + 20; ++y)

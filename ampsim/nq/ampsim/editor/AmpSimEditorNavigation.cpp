@@ -446,7 +446,8 @@ void AmpSimEditor::createRoom()
 {
     auto& chain = *processor.getChain();
     roomPanel.reset();
-    roomPanel = std::make_unique<ui3d::RoomPanel> (chain, processor.getParameterState(), *assets);
+    // The window shows at once with the room's placeholder; the room arrives after it.
+    roomPanel = std::make_unique<ui3d::RoomPanel> (chain, processor.getParameterState(), *assets, ui3d::RoomPanel::Arrival::afterShowing);
     roomPanel->onSelectModule = [&chain] (const juce::String& id)
     { chain.selectChainItem (id); };
     roomPanel->onLookInside = [this] (const juce::String& id)

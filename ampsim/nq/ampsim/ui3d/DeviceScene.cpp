@@ -69,6 +69,7 @@ void DeviceScene::beginBuild (const FaceDescription& description)
     faceTransform = {};
     printNode = -1;
     printImage.reset();
+    printJob.reset();
 }
 
 void DeviceScene::finishBuild (float shadowRadius)
@@ -79,7 +80,10 @@ void DeviceScene::finishBuild (float shadowRadius)
     scene.shadowCentre = bodyCentre;
     scene.shadowRadius = shadowRadius;
     printKey = {};
-    rebuildPrint();
+    if (deferPrint)
+        startPrintJob();
+    else
+        rebuildPrint();
     building = false;
 }
 

@@ -104,6 +104,11 @@ public:
 
     /** Repaints the printed face when its text changed and hands it to the print node. */
     void rebuildPrint();
+    /** True while a print deferred by `deferPrint` is not finished (the print node has none yet). */
+    bool hasPendingPrint() const noexcept { return printJob != nullptr; }
+    /** Draws the next part of a deferred print, a few milliseconds' work; the last one hands the
+        print to the print node. */
+    void printStep();
     /** The studio floor and two walls; nothing when `omitFloor` is set. */
     void addFloor();
     static juce::Font labelFont (float size);
@@ -148,8 +153,18 @@ public:
     juce::String printKey;
     bool building = false;
     bool omitFloor = false; // set by owners with a floor of their own
+    bool deferPrint = false; // set by owners that draw prints in steps (printStep) after the build
 
 private:
+    struct PrintJob;
+    juce::String printKeyFor (const std::vector<PrintedLabel>&) const;
+    juce::Image blankPrint() const;
+    std::unique_ptr<juce::Drawable> printArtwork() const;
+    void paintPrint (juce::Graphics&, const std::vector<PrintedLabel>&, const juce::Drawable* artwork) const;
+    void installPrint (std::shared_ptr<const plugins::ui3d::ImageData>);
+    void startPrintJob();
+    std::shared_ptr<PrintJob> printJob;
+
     void beginBuild (const FaceDescription&);
     void finishBuild (float shadowRadius);
     void addControl (const FaceControl&);

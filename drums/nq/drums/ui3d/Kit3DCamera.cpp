@@ -30,12 +30,6 @@ Box innerRoom (const Scene& kit) noexcept
 float lengthOf (Vec3 v) noexcept { return std::sqrt (v.x * v.x + v.y * v.y + v.z * v.z); }
 } // namespace
 
-Vec3 Kit3DView::Orbit::eye() const noexcept
-{
-    const float cp = std::cos (pitch);
-    return target + distance * Vec3 { cp * std::sin (yaw), std::sin (pitch), cp * std::cos (yaw) };
-}
-
 Kit3DView::Orbit Kit3DView::roomOrbit (const Scene& kit) noexcept
 {
     Orbit o;
@@ -277,8 +271,5 @@ plugins::ui3d::Mat4 Kit3DView::projectionMatrix() const noexcept
     return m;
 }
 
-plugins::ui3d::OrbitCamera Kit3DView::toCamera (const Orbit& o) noexcept
-{
-    return { o.target, o.yaw, o.pitch, o.distance, o.fieldOfView };
-}
+plugins::ui3d::OrbitCamera Kit3DView::toCamera (const Orbit& o) noexcept { return o; }
 } // namespace nq::drums::ui3d

@@ -263,14 +263,7 @@ void Kit3DView::advance (double seconds)
         else if (t >= 0.0f)
             s = t * t * (3.0f - 2.0f * t);
         transition = t;
-        const auto blend = [s] (float a, float b)
-        { return a + (b - a) * s; };
-        orbit.target = { blend (orbitFrom.target.x, orbitTo.target.x), blend (orbitFrom.target.y, orbitTo.target.y),
-                         blend (orbitFrom.target.z, orbitTo.target.z) };
-        orbit.yaw = blend (orbitFrom.yaw, orbitTo.yaw);
-        orbit.pitch = blend (orbitFrom.pitch, orbitTo.pitch);
-        orbit.distance = blend (orbitFrom.distance, orbitTo.distance);
-        orbit.fieldOfView = blend (orbitFrom.fieldOfView, orbitTo.fieldOfView);
+        orbit = plugins::ui3d::SceneController::blend (orbitFrom, orbitTo, s);
         moved = true;
     }
     if (shotIndex >= 0)

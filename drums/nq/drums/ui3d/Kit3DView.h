@@ -37,17 +37,8 @@ public:
         room = 5
     };
 
-    /** The camera state, field for field the scene view's orbit camera. */
-    struct Orbit
-    {
-        Vec3 target {};
-        float yaw = 0.0f;
-        float pitch = 0.0f;
-        float distance = 0.0f;
-        float fieldOfView = 0.0f;
-
-        Vec3 eye() const noexcept;
-    };
+    /** The camera state: the 3D kit's orbit camera. */
+    using Orbit = plugins::ui3d::OrbitCamera;
 
     /** Where a ray meets a piece: surface 0 top, 1 side, 2 bottom. */
     struct Hit
@@ -198,7 +189,7 @@ private:
     KitLook look;
     bool lookValid = false;
     Orbit orbit { { 0.0f, 0.0f, 0.0f }, 0.0f, 0.2f, 3.0f, 0.5934120f };
-    Orbit orbitFrom {};
+    Orbit orbitFrom { {}, 0.0f, 0.0f, 0.0f, 0.0f };
     Orbit orbitTo = orbit;
     float transition = 1.0f;
     CameraPreset cameraPreset = CameraPreset::overview;

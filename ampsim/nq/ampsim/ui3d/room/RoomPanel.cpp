@@ -25,8 +25,12 @@ OrbitCamera initialCamera()
 
 } // namespace
 
-RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tree, const plugins::ui::AssetLibrary& library)
-    : repairButton (TRANS ("Repair"), {}), chain (rigChain), parameters (tree), assets (library), scene (rigChain, tree, library), topButton (TRANS ("Top"), {}), undoButton (TRANS ("Undo"), {}), redoButton (TRANS ("Redo"), {}), removeButton (TRANS ("Remove"), {}), secondAmpButton (TRANS ("2nd amp"), {}), lookInsideButton (TRANS ("Look inside"), {}), namesButton (TRANS ("Names"), {}), savedCamera (initialCamera())
+RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tree, const plugins::ui::AssetLibrary& library, Arrival when)
+    : repairButton (TRANS ("Repair"), {}), chain (rigChain), parameters (tree), assets (library), scene (rigChain, tree, library),
+      edits (rigChain, tree, scene, [this] (const juce::String& text)
+             { showMessage (text); }),
+      view (when == Arrival::afterShowing ? plugins::ui3d::SceneView::GlxCheck::inBackground : plugins::ui3d::SceneView::GlxCheck::atOnce),
+      gestures (*this), gear (*this), topButton (TRANS ("Top"), {}), undoButton (TRANS ("Undo"), {}), redoButton (TRANS ("Redo"), {}), removeButton (TRANS ("Remove"), {}), secondAmpButton (TRANS ("2nd amp"), {}), lookInsideButton (TRANS ("Look inside"), {}), namesButton (TRANS ("Names"), {}), savedCamera (initialCamera())
 {
     setWantsKeyboardFocus (true);
     addAndMakeVisible (view);
@@ -102,8 +106,36 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
     browser.onChoose = [this] (const plugins::ui::GearBrowser::Entry& entry)
     { choose (entry, {}, false); };
     browser.onThumbnailNeeded = [this] (const plugins::ui::GearBrowser::Entry& entry)
-    { thumbnailQueue.push_back (entry); };
+    { gear.queueThumbnail (entry); };
 
+    if (when == Arrival::atOnce)
+        buildRoom();
+    else
+    {
+        arrival = std::make_unique<RoomArrival> (
+            scene, [this]
+            { return placeholderPainted; },
+            [this]
+            {
+                framesBeforeRoom = view.getFrameCount();
+                buildRoom();
+                overlay->repaint();
+                if (onArrived)
+                    onArrived();
+            });
+        updateButtons();
+    }
+    startTimerHz (30);
+}
+
+bool RoomPanel::isRoomOnScreen() const noexcept
+{
+    // A frame begun before the scene was handed over may still end after it: wait for the next.
+    return hasArrived() && (view.hasFailed() || arrival == nullptr || view.getFrameCount() > framesBeforeRoom + 1);
+}
+
+void RoomPanel::buildRoom()
+{
     scene.rebuild();
     scene.setDrinksAllowed (ViewSettings::areDrinksAllowed(), signText());
     view.setHomeFraming (scene.getHomeFraming(), scene.getCameraLimits(), true);
@@ -112,7 +144,6 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
     updateButtons();
     rebuildBrowser();
     updateButtons();
-    startTimerHz (30);
 }
 
 RoomPanel::~RoomPanel()
@@ -152,6 +183,8 @@ void RoomPanel::syncSelection()
 
 void RoomPanel::graphChanged()
 {
+    if (!hasArrived())
+        return; // the arriving room is built from the graph as it is when it lands
     scene.rebuild();
     rebuildQuickViews();
     view.setHomeFraming (scene.getHomeFraming(), scene.getCameraLimits(), false);
@@ -163,6 +196,8 @@ void RoomPanel::graphChanged()
 
 void RoomPanel::selectionChanged()
 {
+    if (!hasArrived())
+        return;
     syncSelection();
     updateButtons();
 }
@@ -339,6 +374,11 @@ void RoomPanel::resized()
 void RoomPanel::timerCallback()
 {
     spinnerPhase += 0.2f;
+    if (!hasArrived())
+    {
+        overlay->repaint();
+        return;
+    }
     clearStaleBlown();
     makeNextThumbnail();
     if (!view.isReady() && !view.hasFailed())
@@ -392,7 +432,7 @@ void RoomPanel::timerCallback()
         const auto c = getRecorderState();
         scene.setRecorderState (c & 15, ((c >> 4) & 15) - 1, ((c >> 8) & 1) != 0);
     }
-    if (pressedControl < 0 && scene.refresh())
+    if (gestures.getPressedControl() < 0 && scene.refresh())
     {
         rebuildQuickViews();
         view.setHomeFraming (scene.getHomeFraming(), scene.getCameraLimits(), false);
@@ -407,6 +447,22 @@ void RoomPanel::timerCallback()
     }
 }
 
+void RoomPanel::simulateDrag (juce::Point<float> from, juce::Point<float> to)
+{
+    const int id = controlAt (view.rayAt (from));
+    if (id < 0)
+        return;
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto make = [&] (juce::Point<float> at, bool dragged)
+    {
+        return juce::MouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view,
+                                 juce::Time::getCurrentTime(), from, juce::Time::getCurrentTime(), 1, dragged);
+    };
+    controlPressed (id, make (from, false));
+    for (auto t : { 0.25f, 0.5f, 0.75f, 1.0f })
+        controlDragged (id, make (from + (to - from) * t, true));
+    controlReleased (id, make (to, true));
+}
 bool RoomPanel::isRowKind (RoomScene::Kind kind)
 {
     return kind == RoomScene::Kind::effect || kind == RoomScene::Kind::split || kind == RoomScene::Kind::mix || kind == RoomScene::Kind::pan;

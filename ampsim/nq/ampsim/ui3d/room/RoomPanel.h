@@ -1,5 +1,9 @@
 #pragma once
 
+#include "nq/ampsim/ui3d/room/RoomArrival.h"
+#include "nq/ampsim/ui3d/room/RoomEdits.h"
+#include "nq/ampsim/ui3d/room/RoomGear.h"
+#include "nq/ampsim/ui3d/room/RoomGestures.h"
 #include "nq/ampsim/ui3d/room/RoomScene.h"
 #include "nq/plugins/graph/GraphTypes.h"
 #include "nq/plugins/ui/AssetLibrary.h"
@@ -49,12 +53,29 @@ public:
     std::function<bool (int keyCode)> isKeyDown = [] (int keyCode)
     { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
 
-    RoomPanel (RigChain& chain, juce::AudioProcessorValueTreeState& parameters, const plugins::ui::AssetLibrary& assets);
+    /** Whether the room is built in the constructor, or arrives after the panel has been painted
+        showing a placeholder (a window opening with the room never waits for it). */
+    enum class Arrival
+    {
+        atOnce,
+        afterShowing
+    };
+
+    RoomPanel (RigChain& chain, juce::AudioProcessorValueTreeState& parameters, const plugins::ui::AssetLibrary& assets,
+               Arrival arrival = Arrival::atOnce);
     ~RoomPanel() override;
 
     // What the editor calls
     void graphChanged();
     void selectionChanged();
+
+    /** False while an arriving room is still being built; the placeholder shows meanwhile. */
+    bool hasArrived() const noexcept { return arrival == nullptr || arrival->hasArrived(); }
+    /** True once the room is built and the view has drawn it (or has failed): the placeholder
+        stays until then, so no empty frame shows between the two. */
+    bool isRoomOnScreen() const noexcept;
+    /** Called once an arriving room has been built and handed to the view. */
+    std::function<void()> onArrived;
 
     bool isReady() const noexcept { return view.isReady(); }
     bool hasFailed() const noexcept { return view.hasFailed(); }
@@ -73,62 +94,61 @@ public:
     void rebuildQuickViews();
     void showQuickView (int index, bool animate);
     juce::StringArray getQuickViewNames() const;
-    void rebuildBrowser();
+    void rebuildBrowser() { gear.rebuildBrowser(); }
     /** Starts the still render of a card's preview; the browser gets it when it arrives. */
-    void makeThumbnail (const plugins::ui::GearBrowser::Entry& entry);
+    void makeThumbnail (const plugins::ui::GearBrowser::Entry& entry) { gear.makeThumbnail (entry); }
     /** The strip's requests wait here and are made one a tick, so asking for a row of cards
         never stalls the window. */
-    void makeNextThumbnail();
-    std::vector<plugins::ui::GearBrowser::Entry> thumbnailQueue;
+    void makeNextThumbnail() { gear.makeNextThumbnail(); }
     /** What a gear card means, clicked (dropped false) or dropped at a point of the view. */
-    void choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped);
+    void choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped) { gear.choose (entry, point, dropped); }
     void paintOverlay (juce::Graphics& g);
 
     // Control ids of the room's pickable things
-    static constexpr int itemBase = 0x100000;
-    static constexpr int jackBase = 0x200000;
-    static constexpr int cableBase = 0x300000;
-    static constexpr int micBase = 0x400000;
-    static constexpr int drinkBase = 0x500000;
-    static constexpr int signId = 0x600000;
-    static constexpr int deskId = 0x700000;
+    static constexpr int itemBase = RoomGestures::itemBase;
+    static constexpr int jackBase = RoomGestures::jackBase;
+    static constexpr int cableBase = RoomGestures::cableBase;
+    static constexpr int micBase = RoomGestures::micBase;
+    static constexpr int drinkBase = RoomGestures::drinkBase;
+    static constexpr int signId = RoomGestures::signId;
+    static constexpr int deskId = RoomGestures::deskId;
 
-    // Picking and gestures
-    int controlAt (const plugins::ui3d::Ray& ray) override;
-    void controlPressed (int id, const juce::MouseEvent& event) override;
-    void controlDragged (int id, const juce::MouseEvent& event) override;
-    void controlReleased (int id, const juce::MouseEvent& event) override;
-    void controlDoubleClicked (int id) override;
-    void controlWheel (int id, float delta) override;
-    bool controlTakesWheel (int id) override;
-    juce::String controlName (int id) override;
-    juce::String controlValueText (int id) override;
-    void dragMic (int handle, const plugins::ui3d::Ray& ray);
-    Module* currentAmp() const;
-    Module* currentCab() const;
+    // Picking and gestures (RoomGestures)
+    int controlAt (const plugins::ui3d::Ray& ray) override { return gestures.controlAt (ray); }
+    void controlPressed (int id, const juce::MouseEvent& event) override { gestures.controlPressed (id, event); }
+    void controlDragged (int id, const juce::MouseEvent& event) override { gestures.controlDragged (id, event); }
+    void controlReleased (int id, const juce::MouseEvent& event) override { gestures.controlReleased (id, event); }
+    void controlDoubleClicked (int id) override { gestures.controlDoubleClicked (id); }
+    void controlWheel (int id, float delta) override { gestures.controlWheel (id, delta); }
+    bool controlTakesWheel (int id) override { return gestures.controlTakesWheel (id); }
+    juce::String controlName (int id) override { return gestures.controlName (id); }
+    juce::String controlValueText (int id) override { return gestures.controlValueText (id); }
+    void dragMic (int handle, const plugins::ui3d::Ray& ray) { gestures.dragMic (handle, ray); }
+    Module* currentAmp() const { return gestures.currentAmp(); }
+    Module* currentCab() const { return gestures.currentCab(); }
     /** A whole left-button drag from one point of the view to another, through the gesture calls. */
     void simulateDrag (juce::Point<float> from, juce::Point<float> to);
 
     // Pedal rows
-    void captureRow (int item);
+    void captureRow (int item) { gestures.captureRow (item); }
     /** Shows where the dragged device would land in its row; true while the pointer is on the row. */
-    bool previewRow (int item, const plugins::ui3d::Ray& ray);
+    bool previewRow (int item, const plugins::ui3d::Ray& ray) { return gestures.previewRow (item, ray); }
     /** The cable at the row position under the pointer. */
-    std::optional<Edge> rowEdgeAt (const plugins::ui3d::Ray& ray) const;
+    std::optional<Edge> rowEdgeAt (const plugins::ui3d::Ray& ray) const { return gestures.rowEdgeAt (ray); }
 
-    // Routing edits, each one undo step
-    bool connect (const Edge& edge);
-    bool connectItems (int itemA, int itemB);
-    void detach (const juce::String& nodeId);
-    void insertOnEdge (const juce::String& nodeId, const Edge& edge);
-    bool moveNodeToEdge (const juce::String& nodeId, const Edge& edge);
-    bool moveNodeNextTo (const juce::String& nodeId, const juce::String& neighbourId, bool before);
-    juce::String addNode (const juce::String& type, const Edge* edge, bool post);
-    bool removeNode (const juce::String& nodeId);
-    void deleteSelection();
-    bool addSecondAmp (int modelIndex);
-    std::optional<Edge> defaultEdgeFor (bool post, float x) const;
-    void setChoiceParameter (const juce::String& parameterId, int index);
+    // Routing edits, each one undo step (RoomEdits)
+    bool connect (const Edge& edge) { return edits.connect (edge); }
+    bool connectItems (int itemA, int itemB) { return edits.connectItems (itemA, itemB); }
+    void detach (const juce::String& nodeId) { edits.detach (nodeId); }
+    void insertOnEdge (const juce::String& nodeId, const Edge& edge) { edits.insertOnEdge (nodeId, edge); }
+    bool moveNodeToEdge (const juce::String& nodeId, const Edge& edge) { return edits.moveNodeToEdge (nodeId, edge); }
+    bool moveNodeNextTo (const juce::String& nodeId, const juce::String& neighbourId, bool before) { return edits.moveNodeNextTo (nodeId, neighbourId, before); }
+    juce::String addNode (const juce::String& type, const Edge* edge, bool post) { return edits.addNode (type, edge, post); }
+    bool removeNode (const juce::String& nodeId) { return edits.removeNode (nodeId); }
+    void deleteSelection() { edits.deleteSelection(); }
+    bool addSecondAmp (int modelIndex) { return edits.addSecondAmp (modelIndex); }
+    std::optional<Edge> defaultEdgeFor (bool post, float x) const { return edits.defaultEdgeFor (post, x); }
+    void setChoiceParameter (const juce::String& parameterId, int index) { edits.setChoiceParameter (parameterId, index); }
 
     // Drinks gag
     void showDrinkMenu (int item);
@@ -141,10 +161,10 @@ public:
     void drinkMenuChosen (const juce::String& nodeId, int choice);
 
     // Gear cards dragged into the room
-    bool isInterestedInDragSource (const SourceDetails&) override;
-    void itemDragMove (const SourceDetails&) override;
-    void itemDragExit (const SourceDetails&) override;
-    void itemDropped (const SourceDetails&) override;
+    bool isInterestedInDragSource (const SourceDetails& details) override { return gear.isInterestedInDragSource (details); }
+    void itemDragMove (const SourceDetails& details) override { gear.itemDragMove (details); }
+    void itemDragExit (const SourceDetails& details) override { gear.itemDragExit (details); }
+    void itemDropped (const SourceDetails& details) override { gear.itemDropped (details); }
 
     // Component
     void mouseDown (const juce::MouseEvent&) override;
@@ -164,15 +184,6 @@ public:
         RoomPanel& panel;
     };
 
-    plugins::ui::IconTextButton repairButton;
-    RigChain& chain;
-    juce::AudioProcessorValueTreeState& parameters;
-    const plugins::ui::AssetLibrary& assets;
-    RoomScene scene;
-    plugins::ui3d::SceneView view;
-    std::unique_ptr<Overlay> overlay;
-    plugins::ui::GearBrowser browser;
-
     /** A named camera position of the quick-view row. */
     struct QuickView
     {
@@ -180,31 +191,48 @@ public:
         juce::String moduleId; // empty for the whole rig, the pedalboard and the rack
         int type = 0; // a view type of showViewOf
     };
+    class ParameterDock;
+
+    // What the panel shows, for its owner and its tests
+    RoomScene& getScene() noexcept { return scene; }
+    const RoomScene& getScene() const noexcept { return scene; }
+    plugins::ui3d::SceneView& getView() noexcept { return view; }
+    plugins::ui::GearBrowser& getBrowser() noexcept { return browser; }
+    ParameterDock* getDock() const noexcept { return dock.get(); }
+    const juce::String& getDockModuleId() const noexcept { return dockModuleId; }
+    const std::vector<QuickView>& getQuickViews() const noexcept { return quickViews; }
+    const std::vector<std::unique_ptr<plugins::ui::IconTextButton>>& getQuickButtons() const noexcept { return quickButtons; }
+    const juce::String& getMessage() const noexcept { return message; }
+    /** 30 while a message is up, else 0. */
+    int getMessageActive() const noexcept { return messageActive; }
+    bool isFlying() const noexcept { return flying; }
+    /** The microphone the last microphone card or gesture worked on (0, 1 close, 2 the room pair). */
+    int getActiveMic() const noexcept { return activeMic; }
+    void setActiveMic (int mic) noexcept { activeMic = mic; }
+    plugins::ui::IconTextButton& getRepairButton() noexcept { return repairButton; }
+    plugins::ui::IconTextButton& getRemoveButton() noexcept { return removeButton; }
+    plugins::ui::IconTextButton& getSecondAmpButton() noexcept { return secondAmpButton; }
+    plugins::ui::IconTextButton& getLookInsideButton() noexcept { return lookInsideButton; }
+
+private:
+    plugins::ui::IconTextButton repairButton;
+    RigChain& chain;
+    juce::AudioProcessorValueTreeState& parameters;
+    const plugins::ui::AssetLibrary& assets;
+    RoomScene scene;
+    RoomEdits edits;
+    plugins::ui3d::SceneView view;
+    std::unique_ptr<Overlay> overlay;
+    plugins::ui::GearBrowser browser;
+
     std::vector<QuickView> quickViews;
     std::vector<std::unique_ptr<plugins::ui::IconTextButton>> quickButtons;
-    class ParameterDock;
     std::unique_ptr<ParameterDock> dock;
     juce::String dockModuleId;
 
-    // Gesture state, reset by every press
-    int pressedControl = -1;
-    juce::Point<float> pressPosition, lastDragPosition;
-    bool dragMoved = false;
-    bool itemDragActive = false;
-    int dragPort = -1;
-    std::optional<Edge> grabbedEdge;
-    int dropItem = -1;
-    int nextToItem = -1;
-    bool nextToBefore = false;
-    juce::RangedAudioParameter* micDistanceParameter = nullptr;
-    juce::RangedAudioParameter* micAxisParameter = nullptr;
-    int activeMic = 0;
-    std::vector<int> rowItems;
-    std::vector<Vec3> rowHomes;
-    Vec3 rowAlong {}, rowAcross {}, rowUp {};
-    int rowFromSlot = -1, rowToSlot = -1;
-    bool rowCaptured = false;
-
+    RoomGestures gestures;
+    RoomGear gear;
+    int activeMic = 0; // the microphone gestures and cards work on
     plugins::ui::IconTextButton topButton, undoButton, redoButton, removeButton, secondAmpButton, lookInsideButton, namesButton;
 
     int viewType = 0;
@@ -223,21 +251,21 @@ public:
         (undo, removal) still gets the processor cleared. */
     bool reportedBlown = false;
 
-private:
+    /** Builds the room and everything shown from it. */
+    void buildRoom();
+    std::unique_ptr<RoomArrival> arrival;
+    bool placeholderPainted = false;
+    int framesBeforeRoom = 0;
+
     void setupButton (juce::TextButton& button, const juce::String& tooltip, std::function<void()> action);
     void syncSelection();
     void clearStaleBlown();
     void reportBlown (bool blown);
-    void releaseJack (const juce::MouseEvent& event);
-    void dragItem (int item, const plugins::ui3d::Ray& ray);
-    void releaseItem (int item, const plugins::ui3d::Ray& ray);
-    int freePort (int item, bool isInput) const;
-    /** The row devices standing in line with the item across the row, sorted along it. */
-    std::vector<int> rowOf (int item, Vec3 along, Vec3 across) const;
-    void dropRow (int item);
     const RoomScene::Item* itemOrNull (int index) const;
     static bool isRowKind (RoomScene::Kind kind);
 
+    friend class RoomGestures;
+    friend class RoomGear;
     JUCE_DECLARE_WEAK_REFERENCEABLE (RoomPanel)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomPanel)
 };

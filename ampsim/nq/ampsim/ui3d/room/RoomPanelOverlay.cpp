@@ -106,7 +106,8 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
 {
     const auto bounds = overlay->getLocalBounds().toFloat();
     const auto left = bounds.getX(), top = bounds.getY(), W = bounds.getWidth(), H = bounds.getHeight();
-    if (!view.isReady())
+    placeholderPainted = true;
+    if (!view.isReady() || !isRoomOnScreen())
     {
         g.fillAll (juce::Colour (0xFF0B0C0F));
         if (view.hasFailed())

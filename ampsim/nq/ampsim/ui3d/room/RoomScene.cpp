@@ -114,6 +114,7 @@ void RoomScene::buildItem (Item& item)
             const auto& model = models[(size_t)index];
             item.device = std::make_unique<DeviceScene> (parameters, assets);
             item.device->omitFloor = true;
+            item.device->deferPrint = deferPrints;
             item.device->buildAmp (model, ampFace (model, item.moduleId));
             if (!item.blown)
             {
@@ -138,6 +139,7 @@ void RoomScene::buildItem (Item& item)
         {
             item.device = std::make_unique<DeviceScene> (parameters, assets);
             item.device->omitFloor = true;
+            item.device->deferPrint = deferPrints;
             if (!(item.builtPost ? item.device->buildRack (face) : item.device->buildPedal (face)))
                 item.device.reset();
         }
@@ -211,6 +213,49 @@ juce::String RoomScene::signatureFor (const Item& item) const
         return text;
     }
     return item.type;
+}
+
+bool RoomScene::buildNextItem()
+{
+    // Prints are drawn in steps of their own: a device's print is most of its cost.
+    const juce::ScopedValueSetter<bool> stepwise (deferPrints, true);
+    for (auto& item : items)
+        if (item->device != nullptr && item->device->hasPendingPrint())
+        {
+            item->device->printStep();
+            return true;
+        }
+    for (const auto& node : chain.getRoutingDocument().getNodes())
+    {
+        if (findItem (node.id) >= 0)
+            continue;
+        auto item = std::make_unique<Item>();
+        item->nodeId = node.id;
+        item->type = node.type;
+        item->module = chain.moduleForNode (node.id);
+        item->moduleId = item->module != nullptr ? item->module->getInfo().id : juce::String();
+        item->title = node.name.isNotEmpty() ? node.name : item->module != nullptr ? item->module->getInfo().name
+                                                                                   : node.type;
+        item->kind = kindForType (node.type);
+        buildItem (*item);
+        items.push_back (std::move (item));
+        return true;
+    }
+    // Every node has its model: the layout tells which stand behind the amps and need their other form.
+    syncItems();
+    layout();
+    for (auto& item : items)
+    {
+        const auto k = item->kind;
+        const auto row = k == Kind::effect || k == Kind::split || k == Kind::mix || k == Kind::pan;
+        if ((row && item->post != item->builtPost) || (k == Kind::output && !item->builtPost))
+        {
+            item->builtPost = row ? item->post : true;
+            buildItem (*item);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool RoomScene::refresh()

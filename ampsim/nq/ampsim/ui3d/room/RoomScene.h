@@ -122,6 +122,10 @@ public:
     /** Rebuilds when a model signature changed; returns whether it did. */
     bool refresh();
     void syncItems();
+    /** One step of a room that arrives piece by piece: builds the model of one routing node that
+        has none yet, or of one whose place in the layout wants its other form; false once there is
+        nothing left to build, when `rebuild` only lays out and composes. Nothing is composed here. */
+    bool buildNextItem();
     void buildItem (Item& item);
     juce::String signatureFor (const Item& item) const;
     void compose();
@@ -232,6 +236,8 @@ public:
     int recorderTrack = -1;
     bool recorderLoop = false;
 
+    /** Set while the room arrives: device prints are left to `buildNextItem`'s steps. */
+    bool deferPrints = false;
     bool drinksAllowed = true;
     juce::String signCaption;
     std::shared_ptr<const plugins::ui3d::ImageData> signImage;

@@ -4,12 +4,17 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <future>
+#include <mutex>
+
 namespace nq::plugins::ui3d
 {
 namespace
 {
 bool probe()
 {
+    // A connection of its own, used by this thread only.
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return false;
@@ -25,12 +30,39 @@ bool probe()
     XCloseDisplay (display);
     return offered;
 }
+
+struct Probe
+{
+    std::once_flag started;
+    std::shared_future<bool> answer; // from std::async: its last holder waits for the thread at exit
+    std::atomic<bool> finished { false };
+};
+
+Probe& theProbe()
+{
+    static Probe state;
+    return state;
+}
 } // namespace
+
+void startGlxProbe()
+{
+    auto& state = theProbe();
+    std::call_once (state.started, [&state]
+                    { state.answer = std::async (std::launch::async, [&state]
+                                                 {
+                                                     const auto offered = probe();
+                                                     state.finished = true;
+                                                     return offered; })
+                                         .share(); });
+}
+
+bool glxProbeFinished() { return theProbe().finished.load(); }
 
 bool displayOffersGlx()
 {
     // The display's extensions do not change while the process runs.
-    static const bool offered = probe();
-    return offered;
+    startGlxProbe();
+    return theProbe().answer.get();
 }
 } // namespace nq::plugins::ui3d

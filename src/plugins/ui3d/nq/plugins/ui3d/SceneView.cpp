@@ -10,7 +10,6 @@ namespace nq::plugins::ui3d
 {
 namespace
 {
-constexpr double flightMilliseconds = 320.0;
 constexpr double firstFrameTimeout = 6000.0;
 constexpr int maximumRenderPixels = 3686400; // 2560 x 1440
 
@@ -20,51 +19,44 @@ SceneView::WatchClock watchClock = nullptr;
 
 double watchNow() { return watchClock != nullptr ? watchClock() : now(); }
 
-float clampTo (float value, float lo, float hi) { return value < lo ? lo : std::min (value, hi); }
-
-// Smoothstep over the flight's time.
-float flightBlend (double elapsedMilliseconds) noexcept
-{
-    const auto t = float (juce::jlimit (0.0, 1.0, elapsedMilliseconds / flightMilliseconds));
-    return t * t * (3.0f - 2.0f * t);
-}
-
-OrbitCamera blend (const OrbitCamera& a, const OrbitCamera& b, float s)
-{
-    auto mix = [s] (float x, float y)
-    { return x + s * (y - x); };
-    return { { mix (a.target.x, b.target.x), mix (a.target.y, b.target.y), mix (a.target.z, b.target.z) },
-             mix (a.yaw, b.yaw),
-             mix (a.pitch, b.pitch),
-             mix (a.distance, b.distance),
-             mix (a.fieldOfView, b.fieldOfView) };
-}
 } // namespace
 
-SceneView::SceneView()
+SceneView::SceneView (GlxCheck check)
 {
     contextHolder.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (contextHolder);
     setOpaque (true);
-    if (isAllowedByEnvironment() && !displayOffersGlx())
-    {
-        // Told through the state callback like any other failure, once the owner has set it.
-        fail (juce::String::fromUTF8 ("OpenGL fehlt (das X-Display bietet kein GLX)"));
-    }
-    else if (isAllowedByEnvironment())
-    {
-        context.setRenderer (this);
-        context.setContinuousRepainting (false);
-        context.setComponentPaintingEnabled (false);
-        context.setMultisamplingEnabled (false);
-        context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
-        context.attachTo (contextHolder);
-    }
-    else
+    if (!isAllowedByEnvironment())
     {
         failed = true;
         failureMessage = "NQ_UI3D=0";
+        return;
     }
+    if (check == GlxCheck::inBackground && !glxProbeFinished())
+    {
+        // The timer starts the context once the probe has answered.
+        startGlxProbe();
+        glxPending = true;
+        startTimerHz (60);
+        return;
+    }
+    startContext();
+}
+
+void SceneView::startContext()
+{
+    if (!displayOffersGlx())
+    {
+        // Told through the state callback like any other failure, once the owner has set it.
+        fail (juce::String::fromUTF8 ("OpenGL fehlt (das X-Display bietet kein GLX)"));
+        return;
+    }
+    context.setRenderer (this);
+    context.setContinuousRepainting (false);
+    context.setComponentPaintingEnabled (false);
+    context.setMultisamplingEnabled (false);
+    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    context.attachTo (contextHolder);
 }
 
 SceneView::~SceneView()
@@ -115,105 +107,53 @@ void SceneView::setMaximumFrameRate (int framesPerSecond)
     minimumFrameInterval = 1000.0 / double (juce::jlimit (5, 60, framesPerSecond));
 }
 
-void SceneView::applyLimits (OrbitCamera& c) const noexcept
-{
-    const auto& l = cameraLimits;
-    c.distance = clampTo (c.distance, l.minDistance, l.maxDistance);
-    c.pitch = clampTo (c.pitch, l.minPitch, l.maxPitch);
-    c.yaw = clampTo (c.yaw, l.minYaw, l.maxYaw);
-    c.target = { clampTo (c.target.x, l.minTarget.x, l.maxTarget.x), clampTo (c.target.y, l.minTarget.y, l.maxTarget.y),
-                 clampTo (c.target.z, l.minTarget.z, l.maxTarget.z) };
-}
+void SceneView::applyLimits (OrbitCamera& c) const noexcept { controller.applyLimits (c); }
 
-OrbitCamera SceneView::cameraFor (const Framing& f) const noexcept
-{
-    const auto t = std::tan (f.fieldOfView / 2);
-    const auto aspect = float (std::max (1, getWidth())) / float (std::max (1, getHeight()));
-    const auto distance = std::max (0.5f * f.width / (t * aspect), 0.5f * f.height / t) * f.margin;
-    return { f.centre, f.yaw, f.pitch, distance, f.fieldOfView };
-}
+OrbitCamera SceneView::cameraFor (const Framing& f) const noexcept { return SceneController::cameraFor (f, getWidth(), getHeight()); }
 
-void SceneView::setCamera (const OrbitCamera& requested, bool animate)
+void SceneView::pushCamera()
 {
-    auto clamped = requested;
-    applyLimits (clamped);
-    if (animate && isShowing())
-    {
-        flightStart = camera;
-        flightEnd = clamped;
-        flightStartTime = now();
-        flying = true;
-        startTimerHz (60);
-        return;
-    }
-    flying = false;
-    followFraming = false;
-    camera = clamped;
     {
         const juce::ScopedLock sl (lock);
-        pendingCamera = camera;
+        pendingCamera = controller.getCamera();
     }
     requestFrame();
 }
 
+void SceneView::setCamera (const OrbitCamera& requested, bool animate)
+{
+    if (animate && isShowing())
+    {
+        controller.startFlight (requested, now());
+        startTimerHz (60);
+        return;
+    }
+    controller.setCamera (requested);
+    pushCamera();
+}
+
 void SceneView::showFraming (const Framing& framing, bool animate)
 {
-    currentFraming = framing;
     setCamera (cameraFor (framing), animate);
-    followFraming = true;
+    controller.followFraming (framing);
 }
 
 void SceneView::setHomeFraming (const Framing& framing, const CameraLimits& limits, bool moveNow)
 {
-    homeFraming = framing;
-    cameraLimits = limits;
+    controller.setHomeFraming (framing, limits);
     if (moveNow)
-    {
-        currentFraming = homeFraming;
-        setCamera (cameraFor (homeFraming), false);
-        followFraming = true;
-    }
+        showFraming (framing, false);
 }
 
-SceneView::Basis SceneView::basis() const noexcept
-{
-    const auto eye = camera.eye();
-    const auto b = viewBasis (eye, camera.target);
-    return { eye, b.forward, b.side, b.up, std::tan (camera.fieldOfView / 2),
-             float (std::max (1, getWidth())) / float (std::max (1, getHeight())) };
-}
+bool SceneView::project (Vec3 point, juce::Point<float>& out) const noexcept { return controller.project (point, getWidth(), getHeight(), out); }
 
-bool SceneView::project (Vec3 point, juce::Point<float>& out) const noexcept
-{
-    const auto b = basis();
-    const auto d = point - b.eye;
-    const auto depth = dot (d, b.forward);
-    if (depth <= 0.0001f)
-        return false;
-    const auto width = float (std::max (1, getWidth())), height = float (std::max (1, getHeight()));
-    out = { (dot (d, b.side) / (b.aspect * depth * b.tanHalf) * 0.5f + 0.5f) * width,
-            (0.5f - 0.5f * dot (d, b.up) / (depth * b.tanHalf)) * height };
-    return true;
-}
+Ray SceneView::rayAt (juce::Point<float> position) const noexcept { return controller.rayAt (position, getWidth(), getHeight()); }
 
-Ray SceneView::rayAt (juce::Point<float> position) const noexcept
-{
-    const auto b = basis();
-    const auto width = float (std::max (1, getWidth())), height = float (std::max (1, getHeight()));
-    const auto x = b.tanHalf * b.aspect * (2 * position.x / width - 1);
-    const auto y = b.tanHalf * (1 - 2 * position.y / height);
-    return { b.eye, normalise (b.forward + x * b.side + y * b.up) };
-}
-
-int SceneView::pick (juce::Point<float> position) const
-{
-    return interaction != nullptr ? interaction->controlAt (rayAt (position)) : -1;
-}
+int SceneView::pick (juce::Point<float> position) const { return controller.pick (rayAt (position)); }
 
 void SceneView::setInteraction (SceneInteraction* newInteraction)
 {
-    interaction = newInteraction;
-    pressedControl = hoveredControl = -1;
+    controller.setInteraction (newInteraction);
 }
 
 void SceneView::renderStill (const Scene& scene, const OrbitCamera& stillCamera, int width, int height,
@@ -334,11 +274,8 @@ void SceneView::fail (const juce::String& message)
 void SceneView::resized()
 {
     contextHolder.setBounds (0, 0, 1, 1);
-    if (followFraming)
-    {
-        setCamera (cameraFor (currentFraming), false);
-        followFraming = true;
-    }
+    if (controller.followsFraming())
+        showFraming (controller.getCurrentFraming(), false);
     updateRenderSize();
 }
 
@@ -357,22 +294,26 @@ void SceneView::parentHierarchyChanged()
 
 void SceneView::timerCallback()
 {
+    if (glxPending)
+    {
+        if (!glxProbeFinished())
+            return;
+        glxPending = false;
+        startContext();
+        if (failed)
+        {
+            stopTimer();
+            return;
+        }
+        updateRenderSize();
+    }
     const auto t = now();
     if (framePending && t - lastRequestTime >= minimumFrameInterval && !failed && context.isAttached())
         requestFrame();
 
-    if (flying)
-    {
-        const auto s = flightBlend (t - flightStartTime);
-        camera = blend (flightStart, flightEnd, s);
-        {
-            const juce::ScopedLock sl (lock);
-            pendingCamera = camera;
-        }
-        requestFrame();
-        if (s >= 1.0f)
-            flying = false;
-    }
+    if (controller.advanceFlight (t))
+        pushCamera();
+    const auto flying = controller.isFlying();
 
     if (!isShowing() || getWidth() <= 8 || getHeight() <= 8 || ready || failed)
     {
@@ -430,6 +371,8 @@ void SceneView::paint (juce::Graphics& g)
         g.fillAll (juce::Colour (0xff0b0b0c));
     lastPaintMilliseconds = now() - start;
 
+    const auto pressedControl = controller.getPressedControl();
+    auto* interaction = controller.getInteraction();
     if (pressedControl >= 0 && interaction != nullptr)
     {
         const auto text = interaction->controlName (pressedControl) + ": " + interaction->controlValueText (pressedControl);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nq/plugins/ui3d/Renderer.h"
-#include "nq/plugins/ui3d/SceneInteraction.h"
+#include "nq/plugins/ui3d/SceneController.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -13,8 +13,9 @@ namespace nq::plugins::ui3d
 {
 /** Shows a Scene in a product editor. An OpenGL 3.2 context attached to a 1 x 1 child renders
     off-screen on its own thread (the GL thread) on demand; the picture comes back as an image
-    that `paint` draws. Owns an orbit camera with flights, framing and limits, forwards picking
-    and control gestures to a SceneInteraction, and renders stills for callbacks.
+    that `paint` draws. Its SceneController keeps the orbit camera with flights, framing and
+    limits and forwards picking and control gestures to a SceneInteraction; the view renders
+    stills for callbacks.
     Every public member is for the message thread unless it says otherwise. */
 class SceneView : public juce::Component
     , public juce::SettableTooltipClient
@@ -23,7 +24,15 @@ class SceneView : public juce::Component
     , public juce::Timer
 {
 public:
-    SceneView();
+    /** When the view asks the display for GLX: in the constructor, or on a thread of its own
+        while the view goes on without a context (it starts one once answered, or fails then), so
+        that a first view of the process never waits for the GL driver to load. */
+    enum class GlxCheck
+    {
+        atOnce,
+        inBackground
+    };
+    explicit SceneView (GlxCheck check = GlxCheck::atOnce);
     ~SceneView() override;
 
     /** Called the first time the view is ready or has failed, and again when a ready view fails. */
@@ -42,15 +51,15 @@ public:
     /** Clamped to the limits; animated as a 320 ms flight while the view is showing. An
         immediate set stops following the framing. */
     void setCamera (const OrbitCamera&, bool animate);
-    OrbitCamera getCamera() const noexcept { return camera; }
+    OrbitCamera getCamera() const noexcept { return controller.getCamera(); }
     void showFraming (const Framing&, bool animate);
     void setHomeFraming (const Framing&, const CameraLimits&, bool moveNow);
-    void setCameraLimits (const CameraLimits& limits) noexcept { cameraLimits = limits; }
+    void setCameraLimits (const CameraLimits& limits) noexcept { controller.setLimits (limits); }
     void applyLimits (OrbitCamera&) const noexcept;
     /** The camera that shows the framing's box whole at the view's current size. */
     OrbitCamera cameraFor (const Framing&) const noexcept;
     /** True while a resize re-fits the current framing (until the user orbits, pans or zooms). */
-    bool followsFraming() const noexcept { return followFraming; }
+    bool followsFraming() const noexcept { return controller.followsFraming(); }
 
     Ray rayAt (juce::Point<float>) const noexcept;
     /** False (and `out` untouched) for points 0.0001 or less in front of the eye. */
@@ -58,6 +67,9 @@ public:
     int pick (juce::Point<float>) const;
     /** Not owned; it must outlive the view or be reset first. */
     void setInteraction (SceneInteraction*);
+    /** The camera, framing and gesture state; the view moves its camera through setCamera. */
+    const SceneController& getController() const noexcept { return controller; }
+    PickRanges& getPickRanges() noexcept { return controller.getPickRanges(); }
 
     /** Queues an off-screen picture (quality medium, the camera as given); the callback gets the
         image on the message thread, or a null image when none can be made (the render or the still
@@ -117,13 +129,10 @@ private:
     void deliverStill (std::function<void (juce::Image)> callback, juce::Image image);
     /** Any thread: answers every queued still with a null image. */
     void answerStillsWithoutPicture();
-    struct Basis
-    {
-        Vec3 eye, forward, side, up;
-        float tanHalf, aspect;
-    };
-    Basis basis() const noexcept;
+    void pushCamera();
+    void applyOutcome (SceneController::Outcome);
     void requestFrame();
+    void startContext();
     void updateRenderSize();
     void fail (const juce::String& message);
     void renderNextStill();
@@ -156,22 +165,13 @@ private:
     std::atomic<double> lastFrameMilliseconds { 0.0 }, lastFrameCpuMilliseconds { 0.0 };
     std::atomic<int> lastDrawCalls { 0 };
 
-    SceneInteraction* interaction = nullptr;
-    OrbitCamera camera;
-    OrbitCamera flightStart, flightEnd;
-    Framing homeFraming, currentFraming;
-    bool followFraming = true;
-    CameraLimits cameraLimits;
-    double flightStartTime = 0.0;
-    bool flying = false;
-    int pressedControl = -1, hoveredControl = -1;
-    bool dragging = false, panning = false;
-    juce::Point<float> lastMousePosition;
+    SceneController controller;
     double firstFrameWaitStart = 0.0, lastPaintMilliseconds = 0.0;
     double lastRequestTime = 0.0;
     bool framePending = false;
     double minimumFrameInterval = 33.0;
     bool statusReported = false;
+    bool glxPending = false;
 
     JUCE_DECLARE_NON_COPYABLE (SceneView)
 };

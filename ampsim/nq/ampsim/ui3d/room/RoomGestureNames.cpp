@@ -1,39 +1,40 @@
+#include "nq/ampsim/ui3d/room/RoomGestures.h"
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
 
 namespace nq::ampsim::ui3d
 {
-juce::String RoomPanel::controlName (int id)
+juce::String RoomGestures::controlName (int id)
 {
-    switch ((id >> 20))
+    switch (rangeOf (id))
     {
         case 0:
-            if (auto* item = itemOrNull (id >> 8); item != nullptr && item->device != nullptr)
+            if (auto* item = panel.itemOrNull (id >> 8); item != nullptr && item->device != nullptr)
                 return item->device->controlName (id & 0xff);
             return {};
         case 1:
-            if (const auto* item = itemOrNull (id - itemBase))
+            if (const auto* item = panel.itemOrNull (id - itemBase))
                 return item->title + (item->idle ? " - " + TRANS ("not connected to the output") : juce::String()) + "\n" + TRANS ("Click selects, double-click zooms in, drag onto another device connects them with a cable");
             return {};
         case 2:
-            if (id - jackBase < (int)scene.ports.size())
+            if (id - jackBase < (int)panel.scene.ports.size())
             {
-                const auto& port = scene.ports[(size_t)(id - jackBase)];
-                return scene.items[(size_t)port.item]->title + ": " + (port.isInput ? TRANS ("input") : TRANS ("output")) + "\n" + TRANS ("Drag to another jack to connect; drag a plugged cable away to unplug it");
+                const auto& port = panel.scene.ports[(size_t)(id - jackBase)];
+                return panel.scene.items[(size_t)port.item]->title + ": " + (port.isInput ? TRANS ("input") : TRANS ("output")) + "\n" + TRANS ("Drag to another jack to panel.connect; drag a plugged cable away to unplug it");
             }
             return {};
         case 3:
-            if (id - cableBase < (int)scene.cables.size())
+            if (id - cableBase < (int)panel.scene.cables.size())
             {
-                const auto kind = scene.cables[(size_t)(id - cableBase)].kind;
+                const auto kind = panel.scene.cables[(size_t)(id - cableBase)].kind;
                 return (kind == 2 ? TRANS ("Cable (stereo)") : kind == 1 ? TRANS ("Cable (mono)")
                                                                          : TRANS ("Cable")) +
                        "\n" + TRANS ("Click selects it, Del removes it; drag a pedal onto it to insert the pedal here");
             }
             return {};
         case 4:
-            if (id - micBase < (int)scene.micHandles.size())
+            if (id - micBase < (int)panel.scene.micHandles.size())
             {
-                const auto slot = scene.micHandles[(size_t)(id - micBase)].slot;
+                const auto slot = panel.scene.micHandles[(size_t)(id - micBase)].slot;
                 if (slot == 2)
                     return TRANS ("Room microphones: drag to change their distance to the cab");
                 return TRANS ("Microphone {number}: drag to move it (position on the speaker, distance), mouse wheel turns it").replace ("{number}", juce::String (slot + 1));
@@ -56,10 +57,10 @@ juce::String RoomPanel::controlName (int id)
     }
 }
 
-juce::String RoomPanel::controlValueText (int id)
+juce::String RoomGestures::controlValueText (int id)
 {
-    if (id >= 0 && (id >> 20) == 0)
-        if (auto* item = itemOrNull (id >> 8); item != nullptr && item->device != nullptr)
+    if (id >= 0 && rangeOf (id) == 0)
+        if (auto* item = panel.itemOrNull (id >> 8); item != nullptr && item->device != nullptr)
             return item->device->controlValueText (id & 0xff);
     return {};
 }

@@ -4,6 +4,7 @@
 #include "nq/ampsim/cab/CabRecords.h"
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/routing/NodeModules.h"
+#include "nq/ampsim/ui3d/room/RoomGear.h"
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
 
 namespace nq::ampsim::ui3d
@@ -21,13 +22,15 @@ int rawValue (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 }
 } // namespace
 
-void RoomPanel::rebuildBrowser()
+RoomGear::RoomGear (RoomPanel& owner) : panel (owner) {}
+
+void RoomGear::rebuildBrowser()
 {
     std::vector<plugins::ui::GearBrowser::Entry> entries;
-    auto* amp = dynamic_cast<AmpModule*> (currentAmp());
-    auto* cab = dynamic_cast<CabModule*> (currentCab());
+    auto* amp = dynamic_cast<AmpModule*> (panel.currentAmp());
+    auto* cab = dynamic_cast<CabModule*> (panel.currentCab());
     const auto cabId = cab != nullptr ? cab->getInfo().id : juce::String();
-    const auto category = browser.getCategory();
+    const auto category = panel.browser.getCategory();
 
     if (category == 0 && amp != nullptr)
     {
@@ -37,28 +40,28 @@ void RoomPanel::rebuildBrowser()
     }
     else if (category == 1 && cab != nullptr)
     {
-        const auto current = rawValue (parameters, cabId + ".model");
+        const auto current = rawValue (panel.parameters, cabId + ".model");
         const auto& models = cab->getModels();
         for (size_t i = 0; i < models.size(); ++i)
             entries.push_back ({ "cab|" + juce::String ((int)i) + "|" + models[i].id, models[i].name, (int)i == current });
     }
     else if (category == 5 && cab != nullptr)
     {
-        const auto current = rawValue (parameters, cabId + ".mic" + juce::String (activeMic + 1) + "Type");
+        const auto current = rawValue (panel.parameters, cabId + ".mic" + juce::String (panel.activeMic + 1) + "Type");
         const auto& mics = cab->getMics();
         for (size_t i = 0; i < mics.size(); ++i)
             entries.push_back ({ "mic|" + juce::String ((int)i) + "|" + mics[i].id, mics[i].name, (int)i == current });
     }
     else if (category == 6 && cab != nullptr)
     {
-        const auto current = rawValue (parameters, cabId + ".room");
+        const auto current = rawValue (panel.parameters, cabId + ".room");
         const auto& rooms = RoomModel::all();
         for (size_t i = 0; i < rooms.size(); ++i)
             entries.push_back ({ "room|" + juce::String ((int)i) + "|" + rooms[i].name, TRANS (rooms[i].name), (int)i == current });
     }
     else if (category == 7 && cab != nullptr)
     {
-        const auto current = rawValue (parameters, cabId + ".speaker");
+        const auto current = rawValue (panel.parameters, cabId + ".speaker");
         entries.push_back ({ "speaker|0|as-built", TRANS ("As built"), current == 0 });
         const auto& speakers = cab->getSpeakers();
         for (size_t i = 0; i < speakers.size(); ++i)
@@ -66,11 +69,11 @@ void RoomPanel::rebuildBrowser()
     }
     else if (category >= 2 && category <= 4)
     {
-        for (const auto& type : chain.getRoutingDocument().getCatalog().getTypes())
+        for (const auto& type : panel.chain.getRoutingDocument().getCatalog().getTypes())
         {
             const bool routingType = type.id == "split" || type.id == "mix" || type.id == "pan";
             const auto kind = routing::moduleKindFor (type.id);
-            auto* module = kind.isNotEmpty() ? chain.findModule (kind) : nullptr;
+            auto* module = kind.isNotEmpty() ? panel.chain.findModule (kind) : nullptr;
             const auto moduleType = module != nullptr ? module->getInfo().type : ModuleInfo::Type::input;
             const bool effect = module != nullptr && moduleType == ModuleInfo::Type::effect;
             const bool postEffect = module != nullptr && moduleType == ModuleInfo::Type::postEffect;
@@ -82,15 +85,15 @@ void RoomPanel::rebuildBrowser()
                 entries.push_back ({ "node|" + type.id, type.name, false });
         }
     }
-    browser.setEntries (std::move (entries));
+    panel.browser.setEntries (std::move (entries));
 }
 
-void RoomPanel::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped)
+void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped)
 {
     const auto tokens = juce::StringArray::fromTokens (entry.key, "|", "");
-    const auto ray = view.rayAt (point);
-    const int hit = dropped ? scene.itemAt (ray) : -1;
-    const auto* hitItem = itemOrNull (hit);
+    const auto ray = panel.view.rayAt (point);
+    const int hit = dropped ? panel.scene.itemAt (ray) : -1;
+    const auto* hitItem = panel.itemOrNull (hit);
     const auto ground = RoomScene::pointAtHeight (ray, 0.0f);
     const auto first = tokens[0];
 
@@ -103,35 +106,35 @@ void RoomPanel::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Poin
         if (amp == nullptr && dropped)
         {
             int amps = 0;
-            for (const auto& item : scene.items)
+            for (const auto& item : panel.scene.items)
                 amps += item->kind == RoomScene::Kind::amp ? 1 : 0;
             if (amps == 1)
             {
-                addSecondAmp (model);
-                scene.setTargetCable (-1);
+                panel.addSecondAmp (model);
+                panel.scene.setTargetCable (-1);
                 return;
             }
         }
         if (amp == nullptr)
-            amp = dynamic_cast<AmpModule*> (currentAmp());
+            amp = dynamic_cast<AmpModule*> (panel.currentAmp());
         if (amp != nullptr)
-            setChoiceParameter (amp->getModelParameterId(), model);
+            panel.setChoiceParameter (amp->getModelParameterId(), model);
     }
     else if (first == "cab")
     {
-        auto* module = hitItem != nullptr && hitItem->kind == RoomScene::Kind::cab ? hitItem->module : currentCab();
+        auto* module = hitItem != nullptr && hitItem->kind == RoomScene::Kind::cab ? hitItem->module : panel.currentCab();
         if (auto* cab = dynamic_cast<CabModule*> (module))
-            setChoiceParameter (cab->getInfo().id + ".model", tokens[1].getIntValue());
+            panel.setChoiceParameter (cab->getInfo().id + ".model", tokens[1].getIntValue());
     }
     else if (first == "mic" || first == "room" || first == "speaker")
     {
-        auto* module = hitItem != nullptr && hitItem->kind == RoomScene::Kind::cab ? hitItem->module : currentCab();
+        auto* module = hitItem != nullptr && hitItem->kind == RoomScene::Kind::cab ? hitItem->module : panel.currentCab();
         if (first == "mic" && dropped)
-            if (const int handle = scene.micAt (ray); handle >= 0 && scene.micHandles[(size_t)handle].slot < 2)
+            if (const int handle = panel.scene.micAt (ray); handle >= 0 && panel.scene.micHandles[(size_t)handle].slot < 2)
             {
-                const auto& mic = scene.micHandles[(size_t)handle];
-                activeMic = mic.slot;
-                module = scene.items[(size_t)mic.item]->module;
+                const auto& mic = panel.scene.micHandles[(size_t)handle];
+                panel.activeMic = mic.slot;
+                module = panel.scene.items[(size_t)mic.item]->module;
                 if (module == nullptr)
                     return;
             }
@@ -141,13 +144,13 @@ void RoomPanel::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Poin
             const auto value = tokens[1].getIntValue();
             if (first == "mic")
             {
-                setChoiceParameter (cabId + ".mic" + juce::String (activeMic + 1) + "Type", value);
-                showMessage (TRANS ("Microphone {number}").replace ("{number}", juce::String (activeMic + 1)) + ": " + entry.title);
+                panel.setChoiceParameter (cabId + ".mic" + juce::String (panel.activeMic + 1) + "Type", value);
+                panel.showMessage (TRANS ("Microphone {number}").replace ("{number}", juce::String (panel.activeMic + 1)) + ": " + entry.title);
             }
             else
-                setChoiceParameter (cabId + (first == "speaker" ? ".speaker" : ".room"), value);
-            scene.refresh();
-            sceneRebuilt();
+                panel.setChoiceParameter (cabId + (first == "speaker" ? ".speaker" : ".room"), value);
+            panel.scene.refresh();
+            panel.sceneRebuilt();
             rebuildBrowser();
         }
     }
@@ -158,24 +161,24 @@ void RoomPanel::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Poin
         std::optional<Edge> edge;
         if (dropped)
         {
-            const int cable = scene.cableAt (ray, 0.035f);
-            post = scene.isOverDesk (ray) || (first == "post" && !scene.isOverBoard (ray));
-            edge = rowEdgeAt (ray);
+            const int cable = panel.scene.cableAt (ray, 0.035f);
+            post = panel.scene.isOverDesk (ray) || (first == "post" && !panel.scene.isOverBoard (ray));
+            edge = panel.rowEdgeAt (ray);
             if (!edge && cable >= 0)
             {
-                const auto& found = scene.cables[(size_t)cable];
+                const auto& found = panel.scene.cables[(size_t)cable];
                 edge = Edge { found.from, found.fromPort, found.to, found.toPort };
             }
             if (!edge)
-                edge = defaultEdgeFor (post, ground.x);
+                edge = panel.defaultEdgeFor (post, ground.x);
         }
         else
-            edge = defaultEdgeFor (post, ground.x);
+            edge = panel.defaultEdgeFor (post, ground.x);
 
-        if (addNode (type, edge ? &*edge : nullptr, post).isEmpty())
+        if (panel.addNode (type, edge ? &*edge : nullptr, post).isEmpty())
         {
             // The rig may already hold this effect on the other side: move it over.
-            for (const auto& item : scene.items)
+            for (const auto& item : panel.scene.items)
             {
                 if (item->type != type || item->post == post)
                     continue;
@@ -183,74 +186,74 @@ void RoomPanel::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Poin
                 const auto title = item->title;
                 auto target = edge;
                 if (!target || target->from == nodeId || target->to == nodeId)
-                    target = defaultEdgeFor (post, ground.x);
+                    target = panel.defaultEdgeFor (post, ground.x);
                 if (target && target->from != nodeId && target->to != nodeId)
                 {
-                    const auto issuesBefore = chain.getRoutingIssues().size();
-                    if (moveNodeToEdge (nodeId, *target))
+                    const auto issuesBefore = panel.chain.getRoutingIssues().size();
+                    if (panel.moveNodeToEdge (nodeId, *target))
                     {
-                        if (chain.getRoutingIssues().size() > issuesBefore)
+                        if (panel.chain.getRoutingIssues().size() > issuesBefore)
                         {
-                            const auto text = chain.getRoutingIssues().back().message;
-                            chain.undoRouting();
-                            showMessage (text);
+                            const auto text = panel.chain.getRoutingIssues().back().message;
+                            panel.chain.undoRouting();
+                            panel.showMessage (text);
                         }
                         else
-                            showMessage (title + ": " + (post ? TRANS ("moved into the rack behind the cab") : TRANS ("moved onto the pedalboard")));
+                            panel.showMessage (title + ": " + (post ? TRANS ("moved into the rack behind the cab") : TRANS ("moved onto the pedalboard")));
                     }
                 }
                 break;
             }
         }
     }
-    scene.setTargetCable (-1);
+    panel.scene.setTargetCable (-1);
 }
 
-bool RoomPanel::isInterestedInDragSource (const SourceDetails& details)
+bool RoomGear::isInterestedInDragSource (const SourceDetails& details)
 {
     return details.description.toString().startsWith (gearPrefix);
 }
 
-void RoomPanel::itemDragMove (const SourceDetails& details)
+void RoomGear::itemDragMove (const SourceDetails& details)
 {
     const auto key = details.description.toString().fromFirstOccurrenceOf (gearPrefix, false, false);
     const auto position = details.localPosition.toFloat();
-    if (!(key.startsWith ("node|") || key.startsWith ("post|")) || !view.getBounds().toFloat().contains (position))
+    if (!(key.startsWith ("node|") || key.startsWith ("post|")) || !panel.view.getBounds().toFloat().contains (position))
     {
-        scene.setTargetCable (-1);
+        panel.scene.setTargetCable (-1);
         return;
     }
-    const auto ray = view.rayAt (position - view.getPosition().toFloat());
-    int target = scene.cableAt (ray, 0.035f);
-    if (const auto edge = rowEdgeAt (ray))
-        for (int c = 0; c < (int)scene.cables.size(); ++c)
+    const auto ray = panel.view.rayAt (position - panel.view.getPosition().toFloat());
+    int target = panel.scene.cableAt (ray, 0.035f);
+    if (const auto edge = panel.rowEdgeAt (ray))
+        for (int c = 0; c < (int)panel.scene.cables.size(); ++c)
         {
-            const auto& cable = scene.cables[(size_t)c];
+            const auto& cable = panel.scene.cables[(size_t)c];
             if (Edge { cable.from, cable.fromPort, cable.to, cable.toPort } == *edge)
                 target = c;
         }
-    scene.setTargetCable (target);
+    panel.scene.setTargetCable (target);
 }
 
-void RoomPanel::itemDragExit (const SourceDetails&)
+void RoomGear::itemDragExit (const SourceDetails&)
 {
-    scene.setTargetCable (-1);
+    panel.scene.setTargetCable (-1);
 }
 
-void RoomPanel::itemDropped (const SourceDetails& details)
+void RoomGear::itemDropped (const SourceDetails& details)
 {
     const auto key = details.description.toString().fromFirstOccurrenceOf (gearPrefix, false, false);
     const auto position = details.localPosition.toFloat();
-    if (!view.getBounds().toFloat().contains (position))
+    if (!panel.view.getBounds().toFloat().contains (position))
     {
-        scene.setTargetCable (-1);
+        panel.scene.setTargetCable (-1);
         return;
     }
-    for (const auto& entry : browser.getEntries())
+    for (const auto& entry : panel.browser.getEntries())
         if (entry.key == key)
         {
             const auto copy = entry;
-            choose (copy, position - view.getPosition().toFloat(), true);
+            choose (copy, position - panel.view.getPosition().toFloat(), true);
             return;
         }
 }

@@ -1,13 +1,25 @@
 #include "nq/ampsim/amp/AmpModule.h"
 #include "nq/ampsim/chain/RigChain.h"
 #include "nq/ampsim/chain/RoutingEdits.h"
-#include "nq/ampsim/ui3d/room/RoomPanel.h"
+#include "nq/ampsim/ui3d/room/RoomEdits.h"
 
 #include <cmath>
 
 namespace nq::ampsim::ui3d
 {
-bool RoomPanel::connect (const Edge& edge)
+RoomEdits::RoomEdits (RigChain& rigChain, juce::AudioProcessorValueTreeState& tree, RoomScene& room, std::function<void (const juce::String&)> tell)
+    : chain (rigChain), parameters (tree), scene (room), showMessage (std::move (tell))
+{
+}
+
+const RoomScene::Item* RoomEdits::itemOrNull (int index) const
+{
+    if (index < 0 || index >= (int)scene.items.size())
+        return nullptr;
+    return scene.items[(size_t)index].get();
+}
+
+bool RoomEdits::connect (const Edge& edge)
 {
     auto& document = chain.getRoutingDocument();
     chain.getRoutingUndo().beginNewTransaction();
@@ -30,7 +42,7 @@ bool RoomPanel::connect (const Edge& edge)
     return true;
 }
 
-int RoomPanel::freePort (int index, bool isInput) const
+int RoomEdits::freePort (int index, bool isInput) const
 {
     const auto& nodeId = scene.items[(size_t)index]->nodeId;
     int first = -1;
@@ -50,7 +62,7 @@ int RoomPanel::freePort (int index, bool isInput) const
     return first;
 }
 
-bool RoomPanel::connectItems (int a, int b)
+bool RoomEdits::connectItems (int a, int b)
 {
     if (a < 0 || b < 0 || a == b || itemOrNull (a) == nullptr || itemOrNull (b) == nullptr)
         return false;
@@ -66,12 +78,12 @@ bool RoomPanel::connectItems (int a, int b)
     return connect ({ scene.items[(size_t)a]->nodeId, scene.ports[(size_t)out].name, scene.items[(size_t)b]->nodeId, scene.ports[(size_t)in].name });
 }
 
-void RoomPanel::detach (const juce::String& nodeId)
+void RoomEdits::detach (const juce::String& nodeId)
 {
     routingedits::detach (chain.getRoutingDocument(), nodeId);
 }
 
-void RoomPanel::insertOnEdge (const juce::String& nodeId, const Edge& edge)
+void RoomEdits::insertOnEdge (const juce::String& nodeId, const Edge& edge)
 {
     auto& document = chain.getRoutingDocument();
     if (!routingedits::insertOnEdge (document, nodeId, edge))
@@ -82,7 +94,7 @@ void RoomPanel::insertOnEdge (const juce::String& nodeId, const Edge& edge)
         document.moveNode (nodeId, { (from->position.x + to->position.x) * 0.5f, (from->position.y + to->position.y) * 0.5f + 24.0f });
 }
 
-bool RoomPanel::moveNodeToEdge (const juce::String& nodeId, const Edge& edge)
+bool RoomEdits::moveNodeToEdge (const juce::String& nodeId, const Edge& edge)
 {
     chain.getRoutingUndo().beginNewTransaction();
     {
@@ -99,7 +111,7 @@ bool RoomPanel::moveNodeToEdge (const juce::String& nodeId, const Edge& edge)
     return true;
 }
 
-bool RoomPanel::moveNodeNextTo (const juce::String& nodeId, const juce::String& neighbourId, bool before)
+bool RoomEdits::moveNodeNextTo (const juce::String& nodeId, const juce::String& neighbourId, bool before)
 {
     if (nodeId == neighbourId)
         return false;
@@ -131,7 +143,7 @@ bool RoomPanel::moveNodeNextTo (const juce::String& nodeId, const juce::String& 
     return true;
 }
 
-juce::String RoomPanel::addNode (const juce::String& type, const Edge* edge, bool post)
+juce::String RoomEdits::addNode (const juce::String& type, const Edge* edge, bool post)
 {
     chain.getRoutingUndo().beginNewTransaction();
     const auto issuesBefore = chain.getRoutingIssues().size();
@@ -170,7 +182,7 @@ juce::String RoomPanel::addNode (const juce::String& type, const Edge* edge, boo
     return id;
 }
 
-bool RoomPanel::removeNode (const juce::String& nodeId)
+bool RoomEdits::removeNode (const juce::String& nodeId)
 {
     auto& document = chain.getRoutingDocument();
     const auto node = document.findNode (nodeId);
@@ -183,7 +195,7 @@ bool RoomPanel::removeNode (const juce::String& nodeId)
     return true;
 }
 
-void RoomPanel::deleteSelection()
+void RoomEdits::deleteSelection()
 {
     if (scene.selectedCable >= 0 && scene.selectedCable < (int)scene.cables.size())
     {
@@ -199,7 +211,7 @@ void RoomPanel::deleteSelection()
     }
 }
 
-bool RoomPanel::addSecondAmp (int modelIndex)
+bool RoomEdits::addSecondAmp (int modelIndex)
 {
     juce::String nodeId;
     const int result = routingedits::addSecondAmp (chain, nodeId);
@@ -223,7 +235,7 @@ bool RoomPanel::addSecondAmp (int modelIndex)
     return true;
 }
 
-std::optional<RoomPanel::Edge> RoomPanel::defaultEdgeFor (bool post, float x) const
+std::optional<RoomEdits::Edge> RoomEdits::defaultEdgeFor (bool post, float x) const
 {
     std::optional<Edge> best;
     float bestDistance = 0.0f;
@@ -243,7 +255,7 @@ std::optional<RoomPanel::Edge> RoomPanel::defaultEdgeFor (bool post, float x) co
     return best;
 }
 
-void RoomPanel::setChoiceParameter (const juce::String& parameterId, int index)
+void RoomEdits::setChoiceParameter (const juce::String& parameterId, int index)
 {
     if (auto* parameter = parameters.getParameter (parameterId))
     {

@@ -7,6 +7,7 @@
 #include "nq/ampsim/routing/NodeModules.h"
 #include "nq/ampsim/ui3d/DeviceScene.h"
 #include "nq/ampsim/ui3d/StudioScene.h"
+#include "nq/ampsim/ui3d/room/RoomGear.h"
 #include "nq/ampsim/ui3d/room/RoomPanel.h"
 
 #include <cmath>
@@ -48,35 +49,35 @@ plugins::ui3d::OrbitCamera framingCamera (const plugins::ui3d::Framing& framing)
 }
 } // namespace
 
-void RoomPanel::makeNextThumbnail()
+void RoomGear::makeNextThumbnail()
 {
-    // One card's scene a tick, and the next only once the view has drawn the last one.
-    if (thumbnailQueue.empty() || view.getNumPendingStills() > 0)
+    // One card's panel.scene a tick, and the next only once the panel.view has drawn the last one.
+    if (thumbnailQueue.empty() || panel.view.getNumPendingStills() > 0)
         return;
     const auto entry = thumbnailQueue.front();
     thumbnailQueue.erase (thumbnailQueue.begin());
     makeThumbnail (entry);
 }
 
-void RoomPanel::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
+void RoomGear::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
 {
     // Every request is answered, with a picture or with none, so no card waits for ever.
     const auto noPicture = [this, &entry]
-    { browser.setThumbnail (entry.key, {}); };
+    { panel.browser.setThumbnail (entry.key, {}); };
     const auto tokens = juce::StringArray::fromTokens (entry.key, "|", "");
     const auto first = tokens[0];
     Scene preview;
     plugins::ui3d::OrbitCamera camera;
     bool ready = false;
 
-    auto* cab = dynamic_cast<CabModule*> (currentCab());
+    auto* cab = dynamic_cast<CabModule*> (panel.currentCab());
     if (first == "amp")
     {
-        auto* amp = dynamic_cast<AmpModule*> (currentAmp());
+        auto* amp = dynamic_cast<AmpModule*> (panel.currentAmp());
         const int index = tokens[1].getIntValue();
         if (amp == nullptr || index < 0 || index >= (int)amp->getModels().size())
             return noPicture();
-        DeviceScene device (parameters, assets);
+        DeviceScene device (panel.parameters, panel.assets);
         const auto& model = amp->getModels()[(size_t)index];
         device.buildAmp (model, ampFace (model, amp->getInfo().id));
         const auto min = device.bodyCentre - device.bodySize * 0.5f, max = device.bodyCentre + device.bodySize * 0.5f;
@@ -86,7 +87,7 @@ void RoomPanel::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
     }
     else if (first == "cab" && cab != nullptr)
     {
-        auto state = readStudioState (parameters, *cab, assets, tokens[1].getIntValue());
+        auto state = readStudioState (panel.parameters, *cab, panel.assets, tokens[1].getIntValue());
         state.roomEnabled = false;
         StudioScene studio;
         studio.build (state);
@@ -96,7 +97,7 @@ void RoomPanel::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
     }
     else if ((first == "mic" || first == "room" || first == "speaker") && cab != nullptr)
     {
-        auto state = readStudioState (parameters, *cab, assets, -1);
+        auto state = readStudioState (panel.parameters, *cab, panel.assets, -1);
         auto view = StudioScene::View::room;
         if (first == "room")
         {
@@ -141,14 +142,14 @@ void RoomPanel::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
     {
         const auto type = entry.key.fromFirstOccurrenceOf ("|", false, false);
         const auto kind = routing::moduleKindFor (type);
-        auto* module = kind.isNotEmpty() ? chain.findModule (kind) : nullptr;
+        auto* module = kind.isNotEmpty() ? panel.chain.findModule (kind) : nullptr;
         Vec3 min {}, max {};
         if (module != nullptr)
         {
-            const auto face = pedalFace (assets, *module, parameters);
+            const auto face = pedalFace (panel.assets, *module, panel.parameters);
             if (face.assetId.isNotEmpty())
             {
-                DeviceScene device (parameters, assets);
+                DeviceScene device (panel.parameters, panel.assets);
                 if (first == "post" ? device.buildRack (face) : device.buildPedal (face))
                 {
                     min = device.bodyCentre - device.bodySize * 0.5f;
@@ -180,10 +181,10 @@ void RoomPanel::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
     if (!ready)
         return noPicture();
 
-    juce::WeakReference<RoomPanel> weak (this);
+    juce::WeakReference<RoomPanel> weak (&panel);
     const auto key = entry.key;
-    view.renderStill (preview, camera, 264, 150, [weak, key] (juce::Image image)
-                      {
+    panel.view.renderStill (preview, camera, 264, 150, [weak, key] (juce::Image image)
+                            {
                           if (auto* panel = weak.get())
                               panel->browser.setThumbnail (key, image); });
 }
