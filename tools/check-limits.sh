@@ -16,7 +16,7 @@ allowed_biquads=(
   dsp/nq/dsp/filters/Biquad.h                    # the one section itself
   dsp/nq/dsp/filters/BiquadDesign.cpp            # and its designs
   dsp/nq/dsp/dynamics/DizoStage.cpp              # left and right as one vector pair
-  ampsim/stages/nq/ampstages/filters/ToneStack.h # a third-order section
+  ampsim/stages/nq/dsp/filters/ToneStack.h       # a third-order section
   drums/nq/drums/mixer/SectionChain.h            # sections run side by side as vector lanes
   piano/nq/piano/body/PortCrossover.cpp          # eight samples at a time as one block
 )

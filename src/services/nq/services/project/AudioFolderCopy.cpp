@@ -46,8 +46,7 @@ float AudioFolderCopy::getCurrentTaskProgress()
 bool AudioFolderCopy::startFile (const Entry& entry)
 {
     if (entry.link)
-        return entry.to.getParentDirectory().createDirectory()
-               && entry.from.getLinkedTarget().createSymbolicLink (entry.to, false);
+        return entry.to.getParentDirectory().createDirectory() && entry.from.getLinkedTarget().createSymbolicLink (entry.to, false);
     if (entry.from.isDirectory())
         return entry.to.createDirectory().wasOk();
     if (!entry.to.getParentDirectory().createDirectory())
