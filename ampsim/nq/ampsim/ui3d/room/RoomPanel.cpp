@@ -29,7 +29,7 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
     : repairButton (TRANS ("Repair"), {}), chain (rigChain), parameters (tree), assets (library), scene (rigChain, tree, library),
       edits (rigChain, tree, scene, [this] (const juce::String& text)
              { showMessage (text); }),
-      view (when == Arrival::afterShowing ? plugins::ui3d::SceneView::GlxCheck::inBackground : plugins::ui3d::SceneView::GlxCheck::atOnce),
+      view (when == Arrival::afterShowing ? plugins::ui3d::SceneView::GlxCheck::afterShowing : plugins::ui3d::SceneView::GlxCheck::atOnce),
       gestures (*this), gear (*this), topButton (TRANS ("Top"), {}), undoButton (TRANS ("Undo"), {}), redoButton (TRANS ("Redo"), {}), removeButton (TRANS ("Remove"), {}), secondAmpButton (TRANS ("2nd amp"), {}), lookInsideButton (TRANS ("Look inside"), {}), namesButton (TRANS ("Names"), {}), savedCamera (initialCamera())
 {
     setWantsKeyboardFocus (true);

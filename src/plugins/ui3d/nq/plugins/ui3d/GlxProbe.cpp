@@ -4,17 +4,12 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
-#include <atomic>
-#include <future>
-#include <mutex>
-
 namespace nq::plugins::ui3d
 {
 namespace
 {
 bool probe()
 {
-    // A connection of its own, used by this thread only.
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return false;
@@ -30,39 +25,12 @@ bool probe()
     XCloseDisplay (display);
     return offered;
 }
-
-struct Probe
-{
-    std::once_flag started;
-    std::shared_future<bool> answer; // from std::async: its last holder waits for the thread at exit
-    std::atomic<bool> finished { false };
-};
-
-Probe& theProbe()
-{
-    static Probe state;
-    return state;
-}
 } // namespace
-
-void startGlxProbe()
-{
-    auto& state = theProbe();
-    std::call_once (state.started, [&state]
-                    { state.answer = std::async (std::launch::async, [&state]
-                                                 {
-                                                     const auto offered = probe();
-                                                     state.finished = true;
-                                                     return offered; })
-                                         .share(); });
-}
-
-bool glxProbeFinished() { return theProbe().finished.load(); }
 
 bool displayOffersGlx()
 {
     // The display's extensions do not change while the process runs.
-    startGlxProbe();
-    return theProbe().answer.get();
+    static const bool offered = probe();
+    return offered;
 }
 } // namespace nq::plugins::ui3d

@@ -32,10 +32,11 @@ SceneView::SceneView (GlxCheck check)
         failureMessage = "NQ_UI3D=0";
         return;
     }
-    if (check == GlxCheck::inBackground && !glxProbeFinished())
+    if (check == GlxCheck::afterShowing)
     {
-        // The timer starts the context once the probe has answered.
-        startGlxProbe();
+        // The first probe loads the GL driver (a tenth of a second and more): the timer's first
+        // tick asks, once the window around the view is up. Not on a thread of its own: the
+        // driver loaded beside the framework's X connection corrupts the heap at exit.
         glxPending = true;
         startTimerHz (60);
         return;
@@ -296,8 +297,6 @@ void SceneView::timerCallback()
 {
     if (glxPending)
     {
-        if (!glxProbeFinished())
-            return;
         glxPending = false;
         startContext();
         if (failed)

@@ -24,13 +24,13 @@ class SceneView : public juce::Component
     , public juce::Timer
 {
 public:
-    /** When the view asks the display for GLX: in the constructor, or on a thread of its own
-        while the view goes on without a context (it starts one once answered, or fails then), so
-        that a first view of the process never waits for the GL driver to load. */
+    /** When the view asks the display for GLX: in the constructor, or at its timer's first tick,
+        once the window around it is up (it starts its context then, or fails), so that a first
+        window of the process shows before the GL driver loads. */
     enum class GlxCheck
     {
         atOnce,
-        inBackground
+        afterShowing
     };
     explicit SceneView (GlxCheck check = GlxCheck::atOnce);
     ~SceneView() override;
