@@ -30,6 +30,12 @@ public:
         (each with as many Newton steps) and, failing that, it counts as unconverged. */
     static constexpr int maxIterations = 100;
 
+    /** The search for the DC operating point is bounded: at most this many Newton steps, and at
+        most this much work in them (a step costs about the unknowns' count cubed). A netlist
+        whose search runs out unsettled is refused (TopologyFault::noOperatingPoint). */
+    static constexpr std::int64_t operatingPointSteps = 2000;
+    static constexpr double operatingPointWork = 4.0e8;
+
     /** Checks the netlist (see TopologyCheck.h for the limits), builds the
         equations at that rate and starts from the DC operating point:
         capacitors open, inductors shorted, inputs at 0 V, OTA bias currents 0.
@@ -70,7 +76,8 @@ public:
     std::int32_t getUnconvergedSamples() const noexcept { return unconvergedSamples; }
 
     /** Newton steps since prepare (one per sample for a linear circuit), for
-        measuring the solver's cost. */
+        measuring the solver's cost; after a prepare refused in its search for the operating
+        point, that search's. */
     std::int64_t getIterationCount() const noexcept { return iterations; }
 
     /** Evaluations of the devices since prepare (through their ports or on every unknown), for
