@@ -94,6 +94,12 @@ public:
         of its solutions from there, which moves an oscillator's phase). Keeps across prepare. */
     void setTangentStart (bool on) noexcept { ports.setTangentStart (on); }
 
+    /** Ends each sample's solve through the ports on a step this many times longer than the
+        simulator's own limits (1 after construction: a solve to well below a nanovolt's error, as
+        a filter tuned by ear on its own needs). A pedal whose output need only stay far below
+        hearing takes a larger one; keeps across prepare. */
+    void setToleranceScale (double scale) noexcept { ports.setToleranceScale (scale); }
+
     /** For tests: solves each sample by Newton on every unknown instead of through the reduced
         linear part and the devices' ports (the same equations, the slow way), to check the
         reduced solve against. */

@@ -244,7 +244,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             lu.solve (step);
             bool small = true;
             for (std::size_t r = 0; r < count; ++r)
-                small = small && std::abs (step[r]) <= confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]);
+                small = small && std::abs (step[r]) <= toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]));
             if (small)
             {
                 for (std::size_t r = 0; r < count; ++r)
@@ -275,7 +275,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             for (std::size_t r = 0; r < count; ++r)
             {
                 usable = usable && std::isfinite (step[r]);
-                small = small && std::abs (step[r]) <= chordTolerance * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]));
+                small = small && std::abs (step[r]) <= toleranceScale * chordTolerance * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]));
             }
             if (usable)
             {
@@ -332,7 +332,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         {
             if (!std::isfinite (step[r]))
                 return SolveOutcome::failed;
-            small = small && std::abs (step[r]) <= newtonAbsoluteTolerance + newtonRelativeTolerance * std::abs (voltage[r]);
+            small = small && std::abs (step[r]) <= toleranceScale * (newtonAbsoluteTolerance + newtonRelativeTolerance * std::abs (voltage[r]));
         }
         if (small)
         {
