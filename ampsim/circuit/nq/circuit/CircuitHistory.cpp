@@ -31,16 +31,11 @@ void CircuitStamps::updateCells (LampVolts&& lampVolts, bool settle) noexcept
         const auto& m = cell.model;
         const double span = m.fullVolts - m.onVolts;
         const double drive = std::clamp ((lampVolts (k) - m.onVolts) / span, 0.0, 1.0);
-        const auto follow = [this, settle] (double& state, double target, double seconds)
-        {
-            if (settle || seconds <= 0.0)
-                state = target;
-            else
-                state += (target - state) * (1.0 - std::exp (-samplePeriod / seconds));
-        };
-        follow (cell.lampLight, drive, m.lampSeconds);
-        follow (cell.cellLight, cell.lampLight, cell.lampLight > cell.cellLight ? m.attackSeconds : m.releaseSeconds);
-        const double ohms = m.darkOhms * std::pow (m.litOhms / m.darkOhms, cell.cellLight);
+        const auto follow = [settle] (double& state, double target, double share)
+        { state = settle ? target : state + (target - state) * share; };
+        follow (cell.lampLight, drive, cell.lampShare);
+        follow (cell.cellLight, cell.lampLight, cell.lampLight > cell.cellLight ? cell.attackShare : cell.releaseShare);
+        const double ohms = cell.ohms();
         devices[cell.device].p[0] = 1.0 / ohms;
     }
 }
@@ -185,10 +180,7 @@ void CircuitStamps::restoreOperatingPoint() noexcept
     std::copy (inductorsAtRest.begin(), inductorsAtRest.end(), inductors.begin());
     std::copy (cellsAtRest.begin(), cellsAtRest.end(), cells.begin());
     for (const auto& cell : cells)
-    {
-        const auto& m = cell.model;
-        devices[cell.device].p[0] = 1.0 / (m.darkOhms * std::pow (m.litOhms / m.darkOhms, cell.cellLight));
-    }
+        devices[cell.device].p[0] = 1.0 / cell.ohms();
 }
 
 } // namespace nq::dsp::circuit

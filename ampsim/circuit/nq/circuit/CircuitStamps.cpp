@@ -345,7 +345,12 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
             case photoresistor:
             {
                 const auto& m = t.photocells[model];
-                cells.push_back ({ devices.size(), c, m, 0.0, 0.0 });
+                // Each lag's share of the way per sample, and the resistance's law as an exponent,
+                // worked out once: a sample then costs one exp per cell.
+                const auto share = [sampleRate] (double seconds)
+                { return seconds > 0.0 ? 1.0 - std::exp (-1.0 / (sampleRate * seconds)) : 1.0; };
+                cells.push_back ({ devices.size(), c, m, 0.0, 0.0, share (m.lampSeconds), share (m.attackSeconds),
+                                   share (m.releaseSeconds), std::log (m.litOhms / m.darkOhms) });
                 addDevice (DeviceType::photocell, { { a, b, { a, b, none }, { 1.0, -1.0, 0.0 } } },
                            { 1.0 / m.darkOhms });
                 break;
