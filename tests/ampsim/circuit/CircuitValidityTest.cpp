@@ -291,7 +291,7 @@ std::vector<double> pivotingMatrix (std::size_t n)
 
 TEST (CircuitDenseLu, SolvesPivotsAndRefusesSingularOrNonFiniteMatricesAtEverySize)
 {
-    for (std::size_t n = 1; n <= 10; ++n)
+    for (const std::size_t n : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 24 })
     {
         DenseLu lu;
         lu.setSize (n, true);
@@ -313,11 +313,18 @@ TEST (CircuitDenseLu, SolvesPivotsAndRefusesSingularOrNonFiniteMatricesAtEverySi
         ASSERT_TRUE (baseline.factor (m)) << n;
         auto baselineAnswer = b;
         baseline.solve (baselineAnswer);
+        // The sparse form (entry by entry over the nonzeros) gives the dense one's answer.
+        DenseLu sparse;
+        sparse.setSize (n, false);
+        ASSERT_TRUE (sparse.factor (m)) << n;
+        auto sparseAnswer = b;
+        sparse.solve (sparseAnswer);
         lu.solve (b);
         for (std::size_t i = 0; i < n; ++i)
         {
             EXPECT_NEAR (b[i], x[i], 1.0e-13) << "size " << n << ", unknown " << i;
             EXPECT_EQ (std::bit_cast<std::uint64_t> (b[i]), std::bit_cast<std::uint64_t> (baselineAnswer[i])) << "size " << n << ", unknown " << i;
+            EXPECT_NEAR (b[i], sparseAnswer[i], 1.0e-12) << "size " << n << ", unknown " << i;
         }
 
         auto singular = m;

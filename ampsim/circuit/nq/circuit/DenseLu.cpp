@@ -68,6 +68,7 @@ void DenseLu::setSize (std::size_t newSize, bool denseAlways)
     n = newSize;
     dense = denseAlways || n <= denseSize;
     lu.assign (n * n, 0.0);
+    byColumn.assign (dense ? n * n : 0, 0.0);
     pivot.assign (n, 0);
     columnScale.assign (n, 0.0);
     inversePivot.assign (n, 0.0);
@@ -274,7 +275,11 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
             eliminate (row, rowK, f, k + 1, n);
         }
     }
-    if (!dense)
+    if (dense)
+        for (std::size_t r = 0; r < n; ++r)
+            for (std::size_t c = 0; c < n; ++c)
+                byColumn[c * n + r] = lu[r * n + c];
+    else
         indexNonzeros();
     return true;
 }
@@ -341,21 +346,15 @@ void DenseLu::solve (std::span<double> b) const noexcept
             std::swap (b[k], b[pivot[k]]);
     if (dense)
     {
-        for (std::size_t r = 1; r < n; ++r)
+        // Column by column, from the factors' transposed copy: each step updates the entries below
+        // (or above) at once, instead of a row's sum waiting on its every product.
+        for (std::size_t c = 0; c + 1 < n; ++c)
+            eliminate (b.data(), byColumn.data() + c * n, b[c], c + 1, n);
+        for (std::size_t c = n; c-- > 0;)
         {
-            const double* row = lu.data() + r * n;
-            double sum = b[r];
-            for (std::size_t c = 0; c < r; ++c)
-                sum -= row[c] * b[c];
-            b[r] = sum;
-        }
-        for (std::size_t r = n; r-- > 0;)
-        {
-            const double* row = lu.data() + r * n;
-            double sum = b[r];
-            for (std::size_t c = r + 1; c < n; ++c)
-                sum -= row[c] * b[c];
-            b[r] = sum * inversePivot[r];
+            const double x = b[c] * inversePivot[c];
+            b[c] = x;
+            eliminate (b.data(), byColumn.data() + c * n, x, 0, c);
         }
         return;
     }
