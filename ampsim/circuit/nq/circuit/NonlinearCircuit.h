@@ -96,9 +96,10 @@ public:
 
     /** Ends each sample's solve through the ports on a step this many times longer than the
         simulator's own limits (1 after construction: a solve to well below a nanovolt's error, as
-        a filter tuned by ear on its own needs). A pedal whose output need only stay far below
-        hearing takes a larger one; keeps across prepare. */
-    void setToleranceScale (double scale) noexcept { ports.setToleranceScale (scale); }
+        a filter tuned by ear on its own needs), and a chord step (a circuit of more than eight
+        port unknowns steps through an earlier Jacobian) on one `chordScale` times longer. A pedal
+        whose output need only stay far below hearing takes larger ones; keeps across prepare. */
+    void setToleranceScale (double scale, double chordScale) noexcept { ports.setToleranceScale (scale, chordScale); }
 
     /** For tests: solves each sample by Newton on every unknown instead of through the reduced
         linear part and the devices' ports (the same equations, the slow way), to check the

@@ -303,7 +303,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             for (std::size_t r = 0; r < count; ++r)
             {
                 usable = usable && std::isfinite (step[r]);
-                small = small && std::abs (step[r]) <= toleranceScale * chordTolerance * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]));
+                small = small && std::abs (step[r]) <= chordToleranceScale * chordTolerance * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]));
             }
             if (usable)
             {

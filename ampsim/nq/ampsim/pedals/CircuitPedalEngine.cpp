@@ -23,6 +23,10 @@ constexpr double lowestControlRate = 88200.0;
 // render some 90 dB under its own level against the tightest solve, at a quarter to a half less
 // work a sample. Ten times looser, the fuzzes' renders stray to 30 dB under.
 constexpr double signalToleranceScale = 1000.0;
+// A chord step (through an earlier sample's Jacobian, in the circuits of many op-amps) converges
+// only linearly, so it stops on a hundredth of a millivolt: then one step ends most samples of a
+// phaser or a vibe, and every render stays over 60 dB under its own level against the tightest solve.
+constexpr double chordToleranceScale = 1.0e6;
 
 double cleanInput (float x) noexcept
 {
@@ -84,7 +88,8 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                     {
                         const bool signal = &circuit != &control;
                         circuit.setTangentStart (signal);
-                        circuit.setToleranceScale (signal && !referenceSolve ? signalToleranceScale : 1.0); });
+                        const bool loose = signal && !referenceSolve;
+                        circuit.setToleranceScale (loose ? signalToleranceScale : 1.0, loose ? chordToleranceScale : 1.0); });
     const auto start = [&]
     {
         main.prepare (innerRate, record.netlist);
