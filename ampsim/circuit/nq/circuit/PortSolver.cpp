@@ -54,41 +54,6 @@ constexpr std::size_t chordUnknowns = 8;
 constexpr double confirmAbsoluteTolerance = 3.0e-9; // volts
 constexpr double confirmRelativeTolerance = 3.0e-9;
 
-/** v - open + gain i over many unknowns, column by column: each entry's sum in the same order
-    whatever the vector width, so both forms give the same residual to the bit. */
-[[gnu::always_inline]] inline void residualByColumns (const double* __restrict v, const double* __restrict open,
-                                                      const double* __restrict gain, const double* __restrict current,
-                                                      const std::size_t* __restrict active, std::size_t actives,
-                                                      double* __restrict out, std::size_t count) noexcept
-{
-    for (std::size_t r = 0; r < count; ++r)
-        out[r] = v[r] - open[r];
-    for (std::size_t a = 0; a < actives; ++a)
-    {
-        const double i = current[active[a]];
-        const double* col = gain + a * count;
-        for (std::size_t r = 0; r < count; ++r)
-            out[r] += col[r] * i;
-    }
-}
-
-void residualPlain (const double* v, const double* open, const double* gain, const double* current, const std::size_t* active,
-                    std::size_t actives, double* out, std::size_t count) noexcept
-{
-    residualByColumns (v, open, gain, current, active, actives, out, count);
-}
-
-__attribute__ ((target ("avx2"))) void residualAvx2 (const double* v, const double* open, const double* gain, const double* current,
-                                                     const std::size_t* active, std::size_t actives, double* out, std::size_t count) noexcept
-{
-    residualByColumns (v, open, gain, current, active, actives, out, count);
-}
-
-const bool widePorts = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
 } // namespace
 
 void PortSolver::prepare (const CircuitStamps& stamps)
@@ -227,8 +192,8 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
     };
     if (!portkernels::forSize (count, sized))
     {
-        (widePorts ? residualAvx2 : residualPlain) (v.data(), open.data(), gain.data(), current.data(), active.data(),
-                                                    active.size(), out.data(), count);
+        (portkernels::widePorts ? portkernels::residualAvx2 : portkernels::residualPlain) (v.data(), open.data(), gain.data(), current.data(), active.data(),
+                                                                                           active.size(), out.data(), count);
         for (std::size_t r = 0; r < count; ++r)
             merit += unknown[r].weight * out[r] * out[r];
     }
