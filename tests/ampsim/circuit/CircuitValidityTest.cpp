@@ -171,6 +171,44 @@ TEST (CircuitValidity, LargestAcceptedNetlistPrepares)
     EXPECT_TRUE (circuit.isValid());
 }
 
+TEST (CircuitValidity, AnOperatingPointSearchThatCannotSettleIsRefusedWithinItsBound)
+{
+    // Two JFETs and an op-amp whose DC equations Newton circles without end, even with the
+    // supply brought up in steps; then the same beside a ladder of many unknowns, whose steps
+    // each cost far more.
+    const auto hostile = [] (std::int32_t nodes)
+    {
+        auto t = netlist (nodes, 1, { part (supply, 1, 0, 9.0), part (fieldEffectTransistor, 0, 1, 100.0, 0), part (fieldEffectTransistor, 0, 2, 1.0e6, 1), part (operationalAmplifier, 1, 1, 1.0, 2), part (capacitor, 0, 2, 1000.0) });
+        t.jfets = { JfetModel {} };
+        t.opamps = { OpAmpModel {} };
+        for (std::int32_t n = 3; n < nodes; ++n)
+        {
+            t.elements.push_back (part (resistor, n, 0, 1000.0));
+            if (n + 1 < nodes)
+                t.elements.push_back (part (inductor, n, n + 1, 1.0e-3));
+        }
+        return t;
+    };
+    std::int64_t steps[2] {};
+    for (const bool large : { false, true })
+    {
+        SCOPED_TRACE (large ? "beside a ladder" : "alone");
+        NonlinearCircuit circuit;
+        circuit.prepare (48000.0, hostile (large ? maxNodes : 3));
+        EXPECT_EQ (circuit.getFault(), TopologyFault::noOperatingPoint);
+        steps[large ? 1 : 0] = circuit.getIterationCount();
+        EXPECT_LE (steps[large ? 1 : 0], NonlinearCircuit::operatingPointSteps);
+    }
+    EXPECT_LT (steps[1], steps[0] / 4) << "the larger system's steps are bounded by their work";
+
+    // A circuit that settles is untouched by the bound.
+    NonlinearCircuit clipper;
+    auto t = netlist (3, 2, { part (inputSource, 1, 0), part (resistor, 1, 2, 1000.0), part (diode, 2, 0), part (diode, 0, 2) });
+    t.diodes = { { 1.0e-14, 1.0 } };
+    clipper.prepare (48000.0, t);
+    EXPECT_TRUE (clipper.isValid());
+}
+
 TEST (CircuitValidity, NonFiniteInputReturnsZeroResetsAndIsCountedOnce)
 {
     for (double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
@@ -253,7 +291,7 @@ std::vector<double> pivotingMatrix (std::size_t n)
 
 TEST (CircuitDenseLu, SolvesPivotsAndRefusesSingularOrNonFiniteMatricesAtEverySize)
 {
-    for (std::size_t n = 1; n <= 10; ++n)
+    for (const std::size_t n : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 24 })
     {
         DenseLu lu;
         lu.setSize (n, true);
@@ -275,11 +313,18 @@ TEST (CircuitDenseLu, SolvesPivotsAndRefusesSingularOrNonFiniteMatricesAtEverySi
         ASSERT_TRUE (baseline.factor (m)) << n;
         auto baselineAnswer = b;
         baseline.solve (baselineAnswer);
+        // The sparse form (entry by entry over the nonzeros) gives the dense one's answer.
+        DenseLu sparse;
+        sparse.setSize (n, false);
+        ASSERT_TRUE (sparse.factor (m)) << n;
+        auto sparseAnswer = b;
+        sparse.solve (sparseAnswer);
         lu.solve (b);
         for (std::size_t i = 0; i < n; ++i)
         {
             EXPECT_NEAR (b[i], x[i], 1.0e-13) << "size " << n << ", unknown " << i;
             EXPECT_EQ (std::bit_cast<std::uint64_t> (b[i]), std::bit_cast<std::uint64_t> (baselineAnswer[i])) << "size " << n << ", unknown " << i;
+            EXPECT_NEAR (b[i], sparseAnswer[i], 1.0e-12) << "size " << n << ", unknown " << i;
         }
 
         auto singular = m;

@@ -90,6 +90,7 @@ TEST (PedalRecordReader, RefusesBrokenRecordsWithAClearMessage)
     };
     const Case cases[] = {
         { "[1]", "Pedal record: the text is not a JSON object" },
+        { std::string (R"({ "id": "p", "name": "P)") + "\xC3" + R"(", "face": "f", "knobs": [] })", "Pedal record: the text is not UTF-8" },
         { R"({ "name": "P", "face": "f", "knobs": [] })", "Pedal record: \"id\" is missing" },
         { R"({ "id": 3, "name": "P", "face": "f", "knobs": [] })", "Pedal record: \"id\" must be a text" },
         { R"({ "id": "p", "name": "P", "face": "f", "knobs": [ { "control": -1, "label": "x" } ] })",

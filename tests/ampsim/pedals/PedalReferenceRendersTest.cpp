@@ -28,18 +28,54 @@ juce::File renderFile (const std::string& id)
     return juce::File (NQ_PEDAL_RENDERS_DIR).getChildFile (id + ".wav");
 }
 
-std::vector<float> render (const CircuitPedal& record)
+std::vector<float> render (const CircuitPedal& record, float knob = 0.7f, int factor = 2, bool reference = false, int blocks = length / block)
 {
-    std::vector<float> knobs (record.knobs.size(), 0.7f);
+    std::vector<float> knobs (record.knobs.size(), knob);
     CircuitPedalEngine engine;
-    EXPECT_TRUE (engine.prepare (record, rate, block, 2, knobs)) << record.id;
-    auto samples = pluckedNotes (static_cast<double> (length) / rate, 0.5, rate);
+    engine.setReferenceSolve (reference);
+    EXPECT_TRUE (engine.prepare (record, rate, block, factor, knobs)) << record.id;
+    auto samples = pluckedNotes (static_cast<double> (blocks * block) / rate, 0.5, rate);
     for (std::size_t start = 0; start < samples.size(); start += block)
         engine.render ({ samples.data() + start, static_cast<std::size_t> (block) }, knobs);
     return samples;
 }
 
+/** The power of the difference from the reference under the reference's own, in dB (-inf: the same). */
+double differenceDb (const std::vector<float>& now, const std::vector<float>& reference)
+{
+    double signal = 0.0, difference = 0.0;
+    for (std::size_t i = 0; i < now.size(); ++i)
+    {
+        signal += static_cast<double> (reference[i]) * reference[i];
+        difference += (static_cast<double> (now[i]) - reference[i]) * (static_cast<double> (now[i]) - reference[i]);
+    }
+    return signal > 0.0 ? 10.0 * std::log10 (difference / signal) : 0.0;
+}
 } // namespace
+
+TEST (PedalReferenceRenders, TheFastSolveSoundsAsTheReferenceSolveAtEveryKnobEndAndQuality)
+{
+    // Each record's plucked notes with every knob at 0, 5 and 10, at Standard (x2) and High (x4),
+    // through the engine as it plays and through the simulator solving as tightly as it can.
+    constexpr int blocks = 24;
+    for (const auto& id : allRecordIds())
+    {
+        const auto pedal = bundledCircuitPedal (id);
+        ASSERT_TRUE (pedal.has_value()) << id;
+        for (const int factor : { 2, 4 })
+            for (const float knob : { 0.0f, 0.5f, 1.0f })
+            {
+                SCOPED_TRACE (id + " x" + std::to_string (factor) + " knobs " + std::to_string (knob));
+                const auto now = render (*pedal, knob, factor, false, blocks);
+                const auto reference = render (*pedal, knob, factor, true, blocks);
+                ASSERT_TRUE (std::all_of (now.begin(), now.end(), [] (float x)
+                                          { return std::isfinite (x); }));
+                const double db = differenceDb (now, reference);
+                std::printf ("%-18s x%d knobs %4.1f %8.1f dB\n", id.c_str(), factor, 10.0 * knob, db);
+                EXPECT_LT (db, -45.0);
+            }
+    }
+}
 
 TEST (PedalReferenceRenders, StayWithinFortyFiveDecibelsOfTheStoredRenders)
 {

@@ -18,6 +18,15 @@ constexpr double settlingLimit = 0.01;
 // The control circuits' comparators snap from rail to rail, which a longer step does not follow
 // (the solve fails to converge now and then), so an LFO never runs slower than this.
 constexpr double lowestControlRate = 88200.0;
+// How much looser than the simulator's own the signal circuits' Newton stop is: a junction's
+// step of 3 mV at most, whose error (its square over the junction scale) leaves every record's
+// render some 90 dB under its own level against the tightest solve, at a quarter to a half less
+// work a sample. Ten times looser, the fuzzes' renders stray to 30 dB under.
+constexpr double signalToleranceScale = 1000.0;
+// A chord step (through an earlier sample's Jacobian, in the circuits of many op-amps) converges
+// only linearly, so it stops on a hundredth of a millivolt: then one step ends most samples of a
+// phaser or a vibe, and every render stays over 60 dB under its own level against the tightest solve.
+constexpr double chordToleranceScale = 1.0e6;
 
 double cleanInput (float x) noexcept
 {
@@ -76,7 +85,11 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     // The signal circuits start each sample along their slopes; the control circuits' comparators
     // snap between solutions, and keep the start that holds their phase.
     forEachCircuit ([this] (dsp::circuit::NonlinearCircuit& circuit)
-                    { circuit.setTangentStart (&circuit != &control); });
+                    {
+                        const bool signal = &circuit != &control;
+                        circuit.setTangentStart (signal);
+                        const bool loose = signal && !referenceSolve;
+                        circuit.setToleranceScale (loose ? signalToleranceScale : 1.0, loose ? chordToleranceScale : 1.0); });
     const auto start = [&]
     {
         main.prepare (innerRate, record.netlist);

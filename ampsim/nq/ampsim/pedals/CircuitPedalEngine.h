@@ -57,6 +57,10 @@ public:
 
     void reset() noexcept;
 
+    /** For tests: the next prepare solves every circuit as tightly as the simulator can (the
+        slower reference the pedal's faster solve is checked against). */
+    void setReferenceSolve (bool on) noexcept { referenceSolve = on; }
+
     int getLatencySamples() const noexcept { return oversampler.getLatencySamples(); }
     int getFactor() const noexcept { return oversampler.getFactor(); }
     const std::string& getRecordId() const noexcept { return recordId; }
@@ -102,6 +106,7 @@ private:
     std::string recordId;
     dsp::nonlinear::Oversampler oversampler;
     dsp::circuit::NonlinearCircuit main, control, detector, voice, send, post, mixer;
+    bool referenceSolve = false;
     bool hasControl = false, hasDivider = false, hasDelay = false, hasPost = false;
     int controlSteps = 1; // control-circuit steps per inner sample
     CircuitPedal::Delay::Clock clock;

@@ -5,7 +5,9 @@
 #include "nq/dsp/circuit/JsonValue.h"
 #include "nq/dsp/circuit/NetlistReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace nq::ampsim
 {
@@ -128,6 +130,9 @@ std::expected<dsp::circuit::Topology, std::string> netlistAt (const JsonValue& r
 
 std::expected<CircuitPedal, core::Error> readCircuitPedal (std::string_view json)
 {
+    // Its texts become the rig's strings, whose reader runs past the end of a broken sequence.
+    if (!juce::CharPointer_UTF8::isValidString (json.data(), static_cast<int> (std::min<std::size_t> (json.size(), static_cast<std::size_t> (std::numeric_limits<int>::max())))))
+        return refuse ("the text is not UTF-8");
     const auto parsed = dsp::circuit::parseJson (json);
     if (!parsed)
         return refuse ("not readable as JSON (" + parsed.error() + ")");

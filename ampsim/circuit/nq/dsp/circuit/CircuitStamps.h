@@ -4,6 +4,7 @@
 #include "nq/dsp/circuit/Topology.h"
 
 #include <array>
+#include <cmath>
 
 #include <cstdint>
 #include <span>
@@ -165,6 +166,9 @@ private:
         Index lamp;
         PhotocellModel model;
         double lampLight, cellLight;
+        double lampShare, attackShare, releaseShare; // of the way to the target per sample
+        double logRatio; // log (lit ohms / dark ohms)
+        double ohms() const noexcept { return model.darkOhms * std::exp (logRatio * cellLight); }
     };
 
     Index unknownOf (std::int32_t node) const noexcept { return node - 1; }

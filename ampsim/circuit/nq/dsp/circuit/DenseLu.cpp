@@ -61,6 +61,37 @@ void eliminate (double* __restrict row, const double* __restrict pivotRow, doubl
     for (; c < n; ++c)
         row[c] -= f * pivotRow[c];
 }
+/** The dense solve column by column (see solve): every entry's update is its own, in the same order
+    whatever the vector width, so the plain and the AVX2 forms give the same answer to the bit. */
+[[gnu::always_inline]] inline void solveByColumns (double* __restrict b, const double* __restrict byColumn,
+                                                   const double* __restrict inverse, std::size_t n) noexcept
+{
+    for (std::size_t c = 0; c + 1 < n; ++c)
+    {
+        const double x = b[c];
+        const double* col = byColumn + c * n;
+        for (std::size_t r = c + 1; r < n; ++r)
+            b[r] -= col[r] * x;
+    }
+    for (std::size_t c = n; c-- > 0;)
+    {
+        const double x = b[c] * inverse[c];
+        b[c] = x;
+        const double* col = byColumn + c * n;
+        for (std::size_t r = 0; r < c; ++r)
+            b[r] -= col[r] * x;
+    }
+}
+
+void solveByColumnsPlain (double* b, const double* byColumn, const double* inverse, std::size_t n) noexcept
+{
+    solveByColumns (b, byColumn, inverse, n);
+}
+
+__attribute__ ((target ("avx2"))) void solveByColumnsAvx2 (double* b, const double* byColumn, const double* inverse, std::size_t n) noexcept
+{
+    solveByColumns (b, byColumn, inverse, n);
+}
 } // namespace
 
 void DenseLu::setSize (std::size_t newSize, bool denseAlways)
@@ -68,6 +99,7 @@ void DenseLu::setSize (std::size_t newSize, bool denseAlways)
     n = newSize;
     dense = denseAlways || n <= denseSize;
     lu.assign (n * n, 0.0);
+    byColumn.assign (dense ? n * n : 0, 0.0);
     pivot.assign (n, 0);
     columnScale.assign (n, 0.0);
     inversePivot.assign (n, 0.0);
@@ -274,7 +306,11 @@ bool DenseLu::factor (std::span<const double> matrix) noexcept
             eliminate (row, rowK, f, k + 1, n);
         }
     }
-    if (!dense)
+    if (dense)
+        for (std::size_t r = 0; r < n; ++r)
+            for (std::size_t c = 0; c < n; ++c)
+                byColumn[c * n + r] = lu[r * n + c];
+    else
         indexNonzeros();
     return true;
 }
@@ -341,22 +377,9 @@ void DenseLu::solve (std::span<double> b) const noexcept
             std::swap (b[k], b[pivot[k]]);
     if (dense)
     {
-        for (std::size_t r = 1; r < n; ++r)
-        {
-            const double* row = lu.data() + r * n;
-            double sum = b[r];
-            for (std::size_t c = 0; c < r; ++c)
-                sum -= row[c] * b[c];
-            b[r] = sum;
-        }
-        for (std::size_t r = n; r-- > 0;)
-        {
-            const double* row = lu.data() + r * n;
-            double sum = b[r];
-            for (std::size_t c = r + 1; c < n; ++c)
-                sum -= row[c] * b[c];
-            b[r] = sum * inversePivot[r];
-        }
+        // Column by column, from the factors' transposed copy: each step updates the entries below
+        // (or above) at once, instead of a row's sum waiting on its every product.
+        (wide ? solveByColumnsAvx2 : solveByColumnsPlain) (b.data(), byColumn.data(), inversePivot.data(), n);
         return;
     }
     // Skipping the zeros leaves every sum as it was: each product left out is an exact zero.

@@ -63,6 +63,7 @@ private:
     static const bool processorRunsAvx2;
     bool wide = processorRunsAvx2;
     std::vector<double> lu;
+    std::vector<double> byColumn; // the factors column-major, for the dense solve
     // Per row, the columns of its nonzero entries left of the diagonal (L), then right of it (U);
     // rowStart[r] .. lowerEnd[r] and lowerEnd[r] .. rowStart[r + 1] index `columns`.
     std::vector<std::uint32_t> columns, rowStart, lowerEnd;

@@ -71,7 +71,8 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
 
     if (!findOperatingPoint())
     {
-        fault = TopologyFault::singular;
+        if (fault == TopologyFault::none)
+            fault = TopologyFault::singular;
         return;
     }
     stamps.startFromOperatingPoint (operatingPoint);
@@ -103,15 +104,22 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
 bool NonlinearCircuit::findOperatingPoint()
 {
     const auto dc = stamps.dcMatrix();
+    const double n = static_cast<double> (point.size());
+    // Bounded, so that a hostile netlist is refused within a fraction of a second.
+    const auto budget = std::min (operatingPointSteps, static_cast<std::int64_t> (operatingPointWork / std::max (n * n * n, 1.0)));
+    const auto firstStep = iterations;
+    const auto allowed = [&]
+    { return static_cast<int> (std::clamp<std::int64_t> (budget - (iterations - firstStep), 0, operatingPointIterations)); };
+
     std::fill (point.begin(), point.end(), 0.0);
     stamps.fillRightHandSide (rhs, {}, true, 1.0);
     double gmin = 0.0;
-    auto outcome = solve (dc, operatingPointIterations, gmin);
+    auto outcome = solve (dc, allowed(), gmin);
     if (outcome == Outcome::failed)
     {
         gmin = operatingPointGmin;
         std::fill (point.begin(), point.end(), 0.0);
-        outcome = solve (dc, operatingPointIterations, gmin);
+        outcome = solve (dc, allowed(), gmin);
     }
     if (outcome == Outcome::unconverged)
     {
@@ -119,8 +127,13 @@ bool NonlinearCircuit::findOperatingPoint()
         std::fill (point.begin(), point.end(), 0.0);
         for (int s = 1; s <= supplySteps && outcome != Outcome::failed; ++s)
         {
+            if (allowed() == 0)
+            {
+                fault = TopologyFault::noOperatingPoint;
+                return false;
+            }
             stamps.fillRightHandSide (rhs, {}, true, static_cast<double> (s) / supplySteps);
-            outcome = solve (dc, operatingPointIterations, gmin);
+            outcome = solve (dc, allowed(), gmin);
         }
     }
     if (outcome == Outcome::failed || !allFinite (point))

@@ -30,6 +30,12 @@ public:
         (each with as many Newton steps) and, failing that, it counts as unconverged. */
     static constexpr int maxIterations = 100;
 
+    /** The search for the DC operating point is bounded: at most this many Newton steps, and at
+        most this much work in them (a step costs about the unknowns' count cubed). A netlist
+        whose search runs out unsettled is refused (TopologyFault::noOperatingPoint). */
+    static constexpr std::int64_t operatingPointSteps = 2000;
+    static constexpr double operatingPointWork = 4.0e8;
+
     /** Checks the netlist (see TopologyCheck.h for the limits), builds the
         equations at that rate and starts from the DC operating point:
         capacitors open, inductors shorted, inputs at 0 V, OTA bias currents 0.
@@ -70,7 +76,8 @@ public:
     std::int32_t getUnconvergedSamples() const noexcept { return unconvergedSamples; }
 
     /** Newton steps since prepare (one per sample for a linear circuit), for
-        measuring the solver's cost. */
+        measuring the solver's cost; after a prepare refused in its search for the operating
+        point, that search's. */
     std::int64_t getIterationCount() const noexcept { return iterations; }
 
     /** Evaluations of the devices since prepare (through their ports or on every unknown), for
@@ -86,6 +93,13 @@ public:
         evaluation a sample fewer. Off after construction (a comparator's snap can land on another
         of its solutions from there, which moves an oscillator's phase). Keeps across prepare. */
     void setTangentStart (bool on) noexcept { ports.setTangentStart (on); }
+
+    /** Ends each sample's solve through the ports on a step this many times longer than the
+        simulator's own limits (1 after construction: a solve to well below a nanovolt's error, as
+        a filter tuned by ear on its own needs), and a chord step (a circuit of more than eight
+        port unknowns steps through an earlier Jacobian) on one `chordScale` times longer. A pedal
+        whose output need only stay far below hearing takes larger ones; keeps across prepare. */
+    void setToleranceScale (double scale, double chordScale) noexcept { ports.setToleranceScale (scale, chordScale); }
 
     /** For tests: solves each sample by Newton on every unknown instead of through the reduced
         linear part and the devices' ports (the same equations, the slow way), to check the

@@ -109,4 +109,41 @@ template <typename Sized>
     }
 }
 
+/** v - open + gain i over many unknowns, column by column: each entry's sum in the same order
+    whatever the vector width, so both forms give the same residual to the bit. */
+[[gnu::always_inline]] inline void residualByColumns (const double* __restrict v, const double* __restrict open,
+                                                      const double* __restrict gain, const double* __restrict current,
+                                                      const std::size_t* __restrict active, std::size_t actives,
+                                                      double* __restrict out, std::size_t count) noexcept
+{
+    for (std::size_t r = 0; r < count; ++r)
+        out[r] = v[r] - open[r];
+    for (std::size_t a = 0; a < actives; ++a)
+    {
+        const double i = current[active[a]];
+        const double* col = gain + a * count;
+        for (std::size_t r = 0; r < count; ++r)
+            out[r] += col[r] * i;
+    }
+}
+
+inline void residualPlain (const double* v, const double* open, const double* gain, const double* current, const std::size_t* active,
+                           std::size_t actives, double* out, std::size_t count) noexcept
+{
+    residualByColumns (v, open, gain, current, active, actives, out, count);
+}
+
+__attribute__ ((target ("avx2"))) inline void residualAvx2 (const double* v, const double* open, const double* gain, const double* current,
+                                                            const std::size_t* active, std::size_t actives, double* out, std::size_t count) noexcept
+{
+    residualByColumns (v, open, gain, current, active, actives, out, count);
+}
+
+/** Whether the processor runs AVX2. */
+inline const bool widePorts = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+
 } // namespace nq::dsp::circuit::portkernels

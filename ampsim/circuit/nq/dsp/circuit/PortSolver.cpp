@@ -192,15 +192,8 @@ double PortSolver::evaluate (const CircuitStamps& stamps, std::span<const double
     };
     if (!portkernels::forSize (count, sized))
     {
-        for (std::size_t r = 0; r < count; ++r)
-            out[r] = v[r] - open[r];
-        for (std::size_t a = 0; a < active.size(); ++a)
-        {
-            const double i = current[active[a]];
-            const double* col = gain.data() + a * count;
-            for (std::size_t r = 0; r < count; ++r)
-                out[r] += col[r] * i;
-        }
+        (portkernels::widePorts ? portkernels::residualAvx2 : portkernels::residualPlain) (v.data(), open.data(), gain.data(), current.data(), active.data(),
+                                                                                           active.size(), out.data(), count);
         for (std::size_t r = 0; r < count; ++r)
             merit += unknown[r].weight * out[r] * out[r];
     }
@@ -244,7 +237,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             lu.solve (step);
             bool small = true;
             for (std::size_t r = 0; r < count; ++r)
-                small = small && std::abs (step[r]) <= confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]);
+                small = small && std::abs (step[r]) <= toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]));
             if (small)
             {
                 for (std::size_t r = 0; r < count; ++r)
@@ -275,7 +268,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             for (std::size_t r = 0; r < count; ++r)
             {
                 usable = usable && std::isfinite (step[r]);
-                small = small && std::abs (step[r]) <= chordTolerance * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]));
+                small = small && std::abs (step[r]) <= chordToleranceScale * chordTolerance * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]));
             }
             if (usable)
             {
@@ -332,7 +325,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         {
             if (!std::isfinite (step[r]))
                 return SolveOutcome::failed;
-            small = small && std::abs (step[r]) <= newtonAbsoluteTolerance + newtonRelativeTolerance * std::abs (voltage[r]);
+            small = small && std::abs (step[r]) <= toleranceScale * (newtonAbsoluteTolerance + newtonRelativeTolerance * std::abs (voltage[r]));
         }
         if (small)
         {

@@ -38,6 +38,14 @@ public:
         construction. Keeps across prepare. */
     void setTangentStart (bool on) noexcept { tangentStart = on; }
 
+    /** Scales the steps that end a solve: Newton's own and the confirming ones, and apart from them
+        the chord steps' (both 1 after construction); keeps across prepare. */
+    void setToleranceScale (double scale, double chordScale) noexcept
+    {
+        toleranceScale = scale;
+        chordToleranceScale = chordScale;
+    }
+
     /** Solves one sample for these open port voltages by Newton. With `extrapolate` set it starts
         from the line through the last two accepted samples, or with the tangent start on (and a
         Jacobian of the last sample at hand) from the last one moved along its slopes by the change
@@ -151,6 +159,7 @@ private:
     bool currentsAtVoltage = false; // whether `current` was evaluated at `voltage`
     std::int64_t evaluations = 0, factorisations = 0;
     bool tangentStart = false;
+    double toleranceScale = 1.0, chordToleranceScale = 1.0;
     bool tangentHeld = false; // whether `lu` holds a Jacobian from the newest accepted sample's solve
     bool junctionsOnly = false; // whether every unknown is a junction's (diodes, transistors)
     // Each slope that enters the Jacobian: a current's (that enters the circuit) to one port's voltage,

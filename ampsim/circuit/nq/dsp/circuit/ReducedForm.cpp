@@ -238,6 +238,7 @@ bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
         takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(), current.data());
     else
     {
+        // A large circuit's rows run in a loop, which leaves out the ports' own.
         double* __restrict out = value.data();
         const double* __restrict columns = currentColumns.data();
         for (std::size_t a = 0; a < active.size(); ++a)
@@ -245,7 +246,7 @@ bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
             const double i = portCurrents[active[a]];
             current[active[a]] = i;
             const double* col = columns + a * stride;
-            for (std::size_t r = 0; r < stride; ++r)
+            for (std::size_t r = ports; r < stride; ++r)
                 out[r] -= col[r] * i;
         }
     }

@@ -24,7 +24,8 @@ enum class TopologyFault
     badValue, // a value that is not finite or not physical (a resistance of 0 ohms ...)
     badTaper, // a pot or variable resistor with a taper outside 0..3
     unsupportedKind, // a kind or model this simulator does not solve yet
-    singular // the equations have no unique solution (a floating node, two sources in parallel ...)
+    singular, // the equations have no unique solution (a floating node, two sources in parallel ...)
+    noOperatingPoint // the search for the DC operating point ran out of its bounded work unsettled
 };
 
 /** Checks everything that can be seen in the record itself; whether the

@@ -1,0 +1,186 @@
+// The sample-to-sample side of the equations: the right-hand side and sources a sample reads, and
+// the capacitors', inductors' and photocells' history it moves on.
+#include "nq/dsp/circuit/CircuitStamps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nq::dsp::circuit
+{
+namespace
+{
+double voltageAt (std::span<const double> x, std::int32_t index) noexcept
+{
+    return index < 0 ? 0.0 : x[static_cast<std::size_t> (index)];
+}
+} // namespace
+
+double CircuitStamps::photocellOhms (std::size_t index) const noexcept
+{
+    if (index >= cells.size())
+        return 0.0;
+    return 1.0 / devices[cells[index].device].p[0];
+}
+
+template <typename LampVolts>
+void CircuitStamps::updateCells (LampVolts&& lampVolts, bool settle) noexcept
+{
+    for (std::size_t k = 0; k < cells.size(); ++k)
+    {
+        auto& cell = cells[k];
+        const auto& m = cell.model;
+        const double span = m.fullVolts - m.onVolts;
+        const double drive = std::clamp ((lampVolts (k) - m.onVolts) / span, 0.0, 1.0);
+        const auto follow = [settle] (double& state, double target, double share)
+        { state = settle ? target : state + (target - state) * share; };
+        follow (cell.lampLight, drive, cell.lampShare);
+        follow (cell.cellLight, cell.lampLight, cell.lampLight > cell.cellLight ? cell.attackShare : cell.releaseShare);
+        const double ohms = cell.ohms();
+        devices[cell.device].p[0] = 1.0 / ohms;
+    }
+}
+
+void CircuitStamps::fillRightHandSide (std::span<double> rhs, std::span<const double> inputValues, bool atDc,
+                                       double supplyScale) const noexcept
+{
+    std::fill (rhs.begin(), rhs.end(), 0.0);
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        rhs[static_cast<std::size_t> (inputs[i])] = (atDc || i >= inputValues.size()) ? 0.0 : inputValues[i];
+    for (const auto& s : supplies)
+        rhs[static_cast<std::size_t> (s.branch)] = s.volts * supplyScale;
+    if (atDc)
+        return;
+    for (const auto& c : capacitors)
+    {
+        const double history = c.conductance * c.voltage + c.current;
+        if (c.p >= 0)
+            rhs[static_cast<std::size_t> (c.p)] += history;
+        if (c.n >= 0)
+            rhs[static_cast<std::size_t> (c.n)] -= history;
+    }
+    for (const auto& l : inductors)
+        rhs[static_cast<std::size_t> (l.branch)] = -l.resistance * l.current - l.voltage;
+}
+
+void CircuitStamps::advance (std::span<const double> x) noexcept
+{
+    for (auto& c : capacitors)
+    {
+        const double v = voltageAt (x, c.p) - voltageAt (x, c.n);
+        c.current = c.conductance * (v - c.voltage) - c.current;
+        c.voltage = v;
+    }
+    for (auto& l : inductors)
+    {
+        l.current = x[static_cast<std::size_t> (l.branch)];
+        l.voltage = voltageAt (x, l.p) - voltageAt (x, l.n);
+    }
+    updateCells ([this, x] (std::size_t k)
+                 { return voltageAt (x, cells[k].lamp); },
+                 false);
+}
+
+void CircuitStamps::fillSources (std::span<double> sources, std::span<const double> inputValues) const noexcept
+{
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        sources[k++] = i < inputValues.size() ? inputValues[i] : 0.0;
+    sources[k++] = 1.0;
+    for (const auto& c : capacitors)
+        sources[k++] = c.conductance * c.voltage + c.current;
+    for (const auto& l : inductors)
+        sources[k++] = -l.resistance * l.current - l.voltage;
+}
+
+void CircuitStamps::fillSourceColumn (std::size_t source, std::span<double> rhs) const noexcept
+{
+    std::fill (rhs.begin(), rhs.end(), 0.0);
+    if (source < inputs.size())
+    {
+        rhs[static_cast<std::size_t> (inputs[source])] = 1.0;
+        return;
+    }
+    source -= inputs.size();
+    if (source == 0)
+    {
+        for (const auto& s : supplies)
+            rhs[static_cast<std::size_t> (s.branch)] = s.volts;
+        return;
+    }
+    source -= 1;
+    if (source < capacitors.size())
+    {
+        const auto& c = capacitors[source];
+        if (c.p >= 0)
+            rhs[static_cast<std::size_t> (c.p)] += 1.0;
+        if (c.n >= 0)
+            rhs[static_cast<std::size_t> (c.n)] -= 1.0;
+        return;
+    }
+    source -= capacitors.size();
+    if (source < inductors.size())
+        rhs[static_cast<std::size_t> (inductors[source].branch)] = 1.0;
+}
+
+CircuitStamps::Probe CircuitStamps::probe (std::size_t index) const noexcept
+{
+    if (index < capacitors.size())
+        return { capacitors[index].p, capacitors[index].n };
+    index -= capacitors.size();
+    if (index < inductors.size())
+        return { inductors[index].branch, -1 };
+    index -= inductors.size();
+    if (index < inductors.size())
+        return { inductors[index].p, inductors[index].n };
+    index -= inductors.size();
+    return { cells[index].lamp, -1 };
+}
+
+void CircuitStamps::advanceProbed (std::span<const double> values) noexcept
+{
+    std::size_t k = 0;
+    for (auto& c : capacitors)
+    {
+        const double v = values[k++];
+        c.current = c.conductance * (v - c.voltage) - c.current;
+        c.voltage = v;
+    }
+    for (auto& l : inductors)
+        l.current = values[k++];
+    for (auto& l : inductors)
+        l.voltage = values[k++];
+    updateCells ([values, k] (std::size_t cell)
+                 { return values[k + cell]; },
+                 false);
+}
+
+void CircuitStamps::startFromOperatingPoint (std::span<const double> x) noexcept
+{
+    for (auto& c : capacitors)
+    {
+        c.voltage = voltageAt (x, c.p) - voltageAt (x, c.n);
+        c.current = 0.0;
+    }
+    for (auto& l : inductors)
+    {
+        l.current = x[static_cast<std::size_t> (l.branch)];
+        l.voltage = 0.0;
+    }
+    updateCells ([this, x] (std::size_t k)
+                 { return voltageAt (x, cells[k].lamp); },
+                 true);
+    std::copy (cells.begin(), cells.end(), cellsAtRest.begin());
+    std::copy (capacitors.begin(), capacitors.end(), capacitorsAtRest.begin());
+    std::copy (inductors.begin(), inductors.end(), inductorsAtRest.begin());
+}
+
+void CircuitStamps::restoreOperatingPoint() noexcept
+{
+    std::copy (capacitorsAtRest.begin(), capacitorsAtRest.end(), capacitors.begin());
+    std::copy (inductorsAtRest.begin(), inductorsAtRest.end(), inductors.begin());
+    std::copy (cellsAtRest.begin(), cellsAtRest.end(), cells.begin());
+    for (const auto& cell : cells)
+        devices[cell.device].p[0] = 1.0 / cell.ohms();
+}
+
+} // namespace nq::dsp::circuit
