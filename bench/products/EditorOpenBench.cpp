@@ -5,6 +5,7 @@
 // and after five seconds under test-artefacts/editors/ of the build tree (named after the product
 // and the screen's size).
 // Prints figures, judges nothing.
+#include "nq/bench/StallWatch.h"
 #include "nq/test/ScreenCapture.h"
 #include "nq/test/Vst3Host.h"
 #include "nq/test/XDisplaySupport.h"
@@ -14,18 +15,6 @@
 namespace
 {
 double now() { return juce::Time::getMillisecondCounterHiRes(); }
-
-/** Ticks every 5 ms and keeps the longest gap between two ticks. */
-struct StallWatch : juce::Timer
-{
-    double last = now(), longest = 0.0;
-    void timerCallback() override
-    {
-        const auto t = now();
-        longest = std::max (longest, t - last);
-        last = t;
-    }
-};
 
 void savePicture (const nq::test::ScreenPixels& pixels, juce::Rectangle<int> area, const juce::File& file)
 {
@@ -65,8 +54,7 @@ int main()
             std::cout << product << ": " << instance.error() << std::endl;
             continue;
         }
-        StallWatch watch;
-        watch.startTimer (5);
+        nq::bench::StallWatch watch;
         const auto start = now();
         std::unique_ptr<juce::AudioProcessorEditor> editor ((*instance)->createEditorIfNeeded());
         const auto built = now() - start;
@@ -75,20 +63,20 @@ int main()
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        watch.last = now();
+        watch.skipGap();
         const auto shown = now();
         const auto stem = juce::String (product) + "-" + juce::String (screen.getWidth()) + "x" + juce::String (screen.getHeight());
         // What the window shows a moment after it appeared (Brasko: the room's placeholder).
         while (now() - shown < 60.0)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         savePicture (nq::test::captureScreen(), editor->getScreenBounds(), folder.getChildFile (stem + "-first.png"));
-        watch.last = now(); // the capture is the bench's own stall, not the editor's
+        watch.skipGap(); // the capture is the bench's own stall, not the editor's
         while (now() - start < 5000.0)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         const auto picture = nq::test::captureScreen();
         savePicture (picture, editor->getScreenBounds(), folder.getChildFile (stem + ".png"));
         std::cout << product << ": editor built in " << juce::String (built, 1) << " ms, longest message-thread stall in the first 5 s "
-                  << juce::String (juce::jmax (watch.longest, built), 1) << " ms, size " << editor->getWidth() << " x " << editor->getHeight()
+                  << juce::String (juce::jmax (watch.longestMs(), built), 1) << " ms, size " << editor->getWidth() << " x " << editor->getHeight()
                   << " on a " << screen.getWidth() << " x " << screen.getHeight() << " screen" << std::endl;
         (*instance)->editorBeingDeleted (editor.get());
         editor.reset();

@@ -13,6 +13,9 @@ struct StallWatch : juce::Timer
     StallWatch() { startTimer (5); }
     ~StallWatch() override { stopTimer(); }
 
+    /** Leaves the time since the last tick out: a stall of the benchmark's own, not the program's. */
+    void skipGap() { last = now(); }
+
     /** The longest gap so far, counting the one still open, in milliseconds. */
     double longestMs() const { return std::max (longest, now() - last); }
 
