@@ -47,6 +47,18 @@ inline bool hasLetters (const juce::String& text)
     return false;
 }
 
+/** Whether a word reads the same in both languages: numbers and units ("0.0 dB", "25 fps"),
+    abbreviations ("BPM", "DSP"), note names ("F#1") and the one- and two-letter labels of buttons. */
+inline bool isNeutral (const juce::String& part)
+{
+    if (!hasLetters (part) || part.length() <= 2 || part.containsOnly ("0123456789.,%+kHzdBms"))
+        return true;
+    if (juce::StringArray { "fps", "BPM" }.contains (part) || (part.length() <= 4 && part.toUpperCase() == part))
+        return true;
+    // a note: a letter, a sharp or flat, an octave
+    return part.length() <= 4 && juce::String ("ABCDEFGH").containsChar (part[0]) && part.substring (1).containsOnly ("#b-0123456789") && part.substring (1).containsAnyOf ("0123456789");
+}
+
 /** Whether `text` is one of `table`'s texts: whole, one line of a wrapped one, or one with its
     "{placeholders}" filled in. */
 inline bool isTextOf (const juce::String& text, const juce::StringArray& table)
@@ -108,7 +120,7 @@ juce::StringArray foreignTexts (Language language, MakeView&& makeView, const ju
         bool anyWord = false, partsGerman = true;
         for (const auto& part : parts)
         {
-            if (!hasLetters (part) || part.length() <= 2 || names.contains (part) || part.containsOnly ("0123456789.,%+kHzdBms"))
+            if (isNeutral (part) || names.contains (part))
                 continue;
             anyWord = true;
             // a text put together from translated words (a key's "C-Dur") counts as theirs

@@ -6,6 +6,7 @@
 #include "nq/ui/dialogs/ProjectSettingsDialog.h"
 
 #include "JackServicesTest.h"
+#include "LanguageSweep.h"
 #include "MouseGestures.h"
 #include "ServicesFixture.h"
 #include "UiSnapshots.h"
@@ -191,4 +192,16 @@ TEST_F (ProjectSettingsAgainstADevice, ADifferingDeviceIsShownAndARefusedSwitchE
     EXPECT_EQ (dialog.getDeviceInfo().findColour (juce::Label::textColourId), theme::textSecondary);
     EXPECT_FALSE (dialog.getSwitchButton().isVisible());
 }
+TEST_F (ProjectSettingsDialogTest, SpeaksTheInterfaceLanguage)
+{
+    std::unique_ptr<ProjectSettingsDialog> dialog;
+    nq::test::expectBothLanguagesClean (
+        [&]() -> juce::Component&
+        {
+            dialog = std::make_unique<ProjectSettingsDialog> (*settings, *autosave);
+            return *dialog;
+        },
+        { "WAV", "FLAC", "AIFF" });
+}
+
 } // namespace

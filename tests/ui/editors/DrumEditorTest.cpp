@@ -4,6 +4,7 @@
 #include "nq/ui/editors/DrumEditor.h"
 
 #include "DrumEditorServices.h"
+#include "LanguageSweep.h"
 #include "MouseGestures.h"
 #include "ServicesFixture.h"
 #include "UiSnapshots.h"
@@ -321,4 +322,19 @@ TEST_F (DrumEditorTest, CtrlWheelZoomsTheGridAndNamesScrollWithIt)
     EXPECT_EQ (editor->getNames().getParentComponent()->getWidth(), 170);
     EXPECT_EQ (editor->getViewport().getX(), 170);
 }
+TEST_F (DrumEditorTest, SpeaksTheInterfaceLanguage)
+{
+    auto& drums = addTrack ("Drums");
+    const auto clip = addClip (drums, { 36, 38, 42 });
+    nq::test::expectBothLanguagesClean (
+        [&, this]() -> juce::Component&
+        {
+            editor = std::make_unique<nq::ui::DrumEditor> (services->forEditor());
+            editor->setSize (900, 400);
+            editor->setClip (clip);
+            return *editor;
+        },
+        { "Drums", "Beat" });
+}
+
 } // namespace

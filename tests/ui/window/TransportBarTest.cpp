@@ -1,6 +1,7 @@
 #include "nq/ui/window/TransportBar.h"
 
 #include "UiSnapshots.h"
+#include "LanguageSweep.h"
 
 #include "nq/plugins/ui/Theme.h"
 #include "nq/services/mixing/AutomationService.h"
@@ -198,4 +199,15 @@ TEST_F (TransportBarTest, RollsLoopPunchAndLocators)
     EXPECT_EQ (ui::TransportBar::locatorText ("L", "001.01.000"), "L  1.1");
     EXPECT_EQ (ui::TransportBar::locatorText ("R", "012.03.240"), "R  12.3");
 }
+TEST_F (TransportBarTest, SpeaksTheInterfaceLanguage)
+{
+    nq::test::expectBothLanguagesClean (
+        [this]() -> juce::Component&
+        {
+            bar = std::make_unique<ui::TransportBar> (ui::TransportBar::Services { *transport, *timeline, *automation, *markers, *settings });
+            bar->setSize (1611, 96);
+            return *bar;
+        });
+}
+
 } // namespace nq::test
