@@ -15,20 +15,21 @@ struct DriveModel
     const char* id;
     bool distortionRises; // with the first knob, at 0.1 V
     bool squares; // turns a 0.3 V sine into a square at full fuzz or sustain, the tone at noon
+    bool flatTopped; // and that square comes out flat-topped: its crest factor stays under 1.15
 };
 
 const DriveModel driveModels[] = {
-    { &CircuitPedalModule::overdriveSetup, 0, "green-drive", true, false },
-    { &CircuitPedalModule::overdriveSetup, 1, "yellow-drive", true, false },
-    { &CircuitPedalModule::overdriveSetup, 2, "gold-drive", true, false },
-    { &CircuitPedalModule::overdriveSetup, 3, "blues-drive", true, false },
-    { &CircuitPedalModule::overdriveSetup, 4, "clear-drive", true, false },
-    { &CircuitPedalModule::distortionSetup, 0, "opamp-distortion", true, false },
-    { &CircuitPedalModule::distortionSetup, 1, "orange-distortion", true, false },
-    { &CircuitPedalModule::fuzzSetup, 0, "round-fuzz", true, true },
-    { &CircuitPedalModule::fuzzSetup, 1, "mk-fuzz", false, true },
-    { &CircuitPedalModule::fuzzSetup, 2, "treble-booster", true, false },
-    { &CircuitPedalModule::muffSetup, 0, "muff", false, true },
+    { &CircuitPedalModule::overdriveSetup, 0, "green-drive", true, false, false },
+    { &CircuitPedalModule::overdriveSetup, 1, "yellow-drive", true, false, false },
+    { &CircuitPedalModule::overdriveSetup, 2, "gold-drive", true, false, false },
+    { &CircuitPedalModule::overdriveSetup, 3, "blues-drive", true, false, false },
+    { &CircuitPedalModule::overdriveSetup, 4, "clear-drive", true, false, false },
+    { &CircuitPedalModule::distortionSetup, 0, "opamp-distortion", true, false, false },
+    { &CircuitPedalModule::distortionSetup, 1, "orange-distortion", true, false, false },
+    { &CircuitPedalModule::fuzzSetup, 0, "round-fuzz", true, true, false },
+    { &CircuitPedalModule::fuzzSetup, 1, "mk-fuzz", true, true, true },
+    { &CircuitPedalModule::fuzzSetup, 2, "treble-booster", true, false, false },
+    { &CircuitPedalModule::muffSetup, 0, "muff", true, true, false },
 };
 
 class DriveModels : public ::testing::TestWithParam<DriveModel>
@@ -68,6 +69,10 @@ TEST_P (DriveModels, ClipLikeTheirKindAndSitNearUnityAtTheDefaults)
         // in its harmonics: a square's come to 0.48 of the fundamental.
         const auto full = host.process (sine (0.4, 440.0, 0.3));
         EXPECT_GT (harmonicDistortion (full, 440.0, 0.2), 0.3);
+        if (row.flatTopped)
+        {
+            EXPECT_LT (crestFactor (full, full.size() / 2), 1.15);
+        }
     }
 }
 
@@ -81,9 +86,11 @@ INSTANTIATE_TEST_SUITE_P (Records, DriveModels, ::testing::ValuesIn (driveModels
 
 TEST (DriveModels, AtHighQualityTheFuzzesAliasAtLeastSixDecibelsLessThanAtStandard)
 {
-    // The hard clippers turned up and fed a loud 1490 Hz tone, whose harmonics fold back between
+    // The hard clippers turned up and fed a loud 2970 Hz tone, whose harmonics fold back between
     // them, not onto them. A fuzz's coupling capacitors take seconds to settle about the clipped
     // swing, and that drift does not repeat with the tone either: only the last half second counts.
+    // Under a lower tone the flat-topped fuzzes fold so little that what does not repeat of their
+    // own swing (the same at eight times the rate) hides the difference.
     for (const auto& row : driveModels)
     {
         if (!row.squares)
@@ -96,7 +103,7 @@ TEST (DriveModels, AtHighQualityTheFuzzesAliasAtLeastSixDecibelsLessThanAtStanda
             host.tree().raw ("amp.quality").store (static_cast<float> (quality));
             host.settle();
             host.setKnob (0, 10.0f);
-            offHarmonics[quality - 1] = offHarmonicsDb (host.process (sine (3.5, 1490.0, 0.3)), 1490.0, 0.5);
+            offHarmonics[quality - 1] = offHarmonicsDb (host.process (sine (3.5, 2970.0, 0.3)), 2970.0, 0.5);
         }
         EXPECT_LT (offHarmonics[1], offHarmonics[0] - 6.0) << "Standard " << offHarmonics[0] << " dB, High " << offHarmonics[1] << " dB";
     }
