@@ -137,10 +137,7 @@ void GrandPanel::controlDragged (int id, const juce::MouseEvent& e)
     else if (isPart (id) && dragMoved)
     {
         // The same orbit the view gives drags on empty space, so parts do not block it.
-        auto camera = sceneView.getCamera();
-        camera.yaw -= 0.008f * delta.x;
-        camera.pitch += 0.008f * delta.y;
-        sceneView.setCamera (camera, false);
+        sceneView.setCamera (sceneView.getController().dragged (delta, false, sceneView.getHeight()), false);
         pressPosition = e.position;
     }
 }
