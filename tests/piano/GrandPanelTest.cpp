@@ -373,3 +373,31 @@ TEST_F (GrandPanelTest, DoubleClicksFrameWhatWasClicked)
     EXPECT_EQ (view.getCamera().distance, before.distance);
     EXPECT_FALSE (panel->backgroundDoubleClicked()) << "the floor takes the view home";
 }
+
+TEST_F (GrandPanelTest, EveryKindOfPickHasARangeOfItsOwnOnTheView)
+{
+    const auto& ranges = panel->getView().getController().getPickRanges();
+    struct Case
+    {
+        int id;
+        const char* range; ///< nullptr: no range holds it
+        juce::String name;
+    };
+    const Case cases[] = {
+        { 0, "key", "A0" },
+        { 87, "key", "C8" },
+        { 88, nullptr, {} },
+        { GrandPanel::lidControl, "lid", "Lid" },
+        { GrandPanel::microphoneControl, "microphone", "Microphone" },
+        { GrandPanel::microphoneControl + 1, nullptr, {} },
+        { GrandPanel::partControls + (int)Group::Hammer, "part", GrandPanel::titleOf (Group::Hammer) },
+        { GrandPanel::partControls + (int)Group::Room, "part", GrandPanel::titleOf (Group::Room) },
+        { GrandPanel::partControls + (int)Group::Room + 1, nullptr, {} },
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto* name : { "key", "lid", "microphone", "part" })
+            EXPECT_EQ (ranges.contains (name, c.id), c.range != nullptr && std::string (name) == c.range) << c.id << " in " << name;
+        EXPECT_EQ (panel->controlName (c.id), c.name) << c.id;
+    }
+}

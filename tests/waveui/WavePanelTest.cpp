@@ -10,6 +10,7 @@ namespace
 using nq::wave::ui::PlayView;
 using nq::wave::ui3d::WavePanel;
 using nq::wave::ui3d::WaveScene;
+using nq::wave::engine::ModSource;
 
 class WavePanelTest : public nq::test::WaveUiFixture
 {
@@ -31,6 +32,44 @@ protected:
     std::unique_ptr<PlayView> view;
     std::unique_ptr<WavePanel> panel;
 };
+
+TEST_F (WavePanelTest, PicksAreReadThroughTheViewsRangesOneKindOfThingEach)
+{
+    auto& scene = panel->getScene();
+    const auto& ranges = panel->getView().getController().getPickRanges();
+    ASSERT_EQ (&scene.getPickRanges(), &ranges) << "the scene decodes through its own ranges, not the view's";
+
+    const auto cutoff = scene.findControl ("vcf1.cutoff");
+    ASSERT_GE (cutoff, 0);
+    struct Case
+    {
+        const char* range;
+        int id;
+        nq::plugins::ui3d::Vec3 at;
+    };
+    const Case cases[] = {
+        { "control", cutoff, scene.getControlCentre (cutoff) },
+        { "key", WaveScene::keyIdBase + 61, scene.getKeyCentre (61) },
+        { "jack", WaveScene::jackIdBase + static_cast<int> (ModSource::Lfo1), scene.getJackCentre (ModSource::Lfo1) },
+        { "matrix button", WaveScene::matrixButtonId, scene.pointOnPlate (89.0f, 488.0f, 0.0016f) },
+    };
+    const char* names[] = { "control", "key", "jack", "matrix button", "cable" };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (scene.controlAt (WaveScene::rayOnto (c.at)), c.id) << c.range;
+        for (const auto* name : names)
+            EXPECT_EQ (ranges.contains (name, c.id), std::string (name) == c.range) << c.range << " in " << name;
+    }
+    EXPECT_TRUE (ranges.contains ("cable", WaveScene::cableIdBase + 15));
+    // A drag from the matrix button pulls no cable, as one from a jack would.
+    const auto event = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 50.0f, 0.0f }, {}, 0.0f, 0.0f,
+                                         0.0f, 0.0f, 0.0f, panel.get(), panel.get(), juce::Time(), {}, juce::Time(), 1, true);
+    scene.controlPressed (WaveScene::matrixButtonId, event);
+    scene.controlDragged (WaveScene::matrixButtonId, event);
+    EXPECT_FALSE (scene.isCableDragging());
+    scene.controlReleased (WaveScene::matrixButtonId, event);
+    EXPECT_EQ (view->getTab(), PlayView::Tab::matrix);
+}
 
 TEST_F (WavePanelTest, ButtonsNameTheViewsAndEveryPanelAlongTheBottom)
 {

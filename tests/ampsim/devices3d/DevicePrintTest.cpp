@@ -209,4 +209,35 @@ TEST (DevicePanel, HeightForWidthAndTheButtonRow)
     EXPECT_EQ (amp.getView().getBounds(), amp.getLocalBounds());
 }
 
+TEST (DevicePanel, ItsPedalsPicksAreControlIdsOfItsView)
+{
+    Rig rig;
+    const auto library = makeTestLibrary();
+    DevicePanel amp (rig.parameters, library, nullptr,
+                     face ("pedal-face/plain", { control (Kind::knob, "amp.gain", 100, 150, 60), control (Kind::led, "amp.bright", 150, 300, 16),
+                                                 control (Kind::knob, "amp.bass", 200, 150, 60) }));
+    ASSERT_TRUE (amp.built);
+    const auto& device = amp.getDevice();
+    const auto& ranges = amp.getView().getController().getPickRanges();
+    ASSERT_EQ (&device.getPickRanges(), &ranges) << "the device decodes through ranges of its own, not the view's";
+
+    int picked = 0;
+    for (int i = 0; i < device.getNumControls(); ++i)
+    {
+        const auto& control = device.getControl (i);
+        if (control.attachment == nullptr || control.pickRadius <= 0.0f)
+            continue;
+        // A ray along the face's normal onto the control's pick disc.
+        const auto& m = control.placement;
+        const auto n = ui3d::normalise ({ m (0, 2), m (1, 2), m (2, 2) });
+        const auto c = m.transformPoint ({ 0.0f, 0.0f, control.pickDepth / 2.0f });
+        const auto id = amp.getDevice().controlAt ({ c + n * 0.5f, n * -1.0f });
+        ASSERT_TRUE (ranges.contains ("control", id)) << i;
+        EXPECT_EQ (ranges.indexIn (id), i);
+        EXPECT_FALSE (amp.getDevice().controlName (id).isEmpty()) << i;
+        ++picked;
+    }
+    EXPECT_GT (picked, 1);
+    EXPECT_TRUE (amp.getDevice().controlName (-1).isEmpty());
+}
 } // namespace

@@ -27,6 +27,7 @@ DevicePanel::DevicePanel (juce::AudioProcessorValueTreeState& state, const plugi
     }
 
     view.setQuality (ViewSettings::getQuality());
+    device.usePickRanges (view.getPickRanges());
     view.setInteraction (&device);
     view.setScene (device.scene, true);
     view.setHomeFraming (device.getFraming (DeviceScene::View::whole), device.getCameraLimits(), true);

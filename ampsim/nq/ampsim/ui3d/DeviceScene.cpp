@@ -36,7 +36,23 @@ juce::String sixDecimals (float value) { return juce::String::formatted ("%f", s
 DeviceScene::DeviceScene (juce::AudioProcessorValueTreeState& parameters, const plugins::ui::AssetLibrary& library)
     : state (parameters), assets (library)
 {
+    addPickRanges (ownRanges);
 }
+
+void DeviceScene::addPickRanges (plugins::ui3d::PickRanges& ranges)
+{
+    // As many as the room leaves a device's controls in its ids.
+    [[maybe_unused]] const bool added = ranges.add ("control", 0, 0x100000);
+    jassert (added);
+}
+
+void DeviceScene::usePickRanges (plugins::ui3d::PickRanges& viewRanges)
+{
+    addPickRanges (viewRanges);
+    pickRanges = &viewRanges;
+}
+
+int DeviceScene::indexOf (int id) const noexcept { return pickRanges->contains ("control", id) ? pickRanges->indexIn (id) : -1; }
 
 DeviceScene::~DeviceScene()
 {
@@ -320,7 +336,7 @@ int DeviceScene::controlAt (const Ray& ray)
             result = static_cast<int> (i);
         }
     }
-    return result;
+    return result < 0 ? -1 : pickRanges->idFor ("control", result);
 }
 
 void DeviceScene::pressControl (int index)
@@ -388,17 +404,18 @@ void DeviceScene::clickControl (Control& control)
     control.attachment->setValueAsCompleteGesture (static_cast<float> (((position + 1) % n + n) % n));
 }
 
-void DeviceScene::controlPressed (int index, const juce::MouseEvent&) { pressControl (index); }
+void DeviceScene::controlPressed (int id, const juce::MouseEvent&) { pressControl (indexOf (id)); }
 
-void DeviceScene::controlDragged (int index, const juce::MouseEvent& event)
+void DeviceScene::controlDragged (int id, const juce::MouseEvent& event)
 {
-    dragControl (index, event.getDistanceFromDragStartX(), event.getDistanceFromDragStartY(), event.mods.isCtrlDown());
+    dragControl (indexOf (id), event.getDistanceFromDragStartX(), event.getDistanceFromDragStartY(), event.mods.isCtrlDown());
 }
 
-void DeviceScene::controlReleased (int index, const juce::MouseEvent&) { releaseControl (index); }
+void DeviceScene::controlReleased (int id, const juce::MouseEvent&) { releaseControl (indexOf (id)); }
 
-void DeviceScene::controlDoubleClicked (int index)
+void DeviceScene::controlDoubleClicked (int id)
 {
+    const int index = indexOf (id);
     if (index < 0 || index >= getNumControls())
         return;
     auto& control = *controls[static_cast<size_t> (index)];
@@ -407,8 +424,9 @@ void DeviceScene::controlDoubleClicked (int index)
     control.attachment->setValueAsCompleteGesture (control.parameter->convertFrom0to1 (control.parameter->getDefaultValue()));
 }
 
-void DeviceScene::controlWheel (int index, float delta)
+void DeviceScene::controlWheel (int id, float delta)
 {
+    const int index = indexOf (id);
     if (index < 0 || index >= getNumControls())
         return;
     auto& control = *controls[static_cast<size_t> (index)];
@@ -418,8 +436,9 @@ void DeviceScene::controlWheel (int index, float delta)
     control.attachment->setValueAsCompleteGesture (control.parameter->convertFrom0to1 (v));
 }
 
-juce::String DeviceScene::controlName (int index)
+juce::String DeviceScene::controlName (int id)
 {
+    const int index = indexOf (id);
     if (index < 0 || index >= getNumControls())
         return {};
     const auto& control = *controls[static_cast<size_t> (index)];
@@ -428,8 +447,9 @@ juce::String DeviceScene::controlName (int index)
     return control.parameter != nullptr ? control.parameter->getName (64) : juce::String();
 }
 
-juce::String DeviceScene::controlValueText (int index)
+juce::String DeviceScene::controlValueText (int id)
 {
+    const int index = indexOf (id);
     if (index < 0 || index >= getNumControls())
         return {};
     const auto& control = *controls[static_cast<size_t> (index)];

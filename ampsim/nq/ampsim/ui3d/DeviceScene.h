@@ -4,6 +4,7 @@
 
 #include "nq/plugins/ui/AssetLibrary.h"
 #include "nq/plugins/ui/FaceDescription.h"
+#include "nq/plugins/ui3d/SceneController.h"
 #include "nq/plugins/ui3d/SceneInteraction.h"
 #include "nq/plugins/ui3d/Scene.h"
 
@@ -116,6 +117,12 @@ public:
     /** A style's colour text of six hexadecimal digits (leading "#" allowed), else the fallback. */
     static juce::Colour styleColour (const juce::var& style, const char* key, juce::Colour fallback);
 
+    /** Adds the scene's pick ids ("control": a control's index) to a view's ranges and reads picks
+        through them from then on; until then through ranges of its own, laid out alike. */
+    void usePickRanges (plugins::ui3d::PickRanges& viewRanges);
+    static void addPickRanges (plugins::ui3d::PickRanges&);
+    const plugins::ui3d::PickRanges& getPickRanges() const noexcept { return *pickRanges; }
+
     int controlAt (const Ray&) override;
     void controlPressed (int, const juce::MouseEvent&) override;
     void controlDragged (int, const juce::MouseEvent&) override;
@@ -178,5 +185,9 @@ private:
     void clickControl (Control&);
 
     std::vector<std::unique_ptr<Control>> controls;
+    /** The control index a pick id names, or -1. */
+    int indexOf (int id) const noexcept;
+    plugins::ui3d::PickRanges ownRanges;
+    const plugins::ui3d::PickRanges* pickRanges = &ownRanges;
 };
 } // namespace nq::ampsim::ui3d

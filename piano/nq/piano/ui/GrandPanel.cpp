@@ -113,6 +113,7 @@ GrandPanel::GrandPanel (PianoProcessor& p)
     liveMotion.lid = 1.0f;
     setOpaque (true);
     sceneView.setQuality (plugins::ui3d::Quality::medium);
+    addPickRanges (sceneView.getPickRanges());
     sceneView.setInteraction (this);
     sceneView.onStatusChanged = [this]
     {

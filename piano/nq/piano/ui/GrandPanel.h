@@ -99,6 +99,8 @@ public:
     static constexpr int lidControl = 200;
     static constexpr int microphoneControl = 201;
     static constexpr int partControls = 300;
+    /** The pick ids: "key" (0..87), "lid", "microphone" and "part" (one per group, by Group). */
+    static void addPickRanges (plugins::ui3d::PickRanges&);
 
     GrandScene& getScene() noexcept { return grandScene; }
     plugins::ui3d::SceneView& getView() noexcept { return sceneView; }
@@ -118,6 +120,13 @@ private:
     void styleButton (plugins::ui::IconTextButton& button, const juce::String& text, const juce::Path& icon, const juce::String& tooltip);
     void setParameterAsGesture (juce::RangedAudioParameter* parameter, float normalised);
     plugins::ui3d::Ray rayAt (const juce::MouseEvent& e) const { return sceneView.rayAt (e.position); }
+    // What a pick id names, read through the view's pick ranges.
+    bool isKey (int id) const noexcept;
+    int keyOf (int id) const noexcept;
+    bool isLid (int id) const noexcept;
+    bool isMicrophone (int id) const noexcept;
+    bool isPart (int id) const noexcept;
+    Group partGroup (int id) const noexcept;
 
     PianoProcessor& processor;
     GrandScene grandScene;

@@ -9,7 +9,10 @@ namespace nq::piano::ui3d
 {
 namespace
 {
-bool isKey (int id) noexcept { return id >= 0 && id < 88; }
+constexpr const char* keyRange = "key";
+constexpr const char* lidRange = "lid";
+constexpr const char* microphoneRange = "microphone";
+constexpr const char* partRange = "part";
 
 juce::String noteName (int note)
 {
@@ -21,19 +24,42 @@ juce::String noteName (int note)
 juce::String percent (float normalised) { return juce::String ((int)std::nearbyint (normalised * 100.0f)) + " %"; }
 } // namespace
 
+void GrandPanel::addPickRanges (plugins::ui3d::PickRanges& ranges)
+{
+    [[maybe_unused]] const bool added = ranges.add (keyRange, 0, 88) && ranges.add (lidRange, lidControl, 1) && ranges.add (microphoneRange, microphoneControl, 1) && ranges.add (partRange, partControls, (int)Group::Room + 1);
+    jassert (added);
+}
+
+bool GrandPanel::isKey (int id) const noexcept { return sceneView.getController().getPickRanges().contains (keyRange, id); }
+bool GrandPanel::isLid (int id) const noexcept { return sceneView.getController().getPickRanges().contains (lidRange, id); }
+bool GrandPanel::isMicrophone (int id) const noexcept
+{
+    return sceneView.getController().getPickRanges().contains (microphoneRange, id);
+}
+
+bool GrandPanel::isPart (int id) const noexcept { return sceneView.getController().getPickRanges().contains (partRange, id); }
+
+int GrandPanel::keyOf (int id) const noexcept { return isKey (id) ? sceneView.getController().getPickRanges().indexIn (id) : -1; }
+
+Group GrandPanel::partGroup (int id) const noexcept
+{
+    return isPart (id) ? (Group)sceneView.getController().getPickRanges().indexIn (id) : Group::None;
+}
+
 int GrandPanel::controlAt (const plugins::ui3d::Ray& ray)
 {
     const auto hit = grandScene.hitTest (ray);
+    const auto& ranges = sceneView.getController().getPickRanges();
     switch (hit.kind)
     {
         case HitKind::Key:
-            return hit.key;
+            return ranges.idFor (keyRange, hit.key);
         case HitKind::Lid:
-            return lidControl;
+            return ranges.idFor (lidRange, 0);
         case HitKind::Microphone:
-            return microphoneControl;
+            return ranges.idFor (microphoneRange, 0);
         case HitKind::Part:
-            return partControls + hit.group;
+            return ranges.idFor (partRange, hit.group);
         default:
             return -1;
     }
@@ -77,10 +103,10 @@ void GrandPanel::controlPressed (int id, const juce::MouseEvent& e)
     pressPosition = e.position;
     dragMoved = false;
     if (isKey (id))
-        playKey (id, grandScene.hitTest (rayAt (e)).velocity);
-    else if (id == lidControl)
+        playKey (keyOf (id), grandScene.hitTest (rayAt (e)).velocity);
+    else if (isLid (id))
         lidAtPress = lidState();
-    else if (id == microphoneControl)
+    else if (isMicrophone (id))
     {
         micPositionParameter->beginChangeGesture();
         micDistanceParameter->beginChangeGesture();
@@ -100,21 +126,18 @@ void GrandPanel::controlDragged (int id, const juce::MouseEvent& e)
         if (hit.kind == HitKind::Key && hit.key != playingKey)
             playKey (hit.key, hit.velocity);
     }
-    else if (id == lidControl && dragMoved)
+    else if (isLid (id) && dragMoved)
     {
         const int choice = std::clamp (lidAtPress + (int)std::nearbyint (-delta.y / 45.0f), 0, 2);
         if (choice != lidState())
             setLid (choice);
     }
-    else if (id == microphoneControl && micGestureActive && dragMoved)
+    else if (isMicrophone (id) && micGestureActive && dragMoved)
         moveMicrophone (rayAt (e));
-    else if (id >= partControls && dragMoved)
+    else if (isPart (id) && dragMoved)
     {
         // The same orbit the view gives drags on empty space, so parts do not block it.
-        auto camera = sceneView.getCamera();
-        camera.yaw -= 0.008f * delta.x;
-        camera.pitch += 0.008f * delta.y;
-        sceneView.setCamera (camera, false);
+        sceneView.setCamera (sceneView.getController().dragged (delta, false, sceneView.getHeight()), false);
         pressPosition = e.position;
     }
 }
@@ -123,13 +146,13 @@ void GrandPanel::controlReleased (int id, const juce::MouseEvent&)
 {
     if (isKey (id))
         releaseKey();
-    else if (id == lidControl)
+    else if (isLid (id))
     {
         if (!dragMoved)
             setLid ((lidState() + 1) % 3);
         selectGroup (Group::Action);
     }
-    else if (id == microphoneControl)
+    else if (isMicrophone (id))
     {
         if (micGestureActive)
         {
@@ -139,25 +162,25 @@ void GrandPanel::controlReleased (int id, const juce::MouseEvent&)
         }
         selectGroup (Group::Microphone);
     }
-    else if (id >= partControls && !dragMoved)
-        selectGroup ((Group)(id - partControls));
+    else if (isPart (id) && !dragMoved)
+        selectGroup (partGroup (id));
 }
 
 void GrandPanel::controlDoubleClicked (int id)
 {
-    if (id == microphoneControl)
+    if (isMicrophone (id))
         showView (GrandScene::View::Microphone, true);
-    else if (id == partControls + (int)Group::Body)
+    else if (partGroup (id) == Group::Body)
         showView (GrandScene::View::Overview, true);
-    else if (id == lidControl || id >= partControls)
+    else if (isLid (id) || isPart (id))
         showView (GrandScene::View::Inside, true);
 }
 
-bool GrandPanel::controlTakesWheel (int id) { return id == microphoneControl; }
+bool GrandPanel::controlTakesWheel (int id) { return isMicrophone (id); }
 
 void GrandPanel::controlWheel (int id, float delta)
 {
-    if (id != microphoneControl)
+    if (!isMicrophone (id))
         return;
     setParameterAsGesture (widthParameter, std::clamp (widthParameter->getValue() + 0.25f * delta, 0.0f, 1.0f));
     selectGroup (Group::Microphone);
@@ -166,13 +189,13 @@ void GrandPanel::controlWheel (int id, float delta)
 juce::String GrandPanel::controlName (int id)
 {
     if (isKey (id))
-        return noteName (id + 21);
-    if (id == lidControl)
+        return noteName (keyOf (id) + 21);
+    if (isLid (id))
         return juce::translate ("Lid");
-    if (id == microphoneControl)
+    if (isMicrophone (id))
         return juce::translate ("Microphone");
-    if (id >= partControls)
-        return titleOf ((Group)(id - partControls));
+    if (isPart (id))
+        return titleOf (partGroup (id));
     return {};
 }
 
@@ -180,14 +203,14 @@ juce::String GrandPanel::controlValueText (int id)
 {
     if (isKey (id))
         return juce::translate ("click to play, further down = louder");
-    if (id == lidControl)
+    if (isLid (id))
         return juce::translate (lidParameter->getCurrentValueAsText());
-    if (id == microphoneControl)
+    if (isMicrophone (id))
     {
         const juce::String separator = juce::String::fromUTF8 ("  \xc2\xb7  ");
         return juce::translate ("Position") + " " + percent (micPositionParameter->getValue()) + separator + juce::translate ("Distance") + " " + percent (micDistanceParameter->getValue()) + separator + juce::translate ("Stereo width") + " " + percent (widthParameter->getValue());
     }
-    if (id >= partControls)
+    if (isPart (id))
         return juce::translate ("click to show its controls");
     return {};
 }

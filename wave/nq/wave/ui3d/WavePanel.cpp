@@ -13,6 +13,7 @@ WavePanel::WavePanel (WaveProcessor& processor, ui::PlayView& playView)
     viewButtons[2].setButtonText (juce::translate ("Keyboard"));
 
     view.setQuality (ViewSettings::getQuality());
+    scene.usePickRanges (view.getPickRanges());
     view.setInteraction (&scene);
     view.setScene (scene.getScene(), true);
     view.setHomeFraming (scene.getFraming (WaveScene::View::wholeDevice), scene.getCameraLimits(), true);

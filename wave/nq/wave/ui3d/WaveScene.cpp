@@ -34,6 +34,7 @@ bool sameNumber (double a, double b) { return !std::isnan (a) && !std::isnan (b)
 WaveScene::WaveScene (WaveProcessor& processorToUse, ui::PlayView& view)
     : processor (processorToUse), playView (view)
 {
+    addPickRanges (ownRanges);
     build();
 }
 

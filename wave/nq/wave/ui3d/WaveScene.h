@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/plugins/ui3d/Scene.h"
+#include "nq/plugins/ui3d/SceneController.h"
 #include "nq/plugins/ui3d/SceneInteraction.h"
 #include "nq/wave/ui/PanelLayout.h"
 
@@ -150,12 +151,17 @@ public:
     juce::String controlName (int id) override;
     juce::String controlValueText (int id) override;
 
-    /** Identifiers of what can be hit: controls are their index, keys keyIdBase + MIDI note,
-        jacks jackIdBase + source, cables cableIdBase + slot. */
+    /** Identifiers of what can be hit, one pick range each: "control" (its index), "key" (keyIdBase +
+        MIDI note), "jack" (jackIdBase + source), "matrix button" and "cable" (cableIdBase + slot). */
     static constexpr int keyIdBase = 1000;
     static constexpr int jackIdBase = 2000;
     static constexpr int matrixButtonId = 2500;
     static constexpr int cableIdBase = 3000;
+    static void addPickRanges (plugins::ui3d::PickRanges&);
+    /** Adds the scene's pick ranges to a view's and reads picks through them from then on; until
+        then through ranges of its own, laid out alike. */
+    void usePickRanges (plugins::ui3d::PickRanges& viewRanges);
+    const plugins::ui3d::PickRanges& getPickRanges() const noexcept { return *pickRanges; }
 
     int getNumControls() const noexcept { return static_cast<int> (controls.size()); }
     const Control& getControl (int index) const { return *controls[static_cast<size_t> (index)]; }
@@ -280,6 +286,15 @@ private:
     void jackOrCableDragged (int id, const juce::MouseEvent& event);
     void jackOrCableReleased (int id);
 
+    // What a pick id names, read through the pick ranges.
+    bool isControlId (int id) const noexcept;
+    bool isKeyId (int id) const noexcept;
+    bool isJackId (int id) const noexcept;
+    bool isCableId (int id) const noexcept;
+    bool isMatrixButtonId (int id) const noexcept;
+    /** The id's index inside its range: a control's index, a MIDI note, a source or a slot. */
+    int indexOf (int id) const noexcept;
+
     void keyPressed (int note);
     void keyDragged (const juce::MouseEvent& event);
 
@@ -324,6 +339,8 @@ private:
     int grabbedSlot = -1;
     Vec3 cableEnd;
     int dropTarget = -1;
+    plugins::ui3d::PickRanges ownRanges;
+    const plugins::ui3d::PickRanges* pickRanges = &ownRanges;
 };
 } // namespace ui3d
 } // namespace nq::wave

@@ -27,8 +27,6 @@ std::shared_ptr<const kit::MeshData> plugMesh()
                             { return kit::mesh::cylinder (0.0026f, 0.0f, plugHeight, 16, 0.0006f); });
 }
 
-bool isJackIdentifier (int id) { return id >= WaveScene::jackIdBase && id < WaveScene::cableIdBase && id != WaveScene::matrixButtonId; }
-
 int tabOfJack (engine::ModSource source)
 {
     switch (source)
@@ -213,13 +211,13 @@ void WaveScene::rebuildCables()
 void WaveScene::jackOrCablePressed (int id, const juce::MouseEvent& event)
 {
     cableDragging = false;
-    if (isJackIdentifier (id))
+    if (isJackId (id))
     {
-        grabbedSource = static_cast<engine::ModSource> (id - jackIdBase);
+        grabbedSource = static_cast<engine::ModSource> (indexOf (id));
         grabbedSlot = -1;
         return;
     }
-    const auto slot = id - cableIdBase;
+    const auto slot = indexOf (id);
     const auto m = processor.getModulation (slot);
     grabbedSlot = slot;
     grabbedSource = m.source;
@@ -232,7 +230,7 @@ void WaveScene::jackOrCablePressed (int id, const juce::MouseEvent& event)
 
 void WaveScene::jackOrCableDragged (int id, const juce::MouseEvent& event)
 {
-    if (!isJackIdentifier (id) && grabbedSlot < 0)
+    if (!isJackId (id) && grabbedSlot < 0)
         return;
     if (!cableDragging && event.position.getDistanceFrom (event.mouseDownPosition) <= 4.0f)
         return;
@@ -265,9 +263,9 @@ void WaveScene::jackOrCableReleased (int id)
     grabbedSlot = -1;
     dropTarget = -1;
 
-    if (isJackIdentifier (id))
+    if (isJackId (id))
     {
-        const auto source = static_cast<engine::ModSource> (id - jackIdBase);
+        const auto source = static_cast<engine::ModSource> (indexOf (id));
         if (dragged)
         {
             if (target >= 0)
