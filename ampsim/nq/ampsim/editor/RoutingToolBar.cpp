@@ -1,25 +1,14 @@
 #include "nq/ampsim/editor/RoutingToolBar.h"
 
+#include "nq/plugins/ui/Polyline.h"
+
 #include "nq/ampsim/editor/RigIcons.h"
 
 namespace nq::ampsim
 {
 namespace
 {
-juce::Path toolPolyline (std::initializer_list<juce::Point<float>> points)
-{
-    juce::Path p;
-    bool first = true;
-    for (auto point : points)
-    {
-        if (first)
-            p.startNewSubPath (point);
-        else
-            p.lineTo (point);
-        first = false;
-    }
-    return p;
-}
+juce::Path toolPolyline (std::initializer_list<juce::Point<float>> points) { return plugins::ui::polyline (points); }
 
 juce::Path plusPath()
 {

@@ -1,5 +1,7 @@
 #include "nq/plugins/ui/MidiPlayerIcons.h"
 
+#include "nq/plugins/ui/Polyline.h"
+
 #include <initializer_list>
 
 namespace nq::plugins::ui::playerIcons
@@ -8,20 +10,7 @@ namespace
 {
 using Points = std::initializer_list<juce::Point<float>>;
 
-void addLine (juce::Path& path, Points points, bool closed)
-{
-    bool first = true;
-    for (const auto& p : points)
-    {
-        if (first)
-            path.startNewSubPath (p);
-        else
-            path.lineTo (p);
-        first = false;
-    }
-    if (closed)
-        path.closeSubPath();
-}
+void addLine (juce::Path& path, Points points, bool closed) { addPolyline (path, points, closed); }
 } // namespace
 
 juce::Path previousIcon (bool mirrored)

@@ -1,5 +1,7 @@
 #include "nq/ui/look/IconGeometry.h"
 
+#include "nq/plugins/ui/Polyline.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -113,23 +115,7 @@ void disc (juce::Path& icon, float centreX, float centreY, float radius)
 
 static juce::Path pathThrough (std::initializer_list<juce::Point<float>> points, bool closed)
 {
-    juce::Path p;
-    bool first = true;
-
-    for (auto point : points)
-    {
-        if (first)
-            p.startNewSubPath (point);
-        else
-            p.lineTo (point);
-
-        first = false;
-    }
-
-    if (closed)
-        p.closeSubPath();
-
-    return p;
+    return plugins::ui::polyline (points, closed);
 }
 
 void polygon (juce::Path& icon, std::initializer_list<juce::Point<float>> corners)
