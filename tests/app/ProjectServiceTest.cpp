@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using nq::core::ErrorCode;
 using nq::services::ProjectService;
 
@@ -356,6 +358,9 @@ TEST_F (ProjectServiceTest, SaveAsCopiesTheAudioInStepsFollowsNoLinkOutOfTheFold
     ASSERT_TRUE (outside.replaceWithText ("not the project's"));
     ASSERT_TRUE (audio.getChildFile ("take.wav").createSymbolicLink (audio.getChildFile ("alias.wav"), false));
     ASSERT_TRUE (outside.createSymbolicLink (audio.getChildFile ("elsewhere.txt"), false));
+    // a pipe in the folder, and a link to it, would block a copy that opened them
+    ASSERT_EQ (::mkfifo (audio.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (audio.getChildFile ("pipe").createSymbolicLink (audio.getChildFile ("to-pipe"), false));
 
     auto* ui = dynamic_cast<nq::engine::NqUIBehaviour*> (&context->getEngine().getUIBehaviour());
     ASSERT_NE (ui, nullptr);
@@ -378,6 +383,7 @@ TEST_F (ProjectServiceTest, SaveAsCopiesTheAudioInStepsFollowsNoLinkOutOfTheFold
     EXPECT_EQ (copied.getChildFile ("alias.wav").getSize(), (juce::int64)take.getSize());
     EXPECT_TRUE (copied.getChildFile ("elsewhere.txt").isSymbolicLink());
     EXPECT_EQ (copied.getChildFile ("elsewhere.txt").getLinkedTarget(), outside);
+    EXPECT_FALSE (copied.getChildFile ("pipe").exists()) << "no pipe is opened nor copied";
 }
 
 TEST_F (ProjectServiceTest, TemplatesHaveNoAudioClipsAndNoProjectId)

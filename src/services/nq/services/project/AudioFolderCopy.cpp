@@ -1,9 +1,21 @@
 #include "nq/services/project/AudioFolderCopy.h"
 
+#include <sys/stat.h>
+
 namespace nq::services
 {
 namespace
 {
+/** A regular file, asked without following a link: a pipe or a device in the folder would
+    block the copy or never end. */
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
 // a step long enough to copy at disk speed, short enough to answer cancel at once
 constexpr int stepBytes = 8 << 20;
 } // namespace
@@ -16,7 +28,7 @@ AudioFolderCopy::AudioFolderCopy (const juce::File& source, const juce::File& de
         const auto& file = entry.getFile();
         Entry item { file, destination.getChildFile (file.getRelativePathFrom (source)), 0, file.isSymbolicLink() };
         // a link to a file of the folder itself is copied as that file; any other stays a link
-        if (item.link && file.getLinkedTarget().isAChildOf (source) && file.getLinkedTarget().existsAsFile())
+        if (item.link && file.getLinkedTarget().isAChildOf (source) && isRegularFile (file.getLinkedTarget()))
         {
             item.from = file.getLinkedTarget();
             item.link = false;
@@ -30,6 +42,8 @@ AudioFolderCopy::AudioFolderCopy (const juce::File& source, const juce::File& de
             entries.push_back (item); // made before the files inside it
             continue;
         }
+        if (!item.link && !isRegularFile (file))
+            continue; // a pipe, a socket or a device is no audio and is left behind
         item.size = item.link ? 0 : entry.getFileSize();
         totalBytes += item.size;
         entries.push_back (item);
