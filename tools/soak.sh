@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the tests many times in a row on two cores while `stress` keeps two other cores busy, as on
 # a loaded machine; a test that fails in any run is flaky. Each run's output is kept in
-# <build>/soak/run-<n>.log, and the script ends with the first failing run.
+# <build>/soak/run-<n>.log (or in $NQ_SOAK_DIR, so that several soaks can share one build), and the
+# script ends with the first failing run.
 #
 #   tools/soak.sh [runs] [ctest selection ...]
 #
@@ -18,7 +19,8 @@ cores=${NQ_SOAK_CORES:-0,1}
 load=${NQ_SOAK_LOAD_CORES:-2,3}
 workers=$(tr ',' '\n' <<<"$load" | wc -l)
 
-mkdir -p "$build/soak"
+logs=${NQ_SOAK_DIR:-$build/soak}
+mkdir -p "$logs"
 setsid taskset -c "$load" stress --cpu "$workers" >/dev/null 2>&1 &
 stress_group=$!
 trap 'kill -- "-$stress_group" 2>/dev/null || true' EXIT
@@ -29,7 +31,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 for ((run = 1; run <= runs; ++run)); do
-  log="$build/soak/run-$run.log"
+  log="$logs/run-$run.log"
   start=$(date +%s)
   if "${run_tests[@]}" >"$log" 2>&1; then
     echo "run $run of $runs: passed ($(grep -o '[0-9]* tests failed out of [0-9]*' "$log" | sed 's/.* out of //') tests, $(($(date +%s) - start)) s)"

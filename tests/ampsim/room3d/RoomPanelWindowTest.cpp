@@ -36,8 +36,8 @@ juce::Image framesAfter (RoomPanel& panel)
 
 TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
 {
-    if (!nq::test::hasXDisplay() || !nq::plugins::ui3d::SceneView::isAllowedByEnvironment())
-        GTEST_SKIP() << "needs an X display with the 3D views on";
+    ASSERT_TRUE (nq::test::hasXDisplay()) << "needs an X display";
+    ASSERT_TRUE (nq::plugins::ui3d::SceneView::isAllowedByEnvironment()) << "the 3D views are turned off in this environment";
     AmpSimProcessor processor;
     RigAssetStore store;
     // The size the editor gives the room in its window.

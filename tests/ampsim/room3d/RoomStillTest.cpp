@@ -29,8 +29,8 @@ class RoomStillGl : public RoomFixture
 protected:
     void SetUp() override
     {
-        if (!nq::test::hasXDisplay())
-            GTEST_SKIP() << "needs an X display";
+        // The test command always gives a display: without one this is a failure, not a skip.
+        ASSERT_TRUE (nq::test::hasXDisplay()) << "needs an X display";
         RoomFixture::SetUp();
     }
 
