@@ -145,6 +145,24 @@ protected:
     }
 };
 
+/** The latency the plug-in has once prepared for this rate and block size, offline or not. JUCE's
+    host reports the latency of the preparation before, so it prepares twice. */
+int latencyPreparedTwice (const juce::PluginDescription& description, double rate, int block, bool offline)
+{
+    nq::test::Vst3Host host;
+    auto instance = host.instantiate (description, rate, block);
+    EXPECT_TRUE (instance.has_value());
+    if (!instance)
+        return -1;
+    (*instance)->setNonRealtime (offline);
+    for (int i = 0; i < 2; ++i)
+    {
+        (*instance)->releaseResources();
+        (*instance)->prepareToPlay (rate, block);
+    }
+    return (*instance)->getLatencySamples();
+}
+
 /** The first sample where two renders differ, or -1. */
 int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
@@ -172,6 +190,24 @@ TEST_F (ExportRepeatTest, TwoExportsOfOneProjectWriteTheSameFile)
     juce::MemoryBlock bytesA, bytesB;
     ASSERT_TRUE (first->loadFileAsData (bytesA) && second->loadFileAsData (bytesB));
     EXPECT_TRUE (bytesA == bytesB);
+}
+
+// An export lines up what the rig's latency is as it renders offline, where it oversamples more.
+TEST_F (ExportRepeatTest, AHostedPlugInReportsTheLatencyOfItsLastPreparation)
+{
+    const auto description = product ("Brasko");
+    auto* rig = insert (addTrack ("Rig"), description);
+    ASSERT_TRUE (rig != nullptr && rig->getAudioPluginInstance() != nullptr);
+    const double rate = rig->getAudioPluginInstance()->getSampleRate();
+    const int block = rig->getAudioPluginInstance()->getBlockSize();
+    const int live = latencyPreparedTwice (description, rate, block, false);
+    const int offline = latencyPreparedTwice (description, rate, block, true);
+    ASSERT_NE (live, offline);
+
+    rig->setRenderingOffline (true);
+    EXPECT_EQ (rig->getLatencySamples(), offline);
+    rig->setRenderingOffline (false);
+    EXPECT_EQ (rig->getLatencySamples(), live);
 }
 
 TEST_F (ExportRepeatTest, AFrozenTrackHoldsWhatExportingItAloneGives)
