@@ -109,6 +109,62 @@ TEST_P (OfflineRepeat, EveryOfflineRenderGivesTheSameSamplesFromTheFirstOne)
     EXPECT_EQ (firstDifference (reference, repeated), -1) << "a second render of the same instance differs from this sample on";
 }
 
+/** The amp's parameters in the rig: model, channel, rectifier, gain, bass, mid, treble, ... in that
+    order, from the amp's model on; empty when there is no such run. */
+std::vector<juce::AudioProcessorParameter*> ampParameters (juce::AudioPluginInstance& plugin)
+{
+    const auto& all = plugin.getParameters();
+    const juce::StringArray run { "Model", "Channel", "Rectifier", "Gain", "Bass", "Mid", "Treble" };
+    for (int i = 0; i + run.size() <= all.size(); ++i)
+    {
+        bool found = true;
+        for (int k = 0; k < run.size() && found; ++k)
+            found = all[i + k]->getName (100) == run[k];
+        if (found)
+            return { all.begin() + i, all.end() };
+    }
+    return {};
+}
+
+// The rig's engines are rebuilt after a knob turn or a preset: offline, the first render after the
+// change already plays them, on a fresh instance as on one that rendered another sound before.
+TEST (OfflineRepeatBrasko, AKnobTurnOrAPresetBeforeTheRenderGivesTheSameSamplesEveryTime)
+{
+    nq::test::Vst3Host host;
+    const auto description = host.describe (nq::test::vst3BundleInBuildTree ("Brasko"));
+    ASSERT_TRUE (description.has_value()) << description.error();
+    const auto input = guitarPhrase();
+    const auto render = [&] (juce::AudioPluginInstance& plugin)
+    {
+        plugin.setNonRealtime (true);
+        return nq::test::renderBlocks (plugin, { rate, blockSize, blocks }, &input);
+    };
+
+    auto turned = host.instantiate (*description, rate, blockSize);
+    auto preset = host.instantiate (*description, rate, blockSize);
+    ASSERT_TRUE (turned.has_value()) << turned.error();
+    ASSERT_TRUE (preset.has_value()) << preset.error();
+    const auto untouched = render (**preset);
+
+    // Another amp model (a new engine), and its gain and treble turned.
+    const auto amp = ampParameters (**turned);
+    ASSERT_GE (amp.size(), 7u);
+    const auto firstModel = amp[0]->getCurrentValueAsText();
+    amp[0]->setValueNotifyingHost (amp[0]->getValue() + 1.0f / (float)std::max (2, amp[0]->getNumSteps() - 1));
+    amp[3]->setValueNotifyingHost (0.8f);
+    amp[6]->setValueNotifyingHost (0.3f);
+    EXPECT_NE (amp[0]->getCurrentValueAsText(), firstModel);
+    const auto reference = render (**turned);
+    const auto repeated = render (**turned);
+    nq::test::Vst3Host::restoreState (**preset, nq::test::Vst3Host::saveState (**turned));
+    const auto afterPreset = render (**preset);
+
+    ASSERT_GT (nq::test::rms (reference), 1.0e-3f);
+    EXPECT_NE (firstDifference (reference, untouched), -1) << "the turns changed nothing";
+    EXPECT_EQ (firstDifference (reference, repeated), -1) << "a second render differs from this sample on";
+    EXPECT_EQ (firstDifference (reference, afterPreset), -1) << "the render after the preset differs from this sample on";
+}
+
 INSTANTIATE_TEST_SUITE_P (Products, OfflineRepeat, testing::ValuesIn (products), [] (const auto& param)
                           { return std::string (param.param.name); });
 } // namespace offlinerepeattest

@@ -86,10 +86,15 @@ protected:
         return track;
     }
 
-    /** A project of three products and built-ins that build or vary as they play (the rig is left out:
-        its first export after it was inserted still differs from the later ones by a few parts in a
-        million from about 2 ms on). */
-    nq::te::AudioTrack& buildProject()
+    /** The tracks a freeze is checked on. */
+    struct Tracks
+    {
+        nq::te::AudioTrack& drums;
+        nq::te::AudioTrack& rig;
+    };
+
+    /** A project of the four products and built-ins that build or vary as they play. */
+    Tracks buildProject()
     {
         auto pluck = folder / "pluck.wav";
         nq::test::writeWav (pluck, 2.0, 48000.0, 1, [] (int, int i)
@@ -107,12 +112,16 @@ protected:
         }
         insert (guitar, builtIn ("NQ Flanger"));
 
+        auto& rig = addTrack ("Rig");
+        rig.insertWaveClip ("pluck", pluck, nq::te::ClipPosition { { 0.0, 2.0 }, 0.0 }, false);
+        insert (rig, product ("Brasko"));
+
         insert (instrumentTrack ("Synth", product ("Ondrel"), { 48, 55, 60, 64 }), builtIn ("NQ Chorus"));
         auto& drums = instrumentTrack ("Drums", product ("Kettavo"), { 36, 38, 42, 38, 36, 49 });
         insert (drums, builtIn ("NQ Compressor"));
         insert (instrumentTrack ("Piano", product ("Sostavo"), { 48, 60, 64, 67 }), builtIn ("NQ Reverb"));
         insert (instrumentTrack ("Lead", builtIn ("NQ Synth"), { 72, 76, 79 }), builtIn ("NQ Pitch Shifter"));
-        return drums;
+        return { drums, rig };
     }
 
     ExportOptions optionsFor (const juce::File& file)
@@ -135,6 +144,24 @@ protected:
         return b;
     }
 };
+
+/** The latency the plug-in has once prepared for this rate and block size, offline or not. JUCE's
+    host reports the latency of the preparation before, so it prepares twice. */
+int latencyPreparedTwice (const juce::PluginDescription& description, double rate, int block, bool offline)
+{
+    nq::test::Vst3Host host;
+    auto instance = host.instantiate (description, rate, block);
+    EXPECT_TRUE (instance.has_value());
+    if (!instance)
+        return -1;
+    (*instance)->setNonRealtime (offline);
+    for (int i = 0; i < 2; ++i)
+    {
+        (*instance)->releaseResources();
+        (*instance)->prepareToPlay (rate, block);
+    }
+    return (*instance)->getLatencySamples();
+}
 
 /** The first sample where two renders differ, or -1. */
 int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -165,20 +192,44 @@ TEST_F (ExportRepeatTest, TwoExportsOfOneProjectWriteTheSameFile)
     EXPECT_TRUE (bytesA == bytesB);
 }
 
+// An export lines up what the rig's latency is as it renders offline, where it oversamples more.
+TEST_F (ExportRepeatTest, AHostedPlugInReportsTheLatencyOfItsLastPreparation)
+{
+    const auto description = product ("Brasko");
+    auto* rig = insert (addTrack ("Rig"), description);
+    ASSERT_TRUE (rig != nullptr && rig->getAudioPluginInstance() != nullptr);
+    const double rate = rig->getAudioPluginInstance()->getSampleRate();
+    const int block = rig->getAudioPluginInstance()->getBlockSize();
+    const int live = latencyPreparedTwice (description, rate, block, false);
+    const int offline = latencyPreparedTwice (description, rate, block, true);
+    ASSERT_NE (live, offline);
+
+    rig->setRenderingOffline (true);
+    EXPECT_EQ (rig->getLatencySamples(), offline);
+    rig->setRenderingOffline (false);
+    EXPECT_EQ (rig->getLatencySamples(), live);
+}
+
 TEST_F (ExportRepeatTest, AFrozenTrackHoldsWhatExportingItAloneGives)
 {
-    auto& drums = buildProject();
-    auto stemOptions = optionsFor (folder / "Stems");
-    stemOptions.sampleRate = 44100.0; // a freeze renders at the device's rate, 44.1 kHz without a device
-    auto stems = exporter->exportStems (stemOptions, { drums.getItemID().toString() }, {});
-    ASSERT_TRUE (stems) << messageOf (stems);
-    ASSERT_EQ (stems->size(), 1u);
+    const auto tracks = buildProject();
+    // Each with the length its notes or its clip give at least.
+    for (const auto& [track, seconds] : { std::pair { &tracks.drums, 3.0 }, std::pair { &tracks.rig, 2.0 } })
+    {
+        const int heard = (int)(seconds * 48000.0);
+        SCOPED_TRACE (track->getName().toStdString());
+        auto stemOptions = optionsFor (folder / ("Stems " + track->getName()));
+        stemOptions.sampleRate = 44100.0; // a freeze renders at the device's rate, 44.1 kHz without a device
+        auto stems = exporter->exportStems (stemOptions, { track->getItemID().toString() }, {});
+        ASSERT_TRUE (stems) << messageOf (stems);
+        ASSERT_EQ (stems->size(), 1u);
 
-    ASSERT_TRUE (drums.setFrozen (true, nq::te::FreezeType::individualFreeze).wasOk());
-    const auto frozen = readBack (nq::te::TemporaryFileManager::getFreezeFileForTrack (drums));
-    const auto alone = readBack ((*stems)[0]);
-    ASSERT_GE (alone.getNumSamples(), 3 * 48000);
-    EXPECT_GT (alone.getRMSLevel (0, 0, 3 * 48000), 1.0e-3f);
-    EXPECT_EQ (firstDifference (frozen, alone), -1) << "the freeze differs from the track's export from this sample on";
+        ASSERT_TRUE (track->setFrozen (true, nq::te::FreezeType::individualFreeze).wasOk());
+        const auto frozen = readBack (nq::te::TemporaryFileManager::getFreezeFileForTrack (*track));
+        const auto alone = readBack ((*stems)[0]);
+        ASSERT_GE (alone.getNumSamples(), heard);
+        EXPECT_GT (alone.getRMSLevel (0, 0, heard), 1.0e-3f);
+        EXPECT_EQ (firstDifference (frozen, alone), -1) << "the freeze differs from the track's export from this sample on";
+    }
 }
 } // namespace exportrepeattest

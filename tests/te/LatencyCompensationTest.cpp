@@ -83,6 +83,19 @@ TEST_F (LatencyCompensationTest, ALatentPluginStaysInTimeWithAPlainTrackWherever
     }
 }
 
+TEST_F (LatencyCompensationTest, ARenderLinesUpTheLatencyAPluginHasOffline)
+{
+    edit->ensureNumberOfAudioTracks (2);
+    auto tracks = getAudioTracks (*edit);
+    addImpulse (*tracks[0], 1000);
+    addImpulse (*tracks[1], 1000);
+    addTestPlugin (*tracks[0], test::OfflineDelayingPlugin::xmlTypeName, 0);
+    const auto out = renderToBuffer (0.0, 4096 / rate);
+    ASSERT_GE (out.getNumSamples(), 4096);
+    EXPECT_EQ (impulsesIn (out), std::vector<int> { 1000 });
+    EXPECT_NEAR (out.getSample (0, 1000), 2.0f, 1.0e-4f);
+}
+
 TEST_F (LatencyCompensationTest, AutomationIsReadAtTheTimeThePluginHears)
 {
     // the delay sits after the fader: the fader hears the clip 100 samples ahead of the play head

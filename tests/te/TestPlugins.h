@@ -40,6 +40,26 @@ private:
     void initialise (double, int) override {}
 };
 
+/** Delays by 100 samples only while it renders offline, as an engine that oversamples more
+    offline does, and says so. */
+class OfflineDelayingPlugin : public DelayingPlugin
+{
+public:
+    using DelayingPlugin::DelayingPlugin;
+    static inline const char* xmlTypeName = "testofflinedelay";
+
+    int getLatencySamples() const override { return offline.load() ? delay : 0; }
+    void setRenderingOffline (bool isOffline) override { offline = isOffline; }
+    void applyToBuffer (const PluginRenderContext& rc) override
+    {
+        if (offline.load())
+            DelayingPlugin::applyToBuffer (rc);
+    }
+
+private:
+    std::atomic<bool> offline { false };
+};
+
 /** Plays what its side-chain wires bring in place of its main input. */
 class SidechainListeningPlugin : public Plugin
 {
@@ -116,6 +136,8 @@ inline Plugin::Ptr createTestPlugin (Edit& e, const juce::ValueTree& v)
     auto type = v.getProperty ("type").toString();
     if (type == DelayingPlugin::xmlTypeName)
         return new DelayingPlugin (e, v);
+    if (type == OfflineDelayingPlugin::xmlTypeName)
+        return new OfflineDelayingPlugin (e, v);
     if (type == SidechainListeningPlugin::xmlTypeName)
         return new SidechainListeningPlugin (e, v);
     if (type == BurningPlugin::xmlTypeName)

@@ -7,6 +7,7 @@
 #include "nq/te/playback/TransportControl.h"
 #include "nq/te/model/Engine.h"
 #include "nq/te/model/ModelIDs.h"
+#include "nq/te/hosting/PluginLatency.h"
 #include "nq/te/hosting/PluginManager.h"
 #include "nq/te/model/TempoMap.h"
 
@@ -170,6 +171,8 @@ void ExternalPlugin::prepare (double sampleRate, int blockSize)
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->setPlayHead (&playHead);
     instance->prepareToPlay (sampleRate, blockSize);
+    // Latency compensation is planned from what the instance reports: the preparation's own.
+    refreshReportedLatency (*instance);
     numChannels = juce::jmax (2, instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
     scratch.setSize (numChannels, blockSize);
     preparedBlockSize = blockSize;

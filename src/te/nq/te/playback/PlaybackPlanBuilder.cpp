@@ -543,6 +543,10 @@ std::unique_ptr<PlaybackPlan> buildPlaybackPlan (Edit& edit, PluginCache& cache,
         plan->click.build (edit, options.sampleRate);
     plan->auxBuses.resize ((size_t)numBuses);
     plan->allocateBuffers (options.bufferPool);
+    // Nothing plays the edit meanwhile: its plug-ins render offline from their prepared state.
+    if (options.renderOffline)
+        for (auto* plugin : plan->heldPlugins)
+            plugin->setRenderingOffline (true);
     if (options.usePlugins)
         plan->racks = buildRackPlan (edit, cache, *plan);
 

@@ -35,6 +35,9 @@ struct PlanOptions
     /** Stretched clips are made on a worker (live playback): a plan built meanwhile plays what
         the clip played before. Off, the build waits for them (renders). */
     bool stretchInBackground = false;
+    /** A render: the plug-ins the plan takes are switched to offline rendering before their
+        latencies are lined up (a plug-in's latency may differ offline). */
+    bool renderOffline = false;
     /** When set, only the clips it accepts play. */
     std::function<bool (const Clip&)> clipFilter;
     /** Where the plan takes its block-sized work buffers from (live playback keeps them from

@@ -34,6 +34,7 @@ PlanOptions optionsFor (const Renderer::Parameters& p)
     o.useMasterPlugins = p.useMasterPlugins && p.freezeTrack.isInvalid();
     o.freezeTrack = p.freezeTrack;
     o.freezeChainLength = p.freezeChainLength;
+    o.renderOffline = true;
     if (!p.tracksToDo.isZero())
     {
         auto all = getAllTracks (*p.edit);
@@ -90,9 +91,6 @@ Renderer::RenderTask::RenderTask (const juce::String& jobName, const Parameters&
                              {
                                  auto& edit = *params.edit;
                                  plan = buildPlaybackPlan (edit, edit.getPluginCache(), edit.getClipAudioCache(), options);
-                                 // Nothing plays the edit meanwhile: its plug-ins render offline from their prepared state.
-                                 for (auto* plugin : plan->heldPlugins)
-                                     plugin->setRenderingOffline (true);
                                  streams = std::make_unique<ClipReadAhead::Client> (edit.engine.getClipReadAhead(), options.sampleRate);
                                  streams->setRegions (collectStreamRegions (*plan)); },
                              IfAbandoned::skip, stopWhenThisThreadExits()) != CallOutcome::ran)
