@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-// Source jacks and patch cables: every modulation assignment runs as a cable from its source's
+// Source cables.jacks and patch cables: every modulation assignment runs as a cable from its source's
 // jack to a plug at the knob it modulates; cables are patched, moved and pulled out by hand.
 namespace nq::wave::ui3d
 {
@@ -62,7 +62,7 @@ void WaveScene::addSources()
         glow.world = Mat4::translation (jack.position);
         scene.nodes.push_back (std::move (glow));
         kit::addPart (scene, kit::parts::jack(), onPlate (jx, jy, 0.0023f) * Mat4::scaling (0.62f));
-        jacks.push_back (std::move (jack));
+        cables.jacks.push_back (std::move (jack));
     }
 
     const auto& button = layout.matrixButton;
@@ -74,13 +74,13 @@ void WaveScene::addSources()
     decal.material.baseColour = { 1.4f, 1.4f, 1.4f };
     decal.material.roughness = 0.6f;
     decal.material.opacity = 1.0f;
-    matrixButtonNode = static_cast<int> (scene.nodes.size());
+    print.matrixButtonNode = static_cast<int> (scene.nodes.size());
     scene.nodes.push_back (std::move (decal));
 }
 
-const WaveScene::Jack* WaveScene::jackOf (engine::ModSource source) const
+const PatchCables::Jack* WaveScene::jackOf (engine::ModSource source) const
 {
-    for (const auto& jack : jacks)
+    for (const auto& jack : cables.jacks)
         if (jack.source == source)
             return &jack;
     return nullptr;
@@ -94,7 +94,7 @@ Vec3 WaveScene::getJackCentre (engine::ModSource source) const
 
 bool WaveScene::getPlugCentre (int slot, Vec3& position) const
 {
-    for (const auto& plug : plugs)
+    for (const auto& plug : cables.plugs)
         if (plug.slot == slot)
         {
             position = plug.position;
@@ -137,7 +137,7 @@ bool WaveScene::connect (engine::ModSource source, int controlIndex)
     return playView.dropSource (source, control.parameterId);
 }
 
-std::array<Vec3, 19> WaveScene::cablePath (Vec3 from, Vec3 to)
+std::array<Vec3, 19> PatchCables::cablePath (Vec3 from, Vec3 to)
 {
     // The cable leaves the plug tops and arches up, the higher the longer it is.
     const Vec3 rise { 0.0f, plugHeight, 0.0f };
@@ -159,7 +159,7 @@ std::array<Vec3, 19> WaveScene::cablePath (Vec3 from, Vec3 to)
 void WaveScene::addCable (Vec3 from, Vec3 to, juce::Colour colour, bool dragged)
 {
     const auto c = linear (colour);
-    const auto points = cablePath (from, to);
+    const auto points = PatchCables::cablePath (from, to);
     kit::Node cable;
     cable.mesh = std::make_shared<const kit::MeshData> (kit::mesh::tube ({ points.begin(), points.end() }, 0.0016f, 7));
     cable.material = kit::materials::plastic (c * 0.75f, 0.45f);
@@ -182,8 +182,8 @@ void WaveScene::addCable (Vec3 from, Vec3 to, juce::Colour colour, bool dragged)
 
 void WaveScene::rebuildCables()
 {
-    scene.nodes.resize (static_cast<size_t> (staticNodeCount));
-    plugs.clear();
+    scene.nodes.resize (static_cast<size_t> (cables.staticNodeCount));
+    cables.plugs.clear();
     for (size_t i = 0; i < controls.size(); ++i)
     {
         const auto& control = *controls[i];
@@ -198,57 +198,57 @@ void WaveScene::rebuildCables()
             if (jack == nullptr)
                 continue;
             const Plug plug { slots[j], m.source, static_cast<int> (i), plugPosition (control, static_cast<int> (j)) };
-            plugs.push_back (plug);
-            const auto held = cableDragging && slots[j] == grabbedSlot;
-            addCable (jack->position, held ? cableEnd : plug.position, ui::sourceColour (m.source), held);
+            cables.plugs.push_back (plug);
+            const auto held = cables.cableDragging && slots[j] == cables.grabbedSlot;
+            addCable (jack->position, held ? cables.cableEnd : plug.position, ui::sourceColour (m.source), held);
         }
     }
-    if (cableDragging && grabbedSlot < 0)
-        if (const auto* jack = jackOf (grabbedSource))
-            addCable (jack->position, cableEnd, ui::sourceColour (grabbedSource), true);
+    if (cables.cableDragging && cables.grabbedSlot < 0)
+        if (const auto* jack = jackOf (cables.grabbedSource))
+            addCable (jack->position, cables.cableEnd, ui::sourceColour (cables.grabbedSource), true);
 }
 
 void WaveScene::jackOrCablePressed (int id, const juce::MouseEvent& event)
 {
-    cableDragging = false;
-    if (isJackId (id))
+    cables.cableDragging = false;
+    if (picks.isJack (id))
     {
-        grabbedSource = static_cast<engine::ModSource> (indexOf (id));
-        grabbedSlot = -1;
+        cables.grabbedSource = static_cast<engine::ModSource> (picks.indexOf (id));
+        cables.grabbedSlot = -1;
         return;
     }
-    const auto slot = indexOf (id);
+    const auto slot = picks.indexOf (id);
     const auto m = processor.getModulation (slot);
-    grabbedSlot = slot;
-    grabbedSource = m.source;
+    cables.grabbedSlot = slot;
+    cables.grabbedSource = m.source;
     if (event.mods.isAltDown())
     {
         processor.setModulationAmount (slot, -m.amount);
-        grabbedSlot = -1;
+        cables.grabbedSlot = -1;
     }
 }
 
 void WaveScene::jackOrCableDragged (int id, const juce::MouseEvent& event)
 {
-    if (!isJackId (id) && grabbedSlot < 0)
+    if (!picks.isJack (id) && cables.grabbedSlot < 0)
         return;
-    if (!cableDragging && event.position.getDistanceFrom (event.mouseDownPosition) <= 4.0f)
+    if (!cables.cableDragging && event.position.getDistanceFrom (event.mouseDownPosition) <= 4.0f)
         return;
-    cableDragging = true;
+    cables.cableDragging = true;
     const auto ray = rayForPoint ? rayForPoint (event.position) : lastRay;
     if (std::abs (ray.direction.y) >= 1e-6f)
     {
         const auto t = (units::baseHeight - ray.origin.y) / ray.direction.y;
         if (t > 0.0f)
-            cableEnd = ray.origin + ray.direction * t;
+            cables.cableEnd = ray.origin + ray.direction * t;
     }
-    dropTarget = targetControlAt (ray);
-    if (dropTarget >= 0)
+    cables.dropTarget = targetControlAt (ray);
+    if (cables.dropTarget >= 0)
     {
         // Onto the middle of the knob's plug row.
-        const auto& b = controls[static_cast<size_t> (dropTarget)]->bounds;
-        cableEnd = pointOnPlate (static_cast<float> (b.getX()) + static_cast<float> (b.getWidth()) / 2.0f,
-                                 static_cast<float> (b.getBottom() - 7), 0.0016f);
+        const auto& b = controls[static_cast<size_t> (cables.dropTarget)]->bounds;
+        cables.cableEnd = pointOnPlate (static_cast<float> (b.getX()) + static_cast<float> (b.getWidth()) / 2.0f,
+                                        static_cast<float> (b.getBottom() - 7), 0.0016f);
     }
     rebuildCables();
     changed (true);
@@ -256,16 +256,16 @@ void WaveScene::jackOrCableDragged (int id, const juce::MouseEvent& event)
 
 void WaveScene::jackOrCableReleased (int id)
 {
-    const auto dragged = cableDragging;
-    const auto slot = grabbedSlot;
-    const auto target = dropTarget;
-    cableDragging = false;
-    grabbedSlot = -1;
-    dropTarget = -1;
+    const auto dragged = cables.cableDragging;
+    const auto slot = cables.grabbedSlot;
+    const auto target = cables.dropTarget;
+    cables.cableDragging = false;
+    cables.grabbedSlot = -1;
+    cables.dropTarget = -1;
 
-    if (isJackId (id))
+    if (picks.isJack (id))
     {
-        const auto source = static_cast<engine::ModSource> (indexOf (id));
+        const auto source = static_cast<engine::ModSource> (picks.indexOf (id));
         if (dragged)
         {
             if (target >= 0)
@@ -287,7 +287,7 @@ void WaveScene::jackOrCableReleased (int id)
             processor.addModulation (m.source, WaveProcessor::targetForParameter (controls[static_cast<size_t> (target)]->parameterId),
                                      m.amount);
         }
-        else if (target < 0 && (!plugFound || kit::length (cableEnd - plug) > 0.012f))
+        else if (target < 0 && (!plugFound || kit::length (cables.cableEnd - plug) > 0.012f))
             processor.removeModulation (slot); // pulled out and let go
     }
 

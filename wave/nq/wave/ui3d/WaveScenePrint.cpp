@@ -1,6 +1,7 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/wave/WaveProcessor.h"
 #include "nq/wave/ui/WaveLookAndFeel.h"
+#include "nq/wave/ui3d/ScenePictures.h"
 #include "nq/wave/ui3d/WaveScene.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ juce::String WaveScene::printSignatureNow() const
 {
     auto signature = juce::String (page) + "/";
     juce::StringArray names;
-    for (const auto& name : macroNames)
+    for (const auto& name : print.macroNames)
         names.add (name);
     signature << names.joinIntoString ("|");
     for (const auto& control : controls)
@@ -42,9 +43,9 @@ juce::String WaveScene::printSignatureNow() const
 void WaveScene::rebuildPrint()
 {
     const auto signature = printSignatureNow();
-    if (signature == printSignature || printNode < 0)
+    if (signature == print.printSignature || print.printNode < 0)
         return;
-    printSignature = signature;
+    print.printSignature = signature;
 
     juce::Image image (juce::Image::ARGB, std::max (1, 2 * layout.width), std::max (1, 2 * layout.height), true);
     {
@@ -92,15 +93,15 @@ void WaveScene::rebuildPrint()
             if (control.kind == Kind::dial)
                 continue;
             auto caption = control.caption;
-            for (size_t k = 0; k < macroNames.size(); ++k)
-                if (control.parameterId == WaveProcessor::macroId (static_cast<int> (k)) && macroNames[k].isNotEmpty())
-                    caption = macroNames[k];
+            for (size_t k = 0; k < print.macroNames.size(); ++k)
+                if (control.parameterId == WaveProcessor::macroId (static_cast<int> (k)) && print.macroNames[k].isNotEmpty())
+                    caption = print.macroNames[k];
             g.setFont (smallFont (10.5f, false));
             g.setColour (control.enabled ? theme::textSecondary.brighter (0.25f) : theme::textDisabled);
             g.drawText (caption, control.bounds.withHeight (14).toFloat(), juce::Justification::centred, false);
         }
 
-        for (const auto& jack : jacks)
+        for (const auto& jack : cables.jacks)
         {
             const auto lit = jackLit (jack);
             const auto r = jack.bounds.toFloat();
@@ -111,9 +112,9 @@ void WaveScene::rebuildPrint()
         }
     }
 
-    printImage = toImageData (image);
-    auto& node = scene.nodes[static_cast<size_t> (printNode)];
-    node.material.image = printImage;
+    print.printImage = toImageData (image);
+    auto& node = scene.nodes[static_cast<size_t> (print.printNode)];
+    node.material.image = print.printImage;
     node.visible = true;
 }
 } // namespace nq::wave::ui3d
