@@ -116,9 +116,9 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
                            "Close-up of the selected piece (or double-click a piece)",
                            "The whole room with overheads and room microphones" };
     const juce::Path icons[] = { overviewIcon(), drummerIcon(), frontIcon(), topIcon(), detailIcon(), roomIcon() };
-    for (std::size_t i = 0; i < cameraButtons.size(); ++i)
+    for (std::size_t i = 0; i < buttons.cameraButtons.size(); ++i)
     {
-        auto& button = cameraButtons[i];
+        auto& button = buttons.cameraButtons[i];
         button.setButtonText (juce::translate (texts[i]));
         button.setIcon (icons[i]);
         button.setTooltip (juce::translate (tips[i]));
@@ -128,20 +128,20 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
         addAndMakeVisible (button);
     }
 
-    qualityButton.setTooltip (juce::translate ("Graphics quality: anti-aliasing, shadow resolution, frame rate"));
-    qualityButton.onClick = [this]
+    buttons.qualityButton.setTooltip (juce::translate ("Graphics quality: anti-aliasing, shadow resolution, frame rate"));
+    buttons.qualityButton.onClick = [this]
     { setQuality (plugins::ui3d::Quality::medium); };
-    qualityButton.setBufferedToImage (true);
-    addChildComponent (qualityButton);
+    buttons.qualityButton.setBufferedToImage (true);
+    addChildComponent (buttons.qualityButton);
 
-    twoDButton.setTooltip (juce::translate ("Show the drawn 2D kit instead of the 3D studio"));
-    twoDButton.onClick = [this]
+    buttons.twoDButton.setTooltip (juce::translate ("Show the drawn 2D kit instead of the 3D studio"));
+    buttons.twoDButton.onClick = [this]
     {
         if (onShow2D)
             onShow2D();
     };
-    twoDButton.setBufferedToImage (true);
-    addAndMakeVisible (twoDButton);
+    buttons.twoDButton.setBufferedToImage (true);
+    addAndMakeVisible (buttons.twoDButton);
 
     browser.setCategories ({ juce::translate ("Model"), juce::translate ("Microphone"), juce::translate ("Overheads"), juce::translate ("Room") },
                            { modelIcon(), microphoneIcon(), topIcon(), roomIcon() });
@@ -153,14 +153,14 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
     browser.onChoose = [this] (const KitBrowser::Entry& entry)
     { choose (entry); };
     browser.onThumbnailNeeded = [this] (const KitBrowser::Entry& entry)
-    { thumbnailQueue.addIfNotAlreadyThere (entry.key); };
+    { stills.thumbnailQueue.addIfNotAlreadyThere (entry.key); };
 
     rebuildSceneIfNeeded();
 
     const Vec3 centre = kitScene != nullptr ? kitScene->boundsCentre : Vec3 { 0.0f, 0.78f, 0.3f };
-    orbit = { { centre.x, 0.78f, centre.z }, 0.4712389f, 0.2617994f, 3.0f, 0.5235988f };
-    constrain (orbit);
-    orbitFrom = orbitTo = orbit;
+    Orbit start { { centre.x, 0.78f, centre.z }, 0.4712389f, 0.2617994f, 3.0f, 0.5235988f };
+    constrain (start);
+    camera.place (start);
 
     updateButtons();
     rebuildBrowser();
@@ -168,10 +168,10 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
     const auto shots = juce::SystemStats::getEnvironmentVariable ("KETTAVO_3D_SHOT_DIR", {});
     if (shots.isNotEmpty())
     {
-        shotDir = juce::File (shots);
-        (void)shotDir.createDirectory();
-        shotIndex = 0;
-        shotWait = 40;
+        stills.shotDir = juce::File (shots);
+        (void)stills.shotDir.createDirectory();
+        stills.shotIndex = 0;
+        stills.shotWait = 40;
     }
 
     sceneView.setQuality (quality);
@@ -184,14 +184,14 @@ Kit3DView::~Kit3DView()
     // A host window can close in the middle of a microphone drag: end the gesture, or the host
     // keeps the parameter touched.
     finishDrag();
-    dock.reset();
+    docked.dock.reset();
 }
 
 void Kit3DView::finishDrag()
 {
-    if (dragParameter != nullptr)
-        dragParameter->endChangeGesture();
-    dragParameter = nullptr;
+    if (pointer.dragParameter != nullptr)
+        pointer.dragParameter->endChangeGesture();
+    pointer.dragParameter = nullptr;
 }
 
 KitLook Kit3DView::readLook() const { return readKitLook (state); }
@@ -254,25 +254,15 @@ void Kit3DView::advance (double seconds)
         }
     }
     bool moved = advanceMotion (seconds);
-    if (transition < 1.0f)
-    {
-        float t = transition + static_cast<float> (seconds) / 0.4f;
-        float s = 0.0f;
-        if (t >= 1.0f)
-            t = s = 1.0f;
-        else if (t >= 0.0f)
-            s = t * t * (3.0f - 2.0f * t);
-        transition = t;
-        orbit = plugins::ui3d::SceneController::blend (orbitFrom, orbitTo, s);
+    if (camera.step (seconds))
         moved = true;
-    }
-    if (shotIndex >= 0)
+    if (stills.shotIndex >= 0)
         runSnapshots();
     rebuildBrowser();
-    if (!thumbnailQueue.isEmpty() && sceneView.getNumPendingStills() == 0)
+    if (!stills.thumbnailQueue.isEmpty() && sceneView.getNumPendingStills() == 0)
     {
-        const auto key = thumbnailQueue[0];
-        thumbnailQueue.remove (0);
+        const auto key = stills.thumbnailQueue[0];
+        stills.thumbnailQueue.remove (0);
         makeThumbnail (key);
     }
     if (moved || needsPublish)
@@ -311,41 +301,41 @@ void Kit3DView::publishFrame()
     pushCamera();
 }
 
-void Kit3DView::pushCamera() { sceneView.setCamera (toCamera (orbit), false); }
+void Kit3DView::pushCamera() { sceneView.setCamera (toCamera (camera.getOrbit()), false); }
 
 void Kit3DView::mouseDrag (const juce::MouseEvent& event)
 {
-    const auto d = event.position - pressPosition;
-    if (!dragging)
+    const auto d = event.position - pointer.pressPosition;
+    if (!pointer.dragging)
     {
         if (d.getDistanceFromOrigin() < 4.0f)
             return;
-        dragging = true;
-        if (pressMic >= 0)
+        pointer.dragging = true;
+        if (pointer.pressMic >= 0)
         {
-            auto* parameter = micDragParameter (pressMic);
+            auto* parameter = micDragParameter (pointer.pressMic);
             if (parameter == nullptr)
                 return;
-            dragParameter = parameter;
-            dragStartValue = parameter->getValue();
+            pointer.dragParameter = parameter;
+            pointer.dragStartValue = parameter->getValue();
             parameter->beginChangeGesture();
         }
         else
         {
-            freeCamera = true;
-            transition = 1.0f;
+            camera.takeOver();
             updateButtons();
         }
     }
-    if (pressMic >= 0)
+    if (pointer.pressMic >= 0)
     {
-        if (dragParameter != nullptr)
-            dragParameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, dragStartValue - d.y / 220.0f));
+        if (pointer.dragParameter != nullptr)
+            pointer.dragParameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, pointer.dragStartValue - d.y / 220.0f));
         needsPublish = true;
         publishFrame();
         return;
     }
 
+    const auto& pressOrbit = camera.getPressOrbit();
     Orbit next = pressOrbit;
     if (event.mods.isLeftButtonDown() && !event.mods.isRightButtonDown())
     {
@@ -362,18 +352,18 @@ void Kit3DView::mouseDrag (const juce::MouseEvent& event)
         next.target = pressOrbit.target - r * (k * d.x) + u * (k * d.y);
     }
     constrain (next);
-    orbit = next;
-    sceneView.setCamera (toCamera (orbit), false);
+    camera.setOrbit (next);
+    pushCamera();
 }
 
 void Kit3DView::mouseUp (const juce::MouseEvent& event)
 {
     finishDrag();
-    const int mic = pressMic;
-    pressMic = -1;
-    if (dragging)
+    const int mic = pointer.pressMic;
+    pointer.pressMic = -1;
+    if (pointer.dragging)
     {
-        dragging = false;
+        pointer.dragging = false;
         return;
     }
     if (mic >= 0)
@@ -394,12 +384,12 @@ void Kit3DView::mouseUp (const juce::MouseEvent& event)
         const auto& mods = event.mods;
         const bool noButtons = !mods.isLeftButtonDown() && !mods.isRightButtonDown() && !mods.isMiddleButtonDown();
         if (mods.isLeftButtonDown() || noButtons)
-            openDock (dockTarget != 1000 ? 1000 : -1);
+            openDock (docked.dockTarget != 1000 ? 1000 : -1);
         return;
     }
-    if (dock != nullptr)
-        dock.reset();
-    dockTarget = -1;
+    if (docked.dock != nullptr)
+        docked.dock.reset();
+    docked.dockTarget = -1;
     browser.setCategory (0);
     needsPublish = true;
     selected = hit->piece;
@@ -407,7 +397,7 @@ void Kit3DView::mouseUp (const juce::MouseEvent& event)
         onPieceSelected (hit->piece);
     if (const auto zone = zoneFor (*hit, event.mods); zone && onAudition)
         onAudition (zone->note, event.mods.isAltDown() ? 0.35f : 0.8f);
-    if (cameraPreset == CameraPreset::detail && !freeCamera)
+    if (cameraPreset == CameraPreset::detail && !camera.isFree())
         setCameraPreset (CameraPreset::detail, true);
 }
 
@@ -437,10 +427,10 @@ void Kit3DView::paintOverChildren (juce::Graphics& g)
     };
     if (const auto at = getPiecePosition (selected))
         label (*at, juce::translate (pieceInfo (selected).name), true, true);
-    if (hoverValid && hoverPiece != selected)
-        if (const auto at = getPiecePosition (hoverPiece))
-            label (*at, juce::translate (pieceInfo (hoverPiece).name), true, false);
-    for (const int slot : { hoverMic, dockTarget != hoverMic ? dockTarget : -1 })
+    if (pointer.hoverValid && pointer.hoverPiece != selected)
+        if (const auto at = getPiecePosition (pointer.hoverPiece))
+            label (*at, juce::translate (pieceInfo (pointer.hoverPiece).name), true, false);
+    for (const int slot : { pointer.hoverMic, docked.dockTarget != pointer.hoverMic ? docked.dockTarget : -1 })
         if (slot >= 0 && slot < 18)
             if (const auto at = getMicPosition (slot))
                 label (*at, micName (slot), false, true);
