@@ -190,49 +190,15 @@ void Kit3DView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelD
     pushCamera();
 }
 
-void Kit3DView::updateButtons()
-{
-    for (std::size_t i = 0; i < buttons.cameraButtons.size(); ++i)
-        buttons.cameraButtons[i].setToggleState (!camera.isFree() && static_cast<int> (i) == static_cast<int> (cameraPreset), juce::dontSendNotification);
-    const char* text = quality == plugins::ui3d::Quality::low ? "Graphics: Low" : quality == plugins::ui3d::Quality::medium ? "Graphics: Medium"
-                                                                                                                            : "Graphics: High";
-    buttons.qualityButton.setButtonText (juce::translate (text));
-}
+void Kit3DView::updateButtons() { buttons.light (static_cast<int> (cameraPreset), camera.isFree(), quality); }
 
-void Kit3DView::layoutButtons()
-{
-    const int h = std::min (22, std::max (0, getHeight() - 16));
-    int w = std::max (0, getWidth() - 16);
-    int x = 8;
-    for (auto& button : buttons.cameraButtons)
-    {
-        const int width = std::min (w, 96);
-        button.setBounds (x, 8, width, h);
-        w -= width;
-        x += width;
-        const int gap = std::min (w, 4);
-        w -= gap;
-        x += gap;
-    }
-    // From the right: "2D" at the right end, the quality button just left of it.
-    int right = x + w;
-    const int twoD = std::min (w, 40);
-    buttons.twoDButton.setBounds (right - twoD, 8, twoD, h);
-    w -= twoD;
-    right -= twoD;
-    const int gap = std::min (w, 4);
-    w -= gap;
-    right -= gap;
-    const int qualityWidth = std::min (w, 124);
-    buttons.qualityButton.setBounds (right - qualityWidth, 8, qualityWidth, h);
-}
+void Kit3DView::layoutButtons() { buttons.layout (getWidth(), getHeight()); }
 
 void Kit3DView::resized()
 {
     sceneView.setBounds (getLocalBounds());
     layoutButtons();
-    if (docked.dock != nullptr)
-        docked.dock->setBounds (getWidth() - 310, 44, 300, docked.dock->getHeight());
+    docked.layout (getWidth());
     needsPublish = true;
 }
 

@@ -116,8 +116,7 @@ juce::StringArray channelIds (Channel channel, std::initializer_list<const char*
 
 void Kit3DView::openDock (int target)
 {
-    docked.dock.reset();
-    docked.dockTarget = -1;
+    docked.close();
     needsPublish = true;
     if (target < 0)
         return;
@@ -146,16 +145,13 @@ void Kit3DView::openDock (int target)
     auto next = std::make_unique<ParameterDock> (state, content.title, content.ids);
     next->closeButton.onClick = [this]
     {
-        // Deleting the docked.dock from its own button's click: defer, the button is still in use.
+        // Deleting the dock from its own button's click: defer, the button is still in use.
         juce::MessageManager::callAsync ([weak = juce::WeakReference<Kit3DView> (this)]
                                          {
                                              if (weak != nullptr)
                                                  weak->closeDock(); });
     };
     const int rows = next->rowCount();
-    docked.dock = std::move (next);
-    docked.dockTarget = content.stored;
-    addAndMakeVisible (*docked.dock);
-    docked.dock->setBounds (getWidth() - 310, 44, 300, std::min (rows * 30 + 44, std::max (60, getHeight() - 54)));
+    docked.show (*this, content.stored, std::move (next), std::min (rows * 30 + 44, std::max (60, getHeight() - 54)));
 }
 } // namespace nq::drums::ui3d

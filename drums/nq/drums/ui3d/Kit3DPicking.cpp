@@ -242,7 +242,7 @@ MicPose Kit3DView::micPose (int slot, const Scene& kit) const noexcept
     }
     if (slot == 14 || slot == 15)
     {
-        const int pattern = stills.thumbnailPattern >= 0 ? stills.thumbnailPattern : static_cast<int> (std::lround (raw ("oh.pattern", 0.0f)));
+        const int pattern = stills.getThumbnailPattern() >= 0 ? stills.getThumbnailPattern() : static_cast<int> (std::lround (raw ("oh.pattern", 0.0f)));
         const float spacing = pattern == 0 ? raw ("oh.spacing", 0.9f) : pattern == 1 ? 0.05f
                                                                                      : 0.17f;
         const bool left = slot == 14;
@@ -317,44 +317,31 @@ juce::RangedAudioParameter* Kit3DView::micDragParameter (int slot) const
 
 void Kit3DView::mouseDown (const juce::MouseEvent& event)
 {
-    pointer.dragging = false;
-    pointer.pressPosition = event.position;
     camera.press();
-    pointer.pressMic = event.mods.isLeftButtonDown() && !event.mods.isRightButtonDown() ? micAt (event.position) : -1;
-    pointer.dragParameter = nullptr;
+    pointer.press (event.position, event.mods.isLeftButtonDown() && !event.mods.isRightButtonDown() ? micAt (event.position) : -1);
 }
 
 void Kit3DView::mouseMove (const juce::MouseEvent& event)
 {
     const int m = micAt (event.position);
-    if (m != pointer.hoverMic)
+    if (pointer.hoverMicrophone (m))
     {
-        pointer.hoverMic = m;
         needsPublish = true;
         setMouseCursor (m >= 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
         if (m >= 0)
-        {
-            pointer.hoverValid = false;
-            pointer.hoverNote = -1;
             setTooltip (plugins::i18n::format (juce::translate ("{mic}: click to set up, drag up or down to move it"), { { "mic", micName (m) } }));
-        }
         else
             setTooltip ({});
     }
-    if (pointer.hoverMic >= 0)
+    if (pointer.getHoverMic() >= 0)
         return;
 
     const auto hit = hitAt (event.position);
     const auto zone = hit ? zoneFor (*hit, event.mods) : std::nullopt;
     const std::optional<Piece> piece = hit ? std::optional<Piece> (hit->piece) : std::nullopt;
     const int note = zone ? zone->note : -1;
-    const std::optional<Piece> current = pointer.hoverValid ? std::optional<Piece> (pointer.hoverPiece) : std::nullopt;
-    if (piece == current && note == pointer.hoverNote)
+    if (!pointer.hoverPiece (piece, note))
         return;
-    pointer.hoverValid = piece.has_value();
-    if (piece)
-        pointer.hoverPiece = *piece;
-    pointer.hoverNote = note;
     needsPublish = true;
     if (zone)
         setTooltip (plugins::i18n::format (
@@ -366,17 +353,8 @@ void Kit3DView::mouseMove (const juce::MouseEvent& event)
 
 void Kit3DView::mouseExit (const juce::MouseEvent&)
 {
-    if (pointer.hoverMic >= 0)
-    {
-        pointer.hoverMic = -1;
+    if (pointer.leave())
         needsPublish = true;
-    }
-    if (pointer.hoverValid)
-    {
-        pointer.hoverValid = false;
-        pointer.hoverNote = -1;
-        needsPublish = true;
-    }
 }
 
 void Kit3DView::mouseDoubleClick (const juce::MouseEvent& event)
@@ -392,10 +370,7 @@ void Kit3DView::mouseDoubleClick (const juce::MouseEvent& event)
 
 void Kit3DView::closeDock()
 {
-    if (docked.dock == nullptr)
-        return;
-    docked.dock.reset();
-    docked.dockTarget = -1;
-    needsPublish = true;
+    if (docked.close())
+        needsPublish = true;
 }
 } // namespace nq::drums::ui3d

@@ -196,9 +196,9 @@ bool Kit3DView::poseShared (const Scene& kit, plugins::ui3d::Scene& out, bool st
             world = micNodeMatrix (kit, node);
             if (!still)
             {
-                if (node.mic == docked.dockTarget || sameMicPair (node.mic, docked.dockTarget))
+                if (node.mic == docked.getTarget() || sameMicPair (node.mic, docked.getTarget()))
                     highlight = 0.45f;
-                else if (node.mic == pointer.hoverMic || sameMicPair (node.mic, pointer.hoverMic))
+                else if (node.mic == pointer.getHoverMic() || sameMicPair (node.mic, pointer.getHoverMic()))
                     highlight = 0.25f;
             }
         }
@@ -234,7 +234,7 @@ bool Kit3DView::poseShared (const Scene& kit, plugins::ui3d::Scene& out, bool st
             {
                 if (piece == selected)
                     highlight = 0.2f;
-                else if (pointer.hoverValid && piece == pointer.hoverPiece)
+                else if (pointer.getHoverPiece() == piece)
                     highlight = 0.1f;
                 highlight += 0.3f * m.glow;
             }

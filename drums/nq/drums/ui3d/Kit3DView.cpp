@@ -116,9 +116,9 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
                            "Close-up of the selected piece (or double-click a piece)",
                            "The whole room with overheads and room microphones" };
     const juce::Path icons[] = { overviewIcon(), drummerIcon(), frontIcon(), topIcon(), detailIcon(), roomIcon() };
-    for (std::size_t i = 0; i < buttons.cameraButtons.size(); ++i)
+    for (int i = 0; i < StudioButtons::presetCount; ++i)
     {
-        auto& button = buttons.cameraButtons[i];
+        auto& button = buttons.getCameraButton (i);
         button.setButtonText (juce::translate (texts[i]));
         button.setIcon (icons[i]);
         button.setTooltip (juce::translate (tips[i]));
@@ -128,20 +128,20 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
         addAndMakeVisible (button);
     }
 
-    buttons.qualityButton.setTooltip (juce::translate ("Graphics quality: anti-aliasing, shadow resolution, frame rate"));
-    buttons.qualityButton.onClick = [this]
+    buttons.getQualityButton().setTooltip (juce::translate ("Graphics quality: anti-aliasing, shadow resolution, frame rate"));
+    buttons.getQualityButton().onClick = [this]
     { setQuality (plugins::ui3d::Quality::medium); };
-    buttons.qualityButton.setBufferedToImage (true);
-    addChildComponent (buttons.qualityButton);
+    buttons.getQualityButton().setBufferedToImage (true);
+    addChildComponent (buttons.getQualityButton());
 
-    buttons.twoDButton.setTooltip (juce::translate ("Show the drawn 2D kit instead of the 3D studio"));
-    buttons.twoDButton.onClick = [this]
+    buttons.getTwoDButton().setTooltip (juce::translate ("Show the drawn 2D kit instead of the 3D studio"));
+    buttons.getTwoDButton().onClick = [this]
     {
         if (onShow2D)
             onShow2D();
     };
-    buttons.twoDButton.setBufferedToImage (true);
-    addAndMakeVisible (buttons.twoDButton);
+    buttons.getTwoDButton().setBufferedToImage (true);
+    addAndMakeVisible (buttons.getTwoDButton());
 
     browser.setCategories ({ juce::translate ("Model"), juce::translate ("Microphone"), juce::translate ("Overheads"), juce::translate ("Room") },
                            { modelIcon(), microphoneIcon(), topIcon(), roomIcon() });
@@ -153,7 +153,7 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
     browser.onChoose = [this] (const KitBrowser::Entry& entry)
     { choose (entry); };
     browser.onThumbnailNeeded = [this] (const KitBrowser::Entry& entry)
-    { stills.thumbnailQueue.addIfNotAlreadyThere (entry.key); };
+    { stills.queueThumbnail (entry.key); };
 
     rebuildSceneIfNeeded();
 
@@ -168,10 +168,7 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
     const auto shots = juce::SystemStats::getEnvironmentVariable ("KETTAVO_3D_SHOT_DIR", {});
     if (shots.isNotEmpty())
     {
-        stills.shotDir = juce::File (shots);
-        (void)stills.shotDir.createDirectory();
-        stills.shotIndex = 0;
-        stills.shotWait = 40;
+        stills.startRun (juce::File (shots));
     }
 
     sceneView.setQuality (quality);
@@ -184,14 +181,12 @@ Kit3DView::~Kit3DView()
     // A host window can close in the middle of a microphone drag: end the gesture, or the host
     // keeps the parameter touched.
     finishDrag();
-    docked.dock.reset();
+    docked.close();
 }
 
 void Kit3DView::finishDrag()
 {
-    if (pointer.dragParameter != nullptr)
-        pointer.dragParameter->endChangeGesture();
-    pointer.dragParameter = nullptr;
+    pointer.letGo();
 }
 
 KitLook Kit3DView::readLook() const { return readKitLook (state); }
@@ -256,15 +251,11 @@ void Kit3DView::advance (double seconds)
     bool moved = advanceMotion (seconds);
     if (camera.step (seconds))
         moved = true;
-    if (stills.shotIndex >= 0)
+    if (stills.getShotIndex() >= 0)
         runSnapshots();
     rebuildBrowser();
-    if (!stills.thumbnailQueue.isEmpty() && sceneView.getNumPendingStills() == 0)
-    {
-        const auto key = stills.thumbnailQueue[0];
-        stills.thumbnailQueue.remove (0);
-        makeThumbnail (key);
-    }
+    if (!stills.getThumbnailQueue().isEmpty() && sceneView.getNumPendingStills() == 0)
+        makeThumbnail (stills.takeThumbnail());
     if (moved || needsPublish)
     {
         needsPublish = false;
@@ -305,20 +296,18 @@ void Kit3DView::pushCamera() { sceneView.setCamera (toCamera (camera.getOrbit())
 
 void Kit3DView::mouseDrag (const juce::MouseEvent& event)
 {
-    const auto d = event.position - pointer.pressPosition;
-    if (!pointer.dragging)
+    const auto d = event.position - pointer.getPressPosition();
+    if (!pointer.isDragging())
     {
         if (d.getDistanceFromOrigin() < 4.0f)
             return;
-        pointer.dragging = true;
-        if (pointer.pressMic >= 0)
+        pointer.startDragging();
+        if (pointer.getPressMic() >= 0)
         {
-            auto* parameter = micDragParameter (pointer.pressMic);
+            auto* parameter = micDragParameter (pointer.getPressMic());
             if (parameter == nullptr)
                 return;
-            pointer.dragParameter = parameter;
-            pointer.dragStartValue = parameter->getValue();
-            parameter->beginChangeGesture();
+            pointer.grab (*parameter);
         }
         else
         {
@@ -326,10 +315,9 @@ void Kit3DView::mouseDrag (const juce::MouseEvent& event)
             updateButtons();
         }
     }
-    if (pointer.pressMic >= 0)
+    if (pointer.getPressMic() >= 0)
     {
-        if (pointer.dragParameter != nullptr)
-            pointer.dragParameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, pointer.dragStartValue - d.y / 220.0f));
+        pointer.moveGrabbed (d.y / 220.0f);
         needsPublish = true;
         publishFrame();
         return;
@@ -359,13 +347,10 @@ void Kit3DView::mouseDrag (const juce::MouseEvent& event)
 void Kit3DView::mouseUp (const juce::MouseEvent& event)
 {
     finishDrag();
-    const int mic = pointer.pressMic;
-    pointer.pressMic = -1;
-    if (pointer.dragging)
-    {
-        pointer.dragging = false;
+    bool wasDrag = false;
+    const int mic = pointer.release (wasDrag);
+    if (wasDrag)
         return;
-    }
     if (mic >= 0)
     {
         if (mic <= 13)
@@ -384,12 +369,10 @@ void Kit3DView::mouseUp (const juce::MouseEvent& event)
         const auto& mods = event.mods;
         const bool noButtons = !mods.isLeftButtonDown() && !mods.isRightButtonDown() && !mods.isMiddleButtonDown();
         if (mods.isLeftButtonDown() || noButtons)
-            openDock (docked.dockTarget != 1000 ? 1000 : -1);
+            openDock (docked.getTarget() != 1000 ? 1000 : -1);
         return;
     }
-    if (docked.dock != nullptr)
-        docked.dock.reset();
-    docked.dockTarget = -1;
+    docked.close();
     browser.setCategory (0);
     needsPublish = true;
     selected = hit->piece;
@@ -427,10 +410,11 @@ void Kit3DView::paintOverChildren (juce::Graphics& g)
     };
     if (const auto at = getPiecePosition (selected))
         label (*at, juce::translate (pieceInfo (selected).name), true, true);
-    if (pointer.hoverValid && pointer.hoverPiece != selected)
-        if (const auto at = getPiecePosition (pointer.hoverPiece))
-            label (*at, juce::translate (pieceInfo (pointer.hoverPiece).name), true, false);
-    for (const int slot : { pointer.hoverMic, docked.dockTarget != pointer.hoverMic ? docked.dockTarget : -1 })
+    if (const auto hovered = pointer.getHoverPiece(); hovered && *hovered != selected)
+        if (const auto at = getPiecePosition (*hovered))
+            label (*at, juce::translate (pieceInfo (*hovered).name), true, false);
+    const int hoverMic = pointer.getHoverMic();
+    for (const int slot : { hoverMic, docked.getTarget() != hoverMic ? docked.getTarget() : -1 })
         if (slot >= 0 && slot < 18)
             if (const auto at = getMicPosition (slot))
                 label (*at, micName (slot), false, true);

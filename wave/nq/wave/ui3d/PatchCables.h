@@ -10,11 +10,9 @@
 
 namespace nq::wave::ui3d
 {
-class WaveScene;
-
 /** The patch bay of the instrument: the source jacks on the panel, the plugs of the cables at the
-    knobs they modulate, and the state of a cable being dragged. The scene builds and rewires them
-    (the cables are nodes after the first `getStaticNodeCount`); this is what they are. */
+    knobs they modulate, and the cable in the hand while one is dragged. The scene builds the nodes
+    (the cables are those after the first `getStaticNodeCount`) and rewires the processor. */
 class PatchCables
 {
 public:
@@ -40,6 +38,41 @@ public:
         plugins::ui3d::Vec3 position;
     };
 
+    /** What a finished drag leaves: whether it moved, the slot it held (-1 a new cable) and the
+        control it ended on (-1 none). */
+    struct Release
+    {
+        bool dragged = false;
+        int slot = -1;
+        int target = -1;
+    };
+
+    // The patch bay as built.
+    void clear() noexcept;
+    void addJack (Jack jack) { jacks.push_back (std::move (jack)); }
+    void setStaticNodeCount (int count) noexcept { staticNodeCount = count; }
+    void clearPlugs() noexcept { plugs.clear(); }
+    void addPlug (const Plug& plug) { plugs.push_back (plug); }
+
+    // A cable in the hand.
+    /** A press on a jack: a new cable from its source. */
+    void grabJack (engine::ModSource source) noexcept;
+    /** A press on a cable: its slot, from its source. */
+    void grabCable (int slot, engine::ModSource source) noexcept;
+    /** Lets the slot go (a press that only flipped the amount). */
+    void dropSlot() noexcept { grabbedSlot = -1; }
+    void startDragging() noexcept { cableDragging = true; }
+    /** Where the loose end is, and the control it would plug into (-1 none). */
+    void setEnd (plugins::ui3d::Vec3 end) noexcept { cableEnd = end; }
+    void setDropTarget (int control) noexcept { dropTarget = control; }
+    /** Ends the drag: what it did, and nothing held afterwards. */
+    Release release() noexcept;
+
+    int getGrabbedSlot() const noexcept { return grabbedSlot; }
+    engine::ModSource getGrabbedSource() const noexcept { return grabbedSource; }
+    plugins::ui3d::Vec3 getCableEnd() const noexcept { return cableEnd; }
+    int getDropTarget() const noexcept { return dropTarget; }
+
     const std::vector<Jack>& getJacks() const noexcept { return jacks; }
     const std::vector<Plug>& getPlugs() const noexcept { return plugs; }
     bool isDragging() const noexcept { return cableDragging; }
@@ -49,8 +82,6 @@ public:
     static std::array<plugins::ui3d::Vec3, 19> cablePath (plugins::ui3d::Vec3 from, plugins::ui3d::Vec3 to);
 
 private:
-    friend class WaveScene;
-
     std::vector<Jack> jacks;
     std::vector<Plug> plugs;
     int staticNodeCount = 0;

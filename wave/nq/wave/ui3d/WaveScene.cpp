@@ -60,19 +60,15 @@ void WaveScene::build()
 {
     building = true;
     controls.clear();
-    print.displayNodes.clear();
-    cables.jacks.clear();
-    cables.plugs.clear();
+    print.clear();
+    cables.clear();
     outlines.clear();
-    print.printImage.reset();
     keyboard.clear();
     scene = Scene {};
 
     layout = playView.getLayout();
     page = static_cast<int> (playView.getTab());
     powerStage.reset();
-    print.printSignature.clear();
-    print.matrixSignature.clear();
 
     const auto plateWidth = static_cast<float> (layout.width) * layoutScale;
     const auto plateDepth = static_cast<float> (layout.height) * layoutScale;
@@ -81,7 +77,7 @@ void WaveScene::build()
     addBody();
     addPanels();
 
-    print.printNode = static_cast<int> (scene.nodes.size());
+    print.setPrintNode (static_cast<int> (scene.nodes.size()));
     {
         kit::Node decal;
         decal.mesh = meshOf (kit::mesh::decalQuad (plateWidth, plateDepth));
@@ -92,7 +88,7 @@ void WaveScene::build()
         decal.material.surfaceScale = 1.0f;
         decal.material.bump = 1.0f;
         // Without its picture the decal would glare plain white over the plates.
-        decal.visible = print.printImage != nullptr;
+        decal.visible = print.getPrintImage() != nullptr;
         scene.nodes.push_back (std::move (decal));
     }
 
@@ -110,7 +106,7 @@ void WaveScene::build()
     scene.shadowCentre = { 0.0f, 0.03f, 0.0f };
     scene.shadowRadius = 0.62f * std::sqrt (plate.getBodyWidth() * plate.getBodyWidth() + plate.getBodyDepth() * plate.getBodyDepth());
 
-    cables.staticNodeCount = static_cast<int> (scene.nodes.size());
+    cables.setStaticNodeCount (static_cast<int> (scene.nodes.size()));
     updateVisibility();
     updatePowerStage();
     updateSelection();
@@ -118,7 +114,7 @@ void WaveScene::build()
     rebuildPrint();
     rebuildCables();
     modulationKey = modulationSignature();
-    for (auto& display : print.displayNodes)
+    for (auto& display : print.displays())
         updateDisplayImage (display);
     building = false;
 }
@@ -238,14 +234,13 @@ void WaveScene::refresh()
     std::array<juce::String, 4> names;
     for (size_t i = 0; i < names.size(); ++i)
         names[i] = current[i].isEmpty() ? juce::String() : juce::translate (current[i]);
-    if (names != print.macroNames)
+    if (print.setMacroNames (names))
     {
-        print.macroNames = names;
         rebuildPrint();
         changed (false);
     }
 
-    if (!cables.cableDragging)
+    if (!cables.isDragging())
     {
         const auto signature = modulationSignature();
         if (!sameNumber (signature, modulationKey))
@@ -257,7 +252,7 @@ void WaveScene::refresh()
         }
     }
 
-    for (auto& display : print.displayNodes)
+    for (auto& display : print.displays())
         if (display.shown)
         {
             const auto state = playView.getDisplayState (display.display.kind, display.display.index);

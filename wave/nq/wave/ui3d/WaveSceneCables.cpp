@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-// Source cables.jacks and patch cables: every modulation assignment runs as a cable from its source's
+// Source jacks and patch cables: every modulation assignment runs as a cable from its source's
 // jack to a plug at the knob it modulates; cables are patched, moved and pulled out by hand.
 namespace nq::wave::ui3d
 {
@@ -62,7 +62,7 @@ void WaveScene::addSources()
         glow.world = Mat4::translation (jack.position);
         scene.nodes.push_back (std::move (glow));
         kit::addPart (scene, kit::parts::jack(), onPlate (jx, jy, 0.0023f) * Mat4::scaling (0.62f));
-        cables.jacks.push_back (std::move (jack));
+        cables.addJack (std::move (jack));
     }
 
     const auto& button = layout.matrixButton;
@@ -74,13 +74,13 @@ void WaveScene::addSources()
     decal.material.baseColour = { 1.4f, 1.4f, 1.4f };
     decal.material.roughness = 0.6f;
     decal.material.opacity = 1.0f;
-    print.matrixButtonNode = static_cast<int> (scene.nodes.size());
+    print.setMatrixButtonNode (static_cast<int> (scene.nodes.size()));
     scene.nodes.push_back (std::move (decal));
 }
 
 const PatchCables::Jack* WaveScene::jackOf (engine::ModSource source) const
 {
-    for (const auto& jack : cables.jacks)
+    for (const auto& jack : cables.getJacks())
         if (jack.source == source)
             return &jack;
     return nullptr;
@@ -94,7 +94,7 @@ Vec3 WaveScene::getJackCentre (engine::ModSource source) const
 
 bool WaveScene::getPlugCentre (int slot, Vec3& position) const
 {
-    for (const auto& plug : cables.plugs)
+    for (const auto& plug : cables.getPlugs())
         if (plug.slot == slot)
         {
             position = plug.position;
@@ -182,8 +182,8 @@ void WaveScene::addCable (Vec3 from, Vec3 to, juce::Colour colour, bool dragged)
 
 void WaveScene::rebuildCables()
 {
-    scene.nodes.resize (static_cast<size_t> (cables.staticNodeCount));
-    cables.plugs.clear();
+    scene.nodes.resize (static_cast<size_t> (cables.getStaticNodeCount()));
+    cables.clearPlugs();
     for (size_t i = 0; i < controls.size(); ++i)
     {
         const auto& control = *controls[i];
@@ -198,57 +198,54 @@ void WaveScene::rebuildCables()
             if (jack == nullptr)
                 continue;
             const Plug plug { slots[j], m.source, static_cast<int> (i), plugPosition (control, static_cast<int> (j)) };
-            cables.plugs.push_back (plug);
-            const auto held = cables.cableDragging && slots[j] == cables.grabbedSlot;
-            addCable (jack->position, held ? cables.cableEnd : plug.position, ui::sourceColour (m.source), held);
+            cables.addPlug (plug);
+            const auto held = cables.isDragging() && slots[j] == cables.getGrabbedSlot();
+            addCable (jack->position, held ? cables.getCableEnd() : plug.position, ui::sourceColour (m.source), held);
         }
     }
-    if (cables.cableDragging && cables.grabbedSlot < 0)
-        if (const auto* jack = jackOf (cables.grabbedSource))
-            addCable (jack->position, cables.cableEnd, ui::sourceColour (cables.grabbedSource), true);
+    if (cables.isDragging() && cables.getGrabbedSlot() < 0)
+        if (const auto* jack = jackOf (cables.getGrabbedSource()))
+            addCable (jack->position, cables.getCableEnd(), ui::sourceColour (cables.getGrabbedSource()), true);
 }
 
 void WaveScene::jackOrCablePressed (int id, const juce::MouseEvent& event)
 {
-    cables.cableDragging = false;
     if (picks.isJack (id))
     {
-        cables.grabbedSource = static_cast<engine::ModSource> (picks.indexOf (id));
-        cables.grabbedSlot = -1;
+        cables.grabJack (static_cast<engine::ModSource> (picks.indexOf (id)));
         return;
     }
     const auto slot = picks.indexOf (id);
     const auto m = processor.getModulation (slot);
-    cables.grabbedSlot = slot;
-    cables.grabbedSource = m.source;
+    cables.grabCable (slot, m.source);
     if (event.mods.isAltDown())
     {
         processor.setModulationAmount (slot, -m.amount);
-        cables.grabbedSlot = -1;
+        cables.dropSlot();
     }
 }
 
 void WaveScene::jackOrCableDragged (int id, const juce::MouseEvent& event)
 {
-    if (!picks.isJack (id) && cables.grabbedSlot < 0)
+    if (!picks.isJack (id) && cables.getGrabbedSlot() < 0)
         return;
-    if (!cables.cableDragging && event.position.getDistanceFrom (event.mouseDownPosition) <= 4.0f)
+    if (!cables.isDragging() && event.position.getDistanceFrom (event.mouseDownPosition) <= 4.0f)
         return;
-    cables.cableDragging = true;
+    cables.startDragging();
     const auto ray = rayForPoint ? rayForPoint (event.position) : lastRay;
     if (std::abs (ray.direction.y) >= 1e-6f)
     {
         const auto t = (units::baseHeight - ray.origin.y) / ray.direction.y;
         if (t > 0.0f)
-            cables.cableEnd = ray.origin + ray.direction * t;
+            cables.setEnd (ray.origin + ray.direction * t);
     }
-    cables.dropTarget = targetControlAt (ray);
-    if (cables.dropTarget >= 0)
+    const auto target = targetControlAt (ray);
+    cables.setDropTarget (target);
+    if (target >= 0)
     {
         // Onto the middle of the knob's plug row.
-        const auto& b = controls[static_cast<size_t> (cables.dropTarget)]->bounds;
-        cables.cableEnd = pointOnPlate (static_cast<float> (b.getX()) + static_cast<float> (b.getWidth()) / 2.0f,
-                                        static_cast<float> (b.getBottom() - 7), 0.0016f);
+        const auto& b = controls[static_cast<size_t> (target)]->bounds;
+        cables.setEnd (pointOnPlate (static_cast<float> (b.getX()) + static_cast<float> (b.getWidth()) / 2.0f, static_cast<float> (b.getBottom() - 7), 0.0016f));
     }
     rebuildCables();
     changed (true);
@@ -256,12 +253,7 @@ void WaveScene::jackOrCableDragged (int id, const juce::MouseEvent& event)
 
 void WaveScene::jackOrCableReleased (int id)
 {
-    const auto dragged = cables.cableDragging;
-    const auto slot = cables.grabbedSlot;
-    const auto target = cables.dropTarget;
-    cables.cableDragging = false;
-    cables.grabbedSlot = -1;
-    cables.dropTarget = -1;
+    const auto [dragged, slot, target] = cables.release();
 
     if (picks.isJack (id))
     {
@@ -287,7 +279,7 @@ void WaveScene::jackOrCableReleased (int id)
             processor.addModulation (m.source, WaveProcessor::targetForParameter (controls[static_cast<size_t> (target)]->parameterId),
                                      m.amount);
         }
-        else if (target < 0 && (!plugFound || kit::length (cables.cableEnd - plug) > 0.012f))
+        else if (target < 0 && (!plugFound || kit::length (cables.getCableEnd() - plug) > 0.012f))
             processor.removeModulation (slot); // pulled out and let go
     }
 

@@ -225,9 +225,8 @@ void WaveScene::updateMatrixButton()
                                              { { "count", juce::String (processor.getModulationCount()) }, { "total", "16" } });
     const auto shown = page == static_cast<int> (ui::LayoutPage::matrix);
     const auto key = text + (shown ? "/shown" : "/hidden");
-    if (key == print.matrixSignature || print.matrixButtonNode < 0)
+    if (!print.matrixChanged (key))
         return;
-    print.matrixSignature = key;
 
     const auto w = static_cast<float> (layout.matrixButton.getWidth());
     const auto h = static_cast<float> (layout.matrixButton.getHeight());
@@ -243,7 +242,7 @@ void WaveScene::updateMatrixButton()
         g.setFont (smallFont (11.0f, shown));
         g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, w, h), juce::Justification::centred, true);
     }
-    scene.nodes[static_cast<size_t> (print.matrixButtonNode)].material.image = toImageData (image);
+    scene.nodes[static_cast<size_t> (print.getMatrixButtonNode())].material.image = toImageData (image);
 }
 
 void WaveScene::addDisplays()
@@ -259,7 +258,7 @@ void WaveScene::addDisplays()
         const auto centre = r.toFloat().getCentre();
         node.world = onPlate (centre.x, centre.y, 0.002f);
         node.material = controlDecal (1.3f);
-        print.displayNodes.push_back ({ display, static_cast<int> (scene.nodes.size()), -1e300, true });
+        print.addDisplay ({ display, static_cast<int> (scene.nodes.size()), -1e300, true });
         scene.nodes.push_back (std::move (node));
     }
 }
@@ -269,14 +268,6 @@ void WaveScene::updateDisplayImage (DisplayNode& display)
     display.lastState = playView.getDisplayState (display.display.kind, display.display.index);
     const auto picture = playView.renderDisplay (display.display.kind, display.display.index, 2.0f);
     scene.nodes[static_cast<size_t> (display.node)].material.image = toImageData (picture);
-}
-
-std::shared_ptr<const ImageData> PanelPrint::getDisplayImage (const Scene& shown, ui::LayoutDisplay::Kind kind, int index) const
-{
-    for (const auto& display : displayNodes)
-        if (display.display.kind == kind && display.display.index == index)
-            return shown.nodes[static_cast<size_t> (display.node)].material.image;
-    return {};
 }
 
 std::shared_ptr<const ImageData> WaveScene::getDisplayImage (ui::LayoutDisplay::Kind kind, int index) const
@@ -323,7 +314,7 @@ void WaveScene::updateVisibility()
         }
     }
 
-    for (auto& display : print.displayNodes)
+    for (auto& display : print.displays())
     {
         display.shown = isPageShown (display.display.page);
         scene.nodes[static_cast<size_t> (display.node)].visible = display.shown;
@@ -331,7 +322,7 @@ void WaveScene::updateVisibility()
             display.lastState = -1e300;
     }
 
-    for (const auto& jack : cables.jacks)
+    for (const auto& jack : cables.getJacks())
         scene.nodes[static_cast<size_t> (jack.firstNode)].material = kit::materials::light (linear (ui::sourceColour (jack.source)), jackLit (jack) ? 2.6f : 0.7f);
 }
 } // namespace nq::wave::ui3d

@@ -8,7 +8,7 @@
 #include <tuple>
 
 // What lies under the pointer, and the gestures, wheel steps and texts of the panel's controls;
-// keys, cables.jacks and cables take their own branches.
+// keys, jacks and cables take their own branches.
 namespace nq::wave::ui3d
 {
 namespace
@@ -46,9 +46,9 @@ int WaveScene::controlAt (const Ray& ray)
     };
     if (std::abs (ray.direction.y) >= 1e-6f)
     {
-        for (const auto& plug : cables.plugs)
+        for (const auto& plug : cables.getPlugs())
             consider (plug.position.y + 0.013f, plug.position, 0.00494f, picks.idFor ("cable", plug.slot));
-        for (const auto& jack : cables.jacks)
+        for (const auto& jack : cables.getJacks())
             consider (jack.position.y + 0.004f, jack.position, 0.007f, picks.idFor ("jack", static_cast<int> (jack.source)));
         for (size_t i = 0; i < controls.size(); ++i)
         {

@@ -32,7 +32,7 @@ juce::String WaveScene::printSignatureNow() const
 {
     auto signature = juce::String (page) + "/";
     juce::StringArray names;
-    for (const auto& name : print.macroNames)
+    for (const auto& name : print.getMacroNames())
         names.add (name);
     signature << names.joinIntoString ("|");
     for (const auto& control : controls)
@@ -43,9 +43,8 @@ juce::String WaveScene::printSignatureNow() const
 void WaveScene::rebuildPrint()
 {
     const auto signature = printSignatureNow();
-    if (signature == print.printSignature || print.printNode < 0)
+    if (!print.printChanged (signature))
         return;
-    print.printSignature = signature;
 
     juce::Image image (juce::Image::ARGB, std::max (1, 2 * layout.width), std::max (1, 2 * layout.height), true);
     {
@@ -93,15 +92,15 @@ void WaveScene::rebuildPrint()
             if (control.kind == Kind::dial)
                 continue;
             auto caption = control.caption;
-            for (size_t k = 0; k < print.macroNames.size(); ++k)
-                if (control.parameterId == WaveProcessor::macroId (static_cast<int> (k)) && print.macroNames[k].isNotEmpty())
-                    caption = print.macroNames[k];
+            for (size_t k = 0; k < print.getMacroNames().size(); ++k)
+                if (control.parameterId == WaveProcessor::macroId (static_cast<int> (k)) && print.getMacroNames()[k].isNotEmpty())
+                    caption = print.getMacroNames()[k];
             g.setFont (smallFont (10.5f, false));
             g.setColour (control.enabled ? theme::textSecondary.brighter (0.25f) : theme::textDisabled);
             g.drawText (caption, control.bounds.withHeight (14).toFloat(), juce::Justification::centred, false);
         }
 
-        for (const auto& jack : cables.jacks)
+        for (const auto& jack : cables.getJacks())
         {
             const auto lit = jackLit (jack);
             const auto r = jack.bounds.toFloat();
@@ -112,9 +111,9 @@ void WaveScene::rebuildPrint()
         }
     }
 
-    print.printImage = toImageData (image);
-    auto& node = scene.nodes[static_cast<size_t> (print.printNode)];
-    node.material.image = print.printImage;
+    print.setPrintImage (toImageData (image));
+    auto& node = scene.nodes[static_cast<size_t> (print.getPrintNode())];
+    node.material.image = print.getPrintImage();
     node.visible = true;
 }
 } // namespace nq::wave::ui3d
