@@ -118,6 +118,8 @@ public:
     const StudioDock& getDock() const noexcept { return docked; }
     void rebuildBrowser();
     void choose (const KitBrowser::Entry& entry);
+    /** Renders the thumbnail of a browser card off-screen. */
+    void makeThumbnail (const juce::String& key);
     const StudioStills& getStills() const noexcept { return stills; }
 
     plugins::ui3d::SceneView& getSceneView() noexcept { return sceneView; }
@@ -152,7 +154,6 @@ private:
     void publishFrame();
     /** The current look read from the parameters. */
     KitLook readLook() const;
-    void makeThumbnail (const juce::String& key);
     void runSnapshots();
 
     bool advanceMotion (double seconds);
