@@ -152,7 +152,7 @@ void sceneCables (benchmark::State& state)
             processor.addModulation (s == 0 ? engine::ModSource::Velocity : engine::ModSource::Key, target, 0.3f);
     ui::PlayView view (processor);
     ui3d::WaveScene scene (processor, view);
-    state.counters["cables"] = static_cast<double> (scene.getPlugs().size());
+    state.counters["cables"] = static_cast<double> (scene.getCables().getPlugs().size());
     bool flip = false;
     for (auto _ : state)
     {

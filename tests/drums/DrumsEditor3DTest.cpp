@@ -84,10 +84,10 @@ TEST_F (DrumsEditor3D, OnlyTheShownKitViewTakesTheStrikes)
     editor->getKitView().timerCallback();
     EXPECT_EQ (editor->getKitView().getFlash (Piece::snare), 0.0f);
     editor->getKit3DView().advance (0.0);
-    EXPECT_GT (editor->getKit3DView().getPieceMotion (Piece::snare).glow, 0.0f);
+    EXPECT_GT (editor->getKit3DView().getKitMotion().of (Piece::snare).glow, 0.0f);
 
     // Back to the drawing through the studio's "2D" button: saved, and the drawing takes the next strike.
-    editor->getKit3DView().getTwoDButton().triggerClick();
+    editor->getKit3DView().getButtons().getTwoDButton().triggerClick();
     ASSERT_TRUE (nq::test::waitUntil ([this]
                                       { return !editor->isShowing3D(); }));
     EXPECT_TRUE (editor->getKitView().isVisible());
@@ -96,9 +96,9 @@ TEST_F (DrumsEditor3D, OnlyTheShownKitViewTakesTheStrikes)
     strike();
     editor->getKitView().timerCallback();
     EXPECT_GT (editor->getKitView().getFlash (Piece::snare), 0.0f);
-    const float glow = editor->getKit3DView().getPieceMotion (Piece::snare).glow;
+    const float glow = editor->getKit3DView().getKitMotion().of (Piece::snare).glow;
     editor->getKit3DView().advance (0.0);
-    EXPECT_LE (editor->getKit3DView().getPieceMotion (Piece::snare).glow, glow) << "the hidden studio got no strike";
+    EXPECT_LE (editor->getKit3DView().getKitMotion().of (Piece::snare).glow, glow) << "the hidden studio got no strike";
 
     editor->getToggle3D().triggerClick();
     ASSERT_TRUE (nq::test::waitUntil ([this]

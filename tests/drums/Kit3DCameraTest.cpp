@@ -27,20 +27,20 @@ TEST_F (Camera, PresetsFrameWhatTheyNameInsideTheRoom)
     {
         SCOPED_TRACE (static_cast<int> (row.preset));
         view->setCameraPreset (row.preset, false);
-        const auto& o = view->getOrbit();
+        const auto& o = view->getCamera().getOrbit();
         if (row.pitch >= 0.0f)
         {
             EXPECT_NEAR (o.pitch, row.pitch * degree, 1e-4f);
         }
         EXPECT_NEAR (o.fieldOfView, row.fieldOfView * degree, 1e-4f);
         EXPECT_TRUE (insideInnerRoom (kit, o.eye()));
-        EXPECT_EQ (view->getTransition(), 1.0f);
+        EXPECT_EQ (view->getCamera().getTransition(), 1.0f);
         for (int b = 0; b < 6; ++b)
-            EXPECT_EQ (view->getCameraButton (static_cast<Preset> (b)).getToggleState(), b == static_cast<int> (row.preset));
+            EXPECT_EQ (view->getButtons().getCameraButton (b).getToggleState(), b == static_cast<int> (row.preset));
     }
     // The drummer's view starts at the drummer's eyes.
     view->setCameraPreset (Preset::drummer, false);
-    const auto eye = view->getOrbit().eye();
+    const auto eye = view->getCamera().getOrbit().eye();
     EXPECT_NEAR (eye.x, kit.drummerEye.x, 1e-3f);
     EXPECT_NEAR (eye.y, kit.drummerEye.y, 1e-3f);
     EXPECT_NEAR (eye.z, kit.drummerEye.z, 1e-3f);
@@ -51,10 +51,10 @@ TEST_F (Camera, DetailFollowsTheSelectionUntilTheCameraIsDragged)
     const auto& kit = *view->getKitScene();
     view->setCameraPreset (Preset::detail, false);
     view->setSelected (Piece::kick);
-    EXPECT_LT (view->getTransition(), 1.0f) << "flies to the new piece";
+    EXPECT_LT (view->getCamera().getTransition(), 1.0f) << "flies to the new piece";
     view->advance (0.5);
-    EXPECT_NEAR (view->getOrbit().pitch, 12.0f * degree, 1e-4f);
-    EXPECT_NEAR (std::remainder (view->getOrbit().yaw - 32.0f * degree, juce::MathConstants<float>::twoPi), 0.0f, 1e-4f);
+    EXPECT_NEAR (view->getCamera().getOrbit().pitch, 12.0f * degree, 1e-4f);
+    EXPECT_NEAR (std::remainder (view->getCamera().getOrbit().yaw - 32.0f * degree, juce::MathConstants<float>::twoPi), 0.0f, 1e-4f);
 
     // A piece on the drummer's left looks from further left, one on the right from further right.
     for (const Piece piece : { Piece::hihat, Piece::ride })
@@ -63,7 +63,7 @@ TEST_F (Camera, DetailFollowsTheSelectionUntilTheCameraIsDragged)
         view->advance (0.5);
         const auto& s = shape (piece);
         const float u = s.centre.x >= 0.0f ? 0.35f : -0.35f;
-        EXPECT_NEAR (std::remainder (view->getOrbit().yaw - std::atan2 (kit.drummerEye.x - s.centre.x + u, kit.drummerEye.z - s.centre.z - 0.25f),
+        EXPECT_NEAR (std::remainder (view->getCamera().getOrbit().yaw - std::atan2 (kit.drummerEye.x - s.centre.x + u, kit.drummerEye.z - s.centre.z - 0.25f),
                                      juce::MathConstants<float>::twoPi),
                      0.0f, 1e-4f);
     }
@@ -73,14 +73,14 @@ TEST_F (Camera, DetailFollowsTheSelectionUntilTheCameraIsDragged)
     view->mouseDown (nq::drums::test::mouseAt (*view, emptyPoint()));
     view->mouseDrag (nq::drums::test::mouseAt (*view, emptyPoint() + juce::Point<float> (40.0f, 0.0f)));
     view->mouseUp (nq::drums::test::mouseAt (*view, emptyPoint() + juce::Point<float> (40.0f, 0.0f)));
-    EXPECT_TRUE (view->isFreeCamera());
-    const auto before = view->getOrbit();
+    EXPECT_TRUE (view->getCamera().isFree());
+    const auto before = view->getCamera().getOrbit();
     view->setSelected (Piece::tom1);
     view->advance (0.5);
-    EXPECT_EQ (view->getOrbit().yaw, before.yaw);
-    EXPECT_EQ (view->getOrbit().distance, before.distance);
+    EXPECT_EQ (view->getCamera().getOrbit().yaw, before.yaw);
+    EXPECT_EQ (view->getCamera().getOrbit().distance, before.distance);
     for (int b = 0; b < 6; ++b)
-        EXPECT_FALSE (view->getCameraButton (static_cast<Preset> (b)).getToggleState());
+        EXPECT_FALSE (view->getButtons().getCameraButton (b).getToggleState());
 }
 
 TEST_F (Camera, DragsAndWheelStayWithinTheLimits)
@@ -93,37 +93,37 @@ TEST_F (Camera, DragsAndWheelStayWithinTheLimits)
         view->mouseDown (nq::drums::test::mouseAt (*view, start));
         view->mouseDrag (nq::drums::test::mouseAt (*view, start + juce::Point<float> (0.0f, dy)));
         view->mouseUp (nq::drums::test::mouseAt (*view, start + juce::Point<float> (0.0f, dy)));
-        EXPECT_NEAR (view->getOrbit().pitch, pitch * degree, 1e-5f);
+        EXPECT_NEAR (view->getCamera().getOrbit().pitch, pitch * degree, 1e-5f);
     }
 
     view->setCameraPreset (Preset::overview, false);
-    const float distance = view->getOrbit().distance;
+    const float distance = view->getCamera().getOrbit().distance;
     juce::MouseWheelDetails wheel {};
     wheel.deltaY = 0.5f;
     view->mouseWheelMove (nq::drums::test::mouseAt (*view, start), wheel);
-    EXPECT_NEAR (view->getOrbit().distance, distance * 0.4965853f, 1e-4f);
-    EXPECT_TRUE (view->isFreeCamera());
+    EXPECT_NEAR (view->getCamera().getOrbit().distance, distance * 0.4965853f, 1e-4f);
+    EXPECT_TRUE (view->getCamera().isFree());
     wheel.deltaY = 40.0f;
     view->mouseWheelMove (nq::drums::test::mouseAt (*view, start), wheel);
-    EXPECT_FLOAT_EQ (view->getOrbit().distance, 0.28f);
+    EXPECT_FLOAT_EQ (view->getCamera().getOrbit().distance, 0.28f);
     // Far out, the eye still stays inside the room.
     wheel.deltaY = -40.0f;
     view->mouseWheelMove (nq::drums::test::mouseAt (*view, start), wheel);
-    EXPECT_TRUE (insideInnerRoom (*view->getKitScene(), view->getOrbit().eye()));
+    EXPECT_TRUE (insideInnerRoom (*view->getKitScene(), view->getCamera().getOrbit().eye()));
 }
 
 TEST_F (Camera, PresetChangesTakeTheShortTurn)
 {
-    auto o = view->getOrbit();
+    auto o = view->getCamera().getOrbit();
     o.yaw = 6.0f;
-    view->setOrbit (o);
+    view->getCamera().setOrbit (o);
     view->setCameraPreset (Preset::overview, false);
-    EXPECT_NEAR (view->getOrbit().yaw, 0.4712389f + juce::MathConstants<float>::twoPi, 1e-4f);
-    o = view->getOrbit();
+    EXPECT_NEAR (view->getCamera().getOrbit().yaw, 0.4712389f + juce::MathConstants<float>::twoPi, 1e-4f);
+    o = view->getCamera().getOrbit();
     o.yaw = -6.0f;
-    view->setOrbit (o);
+    view->getCamera().setOrbit (o);
     view->setCameraPreset (Preset::front, false);
-    EXPECT_NEAR (view->getOrbit().yaw, -juce::MathConstants<float>::twoPi, 1e-4f);
+    EXPECT_NEAR (view->getCamera().getOrbit().yaw, -juce::MathConstants<float>::twoPi, 1e-4f);
 }
 
 TEST_F (Camera, TheRoomFitShrinksFromItsStartUntilTheEyeIsInside)
@@ -157,21 +157,21 @@ TEST_F (Camera, QualityStaysMediumAndProjectionSurvivesAnEmptyView)
     view->setQuality (nq::plugins::ui3d::Quality::high);
     EXPECT_EQ (view->getQuality(), nq::plugins::ui3d::Quality::medium);
     EXPECT_EQ (changes, 0);
-    EXPECT_EQ (view->getQualityButton().getButtonText(), "Graphics: Medium");
-    EXPECT_FALSE (view->getQualityButton().isVisible());
+    EXPECT_EQ (view->getButtons().getQualityButton().getButtonText(), "Graphics: Medium");
+    EXPECT_FALSE (view->getButtons().getQualityButton().isVisible());
 
     view->setSize (300, 0);
     const auto m = view->projectionMatrix();
-    const float f = 1.0f / std::tan (view->getOrbit().fieldOfView / 2.0f);
+    const float f = 1.0f / std::tan (view->getCamera().getOrbit().fieldOfView / 2.0f);
     EXPECT_FLOAT_EQ (m.m[0], f / 300.0f);
     EXPECT_FLOAT_EQ (m.m[5], f);
     EXPECT_FLOAT_EQ (m.m[11], -1.0f);
 
     // The button row: six presets from the left, "2D" at the right end.
     view->setSize (1000, 400);
-    EXPECT_EQ (view->getCameraButton (Preset::overview).getBounds(), juce::Rectangle<int> (8, 8, 96, 22));
-    EXPECT_EQ (view->getCameraButton (Preset::room).getBounds(), juce::Rectangle<int> (8 + 5 * 100, 8, 96, 22));
-    EXPECT_EQ (view->getTwoDButton().getBounds(), juce::Rectangle<int> (1000 - 8 - 40, 8, 40, 22));
-    EXPECT_EQ (view->getQualityButton().getBounds(), juce::Rectangle<int> (1000 - 8 - 40 - 4 - 124, 8, 124, 22));
+    EXPECT_EQ (view->getButtons().getCameraButton (static_cast<int> (Preset::overview)).getBounds(), juce::Rectangle<int> (8, 8, 96, 22));
+    EXPECT_EQ (view->getButtons().getCameraButton (static_cast<int> (Preset::room)).getBounds(), juce::Rectangle<int> (8 + 5 * 100, 8, 96, 22));
+    EXPECT_EQ (view->getButtons().getTwoDButton().getBounds(), juce::Rectangle<int> (1000 - 8 - 40, 8, 40, 22));
+    EXPECT_EQ (view->getButtons().getQualityButton().getBounds(), juce::Rectangle<int> (1000 - 8 - 40 - 4 - 124, 8, 124, 22));
 }
 } // namespace

@@ -39,7 +39,7 @@ protected:
     void aim (ui3d::Vec3 target, ui3d::Vec3 towardEye, float distance = 1.0f)
     {
         const auto d = plugins::ui3d::normalise (towardEye);
-        view->setOrbit ({ target, std::atan2 (d.x, d.z), std::asin (std::clamp (d.y, -1.0f, 1.0f)), distance, 0.5235988f });
+        view->getCamera().setOrbit ({ target, std::atan2 (d.x, d.z), std::asin (std::clamp (d.y, -1.0f, 1.0f)), distance, 0.5235988f });
     }
 
     juce::Point<float> middle() const { return { 500.0f, 200.0f }; }

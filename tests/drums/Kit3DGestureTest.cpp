@@ -40,7 +40,7 @@ TEST_F (Gestures, ClicksSelectAndPlayPiecesWhileSmallMovesStayClicks)
     EXPECT_EQ (played[1], std::pair (centre, 0.35f));
     EXPECT_EQ (view->getSelected(), Piece::tom2);
     EXPECT_EQ (selected, (std::vector<Piece> { Piece::tom2, Piece::tom2 }));
-    EXPECT_FALSE (view->isFreeCamera());
+    EXPECT_FALSE (view->getCamera().isFree());
 
     // A double-click selects and flies to the close-up without playing.
     view->mouseDoubleClick (mouseAt (*view, middle()));
@@ -52,15 +52,15 @@ TEST_F (Gestures, EmptySpaceTogglesTheRoomDockAndMicrophonesOpenTheirOwn)
 {
     const auto empty = emptyPoint();
     click (empty, juce::ModifierKeys::rightButtonModifier);
-    EXPECT_EQ (view->getDockTarget(), -1) << "a right click on empty space does nothing";
+    EXPECT_EQ (view->getDock().getTarget(), -1) << "a right click on empty space does nothing";
     click (empty);
-    EXPECT_EQ (view->getDockTarget(), 1000);
-    ASSERT_NE (view->getDock(), nullptr);
-    EXPECT_EQ (view->getDock()->getBounds(), juce::Rectangle<int> (1000 - 310, 44, 300, 6 * 30 + 44));
+    EXPECT_EQ (view->getDock().getTarget(), 1000);
+    ASSERT_NE (view->getDock().getPanel(), nullptr);
+    EXPECT_EQ (view->getDock().getPanel()->getBounds(), juce::Rectangle<int> (1000 - 310, 44, 300, 6 * 30 + 44));
     EXPECT_EQ (view->browser.getCategory(), 3);
     click (empty);
-    EXPECT_EQ (view->getDockTarget(), -1);
-    EXPECT_EQ (view->getDock(), nullptr);
+    EXPECT_EQ (view->getDock().getTarget(), -1);
+    EXPECT_EQ (view->getDock().getPanel(), nullptr);
 
     // Each microphone opens its dock; the extra kick and snare microphones select their piece.
     struct Row
@@ -81,12 +81,12 @@ TEST_F (Gestures, EmptySpaceTogglesTheRoomDockAndMicrophonesOpenTheirOwn)
         aim (pose.position + 0.05f * pose.direction, pose.direction + ui3d::Vec3 { 0.0f, 0.3f, 0.0f }, 0.5f);
         ASSERT_EQ (view->micAt (middle()), row.slot);
         click (middle());
-        EXPECT_EQ (view->getDockTarget(), row.stored);
+        EXPECT_EQ (view->getDock().getTarget(), row.stored);
         EXPECT_EQ (view->browser.getCategory(), row.category);
         EXPECT_EQ (view->getSelected(), row.selects.value_or (Piece::ride));
     }
     // A tom's close microphone dock edits its own type, distance, position, channel level and the shared bleed.
-    auto* dock = view->getDock();
+    auto* dock = view->getDock().getPanel();
     ASSERT_NE (dock, nullptr);
     EXPECT_EQ (dock->getHeight(), 5 * 30 + 44);
     int combos = 0, sliders = 0;
@@ -102,25 +102,25 @@ TEST_F (Gestures, EmptySpaceTogglesTheRoomDockAndMicrophonesOpenTheirOwn)
     const auto& s = shape (Piece::snare);
     aim (s.centre, s.axis, 0.8f);
     click (middle());
-    EXPECT_EQ (view->getDock(), nullptr);
-    EXPECT_EQ (view->getDockTarget(), -1);
+    EXPECT_EQ (view->getDock().getPanel(), nullptr);
+    EXPECT_EQ (view->getDock().getTarget(), -1);
 }
 
 TEST_F (Gestures, TheDockKeepsToTheViewsHeight)
 {
     view->setSize (1000, 200);
     view->openDock (1000);
-    ASSERT_NE (view->getDock(), nullptr);
-    EXPECT_EQ (view->getDock()->getHeight(), 146);
+    ASSERT_NE (view->getDock().getPanel(), nullptr);
+    EXPECT_EQ (view->getDock().getPanel()->getHeight(), 146);
     view->openDock (14);
-    EXPECT_EQ (view->getDockTarget(), 14);
+    EXPECT_EQ (view->getDock().getTarget(), 14);
     view->setSize (800, 600);
     view->openDock (14);
-    EXPECT_EQ (view->getDock()->getBounds(), juce::Rectangle<int> (800 - 310, 44, 300, 194));
+    EXPECT_EQ (view->getDock().getPanel()->getBounds(), juce::Rectangle<int> (800 - 310, 44, 300, 194));
     view->setSize (900, 600);
-    EXPECT_EQ (view->getDock()->getX(), 900 - 310);
+    EXPECT_EQ (view->getDock().getPanel()->getX(), 900 - 310);
     view->openDock (-1);
-    EXPECT_EQ (view->getDock(), nullptr);
+    EXPECT_EQ (view->getDock().getPanel(), nullptr);
 }
 
 TEST_F (Gestures, DraggingAMicrophoneMovesItsParameterInOneGesture)
@@ -143,7 +143,7 @@ TEST_F (Gestures, DraggingAMicrophoneMovesItsParameterInOneGesture)
     EXPECT_EQ (watch.ended, 0);
     view->mouseUp (mouseAt (*view, middle() + juce::Point<float> (0.0f, -220.0f)));
     EXPECT_EQ (watch.ended, 1);
-    EXPECT_EQ (view->getDockTarget(), -1) << "a drag opens no dock";
+    EXPECT_EQ (view->getDock().getTarget(), -1) << "a drag opens no dock";
 }
 
 TEST_F (Gestures, ClosingTheViewInAMicrophoneDragEndsTheGesture)
@@ -167,13 +167,13 @@ TEST_F (Gestures, HoverNamesTheMicrophoneOrTheZoneUnderThePointer)
     aim (pose.position + 0.05f * pose.direction, { 0.2f, 0.3f, -1.0f }, 0.7f);
     ASSERT_EQ (view->micAt (middle()), 14);
     view->mouseMove (mouseAt (*view, middle(), {}));
-    EXPECT_EQ (view->getHoverMic(), 14);
+    EXPECT_EQ (view->getPointer().getHoverMic(), 14);
     EXPECT_EQ (view->getTooltip(), "Overheads: click to set up, drag up or down to move it");
 
     // Onto empty space: the microphone's text goes.
     const auto empty = emptyPoint();
     view->mouseMove (mouseAt (*view, empty, {}));
-    EXPECT_EQ (view->getHoverMic(), -1);
+    EXPECT_EQ (view->getPointer().getHoverMic(), -1);
     EXPECT_TRUE (view->getTooltip().isEmpty());
 
     // From a microphone onto a piece: the piece's zone text.
@@ -182,10 +182,10 @@ TEST_F (Gestures, HoverNamesTheMicrophoneOrTheZoneUnderThePointer)
     aim (s.centre - (0.5f * s.depth) * s.axis, { 0.1f, 1.0f, 0.2f }, 1.2f);
     ASSERT_LT (view->micAt (middle()), 0);
     view->mouseMove (mouseAt (*view, middle(), {}));
-    EXPECT_EQ (view->getHoverPiece(), Piece::kick);
+    EXPECT_EQ (view->getPointer().getHoverPiece(), Piece::kick);
     EXPECT_TRUE (view->getTooltip().startsWith ("Kick: ")) << view->getTooltip();
-    EXPECT_TRUE (view->getTooltip().contains ("(note " + juce::String (view->getHoverNote()) + ")"));
+    EXPECT_TRUE (view->getTooltip().contains ("(note " + juce::String (view->getPointer().getHoverNote()) + ")"));
     view->mouseExit (mouseAt (*view, middle(), {}));
-    EXPECT_FALSE (view->getHoverPiece());
+    EXPECT_FALSE (view->getPointer().getHoverPiece());
 }
 } // namespace

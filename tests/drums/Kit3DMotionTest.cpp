@@ -31,7 +31,7 @@ TEST_F (Motion, AKickStrikeSwingsTheBeaterAndPressesTheHead)
     const auto& kit = *view->getKitScene();
     hits[static_cast<std::size_t> (Piece::kick)] = 1.0f;
     view->advance (0.0);
-    const auto& m = view->getPieceMotion (Piece::kick);
+    const auto& m = view->getKitMotion().of (Piece::kick);
     EXPECT_FLOAT_EQ (m.strike, 0.011f);
     EXPECT_FLOAT_EQ (m.beater, 1.0f);
     EXPECT_FLOAT_EQ (m.glow, 1.0f);
@@ -49,7 +49,7 @@ TEST_F (Motion, AKickStrikeSwingsTheBeaterAndPressesTheHead)
 
     // The beater falls back below 0.004 after about 0.44 s (0.08 ln 250).
     double t = 0.0;
-    while (view->getPieceMotion (Piece::kick).beater > 0.004f && t < 2.0)
+    while (view->getKitMotion().of (Piece::kick).beater > 0.004f && t < 2.0)
     {
         view->advance (1.0 / 30.0);
         t += 1.0 / 30.0;
@@ -62,7 +62,7 @@ TEST_F (Motion, CymbalsSwingAndComeToRestExactly)
     const auto& kit = *view->getKitScene();
     hits[static_cast<std::size_t> (Piece::crash1)] = 1.0f;
     view->advance (1.0 / 30.0);
-    const auto first = view->getPieceMotion (Piece::crash1);
+    const auto first = view->getKitMotion().of (Piece::crash1);
     EXPECT_GT (first.swingA, 0.0f);
     EXPECT_LT (first.swingB, 0.0f) << "the roll starts the other way";
     const int cymbal = firstNode (kit, Piece::crash1, Role::cymbal);
@@ -73,14 +73,14 @@ TEST_F (Motion, CymbalsSwingAndComeToRestExactly)
 
     // A second strike while the roll is negative pushes its velocity up.
     hits[static_cast<std::size_t> (Piece::crash1)] = 1.0f;
-    const float before = view->getPieceMotion (Piece::crash1).swingBVelocity;
-    ASSERT_LT (view->getPieceMotion (Piece::crash1).swingB, 0.0f);
+    const float before = view->getKitMotion().of (Piece::crash1).swingBVelocity;
+    ASSERT_LT (view->getKitMotion().of (Piece::crash1).swingB, 0.0f);
     view->advance (0.0);
-    EXPECT_GT (view->getPieceMotion (Piece::crash1).swingBVelocity, before);
+    EXPECT_GT (view->getKitMotion().of (Piece::crash1).swingBVelocity, before);
 
-    for (int i = 0; i < 30 * 60 && view->getPieceMotion (Piece::crash1).swingA != 0.0f; ++i)
+    for (int i = 0; i < 30 * 60 && view->getKitMotion().of (Piece::crash1).swingA != 0.0f; ++i)
         view->advance (1.0 / 30.0);
-    const auto rest = view->getPieceMotion (Piece::crash1);
+    const auto rest = view->getKitMotion().of (Piece::crash1);
     EXPECT_EQ (rest.swingA, 0.0f);
     EXPECT_EQ (rest.swingB, 0.0f);
     EXPECT_EQ (rest.swingAVelocity, 0.0f);

@@ -23,7 +23,7 @@ protected:
 TEST_F (Kit3DShots, AnEmptyFolderVariableStartsNoRun)
 {
     ScopedEnvironment dir { "KETTAVO_3D_SHOT_DIR", std::string() };
-    EXPECT_EQ (makeView()->getShotIndex(), -1);
+    EXPECT_EQ (makeView()->getStills().getShotIndex(), -1);
 }
 
 TEST_F (Kit3DShots, AFailedCaptureKeepsTheEarlierShotAndStillLogsIt)
@@ -39,12 +39,12 @@ TEST_F (Kit3DShots, AFailedCaptureKeepsTheEarlierShotAndStillLogsIt)
     // The first set-up is at the 40th step, its capture at the 48th; this view renders nothing.
     for (int step = 1; step <= 39; ++step)
         view->advance (1.0 / 30.0);
-    EXPECT_EQ (view->getShotIndex(), 0);
+    EXPECT_EQ (view->getStills().getShotIndex(), 0);
     view->advance (1.0 / 30.0);
-    EXPECT_EQ (view->getShotIndex(), 1);
+    EXPECT_EQ (view->getStills().getShotIndex(), 1);
     for (int step = 41; step <= 48; ++step)
         view->advance (1.0 / 30.0);
-    EXPECT_EQ (view->getShotIndex(), 2);
+    EXPECT_EQ (view->getStills().getShotIndex(), 2);
 
     EXPECT_EQ (earlier.loadFileAsString(), "an earlier picture");
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))

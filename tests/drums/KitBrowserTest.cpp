@@ -180,9 +180,9 @@ TEST_F (Browser, CardsFollowTheSelectedPieceAndChoosingSetsItsParameter)
     EXPECT_FLOAT_EQ (processor->getParameterState().getParameter ("room.type")->getValue(), 0.75f);
 
     // Thumbnails asked for are queued once each; none is made without a working view.
-    EXPECT_FALSE (view->getThumbnailQueue().isEmpty());
-    const auto queued = view->getThumbnailQueue().size();
+    EXPECT_FALSE (view->getStills().getThumbnailQueue().isEmpty());
+    const auto queued = view->getStills().getThumbnailQueue().size();
     browser.setEntries (rooms);
-    EXPECT_EQ (view->getThumbnailQueue().size(), queued);
+    EXPECT_EQ (view->getStills().getThumbnailQueue().size(), queued);
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "GrandSceneProbe.h"
 #include "PianoViewSupport.h"
 
 #include "nq/piano/ui/GrandPanel.h"
@@ -37,9 +38,9 @@ protected:
     juce::Point<float> onKey (int key, float along)
     {
         const auto& scene = panel->getScene();
-        const auto& place = scene.keys[(std::size_t)key];
-        const float depth = place.black ? 0.095f : scene.whiteKeyLength;
-        return onScreen ({ place.keyX, scene.keyTop + (place.black ? 0.011f : 0.0f), scene.keyBackZ + along * depth });
+        const auto& place = probe (scene).keys[(std::size_t)key];
+        const float depth = place.black ? 0.095f : probe (scene).whiteKeyLength;
+        return onScreen ({ place.keyX, probe (scene).keyTop + (place.black ? 0.011f : 0.0f), probe (scene).keyBackZ + along * depth });
     }
 
     juce::MouseEvent at (juce::Point<float> p) { return mouse.event (p, false, 1); }
@@ -129,7 +130,7 @@ TEST_F (GrandPanelTest, LidClicksStepAndDragsSetStepsOf45Pixels)
     panel->setLid (0);
     panel->refresh (true);
     const auto& scene = panel->getScene();
-    const auto lidPoint = onScreen (scene.at (0.5f * (scene.caseMinX + scene.caseMaxX), 0.8f, 0.19f));
+    const auto lidPoint = onScreen (scene.at (0.5f * (probe (scene).caseMinX + probe (scene).caseMaxX), 0.8f, 0.19f));
     ASSERT_EQ (idAt (lidPoint), GrandPanel::lidControl);
 
     struct Case
@@ -179,7 +180,7 @@ TEST_F (GrandPanelTest, MicrophoneDragIsOneGestureAndTheWheelSetsTheWidth)
     const int distance = test::GestureLog::indexOf (piano.processor, "micDistance");
     const int width = test::GestureLog::indexOf (piano.processor, "width");
     panel->showView (GrandScene::View::Microphone, false);
-    const auto micPoint = onScreen (panel->getScene().micCentre);
+    const auto micPoint = onScreen (probe (panel->getScene()).micCentre);
     ASSERT_EQ (idAt (micPoint), GrandPanel::microphoneControl);
 
     press (micPoint);
@@ -260,15 +261,15 @@ TEST_F (GrandPanelTest, AModelChangeReturnsTheCameraHomeAMicrophoneChangeKeepsIt
     view.setCamera (moved, false);
 
     piano.set ("micPosition", 0.2f);
-    const auto micBefore = panel->getScene().micCentre;
+    const auto micBefore = probe (panel->getScene()).micCentre;
     panel->refresh (false);
-    EXPECT_NE (panel->getScene().micCentre.x, micBefore.x) << "the scene is rebuilt";
+    EXPECT_NE (probe (panel->getScene()).micCentre.x, micBefore.x) << "the scene is rebuilt";
     EXPECT_EQ (view.getCamera().yaw, moved.yaw);
     EXPECT_EQ (view.getCamera().distance, moved.distance);
 
     piano.set ("model", 2.0f);
     panel->refresh (false);
-    EXPECT_EQ (panel->getScene().state.model, ModelKind::ConcertGrand);
+    EXPECT_EQ (panel->getScene().getState().model, ModelKind::ConcertGrand);
     const auto home = view.cameraFor (panel->getScene().getFraming (GrandScene::View::Overview));
     EXPECT_NEAR (view.getCamera().yaw, home.yaw, 1e-5f);
     EXPECT_NEAR (view.getCamera().distance, home.distance, 1e-4f);

@@ -1,5 +1,5 @@
 #include "nq/piano/board/BoardFile.h"
-#include "nq/piano/ui3d/GrandScene.h"
+#include "GrandSceneProbe.h"
 
 #include "nq/plugins/ui3d/MeshCache.h"
 #include "nq/plugins/ui3d/Textures.h"
@@ -61,32 +61,32 @@ TEST (GrandScene, NodesFollowInRoomBodyInsideKeyboardMicrophoneOrder)
             const auto scene = built (c.model, lettering ? "SOSTAVO" : "");
             const int body = c.bodyNodes - (lettering ? 0 : 1);
             const int insideStart = 13 + body;
-            EXPECT_EQ (scene.boardGlowNode, insideStart + 3);
+            EXPECT_EQ (probe (scene).boardGlowNode, insideStart + 3);
             int perKey = 0;
-            for (const auto& key : scene.keys)
+            for (const auto& key : probe (scene).keys)
                 perKey += key.hasDamper ? 3 : 2;
-            EXPECT_EQ (scene.keys[0].stringNode, insideStart + 8);
-            EXPECT_EQ (scene.discNodes[0], insideStart + 8 + perKey);
-            EXPECT_EQ (scene.keys[0].keyNode, scene.discNodes[13] + 1);
-            EXPECT_EQ (scene.micNode, scene.keys[87].keyNode + 2) << "the felt strip follows the keys";
-            EXPECT_EQ ((int)scene.scene.nodes.size(), scene.micNode + 9);
+            EXPECT_EQ (probe (scene).keys[0].stringNode, insideStart + 8);
+            EXPECT_EQ (probe (scene).discNodes[0], insideStart + 8 + perKey);
+            EXPECT_EQ (probe (scene).keys[0].keyNode, probe (scene).discNodes[13] + 1);
+            EXPECT_EQ (probe (scene).micNode, probe (scene).keys[87].keyNode + 2) << "the felt strip follows the keys";
+            EXPECT_EQ ((int)scene.scene.nodes.size(), probe (scene).micNode + 9);
 
             int whites = 0, blacks = 0;
             for (int k = 0; k < 88; ++k)
             {
-                EXPECT_EQ (scene.keys[(std::size_t)k].keyNode, scene.keys[0].keyNode + k);
-                (scene.keys[(std::size_t)k].black ? blacks : whites)++;
-                EXPECT_EQ (scene.keys[(std::size_t)k].damperNode >= 0, scene.keys[(std::size_t)k].hasDamper);
+                EXPECT_EQ (probe (scene).keys[(std::size_t)k].keyNode, probe (scene).keys[0].keyNode + k);
+                (probe (scene).keys[(std::size_t)k].black ? blacks : whites)++;
+                EXPECT_EQ (probe (scene).keys[(std::size_t)k].damperNode >= 0, probe (scene).keys[(std::size_t)k].hasDamper);
             }
             EXPECT_EQ (whites, 52);
             EXPECT_EQ (blacks, 36);
 
             // Only the grand's prop starts switched off among the body's nodes.
             for (int n = 13; n < insideStart; ++n)
-                EXPECT_EQ (scene.scene.nodes[(std::size_t)n].visible, n != scene.propNode) << "node " << n;
+                EXPECT_EQ (scene.scene.nodes[(std::size_t)n].visible, n != probe (scene).propNode) << "node " << n;
             if (c.model == ModelKind::Upright)
             {
-                EXPECT_EQ (scene.propNode, -1);
+                EXPECT_EQ (probe (scene).propNode, -1);
             }
         }
 }
@@ -102,10 +102,10 @@ TEST (GrandScene, RoomFollowsTheRoomSizeAndStandsTheInstrumentInIt)
     {
         SCOPED_TRACE (c.size);
         const auto scene = built (ModelKind::ConcertGrand, "SOSTAVO", c.size);
-        EXPECT_NEAR (scene.roomWidth, c.width, 1e-5f);
-        EXPECT_NEAR (scene.roomDepth, c.depth, 1e-5f);
-        EXPECT_NEAR (scene.roomHeight, c.height, 1e-5f);
-        EXPECT_NEAR (translationOf (scene, 2).z, 0.4f - 0.5f * scene.caseDepth - 0.5f * c.depth, 1e-5f) << "back wall";
+        EXPECT_NEAR (probe (scene).roomWidth, c.width, 1e-5f);
+        EXPECT_NEAR (probe (scene).roomDepth, c.depth, 1e-5f);
+        EXPECT_NEAR (probe (scene).roomHeight, c.height, 1e-5f);
+        EXPECT_NEAR (translationOf (scene, 2).z, 0.4f - 0.5f * probe (scene).caseDepth - 0.5f * c.depth, 1e-5f) << "back wall";
         EXPECT_NEAR (translationOf (scene, 1).y, c.height, 1e-5f) << "ceiling";
         EXPECT_NEAR (scene.getCameraLimits().maxDistance, 0.85f * std::max (c.width, c.depth), 1e-4f);
     }
@@ -117,9 +117,9 @@ TEST (GrandScene, RoomFollowsTheRoomSizeAndStandsTheInstrumentInIt)
     EXPECT_NEAR (hi.z, 1.5f, 1e-5f);
     const auto grand = built (ModelKind::ConcertGrand);
     grand.scene.nodes[6].mesh->bounds (lo, hi);
-    EXPECT_NEAR (hi.z - lo.z, grand.caseDepth + 1.9f, 1e-4f) << "a grand's rug is the case plus 1.9 m";
+    EXPECT_NEAR (hi.z - lo.z, probe (grand).caseDepth + 1.9f, 1e-4f) << "a grand's rug is the case plus 1.9 m";
     // The bench stands 0.42 m in front of the white keys' front edge, on legs 0.62 m apart.
-    EXPECT_NEAR (translationOf (upright, 7).z, upright.keyBackZ + upright.whiteKeyLength + 0.42f, 1e-6f);
+    EXPECT_NEAR (translationOf (upright, 7).z, probe (upright).keyBackZ + probe (upright).whiteKeyLength + 0.42f, 1e-6f);
     EXPECT_NEAR (translationOf (upright, 12).x - translationOf (upright, 10).x, 0.62f, 1e-6f);
 }
 
@@ -139,7 +139,7 @@ TEST (GrandScene, MeshesAreMadeOncePerModelAndShared)
     ASSERT_TRUE (cached ("grand3d/0/rim", &rim));
     EXPECT_EQ (first.scene.nodes[13].mesh, rim);
     EXPECT_EQ (again.scene.nodes[13].mesh, rim) << "a second build reuses the model's meshes";
-    EXPECT_EQ (first.scene.nodes[(std::size_t)first.keys[0].keyNode].mesh, again.scene.nodes[(std::size_t)again.keys[0].keyNode].mesh);
+    EXPECT_EQ (first.scene.nodes[(std::size_t)probe (first).keys[0].keyNode].mesh, again.scene.nodes[(std::size_t)probe (again).keys[0].keyNode].mesh);
 
     const auto concert = built (ModelKind::ConcertGrand);
     std::shared_ptr<const MeshData> concertRim;
@@ -154,14 +154,14 @@ TEST (GrandScene, KeysFillTheKeyboardWithBlackKeysOnTheBorders)
     for (const auto& c : sceneModels)
     {
         const auto scene = built (c.model);
-        const float pitch = (scene.keyboardRight - scene.keyboardLeft) / 52.0f;
-        EXPECT_NEAR (scene.keys[0].keyX, scene.keyboardLeft + 0.5f * pitch, 1e-6f);
-        EXPECT_NEAR (scene.keys[87].keyX + 0.5f * pitch, scene.keyboardRight, 1e-5f);
+        const float pitch = (probe (scene).keyboardRight - probe (scene).keyboardLeft) / 52.0f;
+        EXPECT_NEAR (probe (scene).keys[0].keyX, probe (scene).keyboardLeft + 0.5f * pitch, 1e-6f);
+        EXPECT_NEAR (probe (scene).keys[87].keyX + 0.5f * pitch, probe (scene).keyboardRight, 1e-5f);
         for (std::size_t k = 1; k < 88; ++k)
-            if (scene.keys[k].black)
+            if (probe (scene).keys[k].black)
             {
-                EXPECT_NEAR (scene.keys[k].keyX, scene.keys[k - 1].keyX + 0.5f * pitch, 1e-5f) << k;
-                EXPECT_NEAR (scene.keys[k].keyWidth, 0.46f * pitch, 1e-7f);
+                EXPECT_NEAR (probe (scene).keys[k].keyX, probe (scene).keys[k - 1].keyX + 0.5f * pitch, 1e-5f) << k;
+                EXPECT_NEAR (probe (scene).keys[k].keyWidth, 0.46f * pitch, 1e-7f);
             }
     }
 }
@@ -183,30 +183,30 @@ TEST (GrandScene, MotionLightsOnlyWithTheLidOpenAndFollowsTheLid)
     {
         m.lid = lid;
         scene.setMotion (m);
-        EXPECT_FALSE (nodes[(std::size_t)scene.keys[40].stringNode].visible);
-        EXPECT_FALSE (nodes[(std::size_t)scene.keys[40].hammerNode].visible);
-        EXPECT_FALSE (nodes[(std::size_t)scene.discNodes[6]].visible);
-        EXPECT_NE (nodes[(std::size_t)scene.keys[40].keyNode].world.m[9], 0.0f) << "a held key still dips";
-        EXPECT_GT (nodes[(std::size_t)scene.keys[40].keyNode].material.emissive.x, 0.0f) << "and glows";
+        EXPECT_FALSE (nodes[(std::size_t)probe (scene).keys[40].stringNode].visible);
+        EXPECT_FALSE (nodes[(std::size_t)probe (scene).keys[40].hammerNode].visible);
+        EXPECT_FALSE (nodes[(std::size_t)probe (scene).discNodes[6]].visible);
+        EXPECT_NE (nodes[(std::size_t)probe (scene).keys[40].keyNode].world.m[9], 0.0f) << "a held key still dips";
+        EXPECT_GT (nodes[(std::size_t)probe (scene).keys[40].keyNode].material.emissive.x, 0.0f) << "and glows";
     }
     m.lid = 1.0f;
     scene.setMotion (m);
-    const auto& band = nodes[(std::size_t)scene.keys[40].stringNode];
+    const auto& band = nodes[(std::size_t)probe (scene).keys[40].stringNode];
     EXPECT_TRUE (band.visible);
     const auto blue = kit::linearFromSrgb (0x7FB4FF) * (0.12f + 0.9f * 0.36f);
     EXPECT_NEAR (band.material.emissive.z, blue.z, 1e-5f) << "resonance stronger than the string shows blue";
     const auto warm = kit::linearFromSrgb (0xFFE3A6) * (0.35f + 2.6f * 0.25f);
-    EXPECT_NEAR (nodes[(std::size_t)scene.keys[41].stringNode].material.emissive.x, warm.x, 1e-5f);
-    EXPECT_TRUE (nodes[(std::size_t)scene.keys[40].hammerNode].visible);
-    EXPECT_TRUE (nodes[(std::size_t)scene.discNodes[6]].visible);
-    EXPECT_EQ (nodes[(std::size_t)scene.keys[39].keyNode].world.m[9], 0.0f) << "a key that is up stays level";
+    EXPECT_NEAR (nodes[(std::size_t)probe (scene).keys[41].stringNode].material.emissive.x, warm.x, 1e-5f);
+    EXPECT_TRUE (nodes[(std::size_t)probe (scene).keys[40].hammerNode].visible);
+    EXPECT_TRUE (nodes[(std::size_t)probe (scene).discNodes[6]].visible);
+    EXPECT_EQ (nodes[(std::size_t)probe (scene).keys[39].keyNode].world.m[9], 0.0f) << "a key that is up stays level";
 
     // The hammer stays where the last strike left it once its flash ends.
-    const auto hammerAt = nodes[(std::size_t)scene.keys[40].hammerNode].world.translationPart();
+    const auto hammerAt = nodes[(std::size_t)probe (scene).keys[40].hammerNode].world.translationPart();
     m.strike[40] = 0.0f;
     scene.setMotion (m);
-    EXPECT_FALSE (nodes[(std::size_t)scene.keys[40].hammerNode].visible);
-    EXPECT_EQ (nodes[(std::size_t)scene.keys[40].hammerNode].world.translationPart(), hammerAt);
+    EXPECT_FALSE (nodes[(std::size_t)probe (scene).keys[40].hammerNode].visible);
+    EXPECT_EQ (nodes[(std::size_t)probe (scene).keys[40].hammerNode].world.translationPart(), hammerAt);
 }
 
 TEST (GrandScene, GrandLidFoldsItsFlapAndRaisesItsProp)
@@ -217,13 +217,13 @@ TEST (GrandScene, GrandLidFoldsItsFlapAndRaisesItsProp)
     m.lid = 0.15f;
     scene.setMotion (m);
     // A point on the fold stays on the lid; a point of the flap in front of it stands at right angles to the lid.
-    const auto& lid = nodes[(std::size_t)scene.lidNode].world;
-    const auto& flap = nodes[(std::size_t)scene.flapNode].world;
-    const Mat4 toBoard = Mat4::translation (scene.caseCentreX, -scene.planeHeight, 0.0f);
-    const auto onLid = (lid * toBoard).transformPoint (scene.at (0.7f, scene.flapLine, 0.19f));
-    const auto onFlap = (flap * toBoard).transformPoint (scene.at (0.7f, scene.flapLine, 0.19f));
+    const auto& lid = nodes[(std::size_t)probe (scene).lidNode].world;
+    const auto& flap = nodes[(std::size_t)probe (scene).flapNode].world;
+    const Mat4 toBoard = Mat4::translation (probe (scene).caseCentreX, -probe (scene).planeHeight, 0.0f);
+    const auto onLid = (lid * toBoard).transformPoint (scene.at (0.7f, probe (scene).flapLine, 0.19f));
+    const auto onFlap = (flap * toBoard).transformPoint (scene.at (0.7f, probe (scene).flapLine, 0.19f));
     EXPECT_NEAR (kit::length (onLid - onFlap), 0.0f, 1e-5f);
-    const auto front = (flap * toBoard).transformPoint (scene.at (0.7f, scene.flapLine - 0.2f, 0.19f));
+    const auto front = (flap * toBoard).transformPoint (scene.at (0.7f, probe (scene).flapLine - 0.2f, 0.19f));
     const auto lidNormal = lid.transformDirection ({ 0.0f, 1.0f, 0.0f });
     EXPECT_NEAR (std::abs (kit::dot (kit::normalise (front - onFlap), lidNormal)), 1.0f, 1e-4f);
 
@@ -231,12 +231,12 @@ TEST (GrandScene, GrandLidFoldsItsFlapAndRaisesItsProp)
     {
         m.lid = open;
         scene.setMotion (m);
-        EXPECT_EQ (nodes[(std::size_t)scene.propNode].visible, shown) << open;
+        EXPECT_EQ (nodes[(std::size_t)probe (scene).propNode].visible, shown) << open;
     }
     // Fully open, the prop's upper end meets the lid's underside.
-    const auto& prop = nodes[(std::size_t)scene.propNode].world;
+    const auto& prop = nodes[(std::size_t)probe (scene).propNode].world;
     const auto top = prop.transformPoint ({ 0.0f, 1.0f, 0.0f });
-    const auto hingeToTop = top - scene.lidHinge;
+    const auto hingeToTop = top - probe (scene).lidHinge;
     EXPECT_NEAR (std::atan2 (hingeToTop.y, hingeToTop.x), 0.66f, 1e-4f);
 }
 
@@ -254,7 +254,7 @@ TEST (GrandScene, UprightFrontPanelsFadeAsTheLidOpens)
         GrandMotion m;
         m.lid = c.lid;
         scene.setMotion (m);
-        for (const int index : scene.frontPanelNodes)
+        for (const int index : probe (scene).frontPanelNodes)
         {
             const auto& panel = nodes[(std::size_t)index];
             EXPECT_NEAR (panel.material.opacity, c.opacity, 1e-5f) << c.lid;
@@ -285,23 +285,23 @@ TEST (GrandScene, HitTestFindsKeysBlackOverWhite)
 {
     const auto scene = built (ModelKind::SmallGrand);
     int black = 0;
-    while (!scene.keys[(std::size_t)black].black)
+    while (!probe (scene).keys[(std::size_t)black].black)
         ++black;
     // Just beside the joint of the two white keys under the black one.
-    const float x = scene.keys[(std::size_t)black].keyX + 0.1f * scene.keys[(std::size_t)black - 1].keyWidth;
-    const float y = scene.keyTop + 0.2f;
+    const float x = probe (scene).keys[(std::size_t)black].keyX + 0.1f * probe (scene).keys[(std::size_t)black - 1].keyWidth;
+    const float y = probe (scene).keyTop + 0.2f;
 
-    auto hit = scene.hitTest (down (x, y, scene.keyBackZ + 0.09f));
+    auto hit = scene.hitTest (down (x, y, probe (scene).keyBackZ + 0.09f));
     EXPECT_EQ (hit.kind, HitKind::Key);
     EXPECT_EQ (hit.key, black);
-    hit = scene.hitTest (down (x, y, scene.keyBackZ + 0.1f));
+    hit = scene.hitTest (down (x, y, probe (scene).keyBackZ + 0.1f));
     EXPECT_EQ (hit.kind, HitKind::Key);
-    EXPECT_FALSE (scene.keys[(std::size_t)hit.key].black);
+    EXPECT_FALSE (probe (scene).keys[(std::size_t)hit.key].black);
     EXPECT_EQ (hit.group, 0);
 
-    const float white = scene.keys[(std::size_t)black + 2].keyX;
-    EXPECT_NEAR (scene.hitTest (down (white, y, scene.keyBackZ + 0.9999f * scene.whiteKeyLength)).velocity, 1.0f, 1e-3f);
-    EXPECT_NEAR (scene.hitTest (down (white, y, scene.keyBackZ + 0.0001f * scene.whiteKeyLength)).velocity, 0.0f, 1e-3f);
+    const float white = probe (scene).keys[(std::size_t)black + 2].keyX;
+    EXPECT_NEAR (scene.hitTest (down (white, y, probe (scene).keyBackZ + 0.9999f * probe (scene).whiteKeyLength)).velocity, 1.0f, 1e-3f);
+    EXPECT_NEAR (scene.hitTest (down (white, y, probe (scene).keyBackZ + 0.0001f * probe (scene).whiteKeyLength)).velocity, 0.0f, 1e-3f);
 
     const auto nothing = scene.hitTest ({ { 0.0f, 1.0f, 3.0f }, { 0.0f, 0.0f, 1.0f } });
     EXPECT_EQ (nothing.kind, HitKind::None);
@@ -313,13 +313,13 @@ TEST (GrandScene, HitTestFindsKeysBlackOverWhite)
 TEST (GrandScene, MicrophoneWinsOverWhatLiesBehindButNotOverANearerKey)
 {
     const auto scene = built (ModelKind::SmallGrand);
-    const auto through = scene.hitTest (down (scene.micCentre.x, scene.micCentre.y + 1.0f, scene.micCentre.z));
+    const auto through = scene.hitTest (down (probe (scene).micCentre.x, probe (scene).micCentre.y + 1.0f, probe (scene).micCentre.z));
     EXPECT_EQ (through.kind, HitKind::Microphone);
     EXPECT_EQ (through.group, 5);
 
     const auto key = scene.getKeyCentre (40);
-    const auto from = key + (key - scene.micCentre) * 0.5f;
-    const auto first = scene.hitTest (towards (from, scene.micCentre));
+    const auto from = key + (key - probe (scene).micCentre) * 0.5f;
+    const auto first = scene.hitTest (towards (from, probe (scene).micCentre));
     EXPECT_EQ (first.kind, HitKind::Key);
     EXPECT_EQ (first.key, 40);
 }
@@ -330,7 +330,7 @@ TEST (GrandScene, GrandLidAndInsideAnswerByPlace)
     GrandMotion m;
     m.lid = 0.0f;
     scene.setMotion (m);
-    const float cx = 0.74f - scene.caseCentreX;
+    const float cx = 0.74f - probe (scene).caseCentreX;
     // Over the front strip, in front of the fold line: the lid while it is (nearly) closed.
     EXPECT_EQ (scene.hitTest (down (cx, 2.0f, -0.1f)).kind, HitKind::Lid);
     m.lid = 0.05f;
@@ -341,8 +341,8 @@ TEST (GrandScene, GrandLidAndInsideAnswerByPlace)
     m.lid = 1.0f;
     scene.setMotion (m);
     const int k = 40;
-    const auto start = scene.board->keyStart[k], bridge = scene.board->keyPosition[k];
-    const float x = 0.5f * (start.x + bridge.x) - scene.caseCentreX;
+    const auto start = probe (scene).board->keyStart[k], bridge = probe (scene).board->keyPosition[k];
+    const float x = 0.5f * (start.x + bridge.x) - probe (scene).caseCentreX;
     struct Case
     {
         float boardY;
@@ -350,11 +350,11 @@ TEST (GrandScene, GrandLidAndInsideAnswerByPlace)
     };
     for (const auto& c : { Case { 0.05f, 2 }, Case { 0.6f * bridge.y, 3 }, Case { bridge.y + 0.15f, 1 } })
     {
-        const auto hit = scene.hitTest (down (x, scene.planeHeight + 0.175f, -c.boardY));
+        const auto hit = scene.hitTest (down (x, probe (scene).planeHeight + 0.175f, -c.boardY));
         EXPECT_EQ (hit.kind, HitKind::Part) << c.boardY;
         EXPECT_EQ (hit.group, c.group) << c.boardY;
     }
-    const auto below = scene.hitTest (down (x, scene.planeHeight + 0.1f, -0.6f * bridge.y));
+    const auto below = scene.hitTest (down (x, probe (scene).planeHeight + 0.1f, -0.6f * bridge.y));
     EXPECT_EQ (below.kind, HitKind::Part);
     EXPECT_EQ (below.group, 1) << "from below the rim only the case box answers";
 }
@@ -372,7 +372,7 @@ TEST (GrandScene, UprightStringsArePickableOnlyWithTheLidWellOpen)
     const auto hit = scene.hitTest (front);
     EXPECT_EQ (hit.kind, HitKind::Part);
     EXPECT_NE (hit.group, 4);
-    EXPECT_NEAR (hit.distance, 2.0f - (scene.planeFront + 0.045f), 1e-5f);
+    EXPECT_NEAR (hit.distance, 2.0f - (probe (scene).planeFront + 0.045f), 1e-5f);
 }
 
 TEST (GrandScene, MicrophoneRayRoundTripClampsAndRefusesParallelRays)
@@ -407,9 +407,9 @@ TEST (GrandScene, StereoWidthSpacesThePairWithinItsLimits)
         state.width = width;
         GrandScene scene;
         scene.build (state);
-        const auto left = translationOf (scene, scene.micNode + 5), right = translationOf (scene, scene.micNode + 7);
+        const auto left = translationOf (scene, probe (scene).micNode + 5), right = translationOf (scene, probe (scene).micNode + 7);
         EXPECT_NEAR (right.x - left.x, spacing, 1e-5f) << width;
-        EXPECT_NEAR (kit::length (translationOf (scene, scene.micNode + 8) - right), 0.05f, 1e-5f) << "the ring sits at the capsule's front";
+        EXPECT_NEAR (kit::length (translationOf (scene, probe (scene).micNode + 8) - right), 0.05f, 1e-5f) << "the ring sits at the capsule's front";
     }
 }
 
@@ -417,12 +417,12 @@ TEST (GrandScene, FramingsAndCameraLimits)
 {
     const auto grand = built (ModelKind::ConcertGrand);
     const auto overview = grand.getFraming (GrandScene::View::Overview);
-    EXPECT_NEAR (overview.centre.z, -0.36f * grand.caseDepth, 1e-6f);
-    EXPECT_NEAR (overview.width, grand.caseDepth + 1.5f, 1e-6f);
+    EXPECT_NEAR (overview.centre.z, -0.36f * probe (grand).caseDepth, 1e-6f);
+    EXPECT_NEAR (overview.width, probe (grand).caseDepth + 1.5f, 1e-6f);
     EXPECT_NEAR (overview.yaw, 0.82f, 1e-6f);
     EXPECT_NEAR (overview.fieldOfView, 0.5934f, 1e-6f);
     const auto keyboard = grand.getFraming (GrandScene::View::Keyboard);
-    EXPECT_NEAR (keyboard.width, grand.keyboardRight - grand.keyboardLeft + 0.3f, 1e-6f);
+    EXPECT_NEAR (keyboard.width, probe (grand).keyboardRight - probe (grand).keyboardLeft + 0.3f, 1e-6f);
     EXPECT_NEAR (grand.getFraming (GrandScene::View::Microphone).yaw, 1.25f, 1e-6f);
     const auto other = grand.getFraming ((GrandScene::View)7);
     EXPECT_EQ (other.centre, Vec3 {});
@@ -436,34 +436,34 @@ TEST (GrandScene, FramingsAndCameraLimits)
     const auto limits = grand.getCameraLimits();
     EXPECT_EQ (limits.minDistance, 0.35f);
     EXPECT_NEAR (limits.maxPitch, 1.5359f, 1e-6f);
-    EXPECT_NEAR (limits.minTarget.z, -(2.0f + grand.caseDepth), 1e-6f);
+    EXPECT_NEAR (limits.minTarget.z, -(2.0f + probe (grand).caseDepth), 1e-6f);
     EXPECT_EQ (limits.maxTarget, (Vec3 { 2.2f, 2.4f, 2.4f }));
 }
 
 TEST (GrandScene, GrandCaseFollowsTheBoardOutline)
 {
     const auto scene = built (ModelKind::ConcertGrand);
-    const auto& board = scene.board->outline;
+    const auto& board = probe (scene).board->outline;
     // A straight front 0.14 ahead of board y 0, then the board's curve from its third point on, smoothed.
-    ASSERT_EQ (scene.caseOutline.size(), 6 * (board.size() - 3) + 1 + 2);
-    EXPECT_NEAR (scene.caseOutline[0].y, -0.14f, 1e-6f);
-    EXPECT_NEAR (scene.caseOutline[1].x, scene.caseMaxX, 1e-6f);
-    EXPECT_NEAR (scene.caseOutline[2].x, board[2].x, 1e-6f);
-    EXPECT_NEAR (scene.caseOutline[2].y, board[2].y, 1e-6f);
-    EXPECT_NEAR (scene.caseOutline.back().x, board.back().x, 1e-6f);
-    EXPECT_NEAR (scene.caseOutline.back().y, board.back().y, 1e-6f);
+    ASSERT_EQ (probe (scene).caseOutline.size(), 6 * (board.size() - 3) + 1 + 2);
+    EXPECT_NEAR (probe (scene).caseOutline[0].y, -0.14f, 1e-6f);
+    EXPECT_NEAR (probe (scene).caseOutline[1].x, probe (scene).caseMaxX, 1e-6f);
+    EXPECT_NEAR (probe (scene).caseOutline[2].x, board[2].x, 1e-6f);
+    EXPECT_NEAR (probe (scene).caseOutline[2].y, board[2].y, 1e-6f);
+    EXPECT_NEAR (probe (scene).caseOutline.back().x, board.back().x, 1e-6f);
+    EXPECT_NEAR (probe (scene).caseOutline.back().y, board.back().y, 1e-6f);
 
     // The rim's top at 0.97, the bottom board's underside at 0.58.
     kit::Vec3 lo, hi;
     scene.scene.nodes[13].mesh->bounds (lo, hi);
-    EXPECT_NEAR (hi.y + scene.planeHeight, 0.97f, 1e-5f);
+    EXPECT_NEAR (hi.y + probe (scene).planeHeight, 0.97f, 1e-5f);
     scene.scene.nodes[14].mesh->bounds (lo, hi);
-    EXPECT_NEAR (lo.y + scene.planeHeight, 0.58f, 1e-5f);
+    EXPECT_NEAR (lo.y + probe (scene).planeHeight, 0.58f, 1e-5f);
     // Pedals: una corda left, sustain right of the lyre's centre, all at 0.135.
-    const float centre = 0.5f * (scene.keyboardLeft + scene.keyboardRight);
-    EXPECT_NEAR (scene.pedalPivots[0].x, centre - 0.08f, 1e-6f);
-    EXPECT_NEAR (scene.pedalPivots[2].x, centre + 0.08f, 1e-6f);
-    EXPECT_EQ (scene.pedalPivots[1].y, 0.135f);
+    const float centre = 0.5f * (probe (scene).keyboardLeft + probe (scene).keyboardRight);
+    EXPECT_NEAR (probe (scene).pedalPivots[0].x, centre - 0.08f, 1e-6f);
+    EXPECT_NEAR (probe (scene).pedalPivots[2].x, centre + 0.08f, 1e-6f);
+    EXPECT_EQ (probe (scene).pedalPivots[1].y, 0.135f);
 }
 
 TEST (GrandScene, LetteringIsOneImagePerText)

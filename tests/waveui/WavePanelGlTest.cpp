@@ -191,13 +191,13 @@ TEST_F (WaveEditorGl, CablesTubesAndThePrintShowInTheDevice)
     ASSERT_FALSE (view.hasFailed()) << view.getFailureMessage();
 
     const auto& scene = panel.getScene();
-    ASSERT_EQ (scene.getPlugs().size(), 4u);
+    ASSERT_EQ (scene.getCables().getPlugs().size(), 4u);
     const auto& layout = scene.getLayout();
     const auto filter = panel.getScene().getPanelFraming (layout.panelIndex ("filter"));
     const auto device = panel.getScene().getFraming (WaveScene::View::wholeDevice);
 
     auto withoutCables = scene.getScene();
-    withoutCables.nodes.resize (static_cast<size_t> (scene.getStaticNodeCount()));
+    withoutCables.nodes.resize (static_cast<size_t> (scene.getCables().getStaticNodeCount()));
     const auto patched = stillOf (view, scene.getScene(), device, 1270, 516);
     const auto closeUp = stillOf (view, scene.getScene(), filter, 1270, 516);
     const auto bare = stillOf (view, withoutCables, filter, 1270, 516);
@@ -213,7 +213,7 @@ TEST_F (WaveEditorGl, CablesTubesAndThePrintShowInTheDevice)
 
     // The tube stage glows warm behind the power amp panel.
     auto tubes = panel.getScene().getPanelFraming (layout.panelIndex ("power"));
-    tubes.centre.z = scene.getScene().nodes[static_cast<size_t> (scene.getGlowNodes()[0])].world.translationPart().z;
+    tubes.centre.z = scene.getScene().nodes[static_cast<size_t> (scene.getPowerStage().getGlowNodes()[0])].world.translationPart().z;
     tubes.pitch = 0.5f;
     const auto tubeStill = stillOf (view, scene.getScene(), tubes, 900, 600);
     ASSERT_TRUE (tubeStill.isValid());

@@ -10,6 +10,7 @@ namespace
 using nq::wave::ui::PlayView;
 using nq::wave::ui3d::WavePanel;
 using nq::wave::ui3d::WaveScene;
+using nq::wave::ui3d::WavePicks;
 using nq::wave::engine::ModSource;
 
 class WavePanelTest : public nq::test::WaveUiFixture
@@ -37,7 +38,7 @@ TEST_F (WavePanelTest, PicksAreReadThroughTheViewsRangesOneKindOfThingEach)
 {
     auto& scene = panel->getScene();
     const auto& ranges = panel->getView().getController().getPickRanges();
-    ASSERT_EQ (&scene.getPickRanges(), &ranges) << "the scene decodes through its own ranges, not the view's";
+    ASSERT_EQ (&scene.getPicks().getRanges(), &ranges) << "the scene decodes through its own ranges, not the view's";
 
     const auto cutoff = scene.findControl ("vcf1.cutoff");
     ASSERT_GE (cutoff, 0);
@@ -49,9 +50,9 @@ TEST_F (WavePanelTest, PicksAreReadThroughTheViewsRangesOneKindOfThingEach)
     };
     const Case cases[] = {
         { "control", cutoff, scene.getControlCentre (cutoff) },
-        { "key", WaveScene::keyIdBase + 61, scene.getKeyCentre (61) },
-        { "jack", WaveScene::jackIdBase + static_cast<int> (ModSource::Lfo1), scene.getJackCentre (ModSource::Lfo1) },
-        { "matrix button", WaveScene::matrixButtonId, scene.pointOnPlate (89.0f, 488.0f, 0.0016f) },
+        { "key", WavePicks::keyIdBase + 61, scene.getKeyCentre (61) },
+        { "jack", WavePicks::jackIdBase + static_cast<int> (ModSource::Lfo1), scene.getJackCentre (ModSource::Lfo1) },
+        { "matrix button", WavePicks::matrixButtonId, scene.pointOnPlate (89.0f, 488.0f, 0.0016f) },
     };
     const char* names[] = { "control", "key", "jack", "matrix button", "cable" };
     for (const auto& c : cases)
@@ -60,14 +61,14 @@ TEST_F (WavePanelTest, PicksAreReadThroughTheViewsRangesOneKindOfThingEach)
         for (const auto* name : names)
             EXPECT_EQ (ranges.contains (name, c.id), std::string (name) == c.range) << c.range << " in " << name;
     }
-    EXPECT_TRUE (ranges.contains ("cable", WaveScene::cableIdBase + 15));
+    EXPECT_TRUE (ranges.contains ("cable", WavePicks::cableIdBase + 15));
     // A drag from the matrix button pulls no cable, as one from a jack would.
     const auto event = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 50.0f, 0.0f }, {}, 0.0f, 0.0f,
                                          0.0f, 0.0f, 0.0f, panel.get(), panel.get(), juce::Time(), {}, juce::Time(), 1, true);
-    scene.controlPressed (WaveScene::matrixButtonId, event);
-    scene.controlDragged (WaveScene::matrixButtonId, event);
-    EXPECT_FALSE (scene.isCableDragging());
-    scene.controlReleased (WaveScene::matrixButtonId, event);
+    scene.controlPressed (WavePicks::matrixButtonId, event);
+    scene.controlDragged (WavePicks::matrixButtonId, event);
+    EXPECT_FALSE (scene.getCables().isDragging());
+    scene.controlReleased (WavePicks::matrixButtonId, event);
     EXPECT_EQ (view->getTab(), PlayView::Tab::matrix);
 }
 
@@ -104,7 +105,7 @@ TEST_F (WavePanelTest, PanelsAreSelectedByClickOrButtonAndLightTheirOutline)
     auto& scene = panel->getScene();
     const auto& panels = scene.getLayout().panels;
     const auto outlineOf = [&scene] (int i)
-    { return scene.getScene().nodes[static_cast<size_t> (scene.getOutlineNodes()[static_cast<size_t> (i)])]; };
+    { return scene.getScene().nodes[static_cast<size_t> (scene.getOutlines().getOutlineNodes()[static_cast<size_t> (i)])]; };
     const auto plain = [&panels]
     {
         for (size_t i = 0; i < panels.size(); ++i)
@@ -117,7 +118,7 @@ TEST_F (WavePanelTest, PanelsAreSelectedByClickOrButtonAndLightTheirOutline)
 
     panel->getPanelButton (plain).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    EXPECT_EQ (scene.getSelectedPanel(), plain);
+    EXPECT_EQ (scene.getOutlines().getSelected(), plain);
     EXPECT_TRUE (outlineOf (plain).visible);
     EXPECT_GT (outlineOf (plain).material.emissive.y, outlineOf (1 - std::min (plain, 1)).material.emissive.y * 4.0f);
 
@@ -125,7 +126,7 @@ TEST_F (WavePanelTest, PanelsAreSelectedByClickOrButtonAndLightTheirOutline)
     {
         panel->showPanel (plain, false);
         panel->showPanel (index, false);
-        EXPECT_EQ (scene.getSelectedPanel(), index) << "no panel is lit";
+        EXPECT_EQ (scene.getOutlines().getSelected(), index) << "no panel is lit";
         EXPECT_FALSE (outlineOf (plain).visible);
         const auto whole = scene.getFraming (WaveScene::View::wholeDevice);
         EXPECT_EQ (scene.getPanelFraming (index).pitch, whole.pitch);
@@ -135,11 +136,11 @@ TEST_F (WavePanelTest, PanelsAreSelectedByClickOrButtonAndLightTheirOutline)
     // A click straight down onto a panel's middle selects it; one beside the case clears it.
     const auto& r = panels[3].bounds;
     panel->clickAt (WaveScene::rayOnto (scene.pointOnPlate (r.getCentreX(), r.getCentreY(), 0.0016f)));
-    EXPECT_EQ (scene.getSelectedPanel(), 3);
+    EXPECT_EQ (scene.getOutlines().getSelected(), 3);
     panel->clickAt (WaveScene::rayOnto ({ 2.0f, 0.0616f, 0.0f }));
-    EXPECT_EQ (scene.getSelectedPanel(), -1);
+    EXPECT_EQ (scene.getOutlines().getSelected(), -1);
     panel->showView (WaveScene::View::keyboard, false);
-    EXPECT_EQ (scene.getSelectedPanel(), -1);
+    EXPECT_EQ (scene.getOutlines().getSelected(), -1);
 }
 
 TEST_F (WavePanelTest, FramingsFitTheDeviceAtTheirDistances)

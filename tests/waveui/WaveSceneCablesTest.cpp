@@ -11,7 +11,7 @@ using nq::wave::ui::PlayView;
 class WaveSceneCablesTest : public nq::test::WaveSceneFixture
 {
 protected:
-    size_t cableNodes() const { return scene->getScene().nodes.size() - static_cast<size_t> (scene->getStaticNodeCount()); }
+    size_t cableNodes() const { return scene->getScene().nodes.size() - static_cast<size_t> (scene->getCables().getStaticNodeCount()); }
 
     /** Drags from what the press ray hits to the ray onto `to`, then lets go. */
     void dragTo (const Ray& press, Vec3 to, juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
@@ -39,8 +39,8 @@ protected:
 TEST_F (WaveSceneCablesTest, EachAssignmentRunsAsACableToAPlugRowAtItsKnob)
 {
     makeScene();
-    ASSERT_EQ (scene->getJacks().size(), 12u);
-    const auto& jack = scene->getJacks()[0];
+    ASSERT_EQ (scene->getCables().getJacks().size(), 12u);
+    const auto& jack = scene->getCables().getJacks()[0];
     const auto* placed = scene->getLayout().find (jack.source);
     ASSERT_NE (placed, nullptr);
     const auto expected = scene->pointOnPlate (placed->bounds.getX() + 11.0f, placed->bounds.getY() + placed->bounds.getHeight() / 2, 0.0016f);
@@ -52,7 +52,7 @@ TEST_F (WaveSceneCablesTest, EachAssignmentRunsAsACableToAPlugRowAtItsKnob)
     const auto cutoff = control ("vcf1.cutoff");
     const auto slot = processor->addModulation (ModSource::Lfo1, ModTarget::Cutoff, 0.25f);
     scene->refresh();
-    ASSERT_EQ (scene->getPlugs().size(), 1u);
+    ASSERT_EQ (scene->getCables().getPlugs().size(), 1u);
     EXPECT_EQ (cableNodes(), 3u);
     const auto& b = scene->getControl (cutoff).bounds;
     const auto middle = scene->pointOnPlate (b.getX() + b.getWidth() / 2.0f, static_cast<float> (b.getBottom() - 7), 0.0016f);
@@ -63,15 +63,15 @@ TEST_F (WaveSceneCablesTest, EachAssignmentRunsAsACableToAPlugRowAtItsKnob)
     for (const auto source : { ModSource::Lfo2, ModSource::Envelope2, ModSource::Velocity, ModSource::Key })
         processor->addModulation (source, ModTarget::Cutoff, 0.2f);
     scene->refresh();
-    ASSERT_EQ (scene->getPlugs().size(), 3u);
+    ASSERT_EQ (scene->getCables().getPlugs().size(), 3u);
     EXPECT_EQ (cableNodes(), 9u);
-    const auto left = scene->getPlugs()[0].position;
-    const auto right = scene->getPlugs()[2].position;
-    EXPECT_NEAR (right.x - left.x, 38.0f * WaveScene::layoutScale, 1e-6f);
+    const auto left = scene->getCables().getPlugs()[0].position;
+    const auto right = scene->getCables().getPlugs()[2].position;
+    EXPECT_NEAR (right.x - left.x, 38.0f * PlateFrame::layoutScale, 1e-6f);
     EXPECT_NEAR ((left.x + right.x) / 2.0f, middle.x, 1e-6f);
 
     // A cable arches 0.22 of its length plus 3 cm above the plug tops.
-    const auto path = WaveScene::cablePath ({ 0.0f, 0.06f, 0.0f }, { 0.5f, 0.06f, 0.0f });
+    const auto path = PatchCables::cablePath ({ 0.0f, 0.06f, 0.0f }, { 0.5f, 0.06f, 0.0f });
     EXPECT_NEAR (path.front().y, 0.073f, 1e-6f);
     EXPECT_NEAR (path.back().x, 0.5f, 1e-6f);
     EXPECT_NEAR (path[9].y, 0.073f + 0.75f * 0.14f, 1e-5f) << "the middle of a curve whose inner points lie 0.14 higher";
@@ -80,7 +80,7 @@ TEST_F (WaveSceneCablesTest, EachAssignmentRunsAsACableToAPlugRowAtItsKnob)
     view->showTab (PlayView::Tab::lfo1);
     processor->addModulation (ModSource::Envelope1, ModTarget::Lfo2Rate, 0.2f);
     scene->refresh();
-    EXPECT_EQ (scene->getPlugs().size(), 3u) << "the LFO 2 rate knob is not on the LFO 1 page";
+    EXPECT_EQ (scene->getCables().getPlugs().size(), 3u) << "the LFO 2 rate knob is not on the LFO 1 page";
 }
 
 TEST_F (WaveSceneCablesTest, CableTextsAndWheelAndDoubleClick)
@@ -88,7 +88,7 @@ TEST_F (WaveSceneCablesTest, CableTextsAndWheelAndDoubleClick)
     makeScene();
     const auto slot = processor->addModulation (ModSource::Lfo1, ModTarget::Cutoff, 0.254f);
     scene->refresh();
-    const auto id = WaveScene::cableIdBase + slot;
+    const auto id = WavePicks::cableIdBase + slot;
     EXPECT_EQ (scene->controlAt (ontoPlug (slot)), id);
     EXPECT_TRUE (scene->controlTakesWheel (id));
     EXPECT_EQ (scene->controlName (id), nq::wave::WaveProcessor::sourceName (ModSource::Lfo1) + " > " + nq::wave::WaveProcessor::targetName (ModTarget::Cutoff));
@@ -114,7 +114,7 @@ TEST_F (WaveSceneCablesTest, CableTextsAndWheelAndDoubleClick)
         EXPECT_NEAR (processor->getModulation (slot).amount, w.expected, 1e-5f);
     }
 
-    const auto jackId = WaveScene::jackIdBase + static_cast<int> (ModSource::Lfo1);
+    const auto jackId = WavePicks::jackIdBase + static_cast<int> (ModSource::Lfo1);
     EXPECT_EQ (scene->controlAt (WaveScene::rayOnto (scene->getJackCentre (ModSource::Lfo1))), jackId);
     EXPECT_FALSE (scene->controlTakesWheel (jackId));
     EXPECT_TRUE (scene->controlName (jackId).contains ("drag a cable onto a knob"));
@@ -134,9 +134,9 @@ TEST_F (WaveSceneCablesTest, ACableDraggedOutOfAJackPatchesAKnob)
     const auto id = pressAt (lfoJack);
     dragRay = WaveScene::rayOnto (knobCentre ("vcf1.cutoff"));
     dragBy (id, 2.0f, 0.0f);
-    EXPECT_FALSE (scene->isCableDragging()) << "4 px before anything moves";
+    EXPECT_FALSE (scene->getCables().isDragging()) << "4 px before anything moves";
     dragBy (id, 30.0f, 0.0f);
-    EXPECT_TRUE (scene->isCableDragging());
+    EXPECT_TRUE (scene->getCables().isDragging());
     EXPECT_EQ (cableNodes(), 3u);
     processor->addModulation (ModSource::Lfo2, ModTarget::Resonance, 0.5f);
     notifications.clear();
@@ -178,7 +178,7 @@ TEST_F (WaveSceneCablesTest, APlugIsPutBackMovedOrPulledOut)
     // Let go 10 mm away over empty panel: put back; 15 mm: pulled out.
     dragTo (ontoPlug (slot), plug + Vec3 { 0.0f, 0.0f, 0.010f });
     EXPECT_TRUE (processor->getModulation (slot).active());
-    EXPECT_EQ (scene->controlAt (ontoPlug (slot)), WaveScene::cableIdBase + slot);
+    EXPECT_EQ (scene->controlAt (ontoPlug (slot)), WavePicks::cableIdBase + slot);
 
     // Alt-click inverts without starting a drag.
     const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);

@@ -122,7 +122,7 @@ TEST_F (WaveSceneControlsTest, PickingPrefersWhatStandsAboveThePlate)
     const auto pingPong = control ("delay.pingpong");
     EXPECT_EQ (scene->controlAt (onto (feedback)), feedback);
     EXPECT_EQ (scene->controlAt (onto (pingPong)), pingPong);
-    EXPECT_EQ (scene->controlAt (WaveScene::rayOnto (scene->pointOnPlate (89.0f, 488.0f, 0.0016f))), WaveScene::matrixButtonId);
+    EXPECT_EQ (scene->controlAt (WaveScene::rayOnto (scene->pointOnPlate (89.0f, 488.0f, 0.0016f))), WavePicks::matrixButtonId);
 
     // A slanted ray through the knob's pick disc that meets the plate on the switch: the knob wins.
     const auto& knob = scene->getControl (feedback);
@@ -172,7 +172,7 @@ TEST_F (WaveSceneControlsTest, OverlappingPrintedControlsGiveTheLaterOneAndTheMa
             if (const auto shared = a.getIntersection (button); !shared.isEmpty())
             {
                 buttonFound = true;
-                EXPECT_EQ (pickAt (shared), WaveScene::matrixButtonId) << scene->getControl (i).parameterId;
+                EXPECT_EQ (pickAt (shared), WavePicks::matrixButtonId) << scene->getControl (i).parameterId;
             }
             for (int j = i + 1; j < scene->getNumControls(); ++j)
             {
@@ -269,17 +269,17 @@ TEST_F (WaveSceneControlsTest, DragsWheelsClicksAndDoubleClicksFollowTheGestureT
     EXPECT_TRUE (scene->controlName (resonance).isNotEmpty());
     EXPECT_EQ (scene->controlValueText (resonance), scene->getControl (resonance).parameter->getCurrentValueAsText());
     EXPECT_TRUE (scene->controlTakesWheel (resonance));
-    EXPECT_EQ (scene->controlName (WaveScene::matrixButtonId), "Show all modulation assignments");
+    EXPECT_EQ (scene->controlName (WavePicks::matrixButtonId), "Show all modulation assignments");
 }
 
 TEST_F (WaveSceneControlsTest, TheMatrixButtonOpensTheListAndRedrawsOnlyWhenItsTextChanges)
 {
     makeScene();
-    const auto node = static_cast<size_t> (scene->getMatrixButtonNode());
+    const auto node = static_cast<size_t> (scene->getPrint().getMatrixButtonNode());
     const auto first = scene->getScene().nodes[node].material.image;
     ASSERT_NE (first, nullptr);
     const auto id = pressAt (WaveScene::rayOnto (scene->pointOnPlate (89.0f, 488.0f, 0.0016f)));
-    ASSERT_EQ (id, WaveScene::matrixButtonId);
+    ASSERT_EQ (id, WavePicks::matrixButtonId);
     release (id);
     EXPECT_EQ (view->getTab(), PlayView::Tab::matrix);
     scene->refresh();
@@ -331,7 +331,7 @@ TEST_F (WaveSceneControlsTest, PageAndPowerModeDecideWhatIsShownAndEnabled)
     view->showTab (PlayView::Tab::matrix);
     scene->refresh();
     EXPECT_FALSE (scene->isControlVisible (attack));
-    for (const auto& display : scene->getDisplayNodes())
+    for (const auto& display : scene->getPrint().getDisplayNodes())
     {
         const auto paged = display.display.kind == LayoutDisplay::Kind::envelope || display.display.kind == LayoutDisplay::Kind::lfo;
         if (paged || display.display.kind == LayoutDisplay::Kind::matrix)
@@ -340,7 +340,7 @@ TEST_F (WaveSceneControlsTest, PageAndPowerModeDecideWhatIsShownAndEnabled)
             EXPECT_EQ (nodes[static_cast<size_t> (display.node)].visible, !paged);
         }
     }
-    for (const auto& jack : scene->getJacks())
+    for (const auto& jack : scene->getCables().getJacks())
     {
         const auto colour = nq::plugins::ui3d::linearFromSrgb (nq::wave::ui::sourceColour (jack.source).getARGB() & 0xffffffu);
         EXPECT_NEAR (nodes[static_cast<size_t> (jack.firstNode)].material.emissive.x, 0.7f * colour.x, 1e-5f);
@@ -348,7 +348,7 @@ TEST_F (WaveSceneControlsTest, PageAndPowerModeDecideWhatIsShownAndEnabled)
     // On the LFO 1 page its jack glows brighter.
     view->showTab (PlayView::Tab::lfo1);
     scene->refresh();
-    for (const auto& jack : scene->getJacks())
+    for (const auto& jack : scene->getCables().getJacks())
     {
         const auto colour = nq::plugins::ui3d::linearFromSrgb (nq::wave::ui::sourceColour (jack.source).getARGB() & 0xffffffu);
         const auto lit = jack.source == nq::wave::engine::ModSource::Lfo1;
@@ -383,13 +383,13 @@ TEST_F (WaveSceneControlsTest, ValuePicturesShowLampAndBar)
 TEST_F (WaveSceneControlsTest, ScreensShowThePlayViewsPicturesAndRedrawWhenTheyComeBack)
 {
     makeScene();
-    const auto filter = scene->getDisplayImage (LayoutDisplay::Kind::filter, 0);
+    const auto filter = scene->getPrint().getDisplayImage (scene->getScene(), LayoutDisplay::Kind::filter, 0);
     ASSERT_NE (filter, nullptr);
     EXPECT_GT (filter->width, 100);
-    EXPECT_EQ (scene->getDisplayImage (LayoutDisplay::Kind::filter, 5), nullptr);
+    EXPECT_EQ (scene->getPrint().getDisplayImage (scene->getScene(), LayoutDisplay::Kind::filter, 5), nullptr);
     const auto* meter = scene->getLayout().find (LayoutDisplay::Kind::outputMeter, 0);
     ASSERT_NE (meter, nullptr);
-    for (const auto& display : scene->getDisplayNodes())
+    for (const auto& display : scene->getPrint().getDisplayNodes())
         if (display.display.kind == LayoutDisplay::Kind::outputMeter)
         {
             // Meter screens reach 3 px beyond the meter on every side.
@@ -400,18 +400,18 @@ TEST_F (WaveSceneControlsTest, ScreensShowThePlayViewsPicturesAndRedrawWhenTheyC
                 minX = std::min (minX, v.position.x);
                 maxX = std::max (maxX, v.position.x);
             }
-            EXPECT_NEAR (maxX - minX, static_cast<float> (meter->bounds.getWidth() + 6) * WaveScene::layoutScale, 1e-6f);
+            EXPECT_NEAR (maxX - minX, static_cast<float> (meter->bounds.getWidth() + 6) * PlateFrame::layoutScale, 1e-6f);
         }
 
     scene->refresh();
-    const auto envelope = scene->getDisplayImage (LayoutDisplay::Kind::envelope, 0);
+    const auto envelope = scene->getPrint().getDisplayImage (scene->getScene(), LayoutDisplay::Kind::envelope, 0);
     scene->refresh();
-    EXPECT_EQ (scene->getDisplayImage (LayoutDisplay::Kind::envelope, 0), envelope) << "unchanged, not redrawn";
+    EXPECT_EQ (scene->getPrint().getDisplayImage (scene->getScene(), LayoutDisplay::Kind::envelope, 0), envelope) << "unchanged, not redrawn";
     view->showTab (PlayView::Tab::envelope2);
     scene->refresh();
     view->showTab (PlayView::Tab::envelope1);
     scene->refresh();
-    EXPECT_NE (scene->getDisplayImage (LayoutDisplay::Kind::envelope, 0), envelope) << "back in view, drawn afresh";
+    EXPECT_NE (scene->getPrint().getDisplayImage (scene->getScene(), LayoutDisplay::Kind::envelope, 0), envelope) << "back in view, drawn afresh";
 
     // A display change and new macro names inside one refresh: one notice without geometry.
     notifications.clear();

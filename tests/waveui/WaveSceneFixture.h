@@ -16,6 +16,11 @@ class WaveSceneFixture : public WaveUiFixture
 {
 protected:
     using WaveScene = wave::ui3d::WaveScene;
+    using PatchCables = wave::ui3d::PatchCables;
+    using PlateFrame = wave::ui3d::PlateFrame;
+    using WaveKeyboard = wave::ui3d::WaveKeyboard;
+    using WavePicks = wave::ui3d::WavePicks;
+    using WavePowerStage = wave::ui3d::WavePowerStage;
     using Ray = wave::ui3d::Ray;
     using Vec3 = wave::ui3d::Vec3;
 

@@ -13,6 +13,8 @@ using nq::wave::ui::PlayView;
 using nq::wave::ui3d::Ray;
 using nq::wave::ui3d::Vec3;
 using nq::wave::ui3d::WaveScene;
+using nq::wave::ui3d::WaveKeyboard;
+using nq::wave::ui3d::WavePicks;
 
 /** Records what the scene sends through the keyboard state. */
 struct NoteLog : juce::MidiKeyboardState::Listener
@@ -58,7 +60,7 @@ protected:
     void press (const Ray& ray)
     {
         const auto id = scene->controlAt (ray);
-        ASSERT_GE (id, WaveScene::keyIdBase);
+        ASSERT_GE (id, WavePicks::keyIdBase);
         scene->controlPressed (id, nq::test::mouseAt (*view, {}, {}));
         pressed = id;
     }
@@ -72,26 +74,26 @@ protected:
 
 TEST_F (WaveSceneKeyboardTest, FiveOctavesOfKeysSpanThePlate)
 {
-    EXPECT_NEAR (scene->getWhiteKeyWidth(), 0.021167f, 1e-6f);
-    EXPECT_TRUE (WaveScene::whiteKeyMeshKey (scene->getWhiteKeyWidth()).endsWith ("0.021167"));
-    EXPECT_TRUE (WaveScene::blackKeyMeshKey (scene->getWhiteKeyWidth()).endsWith ("0.021167"));
+    EXPECT_NEAR (scene->getKeyboard().getWhiteKeyWidth(), 0.021167f, 1e-6f);
+    EXPECT_TRUE (WaveKeyboard::whiteKeyMeshKey (scene->getKeyboard().getWhiteKeyWidth()).endsWith ("0.021167"));
+    EXPECT_TRUE (WaveKeyboard::blackKeyMeshKey (scene->getKeyboard().getWhiteKeyWidth()).endsWith ("0.021167"));
 
     int whites = 0, blacks = 0;
-    const auto first = scene->getKeyNode (36);
+    const auto first = scene->getKeyboard().getKeyNode (36);
     for (int note = 36; note <= 96; ++note)
     {
-        EXPECT_EQ (scene->getKeyNode (note), first + note - 36) << "keys follow one another in note order";
+        EXPECT_EQ (scene->getKeyboard().getKeyNode (note), first + note - 36) << "keys follow one another in note order";
         (scene->getKeyCentre (note).y > 0.05f ? blacks : whites) += 1;
     }
     EXPECT_EQ (whites, 36);
     EXPECT_EQ (blacks, 25);
-    EXPECT_EQ (first, scene->getMatrixButtonNode() + 1) << "the keys follow the jacks and the matrix button";
-    EXPECT_EQ (scene->getPowerGroup (0).first, first + 61) << "and come before the power stage";
-    EXPECT_EQ (scene->getKeyNode (35), -1);
+    EXPECT_EQ (first, scene->getPrint().getMatrixButtonNode() + 1) << "the keys follow the jacks and the matrix button";
+    EXPECT_EQ (scene->getPowerStage().getGroup (0).first, first + 61) << "and come before the power stage";
+    EXPECT_EQ (scene->getKeyboard().getKeyNode (35), -1);
     EXPECT_EQ (scene->getKeyCentre (30).x, 0.0f);
     // The lowest and highest white keys reach the plate's edges.
-    EXPECT_NEAR (scene->getKeyCentre (36).x, -0.381f + 0.5f * scene->getWhiteKeyWidth(), 1e-5f);
-    EXPECT_NEAR (scene->getKeyCentre (96).x, 0.381f - 0.5f * scene->getWhiteKeyWidth(), 1e-5f);
+    EXPECT_NEAR (scene->getKeyCentre (36).x, -0.381f + 0.5f * scene->getKeyboard().getWhiteKeyWidth(), 1e-5f);
+    EXPECT_NEAR (scene->getKeyCentre (96).x, 0.381f - 0.5f * scene->getKeyboard().getWhiteKeyWidth(), 1e-5f);
 }
 
 TEST_F (WaveSceneKeyboardTest, PickingPrefersTheBlackKeyAndVelocityFollowsTheStrike)
@@ -121,7 +123,7 @@ TEST_F (WaveSceneKeyboardTest, PickingPrefersTheBlackKeyAndVelocityFollowsTheStr
         EXPECT_EQ (log.events[0].note, 60);
         EXPECT_NEAR (log.events[0].velocity, k.velocity, 0.01f) << k.z;
         EXPECT_FALSE (log.events[1].on);
-        EXPECT_EQ (scene->getHeldKey(), -1);
+        EXPECT_EQ (scene->getKeyboard().getHeldKey(), -1);
     }
 
     log.events.clear();
@@ -159,21 +161,21 @@ TEST_F (WaveSceneKeyboardTest, SlidingAcrossTheKeysPlaysEachInTurn)
         }
     }
     EXPECT_EQ (sequence, (std::vector<int> { -60, 61, -61, 62, -62, 63, -63, 64 }));
-    EXPECT_EQ (scene->getHeldKey(), 64);
+    EXPECT_EQ (scene->getKeyboard().getHeldKey(), 64);
 }
 
 TEST_F (WaveSceneKeyboardTest, KeysFollowNotesFromAnySourceWithinOneRefresh)
 {
     scene->refresh();
     notifications.clear();
-    const auto rest = scene->getScene().nodes[static_cast<size_t> (scene->getKeyNode (60))].world;
+    const auto rest = scene->getScene().nodes[static_cast<size_t> (scene->getKeyboard().getKeyNode (60))].world;
 
     processor->getKeyboardState().noteOn (5, 60, 0.8f);
     processor->getKeyboardState().noteOn (5, 30, 0.8f);
     scene->refresh();
     EXPECT_TRUE (scene->isKeyDown (60));
     EXPECT_EQ (notifications, std::vector<bool> { true });
-    const auto& tilted = scene->getScene().nodes[static_cast<size_t> (scene->getKeyNode (60))].world;
+    const auto& tilted = scene->getScene().nodes[static_cast<size_t> (scene->getKeyboard().getKeyNode (60))].world;
     EXPECT_LT (tilted.translationPart().y, rest.translationPart().y) << "front edge down";
     EXPECT_LT (tilted (1, 2), 0.0f);
 
@@ -185,7 +187,7 @@ TEST_F (WaveSceneKeyboardTest, KeysFollowNotesFromAnySourceWithinOneRefresh)
     processor->getKeyboardState().noteOff (5, 60, 0.0f);
     scene->refresh();
     EXPECT_FALSE (scene->isKeyDown (60));
-    EXPECT_EQ (scene->getScene().nodes[static_cast<size_t> (scene->getKeyNode (60))].world.translationPart().z,
+    EXPECT_EQ (scene->getScene().nodes[static_cast<size_t> (scene->getKeyboard().getKeyNode (60))].world.translationPart().z,
                rest.translationPart().z);
 }
 

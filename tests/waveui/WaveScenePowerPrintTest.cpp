@@ -16,7 +16,7 @@ protected:
     }
     bool groupShown (int group, bool shown) const
     {
-        const auto [first, count] = scene->getPowerGroup (group);
+        const auto [first, count] = scene->getPowerStage().getGroup (group);
         for (int n = first; n < first + count; ++n)
             if (scene->getScene().nodes[static_cast<size_t> (n)].visible != shown)
                 return false;
@@ -25,7 +25,7 @@ protected:
     /** Alpha of the printed panel at a layout point. */
     int printAlpha (juce::Point<float> at) const
     {
-        const auto& image = *scene->getPrintImage();
+        const auto& image = *scene->getPrint().getPrintImage();
         const auto x = static_cast<size_t> (std::lround (2.0f * at.x));
         const auto y = static_cast<size_t> (std::lround (2.0f * at.y));
         return image.pixels[4 * (y * static_cast<size_t> (image.width) + x) + 3];
@@ -50,7 +50,7 @@ TEST_F (WaveScenePowerPrintTest, OnlyTheChosenOutputStageIsShown)
     for (const auto c : { Case { 0.0f, 0 }, Case { 1.0f, 1 }, Case { 2.0f, 2 }, Case { 0.0f, 0 } })
     {
         setMode (c.mode);
-        EXPECT_EQ (scene->getShownPowerMode(), c.group);
+        EXPECT_EQ (scene->getPowerStage().getShownMode(), c.group);
         for (int g = 0; g < 3; ++g)
             EXPECT_TRUE (groupShown (g, g == c.group)) << "mode " << c.mode << ", group " << g;
     }
@@ -58,10 +58,10 @@ TEST_F (WaveScenePowerPrintTest, OnlyTheChosenOutputStageIsShown)
     // Behind the power amp panel, in the strip behind the front panel.
     const auto& nodes = scene->getScene().nodes;
     const auto& r = scene->getLayout().panels[static_cast<size_t> (scene->getLayout().panelIndex ("power"))].bounds;
-    const auto cover = nodes[static_cast<size_t> (scene->getPowerGroup (0).first)].world.translationPart();
+    const auto cover = nodes[static_cast<size_t> (scene->getPowerStage().getGroup (0).first)].world.translationPart();
     EXPECT_NEAR (cover.x, scene->pointOnPlate (r.toFloat().getCentreX(), 0.0f, 0.0f).x, 1e-5f);
-    EXPECT_NEAR (cover.z, 0.025f - scene->getBodyDepth() / 2.0f, 1e-5f);
-    const auto glow = scene->getGlowNodes();
+    EXPECT_NEAR (cover.z, 0.025f - scene->getPlate().getBodyDepth() / 2.0f, 1e-5f);
+    const auto glow = scene->getPowerStage().getGlowNodes();
     EXPECT_NEAR (nodes[static_cast<size_t> (glow[1])].world.translationPart().x - nodes[static_cast<size_t> (glow[0])].world.translationPart().x,
                  0.056f, 1e-5f);
 }
@@ -75,13 +75,13 @@ TEST_F (WaveScenePowerPrintTest, TubesGlowWithTheLoadAndAreSetOnce)
     };
     for (const auto c : { Case { 0.0f, 0 }, Case { 0.06f, 0 }, Case { 0.07f, 1 }, Case { 0.5f, 4 }, Case { 1.0f, 8 }, Case { 3.0f, 8 },
                           Case { -1.0f, 0 } })
-        EXPECT_EQ (WaveScene::glowLevelFor (c.load), c.level) << c.load;
+        EXPECT_EQ (WavePowerStage::glowLevelFor (c.load), c.level) << c.load;
 
     setMode (2.0f);
     makeScene();
     scene->refresh();
     notifications.clear();
-    const auto& anode = scene->getScene().nodes[static_cast<size_t> (scene->getGlowNodes()[0])];
+    const auto& anode = scene->getScene().nodes[static_cast<size_t> (scene->getPowerStage().getGlowNodes()[0])];
     // Silent: the faint rest glow; the stage is set once and then left alone.
     ASSERT_EQ (processor->getOutputStageLoad(), 0.0f);
     EXPECT_NEAR (anode.material.emissive.x, 0.04f, 1e-6f);
@@ -101,12 +101,12 @@ TEST_F (WaveScenePowerPrintTest, ThePrintFollowsPageMacroNamesAndTheDriveKnob)
 {
     makeScene();
     scene->refresh();
-    const auto first = scene->getPrintImage();
+    const auto first = scene->getPrint().getPrintImage();
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->width, 2540);
     EXPECT_EQ (first->height, 1032);
     scene->refresh();
-    EXPECT_EQ (scene->getPrintImage(), first) << "nothing changed, nothing drawn";
+    EXPECT_EQ (scene->getPrint().getPrintImage(), first) << "nothing changed, nothing drawn";
 
     // Panel titles carry their dot; the dial gets a scale.
     const auto& filter = scene->getLayout().panels[static_cast<size_t> (scene->getLayout().panelIndex ("filter"))].bounds;
@@ -118,13 +118,13 @@ TEST_F (WaveScenePowerPrintTest, ThePrintFollowsPageMacroNamesAndTheDriveKnob)
     EXPECT_EQ (printAlpha (rate), 0);
     view->showTab (PlayView::Tab::lfo1);
     scene->refresh();
-    EXPECT_NE (scene->getPrintImage(), first);
+    EXPECT_NE (scene->getPrint().getPrintImage(), first);
     EXPECT_GT (printAlpha (rate), 0);
 
-    const auto beforeNames = scene->getPrintImage();
+    const auto beforeNames = scene->getPrint().getPrintImage();
     processor->getParameterState().state.setProperty ("presetMacros", "Bright, , , ", nullptr);
     scene->refresh();
-    EXPECT_NE (scene->getPrintImage(), beforeNames) << "new macro captions are printed";
+    EXPECT_NE (scene->getPrint().getPrintImage(), beforeNames) << "new macro captions are printed";
 
     // The drive knob's scale is dimmed while the knob is (Digital) and brightens with it.
     const auto drive = scaleTop ("power.drive", 19.5f);

@@ -1,6 +1,7 @@
 #include "WaveUiFixture.h"
 
 #include "nq/wave/ui/PlayView.h"
+#include "nq/wave/ui3d/ScenePictures.h"
 #include "nq/wave/ui3d/WaveScene.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@ using nq::wave::engine::ModSource;
 using nq::wave::engine::ModTarget;
 using nq::wave::ui::PlayView;
 using nq::wave::ui3d::WaveScene;
+using nq::wave::ui3d::WaveKeyboard;
+using nq::wave::ui3d::toImageData;
 
 class WaveSceneTest : public nq::test::WaveUiFixture
 {
@@ -44,20 +47,20 @@ protected:
 TEST_F (WaveSceneTest, CaseAndPanelsFollowTheLayoutInNodeOrder)
 {
     makeScene();
-    EXPECT_NEAR (scene->getBodyWidth(), 0.806f, 1e-5f);
-    EXPECT_NEAR (scene->getBodyHeight(), 0.064f, 1e-6f);
-    EXPECT_NEAR (scene->getBodyDepth(), 0.5186f, 1e-5f);
-    EXPECT_NEAR (scene->getPlateCentreZ(), -0.0545f, 1e-5f);
+    EXPECT_NEAR (scene->getPlate().getBodyWidth(), 0.806f, 1e-5f);
+    EXPECT_NEAR (scene->getPlate().getBodyHeight(), 0.064f, 1e-6f);
+    EXPECT_NEAR (scene->getPlate().getBodyDepth(), 0.5186f, 1e-5f);
+    EXPECT_NEAR (scene->getPlate().getPlateCentreZ(), -0.0545f, 1e-5f);
 
     const auto& layout = scene->getLayout();
     ASSERT_EQ (layout.panels.size(), 13u);
     const auto& nodes = scene->getScene().nodes;
 
     // Ten case nodes, then an outline and a plate per panel, then the printed panel.
-    ASSERT_EQ (scene->getOutlineNodes().size(), 13u);
+    ASSERT_EQ (scene->getOutlines().getOutlineNodes().size(), 13u);
     for (size_t i = 0; i < layout.panels.size(); ++i)
     {
-        const auto outline = scene->getOutlineNodes()[i];
+        const auto outline = scene->getOutlines().getOutlineNodes()[i];
         EXPECT_EQ (outline, 10 + 2 * static_cast<int> (i));
         EXPECT_EQ (nodes[static_cast<size_t> (outline)].visible, layout.panels[i].accent) << i;
         const auto& plate = nodes[static_cast<size_t> (outline + 1)];
@@ -67,9 +70,9 @@ TEST_F (WaveSceneTest, CaseAndPanelsFollowTheLayoutInNodeOrder)
         EXPECT_NEAR (plate.world.translationPart().y, 0.0608f, 1e-6f) << i;
         EXPECT_TRUE (plate.visible);
     }
-    EXPECT_EQ (scene->getPrintNode(), 36);
+    EXPECT_EQ (scene->getPrint().getPrintNode(), 36);
     ASSERT_NE (nodes[36].material.image, nullptr);
-    EXPECT_EQ (nodes[36].material.image, scene->getPrintImage());
+    EXPECT_EQ (nodes[36].material.image, scene->getPrint().getPrintImage());
     EXPECT_EQ (nodes[36].material.image->width, 2540);
     EXPECT_EQ (nodes[36].material.image->height, 1032);
     EXPECT_TRUE (nodes[36].visible);
@@ -82,21 +85,21 @@ TEST_F (WaveSceneTest, CaseAndPanelsFollowTheLayoutInNodeOrder)
     for (int i = 1; i < scene->getNumControls(); ++i)
         EXPECT_EQ (scene->getControl (i).firstNode, scene->getControl (i - 1).firstNode + scene->getControl (i - 1).nodeCount) << i;
     const auto& last = scene->getControl (75);
-    const auto& displays = scene->getDisplayNodes();
+    const auto& displays = scene->getPrint().getDisplayNodes();
     ASSERT_EQ (displays.size(), 12u);
     EXPECT_EQ (displays[0].node, last.firstNode + last.nodeCount);
     EXPECT_EQ (displays[11].node, displays[0].node + 11);
-    ASSERT_EQ (scene->getJacks().size(), 12u);
-    EXPECT_EQ (scene->getJacks()[0].firstNode, displays[11].node + 1);
-    EXPECT_GT (scene->getMatrixButtonNode(), scene->getJacks()[11].firstNode);
-    const auto firstKey = scene->getKeyNode (WaveScene::lowestKey);
-    EXPECT_EQ (firstKey, scene->getMatrixButtonNode() + 1);
-    EXPECT_EQ (scene->getKeyNode (WaveScene::highestKey), firstKey + 60);
+    ASSERT_EQ (scene->getCables().getJacks().size(), 12u);
+    EXPECT_EQ (scene->getCables().getJacks()[0].firstNode, displays[11].node + 1);
+    EXPECT_GT (scene->getPrint().getMatrixButtonNode(), scene->getCables().getJacks()[11].firstNode);
+    const auto firstKey = scene->getKeyboard().getKeyNode (WaveKeyboard::lowestKey);
+    EXPECT_EQ (firstKey, scene->getPrint().getMatrixButtonNode() + 1);
+    EXPECT_EQ (scene->getKeyboard().getKeyNode (WaveKeyboard::highestKey), firstKey + 60);
     const std::pair<int, int> groups[] { { firstKey + 61, 5 }, { firstKey + 66, 3 }, { firstKey + 69, 11 } };
     for (int g = 0; g < 3; ++g)
-        EXPECT_EQ (scene->getPowerGroup (g), groups[g]) << g;
-    EXPECT_EQ (scene->getStaticNodeCount(), firstKey + 61 + 19);
-    EXPECT_EQ (static_cast<int> (nodes.size()), scene->getStaticNodeCount()) << "no modulation, no cables";
+        EXPECT_EQ (scene->getPowerStage().getGroup (g), groups[g]) << g;
+    EXPECT_EQ (scene->getCables().getStaticNodeCount(), firstKey + 61 + 19);
+    EXPECT_EQ (static_cast<int> (nodes.size()), scene->getCables().getStaticNodeCount()) << "no modulation, no cables";
 
     // The cheeks stand outside the plate on both sides, their accent lines on top.
     EXPECT_NEAR (nodes[5].world.translationPart().x, -(0.762f + 0.024f) / 2.0f, 1e-5f);
@@ -125,11 +128,11 @@ TEST_F (WaveSceneTest, ABiggerLayoutMovesTheCaseWithIt)
     {
         view->setSize (c.width, c.height);
         WaveScene sized (*processor, *view);
-        EXPECT_NEAR (sized.getBodyWidth(), c.width * 0.0006f + 0.044f, 1e-5f) << c.width;
-        EXPECT_NEAR (sized.getBodyDepth(), c.height * 0.0006f + 0.209f, 1e-5f) << c.height;
-        EXPECT_NEAR (sized.getBodyHeight(), 0.064f, 1e-6f);
+        EXPECT_NEAR (sized.getPlate().getBodyWidth(), c.width * 0.0006f + 0.044f, 1e-5f) << c.width;
+        EXPECT_NEAR (sized.getPlate().getBodyDepth(), c.height * 0.0006f + 0.209f, 1e-5f) << c.height;
+        EXPECT_NEAR (sized.getPlate().getBodyHeight(), 0.064f, 1e-6f);
         EXPECT_NEAR (sized.getScene().shadowRadius,
-                     0.62f * std::hypot (sized.getBodyWidth(), sized.getBodyDepth()), 1e-5f);
+                     0.62f * std::hypot (sized.getPlate().getBodyWidth(), sized.getPlate().getBodyDepth()), 1e-5f);
     }
 }
 
@@ -178,7 +181,7 @@ TEST_F (WaveSceneTest, ModulationSignatureWeighsSlotSourceAndTarget)
 
 TEST_F (WaveSceneTest, ImagesBecomeStraightAlphaPixels)
 {
-    const auto invalid = WaveScene::toImageData ({});
+    const auto invalid = toImageData ({});
     ASSERT_NE (invalid, nullptr);
     EXPECT_EQ (invalid->width, 1);
     EXPECT_EQ (invalid->height, 1);
@@ -192,12 +195,12 @@ TEST_F (WaveSceneTest, ImagesBecomeStraightAlphaPixels)
         *reinterpret_cast<juce::PixelARGB*> (bitmap.getPixelPointer (1, 0)) = juce::PixelARGB (255, 10, 20, 30);
         *reinterpret_cast<juce::PixelARGB*> (bitmap.getPixelPointer (2, 0)) = juce::PixelARGB (0, 0, 0, 0);
     }
-    const auto data = WaveScene::toImageData (image);
+    const auto data = toImageData (image);
     EXPECT_EQ (data->pixels, (std::vector<std::uint8_t> { 255, 127, 0, 128, 10, 20, 30, 255, 0, 0, 0, 0 }));
 
     juce::Image rgb (juce::Image::RGB, 2, 2, true);
     rgb.clear (rgb.getBounds(), juce::Colour (200, 100, 50));
-    const auto opaque = WaveScene::toImageData (rgb);
+    const auto opaque = toImageData (rgb);
     EXPECT_EQ (opaque->width, 2);
     EXPECT_EQ (opaque->pixels[0], 200);
     EXPECT_EQ (opaque->pixels[3], 255);

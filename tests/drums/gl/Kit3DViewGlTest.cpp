@@ -225,9 +225,9 @@ TEST_F (Kit3DViewGl, ASnapshotRunWritesEveryShotAndLeavesTheMessageLoopRunning)
     std::vector<std::pair<int, float>> playing;
     int steps = 0;
     int waitedFor = -1;
-    while (view->getShotIndex() >= 0 && steps < 2000)
+    while (view->getStills().getShotIndex() >= 0 && steps < 2000)
     {
-        const int index = view->getShotIndex();
+        const int index = view->getStills().getShotIndex();
         // Before a capture let the renderer catch up: a frame after the set-up, or the thumbnails.
         if (index % 2 == 1 && index != waitedFor)
         {
@@ -304,7 +304,7 @@ TEST_F (Kit3DViewGl, TheEditorShowsTheStudioOnTheKitAndRoomPages)
                                               return studio.getSceneView().getFrameCount() >= from + 3; }));
         // Let the browser's pictures arrive before the picture is taken.
         nq::test::waitUntil ([&studio]
-                             { return studio.getThumbnailQueue().isEmpty() && studio.getSceneView().getNumPendingStills() == 0; });
+                             { return studio.getStills().getThumbnailQueue().isEmpty() && studio.getSceneView().getNumPendingStills() == 0; });
         const auto image = nq::drums::test::snapshot (*editor, name);
         EXPECT_GT (nq::drums::test::distinctColours (image), 200) << name;
     }

@@ -96,9 +96,9 @@ void Kit3DView::makeThumbnail (const juce::String& key)
     const auto kit = buildKitScene (thumbLook);
     plugins::ui3d::Scene still;
     fillSharedScene (kit, still, plugins::ui3d::Quality::medium);
-    thumbnailPattern = kind == "oh" ? index : -1;
+    stills.setThumbnailPattern (kind == "oh" ? index : -1);
     poseShared (kit, still, true);
-    thumbnailPattern = -1;
+    stills.setThumbnailPattern (-1);
 
     if (kind == "model" || kind == "mic")
         for (std::size_t i = 0; i < kit.nodes.size(); ++i)
@@ -126,9 +126,9 @@ void Kit3DView::makeThumbnail (const juce::String& key)
     }
     else if (kind == "oh")
     {
-        thumbnailPattern = index;
+        stills.setThumbnailPattern (index);
         const auto left = micPose (14, kit), right = micPose (15, kit);
-        thumbnailPattern = -1;
+        stills.setThumbnailPattern (-1);
         const Vec3 middle = 0.5f * (left.position + right.position) - Vec3 { 0.0f, 0.02f, 0.0f };
         camera = { middle, 0.0f, -0.0523599f, std::abs (right.position.x - left.position.x) * 1.5f + 0.75f, 0.5235988f };
     }

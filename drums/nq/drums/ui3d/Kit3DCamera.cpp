@@ -146,21 +146,9 @@ void Kit3DView::constrain (Orbit& o) const noexcept
 void Kit3DView::setCameraPreset (CameraPreset preset, bool animate)
 {
     cameraPreset = preset;
-    freeCamera = false;
-    orbitFrom = orbit;
-    orbitTo = orbitFor (preset);
-    constrain (orbitTo);
-    while (orbitTo.yaw - orbitFrom.yaw > halfTurn)
-        orbitTo.yaw -= 2.0f * halfTurn;
-    while (orbitTo.yaw - orbitFrom.yaw < -halfTurn)
-        orbitTo.yaw += 2.0f * halfTurn;
-    if (animate)
-        transition = 0.0f;
-    else
-    {
-        orbit = orbitTo;
-        transition = 1.0f;
-    }
+    auto goal = orbitFor (preset);
+    constrain (goal);
+    camera.glideTo (goal, animate);
     needsPublish = true;
     updateButtons();
     if (onViewChanged)
@@ -173,7 +161,7 @@ void Kit3DView::setSelected (Piece piece)
         return;
     selected = piece;
     needsPublish = true;
-    if (cameraPreset == CameraPreset::detail && !freeCamera)
+    if (cameraPreset == CameraPreset::detail && !camera.isFree())
         setCameraPreset (CameraPreset::detail, true);
 }
 
@@ -193,58 +181,24 @@ void Kit3DView::setQuality (plugins::ui3d::Quality)
 
 void Kit3DView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    if (transition < 1.0f)
-        transition = 1.0f;
-    orbit.distance *= std::exp (-1.4f * wheel.deltaY);
-    constrain (orbit);
-    freeCamera = true;
+    auto next = camera.getOrbit();
+    next.distance *= std::exp (-1.4f * wheel.deltaY);
+    constrain (next);
+    camera.takeOver();
+    camera.setOrbit (next);
     updateButtons();
-    sceneView.setCamera (toCamera (orbit), false);
+    pushCamera();
 }
 
-void Kit3DView::updateButtons()
-{
-    for (std::size_t i = 0; i < cameraButtons.size(); ++i)
-        cameraButtons[i].setToggleState (!freeCamera && static_cast<int> (i) == static_cast<int> (cameraPreset), juce::dontSendNotification);
-    const char* text = quality == plugins::ui3d::Quality::low ? "Graphics: Low" : quality == plugins::ui3d::Quality::medium ? "Graphics: Medium"
-                                                                                                                            : "Graphics: High";
-    qualityButton.setButtonText (juce::translate (text));
-}
+void Kit3DView::updateButtons() { buttons.light (static_cast<int> (cameraPreset), camera.isFree(), quality); }
 
-void Kit3DView::layoutButtons()
-{
-    const int h = std::min (22, std::max (0, getHeight() - 16));
-    int w = std::max (0, getWidth() - 16);
-    int x = 8;
-    for (auto& button : cameraButtons)
-    {
-        const int width = std::min (w, 96);
-        button.setBounds (x, 8, width, h);
-        w -= width;
-        x += width;
-        const int gap = std::min (w, 4);
-        w -= gap;
-        x += gap;
-    }
-    // From the right: "2D" at the right end, the quality button just left of it.
-    int right = x + w;
-    const int twoD = std::min (w, 40);
-    twoDButton.setBounds (right - twoD, 8, twoD, h);
-    w -= twoD;
-    right -= twoD;
-    const int gap = std::min (w, 4);
-    w -= gap;
-    right -= gap;
-    const int qualityWidth = std::min (w, 124);
-    qualityButton.setBounds (right - qualityWidth, 8, qualityWidth, h);
-}
+void Kit3DView::layoutButtons() { buttons.layout (getWidth(), getHeight()); }
 
 void Kit3DView::resized()
 {
     sceneView.setBounds (getLocalBounds());
     layoutButtons();
-    if (dock != nullptr)
-        dock->setBounds (getWidth() - 310, 44, 300, dock->getHeight());
+    docked.layout (getWidth());
     needsPublish = true;
 }
 
@@ -258,7 +212,7 @@ void Kit3DView::paint (juce::Graphics&) {}
 
 plugins::ui3d::Mat4 Kit3DView::projectionMatrix() const noexcept
 {
-    const float f = 1.0f / std::tan (orbit.fieldOfView / 2.0f);
+    const float f = 1.0f / std::tan (camera.getOrbit().fieldOfView / 2.0f);
     const float w = getWidth() > 0 ? static_cast<float> (getWidth()) : 1.0f;
     const float h = getHeight() > 0 ? static_cast<float> (getHeight()) : 1.0f;
     plugins::ui3d::Mat4 m;

@@ -114,12 +114,9 @@ juce::StringArray channelIds (Channel channel, std::initializer_list<const char*
 }
 } // namespace
 
-juce::Component* Kit3DView::getDock() const noexcept { return dock.get(); }
-
 void Kit3DView::openDock (int target)
 {
-    dock.reset();
-    dockTarget = -1;
+    docked.close();
     needsPublish = true;
     if (target < 0)
         return;
@@ -155,9 +152,6 @@ void Kit3DView::openDock (int target)
                                                  weak->closeDock(); });
     };
     const int rows = next->rowCount();
-    dock = std::move (next);
-    dockTarget = content.stored;
-    addAndMakeVisible (*dock);
-    dock->setBounds (getWidth() - 310, 44, 300, std::min (rows * 30 + 44, std::max (60, getHeight() - 54)));
+    docked.show (*this, content.stored, std::move (next), std::min (rows * 30 + 44, std::max (60, getHeight() - 54)));
 }
 } // namespace nq::drums::ui3d

@@ -47,6 +47,7 @@ float Kit3DView::value (Piece piece, const char* name) const
 
 plugins::ui3d::Ray Kit3DView::rayThrough (juce::Point<float> p) const noexcept
 {
+    const auto& orbit = camera.getOrbit();
     const auto b = basisOf (orbit);
     const float w = getWidth() > 0 ? static_cast<float> (getWidth()) : 1.0f;
     const float h = getHeight() > 0 ? static_cast<float> (getHeight()) : 1.0f;
@@ -181,7 +182,7 @@ std::optional<juce::Point<float>> Kit3DView::getPiecePosition (Piece piece) cons
 {
     if (kitScene == nullptr || !kitScene->pieces[static_cast<std::size_t> (piece)].present)
         return std::nullopt;
-    return projectPoint (*this, orbit, kitScene->pieces[static_cast<std::size_t> (piece)].centre);
+    return projectPoint (*this, camera.getOrbit(), kitScene->pieces[static_cast<std::size_t> (piece)].centre);
 }
 
 std::optional<juce::Point<float>> Kit3DView::getMicPosition (int slot) const noexcept
@@ -189,15 +190,15 @@ std::optional<juce::Point<float>> Kit3DView::getMicPosition (int slot) const noe
     const auto pose = micPose (slot);
     if (!pose.valid)
         return std::nullopt;
-    return projectPoint (*this, orbit, pose.position + 0.05f * pose.direction);
+    return projectPoint (*this, camera.getOrbit(), pose.position + 0.05f * pose.direction);
 }
 
-Kit3DView::MicPose Kit3DView::micPose (int slot) const noexcept
+MicPose Kit3DView::micPose (int slot) const noexcept
 {
     return kitScene != nullptr ? micPose (slot, *kitScene) : MicPose {};
 }
 
-Kit3DView::MicPose Kit3DView::micPose (int slot, const Scene& kit) const noexcept
+MicPose Kit3DView::micPose (int slot, const Scene& kit) const noexcept
 {
     const auto raw = [this] (const juce::String& id, float fallback)
     {
@@ -241,7 +242,7 @@ Kit3DView::MicPose Kit3DView::micPose (int slot, const Scene& kit) const noexcep
     }
     if (slot == 14 || slot == 15)
     {
-        const int pattern = thumbnailPattern >= 0 ? thumbnailPattern : static_cast<int> (std::lround (raw ("oh.pattern", 0.0f)));
+        const int pattern = stills.getThumbnailPattern() >= 0 ? stills.getThumbnailPattern() : static_cast<int> (std::lround (raw ("oh.pattern", 0.0f)));
         const float spacing = pattern == 0 ? raw ("oh.spacing", 0.9f) : pattern == 1 ? 0.05f
                                                                                      : 0.17f;
         const bool left = slot == 14;
@@ -316,44 +317,31 @@ juce::RangedAudioParameter* Kit3DView::micDragParameter (int slot) const
 
 void Kit3DView::mouseDown (const juce::MouseEvent& event)
 {
-    dragging = false;
-    pressPosition = event.position;
-    pressOrbit = orbit;
-    pressMic = event.mods.isLeftButtonDown() && !event.mods.isRightButtonDown() ? micAt (event.position) : -1;
-    dragParameter = nullptr;
+    camera.press();
+    pointer.press (event.position, event.mods.isLeftButtonDown() && !event.mods.isRightButtonDown() ? micAt (event.position) : -1);
 }
 
 void Kit3DView::mouseMove (const juce::MouseEvent& event)
 {
     const int m = micAt (event.position);
-    if (m != hoverMic)
+    if (pointer.hoverMicrophone (m))
     {
-        hoverMic = m;
         needsPublish = true;
         setMouseCursor (m >= 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
         if (m >= 0)
-        {
-            hoverValid = false;
-            hoverNote = -1;
             setTooltip (plugins::i18n::format (juce::translate ("{mic}: click to set up, drag up or down to move it"), { { "mic", micName (m) } }));
-        }
         else
             setTooltip ({});
     }
-    if (hoverMic >= 0)
+    if (pointer.getHoverMic() >= 0)
         return;
 
     const auto hit = hitAt (event.position);
     const auto zone = hit ? zoneFor (*hit, event.mods) : std::nullopt;
     const std::optional<Piece> piece = hit ? std::optional<Piece> (hit->piece) : std::nullopt;
     const int note = zone ? zone->note : -1;
-    const std::optional<Piece> current = hoverValid ? std::optional<Piece> (hoverPiece) : std::nullopt;
-    if (piece == current && note == hoverNote)
+    if (!pointer.hoverPiece (piece, note))
         return;
-    hoverValid = piece.has_value();
-    if (piece)
-        hoverPiece = *piece;
-    hoverNote = note;
     needsPublish = true;
     if (zone)
         setTooltip (plugins::i18n::format (
@@ -365,17 +353,8 @@ void Kit3DView::mouseMove (const juce::MouseEvent& event)
 
 void Kit3DView::mouseExit (const juce::MouseEvent&)
 {
-    if (hoverMic >= 0)
-    {
-        hoverMic = -1;
+    if (pointer.leave())
         needsPublish = true;
-    }
-    if (hoverValid)
-    {
-        hoverValid = false;
-        hoverNote = -1;
-        needsPublish = true;
-    }
 }
 
 void Kit3DView::mouseDoubleClick (const juce::MouseEvent& event)
@@ -391,10 +370,7 @@ void Kit3DView::mouseDoubleClick (const juce::MouseEvent& event)
 
 void Kit3DView::closeDock()
 {
-    if (dock == nullptr)
-        return;
-    dock.reset();
-    dockTarget = -1;
-    needsPublish = true;
+    if (docked.close())
+        needsPublish = true;
 }
 } // namespace nq::drums::ui3d

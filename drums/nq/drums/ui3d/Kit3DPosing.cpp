@@ -38,7 +38,7 @@ Mat4 rotationAbout (Vec3 axis, float angle) noexcept
                         { k * x * z + s * y, k * y * z - s * x, c + k * z * z }, {});
 }
 
-Mat4 tiltOf (const Mat4& built, Vec3 drummerEye, const Kit3DView::PieceMotion& m) noexcept
+Mat4 tiltOf (const Mat4& built, Vec3 drummerEye, const PieceMotion& m) noexcept
 {
     const Vec3 t = built.translationPart();
     float dx = drummerEye.x - t.x, dz = drummerEye.z - t.z;
@@ -196,16 +196,16 @@ bool Kit3DView::poseShared (const Scene& kit, plugins::ui3d::Scene& out, bool st
             world = micNodeMatrix (kit, node);
             if (!still)
             {
-                if (node.mic == dockTarget || sameMicPair (node.mic, dockTarget))
+                if (node.mic == docked.getTarget() || sameMicPair (node.mic, docked.getTarget()))
                     highlight = 0.45f;
-                else if (node.mic == hoverMic || sameMicPair (node.mic, hoverMic))
+                else if (node.mic == pointer.getHoverMic() || sameMicPair (node.mic, pointer.getHoverMic()))
                     highlight = 0.25f;
             }
         }
         else if (node.piece >= 0 && node.piece < pieceCount)
         {
             const auto piece = static_cast<Piece> (node.piece);
-            const auto& m = still ? rest : motion[static_cast<std::size_t> (node.piece)];
+            const auto& m = still ? rest : motion.of (piece);
             const Mat4& M = node.transform;
             switch (static_cast<Role> (node.role))
             {
@@ -234,7 +234,7 @@ bool Kit3DView::poseShared (const Scene& kit, plugins::ui3d::Scene& out, bool st
             {
                 if (piece == selected)
                     highlight = 0.2f;
-                else if (hoverValid && piece == hoverPiece)
+                else if (pointer.getHoverPiece() == piece)
                     highlight = 0.1f;
                 highlight += 0.3f * m.glow;
             }
@@ -250,4 +250,8 @@ bool Kit3DView::poseShared (const Scene& kit, plugins::ui3d::Scene& out, bool st
     }
     return changed;
 }
+
+float Kit3DView::getMotion (Piece piece) const noexcept { return motion.displacement (piece); }
+
+bool Kit3DView::advanceMotion (double seconds) { return motion.advance (seconds, hitLevel, look); }
 } // namespace nq::drums::ui3d

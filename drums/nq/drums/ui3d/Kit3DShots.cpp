@@ -70,9 +70,9 @@ void writePng (const juce::Image& image, const juce::File& file)
 void Kit3DView::runSnapshots()
 {
     needsPublish = true;
-    if (--shotWait > 0)
+    if (stills.waiting())
         return;
-    const int k = shotIndex;
+    const int k = stills.getShotIndex();
     const int p = k / 2;
     const bool setUp = k % 2 == 0;
     if (p < shotCount)
@@ -82,24 +82,24 @@ void Kit3DView::runSnapshots()
         {
             selected = shot.piece;
             setCameraPreset (shot.preset, false);
-            shotWait = 8;
+            stills.waitFor (8);
             if (shot.plays && onAudition)
             {
                 for (const Piece piece : { Piece::crash1, Piece::ride, Piece::kick, Piece::hihat, Piece::crash2, Piece::fx })
                     onAudition (auditionNote (piece), 1.0f);
-                shotWait = 14;
+                stills.waitFor (14);
             }
         }
         else
         {
-            const auto file = shotDir.getChildFile (juce::String (shot.name) + ".png");
+            const auto file = stills.shotFile (shot.name);
             const auto image = sceneView.getImage();
             writePng (image, file);
             const auto line = file.getFileName() + ": " + sceneView.getDeviceDescription() + ", " + juce::String (image.getWidth()) + "x" + juce::String (image.getHeight()) + ", " + juce::String (sceneView.getLastFrameMilliseconds(), 2) + " ms, Prozessor " + juce::String (sceneView.getLastFrameCpuMilliseconds(), 2) + " ms, Anzeigen " + juce::String (sceneView.getLastPaintMilliseconds(), 2) + " ms, " + juce::String (sceneView.getLastDrawCalls()) + " Zeichenaufrufe, " + juce::String (static_cast<int> (shared.nodes.size())) + " Knoten\r\n";
             (void)file.getSiblingFile ("info.txt").appendText (line, false, false, nullptr);
-            shotWait = 10;
+            stills.waitFor (10);
         }
-        ++shotIndex;
+        stills.nextShot();
         return;
     }
     if (p < shotCount + stripCount)
@@ -112,14 +112,14 @@ void Kit3DView::runSnapshots()
                 onPieceSelected (strip.piece);
             browser.setCategory (strip.category);
             browserSignature.clear();
-            shotWait = 75;
+            stills.waitFor (75);
         }
         else if (browser.getWidth() > 0)
-            writePng (browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f), shotDir.getChildFile (juce::String (strip.name) + ".png"));
-        ++shotIndex;
+            writePng (browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f), stills.shotFile (strip.name));
+        stills.nextShot();
         return;
     }
-    shotIndex = -1;
+    stills.endRun();
     // Quitting stops the message loop for good; inside a host that loop is the host's, and every
     // timer and repaint of the plug-in would stop while the host runs on.
     if (juce::SystemStats::getEnvironmentVariable ("KETTAVO_3D_SHOT_QUIT", {}).isNotEmpty() && juce::JUCEApplicationBase::isStandaloneApp())

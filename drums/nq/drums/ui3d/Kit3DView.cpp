@@ -116,9 +116,9 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
                            "Close-up of the selected piece (or double-click a piece)",
                            "The whole room with overheads and room microphones" };
     const juce::Path icons[] = { overviewIcon(), drummerIcon(), frontIcon(), topIcon(), detailIcon(), roomIcon() };
-    for (std::size_t i = 0; i < cameraButtons.size(); ++i)
+    for (int i = 0; i < StudioButtons::presetCount; ++i)
     {
-        auto& button = cameraButtons[i];
+        auto& button = buttons.getCameraButton (i);
         button.setButtonText (juce::translate (texts[i]));
         button.setIcon (icons[i]);
         button.setTooltip (juce::translate (tips[i]));
@@ -128,20 +128,20 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
         addAndMakeVisible (button);
     }
 
-    qualityButton.setTooltip (juce::translate ("Graphics quality: anti-aliasing, shadow resolution, frame rate"));
-    qualityButton.onClick = [this]
+    buttons.getQualityButton().setTooltip (juce::translate ("Graphics quality: anti-aliasing, shadow resolution, frame rate"));
+    buttons.getQualityButton().onClick = [this]
     { setQuality (plugins::ui3d::Quality::medium); };
-    qualityButton.setBufferedToImage (true);
-    addChildComponent (qualityButton);
+    buttons.getQualityButton().setBufferedToImage (true);
+    addChildComponent (buttons.getQualityButton());
 
-    twoDButton.setTooltip (juce::translate ("Show the drawn 2D kit instead of the 3D studio"));
-    twoDButton.onClick = [this]
+    buttons.getTwoDButton().setTooltip (juce::translate ("Show the drawn 2D kit instead of the 3D studio"));
+    buttons.getTwoDButton().onClick = [this]
     {
         if (onShow2D)
             onShow2D();
     };
-    twoDButton.setBufferedToImage (true);
-    addAndMakeVisible (twoDButton);
+    buttons.getTwoDButton().setBufferedToImage (true);
+    addAndMakeVisible (buttons.getTwoDButton());
 
     browser.setCategories ({ juce::translate ("Model"), juce::translate ("Microphone"), juce::translate ("Overheads"), juce::translate ("Room") },
                            { modelIcon(), microphoneIcon(), topIcon(), roomIcon() });
@@ -153,14 +153,14 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
     browser.onChoose = [this] (const KitBrowser::Entry& entry)
     { choose (entry); };
     browser.onThumbnailNeeded = [this] (const KitBrowser::Entry& entry)
-    { thumbnailQueue.addIfNotAlreadyThere (entry.key); };
+    { stills.queueThumbnail (entry.key); };
 
     rebuildSceneIfNeeded();
 
     const Vec3 centre = kitScene != nullptr ? kitScene->boundsCentre : Vec3 { 0.0f, 0.78f, 0.3f };
-    orbit = { { centre.x, 0.78f, centre.z }, 0.4712389f, 0.2617994f, 3.0f, 0.5235988f };
-    constrain (orbit);
-    orbitFrom = orbitTo = orbit;
+    Orbit start { { centre.x, 0.78f, centre.z }, 0.4712389f, 0.2617994f, 3.0f, 0.5235988f };
+    constrain (start);
+    camera.place (start);
 
     updateButtons();
     rebuildBrowser();
@@ -168,10 +168,7 @@ Kit3DView::Kit3DView (juce::AudioProcessorValueTreeState& parameters, HitLevel l
     const auto shots = juce::SystemStats::getEnvironmentVariable ("KETTAVO_3D_SHOT_DIR", {});
     if (shots.isNotEmpty())
     {
-        shotDir = juce::File (shots);
-        (void)shotDir.createDirectory();
-        shotIndex = 0;
-        shotWait = 40;
+        stills.startRun (juce::File (shots));
     }
 
     sceneView.setQuality (quality);
@@ -184,14 +181,12 @@ Kit3DView::~Kit3DView()
     // A host window can close in the middle of a microphone drag: end the gesture, or the host
     // keeps the parameter touched.
     finishDrag();
-    dock.reset();
+    docked.close();
 }
 
 void Kit3DView::finishDrag()
 {
-    if (dragParameter != nullptr)
-        dragParameter->endChangeGesture();
-    dragParameter = nullptr;
+    pointer.letGo();
 }
 
 KitLook Kit3DView::readLook() const { return readKitLook (state); }
@@ -254,27 +249,13 @@ void Kit3DView::advance (double seconds)
         }
     }
     bool moved = advanceMotion (seconds);
-    if (transition < 1.0f)
-    {
-        float t = transition + static_cast<float> (seconds) / 0.4f;
-        float s = 0.0f;
-        if (t >= 1.0f)
-            t = s = 1.0f;
-        else if (t >= 0.0f)
-            s = t * t * (3.0f - 2.0f * t);
-        transition = t;
-        orbit = plugins::ui3d::SceneController::blend (orbitFrom, orbitTo, s);
+    if (camera.step (seconds))
         moved = true;
-    }
-    if (shotIndex >= 0)
+    if (stills.getShotIndex() >= 0)
         runSnapshots();
     rebuildBrowser();
-    if (!thumbnailQueue.isEmpty() && sceneView.getNumPendingStills() == 0)
-    {
-        const auto key = thumbnailQueue[0];
-        thumbnailQueue.remove (0);
-        makeThumbnail (key);
-    }
+    if (!stills.getThumbnailQueue().isEmpty() && sceneView.getNumPendingStills() == 0)
+        makeThumbnail (stills.takeThumbnail());
     if (moved || needsPublish)
     {
         needsPublish = false;
@@ -311,41 +292,38 @@ void Kit3DView::publishFrame()
     pushCamera();
 }
 
-void Kit3DView::pushCamera() { sceneView.setCamera (toCamera (orbit), false); }
+void Kit3DView::pushCamera() { sceneView.setCamera (toCamera (camera.getOrbit()), false); }
 
 void Kit3DView::mouseDrag (const juce::MouseEvent& event)
 {
-    const auto d = event.position - pressPosition;
-    if (!dragging)
+    const auto d = event.position - pointer.getPressPosition();
+    if (!pointer.isDragging())
     {
         if (d.getDistanceFromOrigin() < 4.0f)
             return;
-        dragging = true;
-        if (pressMic >= 0)
+        pointer.startDragging();
+        if (pointer.getPressMic() >= 0)
         {
-            auto* parameter = micDragParameter (pressMic);
+            auto* parameter = micDragParameter (pointer.getPressMic());
             if (parameter == nullptr)
                 return;
-            dragParameter = parameter;
-            dragStartValue = parameter->getValue();
-            parameter->beginChangeGesture();
+            pointer.grab (*parameter);
         }
         else
         {
-            freeCamera = true;
-            transition = 1.0f;
+            camera.takeOver();
             updateButtons();
         }
     }
-    if (pressMic >= 0)
+    if (pointer.getPressMic() >= 0)
     {
-        if (dragParameter != nullptr)
-            dragParameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, dragStartValue - d.y / 220.0f));
+        pointer.moveGrabbed (d.y / 220.0f);
         needsPublish = true;
         publishFrame();
         return;
     }
 
+    const auto& pressOrbit = camera.getPressOrbit();
     Orbit next = pressOrbit;
     if (event.mods.isLeftButtonDown() && !event.mods.isRightButtonDown())
     {
@@ -362,20 +340,17 @@ void Kit3DView::mouseDrag (const juce::MouseEvent& event)
         next.target = pressOrbit.target - r * (k * d.x) + u * (k * d.y);
     }
     constrain (next);
-    orbit = next;
-    sceneView.setCamera (toCamera (orbit), false);
+    camera.setOrbit (next);
+    pushCamera();
 }
 
 void Kit3DView::mouseUp (const juce::MouseEvent& event)
 {
     finishDrag();
-    const int mic = pressMic;
-    pressMic = -1;
-    if (dragging)
-    {
-        dragging = false;
+    bool wasDrag = false;
+    const int mic = pointer.release (wasDrag);
+    if (wasDrag)
         return;
-    }
     if (mic >= 0)
     {
         if (mic <= 13)
@@ -394,12 +369,10 @@ void Kit3DView::mouseUp (const juce::MouseEvent& event)
         const auto& mods = event.mods;
         const bool noButtons = !mods.isLeftButtonDown() && !mods.isRightButtonDown() && !mods.isMiddleButtonDown();
         if (mods.isLeftButtonDown() || noButtons)
-            openDock (dockTarget != 1000 ? 1000 : -1);
+            openDock (docked.getTarget() != 1000 ? 1000 : -1);
         return;
     }
-    if (dock != nullptr)
-        dock.reset();
-    dockTarget = -1;
+    docked.close();
     browser.setCategory (0);
     needsPublish = true;
     selected = hit->piece;
@@ -407,7 +380,7 @@ void Kit3DView::mouseUp (const juce::MouseEvent& event)
         onPieceSelected (hit->piece);
     if (const auto zone = zoneFor (*hit, event.mods); zone && onAudition)
         onAudition (zone->note, event.mods.isAltDown() ? 0.35f : 0.8f);
-    if (cameraPreset == CameraPreset::detail && !freeCamera)
+    if (cameraPreset == CameraPreset::detail && !camera.isFree())
         setCameraPreset (CameraPreset::detail, true);
 }
 
@@ -437,10 +410,11 @@ void Kit3DView::paintOverChildren (juce::Graphics& g)
     };
     if (const auto at = getPiecePosition (selected))
         label (*at, juce::translate (pieceInfo (selected).name), true, true);
-    if (hoverValid && hoverPiece != selected)
-        if (const auto at = getPiecePosition (hoverPiece))
-            label (*at, juce::translate (pieceInfo (hoverPiece).name), true, false);
-    for (const int slot : { hoverMic, dockTarget != hoverMic ? dockTarget : -1 })
+    if (const auto hovered = pointer.getHoverPiece(); hovered && *hovered != selected)
+        if (const auto at = getPiecePosition (*hovered))
+            label (*at, juce::translate (pieceInfo (*hovered).name), true, false);
+    const int hoverMic = pointer.getHoverMic();
+    for (const int slot : { hoverMic, docked.getTarget() != hoverMic ? docked.getTarget() : -1 })
         if (slot >= 0 && slot < 18)
             if (const auto at = getMicPosition (slot))
                 label (*at, micName (slot), false, true);

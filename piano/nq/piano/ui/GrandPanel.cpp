@@ -239,7 +239,7 @@ GrandState GrandPanel::readState() const
 void GrandPanel::refresh (bool force)
 {
     const auto next = readState();
-    const auto& last = grandScene.state;
+    const auto& last = grandScene.getState();
     bool rebuilt = false;
     if (!sceneBuilt || next.model != last.model)
     {

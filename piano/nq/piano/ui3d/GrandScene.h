@@ -88,7 +88,7 @@ std::shared_ptr<const ImageData> letteringImage (const juce::String& text);
 /** The piano in its room as a 3D scene: `build` makes every node for a state, `setMotion` moves and
     lights them from the engine's activity without allocating. Meshes come from the process-wide cache
     ("grand3d/..."), so a model's geometry is made once per process. Metres, +y up, the player at +z,
-    the bass at -x. Message thread only; the members are read by the studio panel and its tests. */
+    the bass at -x. Message thread only. */
 class GrandScene
 {
 public:
@@ -130,6 +130,17 @@ public:
     Framing getFraming (View view) const noexcept;
     CameraLimits getCameraLimits() const noexcept;
 
+    /** The unit rod placed from a to b with the two cross radii. */
+    static Mat4 between (Vec3 a, Vec3 b, float r1, float r2, Vec3 side) noexcept;
+
+    /** The state of the last build. */
+    const GrandState& getState() const noexcept { return state; }
+
+    /** Nodes, lighting and background handed to the view. */
+    Scene scene;
+
+private:
+    // The steps of `build`, in the order it runs them.
     void buildRoom();
     void buildGrandBody();
     void buildUprightBody();
@@ -137,10 +148,9 @@ public:
     void buildKeyboard();
     void buildMicrophone();
 
-    /** The unit rod placed from a to b with the two cross radii. */
-    static Mat4 between (Vec3 a, Vec3 b, float r1, float r2, Vec3 side) noexcept;
+    /** Tests read the layout and the node indices through this seam. */
+    friend struct GrandSceneProbe;
 
-    Scene scene;
     GrandState state;
     GrandMotion motion;
     bool built = false;

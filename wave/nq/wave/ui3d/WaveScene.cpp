@@ -1,5 +1,6 @@
 #include "nq/wave/ui3d/WaveScene.h"
 
+#include "nq/wave/ui3d/ScenePictures.h"
 #include "nq/wave/ui3d/SceneUnits.h"
 
 #include "nq/plugins/ui/FontOptions.h"
@@ -32,9 +33,8 @@ bool sameNumber (double a, double b) { return !std::isnan (a) && !std::isnan (b)
 } // namespace
 
 WaveScene::WaveScene (WaveProcessor& processorToUse, ui::PlayView& view)
-    : processor (processorToUse), playView (view)
+    : processor (processorToUse), playView (view), keyboard (processorToUse.getKeyboardState())
 {
-    addPickRanges (ownRanges);
     build();
 }
 
@@ -52,61 +52,44 @@ WaveScene::~WaveScene()
         }
 }
 
-Mat4 WaveScene::onPlate (float x, float y, float height) const noexcept
-{
-    return plateMatrix * Mat4::translation (x * layoutScale, (static_cast<float> (layout.height) - y) * layoutScale, height);
-}
+Mat4 WaveScene::onPlate (float x, float y, float height) const noexcept { return plate.onPlate (x, y, height); }
 
-Vec3 WaveScene::pointOnPlate (float x, float y, float height) const noexcept
-{
-    return onPlate (x, y, height).translationPart();
-}
+Vec3 WaveScene::pointOnPlate (float x, float y, float height) const noexcept { return plate.pointOnPlate (x, y, height); }
 
 void WaveScene::build()
 {
     building = true;
     controls.clear();
-    displayNodes.clear();
-    jacks.clear();
-    plugs.clear();
-    outlineNodes.clear();
-    printImage.reset();
-    keyNode.fill (-1);
-    keyDown.fill (false);
+    print.clear();
+    cables.clear();
+    outlines.clear();
+    keyboard.clear();
     scene = Scene {};
 
     layout = playView.getLayout();
     page = static_cast<int> (playView.getTab());
-    shownPowerMode = -1;
-    glowLevel = -1;
-    printSignature.clear();
-    matrixSignature.clear();
+    powerStage.reset();
 
     const auto plateWidth = static_cast<float> (layout.width) * layoutScale;
     const auto plateDepth = static_cast<float> (layout.height) * layoutScale;
-    bodyWidth = plateWidth + 0.044f;
-    bodyHeight = 0.064f;
-    // A strip behind the panel, the panel, a gap, the key bed and a front lip.
-    bodyDepth = plateDepth + 0.05f + 0.012f + 0.135f + 0.012f;
-    plateCentreZ = 0.05f - bodyDepth / 2.0f + plateDepth / 2.0f;
-    plateMatrix = Mat4::translation (-plateWidth / 2.0f, 0.06f, plateCentreZ + plateDepth / 2.0f) * Mat4::rotationX (-units::halfPi);
+    plate.fit (layout.width, layout.height);
 
     addBody();
     addPanels();
 
-    printNode = static_cast<int> (scene.nodes.size());
+    print.setPrintNode (static_cast<int> (scene.nodes.size()));
     {
-        kit::Node print;
-        print.mesh = meshOf (kit::mesh::decalQuad (plateWidth, plateDepth));
-        print.world = onPlate (static_cast<float> (layout.width) / 2.0f, static_cast<float> (layout.height) / 2.0f, 0.0018f);
-        print.material.baseColour = { 1.5f, 1.5f, 1.5f };
-        print.material.roughness = 0.5f;
-        print.material.opacity = 1.0f;
-        print.material.surfaceScale = 1.0f;
-        print.material.bump = 1.0f;
+        kit::Node decal;
+        decal.mesh = meshOf (kit::mesh::decalQuad (plateWidth, plateDepth));
+        decal.world = onPlate (static_cast<float> (layout.width) / 2.0f, static_cast<float> (layout.height) / 2.0f, 0.0018f);
+        decal.material.baseColour = { 1.5f, 1.5f, 1.5f };
+        decal.material.roughness = 0.5f;
+        decal.material.opacity = 1.0f;
+        decal.material.surfaceScale = 1.0f;
+        decal.material.bump = 1.0f;
         // Without its picture the decal would glare plain white over the plates.
-        print.visible = printImage != nullptr;
-        scene.nodes.push_back (std::move (print));
+        decal.visible = print.getPrintImage() != nullptr;
+        scene.nodes.push_back (std::move (decal));
     }
 
     for (const auto& control : layout.controls)
@@ -121,9 +104,9 @@ void WaveScene::build()
     scene.occlusionRadius = 0.008f;
     scene.bloomStrength = 0.6f;
     scene.shadowCentre = { 0.0f, 0.03f, 0.0f };
-    scene.shadowRadius = 0.62f * std::sqrt (bodyWidth * bodyWidth + bodyDepth * bodyDepth);
+    scene.shadowRadius = 0.62f * std::sqrt (plate.getBodyWidth() * plate.getBodyWidth() + plate.getBodyDepth() * plate.getBodyDepth());
 
-    staticNodeCount = static_cast<int> (scene.nodes.size());
+    cables.setStaticNodeCount (static_cast<int> (scene.nodes.size()));
     updateVisibility();
     updatePowerStage();
     updateSelection();
@@ -131,7 +114,7 @@ void WaveScene::build()
     rebuildPrint();
     rebuildCables();
     modulationKey = modulationSignature();
-    for (auto& display : displayNodes)
+    for (auto& display : print.displays())
         updateDisplayImage (display);
     building = false;
 }
@@ -140,7 +123,7 @@ void WaveScene::addBody()
 {
     const auto plateWidth = static_cast<float> (layout.width) * layoutScale;
     const auto plateDepth = static_cast<float> (layout.height) * layoutScale;
-    const auto depth = bodyDepth;
+    const auto depth = plate.getBodyDepth();
     const auto add = [this] (std::shared_ptr<const kit::MeshData> mesh, Vec3 at, const kit::Material& material)
     {
         kit::Node node;
@@ -197,7 +180,7 @@ void WaveScene::addPanels()
         const auto w = static_cast<float> (r.getWidth()) * layoutScale;
         const auto h = static_cast<float> (r.getHeight()) * layoutScale;
 
-        outlineNodes.push_back (static_cast<int> (scene.nodes.size()));
+        outlines.add (static_cast<int> (scene.nodes.size()));
         kit::Node outline;
         outline.mesh = meshOf (kit::mesh::box (w + 0.0016f, 0.0006f, h + 0.0016f));
         outline.world = Mat4::translation (pointOnPlate (cx, cy, 0.0003f));
@@ -251,14 +234,13 @@ void WaveScene::refresh()
     std::array<juce::String, 4> names;
     for (size_t i = 0; i < names.size(); ++i)
         names[i] = current[i].isEmpty() ? juce::String() : juce::translate (current[i]);
-    if (names != macroNames)
+    if (print.setMacroNames (names))
     {
-        macroNames = names;
         rebuildPrint();
         changed (false);
     }
 
-    if (!cableDragging)
+    if (!cables.isDragging())
     {
         const auto signature = modulationSignature();
         if (!sameNumber (signature, modulationKey))
@@ -270,7 +252,7 @@ void WaveScene::refresh()
         }
     }
 
-    for (auto& display : displayNodes)
+    for (auto& display : print.displays())
         if (display.shown)
         {
             const auto state = playView.getDisplayState (display.display.kind, display.display.index);
@@ -312,7 +294,7 @@ float WaveScene::getBrightestImageMaterial() const
     return brightest;
 }
 
-std::shared_ptr<const ImageData> WaveScene::toImageData (const juce::Image& source)
+std::shared_ptr<const ImageData> toImageData (const juce::Image& source)
 {
     auto data = std::make_shared<ImageData>();
     if (!source.isValid())
@@ -349,7 +331,7 @@ std::shared_ptr<const ImageData> WaveScene::toImageData (const juce::Image& sour
     return data;
 }
 
-juce::Font WaveScene::smallFont (float size, bool bold)
+juce::Font smallFont (float size, bool bold)
 {
     return juce::Font (plugins::ui::FontOptions (size, bold ? juce::Font::bold : juce::Font::plain));
 }

@@ -62,7 +62,7 @@ void WaveScene::addSources()
         glow.world = Mat4::translation (jack.position);
         scene.nodes.push_back (std::move (glow));
         kit::addPart (scene, kit::parts::jack(), onPlate (jx, jy, 0.0023f) * Mat4::scaling (0.62f));
-        jacks.push_back (std::move (jack));
+        cables.addJack (std::move (jack));
     }
 
     const auto& button = layout.matrixButton;
@@ -74,13 +74,13 @@ void WaveScene::addSources()
     decal.material.baseColour = { 1.4f, 1.4f, 1.4f };
     decal.material.roughness = 0.6f;
     decal.material.opacity = 1.0f;
-    matrixButtonNode = static_cast<int> (scene.nodes.size());
+    print.setMatrixButtonNode (static_cast<int> (scene.nodes.size()));
     scene.nodes.push_back (std::move (decal));
 }
 
-const WaveScene::Jack* WaveScene::jackOf (engine::ModSource source) const
+const PatchCables::Jack* WaveScene::jackOf (engine::ModSource source) const
 {
-    for (const auto& jack : jacks)
+    for (const auto& jack : cables.getJacks())
         if (jack.source == source)
             return &jack;
     return nullptr;
@@ -94,7 +94,7 @@ Vec3 WaveScene::getJackCentre (engine::ModSource source) const
 
 bool WaveScene::getPlugCentre (int slot, Vec3& position) const
 {
-    for (const auto& plug : plugs)
+    for (const auto& plug : cables.getPlugs())
         if (plug.slot == slot)
         {
             position = plug.position;
@@ -137,7 +137,7 @@ bool WaveScene::connect (engine::ModSource source, int controlIndex)
     return playView.dropSource (source, control.parameterId);
 }
 
-std::array<Vec3, 19> WaveScene::cablePath (Vec3 from, Vec3 to)
+std::array<Vec3, 19> PatchCables::cablePath (Vec3 from, Vec3 to)
 {
     // The cable leaves the plug tops and arches up, the higher the longer it is.
     const Vec3 rise { 0.0f, plugHeight, 0.0f };
@@ -159,7 +159,7 @@ std::array<Vec3, 19> WaveScene::cablePath (Vec3 from, Vec3 to)
 void WaveScene::addCable (Vec3 from, Vec3 to, juce::Colour colour, bool dragged)
 {
     const auto c = linear (colour);
-    const auto points = cablePath (from, to);
+    const auto points = PatchCables::cablePath (from, to);
     kit::Node cable;
     cable.mesh = std::make_shared<const kit::MeshData> (kit::mesh::tube ({ points.begin(), points.end() }, 0.0016f, 7));
     cable.material = kit::materials::plastic (c * 0.75f, 0.45f);
@@ -182,8 +182,8 @@ void WaveScene::addCable (Vec3 from, Vec3 to, juce::Colour colour, bool dragged)
 
 void WaveScene::rebuildCables()
 {
-    scene.nodes.resize (static_cast<size_t> (staticNodeCount));
-    plugs.clear();
+    scene.nodes.resize (static_cast<size_t> (cables.getStaticNodeCount()));
+    cables.clearPlugs();
     for (size_t i = 0; i < controls.size(); ++i)
     {
         const auto& control = *controls[i];
@@ -198,57 +198,54 @@ void WaveScene::rebuildCables()
             if (jack == nullptr)
                 continue;
             const Plug plug { slots[j], m.source, static_cast<int> (i), plugPosition (control, static_cast<int> (j)) };
-            plugs.push_back (plug);
-            const auto held = cableDragging && slots[j] == grabbedSlot;
-            addCable (jack->position, held ? cableEnd : plug.position, ui::sourceColour (m.source), held);
+            cables.addPlug (plug);
+            const auto held = cables.isDragging() && slots[j] == cables.getGrabbedSlot();
+            addCable (jack->position, held ? cables.getCableEnd() : plug.position, ui::sourceColour (m.source), held);
         }
     }
-    if (cableDragging && grabbedSlot < 0)
-        if (const auto* jack = jackOf (grabbedSource))
-            addCable (jack->position, cableEnd, ui::sourceColour (grabbedSource), true);
+    if (cables.isDragging() && cables.getGrabbedSlot() < 0)
+        if (const auto* jack = jackOf (cables.getGrabbedSource()))
+            addCable (jack->position, cables.getCableEnd(), ui::sourceColour (cables.getGrabbedSource()), true);
 }
 
 void WaveScene::jackOrCablePressed (int id, const juce::MouseEvent& event)
 {
-    cableDragging = false;
-    if (isJackId (id))
+    if (picks.isJack (id))
     {
-        grabbedSource = static_cast<engine::ModSource> (indexOf (id));
-        grabbedSlot = -1;
+        cables.grabJack (static_cast<engine::ModSource> (picks.indexOf (id)));
         return;
     }
-    const auto slot = indexOf (id);
+    const auto slot = picks.indexOf (id);
     const auto m = processor.getModulation (slot);
-    grabbedSlot = slot;
-    grabbedSource = m.source;
+    cables.grabCable (slot, m.source);
     if (event.mods.isAltDown())
     {
         processor.setModulationAmount (slot, -m.amount);
-        grabbedSlot = -1;
+        cables.dropSlot();
     }
 }
 
 void WaveScene::jackOrCableDragged (int id, const juce::MouseEvent& event)
 {
-    if (!isJackId (id) && grabbedSlot < 0)
+    if (!picks.isJack (id) && cables.getGrabbedSlot() < 0)
         return;
-    if (!cableDragging && event.position.getDistanceFrom (event.mouseDownPosition) <= 4.0f)
+    if (!cables.isDragging() && event.position.getDistanceFrom (event.mouseDownPosition) <= 4.0f)
         return;
-    cableDragging = true;
+    cables.startDragging();
     const auto ray = rayForPoint ? rayForPoint (event.position) : lastRay;
     if (std::abs (ray.direction.y) >= 1e-6f)
     {
         const auto t = (units::baseHeight - ray.origin.y) / ray.direction.y;
         if (t > 0.0f)
-            cableEnd = ray.origin + ray.direction * t;
+            cables.setEnd (ray.origin + ray.direction * t);
     }
-    dropTarget = targetControlAt (ray);
-    if (dropTarget >= 0)
+    const auto target = targetControlAt (ray);
+    cables.setDropTarget (target);
+    if (target >= 0)
     {
         // Onto the middle of the knob's plug row.
-        const auto& b = controls[static_cast<size_t> (dropTarget)]->bounds;
-        cableEnd = pointOnPlate (static_cast<float> (b.getX()) + static_cast<float> (b.getWidth()) / 2.0f,
-                                 static_cast<float> (b.getBottom() - 7), 0.0016f);
+        const auto& b = controls[static_cast<size_t> (target)]->bounds;
+        cables.setEnd (pointOnPlate (static_cast<float> (b.getX()) + static_cast<float> (b.getWidth()) / 2.0f, static_cast<float> (b.getBottom() - 7), 0.0016f));
     }
     rebuildCables();
     changed (true);
@@ -256,16 +253,11 @@ void WaveScene::jackOrCableDragged (int id, const juce::MouseEvent& event)
 
 void WaveScene::jackOrCableReleased (int id)
 {
-    const auto dragged = cableDragging;
-    const auto slot = grabbedSlot;
-    const auto target = dropTarget;
-    cableDragging = false;
-    grabbedSlot = -1;
-    dropTarget = -1;
+    const auto [dragged, slot, target] = cables.release();
 
-    if (isJackId (id))
+    if (picks.isJack (id))
     {
-        const auto source = static_cast<engine::ModSource> (indexOf (id));
+        const auto source = static_cast<engine::ModSource> (picks.indexOf (id));
         if (dragged)
         {
             if (target >= 0)
@@ -287,7 +279,7 @@ void WaveScene::jackOrCableReleased (int id)
             processor.addModulation (m.source, WaveProcessor::targetForParameter (controls[static_cast<size_t> (target)]->parameterId),
                                      m.amount);
         }
-        else if (target < 0 && (!plugFound || kit::length (cableEnd - plug) > 0.012f))
+        else if (target < 0 && (!plugFound || kit::length (cables.getCableEnd() - plug) > 0.012f))
             processor.removeModulation (slot); // pulled out and let go
     }
 

@@ -8,6 +8,7 @@
 #include "nq/wave/ui/ModKnob.h"
 #include "nq/wave/ui/PlayView.h"
 #include "nq/wave/ui/WaveLookAndFeel.h"
+#include "nq/wave/ui3d/ScenePictures.h"
 #include "nq/wave/ui3d/SceneUnits.h"
 #include "nq/wave/ui3d/WaveScene.h"
 
@@ -224,9 +225,8 @@ void WaveScene::updateMatrixButton()
                                              { { "count", juce::String (processor.getModulationCount()) }, { "total", "16" } });
     const auto shown = page == static_cast<int> (ui::LayoutPage::matrix);
     const auto key = text + (shown ? "/shown" : "/hidden");
-    if (key == matrixSignature || matrixButtonNode < 0)
+    if (!print.matrixChanged (key))
         return;
-    matrixSignature = key;
 
     const auto w = static_cast<float> (layout.matrixButton.getWidth());
     const auto h = static_cast<float> (layout.matrixButton.getHeight());
@@ -242,7 +242,7 @@ void WaveScene::updateMatrixButton()
         g.setFont (smallFont (11.0f, shown));
         g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, w, h), juce::Justification::centred, true);
     }
-    scene.nodes[static_cast<size_t> (matrixButtonNode)].material.image = toImageData (image);
+    scene.nodes[static_cast<size_t> (print.getMatrixButtonNode())].material.image = toImageData (image);
 }
 
 void WaveScene::addDisplays()
@@ -258,7 +258,7 @@ void WaveScene::addDisplays()
         const auto centre = r.toFloat().getCentre();
         node.world = onPlate (centre.x, centre.y, 0.002f);
         node.material = controlDecal (1.3f);
-        displayNodes.push_back ({ display, static_cast<int> (scene.nodes.size()), -1e300, true });
+        print.addDisplay ({ display, static_cast<int> (scene.nodes.size()), -1e300, true });
         scene.nodes.push_back (std::move (node));
     }
 }
@@ -272,10 +272,7 @@ void WaveScene::updateDisplayImage (DisplayNode& display)
 
 std::shared_ptr<const ImageData> WaveScene::getDisplayImage (ui::LayoutDisplay::Kind kind, int index) const
 {
-    for (const auto& display : displayNodes)
-        if (display.display.kind == kind && display.display.index == index)
-            return scene.nodes[static_cast<size_t> (display.node)].material.image;
-    return {};
+    return print.getDisplayImage (scene, kind, index);
 }
 
 void WaveScene::setKnobLook (Control& control)
@@ -317,7 +314,7 @@ void WaveScene::updateVisibility()
         }
     }
 
-    for (auto& display : displayNodes)
+    for (auto& display : print.displays())
     {
         display.shown = isPageShown (display.display.page);
         scene.nodes[static_cast<size_t> (display.node)].visible = display.shown;
@@ -325,7 +322,7 @@ void WaveScene::updateVisibility()
             display.lastState = -1e300;
     }
 
-    for (const auto& jack : jacks)
+    for (const auto& jack : cables.getJacks())
         scene.nodes[static_cast<size_t> (jack.firstNode)].material = kit::materials::light (linear (ui::sourceColour (jack.source)), jackLit (jack) ? 2.6f : 0.7f);
 }
 } // namespace nq::wave::ui3d

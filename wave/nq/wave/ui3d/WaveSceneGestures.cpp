@@ -28,24 +28,7 @@ bool hitsDisc (const Ray& ray, float height, Vec3 centre, float radius, float& t
 float plainValue (const juce::RangedAudioParameter& parameter) { return parameter.convertFrom0to1 (parameter.getValue()); }
 } // namespace
 
-void WaveScene::addPickRanges (plugins::ui3d::PickRanges& ranges)
-{
-    [[maybe_unused]] const bool added = ranges.add ("control", 0, keyIdBase) && ranges.add ("key", keyIdBase, 128) && ranges.add ("jack", jackIdBase, static_cast<int> (engine::ModSource::numModSources)) && ranges.add ("matrix button", matrixButtonId, 1) && ranges.add ("cable", cableIdBase, static_cast<int> (std::tuple_size_v<decltype (engine::EngineSettings::modulations)>));
-    jassert (added);
-}
-
-void WaveScene::usePickRanges (plugins::ui3d::PickRanges& viewRanges)
-{
-    addPickRanges (viewRanges);
-    pickRanges = &viewRanges;
-}
-
-bool WaveScene::isControlId (int id) const noexcept { return pickRanges->contains ("control", id); }
-bool WaveScene::isKeyId (int id) const noexcept { return pickRanges->contains ("key", id); }
-bool WaveScene::isJackId (int id) const noexcept { return pickRanges->contains ("jack", id); }
-bool WaveScene::isCableId (int id) const noexcept { return pickRanges->contains ("cable", id); }
-bool WaveScene::isMatrixButtonId (int id) const noexcept { return pickRanges->contains ("matrix button", id); }
-int WaveScene::indexOf (int id) const noexcept { return pickRanges->indexIn (id); }
+void WaveScene::usePickRanges (plugins::ui3d::PickRanges& viewRanges) { picks.use (viewRanges); }
 
 int WaveScene::controlAt (const Ray& ray)
 {
@@ -63,10 +46,10 @@ int WaveScene::controlAt (const Ray& ray)
     };
     if (std::abs (ray.direction.y) >= 1e-6f)
     {
-        for (const auto& plug : plugs)
-            consider (plug.position.y + 0.013f, plug.position, 0.00494f, pickRanges->idFor ("cable", plug.slot));
-        for (const auto& jack : jacks)
-            consider (jack.position.y + 0.004f, jack.position, 0.007f, pickRanges->idFor ("jack", static_cast<int> (jack.source)));
+        for (const auto& plug : cables.getPlugs())
+            consider (plug.position.y + 0.013f, plug.position, 0.00494f, picks.idFor ("cable", plug.slot));
+        for (const auto& jack : cables.getJacks())
+            consider (jack.position.y + 0.004f, jack.position, 0.007f, picks.idFor ("jack", static_cast<int> (jack.source)));
         for (size_t i = 0; i < controls.size(); ++i)
         {
             const auto& control = *controls[i];
@@ -74,7 +57,7 @@ int WaveScene::controlAt (const Ray& ray)
                 continue;
             // The pick disc lies half way up the knob.
             const auto centre = control.base.transformPoint ({ 0.0f, 0.0f, 0.5f * control.knobHeight });
-            consider (centre.y, centre, control.pickRadius, pickRanges->idFor ("control", static_cast<int> (i)));
+            consider (centre.y, centre, control.pickRadius, picks.idFor ("control", static_cast<int> (i)));
         }
 
         // Printed controls only where nothing standing above the plate was hit in front of it.
@@ -86,47 +69,47 @@ int WaveScene::controlAt (const Ray& ray)
             {
                 const auto& control = *controls[i];
                 if (control.visible && control.enabled && !control.isRotary() && control.bounds.toFloat().contains (point))
-                    result = pickRanges->idFor ("control", static_cast<int> (i));
+                    result = picks.idFor ("control", static_cast<int> (i));
             }
             if (layout.matrixButton.toFloat().contains (point))
-                return pickRanges->idFor ("matrix button", 0);
+                return picks.idFor ("matrix button", 0);
         }
     }
     if (result >= 0)
         return result;
     const auto key = keyAt (ray);
-    return key >= 0 ? pickRanges->idFor ("key", key) : -1;
+    return key >= 0 ? picks.idFor ("key", key) : -1;
 }
 
 void WaveScene::controlPressed (int id, const juce::MouseEvent& event)
 {
-    if (isControlId (id))
-        controlGesturePressed (*controls[static_cast<size_t> (indexOf (id))]);
-    else if (isKeyId (id))
-        keyPressed (indexOf (id));
-    else if ((isJackId (id) || isCableId (id)))
+    if (picks.isControl (id))
+        controlGesturePressed (*controls[static_cast<size_t> (picks.indexOf (id))]);
+    else if (picks.isKey (id))
+        keyPressed (picks.indexOf (id));
+    else if ((picks.isJack (id) || picks.isCable (id)))
         jackOrCablePressed (id, event);
 }
 
 void WaveScene::controlDragged (int id, const juce::MouseEvent& event)
 {
-    if (isControlId (id))
-        controlGestureDragged (*controls[static_cast<size_t> (indexOf (id))], event);
-    else if (isKeyId (id))
+    if (picks.isControl (id))
+        controlGestureDragged (*controls[static_cast<size_t> (picks.indexOf (id))], event);
+    else if (picks.isKey (id))
         keyDragged (event);
-    else if ((isJackId (id) || isCableId (id)))
+    else if ((picks.isJack (id) || picks.isCable (id)))
         jackOrCableDragged (id, event);
 }
 
 void WaveScene::controlReleased (int id, const juce::MouseEvent&)
 {
-    if (isControlId (id))
-        controlGestureReleased (*controls[static_cast<size_t> (indexOf (id))]);
-    else if (isKeyId (id))
+    if (picks.isControl (id))
+        controlGestureReleased (*controls[static_cast<size_t> (picks.indexOf (id))]);
+    else if (picks.isKey (id))
         releaseKey();
-    else if (isMatrixButtonId (id))
+    else if (picks.isMatrixButton (id))
         playView.showTab (ui::PlayView::Tab::matrix);
-    else if ((isJackId (id) || isCableId (id)))
+    else if ((picks.isJack (id) || picks.isCable (id)))
         jackOrCableReleased (id);
 }
 
@@ -203,15 +186,15 @@ void WaveScene::stepChoice (Control& control, int direction)
 
 void WaveScene::controlWheel (int id, float delta)
 {
-    if (isCableId (id))
+    if (picks.isCable (id))
     {
-        const auto slot = indexOf (id);
+        const auto slot = picks.indexOf (id);
         processor.setModulationAmount (slot, juce::jlimit (-1.0f, 1.0f, processor.getModulation (slot).amount + 0.25f * delta));
         return;
     }
-    if (!isControlId (id))
+    if (!picks.isControl (id))
         return;
-    auto& control = *controls[static_cast<size_t> (indexOf (id))];
+    auto& control = *controls[static_cast<size_t> (picks.indexOf (id))];
     if (control.kind == Kind::toggle)
         return;
     if (control.kind == Kind::choice)
@@ -229,46 +212,46 @@ void WaveScene::controlWheel (int id, float delta)
 
 void WaveScene::controlDoubleClicked (int id)
 {
-    if (isCableId (id))
+    if (picks.isCable (id))
     {
-        processor.removeModulation (indexOf (id));
+        processor.removeModulation (picks.indexOf (id));
         return;
     }
-    if (!isControlId (id))
+    if (!picks.isControl (id))
         return;
-    auto& control = *controls[static_cast<size_t> (indexOf (id))];
+    auto& control = *controls[static_cast<size_t> (picks.indexOf (id))];
     if (control.isRotary() || control.kind == Kind::field)
         setAsGesture (control, control.parameter->getDefaultValue());
 }
 
-bool WaveScene::controlTakesWheel (int id) { return isControlId (id) || isCableId (id); }
+bool WaveScene::controlTakesWheel (int id) { return picks.isControl (id) || picks.isCable (id); }
 
 juce::String WaveScene::controlName (int id)
 {
-    if (isControlId (id))
-        return controls[static_cast<size_t> (indexOf (id))]->parameter->getName (64);
-    if (isKeyId (id))
-        return juce::MidiMessage::getMidiNoteName (indexOf (id), true, true, 3);
-    if (isMatrixButtonId (id))
+    if (picks.isControl (id))
+        return controls[static_cast<size_t> (picks.indexOf (id))]->parameter->getName (64);
+    if (picks.isKey (id))
+        return juce::MidiMessage::getMidiNoteName (picks.indexOf (id), true, true, 3);
+    if (picks.isMatrixButton (id))
         return juce::translate ("Show all modulation assignments");
-    if (isCableId (id))
+    if (picks.isCable (id))
     {
-        const auto m = processor.getModulation (indexOf (id));
+        const auto m = processor.getModulation (picks.indexOf (id));
         return WaveProcessor::sourceName (m.source) + " > " + WaveProcessor::targetName (m.target);
     }
-    if (isJackId (id))
+    if (picks.isJack (id))
         return plugins::i18n::format (juce::translate ("{source}: drag a cable onto a knob to modulate it"),
-                                      { { "source", WaveProcessor::sourceName (static_cast<engine::ModSource> (indexOf (id))) } });
+                                      { { "source", WaveProcessor::sourceName (static_cast<engine::ModSource> (picks.indexOf (id))) } });
     return {};
 }
 
 juce::String WaveScene::controlValueText (int id)
 {
-    if (isControlId (id))
-        return controls[static_cast<size_t> (indexOf (id))]->parameter->getCurrentValueAsText();
-    if (isCableId (id))
+    if (picks.isControl (id))
+        return controls[static_cast<size_t> (picks.indexOf (id))]->parameter->getCurrentValueAsText();
+    if (picks.isCable (id))
     {
-        const auto percent = juce::roundToInt (processor.getModulation (indexOf (id)).amount * 100.0f);
+        const auto percent = juce::roundToInt (processor.getModulation (picks.indexOf (id)).amount * 100.0f);
         return (percent > 0 ? "+" : "") + juce::String (percent) + " %";
     }
     return {};

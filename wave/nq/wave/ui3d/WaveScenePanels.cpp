@@ -15,25 +15,9 @@ namespace
 float radians (float degrees) { return degrees * 0.017453292f; }
 } // namespace
 
-bool WaveScene::layoutPointAt (const Ray& ray, juce::Point<float>& point) const noexcept
-{
-    if (std::abs (ray.direction.y) < 1e-6f)
-        return false;
-    const auto t = (units::baseHeight - ray.origin.y) / ray.direction.y;
-    if (t <= 0.0f)
-        return false;
-    const auto hit = ray.origin + ray.direction * t;
-    const auto width = static_cast<float> (layout.width);
-    const auto height = static_cast<float> (layout.height);
-    point = { (hit.x + 0.5f * width * layoutScale) / layoutScale,
-              (hit.z - plateCentreZ + 0.5f * height * layoutScale) / layoutScale };
-    return point.x >= 0.0f && point.x <= width && point.y >= 0.0f && point.y <= height;
-}
+bool WaveScene::layoutPointAt (const Ray& ray, juce::Point<float>& point) const noexcept { return plate.layoutPointAt (ray, point); }
 
-Ray WaveScene::rayOnto (Vec3 point) noexcept
-{
-    return { { point.x, point.y + 1.0f, point.z }, { 0.0f, -1.0f, 0.0f } };
-}
+Ray WaveScene::rayOnto (Vec3 point) noexcept { return PlateFrame::rayOnto (point); }
 
 int WaveScene::panelAt (const Ray& ray) const noexcept
 {
@@ -48,24 +32,13 @@ int WaveScene::panelAt (const Ray& ray) const noexcept
 
 void WaveScene::selectPanel (int index)
 {
-    if (index == selectedPanel)
+    if (!outlines.select (index))
         return;
-    selectedPanel = index;
     updateSelection();
     changed (false);
 }
 
-void WaveScene::updateSelection()
-{
-    const auto accent = plugins::ui3d::linearFromSrgb (ui::waveAccent.getARGB() & 0xffffffu);
-    for (size_t j = 0; j < outlineNodes.size() && j < layout.panels.size(); ++j)
-    {
-        auto& node = scene.nodes[static_cast<size_t> (outlineNodes[j])];
-        const auto selected = static_cast<int> (j) == selectedPanel;
-        node.visible = selected || layout.panels[j].accent;
-        node.material = plugins::ui3d::materials::light (accent, selected ? 2.4f : 0.5f);
-    }
-}
+void WaveScene::updateSelection() { outlines.apply (scene, layout); }
 
 bool WaveScene::backgroundDoubleClicked()
 {
@@ -86,22 +59,22 @@ plugins::ui3d::Framing WaveScene::getFraming (View view) const noexcept
     {
         case View::fromAbove:
             framing.centre = { 0.0f, 0.03f, 0.0f };
-            framing.width = bodyWidth + 0.03f;
-            framing.height = 0.9996573f * bodyDepth + 0.026176995f * bodyHeight + 0.02f;
+            framing.width = plate.getBodyWidth() + 0.03f;
+            framing.height = 0.9996573f * plate.getBodyDepth() + 0.026176995f * plate.getBodyHeight() + 0.02f;
             framing.pitch = radians (88.5f);
             break;
         case View::keyboard:
             // The middle of the white keys.
-            framing.centre = { 0.0f, 0.044f, 0.5f * bodyDepth - 0.012f - 0.0675f };
-            framing.width = 0.72f * bodyWidth;
+            framing.centre = { 0.0f, 0.044f, 0.5f * plate.getBodyDepth() - 0.012f - 0.0675f };
+            framing.width = 0.72f * plate.getBodyWidth();
             framing.height = 0.16f;
             framing.pitch = radians (26.0f);
             break;
         case View::wholeDevice:
         default:
             framing.centre = { 0.0f, 0.03f, 0.0f };
-            framing.width = bodyWidth + 0.03f;
-            framing.height = 0.8660254f * bodyDepth + 0.49999997f * bodyHeight + 0.02f;
+            framing.width = plate.getBodyWidth() + 0.03f;
+            framing.height = 0.8660254f * plate.getBodyDepth() + 0.49999997f * plate.getBodyHeight() + 0.02f;
             framing.pitch = radians (60.0f);
             break;
     }
@@ -136,8 +109,8 @@ plugins::ui3d::CameraLimits WaveScene::getCameraLimits() const noexcept
     limits.maxPitch = radians (89.0f);
     limits.minYaw = -1000000.0f;
     limits.maxYaw = 1000000.0f;
-    limits.minTarget = { -0.6f * bodyWidth, 0.0f, -0.6f * bodyDepth };
-    limits.maxTarget = { 0.6f * bodyWidth, 0.15f, 0.6f * bodyDepth };
+    limits.minTarget = { -0.6f * plate.getBodyWidth(), 0.0f, -0.6f * plate.getBodyDepth() };
+    limits.maxTarget = { 0.6f * plate.getBodyWidth(), 0.15f, 0.6f * plate.getBodyDepth() };
     return limits;
 }
 } // namespace nq::wave::ui3d

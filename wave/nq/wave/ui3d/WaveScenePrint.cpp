@@ -1,6 +1,7 @@
 #include "nq/plugins/ui/Theme.h"
 #include "nq/wave/WaveProcessor.h"
 #include "nq/wave/ui/WaveLookAndFeel.h"
+#include "nq/wave/ui3d/ScenePictures.h"
 #include "nq/wave/ui3d/WaveScene.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ juce::String WaveScene::printSignatureNow() const
 {
     auto signature = juce::String (page) + "/";
     juce::StringArray names;
-    for (const auto& name : macroNames)
+    for (const auto& name : print.getMacroNames())
         names.add (name);
     signature << names.joinIntoString ("|");
     for (const auto& control : controls)
@@ -42,9 +43,8 @@ juce::String WaveScene::printSignatureNow() const
 void WaveScene::rebuildPrint()
 {
     const auto signature = printSignatureNow();
-    if (signature == printSignature || printNode < 0)
+    if (!print.printChanged (signature))
         return;
-    printSignature = signature;
 
     juce::Image image (juce::Image::ARGB, std::max (1, 2 * layout.width), std::max (1, 2 * layout.height), true);
     {
@@ -92,15 +92,15 @@ void WaveScene::rebuildPrint()
             if (control.kind == Kind::dial)
                 continue;
             auto caption = control.caption;
-            for (size_t k = 0; k < macroNames.size(); ++k)
-                if (control.parameterId == WaveProcessor::macroId (static_cast<int> (k)) && macroNames[k].isNotEmpty())
-                    caption = macroNames[k];
+            for (size_t k = 0; k < print.getMacroNames().size(); ++k)
+                if (control.parameterId == WaveProcessor::macroId (static_cast<int> (k)) && print.getMacroNames()[k].isNotEmpty())
+                    caption = print.getMacroNames()[k];
             g.setFont (smallFont (10.5f, false));
             g.setColour (control.enabled ? theme::textSecondary.brighter (0.25f) : theme::textDisabled);
             g.drawText (caption, control.bounds.withHeight (14).toFloat(), juce::Justification::centred, false);
         }
 
-        for (const auto& jack : jacks)
+        for (const auto& jack : cables.getJacks())
         {
             const auto lit = jackLit (jack);
             const auto r = jack.bounds.toFloat();
@@ -111,9 +111,9 @@ void WaveScene::rebuildPrint()
         }
     }
 
-    printImage = toImageData (image);
-    auto& node = scene.nodes[static_cast<size_t> (printNode)];
-    node.material.image = printImage;
+    print.setPrintImage (toImageData (image));
+    auto& node = scene.nodes[static_cast<size_t> (print.getPrintNode())];
+    node.material.image = print.getPrintImage();
     node.visible = true;
 }
 } // namespace nq::wave::ui3d

@@ -1,6 +1,4 @@
-// How the studio's pieces move when played: head wobble, beater swing, the cymbals' two-axis
-// rocking and the glow of a strike, advanced once per frame step from the hit levels.
-#include "nq/drums/ui3d/Kit3DView.h"
+#include "nq/drums/ui3d/KitMotion.h"
 
 #include "nq/drums/ui/KitDrawing.h"
 
@@ -37,21 +35,7 @@ SwingConstants swingConstants (Piece piece, int model) noexcept
         default: return { f0 * 1.45f * twoPi, 0.1f, 0.21f / std::sqrt (w) };
     }
 }
-} // namespace
-
-float Kit3DView::getMotion (Piece piece) const noexcept
-{
-    const auto family = pieceInfo (piece).family;
-    const auto& m = motion[static_cast<std::size_t> (piece)];
-    if (isCymbalLike (family))
-        return m.swingA;
-    if (!isDrum (family) || m.strike <= 0.0f)
-        return 0.0f;
-    const float f = family == Family::kick ? 8.0f : 13.0f;
-    return -m.strike * std::exp (-m.age / 0.09f) * std::cos (twoPi * f * m.age);
-}
-
-void Kit3DView::advanceSwing (Piece piece, PieceMotion& m, float level, double seconds, bool& moving) const
+void advanceSwing (Piece piece, PieceMotion& m, float level, double seconds, bool& moving, const KitLook& look)
 {
     const auto c = swingConstants (piece, look.pieces[static_cast<std::size_t> (piece)].model);
     const float s = c.stiffness;
@@ -84,8 +68,21 @@ void Kit3DView::advanceSwing (Piece piece, PieceMotion& m, float level, double s
     }
     moving = moving || pieceMoving;
 }
+} // namespace
 
-bool Kit3DView::advanceMotion (double seconds)
+float KitMotion::displacement (Piece piece) const noexcept
+{
+    const auto family = pieceInfo (piece).family;
+    const auto& m = motion[static_cast<std::size_t> (piece)];
+    if (isCymbalLike (family))
+        return m.swingA;
+    if (!isDrum (family) || m.strike <= 0.0f)
+        return 0.0f;
+    const float f = family == Family::kick ? 8.0f : 13.0f;
+    return -m.strike * std::exp (-m.age / 0.09f) * std::cos (twoPi * f * m.age);
+}
+
+bool KitMotion::advance (double seconds, const std::function<float (Piece)>& hitLevel, const KitLook& look)
 {
     bool moving = false;
     const float dt = static_cast<float> (seconds);
@@ -114,7 +111,7 @@ bool Kit3DView::advanceMotion (double seconds)
             moving = moving || (m.strike > 0.0f && m.age < 0.7f) || m.glow > 0.01f;
         }
         else if (isCymbalLike (family))
-            advanceSwing (piece, m, level, seconds, moving);
+            advanceSwing (piece, m, level, seconds, moving, look);
         else
             moving = moving || m.glow > 0.01f;
     }
