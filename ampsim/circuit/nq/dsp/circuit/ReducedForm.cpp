@@ -173,6 +173,7 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     current.assign (ports, 0.0);
     value.assign (stride, 0.0);
     cells = stamps.foldedCellCount();
+    wideFold = wide;
     cellTerminals.clear();
     for (std::size_t c = 0; c < cells; ++c)
         cellTerminals.push_back (stamps.foldedCell (c));

@@ -73,6 +73,7 @@ private:
     // matrices as `refresh` left them; the cells' currents per unit of each source and active
     // port current, from the last fold.
     std::size_t cells = 0;
+    bool wideFold = true;
     std::vector<CircuitStamps::Probe> cellTerminals;
     std::vector<double> cellColumns, byCell, cellBySource, cellByCurrent, cellByCell;
     std::vector<double> baseSourceColumns, baseCurrentColumns;

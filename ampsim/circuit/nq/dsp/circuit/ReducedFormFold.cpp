@@ -7,6 +7,45 @@
 
 namespace nq::dsp::circuit
 {
+namespace
+{
+/** One column of the folded matrices: its base less each cell's rows times the cell's weight. */
+[[gnu::always_inline]] inline void foldColumnBody (double* __restrict out, const double* __restrict base,
+                                                   const double* __restrict cellRows, const double* weights,
+                                                   std::size_t step, std::size_t cells, std::size_t n) noexcept
+{
+    for (std::size_t r = 0; r < n; ++r)
+        out[r] = base[r];
+    for (std::size_t c = 0; c < cells; ++c)
+    {
+        const double w = weights[c * step];
+        const double* __restrict col = cellRows + c * n;
+        for (std::size_t r = 0; r < n; ++r)
+            out[r] -= col[r] * w;
+    }
+}
+
+void foldColumnBaseline (double* out, const double* base, const double* cellRows, const double* weights,
+                         std::size_t step, std::size_t cells, std::size_t n) noexcept
+{
+    foldColumnBody (out, base, cellRows, weights, step, cells, n);
+}
+
+// The same products lane by lane in AVX2 (no fused multiply-add): the same values.
+__attribute__ ((target ("avx2"))) void foldColumnAvx2 (double* out, const double* base, const double* cellRows,
+                                                       const double* weights, std::size_t step, std::size_t cells,
+                                                       std::size_t n) noexcept
+{
+    foldColumnBody (out, base, cellRows, weights, step, cells, n);
+}
+
+const bool foldRunsAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+} // namespace
+
 bool ReducedForm::fold (const CircuitStamps& stamps) noexcept
 {
     if (cells == 0)
@@ -76,35 +115,16 @@ bool ReducedForm::fold (const CircuitStamps& stamps) noexcept
     cellPerCurrent.swap (foldCurrent);
 
     // Every row then answers the sources and port currents with the cells' part in it.
+    const auto foldColumn = foldRunsAvx2 && wideFold ? &foldColumnAvx2 : &foldColumnBaseline;
     for (std::size_t k = 0; k < sources; ++k)
-    {
-        double* out = sourceColumns.data() + k * stride;
-        const double* base = baseSourceColumns.data() + k * stride;
-        for (std::size_t r = 0; r < stride; ++r)
-            out[r] = base[r];
-        for (std::size_t c = 0; c < cells; ++c)
-        {
-            const double w = cellPerSource[c * sources + k];
-            const double* col = cellColumns.data() + c * stride;
-            for (std::size_t r = 0; r < stride; ++r)
-                out[r] -= col[r] * w;
-        }
-    }
+        foldColumn (sourceColumns.data() + k * stride, baseSourceColumns.data() + k * stride, cellColumns.data(),
+                    cellPerSource.data() + k, sources, cells, stride);
     for (std::size_t a = 0; a < currents; ++a)
     {
-        double* out = currentColumns.data() + a * stride;
-        const double* base = baseCurrentColumns.data() + a * stride;
-        for (std::size_t r = 0; r < stride; ++r)
-            out[r] = base[r];
-        for (std::size_t c = 0; c < cells; ++c)
-        {
-            const double w = cellPerCurrent[c * currents + a];
-            const double* col = cellColumns.data() + c * stride;
-            for (std::size_t r = 0; r < stride; ++r)
-                out[r] -= col[r] * w;
-        }
+        foldColumn (currentColumns.data() + a * stride, baseCurrentColumns.data() + a * stride, cellColumns.data(),
+                    cellPerCurrent.data() + a, currents, cells, stride);
         for (std::size_t r = 0; r < ports; ++r)
-            gain[r * ports + active[a]] = out[r];
+            gain[r * ports + active[a]] = currentColumns[a * stride + r];
     }
     return true;
 }
