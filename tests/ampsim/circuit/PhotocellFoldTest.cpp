@@ -26,7 +26,7 @@ Topology cellLadder()
 
 struct Render
 {
-    std::vector<double> out, ohms;
+    std::vector<double> out, ohms, between; // the output, the second cell's ohms, node 4 between the cells
 };
 
 Render render (int interval, std::size_t samples)
@@ -42,6 +42,7 @@ Render render (int interval, std::size_t samples)
         const double in[] = { 0.5 * std::sin (2.0 * std::numbers::pi * 440.0 * t), std::fmod (t * 20.0, 1.0) < 0.5 ? 1.0 : 0.0 };
         r.out.push_back (c.processSample (in));
         r.ohms.push_back (c.getPhotocellOhms (1));
+        r.between.push_back (c.getNodeVoltage (4));
     }
     EXPECT_EQ (c.getUnconvergedSamples(), 0);
     return r;
@@ -66,7 +67,7 @@ TEST (CircuitPhotocellFold, FoldedEverySampleTheCellsSolveAsTheirPorts)
     double largest = 0.0, swing = 0.0;
     for (std::size_t i = 0; i < ports.out.size(); ++i)
     {
-        largest = std::max (largest, std::abs (folded.out[i] - ports.out[i]));
+        largest = std::max ({ largest, std::abs (folded.out[i] - ports.out[i]), std::abs (folded.between[i] - ports.between[i]) });
         swing = std::max (swing, std::abs (ports.out[i]));
         EXPECT_NEAR (folded.ohms[i], ports.ohms[i], 1e-9 * ports.ohms[i]) << i;
     }
