@@ -27,6 +27,9 @@ constexpr double signalToleranceScale = 1000.0;
 // only linearly, so it stops on a hundredth of a millivolt: then one step ends most samples of a
 // phaser or a vibe, and every render stays over 60 dB under its own level against the tightest solve.
 constexpr double chordToleranceScale = 1.0e6;
+// A photocell's resistance follows its lamp over milliseconds: the signal circuits take it into
+// their linear part every this many inner samples instead of solving it as a port every sample.
+constexpr int photocellFoldSamples = 16;
 
 double cleanInput (float x) noexcept
 {
@@ -89,7 +92,8 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                         const bool signal = &circuit != &control;
                         circuit.setTangentStart (signal);
                         const bool loose = signal && !referenceSolve;
-                        circuit.setToleranceScale (loose ? signalToleranceScale : 1.0, loose ? chordToleranceScale : 1.0); });
+                        circuit.setToleranceScale (loose ? signalToleranceScale : 1.0, loose ? chordToleranceScale : 1.0);
+                        circuit.setPhotocellInterval (loose ? photocellFoldSamples : 0); });
     const auto start = [&]
     {
         main.prepare (innerRate, record.netlist);

@@ -19,7 +19,24 @@ double CircuitStamps::photocellOhms (std::size_t index) const noexcept
 {
     if (index >= cells.size())
         return 0.0;
-    return 1.0 / devices[cells[index].device].p[0];
+    return cells[index].ohms();
+}
+
+void CircuitStamps::updateFoldedCells (int samples) noexcept
+{
+    // The ports' solve takes each sample the light of the one before: over the next n samples the
+    // lights of the last one on, whose middle lies (n - 1) / 2 samples ahead. Held over them, that
+    // conductance errs on either side alike.
+    const double n = std::max (samples, 1);
+    const double reach = (n - 1.0) / (2.0 * n);
+    for (std::size_t k = 0; k < foldedCellCount(); ++k)
+    {
+        auto& cell = cells[k];
+        const double light = cell.cellLight;
+        const double ahead = std::clamp (light + reach * (light - cell.foldedLight), 0.0, 1.0);
+        cell.foldedLight = light;
+        cell.siemens = 1.0 / (cell.model.darkOhms * std::exp (cell.logRatio * ahead));
+    }
 }
 
 template <typename LampVolts>
@@ -35,8 +52,14 @@ void CircuitStamps::updateCells (LampVolts&& lampVolts, bool settle) noexcept
         { state = settle ? target : state + (target - state) * share; };
         follow (cell.lampLight, drive, cell.lampShare);
         follow (cell.cellLight, cell.lampLight, cell.lampLight > cell.cellLight ? cell.attackShare : cell.releaseShare);
-        const double ohms = cell.ohms();
-        devices[cell.device].p[0] = 1.0 / ohms;
+        // A folded cell's resistance is worked out only when the linear part takes it in (and
+        // when it settles, for the operating point).
+        if (cellsFolded && !settle)
+            continue;
+        cell.foldedLight = cell.cellLight;
+        cell.siemens = 1.0 / cell.ohms();
+        if (!cellsFolded)
+            devices[cell.device].p[0] = cell.siemens;
     }
 }
 
@@ -179,8 +202,12 @@ void CircuitStamps::restoreOperatingPoint() noexcept
     std::copy (capacitorsAtRest.begin(), capacitorsAtRest.end(), capacitors.begin());
     std::copy (inductorsAtRest.begin(), inductorsAtRest.end(), inductors.begin());
     std::copy (cellsAtRest.begin(), cellsAtRest.end(), cells.begin());
-    for (const auto& cell : cells)
-        devices[cell.device].p[0] = 1.0 / cell.ohms();
+    for (auto& cell : cells)
+    {
+        cell.siemens = 1.0 / cell.ohms();
+        if (!cellsFolded)
+            devices[cell.device].p[0] = cell.siemens;
+    }
 }
 
 } // namespace nq::dsp::circuit

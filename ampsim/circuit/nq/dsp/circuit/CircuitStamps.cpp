@@ -33,7 +33,7 @@ bool usesBranch (std::int32_t kind) noexcept
 }
 } // namespace
 
-void CircuitStamps::stampConductance (std::vector<double>& m, Index p, Index n, double g) const noexcept
+void CircuitStamps::stampConductance (std::span<double> m, Index p, Index n, double g) const noexcept
 {
     const auto u = unknowns;
     if (p >= 0)
@@ -67,7 +67,7 @@ void CircuitStamps::stampBranch (Index p, Index n, Index branch) noexcept
     }
 }
 
-void CircuitStamps::build (const Topology& t, double sampleRate)
+void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells)
 {
     nodeCount = static_cast<std::size_t> (t.nodeCount);
     samplePeriod = 1.0 / sampleRate;
@@ -96,6 +96,10 @@ void CircuitStamps::build (const Topology& t, double sampleRate)
     externallyBiased.clear();
     cells.clear();
     slopeEntries = 0;
+    // Folded only beside other nonlinear devices: a circuit of photocells alone stays on the
+    // ports, whose solve then has them to itself.
+    cellsFolded = foldCells && std::any_of (t.elements.begin(), t.elements.end(), [] (const Element& e)
+                                            { return (e.kind >= diode && e.kind <= operationalAmplifier) || e.kind == transconductanceAmplifier; });
     capacitors.reserve (t.elements.size() + innerNodes);
     inductors.reserve (t.elements.size());
     inputs.reserve (t.elements.size());
@@ -349,10 +353,16 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
                 // worked out once: a sample then costs one exp per cell.
                 const auto share = [sampleRate] (double seconds)
                 { return seconds > 0.0 ? 1.0 - std::exp (-1.0 / (sampleRate * seconds)) : 1.0; };
-                cells.push_back ({ devices.size(), c, m, 0.0, 0.0, share (m.lampSeconds), share (m.attackSeconds),
-                                   share (m.releaseSeconds), std::log (m.litOhms / m.darkOhms) });
-                addDevice (DeviceType::photocell, { { a, b, { a, b, none }, { 1.0, -1.0, 0.0 } } },
-                           { 1.0 / m.darkOhms });
+                cells.push_back ({ devices.size(), a, b, c, m, 0.0, 0.0, share (m.lampSeconds), share (m.attackSeconds),
+                                   share (m.releaseSeconds), std::log (m.litOhms / m.darkOhms), 1.0 / m.darkOhms, 1.0 / m.darkOhms });
+                if (cellsFolded)
+                {
+                    stampConductance (transient, a, b, 1.0 / m.darkOhms);
+                    stampConductance (dc, a, b, 1.0 / m.darkOhms);
+                }
+                else
+                    addDevice (DeviceType::photocell, { { a, b, { a, b, none }, { 1.0, -1.0, 0.0 } } },
+                               { 1.0 / m.darkOhms });
                 break;
             }
             default: break;
@@ -428,6 +438,16 @@ bool CircuitStamps::anyClipping (std::span<const double> v) const noexcept
 
 void CircuitStamps::addNonlinearCurrents (std::span<const double> x, std::span<double> residual) noexcept
 {
+    // A folded cell's conductance beyond the dark one stamped in the matrices.
+    for (std::size_t k = 0; k < foldedCellCount(); ++k)
+    {
+        const auto& cell = cells[k];
+        const double i = (cell.siemens - cell.darkSiemens) * (at (x, cell.a) - at (x, cell.b));
+        if (cell.a >= 0)
+            residual[static_cast<std::size_t> (cell.a)] += i;
+        if (cell.b >= 0)
+            residual[static_cast<std::size_t> (cell.b)] -= i;
+    }
     for (std::size_t k = 0; k < ports.size(); ++k)
         portVoltages[k] = at (x, ports[k].plus) - at (x, ports[k].minus);
     portCurrents (portVoltages, currents, slopes);
@@ -446,6 +466,8 @@ void CircuitStamps::portCurrents (std::span<const double> voltages, std::span<do
 void CircuitStamps::addJacobian (std::span<double> m) const noexcept
 {
     const auto u = unknowns;
+    for (std::size_t k = 0; k < foldedCellCount(); ++k)
+        stampConductance (m, cells[k].a, cells[k].b, cells[k].siemens - cells[k].darkSiemens);
     for (std::size_t k = 0; k < ports.size(); ++k)
     {
         const auto g = groups[k];

@@ -25,8 +25,12 @@ namespace nq::dsp::circuit
 class CircuitStamps
 {
 public:
-    /** Builds the equations of a netlist that passed checkTopology. */
-    void build (const Topology& topology, double sampleRate);
+    /** Builds the equations of a netlist that passed checkTopology. With `foldCells` (and some
+        other nonlinear device present) the photocells are no ports: their dark conductance is
+        stamped into the linear matrices and what they conduct beyond it is a term the reduced
+        linear part takes in (see foldedCell), their resistance worked out only when
+        updateFoldedCells is called; the full solve adds that term as a device's current. */
+    void build (const Topology& topology, double sampleRate, bool foldCells = false);
 
     std::size_t size() const noexcept { return unknowns; }
     /** The voltage unknowns: the circuit's nodes and the op-amps' inner nodes. */
@@ -127,6 +131,17 @@ public:
     std::size_t probeCount() const noexcept { return capacitors.size() + 2 * inductors.size() + cells.size(); }
     Probe probe (std::size_t index) const noexcept;
 
+    /** The photocells taken into the linear part (none unless built with `foldCells`). */
+    std::size_t foldedCellCount() const noexcept { return cellsFolded ? cells.size() : 0; }
+    /** A folded cell's terminals (its current leaves `plus`, enters `minus`). */
+    Probe foldedCell (std::size_t index) const noexcept { return { cells[index].a, cells[index].b }; }
+    /** What a folded cell conducts beyond its dark conductance, in siemens, as last updated. */
+    double foldedCellExcess (std::size_t index) const noexcept { return cells[index].siemens - cells[index].darkSiemens; }
+    /** Works out the folded cells' conductances for the `samples` ahead, as the last call was that
+        many before: at the light their change since then reaches in the middle of those the
+        ports' solve would take (one exp a cell). Every sample (1) gives the ports' own. */
+    void updateFoldedCells (int samples) noexcept;
+
     /** advance, given only the probes' values at the sample's solution (in probe order). */
     void advanceProbed (std::span<const double> values) noexcept;
 
@@ -162,17 +177,19 @@ private:
     };
     struct Cell
     {
-        std::size_t device;
-        Index lamp;
+        std::size_t device; // its device while the cells are ports
+        Index a, b, lamp;
         PhotocellModel model;
         double lampLight, cellLight;
         double lampShare, attackShare, releaseShare; // of the way to the target per sample
         double logRatio; // log (lit ohms / dark ohms)
+        double siemens, darkSiemens;
+        double foldedLight = 0.0; // the cell's light when a folded cell's conductance was last worked out
         double ohms() const noexcept { return model.darkOhms * std::exp (logRatio * cellLight); }
     };
 
     Index unknownOf (std::int32_t node) const noexcept { return node - 1; }
-    void stampConductance (std::vector<double>& m, Index p, Index n, double g) const noexcept;
+    void stampConductance (std::span<double> m, Index p, Index n, double g) const noexcept;
     void stampBranch (Index p, Index n, Index branch) noexcept;
     void stampControlled (const Controlled& e, double sign) noexcept;
     void addDevice (DeviceType type, std::initializer_list<Port> devicePorts, std::initializer_list<double> values);
@@ -195,6 +212,7 @@ private:
     std::vector<std::size_t> externallyBiased; // device indices of the externally biased OTAs
     std::vector<Cell> cells, cellsAtRest;
     std::size_t slopeEntries = 0;
+    bool cellsFolded = false;
     std::vector<double> portVoltages, currents, slopes; // the full solve's view of the ports
 };
 

@@ -45,7 +45,8 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     if (fault != TopologyFault::none)
         return;
 
-    stamps.build (topology, sampleRate);
+    stamps.build (topology, sampleRate, photocellInterval > 0);
+    samplesSinceFold = 0;
     const std::size_t n = stamps.size();
     nodeUnknowns = stamps.nodeUnknowns();
     circuitNodes = stamps.circuitNodes();
@@ -255,6 +256,7 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
     if (!isValid())
         return 0.0;
     assert (inputs.size() >= stamps.inputCount());
+    foldCellsWhenDue();
 
     if (fullSolve)
         return processFully (inputs);
@@ -284,6 +286,21 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
         ports.accept();
     formSolved = true;
     return form.advance (stamps);
+}
+
+void NonlinearCircuit::foldCellsWhenDue() noexcept
+{
+    if (stamps.foldedCellCount() == 0 || ++samplesSinceFold < photocellInterval)
+        return;
+    samplesSinceFold = 0;
+    stamps.updateFoldedCells (photocellInterval);
+    foldCells();
+}
+
+void NonlinearCircuit::foldCells() noexcept
+{
+    if (stamps.foldedCellCount() > 0 && form.fold (stamps) && !stamps.isLinear())
+        ports.setGain (form.portGain());
 }
 
 double NonlinearCircuit::processFully (std::span<const double> inputs) noexcept
@@ -336,6 +353,7 @@ bool NonlinearCircuit::settle (Outcome outcome, bool solved) noexcept
 void NonlinearCircuit::returnToOperatingPoint() noexcept
 {
     stamps.restoreOperatingPoint();
+    foldCells();
     std::copy (operatingPoint.begin(), operatingPoint.end(), solution.begin());
     formSolved = false;
     if (!stamps.isLinear())

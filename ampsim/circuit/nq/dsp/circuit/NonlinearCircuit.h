@@ -7,6 +7,7 @@
 #include "nq/dsp/circuit/Topology.h"
 #include "nq/dsp/circuit/TopologyCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -101,6 +102,13 @@ public:
         whose output need only stay far below hearing takes larger ones; keeps across prepare. */
     void setToleranceScale (double scale, double chordScale) noexcept { ports.setToleranceScale (scale, chordScale); }
 
+    /** With `samples` above 0, the next prepare takes the photocells out of the ports' solve (in a
+        circuit with other nonlinear devices): their resistance follows the light every sample, but
+        the linear part takes it in only every this many samples, as a small update of its matrices.
+        0 after construction: every sample solves the cells' resistance of that sample, as ports.
+        Keeps across prepare. */
+    void setPhotocellInterval (int samples) noexcept { photocellInterval = std::max (samples, 0); }
+
     /** For tests: solves each sample by Newton on every unknown instead of through the reduced
         linear part and the devices' ports (the same equations, the slow way), to check the
         reduced solve against. */
@@ -131,6 +139,9 @@ private:
         returns the circuit to its operating point. Returns whether the sample may go on. */
     bool settle (Outcome outcome, bool solved) noexcept;
     void returnToOperatingPoint() noexcept;
+    /** Takes the folded photocells' resistance into the linear part every photocellInterval samples. */
+    void foldCellsWhenDue() noexcept;
+    void foldCells() noexcept;
 
     TopologyFault fault = TopologyFault::badNodeCount;
     CircuitStamps stamps;
@@ -146,6 +157,7 @@ private:
     bool lastConverged = false;
     bool fullSolve = false;
     bool formSolved = false; // whether the last sample's node voltages are the reduced form's
+    int photocellInterval = 0, samplesSinceFold = 0;
     std::int32_t unconvergedSamples = 0;
     std::int64_t iterations = 0;
     std::int64_t fullEvaluations = 0; // those on every unknown

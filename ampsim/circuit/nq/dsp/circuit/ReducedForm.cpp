@@ -172,6 +172,23 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     source.assign (sources, 0.0);
     current.assign (ports, 0.0);
     value.assign (stride, 0.0);
+    cells = stamps.foldedCellCount();
+    wideFold = wide;
+    cellTerminals.clear();
+    for (std::size_t c = 0; c < cells; ++c)
+        cellTerminals.push_back (stamps.foldedCell (c));
+    cellColumns.assign (cells * stride, 0.0);
+    byCell.assign (unknowns * cells, 0.0);
+    cellBySource.assign (cells * sources, 0.0);
+    cellByCurrent.assign (cells * active.size(), 0.0);
+    cellByCell.assign (cells * cells, 0.0);
+    baseSourceColumns.assign (cells > 0 ? sourceColumns.size() : 0, 0.0);
+    baseCurrentColumns.assign (cells > 0 ? currentColumns.size() : 0, 0.0);
+    cellPerSource.assign (cells * sources, 0.0);
+    cellPerCurrent.assign (cells * active.size(), 0.0);
+    foldMatrix.assign (cells * cells, 0.0);
+    foldSource.assign (cells * sources, 0.0);
+    foldCurrent.assign (cells * active.size(), 0.0);
 }
 
 void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) noexcept
@@ -184,6 +201,8 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
             bySource[i * sources + k] = column[i];
         for (std::size_t r = 0; r < rows; ++r)
             sourceColumns[k * stride + r] = difference (column, observed[r]);
+        for (std::size_t c = 0; c < cells; ++c)
+            cellBySource[c * sources + k] = difference (column, cellTerminals[c]);
     }
     // A port's current enters the residual, so the solution moves against it.
     std::fill (gain.begin(), gain.end(), 0.0);
@@ -202,7 +221,33 @@ void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) n
             currentColumns[a * stride + r] = difference (column, observed[r]);
         for (std::size_t r = 0; r < ports; ++r)
             gain[r * ports + j] = currentColumns[a * stride + r];
+        for (std::size_t c = 0; c < cells; ++c)
+            cellByCurrent[c * active.size() + a] = difference (column, cellTerminals[c]);
     }
+    if (cells == 0)
+        return;
+    // A folded cell's current leaves its first terminal, as a port's enters its rows.
+    for (std::size_t c = 0; c < cells; ++c)
+    {
+        std::fill (column.begin(), column.end(), 0.0);
+        const auto t = cellTerminals[c];
+        if (t.plus >= 0)
+            column[static_cast<std::size_t> (t.plus)] += 1.0;
+        if (t.minus >= 0)
+            column[static_cast<std::size_t> (t.minus)] -= 1.0;
+        linear.solve (column);
+        for (std::size_t i = 0; i < unknowns; ++i)
+            byCell[i * cells + c] = column[i];
+        for (std::size_t r = 0; r < rows; ++r)
+            cellColumns[c * stride + r] = difference (column, observed[r]);
+        for (std::size_t e = 0; e < cells; ++e)
+            cellByCell[e * cells + c] = difference (column, cellTerminals[e]);
+    }
+    std::copy (sourceColumns.begin(), sourceColumns.end(), baseSourceColumns.begin());
+    std::copy (currentColumns.begin(), currentColumns.end(), baseCurrentColumns.begin());
+    std::fill (cellPerSource.begin(), cellPerSource.end(), 0.0);
+    std::fill (cellPerCurrent.begin(), cellPerCurrent.end(), 0.0);
+    fold (stamps);
 }
 
 void ReducedForm::begin (const CircuitStamps& stamps, std::span<const double> inputs, std::span<double> open) noexcept
@@ -264,7 +309,16 @@ double ReducedForm::advance (CircuitStamps& stamps) noexcept
 
 double ReducedForm::unknownValue (std::size_t unknown) const noexcept
 {
-    return dot (bySource.data() + unknown * sources, source.data(), sources) - dot (byCurrent.data() + unknown * ports, current.data(), ports);
+    double v = dot (bySource.data() + unknown * sources, source.data(), sources) - dot (byCurrent.data() + unknown * ports, current.data(), ports);
+    // The folded cells' currents, from the sample's sources and port currents.
+    for (std::size_t c = 0; c < cells; ++c)
+    {
+        double i = dot (cellPerSource.data() + c * sources, source.data(), sources);
+        for (std::size_t a = 0; a < active.size(); ++a)
+            i -= cellPerCurrent[c * active.size() + a] * current[active[a]];
+        v -= byCell[unknown * cells + c] * i;
+    }
+    return v;
 }
 
 } // namespace nq::dsp::circuit

@@ -26,6 +26,12 @@ public:
     /** Recomputes the matrices from the factored transient matrix, after a knob moved. */
     void refresh (const CircuitStamps& stamps, const DenseLu& linear) noexcept;
 
+    /** Takes the folded photocells' conductances now into the matrices (the port gain with them):
+        each cell is a current at its terminals proportional to their voltage, so the matrices
+        follow as a small update of those `refresh` made, with no new solve of the nodes. False
+        (the matrices kept) when the update cannot be solved. Allocates nothing. */
+    bool fold (const CircuitStamps& stamps) noexcept;
+
     /** Each port voltage's change per ampere of each port's current, ports x ports. */
     std::span<const double> portGain() const noexcept { return gain; }
 
@@ -62,6 +68,16 @@ private:
     // active ports x stride.
     std::vector<double> sourceColumns, currentColumns;
     std::vector<double> gain; // ports x ports
+    // The folded photocells: the rows' response to each one's current (cells x stride) and the
+    // cells' voltages per unit of each source, active port and cell current, from `refresh`; the
+    // matrices as `refresh` left them; the cells' currents per unit of each source and active
+    // port current, from the last fold.
+    std::size_t cells = 0;
+    bool wideFold = true;
+    std::vector<CircuitStamps::Probe> cellTerminals;
+    std::vector<double> cellColumns, byCell, cellBySource, cellByCurrent, cellByCell;
+    std::vector<double> baseSourceColumns, baseCurrentColumns;
+    std::vector<double> cellPerSource, cellPerCurrent, foldMatrix, foldSource, foldCurrent;
     std::vector<double> source, current, value; // the last sample's
 };
 

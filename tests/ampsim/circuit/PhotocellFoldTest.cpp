@@ -1,0 +1,92 @@
+// Photocells taken into the linear part at a control rate against the same cells solved as ports.
+#include "CircuitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using namespace nq::test::circuit;
+
+namespace
+{
+constexpr double rate = 96000.0;
+
+/** An op-amp buffer (node 3) driving two cells in a ladder, 3-4 over 10k and 4-5 over 22k, with a
+    100 nF across the second: both cells lit by one lamp drive (node 2), a square of 20 Hz. */
+Topology cellLadder()
+{
+    auto t = netlist (6, 5, { part (inputSource, 1, 0), part (inputSource, 2, 0), part (operationalAmplifier, 1, 3, 0.0, 3), part (photoresistor, 3, 4, 0.0, 2), part (resistor, 4, 0, 10e3), part (photoresistor, 4, 5, 0.0, 2), part (resistor, 5, 0, 22e3), part (capacitor, 5, 0, 100e-9) });
+    t.opamps = { OpAmpModel { 2.0e5, 3.0e6, 13.0e6, 75.0, 8.0, -8.0 } };
+    t.photocells = { PhotocellModel { 1e6, 5e3, 0.0, 1.0, 0.0, 0.003, 0.03 } };
+    return t;
+}
+
+struct Render
+{
+    std::vector<double> out, ohms, between; // the output, the second cell's ohms, node 4 between the cells
+};
+
+Render render (int interval, std::size_t samples)
+{
+    NonlinearCircuit c;
+    c.setPhotocellInterval (interval);
+    c.prepare (rate, cellLadder());
+    EXPECT_TRUE (c.isValid());
+    Render r;
+    for (std::size_t i = 0; i < samples; ++i)
+    {
+        const double t = static_cast<double> (i) / rate;
+        const double in[] = { 0.5 * std::sin (2.0 * std::numbers::pi * 440.0 * t), std::fmod (t * 20.0, 1.0) < 0.5 ? 1.0 : 0.0 };
+        r.out.push_back (c.processSample (in));
+        r.ohms.push_back (c.getPhotocellOhms (1));
+        r.between.push_back (c.getNodeVoltage (4));
+    }
+    EXPECT_EQ (c.getUnconvergedSamples(), 0);
+    return r;
+}
+
+double differenceDb (const std::vector<double>& a, const std::vector<double>& b)
+{
+    double signal = 0.0, difference = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        signal += b[i] * b[i];
+        difference += (a[i] - b[i]) * (a[i] - b[i]);
+    }
+    return 10.0 * std::log10 (std::max (difference, 1e-300) / signal);
+}
+} // namespace
+
+TEST (CircuitPhotocellFold, FoldedEverySampleTheCellsSolveAsTheirPorts)
+{
+    // The same equations, the cells eliminated from the reduced matrices instead of solved by Newton.
+    const auto ports = render (0, 19200), folded = render (1, 19200);
+    double largest = 0.0, swing = 0.0;
+    for (std::size_t i = 0; i < ports.out.size(); ++i)
+    {
+        largest = std::max ({ largest, std::abs (folded.out[i] - ports.out[i]), std::abs (folded.between[i] - ports.between[i]) });
+        swing = std::max (swing, std::abs (ports.out[i]));
+        EXPECT_NEAR (folded.ohms[i], ports.ohms[i], 1e-9 * ports.ohms[i]) << i;
+    }
+    EXPECT_GT (swing, 0.05); // the cells pass the tone when lit
+    EXPECT_LT (largest, 1e-6 * swing);
+    // The lamp's square moved the cells between dark and lit.
+    const auto [least, most] = std::minmax_element (ports.ohms.begin(), ports.ohms.end());
+    EXPECT_LT (*least, 1e4);
+    EXPECT_GT (*most, 1e5);
+}
+
+TEST (CircuitPhotocellFold, FoldedEverySixteenSamplesTheCellsStayCloseThroughTheirSwings)
+{
+    const auto ports = render (0, 19200);
+    for (const int interval : { 4, 16 })
+    {
+        const auto folded = render (interval, 19200);
+        const double db = differenceDb (folded.out, ports.out);
+        EXPECT_LT (db, -45.0) << interval;
+        EXPECT_GT (db, -300.0) << interval; // held, the cells do differ
+    }
+}
