@@ -52,15 +52,15 @@ TEST_F (KeyEditorTest, TheGridTheLanesTheRulerAndTheDrumGridPutEveryBeatOnOneX)
     makeEditor();
     editor->setClip (clipId);
     editor->addControllerLane (64);
-    auto& grid = editor->getGrid();
+    auto& grid = probe().getGrid();
     grid.setPixelsPerBeat (387.5);
     editor->resized();
-    editor->getViewport().setViewPosition (123, editor->getViewport().getViewPositionY());
-    ASSERT_EQ (editor->getViewport().getViewPositionX(), 123);
+    probe().getViewport().setViewPosition (123, probe().getViewport().getViewPositionY());
+    ASSERT_EQ (probe().getViewport().getViewPositionX(), 123);
 
-    auto& velocity = editor->getVelocityLane();
-    auto& controller = *editor->getControllerLanes().front();
-    auto& ruler = editor->getRuler();
+    auto& velocity = probe().getVelocityLane();
+    auto& controller = *probe().getControllerLanes().front();
+    auto& ruler = probe().getRuler();
     const auto clipStartBeats = timeline->secondsToBeats (snapshot().startSeconds);
 
     nq::ui::DrumGrid drums;
