@@ -1,4 +1,5 @@
 #include "KeyEditorTestSupport.h"
+#include "UiSnapshots.h"
 
 #include "nq/ui/editors/BeatMapping.h"
 #include "nq/ui/editors/DrumGrid.h"
@@ -49,13 +50,18 @@ TEST (BeatMappingTest, AMappingWithoutAZoomGivesBeatZeroInsteadOfInfinity)
     editor's coordinates, at an odd zoom and scroll position. */
 TEST_F (KeyEditorTest, TheGridTheLanesTheRulerAndTheDrumGridPutEveryBeatOnOneX)
 {
+    std::vector<nq::services::EditableNote> notes;
+    for (int i = 0; i < 6; ++i)
+        notes.push_back ({ 0, 60 + i * 2, 0.25 + i * 0.6, 1.0 / 3.0, 50 + i * 12, {} });
+    ASSERT_TRUE (clips->addNotes (clipId, notes, "Setup"));
+    ASSERT_TRUE (controllers->replaceControllerEvents (clipId, 64, 0.0, 4.0, { { 0.85, 127 }, { 2.05, 0 }, { 3.25, 127 } }));
     makeEditor();
     editor->setClip (clipId);
     editor->addControllerLane (64);
     auto& grid = probe().getGrid();
     grid.setPixelsPerBeat (387.5);
     editor->resized();
-    probe().getViewport().setViewPosition (123, probe().getViewport().getViewPositionY());
+    probe().getViewport().setViewPosition (123, 12 * (127 - 74));
     ASSERT_EQ (probe().getViewport().getViewPositionX(), 123);
 
     auto& velocity = probe().getVelocityLane();
@@ -83,5 +89,7 @@ TEST_F (KeyEditorTest, TheGridTheLanesTheRulerAndTheDrumGridPutEveryBeatOnOneX)
         EXPECT_DOUBLE_EQ (controller.beatForX (controller.xForBeat (beats)),
                           grid.beatAt (grid.getBeatMapping().beatsToX (beats)));
     }
+    // Each note's left edge, its velocity bar and the controller steps stand on one line.
+    EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*editor), "key-editor-zoomed-and-scrolled"));
 }
 } // namespace
