@@ -4,6 +4,7 @@
 // step and a scroll step; then the paints of 100 waveform clips before and after their overviews
 // have loaded. Runs under a display (xvfb-run); medians and worst of several runs.
 
+#include "ArrangeViewProbe.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/services/mixing/AutomationService.h"
 #include "nq/services/clips/ClipService.h"
@@ -129,7 +130,7 @@ void largeProject (nq::services::ProjectService& project)
     view.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     view.setVisible (true);
     deliverPending();
-    std::printf ("Ansicht mit %d Spuren und %d Clips aufgebaut: %.1f ms\n", (int)view.getTrackRows().size(),
+    std::printf ("Ansicht mit %d Spuren und %d Clips aufgebaut: %.1f ms\n", (int)nq::ui::ArrangeViewProbe (view).getTrackRows().size(),
                  numTracks * clipsPerTrack, millisecondsSince (start));
 
     auto tracks = services.tracks.getAudioTracks();
@@ -207,7 +208,7 @@ void waveformProject (nq::services::ProjectService& project, const juce::File& f
     nq::ui::ArrangeView view (services.forView());
     view.setBounds (0, 0, 1920, 1080);
     view.showTimeRange (0.0, 10.0);
-    const auto& rows = view.getTrackRows();
+    const auto& rows = nq::ui::ArrangeViewProbe (view).getTrackRows();
 
     auto paintLanes = [&rows]
     {

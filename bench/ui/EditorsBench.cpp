@@ -4,6 +4,7 @@
 // and a controller lane's paints with 10,000 hits and events, and one 30 Hz key-editor tick with and
 // without a clip.
 
+#include "KeyEditorProbe.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/services/midi/MidiClipService.h"
 #include "nq/services/midi/MidiControllerService.h"
@@ -114,7 +115,7 @@ void benchGrid (Services& s, const juce::String& clipId)
     nq::ui::KeyEditor editor (s.forEditor());
     editor.setSize (1400, 900);
     editor.setClip (clipId);
-    auto& grid = editor.getGrid();
+    auto& grid = nq::ui::KeyEditorProbe (editor).getGrid();
 
     for (const double ppb : { 8.0, 64.0, 400.0 })
     {

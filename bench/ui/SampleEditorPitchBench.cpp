@@ -1,6 +1,7 @@
 // Prints what the sample editor's Pitch mode costs on a sung line of three minutes: the analysis
 // when the clip is shown, and a paint of the whole 1008 x 400 px editor with every note, the curve
 // and the grid (median and worst of 20 paints), also zoomed 18 times in at the start.
+#include "SampleEditorProbe.h"
 #include "nq/engine/EngineContext.h"
 #include "nq/services/clips/AudioEditService.h"
 #include "nq/services/clips/ClipService.h"
@@ -113,7 +114,7 @@ void run()
         editor.setMode (nq::ui::SampleEditor::Mode::Pitch);
         const auto start = Clock::now();
         editor.setClip (track->itemID.toString(), *clipId);
-        std::printf ("Tonhoehenanalyse von 3 Minuten beim Zeigen: %.0f ms, %d Noten\n", millisecondsSince (start), editor.getNumNotes());
+        std::printf ("Tonhoehenanalyse von 3 Minuten beim Zeigen: %.0f ms, %d Noten\n", millisecondsSince (start), nq::ui::SampleEditorProbe (editor).pitch().getNumNotes());
         // The waveform behind the notes comes from a thumbnail made in the background.
         for (int i = 0; i < 100; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);

@@ -16,6 +16,8 @@
 #include "nq/ui/window/ProjectWindow.h"
 #include "nq/ui/window/UndoHistoryPanel.h"
 
+#include "../ui/ArrangeViewProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -175,7 +177,7 @@ TEST (MainWindowSession, StartCardNewProjectTracksImportPlayAndTheHistory)
     EXPECT_EQ (snapshot.getWidth(), window->getWidth());
     EXPECT_EQ (snapshot.getHeight(), window->getHeight());
     // The clip lies on the first track's lane, from 0 s: its body carries the track's colour.
-    auto& firstRow = content.getArrangeView().getTrackRows().front();
+    auto& firstRow = nq::ui::ArrangeViewProbe (content.getArrangeView()).getTrackRows().front();
     const auto trackColour = services.trackService.getTrackInfo (*firstRow.track).colour;
     const auto lane = window->getLocalArea (firstRow.lane.get(), firstRow.lane->getLocalBounds());
     const auto pixel = snapshot.getPixelAt (lane.getX() + 200, lane.getCentreY());

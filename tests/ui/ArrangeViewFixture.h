@@ -16,6 +16,8 @@
 #include "nq/ui/lanes/TrackHeader.h"
 #include "nq/ui/lanes/TrackLane.h"
 
+#include "ArrangeViewProbe.h"
+
 #include "ServicesFixture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -227,14 +229,17 @@ protected:
     /** Delivers the services' notifications; the view rebuilds or refreshes its rows. */
     void settle() { deliverPendingMessages(); }
 
-    const ui::ArrangeView::TrackRow& row (int index) { return view->getTrackRows()[(size_t)index]; }
+    /** The view's rows, selections and layout, which its owner never reads. */
+    ui::ArrangeViewProbe probe() const { return ui::ArrangeViewProbe (*view); }
+
+    const ui::ArrangeViewProbe::TrackRow& row (int index) { return probe().getTrackRows()[(size_t)index]; }
 
     /** A point of a track row's lane in view (and window) coordinates. */
     juce::Point<int> inLane (int rowIndex, double seconds, int dy = 0)
     {
         auto& lane = *row (rowIndex).lane;
         const auto bounds = view->getLocalArea (lane.getParentComponent(), lane.getBounds());
-        const auto x = ui::ArrangeView::headerWidth + view->getTimeMapping().secondsToX (seconds);
+        const auto x = ui::ArrangeViewProbe::headerWidth + view->getTimeMapping().secondsToX (seconds);
         return { x, bounds.getCentreY() + dy };
     }
 
@@ -245,7 +250,7 @@ protected:
 
     void setMapping (double pixelsPerSecond, double start = 0.0)
     {
-        view->showTimeRange (start, start + view->getLaneWidth() / pixelsPerSecond);
+        view->showTimeRange (start, start + probe().getLaneWidth() / pixelsPerSecond);
     }
 
     std::unique_ptr<services::TrackService> tracks;

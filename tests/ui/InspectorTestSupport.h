@@ -6,6 +6,7 @@
 #include "nq/ui/mixer/Inspector.h"
 
 #include "ConsoleTestSupport.h"
+#include "InspectorProbe.h"
 
 #include <gtest/gtest.h>
 

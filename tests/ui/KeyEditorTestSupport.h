@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyEditorProbe.h"
 #include "LanesTestSupport.h"
 
 #include "nq/services/clips/ClipService.h"
@@ -77,6 +78,9 @@ protected:
     }
 
     services::MidiClipInfo snapshot() const { return *clips->getClip (clipId); }
+
+    /** The editor's parts, controls and settings, which its owner never reads. */
+    ui::KeyEditorProbe probe() const { return ui::KeyEditorProbe (*editor); }
 
     /** The id of the item with this text in a box (its submenus included), 0 for none. */
     static int idOf (juce::ComboBox& box, const juce::String& text)

@@ -9,6 +9,8 @@
 #include "nq/services/clips/WaveformService.h"
 #include "nq/ui/editors/SampleEditor.h"
 
+#include "SampleEditorProbe.h"
+
 #include "ServicesFixture.h"
 
 #include <cmath>
@@ -159,6 +161,8 @@ protected:
     }
 
     void show (const juce::String& clipId) { editor->setClip (track->itemID.toString(), clipId); }
+    /** The editor's controls, state and modes, which its owner never reads. */
+    ui::SampleEditorProbe probe() const { return ui::SampleEditorProbe (*editor); }
 
     std::unique_ptr<SampleEditorServices> services;
     std::unique_ptr<ui::SampleEditor> editor;

@@ -1,3 +1,4 @@
+#include "nq/ui/arrange/ArrangeDrops.h"
 #include "nq/ui/arrange/ArrangeView.h"
 #include "nq/ui/arrange/ArrangeZoom.h"
 #include "nq/ui/arrange/ClipSelection.h"
@@ -317,9 +318,9 @@ TEST (ArrangeValueTypesTest, ValuesKeepTheirNumbers)
 TEST (ArrangeValueTypesTest, TempoAnswerIsTwoMinusTheAnswer)
 {
     for (const bool useFileTempo : { true, false })
-        EXPECT_EQ (number (ArrangeView::midiTempoForAnswer (useFileTempo)), 2 - (useFileTempo ? 1 : 0));
-    EXPECT_EQ (ArrangeView::midiTempoForAnswer (true), ArrangeView::MidiTempo::UseFileTempo);
-    EXPECT_EQ (ArrangeView::midiTempoForAnswer (false), ArrangeView::MidiTempo::KeepProjectTempo);
+        EXPECT_EQ (number (ArrangeDrops::midiTempoForAnswer (useFileTempo)), 2 - (useFileTempo ? 1 : 0));
+    EXPECT_EQ (ArrangeDrops::midiTempoForAnswer (true), ArrangeView::MidiTempo::UseFileTempo);
+    EXPECT_EQ (ArrangeDrops::midiTempoForAnswer (false), ArrangeView::MidiTempo::KeepProjectTempo);
 }
 
 static_assert (std::is_aggregate_v<ArrangeView::Services>);

@@ -1,18 +1,21 @@
+#include "nq/ui/arrange/ArrangeDrops.h"
+
 #include "ArrangeViewFixture.h"
 
 namespace
 {
 using nq::test::ArrangeViewTest;
+using nq::ui::ArrangeDrops;
 using nq::ui::ArrangeView;
 
 TEST (ArrangeDragTextTest, OnlyTheMediaBrowsersTextCarriesFiles)
 {
-    EXPECT_EQ (ArrangeView::filesFromDragDescription ("nq-media:/a/b.wav\n\n/c/d.mid"), juce::StringArray ({ "/a/b.wav", "/c/d.mid" }));
-    EXPECT_EQ (ArrangeView::filesFromDragDescription ("nq-media:/a/b.wav\r\n   \r\n/c/d e.mid\n"),
+    EXPECT_EQ (ArrangeDrops::filesFromDragDescription ("nq-media:/a/b.wav\n\n/c/d.mid"), juce::StringArray ({ "/a/b.wav", "/c/d.mid" }));
+    EXPECT_EQ (ArrangeDrops::filesFromDragDescription ("nq-media:/a/b.wav\r\n   \r\n/c/d e.mid\n"),
                juce::StringArray ({ "/a/b.wav", "/c/d e.mid" }));
-    EXPECT_TRUE (ArrangeView::filesFromDragDescription ("files:/a/b.wav").isEmpty());
-    EXPECT_TRUE (ArrangeView::filesFromDragDescription (" nq-media:/a/b.wav").isEmpty());
-    EXPECT_TRUE (ArrangeView::filesFromDragDescription (juce::var()).isEmpty());
+    EXPECT_TRUE (ArrangeDrops::filesFromDragDescription ("files:/a/b.wav").isEmpty());
+    EXPECT_TRUE (ArrangeDrops::filesFromDragDescription (" nq-media:/a/b.wav").isEmpty());
+    EXPECT_TRUE (ArrangeDrops::filesFromDragDescription (juce::var()).isEmpty());
 
     const std::pair<const char*, bool> files[] = {
         { "/x/Loop.WAV", true },
@@ -28,7 +31,7 @@ TEST (ArrangeDragTextTest, OnlyTheMediaBrowsersTextCarriesFiles)
     };
 
     for (const auto& [path, importable] : files)
-        EXPECT_EQ (ArrangeView::isImportableFile (path), importable) << path;
+        EXPECT_EQ (ArrangeDrops::isImportableFile (path), importable) << path;
 }
 
 /** Files dropped onto the view at 100 px a second, snapping to beats (0.5 s). */
@@ -100,7 +103,7 @@ protected:
     /** A point below the last row, inside the rows' area. */
     juce::Point<int> belowTheRows (double seconds)
     {
-        return { ArrangeView::headerWidth + view->getTimeMapping().secondsToX (seconds), view->getHeight() - 40 };
+        return { nq::ui::ArrangeViewProbe::headerWidth + view->getTimeMapping().secondsToX (seconds), view->getHeight() - 40 };
     }
 
     juce::StringArray createdInstrumentTracks;
@@ -119,14 +122,14 @@ TEST_F (ArrangeDropTest, AnAudioFileOverAnInstrumentTrackGoesOntoANewAudioTrack)
 
     const auto at = inLane (0, 1.1);
     view->fileDragEnter (files, at.x, at.y);
-    ASSERT_TRUE (view->getDropPreview().has_value());
-    EXPECT_EQ (view->getDropPreview()->rowIndex, -1);
-    EXPECT_EQ (view->getDropPreview()->label, "New audio track");
-    EXPECT_DOUBLE_EQ (view->getDropPreview()->seconds, 1.0);
+    ASSERT_TRUE (probe().getDropPreview().has_value());
+    EXPECT_EQ (probe().getDropPreview()->rowIndex, -1);
+    EXPECT_EQ (probe().getDropPreview()->label, "New audio track");
+    EXPECT_DOUBLE_EQ (probe().getDropPreview()->seconds, 1.0);
 
     view->filesDropped (files, at.x, at.y);
     settle();
-    EXPECT_FALSE (view->getDropPreview().has_value());
+    EXPECT_FALSE (probe().getDropPreview().has_value());
     EXPECT_EQ (trackNames(), juce::StringArray ({ "Keys", "loop" }));
     EXPECT_TRUE (tracks->getClips (keys).isEmpty());
     auto* created = tracks->getAudioTracks()[1];
@@ -154,7 +157,7 @@ TEST_F (ArrangeDropTest, FilesFillTheFittingRowsBelowTheDropRowAndThenNewTracks)
 
         const auto at = inLane (1, 2.0);
         view->fileDragMove (files, at.x, at.y);
-        EXPECT_EQ (view->getDropPreview()->rowIndex, 1);
+        EXPECT_EQ (probe().getDropPreview()->rowIndex, 1);
         view->filesDropped (files, at.x, at.y);
         settle();
 
@@ -183,7 +186,7 @@ TEST_F (ArrangeDropTest, EachTrackOfAMidiFileGetsAFittingRowOrANewInstrumentTrac
 
     const auto at = inLane (0, 0.0);
     view->fileDragMove ({ song }, at.x, at.y);
-    EXPECT_EQ (view->getDropPreview()->rowIndex, 0);
+    EXPECT_EQ (probe().getDropPreview()->rowIndex, 0);
     view->filesDropped ({ song }, at.x, at.y);
     settle();
 
@@ -247,9 +250,9 @@ TEST_F (ArrangeDropTest, AWavDroppedBelowTheRowsAddsATrackAndImportsInTwoSteps)
     const auto take = wav ("take.wav");
     const auto below = belowTheRows (3.1);
     view->fileDragMove ({ take }, below.x, below.y);
-    EXPECT_EQ (view->getDropPreview()->rowIndex, -1);
+    EXPECT_EQ (probe().getDropPreview()->rowIndex, -1);
     view->fileDragExit ({ take });
-    EXPECT_FALSE (view->getDropPreview().has_value());
+    EXPECT_FALSE (probe().getDropPreview().has_value());
 
     const auto before = undoNames();
     view->filesDropped ({ take }, below.x, below.y);
@@ -266,8 +269,8 @@ TEST_F (ArrangeDropTest, AWavDroppedBelowTheRowsAddsATrackAndImportsInTwoSteps)
     EXPECT_TRUE (view->isInterestedInDragSource (media));
     EXPECT_FALSE (view->isInterestedInDragSource (foreign));
     view->itemDragMove (media);
-    EXPECT_EQ (view->getDropPreview()->rowIndex, 0);
-    EXPECT_TRUE (view->getDropPreview()->label.isEmpty());
+    EXPECT_EQ (probe().getDropPreview()->rowIndex, 0);
+    EXPECT_TRUE (probe().getDropPreview()->label.isEmpty());
     view->itemDropped (media);
     settle();
     ASSERT_EQ (tracks->getClips (*tracks->getAudioTracks()[0]).size(), 1);

@@ -38,7 +38,7 @@ TEST_F (ArrangeViewTest, AnnouncesNoTrackWithoutTracksAndTheLastTrackWhenTheSele
     openView();
     EXPECT_EQ (view->getSelectedTrack(), &only);
     tracks->deleteTrack (only);
-    EXPECT_TRUE (view->getTrackRows().empty());
+    EXPECT_TRUE (probe().getTrackRows().empty());
     ASSERT_FALSE (announced.empty());
     EXPECT_EQ (announced.back(), nullptr);
     EXPECT_EQ (view->getSelectedTrack(), nullptr);
@@ -47,7 +47,7 @@ TEST_F (ArrangeViewTest, AnnouncesNoTrackWithoutTracksAndTheLastTrackWhenTheSele
     audioTrack ("B");
     auto& c = audioTrack ("C");
     settle();
-    ASSERT_EQ (view->getTrackRows().size(), 3u);
+    ASSERT_EQ (probe().getTrackRows().size(), 3u);
     EXPECT_EQ (view->getSelectedTrack(), &c);
 
     // The rows hold the list's tracks in order and their lanes are named by row number.
@@ -61,7 +61,7 @@ TEST_F (ArrangeViewTest, AnnouncesNoTrackWithoutTracksAndTheLastTrackWhenTheSele
     EXPECT_EQ (announced.back(), &a);
     tracks->deleteTrack (a);
     settle();
-    ASSERT_EQ (view->getTrackRows().size(), 2u);
+    ASSERT_EQ (probe().getTrackRows().size(), 2u);
     EXPECT_EQ (view->getSelectedTrack(), &c);
     EXPECT_EQ (announced.back(), &c);
 }
@@ -76,11 +76,11 @@ TEST_F (ArrangeViewTest, IndentsHeadersByFolderDepthAndKeepsTheLanesAtTheHeaderC
     ASSERT_TRUE (tracks->moveIntoFolder (track, &inner));
     openView();
 
-    ASSERT_EQ (view->getFolderRows().size(), 2u);
-    ASSERT_EQ (view->getTrackRows().size(), 2u);
-    ASSERT_EQ (view->getRowOrder().size(), 4u);
-    EXPECT_TRUE (view->getRowOrder()[0].isFolder);
-    EXPECT_TRUE (view->getRowOrder()[1].isFolder);
+    ASSERT_EQ (probe().getFolderRows().size(), 2u);
+    ASSERT_EQ (probe().getTrackRows().size(), 2u);
+    ASSERT_EQ (probe().getRowOrder().size(), 4u);
+    EXPECT_TRUE (probe().getRowOrder()[0].isFolder);
+    EXPECT_TRUE (probe().getRowOrder()[1].isFolder);
 
     const auto& deep = row (0);
     ASSERT_EQ (deep.track, &track);
@@ -88,10 +88,10 @@ TEST_F (ArrangeViewTest, IndentsHeadersByFolderDepthAndKeepsTheLanesAtTheHeaderC
     EXPECT_EQ (deep.header->getX(), 28);
     EXPECT_EQ (deep.header->getWidth(), 192);
     EXPECT_EQ (deep.lane->getX(), 220);
-    EXPECT_EQ (deep.header->getY(), 2 * ArrangeView::folderRowHeight);
+    EXPECT_EQ (deep.header->getY(), 2 * nq::ui::ArrangeViewProbe::folderRowHeight);
     EXPECT_EQ (deep.header->getHeight(), 72);
 
-    const auto& innerRow = view->getFolderRows()[1];
+    const auto& innerRow = probe().getFolderRows()[1];
     EXPECT_EQ (innerRow.header->getX(), 14);
     EXPECT_EQ (innerRow.header->getWidth(), 206);
     EXPECT_EQ (innerRow.header->getHeight(), 34);
@@ -129,7 +129,7 @@ TEST_F (ArrangeViewTest, AViewNarrowerThanTheHeaderColumnGivesTheStripsNoWidth)
     openView (150, 400);
     view->setOverviewShown (true);
 
-    EXPECT_EQ (view->getLaneWidth(), 1);
+    EXPECT_EQ (probe().getLaneWidth(), 1);
     auto* ruler = childOfType<nq::ui::TimeRuler> (*view);
     auto* overview = childOfType<nq::ui::OverviewBar> (*view);
     auto* scrollBar = childOfType<juce::ScrollBar> (*view);
@@ -155,7 +155,7 @@ TEST_F (ArrangeViewTest, ShowingAutomationOfATrackWithoutLanesAddsOneAndShowsIt)
     openView();
     ASSERT_EQ (automation->getNumLanes (a), 0);
 
-    view->setAutomationShown (a, true);
+    probe().setAutomationShown (a, true);
     settle();
     EXPECT_EQ (automation->getNumLanes (a), 1);
     ASSERT_EQ (row (0).automationRows.size(), 1u);
@@ -172,12 +172,12 @@ TEST_F (ArrangeViewTest, ShowingAutomationOfATrackWithoutLanesAddsOneAndShowsIt)
     EXPECT_EQ (row (1).track, &b);
 
     // Hidden again: the lane stays, its rows take no room.
-    view->setAutomationShown (a, false);
+    probe().setAutomationShown (a, false);
     EXPECT_FALSE (row (0).automationRows[0].lane->isVisible());
     EXPECT_EQ (row (1).header->getY(), 72);
 
     // The choice survives a rebuild while the track is shown.
-    view->setAutomationShown (a, true);
+    probe().setAutomationShown (a, true);
     audioTrack ("C");
     settle();
     EXPECT_TRUE (row (0).automationShown);
@@ -191,7 +191,7 @@ TEST_F (ArrangeViewTest, TracksDeletedWhileTheTimerRunsLeaveNoRowBehind)
     auto& first = audioTrack ("First");
     audioTrack ("Second");
     openView();
-    ASSERT_EQ (view->getTrackRows().size(), 2u);
+    ASSERT_EQ (probe().getTrackRows().size(), 2u);
 
     auto tick = [this]
     {
@@ -217,29 +217,29 @@ TEST_F (ArrangeViewTest, TracksDeletedWhileTheTimerRunsLeaveNoRowBehind)
         settle();
     }
 
-    ASSERT_EQ (view->getTrackRows().size(), 1u);
+    ASSERT_EQ (probe().getTrackRows().size(), 1u);
     EXPECT_EQ (tracks->getAudioTracks().indexOf (&first), -1);
     tick();
 
     // By undoing "Add track".
     audioTrack ("Third");
     settle();
-    ASSERT_EQ (view->getTrackRows().size(), 2u);
+    ASSERT_EQ (probe().getTrackRows().size(), 2u);
     tick();
     ASSERT_EQ (undoNames()[undoNames().size() - 1], "Add track");
     projectService->undo();
-    EXPECT_EQ (view->getTrackRows().size(), 1u);
+    EXPECT_EQ (probe().getTrackRows().size(), 1u);
     tick();
     settle();
     tick();
 
     // By closing the project.
     closeProject();
-    EXPECT_TRUE (view->getTrackRows().empty());
+    EXPECT_TRUE (probe().getTrackRows().empty());
     tick();
     settle();
     tick();
-    EXPECT_TRUE (view->getTrackRows().empty());
+    EXPECT_TRUE (probe().getTrackRows().empty());
     EXPECT_EQ (view->getSelectedTrack(), nullptr);
 }
 } // namespace
@@ -279,12 +279,12 @@ TEST_F (ArrangeViewTest, AFailedEditIsLoggedAndShownOnce)
     openView();
     nq::test::ArrangeLogLines log;
 
-    view->selectClip (one, {});
-    view->selectClip (two, juce::ModifierKeys::shiftModifier);
+    probe().selectClip (one, {});
+    probe().selectClip (two, juce::ModifierKeys::shiftModifier);
     view->performClipAction (nq::ui::ClipAction::glue);
     ASSERT_EQ (errors.size(), 1);
     EXPECT_FALSE (errors[0].isEmpty());
     EXPECT_TRUE (log.lines.contains ("Clip-Aktion fehlgeschlagen: " + errors[0]));
-    EXPECT_EQ (view->getSelectedClipIds().size(), 2);
+    EXPECT_EQ (probe().getSelectedClipIds().size(), 2);
 }
 } // namespace

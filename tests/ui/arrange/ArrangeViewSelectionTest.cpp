@@ -32,7 +32,7 @@ protected:
         settle();
     }
 
-    juce::StringArray selected() const { return view->getSelectedClipIds(); }
+    juce::StringArray selected() const { return probe().getSelectedClipIds(); }
     static juce::StringArray ids (std::initializer_list<juce::String> list)
     {
         juce::StringArray result (list.begin(), (int)list.size());
@@ -84,7 +84,7 @@ TEST_F (ArrangeSelectionTest, ClicksWithCtrlToggleAndPlainClicksSelectOnlyTheCli
     mouse.press (inLane (0, 3.5));
     mouse.release (inLane (0, 3.5));
     EXPECT_EQ (selected(), ids ({ one, two }));
-    view->selectClip (one, noKeys);
+    probe().selectClip (one, noKeys);
     EXPECT_EQ (selected(), ids ({ one }));
 
     // The lane shows the set.
@@ -120,14 +120,14 @@ TEST_F (ArrangeSelectionTest, ARubberBandOfThreePixelsIsAClickAndOfFourSelectsWh
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.distance) + " " + juce::String (c.keys.getRawFlags()));
-        view->selectClip (two, noKeys);
+        probe().selectClip (two, noKeys);
         const auto from = inLane (0, 0.97);
         mouse.press (from, c.keys);
         mouse.dragTo (from + juce::Point<int> (c.distance / 2, 0));
-        EXPECT_TRUE (view->getMarquee().has_value());
+        EXPECT_TRUE (probe().getMarquee().has_value());
         mouse.dragTo (from + juce::Point<int> (c.distance, 0));
         mouse.release (from + juce::Point<int> (c.distance, 0));
-        EXPECT_FALSE (view->getMarquee().has_value());
+        EXPECT_FALSE (probe().getMarquee().has_value());
         EXPECT_EQ (selected().contains (two), c.twoSelectedAfter);
         EXPECT_EQ (selected().contains (one), c.oneSelectedAfter);
     }
@@ -163,7 +163,7 @@ TEST_F (ArrangeSelectionTest, NudgingNeverMovesBeforeTimeZero)
 {
     const auto early = addClip (*second, 0.1);
     settle();
-    view->selectClip (early, noKeys);
+    probe().selectClip (early, noKeys);
 
     view->nudgeSelectedClips (-1);
     EXPECT_NEAR (clipInfo (early).start, 0.0, 1e-9);
@@ -182,8 +182,8 @@ TEST_F (ArrangeSelectionTest, NudgingNeverMovesBeforeTimeZero)
 TEST_F (ArrangeSelectionTest, MuteAndReverseToggleFollowTheClipsNotYetInTheNewState)
 {
     ASSERT_TRUE (clips->setClipsMuted ({ one }, true));
-    view->selectClip (one, noKeys);
-    view->selectClip (two, shift);
+    probe().selectClip (one, noKeys);
+    probe().selectClip (two, shift);
 
     view->performClipAction (ClipAction::muteToggle);
     EXPECT_TRUE (clipInfo (one).muted);
@@ -199,8 +199,8 @@ TEST_F (ArrangeSelectionTest, MuteAndReverseToggleFollowTheClipsNotYetInTheNewSt
     ASSERT_TRUE (midi) << nq::test::messageOf (midi);
     ASSERT_TRUE (clips->setClipsReversed ({ one }, true));
     settle();
-    view->selectClip (one, noKeys);
-    view->selectClip (*midi, shift);
+    probe().selectClip (one, noKeys);
+    probe().selectClip (*midi, shift);
     view->performClipAction (ClipAction::reverseToggle);
     EXPECT_FALSE (clipInfo (one).reversed);
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("|");
@@ -209,11 +209,11 @@ TEST_F (ArrangeSelectionTest, MuteAndReverseToggleFollowTheClipsNotYetInTheNewSt
 TEST_F (ArrangeSelectionTest, GlueNeedsTwoClipsAndLeavesTheGluedOneSelected)
 {
     EXPECT_FALSE (view->canPerformClipAction (ClipAction::copy));
-    view->selectClip (one, noKeys);
+    probe().selectClip (one, noKeys);
     EXPECT_TRUE (view->canPerformClipAction (ClipAction::copy));
     EXPECT_FALSE (view->canPerformClipAction (ClipAction::glue));
     EXPECT_FALSE (view->canPerformClipAction (static_cast<ClipAction> (10)));
-    view->selectClip (two, shift);
+    probe().selectClip (two, shift);
     EXPECT_TRUE (view->canPerformClipAction (ClipAction::glue));
 
     view->performClipAction (ClipAction::glue);
@@ -239,7 +239,7 @@ TEST_F (ArrangeSelectionTest, TheRangeMenuWithoutARangeShowsItsItemsDisabledAndW
                                            menus.push_back (menu);
                                            reply (answer); });
 
-    view->showRangeMenu ({ 400, 200 });
+    probe().showRangeMenu ({ 400, 200 });
     ASSERT_EQ (menus.size(), 1u);
     std::vector<std::pair<int, bool>> items;
     juce::String header;
@@ -262,7 +262,7 @@ TEST_F (ArrangeSelectionTest, TheRangeMenuWithoutARangeShowsItsItemsDisabledAndW
     mouse.drag (inLane (0, 1.0), inLane (0, 3.0));
     ASSERT_TRUE (view->getRangeSelection().has_value());
     answer = 5;
-    view->showRangeMenu ({ 400, 200 });
+    probe().showRangeMenu ({ 400, 200 });
     ASSERT_EQ (menus.size(), 2u);
     EXPECT_TRUE (menus[1].containsAnyActiveItems());
     EXPECT_DOUBLE_EQ (timeline->getLoopRange().start, 1.0);
@@ -294,8 +294,8 @@ protected:
 
 TEST_F (ArrangeReorderTest, AHeaderDroppedInAFolderHeadersMiddleHalfGoesIntoIt)
 {
-    ASSERT_EQ (view->getFolderRows().size(), 1u);
-    const auto folderHeader = view->getFolderRows()[0].header->getScreenBounds();
+    ASSERT_EQ (probe().getFolderRows().size(), 1u);
+    const auto folderHeader = probe().getFolderRows()[0].header->getScreenBounds();
     ASSERT_EQ (folderHeader.getHeight(), 34);
 
     struct Case
@@ -317,12 +317,12 @@ TEST_F (ArrangeReorderTest, AHeaderDroppedInAFolderHeadersMiddleHalfGoesIntoIt)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.dy);
-        const auto target = view->reorderTargetAt (folderHeader.getY() + c.dy);
+        const auto target = probe().reorderTargetAt (folderHeader.getY() + c.dy);
         EXPECT_EQ (target.intoFolder, c.intoFolder ? box : nullptr);
         EXPECT_EQ (target.beforeTrack, c.before);
     }
 
-    const auto below = view->reorderTargetAt (row (2).header->getScreenBounds().getBottom() + 40);
+    const auto below = probe().reorderTargetAt (row (2).header->getScreenBounds().getBottom() + 40);
     EXPECT_EQ (below.beforeTrack, nullptr);
     EXPECT_EQ (below.intoFolder, nullptr);
     EXPECT_EQ (below.lineY, inView (*row (2).header).getBottom());
@@ -335,15 +335,15 @@ TEST_F (ArrangeReorderTest, AHeaderDroppedInAFolderHeadersMiddleHalfGoesIntoIt)
             label = dynamic_cast<juce::Label*> (child);
     ASSERT_NE (label, nullptr);
     const auto from = inView (*label).getCentre();
-    const auto to = juce::Point<int> (from.x, inView (*view->getFolderRows()[0].header).getCentreY());
+    const auto to = juce::Point<int> (from.x, inView (*probe().getFolderRows()[0].header).getCentreY());
     mouse.press (from);
     mouse.dragTo (from + juce::Point<int> (0, -10));
     mouse.dragTo (to);
-    ASSERT_TRUE (view->getReorderIndicator().has_value());
-    EXPECT_EQ (view->getReorderIndicator()->intoFolder, box);
+    ASSERT_TRUE (probe().getReorderIndicator().has_value());
+    EXPECT_EQ (probe().getReorderIndicator()->intoFolder, box);
     mouse.release (to);
     settle();
-    EXPECT_FALSE (view->getReorderIndicator().has_value());
+    EXPECT_FALSE (probe().getReorderIndicator().has_value());
     EXPECT_EQ (tracks->getParentFolder (*bottom), box);
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("|");
 }
@@ -365,7 +365,7 @@ TEST_F (ArrangeViewTest, AClipMovedToAnotherRowLandsOnTheTrackThatRowShows)
     setMapping (100.0);
     settle();
 
-    ASSERT_EQ (view->getTrackRows().size(), 2u);
+    ASSERT_EQ (probe().getTrackRows().size(), 2u);
     ASSERT_EQ (row (1).track, &to);
     ASSERT_EQ (tracks->getAudioTracks(), (juce::Array<nq::te::AudioTrack*> { &from, &hidden, &inside, &to }));
 
@@ -379,13 +379,13 @@ TEST_F (ArrangeViewTest, AClipMovedToAnotherRowLandsOnTheTrackThatRowShows)
     mouse.press (inLane (0, 2.5));
     mouse.dragTo (inLane (0, 2.5, 20));
     mouse.dragTo (inLane (1, 2.5));
-    ASSERT_TRUE (view->getDropPreview().has_value());
-    EXPECT_EQ (view->getDropPreview()->rowIndex, 1);
-    EXPECT_EQ (view->getDropPreview()->label, "Move here");
+    ASSERT_TRUE (probe().getDropPreview().has_value());
+    EXPECT_EQ (probe().getDropPreview()->rowIndex, 1);
+    EXPECT_EQ (probe().getDropPreview()->label, "Move here");
     mouse.release (inLane (1, 2.5));
     settle();
 
-    EXPECT_FALSE (view->getDropPreview().has_value());
+    EXPECT_FALSE (probe().getDropPreview().has_value());
     EXPECT_EQ (trackOfClip (clip), &to);
     EXPECT_NEAR (clipInfo (clip).start, 2.0, 1e-9);
     EXPECT_EQ (undoNames()[undoNames().size() - 1], "Move clips to another track");

@@ -17,7 +17,7 @@ using nq::ui::ArrangeView;
 TEST_F (ArrangeViewTest, ZoomStaysWithinItsLimitsAndNeverStartsBeforeZero)
 {
     openView();
-    const double laneWidth = view->getLaneWidth();
+    const double laneWidth = probe().getLaneWidth();
     ASSERT_EQ (laneWidth, 980.0);
 
     struct Case
@@ -76,9 +76,9 @@ TEST_F (ArrangeViewTest, FittingShowsTheContentOrTheSelectedClipsWithMargins)
 
     view->zoomToProject();
     EXPECT_NEAR (view->getVisibleRange().second, 51.0, 1e-9);
-    EXPECT_NEAR (view->getTimelineLengthSeconds(), 80.0, 1e-9);
+    EXPECT_NEAR (probe().getTimelineLengthSeconds(), 80.0, 1e-9);
 
-    view->selectClip (early, {});
+    probe().selectClip (early, {});
     ASSERT_TRUE (view->zoomToSelection());
     EXPECT_NEAR (view->getVisibleRange().first, 9.9, 1e-9);
     EXPECT_NEAR (view->getVisibleRange().second, 12.1, 1e-9);
@@ -112,7 +112,7 @@ TEST_F (ArrangeViewTest, TheWheelZoomsWithCtrlScrollsTimeWithShiftOrSidewaysAndO
     const auto at = inLane (0, 12.0);
     mouse.wheel (at, 0.0f, 0.5f, juce::ModifierKeys::ctrlModifier);
     EXPECT_NEAR (view->getTimeMapping().pixelsPerSecond, 120.0, 1e-9);
-    EXPECT_NEAR (view->secondsAtLocalX (at.x, false), 12.0, 1e-9);
+    EXPECT_NEAR (probe().secondsAtLocalX (at.x, false), 12.0, 1e-9);
     mouse.wheel (at, 0.0f, -0.5f, juce::ModifierKeys::ctrlModifier);
     EXPECT_NEAR (view->getTimeMapping().pixelsPerSecond, 100.0, 1e-9);
     EXPECT_EQ (viewport->getViewPositionY(), 0);
@@ -164,11 +164,11 @@ TEST_F (ArrangeViewTest, CtrlWheelKeepsTheTimeUnderTheMouseWhereverItPoints)
         auto at = inLane (0, c.seconds);
         if (c.y >= 0)
             at.y = c.y;
-        const auto before = view->secondsAtLocalX (at.x, false);
+        const auto before = probe().secondsAtLocalX (at.x, false);
         ASSERT_NEAR (before, c.seconds, 0.05) << c.where;
         mouse.wheel (at, 0.0f, c.delta, juce::ModifierKeys::ctrlModifier);
         EXPECT_NE (view->getTimeMapping().pixelsPerSecond, c.pixelsPerSecond) << c.where;
-        EXPECT_NEAR (view->secondsAtLocalX (at.x, false), before, 1e-6) << c.where;
+        EXPECT_NEAR (probe().secondsAtLocalX (at.x, false), before, 1e-6) << c.where;
     }
 }
 
@@ -258,8 +258,8 @@ TEST_F (ArrangeViewTest, PaintsThePlayCursorTheRangeAndTheNewTrackBand)
     const auto abovePlain = pixel ({ 700, 500 - 12 - 80 });
     const auto wav = (folder / "band.wav").getFullPathName();
     view->fileDragMove ({ wav }, below.x, below.y);
-    ASSERT_TRUE (view->getDropPreview().has_value());
-    EXPECT_EQ (view->getDropPreview()->label, "New audio track");
+    ASSERT_TRUE (probe().getDropPreview().has_value());
+    EXPECT_EQ (probe().getDropPreview()->label, "New audio track");
     const auto image = view->createComponentSnapshot (view->getLocalBounds());
     EXPECT_TRUE (nearlySame (image.getPixelAt (420, 500 - 12 - 40), theme::meterLow));
     EXPECT_TRUE (nearlySame (image.getPixelAt (700, 500 - 12 - 5), bandPlain.interpolatedWith (theme::meterLow, 0.18f)));
@@ -314,7 +314,7 @@ TEST_F (ArrangeViewTest, SnapshotOfASmallProject)
     ASSERT_TRUE (markers->addMarker (8.0, "Verse"));
 
     openView (1400, 900);
-    view->setAutomationShown (bass, true);
+    probe().setAutomationShown (bass, true);
     settle();
     const auto parameters = automation->getParameters (bass);
     ASSERT_FALSE (parameters.isEmpty());
@@ -325,13 +325,13 @@ TEST_F (ArrangeViewTest, SnapshotOfASmallProject)
     ASSERT_TRUE (automation->addPoint (bass, parameter->id, 1.0, 0.2f));
     ASSERT_TRUE (automation->addPoint (bass, parameter->id, 6.0, 0.9f));
     view->showTimeRange (0.0, 12.0);
-    view->selectClip (beat, {});
+    probe().selectClip (beat, {});
     transport->setPositionSeconds (3.0);
     view->timerCallback();
     settle();
 
-    ASSERT_EQ (view->getTrackRows().size(), 7u);
-    ASSERT_EQ (view->getFolderRows().size(), 1u);
+    ASSERT_EQ (probe().getTrackRows().size(), 7u);
+    ASSERT_EQ (probe().getFolderRows().size(), 1u);
     EXPECT_TRUE (row (1).automationShown);
     EXPECT_TRUE (nq::test::saveSnapshot (view->createComponentSnapshot (view->getLocalBounds()), "ArrangeViewProject"));
 }

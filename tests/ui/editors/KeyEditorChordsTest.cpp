@@ -40,7 +40,7 @@ TEST_F (KeyEditorTest, TheChordButtonAppendsTheChosenDegreeAtTheNextBar)
     makeEditor();
     editor->setClip (clipId);
 
-    auto& degrees = editor->getDegreeBox();
+    auto& degrees = probe().getDegreeBox();
     ASSERT_EQ (degrees.getNumItems(), 7);
     EXPECT_EQ (degrees.getItemText (0), "I  C");
     EXPECT_EQ (degrees.getItemText (1), "ii  Dm");
@@ -49,7 +49,7 @@ TEST_F (KeyEditorTest, TheChordButtonAppendsTheChosenDegreeAtTheNextBar)
     EXPECT_EQ (degrees.getSelectedId(), 5) << "the degree survives a reload";
     EXPECT_EQ (editor->currentChordChoice().degree, 5);
 
-    editor->getChordButton().onClick();
+    probe().getChordButton().onClick();
     std::vector<std::tuple<int, double, double, int>> chord;
     for (const auto& n : snapshot().notes)
         if (n.pitch != 50)
@@ -65,29 +65,29 @@ TEST_F (KeyEditorTest, TheStepButtonStartsAtThePlayHeadsGridStepAndStopsInputRun
     const auto other = newClip (*keysTrack, 4.0);
     makeEditor();
     editor->setClip (clipId);
-    choose (editor->getGridBox(), "1/8");
-    choose (editor->getLengthBox(), "1/4");
+    choose (probe().getGridBox(), "1/8");
+    choose (probe().getLengthBox(), "1/4");
     transport->setPositionSeconds (timeline->beatsToSeconds (1.3));
 
-    editor->getStepButton().onClick();
+    probe().getStepButton().onClick();
     ASSERT_EQ (stepInput->getClipId(), clipId);
     EXPECT_DOUBLE_EQ (stepInput->getPositionBeats(), 1.5);
     EXPECT_DOUBLE_EQ (stepInput->getStepBeats(), 1.0);
-    EXPECT_TRUE (editor->getStepBackButton().isVisible());
-    editor->getRestButton().onClick();
+    EXPECT_TRUE (probe().getStepBackButton().isVisible());
+    probe().getRestButton().onClick();
     EXPECT_DOUBLE_EQ (stepInput->getPositionBeats(), 2.5);
-    editor->getStepBackButton().onClick();
-    editor->getStepBackButton().onClick();
+    probe().getStepBackButton().onClick();
+    probe().getStepBackButton().onClick();
     EXPECT_DOUBLE_EQ (stepInput->getPositionBeats(), 0.5);
 
     ASSERT_TRUE (stepInput->start (other, 0.0, 0.25));
-    EXPECT_FALSE (editor->getStepButton().getToggleState()) << "running on another clip";
-    EXPECT_FALSE (editor->getRestButton().isVisible());
-    editor->getStepButton().onClick();
+    EXPECT_FALSE (probe().getStepButton().getToggleState()) << "running on another clip";
+    EXPECT_FALSE (probe().getRestButton().isVisible());
+    probe().getStepButton().onClick();
     EXPECT_FALSE (stepInput->isActive()) << "the first press only stops it";
-    editor->getStepButton().onClick();
+    probe().getStepButton().onClick();
     EXPECT_EQ (stepInput->getClipId(), clipId);
-    EXPECT_TRUE (editor->getStepButton().getToggleState());
+    EXPECT_TRUE (probe().getStepButton().getToggleState());
 
     editor.reset();
     stepInput->stop(); // the callback of the gone editor is no longer installed
@@ -103,28 +103,28 @@ TEST_F (KeyEditorTest, NoArticulationsHidesTheLaneAndClearsTheGridsSymbols)
     ASSERT_TRUE (clips->setArticulation (clipId, { 0 }, strings.articulations[2].id));
     makeEditor();
     editor->setClip (clipId);
-    EXPECT_TRUE (editor->getExpressionMapBox().isVisible());
-    EXPECT_EQ (editor->getExpressionMapBox().getText(), "No articulations");
-    EXPECT_FALSE (editor->getArticulationLane().isVisible());
-    const auto plainGrid = nq::test::paintComponent (editor->getGrid());
+    EXPECT_TRUE (probe().getExpressionMapBox().isVisible());
+    EXPECT_EQ (probe().getExpressionMapBox().getText(), "No articulations");
+    EXPECT_FALSE (probe().getArticulationLane().isVisible());
+    const auto plainGrid = nq::test::paintComponent (probe().getGrid());
 
-    choose (editor->getExpressionMapBox(), strings.name);
+    choose (probe().getExpressionMapBox(), strings.name);
     ASSERT_TRUE (maps->getMapForTrack (snapshot().trackId).has_value());
-    EXPECT_TRUE (editor->getArticulationLane().isVisible());
-    EXPECT_EQ (editor->getArticulationLane().getHeight(), editor->getArticulationLane().getPreferredHeight());
-    const auto symbolGrid = nq::test::paintComponent (editor->getGrid());
+    EXPECT_TRUE (probe().getArticulationLane().isVisible());
+    EXPECT_EQ (probe().getArticulationLane().getHeight(), probe().getArticulationLane().getPreferredHeight());
+    const auto symbolGrid = nq::test::paintComponent (probe().getGrid());
     EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*editor), "key-editor-articulations"));
 
-    nq::test::LaneMouse (editor->getArticulationLane()).click ({ 56 + 10, 14 + 5 });
+    nq::test::LaneMouse (probe().getArticulationLane()).click ({ 56 + 10, 14 + 5 });
     nq::test::deliverPendingMessages();
     EXPECT_EQ (snapshot().notes[0].articulation, strings.articulations[1].id) << "the lane's click goes through the service";
     ASSERT_TRUE (clips->setArticulation (clipId, { 0 }, strings.articulations[2].id));
     nq::test::deliverPendingMessages();
 
-    choose (editor->getExpressionMapBox(), "No articulations");
+    choose (probe().getExpressionMapBox(), "No articulations");
     EXPECT_FALSE (maps->getMapForTrack (snapshot().trackId).has_value());
-    EXPECT_FALSE (editor->getArticulationLane().isVisible());
-    const auto clearedGrid = nq::test::paintComponent (editor->getGrid());
+    EXPECT_FALSE (probe().getArticulationLane().isVisible());
+    const auto clearedGrid = nq::test::paintComponent (probe().getGrid());
 
     auto differs = [] (const juce::Image& a, const juce::Image& b)
     {

@@ -75,7 +75,7 @@ TEST_F (KeyEditorJackTest, TheGridShowsThePlayHeadOnlyInsideTheClipAndTheRulerAl
 {
     const auto later = newClip (*keysTrack, 4.0); // beats 8 to 12
     editor->setClip (later);
-    auto& grid = editor->getGrid();
+    auto& grid = probe().getGrid();
     const auto ppb = grid.getPixelsPerBeat();
 
     /** Where the grid draws its play head on an empty row, -1 for nowhere. */
@@ -99,7 +99,7 @@ TEST_F (KeyEditorJackTest, TheGridShowsThePlayHeadOnlyInsideTheClipAndTheRulerAl
         transport->setPositionSeconds (c.seconds);
         ASSERT_TRUE (waitUntil ([&]
                                 {
-                                    const auto shown = editor->getRuler().getPlayheadSeconds();
+                                    const auto shown = probe().getRuler().getPlayheadSeconds();
                                     return shown && std::abs (*shown - transport->getPositionSeconds()) < 1e-9
                                            && std::abs (*shown - c.seconds) < 1e-6; }))
             << "the ruler always has the position, " << c.seconds;
@@ -110,7 +110,7 @@ TEST_F (KeyEditorJackTest, TheGridShowsThePlayHeadOnlyInsideTheClipAndTheRulerAl
 TEST_F (KeyEditorJackTest, AKeyDragSoundsOneNoteAtATimeAndNothingSoundsWithAuditionOff)
 {
     editor->setClip (clipId);
-    nq::test::PeerMouse keys (editor->getKeys());
+    nq::test::PeerMouse keys (probe().getKeys());
     keys.press (keyOf (60));
     keys.dragTo (keyOf (60) + juce::Point<int> (0, 3));
     keys.dragTo (keyOf (61));
@@ -126,8 +126,8 @@ TEST_F (KeyEditorJackTest, AKeyDragSoundsOneNoteAtATimeAndNothingSoundsWithAudit
     editor->previewNote (65, 100);
     ASSERT_TRUE (waitUntil ([&]
                             { return hasLogged ("Keys on 65 100 ch1"); }));
-    nq::test::PeerMouse (editor->getAuditionButton()).click ({ 5, 5 });
-    ASSERT_FALSE (editor->getAuditionButton().getToggleState());
+    nq::test::PeerMouse (probe().getAuditionButton()).click ({ 5, 5 });
+    ASSERT_FALSE (probe().getAuditionButton().getToggleState());
     ASSERT_TRUE (waitUntil ([&]
                             { return hasLogged ("Keys off 65 0 ch1"); }));
     keys.release (keyOf (65));
@@ -136,13 +136,13 @@ TEST_F (KeyEditorJackTest, AKeyDragSoundsOneNoteAtATimeAndNothingSoundsWithAudit
     keys.press (keyOf (67));
     keys.dragTo (keyOf (69));
     keys.release (keyOf (69));
-    const auto placeAt = editor->getGrid().getLocalPoint (&editor->getKeys(), keyOf (71)) + juce::Point<int> (100, 0);
-    nq::test::PeerMouse (editor->getGrid()).click (placeAt);
+    const auto placeAt = probe().getGrid().getLocalPoint (&probe().getKeys(), keyOf (71)) + juce::Point<int> (100, 0);
+    nq::test::PeerMouse (probe().getGrid()).click (placeAt);
     nq::test::deliverPendingMessages();
     EXPECT_EQ (snapshot().notes.size(), 1u) << "the note is placed, silently";
 
     // A marker note after audition comes back: everything before it would have been logged first.
-    nq::test::PeerMouse (editor->getAuditionButton()).click ({ 5, 5 });
+    nq::test::PeerMouse (probe().getAuditionButton()).click ({ 5, 5 });
     keys.press (keyOf (72));
     ASSERT_TRUE (waitUntil ([&]
                             { return hasLogged ("Keys on 72 100 ch1"); }));

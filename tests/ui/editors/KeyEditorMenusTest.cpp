@@ -57,12 +57,12 @@ TEST_F (KeyEditorTest, QuantiseOptionsTickTheSettingsAndListEveryOtherClipByItsP
 
     captured.replies[0](102);
     captured.replies[0](202);
-    EXPECT_DOUBLE_EQ (editor->getQuantiseSettings().strength, 0.5);
-    EXPECT_DOUBLE_EQ (editor->getQuantiseSettings().swing, 0.5);
+    EXPECT_DOUBLE_EQ (probe().getQuantiseSettings().strength, 0.5);
+    EXPECT_DOUBLE_EQ (probe().getQuantiseSettings().swing, 0.5);
     const auto thirdName = clips->listClips()[2].second;
     captured.replies[0](402);
-    EXPECT_EQ (editor->getGrooveName(), thirdName);
-    EXPECT_EQ (editor->getQuantiseSettings().groove.size(), 16u) << "grid 1/16: sixteen steps";
+    EXPECT_EQ (probe().getGrooveName(), thirdName);
+    EXPECT_EQ (probe().getQuantiseSettings().groove.size(), 16u) << "grid 1/16: sixteen steps";
 
     editor->showQuantiseOptions();
     outline = outlineOf (captured.menus[1]);
@@ -73,10 +73,10 @@ TEST_F (KeyEditorTest, QuantiseOptionsTickTheSettingsAndListEveryOtherClipByItsP
     EXPECT_TRUE (submenuLines (outline, "Groove").contains (thirdName + " #402 ticked"));
 
     captured.replies[1](0);
-    EXPECT_EQ (editor->getGrooveName(), thirdName) << "dismissed: nothing changes";
+    EXPECT_EQ (probe().getGrooveName(), thirdName) << "dismissed: nothing changes";
     captured.replies[1](300);
-    EXPECT_TRUE (editor->getGrooveName().isEmpty());
-    EXPECT_TRUE (editor->getQuantiseSettings().groove.empty());
+    EXPECT_TRUE (probe().getGrooveName().isEmpty());
+    EXPECT_TRUE (probe().getQuantiseSettings().groove.empty());
 }
 
 TEST_F (KeyEditorTest, TheFunctionsMenuNamesItsTargetsAndAppliesToTheSelectionOfItsOpening)
@@ -96,10 +96,10 @@ TEST_F (KeyEditorTest, TheFunctionsMenuNamesItsTargetsAndAppliesToTheSelectionOf
     EXPECT_EQ (outline[outline.size() - 1], "Delete duplicate notes #23");
     EXPECT_EQ (outline[outline.size() - 2], "---");
 
-    editor->getGrid().getEditing().setSelection ({ 1 });
+    probe().getGrid().getEditing().setSelection ({ 1 });
     editor->showFunctionsMenu();
     EXPECT_EQ (outlineOf (captured.menus[1])[0], "[1 selected note]");
-    editor->getGrid().getEditing().setSelection ({});
+    probe().getGrid().getEditing().setSelection ({});
     captured.replies[1](1); // +12 on the note selected when the menu opened
     std::vector<int> pitches;
     for (const auto& n : snapshot().notes)
@@ -114,13 +114,13 @@ TEST_F (KeyEditorTest, QuantizeUsesTheCurrentGridAndAResultAfterTheEditorIsGoneD
     ASSERT_TRUE (clips->addNotes (clipId, { { 0, 60, 0.3, 0.5, 100, {} } }, "Setup"));
     makeEditor();
     editor->quantise();
-    EXPECT_DOUBLE_EQ (editor->getQuantiseSettings().grid, 0.25) << "set even without a clip";
+    EXPECT_DOUBLE_EQ (probe().getQuantiseSettings().grid, 0.25) << "set even without a clip";
 
     editor->setClip (clipId);
-    choose (editor->getGridBox(), "1/2");
-    editor->getQuantiseButton().onClick();
+    choose (probe().getGridBox(), "1/2");
+    probe().getQuantiseButton().onClick();
     EXPECT_DOUBLE_EQ (snapshot().notes[0].startBeats, 0.0);
-    EXPECT_DOUBLE_EQ (editor->getQuantiseSettings().grid, 2.0);
+    EXPECT_DOUBLE_EQ (probe().getQuantiseSettings().grid, 2.0);
 
     CapturedMenus captured;
     editor->showFunctionsMenu();

@@ -12,31 +12,31 @@ TEST_F (KeyEditorTest, ANewEditorShowsOnlyTheToolRowWithItsStartChoices)
 {
     makeEditor();
     EXPECT_TRUE (editor->getClipId().isEmpty());
-    EXPECT_FALSE (editor->getViewport().isVisible());
-    EXPECT_FALSE (editor->getRuler().isVisible());
-    EXPECT_FALSE (editor->getVelocityLane().isVisible());
-    EXPECT_FALSE (editor->getLaneButton().isVisible());
-    EXPECT_FALSE (editor->getArticulationLane().isVisible());
-    EXPECT_FALSE (editor->getExpressionMapBox().isVisible());
-    EXPECT_TRUE (editor->getStepButton().isVisible()) << "a step-input service exists";
-    EXPECT_FALSE (editor->getStepBackButton().isVisible());
-    EXPECT_TRUE (editor->getDrawButton().getToggleState());
-    EXPECT_FALSE (editor->getSelectButton().getToggleState());
-    EXPECT_EQ (editor->getGrid().getTool(), nq::ui::Tool::draw);
-    EXPECT_EQ (editor->getGridBox().getText(), "1/16");
-    EXPECT_EQ (editor->getLengthBox().getText(), "Grid");
-    EXPECT_EQ (editor->getChordTypeBox().getText(), "Triad");
-    EXPECT_EQ (editor->getInversionBox().getText(), "Root position");
-    EXPECT_TRUE (editor->getAuditionButton().getToggleState());
+    EXPECT_FALSE (probe().getViewport().isVisible());
+    EXPECT_FALSE (probe().getRuler().isVisible());
+    EXPECT_FALSE (probe().getVelocityLane().isVisible());
+    EXPECT_FALSE (probe().getLaneButton().isVisible());
+    EXPECT_FALSE (probe().getArticulationLane().isVisible());
+    EXPECT_FALSE (probe().getExpressionMapBox().isVisible());
+    EXPECT_TRUE (probe().getStepButton().isVisible()) << "a step-input service exists";
+    EXPECT_FALSE (probe().getStepBackButton().isVisible());
+    EXPECT_TRUE (probe().getDrawButton().getToggleState());
+    EXPECT_FALSE (probe().getSelectButton().getToggleState());
+    EXPECT_EQ (probe().getGrid().getTool(), nq::ui::Tool::draw);
+    EXPECT_EQ (probe().getGridBox().getText(), "1/16");
+    EXPECT_EQ (probe().getLengthBox().getText(), "Grid");
+    EXPECT_EQ (probe().getChordTypeBox().getText(), "Triad");
+    EXPECT_EQ (probe().getInversionBox().getText(), "Root position");
+    EXPECT_TRUE (probe().getAuditionButton().getToggleState());
     EXPECT_DOUBLE_EQ (editor->currentGridBeats(), 0.25);
     EXPECT_DOUBLE_EQ (editor->currentNoteLengthBeats(), 0.25);
     EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*editor), "key-editor-empty"));
 
     editor.reset();
     makeEditor (false);
-    EXPECT_FALSE (editor->getStepButton().isVisible()) << "no step-input service";
+    EXPECT_FALSE (probe().getStepButton().isVisible()) << "no step-input service";
     editor->setClip (clipId);
-    EXPECT_FALSE (editor->getExpressionMapBox().isVisible()) << "no expression-map service";
+    EXPECT_FALSE (probe().getExpressionMapBox().isVisible()) << "no expression-map service";
 }
 
 TEST_F (KeyEditorTest, OpeningAClipShowsNote72AtTheTopAndLaysThePartsOutInOrder)
@@ -45,22 +45,22 @@ TEST_F (KeyEditorTest, OpeningAClipShowsNote72AtTheTopAndLaysThePartsOutInOrder)
     makeEditor();
     editor->setClip (clipId);
     EXPECT_EQ (editor->getClipId(), clipId);
-    EXPECT_EQ (editor->getViewport().getViewPositionY(), 660);
-    EXPECT_EQ (editor->getGrid().noteNumberAt (editor->getViewport().getViewPositionY()), 72);
-    EXPECT_TRUE (editor->getClipLabel().getText().endsWith ("  (2 notes)")) << editor->getClipLabel().getText();
-    EXPECT_EQ (editor->getKeyLabel().getText(), "C Major");
+    EXPECT_EQ (probe().getViewport().getViewPositionY(), 660);
+    EXPECT_EQ (probe().getGrid().noteNumberAt (probe().getViewport().getViewPositionY()), 72);
+    EXPECT_TRUE (probe().getClipLabel().getText().endsWith ("  (2 notes)")) << probe().getClipLabel().getText();
+    EXPECT_EQ (probe().getKeyLabel().getText(), "C Major");
 
     editor->addControllerLane (64);
-    auto& lane = *editor->getControllerLanes().front();
-    EXPECT_EQ (editor->getRuler().getBounds(), juce::Rectangle<int> (56, 30, 1400 - 56, 30));
-    EXPECT_EQ (editor->getViewport().getY(), 60);
-    EXPECT_EQ (editor->getVelocityLane().getBounds(), juce::Rectangle<int> (56, 700 - 72 - 72, 1400 - 56, 72));
+    auto& lane = *probe().getControllerLanes().front();
+    EXPECT_EQ (probe().getRuler().getBounds(), juce::Rectangle<int> (56, 30, 1400 - 56, 30));
+    EXPECT_EQ (probe().getViewport().getY(), 60);
+    EXPECT_EQ (probe().getVelocityLane().getBounds(), juce::Rectangle<int> (56, 700 - 72 - 72, 1400 - 56, 72));
     EXPECT_EQ (lane.getBounds(), juce::Rectangle<int> (0, 700 - 72, 1400, 72));
-    EXPECT_EQ (editor->getViewport().getBottom(), editor->getVelocityLane().getY());
+    EXPECT_EQ (probe().getViewport().getBottom(), probe().getVelocityLane().getY());
     EXPECT_TRUE (lane.isVisible());
 
     // Ctrl with the wheel up zooms in by 1.2, a horizontal turn zooms out.
-    const auto ppb = editor->getGrid().getPixelsPerBeat();
+    const auto ppb = probe().getGrid().getPixelsPerBeat();
     const auto now = juce::Time::getCurrentTime();
     auto wheel = [&] (float dx, float dy)
     {
@@ -70,24 +70,24 @@ TEST_F (KeyEditorTest, OpeningAClipShowsNote72AtTheTopAndLaysThePartsOutInOrder)
                                 details);
     };
     wheel (0.0f, 0.5f);
-    EXPECT_DOUBLE_EQ (editor->getGrid().getPixelsPerBeat(), ppb * 1.2);
+    EXPECT_DOUBLE_EQ (probe().getGrid().getPixelsPerBeat(), ppb * 1.2);
     wheel (0.5f, 0.0f);
-    EXPECT_NEAR (editor->getGrid().getPixelsPerBeat(), ppb, 1e-9);
+    EXPECT_NEAR (probe().getGrid().getPixelsPerBeat(), ppb, 1e-9);
 }
 
 TEST_F (KeyEditorTest, TheGridLengthFollowsTheGridBox)
 {
     makeEditor();
     editor->setClip (clipId);
-    choose (editor->getGridBox(), "1/8");
-    EXPECT_DOUBLE_EQ (editor->getGrid().getGridBeats(), 0.5);
+    choose (probe().getGridBox(), "1/8");
+    EXPECT_DOUBLE_EQ (probe().getGrid().getGridBeats(), 0.5);
 
-    nq::test::LaneMouse mouse (editor->getGrid());
-    const auto ppb = editor->getGrid().getPixelsPerBeat();
+    nq::test::LaneMouse mouse (probe().getGrid());
+    const auto ppb = probe().getGrid().getPixelsPerBeat();
     mouse.click ({ (int)(1.2 * ppb), 12 * (127 - 60) + 6 });
-    choose (editor->getGridBox(), "1/4");
+    choose (probe().getGridBox(), "1/4");
     mouse.click ({ (int)(2.2 * ppb), 12 * (127 - 62) + 6 });
-    choose (editor->getLengthBox(), "1/16");
+    choose (probe().getLengthBox(), "1/16");
     mouse.click ({ (int)(3.2 * ppb), 12 * (127 - 64) + 6 });
 
     std::vector<std::pair<int, double>> lengths;
@@ -105,15 +105,15 @@ TEST_F (KeyEditorTest, LanesComeAsSustainModWheelPitchBendThenAftertouchAndGoOnc
     auto types = [this]
     {
         std::vector<int> result;
-        for (const auto& lane : editor->getControllerLanes())
+        for (const auto& lane : probe().getControllerLanes())
             result.push_back (lane->getControllerType());
         return result;
     };
     for (int i = 0; i < 5; ++i)
-        editor->getLaneButton().onClick();
+        probe().getLaneButton().onClick();
     EXPECT_EQ (types(), (std::vector<int> { 64, 1, 4101, 4103, 4103 }));
 
-    auto& remove = editor->getControllerLanes()[1]->getRemoveButton();
+    auto& remove = probe().getControllerLanes()[1]->getRemoveButton();
     remove.onClick();
     remove.onClick();
     EXPECT_EQ (types().size(), 5u) << "removed later, never inside the lane's own callback";
@@ -122,11 +122,11 @@ TEST_F (KeyEditorTest, LanesComeAsSustainModWheelPitchBendThenAftertouchAndGoOnc
 
     for (int i = 0; i < 2; ++i)
     {
-        editor->getControllerLanes().back()->getRemoveButton().onClick();
+        probe().getControllerLanes().back()->getRemoveButton().onClick();
         nq::test::deliverPendingMessages();
     }
     EXPECT_EQ (types(), (std::vector<int> { 64, 4101 }));
-    editor->getLaneButton().onClick();
+    probe().getLaneButton().onClick();
     EXPECT_EQ (types().back(), 4101) << "with two lanes open the next is pitch bend";
 }
 
@@ -139,9 +139,9 @@ TEST_F (KeyEditorTest, ADeletedClipFallsBackToTheHelpTextWithoutAnError)
     ASSERT_TRUE (clipService->deleteClip (clipId));
     nq::test::deliverPendingMessages();
     EXPECT_TRUE (editor->getClipId().isEmpty());
-    EXPECT_FALSE (editor->getViewport().isVisible());
-    EXPECT_FALSE (editor->getControllerLanes().front()->isVisible());
-    EXPECT_TRUE (editor->getClipLabel().getText().isEmpty());
+    EXPECT_FALSE (probe().getViewport().isVisible());
+    EXPECT_FALSE (probe().getControllerLanes().front()->isVisible());
+    EXPECT_TRUE (probe().getClipLabel().getText().isEmpty());
     EXPECT_TRUE (errors.isEmpty());
     EXPECT_FALSE (log.take().contains ("Key Editor: "));
 }
@@ -153,15 +153,15 @@ TEST_F (KeyEditorTest, StepInputStopsForAnotherClipAndStaysForTheSame)
     editor->setClip (clipId);
     editor->toggleStepInput();
     ASSERT_EQ (stepInput->getClipId(), clipId);
-    EXPECT_TRUE (editor->getStepButton().getToggleState());
-    EXPECT_TRUE (editor->getRestButton().isVisible());
+    EXPECT_TRUE (probe().getStepButton().getToggleState());
+    EXPECT_TRUE (probe().getRestButton().isVisible());
 
     editor->setClip (clipId);
     EXPECT_EQ (stepInput->getClipId(), clipId) << "the same clip again";
     editor->setClip (other);
     EXPECT_FALSE (stepInput->isActive()) << "another clip";
-    EXPECT_FALSE (editor->getStepButton().getToggleState());
-    EXPECT_FALSE (editor->getRestButton().isVisible());
+    EXPECT_FALSE (probe().getStepButton().getToggleState());
+    EXPECT_FALSE (probe().getRestButton().isVisible());
 }
 
 TEST_F (KeyEditorTest, SnapshotWithNotesAndLanes)
@@ -177,9 +177,9 @@ TEST_F (KeyEditorTest, SnapshotWithNotesAndLanes)
     editor->setClip (clipId);
     editor->addControllerLane (64);
     editor->addControllerLane (4101);
-    editor->getViewport().setViewPosition (0, 12 * (127 - 76));
-    editor->getGrid().selectAll();
-    editor->getRuler().setPlayheadSeconds (0.75);
+    probe().getViewport().setViewPosition (0, 12 * (127 - 76));
+    probe().getGrid().selectAll();
+    probe().getRuler().setPlayheadSeconds (0.75);
     EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (*editor), "key-editor-notes-lanes"));
 }
 } // namespace

@@ -51,6 +51,7 @@ protected:
     }
 
     void show (const juce::String& id) { editor->setClip (track->itemID.toString(), id); }
+    nq::ui::SampleEditorProbe probe() const { return nq::ui::SampleEditorProbe (*editor); }
 
     std::unique_ptr<nq::test::SampleEditorServices> services;
     std::unique_ptr<SampleEditor> editor;
@@ -74,45 +75,45 @@ TEST_F (SampleEditorJackTest, PlayHeadOnlyOnTheClipTheRulerAlways)
     {
         services->transport.setPositionSeconds (c.position);
         editor->timerCallback();
-        ASSERT_EQ (editor->getPlayheadClipSeconds().has_value(), c.head.has_value()) << c.position;
+        ASSERT_EQ (probe().getPlayheadClipSeconds().has_value(), c.head.has_value()) << c.position;
         if (c.head)
         {
-            EXPECT_NEAR (*editor->getPlayheadClipSeconds(), *c.head, 1e-9) << c.position;
+            EXPECT_NEAR (*probe().getPlayheadClipSeconds(), *c.head, 1e-9) << c.position;
         }
-        ASSERT_TRUE (editor->getRuler().getPlayheadSeconds().has_value());
-        EXPECT_NEAR (*editor->getRuler().getPlayheadSeconds(), c.position, 1e-9);
+        ASSERT_TRUE (probe().getRuler().getPlayheadSeconds().has_value());
+        EXPECT_NEAR (*probe().getRuler().getPlayheadSeconds(), c.position, 1e-9);
     }
     editor->setClip ({}, {});
     editor->timerCallback();
-    EXPECT_FALSE (editor->getRuler().getPlayheadSeconds().has_value());
-    EXPECT_FALSE (editor->getPlayheadClipSeconds().has_value());
+    EXPECT_FALSE (probe().getRuler().getPlayheadSeconds().has_value());
+    EXPECT_FALSE (probe().getPlayheadClipSeconds().has_value());
 }
 
 TEST_F (SampleEditorJackTest, AuditionOfANoteEndsWithTheNoteAndTheButtonStopsItAtOnce)
 {
     editor->setMode (SampleEditor::Mode::Pitch);
     show (clipId);
-    ASSERT_EQ (editor->getNumNotes(), 3);
+    ASSERT_EQ (probe().pitch().getNumNotes(), 3);
 
     // The file plays on after the first note; the editor's timer ends the audition with the note.
-    EditorPress (*editor, editor->getNoteBounds (0).getCentre()).release();
+    EditorPress (*editor, probe().pitch().getNoteBounds (0).getCentre()).release();
     ASSERT_TRUE (services->preview.isPlaying());
-    ASSERT_NE (editor->getAuditionStopMs(), 0u);
+    ASSERT_NE (probe().pitch().getAuditionStopMs(), 0u);
     ASSERT_TRUE (nq::test::waitUntil ([this]
-                                      { return editor->getAuditionStopMs() == 0; }));
+                                      { return probe().pitch().getAuditionStopMs() == 0; }));
     EXPECT_FALSE (services->preview.isPlaying());
     EXPECT_LT (services->preview.getPositionSeconds(), 1.0);
 
-    EditorPress (*editor, editor->getNoteBounds (2).getCentre()).release();
+    EditorPress (*editor, probe().pitch().getNoteBounds (2).getCentre()).release();
     ASSERT_TRUE (services->preview.isPlaying());
-    editor->getAuditionButton().triggerClick();
+    probe().pitch().getAuditionButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_FALSE (editor->getAuditionButton().getToggleState());
+    EXPECT_FALSE (probe().pitch().getAuditionButton().getToggleState());
     EXPECT_FALSE (services->preview.isPlaying());
-    EXPECT_EQ (editor->getAuditionStopMs(), 0u);
+    EXPECT_EQ (probe().pitch().getAuditionStopMs(), 0u);
 
     // Audition off: a click sounds nothing.
-    EditorPress (*editor, editor->getNoteBounds (1).getCentre()).release();
+    EditorPress (*editor, probe().pitch().getNoteBounds (1).getCentre()).release();
     EXPECT_FALSE (services->preview.isPlaying());
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 }
@@ -124,14 +125,14 @@ TEST_F (SampleEditorJackTest, ALongNoteIsAuditionedForFiveSecondsAtMost)
         "Long.wav", 7.0, [] (int channel, int i)
         { return i < 6.5 * fixtures::rate ? fixtures::melody (channel, i % 19200) : 0.0f; },
         10.0));
-    ASSERT_GE (editor->getNumNotes(), 1);
-    ASSERT_TRUE (editor->getNoteBounds (0).getWidth() > 0);
+    ASSERT_GE (probe().pitch().getNumNotes(), 1);
+    ASSERT_TRUE (probe().pitch().getNoteBounds (0).getWidth() > 0);
 
     const auto before = juce::Time::getMillisecondCounter();
-    EditorPress (*editor, editor->getNoteBounds (0).getCentre()).release();
+    EditorPress (*editor, probe().pitch().getNoteBounds (0).getCentre()).release();
     const auto after = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (services->preview.isPlaying());
-    const auto stop = editor->getAuditionStopMs();
+    const auto stop = probe().pitch().getAuditionStopMs();
     EXPECT_LE (stop - after, 5000u);
     EXPECT_GE (stop - before, 5000u) << "the first note is longer than 5 s";
     // The destructor ends a running audition.

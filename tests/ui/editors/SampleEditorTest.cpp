@@ -73,14 +73,14 @@ TEST_F (SampleEditorEditTest, ATinyClipFitsInATenthOfASecondAndZoomStopsAtItsLim
 {
     show (importClip ("Tiny.wav", 0.004, fixtures::tone));
     ASSERT_TRUE (editor->currentClip().has_value());
-    EXPECT_DOUBLE_EQ (editor->getViewLength(), 0.01);
-    editor->getZoomInButton().triggerClick();
-    editor->getZoomInButton().triggerClick();
+    EXPECT_DOUBLE_EQ (probe().getViewLength(), 0.01);
+    probe().getZoomInButton().triggerClick();
+    probe().getZoomInButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_DOUBLE_EQ (editor->getViewLength(), 0.005);
+    EXPECT_DOUBLE_EQ (probe().getViewLength(), 0.005);
     editor->zoom (8.0, 0.0);
-    EXPECT_DOUBLE_EQ (editor->getViewLength(), 0.01);
-    EXPECT_DOUBLE_EQ (editor->getViewStart(), 0.0);
+    EXPECT_DOUBLE_EQ (probe().getViewLength(), 0.01);
+    EXPECT_DOUBLE_EQ (probe().getViewStart(), 0.0);
 }
 
 TEST_F (SampleEditorEditTest, WheelScrollsByThirtyPercentAndCtrlWheelZoomsAroundTheMouse)
@@ -97,16 +97,16 @@ TEST_F (SampleEditorEditTest, WheelScrollsByThirtyPercentAndCtrlWheelZoomsAround
                                 details);
     };
     wheel (1.0f, juce::ModifierKeys::ctrlModifier); // zoom in around 5 s
-    EXPECT_DOUBLE_EQ (editor->getViewLength(), 8.0);
-    EXPECT_DOUBLE_EQ (editor->getViewStart(), 1.0);
+    EXPECT_DOUBLE_EQ (probe().getViewLength(), 8.0);
+    EXPECT_DOUBLE_EQ (probe().getViewStart(), 1.0);
     wheel (-0.25f, {});
-    EXPECT_NEAR (editor->getViewStart(), 1.0 + 0.25 * 8.0 * 0.3, 1e-9);
+    EXPECT_NEAR (probe().getViewStart(), 1.0 + 0.25 * 8.0 * 0.3, 1e-9);
     wheel (-1.0f, {});
-    EXPECT_DOUBLE_EQ (editor->getViewStart(), 2.0) << "stops at clip length - view length";
+    EXPECT_DOUBLE_EQ (probe().getViewStart(), 2.0) << "stops at clip length - view length";
     wheel (4.0f, {});
-    EXPECT_DOUBLE_EQ (editor->getViewStart(), 0.0);
+    EXPECT_DOUBLE_EQ (probe().getViewStart(), 0.0);
     wheel (-1.0f, juce::ModifierKeys::ctrlModifier);
-    EXPECT_DOUBLE_EQ (editor->getViewLength(), 10.0);
+    EXPECT_DOUBLE_EQ (probe().getViewLength(), 10.0);
 }
 
 // The ruler above the waveform shows project time; a clip that starts later must still put
@@ -115,7 +115,7 @@ TEST_F (SampleEditorEditTest, RulerAndWaveformShareOneTimeAxis)
 {
     constexpr double clipStart = 3.0;
     show (importClip ("Ten.wav", 10.0, fixtures::tone, clipStart));
-    auto& ruler = editor->getRuler();
+    auto& ruler = probe().getRuler();
     ASSERT_TRUE (ruler.xToSeconds && ruler.secondsToX);
     const int left = editor->waveformArea().getX();
     const int width = editor->waveformArea().getWidth();
@@ -132,12 +132,12 @@ TEST_F (SampleEditorEditTest, RulerAndWaveformShareOneTimeAxis)
         {
             const auto rulerX = ruler.secondsToX (clipStart + clipSeconds);
             EXPECT_NEAR (rulerX, editor->xForSeconds (clipSeconds) - left, 1.0)
-                << clipSeconds << " s of the clip, view from " << editor->getViewStart();
+                << clipSeconds << " s of the clip, view from " << probe().getViewStart();
         }
         for (const int x : { 0, 17, width / 2, width - 1 })
             EXPECT_NEAR (ruler.xToSeconds (x), clipStart + editor->secondsAtX (left + x), 1e-9) << "x " << x;
-        EXPECT_NEAR (ruler.xToSeconds (0.0), clipStart + editor->getViewStart(), 1e-9);
-        EXPECT_NEAR (ruler.xToSeconds (width), clipStart + editor->getViewStart() + editor->getViewLength(), 1e-9);
+        EXPECT_NEAR (ruler.xToSeconds (0.0), clipStart + probe().getViewStart(), 1e-9);
+        EXPECT_NEAR (ruler.xToSeconds (width), clipStart + probe().getViewStart() + probe().getViewLength(), 1e-9);
     }
 }
 
@@ -147,14 +147,14 @@ TEST_F (SampleEditorEditTest, InformationLineShowsLengthAndSelectionWithThreeDec
     show (id);
     const auto clip = *editor->currentClip();
     const auto head = clip.name + "  |  " + clip.file.getFileName() + "  |  Length 10.000 s  |  ";
-    EXPECT_EQ (editor->getInfoLabel().getText(), head + "Drag to select a section; without a selection everything applies to the whole clip");
+    EXPECT_EQ (probe().getInfoLabel().getText(), head + "Drag to select a section; without a selection everything applies to the whole clip");
 
     // 1000 px for 10 s: x 154 is 1.5 s, x 229 is 2.25 s.
     EditorPress press (*editor, { 229, 200 });
     press.dragTo ({ 154, 210 });
     press.release();
-    ASSERT_TRUE (editor->hasRangeSelection());
-    EXPECT_EQ (editor->getInfoLabel().getText(), head + "Selection 1.500 s to 2.250 s");
+    ASSERT_TRUE (probe().hasRangeSelection());
+    EXPECT_EQ (probe().getInfoLabel().getText(), head + "Selection 1.500 s to 2.250 s");
 }
 
 TEST_F (SampleEditorEditTest, SmallDragsAndPressesOutsideTheAreaSelectNothing)
@@ -166,21 +166,21 @@ TEST_F (SampleEditorEditTest, SmallDragsAndPressesOutsideTheAreaSelectNothing)
         EditorPress press (*editor, outside);
         press.dragTo (outside.translated (-200, 0));
         press.release();
-        EXPECT_FALSE (editor->hasRangeSelection()) << outside.toString();
+        EXPECT_FALSE (probe().hasRangeSelection()) << outside.toString();
     }
     {
         EditorPress press (*editor, { 300, 200 });
         press.dragTo ({ 302, 198 });
         press.release();
-        EXPECT_FALSE (editor->hasRangeSelection()) << "2 px is still a click";
+        EXPECT_FALSE (probe().hasRangeSelection()) << "2 px is still a click";
     }
     {
         EditorPress press (*editor, { 300, 200 });
         press.dragTo ({ 340, 200 });
-        EXPECT_TRUE (editor->hasRangeSelection());
+        EXPECT_TRUE (probe().hasRangeSelection());
         press.dragTo ({ 303, 200 });
         press.release();
-        EXPECT_FALSE (editor->hasRangeSelection()) << "shorter than 1 ms: dropped on release";
+        EXPECT_FALSE (probe().hasRangeSelection()) << "shorter than 1 ms: dropped on release";
     }
 }
 
@@ -200,7 +200,7 @@ TEST_F (SampleEditorEditTest, GainMenuOffersSevenGainsAndAppliesTheChosenOneToTh
     EditorPress press (*editor, { 4 + (int)(0.1 / 1.5 * 1000) + 1, 200 });
     press.dragTo ({ 4 + (int)(0.3 / 1.5 * 1000), 200 });
     press.release();
-    editor->getAmplifyButton().triggerClick();
+    probe().getAmplifyButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (outline, juce::StringArray ({ "[Amplify section]", "+6 dB #1", "+3 dB #2", "+1 dB #3", "-1 dB #4", "-3 dB #5", "-6 dB #6", "-12 dB #7" }));
     EXPECT_EQ (undoNames().strings.getLast(), "Amplify");
@@ -214,15 +214,15 @@ TEST_F (SampleEditorEditTest, GainMenuOffersSevenGainsAndAppliesTheChosenOneToTh
     editor->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 300.0f, 200.0f }, juce::ModifierKeys::leftButtonModifier,
                                          0.0f, 0.0f, 0.0f, 0.0f, 0.0f, editor.get(), editor.get(), juce::Time::getCurrentTime(), { 300.0f, 200.0f },
                                          juce::Time::getCurrentTime(), 1, false));
-    ASSERT_FALSE (editor->hasRangeSelection());
+    ASSERT_FALSE (probe().hasRangeSelection());
     const auto steps = undoNames().size();
     answer = 0;
-    editor->getAmplifyButton().triggerClick();
+    probe().getAmplifyButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (outline[0], "[Amplify whole clip]");
     EXPECT_EQ (undoNames().size(), steps);
     answer = 7;
-    editor->getAmplifyButton().triggerClick();
+    probe().getAmplifyButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (undoNames().size(), steps + 1);
     const auto whole = editor->currentClip()->file;
@@ -257,27 +257,27 @@ TEST_F (SampleEditorEditTest, ControlsFollowWhetherTheClipCanBeEdited)
     {
         show (c.id);
         editor->setMode (Mode::Edit);
-        for (int i = 0; i < SampleEditor::numEditButtons; ++i)
-            EXPECT_EQ (editor->getEditButton (i).isEnabled(), c.editEnabled) << c.id << " " << i;
-        EXPECT_TRUE (editor->getInfoLabel().getText().endsWith (c.lineEnd)) << editor->getInfoLabel().getText();
+        for (int i = 0; i < nq::ui::SampleEditorProbe::numEditButtons; ++i)
+            EXPECT_EQ (probe().getEditButton (i).isEnabled(), c.editEnabled) << c.id << " " << i;
+        EXPECT_TRUE (probe().getInfoLabel().getText().endsWith (c.lineEnd)) << probe().getInfoLabel().getText();
 
         editor->setMode (Mode::Warp);
-        EXPECT_EQ (editor->getFindAttacksButton().isEnabled(), c.warpEnabled) << c.id;
-        EXPECT_EQ (editor->getSensitivitySlider().isEnabled(), c.warpEnabled) << c.id;
-        EXPECT_EQ (editor->getRemoveWarpButton().isEnabled(), c.id == warped) << c.id;
+        EXPECT_EQ (probe().warp().getFindAttacksButton().isEnabled(), c.warpEnabled) << c.id;
+        EXPECT_EQ (probe().warp().getSensitivitySlider().isEnabled(), c.warpEnabled) << c.id;
+        EXPECT_EQ (probe().warp().getRemoveWarpButton().isEnabled(), c.id == warped) << c.id;
     }
 
     // Pitch controls need a forwards clip with notes: the tempo-following melody has them.
     editor->setMode (Mode::Pitch);
     show (tempo);
-    EXPECT_GT (editor->getNumNotes(), 0);
-    EXPECT_TRUE (editor->getPitchSlider (0).isEnabled());
-    EXPECT_TRUE (editor->getResetNotesButton().isEnabled());
+    EXPECT_GT (probe().pitch().getNumNotes(), 0);
+    EXPECT_TRUE (probe().pitch().getSlider (0).isEnabled());
+    EXPECT_TRUE (probe().pitch().getResetNotesButton().isEnabled());
     show (reversed);
-    EXPECT_FALSE (editor->getPitchSlider (0).isEnabled());
-    EXPECT_FALSE (editor->getResetNotesButton().isEnabled());
-    EXPECT_TRUE (editor->getPitchLabel (0).isEnabled());
-    EXPECT_TRUE (editor->getAuditionButton().isEnabled());
+    EXPECT_FALSE (probe().pitch().getSlider (0).isEnabled());
+    EXPECT_FALSE (probe().pitch().getResetNotesButton().isEnabled());
+    EXPECT_TRUE (probe().pitch().getLabel (0).isEnabled());
+    EXPECT_TRUE (probe().pitch().getAuditionButton().isEnabled());
 }
 
 TEST_F (SampleEditorEditTest, EveryProcessIsOneNamedUndoStepAndFailuresOnlyReachOnError)
@@ -289,7 +289,7 @@ TEST_F (SampleEditorEditTest, EveryProcessIsOneNamedUndoStepAndFailuresOnlyReach
     for (const auto& [button, name] : buttons)
     {
         const auto steps = undoNames().size();
-        editor->getEditButton (button).triggerClick();
+        probe().getEditButton (button).triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         EXPECT_EQ (undoNames().size(), steps + 1) << name;
         EXPECT_EQ (undoNames().strings.getLast(), name);
@@ -309,27 +309,27 @@ TEST_F (SampleEditorEditTest, EveryProcessIsOneNamedUndoStepAndFailuresOnlyReach
 TEST_F (SampleEditorEditTest, WithoutAnAudioClipTheEditorShowsItsHintAndIgnoresInput)
 {
     EXPECT_FALSE (editor->currentClip().has_value());
-    EXPECT_FALSE (editor->getRuler().isVisible());
-    EXPECT_FALSE (editor->getEditButton (0).isEnabled());
-    EXPECT_EQ (editor->getInfoLabel().getText(), juce::String());
+    EXPECT_FALSE (probe().getRuler().isVisible());
+    EXPECT_FALSE (probe().getEditButton (0).isEnabled());
+    EXPECT_EQ (probe().getInfoLabel().getText(), juce::String());
 
     const auto id = importClip ("Ten.wav", 10.0, fixtures::tone);
     show (id);
-    EXPECT_TRUE (editor->getRuler().isVisible());
+    EXPECT_TRUE (probe().getRuler().isVisible());
     editor->zoom (0.5, 5.0);
 
     // The clip disappears: the editor turns back into its empty state.
     ASSERT_TRUE (services->clips.deleteClip (id));
     nq::test::deliverPendingMessages();
     EXPECT_FALSE (editor->currentClip().has_value());
-    EXPECT_FALSE (editor->getRuler().isVisible());
+    EXPECT_FALSE (probe().getRuler().isVisible());
     const auto steps = undoNames().size();
     editor->apply (Process::silence, 0.0f);
     editor->zoom (0.5, 1.0);
     EXPECT_EQ (undoNames().size(), steps);
     editor->zoomToFit();
-    EXPECT_DOUBLE_EQ (editor->getViewStart(), 0.0);
-    EXPECT_DOUBLE_EQ (editor->getViewLength(), 1.0);
+    EXPECT_DOUBLE_EQ (probe().getViewStart(), 0.0);
+    EXPECT_DOUBLE_EQ (probe().getViewLength(), 1.0);
     const auto image = nq::test::paintComponent (*editor);
     nq::test::saveSnapshot (image, "SampleEditorEmpty");
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");

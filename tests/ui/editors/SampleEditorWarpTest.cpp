@@ -11,6 +11,7 @@ namespace
 using nq::dsp::warp::WarpMarker;
 using nq::test::EditorPress;
 using nq::ui::SampleEditor;
+using nq::ui::SampleWarpMode;
 namespace fixtures = nq::test::sampleFixtures;
 namespace theme = nq::plugins::ui::theme;
 
@@ -38,30 +39,30 @@ protected:
 
 TEST (SampleEditorWarpLimits, BothNeighbouringSectionsKeepTheirStretchLimits)
 {
-    const auto limits = SampleEditor::warpDragLimits ({ 0.0, 0.0 }, 1.0, { 2.0, 2.0 });
+    const auto limits = SampleWarpMode::warpDragLimits ({ 0.0, 0.0 }, 1.0, { 2.0, 2.0 });
     EXPECT_DOUBLE_EQ (limits.lo, 1.0 / 3.996);
     EXPECT_DOUBLE_EQ (limits.hi, 2.0 - 1.0 / 3.996);
-    const auto squeezed = SampleEditor::warpDragLimits ({ 0.0, 0.0 }, 1.0, { 1.1, 8.0 });
+    const auto squeezed = SampleWarpMode::warpDragLimits ({ 0.0, 0.0 }, 1.0, { 1.1, 8.0 });
     EXPECT_GT (squeezed.lo, squeezed.hi) << "no warped time keeps both sections playable";
 }
 
 TEST (SampleEditorWarpLimits, GridOffsetFallsOnTheProjectsBeats)
 {
-    EXPECT_NEAR (SampleEditor::quantizeGridOffset (0.3, 1.0, 4.0, 0.125), 0.05, 1e-12); // -3.7 modulo 0.125, plus 0.125
-    EXPECT_NEAR (SampleEditor::quantizeGridOffset (0.0, 2.0, 0.1, 0.5), 0.3, 1e-12);
-    EXPECT_NEAR (SampleEditor::quantizeGridOffset (0.25, 1.0, 0.0, 0.125), 0.0, 1e-12);
+    EXPECT_NEAR (SampleWarpMode::quantizeGridOffset (0.3, 1.0, 4.0, 0.125), 0.05, 1e-12); // -3.7 modulo 0.125, plus 0.125
+    EXPECT_NEAR (SampleWarpMode::quantizeGridOffset (0.0, 2.0, 0.1, 0.5), 0.3, 1e-12);
+    EXPECT_NEAR (SampleWarpMode::quantizeGridOffset (0.25, 1.0, 0.0, 0.125), 0.0, 1e-12);
     const double beats[] { 1.0, 0.5, 0.25, 0.125, 1.0 / 3.0, 1.0 / 6.0, 1.0 / 6.0 };
     for (int i = 0; i < 7; ++i)
-        EXPECT_DOUBLE_EQ (SampleEditor::gridBeats (i), beats[i]) << i;
+        EXPECT_DOUBLE_EQ (SampleWarpMode::gridBeats (i), beats[i]) << i;
 }
 
 TEST_F (SampleEditorWarpTest, DoubleClickTakesAnAttackNearerThanSevenPixels)
 {
-    editor->getFindAttacksButton().triggerClick();
+    probe().warp().getFindAttacksButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    ASSERT_GE (editor->getOnsets().size(), 3u);
-    EXPECT_TRUE (editor->getInfoLabel().getText().contains ("Attacks found: " + juce::String ((int)editor->getOnsets().size())));
-    const double attack = editor->getOnsets()[1];
+    ASSERT_GE (probe().warp().getOnsets().size(), 3u);
+    EXPECT_TRUE (probe().getInfoLabel().getText().contains ("Attacks found: " + juce::String ((int)probe().warp().getOnsets().size())));
+    const double attack = probe().warp().getOnsets()[1];
     const int x = editor->xForSeconds (editor->clipTimeOfSource (attack));
 
     EditorPress::doubleClick (*editor, { x + 5, 200 });
@@ -70,7 +71,7 @@ TEST_F (SampleEditorWarpTest, DoubleClickTakesAnAttackNearerThanSevenPixels)
     EXPECT_DOUBLE_EQ (stored()[0].warpedSeconds, attack) << "the clip sounds the same until the marker moves";
     EXPECT_EQ (undoNames().strings.getLast(), "Warp audio");
 
-    const double second = editor->getOnsets()[2];
+    const double second = probe().warp().getOnsets()[2];
     const int x2 = editor->xForSeconds (editor->clipTimeOfSource (second));
     const double clicked = editor->sourceOfClipTime (editor->secondsAtX (x2 - 7));
     EditorPress::doubleClick (*editor, { x2 - 7, 200 });
@@ -89,22 +90,22 @@ TEST_F (SampleEditorWarpTest, APressTakesTheNearerMarkerAndTheEarlierOfTwoEquall
 {
     ASSERT_TRUE (services->audioEdit.setWarpMarkers (clipId, { { 0.5, 0.5 }, { 0.508, 0.508 }, { 2.0, 2.0 } }));
     nq::test::deliverPendingMessages();
-    ASSERT_EQ (editor->getWarpMarkerX (0), 254);
-    ASSERT_EQ (editor->getWarpMarkerX (1), 258);
-    EXPECT_EQ (editor->markerAt (255), 0);
-    EXPECT_EQ (editor->markerAt (256), 0);
-    EXPECT_EQ (editor->markerAt (257), 1);
-    EXPECT_EQ (editor->markerAt (263), 1);
-    EXPECT_EQ (editor->markerAt (264), -1) << "6 px away is too far";
-    EXPECT_EQ (editor->getWarpMarkerX (2), -1);
+    ASSERT_EQ (probe().warp().markerX (0), 254);
+    ASSERT_EQ (probe().warp().markerX (1), 258);
+    EXPECT_EQ (probe().warp().markerAt (255), 0);
+    EXPECT_EQ (probe().warp().markerAt (256), 0);
+    EXPECT_EQ (probe().warp().markerAt (257), 1);
+    EXPECT_EQ (probe().warp().markerAt (263), 1);
+    EXPECT_EQ (probe().warp().markerAt (264), -1) << "6 px away is too far";
+    EXPECT_EQ (probe().warp().markerX (2), -1);
 }
 
 TEST_F (SampleEditorWarpTest, DraggedMarkerStopsAtTheStretchLimitsAndIsWrittenOnRelease)
 {
     ASSERT_TRUE (services->audioEdit.setWarpMarkers (clipId, { { 1.0, 1.0 }, { 2.0, 2.0 } }));
     nq::test::deliverPendingMessages();
-    ASSERT_EQ (editor->getMarkers().size(), 1u);
-    const int x = editor->getWarpMarkerX (0);
+    ASSERT_EQ (probe().warp().getMarkers().size(), 1u);
+    const int x = probe().warp().markerX (0);
     EXPECT_EQ (x, 504);
 
     struct Case
@@ -117,7 +118,7 @@ TEST_F (SampleEditorWarpTest, DraggedMarkerStopsAtTheStretchLimitsAndIsWrittenOn
     for (const auto& c : cases)
     {
         const auto steps = undoNames().size();
-        EditorPress press (*editor, { editor->getWarpMarkerX (0) + 2, 200 });
+        EditorPress press (*editor, { probe().warp().markerX (0) + 2, 200 });
         press.dragTo ({ c.toX, 200 });
         EXPECT_DOUBLE_EQ (stored()[0].warpedSeconds, from) << "nothing is written during the drag";
         press.release();
@@ -130,7 +131,7 @@ TEST_F (SampleEditorWarpTest, DraggedMarkerStopsAtTheStretchLimitsAndIsWrittenOn
 
     // A press without movement writes nothing.
     const auto steps = undoNames().size();
-    EditorPress (*editor, { editor->getWarpMarkerX (0), 200 }).release();
+    EditorPress (*editor, { probe().warp().markerX (0), 200 }).release();
     EXPECT_EQ (undoNames().size(), steps);
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 }
@@ -139,13 +140,13 @@ TEST_F (SampleEditorWarpTest, RightClickRemovesAMarkerAndRemoveWarpIsOneStep)
 {
     ASSERT_TRUE (services->audioEdit.setWarpMarkers (clipId, { { 0.5, 0.6 }, { 1.0, 1.1 }, { 2.0, 2.0 } }));
     nq::test::deliverPendingMessages();
-    ASSERT_EQ (editor->getMarkers().size(), 2u);
-    EXPECT_TRUE (editor->getRemoveWarpButton().isEnabled());
+    ASSERT_EQ (probe().warp().getMarkers().size(), 2u);
+    EXPECT_TRUE (probe().warp().getRemoveWarpButton().isEnabled());
 
     auto steps = undoNames().size();
     EditorPress (*editor, { 200, 200 }, {}, true).release();
     EXPECT_EQ (undoNames().size(), steps) << "beside all markers a right-click does nothing";
-    EditorPress (*editor, { editor->getWarpMarkerX (0) + 3, 200 }, {}, true).release();
+    EditorPress (*editor, { probe().warp().markerX (0) + 3, 200 }, {}, true).release();
     ASSERT_EQ (stored().size(), 1u);
     EXPECT_DOUBLE_EQ (stored()[0].sourceSeconds, 1.0);
     EXPECT_EQ (undoNames().size(), steps + 1);
@@ -153,26 +154,26 @@ TEST_F (SampleEditorWarpTest, RightClickRemovesAMarkerAndRemoveWarpIsOneStep)
     ASSERT_TRUE (services->audioEdit.setWarpMarkers (clipId, { { 0.5, 0.6 }, { 1.0, 1.1 }, { 2.0, 2.0 } }));
     nq::test::deliverPendingMessages();
     steps = undoNames().size();
-    editor->getRemoveWarpButton().triggerClick();
+    probe().warp().getRemoveWarpButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (undoNames().size(), steps + 1);
     EXPECT_EQ (undoNames().strings.getLast(), "Remove warp");
     EXPECT_TRUE (stored().empty());
-    EXPECT_TRUE (editor->getInfoLabel().getText().contains ("Warp markers: 0"));
-    EXPECT_FALSE (editor->getRemoveWarpButton().isEnabled());
+    EXPECT_TRUE (probe().getInfoLabel().getText().contains ("Warp markers: 0"));
+    EXPECT_FALSE (probe().warp().getRemoveWarpButton().isEnabled());
 }
 
 TEST_F (SampleEditorWarpTest, QuantizeWritesMarkersAndShowsTheAttacks)
 {
     services->timeline.setTempoBpm (120.0);
-    editor->getGridBox().setSelectedItemIndex (1, juce::dontSendNotification); // eighths: 0.25 s
-    editor->getQuantizeButton().triggerClick();
+    probe().warp().getGridBox().setSelectedItemIndex (1, juce::dontSendNotification); // eighths: 0.25 s
+    probe().warp().getQuantizeButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
     EXPECT_EQ (undoNames().strings.getLast(), "Warp audio");
-    EXPECT_FALSE (editor->getMarkers().empty());
-    EXPECT_FALSE (editor->getOnsets().empty());
-    for (const auto& marker : editor->getMarkers())
+    EXPECT_FALSE (probe().warp().getMarkers().empty());
+    EXPECT_FALSE (probe().warp().getOnsets().empty());
+    for (const auto& marker : probe().warp().getMarkers())
         EXPECT_NEAR (marker.warpedSeconds, std::round (marker.warpedSeconds / 0.25) * 0.25, 1e-6) << marker.sourceSeconds << " pulled onto the grid";
 }
 
@@ -181,7 +182,7 @@ TEST_F (SampleEditorWarpTest, StretchLabelsOnlyOnWideSectionsColouredByStretch)
     // Sections: 0..1 s unstretched (500 px), 1..1.02 s squeezed (narrow), 1.02..2 s stretched.
     ASSERT_TRUE (services->audioEdit.setWarpMarkers (clipId, { { 1.0, 1.0 }, { 1.02, 1.01 }, { 2.0, 2.0 } }));
     nq::test::deliverPendingMessages();
-    ASSERT_EQ (editor->getMarkers().size(), 2u);
+    ASSERT_EQ (probe().warp().getMarkers().size(), 2u);
     const auto area = editor->waveformArea();
     juce::Image image;
     // The thumbnail loads in the background: wait until the first click (0.25 s, x 129) is drawn.

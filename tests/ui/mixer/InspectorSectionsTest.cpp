@@ -25,11 +25,11 @@ TEST_F (InspectorTest, BakeMarksCountFromTheFirstSlotAndGoWithTheBakeCommand)
         insert (*track, builtIn ("NQ Delay"));
     auto& panel = makeInspector();
     panel.setTrack (track);
-    ASSERT_TRUE (panel.getBakeTrackButton().isVisible());
-    EXPECT_EQ (panel.getBakeLabel().getText(), "Bake");
+    ASSERT_TRUE (probe (panel).getBakeTrackButton().isVisible());
+    EXPECT_EQ (probe (panel).getBakeLabel().getText(), "Bake");
 
-    panel.getBakeInsertsButton().onClick();
-    panel.getBakeTrackButton().onClick();
+    probe (panel).getBakeInsertsButton().onClick();
+    probe (panel).getBakeTrackButton().onClick();
 
     const struct
     {
@@ -38,15 +38,15 @@ TEST_F (InspectorTest, BakeMarksCountFromTheFirstSlotAndGoWithTheBakeCommand)
     } clicks[] = { { 3, 3, "Bake: inserts 1 to 3 marked" }, { 2, 1, "Bake: inserts 1 to 1 marked" }, { 1, 0, "Bake" } };
     for (const auto& c : clicks)
     {
-        panel.getInsertSlot (c.clicked - 1).onBakeMarkClick();
+        probe (panel).getInsertSlot (c.clicked - 1).onBakeMarkClick();
         SCOPED_TRACE (c.clicked);
-        EXPECT_EQ (panel.getBakeMarkCount(), c.marks);
-        EXPECT_EQ (panel.getBakeLabel().getText(), c.label);
+        EXPECT_EQ (probe (panel).getBakeMarkCount(), c.marks);
+        EXPECT_EQ (probe (panel).getBakeLabel().getText(), c.label);
         for (int slot = 0; slot < 3; ++slot)
-            EXPECT_EQ (panel.getInsertSlot (slot).isBakeMarked(), slot < c.marks) << slot;
-        panel.getBakeInsertsButton().onClick();
+            EXPECT_EQ (probe (panel).getInsertSlot (slot).isBakeMarked(), slot < c.marks) << slot;
+        probe (panel).getBakeInsertsButton().onClick();
     }
-    panel.getUnbakeButton().onClick();
+    probe (panel).getUnbakeButton().onClick();
 
     using Call = decltype (bakes)::value_type;
     const std::vector<Call> expected = {
@@ -60,15 +60,15 @@ TEST_F (InspectorTest, BakeMarksCountFromTheFirstSlotAndGoWithTheBakeCommand)
     EXPECT_TRUE (bakes == expected);
 
     // marks survive showing the same track again, not another one
-    panel.getInsertSlot (1).onBakeMarkClick();
+    probe (panel).getInsertSlot (1).onBakeMarkClick();
     panel.setTrack (track);
-    EXPECT_EQ (panel.getBakeMarkCount(), 2);
+    EXPECT_EQ (probe (panel).getBakeMarkCount(), 2);
     auto& other = addTrack ("Other");
     panel.setTrack (&other);
     panel.setTrack (track);
-    EXPECT_EQ (panel.getBakeMarkCount(), 0);
-    EXPECT_TRUE (panel.getInsertSlot (3).bakeMarkArea().isEmpty()) << "an empty slot shows no mark";
-    EXPECT_FALSE (panel.getInsertSlot (2).bakeMarkArea().isEmpty());
+    EXPECT_EQ (probe (panel).getBakeMarkCount(), 0);
+    EXPECT_TRUE (probe (panel).getInsertSlot (3).bakeMarkArea().isEmpty()) << "an empty slot shows no mark";
+    EXPECT_FALSE (probe (panel).getInsertSlot (2).bakeMarkArea().isEmpty());
 }
 
 TEST_F (InspectorTest, TheBakeSectionFitsTheKindOfTrack)
@@ -99,12 +99,12 @@ TEST_F (InspectorTest, TheBakeSectionFitsTheKindOfTrack)
     {
         panel.setTrack (c.track);
         SCOPED_TRACE (c.track->getName());
-        EXPECT_EQ (panel.getBakeLabel().isVisible(), c.section);
-        EXPECT_EQ (panel.getBakeInsertsButton().isVisible(), c.section);
-        EXPECT_EQ (panel.getUnbakeButton().isVisible(), c.section);
-        EXPECT_EQ (panel.getBakeTrackButton().isVisible(), c.bakeTrack);
-        EXPECT_EQ (panel.getBakeInsertsButton().getLabel(), c.insertsLabel);
-        EXPECT_FALSE (panel.getUnbakeButton().isEnabled()) << "nothing is baked";
+        EXPECT_EQ (probe (panel).getBakeLabel().isVisible(), c.section);
+        EXPECT_EQ (probe (panel).getBakeInsertsButton().isVisible(), c.section);
+        EXPECT_EQ (probe (panel).getUnbakeButton().isVisible(), c.section);
+        EXPECT_EQ (probe (panel).getBakeTrackButton().isVisible(), c.bakeTrack);
+        EXPECT_EQ (probe (panel).getBakeInsertsButton().getLabel(), c.insertsLabel);
+        EXPECT_FALSE (probe (panel).getUnbakeButton().isEnabled()) << "nothing is baked";
     }
 
     // a track baked into a group: the group's name, nothing to bake or replace; unbake follows
@@ -112,14 +112,14 @@ TEST_F (InspectorTest, TheBakeSectionFitsTheKindOfTrack)
     ASSERT_TRUE (tracks->setOutput (**synth, tracks->getTrackId (**group)));
     nq::te::setFrozen (**group, true, nq::te::FreezeType::individualFreeze, nullptr);
     panel.setTrack (*synth);
-    EXPECT_EQ (panel.getBakeLabel().getText(), "Bake: baked into group \"Bus\"");
-    EXPECT_FALSE (panel.getBakeTrackButton().isEnabled());
-    EXPECT_FALSE (panel.getBakeInsertsButton().isEnabled());
-    EXPECT_FALSE (panel.getReplaceInstrumentButton().isEnabled());
-    EXPECT_FALSE (panel.getUnbakeButton().isEnabled());
+    EXPECT_EQ (probe (panel).getBakeLabel().getText(), "Bake: baked into group \"Bus\"");
+    EXPECT_FALSE (probe (panel).getBakeTrackButton().isEnabled());
+    EXPECT_FALSE (probe (panel).getBakeInsertsButton().isEnabled());
+    EXPECT_FALSE (probe (panel).getReplaceInstrumentButton().isEnabled());
+    EXPECT_FALSE (probe (panel).getUnbakeButton().isEnabled());
     panel.setTrack (*group);
-    EXPECT_EQ (panel.getBakeLabel().getText(), "Bake: baked");
-    EXPECT_TRUE (panel.getUnbakeButton().isEnabled());
+    EXPECT_EQ (probe (panel).getBakeLabel().getText(), "Bake: baked");
+    EXPECT_TRUE (probe (panel).getUnbakeButton().isEnabled());
     nq::te::setFrozen (**group, false, nq::te::FreezeType::individualFreeze, nullptr);
 }
 
@@ -132,19 +132,19 @@ TEST_F (InspectorTest, InsertSlotsShowTheFirstEightAndActOnTheirInsert)
     auto& panel = makeInspector();
     panel.setTrack (&track);
     for (int i = 0; i < nq::ui::Inspector::numInsertSlots; ++i)
-        EXPECT_EQ (panel.getInsertSlot (i).getInsert()->id, ids[i]) << i;
+        EXPECT_EQ (probe (panel).getInsertSlot (i).getInsert()->id, ids[i]) << i;
 
     // gain reduction only where the insert reports one
     panel.updateInsertMeters();
-    EXPECT_FALSE (panel.getInsertSlot (0).getMeterDb().has_value());
-    EXPECT_TRUE (panel.getInsertSlot (1).getMeterDb().has_value());
-    EXPECT_FALSE (panel.getInsertSlot (2).getMeterDb().has_value());
+    EXPECT_FALSE (probe (panel).getInsertSlot (0).getMeterDb().has_value());
+    EXPECT_TRUE (probe (panel).getInsertSlot (1).getMeterDb().has_value());
+    EXPECT_FALSE (probe (panel).getInsertSlot (2).getMeterDb().has_value());
 
-    panel.getInsertSlot (0).onOpenEditor();
+    probe (panel).getInsertSlot (0).onOpenEditor();
     EXPECT_EQ (openedInserts, juce::StringArray ({ ids[0] }));
-    panel.getInsertSlot (2).onSetEnabled (false);
+    probe (panel).getInsertSlot (2).onSetEnabled (false);
     EXPECT_FALSE (plugins->getInserts (track)[2].enabled);
-    panel.getInsertSlot (3).onRemove();
+    probe (panel).getInsertSlot (3).onRemove();
     EXPECT_EQ (plugins->getInserts (track).size(), 8);
 
     // a baked insert is never marked, opens nothing and says why
@@ -152,11 +152,11 @@ TEST_F (InspectorTest, InsertSlotsShowTheFirstEightAndActOnTheirInsert)
     ASSERT_NE (frozen, nullptr);
     frozen->state.setProperty ("frozen", true, nullptr);
     panel.toggleBakeMark (2);
-    EXPECT_TRUE (panel.getInsertSlot (0).getInsert()->locked);
-    EXPECT_FALSE (panel.getInsertSlot (0).isBakeMarked());
-    EXPECT_TRUE (panel.getInsertSlot (1).isBakeMarked());
+    EXPECT_TRUE (probe (panel).getInsertSlot (0).getInsert()->locked);
+    EXPECT_FALSE (probe (panel).getInsertSlot (0).isBakeMarked());
+    EXPECT_TRUE (probe (panel).getInsertSlot (1).isBakeMarked());
     openedInserts.clear();
-    panel.getInsertSlot (0).onOpenEditor();
+    probe (panel).getInsertSlot (0).onOpenEditor();
     EXPECT_TRUE (openedInserts.isEmpty());
     EXPECT_EQ (shown, juce::StringArray ({ "This insert is baked. To edit it, first use \"Unbake\" (Inspector or track header)." }));
     frozen->state.setProperty ("frozen", false, nullptr);
@@ -168,7 +168,7 @@ TEST_F (InspectorTest, InstrumentAndEffectMenusActOnlyOnAChoice)
     ASSERT_TRUE (synth);
     auto& panel = makeInspector();
     panel.setTrack (*synth);
-    const auto before = panel.getInstrumentNameLabel().getText();
+    const auto before = probe (panel).getInstrumentNameLabel().getText();
     EXPECT_TRUE (before.isNotEmpty());
 
     nq::ui::MenuReply reply;
@@ -181,14 +181,14 @@ TEST_F (InspectorTest, InstrumentAndEffectMenusActOnlyOnAChoice)
             another = i;
     ASSERT_GE (another, 0);
 
-    panel.getReplaceInstrumentButton().onClick();
+    probe (panel).getReplaceInstrumentButton().onClick();
     ASSERT_TRUE (reply);
     const auto steps = undoNames();
     reply (0);
     EXPECT_EQ (undoNames(), steps) << "dismissed: nothing changes";
-    panel.getReplaceInstrumentButton().onClick();
+    probe (panel).getReplaceInstrumentButton().onClick();
     reply (1 + another);
-    EXPECT_EQ (panel.getInstrumentNameLabel().getText(), instruments[another].name) << "refreshed at once";
+    EXPECT_EQ (probe (panel).getInstrumentNameLabel().getText(), instruments[another].name) << "refreshed at once";
 
     const auto effects = plugins->getAvailableEffects();
     int delay = -1;
@@ -196,12 +196,12 @@ TEST_F (InspectorTest, InstrumentAndEffectMenusActOnlyOnAChoice)
         if (effects[i].name == "NQ Delay")
             delay = i;
     ASSERT_GE (delay, 0);
-    panel.getInsertSlot (0).onChoosePlugin();
+    probe (panel).getInsertSlot (0).onChoosePlugin();
     reply (1 + delay);
     ASSERT_EQ (plugins->getInserts (**synth).size(), 1);
     EXPECT_EQ (plugins->getInserts (**synth)[0].name, "NQ Delay");
 
-    panel.getInsertSlot (1).onChoosePlugin();
+    probe (panel).getInsertSlot (1).onChoosePlugin();
     inspector.reset();
     reply (1 + delay); // the panel is gone: nothing more happens
     EXPECT_EQ (plugins->getInserts (**synth).size(), 1);
@@ -214,29 +214,29 @@ TEST_F (InspectorTest, AnExternalMidiTrackShowsItsDeviceProgramAndBank)
     auto& panel = makeInspector();
     panel.setTrack (*external);
 
-    EXPECT_TRUE (panel.getRackLabel().isVisible());
-    EXPECT_EQ (panel.getRackLabel().getText(), "MIDI to: " + tracks->getTrackInfo (**external).outputName);
-    EXPECT_TRUE (panel.getChannelBox().isVisible());
-    EXPECT_EQ (panel.getChannelBox().getSelectedId(), 1);
-    EXPECT_FALSE (panel.getMidiTrackButton().isVisible());
-    EXPECT_FALSE (panel.getOutputsButton().isVisible());
-    EXPECT_EQ (panel.getProgramBox().getText(), "No program change");
-    EXPECT_EQ (panel.getBankField().getTextFromValue (panel.getBankField().getValue()), "no bank");
+    EXPECT_TRUE (probe (panel).getRackLabel().isVisible());
+    EXPECT_EQ (probe (panel).getRackLabel().getText(), "MIDI to: " + tracks->getTrackInfo (**external).outputName);
+    EXPECT_TRUE (probe (panel).getChannelBox().isVisible());
+    EXPECT_EQ (probe (panel).getChannelBox().getSelectedId(), 1);
+    EXPECT_FALSE (probe (panel).getMidiTrackButton().isVisible());
+    EXPECT_FALSE (probe (panel).getOutputsButton().isVisible());
+    EXPECT_EQ (probe (panel).getProgramBox().getText(), "No program change");
+    EXPECT_EQ (probe (panel).getBankField().getTextFromValue (probe (panel).getBankField().getValue()), "no bank");
 
     // the rack row: channel, then the program to the right end; the bank on a row of its own
-    EXPECT_EQ (panel.getChannelBox().getBounds(), R (9, 68, 79, 22));
-    EXPECT_EQ (panel.getProgramBox().getBounds(), R (90, 68, 161, 22));
-    EXPECT_EQ (panel.getBankField().getBounds(), R (8, 90, 244, 22));
+    EXPECT_EQ (probe (panel).getChannelBox().getBounds(), R (9, 68, 79, 22));
+    EXPECT_EQ (probe (panel).getProgramBox().getBounds(), R (90, 68, 161, 22));
+    EXPECT_EQ (probe (panel).getBankField().getBounds(), R (8, 90, 244, 22));
 
-    panel.getProgramBox().setSelectedId (2, juce::sendNotificationSync); // "Program 1"
+    probe (panel).getProgramBox().setSelectedId (2, juce::sendNotificationSync); // "Program 1"
     auto settings = externalMidi->getSettings (**external);
     EXPECT_EQ (settings->program, 0);
     EXPECT_EQ (settings->bank, -1);
-    panel.getBankField().setValue (12.0, juce::sendNotificationSync);
+    probe (panel).getBankField().setValue (12.0, juce::sendNotificationSync);
     settings = externalMidi->getSettings (**external);
     EXPECT_EQ (settings->program, 0);
     EXPECT_EQ (settings->bank, 12);
-    panel.getChannelBox().setSelectedId (5, juce::sendNotificationSync);
+    probe (panel).getChannelBox().setSelectedId (5, juce::sendNotificationSync);
     EXPECT_EQ (externalMidi->getSettings (**external)->channel, 5);
 
     const std::pair<const char*, int> typed[] = {
@@ -248,7 +248,7 @@ TEST_F (InspectorTest, AnExternalMidiTrackShowsItsDeviceProgramAndBank)
         { "99999999999999999999", 16383 },
     };
     for (auto [text, bank] : typed)
-        EXPECT_EQ (panel.getBankField().getValueFromText (text), bank) << text;
+        EXPECT_EQ (probe (panel).getBankField().getValueFromText (text), bank) << text;
     EXPECT_EQ (nq::ui::BankField::textForBank (12.0), "Bank 12");
 }
 
@@ -262,17 +262,17 @@ TEST_F (InspectorTest, ARackShowsItsChannelAndSwitchesItsOutputs)
     auto& panel = makeInspector();
     panel.setTrack (midiTrack);
 
-    EXPECT_EQ (panel.getRackLabel().getText(), "Rack instrument: Drums");
-    EXPECT_FALSE (panel.getReplaceInstrumentButton().isVisible());
-    EXPECT_EQ (panel.getChannelBox().getSelectedId(), 1);
-    EXPECT_EQ (panel.getChannelBox().getBounds(), R (9, 68, 79, 22));
-    EXPECT_EQ (panel.getMidiTrackButton().getBounds(), R (90, 68, 79, 22));
-    EXPECT_EQ (panel.getOutputsButton().getBounds(), R (171, 68, 80, 22));
-    EXPECT_FALSE (panel.getProgramBox().isVisible());
+    EXPECT_EQ (probe (panel).getRackLabel().getText(), "Rack instrument: Drums");
+    EXPECT_FALSE (probe (panel).getReplaceInstrumentButton().isVisible());
+    EXPECT_EQ (probe (panel).getChannelBox().getSelectedId(), 1);
+    EXPECT_EQ (probe (panel).getChannelBox().getBounds(), R (9, 68, 79, 22));
+    EXPECT_EQ (probe (panel).getMidiTrackButton().getBounds(), R (90, 68, 79, 22));
+    EXPECT_EQ (probe (panel).getOutputsButton().getBounds(), R (171, 68, 80, 22));
+    EXPECT_FALSE (probe (panel).getProgramBox().isVisible());
 
-    panel.getChannelBox().setSelectedId (3, juce::sendNotificationSync);
+    probe (panel).getChannelBox().setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (racks->getRole (*midiTrack)->channel, 3);
-    panel.getMidiTrackButton().onClick();
+    probe (panel).getMidiTrackButton().onClick();
     EXPECT_EQ (racks->getRack (rackId)->numMidiTracks, 2) << "another MIDI track on a free channel";
 
     nq::ui::MenuReply reply;
@@ -283,20 +283,20 @@ TEST_F (InspectorTest, ARackShowsItsChannelAndSwitchesItsOutputs)
             outline = nq::test::outlineOf (menu);
             reply = std::move (r);
         });
-    panel.getOutputsButton().onClick();
+    probe (panel).getOutputsButton().onClick();
     EXPECT_EQ (outline, juce::StringArray ({ "[Outputs of Drums]", "Output 1+2 #1 ticked", "Output 3+4 #2" }));
     reply (2);
     auto* second = racks->findOutputTrack (rackId, 1);
     ASSERT_NE (second, nullptr);
 
     panel.setTrack (second);
-    EXPECT_EQ (panel.getRackLabel().getText(), "Output 3+4 of Drums");
-    EXPECT_TRUE (panel.getOutputsButton().isVisible());
-    EXPECT_FALSE (panel.getChannelBox().isVisible());
-    EXPECT_FALSE (panel.getMidiTrackButton().isVisible());
-    EXPECT_EQ (panel.getOutputsButton().getBounds(), R (9, 68, 242, 22));
+    EXPECT_EQ (probe (panel).getRackLabel().getText(), "Output 3+4 of Drums");
+    EXPECT_TRUE (probe (panel).getOutputsButton().isVisible());
+    EXPECT_FALSE (probe (panel).getChannelBox().isVisible());
+    EXPECT_FALSE (probe (panel).getMidiTrackButton().isVisible());
+    EXPECT_EQ (probe (panel).getOutputsButton().getBounds(), R (9, 68, 242, 22));
 
-    panel.getOutputsButton().onClick();
+    probe (panel).getOutputsButton().onClick();
     EXPECT_EQ (outline, juce::StringArray ({ "[Outputs of Drums]", "Output 1+2 #1 ticked", "Output 3+4 #2 ticked" }));
     panel.setTrack (midiTrack); // the shown track is the one switched off
     reply (2);
@@ -305,8 +305,8 @@ TEST_F (InspectorTest, ARackShowsItsChannelAndSwitchesItsOutputs)
     // a plain track shows none of the block
     auto& plain = addTrack ("Plain");
     panel.setTrack (&plain);
-    for (auto* part : std::initializer_list<juce::Component*> { &panel.getRackLabel(), &panel.getChannelBox(), &panel.getMidiTrackButton(),
-                                                                &panel.getOutputsButton(), &panel.getProgramBox(), &panel.getBankField() })
+    for (auto* part : std::initializer_list<juce::Component*> { &probe (panel).getRackLabel(), &probe (panel).getChannelBox(), &probe (panel).getMidiTrackButton(),
+                                                                &probe (panel).getOutputsButton(), &probe (panel).getProgramBox(), &probe (panel).getBankField() })
         EXPECT_FALSE (part->isVisible());
 }
 
@@ -318,13 +318,13 @@ TEST_F (InspectorTest, SendRowsReachTheServiceAndSurviveItsNotification)
     auto& panel = makeInspector();
 
     panel.setTrack (*fx);
-    EXPECT_EQ (panel.getNumSendRows(), 0);
-    EXPECT_FALSE (panel.getSendsHeader().isVisible()) << "an FX track has no sends";
+    EXPECT_EQ (probe (panel).getNumSendRows(), 0);
+    EXPECT_FALSE (probe (panel).getSendsHeader().isVisible()) << "an FX track has no sends";
 
     panel.setTrack (&track);
-    ASSERT_EQ (panel.getNumSendRows(), 1);
-    EXPECT_TRUE (panel.getSendsHeader().isVisible());
-    juce::Component::SafePointer<nq::ui::SendRow> row (&panel.getSendRow (0));
+    ASSERT_EQ (probe (panel).getNumSendRows(), 1);
+    EXPECT_TRUE (probe (panel).getSendsHeader().isVisible());
+    juce::Component::SafePointer<nq::ui::SendRow> row (&probe (panel).getSendRow (0));
     row->getLevelSlider().setValue (-10.0, juce::sendNotificationSync);
     EXPECT_NEAR (sends->getSends (track)[0].levelDb, -10.0f, 0.05f) << "at once";
     nq::test::deliverPendingMessages(); // the service's notification
@@ -336,6 +336,6 @@ TEST_F (InspectorTest, SendRowsReachTheServiceAndSurviveItsNotification)
 
     ASSERT_TRUE (sends->createFxTrack ("Delay"));
     nq::test::deliverPendingMessages();
-    EXPECT_EQ (panel.getNumSendRows(), 2);
+    EXPECT_EQ (probe (panel).getNumSendRows(), 2);
 }
 } // namespace

@@ -21,10 +21,10 @@ TEST_F (InspectorTest, WithoutATrackOnlyTheHintShowsAndTheMeterRests)
         EXPECT_FALSE (child->isVisible());
 
     nq::test::MapsWindow window (panel);
-    panel.getLevelMeter().setLevels (-3.0f, -3.0f);
+    probe (panel).getLevelMeter().setLevels (-3.0f, -3.0f);
     panel.timerCallback();
-    EXPECT_EQ (panel.getLevelMeter().getChannel (0).level, -100.0f);
-    EXPECT_EQ (panel.getLevelMeter().getChannel (1).level, -100.0f);
+    EXPECT_EQ (probe (panel).getLevelMeter().getChannel (0).level, -100.0f);
+    EXPECT_EQ (probe (panel).getLevelMeter().getChannel (1).level, -100.0f);
     EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (panel), "inspector-empty"));
 }
 
@@ -62,28 +62,28 @@ TEST_F (InspectorTest, ShowsEachKindOfTrackWithTheInputItTakes)
     {
         panel.setTrack (c.track);
         SCOPED_TRACE (c.kind);
-        EXPECT_EQ (panel.getNameLabel().getText(), c.track->getName());
-        EXPECT_EQ (panel.getKindLabel().getText(), c.kind);
-        EXPECT_EQ (panel.getInputBox().getItemText (0), c.firstInput);
-        EXPECT_EQ (panel.getInputBox().isEnabled(), c.inputEnabled);
-        EXPECT_EQ (panel.getRecordButton().isVisible(), c.recordShown);
-        EXPECT_EQ (panel.getInstrumentHeader().isVisible(), c.instrumentShown);
-        EXPECT_EQ (panel.getReplaceInstrumentButton().isVisible(), c.instrumentShown);
-        EXPECT_TRUE (panel.getVolumeFader().isVisible());
+        EXPECT_EQ (probe (panel).getNameLabel().getText(), c.track->getName());
+        EXPECT_EQ (probe (panel).getKindLabel().getText(), c.kind);
+        EXPECT_EQ (probe (panel).getInputBox().getItemText (0), c.firstInput);
+        EXPECT_EQ (probe (panel).getInputBox().isEnabled(), c.inputEnabled);
+        EXPECT_EQ (probe (panel).getRecordButton().isVisible(), c.recordShown);
+        EXPECT_EQ (probe (panel).getInstrumentHeader().isVisible(), c.instrumentShown);
+        EXPECT_EQ (probe (panel).getReplaceInstrumentButton().isVisible(), c.instrumentShown);
+        EXPECT_TRUE (probe (panel).getVolumeFader().isVisible());
     }
 
     // an instrument track lists the MIDI inputs, an audio track the audio inputs of its width
     panel.setTrack (*synth);
-    EXPECT_EQ (panel.getInputBox().getNumItems(), 1 + tracks->getAvailableMidiInputs().size());
+    EXPECT_EQ (probe (panel).getInputBox().getNumItems(), 1 + tracks->getAvailableMidiInputs().size());
     panel.setTrack (*mono);
-    EXPECT_EQ (panel.getInputBox().getNumItems(), 1 + tracks->getAvailableAudioInputs (**mono).size());
+    EXPECT_EQ (probe (panel).getInputBox().getNumItems(), 1 + tracks->getAvailableAudioInputs (**mono).size());
 
     insert (**synth, builtIn ("NQ Compressor"));
     insert (**synth, builtIn ("NQ Delay"));
     nq::test::deliverPendingMessages();
     panel.setTrack (*synth);
     panel.toggleBakeMark (1);
-    panel.getLevelMeter().setLevels (-10.0f, -14.0f);
+    probe (panel).getLevelMeter().setLevels (-10.0f, -14.0f);
     panel.setSize (260, 900);
     nq::test::MapsWindow window (panel);
     EXPECT_TRUE (nq::test::saveSnapshot (nq::test::paintComponent (panel), "inspector-instrument-track"));
@@ -99,9 +99,9 @@ TEST_F (InspectorTest, InputAndOutputChoicesReachTheTrackService)
 
     const auto midiInputs = tracks->getAvailableMidiInputs();
     ASSERT_FALSE (midiInputs.isEmpty());
-    panel.getInputBox().setSelectedId (2, juce::sendNotificationSync);
+    probe (panel).getInputBox().setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (tracks->getTrackInfo (**synth).inputId, midiInputs[0].id);
-    panel.getInputBox().setSelectedId (1, juce::sendNotificationSync);
+    probe (panel).getInputBox().setSelectedId (1, juce::sendNotificationSync);
     EXPECT_TRUE (tracks->getTrackInfo (**synth).inputId.isEmpty()) << "\"No input\" sends an empty id";
 
     const auto outputs = tracks->getAvailableOutputs (**synth);
@@ -110,11 +110,11 @@ TEST_F (InspectorTest, InputAndOutputChoicesReachTheTrackService)
         if (outputs[i].id == tracks->getTrackId (**group))
             toGroup = i;
     ASSERT_GE (toGroup, 0);
-    EXPECT_EQ (panel.getOutputBox().getSelectedId(), 1);
-    panel.getOutputBox().setSelectedId (toGroup + 1, juce::sendNotificationSync);
+    EXPECT_EQ (probe (panel).getOutputBox().getSelectedId(), 1);
+    probe (panel).getOutputBox().setSelectedId (toGroup + 1, juce::sendNotificationSync);
     EXPECT_EQ (tracks->getTrackInfo (**synth).outputId, tracks->getTrackId (**group));
     panel.refresh();
-    EXPECT_EQ (panel.getOutputBox().getSelectedId(), toGroup + 1);
+    EXPECT_EQ (probe (panel).getOutputBox().getSelectedId(), toGroup + 1);
 }
 
 TEST_F (InspectorTest, TheVolumeFaderFollowsTheMixerExceptWhileHeld)
@@ -125,32 +125,32 @@ TEST_F (InspectorTest, TheVolumeFaderFollowsTheMixerExceptWhileHeld)
 
     mixer->setVolumeDb (track, -75.0f);
     nq::test::deliverPendingMessages();
-    EXPECT_DOUBLE_EQ (panel.getVolumeFader().getValue(), -60.0);
+    EXPECT_DOUBLE_EQ (probe (panel).getVolumeFader().getValue(), -60.0);
     EXPECT_NEAR (mixer->getVolumeDb (track), -75.0f, 0.01f) << "showing it sends nothing back";
 
-    panel.getVolumeFader().setValue (-10.0, juce::sendNotificationSync);
+    probe (panel).getVolumeFader().setValue (-10.0, juce::sendNotificationSync);
     EXPECT_NEAR (mixer->getVolumeDb (track), -10.0f, 0.05f);
-    panel.getVolumeFader().setValue (-60.0, juce::sendNotificationSync);
+    probe (panel).getVolumeFader().setValue (-60.0, juce::sendNotificationSync);
     EXPECT_LE (mixer->getVolumeDb (track), -99.0f) << "the bottom is silence";
 
     nq::test::MapsWindow window (panel);
-    nq::test::PeerMouse mouse (panel.getVolumeFader());
-    const auto knobAt = panel.getVolumeFader().getLocalBounds().getCentre();
+    nq::test::PeerMouse mouse (probe (panel).getVolumeFader());
+    const auto knobAt = probe (panel).getVolumeFader().getLocalBounds().getCentre();
     mouse.press (knobAt);
-    ASSERT_TRUE (panel.getVolumeFader().isMouseButtonDown());
-    const auto held = panel.getVolumeFader().getValue();
+    ASSERT_TRUE (probe (panel).getVolumeFader().isMouseButtonDown());
+    const auto held = probe (panel).getVolumeFader().getValue();
     mixer->setVolumeDb (track, -20.0f);
     panel.followAutomation();
-    EXPECT_DOUBLE_EQ (panel.getVolumeFader().getValue(), held);
+    EXPECT_DOUBLE_EQ (probe (panel).getVolumeFader().getValue(), held);
     mouse.release (knobAt);
     mixer->setVolumeDb (track, -20.0f);
     panel.followAutomation();
-    EXPECT_NEAR (panel.getVolumeFader().getValue(), -20.0, 0.05);
+    EXPECT_NEAR (probe (panel).getVolumeFader().getValue(), -20.0, 0.05);
 
     // mute and solo come with the mixer's notification
     tracks->setMuted (track, true);
     nq::test::deliverPendingMessages();
-    EXPECT_TRUE (panel.getMuteButton().getToggleState());
+    EXPECT_TRUE (probe (panel).getMuteButton().getToggleState());
 }
 
 TEST_F (InspectorTest, TheTrimAppliesEachWheelStepADragOnceAndADoubleClickZero)
@@ -158,7 +158,7 @@ TEST_F (InspectorTest, TheTrimAppliesEachWheelStepADragOnceAndADoubleClickZero)
     auto& track = addTrack ("Snare");
     auto& panel = makeInspector();
     panel.setTrack (&track);
-    auto& trim = panel.getTrimKnob();
+    auto& trim = probe (panel).getTrimKnob();
 
     const auto before = undoNames().size();
     const auto beforeDrag = mixer->getTrimDb (track);
@@ -196,7 +196,7 @@ TEST_F (InspectorTest, TheTrimAppliesEachWheelStepADragOnceAndADoubleClickZero)
                                              0.0f, 0.0f, 0.0f, &trim, &trim, now, { 12.0f, 12.0f }, now, 2, false));
     EXPECT_FLOAT_EQ (mixer->getTrimDb (track), 0.0f);
 
-    panel.getPhaseButton().triggerClick();
+    probe (panel).getPhaseButton().triggerClick();
     nq::test::deliverPendingMessages();
     EXPECT_TRUE (mixer->isPhaseInverted (track));
 }
@@ -208,49 +208,49 @@ TEST_F (InspectorTest, LaysOutRowsFromTheTopAndTheChannelControlsFromTheBottom)
     ASSERT_TRUE (sends->createFxTrack ("Delay"));
     auto& panel = makeInspector (260, 900);
     panel.setTrack (&track);
-    ASSERT_EQ (panel.getNumSendRows(), 2);
+    ASSERT_EQ (probe (panel).getNumSendRows(), 2);
 
     const std::pair<juce::Component*, R> expected[] = {
-        { &panel.getNameLabel(), R (8, 8, 244, 22) },
-        { &panel.getKindLabel(), R (8, 30, 244, 16) },
-        { &panel.getInputHeader(), R (8, 54, 244, 14) },
-        { &panel.getInputBox(), R (8, 68, 244, 22) },
-        { &panel.getOutputHeader(), R (8, 94, 244, 14) },
-        { &panel.getOutputBox(), R (8, 108, 244, 22) },
-        { &panel.getInsertsHeader(), R (8, 138, 244, 14) },
-        { &panel.getInsertSlot (0), R (8, 152, 244, 20) },
-        { &panel.getInsertSlot (7), R (8, 306, 244, 20) },
-        { &panel.getBakeLabel(), R (8, 332, 244, 14) },
+        { &probe (panel).getNameLabel(), R (8, 8, 244, 22) },
+        { &probe (panel).getKindLabel(), R (8, 30, 244, 16) },
+        { &probe (panel).getInputHeader(), R (8, 54, 244, 14) },
+        { &probe (panel).getInputBox(), R (8, 68, 244, 22) },
+        { &probe (panel).getOutputHeader(), R (8, 94, 244, 14) },
+        { &probe (panel).getOutputBox(), R (8, 108, 244, 22) },
+        { &probe (panel).getInsertsHeader(), R (8, 138, 244, 14) },
+        { &probe (panel).getInsertSlot (0), R (8, 152, 244, 20) },
+        { &probe (panel).getInsertSlot (7), R (8, 306, 244, 20) },
+        { &probe (panel).getBakeLabel(), R (8, 332, 244, 14) },
         // each bake button as wide as its label and an equal share of the rest
-        { &panel.getBakeTrackButton(), R (8, 346, 72, 22) },
-        { &panel.getBakeInsertsButton(), R (84, 346, 80, 22) },
-        { &panel.getUnbakeButton(), R (168, 346, 84, 22) },
-        { &panel.getSendsHeader(), R (8, 376, 244, 14) },
-        { &panel.getSendRow (0), R (8, 390, 244, 20) },
-        { &panel.getSendRow (1), R (8, 412, 244, 20) },
-        { &panel.getPhaseButton(), R (8, 442, 26, 22) },
-        { &panel.getTrimKnob(), R (38, 442, 22, 22) },
-        { &panel.getPanSlider(), R (64, 442, 188, 22) },
-        { &panel.getLevelMeter(), R (236, 468, 16, 376) },
-        { &panel.getVolumeFader(), R (8, 468, 224, 398) },
-        { &panel.getRecordButton(), R (9, 870, 79, 22) },
-        { &panel.getMuteButton(), R (90, 870, 79, 22) },
-        { &panel.getSoloButton(), R (171, 870, 80, 22) },
+        { &probe (panel).getBakeTrackButton(), R (8, 346, 72, 22) },
+        { &probe (panel).getBakeInsertsButton(), R (84, 346, 80, 22) },
+        { &probe (panel).getUnbakeButton(), R (168, 346, 84, 22) },
+        { &probe (panel).getSendsHeader(), R (8, 376, 244, 14) },
+        { &probe (panel).getSendRow (0), R (8, 390, 244, 20) },
+        { &probe (panel).getSendRow (1), R (8, 412, 244, 20) },
+        { &probe (panel).getPhaseButton(), R (8, 442, 26, 22) },
+        { &probe (panel).getTrimKnob(), R (38, 442, 22, 22) },
+        { &probe (panel).getPanSlider(), R (64, 442, 188, 22) },
+        { &probe (panel).getLevelMeter(), R (236, 468, 16, 376) },
+        { &probe (panel).getVolumeFader(), R (8, 468, 224, 398) },
+        { &probe (panel).getRecordButton(), R (9, 870, 79, 22) },
+        { &probe (panel).getMuteButton(), R (90, 870, 79, 22) },
+        { &probe (panel).getSoloButton(), R (171, 870, 80, 22) },
     };
     for (auto& [component, bounds] : expected)
         EXPECT_EQ (component->getBounds(), bounds) << component->getBounds().toString();
-    EXPECT_TRUE (panel.getSendsHeader().isVisible());
-    EXPECT_FALSE (panel.getBakeTrackButton().isVisible()) << "an audio track bakes no instrument, the place stays";
+    EXPECT_TRUE (probe (panel).getSendsHeader().isVisible());
+    EXPECT_FALSE (probe (panel).getBakeTrackButton().isVisible()) << "an audio track bakes no instrument, the place stays";
 
     // an instrument track has its instrument row first
     auto synth = tracks->createInstrumentTrack ("Synth", builtInInstrument());
     ASSERT_TRUE (synth);
     panel.setTrack (*synth);
-    EXPECT_EQ (panel.getInstrumentHeader().getBounds(), R (8, 54, 244, 14));
-    EXPECT_EQ (panel.getReplaceInstrumentButton().getBounds(), R (230, 68, 22, 22));
-    EXPECT_EQ (panel.getOpenInstrumentButton().getBounds(), R (204, 68, 22, 22));
-    EXPECT_EQ (panel.getInstrumentNameLabel().getBounds(), R (8, 68, 196, 22));
-    EXPECT_EQ (panel.getInputHeader().getBounds(), R (8, 98, 244, 14));
+    EXPECT_EQ (probe (panel).getInstrumentHeader().getBounds(), R (8, 54, 244, 14));
+    EXPECT_EQ (probe (panel).getReplaceInstrumentButton().getBounds(), R (230, 68, 22, 22));
+    EXPECT_EQ (probe (panel).getOpenInstrumentButton().getBounds(), R (204, 68, 22, 22));
+    EXPECT_EQ (probe (panel).getInstrumentNameLabel().getBounds(), R (8, 68, 196, 22));
+    EXPECT_EQ (probe (panel).getInputHeader().getBounds(), R (8, 98, 244, 14));
 
     for (auto [width, height] : { std::pair { 20, 300 }, std::pair { 10, 10 }, std::pair { 0, 0 } })
     {
@@ -270,12 +270,12 @@ TEST_F (InspectorTest, RenamesTheTrackAndOpensTheInstrumentOnADoubleClick)
     auto& panel = makeInspector();
     panel.setTrack (*synth);
 
-    panel.getNameLabel().setText ("Lead synth", juce::sendNotificationSync);
+    probe (panel).getNameLabel().setText ("Lead synth", juce::sendNotificationSync);
     EXPECT_EQ ((*synth)->getName(), "Lead synth");
 
     nq::test::MapsWindow window (panel);
-    nq::test::PeerMouse mouse (panel.getInstrumentNameLabel());
-    mouse.doubleClick (panel.getInstrumentNameLabel().getLocalBounds().getCentre());
+    nq::test::PeerMouse mouse (probe (panel).getInstrumentNameLabel());
+    mouse.doubleClick (probe (panel).getInstrumentNameLabel().getLocalBounds().getCentre());
     nq::test::deliverPendingMessages();
     ASSERT_EQ (openedInstruments.size(), 1);
     EXPECT_EQ (openedInstruments[0], plugins->getInstrument (**synth)->id);

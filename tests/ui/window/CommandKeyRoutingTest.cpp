@@ -1,3 +1,4 @@
+#include "KeyEditorProbe.h"
 #include "WindowFixture.h"
 
 #include "nq/services/midi/MidiClipService.h"
@@ -65,11 +66,11 @@ protected:
 TEST_F (CommandKeyRoutingTest, HomeInTheKeyEditorGoesToTheStartAndLeavesThePianoRollWhereItWas)
 {
     auto& keyEditor = content().getKeyEditor();
-    auto& viewport = keyEditor.getViewport();
+    auto& viewport = nq::ui::KeyEditorProbe (keyEditor).getViewport();
     const auto scrolled = viewport.getViewPosition();
     all().transport.setPositionSeconds (5.0);
 
-    EXPECT_TRUE (press (keyEditor.getGrid(), juce::KeyPress (juce::KeyPress::homeKey)));
+    EXPECT_TRUE (press (nq::ui::KeyEditorProbe (keyEditor).getGrid(), juce::KeyPress (juce::KeyPress::homeKey)));
     EXPECT_DOUBLE_EQ (all().transport.getPositionSeconds(), 0.0);
     EXPECT_EQ (viewport.getViewPosition(), scrolled);
 }

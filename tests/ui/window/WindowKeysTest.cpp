@@ -1,6 +1,7 @@
 #include "DialogAlerts.h"
 #include "MapsTestSupport.h"
 #include "WindowFixture.h"
+#include "ArrangeViewProbe.h"
 
 #include "nq/services/tracks/TrackService.h"
 #include "nq/services/timeline/TransportService.h"
@@ -26,7 +27,7 @@ protected:
             return;
         ASSERT_TRUE (all().tracks.createAudioTrack ("Guitar", 2));
         ASSERT_TRUE (nq::test::waitUntil ([this]
-                                          { return content().getArrangeView().getTrackRows().size() == 1; }));
+                                          { return nq::ui::ArrangeViewProbe (content().getArrangeView()).getTrackRows().size() == 1; }));
         nq::test::deliverPendingMessages();
     }
 
@@ -66,9 +67,9 @@ TEST_F (WindowKeysTest, SpaceHomeAndUndoActWhereverTheUserClicked)
         { "grid box", [&]() -> juce::Component&
           { return c.getToolbar().gridBox; } },
         { "lane", [&]() -> juce::Component&
-          { return *c.getArrangeView().getTrackRows().front().lane; } },
+          { return *nq::ui::ArrangeViewProbe (c.getArrangeView()).getTrackRows().front().lane; } },
         { "track header", [&]() -> juce::Component&
-          { return *c.getArrangeView().getTrackRows().front().header; } },
+          { return *nq::ui::ArrangeViewProbe (c.getArrangeView()).getTrackRows().front().header; } },
     };
     for (const auto& [name, place] : places)
     {

@@ -183,7 +183,7 @@ void ArrangeDrops::importFiles (const juce::StringArray& paths, int x, int y, Mi
                                  [safe, paths, x, y] (bool useFileTempo)
                                  {
                                      if (safe != nullptr)
-                                         safe->importFiles (paths, x, y, ArrangeView::midiTempoForAnswer (useFileTempo));
+                                         safe->importFiles (paths, x, y, midiTempoForAnswer (useFileTempo));
                                  });
             return;
         }

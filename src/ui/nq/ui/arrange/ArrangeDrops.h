@@ -17,9 +17,21 @@ namespace nq::ui
 class ArrangeDrops
 {
 public:
-    using DropKind = ArrangeView::DropKind;
     using DropPreview = ArrangeView::DropPreview;
     using MidiTempo = ArrangeView::MidiTempo;
+
+    /** The track kinds a drop is for. */
+    enum class DropKind
+    {
+        audio,
+        instrument
+    };
+
+    /** The answer to the tempo question: true uses the file's tempo, false keeps the project's. */
+    static constexpr MidiTempo midiTempoForAnswer (bool useFileTempo) noexcept
+    {
+        return useFileTempo ? MidiTempo::UseFileTempo : MidiTempo::KeepProjectTempo;
+    }
 
     /** `rowsContainer` is the view's parent of the rows; previews are found in it. */
     ArrangeDrops (ArrangeView&, const ArrangeView::Services&, const juce::Component& rowsContainer);

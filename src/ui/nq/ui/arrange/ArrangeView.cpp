@@ -342,17 +342,11 @@ void ArrangeView::reportError (const core::Error& error)
         onError (message);
 }
 //==============================================================================
-bool ArrangeView::isImportableFile (const juce::String& path) { return ArrangeDrops::isImportableFile (path); }
-
-juce::StringArray ArrangeView::filesFromDragDescription (const juce::var& description)
-{
-    return ArrangeDrops::filesFromDragDescription (description);
-}
 
 bool ArrangeView::isInterestedInFileDrag (const juce::StringArray& files)
 {
     return std::any_of (files.begin(), files.end(), [] (const juce::String& path)
-                        { return isImportableFile (path); });
+                        { return ArrangeDrops::isImportableFile (path); });
 }
 
 void ArrangeView::fileDragEnter (const juce::StringArray& files, int x, int y) { drops->hoverFiles (files, x, y); }
@@ -367,7 +361,7 @@ void ArrangeView::filesDropped (const juce::StringArray& files, int x, int y)
 
 bool ArrangeView::isInterestedInDragSource (const SourceDetails& details)
 {
-    return isInterestedInFileDrag (filesFromDragDescription (details.description));
+    return isInterestedInFileDrag (ArrangeDrops::filesFromDragDescription (details.description));
 }
 
 void ArrangeView::itemDragEnter (const SourceDetails& details) { itemDragMove (details); }
@@ -377,7 +371,7 @@ void ArrangeView::itemDragExit (const SourceDetails&) { drops->setPreview (std::
 void ArrangeView::itemDropped (const SourceDetails& details)
 {
     drops->setPreview (std::nullopt);
-    importFiles (filesFromDragDescription (details.description), details.localPosition.x, details.localPosition.y,
+    importFiles (ArrangeDrops::filesFromDragDescription (details.description), details.localPosition.x, details.localPosition.y,
                  MidiTempo::Ask);
 }
 

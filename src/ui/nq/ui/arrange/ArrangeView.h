@@ -78,12 +78,6 @@ public:
         KeepProjectTempo = 2
     };
 
-    /** The answer to the tempo question: true uses the file's tempo, false keeps the project's. */
-    static constexpr MidiTempo midiTempoForAnswer (bool useFileTempo) noexcept
-    {
-        return useFileTempo ? MidiTempo::UseFileTempo : MidiTempo::KeepProjectTempo;
-    }
-
     /** The services the arrangement works with, filled by the main window from its own. */
     struct Services
     {
@@ -98,6 +92,91 @@ public:
         services::SignatureService& signatureService;
         services::MarkerService& markerService;
     };
+
+    explicit ArrangeView (Services);
+    ~ArrangeView() override;
+
+    //==============================================================================
+    // Callbacks to the owner; an empty one is skipped.
+    std::function<void (te::AudioTrack*)> onTrackSelected;
+    std::function<void (const juce::String& clipId)> onOpenMidiClip;
+    std::function<void (te::AudioTrack&, const juce::String& clipId)> onOpenAudioClip;
+    std::function<void (te::AudioTrack&)> onOpenInstrument;
+    std::function<void (te::AudioTrack&, BakeAction)> onBake;
+    std::function<void()> onClipSelectionChanged;
+    std::function<void (const juce::String& message)> onError;
+    std::function<void (const juce::String& fileName, double bpm, std::function<void (bool useFileTempo)> reply)>
+        onAskMidiTempo;
+    std::function<te::AudioTrack*(const juce::String& trackName)> onCreateInstrumentTrack;
+
+    //==============================================================================
+    // Settings, rows and selection of tracks.
+    void setTool (Tool);
+    void setGridResolution (services::GridResolution);
+    void setSnapEnabled (bool);
+
+    void setTrackHeight (int);
+    int getTrackHeight() const noexcept { return trackHeight; }
+
+    te::AudioTrack* getSelectedTrack() const noexcept { return selectedTrack; }
+    void selectTrack (te::AudioTrack*);
+
+    //==============================================================================
+    // The range selection and the actions on it and on the selected clips.
+    const std::optional<RangeSelection>& getRangeSelection() const noexcept { return rangeSelection; }
+    void performRangeAction (RangeAction);
+    bool canPerformClipAction (ClipAction) const;
+    void performClipAction (ClipAction);
+    void selectAllClips();
+    /** Negative: earlier, by one grid step but never before 0; otherwise later. */
+    void nudgeSelectedClips (int direction);
+
+    //==============================================================================
+    // Dropping and importing files (done by the view's `ArrangeDrops`).
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+    void importFilesAtPlayhead (const juce::StringArray& paths);
+
+    //==============================================================================
+    // Zoom, scrolling and the overview.
+    TimeMapping getTimeMapping() const noexcept { return settings.mapping; }
+    std::pair<double, double> getVisibleRange() const;
+    void zoomAt (double anchorSeconds, bool zoomIn);
+    void zoomStep (bool zoomIn);
+    void showTimeRange (double start, double end);
+    void zoomToProject();
+    /** False when there was nothing to show (the view is left as it was). */
+    bool zoomToSelection();
+
+    void setOverviewShown (bool);
+    bool isOverviewShown() const { return overviewBar.isVisible(); }
+
+    //==============================================================================
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+
+    /** The 30 Hz tick: recording preview, meters, play cursor. Public so that a test or a
+        benchmark can run one step without waiting. */
+    void timerCallback() override;
+
+private:
+    // The parts with a role of their own work on the rows, the selections and the layout the
+    // view keeps; the tests read them through their probe.
+    friend class ArrangeDrops;
+    friend struct ArrangeOverlays;
+    friend class ArrangeViewProbe;
 
     //==============================================================================
     // Rows.
@@ -167,13 +246,6 @@ public:
         juce::String label; // empty: the default text chosen when painting
     };
 
-    /** The track kinds a drop is for. */
-    enum class DropKind
-    {
-        audio,
-        instrument
-    };
-
     static constexpr int headerWidth = 220;
     static constexpr int indentPerDepth = 14;
     static constexpr int folderRowHeight = 34;
@@ -187,51 +259,31 @@ public:
     static constexpr int markerTrackHeight = 20;
     static constexpr int scrollBarHeight = 12;
 
-    explicit ArrangeView (Services);
-    ~ArrangeView() override;
-
-    //==============================================================================
-    // Callbacks to the owner; an empty one is skipped.
-    std::function<void (te::AudioTrack*)> onTrackSelected;
-    std::function<void (const juce::String& clipId)> onOpenMidiClip;
-    std::function<void (te::AudioTrack&, const juce::String& clipId)> onOpenAudioClip;
-    std::function<void (te::AudioTrack&)> onOpenInstrument;
-    std::function<void (te::AudioTrack&, BakeAction)> onBake;
-    std::function<void()> onClipSelectionChanged;
-    std::function<void (const juce::String& message)> onError;
-    std::function<void (const juce::String& fileName, double bpm, std::function<void (bool useFileTempo)> reply)>
-        onAskMidiTempo;
-    std::function<te::AudioTrack*(const juce::String& trackName)> onCreateInstrumentTrack;
-
-    //==============================================================================
-    // Settings, rows and selection of tracks.
-    void setTool (Tool);
-    void setGridResolution (services::GridResolution);
-    void setSnapEnabled (bool);
     const LaneSettings& getSettings() const noexcept { return settings; }
-
-    void setTrackHeight (int);
-    int getTrackHeight() const noexcept { return trackHeight; }
-
-    te::AudioTrack* getSelectedTrack() const noexcept { return selectedTrack; }
-    void selectTrack (te::AudioTrack*);
-    void setAutomationShown (te::AudioTrack&, bool shown);
-
     const std::vector<TrackRow>& getTrackRows() const noexcept { return trackRows; }
     const std::vector<FolderRow>& getFolderRows() const noexcept { return folderRows; }
     const std::vector<RowSlot>& getRowOrder() const noexcept { return rowOrder; }
+    const std::optional<Marquee>& getMarquee() const noexcept { return marquee; }
+    const std::optional<ReorderTarget>& getReorderIndicator() const noexcept { return reorderIndicator; }
+    const std::optional<DropPreview>& getDropPreview() const noexcept;
 
+    //==============================================================================
+    // Operations the rows' callbacks and the view's parts call.
+    void setAutomationShown (te::AudioTrack&, bool shown);
     /** The tracks the rows show, in row order (the folder entries left out). */
     juce::Array<te::AudioTrack*> displayedTracks() const;
     /** The time under a view x: never before 0, snapped when asked and snapping is on. */
     double secondsAtLocalX (int x, bool snap) const;
     int getLaneWidth() const noexcept;
+    double getTimelineLengthSeconds() const;
+    void importFiles (const juce::StringArray& paths, int x, int y, MidiTempo);
+    /** Logs the failure with the arrangement's prefix, then shows it through `onError`. */
+    void reportError (const core::Error&);
 
     //==============================================================================
-    // Clip selection, rubber band, range and clip actions.
+    // Clip selection, rubber band, clip moves and track reordering.
     void selectClip (const juce::String& clipId, juce::ModifierKeys);
     void clearClipSelection();
-    void selectAllClips();
     void pruneClipSelection();
     juce::StringArray getSelectedClipIds() const;
     void pushClipSelectionToRows();
@@ -239,16 +291,7 @@ public:
     void marqueeStarted (juce::Point<int> screenPoint);
     void marqueeMoved (juce::Point<int> screenPoint, juce::ModifierKeys);
     void marqueeEnded (juce::Point<int> screenPoint, juce::ModifierKeys);
-    const std::optional<Marquee>& getMarquee() const noexcept { return marquee; }
-
-    const std::optional<RangeSelection>& getRangeSelection() const noexcept { return rangeSelection; }
     void showRangeMenu (juce::Point<int> screenPoint);
-    void performRangeAction (RangeAction);
-
-    bool canPerformClipAction (ClipAction) const;
-    void performClipAction (ClipAction);
-    /** Negative: earlier, by one grid step but never before 0; otherwise later. */
-    void nudgeSelectedClips (int direction);
 
     /** The hover of a clip drag from the track row `sourceRow`. */
     void showMovePreview (double newStart, int screenY, int sourceRow);
@@ -256,59 +299,8 @@ public:
 
     ReorderTarget reorderTargetAt (int screenY) const;
     void reorderTrack (te::Track&, const ReorderTarget&);
-    const std::optional<ReorderTarget>& getReorderIndicator() const noexcept { return reorderIndicator; }
 
     //==============================================================================
-    // Dropping and importing files (done by the view's `ArrangeDrops`).
-    static bool isImportableFile (const juce::String& path);
-    /** The paths an internal drag carries: the lines after "nq-media:", blank lines left out. */
-    static juce::StringArray filesFromDragDescription (const juce::var& description);
-
-    bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
-    void fileDragMove (const juce::StringArray& files, int x, int y) override;
-    void fileDragExit (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray& files, int x, int y) override;
-
-    bool isInterestedInDragSource (const SourceDetails&) override;
-    void itemDragEnter (const SourceDetails&) override;
-    void itemDragMove (const SourceDetails&) override;
-    void itemDragExit (const SourceDetails&) override;
-    void itemDropped (const SourceDetails&) override;
-
-    void importFilesAtPlayhead (const juce::StringArray& paths);
-    void importFiles (const juce::StringArray& paths, int x, int y, MidiTempo);
-    const std::optional<DropPreview>& getDropPreview() const noexcept;
-
-    //==============================================================================
-    // Zoom, scrolling and the overview.
-    TimeMapping getTimeMapping() const noexcept { return settings.mapping; }
-    std::pair<double, double> getVisibleRange() const;
-    double getTimelineLengthSeconds() const;
-    void zoomAt (double anchorSeconds, bool zoomIn);
-    void zoomStep (bool zoomIn);
-    void showTimeRange (double start, double end);
-    void zoomToProject();
-    /** False when there was nothing to show (the view is left as it was). */
-    bool zoomToSelection();
-
-    void setOverviewShown (bool);
-    bool isOverviewShown() const { return overviewBar.isVisible(); }
-
-    //==============================================================================
-    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-    void paint (juce::Graphics&) override;
-    void paintOverChildren (juce::Graphics&) override;
-    void resized() override;
-
-    /** The 30 Hz tick: recording preview, meters, play cursor. Public so that a test or a
-        benchmark can run one step without waiting. */
-    void timerCallback() override;
-
-    /** Logs the failure with the arrangement's prefix, then shows it through `onError`. */
-    void reportError (const core::Error&);
-
-private:
     // Lookups and upkeep of the rows, the scroll bar and the overview.
     /** The track row whose lane and shown automation rows hold the screen y, or -1. */
     int rowIndexAtScreenY (int screenY) const;

@@ -59,7 +59,7 @@ int ArticulationLane::getPreferredHeight() const
 
 float ArticulationLane::xForBeats (double beats) const
 {
-    return (float)(headerWidth + beats * pixelsPerBeat - scrollX);
+    return (float)getBeatMapping().beatsToExactX (beats);
 }
 
 float ArticulationLane::barWidth (double lengthBeats, double ppb)
@@ -127,7 +127,7 @@ void ArticulationLane::mouseDown (const juce::MouseEvent& e)
         return;
 
     const auto& articulationId = map->articulations[(size_t)row].id;
-    const auto beat = (e.x + scrollX - headerWidth) / pixelsPerBeat;
+    const auto beat = getBeatMapping().xToBeats (e.x);
     const auto hit = std::find_if (clip->notes.begin(), clip->notes.end(), [beat] (const services::EditableNote& n)
                                    { return n.startBeats <= beat && beat < n.startBeats + n.lengthBeats; });
     if (hit == clip->notes.end())

@@ -2,6 +2,7 @@
 
 #include "nq/engine/ExpressionMap.h"
 #include "nq/services/midi/MidiClipTypes.h"
+#include "nq/ui/editors/BeatMapping.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,6 +36,8 @@ public:
 
     /** 0 without articulations, else a row each and 2 px. */
     int getPreferredHeight() const;
+    /** Beats along the rows, right of the header and scrolled with the note grid. */
+    BeatMapping getBeatMapping() const noexcept { return { pixelsPerBeat, headerWidth - scrollX }; }
     float xForBeats (double beats) const;
     /** The width a note's bar gets: its length less a pixel, at least 3 px. */
     static float barWidth (double lengthBeats, double pixelsPerBeat);

@@ -92,12 +92,12 @@ juce::Rectangle<int> ControllerLane::plotArea() const
 
 int ControllerLane::xForBeat (double beats) const
 {
-    return (int)std::round (beats * pixelsPerBeat) - scrollX + headerWidth;
+    return getBeatMapping().beatsToX (beats);
 }
 
 double ControllerLane::beatForX (int x) const
 {
-    return std::max (0.0, (x + scrollX - headerWidth) / pixelsPerBeat);
+    return std::max (0.0, getBeatMapping().xToBeats (x));
 }
 
 int ControllerLane::valueForY (int y, int height, int type)

@@ -3,6 +3,7 @@
 #include "nq/core/Error.h"
 #include "nq/services/midi/MidiClipTypes.h"
 #include "nq/services/midi/MidiControllerService.h"
+#include "nq/ui/editors/BeatMapping.h"
 #include "nq/ui/look/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,6 +42,8 @@ public:
     double getGridBeats() const noexcept { return gridBeats; }
 
     juce::Rectangle<int> plotArea() const;
+    /** Beats along the plot, right of the header and scrolled with the note grid. */
+    BeatMapping getBeatMapping() const noexcept { return { pixelsPerBeat, headerWidth - scrollX }; }
     int xForBeat (double beats) const;
     double beatForX (int x) const;
     int valueForY (int y) const { return valueForY (y, getHeight(), controllerType); }

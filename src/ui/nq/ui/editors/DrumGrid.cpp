@@ -55,14 +55,14 @@ void DrumGrid::setPlayheadBeats (std::optional<double> beats)
 
 void DrumGrid::updateSize()
 {
-    setSize (std::max (1, juce::roundToInt (lengthBeats * pixelsPerBeat) + 1),
+    setSize (std::max (1, getBeatMapping().beatsToX (lengthBeats) + 1),
              std::max (drumRowHeight, drumRowHeight * (int)rows.size()));
     repaint();
 }
 
 int DrumGrid::xForBeats (double beats) const
 {
-    return juce::roundToInt (beats * pixelsPerBeat);
+    return getBeatMapping().beatsToX (beats);
 }
 
 int DrumGrid::rowForNote (int note) const
@@ -205,7 +205,7 @@ void DrumGrid::mouseDown (const juce::MouseEvent& e)
     if (onAudition)
         onAudition (note, auditionVelocity);
     if (onAddHit)
-        onAddHit (note, snapped (position.x / pixelsPerBeat));
+        onAddHit (note, snapped (getBeatMapping().xToBeats (position.x)));
 }
 
 void DrumGrid::mouseDrag (const juce::MouseEvent& e)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/services/midi/MidiClipTypes.h"
+#include "nq/ui/editors/BeatMapping.h"
 #include "nq/ui/editors/DrumRow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -58,6 +59,8 @@ public:
     double getLengthBeats() const noexcept { return lengthBeats; }
     double getGridBeats() const noexcept { return gridBeats; }
     double getPixelsPerBeat() const noexcept { return pixelsPerBeat; }
+    /** Beats along the grid, beat 0 of the clip at x 0. */
+    BeatMapping getBeatMapping() const noexcept { return { pixelsPerBeat, 0 }; }
     std::optional<double> getPlayheadBeats() const noexcept { return playheadBeats; }
 
     void paint (juce::Graphics& g) override;

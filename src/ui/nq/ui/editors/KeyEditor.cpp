@@ -182,10 +182,17 @@ void KeyEditor::buildToolRow()
 
 void KeyEditor::wireParts()
 {
+    // The ruler starts where the grid's viewport does, so it sees the grid's mapping scrolled.
     ruler.xToSeconds = [this] (double x)
-    { return timeline.beatsToSeconds (clipStartBeats + (viewport.getViewPositionX() + x) / grid.getPixelsPerBeat()); };
+    {
+        const auto mapping = grid.getBeatMapping().shiftedLeft (viewport.getViewPositionX());
+        return timeline.beatsToSeconds (clipStartBeats + mapping.xToBeats (x));
+    };
     ruler.secondsToX = [this] (double seconds)
-    { return grid.getPixelsPerBeat() * (timeline.secondsToBeats (seconds) - clipStartBeats) - viewport.getViewPositionX(); };
+    {
+        const auto mapping = grid.getBeatMapping().shiftedLeft (viewport.getViewPositionX());
+        return mapping.beatsToExactX (timeline.secondsToBeats (seconds) - clipStartBeats);
+    };
     addChildComponent (ruler);
 
     viewport.onScrolled = [this] (int x)

@@ -95,8 +95,6 @@ public:
     void showFunctionsMenu();
     /** How many grid steps a groove taken at this grid has: those in four beats, at least one. */
     static int grooveSteps (double gridBeats);
-    const services::QuantiseSettings& getQuantiseSettings() const noexcept { return quantiseSettings; }
-    const juce::String& getGrooveName() const noexcept { return grooveName; }
 
     // Chords, step input and expression maps.
     NoteGrid::ChordChoice currentChordChoice() const;
@@ -110,40 +108,13 @@ public:
     /** The grid step nearest the play head inside the clip, else the clip start. */
     static double stepInputStartBeats (double playheadBeats, double clipLengthBeats, double gridBeats);
 
-    // For the owner's layout checks and tests.
-    NoteGrid& getGrid() noexcept { return grid; }
-    PianoKeys& getKeys() noexcept { return keys; }
-    VelocityLane& getVelocityLane() noexcept { return velocityLane; }
-    ArticulationLane& getArticulationLane() noexcept { return articulationLane; }
-    EditorRuler& getRuler() noexcept { return ruler; }
-    ScrollReportingViewport& getViewport() noexcept { return viewport; }
-    const std::vector<std::unique_ptr<ControllerLane>>& getControllerLanes() const noexcept { return controllerLanes; }
-    juce::ComboBox& getGridBox() noexcept { return gridBox; }
-    juce::ComboBox& getLengthBox() noexcept { return lengthBox; }
-    juce::ComboBox& getDegreeBox() noexcept { return degreeBox; }
-    juce::ComboBox& getChordTypeBox() noexcept { return chordTypeBox; }
-    juce::ComboBox& getInversionBox() noexcept { return inversionBox; }
-    juce::ComboBox& getExpressionMapBox() noexcept { return expressionMapBox; }
-    juce::Label& getClipLabel() noexcept { return clipLabel; }
-    juce::Label& getKeyLabel() noexcept { return keyLabel; }
-    IconButton& getSelectButton() noexcept { return selectButton; }
-    IconButton& getDrawButton() noexcept { return drawButton; }
-    IconButton& getEraseButton() noexcept { return eraseButton; }
-    IconButton& getAuditionButton() noexcept { return auditionButton; }
-    IconButton& getQuantiseButton() noexcept { return quantiseButton; }
-    IconButton& getQuantiseOptionsButton() noexcept { return quantiseOptionsButton; }
-    IconButton& getFunctionsButton() noexcept { return functionsButton; }
-    IconButton& getStepButton() noexcept { return stepButton; }
-    IconButton& getStepBackButton() noexcept { return stepBackButton; }
-    IconButton& getRestButton() noexcept { return restButton; }
-    IconButton& getChordButton() noexcept { return chordButton; }
-    IconButton& getLaneButton() noexcept { return laneButton; }
-
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
+    friend class KeyEditorProbe; // the tests' view of the parts, the controls and the settings
+
     void midiClipChanged() override { reload(); }
     void signatureChanged() override { reload(); }
     void timerCallback() override;

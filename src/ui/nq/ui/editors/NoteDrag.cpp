@@ -1,5 +1,7 @@
 #include "nq/ui/editors/NoteDrag.h"
 
+#include "nq/ui/editors/BeatMapping.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -49,7 +51,7 @@ void NoteDrag::update (juce::Point<int> offset, juce::Point<int> position, Scale
     if (std::abs (offset.x) > deadZone || std::abs (offset.y) > deadZone)
         moved = true;
 
-    const double offsetBeats = scale.pixelsPerBeat > 0.0 ? offset.x / scale.pixelsPerBeat : 0.0;
+    const double offsetBeats = BeatMapping { scale.pixelsPerBeat, 0 }.beatsForPixels (offset.x);
     const double grid = scale.gridBeats;
 
     switch (mode)
@@ -95,7 +97,7 @@ void NoteDrag::update (juce::Point<int> offset, juce::Point<int> position, Scale
 
         case Mode::Draw:
         {
-            const double end = snap (scale.pixelsPerBeat > 0.0 ? position.x / scale.pixelsPerBeat : 0.0, grid);
+            const double end = snap (BeatMapping { scale.pixelsPerBeat, 0 }.xToBeats (position.x), grid);
             drawnNote.lengthBeats = std::max (end - drawnNote.startBeats, minimumLength);
             break;
         }

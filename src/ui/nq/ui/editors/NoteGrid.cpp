@@ -96,7 +96,7 @@ void NoteGrid::setPlayheadBeats (std::optional<double> beats)
         repaintPlayheadStrip (*playheadBeats);
 }
 
-void NoteGrid::repaintPlayheadStrip (double beats) { repaint (roundToPixel (beats * pixelsPerBeat) - 2, 0, 5, getHeight()); }
+void NoteGrid::repaintPlayheadStrip (double beats) { repaint (getBeatMapping().beatsToX (beats) - 2, 0, 5, getHeight()); }
 
 void NoteGrid::setStepCursorBeats (std::optional<double> beats)
 {
@@ -109,7 +109,7 @@ void NoteGrid::setStepCursorBeats (std::optional<double> beats)
 
 juce::Rectangle<int> NoteGrid::rectForNote (const services::EditableNote& note) const
 {
-    return { roundToPixel (pixelsPerBeat * note.startBeats), rowHeight * (rowCount - 1 - note.pitch),
+    return { getBeatMapping().beatsToX (note.startBeats), rowHeight * (rowCount - 1 - note.pitch),
              std::max (3, roundToPixel (pixelsPerBeat * note.lengthBeats)), rowHeight };
 }
 
@@ -141,7 +141,7 @@ NoteDrag::Mode NoteGrid::modeAt (const services::EditableNote& note, juce::Point
     return NoteDrag::Mode::TrimEnd;
 }
 
-double NoteGrid::beatAt (int x) const { return x / pixelsPerBeat; }
+double NoteGrid::beatAt (int x) const { return getBeatMapping().xToBeats (x); }
 
 double NoteGrid::snappedBeat (double beats) const { return NoteDrag::snap (beats, gridBeats); }
 
@@ -422,12 +422,12 @@ void NoteGrid::paintOverChildren (juce::Graphics& g)
     if (playheadBeats)
     {
         g.setColour (theme::accent);
-        g.fillRect (roundToPixel (*playheadBeats * pixelsPerBeat), 0, 1, getHeight());
+        g.fillRect (getBeatMapping().beatsToX (*playheadBeats), 0, 1, getHeight());
     }
 
     if (stepCursorBeats)
     {
-        const int x = roundToPixel (*stepCursorBeats * pixelsPerBeat);
+        const int x = getBeatMapping().beatsToX (*stepCursorBeats);
         g.setColour (theme::solo.withAlpha (0.25f));
         g.fillRect (x, 0, 6, getHeight());
         g.setColour (theme::solo);

@@ -3,6 +3,7 @@
 #include "nq/services/midi/MidiClipService.h"
 #include "nq/services/timeline/SignatureService.h"
 #include "nq/services/timeline/TimelineService.h"
+#include "nq/ui/editors/BeatMapping.h"
 #include "nq/ui/editors/NoteDrag.h"
 #include "nq/ui/editors/NoteEditing.h"
 #include "nq/ui/editors/NoteGridBackground.h"
@@ -55,6 +56,8 @@ public:
     /** Clamped to 8..400. */
     void setPixelsPerBeat (double);
     double getPixelsPerBeat() const noexcept { return pixelsPerBeat; }
+    /** Beats along the grid, beat 0 of the clip at x 0. */
+    BeatMapping getBeatMapping() const noexcept { return { pixelsPerBeat, 0 }; }
     double getGridBeats() const noexcept { return gridBeats; }
     Tool getTool() const noexcept { return tool; }
     NoteDrag::Scale getScale() const;

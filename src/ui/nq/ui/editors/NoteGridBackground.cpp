@@ -1,6 +1,7 @@
 #include "nq/ui/editors/NoteGridBackground.h"
 
 #include "nq/plugins/ui/Theme.h"
+#include "nq/ui/editors/BeatMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,7 @@ std::vector<NoteGridBackground::GridLine> NoteGridBackground::gridLines (const L
     for (auto u = first; u <= last; u += k)
     {
         const double beat = static_cast<double> (u) * g;
-        const int x = static_cast<int> (std::lround (beat * l.pixelsPerBeat));
+        const int x = BeatMapping { l.pixelsPerBeat, 0 }.beatsToX (beat);
 
         if (x >= right)
             break;

@@ -213,7 +213,7 @@ void SampleEditor::resized()
         top.removeFromLeft (4);
     }
     top.removeFromLeft (8);
-    getAuditionButton().setBounds (top.removeFromLeft (30));
+    pitch.getAuditionButton().setBounds (top.removeFromLeft (30));
 
     // Both modes' rows take the same place; only the shown mode's controls are visible.
     const auto secondRow = getLocalBounds().reduced (4, 0).withY (34).withHeight (44).reduced (0, 2);

@@ -86,17 +86,11 @@ public:
     /** Re-reads the clip and everything derived from it; the view stays. */
     void refresh();
     void setMode (Mode newMode);
-    Mode getMode() const noexcept { return mode; }
     std::optional<services::ClipInfo> currentClip() const;
-    /** The snapshot shown, read at the last refresh. */
-    const std::optional<services::ClipInfo>& getClip() const noexcept { return clip; }
-    const juce::String& getClipId() const noexcept { return clipId; }
 
     //==============================================================================
     // Coordinates: clip seconds on screen, and the clip's time bases.
     juce::Rectangle<int> waveformArea() const;
-    /** Clip seconds along the waveform area, x 0 at its left edge. */
-    TimeMapping getViewMapping() const noexcept;
     double secondsAtX (int x) const;
     int xForSeconds (double seconds) const;
     double warpedOfClipTime (double clipSeconds) const;
@@ -106,22 +100,14 @@ public:
 
     void zoom (double factor, double anchorSeconds);
     void zoomToFit();
-    double getViewStart() const noexcept { return viewStart; }
-    double getViewLength() const noexcept { return viewLength; }
 
     void drawWaveform (juce::Graphics&, juce::Rectangle<int> area, juce::Colour colour) const;
-    /** Whether the clip's thumbnail has loaded enough to be drawn. */
-    bool hasWaveform() const;
 
     //==============================================================================
     // Edit mode.
     void apply (services::ClipService::AudioProcess process, float value);
     void reportError (const core::Error& error);
     void updateInfoText();
-
-    bool hasRangeSelection() const noexcept { return hasSelection; }
-    double getSelectionStart() const noexcept { return selectionStart; }
-    double getSelectionEnd() const noexcept { return selectionEnd; }
 
     //==============================================================================
     // The arithmetic of the view, without pixels.
@@ -135,71 +121,27 @@ public:
     /** The spacing of the time axis' labels: at least 60 px apart on an area that wide. */
     static double timeAxisStep (double viewLength, int areaWidth);
 
-    struct WarpLimits
-    {
-        double lo = 0.0;
-        double hi = 0.0;
-    };
-    /** The warped times a marker may take so that both sections beside it keep a stretch between
-        1/3.996 and 3.996; lo > hi when there is none. */
-    static WarpLimits warpDragLimits (dsp::warp::WarpMarker previous, double sourceSeconds, dsp::warp::WarpMarker next);
-    /** The grid's offset in warped seconds, so that its lines fall on the project's beats. */
-    static double quantizeGridOffset (double clipOffset, double speedRatio, double clipStart, double spacing);
-    /** The grid box's note length in beats for the item index (clamped). */
-    static double gridBeats (int itemIndex);
-
-    struct PitchView
-    {
-        float low = 48.0f;
-        float span = 24.0f;
-    };
-    /** The pitch view around the levels; nothing without levels. */
-    static std::optional<PitchView> fittedPitchRange (const std::vector<float>& levels);
-    /** The shift of a vertical note drag, up positive: whole semitones unless fine. */
-    static float dragShiftSemitones (float pixelsDown, float rowHeight, bool fine);
-    /** When an audition of that length started at `nowMs` stops: at most 5 s later, never 0. */
-    static juce::uint32 auditionStopTime (juce::uint32 nowMs, double durationSeconds);
-
-    //==============================================================================
-    // Warp and Pitch mode.
-    const std::vector<dsp::warp::WarpMarker>& getMarkers() const noexcept { return warp.getMarkers(); }
-    const std::vector<double>& getOnsets() const noexcept { return warp.getOnsets(); }
-    int getWarpMarkerX (int index) const { return warp.markerX (index); }
-    int markerAt (int x) const { return warp.markerAt (x); }
-
-    int getNumNotes() const { return pitch.getNumNotes(); }
-    juce::Rectangle<int> getNoteBounds (int index) const { return pitch.getNoteBounds (index); }
-    int noteAt (juce::Point<int> position) const { return pitch.noteAt (position); }
-    void auditionNote (int index) { pitch.auditionNote (index); }
-    float getPitchLow() const noexcept { return pitch.getPitchLow(); }
-    float getPitchSpan() const noexcept { return pitch.getPitchSpan(); }
-    const std::vector<dsp::pitch::NoteEdit>& getNoteEdits() const noexcept { return pitch.getNoteEdits(); }
-    const std::vector<float>& getNoteLevels() const noexcept { return pitch.getNoteLevels(); }
-    const std::set<size_t>& getSelectedNotes() const noexcept { return pitch.getSelectedNotes(); }
-    const juce::String& getPitchMessage() const noexcept { return pitch.getMessage(); }
-    bool isPitchDirty() const noexcept { return pitch.isDirty(); }
-    juce::uint32 getAuditionStopMs() const noexcept { return pitch.getAuditionStopMs(); }
-
-    //==============================================================================
-    // The controls, for the owner's tests.
-    IconButton& getEditButton (int index) noexcept { return *editButtons[(size_t)index]; }
-    static constexpr int numEditButtons = 7;
-    IconButton& getAmplifyButton() noexcept { return amplifyButton; }
-    IconButton& getZoomInButton() noexcept { return zoomInButton; }
-    juce::Label& getInfoLabel() noexcept { return infoLabel; }
-    juce::TextButton& getFindAttacksButton() noexcept { return warp.getFindAttacksButton(); }
-    juce::TextButton& getQuantizeButton() noexcept { return warp.getQuantizeButton(); }
-    juce::TextButton& getRemoveWarpButton() noexcept { return warp.getRemoveWarpButton(); }
-    juce::ComboBox& getGridBox() noexcept { return warp.getGridBox(); }
-    juce::Slider& getSensitivitySlider() noexcept { return warp.getSensitivitySlider(); }
-    juce::Slider& getPitchSlider (int index) noexcept { return pitch.getSlider (index); }
-    juce::Label& getPitchLabel (int index) noexcept { return pitch.getLabel (index); }
-    juce::TextButton& getResetNotesButton() noexcept { return pitch.getResetNotesButton(); }
-    IconButton& getAuditionButton() noexcept { return pitch.getAuditionButton(); }
-    EditorRuler& getRuler() noexcept { return ruler; }
-    std::optional<double> getPlayheadClipSeconds() const noexcept { return playheadClipSeconds; }
-
 private:
+    // The modes are parts of the editor: they read the clip, the view and the selection it keeps.
+    friend class SampleWarpMode;
+    friend class SamplePitchMode;
+    friend class SampleEditorProbe; // the tests' view of the controls and the modes
+
+    static constexpr int numEditButtons = 7;
+
+    /** The snapshot shown, read at the last refresh. */
+    const std::optional<services::ClipInfo>& getClip() const noexcept { return clip; }
+    const juce::String& getClipId() const noexcept { return clipId; }
+    /** Clip seconds along the waveform area, x 0 at its left edge. */
+    TimeMapping getViewMapping() const noexcept;
+    double getViewStart() const noexcept { return viewStart; }
+    double getViewLength() const noexcept { return viewLength; }
+    /** Whether the clip's thumbnail has loaded enough to be drawn. */
+    bool hasWaveform() const;
+    bool hasRangeSelection() const noexcept { return hasSelection; }
+    double getSelectionStart() const noexcept { return selectionStart; }
+    double getSelectionEnd() const noexcept { return selectionEnd; }
+
     void buildControls();
     void updateControls();
     void showGainMenu();

@@ -217,7 +217,7 @@ void SamplePitchMode::updatePreview()
 
 void SamplePitchMode::fitRange()
 {
-    if (const auto view = SampleEditor::fittedPitchRange (noteLevels))
+    if (const auto view = SamplePitchMode::fittedPitchRange (noteLevels))
     {
         pitchLow = view->low;
         pitchSpan = view->span;
@@ -415,7 +415,7 @@ void SamplePitchMode::auditionNote (int index)
     const auto& note = analysis->notes[(size_t)index];
     const double hop = analysis->curve.hopSeconds;
     if (preview.play (clip->file, (double)note.startFrame * hop))
-        auditionStopMs = SampleEditor::auditionStopTime (juce::Time::getMillisecondCounter(), (double)(note.endFrame - note.startFrame) * hop);
+        auditionStopMs = SamplePitchMode::auditionStopTime (juce::Time::getMillisecondCounter(), (double)(note.endFrame - note.startFrame) * hop);
 }
 
 void SamplePitchMode::resetNotes()
@@ -475,7 +475,7 @@ void SamplePitchMode::mouseDown (const juce::MouseEvent& e)
 
 void SamplePitchMode::mouseDrag (const juce::MouseEvent& e)
 {
-    const float d = SampleEditor::dragShiftSemitones ((float)e.getDistanceFromDragStartY(), (float)editor.waveformArea().getHeight() / pitchSpan, e.mods.isShiftDown());
+    const float d = SamplePitchMode::dragShiftSemitones ((float)e.getDistanceFromDragStartY(), (float)editor.waveformArea().getHeight() / pitchSpan, e.mods.isShiftDown());
     noteDragMoved = d != 0.0f;
     for (auto k : selectedNotes)
         if (k < noteEdits.size() && k < dragStartShifts.size())

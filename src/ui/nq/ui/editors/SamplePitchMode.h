@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -31,6 +32,19 @@ public:
     static constexpr int numSliders = 9;
 
     SamplePitchMode (SampleEditor& editor, services::AudioEditService&, services::PreviewService&);
+
+    struct PitchView
+    {
+        float low = 48.0f;
+        float span = 24.0f;
+    };
+    /** The pitch view around the levels; nothing without levels. */
+    static std::optional<PitchView> fittedPitchRange (const std::vector<float>& levels);
+    /** The shift of a vertical note drag, up positive: whole semitones unless fine. */
+    static float dragShiftSemitones (float pixelsDown, float rowHeight, bool fine);
+    /** When an audition of that length started at `nowMs` stops: at most 5 s later, never 0. */
+    static juce::uint32 auditionStopTime (juce::uint32 nowMs, double durationSeconds);
+
     /** Stops a running audition. */
     ~SamplePitchMode();
 

@@ -210,11 +210,11 @@ void SampleWarpMode::quantizeToGrid()
     const auto& clip = editor.getClip();
     if (!clip)
         return;
-    const double beats = SampleEditor::gridBeats (gridBox.getSelectedItemIndex());
+    const double beats = SampleWarpMode::gridBeats (gridBox.getSelectedItemIndex());
     const double tempo = timeline.getTempoBpm();
     const double secondsPerBeat = tempo > 1.0 ? 60.0 / tempo : 60.0;
     const double spacing = secondsPerBeat * beats * clip->speedRatio;
-    const double offset = SampleEditor::quantizeGridOffset (clip->offset, clip->speedRatio, clip->start, spacing);
+    const double offset = SampleWarpMode::quantizeGridOffset (clip->offset, clip->speedRatio, clip->start, spacing);
     const auto strength = (float)(strengthSlider.getValue() / 100.0);
     const auto sensitivity = (float)(sensitivitySlider.getValue() / 100.0);
     {
@@ -265,7 +265,7 @@ void SampleWarpMode::mouseDrag (const juce::MouseEvent& e)
     const auto i = (size_t)draggedMarker;
     const WarpMarker previous = i == 0 ? WarpMarker {} : markers[i - 1];
     const WarpMarker next = i + 1 < markers.size() ? markers[i + 1] : endMarker;
-    const auto limits = SampleEditor::warpDragLimits (previous, markers[i].sourceSeconds, next);
+    const auto limits = SampleWarpMode::warpDragLimits (previous, markers[i].sourceSeconds, next);
     if (limits.lo > limits.hi)
         return;
     markers[i].warpedSeconds = juce::jlimit (limits.lo, limits.hi, editor.warpedOfClipTime (editor.secondsAtX (e.x)));

@@ -26,6 +26,19 @@ class SampleWarpMode
 public:
     SampleWarpMode (SampleEditor& editor, services::AudioEditService&, services::TimelineService&);
 
+    struct WarpLimits
+    {
+        double lo = 0.0;
+        double hi = 0.0;
+    };
+    /** The warped times a marker may take so that both sections beside it keep a stretch between
+        1/3.996 and 3.996; lo > hi when there is none. */
+    static WarpLimits warpDragLimits (dsp::warp::WarpMarker previous, double sourceSeconds, dsp::warp::WarpMarker next);
+    /** The grid's offset in warped seconds, so that its lines fall on the project's beats. */
+    static double quantizeGridOffset (double clipOffset, double speedRatio, double clipStart, double spacing);
+    /** The grid box's note length in beats for the item index (clamped). */
+    static double gridBeats (int itemIndex);
+
     /** Makes the controls children of the editor. */
     void buildControls();
     /** Shows the controls in Warp mode only; they work on clips that play forwards. */

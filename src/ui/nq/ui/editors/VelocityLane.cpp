@@ -50,7 +50,7 @@ void VelocityLane::setScrollX (int x)
 
 int VelocityLane::xForBeat (double beats) const
 {
-    return (int)std::round (beats * pixelsPerBeat) - scrollX;
+    return getBeatMapping().beatsToX (beats);
 }
 
 int VelocityLane::yForVelocity (int velocity, int height)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/services/midi/MidiClipService.h"
+#include "nq/ui/editors/BeatMapping.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,6 +32,8 @@ public:
     void setPixelsPerBeat (double);
     void setScrollX (int);
 
+    /** Beats along the lane, scrolled with the note grid above it. */
+    BeatMapping getBeatMapping() const noexcept { return { pixelsPerBeat, -scrollX }; }
     int xForBeat (double beats) const;
     int yForVelocity (int velocity) const { return yForVelocity (velocity, getHeight()); }
     int velocityForY (int y) const { return velocityForY (y, getHeight()); }

@@ -73,7 +73,6 @@ public:
     void toggleBakeMark (int slotNumber);
     void refreshBake (const services::TrackInfo& info);
     void updateInsertMeters();
-    int getBakeMarkCount() const noexcept { return bakeMarks; }
 
     // the sends and the rack and external-MIDI block
     /** Shows the track's sends; keeps the rows while the FX tracks stay the same, in the same
@@ -84,47 +83,14 @@ public:
     /** Sends the chosen program and bank to the external MIDI track. */
     void applyProgram();
 
-    // the parts, for the owner's layout checks and for tests
-    juce::Label& getNameLabel() noexcept { return nameLabel; }
-    juce::Label& getKindLabel() noexcept { return kindLabel; }
-    juce::Label& getInstrumentHeader() noexcept { return instrumentHeader; }
-    juce::Label& getInstrumentNameLabel() noexcept { return instrumentName; }
-    IconButton& getOpenInstrumentButton() noexcept { return openInstrumentButton; }
-    IconButton& getReplaceInstrumentButton() noexcept { return replaceInstrumentButton; }
-    juce::Label& getRackLabel() noexcept { return rackLabel; }
-    juce::ComboBox& getChannelBox() noexcept { return channelBox; }
-    IconButton& getMidiTrackButton() noexcept { return midiTrackButton; }
-    IconButton& getOutputsButton() noexcept { return outputsButton; }
-    juce::ComboBox& getProgramBox() noexcept { return programBox; }
-    BankField& getBankField() noexcept { return bankField; }
-    juce::Label& getInputHeader() noexcept { return inputHeader; }
-    juce::ComboBox& getInputBox() noexcept { return inputBox; }
-    juce::Label& getOutputHeader() noexcept { return outputHeader; }
-    juce::ComboBox& getOutputBox() noexcept { return outputBox; }
-    juce::Label& getInsertsHeader() noexcept { return insertsHeader; }
-    InsertSlot& getInsertSlot (int index) noexcept { return slots[(size_t)juce::jlimit (0, numInsertSlots - 1, index)]; }
-    juce::Label& getBakeLabel() noexcept { return bakeLabel; }
-    IconButton& getBakeTrackButton() noexcept { return bakeTrackButton; }
-    IconButton& getBakeInsertsButton() noexcept { return bakeInsertsButton; }
-    IconButton& getUnbakeButton() noexcept { return unbakeButton; }
-    juce::Label& getSendsHeader() noexcept { return sendsHeader; }
-    int getNumSendRows() const noexcept { return (int)sendRows.size(); }
-    SendRow& getSendRow (int index) noexcept { return *sendRows[(size_t)index]; }
-    juce::Slider& getPanSlider() noexcept { return pan; }
-    juce::Slider& getTrimKnob() noexcept { return trim; }
-    juce::TextButton& getPhaseButton() noexcept { return phase; }
-    juce::Slider& getVolumeFader() noexcept { return volume; }
-    LevelMeter& getLevelMeter() noexcept { return meter; }
-    juce::TextButton& getRecordButton() noexcept { return recordButton; }
-    juce::TextButton& getMuteButton() noexcept { return muteButton; }
-    juce::TextButton& getSoloButton() noexcept { return soloButton; }
-
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void timerCallback() override;
 
 private:
+    friend class InspectorProbe; // the tests' view of the parts and the bake marks
+
     /** Which block the rack row shows. */
     enum class RackRow
     {

@@ -1,4 +1,4 @@
-#include "nq/ui/editors/SampleEditor.h"
+#include "nq/ui/editors/SamplePitchMode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@ namespace
 constexpr double longestAuditionSeconds = 5.0;
 } // namespace
 
-std::optional<SampleEditor::PitchView> SampleEditor::fittedPitchRange (const std::vector<float>& levels)
+std::optional<SamplePitchMode::PitchView> SamplePitchMode::fittedPitchRange (const std::vector<float>& levels)
 {
     if (levels.empty())
         return std::nullopt;
@@ -19,13 +19,13 @@ std::optional<SampleEditor::PitchView> SampleEditor::fittedPitchRange (const std
     return PitchView { juce::jlimit (0.0f, 127.0f - span, (*lo + *hi) / 2.0f - span / 2.0f), span };
 }
 
-float SampleEditor::dragShiftSemitones (float pixelsDown, float rowHeight, bool fine)
+float SamplePitchMode::dragShiftSemitones (float pixelsDown, float rowHeight, bool fine)
 {
     const float d = -pixelsDown / rowHeight;
     return fine ? d : std::round (d);
 }
 
-juce::uint32 SampleEditor::auditionStopTime (juce::uint32 nowMs, double durationSeconds)
+juce::uint32 SamplePitchMode::auditionStopTime (juce::uint32 nowMs, double durationSeconds)
 {
     const auto ms = durationSeconds > longestAuditionSeconds ? (juce::uint32)5000 : (juce::uint32) (durationSeconds * 1000.0);
     const auto stop = nowMs + ms;

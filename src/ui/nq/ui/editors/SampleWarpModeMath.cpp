@@ -1,4 +1,4 @@
-#include "nq/ui/editors/SampleEditor.h"
+#include "nq/ui/editors/SampleWarpMode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +13,14 @@ namespace
 constexpr double maxStretch = 3.996;
 } // namespace
 
-SampleEditor::WarpLimits SampleEditor::warpDragLimits (WarpMarker previous, double s, WarpMarker next)
+SampleWarpMode::WarpLimits SampleWarpMode::warpDragLimits (WarpMarker previous, double s, WarpMarker next)
 {
     const double dP = s - previous.sourceSeconds, dN = next.sourceSeconds - s;
     return { std::max (next.warpedSeconds - maxStretch * dN, previous.warpedSeconds + dP / maxStretch),
              std::min (next.warpedSeconds - dN / maxStretch, previous.warpedSeconds + maxStretch * dP) };
 }
 
-double SampleEditor::quantizeGridOffset (double clipOffset, double speedRatio, double clipStart, double spacing)
+double SampleWarpMode::quantizeGridOffset (double clipOffset, double speedRatio, double clipStart, double spacing)
 {
     double offset = std::fmod (clipOffset - speedRatio * clipStart, spacing);
     if (offset < 0.0)
@@ -28,7 +28,7 @@ double SampleEditor::quantizeGridOffset (double clipOffset, double speedRatio, d
     return offset;
 }
 
-double SampleEditor::gridBeats (int itemIndex)
+double SampleWarpMode::gridBeats (int itemIndex)
 {
     constexpr double beats[] { 1.0, 0.5, 0.25, 0.125, 1.0 / 3.0, 1.0 / 6.0 };
     return beats[juce::jlimit (0, 5, itemIndex)];
