@@ -26,10 +26,10 @@ const DriveModel driveModels[] = {
     { &CircuitPedalModule::overdriveSetup, 4, "clear-drive", true, false, false },
     { &CircuitPedalModule::distortionSetup, 0, "opamp-distortion", true, false, false },
     { &CircuitPedalModule::distortionSetup, 1, "orange-distortion", true, false, false },
-    { &CircuitPedalModule::fuzzSetup, 0, "round-fuzz", true, true, false },
+    { &CircuitPedalModule::fuzzSetup, 0, "round-fuzz", true, true, true },
     { &CircuitPedalModule::fuzzSetup, 1, "mk-fuzz", true, true, true },
     { &CircuitPedalModule::fuzzSetup, 2, "treble-booster", true, false, false },
-    { &CircuitPedalModule::muffSetup, 0, "muff", true, true, false },
+    { &CircuitPedalModule::muffSetup, 0, "muff", true, true, true },
 };
 
 class DriveModels : public ::testing::TestWithParam<DriveModel>
@@ -89,8 +89,9 @@ TEST (DriveModels, AtHighQualityTheFuzzesAliasAtLeastSixDecibelsLessThanAtStanda
     // The hard clippers turned up and fed a loud 2970 Hz tone, whose harmonics fold back between
     // them, not onto them. A fuzz's coupling capacitors take seconds to settle about the clipped
     // swing, and that drift does not repeat with the tone either: only the last half second counts.
-    // Under a lower tone the flat-topped fuzzes fold so little that what does not repeat of their
-    // own swing (the same at eight times the rate) hides the difference.
+    // Under a lower tone the flat-topped fuzzes fold so little that what the last half-band stage
+    // lets through just above the host's Nyquist (a harmonic near 25 kHz, the same at every factor)
+    // hides the difference.
     for (const auto& row : driveModels)
     {
         if (!row.squares)
