@@ -86,12 +86,11 @@ INSTANTIATE_TEST_SUITE_P (Records, DriveModels, ::testing::ValuesIn (driveModels
 
 TEST (DriveModels, AtHighQualityTheFuzzesAliasAtLeastSixDecibelsLessThanAtStandard)
 {
-    // The hard clippers turned up and fed a loud 2970 Hz tone, whose harmonics fold back between
+    // The hard clippers turned up and fed a loud 1490 Hz tone, whose harmonics fold back between
     // them, not onto them. A fuzz's coupling capacitors take seconds to settle about the clipped
     // swing, and that drift does not repeat with the tone either: only the last half second counts.
-    // Under a lower tone the flat-topped fuzzes fold so little that what the last half-band stage
-    // lets through just above the host's Nyquist (a harmonic near 25 kHz, the same at every factor)
-    // hides the difference.
+    // Its 17th harmonic lies just above the host's Nyquist, where a stage next to the host rate that
+    // is not narrowed folds it back at any factor, some 40 dB under the tone.
     for (const auto& row : driveModels)
     {
         if (!row.squares)
@@ -104,7 +103,7 @@ TEST (DriveModels, AtHighQualityTheFuzzesAliasAtLeastSixDecibelsLessThanAtStanda
             host.tree().raw ("amp.quality").store (static_cast<float> (quality));
             host.settle();
             host.setKnob (0, 10.0f);
-            offHarmonics[quality - 1] = offHarmonicsDb (host.process (sine (3.5, 2970.0, 0.3)), 2970.0, 0.5);
+            offHarmonics[quality - 1] = offHarmonicsDb (host.process (sine (3.5, 1490.0, 0.3)), 1490.0, 0.5);
         }
         EXPECT_LT (offHarmonics[1], offHarmonics[0] - 6.0) << "Standard " << offHarmonics[0] << " dB, High " << offHarmonics[1] << " dB";
     }
