@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <vector>
 
@@ -122,4 +123,44 @@ TEST (Oversampler, FirstUpsampledSampleIsTheInputDelayedByTheStageDelay)
         stage.upsample (input[n], first, second);
         EXPECT_EQ (first, n >= static_cast<std::size_t> (d) ? input[n - static_cast<std::size_t> (d)] : 0.0f);
     }
+}
+
+namespace
+{
+/** The level in dB at the host rate of a unit tone made at four times 48 kHz and brought down. */
+double levelBroughtDownDb (double hz, double hostStageWidth)
+{
+    constexpr int factor = 4, block = 64;
+    constexpr double inner = factor * 48000.0;
+    Oversampler o;
+    o.prepare (factor, block, 90.0, hostStageWidth);
+    std::vector<float> host (block, 0.0f), output;
+    std::size_t n = 0;
+    for (int b = 0; b < 64; ++b)
+    {
+        auto up = o.upsample (host);
+        for (auto& x : up)
+            x = static_cast<float> (std::sin (2.0 * std::numbers::pi * hz * static_cast<double> (n++) / inner));
+        o.downsample (host);
+        output.insert (output.end(), host.begin(), host.end());
+    }
+    // From the power of the settled second half, so the sampling phase counts for nothing.
+    double power = 0.0;
+    for (std::size_t i = output.size() / 2; i < output.size(); ++i)
+        power += static_cast<double> (output[i]) * output[i];
+    return 10.0 * std::log10 (std::max (2.0 * power / static_cast<double> (output.size() / 2), 1e-24));
+}
+} // namespace
+
+TEST (Oversampler, ANarrowStageNextToTheHostRateStopsWhatLiesJustAboveTheHostsNyquist)
+{
+    // A clipped 1490 Hz tone's 17th harmonic, 25.33 kHz, folds to 22.67 kHz on the way down to 48 kHz:
+    // the standard stage lets much of it through, the narrow one stops it far better. From 25.9 kHz
+    // the narrow one stops everything, and a tone well inside the band passes unchanged.
+    const double standard = levelBroughtDownDb (25330.0, Oversampler::standardHostStageWidth);
+    const double narrow = levelBroughtDownDb (25330.0, 0.04);
+    EXPECT_GT (standard, -30.0);
+    EXPECT_LT (narrow, standard - 20.0);
+    EXPECT_LT (levelBroughtDownDb (27000.0, 0.04), -85.0);
+    EXPECT_NEAR (levelBroughtDownDb (15000.0, 0.04), 0.0, 0.01);
 }

@@ -55,9 +55,10 @@ TEST (CircuitPedalModule, LatencyFollowsTheOversamplingAndABypassedImpulseArrive
         bool offline;
         int latency;
     };
-    // A drive oversamples by the quality; the bucket-brigade pedals, which clip only in their
-    // bucket brigade, play at the host rate whatever the quality.
-    const std::vector<Row> byQuality { { 1, false, 30 }, { 2, false, 36 }, { 1, true, 39 }, { 1, false, 30 } };
+    // A drive oversamples by the quality, and from four times on its stages next to the host rate
+    // are the narrow ones; the bucket-brigade pedals, which clip only in their bucket brigade, play
+    // at the host rate whatever the quality.
+    const std::vector<Row> byQuality { { 1, false, 30 }, { 2, false, 78 }, { 1, true, 81 }, { 1, false, 30 } };
     const std::vector<Row> atHostRate { { 1, false, 0 }, { 2, false, 0 }, { 1, true, 0 }, { 0, false, 0 } };
     const std::pair<CircuitPedalModule::Setup (*)(), const std::vector<Row>*> pedals[] = {
         { &CircuitPedalModule::overdriveSetup, &byQuality },

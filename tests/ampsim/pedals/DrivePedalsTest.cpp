@@ -26,10 +26,10 @@ const DriveModel driveModels[] = {
     { &CircuitPedalModule::overdriveSetup, 4, "clear-drive", true, false, false },
     { &CircuitPedalModule::distortionSetup, 0, "opamp-distortion", true, false, false },
     { &CircuitPedalModule::distortionSetup, 1, "orange-distortion", true, false, false },
-    { &CircuitPedalModule::fuzzSetup, 0, "round-fuzz", true, true, false },
+    { &CircuitPedalModule::fuzzSetup, 0, "round-fuzz", true, true, true },
     { &CircuitPedalModule::fuzzSetup, 1, "mk-fuzz", true, true, true },
     { &CircuitPedalModule::fuzzSetup, 2, "treble-booster", true, false, false },
-    { &CircuitPedalModule::muffSetup, 0, "muff", true, true, false },
+    { &CircuitPedalModule::muffSetup, 0, "muff", true, true, true },
 };
 
 class DriveModels : public ::testing::TestWithParam<DriveModel>
@@ -86,11 +86,11 @@ INSTANTIATE_TEST_SUITE_P (Records, DriveModels, ::testing::ValuesIn (driveModels
 
 TEST (DriveModels, AtHighQualityTheFuzzesAliasAtLeastSixDecibelsLessThanAtStandard)
 {
-    // The hard clippers turned up and fed a loud 2970 Hz tone, whose harmonics fold back between
+    // The hard clippers turned up and fed a loud 1490 Hz tone, whose harmonics fold back between
     // them, not onto them. A fuzz's coupling capacitors take seconds to settle about the clipped
     // swing, and that drift does not repeat with the tone either: only the last half second counts.
-    // Under a lower tone the flat-topped fuzzes fold so little that what does not repeat of their
-    // own swing (the same at eight times the rate) hides the difference.
+    // Its 17th harmonic lies just above the host's Nyquist, where a stage next to the host rate that
+    // is not narrowed folds it back at any factor, some 40 dB under the tone.
     for (const auto& row : driveModels)
     {
         if (!row.squares)
@@ -103,7 +103,7 @@ TEST (DriveModels, AtHighQualityTheFuzzesAliasAtLeastSixDecibelsLessThanAtStanda
             host.tree().raw ("amp.quality").store (static_cast<float> (quality));
             host.settle();
             host.setKnob (0, 10.0f);
-            offHarmonics[quality - 1] = offHarmonicsDb (host.process (sine (3.5, 2970.0, 0.3)), 2970.0, 0.5);
+            offHarmonics[quality - 1] = offHarmonicsDb (host.process (sine (3.5, 1490.0, 0.3)), 1490.0, 0.5);
         }
         EXPECT_LT (offHarmonics[1], offHarmonics[0] - 6.0) << "Standard " << offHarmonics[0] << " dB, High " << offHarmonics[1] << " dB";
     }

@@ -27,6 +27,8 @@ const FuzzRow fuzzRows[] = {
     { "round-fuzz", 0.5f, 0.5f, 0.0, 4.0 },
     { "mk-fuzz", 0.7f, 0.4f, 0.0, 4.0 }, // "NQ Doom"
     { "mk-fuzz", 1.0f, 0.5f, 0.0, 40.0 }, // stalls now and then, and walks its sources there
+    { "round-fuzz", 1.0f, 0.5f, 0.0, 4.0 },
+    { "muff", 1.0f, 0.5f, 0.0, 4.0 },
 };
 } // namespace
 
@@ -34,7 +36,7 @@ TEST (FuzzConvergence, AtAGuitarsLevelWithItsHissEverySampleTakesFewSteps)
 {
     constexpr double rate = 48000.0;
     constexpr int block = 256, factor = 2; // Standard quality
-    const auto input = notesWithTheirHiss (1.0, rate);
+    const auto input = notesWithTheirHiss (2.0, rate);
     for (const auto& row : fuzzRows)
     {
         SCOPED_TRACE (std::string (row.record) + " at " + std::to_string (row.fuzz));

@@ -11,6 +11,13 @@ namespace
 constexpr double knobGlideSeconds = 0.02;
 constexpr std::size_t knobChunk = 16; // inner samples between knob steps: each step refactors the circuit
 constexpr double oversamplerAttenuationDb = 90.0;
+// At four times the host rate or more (High, Render) the stages next to the host rate narrow their
+// transition to 0.46 to 0.54 of the host's Nyquist (22.1 to 25.9 kHz at 48 kHz): the standard one
+// folds a fuzz's harmonics just above the host's Nyquist back below it at every factor (at 1490 Hz
+// the 17th, some 40 dB under the tone), which hid what the higher rate gains. It costs 42 host
+// samples more latency.
+constexpr double narrowHostStageWidth = 0.04;
+constexpr int narrowStagesFromFactor = 4;
 // A plucked note through a fresh engine: an edit that leaves the circuit without a working
 // operating point shows here as failed solves.
 constexpr double settlingSeconds = 0.02;
@@ -61,7 +68,8 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                                   std::span<const float> knobPositions)
 {
     recordId = record.id;
-    oversampler.prepare (factor, static_cast<unsigned> (std::max (maximumBlockSize, 1)), oversamplerAttenuationDb);
+    oversampler.prepare (factor, static_cast<unsigned> (std::max (maximumBlockSize, 1)), oversamplerAttenuationDb,
+                         factor >= narrowStagesFromFactor ? narrowHostStageWidth : dsp::nonlinear::Oversampler::standardHostStageWidth);
     innerRate = sampleRate * oversampler.getFactor();
     knobCount = static_cast<int> (std::min<std::size_t> (knobPositions.size(), maxKnobs));
     for (int k = 0; k < knobCount; ++k)

@@ -41,8 +41,9 @@ public:
         bool operator== (const Key&) const = default;
     };
 
-    /** Oversamples by `factor` (1, 2, 4 or 8) at 90 dB and prepares the circuits with every knob at
-        the given positions (0 to 1) and the guitar volume at full. False when the record's netlist
+    /** Oversamples by `factor` (1, 2, 4 or 8) at 90 dB, from 4 on through narrow stages next to the
+        host rate, and prepares the circuits with every knob at the given positions (0 to 1) and the
+        guitar volume at full. False when the record's netlist
         does not prepare or over 1 % of a settling run (a plucked note) does not converge; the engine
         then must not play. */
     bool prepare (const CircuitPedal& record, double sampleRate, int maximumBlockSize, int factor,

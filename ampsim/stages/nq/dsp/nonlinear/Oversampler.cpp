@@ -149,8 +149,9 @@ void Oversampler::HalfBandStage::downsampleBlock (const float* pairs, std::size_
     std::copy_n (firsts + n, d, firsts);
 }
 
-void Oversampler::prepare (int newFactor, unsigned maximumBlockSize, double attenuationDb)
+void Oversampler::prepare (int newFactor, unsigned maximumBlockSize, double attenuationDb, double hostStageWidth)
 {
+    hostStageWidth = std::isfinite (hostStageWidth) ? std::clamp (hostStageWidth, 0.01, 0.25) : standardHostStageWidth;
     factor = std::max (newFactor, 1);
     attenuationDb = std::max (attenuationDb, 21.0);
 
@@ -162,7 +163,7 @@ void Oversampler::prepare (int newFactor, unsigned maximumBlockSize, double atte
     downStages.assign (static_cast<std::size_t> (stages), {});
     for (std::size_t i = 0; i < upStages.size(); ++i)
     {
-        const double width = i == 0 ? 0.1 : 0.25;
+        const double width = i == 0 ? hostStageWidth : 0.25;
         upStages[i].design (width, attenuationDb);
         downStages[i].design (width, attenuationDb);
     }

@@ -61,10 +61,17 @@ public:
     /** The Kaiser window's beta for a stop-band attenuation in dB. */
     static double kaiserBeta (double attenuationDb) noexcept;
 
+    /** The transition width of the stages next to the host rate unless asked otherwise: it passes up to
+        0.2 of twice the host rate and stops from 0.3, so what lies just above the host's Nyquist
+        folds back below it, attenuated only in part. */
+    static constexpr double standardHostStageWidth = 0.1;
+
     /** Builds one up and one down stage per doubling (factor 2, 4, 8; below 2 none) and sizes the work
         buffers for blocks of up to maximumBlockSize host samples. Attenuations below 21 dB are raised
-        to 21 dB, where the design formula ends. Allocates. */
-    void prepare (int factor, unsigned maximumBlockSize, double attenuationDb);
+        to 21 dB, where the design formula ends. The two stages next to the host rate take
+        hostStageWidth (cycles per sample at twice the host rate, 0.01 to 0.25; a narrower one costs
+        taps and latency), the further ones 0.25. Allocates. */
+    void prepare (int factor, unsigned maximumBlockSize, double attenuationDb, double hostStageWidth = standardHostStageWidth);
 
     /** Clears every stage and the oversampled block. */
     void reset() noexcept;
