@@ -228,6 +228,26 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
         ++iterations;
+        if (!chord && iteration == 0 && factored && heldFirstStep)
+        {
+            // A sample that starts this near its answer ends on a step through the Jacobian held
+            // from an earlier sample: its error, that step times the Jacobian's relative change
+            // since, stays far below Newton's stop. Else the step costs one solve, and Newton
+            // goes on with a fresh Jacobian.
+            for (std::size_t r = 0; r < count; ++r)
+                step[r] = -residual[r];
+            lu.solve (step);
+            bool small = true;
+            for (std::size_t r = 0; r < count; ++r)
+                small = small && std::abs (step[r]) <= toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]));
+            if (small)
+            {
+                for (std::size_t r = 0; r < count; ++r)
+                    voltage[r] += step[r];
+                followSlopes();
+                return SolveOutcome::converged;
+            }
+        }
         if (!chord && whole)
         {
             // After a whole Newton step its Jacobian still tells whether the next step is a short
@@ -269,6 +289,17 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             {
                 usable = usable && std::isfinite (step[r]);
                 small = small && std::abs (step[r]) <= chordToleranceScale * chordTolerance * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]));
+            }
+            if (usable && small)
+            {
+                // A step this short leaves an error of its length times the Jacobian's relative
+                // change since it was factored: far below Newton's own stop, so the currents follow
+                // their slopes there as after a short Newton step, and no evaluation confirms it.
+                for (std::size_t r = 0; r < count; ++r)
+                    voltage[r] += step[r];
+                if (currentsAtVoltage)
+                    followSlopes();
+                return SolveOutcome::converged;
             }
             if (usable)
             {

@@ -44,6 +44,7 @@ public:
     {
         toleranceScale = scale;
         chordToleranceScale = chordScale;
+        heldFirstStep = scale > 1.0 && chordScale > 1.0;
     }
 
     /** Solves one sample for these open port voltages by Newton. With `extrapolate` set it starts
@@ -160,6 +161,9 @@ private:
     std::int64_t evaluations = 0, factorisations = 0;
     bool tangentStart = false;
     double toleranceScale = 1.0, chordToleranceScale = 1.0;
+    // Whether a small system's sample first tries a step through the Jacobian held from an earlier
+    // one: with loose stops, where most samples end on it (with the tightest, few would).
+    bool heldFirstStep = false;
     bool tangentHeld = false; // whether `lu` holds a Jacobian from the newest accepted sample's solve
     bool junctionsOnly = false; // whether every unknown is a junction's (diodes, transistors)
     // Each slope that enters the Jacobian: a current's (that enters the circuit) to one port's voltage,
