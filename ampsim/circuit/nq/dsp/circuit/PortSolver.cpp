@@ -161,6 +161,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     tangentHeld = false;
     evaluations = factorisations = 0;
     chord = count > chordUnknowns;
+    inverse.setSize (chord ? count : 0);
     junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
                                  { return x.stepUp > 0.0 || x.stepDown > 0.0; });
     listJacobianTerms();
@@ -236,7 +237,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             // goes on with a fresh Jacobian.
             for (std::size_t r = 0; r < count; ++r)
                 step[r] = -residual[r];
-            lu.solve (step);
+            solveHeld (step);
             bool small = true;
             for (std::size_t r = 0; r < count; ++r)
                 small = small && std::abs (step[r]) <= toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]));
@@ -254,7 +255,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             // one: then that ends the solve without a build and a factorisation of its own.
             for (std::size_t r = 0; r < count; ++r)
                 step[r] = -residual[r];
-            lu.solve (step);
+            solveHeld (step);
             bool small = true;
             for (std::size_t r = 0; r < count; ++r)
                 small = small && std::abs (step[r]) <= toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]));
@@ -278,7 +279,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         }
         for (std::size_t r = 0; r < count; ++r)
             step[r] = -residual[r];
-        lu.solve (step);
+        solveHeld (step);
 
         if (!fresh)
         {
@@ -348,7 +349,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             fresh = true;
             for (std::size_t r = 0; r < count; ++r)
                 step[r] = -residual[r];
-            lu.solve (step);
+            solveHeld (step);
         }
 
         bool small = true;
@@ -431,7 +432,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
 bool PortSolver::factor (std::span<const double> matrix) noexcept
 {
     ++factorisations;
-    return lu.factor (matrix);
+    return chord ? inverse.invert (matrix) : lu.factor (matrix);
 }
 
 void PortSolver::followSlopes() noexcept
@@ -522,7 +523,7 @@ double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
         if (!factor (damped))
             continue;
         std::copy (gradient.begin(), gradient.end(), bentTrial.begin());
-        lu.solve (bentTrial);
+        solveHeld (bentTrial);
         for (std::size_t r = 0; r < count; ++r)
             bentTrial[r] += voltage[r];
         trialMerit = evaluate (stamps, bentTrial, bentResidual);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/dsp/circuit/CircuitStamps.h"
+#include "nq/dsp/circuit/DenseInverse.h"
 #include "nq/dsp/circuit/DenseLu.h"
 
 #include <cstdint>
@@ -100,8 +101,16 @@ private:
     void buildJacobian() noexcept;
     /** Lists the Jacobian's terms for buildJacobian; after the ports are known. Allocates. */
     void listJacobianTerms();
-    /** Factors `matrix` into `lu`, counted. */
+    /** Factors `matrix` into `lu` (or, for a system stepping by chords, inverts it into `inverse`), counted. */
     bool factor (std::span<const double> matrix) noexcept;
+    /** Solves in place through the last factored matrix. */
+    void solveHeld (std::span<double> b) noexcept
+    {
+        if (chord)
+            inverse.solve (b);
+        else
+            lu.solve (b);
+    }
     /** Sets `voltage` to the last accepted solution plus the linear answer to the open voltages'
         change since, through the factored Jacobian. */
     void startAlongTheTangent() noexcept;
@@ -155,6 +164,8 @@ private:
     std::vector<double> walkGood; // the port voltages of the walk's last converged piece
     std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
     DenseLu lu; // of the Jacobian at an earlier iterate while `factored`
+    // In its place for a system stepping by chords: its many solves a factorisation cost less so.
+    DenseInverse inverse;
     bool factored = false;
     bool chord = false; // whether steps may reuse an earlier iterate's factored Jacobian
     bool currentsAtVoltage = false; // whether `current` was evaluated at `voltage`

@@ -54,7 +54,7 @@ void PortSolver::startAlongTheTangent() noexcept
         voltage[r] = last[r];
         step[r] = open[r] - lastOpen[r];
     }
-    lu.solve (step);
+    solveHeld (step);
     if (slopeHistory == 2)
         bendAlongTheTangent();
     const bool usable = std::all_of (step.begin(), step.end(), [] (double x)
@@ -158,7 +158,7 @@ void PortSolver::bendAlongTheTangent() noexcept
             trial[r] = -sum;
         }
     }
-    lu.solve (trial);
+    solveHeld (trial);
     for (std::size_t r = 0; r < count; ++r)
         step[r] += trial[r];
 }
