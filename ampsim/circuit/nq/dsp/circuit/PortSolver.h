@@ -40,12 +40,15 @@ public:
     void setTangentStart (bool on) noexcept { tangentStart = on; }
 
     /** Scales the steps that end a solve: Newton's own and the confirming ones, and apart from them
-        the chord steps' (both 1 after construction); keeps across prepare. */
+        the chord steps' (both 1 after construction); keeps across prepare. Both looser than 1, each
+        sample first tries a step through the Jacobian held from an earlier one, and the tangent
+        start goes unbent. */
     void setToleranceScale (double scale, double chordScale) noexcept
     {
         toleranceScale = scale;
         chordToleranceScale = chordScale;
         heldFirstStep = scale > 1.0 && chordScale > 1.0;
+        slopeHistory = 0; // the bend starts from slopes kept under the new stops
     }
 
     /** Solves one sample for these open port voltages by Newton. With `extrapolate` set it starts
@@ -173,7 +176,8 @@ private:
     bool tangentStart = false;
     double toleranceScale = 1.0, chordToleranceScale = 1.0;
     // Whether a small system's sample first tries a step through the Jacobian held from an earlier
-    // one: with loose stops, where most samples end on it (with the tightest, few would).
+    // one (a large one's chord steps always do): with loose stops, where most samples end on it
+    // (with the tightest, few would). Its tangent start then goes unbent.
     bool heldFirstStep = false;
     bool tangentHeld = false; // whether `lu` holds a Jacobian from the newest accepted sample's solve
     bool junctionsOnly = false; // whether every unknown is a junction's (diodes, transistors)
