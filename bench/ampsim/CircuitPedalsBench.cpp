@@ -57,6 +57,7 @@ void render (benchmark::State& state)
     std::size_t position = 0;
     const auto before = engine.getIterationCount();
     const auto evaluationsBefore = engine.getEvaluationCount();
+    const auto factorisationsBefore = engine.getFactorisationCount();
     for (auto _ : state)
     {
         std::copy_n (input.begin() + (std::ptrdiff_t)position, block, buffer.begin());
@@ -69,6 +70,7 @@ void render (benchmark::State& state)
     state.counters["ns/sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["steps/inner sample"] = static_cast<double> (engine.getIterationCount() - before) / (samples * (double)state.range (1));
     state.counters["evaluations/inner sample"] = static_cast<double> (engine.getEvaluationCount() - evaluationsBefore) / (samples * (double)state.range (1));
+    state.counters["factorisations/inner sample"] = static_cast<double> (engine.getFactorisationCount() - factorisationsBefore) / (samples * (double)state.range (1));
     state.counters["realtime x"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
 BENCHMARK (render)->ArgsProduct ({ benchmark::CreateDenseRange (0, 27, 1), { 2, 4 } })->Unit (benchmark::kMicrosecond);

@@ -1,4 +1,5 @@
 #include "CircuitTestSupport.h"
+#include "nq/dsp/circuit/DenseInverse.h"
 #include "nq/dsp/circuit/DenseLu.h"
 #include "nq/dsp/circuit/NonlinearCircuit.h"
 #include "nq/wave/circuit/OtaCascadeComponents.h"
@@ -340,5 +341,52 @@ TEST (CircuitDenseLu, SolvesPivotsAndRefusesSingularOrNonFiniteMatricesAtEverySi
         EXPECT_FALSE (lu.factor (broken)) << n;
         broken[n * n - 1] = std::numeric_limits<double>::infinity();
         EXPECT_FALSE (lu.factor (broken)) << n;
+    }
+}
+
+// The explicit inverse that a large port system's chord steps solve through: the factors' answer to
+// rounding at the sizes it serves, past a zero diagonal, refusing what the factors refuse.
+TEST (CircuitDenseInverse, SolvesAsTheFactorsDoAndRefusesWhatTheyRefuse)
+{
+    using nq::dsp::circuit::DenseInverse;
+    for (const std::size_t n : { 2, 5, 9, 10, 12, 17 })
+    {
+        const auto m = pivotingMatrix (n);
+        DenseInverse inverse;
+        inverse.setSize (n);
+        ASSERT_TRUE (inverse.invert (m)) << n;
+        DenseLu lu;
+        lu.setSize (n, true);
+        ASSERT_TRUE (lu.factor (m)) << n;
+        for (int trial = 0; trial < 2; ++trial) // the same inverse serves solve after solve
+        {
+            std::vector<double> b (n);
+            for (std::size_t i = 0; i < n; ++i)
+                b[i] = trial == 0 ? 1.0 - 0.3 * static_cast<double> (i) : static_cast<double> (i % 3);
+            auto factored = b;
+            lu.solve (factored);
+            inverse.solve (b);
+            for (std::size_t i = 0; i < n; ++i)
+                EXPECT_NEAR (b[i], factored[i], 1.0e-13) << "size " << n << ", unknown " << i;
+        }
+
+        auto singular = m;
+        for (std::size_t c = 0; c < n; ++c)
+            singular[(n - 1) * n + c] = singular[(n - 2) * n + c];
+        EXPECT_FALSE (inverse.invert (singular)) << n;
+        for (const std::size_t at : { std::size_t { 0 }, n * n - 1 })
+            for (const double bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+            {
+                auto broken = m;
+                broken[at] = bad;
+                EXPECT_FALSE (inverse.invert (broken)) << n << " at " << at;
+            }
+        // Refused matrices leave no trace: the next good one inverts as before.
+        ASSERT_TRUE (inverse.invert (m)) << n;
+        std::vector<double> ones (n, 1.0), expected (n, 1.0);
+        lu.solve (expected);
+        inverse.solve (ones);
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_NEAR (ones[i], expected[i], 1.0e-13) << n;
     }
 }

@@ -30,12 +30,6 @@ constexpr double minimumNewtonShare = 1.0 / 32.0;
 // Whole Newton steps a sample may take where the squared residual grows (see newton).
 constexpr int wholeRises = 8;
 
-// Steps of the source walk for a sample whose Newton did not converge.
-constexpr int continuationSteps = 8;
-// The most pieces a walk takes, and the shortest share of the way one may cover.
-constexpr int walkPieces = 64;
-constexpr double shortestWalkStride = 1.0 / 1024.0;
-
 // A step with the last factored Jacobian (a chord step, perhaps from an earlier sample) is kept when
 // it cuts the squared residual to this share, as Newton's own steps do near the answer; else the
 // Jacobian is built and factored afresh. Chord steps converge only linearly, so one ends the solve
@@ -161,6 +155,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     tangentHeld = false;
     evaluations = factorisations = 0;
     chord = count > chordUnknowns;
+    inverse.setSize (chord ? count : 0);
     junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
                                  { return x.stepUp > 0.0 || x.stepDown > 0.0; });
     listJacobianTerms();
@@ -228,13 +223,33 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
         ++iterations;
+        if (!chord && iteration == 0 && factored && heldFirstStep)
+        {
+            // A sample that starts this near its answer ends on a step through the Jacobian held
+            // from an earlier sample: its error, that step times the Jacobian's relative change
+            // since, stays far below Newton's stop. Else the step costs one solve, and Newton
+            // goes on with a fresh Jacobian.
+            for (std::size_t r = 0; r < count; ++r)
+                step[r] = -residual[r];
+            solveHeld (step);
+            bool small = true;
+            for (std::size_t r = 0; r < count; ++r)
+                small = small && std::abs (step[r]) <= toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]));
+            if (small)
+            {
+                for (std::size_t r = 0; r < count; ++r)
+                    voltage[r] += step[r];
+                followSlopes();
+                return SolveOutcome::converged;
+            }
+        }
         if (!chord && whole)
         {
             // After a whole Newton step its Jacobian still tells whether the next step is a short
             // one: then that ends the solve without a build and a factorisation of its own.
             for (std::size_t r = 0; r < count; ++r)
                 step[r] = -residual[r];
-            lu.solve (step);
+            solveHeld (step);
             bool small = true;
             for (std::size_t r = 0; r < count; ++r)
                 small = small && std::abs (step[r]) <= toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]));
@@ -258,7 +273,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
         }
         for (std::size_t r = 0; r < count; ++r)
             step[r] = -residual[r];
-        lu.solve (step);
+        solveHeld (step);
 
         if (!fresh)
         {
@@ -269,6 +284,17 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             {
                 usable = usable && std::isfinite (step[r]);
                 small = small && std::abs (step[r]) <= chordToleranceScale * chordTolerance * (portAbsoluteTolerance + portRelativeTolerance * std::abs (voltage[r]));
+            }
+            if (usable && small)
+            {
+                // A step this short leaves an error of its length times the Jacobian's relative
+                // change since it was factored: far below Newton's own stop, so the currents follow
+                // their slopes there as after a short Newton step, and no evaluation confirms it.
+                for (std::size_t r = 0; r < count; ++r)
+                    voltage[r] += step[r];
+                if (currentsAtVoltage)
+                    followSlopes();
+                return SolveOutcome::converged;
             }
             if (usable)
             {
@@ -317,7 +343,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
             fresh = true;
             for (std::size_t r = 0; r < count; ++r)
                 step[r] = -residual[r];
-            lu.solve (step);
+            solveHeld (step);
         }
 
         bool small = true;
@@ -400,7 +426,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
 bool PortSolver::factor (std::span<const double> matrix) noexcept
 {
     ++factorisations;
-    return lu.factor (matrix);
+    return chord ? inverse.invert (matrix) : lu.factor (matrix);
 }
 
 void PortSolver::followSlopes() noexcept
@@ -458,49 +484,6 @@ void PortSolver::buildJacobian() noexcept
     }
 }
 
-double PortSolver::bentStep (const CircuitStamps& stamps, double merit) noexcept
-{
-    // The Newton direction of an ill-conditioned system (a saturated transistor)
-    // can be all but flat: Levenberg-Marquardt steps bend it towards the
-    // steepest descent until the residual falls.
-    double largest = 0.0;
-    for (std::size_t r = 0; r < count; ++r)
-    {
-        double g = 0.0;
-        for (std::size_t k = 0; k < count; ++k)
-            g -= unknown[k].weight * jacobian[k * count + r] * residual[k];
-        gradient[r] = g;
-        for (std::size_t c = 0; c < count; ++c)
-        {
-            double sum = 0.0;
-            for (std::size_t k = 0; k < count; ++k)
-                sum += unknown[k].weight * jacobian[k * count + r] * jacobian[k * count + c];
-            normal[r * count + c] = sum;
-        }
-        largest = std::max (largest, normal[r * count + r]);
-    }
-    // The damping weighs each unknown as the ports it stands for, as the merit does.
-    double trialMerit = std::numeric_limits<double>::infinity();
-    double mu = 1.0e-6 * largest;
-    factored = tangentHeld = false; // lu is about to hold the damped normal equations
-    for (int attempt = 0; attempt < portStepTrials && mu > 0.0; ++attempt, mu *= 10.0)
-    {
-        std::copy (normal.begin(), normal.end(), damped.begin());
-        for (std::size_t r = 0; r < count; ++r)
-            damped[r * count + r] += mu * unknown[r].weight;
-        if (!factor (damped))
-            continue;
-        std::copy (gradient.begin(), gradient.end(), bentTrial.begin());
-        lu.solve (bentTrial);
-        for (std::size_t r = 0; r < count; ++r)
-            bentTrial[r] += voltage[r];
-        trialMerit = evaluate (stamps, bentTrial, bentResidual);
-        if (trialMerit < merit)
-            break;
-    }
-    return trialMerit;
-}
-
 SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const double> portOpen, bool extrapolate,
                                 int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
@@ -517,46 +500,6 @@ SolveOutcome PortSolver::solve (const CircuitStamps& stamps, std::span<const dou
     if (!extrapolate)
         factored = false;
     const auto outcome = newton (stamps, maxIterations, iterations, stopOnStall);
-    finishCurrents (stamps);
-    return outcome;
-}
-
-SolveOutcome PortSolver::walk (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations) noexcept
-{
-    // A hard-driven stage can send Newton far from the last sample. Walk the
-    // sources there in steps instead: the last solution solves the equations
-    // with these open voltages, each step starts from the one before.
-    std::copy (open.begin(), open.end(), target.begin());
-    std::fill (start.begin(), start.end(), 0.0);
-    std::copy (last.begin(), last.end(), voltage.begin());
-    std::copy (start.begin(), start.end(), open.begin());
-    evaluate (stamps, voltage, start); // v + gain i(v): the open voltages v solves
-    // A piece that does not converge is walked again from the last one that did, in halves, so a
-    // fuzz swinging across its range in one sample still ends on a solution.
-    auto outcome = SolveOutcome::unconverged;
-    double reached = 0.0, stride = 1.0 / continuationSteps;
-    std::copy (voltage.begin(), voltage.end(), walkGood.begin());
-    for (int piece = 0; piece < walkPieces && reached < 1.0; ++piece)
-    {
-        const double share = std::min (reached + stride, 1.0);
-        for (std::size_t r = 0; r < count; ++r)
-            open[r] = start[r] + share * (target[r] - start[r]);
-        factored = false;
-        outcome = newton (stamps, maxIterations, iterations, false);
-        if (outcome == SolveOutcome::converged)
-        {
-            reached = share;
-            std::copy (voltage.begin(), voltage.end(), walkGood.begin());
-            stride = std::min (2.0 * stride, 1.0 / continuationSteps);
-            continue;
-        }
-        if (outcome == SolveOutcome::failed || stride <= shortestWalkStride)
-            break;
-        std::copy (walkGood.begin(), walkGood.end(), voltage.begin());
-        stride *= 0.5;
-    }
-    if (reached < 1.0 && outcome == SolveOutcome::converged)
-        outcome = SolveOutcome::unconverged;
     finishCurrents (stamps);
     return outcome;
 }

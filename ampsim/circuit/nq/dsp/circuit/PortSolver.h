@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/dsp/circuit/CircuitStamps.h"
+#include "nq/dsp/circuit/DenseInverse.h"
 #include "nq/dsp/circuit/DenseLu.h"
 
 #include <cstdint>
@@ -39,11 +40,15 @@ public:
     void setTangentStart (bool on) noexcept { tangentStart = on; }
 
     /** Scales the steps that end a solve: Newton's own and the confirming ones, and apart from them
-        the chord steps' (both 1 after construction); keeps across prepare. */
+        the chord steps' (both 1 after construction); keeps across prepare. Both looser than 1, each
+        sample first tries a step through the Jacobian held from an earlier one, and the tangent
+        start goes unbent. */
     void setToleranceScale (double scale, double chordScale) noexcept
     {
         toleranceScale = scale;
         chordToleranceScale = chordScale;
+        heldFirstStep = scale > 1.0 && chordScale > 1.0;
+        slopeHistory = 0; // the bend starts from slopes kept under the new stops
     }
 
     /** Solves one sample for these open port voltages by Newton. With `extrapolate` set it starts
@@ -99,8 +104,16 @@ private:
     void buildJacobian() noexcept;
     /** Lists the Jacobian's terms for buildJacobian; after the ports are known. Allocates. */
     void listJacobianTerms();
-    /** Factors `matrix` into `lu`, counted. */
+    /** Factors `matrix` into `lu` (or, for a system stepping by chords, inverts it into `inverse`), counted. */
     bool factor (std::span<const double> matrix) noexcept;
+    /** Solves in place through the last factored matrix. */
+    void solveHeld (std::span<double> b) noexcept
+    {
+        if (chord)
+            inverse.solve (b);
+        else
+            lu.solve (b);
+    }
     /** Sets `voltage` to the last accepted solution plus the linear answer to the open voltages'
         change since, through the factored Jacobian. */
     void startAlongTheTangent() noexcept;
@@ -154,12 +167,18 @@ private:
     std::vector<double> walkGood; // the port voltages of the walk's last converged piece
     std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
     DenseLu lu; // of the Jacobian at an earlier iterate while `factored`
+    // In its place for a system stepping by chords: its many solves a factorisation cost less so.
+    DenseInverse inverse;
     bool factored = false;
     bool chord = false; // whether steps may reuse an earlier iterate's factored Jacobian
     bool currentsAtVoltage = false; // whether `current` was evaluated at `voltage`
     std::int64_t evaluations = 0, factorisations = 0;
     bool tangentStart = false;
     double toleranceScale = 1.0, chordToleranceScale = 1.0;
+    // Whether a small system's sample first tries a step through the Jacobian held from an earlier
+    // one (a large one's chord steps always do): with loose stops, where most samples end on it
+    // (with the tightest, few would). Its tangent start then goes unbent.
+    bool heldFirstStep = false;
     bool tangentHeld = false; // whether `lu` holds a Jacobian from the newest accepted sample's solve
     bool junctionsOnly = false; // whether every unknown is a junction's (diodes, transistors)
     // Each slope that enters the Jacobian: a current's (that enters the circuit) to one port's voltage,

@@ -54,7 +54,9 @@ void PortSolver::startAlongTheTangent() noexcept
         voltage[r] = last[r];
         step[r] = open[r] - lastOpen[r];
     }
-    lu.solve (step);
+    solveHeld (step);
+    // With loose stops the tangent goes unbent: the step through the held Jacobian that ends most
+    // samples takes out the currents' curvature too, at less cost than the bend's loops and solve.
     if (slopeHistory == 2)
         bendAlongTheTangent();
     const bool usable = std::all_of (step.begin(), step.end(), [] (double x)
@@ -158,7 +160,7 @@ void PortSolver::bendAlongTheTangent() noexcept
             trial[r] = -sum;
         }
     }
-    lu.solve (trial);
+    solveHeld (trial);
     for (std::size_t r = 0; r < count; ++r)
         step[r] += trial[r];
 }
@@ -175,6 +177,8 @@ void PortSolver::accept() noexcept
     beforeLastPort.swap (lastPort);
     for (std::size_t j = 0; j < ports; ++j)
         lastPort[j] = signOf[j] * last[unknownOf[j]];
+    if (heldFirstStep)
+        return; // the slopes are kept for the bend alone
     beforeLastSlope.swap (lastSlope);
     std::copy (slope.begin(), slope.end(), lastSlope.begin());
     slopeHistory = std::min (slopeHistory + 1, 2);

@@ -1,0 +1,162 @@
+#include "nq/dsp/circuit/DenseInverse.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace nq::dsp::circuit
+{
+namespace
+{
+// As DenseLu's: a pivot this small beside its column's largest entry marks a singular matrix.
+constexpr double inverseSingularPivot = 1.0e-14;
+constexpr std::size_t inverseLanes = 4;
+
+using Lanes = double __attribute__ ((vector_size (32)));
+
+inline Lanes loadLanes (const double* p) noexcept
+{
+    Lanes x;
+    __builtin_memcpy (&x, p, sizeof (x));
+    return x;
+}
+
+inline void storeLanes (double* p, Lanes x) noexcept
+{
+    __builtin_memcpy (p, &x, sizeof (x));
+}
+
+/** Scales the pivot row to a unit pivot and takes it from every other row, over whole vectors from
+    the one holding the pivot: the pivot row's entries left of it are zeros already, so the wider
+    span changes nothing there. */
+[[gnu::always_inline]] inline void eliminateAll (double* __restrict work, std::size_t n, std::size_t width, std::size_t k) noexcept
+{
+    double* __restrict pivotRow = work + k * width;
+    const std::size_t first = k / inverseLanes * inverseLanes;
+    const double inverse = 1.0 / pivotRow[k];
+    for (std::size_t c = first; c < width; c += inverseLanes)
+        storeLanes (pivotRow + c, loadLanes (pivotRow + c) * inverse);
+    pivotRow[k] = 1.0;
+    for (std::size_t r = 0; r < n; ++r)
+    {
+        if (r == k)
+            continue;
+        double* __restrict row = work + r * width;
+        const double f = row[k];
+        if (f == 0.0)
+            continue;
+        for (std::size_t c = first; c < width; c += inverseLanes)
+            storeLanes (row + c, loadLanes (row + c) - f * loadLanes (pivotRow + c));
+        row[k] = 0.0;
+    }
+}
+
+[[gnu::always_inline]] inline void multiply (const double* __restrict columns, const double* __restrict b,
+                                             double* __restrict out, std::size_t n, std::size_t stride) noexcept
+{
+    for (std::size_t r = 0; r < stride; ++r)
+        out[r] = 0.0;
+    for (std::size_t c = 0; c < n; ++c)
+    {
+        const double x = b[c];
+        const double* __restrict col = columns + c * stride;
+        for (std::size_t r = 0; r < stride; ++r)
+            out[r] += col[r] * x;
+    }
+}
+
+void eliminatePlain (double* work, std::size_t n, std::size_t width, std::size_t k) noexcept
+{
+    eliminateAll (work, n, width, k);
+}
+
+__attribute__ ((target ("avx2"))) void eliminateAvx2 (double* work, std::size_t n, std::size_t width, std::size_t k) noexcept
+{
+    eliminateAll (work, n, width, k);
+}
+
+void multiplyPlain (const double* columns, const double* b, double* out, std::size_t n, std::size_t stride) noexcept
+{
+    multiply (columns, b, out, n, stride);
+}
+
+__attribute__ ((target ("avx2"))) void multiplyAvx2 (const double* columns, const double* b, double* out, std::size_t n,
+                                                     std::size_t stride) noexcept
+{
+    multiply (columns, b, out, n, stride);
+}
+
+const bool inverseRunsAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+} // namespace
+
+void DenseInverse::setSize (std::size_t size)
+{
+    n = size;
+    stride = (n + inverseLanes - 1) / inverseLanes * inverseLanes;
+    width = (2 * n + inverseLanes - 1) / inverseLanes * inverseLanes;
+    work.assign (n * width, 0.0);
+    columns.assign (n * stride, 0.0);
+    columnScale.assign (n, 0.0);
+    scratch.assign (stride, 0.0);
+}
+
+bool DenseInverse::invert (std::span<const double> matrix) noexcept
+{
+    assert (matrix.size() == n * n);
+    std::fill (columnScale.begin(), columnScale.end(), 0.0);
+    bool finite = true;
+    for (std::size_t r = 0; r < n; ++r)
+    {
+        double* row = work.data() + r * width;
+        for (std::size_t c = 0; c < n; ++c)
+        {
+            const double entry = matrix[r * n + c];
+            finite = finite && std::isfinite (entry);
+            row[c] = entry;
+            row[n + c] = r == c ? 1.0 : 0.0;
+            columnScale[c] = std::max (columnScale[c], std::abs (entry));
+        }
+        std::fill (row + 2 * n, row + width, 0.0);
+    }
+    if (!finite)
+        return false;
+
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        std::size_t best = k;
+        double bestAbs = std::abs (work[k * width + k]);
+        for (std::size_t r = k + 1; r < n; ++r)
+            if (const double v = std::abs (work[r * width + k]); v > bestAbs)
+            {
+                bestAbs = v;
+                best = r;
+            }
+        if (!(bestAbs > inverseSingularPivot * columnScale[k]))
+            return false;
+        double* pivotRow = work.data() + k * width;
+        if (best != k)
+            std::swap_ranges (pivotRow + k, pivotRow + width, work.data() + best * width + k);
+        (inverseRunsAvx2 ? eliminateAvx2 : eliminatePlain) (work.data(), n, width, k);
+    }
+    for (std::size_t r = 0; r < n; ++r)
+        for (std::size_t c = 0; c < n; ++c)
+            if (!std::isfinite (work[r * width + n + c]))
+                return false;
+    for (std::size_t c = 0; c < n; ++c)
+        for (std::size_t r = 0; r < n; ++r)
+            columns[c * stride + r] = work[r * width + n + c];
+    return true;
+}
+
+void DenseInverse::solve (std::span<double> b) noexcept
+{
+    assert (b.size() == n);
+    (inverseRunsAvx2 ? multiplyAvx2 : multiplyPlain) (columns.data(), b.data(), scratch.data(), n, stride);
+    std::copy_n (scratch.begin(), n, b.begin());
+}
+
+} // namespace nq::dsp::circuit
