@@ -341,7 +341,10 @@ TEST (CabModule, PlaysWhatItHadWhileBuildingThenFadesIntoTheNewResponseWithoutAJ
         << "the new response takes over";
     for (int b = 0; b < 40; ++b) // past the change-over
         block();
-    EXPECT_EQ (cab.getRenderStatus(), "Cabinet calculated");
+    // The renderer marks its work done just after the response it published starts playing.
+    EXPECT_TRUE (nq::test::waitUntil ([&]
+                                      { return cab.getRenderStatus() == "Cabinet calculated"; }))
+        << cab.getRenderStatus();
 
     // The change from the old response to the new one is no larger a step than the steady sound on either side.
     const auto steady = std::max (largestStep (out, 2048, heldLength), largestStep (out, out.size() - 2048, out.size()));
