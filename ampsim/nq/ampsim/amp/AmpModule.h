@@ -130,8 +130,8 @@ private:
     void renderEngine (Engine& engine, std::span<float> samples, bool measure) noexcept;
 
     ModuleInfo info;
-    AmpParameters parameters;
     AmpCircuitModels models;
+    AmpParameters parameters; // after the models: its model choice lists them
     AmpEngineBuilder builder;
     AmpEngineHandover handover;
     AmpControls controls;

@@ -180,11 +180,9 @@ float AmpModule::getToneStackMagnitudeDb (float hz) const
 {
     const auto* engine = handover.getActive();
     const auto& model = getPlayingModel (engine != nullptr ? engine->key.modelIndex : requestedModelIndex());
-    const auto& values = parameters.values();
-    const auto valueOr = AmpParameters::valueOr;
-    const float bass = valueOr (values.bass, 5.0f) * 0.1f;
-    const float treble = valueOr (values.treble, 5.0f) * 0.1f;
-    const float mid = model.controls.mid ? valueOr (values.mid, 5.0f) * 0.1f : 0.5f;
+    const float bass = parameters.get (AmpParameters::bass) * 0.1f;
+    const float treble = parameters.get (AmpParameters::treble) * 0.1f;
+    const float mid = model.controls.mid ? parameters.get (AmpParameters::mid) * 0.1f : 0.5f;
     return toneCurve.magnitudeDb (model, engine != nullptr ? engine->key.channelIndex : 0, bass, mid, treble,
                                   models.getCompareSerial(), hz);
 }
