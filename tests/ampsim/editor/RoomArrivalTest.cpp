@@ -52,7 +52,7 @@ TEST (RoomArrival, TheEditorShowsBeforeTheRoomIsBuiltAndTheRoomArrivesAfter)
     EXPECT_EQ (itemsAtArrival, nodes);
     EXPECT_EQ (room->getScene().items.size(), nodes);
     EXPECT_GE (room->getScene().findItemForModule ("amp"), 0);
-    EXPECT_GT (room->getQuickViews().size(), 2u) << "the quick views follow the arrived room";
+    EXPECT_GT (room->getQuickViews().getViews().size(), 2u) << "the quick views follow the arrived room";
     EXPECT_FALSE (room->getScene().scene.nodes.empty());
 
     // From now on the room follows the chain as a room built at once does.

@@ -1,3 +1,4 @@
+#include "RoomPanelBases.h"
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/chain/RigChain.h"
@@ -13,7 +14,9 @@
 
 namespace nq::ampsim::roompanelsound
 {
+using nq::ampsim::ui3d::RoomGestures;
 using nq::ampsim::ui3d::RoomPanel;
+using namespace nq::ampsim::ui3d::test;
 using Kind = nq::ampsim::ui3d::RoomScene::Kind;
 
 constexpr double rate = 48000.0;
@@ -103,7 +106,7 @@ TEST_F (RoomPanelSoundTest, OnlyAKnockedOverDrinkChangesTheSoundAndRepairOrClosi
         ASSERT_GE (amp, 0);
         panel->getScene().placeDrink (amp, 2);
         for (int tick = 0; tick < 5; ++tick)
-            panel->timerCallback();
+            timerOf (*panel).timerCallback();
         EXPECT_EQ (render (20), 0.0f);
 
         panel->knockDrinkOver (amp);

@@ -1,3 +1,4 @@
+#include "RoomPanelBases.h"
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/chain/RigChain.h"
@@ -13,7 +14,9 @@
 
 namespace nq::ampsim::roompanelwindow
 {
+using nq::ampsim::ui3d::RoomGestures;
 using nq::ampsim::ui3d::RoomPanel;
+using namespace nq::ampsim::ui3d::test;
 
 /** How many distinct grey levels (of 32) an image holds. */
 int levels (const juce::Image& image)
@@ -46,8 +49,8 @@ TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
     panel.addToDesktop (0);
     panel.setVisible (true);
     ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return panel.isReady() || panel.hasFailed(); }));
-    ASSERT_FALSE (panel.hasFailed()) << panel.getView().getFailureMessage();
+                                      { return panel.getView().isReady() || panel.getView().hasFailed(); }));
+    ASSERT_FALSE (panel.getView().hasFailed()) << panel.getView().getFailureMessage();
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return panel.getView().getFrameCount() > 1; }));
 
@@ -79,7 +82,7 @@ TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
     const auto standing = framesAfter (panel);
     panel.knockDrinkOver (amp);
     for (int tick = 0; tick < 45; ++tick)
-        panel.timerCallback();
+        timerOf (panel).timerCallback();
     const auto knocked = framesAfter (panel);
     nq::test::saveSnapshot (knocked, "room3d-knocked-over");
     const auto& item = *panel.getScene().items[(size_t)amp];

@@ -47,7 +47,7 @@ void RoomGear::rebuildBrowser()
     }
     else if (category == 5 && cab != nullptr)
     {
-        const auto current = rawValue (panel.parameters, cabId + ".mic" + juce::String (panel.activeMic + 1) + "Type");
+        const auto current = rawValue (panel.parameters, cabId + ".mic" + juce::String (panel.gestures.getActiveMic() + 1) + "Type");
         const auto& mics = cab->getMics();
         for (size_t i = 0; i < mics.size(); ++i)
             entries.push_back ({ "mic|" + juce::String ((int)i) + "|" + mics[i].id, mics[i].name, (int)i == current });
@@ -133,7 +133,7 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
             if (const int handle = panel.scene.micAt (ray); handle >= 0 && panel.scene.micHandles[(size_t)handle].slot < 2)
             {
                 const auto& mic = panel.scene.micHandles[(size_t)handle];
-                panel.activeMic = mic.slot;
+                panel.gestures.setActiveMic (mic.slot);
                 module = panel.scene.items[(size_t)mic.item]->module;
                 if (module == nullptr)
                     return;
@@ -144,8 +144,8 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
             const auto value = tokens[1].getIntValue();
             if (first == "mic")
             {
-                panel.setChoiceParameter (cabId + ".mic" + juce::String (panel.activeMic + 1) + "Type", value);
-                panel.showMessage (TRANS ("Microphone {number}").replace ("{number}", juce::String (panel.activeMic + 1)) + ": " + entry.title);
+                panel.setChoiceParameter (cabId + ".mic" + juce::String (panel.gestures.getActiveMic() + 1) + "Type", value);
+                panel.showMessage (TRANS ("Microphone {number}").replace ("{number}", juce::String (panel.gestures.getActiveMic() + 1)) + ": " + entry.title);
             }
             else
                 panel.setChoiceParameter (cabId + (first == "speaker" ? ".speaker" : ".room"), value);

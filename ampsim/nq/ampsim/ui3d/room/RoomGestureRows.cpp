@@ -24,7 +24,7 @@ std::vector<int> RoomGestures::rowOf (int index, Vec3 along, Vec3 across) const
     for (int j = 0; j < (int)panel.scene.items.size(); ++j)
     {
         const auto& other = *panel.scene.items[(size_t)j];
-        if (j == index || (panel.isRowKind (other.kind) && other.post == item.post && std::abs (dot (footprintCentre (other) - centre, across)) < 0.06f))
+        if (j == index || (isRowKind (other.kind) && other.post == item.post && std::abs (dot (footprintCentre (other) - centre, across)) < 0.06f))
             row.push_back (j);
     }
     std::stable_sort (row.begin(), row.end(), [this, along] (int a, int b)
@@ -104,7 +104,7 @@ std::optional<RoomGestures::Edge> RoomGestures::rowEdgeAt (const plugins::ui3d::
     for (int a = 0; a < (int)panel.scene.items.size(); ++a)
     {
         const auto& item = *panel.scene.items[(size_t)a];
-        if (!panel.isRowKind (item.kind))
+        if (!isRowKind (item.kind))
             continue;
         Vec3 along, across, up;
         panel.scene.getRowAxes (a, along, across, up);

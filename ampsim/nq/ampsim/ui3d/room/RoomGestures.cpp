@@ -145,7 +145,7 @@ void RoomGestures::controlPressed (int id, const juce::MouseEvent& event)
                 micDistanceParameter->beginChangeGesture();
             if (micAxisParameter != nullptr)
                 micAxisParameter->beginChangeGesture();
-            panel.activeMic = juce::jmin (mic.slot, 1);
+            activeMic = juce::jmin (mic.slot, 1);
             panel.selectItem (mic.item);
             if (mic.slot < 2 && panel.browser.getCategory() != 5)
                 panel.browser.setCategory (5);
@@ -217,7 +217,7 @@ void RoomGestures::dragItem (int index, const plugins::ui3d::Ray& ray)
     itemDragActive = true;
     panel.view.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     const auto& dragged = *panel.scene.items[(size_t)index];
-    const bool row = panel.isRowKind (dragged.kind);
+    const bool row = isRowKind (dragged.kind);
 
     if (row && previewRow (index, ray))
     {
@@ -238,7 +238,7 @@ void RoomGestures::dragItem (int index, const plugins::ui3d::Ray& ray)
             dropItem = -1;
             cable = panel.scene.cableAt (ray, 0.035f);
         }
-        else if (panel.isRowKind (panel.scene.items[(size_t)target]->kind))
+        else if (isRowKind (panel.scene.items[(size_t)target]->kind))
         {
             const auto& neighbour = *panel.scene.items[(size_t)target];
             const auto local = RoomScene::pointAtHeight (panel.scene.toLocal (target, ray), neighbour.boundsMax.y);
@@ -421,7 +421,7 @@ void RoomGestures::releaseItem (int index, const plugins::ui3d::Ray& ray)
         panel.connectItems (index, onto);
         return;
     }
-    if (!panel.isRowKind (kind))
+    if (!isRowKind (kind))
         return;
     if (cable >= 0)
     {

@@ -8,98 +8,26 @@ namespace nq::ampsim::ui3d
 {
 void RoomPanel::rebuildQuickViews()
 {
-    quickViews.clear();
-    quickViews.push_back ({ TRANS ("Rig"), {}, 0 });
-
-    std::vector<int> amps, cabs;
-    bool floorItem = false;
-    for (int i = 0; i < (int)scene.items.size(); ++i)
-    {
-        const auto& item = *scene.items[(size_t)i];
-        if (item.kind == RoomScene::Kind::amp)
-            amps.push_back (i);
-        else if (item.kind == RoomScene::Kind::cab)
-            cabs.push_back (i);
-        else if (isRowKind (item.kind) && !item.post)
-            floorItem = true;
-    }
-    const auto byX = [this] (int a, int b)
-    { return scene.items[(size_t)a]->position.x < scene.items[(size_t)b]->position.x; };
-    std::stable_sort (amps.begin(), amps.end(), byX);
-    std::stable_sort (cabs.begin(), cabs.end(), byX);
-    const auto suffix = [] (const std::vector<int>& list, size_t index)
-    { return list.size() == 1 ? juce::String() : index == 0 ? juce::String (" A")
-                                                            : juce::String (" B"); };
-
-    if (floorItem)
-        quickViews.push_back ({ TRANS ("Pedalboard"), {}, 1 });
-    for (size_t i = 0; i < amps.size(); ++i)
-        quickViews.push_back ({ TRANS ("Amp") + suffix (amps, i), scene.items[(size_t)amps[i]]->moduleId, 2 });
-    for (size_t i = 0; i < cabs.size(); ++i)
-    {
-        const auto& cab = *scene.items[(size_t)cabs[i]];
-        quickViews.push_back ({ TRANS ("Cab") + suffix (cabs, i), cab.moduleId, 2 });
-        if (cab.studioState.roomEnabled)
-            quickViews.push_back ({ TRANS ("Room") + suffix (cabs, i), cab.moduleId, 4 });
-    }
-    quickViews.push_back ({ TRANS ("Rack / Output"), {}, 3 });
-
-    while (quickButtons.size() > quickViews.size())
-        quickButtons.pop_back();
-    while (quickButtons.size() < quickViews.size())
-    {
-        const int index = (int)quickButtons.size();
-        auto button = std::make_unique<plugins::ui::IconTextButton> (juce::String(), juce::Path());
-        button->setTooltip (TRANS ("Quick view: move the camera here"));
-        button->setColour (juce::TextButton::buttonColourId, plugins::ui::theme::accent.withAlpha (0.28f));
-        button->onClick = [this, index]
-        { showQuickView (index, true); };
-        addAndMakeVisible (*button);
-        quickButtons.push_back (std::move (button));
-    }
-    for (size_t i = 0; i < quickViews.size(); ++i)
-    {
-        const auto& entry = quickViews[i];
-        auto& button = *quickButtons[i];
-        if (button.getButtonText() == entry.name)
-            continue;
-        button.setButtonText (entry.name);
-        const auto* item = itemOrNull (scene.findItemForModule (entry.moduleId));
-        switch (entry.type)
-        {
-            case 0: button.setIcon (rigicons::overview()); break;
-            case 1: button.setIcon (rigicons::board()); break;
-            case 3: button.setIcon (rigicons::rack()); break;
-            case 4: button.setIcon (rigicons::room()); break;
-            default: button.setIcon (item != nullptr && item->kind == RoomScene::Kind::cab ? rigicons::cab() : rigicons::amp()); break;
-        }
-    }
+    quickViews.rebuild (scene);
     resized();
 }
 
 void RoomPanel::showQuickView (int index, bool animate)
 {
-    if (index < 0 || index >= (int)quickViews.size())
+    const auto& entries = quickViews.getViews();
+    if (index < 0 || index >= (int)entries.size())
         return;
-    const auto entry = quickViews[(size_t)index];
+    const auto entry = entries[(size_t)index];
     showViewOf (entry.type, entry.moduleId, animate);
     if (entry.type == 2 || entry.type == 4)
     {
         const int item = scene.findItemForModule (entry.moduleId);
-        if (item >= 0 && item != scene.selectedItem)
+        if (item >= 0 && item != scene.getSelectedItem())
             selectItem (item);
     }
     // The selection may have moved the camera elsewhere; the quick view wins.
-    if (entry.type != viewType || entry.moduleId != viewModuleId || !view.followsFraming())
+    if (entry.type != cameraMoves.getViewType() || entry.moduleId != cameraMoves.getViewModuleId() || !view.followsFraming())
         showViewOf (entry.type, entry.moduleId, animate);
-}
-
-juce::StringArray RoomPanel::getQuickViewNames() const
-{
-    juce::StringArray names;
-    for (const auto& entry : quickViews)
-        names.add (entry.name);
-    return names;
 }
 
 void RoomPanel::paintOverlay (juce::Graphics& g)
@@ -174,7 +102,7 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
         if (i != scene.selectedItem && i != hoveredItem && (namesShown || scene.items[(size_t)i]->idle))
             label (i, false);
 
-    if (message.isNotEmpty())
+    if (message.getText().isNotEmpty())
     {
         const auto mw = juce::jmin (W - 40, 560.0f);
         const juce::Rectangle<float> box (left + (W - mw) / 2, top + H - 56, mw, 26);
@@ -182,7 +110,7 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
         g.fillRoundedRectangle (box, 5.0f);
         g.setColour (juce::Colours::white);
         g.setFont (12.5f);
-        g.drawText (message, box, juce::Justification::centred, true);
+        g.drawText (message.getText(), box, juce::Justification::centred, true);
     }
 
     const auto inner = juce::jmax (H - 12, 0.0f);

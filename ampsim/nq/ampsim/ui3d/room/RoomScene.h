@@ -117,6 +117,14 @@ public:
     /** Called with true after the geometry changed, with false after marker-only changes. */
     std::function<void (bool)> onChanged;
 
+    /** The composed room: environment, furniture, items and the marker layer. */
+    const Scene& getComposed() const noexcept { return scene; }
+    const std::vector<std::unique_ptr<Item>>& getItems() const noexcept { return items; }
+    /** The selected item and cable, each -1 when none. */
+    int getSelectedItem() const noexcept { return selectedItem; }
+    int getSelectedCable() const noexcept { return selectedCable; }
+    const std::vector<Cable>& getCables() const noexcept { return cables; }
+
     // Items and composition
     void rebuild();
     /** Rebuilds when a model signature changed; returns whether it did. */
@@ -253,4 +261,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (RoomScene)
 };
+
+/** The kinds that stand in pedal rows and can be inserted on cables: effects, splits, mixers, pans. */
+inline bool isRowKind (RoomScene::Kind kind) noexcept
+{
+    return kind == RoomScene::Kind::effect || kind == RoomScene::Kind::split || kind == RoomScene::Kind::mix || kind == RoomScene::Kind::pan;
+}
 } // namespace nq::ampsim::ui3d
