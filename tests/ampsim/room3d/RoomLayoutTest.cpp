@@ -112,7 +112,7 @@ TEST_F (RoomLayout, EffectsBehindTheAmpsGoToTheRack)
         EXPECT_EQ (effect.inRack, c.post);
         EXPECT_EQ (effect.builtPost, c.post) << "rack units are built as rack panels";
         ASSERT_NE (effect.device, nullptr);
-        EXPECT_EQ (effect.device->rack, c.post);
+        EXPECT_EQ (effect.device->isRack(), c.post);
     }
 }
 

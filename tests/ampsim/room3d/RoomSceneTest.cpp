@@ -34,7 +34,7 @@ std::vector<nq::plugins::ui3d::Node> gathered (const RoomScene::Item& item)
 {
     std::vector<nq::plugins::ui3d::Node> nodes;
     if (item.device != nullptr)
-        nodes = item.device->scene.nodes;
+        nodes = item.device->getScene().nodes;
     else if (item.studio != nullptr)
         nodes = item.studio->scene.nodes;
     nodes.insert (nodes.end(), item.nodes.begin(), item.nodes.end());
@@ -215,7 +215,7 @@ TEST_F (RoomItems, AHeadStandsOnAStandAndAComboOnTheFloor)
         room.refresh();
         const auto& amp = item (ids[3]);
         ASSERT_NE (amp.device, nullptr);
-        const auto head = amp.device->look.layout == nq::ampsim::ui3d::AmpLook::head;
+        const auto head = amp.device->getLook().layout == nq::ampsim::ui3d::AmpLook::head;
         (head ? sawHead : sawCombo) = true;
         EXPECT_FLOAT_EQ (amp.position.y, head ? 0.34f : 0.0f);
         const auto w = amp.boundsMax.x - amp.boundsMin.x;
@@ -227,7 +227,7 @@ TEST_F (RoomItems, AHeadStandsOnAStandAndAComboOnTheFloor)
         {
             expectNear (top->world.translationPart(), { amp.position.x, 0.328f, cz });
             EXPECT_EQ (top, room.layoutNodes.begin()) << "stands come first";
-            EXPECT_NEAR (w, amp.device->bodySize.x, 1e-5);
+            EXPECT_NEAR (w, amp.device->getBodySize().x, 1e-5);
         }
     }
     EXPECT_TRUE (sawHead);
@@ -248,9 +248,9 @@ TEST_F (RoomItems, ATurnedKnobIsCopiedIntoTheComposedSceneInPlace)
     EXPECT_GT (geometryChanges, changes) << "the device reported its change";
     EXPECT_EQ (room.scene.nodes.size(), nodes) << "copied in place, nothing recomposed";
     const auto p = amp.placement();
-    for (size_t i = 0; i < amp.device->scene.nodes.size(); ++i)
+    for (size_t i = 0; i < amp.device->getScene().nodes.size(); ++i)
     {
-        const auto expected = p * amp.device->scene.nodes[i].world;
+        const auto expected = p * amp.device->getScene().nodes[i].world;
         const auto& actual = room.scene.nodes[(size_t)amp.firstNode + i].world;
         for (int k = 0; k < 16; ++k)
             ASSERT_NEAR (actual.m[k], expected.m[k], 1e-6) << "node " << i;
