@@ -43,7 +43,7 @@ void measurePicking (RoomPanel& panel)
                 perRay.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
                 hits += pass == 0 && id >= 0 ? 1 : 0;
             }
-    std::printf ("Raum: %zu Geraete, %d von 1920 Strahlen treffen etwas\n", panel.getScene().items.size(), hits);
+    std::printf ("Raum: %zu Geraete, %d von 1920 Strahlen treffen etwas\n", panel.getScene().getItems().size(), hits);
     printSpread ("controlAt je Strahl", perRay, "us");
 }
 

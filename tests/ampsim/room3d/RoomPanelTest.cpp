@@ -1,3 +1,4 @@
+#include "RoomSceneProbe.h"
 #include "RoomPanelBases.h"
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/amp/AmpModule.h"
@@ -17,6 +18,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+using nq::ampsim::ui3d::RoomSceneProbe;
 
 namespace nq::ampsim::roompaneltest
 {
@@ -95,8 +98,8 @@ protected:
 
     void clearDrinks()
     {
-        for (int i = 0; i < (int)panel->getScene().items.size(); ++i)
-            if (panel->getScene().items[(size_t)i]->kind == Kind::amp)
+        for (int i = 0; i < (int)panel->getScene().getItems().size(); ++i)
+            if (panel->getScene().getItems()[(size_t)i]->kind == Kind::amp)
                 panel->getScene().putDrinkAway (i);
     }
 
@@ -121,17 +124,17 @@ protected:
     {
         const int port = panel->getScene().findPort (item (node), name, isInput);
         EXPECT_GE (port, 0) << node << " " << name;
-        return pixelOf (panel->getScene().ports[(size_t)juce::jmax (port, 0)].position);
+        return pixelOf (panel->getScene().getPorts()[(size_t)juce::jmax (port, 0)].position);
     }
 
     juce::Point<float> top (int node)
     {
-        const auto& it = *panel->getScene().items[(size_t)item (node)];
+        const auto& it = *panel->getScene().getItems()[(size_t)item (node)];
         return pixelOf (it.placement().transformPoint ({ 0.0f, it.boundsMax.y, 0.0f }));
     }
 
     /** A point of the view over bare floor, far from every jack. */
-    juce::Point<float> floorSpot() { return pixelOf ({ panel->getScene().rigMax.x + 0.6f, 0.0f, panel->getScene().rigMax.z + 0.3f }); }
+    juce::Point<float> floorSpot() { return pixelOf ({ RoomSceneProbe (panel->getScene()).rigMax().x + 0.6f, 0.0f, RoomSceneProbe (panel->getScene()).rigMax().z + 0.3f }); }
 
     static bool hasEdge (const std::vector<Edge>& list, const Edge& edge) { return std::find (list.begin(), list.end(), edge) != list.end(); }
 };
@@ -141,8 +144,8 @@ TEST_F (RoomPanelTest, IdsFollowThePickingOrder)
     basicRig();
     auto& scene = panel->getScene();
     const int amp = item (2);
-    scene.placeDrink (amp, 1);
-    const auto& it = *scene.items[(size_t)amp];
+    RoomSceneProbe (scene).placeDrink (amp, 1);
+    const auto& it = *scene.getItems()[(size_t)amp];
     const auto drink = it.placement().transformPoint ({ it.boundsMax.x - 0.09f, it.boundsMax.y + 0.06f, it.boundsMin.z + 0.07f });
     EXPECT_EQ (interactionOf (*panel).controlAt (panel->getView().rayAt (pixelOf (drink))), RoomGestures::drinkBase + amp);
     scene.putDrinkAway (amp);
@@ -227,7 +230,7 @@ TEST_F (RoomPanelTest, DeviceDroppedOnDeviceConnectsThem)
     // A click selects the device and nothing else changes.
     const auto before = edges();
     panel->simulateDrag (top (2), top (2));
-    EXPECT_EQ (panel->getScene().selectedItem, item (2));
+    EXPECT_EQ (panel->getScene().getSelectedItem(), item (2));
     EXPECT_EQ (edges(), before);
     EXPECT_TRUE (panel->getTopBar().getLookInsideButton().isEnabled());
 }
@@ -272,7 +275,7 @@ TEST_F (RoomPanelTest, ButtonsFollowTheSelection)
     panel->selectItem (item (3));
     EXPECT_TRUE (panel->getTopBar().getRemoveButton().isEnabled());
     EXPECT_FALSE (panel->getTopBar().getLookInsideButton().isEnabled());
-    EXPECT_EQ (panel->getDockModuleId(), panel->getScene().items[(size_t)item (3)]->moduleId);
+    EXPECT_EQ (panel->getDockModuleId(), panel->getScene().getItems()[(size_t)item (3)]->moduleId);
 
     // Selecting an amp while the browser shows speakers switches to amps; a cab keeps "Mics".
     panel->getBrowser().setCategory (7);
@@ -307,14 +310,14 @@ TEST_F (RoomPanelTest, KnockedOverDrinkBlowsTheAmpUntilRepair)
 {
     basicRig();
     const int amp = item (2);
-    panel->getScene().placeDrink (amp, 2);
+    RoomSceneProbe (panel->getScene()).placeDrink (amp, 2);
     panel->drinkMenuChosen (ids[2], 2);
     EXPECT_TRUE (processor.ampsBlown.load());
     EXPECT_TRUE (panel->getTopBar().getRepairButton().isVisible());
     EXPECT_EQ (panel->getTimerInterval(), 33);
     for (int tick = 0; tick < 40; ++tick)
         timerOf (*panel).timerCallback();
-    EXPECT_GT (panel->getScene().items[(size_t)amp]->gagTime, 1.0f);
+    EXPECT_GT (panel->getScene().getItems()[(size_t)amp]->gagTime, 1.0f);
 
     panel->getTopBar().getRepairButton().onClick();
     EXPECT_FALSE (processor.ampsBlown.load());
@@ -330,11 +333,11 @@ TEST_F (RoomPanelTest, BlownSecondAmpUndoneOrClosedClearsTheProcessor)
         basicRig();
         ASSERT_TRUE (panel->addSecondAmp (-1));
         int second = -1;
-        for (int i = 0; i < (int)panel->getScene().items.size(); ++i)
-            if (panel->getScene().items[(size_t)i]->kind == Kind::amp && panel->getScene().items[(size_t)i]->nodeId != ids[2])
+        for (int i = 0; i < (int)panel->getScene().getItems().size(); ++i)
+            if (panel->getScene().getItems()[(size_t)i]->kind == Kind::amp && panel->getScene().getItems()[(size_t)i]->nodeId != ids[2])
                 second = i;
         ASSERT_GE (second, 0);
-        panel->getScene().placeDrink (second, 1);
+        RoomSceneProbe (panel->getScene()).placeDrink (second, 1);
         panel->knockDrinkOver (second);
         ASSERT_TRUE (processor.ampsBlown.load());
 
@@ -362,7 +365,7 @@ namespace nq::ampsim::roompaneltest
 TEST_F (RoomPanelTest, QuickViewsNameEveryPlace)
 {
     route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
-    const bool room = panel->getScene().items[(size_t)item (3)]->studioState.roomEnabled;
+    const bool room = panel->getScene().getItems()[(size_t)item (3)]->studioState.roomEnabled;
     juce::StringArray expected { "Rig", "Pedalboard", "Amp", "Cab" };
     if (room)
         expected.add ("Room");
@@ -379,9 +382,9 @@ TEST_F (RoomPanelTest, QuickViewsNameEveryPlace)
     // The leftmost amp is "Amp A"; its quick view selects it.
     const int index = names.indexOf ("Amp A");
     panel->showQuickView (index, false);
-    const auto* selected = panel->getScene().items[(size_t)panel->getScene().selectedItem].get();
+    const auto* selected = panel->getScene().getItems()[(size_t)panel->getScene().getSelectedItem()].get();
     EXPECT_EQ (selected->moduleId, panel->getQuickViews().getViews()[(size_t)index].moduleId);
-    for (const auto& other : panel->getScene().items)
+    for (const auto& other : panel->getScene().getItems())
     {
         if (other->kind == Kind::amp)
         {
@@ -399,7 +402,7 @@ TEST_F (RoomPanelTest, DockGroupsACabsParameters)
     basicRig();
     panel->selectItem (item (3));
     ASSERT_NE (panel->getDock(), nullptr);
-    const auto& cab = *panel->getScene().items[(size_t)item (3)];
+    const auto& cab = *panel->getScene().getItems()[(size_t)item (3)];
     EXPECT_EQ (panel->getDock()->titleLabel.getText(), cab.title);
     EXPECT_EQ (panel->getDock()->getGroupTitles(), juce::StringArray ({ "Cab", "Microphone 1", "Microphone 2", "Room", "Mix", "Filter" }));
 
@@ -430,21 +433,21 @@ TEST_F (RoomPanelTest, PedalSlidAlongItsRowReordersTheChain)
     auto& scene = panel->getScene();
     Vec3 along, across, up;
     scene.getRowAxes (item (1), along, across, up);
-    const auto& first = *scene.items[(size_t)item (1)];
+    const auto& first = *scene.getItems()[(size_t)item (1)];
     const auto onRow = [&] (int node, float offset)
     {
-        const auto& it = *scene.items[(size_t)item (node)];
+        const auto& it = *scene.getItems()[(size_t)item (node)];
         return pixelOf (it.position + along * offset + up * (first.boundsMax.y + 0.02f));
     };
 
     // Back near its own slot: nothing changes, and the preview is gone.
     panel->simulateDrag (top (1), onRow (1, 0.01f));
     EXPECT_EQ (edges(), original);
-    EXPECT_TRUE (scene.previewSaved.empty());
+    EXPECT_TRUE (RoomSceneProbe (scene).previewSaved().empty());
 
     // Past the second pedal: it comes after it, as one undo step.
     panel->simulateDrag (top (1), onRow (2, 0.05f));
-    EXPECT_TRUE (scene.previewSaved.empty());
+    EXPECT_TRUE (RoomSceneProbe (scene).previewSaved().empty());
     EXPECT_TRUE (hasEdge (edges(), { ids[0], "out", ids[2], "in" }));
     EXPECT_TRUE (hasEdge (edges(), { ids[2], "out", ids[1], "in" }));
     EXPECT_TRUE (hasEdge (edges(), { ids[1], "out", ids[3], "in" }));
@@ -465,7 +468,7 @@ TEST_F (RoomPanelTest, BrowserListsTheCurrentGearPerCategory)
 {
     basicRig();
     auto& tree = processor.getParameterState();
-    const auto cabId = panel->getScene().items[(size_t)item (3)]->moduleId;
+    const auto cabId = panel->getScene().getItems()[(size_t)item (3)]->moduleId;
     struct Case
     {
         int category;
@@ -522,14 +525,14 @@ TEST_F (RoomPanelTest, ChosenCardsChangeTheRig)
     const auto card = panel->getBrowser().getEntries()[1];
     panel->choose (card, floorSpot(), true);
     int amps = 0;
-    for (const auto& it : panel->getScene().items)
+    for (const auto& it : panel->getScene().getItems())
         amps += it->kind == Kind::amp ? 1 : 0;
     EXPECT_EQ (amps, 2);
     EXPECT_EQ (panel->getMessage().getText(), "Second amp added: split, amp B with its cab, mixer");
     chain.undoRouting();
 
     // A microphone card set on the microphone touched last.
-    const auto cabId = panel->getScene().items[(size_t)item (3)]->moduleId;
+    const auto cabId = panel->getScene().getItems()[(size_t)item (3)]->moduleId;
     panel->getGestures().setActiveMic (1);
     panel->getBrowser().setCategory (5);
     const auto mic = panel->getBrowser().getEntries().back();
@@ -655,13 +658,13 @@ TEST_F (RoomPanelTest, AMicrophoneCardDroppedOnTheOtherCabsSecondMicrophoneSetsT
 {
     basicRig();
     ASSERT_TRUE (panel->addSecondAmp (-1));
-    const auto firstCab = panel->getScene().items[(size_t)item (3)]->moduleId;
+    const auto firstCab = panel->getScene().getItems()[(size_t)item (3)]->moduleId;
     const RoomScene::MicHandle* handle = nullptr;
-    for (const auto& h : panel->getScene().micHandles)
-        if (h.slot == 1 && panel->getScene().items[(size_t)h.item]->moduleId != firstCab)
+    for (const auto& h : panel->getScene().getMicHandles())
+        if (h.slot == 1 && panel->getScene().getItems()[(size_t)h.item]->moduleId != firstCab)
             handle = &h;
     ASSERT_NE (handle, nullptr);
-    const auto otherCab = panel->getScene().items[(size_t)handle->item]->moduleId;
+    const auto otherCab = panel->getScene().getItems()[(size_t)handle->item]->moduleId;
     ASSERT_NE (otherCab, firstCab);
 
     panel->getGestures().setActiveMic (0);
@@ -693,11 +696,11 @@ TEST_F (RoomPanelTest, AnEffectCardDraggedOverTheRoomHighlightsTheCableItWouldGo
     basicRig();
     // The cable from the cab to the output, aimed at half way along it.
     int aimed = -1;
-    for (int c = 0; c < (int)panel->getScene().cables.size(); ++c)
-        if (panel->getScene().cables[(size_t)c].from == ids[3] && panel->getScene().cables[(size_t)c].to == ids[4])
+    for (int c = 0; c < (int)panel->getScene().getCables().size(); ++c)
+        if (panel->getScene().getCables()[(size_t)c].from == ids[3] && panel->getScene().getCables()[(size_t)c].to == ids[4])
             aimed = c;
     ASSERT_GE (aimed, 0);
-    const auto& path = panel->getScene().cables[(size_t)aimed].path;
+    const auto& path = panel->getScene().getCables()[(size_t)aimed].path;
     ASSERT_FALSE (path.empty());
     const auto inPanel = (pixelOf (path[path.size() / 2]) + panel->getView().getPosition().toFloat()).toInt();
     ASSERT_TRUE (panel->getView().getBounds().contains (inPanel));
@@ -705,27 +708,27 @@ TEST_F (RoomPanelTest, AnEffectCardDraggedOverTheRoomHighlightsTheCableItWouldGo
     { dropTargetOf (*panel).itemDragMove ({ "brasko-gear|" + key, nullptr, at }); };
 
     drag ("node|fx:fuzz", inPanel);
-    EXPECT_EQ (panel->getScene().targetCable, aimed);
+    EXPECT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), aimed);
     drag ("node|fx:fuzz", { inPanel.x, panel->getView().getBottom() + 5 });
-    EXPECT_EQ (panel->getScene().targetCable, -1) << "outside the view nothing is highlighted";
+    EXPECT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), -1) << "outside the view nothing is highlighted";
 
     for (const char* key : { "amp|1", "cab|2", "mic|0", "room|1", "speaker|1" })
     {
         drag ("post|fx:delay", inPanel);
-        ASSERT_EQ (panel->getScene().targetCable, aimed);
+        ASSERT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), aimed);
         drag (key, inPanel);
-        EXPECT_EQ (panel->getScene().targetCable, -1) << key << " never goes on a cable";
+        EXPECT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), -1) << key << " never goes on a cable";
     }
 
     drag ("node|fx:fuzz", inPanel);
     dropTargetOf (*panel).itemDragExit ({ "brasko-gear|node|fx:fuzz", nullptr, inPanel });
-    EXPECT_EQ (panel->getScene().targetCable, -1);
+    EXPECT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), -1);
 
     // A drop outside the view only takes the highlight away.
     const auto before = edges();
     drag ("node|fx:fuzz", inPanel);
     dropTargetOf (*panel).itemDropped ({ "brasko-gear|node|fx:fuzz", nullptr, { inPanel.x, panel->getView().getBottom() + 5 } });
-    EXPECT_EQ (panel->getScene().targetCable, -1);
+    EXPECT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), -1);
     EXPECT_EQ (edges(), before);
 }
 } // namespace nq::ampsim::roompaneltest

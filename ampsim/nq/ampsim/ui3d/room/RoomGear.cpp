@@ -106,7 +106,7 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
         if (amp == nullptr && dropped)
         {
             int amps = 0;
-            for (const auto& item : panel.scene.items)
+            for (const auto& item : panel.scene.getItems())
                 amps += item->kind == RoomScene::Kind::amp ? 1 : 0;
             if (amps == 1)
             {
@@ -130,11 +130,11 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
     {
         auto* module = hitItem != nullptr && hitItem->kind == RoomScene::Kind::cab ? hitItem->module : panel.currentCab();
         if (first == "mic" && dropped)
-            if (const int handle = panel.scene.micAt (ray); handle >= 0 && panel.scene.micHandles[(size_t)handle].slot < 2)
+            if (const int handle = panel.scene.micAt (ray); handle >= 0 && panel.scene.getMicHandles()[(size_t)handle].slot < 2)
             {
-                const auto& mic = panel.scene.micHandles[(size_t)handle];
+                const auto& mic = panel.scene.getMicHandles()[(size_t)handle];
                 panel.gestures.setActiveMic (mic.slot);
-                module = panel.scene.items[(size_t)mic.item]->module;
+                module = panel.scene.getItems()[(size_t)mic.item]->module;
                 if (module == nullptr)
                     return;
             }
@@ -166,7 +166,7 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
             edge = panel.rowEdgeAt (ray);
             if (!edge && cable >= 0)
             {
-                const auto& found = panel.scene.cables[(size_t)cable];
+                const auto& found = panel.scene.getCables()[(size_t)cable];
                 edge = Edge { found.from, found.fromPort, found.to, found.toPort };
             }
             if (!edge)
@@ -178,7 +178,7 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
         if (panel.addNode (type, edge ? &*edge : nullptr, post).isEmpty())
         {
             // The rig may already hold this effect on the other side: move it over.
-            for (const auto& item : panel.scene.items)
+            for (const auto& item : panel.scene.getItems())
             {
                 if (item->type != type || item->post == post)
                     continue;
@@ -226,9 +226,9 @@ void RoomGear::itemDragMove (const SourceDetails& details)
     const auto ray = panel.view.rayAt (position - panel.view.getPosition().toFloat());
     int target = panel.scene.cableAt (ray, 0.035f);
     if (const auto edge = panel.rowEdgeAt (ray))
-        for (int c = 0; c < (int)panel.scene.cables.size(); ++c)
+        for (int c = 0; c < (int)panel.scene.getCables().size(); ++c)
         {
-            const auto& cable = panel.scene.cables[(size_t)c];
+            const auto& cable = panel.scene.getCables()[(size_t)c];
             if (Edge { cable.from, cable.fromPort, cable.to, cable.toPort } == *edge)
                 target = c;
         }

@@ -60,7 +60,7 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
     };
     const auto label = [&] (int index, bool emphasised)
     {
-        const auto& item = *scene.items[(size_t)index];
+        const auto& item = *scene.getItems()[(size_t)index];
         const auto p = item.placement();
         const Vec3 anchor = item.inRack ? Vec3 { 0.0f, item.boundsMax.y, item.boundsMin.z }
                                         : Vec3 { 0.0f, item.boundsMax.y + 0.02f, (item.boundsMin.z + item.boundsMax.z) / 2 };
@@ -82,8 +82,8 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
         if (!emphasised && overlaps (estimate))
             return;
         placed.push_back (estimate);
-        const auto colour = item.idle ? juce::Colour (0xFFFFB454) : index == scene.selectedItem ? plugins::ui::theme::accent.brighter (0.6f)
-                                                                                                : juce::Colours::white;
+        const auto colour = item.idle ? juce::Colour (0xFFFFB454) : index == scene.getSelectedItem() ? plugins::ui::theme::accent.brighter (0.6f)
+                                                                                                     : juce::Colours::white;
         const juce::Font font (emphasised ? 12.5f : 11.0f, emphasised ? juce::Font::bold : juce::Font::plain);
         g.setFont (font);
         juce::GlyphArrangement glyphs;
@@ -95,11 +95,11 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
         g.setColour (colour.withAlpha (emphasised ? 1.0f : 0.8f));
         g.drawText (text, box, juce::Justification::centred, true);
     };
-    for (int i = 0; i < (int)scene.items.size(); ++i)
-        if (i == scene.selectedItem || i == hoveredItem)
+    for (int i = 0; i < (int)scene.getItems().size(); ++i)
+        if (i == scene.getSelectedItem() || i == hoveredItem)
             label (i, true);
-    for (int i = 0; i < (int)scene.items.size(); ++i)
-        if (i != scene.selectedItem && i != hoveredItem && (namesShown || scene.items[(size_t)i]->idle))
+    for (int i = 0; i < (int)scene.getItems().size(); ++i)
+        if (i != scene.getSelectedItem() && i != hoveredItem && (namesShown || scene.getItems()[(size_t)i]->idle))
             label (i, false);
 
     if (message.getText().isNotEmpty())
