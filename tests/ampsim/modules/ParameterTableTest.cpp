@@ -55,11 +55,7 @@ std::vector<float> render (Module& module)
 TEST (ParameterTables, AModuleBeforeItsTreePlaysExactlyItsDefaults)
 {
     // The second amp: the host holds the rig's one quality choice, which the first amp would add again.
-    const std::pair<const char*, int> kinds[] { { "input", 0 },    { "output", 0 },     { "gate", 0 },      { "compressor", 0 },
-                                                { "wah", 0 },      { "chorus", 0 },     { "phaser", 0 },    { "eq", 0 },
-                                                { "delay", 0 },    { "reverb", 0 },     { "mix", 0 },       { "pan", 0 },
-                                                { "amp", 1 },      { "cab", 0 },        { "overdrive", 0 }, { "fuzz", 0 },
-                                                { "vintage-phaser", 0 }, { "tremolo", 0 }, { "custom-pedal", 0 } };
+    const std::pair<const char*, int> kinds[] { { "input", 0 }, { "output", 0 }, { "gate", 0 }, { "compressor", 0 }, { "wah", 0 }, { "chorus", 0 }, { "phaser", 0 }, { "eq", 0 }, { "delay", 0 }, { "reverb", 0 }, { "mix", 0 }, { "pan", 0 }, { "amp", 1 }, { "cab", 0 }, { "overdrive", 0 }, { "fuzz", 0 }, { "vintage-phaser", 0 }, { "tremolo", 0 }, { "custom-pedal", 0 } };
     for (const auto& [id, index] : kinds)
     {
         auto loose = createModule (id, index);
