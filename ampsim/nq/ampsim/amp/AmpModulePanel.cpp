@@ -71,7 +71,7 @@ plugins::ui::Control statusControl (std::function<juce::String()> text)
 }
 } // namespace
 
-juce::String AmpModule::powerDriveText (float drive)
+juce::String powerDriveText (float drive)
 {
     const auto percent = juce::String (std::isfinite (drive) ? (int)std::nearbyint (std::clamp (drive, -1.0e6f, 1.0e6f) * 100.0f) : 0) + " %";
     const char* text = drive < 0.6f   ? "Power stage clean ({drive})"
