@@ -1,6 +1,7 @@
 // Cost of the rig's 3D room as scene data: building and rebuilding a large rig (2 amps, 2 cabinets,
 // 12 pedals, 4 rack units) with its node count, recomposing the marker layer, and one tick of a
 // knocked-over drink.
+#include "../../tests/ampsim/room3d/RoomSceneProbe.h"
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/chain/RigChain.h"
@@ -9,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "LargeRig.h"
+
+using nq::ampsim::ui3d::RoomSceneProbe;
 
 namespace
 {
@@ -32,8 +35,8 @@ void rebuildLargeRig (benchmark::State& state)
     auto& room = largeRoom().room;
     for (auto _ : state)
         room.rebuild();
-    state.counters["items"] = (double)room.items.size();
-    state.counters["nodes"] = (double)room.scene.nodes.size();
+    state.counters["items"] = (double)room.getItems().size();
+    state.counters["nodes"] = (double)room.getComposed().nodes.size();
 }
 
 void firstBuildLargeRig (benchmark::State& state)
@@ -43,7 +46,7 @@ void firstBuildLargeRig (benchmark::State& state)
     {
         nq::ampsim::ui3d::RoomScene fresh (*rig.processor.getChain(), rig.processor.getParameterState(), rig.store);
         fresh.rebuild();
-        benchmark::DoNotOptimize (fresh.scene.nodes.size());
+        benchmark::DoNotOptimize (fresh.getComposed().nodes.size());
     }
 }
 
@@ -53,18 +56,18 @@ void composeMarkers (benchmark::State& state)
     room.rebuild();
     room.setPortsShown (3, true);
     for (auto _ : state)
-        room.composeMarkers();
-    state.counters["cables"] = (double)room.cables.size();
+        RoomSceneProbe (room).composeMarkers();
+    state.counters["cables"] = (double)room.getCables().size();
 }
 
 void gagTick (benchmark::State& state)
 {
     auto& room = largeRoom().room;
     room.rebuild();
-    for (size_t i = 0; i < room.items.size(); ++i)
-        if (room.items[i]->kind == nq::ampsim::ui3d::RoomScene::Kind::amp)
+    for (size_t i = 0; i < room.getItems().size(); ++i)
+        if (room.getItems()[i]->kind == nq::ampsim::ui3d::RoomScene::Kind::amp)
         {
-            room.placeDrink ((int)i, 2);
+            RoomSceneProbe (room).placeDrink ((int)i, 2);
             room.knockDrinkOver ((int)i);
             break;
         }

@@ -4,6 +4,26 @@
 
 namespace nq::ampsim
 {
+namespace
+{
+/** A table's choice. A choice of one position has a normalised value the framework computes as
+    0 / 0; hosts would store and automate that NaN, so it reads as 0. */
+class TableChoiceParameter final : public juce::AudioParameterChoice
+{
+public:
+    TableChoiceParameter (const juce::ParameterID& id, const juce::String& name, const juce::StringArray& names, int defaultIndex)
+        : juce::AudioParameterChoice (id, name, names, defaultIndex), defaultIndex (defaultIndex)
+    {
+    }
+
+private:
+    float getValue() const override { return choices.size() > 1 ? convertTo0to1 ((float)getIndex()) : 0.0f; }
+    float getDefaultValue() const override { return choices.size() > 1 ? convertTo0to1 ((float)defaultIndex) : 0.0f; }
+
+    const int defaultIndex;
+};
+} // namespace
+
 ParameterSpec ParameterSpec::number (const juce::String& name, const juce::String& displayName,
                                      juce::NormalisableRange<float> range, float defaultValue, const juce::String& unit)
 {
@@ -60,7 +80,7 @@ void ParameterTable::addTo (juce::AudioProcessorValueTreeState::ParameterLayout&
                                                                          juce::AudioParameterFloatAttributes().withLabel (spec.unit)));
                 break;
             case ParameterSpec::Kind::choice:
-                layout.add (std::make_unique<juce::AudioParameterChoice> (id, spec.displayName, spec.choices, (int)spec.defaultValue));
+                layout.add (std::make_unique<TableChoiceParameter> (id, spec.displayName, spec.choices, (int)spec.defaultValue));
                 break;
             case ParameterSpec::Kind::toggle:
                 layout.add (std::make_unique<juce::AudioParameterBool> (id, spec.displayName, spec.defaultValue > 0.5f));

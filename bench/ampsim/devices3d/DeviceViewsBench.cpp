@@ -60,7 +60,7 @@ void rebuildPrint (benchmark::State& state)
     device.buildAmp (model, ampFace (model, "amp"));
     for (auto _ : state)
     {
-        device.printKey = {};
+        device.forgetPrintKey();
         device.rebuildPrint();
     }
 }

@@ -38,11 +38,12 @@ void measurePicking (RoomPanel& panel)
             {
                 const auto ray = panel.getView().rayAt ({ (x + 0.5f) * 20.0f, (y + 0.5f) * 20.0f });
                 const auto start = Clock::now();
-                const int id = panel.controlAt (ray);
+                // The view picks through the panel's interaction, as here.
+                const int id = static_cast<nq::plugins::ui3d::SceneInteraction&> (panel).controlAt (ray);
                 perRay.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
                 hits += pass == 0 && id >= 0 ? 1 : 0;
             }
-    std::printf ("Raum: %zu Geraete, %d von 1920 Strahlen treffen etwas\n", panel.getScene().items.size(), hits);
+    std::printf ("Raum: %zu Geraete, %d von 1920 Strahlen treffen etwas\n", panel.getScene().getItems().size(), hits);
     printSpread ("controlAt je Strahl", perRay, "us");
 }
 

@@ -1,3 +1,4 @@
+#include "AmpModuleProbe.h"
 #include "AmpTestHost.h"
 
 #include "nq/ampsim/amp/AmpCircuitActivity.h"
@@ -13,6 +14,7 @@
 using nq::ampsim::activityLevel;
 using nq::ampsim::AmpModel;
 using nq::ampsim::AmpModule;
+using nq::ampsim::AmpModuleProbe;
 using nq::ampsim::test::AmpTestHost;
 using nq::ampsim::test::modelIndexOf;
 using nq::ampsim::powerStageDrive;
@@ -25,19 +27,19 @@ TEST (AmpEditing, AnEditChangesThePlayingModelAndReturningToFactoryLeavesNoEdit)
     host.raw ("amp.model") = (float)modelIndexOf (amp, "nq-studio-clean-40");
     amp.prepare (48000.0, 128);
     const int m = amp.requestedModelIndex();
-    const int serial = amp.circuitModels().getCompareSerial();
+    const int serial = AmpModuleProbe (amp).circuitModels().getCompareSerial();
 
     ASSERT_TRUE (amp.setCircuitValue ("ch0.s0.ra", 220000.0));
     EXPECT_TRUE (amp.hasCircuitEdits());
     EXPECT_EQ (amp.getPlayingModel (m).channels[0].stages[0].design.plateResistorOhms, 220000.0);
     EXPECT_EQ (amp.getModels()[(size_t)m].channels[0].stages[0].design.plateResistorOhms, 100000.0);
-    EXPECT_GT (amp.circuitModels().getCompareSerial(), serial);
+    EXPECT_GT (AmpModuleProbe (amp).circuitModels().getCompareSerial(), serial);
 
     // The upkeep hears the edit: a new engine replaces the old one.
-    const int before = amp.engines().getActive()->id;
+    const int before = AmpModuleProbe (amp).engines().getActive()->id;
     amp.applyCircuitNow();
-    EXPECT_GT (amp.engines().getActive()->id, before);
-    EXPECT_TRUE (amp.engines().getActive()->key.playsEdits);
+    EXPECT_GT (AmpModuleProbe (amp).engines().getActive()->id, before);
+    EXPECT_TRUE (AmpModuleProbe (amp).engines().getActive()->key.playsEdits);
 
     const auto description = amp.describeCircuit();
     EXPECT_EQ (description.title, "NQ Studio Clean 40");
@@ -98,16 +100,16 @@ TEST (AmpEditing, CompareAndChannelScopedEdits)
     EXPECT_EQ (playing.powerAmp.sagAmount, 0.5);
     EXPECT_EQ (playing.channels[0].stages[0].design.plateResistorOhms, 100000.0);
 
-    const int serial = amp.circuitModels().getCompareSerial();
+    const int serial = AmpModuleProbe (amp).circuitModels().getCompareSerial();
     amp.setCircuitEdits (edits);
-    EXPECT_EQ (amp.circuitModels().getCompareSerial(), serial) << "equal edits change nothing";
+    EXPECT_EQ (AmpModuleProbe (amp).circuitModels().getCompareSerial(), serial) << "equal edits change nothing";
 
     amp.setCircuitCompare (true);
     amp.setCircuitCompare (true);
-    EXPECT_EQ (amp.circuitModels().getCompareSerial(), serial + 1);
+    EXPECT_EQ (AmpModuleProbe (amp).circuitModels().getCompareSerial(), serial + 1);
     EXPECT_EQ (amp.getPlayingModel (studio).powerAmp.sagAmount, 0.08);
     amp.applyCircuitNow();
-    EXPECT_FALSE (amp.engines().getActive()->key.playsEdits);
+    EXPECT_FALSE (AmpModuleProbe (amp).engines().getActive()->key.playsEdits);
     // Comparing still describes the edited circuit beside its factory values.
     const auto description = amp.describeCircuit();
     const auto sag = std::find_if (description.components.begin(), description.components.end(), [] (const auto& p)
@@ -116,7 +118,7 @@ TEST (AmpEditing, CompareAndChannelScopedEdits)
     EXPECT_EQ (sag->value, 0.5);
     EXPECT_EQ (sag->factoryValue, 0.08);
     amp.setCircuitCompare (false);
-    EXPECT_EQ (amp.circuitModels().getCompareSerial(), serial + 2);
+    EXPECT_EQ (AmpModuleProbe (amp).circuitModels().getCompareSerial(), serial + 2);
 
     // A new custom model drops only the custom slot's edits.
     edits.set ("custom", "psu.sag", 0.2);

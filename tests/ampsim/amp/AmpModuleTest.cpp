@@ -1,3 +1,4 @@
+#include "AmpModuleProbe.h"
 #include "AmpTestHost.h"
 
 #include "nq/ampsim/power/CoupledPowerBackend.h"
@@ -12,6 +13,7 @@
 using nq::ampsim::AmpEngineBuilder;
 using nq::ampsim::AmpModel;
 using nq::ampsim::AmpModule;
+using nq::ampsim::AmpModuleProbe;
 using nq::ampsim::test::AmpTestHost;
 using nq::ampsim::test::modelIndexOf;
 using nq::ampsim::silenceRunaway;
@@ -179,10 +181,10 @@ TEST (AmpModule, ChannelChangeCrossfadesFifteenMillisecondsFromTheOldEngine)
                 processBlock (h->amp(), block);
             }
 
-        const int firstId = host.amp().engines().getActive()->id;
+        const int firstId = AmpModuleProbe (host.amp()).engines().getActive()->id;
         host.raw ("amp.channel") = 1.0f;
         host.amp().updateOnMessageThread();
-        ASSERT_NE (host.amp().engines().getActive()->id, firstId);
+        ASSERT_NE (AmpModuleProbe (host.amp()).engines().getActive()->id, firstId);
         EXPECT_EQ (host.amp().getActiveChannelIndex(), 1);
 
         auto faded = input, old = input;
@@ -193,11 +195,11 @@ TEST (AmpModule, ChannelChangeCrossfadesFifteenMillisecondsFromTheOldEngine)
 
         // The old engine is destroyed only after the fade has ended and the upkeep has run.
         host.amp().updateOnMessageThread();
-        EXPECT_TRUE (host.amp().engines().hasRetired());
+        EXPECT_TRUE (AmpModuleProbe (host.amp()).engines().hasRetired());
         auto second = input;
         processBlock (host.amp(), second);
         host.amp().updateOnMessageThread();
-        EXPECT_EQ (host.amp().engines().hasRetired(), !row.doneAfterTwoBlocks);
+        EXPECT_EQ (AmpModuleProbe (host.amp()).engines().hasRetired(), !row.doneAfterTwoBlocks);
     }
 }
 
@@ -208,22 +210,22 @@ TEST (AmpModule, SecondRebuildWaitsForTheFadeAndTheUpkeep)
     amp.prepare (48000.0, 256);
     auto block = noise (256, 3, 0.2f);
     processBlock (amp, block);
-    const int first = amp.engines().getActive()->id;
+    const int first = AmpModuleProbe (amp).engines().getActive()->id;
 
     host.raw ("amp.channel") = 1.0f;
     amp.updateOnMessageThread();
-    const int second = amp.engines().getActive()->id;
+    const int second = AmpModuleProbe (amp).engines().getActive()->id;
     EXPECT_GT (second, first);
     processBlock (amp, block);
 
     host.raw ("amp.channel") = 0.0f;
     amp.updateOnMessageThread();
-    EXPECT_EQ (amp.engines().getActive()->id, second) << "the retired engine still fades";
+    EXPECT_EQ (AmpModuleProbe (amp).engines().getActive()->id, second) << "the retired engine still fades";
 
     for (int i = 0; i < 3; ++i)
         processBlock (amp, block);
     amp.updateOnMessageThread();
-    EXPECT_GT (amp.engines().getActive()->id, second);
+    EXPECT_GT (AmpModuleProbe (amp).engines().getActive()->id, second);
     EXPECT_EQ (amp.getActiveChannelIndex(), 0);
 }
 
@@ -236,19 +238,19 @@ TEST (AmpModule, SwapWhileBypassedNeedsNoFade)
     processBlock (amp, block);
     host.raw ("amp.channel") = 1.0f;
     amp.updateOnMessageThread();
-    ASSERT_TRUE (amp.engines().hasRetired());
+    ASSERT_TRUE (AmpModuleProbe (amp).engines().hasRetired());
 
     float* channels[] = { block.data() };
     amp.processBypassed (juce::dsp::AudioBlock<float> (channels, 1, block.size()));
     amp.updateOnMessageThread();
-    EXPECT_FALSE (amp.engines().hasRetired()) << "acknowledged in the same block";
+    EXPECT_FALSE (AmpModuleProbe (amp).engines().hasRetired()) << "acknowledged in the same block";
 
     // Back in the chain the new engine plays at once: a further change rebuilds without waiting.
     processBlock (amp, block);
     host.raw ("amp.channel") = 0.0f;
-    const int before = amp.engines().getActive()->id;
+    const int before = AmpModuleProbe (amp).engines().getActive()->id;
     amp.updateOnMessageThread();
-    EXPECT_GT (amp.engines().getActive()->id, before);
+    EXPECT_GT (AmpModuleProbe (amp).engines().getActive()->id, before);
 }
 
 TEST (AmpModule, SpeakerLoadsRebuildOnlyABackendThatModelsThem)
@@ -257,15 +259,15 @@ TEST (AmpModule, SpeakerLoadsRebuildOnlyABackendThatModelsThem)
     auto& amp = host.amp();
     host.raw ("amp.powerEngine") = 0.0f; // classic
     amp.prepare (48000.0, 128);
-    const int id = amp.engines().getActive()->id;
-    const int serial = amp.getSpeakerLoadSerial();
+    const int id = AmpModuleProbe (amp).engines().getActive()->id;
+    const int serial = AmpModuleProbe (amp).getSpeakerLoadSerial();
 
     amp.setSpeakerLoads ({ nq::ampsim::SpeakerLoadSpec {} });
-    EXPECT_EQ (amp.getSpeakerLoadSerial(), serial + 1);
+    EXPECT_EQ (AmpModuleProbe (amp).getSpeakerLoadSerial(), serial + 1);
     amp.setSpeakerLoads ({ nq::ampsim::SpeakerLoadSpec {} });
-    EXPECT_EQ (amp.getSpeakerLoadSerial(), serial + 1) << "an equal list changes nothing";
+    EXPECT_EQ (AmpModuleProbe (amp).getSpeakerLoadSerial(), serial + 1) << "an equal list changes nothing";
     amp.updateOnMessageThread();
-    EXPECT_EQ (amp.engines().getActive()->id, id);
+    EXPECT_EQ (AmpModuleProbe (amp).engines().getActive()->id, id);
     EXPECT_FALSE (amp.modelsSpeakerLoad());
     EXPECT_EQ (amp.getActivePowerBackend(), "legacy");
     EXPECT_FALSE (amp.isPowerBackendFallback());
@@ -282,15 +284,15 @@ TEST (AmpModule, SpeakerLoadsReachTheCoupledBackend)
     EXPECT_TRUE (amp.modelsSpeakerLoad());
     auto statesOfActive = [&]
     {
-        const auto* coupled = dynamic_cast<const nq::ampsim::CoupledPowerBackend*> (&amp.engines().getActive()->getBackend());
+        const auto* coupled = dynamic_cast<const nq::ampsim::CoupledPowerBackend*> (&AmpModuleProbe (amp).engines().getActive()->getBackend());
         return coupled != nullptr ? coupled->getStage().getStateCount() : -1;
     };
     EXPECT_EQ (statesOfActive(), 6) << "no cabinet: one default speaker";
 
-    const int id = amp.engines().getActive()->id;
+    const int id = AmpModuleProbe (amp).engines().getActive()->id;
     amp.setSpeakerLoads ({ nq::ampsim::SpeakerLoadSpec {}, nq::ampsim::SpeakerLoadSpec { 3.2, 1e-4, 80.0, 5.0, 0.5, 4.0 } });
     amp.updateOnMessageThread();
-    EXPECT_GT (amp.engines().getActive()->id, id);
+    EXPECT_GT (AmpModuleProbe (amp).engines().getActive()->id, id);
     EXPECT_EQ (statesOfActive(), 9);
 }
 
@@ -416,8 +418,8 @@ TEST (AmpModule, AModelWithoutAPlayableChannelBuildsNoEngine)
     AmpTestHost host;
     auto& amp = host.amp();
     amp.prepare (48000.0, 64);
-    ASSERT_NE (amp.engines().getActive(), nullptr);
-    const int playing = amp.engines().getActive()->id;
+    ASSERT_NE (AmpModuleProbe (amp).engines().getActive(), nullptr);
+    const int playing = AmpModuleProbe (amp).engines().getActive()->id;
 
     struct Case
     {
@@ -437,7 +439,7 @@ TEST (AmpModule, AModelWithoutAPlayableChannelBuildsNoEngine)
 
         // The upkeep keeps the engine that plays; the readers treat the model as having no channel.
         amp.updateOnMessageThread();
-        EXPECT_EQ (amp.engines().getActive()->id, playing);
+        EXPECT_EQ (AmpModuleProbe (amp).engines().getActive()->id, playing);
         EXPECT_EQ (amp.requestedChannelIndex (amp.getCustomModelIndex()), c.keepChannel ? 0 : -1);
         EXPECT_TRUE (std::isfinite (amp.getOutputImpedanceRatio()));
         EXPECT_NO_THROW (amp.describe());
@@ -451,7 +453,7 @@ TEST (AmpModule, AModelWithoutAPlayableChannelBuildsNoEngine)
     amp.setCustomModel (empty);
     host.raw ("amp.model") = (float)amp.getCustomModelIndex();
     amp.prepare (48000.0, 64);
-    EXPECT_EQ (amp.engines().getActive(), nullptr);
+    EXPECT_EQ (AmpModuleProbe (amp).engines().getActive(), nullptr);
     std::vector<float> block (64, 0.25f);
     processBlock (amp, block);
     EXPECT_EQ (block, std::vector<float> (64, 0.25f));
@@ -470,7 +472,7 @@ TEST (AmpModule, ToneControlsReachTheEngineThroughTheirTapers)
     amp.prepare (48000.0, 64);
     std::vector<float> block (64, 0.0f);
     processBlock (amp, block);
-    const auto& stack = amp.engines().getActive()->getToneStack();
+    const auto& stack = AmpModuleProbe (amp).engines().getActive()->getToneStack();
     EXPECT_FLOAT_EQ ((float)stack.getBass(), (std::pow (81.0f, 0.3f) - 1.0f) / 80.0f);
     EXPECT_FLOAT_EQ ((float)stack.getMiddle(), 0.5f) << "a model without a mid control keeps the mid centred";
     EXPECT_FLOAT_EQ ((float)stack.getTreble(), 0.7f);

@@ -101,7 +101,7 @@ TEST (AmpPanel, DriveTexts)
     for (const auto& c : { Case { 0.599f, "Power stage clean (60 %)" }, Case { 0.6f, "Power stage breaking up (60 %)" },
                            Case { 1.3f, "Power stage saturating (130 %)" }, Case { 0.0f, "Power stage clean (0 %)" },
                            Case { NAN, "Power stage saturating (0 %)" } })
-        EXPECT_EQ (AmpModule::powerDriveText (c.drive), c.text) << c.drive;
+        EXPECT_EQ (nq::ampsim::powerDriveText (c.drive), c.text) << c.drive;
 
     // The status text takes the drive, so a second poll shows only what came since.
     AmpTestHost host;

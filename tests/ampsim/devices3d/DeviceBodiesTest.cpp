@@ -28,7 +28,7 @@ int countMesh (const DeviceScene& device, const std::string& key)
     const auto mesh = ui3d::cachedMesh (key, []
                                         { return ui3d::MeshData {}; });
     int count = 0;
-    for (const auto& node : device.scene.nodes)
+    for (const auto& node : device.getScene().nodes)
         count += node.mesh == mesh ? 1 : 0;
     return count;
 }
@@ -93,16 +93,16 @@ TEST (AmpBodies, ComboAndHeadHeightsFollowTheLook)
 
     // "blackface-lantern" is a combo-front 0.40 high.
     device.buildAmp (modelWithId ("blackface-lantern"), face ("amp-face/combo", {}));
-    ASSERT_EQ (device.look.layout, AmpLook::comboFront);
-    EXPECT_FLOAT_EQ (device.bodySize.y, 0.4f);
-    EXPECT_NEAR (device.bodyCentre.y, 0.212f, 1e-6f);
-    EXPECT_NEAR (device.panelCentre.y, 0.243f + 0.0735f, 1e-6f) << "panel from 0.243 to 0.39";
+    ASSERT_EQ (device.getLook().layout, AmpLook::comboFront);
+    EXPECT_FLOAT_EQ (device.getBodySize().y, 0.4f);
+    EXPECT_NEAR (device.getBodyCentre().y, 0.212f, 1e-6f);
+    EXPECT_NEAR (device.getPanelCentre().y, 0.243f + 0.0735f, 1e-6f) << "panel from 0.243 to 0.39";
     EXPECT_NEAR (device.getFraming (DeviceScene::View::whole).pitch, 0.16f, 1e-6f);
     // The cabinet's top (0.412) carries the handle; the front slab spans 0.034 to 0.229.
     const auto handle = ui3d::cachedMesh ("amp-handle", []
                                           { return ui3d::MeshData {}; });
     bool foundHandle = false, foundFront = false;
-    for (const auto& node : device.scene.nodes)
+    for (const auto& node : device.getScene().nodes)
     {
         if (node.mesh == handle)
         {
@@ -122,10 +122,10 @@ TEST (AmpBodies, ComboAndHeadHeightsFollowTheLook)
 
     // A head's front area is 0.1 high, from 0.195 to 0.295.
     device.buildAmp (modelWithId ("no-such-amp"), face ("amp-face/head", {}));
-    EXPECT_EQ (device.look.layout, AmpLook::head);
-    EXPECT_FLOAT_EQ (device.bodySize.y, 0.305f);
+    EXPECT_EQ (device.getLook().layout, AmpLook::head);
+    EXPECT_FLOAT_EQ (device.getBodySize().y, 0.305f);
     bool headFront = false;
-    for (const auto& node : device.scene.nodes)
+    for (const auto& node : device.getScene().nodes)
         if (std::abs (node.world.translationPart().y - 0.245f) < 1e-5f && node.mesh != nullptr)
         {
             ui3d::Vec3 lo, hi;
@@ -136,9 +136,9 @@ TEST (AmpBodies, ComboAndHeadHeightsFollowTheLook)
 
     // A combo face without a row: combo-front 0.52 high with a cloth front.
     device.buildAmp (modelWithId ("no-such-amp"), face ("amp-face/combo", {}));
-    EXPECT_EQ (device.look.layout, AmpLook::comboFront);
-    EXPECT_FLOAT_EQ (device.bodySize.y, 0.52f);
-    EXPECT_EQ (device.look.front, "cloth");
+    EXPECT_EQ (device.getLook().layout, AmpLook::comboFront);
+    EXPECT_FLOAT_EQ (device.getBodySize().y, 0.52f);
+    EXPECT_EQ (device.getLook().front, "cloth");
 }
 
 TEST (AmpBodies, CornersAndPipingFollowTheLook)
@@ -149,7 +149,7 @@ TEST (AmpBodies, CornersAndPipingFollowTheLook)
     const auto pipingCount = [&device]
     {
         int count = 0;
-        for (const auto& node : device.scene.nodes)
+        for (const auto& node : device.getScene().nodes)
             if (node.material.metallic == 1.0f && std::abs (node.material.roughness - 0.35f) < 1e-6f && node.mesh != nullptr && node.mesh->vertices.size() > 0)
             {
                 ui3d::Vec3 lo, hi;
@@ -175,7 +175,7 @@ TEST (AmpBodies, CornersAndPipingFollowTheLook)
         EXPECT_EQ (corners, c.corners);
         const auto corner = ui3d::cachedMesh ("amp-corner", []
                                               { return ui3d::MeshData {}; });
-        for (const auto& node : device.scene.nodes)
+        for (const auto& node : device.getScene().nodes)
             EXPECT_TRUE (node.mesh != corner || node.material.metallic == (c.nickel ? 1.0f : 0.0f));
         EXPECT_EQ (pipingCount(), c.piping);
     }
@@ -197,13 +197,13 @@ TEST (AmpBodies, EveryBuiltInModelBuildsOnItsOwnFace)
         device.buildAmp (model, ampFace);
         EXPECT_GE (bindable, 3);
         EXPECT_EQ (device.getNumBoundControls(), bindable);
-        EXPECT_FALSE (device.flat);
-        ASSERT_GE (device.printNode, 0);
-        EXPECT_EQ (device.scene.nodes[static_cast<size_t> (device.printNode)].material.image, device.printImage);
-        ASSERT_NE (device.printImage, nullptr);
-        EXPECT_EQ (device.printImage->width, 3600);
-        EXPECT_EQ (device.printImage->height, 900);
-        EXPECT_NEAR (device.scene.shadowRadius, 0.65f * ui3d::length (device.bodySize), 1e-5f);
+        EXPECT_FALSE (device.isFlat());
+        ASSERT_GE (device.getPrintNode(), 0);
+        EXPECT_EQ (device.getScene().nodes[static_cast<size_t> (device.getPrintNode())].material.image, device.getPrintImage());
+        ASSERT_NE (device.getPrintImage(), nullptr);
+        EXPECT_EQ (device.getPrintImage()->width, 3600);
+        EXPECT_EQ (device.getPrintImage()->height, 900);
+        EXPECT_NEAR (device.getScene().shadowRadius, 0.65f * ui3d::length (device.getBodySize()), 1e-5f);
     }
 }
 
@@ -215,14 +215,14 @@ TEST (PedalBodies, SizesFormsAndTint)
     for (const auto& [asset, radius] : { std::pair { "pedal-face/plain", 0.0021f }, { "pedal-face/compact", 0.00504f } })
     {
         ASSERT_TRUE (device.buildPedal (face (asset, {})));
-        EXPECT_NEAR (device.faceWidth * device.faceScale, 0.105f, 1e-6f);
-        EXPECT_NEAR (device.faceHeight * device.faceScale, 0.14f, 1e-6f);
-        EXPECT_NEAR (device.bodySize.x, 0.1008f, 1e-6f);
-        EXPECT_NEAR (device.bodySize.z, 0.1358f, 1e-6f);
-        EXPECT_TRUE (device.flat);
-        EXPECT_FALSE (device.rack);
+        EXPECT_NEAR (device.getFaceWidth() * device.getFaceScale(), 0.105f, 1e-6f);
+        EXPECT_NEAR (device.getFaceHeight() * device.getFaceScale(), 0.14f, 1e-6f);
+        EXPECT_NEAR (device.getBodySize().x, 0.1008f, 1e-6f);
+        EXPECT_NEAR (device.getBodySize().z, 0.1358f, 1e-6f);
+        EXPECT_TRUE (device.isFlat());
+        EXPECT_FALSE (device.isRack());
         // The enclosure is the first node: its flat top ends where the rounded edge begins.
-        const auto& enclosure = *device.scene.nodes[0].mesh;
+        const auto& enclosure = *device.getScene().nodes[0].mesh;
         ui3d::Vec3 lo, hi;
         enclosure.bounds (lo, hi);
         EXPECT_NEAR (hi.x - lo.x, 0.1008f, 1e-5f);
@@ -234,7 +234,7 @@ TEST (PedalBodies, SizesFormsAndTint)
     }
 
     const auto bodyColour = [&device]
-    { return device.scene.nodes[0].material.baseColour; };
+    { return device.getScene().nodes[0].material.baseColour; };
     auto tinted = face ("pedal-face/plain", {});
     ASSERT_TRUE (device.buildPedal (tinted));
     const auto plain = bodyColour();
@@ -255,12 +255,12 @@ TEST (PedalBodies, WithoutLogicalSizeNothingIsBuiltAndTheOldDeviceStays)
     const auto library = makeTestLibrary();
     DeviceScene device (rig.parameters, library);
     ASSERT_TRUE (device.buildPedal (face ("pedal-face/plain", { control (Kind::knob, "amp.gain", 150, 150, 60) })));
-    const auto nodes = device.scene.nodes.size();
+    const auto nodes = device.getScene().nodes.size();
     EXPECT_FALSE (device.buildPedal (face ("unsized/face", {})));
     EXPECT_FALSE (device.buildRack (face ("no-such/face", {})));
-    EXPECT_EQ (device.scene.nodes.size(), nodes);
+    EXPECT_EQ (device.getScene().nodes.size(), nodes);
     EXPECT_EQ (device.getNumControls(), 1);
-    EXPECT_EQ (device.face.assetId, "pedal-face/plain");
+    EXPECT_EQ (device.getFace().assetId, "pedal-face/plain");
 }
 
 TEST (RackBodies, PedalControlsAreReLaidOntoATwoUnitPanel)
@@ -277,8 +277,8 @@ TEST (RackBodies, PedalControlsAreReLaidOntoATwoUnitPanel)
                                                                control (Kind::toggle, "amp.bright", 150, 120, 24),
                                                                control (Kind::footswitch, "amp.bypass", 150, 330, 56),
                                                                control (Kind::led, "amp.bright", 150, 20, 16) })));
-    EXPECT_TRUE (device.rack);
-    EXPECT_NEAR (device.faceHeight, 221.05263f, 1e-3f);
+    EXPECT_TRUE (device.isRack());
+    EXPECT_NEAR (device.getFaceHeight(), 221.05263f, 1e-3f);
     ASSERT_EQ (device.getNumControls(), 7);
     const float xs[] = { 437, 571, 705, 839, 973 };
     for (int i = 0; i < 5; ++i)
@@ -294,9 +294,9 @@ TEST (RackBodies, PedalControlsAreReLaidOntoATwoUnitPanel)
     EXPECT_FLOAT_EQ (footswitch.size, 46.0f);
     const auto& led = device.getControl (6).control;
     EXPECT_EQ (juce::Point<float> (led.x, led.y), juce::Point<float> (1118, 58));
-    ASSERT_NE (device.printImage, nullptr);
-    EXPECT_EQ (device.printImage->width, 3600);
-    EXPECT_EQ (device.printImage->height, 663);
+    ASSERT_NE (device.getPrintImage(), nullptr);
+    EXPECT_EQ (device.getPrintImage()->width, 3600);
+    EXPECT_EQ (device.getPrintImage()->height, 663);
 
     ASSERT_TRUE (device.buildRack (face ("pedal-face/plain", { treadle })));
     ASSERT_EQ (device.getNumControls(), 1);
@@ -314,10 +314,10 @@ TEST (DeviceFramings, SmallDevicesAndAmpsFrameTheirViews)
     EXPECT_FLOAT_EQ (rear.yaw, 2.7415926f);
     EXPECT_FLOAT_EQ (rear.pitch, 0.45f);
     EXPECT_FLOAT_EQ (rear.margin, 1.12f);
-    EXPECT_NEAR (rear.height, 0.034f * std::cos (0.45f) + device.bodySize.z * std::sin (0.45f) + 0.02f, 1e-6f);
+    EXPECT_NEAR (rear.height, 0.034f * std::cos (0.45f) + device.getBodySize().z * std::sin (0.45f) + 0.02f, 1e-6f);
     const auto panel = device.getFraming (DeviceScene::View::panel);
-    EXPECT_NEAR (panel.height, device.bodySize.z / 2.0f, 1e-6f);
-    EXPECT_NEAR (panel.centre.z, -0.22f * device.bodySize.z, 1e-6f);
+    EXPECT_NEAR (panel.height, device.getBodySize().z / 2.0f, 1e-6f);
+    EXPECT_NEAR (panel.centre.z, -0.22f * device.getBodySize().z, 1e-6f);
     const auto small = device.getCameraLimits();
     EXPECT_FLOAT_EQ (small.minDistance, 0.07f);
     EXPECT_FLOAT_EQ (small.maxPitch, 1.553343f);
@@ -335,7 +335,7 @@ TEST (DeviceFramings, SmallDevicesAndAmpsFrameTheirViews)
         EXPECT_FLOAT_EQ (f.yaw, v.yaw);
         EXPECT_FLOAT_EQ (f.pitch, v.pitch);
         EXPECT_FLOAT_EQ (f.margin, v.margin);
-        EXPECT_NEAR (f.width, device.bodySize.x + 0.02f, 1e-6f);
+        EXPECT_NEAR (f.width, device.getBodySize().x + 0.02f, 1e-6f);
         EXPECT_FLOAT_EQ (f.fieldOfView, 0.5235988f);
     }
 
@@ -350,24 +350,24 @@ TEST (DeviceFramings, SmallDevicesAndAmpsFrameTheirViews)
         EXPECT_FLOAT_EQ (f.margin, v.margin);
     }
     const auto headPanel = device.getFraming (DeviceScene::View::panel);
-    EXPECT_EQ (headPanel.centre, device.panelCentre);
+    EXPECT_EQ (headPanel.centre, device.getPanelCentre());
     EXPECT_NEAR (headPanel.width, 0.7f * 0.62f, 1e-5f);
     EXPECT_NEAR (headPanel.height, 0.167f, 1e-6f);
-    EXPECT_NEAR (device.getFraming (DeviceScene::View::whole).centre.z, device.bodySize.z / 2.0f, 1e-6f);
-    EXPECT_NEAR (device.getFraming (DeviceScene::View::rear).centre.z, -device.bodySize.z / 2.0f, 1e-6f);
+    EXPECT_NEAR (device.getFraming (DeviceScene::View::whole).centre.z, device.getBodySize().z / 2.0f, 1e-6f);
+    EXPECT_NEAR (device.getFraming (DeviceScene::View::rear).centre.z, -device.getBodySize().z / 2.0f, 1e-6f);
 
     device.buildAmp (modelWithId ("tweed-59"), face ("amp-face/combo", {}));
-    ASSERT_EQ (device.look.layout, AmpLook::comboTop);
-    const float H = device.bodySize.y, D = device.bodySize.z;
+    ASSERT_EQ (device.getLook().layout, AmpLook::comboTop);
+    const float H = device.getBodySize().y, D = device.getBodySize().z;
     const auto whole = device.getFraming (DeviceScene::View::whole);
     EXPECT_FLOAT_EQ (whole.pitch, 0.72f);
     EXPECT_NEAR (whole.height, H * 0.7518057f + D * 0.6593847f + 0.04f, 1e-6f);
-    EXPECT_NEAR (whole.centre.y, device.bodyCentre.y + 0.2f * H, 1e-6f);
+    EXPECT_NEAR (whole.centre.y, device.getBodyCentre().y + 0.2f * H, 1e-6f);
     EXPECT_FLOAT_EQ (device.getFraming (DeviceScene::View::panel).pitch, 1.2f);
     EXPECT_FLOAT_EQ (device.getFraming (DeviceScene::View::rear).yaw, 2.8915927f);
     const auto limits = device.getCameraLimits();
     EXPECT_FLOAT_EQ (limits.maxDistance, 3.5f);
-    EXPECT_NEAR (limits.maxTarget.y, device.bodyCentre.y + 0.6f * H, 1e-6f);
+    EXPECT_NEAR (limits.maxTarget.y, device.getBodyCentre().y + 0.6f * H, 1e-6f);
     EXPECT_NEAR (limits.minTarget.x, -0.6f * 0.744f, 1e-6f);
 }
 } // namespace

@@ -36,7 +36,7 @@ struct PedalScene
     /** The moving part's world matrix (its first node). */
     ui3d::Mat4 movingWorld (int index) const
     {
-        return device.scene.nodes[static_cast<size_t> (device.getControl (index).firstNode)].world;
+        return device.getScene().nodes[static_cast<size_t> (device.getControl (index).firstNode)].world;
     }
 
     /** The rotation of the moving part against the control's placement about local axis (0 x, 2 z). */
@@ -183,7 +183,7 @@ TEST (DeviceControls, LedsFollowTheirParameterAndInvertedOnesTheOpposite)
     PedalScene s ({ led, inverted });
     const auto glow = [&s] (int index)
     {
-        const auto& node = s.device.scene.nodes[static_cast<size_t> (s.device.getControl (index).glowNode)];
+        const auto& node = s.device.getScene().nodes[static_cast<size_t> (s.device.getControl (index).glowNode)];
         return ui3d::length (node.material.emissive);
     };
     setNormalised (s.rig.parameter ("amp.bright"), 0.0f);

@@ -42,14 +42,14 @@ TEST (DevicePrint, ASelectorsSecondLineFollowsItsParameterAndKnobsNeverRepaint)
     EXPECT_FLOAT_EQ (labels[0].y, 150.0f + 20.0f + 4.0f) << "5/3 of a switch's size";
     EXPECT_FLOAT_EQ (labels[1].y, 150.0f + 30.0f + 4.0f);
 
-    const auto first = device.printImage;
+    const auto first = device.getPrintImage();
     setNormalised (rig.parameter ("amp.gain"), 0.9f);
-    EXPECT_EQ (device.printImage, first) << "a knob leaves the print alone";
+    EXPECT_EQ (device.getPrintImage(), first) << "a knob leaves the print alone";
     setNormalised (rig.parameter ("amp.rectifier"), 1.0f);
-    EXPECT_NE (device.printImage, first);
+    EXPECT_NE (device.getPrintImage(), first);
     EXPECT_EQ (device.printedLabels()[0].value, "DIODE");
-    EXPECT_TRUE (device.printKey.contains ("RECTIFIER=DIODE"));
-    EXPECT_EQ (device.scene.nodes[static_cast<size_t> (device.printNode)].material.image, device.printImage);
+    EXPECT_TRUE (device.getPrintKey().contains ("RECTIFIER=DIODE"));
+    EXPECT_EQ (device.getScene().nodes[static_cast<size_t> (device.getPrintNode())].material.image, device.getPrintImage());
 }
 
 TEST (DevicePrint, LabelsShareTheRowAndShrinkNoFurtherThanSizeEight)
@@ -79,8 +79,8 @@ TEST (DevicePrint, AFaceWithoutTitleAreaPrintsItsTitleInTheDefaultBand)
     auto titled = face ("amp-face/head", {});
     titled.title = "BAND";
     device.buildAmp (AmpModel {}, titled);
-    ASSERT_NE (device.printImage, nullptr);
-    const auto rows = paintedRows (*device.printImage);
+    ASSERT_NE (device.getPrintImage(), nullptr);
+    const auto rows = paintedRows (*device.getPrintImage());
     ASSERT_FALSE (rows.empty());
     // The title (size 24 in the band 36 to 76) and the accent line at 112, nothing else.
     for (const auto row : rows)
@@ -121,11 +121,11 @@ TEST (DevicePrint, APrintDrawnInStepsIsThePrintDrawnAtOnce)
     {
         DeviceScene direct (rig.parameters, library), stepped (rig.parameters, library);
         ASSERT_TRUE (k.build (direct)) << k.name;
-        stepped.deferPrint = true;
+        stepped.setDeferPrint (true);
         ASSERT_TRUE (k.build (stepped)) << k.name;
         EXPECT_TRUE (stepped.hasPendingPrint()) << k.name;
-        EXPECT_EQ (stepped.printImage, nullptr) << k.name;
-        EXPECT_EQ (stepped.scene.nodes[static_cast<size_t> (stepped.printNode)].material.image, nullptr) << k.name;
+        EXPECT_EQ (stepped.getPrintImage(), nullptr) << k.name;
+        EXPECT_EQ (stepped.getScene().nodes[static_cast<size_t> (stepped.getPrintNode())].material.image, nullptr) << k.name;
         int steps = 0;
         while (stepped.hasPendingPrint() && steps < 1000)
         {
@@ -134,13 +134,13 @@ TEST (DevicePrint, APrintDrawnInStepsIsThePrintDrawnAtOnce)
         }
         ASSERT_FALSE (stepped.hasPendingPrint()) << k.name;
         EXPECT_GT (steps, 3) << k.name << ": the print is spread over several steps";
-        ASSERT_NE (stepped.printImage, nullptr) << k.name;
-        EXPECT_EQ (stepped.scene.nodes[static_cast<size_t> (stepped.printNode)].material.image, stepped.printImage) << k.name;
-        EXPECT_EQ (stepped.printKey, direct.printKey) << k.name;
-        EXPECT_EQ (stepped.printImage->width, direct.printImage->width) << k.name;
-        EXPECT_EQ (stepped.printImage->height, direct.printImage->height) << k.name;
-        EXPECT_TRUE (stepped.printImage->pixels == direct.printImage->pixels) << k.name;
-        EXPECT_FALSE (paintedRows (*stepped.printImage).empty()) << k.name;
+        ASSERT_NE (stepped.getPrintImage(), nullptr) << k.name;
+        EXPECT_EQ (stepped.getScene().nodes[static_cast<size_t> (stepped.getPrintNode())].material.image, stepped.getPrintImage()) << k.name;
+        EXPECT_EQ (stepped.getPrintKey(), direct.getPrintKey()) << k.name;
+        EXPECT_EQ (stepped.getPrintImage()->width, direct.getPrintImage()->width) << k.name;
+        EXPECT_EQ (stepped.getPrintImage()->height, direct.getPrintImage()->height) << k.name;
+        EXPECT_TRUE (stepped.getPrintImage()->pixels == direct.getPrintImage()->pixels) << k.name;
+        EXPECT_FALSE (paintedRows (*stepped.getPrintImage()).empty()) << k.name;
     }
 }
 
@@ -153,19 +153,19 @@ TEST (DevicePrint, FloorAndWallsUnlessOmitted)
                                          { return ui3d::MeshData {}; });
     const auto countFloor = [&device, &floor]
     {
-        return std::count_if (device.scene.nodes.begin(), device.scene.nodes.end(), [&floor] (const auto& n)
+        return std::count_if (device.getScene().nodes.begin(), device.getScene().nodes.end(), [&floor] (const auto& n)
                               { return n.mesh == floor; });
     };
     ASSERT_TRUE (device.buildPedal (face ("pedal-face/plain", {})));
-    const auto withFloor = device.scene.nodes.size();
+    const auto withFloor = device.getScene().nodes.size();
     EXPECT_EQ (countFloor(), 1);
-    EXPECT_EQ (device.scene.background, (ui3d::Vec3 { 0.012f, 0.012f, 0.014f }));
+    EXPECT_EQ (device.getScene().background, (ui3d::Vec3 { 0.012f, 0.012f, 0.014f }));
 
-    device.omitFloor = true;
+    device.setOmitFloor (true);
     ASSERT_TRUE (device.buildPedal (face ("pedal-face/plain", {})));
-    EXPECT_EQ (device.scene.nodes.size(), withFloor - 3);
+    EXPECT_EQ (device.getScene().nodes.size(), withFloor - 3);
     EXPECT_EQ (countFloor(), 0);
-    EXPECT_EQ (device.scene.background, ui3d::Scene {}.background);
+    EXPECT_EQ (device.getScene().background, ui3d::Scene {}.background);
 }
 
 TEST (DevicePanel, HeightForWidthAndTheButtonRow)

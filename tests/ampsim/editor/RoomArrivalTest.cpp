@@ -22,14 +22,14 @@ TEST (RoomArrival, TheEditorShowsBeforeTheRoomIsBuiltAndTheRoomArrivesAfter)
     ASSERT_NE (room, nullptr);
     EXPECT_TRUE (editor.inRoom());
     EXPECT_FALSE (room->hasArrived());
-    EXPECT_TRUE (room->getScene().items.empty()) << "building the editor builds no device of the room";
+    EXPECT_TRUE (room->getScene().getItems().empty()) << "building the editor builds no device of the room";
 
     bool showingAtArrival = false;
     size_t itemsAtArrival = 0;
     room->onArrived = [&]
     {
         showingAtArrival = editor.isShowing();
-        itemsAtArrival = room->getScene().items.size();
+        itemsAtArrival = room->getScene().getItems().size();
     };
     editor.setTopLeftPosition (0, 0);
     editor.addToDesktop (0);
@@ -39,7 +39,7 @@ TEST (RoomArrival, TheEditorShowsBeforeTheRoomIsBuiltAndTheRoomArrivesAfter)
     nq::test::saveSnapshot (editortest::paintImage (editor), "editor-room-placeholder");
     const auto first = editortest::paintImage (*room);
     nq::test::saveSnapshot (first, "room-placeholder");
-    EXPECT_TRUE (room->getScene().items.empty()) << "the placeholder is painted before any device is built";
+    EXPECT_TRUE (room->getScene().getItems().empty()) << "the placeholder is painted before any device is built";
     EXPECT_FALSE (room->hasArrived());
     for (const auto at : { juce::Point<int> (20, 60), juce::Point<int> (room->getWidth() / 2 - 120, 60), juce::Point<int> (room->getWidth() - 20, 200) })
         EXPECT_TRUE (editortest::near (first.getPixelAt (at.x, at.y), juce::Colour (0xFF0B0C0F))) << at.toString();
@@ -50,14 +50,14 @@ TEST (RoomArrival, TheEditorShowsBeforeTheRoomIsBuiltAndTheRoomArrivesAfter)
     EXPECT_TRUE (showingAtArrival);
     const auto nodes = f.chain().getRoutingDocument().getNodes().size();
     EXPECT_EQ (itemsAtArrival, nodes);
-    EXPECT_EQ (room->getScene().items.size(), nodes);
+    EXPECT_EQ (room->getScene().getItems().size(), nodes);
     EXPECT_GE (room->getScene().findItemForModule ("amp"), 0);
-    EXPECT_GT (room->getQuickViews().size(), 2u) << "the quick views follow the arrived room";
-    EXPECT_FALSE (room->getScene().scene.nodes.empty());
+    EXPECT_GT (room->getQuickViews().getViews().size(), 2u) << "the quick views follow the arrived room";
+    EXPECT_FALSE (room->getScene().getComposed().nodes.empty());
 
     // From now on the room follows the chain as a room built at once does.
     f.chain().selectChainItem ("cab");
-    EXPECT_EQ (room->getScene().selectedItem, room->getScene().findItemForModule ("cab"));
+    EXPECT_EQ (room->getScene().getSelectedItem(), room->getScene().findItemForModule ("cab"));
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return room->isRoomOnScreen(); }));
     nq::test::saveSnapshot (editortest::paintImage (editor), "editor-room-arrived");
@@ -76,7 +76,7 @@ TEST (RoomArrival, ARoomOnItsWayLandsWithTheChainAsItIsThen)
     f.chain().selectChainItem ("delay");
     ASSERT_EQ (editor.getRoomPanel(), room);
     EXPECT_FALSE (room->hasArrived());
-    EXPECT_TRUE (room->getScene().items.empty());
+    EXPECT_TRUE (room->getScene().getItems().empty());
 
     editor.addToDesktop (0);
     editor.setVisible (true);
@@ -84,11 +84,11 @@ TEST (RoomArrival, ARoomOnItsWayLandsWithTheChainAsItIsThen)
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return room->hasArrived(); }));
     const auto& nodes = f.chain().getRoutingDocument().getNodes();
-    ASSERT_EQ (room->getScene().items.size(), nodes.size());
+    ASSERT_EQ (room->getScene().getItems().size(), nodes.size());
     for (const auto& node : nodes)
         EXPECT_GE (room->getScene().findItem (node.id), 0) << node.id;
     EXPECT_EQ (room->getScene().findItem ("gate"), -1) << "a device taken out while the room was on its way stays out";
-    EXPECT_EQ (room->getScene().selectedItem, room->getScene().findItemForModule ("delay"));
+    EXPECT_EQ (room->getScene().getSelectedItem(), room->getScene().findItemForModule ("delay"));
     editor.removeFromDesktop();
 }
 } // namespace roomarrivaltest

@@ -17,10 +17,13 @@ namespace
 constexpr int blockSize = 256;
 constexpr int blocks = 6;
 
-/** A guitar-like test signal through the module, stereo, block by block, as the plan runs it. */
+/** A guitar-like test signal through the module, stereo, block by block, as an offline render runs
+    it: the engines a module builds on the message thread are built before the first block. */
 std::vector<float> render (Module& module)
 {
+    module.setNonRealtime (true);
     module.prepare (48000.0, blockSize);
+    module.updateOnMessageThread();
     juce::AudioBuffer<float> buffer (2, blockSize * blocks);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
@@ -51,11 +54,18 @@ std::vector<float> render (Module& module)
 // the fallback and the default are one number, so a device never sounds different before attaching.
 TEST (ParameterTables, AModuleBeforeItsTreePlaysExactlyItsDefaults)
 {
-    for (const char* id : { "input", "output", "gate", "compressor", "wah", "chorus", "phaser", "eq", "delay", "reverb", "mix", "pan" })
+    // The second amp: the host holds the rig's one quality choice, which the first amp would add again.
+    const std::pair<const char*, int> kinds[] { { "input", 0 }, { "output", 0 }, { "gate", 0 }, { "compressor", 0 }, { "wah", 0 }, { "chorus", 0 }, { "phaser", 0 }, { "eq", 0 }, { "delay", 0 }, { "reverb", 0 }, { "mix", 0 }, { "pan", 0 }, { "amp", 1 }, { "cab", 0 }, { "overdrive", 0 }, { "fuzz", 0 }, { "vintage-phaser", 0 }, { "tremolo", 0 }, { "custom-pedal", 0 } };
+    for (const auto& [id, index] : kinds)
     {
-        auto loose = createModule (id);
+        auto loose = createModule (id, index);
         ASSERT_NE (loose, nullptr) << id;
-        ModuleTestHost host { makeModules (createModule (id)) };
+        ModuleTestHost host { makeModules (createModule (id, index)) };
+        // The cabinet renders its responses only once it has a tree (which keeps its response files),
+        // so it gets one that lacks its parameters: each of them reads its default there too.
+        ModuleTestHost bare { makeModules() };
+        if (juce::String (id) == "cab")
+            loose->attach (bare.tree());
         const auto unattached = render (*loose);
         const auto attached = render (host.module<Module>());
         ASSERT_EQ (unattached.size(), attached.size());

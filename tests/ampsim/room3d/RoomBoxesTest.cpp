@@ -1,6 +1,9 @@
+#include "RoomSceneProbe.h"
 #include "RoomTestSupport.h"
 
 #include "nq/ampsim/cab/CabRecords.h"
+
+using nq::ampsim::ui3d::RoomSceneProbe;
 
 namespace roomboxestest
 {
@@ -123,7 +126,7 @@ TEST_F (CabRooms, ACabinetsRoomFollowsItsRoomModel)
     {
         SCOPED_TRACE (c.room);
         auto item = cabinetIn (c.room, c.distance);
-        room.addCabRoom (item);
+        RoomSceneProbe (room).addCabRoom (item);
         expectNear (item.cabRoomMin, c.min);
         expectNear (item.cabRoomMax, c.max);
         ASSERT_GE (item.nodes.size(), 4u);

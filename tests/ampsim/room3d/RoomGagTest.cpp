@@ -1,8 +1,11 @@
+#include "RoomSceneProbe.h"
 #include "RoomTestSupport.h"
 
 #include "nq/ampsim/ui3d/room/RoomGag.h"
 #include "nq/plugins/ui3d/MeshCache.h"
 #include "nq/plugins/ui3d/MeshGenerators.h"
+
+using nq::ampsim::ui3d::RoomSceneProbe;
 
 namespace roomgagtest
 {
@@ -115,19 +118,19 @@ TEST_F (DrinksOnAmps, ADrinkIsPickedWithinItsGrowingTargetAndNotOnceGone)
 {
     const auto ids = simpleChain();
     const auto index = room.findItem (ids[3]);
-    room.placeDrink (index, 2);
-    const auto& a = *room.items[(size_t)index];
-    const auto c = a.placement().transformPoint (room.drinkSpot (a) + Vec3 { 0, 0.06f, 0 });
+    RoomSceneProbe (room).placeDrink (index, 2);
+    const auto& a = *room.getItems()[(size_t)index];
+    const auto c = a.placement().transformPoint (RoomSceneProbe (room).drinkSpot (a) + Vec3 { 0, 0.06f, 0 });
     const auto from = [&] (float beside)
     { return Ray { c + Vec3 { beside, 0, 1.0f }, { 0, 0, -1 } }; };
     EXPECT_EQ (room.drinkAt (from (0.078f)), index) << "0.075 + 0.004 at one metre";
     EXPECT_EQ (room.drinkAt (from (0.08f)), -1);
     room.putDrinkAway (index);
     EXPECT_EQ (room.drinkAt (from (0.0f)), -1);
-    room.placeDrink (index, 7);
+    RoomSceneProbe (room).placeDrink (index, 7);
     EXPECT_EQ (a.drink, 2) << "kinds are clamped";
-    room.placeDrink (room.findItem (ids[1]), 1);
-    EXPECT_EQ (room.items[(size_t)room.findItem (ids[1])]->drink, 0) << "drinks stand on amps only";
+    RoomSceneProbe (room).placeDrink (room.findItem (ids[1]), 1);
+    EXPECT_EQ (room.getItems()[(size_t)room.findItem (ids[1])]->drink, 0) << "drinks stand on amps only";
 }
 
 TEST_F (DrinksOnAmps, BanningKeepsABlownSpillAndTheSignTakesClicks)
@@ -135,40 +138,40 @@ TEST_F (DrinksOnAmps, BanningKeepsABlownSpillAndTheSignTakesClicks)
     const auto ids = route ({ "input", "split", "amp", "amp", "mix", "output" },
                             { { 0, "out", 1, "in" }, { 1, "a", 2, "in" }, { 1, "b", 3, "in" }, { 2, "out", 4, "a" }, { 3, "out", 4, "b" }, { 4, "out", 5, "in" } });
     const auto blown = room.findItem (ids[2]), whole = room.findItem (ids[3]);
-    room.placeDrink (blown, 2);
-    room.placeDrink (whole, 1);
+    RoomSceneProbe (room).placeDrink (blown, 2);
+    RoomSceneProbe (room).placeDrink (whole, 1);
     room.knockDrinkOver (blown);
     EXPECT_TRUE (room.anyBlown());
     EXPECT_TRUE (room.advanceGag (1.0f));
 
     room.setDrinksAllowed (false, "No drinks on the gear");
-    ASSERT_NE (room.signImage, nullptr);
-    EXPECT_EQ (room.signImage->width, 552);
-    EXPECT_EQ (room.signImage->height, 408);
+    ASSERT_NE (RoomSceneProbe (room).signImage(), nullptr);
+    EXPECT_EQ (RoomSceneProbe (room).signImage()->width, 552);
+    EXPECT_EQ (RoomSceneProbe (room).signImage()->height, 408);
     const auto bottle = nq::plugins::ui3d::cachedMesh ("gag-bottle", []
                                                        { return nq::plugins::ui3d::MeshData {}; });
     const auto cup = nq::plugins::ui3d::cachedMesh ("gag-cup", []
                                                     { return nq::plugins::ui3d::MeshData {}; });
-    const std::vector<Node> tail (room.scene.nodes.begin() + room.baseNodeCount, room.scene.nodes.end());
+    const std::vector<Node> tail (room.getComposed().nodes.begin() + RoomSceneProbe (room).baseNodeCount(), room.getComposed().nodes.end());
     EXPECT_EQ (count (tail, bottle), 1) << "the knocked-over bottle stays";
     EXPECT_EQ (count (tail, cup), 0) << "the standing mug is taken away";
     EXPECT_GT (count (tail, film()), 0);
     EXPECT_EQ (room.drinkAt ({ {}, { 0, 0, -1 } }), -1);
 
-    const auto& sign = room.signPosition;
+    const auto& sign = RoomSceneProbe (room).signPosition();
     EXPECT_TRUE (room.signAt ({ sign + Vec3 { 0.2f, 0.15f, 3.0f }, { 0, 0, -1 } }));
     EXPECT_FALSE (room.signAt ({ sign + Vec3 { 0.24f, 0.0f, 3.0f }, { 0, 0, -1 } }));
     EXPECT_FALSE (room.signAt ({ sign + Vec3 { 0.0f, 0.0f, -3.0f }, { 0, 0, 1 } })) << "from behind the wall";
 
     room.setDrinksAllowed (true, "No drinks on the gear");
     EXPECT_FALSE (room.signAt ({ sign + Vec3 { 0, 0, 3.0f }, { 0, 0, -1 } }));
-    EXPECT_NE (room.items[(size_t)whole]->drink, 0) << "every whole amp gets a drink back";
-    EXPECT_FALSE (room.items[(size_t)whole]->gone);
-    EXPECT_TRUE (room.items[(size_t)blown]->blown) << "the blown one keeps its state";
+    EXPECT_NE (room.getItems()[(size_t)whole]->drink, 0) << "every whole amp gets a drink back";
+    EXPECT_FALSE (room.getItems()[(size_t)whole]->gone);
+    EXPECT_TRUE (room.getItems()[(size_t)blown]->blown) << "the blown one keeps its state";
 
     room.repairAll();
     EXPECT_FALSE (room.anyBlown());
-    EXPECT_TRUE (room.items[(size_t)blown]->gone);
+    EXPECT_TRUE (room.getItems()[(size_t)blown]->gone);
     EXPECT_FALSE (room.advanceGag (1.0f));
 }
 
@@ -183,16 +186,16 @@ TEST_F (DrinksOnAmps, RebuildingAnAmpRollsANewDrinkUnlessItIsBlown)
     {
         model->setValueNotifyingHost ((float)(i % 2) * 0.1f);
         room.refresh();
-        withDrink += room.items[(size_t)index]->drink != 0 ? 1 : 0;
+        withDrink += room.getItems()[(size_t)index]->drink != 0 ? 1 : 0;
     }
     EXPECT_GT (withDrink, 3);
     EXPECT_LT (withDrink, 30) << "about a third of the builds";
 
-    room.placeDrink (index, 1);
+    RoomSceneProbe (room).placeDrink (index, 1);
     room.knockDrinkOver (index);
     model->setValueNotifyingHost (0.5f);
     EXPECT_TRUE (room.refresh());
-    EXPECT_TRUE (room.items[(size_t)index]->blown);
-    EXPECT_EQ (room.items[(size_t)index]->drink, 1);
+    EXPECT_TRUE (room.getItems()[(size_t)index]->blown);
+    EXPECT_EQ (room.getItems()[(size_t)index]->drink, 1);
 }
 } // namespace roomgagtest

@@ -22,8 +22,8 @@ TEST (RoomGearCardsGl, TheShownCardsOfTheStripGetTheirPictures)
     panel.addToDesktop (0);
     panel.setVisible (true);
     ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return panel.isReady() || panel.hasFailed(); }));
-    ASSERT_FALSE (panel.hasFailed()) << panel.getView().getFailureMessage();
+                                      { return panel.getView().isReady() || panel.getView().hasFailed(); }));
+    ASSERT_FALSE (panel.getView().hasFailed()) << panel.getView().getFailureMessage();
 
     // Nobody asks for them but the strip itself: each shown amp card gets its rendered preview.
     const auto& entries = panel.getBrowser().getEntries();

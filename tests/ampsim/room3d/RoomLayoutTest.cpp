@@ -1,6 +1,9 @@
+#include "RoomSceneProbe.h"
 #include "RoomTestSupport.h"
 
 #include "nq/ampsim/cab/CabRecords.h"
+
+using nq::ampsim::ui3d::RoomSceneProbe;
 
 namespace roomlayouttest
 {
@@ -11,8 +14,8 @@ constexpr float slot = 0.0889f;
 /** Where the layout puts rack slot i of a rack with its origin, yaw and height. */
 Vec3 rackSlot (const RoomScene& room, int i, const RoomScene::Item& unit)
 {
-    const auto r = Mat4::translation (room.rackOrigin) * Mat4::rotationY (room.rackYaw);
-    return r.transformPoint ({ 0.0f, room.rackHeight - 0.02f - slot * ((float)i + 0.5f) + (unit.boundsMin.z + unit.boundsMax.z) / 2, 0.0f });
+    const auto r = Mat4::translation (RoomSceneProbe (room).rackOrigin()) * Mat4::rotationY (RoomSceneProbe (room).rackYaw());
+    return r.transformPoint ({ 0.0f, RoomSceneProbe (room).rackHeight() - 0.02f - slot * ((float)i + 0.5f) + (unit.boundsMin.z + unit.boundsMax.z) / 2, 0.0f });
 }
 
 using RoomLayout = RoomFixture;
@@ -28,10 +31,10 @@ TEST_F (RoomLayout, ASimpleChainPutsPedalsInColumnsOnTheBoardAndTheOutputInTheRa
     EXPECT_FLOAT_EQ (second.position.z, 1.12f);
     EXPECT_FLOAT_EQ (first.position.y, 0.022f);
     const auto column = first.boundsMax.x - first.boundsMin.x + 0.035f;
-    EXPECT_NEAR (room.boardWidth, 2 * column, 1e-5);
+    EXPECT_NEAR (RoomSceneProbe (room).boardWidth(), 2 * column, 1e-5);
     EXPECT_NEAR (first.position.x, -column / 2, 1e-5);
     EXPECT_NEAR (second.position.x, column / 2, 1e-5);
-    EXPECT_NEAR (item (ids[0]).position.x, -room.boardWidth / 2 - 0.26f, 1e-5) << "the input box beside the board";
+    EXPECT_NEAR (item (ids[0]).position.x, -RoomSceneProbe (room).boardWidth() / 2 - 0.26f, 1e-5) << "the input box beside the board";
 
     auto& output = item (ids[5]);
     EXPECT_TRUE (output.inRack);
@@ -40,12 +43,12 @@ TEST_F (RoomLayout, ASimpleChainPutsPedalsInColumnsOnTheBoardAndTheOutputInTheRa
     EXPECT_FLOAT_EQ (output.tilt, juce::MathConstants<float>::halfPi);
     EXPECT_FLOAT_EQ (output.yaw, -0.32f);
     expectNear (output.position, rackSlot (room, 0, output));
-    EXPECT_NEAR (room.rackHeight, 6 * slot + 0.16f, 1e-5) << "six slots";
-    EXPECT_NEAR (room.rackUsedBottom, room.rackHeight - 0.02f - 3 * slot, 1e-5);
+    EXPECT_NEAR (RoomSceneProbe (room).rackHeight(), 6 * slot + 0.16f, 1e-5) << "six slots";
+    EXPECT_NEAR (RoomSceneProbe (room).rackUsedBottom(), RoomSceneProbe (room).rackHeight() - 0.02f - 3 * slot, 1e-5);
     const auto& head = item (ids[3]);
     const auto lineStart = -(head.boundsMax.x - head.boundsMin.x) / 2;
-    expectNear (room.rackOrigin, { lineStart > -0.35f ? 0.9783f : 0.36f - lineStart + 0.2683f, 0.0f, 0.42f });
-    for (const auto& i : room.items)
+    expectNear (RoomSceneProbe (room).rackOrigin(), { lineStart > -0.35f ? 0.9783f : 0.36f - lineStart + 0.2683f, 0.0f, 0.42f });
+    for (const auto& i : room.getItems())
         EXPECT_EQ (i->lane, -1) << i->nodeId;
 
     auto& amp = item (ids[3]);
@@ -73,7 +76,7 @@ TEST_F (RoomLayout, TwoAmpsAfterASplitGiveTwoBoardRowsAndOneAmpWithTwoCabsOnlyCa
     EXPECT_EQ (item (ids[5]).lane, 0);
     EXPECT_EQ (item (ids[6]).lane, 1);
     const auto& lanePedal = item (ids[3]);
-    EXPECT_NEAR (room.boardHalfDepth, (lanePedal.boundsMax.z - lanePedal.boundsMin.z) / 2 + 0.1f + 0.03f, 1e-5);
+    EXPECT_NEAR (RoomSceneProbe (room).boardHalfDepth(), (lanePedal.boundsMax.z - lanePedal.boundsMin.z) / 2 + 0.1f + 0.03f, 1e-5);
     EXPECT_TRUE (item (ids[7]).post) << "the mixer behind both amps goes to the rack";
 
     const auto cabs = route ({ "input", "fx:overdrive", "amp", "split", "cab", "cab", "mix", "output" },
@@ -112,7 +115,7 @@ TEST_F (RoomLayout, EffectsBehindTheAmpsGoToTheRack)
         EXPECT_EQ (effect.inRack, c.post);
         EXPECT_EQ (effect.builtPost, c.post) << "rack units are built as rack panels";
         ASSERT_NE (effect.device, nullptr);
-        EXPECT_EQ (effect.device->rack, c.post);
+        EXPECT_EQ (effect.device->isRack(), c.post);
     }
 }
 
@@ -136,8 +139,8 @@ TEST_F (RoomLayout, TheRackGrowsPastSixSlotsAndItsUsedBottomCountsAtLeastThree)
             links.push_back ({ i, "out", i + 1, "in" });
         const auto ids = route (types, links);
         const auto rackItems = c.units + 1;
-        EXPECT_NEAR (room.rackHeight, (float)c.slots * slot + 0.16f, 1e-5);
-        EXPECT_NEAR (room.rackUsedBottom, room.rackHeight - 0.02f - slot * (float)rackItems, 1e-5);
+        EXPECT_NEAR (RoomSceneProbe (room).rackHeight(), (float)c.slots * slot + 0.16f, 1e-5);
+        EXPECT_NEAR (RoomSceneProbe (room).rackUsedBottom(), RoomSceneProbe (room).rackHeight() - 0.02f - slot * (float)rackItems, 1e-5);
         for (int i = 0; i < rackItems; ++i)
             expectNear (item (ids[(size_t)(3 + i)]).position, rackSlot (room, i, item (ids[(size_t)(3 + i)])));
     }
@@ -146,18 +149,18 @@ TEST_F (RoomLayout, TheRackGrowsPastSixSlotsAndItsUsedBottomCountsAtLeastThree)
 TEST_F (RoomLayout, WithoutPedalsOrItemsTheBoardAndBoundsAreEmpty)
 {
     const auto ids = route ({ "input", "output" }, { { 0, "out", 1, "in" } });
-    EXPECT_FLOAT_EQ (room.boardWidth, 0.0f);
-    EXPECT_FLOAT_EQ (room.boardHalfDepth, 0.14f);
+    EXPECT_FLOAT_EQ (RoomSceneProbe (room).boardWidth(), 0.0f);
+    EXPECT_FLOAT_EQ (RoomSceneProbe (room).boardHalfDepth(), 0.14f);
     EXPECT_FLOAT_EQ (item (ids[0]).position.x, -0.36f);
     EXPECT_FLOAT_EQ (item (ids[0]).position.z, 1.12f);
-    const auto nodes = room.layoutNodes.size();
+    const auto nodes = RoomSceneProbe (room).layoutNodes().size();
     EXPECT_GT (nodes, 0u) << "the walls, the rack and the recorder are always built";
 
     route ({}, {});
-    expectNear (room.rigMin, { 1e9f, 0.0f, 1e9f }, 1.0f);
-    expectNear (room.rigMax, { -1e9f, 0.0f, -1e9f }, 1.0f);
-    EXPECT_TRUE (room.rackBuilt);
-    EXPECT_EQ (room.layoutNodes.size(), nodes + 1) << "the output's slot is a blank panel now";
+    expectNear (RoomSceneProbe (room).rigMin(), { 1e9f, 0.0f, 1e9f }, 1.0f);
+    expectNear (RoomSceneProbe (room).rigMax(), { -1e9f, 0.0f, -1e9f }, 1.0f);
+    EXPECT_TRUE (RoomSceneProbe (room).rackBuilt());
+    EXPECT_EQ (RoomSceneProbe (room).layoutNodes().size(), nodes + 1) << "the output's slot is a blank panel now";
 }
 
 TEST_F (RoomLayout, TheCabinetsRoomSetsTheBackWallsOpeningAndNoBuiltInRoomLeavesAWallAboveIt)
@@ -183,14 +186,14 @@ TEST_F (RoomLayout, TheCabinetsRoomSetsTheBackWallsOpeningAndNoBuiltInRoomLeaves
 
         // Each wall section is slats, a backing and a light strip; the backing sits 2 cm off the wall.
         std::vector<float> backings;
-        for (const auto& node : room.layoutNodes)
+        for (const auto& node : RoomSceneProbe (room).layoutNodes())
             if (std::abs (node.world.m[14] - (-0.98f)) < 1e-5f)
                 backings.push_back (node.world.m[12]);
         const auto c0 = -c.width / 2;
         ASSERT_EQ (backings.size(), 2u) << "left and right of the cabinets; the gap above is under 10 cm";
         EXPECT_NEAR (backings[0], (-4.45f + c0) / 2, 1e-4);
         EXPECT_NEAR (backings[1], (-c0 + 4.45f) / 2, 1e-4);
-        expectNear (room.signPosition, { c0 - 0.42f, 1.32f, -0.932f });
+        expectNear (RoomSceneProbe (room).signPosition(), { c0 - 0.42f, 1.32f, -0.932f });
     }
 }
 
@@ -198,26 +201,26 @@ TEST_F (RoomLayout, LayingOutTwiceGivesTheSameRoomAndTheBoundsCoverTheRig)
 {
     simpleChain();
     std::vector<Vec3> positions;
-    for (const auto& i : room.items)
+    for (const auto& i : room.getItems())
         positions.push_back (i->position);
-    const auto nodes = room.layoutNodes.size();
-    const auto min = room.rigMin, max = room.rigMax;
-    room.layout();
-    for (size_t i = 0; i < room.items.size(); ++i)
-        expectNear (room.items[i]->position, positions[i], 0.0f);
-    EXPECT_EQ (room.layoutNodes.size(), nodes);
-    expectNear (room.rigMin, min, 0.0f);
-    expectNear (room.rigMax, max, 0.0f);
-    for (const auto& i : room.items)
+    const auto nodes = RoomSceneProbe (room).layoutNodes().size();
+    const auto min = RoomSceneProbe (room).rigMin(), max = RoomSceneProbe (room).rigMax();
+    RoomSceneProbe (room).layout();
+    for (size_t i = 0; i < room.getItems().size(); ++i)
+        expectNear (room.getItems()[i]->position, positions[i], 0.0f);
+    EXPECT_EQ (RoomSceneProbe (room).layoutNodes().size(), nodes);
+    expectNear (RoomSceneProbe (room).rigMin(), min, 0.0f);
+    expectNear (RoomSceneProbe (room).rigMax(), max, 0.0f);
+    for (const auto& i : room.getItems())
     {
         const auto top = i->placement().transformPoint (i->boundsMax);
-        EXPECT_LE (top.x, room.rigMax.x + 1e-5f);
-        EXPECT_LE (top.y, room.rigMax.y + 1e-5f);
-        EXPECT_GE (top.z, room.rigMin.z - 1e-5f);
+        EXPECT_LE (top.x, RoomSceneProbe (room).rigMax().x + 1e-5f);
+        EXPECT_LE (top.y, RoomSceneProbe (room).rigMax().y + 1e-5f);
+        EXPECT_GE (top.z, RoomSceneProbe (room).rigMin().z - 1e-5f);
     }
 
     room.setDrinksAllowed (false, "No drinks");
-    EXPECT_LE (room.rigMin.x, room.signPosition.x - 0.3f + 1e-5f) << "the sign counts once it hangs";
-    EXPECT_GE (room.rigMax.y, room.signPosition.y + 0.2f - 1e-5f);
+    EXPECT_LE (RoomSceneProbe (room).rigMin().x, RoomSceneProbe (room).signPosition().x - 0.3f + 1e-5f) << "the sign counts once it hangs";
+    EXPECT_GE (RoomSceneProbe (room).rigMax().y, RoomSceneProbe (room).signPosition().y + 0.2f - 1e-5f);
 }
 } // namespace roomlayouttest

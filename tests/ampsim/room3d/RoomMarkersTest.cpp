@@ -1,9 +1,12 @@
+#include "RoomSceneProbe.h"
 #include "RoomTestSupport.h"
 
 #include "nq/plugins/ui3d/MeshCache.h"
 #include "nq/plugins/ui3d/MeshGenerators.h"
 
 #include <map>
+
+using nq::ampsim::ui3d::RoomSceneProbe;
 
 namespace roommarkerstest
 {
@@ -22,15 +25,15 @@ std::vector<const Node*> nodesWith (const RoomScene& room, const char* key)
 {
     const auto mesh = cached (key);
     std::vector<const Node*> found;
-    for (size_t i = (size_t)room.baseNodeCount; i < room.scene.nodes.size(); ++i)
-        if (room.scene.nodes[i].mesh == mesh)
-            found.push_back (&room.scene.nodes[i]);
+    for (size_t i = (size_t)RoomSceneProbe (room).baseNodeCount(); i < room.getComposed().nodes.size(); ++i)
+        if (room.getComposed().nodes[i].mesh == mesh)
+            found.push_back (&room.getComposed().nodes[i]);
     return found;
 }
 
 TEST_F (RoomMarkers, AFreshRoomHasTwelveEnvironmentNodesInOrder)
 {
-    ASSERT_EQ (room.environmentNodes.size(), 12u);
+    ASSERT_EQ (RoomSceneProbe (room).environmentNodes().size(), 12u);
     const std::vector<std::pair<const char*, Vec3>> expected {
         { "room-floor", { 0, 0, 2.5f } },
         { "room-rug-border", { 0, 0.002f, 0.85f } },
@@ -48,15 +51,15 @@ TEST_F (RoomMarkers, AFreshRoomHasTwelveEnvironmentNodesInOrder)
     for (size_t i = 0; i < expected.size(); ++i)
     {
         SCOPED_TRACE (expected[i].first);
-        const auto& node = room.environmentNodes[i];
+        const auto& node = RoomSceneProbe (room).environmentNodes()[i];
         EXPECT_EQ (node.mesh, cached (expected[i].first));
         expectNear (node.world.translationPart(), expected[i].second);
         EXPECT_FALSE (node.material.castsShadow);
     }
     // The side walls face into the room.
-    EXPECT_GT (room.environmentNodes[3].world.transformDirection ({ 0, 0, 1 }).x, 0.99f);
-    EXPECT_LT (room.environmentNodes[4].world.transformDirection ({ 0, 0, 1 }).x, -0.99f);
-    EXPECT_LT (room.environmentNodes[5].world.transformDirection ({ 0, 0, 1 }).z, -0.99f);
+    EXPECT_GT (RoomSceneProbe (room).environmentNodes()[3].world.transformDirection ({ 0, 0, 1 }).x, 0.99f);
+    EXPECT_LT (RoomSceneProbe (room).environmentNodes()[4].world.transformDirection ({ 0, 0, 1 }).x, -0.99f);
+    EXPECT_LT (RoomSceneProbe (room).environmentNodes()[5].world.transformDirection ({ 0, 0, 1 }).z, -0.99f);
 }
 
 TEST_F (RoomMarkers, TheDeskLightsItsKeysAndLampForEachRecorderState)
@@ -85,7 +88,7 @@ TEST_F (RoomMarkers, TheDeskLightsItsKeysAndLampForEachRecorderState)
         ASSERT_EQ (keys.size(), c.keys.size());
         for (size_t i = 0; i < keys.size(); ++i)
         {
-            const auto at = room.recorderPlacement.transformPoint ({ -0.07f + 0.035f * (float)c.keys[i].first, 0.0562f, 0.092f });
+            const auto at = RoomSceneProbe (room).recorderPlacement().transformPoint ({ -0.07f + 0.035f * (float)c.keys[i].first, 0.0562f, 0.092f });
             expectNear (keys[i]->world.translationPart(), at);
             expectNear (keys[i]->material.emissive, c.keys[i].second * 3.0f);
         }
@@ -111,14 +114,14 @@ TEST_F (RoomMarkers, TheRecorderStateNotifiesOncePerChange)
 
 TEST_F (RoomMarkers, TheLooseCableSagsAQuarterOfItsLengthAndNeverGoesUnderTheFloor)
 {
-    const auto path = RoomScene::looseCablePath ({ 0, 0.1f, 0 }, { 1, 0.1f, 0 });
+    const auto path = RoomSceneProbe::looseCablePath ({ 0, 0.1f, 0 }, { 1, 0.1f, 0 });
     ASSERT_EQ (path.size(), 21u);
     expectNear (path.front(), { 0, 0.1f, 0 });
     expectNear (path[10], { 0.5f, 0.0036f, 0 });
     expectNear (path.back(), { 1, 0.1f, 0 });
     for (const auto& p : path)
         EXPECT_GE (p.y, 0.0036f);
-    const auto high = RoomScene::looseCablePath ({ 0, 1.0f, 0 }, { 0.4f, 1.2f, 0 });
+    const auto high = RoomSceneProbe::looseCablePath ({ 0, 1.0f, 0 }, { 0.4f, 1.2f, 0 });
     EXPECT_NEAR (high[10].y, 1.0f - 0.25f * std::sqrt (0.4f * 0.4f + 0.2f * 0.2f), 1e-5);
 }
 
@@ -131,12 +134,12 @@ TEST_F (RoomMarkers, PortMarkersGlowBrighterWhenADirectionIsShown)
     ASSERT_EQ (markers.size(), 2u);
     expectNear (markers[0]->material.emissive, Vec3 { 0.15f, 0.55f, 1.0f } * 2.5f);
     expectNear (markers[1]->material.emissive, Vec3 { 1.0f, 0.6f, 0.1f } * 2.5f);
-    const auto& in = room.ports[(size_t)room.findPort (pedal, "in", true)];
+    const auto& in = room.getPorts()[(size_t)room.findPort (pedal, "in", true)];
     expectNear (markers[0]->world.translationPart(), in.position + in.facing * 0.012f);
 
     room.setPortsShown (pedal, true);
     markers = nodesWith (room, "room-port-marker");
-    const auto inputs = std::count_if (room.ports.begin(), room.ports.end(), [] (const auto& p)
+    const auto inputs = std::count_if (room.getPorts().begin(), room.getPorts().end(), [] (const auto& p)
                                        { return p.isInput; });
     EXPECT_EQ ((long)markers.size(), inputs + 1) << "every input and the pedal's output";
     for (const auto* marker : markers)
@@ -151,22 +154,22 @@ TEST_F (RoomMarkers, TheDeskTakesRaysFromTheFrontWithinItsMarginOnly)
     EXPECT_FALSE (room.isOverDesk ({ { 0, 0.5f, 5 }, { 0, 0, -1 } })) << "no rack before the first layout";
     EXPECT_EQ (room.recorderKeyAt ({ { 0, 0.5f, 5 }, { 0, 0, -1 } }), -1);
     simpleChain();
-    const Vec3 across { std::cos (room.rackYaw), 0, -std::sin (room.rackYaw) };
-    const Vec3 out { std::sin (room.rackYaw), 0, std::cos (room.rackYaw) };
+    const Vec3 across { std::cos (RoomSceneProbe (room).rackYaw()), 0, -std::sin (RoomSceneProbe (room).rackYaw()) };
+    const Vec3 out { std::sin (RoomSceneProbe (room).rackYaw()), 0, std::cos (RoomSceneProbe (room).rackYaw()) };
     const auto front = [&] (float sideways, float height)
     {
-        const auto target = room.rackOrigin + across * sideways + out * 0.03f + Vec3 { 0, height, 0 };
+        const auto target = RoomSceneProbe (room).rackOrigin() + across * sideways + out * 0.03f + Vec3 { 0, height, 0 };
         return Ray { target + out * 2.0f, -out };
     };
-    const auto half = 0.5f * room.rackWidth;
+    const auto half = 0.5f * RoomSceneProbe (room).rackWidth();
     EXPECT_TRUE (room.isOverDesk (front (0.0f, 0.3f)));
     EXPECT_TRUE (room.isOverDesk (front (half + 0.1f, 0.3f))) << "0.1 m beside the rack's edge";
     EXPECT_FALSE (room.isOverDesk (front (half + 0.13f, 0.3f)));
-    EXPECT_FALSE (room.isOverDesk (front (0.0f, room.rackHeight + 0.16f)));
+    EXPECT_FALSE (room.isOverDesk (front (0.0f, RoomSceneProbe (room).rackHeight() + 0.16f)));
     const auto behind = front (0.0f, 0.3f);
     EXPECT_FALSE (room.isOverDesk ({ behind.origin - out * 4.0f, out })) << "from behind the rack";
 
-    const auto key = room.recorderPlacement.transformPoint ({ 0.0f, 0.058f, 0.092f });
+    const auto key = RoomSceneProbe (room).recorderPlacement().transformPoint ({ 0.0f, 0.058f, 0.092f });
     const Ray fromAbove { key + Vec3 { 0.0f, 1.0f, 0.0f }, { 0.0f, -1.0f, 0.0f } };
     EXPECT_EQ (room.recorderKeyAt (fromAbove), 2);
     EXPECT_TRUE (room.recorderAt (fromAbove));

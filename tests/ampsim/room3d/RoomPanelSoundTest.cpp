@@ -1,3 +1,5 @@
+#include "RoomSceneProbe.h"
+#include "RoomPanelBases.h"
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/chain/RigChain.h"
@@ -11,9 +13,13 @@
 #include <optional>
 #include <string>
 
+using nq::ampsim::ui3d::RoomSceneProbe;
+
 namespace nq::ampsim::roompanelsound
 {
+using nq::ampsim::ui3d::RoomGestures;
 using nq::ampsim::ui3d::RoomPanel;
+using namespace nq::ampsim::ui3d::test;
 using Kind = nq::ampsim::ui3d::RoomScene::Kind;
 
 constexpr double rate = 48000.0;
@@ -80,8 +86,8 @@ protected:
 
     int firstAmp() const
     {
-        for (int i = 0; i < (int)panel->getScene().items.size(); ++i)
-            if (panel->getScene().items[(size_t)i]->kind == Kind::amp)
+        for (int i = 0; i < (int)panel->getScene().getItems().size(); ++i)
+            if (panel->getScene().getItems()[(size_t)i]->kind == Kind::amp)
                 return i;
         return -1;
     }
@@ -101,9 +107,9 @@ TEST_F (RoomPanelSoundTest, OnlyAKnockedOverDrinkChangesTheSoundAndRepairOrClosi
         // Standing drinks and the room's own timer change nothing.
         const int amp = firstAmp();
         ASSERT_GE (amp, 0);
-        panel->getScene().placeDrink (amp, 2);
+        RoomSceneProbe (panel->getScene()).placeDrink (amp, 2);
         for (int tick = 0; tick < 5; ++tick)
-            panel->timerCallback();
+            timerOf (*panel).timerCallback();
         EXPECT_EQ (render (20), 0.0f);
 
         panel->knockDrinkOver (amp);
@@ -126,11 +132,11 @@ TEST_F (RoomPanelSoundTest, UndoingTheBlownSecondAmpTakesTheBlownSoundAway)
     EXPECT_EQ (render (10), 0.0f);
     ASSERT_TRUE (panel->addSecondAmp (-1));
     int second = -1;
-    for (int i = 0; i < (int)panel->getScene().items.size(); ++i)
-        if (panel->getScene().items[(size_t)i]->kind == Kind::amp && i != firstAmp())
+    for (int i = 0; i < (int)panel->getScene().getItems().size(); ++i)
+        if (panel->getScene().getItems()[(size_t)i]->kind == Kind::amp && i != firstAmp())
             second = i;
     ASSERT_GE (second, 0);
-    panel->getScene().placeDrink (second, 1);
+    RoomSceneProbe (panel->getScene()).placeDrink (second, 1);
     panel->knockDrinkOver (second);
 
     // Undone, the rig is the single amp again and plays as the processor without an editor does.

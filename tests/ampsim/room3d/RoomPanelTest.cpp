@@ -1,3 +1,5 @@
+#include "RoomSceneProbe.h"
+#include "RoomPanelBases.h"
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/amp/AmpModule.h"
 #include "nq/ampsim/artwork/RigAssets.h"
@@ -17,9 +19,13 @@
 #include <string>
 #include <vector>
 
+using nq::ampsim::ui3d::RoomSceneProbe;
+
 namespace nq::ampsim::roompaneltest
 {
+using nq::ampsim::ui3d::RoomGestures;
 using nq::ampsim::ui3d::RoomPanel;
+using namespace nq::ampsim::ui3d::test;
 using nq::ampsim::ui3d::RoomScene;
 using nq::plugins::graph::Edge;
 using nq::plugins::ui3d::Vec3;
@@ -92,8 +98,8 @@ protected:
 
     void clearDrinks()
     {
-        for (int i = 0; i < (int)panel->getScene().items.size(); ++i)
-            if (panel->getScene().items[(size_t)i]->kind == Kind::amp)
+        for (int i = 0; i < (int)panel->getScene().getItems().size(); ++i)
+            if (panel->getScene().getItems()[(size_t)i]->kind == Kind::amp)
                 panel->getScene().putDrinkAway (i);
     }
 
@@ -118,17 +124,17 @@ protected:
     {
         const int port = panel->getScene().findPort (item (node), name, isInput);
         EXPECT_GE (port, 0) << node << " " << name;
-        return pixelOf (panel->getScene().ports[(size_t)juce::jmax (port, 0)].position);
+        return pixelOf (panel->getScene().getPorts()[(size_t)juce::jmax (port, 0)].position);
     }
 
     juce::Point<float> top (int node)
     {
-        const auto& it = *panel->getScene().items[(size_t)item (node)];
+        const auto& it = *panel->getScene().getItems()[(size_t)item (node)];
         return pixelOf (it.placement().transformPoint ({ 0.0f, it.boundsMax.y, 0.0f }));
     }
 
     /** A point of the view over bare floor, far from every jack. */
-    juce::Point<float> floorSpot() { return pixelOf ({ panel->getScene().rigMax.x + 0.6f, 0.0f, panel->getScene().rigMax.z + 0.3f }); }
+    juce::Point<float> floorSpot() { return pixelOf ({ RoomSceneProbe (panel->getScene()).rigMax().x + 0.6f, 0.0f, RoomSceneProbe (panel->getScene()).rigMax().z + 0.3f }); }
 
     static bool hasEdge (const std::vector<Edge>& list, const Edge& edge) { return std::find (list.begin(), list.end(), edge) != list.end(); }
 };
@@ -138,30 +144,30 @@ TEST_F (RoomPanelTest, IdsFollowThePickingOrder)
     basicRig();
     auto& scene = panel->getScene();
     const int amp = item (2);
-    scene.placeDrink (amp, 1);
-    const auto& it = *scene.items[(size_t)amp];
+    RoomSceneProbe (scene).placeDrink (amp, 1);
+    const auto& it = *scene.getItems()[(size_t)amp];
     const auto drink = it.placement().transformPoint ({ it.boundsMax.x - 0.09f, it.boundsMax.y + 0.06f, it.boundsMin.z + 0.07f });
-    EXPECT_EQ (panel->controlAt (panel->getView().rayAt (pixelOf (drink))), RoomPanel::drinkBase + amp);
+    EXPECT_EQ (interactionOf (*panel).controlAt (panel->getView().rayAt (pixelOf (drink))), RoomGestures::drinkBase + amp);
     scene.putDrinkAway (amp);
 
     // Far away the amp is one device; close enough its knobs are picked.
     const auto centre = it.placement().transformPoint ({ 0.0f, it.boundsMax.y, 0.0f });
-    EXPECT_EQ (panel->controlAt (panel->getView().rayAt (pixelOf (centre))), RoomPanel::itemBase + amp);
+    EXPECT_EQ (interactionOf (*panel).controlAt (panel->getView().rayAt (pixelOf (centre))), RoomGestures::itemBase + amp);
     panel->getView().showFraming (scene.getItemFraming (amp), false);
     int knobs = 0;
     for (int y = 0; y < panel->getView().getHeight(); y += 8)
         for (int x = 0; x < panel->getView().getWidth(); x += 8)
-            if (const int id = panel->controlAt (panel->getView().rayAt ({ (float)x, (float)y })); id >= 0 && id < RoomPanel::itemBase)
+            if (const int id = interactionOf (*panel).controlAt (panel->getView().rayAt ({ (float)x, (float)y })); id >= 0 && id < RoomGestures::itemBase)
             {
                 EXPECT_EQ (id >> 8, amp);
-                EXPECT_TRUE (panel->controlTakesWheel (id));
+                EXPECT_TRUE (interactionOf (*panel).controlTakesWheel (id));
                 ++knobs;
             }
     EXPECT_GT (knobs, 0);
 
-    EXPECT_EQ (panel->controlValueText (RoomPanel::itemBase + amp), juce::String());
-    EXPECT_FALSE (panel->controlTakesWheel (RoomPanel::itemBase + amp));
-    EXPECT_TRUE (panel->controlName (RoomPanel::itemBase + amp).startsWith (it.title));
+    EXPECT_EQ (interactionOf (*panel).controlValueText (RoomGestures::itemBase + amp), juce::String());
+    EXPECT_FALSE (interactionOf (*panel).controlTakesWheel (RoomGestures::itemBase + amp));
+    EXPECT_TRUE (interactionOf (*panel).controlName (RoomGestures::itemBase + amp).startsWith (it.title));
 }
 
 TEST_F (RoomPanelTest, CableGesturesPlugAndRefuseCircles)
@@ -182,7 +188,7 @@ TEST_F (RoomPanelTest, CableGesturesPlugAndRefuseCircles)
     // The cab's output into the pedal would close a circle: refused, the cab keeps its cable to the output.
     panel->simulateDrag (jack (1, "in", true), jack (3, "out", false));
     EXPECT_EQ (edges(), plugged);
-    EXPECT_EQ (panel->getMessage(), "Not connected: this cable would close a circle (feedback loops are not possible)");
+    EXPECT_EQ (panel->getMessage().getText(), "Not connected: this cable would close a circle (feedback loops are not possible)");
 
     // The plug was one undo step.
     chain.undoRouting();
@@ -198,7 +204,7 @@ TEST_F (RoomPanelTest, GrabbedCableReplugsOrUnplugs)
     // The amp's cable, taken off the cab and pushed into the pedal before the amp, would loop: it goes back.
     panel->simulateDrag (jack (3, "in", true), jack (1, "in", true));
     EXPECT_EQ (edges(), original);
-    EXPECT_EQ (panel->getMessage(), "Not connected: this cable would close a circle (feedback loops are not possible)");
+    EXPECT_EQ (panel->getMessage().getText(), "Not connected: this cable would close a circle (feedback loops are not possible)");
 
     // A press without moving, or a drop back on its own jack, changes nothing.
     panel->simulateDrag (jack (3, "in", true), jack (3, "in", true));
@@ -208,7 +214,7 @@ TEST_F (RoomPanelTest, GrabbedCableReplugsOrUnplugs)
     panel->simulateDrag (jack (3, "in", true), floorSpot());
     EXPECT_FALSE (hasEdge (edges(), ampToCab));
     EXPECT_EQ (edges().size(), original.size() - 1);
-    EXPECT_EQ (panel->getMessage(), "Cable unplugged");
+    EXPECT_EQ (panel->getMessage().getText(), "Cable unplugged");
     chain.undoRouting();
     EXPECT_EQ (edges(), original);
 }
@@ -224,9 +230,9 @@ TEST_F (RoomPanelTest, DeviceDroppedOnDeviceConnectsThem)
     // A click selects the device and nothing else changes.
     const auto before = edges();
     panel->simulateDrag (top (2), top (2));
-    EXPECT_EQ (panel->getScene().selectedItem, item (2));
+    EXPECT_EQ (panel->getScene().getSelectedItem(), item (2));
     EXPECT_EQ (edges(), before);
-    EXPECT_TRUE (panel->getLookInsideButton().isEnabled());
+    EXPECT_TRUE (panel->getTopBar().getLookInsideButton().isEnabled());
 }
 
 TEST_F (RoomPanelTest, EditsRefuseWhatCannotBeDone)
@@ -238,11 +244,11 @@ TEST_F (RoomPanelTest, EditsRefuseWhatCannotBeDone)
     EXPECT_EQ (edges(), before);
 
     // A second amp, one undo step; a third is refused.
-    EXPECT_TRUE (panel->getSecondAmpButton().isEnabled());
+    EXPECT_TRUE (panel->getTopBar().getSecondAmpButton().isEnabled());
     EXPECT_TRUE (panel->addSecondAmp (-1));
-    EXPECT_FALSE (panel->getSecondAmpButton().isEnabled());
+    EXPECT_FALSE (panel->getTopBar().getSecondAmpButton().isEnabled());
     EXPECT_FALSE (panel->addSecondAmp (-1));
-    EXPECT_EQ (panel->getMessage(), "Both amps are already in the room");
+    EXPECT_EQ (panel->getMessage().getText(), "Both amps are already in the room");
     chain.undoRouting();
     EXPECT_EQ (edges(), before);
 
@@ -253,7 +259,7 @@ TEST_F (RoomPanelTest, EditsRefuseWhatCannotBeDone)
         added = panel->addNode ("fx:overdrive", nullptr, false);
     while (added.isNotEmpty() && ++count < 64);
     EXPECT_LT (count, 64);
-    EXPECT_EQ (panel->getMessage(), "No free device of this kind left");
+    EXPECT_EQ (panel->getMessage().getText(), "No free device of this kind left");
 
     // Removing a device between two others reconnects them.
     route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
@@ -265,11 +271,11 @@ TEST_F (RoomPanelTest, ButtonsFollowTheSelection)
 {
     basicRig();
     panel->selectItem (item (0));
-    EXPECT_FALSE (panel->getRemoveButton().isEnabled());
+    EXPECT_FALSE (panel->getTopBar().getRemoveButton().isEnabled());
     panel->selectItem (item (3));
-    EXPECT_TRUE (panel->getRemoveButton().isEnabled());
-    EXPECT_FALSE (panel->getLookInsideButton().isEnabled());
-    EXPECT_EQ (panel->getDockModuleId(), panel->getScene().items[(size_t)item (3)]->moduleId);
+    EXPECT_TRUE (panel->getTopBar().getRemoveButton().isEnabled());
+    EXPECT_FALSE (panel->getTopBar().getLookInsideButton().isEnabled());
+    EXPECT_EQ (panel->getDockModuleId(), panel->getScene().getItems()[(size_t)item (3)]->moduleId);
 
     // Selecting an amp while the browser shows speakers switches to amps; a cab keeps "Mics".
     panel->getBrowser().setCategory (7);
@@ -281,7 +287,7 @@ TEST_F (RoomPanelTest, ButtonsFollowTheSelection)
 
     panel->getScene().setSelection (-1, 0);
     panel->updateButtons();
-    EXPECT_TRUE (panel->getRemoveButton().isEnabled());
+    EXPECT_TRUE (panel->getTopBar().getRemoveButton().isEnabled());
     panel->deleteSelection();
     EXPECT_EQ (edges().size(), 2u);
 }
@@ -289,34 +295,34 @@ TEST_F (RoomPanelTest, ButtonsFollowTheSelection)
 TEST_F (RoomPanelTest, MessageGoesAfterFiveSecondsOfTicks)
 {
     basicRig();
-    panel->timerCallback(); // the failed view: the panel drops to its idle rate
+    timerOf (*panel).timerCallback(); // the failed view: the panel drops to its idle rate
     ASSERT_EQ (panel->getTimerInterval(), 166);
     panel->showMessage ("hello");
     for (int tick = 0; tick < 30; ++tick)
-        panel->timerCallback();
-    EXPECT_EQ (panel->getMessageActive(), 30);
-    panel->timerCallback();
-    EXPECT_EQ (panel->getMessageActive(), 0);
-    EXPECT_TRUE (panel->getMessage().isEmpty());
+        timerOf (*panel).timerCallback();
+    EXPECT_EQ (panel->getMessage().getActive(), 30);
+    timerOf (*panel).timerCallback();
+    EXPECT_EQ (panel->getMessage().getActive(), 0);
+    EXPECT_TRUE (panel->getMessage().getText().isEmpty());
 }
 
 TEST_F (RoomPanelTest, KnockedOverDrinkBlowsTheAmpUntilRepair)
 {
     basicRig();
     const int amp = item (2);
-    panel->getScene().placeDrink (amp, 2);
+    RoomSceneProbe (panel->getScene()).placeDrink (amp, 2);
     panel->drinkMenuChosen (ids[2], 2);
     EXPECT_TRUE (processor.ampsBlown.load());
-    EXPECT_TRUE (panel->getRepairButton().isVisible());
+    EXPECT_TRUE (panel->getTopBar().getRepairButton().isVisible());
     EXPECT_EQ (panel->getTimerInterval(), 33);
     for (int tick = 0; tick < 40; ++tick)
-        panel->timerCallback();
-    EXPECT_GT (panel->getScene().items[(size_t)amp]->gagTime, 1.0f);
+        timerOf (*panel).timerCallback();
+    EXPECT_GT (panel->getScene().getItems()[(size_t)amp]->gagTime, 1.0f);
 
-    panel->getRepairButton().onClick();
+    panel->getTopBar().getRepairButton().onClick();
     EXPECT_FALSE (processor.ampsBlown.load());
-    EXPECT_FALSE (panel->getRepairButton().isVisible());
-    EXPECT_EQ (panel->getMessage(), "Repaired: new tubes, dry chassis");
+    EXPECT_FALSE (panel->getTopBar().getRepairButton().isVisible());
+    EXPECT_EQ (panel->getMessage().getText(), "Repaired: new tubes, dry chassis");
 }
 
 TEST_F (RoomPanelTest, BlownSecondAmpUndoneOrClosedClearsTheProcessor)
@@ -327,11 +333,11 @@ TEST_F (RoomPanelTest, BlownSecondAmpUndoneOrClosedClearsTheProcessor)
         basicRig();
         ASSERT_TRUE (panel->addSecondAmp (-1));
         int second = -1;
-        for (int i = 0; i < (int)panel->getScene().items.size(); ++i)
-            if (panel->getScene().items[(size_t)i]->kind == Kind::amp && panel->getScene().items[(size_t)i]->nodeId != ids[2])
+        for (int i = 0; i < (int)panel->getScene().getItems().size(); ++i)
+            if (panel->getScene().getItems()[(size_t)i]->kind == Kind::amp && panel->getScene().getItems()[(size_t)i]->nodeId != ids[2])
                 second = i;
         ASSERT_GE (second, 0);
-        panel->getScene().placeDrink (second, 1);
+        RoomSceneProbe (panel->getScene()).placeDrink (second, 1);
         panel->knockDrinkOver (second);
         ASSERT_TRUE (processor.ampsBlown.load());
 
@@ -340,7 +346,7 @@ TEST_F (RoomPanelTest, BlownSecondAmpUndoneOrClosedClearsTheProcessor)
             chain.undoRouting(); // the blown amp leaves the room without a repair
             EXPECT_FALSE (panel->getScene().anyBlown());
             EXPECT_FALSE (processor.ampsBlown.load());
-            EXPECT_FALSE (panel->getRepairButton().isVisible());
+            EXPECT_FALSE (panel->getTopBar().getRepairButton().isVisible());
             EXPECT_EQ (blownReports.back(), false);
         }
         else
@@ -359,14 +365,14 @@ namespace nq::ampsim::roompaneltest
 TEST_F (RoomPanelTest, QuickViewsNameEveryPlace)
 {
     route ({ "input", "fx:overdrive", "amp", "cab", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" } });
-    const bool room = panel->getScene().items[(size_t)item (3)]->studioState.roomEnabled;
+    const bool room = panel->getScene().getItems()[(size_t)item (3)]->studioState.roomEnabled;
     juce::StringArray expected { "Rig", "Pedalboard", "Amp", "Cab" };
     if (room)
         expected.add ("Room");
     expected.add ("Rack / Output");
     EXPECT_EQ (panel->getQuickViewNames(), expected);
-    ASSERT_EQ (panel->getQuickButtons().size(), panel->getQuickViews().size());
-    EXPECT_EQ (panel->getQuickButtons()[2]->getButtonText(), "Amp");
+    ASSERT_EQ (panel->getQuickViews().getButtons().size(), panel->getQuickViews().getViews().size());
+    EXPECT_EQ (panel->getQuickViews().getButtons()[2]->getButtonText(), "Amp");
 
     ASSERT_TRUE (panel->addSecondAmp (-1));
     const auto names = panel->getQuickViewNames();
@@ -376,9 +382,9 @@ TEST_F (RoomPanelTest, QuickViewsNameEveryPlace)
     // The leftmost amp is "Amp A"; its quick view selects it.
     const int index = names.indexOf ("Amp A");
     panel->showQuickView (index, false);
-    const auto* selected = panel->getScene().items[(size_t)panel->getScene().selectedItem].get();
-    EXPECT_EQ (selected->moduleId, panel->getQuickViews()[(size_t)index].moduleId);
-    for (const auto& other : panel->getScene().items)
+    const auto* selected = panel->getScene().getItems()[(size_t)panel->getScene().getSelectedItem()].get();
+    EXPECT_EQ (selected->moduleId, panel->getQuickViews().getViews()[(size_t)index].moduleId);
+    for (const auto& other : panel->getScene().getItems())
     {
         if (other->kind == Kind::amp)
         {
@@ -396,7 +402,7 @@ TEST_F (RoomPanelTest, DockGroupsACabsParameters)
     basicRig();
     panel->selectItem (item (3));
     ASSERT_NE (panel->getDock(), nullptr);
-    const auto& cab = *panel->getScene().items[(size_t)item (3)];
+    const auto& cab = *panel->getScene().getItems()[(size_t)item (3)];
     EXPECT_EQ (panel->getDock()->titleLabel.getText(), cab.title);
     EXPECT_EQ (panel->getDock()->getGroupTitles(), juce::StringArray ({ "Cab", "Microphone 1", "Microphone 2", "Room", "Mix", "Filter" }));
 
@@ -427,21 +433,21 @@ TEST_F (RoomPanelTest, PedalSlidAlongItsRowReordersTheChain)
     auto& scene = panel->getScene();
     Vec3 along, across, up;
     scene.getRowAxes (item (1), along, across, up);
-    const auto& first = *scene.items[(size_t)item (1)];
+    const auto& first = *scene.getItems()[(size_t)item (1)];
     const auto onRow = [&] (int node, float offset)
     {
-        const auto& it = *scene.items[(size_t)item (node)];
+        const auto& it = *scene.getItems()[(size_t)item (node)];
         return pixelOf (it.position + along * offset + up * (first.boundsMax.y + 0.02f));
     };
 
     // Back near its own slot: nothing changes, and the preview is gone.
     panel->simulateDrag (top (1), onRow (1, 0.01f));
     EXPECT_EQ (edges(), original);
-    EXPECT_TRUE (scene.previewSaved.empty());
+    EXPECT_TRUE (RoomSceneProbe (scene).previewSaved().empty());
 
     // Past the second pedal: it comes after it, as one undo step.
     panel->simulateDrag (top (1), onRow (2, 0.05f));
-    EXPECT_TRUE (scene.previewSaved.empty());
+    EXPECT_TRUE (RoomSceneProbe (scene).previewSaved().empty());
     EXPECT_TRUE (hasEdge (edges(), { ids[0], "out", ids[2], "in" }));
     EXPECT_TRUE (hasEdge (edges(), { ids[2], "out", ids[1], "in" }));
     EXPECT_TRUE (hasEdge (edges(), { ids[1], "out", ids[3], "in" }));
@@ -462,7 +468,7 @@ TEST_F (RoomPanelTest, BrowserListsTheCurrentGearPerCategory)
 {
     basicRig();
     auto& tree = processor.getParameterState();
-    const auto cabId = panel->getScene().items[(size_t)item (3)]->moduleId;
+    const auto cabId = panel->getScene().getItems()[(size_t)item (3)]->moduleId;
     struct Case
     {
         int category;
@@ -519,20 +525,20 @@ TEST_F (RoomPanelTest, ChosenCardsChangeTheRig)
     const auto card = panel->getBrowser().getEntries()[1];
     panel->choose (card, floorSpot(), true);
     int amps = 0;
-    for (const auto& it : panel->getScene().items)
+    for (const auto& it : panel->getScene().getItems())
         amps += it->kind == Kind::amp ? 1 : 0;
     EXPECT_EQ (amps, 2);
-    EXPECT_EQ (panel->getMessage(), "Second amp added: split, amp B with its cab, mixer");
+    EXPECT_EQ (panel->getMessage().getText(), "Second amp added: split, amp B with its cab, mixer");
     chain.undoRouting();
 
     // A microphone card set on the microphone touched last.
-    const auto cabId = panel->getScene().items[(size_t)item (3)]->moduleId;
-    panel->setActiveMic (1);
+    const auto cabId = panel->getScene().getItems()[(size_t)item (3)]->moduleId;
+    panel->getGestures().setActiveMic (1);
     panel->getBrowser().setCategory (5);
     const auto mic = panel->getBrowser().getEntries().back();
     panel->choose (mic, {}, false);
     EXPECT_EQ ((int)processor.getParameterState().getRawParameterValue (cabId + ".mic2Type")->load(), (int)panel->getBrowser().getEntries().size() - 1);
-    EXPECT_TRUE (panel->getMessage().startsWith ("Microphone 2: "));
+    EXPECT_TRUE (panel->getMessage().getText().startsWith ("Microphone 2: "));
     EXPECT_TRUE (panel->getBrowser().getEntries().back().current);
 
     // An effect card clicked goes in front of the amp, one undo step.
@@ -544,8 +550,8 @@ TEST_F (RoomPanelTest, ChosenCardsChangeTheRig)
 
     // Drag-and-drop takes gear cards only.
     juce::DragAndDropTarget::SourceDetails gear { "brasko-gear|node|fx:fuzz", nullptr, {} }, other { "something", nullptr, {} };
-    EXPECT_TRUE (panel->isInterestedInDragSource (gear));
-    EXPECT_FALSE (panel->isInterestedInDragSource (other));
+    EXPECT_TRUE (dropTargetOf (*panel).isInterestedInDragSource (gear));
+    EXPECT_FALSE (dropTargetOf (*panel).isInterestedInDragSource (other));
 }
 
 TEST_F (RoomPanelTest, TheStripAsksForEveryShownCardAndAClickChooses)
@@ -592,16 +598,16 @@ TEST_F (RoomPanelTest, FlightFollowsTheHeldKeys)
 {
     basicRig();
     std::set<int> held;
-    panel->isKeyDown = [&held] (int key)
-    { return held.count (key) > 0; };
+    panel->getCameraMoves().setKeyState ([&held] (int key)
+                                         { return held.count (key) > 0; });
     panel->addToDesktop (0);
     panel->setVisible (true);
     ASSERT_TRUE (nq::test::takeKeyboardFocus (*panel));
 
     // A flight key with Ctrl starts nothing.
     held = { 'w' };
-    EXPECT_FALSE (panel->keyPressed (juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0)));
-    EXPECT_FALSE (panel->isFlying());
+    EXPECT_FALSE (componentOf (*panel).keyPressed (juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_FALSE (panel->getCameraMoves().isFlying());
 
     struct Case
     {
@@ -618,11 +624,11 @@ TEST_F (RoomPanelTest, FlightFollowsTheHeldKeys)
     for (const auto& c : cases)
     {
         held = c.keys;
-        ASSERT_TRUE (panel->keyPressed (juce::KeyPress (*c.keys.begin())));
-        EXPECT_TRUE (panel->isFlying());
+        ASSERT_TRUE (componentOf (*panel).keyPressed (juce::KeyPress (*c.keys.begin())));
+        EXPECT_TRUE (panel->getCameraMoves().isFlying());
         EXPECT_EQ (panel->getTimerInterval(), 16);
         const auto before = panel->getView().getCamera();
-        panel->timerCallback();
+        timerOf (*panel).timerCallback();
         const auto after = panel->getView().getCamera();
         const auto step = (before.distance * 0.9f + 0.6f) / 60.0f;
         const auto moved = -((after.target.x - before.target.x) * std::sin (before.yaw) + (after.target.z - before.target.z) * std::cos (before.yaw));
@@ -632,16 +638,16 @@ TEST_F (RoomPanelTest, FlightFollowsTheHeldKeys)
 
     // Letting go ends the flight on the next tick.
     held.clear();
-    panel->timerCallback();
-    EXPECT_FALSE (panel->isFlying());
+    timerOf (*panel).timerCallback();
+    EXPECT_FALSE (panel->getCameraMoves().isFlying());
     EXPECT_EQ (panel->getTimerInterval(), 166);
 
     // Losing the focus ends it with keys held.
     held = { 'w' };
-    ASSERT_TRUE (panel->keyPressed (juce::KeyPress ('w')));
+    ASSERT_TRUE (componentOf (*panel).keyPressed (juce::KeyPress ('w')));
     panel->giveAwayKeyboardFocus();
-    panel->timerCallback();
-    EXPECT_FALSE (panel->isFlying());
+    timerOf (*panel).timerCallback();
+    EXPECT_FALSE (panel->getCameraMoves().isFlying());
     panel->removeFromDesktop();
 }
 } // namespace nq::ampsim::roompaneltest
@@ -652,16 +658,16 @@ TEST_F (RoomPanelTest, AMicrophoneCardDroppedOnTheOtherCabsSecondMicrophoneSetsT
 {
     basicRig();
     ASSERT_TRUE (panel->addSecondAmp (-1));
-    const auto firstCab = panel->getScene().items[(size_t)item (3)]->moduleId;
+    const auto firstCab = panel->getScene().getItems()[(size_t)item (3)]->moduleId;
     const RoomScene::MicHandle* handle = nullptr;
-    for (const auto& h : panel->getScene().micHandles)
-        if (h.slot == 1 && panel->getScene().items[(size_t)h.item]->moduleId != firstCab)
+    for (const auto& h : panel->getScene().getMicHandles())
+        if (h.slot == 1 && panel->getScene().getItems()[(size_t)h.item]->moduleId != firstCab)
             handle = &h;
     ASSERT_NE (handle, nullptr);
-    const auto otherCab = panel->getScene().items[(size_t)handle->item]->moduleId;
+    const auto otherCab = panel->getScene().getItems()[(size_t)handle->item]->moduleId;
     ASSERT_NE (otherCab, firstCab);
 
-    panel->setActiveMic (0);
+    panel->getGestures().setActiveMic (0);
     panel->getBrowser().setCategory (5);
     const auto card = panel->getBrowser().getEntries().back();
     const int type = (int)panel->getBrowser().getEntries().size() - 1;
@@ -671,18 +677,18 @@ TEST_F (RoomPanelTest, AMicrophoneCardDroppedOnTheOtherCabsSecondMicrophoneSetsT
     const int untouched[] { typeOf (firstCab, 1), typeOf (firstCab, 2), typeOf (otherCab, 1) };
 
     panel->choose (card, pixelOf (handle->position), true);
-    EXPECT_EQ (panel->getActiveMic(), 1) << "microphone 2 is the one touched last now";
+    EXPECT_EQ (panel->getGestures().getActiveMic(), 1) << "microphone 2 is the one touched last now";
     EXPECT_EQ (typeOf (otherCab, 2), type);
     EXPECT_EQ (typeOf (firstCab, 1), untouched[0]);
     EXPECT_EQ (typeOf (firstCab, 2), untouched[1]);
     EXPECT_EQ (typeOf (otherCab, 1), untouched[2]);
-    EXPECT_EQ (panel->getMessage(), "Microphone 2: " + card.title);
+    EXPECT_EQ (panel->getMessage().getText(), "Microphone 2: " + card.title);
 
     // A click afterwards sets microphone 2 of the current cab, the one touched last.
     panel->getBrowser().setCategory (5);
     const auto first = panel->getBrowser().getEntries().front();
     panel->choose (first, {}, false);
-    EXPECT_EQ (panel->getMessage(), "Microphone 2: " + first.title);
+    EXPECT_EQ (panel->getMessage().getText(), "Microphone 2: " + first.title);
 }
 
 TEST_F (RoomPanelTest, AnEffectCardDraggedOverTheRoomHighlightsTheCableItWouldGoOn)
@@ -690,39 +696,39 @@ TEST_F (RoomPanelTest, AnEffectCardDraggedOverTheRoomHighlightsTheCableItWouldGo
     basicRig();
     // The cable from the cab to the output, aimed at half way along it.
     int aimed = -1;
-    for (int c = 0; c < (int)panel->getScene().cables.size(); ++c)
-        if (panel->getScene().cables[(size_t)c].from == ids[3] && panel->getScene().cables[(size_t)c].to == ids[4])
+    for (int c = 0; c < (int)panel->getScene().getCables().size(); ++c)
+        if (panel->getScene().getCables()[(size_t)c].from == ids[3] && panel->getScene().getCables()[(size_t)c].to == ids[4])
             aimed = c;
     ASSERT_GE (aimed, 0);
-    const auto& path = panel->getScene().cables[(size_t)aimed].path;
+    const auto& path = panel->getScene().getCables()[(size_t)aimed].path;
     ASSERT_FALSE (path.empty());
     const auto inPanel = (pixelOf (path[path.size() / 2]) + panel->getView().getPosition().toFloat()).toInt();
     ASSERT_TRUE (panel->getView().getBounds().contains (inPanel));
     const auto drag = [&] (const juce::String& key, juce::Point<int> at)
-    { panel->itemDragMove ({ "brasko-gear|" + key, nullptr, at }); };
+    { dropTargetOf (*panel).itemDragMove ({ "brasko-gear|" + key, nullptr, at }); };
 
     drag ("node|fx:fuzz", inPanel);
-    EXPECT_EQ (panel->getScene().targetCable, aimed);
+    EXPECT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), aimed);
     drag ("node|fx:fuzz", { inPanel.x, panel->getView().getBottom() + 5 });
-    EXPECT_EQ (panel->getScene().targetCable, -1) << "outside the view nothing is highlighted";
+    EXPECT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), -1) << "outside the view nothing is highlighted";
 
     for (const char* key : { "amp|1", "cab|2", "mic|0", "room|1", "speaker|1" })
     {
         drag ("post|fx:delay", inPanel);
-        ASSERT_EQ (panel->getScene().targetCable, aimed);
+        ASSERT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), aimed);
         drag (key, inPanel);
-        EXPECT_EQ (panel->getScene().targetCable, -1) << key << " never goes on a cable";
+        EXPECT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), -1) << key << " never goes on a cable";
     }
 
     drag ("node|fx:fuzz", inPanel);
-    panel->itemDragExit ({ "brasko-gear|node|fx:fuzz", nullptr, inPanel });
-    EXPECT_EQ (panel->getScene().targetCable, -1);
+    dropTargetOf (*panel).itemDragExit ({ "brasko-gear|node|fx:fuzz", nullptr, inPanel });
+    EXPECT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), -1);
 
     // A drop outside the view only takes the highlight away.
     const auto before = edges();
     drag ("node|fx:fuzz", inPanel);
-    panel->itemDropped ({ "brasko-gear|node|fx:fuzz", nullptr, { inPanel.x, panel->getView().getBottom() + 5 } });
-    EXPECT_EQ (panel->getScene().targetCable, -1);
+    dropTargetOf (*panel).itemDropped ({ "brasko-gear|node|fx:fuzz", nullptr, { inPanel.x, panel->getView().getBottom() + 5 } });
+    EXPECT_EQ (RoomSceneProbe (panel->getScene()).targetCable(), -1);
     EXPECT_EQ (edges(), before);
 }
 } // namespace nq::ampsim::roompaneltest

@@ -1,3 +1,5 @@
+#include "RoomSceneProbe.h"
+#include "RoomPanelBases.h"
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/artwork/RigAssets.h"
 #include "nq/ampsim/chain/RigChain.h"
@@ -11,9 +13,13 @@
 
 #include <set>
 
+using nq::ampsim::ui3d::RoomSceneProbe;
+
 namespace nq::ampsim::roompanelwindow
 {
+using nq::ampsim::ui3d::RoomGestures;
 using nq::ampsim::ui3d::RoomPanel;
+using namespace nq::ampsim::ui3d::test;
 
 /** How many distinct grey levels (of 32) an image holds. */
 int levels (const juce::Image& image)
@@ -46,8 +52,8 @@ TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
     panel.addToDesktop (0);
     panel.setVisible (true);
     ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return panel.isReady() || panel.hasFailed(); }));
-    ASSERT_FALSE (panel.hasFailed()) << panel.getView().getFailureMessage();
+                                      { return panel.getView().isReady() || panel.getView().hasFailed(); }));
+    ASSERT_FALSE (panel.getView().hasFailed()) << panel.getView().getFailureMessage();
     ASSERT_TRUE (nq::test::waitUntil ([&]
                                       { return panel.getView().getFrameCount() > 1; }));
 
@@ -70,19 +76,19 @@ TEST (RoomPanelWindowGl, TheRoomBecomesReadyAndRendersGearCards)
 
     // A knocked-over drink shows on the amp's top: spill, sparks and smoke.
     int amp = -1;
-    for (int i = 0; i < (int)panel.getScene().items.size(); ++i)
-        if (panel.getScene().items[(size_t)i]->kind == nq::ampsim::ui3d::RoomScene::Kind::amp)
+    for (int i = 0; i < (int)panel.getScene().getItems().size(); ++i)
+        if (panel.getScene().getItems()[(size_t)i]->kind == nq::ampsim::ui3d::RoomScene::Kind::amp)
             amp = i;
     ASSERT_GE (amp, 0);
-    panel.showViewOf (2, panel.getScene().items[(size_t)amp]->moduleId, false);
-    panel.getScene().placeDrink (amp, 2);
+    panel.showViewOf (2, panel.getScene().getItems()[(size_t)amp]->moduleId, false);
+    RoomSceneProbe (panel.getScene()).placeDrink (amp, 2);
     const auto standing = framesAfter (panel);
     panel.knockDrinkOver (amp);
     for (int tick = 0; tick < 45; ++tick)
-        panel.timerCallback();
+        timerOf (panel).timerCallback();
     const auto knocked = framesAfter (panel);
     nq::test::saveSnapshot (knocked, "room3d-knocked-over");
-    const auto& item = *panel.getScene().items[(size_t)amp];
+    const auto& item = *panel.getScene().getItems()[(size_t)amp];
     juce::Point<float> top;
     ASSERT_TRUE (panel.getView().project (item.placement().transformPoint ({ 0.0f, item.boundsMax.y + 0.05f, 0.0f }), top));
     double difference = 0.0;

@@ -1,4 +1,7 @@
+#include "RoomSceneProbe.h"
 #include "RoomTestSupport.h"
+
+using nq::ampsim::ui3d::RoomSceneProbe;
 
 namespace roomportstest
 {
@@ -9,7 +12,7 @@ using RoomPorts = RoomFixture;
 std::vector<juce::String> portNames (const RoomScene& room, int item)
 {
     std::vector<juce::String> names;
-    for (const auto& port : room.ports)
+    for (const auto& port : room.getPorts())
         if (port.item == item)
             names.push_back (port.name + (port.isInput ? "<" : ">"));
     return names;
@@ -19,26 +22,26 @@ TEST_F (RoomPorts, JacksSitOnTheSidesOfPedalsAndOnTheBackOfTheRack)
 {
     const auto ids = simpleChain();
     const auto pedal = room.findItem (ids[1]);
-    const auto& p = *room.items[(size_t)pedal];
+    const auto& p = *room.getItems()[(size_t)pedal];
     const auto w = p.boundsMax.x - p.boundsMin.x, h = p.boundsMax.y, d = p.boundsMax.z - p.boundsMin.z;
     ASSERT_NE (p.device, nullptr);
     const auto in = room.findPort (pedal, "in", true), out = room.findPort (pedal, "out", false);
     ASSERT_GE (in, 0);
     ASSERT_GE (out, 0);
-    expectNear (room.ports[(size_t)in].position, p.position + Vec3 { -w / 2 - 0.012f, h / 2, -0.18f * d });
-    expectNear (room.ports[(size_t)out].position, p.position + Vec3 { w / 2 + 0.012f, h / 2, -0.18f * d });
-    expectNear (room.ports[(size_t)in].facing, { -1.0f, 0.0f, 0.0f });
-    EXPECT_EQ (room.ports[(size_t)in].lead.size(), 2u) << "a low jack leads straight to the floor";
-    EXPECT_FLOAT_EQ (room.ports[(size_t)in].lead.back().y, 0.0036f);
+    expectNear (room.getPorts()[(size_t)in].position, p.position + Vec3 { -w / 2 - 0.012f, h / 2, -0.18f * d });
+    expectNear (room.getPorts()[(size_t)out].position, p.position + Vec3 { w / 2 + 0.012f, h / 2, -0.18f * d });
+    expectNear (room.getPorts()[(size_t)in].facing, { -1.0f, 0.0f, 0.0f });
+    EXPECT_EQ (room.getPorts()[(size_t)in].lead.size(), 2u) << "a low jack leads straight to the floor";
+    EXPECT_FLOAT_EQ (room.getPorts()[(size_t)in].lead.back().y, 0.0036f);
 
     const auto outputItem = room.findItem (ids[5]);
-    const auto& output = *room.items[(size_t)outputItem];
+    const auto& output = *room.getItems()[(size_t)outputItem];
     const auto jack = room.findPort (outputItem, "in", true);
     ASSERT_GE (jack, 0);
     const auto ow = output.boundsMax.x - output.boundsMin.x;
-    expectNear (room.ports[(size_t)jack].position, output.placement().transformPoint ({ -0.3f * ow, -0.41f, 0.0f }));
-    EXPECT_LT (room.ports[(size_t)jack].facing.z, -0.9f) << "facing the back of the rack";
-    EXPECT_EQ (room.ports[(size_t)jack].lead.size(), 3u);
+    expectNear (room.getPorts()[(size_t)jack].position, output.placement().transformPoint ({ -0.3f * ow, -0.41f, 0.0f }));
+    EXPECT_LT (room.getPorts()[(size_t)jack].facing.z, -0.9f) << "facing the back of the rack";
+    EXPECT_EQ (room.getPorts()[(size_t)jack].lead.size(), 3u);
 }
 
 TEST_F (RoomPorts, SplitsAndMixersListTheirJacksInOrderAndFindPortKeepsDirections)
@@ -49,17 +52,17 @@ TEST_F (RoomPorts, SplitsAndMixersListTheirJacksInOrderAndFindPortKeepsDirection
     EXPECT_EQ (portNames (room, mix), (std::vector<juce::String> { "a<", "b<", "out>" }));
     const auto a = room.findPort (mix, "a", true);
     ASSERT_GE (a, 0);
-    EXPECT_EQ (room.ports[(size_t)a].item, mix);
+    EXPECT_EQ (room.getPorts()[(size_t)a].item, mix);
     EXPECT_EQ (room.findPort (mix, "a", false), -1);
     EXPECT_EQ (room.findPort (mix, "c", true), -1);
-    EXPECT_EQ (room.cables.size(), 4u) << "one cable per edge with both jacks";
+    EXPECT_EQ (room.getCables().size(), 4u) << "one cable per edge with both jacks";
 }
 
 TEST_F (RoomPorts, NeighbouringPedalsSagBetweenTheirJacksAndLongerRunsLieOnTheFloor)
 {
     const auto ids = simpleChain();
-    ASSERT_EQ (room.cables.size(), 5u);
-    const auto& pedals = room.cables[1]; // overdrive to fuzz, neighbouring columns
+    ASSERT_EQ (room.getCables().size(), 5u);
+    const auto& pedals = room.getCables()[1]; // overdrive to fuzz, neighbouring columns
     EXPECT_EQ (pedals.from, ids[1]);
     EXPECT_EQ (pedals.path.size(), 4u * 6u + 1u) << "five points: jack, lead, sag, lead, jack";
     EXPECT_GT (std::min_element (pedals.path.begin(), pedals.path.end(), [] (Vec3 a, Vec3 b)
@@ -68,12 +71,12 @@ TEST_F (RoomPorts, NeighbouringPedalsSagBetweenTheirJacksAndLongerRunsLieOnTheFl
                0.01f)
         << "it does not touch the floor";
 
-    const auto& toRack = room.cables[4]; // cabinet to the output in the rack
+    const auto& toRack = room.getCables()[4]; // cabinet to the output in the rack
     EXPECT_GT (toRack.path.size(), 25u);
     EXPECT_TRUE (std::any_of (toRack.path.begin(), toRack.path.end(), [] (Vec3 p)
                               { return p.y < 0.0037f; }));
     EXPECT_EQ (toRack.kind, 2) << "a cabinet's cable is stereo";
-    EXPECT_EQ (room.cables[0].kind, 1);
+    EXPECT_EQ (room.getCables()[0].kind, 1);
 }
 
 TEST_F (RoomPorts, FloorRunsBendToAlternateSidesByFiveEightAndAHalfAndTwelveCentimetres)
@@ -81,11 +84,11 @@ TEST_F (RoomPorts, FloorRunsBendToAlternateSidesByFiveEightAndAHalfAndTwelveCent
     // Every edge from the input: runs of different lengths, in edge order.
     simpleChain();
     int bent = 0;
-    for (size_t k = 0; k < room.cables.size(); ++k)
+    for (size_t k = 0; k < room.getCables().size(); ++k)
     {
-        const auto& cable = room.cables[k];
-        const auto& out = room.ports[(size_t)room.findPort (room.findItem (cable.from), cable.fromPort, false)];
-        const auto& in = room.ports[(size_t)room.findPort (room.findItem (cable.to), cable.toPort, true)];
+        const auto& cable = room.getCables()[k];
+        const auto& out = room.getPorts()[(size_t)room.findPort (room.findItem (cable.from), cable.fromPort, false)];
+        const auto& in = room.getPorts()[(size_t)room.findPort (room.findItem (cable.to), cable.toPort, true)];
         if (cable.path.size() == 25u)
             continue; // a short, sagging cable
         const auto a = out.lead.back(), b = in.lead.back(), d = b - a;
@@ -113,19 +116,19 @@ TEST_F (RoomPorts, FloorRunsBendToAlternateSidesByFiveEightAndAHalfAndTwelveCent
 TEST_F (RoomPorts, SmoothingKeepsItsEndsAndTheFloor)
 {
     const std::vector<Vec3> points { { 0, 0.1f, 0 }, { 0.5f, -0.2f, 0 }, { 1, -0.01f, 0 } };
-    const auto smoothed = RoomScene::smooth (points, 6);
+    const auto smoothed = RoomSceneProbe::smooth (points, 6);
     ASSERT_EQ (smoothed.size(), 13u);
     expectNear (smoothed.front(), points.front(), 0.0f);
     expectNear (smoothed.back(), points.back(), 0.0f); // appended as it is, under the floor
     for (size_t i = 0; i + 1 < smoothed.size(); ++i)
         EXPECT_GE (smoothed[i].y, 0.0036f);
-    EXPECT_EQ (RoomScene::smooth ({ points[0], points[1] }, 6).size(), 2u);
+    EXPECT_EQ (RoomSceneProbe::smooth ({ points[0], points[1] }, 6).size(), 2u);
 }
 
 TEST_F (RoomPorts, RaysPickJacksCablesAndMicrophones)
 {
     const auto ids = simpleChain();
-    const auto& jack = room.ports.front();
+    const auto& jack = room.getPorts().front();
     const auto c = jack.position + jack.facing * 0.008f;
     const Ray down { c + Vec3 { 0.0f, 1.0f, 0.0f }, { 0.0f, -1.0f, 0.0f } };
     EXPECT_EQ (room.portAt (down, 0.01f, 0.0f), 0);
@@ -133,12 +136,12 @@ TEST_F (RoomPorts, RaysPickJacksCablesAndMicrophones)
     EXPECT_EQ (room.portAt ({ down.origin + Vec3 { 0.02f, 0, 0 }, down.direction }, 0.01f, 0.011f), 0) << "the target grows with distance";
     EXPECT_EQ (room.portAt ({ c - Vec3 { 0.0f, 1.0f, 0.0f }, down.direction }, 0.01f, 0.0f), -1) << "behind the ray";
 
-    const auto& cable = room.cables[2];
+    const auto& cable = room.getCables()[2];
     const auto middle = cable.path[cable.path.size() / 2];
     EXPECT_EQ (room.cableAt ({ middle + Vec3 { 0.0f, 1.0f, 0.0f }, { 0.0f, -1.0f, 0.0f } }, 0.004f), 2);
     EXPECT_EQ (room.cableAt ({ middle + Vec3 { 0.0f, 1.0f, 5.0f }, { 0.0f, -1.0f, 0.0f } }, 0.004f), -1);
 
-    room.micHandles = { { 0, 2, { 0.0f, 1.5f, 0.0f } }, { 0, 0, { 3.0f, 1.5f, 0.0f } } };
+    RoomSceneProbe (room).micHandles() = { { 0, 2, { 0.0f, 1.5f, 0.0f } }, { 0, 0, { 3.0f, 1.5f, 0.0f } } };
     const Ray towardsBack { { 0.0f, 1.5f, 5.0f }, { 0.0f, 0.0f, -1.0f } };
     const auto beside = [&] (float x)
     { return Ray { towardsBack.origin + Vec3 { x, 0, 0 }, towardsBack.direction }; };

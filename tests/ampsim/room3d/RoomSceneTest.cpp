@@ -1,7 +1,10 @@
+#include "RoomSceneProbe.h"
 #include "RoomTestSupport.h"
 
 #include "nq/plugins/ui3d/MeshCache.h"
 #include "nq/plugins/ui3d/MeshGenerators.h"
+
+using nq::ampsim::ui3d::RoomSceneProbe;
 
 namespace roomscenetest
 {
@@ -12,7 +15,7 @@ using RoomItems = RoomFixture;
 /** Leaves a mark in every item that only a build of its model removes. */
 void markBuilds (RoomScene& room)
 {
-    for (auto& item : room.items)
+    for (auto& item : room.getItems())
     {
         item->nodes.push_back ({});
         if (item->device != nullptr)
@@ -24,7 +27,7 @@ void markBuilds (RoomScene& room)
 std::vector<bool> rebuilt (const RoomScene& room)
 {
     std::vector<bool> built;
-    for (const auto& item : room.items)
+    for (const auto& item : room.getItems())
         built.push_back (item->device != nullptr ? item->device->onChange != nullptr : item->nodes.empty() || item->nodes.back().mesh != nullptr);
     return built;
 }
@@ -34,7 +37,7 @@ std::vector<nq::plugins::ui3d::Node> gathered (const RoomScene::Item& item)
 {
     std::vector<nq::plugins::ui3d::Node> nodes;
     if (item.device != nullptr)
-        nodes = item.device->scene.nodes;
+        nodes = item.device->getScene().nodes;
     else if (item.studio != nullptr)
         nodes = item.studio->scene.nodes;
     nodes.insert (nodes.end(), item.nodes.begin(), item.nodes.end());
@@ -44,7 +47,7 @@ std::vector<nq::plugins::ui3d::Node> gathered (const RoomScene::Item& item)
 TEST_F (RoomItems, AnInputAndAnOutputGiveTwoLabelledBoxes)
 {
     const auto ids = route ({ "input", "output" }, { { 0, "out", 1, "in" } });
-    ASSERT_EQ (room.items.size(), 2u);
+    ASSERT_EQ (room.getItems().size(), 2u);
     const auto& input = item (ids[0]);
     EXPECT_EQ (input.kind, Kind::input);
     EXPECT_EQ (input.moduleId, "input");
@@ -54,7 +57,7 @@ TEST_F (RoomItems, AnInputAndAnOutputGiveTwoLabelledBoxes)
     EXPECT_EQ (output.kind, Kind::output);
     ASSERT_GE (output.nodes.size(), 2u);
     EXPECT_NE (output.nodes[1].material.image, nullptr) << "the label";
-    EXPECT_EQ (room.cables.size(), 1u);
+    EXPECT_EQ (room.getCables().size(), 1u);
     EXPECT_EQ (geometryChanges, 1);
 }
 
@@ -62,7 +65,7 @@ TEST_F (RoomItems, OnlyAModelChangeRebuildsAndOnlyItsOwnItem)
 {
     const auto ids = simpleChain();
     auto& tree = processor.getParameterState();
-    const auto none = std::vector<bool> (room.items.size(), false);
+    const auto none = std::vector<bool> (room.getItems().size(), false);
 
     markBuilds (room);
     tree.getParameter ("amp.gain")->setValueNotifyingHost (0.9f);
@@ -75,15 +78,15 @@ TEST_F (RoomItems, OnlyAModelChangeRebuildsAndOnlyItsOwnItem)
     auto expected = none;
     expected[(size_t)room.findItem (ids[3])] = true;
     EXPECT_EQ (rebuilt (room), expected) << "the amp alone";
-    EXPECT_TRUE (room.items[(size_t)room.findItem (ids[3])]->signature.startsWith ("amp|"));
+    EXPECT_TRUE (room.getItems()[(size_t)room.findItem (ids[3])]->signature.startsWith ("amp|"));
 
     markBuilds (room);
     const auto pedal = (size_t)room.findItem (ids[1]);
-    const auto signature = room.items[pedal]->signature;
+    const auto signature = room.getItems()[pedal]->signature;
     tree.getParameter ("overdrive.model")->setValueNotifyingHost (1.0f);
     EXPECT_TRUE (room.refresh());
-    EXPECT_NE (room.items[pedal]->signature, signature);
-    EXPECT_TRUE (room.items[pedal]->signature.startsWith ("fx|pedal-face/"));
+    EXPECT_NE (room.getItems()[pedal]->signature, signature);
+    EXPECT_TRUE (room.getItems()[pedal]->signature.startsWith ("fx|pedal-face/"));
     expected = none;
     expected[pedal] = true;
     EXPECT_EQ (rebuilt (room), expected) << "the pedal alone";
@@ -100,40 +103,40 @@ TEST_F (RoomItems, TheSelectionFollowsItsNodeAndNotifiesOncePerChange)
 {
     auto ids = simpleChain();
     markerChanges = 0;
-    const auto unselected = room.scene.nodes.size();
+    const auto unselected = room.getComposed().nodes.size();
     room.setSelection (3, -1);
     room.setSelection (3, -1);
     EXPECT_EQ (markerChanges, 1);
-    EXPECT_EQ (room.scene.nodes.size(), unselected + 1) << "the outline joins the markers";
+    EXPECT_EQ (room.getComposed().nodes.size(), unselected + 1) << "the outline joins the markers";
 
-    const auto selected = room.items[3]->nodeId;
+    const auto selected = room.getItems()[3]->nodeId;
     route ({ "input", "amp", "output" }, { { 0, "out", 1, "in" }, { 1, "out", 2, "in" } });
-    EXPECT_EQ (room.selectedItem, -1) << "its node is gone";
+    EXPECT_EQ (room.getSelectedItem(), -1) << "its node is gone";
 
     ids = simpleChain();
     room.setSelection (room.findItem (ids[3]), -1);
     room.setSelection (-1, 2);
-    EXPECT_EQ (room.selectedCable, 2);
+    EXPECT_EQ (room.getSelectedCable(), 2);
     room.rebuild();
-    EXPECT_EQ (room.selectedCable, -1) << "cables do not survive a rebuild";
+    EXPECT_EQ (room.getSelectedCable(), -1) << "cables do not survive a rebuild";
 }
 
 TEST_F (RoomItems, APreviewMovesItemsHidesTheirCablesAndRestoresThem)
 {
     simpleChain();
-    const auto p0 = room.items[0]->position, p2 = room.items[2]->position;
-    const auto withAllCables = room.scene.nodes.size() - (size_t)room.baseNodeCount;
-    room.setPreviewPositions ({ { 0, { 1, 0, 1 } }, { 2, { 2, 0, 2 } }, { (int)room.items.size(), { 9, 9, 9 } } });
-    expectNear (room.items[0]->position, { 1, 0, 1 }, 0.0f);
-    expectNear (room.items[2]->position, { 2, 0, 2 }, 0.0f);
-    EXPECT_EQ (room.previewSaved.size(), 2u) << "the index past the list is ignored";
-    EXPECT_EQ (room.scene.nodes.size() - (size_t)room.baseNodeCount, withAllCables - 3) << "three cables touch the moved items";
+    const auto p0 = room.getItems()[0]->position, p2 = room.getItems()[2]->position;
+    const auto withAllCables = room.getComposed().nodes.size() - (size_t)RoomSceneProbe (room).baseNodeCount();
+    room.setPreviewPositions ({ { 0, { 1, 0, 1 } }, { 2, { 2, 0, 2 } }, { (int)room.getItems().size(), { 9, 9, 9 } } });
+    expectNear (room.getItems()[0]->position, { 1, 0, 1 }, 0.0f);
+    expectNear (room.getItems()[2]->position, { 2, 0, 2 }, 0.0f);
+    EXPECT_EQ (RoomSceneProbe (room).previewSaved().size(), 2u) << "the index past the list is ignored";
+    EXPECT_EQ (room.getComposed().nodes.size() - (size_t)RoomSceneProbe (room).baseNodeCount(), withAllCables - 3) << "three cables touch the moved items";
 
     room.setPreviewPositions ({});
-    expectNear (room.items[0]->position, p0, 0.0f);
-    expectNear (room.items[2]->position, p2, 0.0f);
-    EXPECT_TRUE (room.previewSaved.empty());
-    EXPECT_EQ (room.scene.nodes.size() - (size_t)room.baseNodeCount, withAllCables);
+    expectNear (room.getItems()[0]->position, p0, 0.0f);
+    expectNear (room.getItems()[2]->position, p2, 0.0f);
+    EXPECT_TRUE (RoomSceneProbe (room).previewSaved().empty());
+    EXPECT_EQ (room.getComposed().nodes.size() - (size_t)RoomSceneProbe (room).baseNodeCount(), withAllCables);
     const auto changes = geometryChanges;
     room.setPreviewPositions ({});
     EXPECT_EQ (geometryChanges, changes) << "nothing to restore";
@@ -142,23 +145,23 @@ TEST_F (RoomItems, APreviewMovesItemsHidesTheirCablesAndRestoresThem)
 TEST_F (RoomItems, ComposingPlacesEveryItemsNodesAfterTheRoomsOwn)
 {
     simpleChain();
-    auto first = (int)(room.environmentNodes.size() + room.layoutNodes.size());
-    for (const auto& i : room.items)
+    auto first = (int)(RoomSceneProbe (room).environmentNodes().size() + RoomSceneProbe (room).layoutNodes().size());
+    for (const auto& i : room.getItems())
     {
         EXPECT_EQ (i->firstNode, first);
         const auto nodes = gathered (*i);
         EXPECT_EQ (i->nodeCount, (int)nodes.size());
-        const auto world = room.scene.nodes[(size_t)i->firstNode].world;
+        const auto world = room.getComposed().nodes[(size_t)i->firstNode].world;
         const auto expected = i->placement() * nodes.front().world;
         for (int k = 0; k < 16; ++k)
             EXPECT_NEAR (world.m[k], expected.m[k], 1e-6);
         first += i->nodeCount;
     }
-    EXPECT_EQ (room.baseNodeCount, first);
-    EXPECT_FLOAT_EQ (room.scene.occlusionRadius, 0.05f);
-    EXPECT_GE (room.scene.shadowRadius, 1.6f);
+    EXPECT_EQ (RoomSceneProbe (room).baseNodeCount(), first);
+    EXPECT_FLOAT_EQ (room.getComposed().occlusionRadius, 0.05f);
+    EXPECT_GE (room.getComposed().shadowRadius, 1.6f);
     EXPECT_EQ (room.findItemForModule (""), -1);
-    EXPECT_EQ (room.findItemForModule ("amp"), room.findItem (room.items[3]->nodeId));
+    EXPECT_EQ (room.findItemForModule ("amp"), room.findItem (room.getItems()[3]->nodeId));
 }
 } // namespace roomscenetest
 
@@ -168,7 +171,7 @@ TEST_F (RoomItems, ACabinetGetsItsStudioAStageBoxAJackAndTwoMicrophoneCables)
 {
     const auto ids = simpleChain();
     const auto index = room.findItem (ids[4]);
-    const auto& cab = *room.items[(size_t)index];
+    const auto& cab = *room.getItems()[(size_t)index];
     ASSERT_NE (cab.studio, nullptr);
     EXPECT_EQ (cab.device, nullptr);
     const auto x0 = cab.boundsMin.x - 0.15f;
@@ -194,7 +197,7 @@ TEST_F (RoomItems, ACabinetGetsItsStudioAStageBoxAJackAndTwoMicrophoneCables)
     EXPECT_EQ (cablesEndingOnTheBox, 2);
 
     std::vector<Vec3> handles;
-    for (const auto& handle : room.micHandles)
+    for (const auto& handle : room.getMicHandles())
         if (handle.item == index)
             handles.push_back (handle.position);
     ASSERT_EQ (handles.size(), cab.studioState.roomEnabled ? 3u : 2u);
@@ -215,19 +218,19 @@ TEST_F (RoomItems, AHeadStandsOnAStandAndAComboOnTheFloor)
         room.refresh();
         const auto& amp = item (ids[3]);
         ASSERT_NE (amp.device, nullptr);
-        const auto head = amp.device->look.layout == nq::ampsim::ui3d::AmpLook::head;
+        const auto head = amp.device->getLook().layout == nq::ampsim::ui3d::AmpLook::head;
         (head ? sawHead : sawCombo) = true;
         EXPECT_FLOAT_EQ (amp.position.y, head ? 0.34f : 0.0f);
         const auto w = amp.boundsMax.x - amp.boundsMin.x;
         const auto cz = amp.position.z + (amp.boundsMin.z + amp.boundsMax.z) / 2;
-        const auto top = std::find_if (room.layoutNodes.begin(), room.layoutNodes.end(), [&] (const auto& n)
+        const auto top = std::find_if (RoomSceneProbe (room).layoutNodes().begin(), RoomSceneProbe (room).layoutNodes().end(), [&] (const auto& n)
                                        { return std::abs (n.world.m[13] - 0.328f) < 1e-5f; });
-        EXPECT_EQ (top != room.layoutNodes.end(), head) << "the stand's top board";
-        if (head && top != room.layoutNodes.end())
+        EXPECT_EQ (top != RoomSceneProbe (room).layoutNodes().end(), head) << "the stand's top board";
+        if (head && top != RoomSceneProbe (room).layoutNodes().end())
         {
             expectNear (top->world.translationPart(), { amp.position.x, 0.328f, cz });
-            EXPECT_EQ (top, room.layoutNodes.begin()) << "stands come first";
-            EXPECT_NEAR (w, amp.device->bodySize.x, 1e-5);
+            EXPECT_EQ (top, RoomSceneProbe (room).layoutNodes().begin()) << "stands come first";
+            EXPECT_NEAR (w, amp.device->getBodySize().x, 1e-5);
         }
     }
     EXPECT_TRUE (sawHead);
@@ -242,16 +245,16 @@ TEST_F (RoomItems, ATurnedKnobIsCopiedIntoTheComposedSceneInPlace)
     const auto ids = simpleChain();
     const auto& amp = item (ids[3]);
     ASSERT_NE (amp.device, nullptr);
-    const auto nodes = room.scene.nodes.size();
+    const auto nodes = room.getComposed().nodes.size();
     const auto changes = geometryChanges;
     processor.getParameterState().getParameter ("amp.gain")->setValueNotifyingHost (0.1f);
     EXPECT_GT (geometryChanges, changes) << "the device reported its change";
-    EXPECT_EQ (room.scene.nodes.size(), nodes) << "copied in place, nothing recomposed";
+    EXPECT_EQ (room.getComposed().nodes.size(), nodes) << "copied in place, nothing recomposed";
     const auto p = amp.placement();
-    for (size_t i = 0; i < amp.device->scene.nodes.size(); ++i)
+    for (size_t i = 0; i < amp.device->getScene().nodes.size(); ++i)
     {
-        const auto expected = p * amp.device->scene.nodes[i].world;
-        const auto& actual = room.scene.nodes[(size_t)amp.firstNode + i].world;
+        const auto expected = p * amp.device->getScene().nodes[i].world;
+        const auto& actual = room.getComposed().nodes[(size_t)amp.firstNode + i].world;
         for (int k = 0; k < 16; ++k)
             ASSERT_NEAR (actual.m[k], expected.m[k], 1e-6) << "node " << i;
     }

@@ -1,3 +1,4 @@
+#include "RoomSceneProbe.h"
 #include "RoomTestSupport.h"
 
 #include "nq/test/WaitUntil.h"
@@ -5,6 +6,8 @@
 #include "nq/plugins/ui3d/SceneView.h"
 
 #include "../../ui/UiSnapshots.h"
+
+using nq::ampsim::ui3d::RoomSceneProbe;
 
 namespace roomstilltest
 {
@@ -41,13 +44,13 @@ protected:
         view.setSize (640, 300);
         view.addToDesktop (0);
         view.setVisible (true);
-        view.setScene (room.scene, true);
+        view.setScene (room.getComposed(), true);
         EXPECT_TRUE (nq::test::waitUntil ([&]
                                           { return view.isReady() || view.hasFailed(); }));
         EXPECT_FALSE (view.hasFailed()) << view.getFailureMessage();
         juce::Image still;
         bool delivered = false;
-        view.renderStill (room.scene, view.cameraFor (framing), 960, 450, [&] (juce::Image image)
+        view.renderStill (room.getComposed(), view.cameraFor (framing), 960, 450, [&] (juce::Image image)
                           {
                               still = image;
                               delivered = true; });
@@ -62,7 +65,7 @@ TEST_F (RoomStillGl, TheDefaultRigShowsItsRoomFromTheHomeFraming)
 {
     const auto ids = route ({ "input", "fx:overdrive", "fx:fuzz", "amp", "cab", "fx:reverb", "output" },
                             { { 0, "out", 1, "in" }, { 1, "out", 2, "in" }, { 2, "out", 3, "in" }, { 3, "out", 4, "in" }, { 4, "out", 5, "in" }, { 5, "out", 6, "in" } });
-    room.placeDrink (room.findItem (ids[3]), 2);
+    RoomSceneProbe (room).placeDrink (room.findItem (ids[3]), 2);
     room.setRecorderState (1, -1, true);
     const auto whole = render (room.getHomeFraming());
     ASSERT_TRUE (whole.isValid());

@@ -77,7 +77,7 @@ protected:
     {
         const auto index = room.findItem (nodeId);
         EXPECT_GE (index, 0) << nodeId;
-        return *room.items[(size_t)juce::jmax (0, index)];
+        return *room.getItems()[(size_t)juce::jmax (0, index)];
     }
 
     /** The default rig: input, two pedals, amp, cab, output. */

@@ -4,12 +4,11 @@
 
 namespace nq::ampsim
 {
-void AmpControls::push (AmpEngine& engine, const AmpParameters::Values& values) noexcept
+void AmpControls::push (AmpEngine& engine, const AmpParameters& parameters) noexcept
 {
-    const auto valueOr = AmpParameters::valueOr;
-    const float newBass = valueOr (values.bass, 5.0f) / 10.0f;
-    const float newTreble = valueOr (values.treble, 5.0f) / 10.0f;
-    const float newMid = engine.hasMid() ? valueOr (values.mid, 5.0f) / 10.0f : 0.5f;
+    const float newBass = parameters.get (AmpParameters::bass) / 10.0f;
+    const float newTreble = parameters.get (AmpParameters::treble) / 10.0f;
+    const float newMid = engine.hasMid() ? parameters.get (AmpParameters::mid) / 10.0f : 0.5f;
     if (newBass != bass || newMid != mid || newTreble != treble)
     {
         bass = newBass;
@@ -17,13 +16,13 @@ void AmpControls::push (AmpEngine& engine, const AmpParameters::Values& values) 
         treble = newTreble;
         engine.setToneControls (newBass, newMid, newTreble);
     }
-    const float newPresence = valueOr (values.presence, 5.0f) / 10.0f;
+    const float newPresence = parameters.get (AmpParameters::presence) / 10.0f;
     if (newPresence != presence)
     {
         presence = newPresence;
         engine.getBackend().setPresence (newPresence);
     }
-    const float newResonance = valueOr (values.resonance, 5.0f) / 10.0f;
+    const float newResonance = parameters.get (AmpParameters::resonance) / 10.0f;
     if (newResonance != resonance)
     {
         resonance = newResonance;

@@ -23,7 +23,7 @@ public:
             forget();
     }
     /** Pushes the knobs that changed into an engine. */
-    void push (AmpEngine& engine, const AmpParameters::Values& values) noexcept;
+    void push (AmpEngine& engine, const AmpParameters& parameters) noexcept;
 
 private:
     std::atomic<bool> stale { true };

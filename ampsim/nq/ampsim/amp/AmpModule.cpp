@@ -67,12 +67,10 @@ void AmpModule::updateOnMessageThread()
 
 void AmpModule::renderEngine (Engine& engine, std::span<float> samples, bool measure) noexcept
 {
-    const auto& values = parameters.values();
-    const auto valueOr = AmpParameters::valueOr;
-    const float pot = engine.gainPotFor (valueOr (values.gain, 5.0f));
-    const float master = engine.masterFor (valueOr (values.master, 5.0f));
-    const bool brightOn = engine.brightOn (valueOr (values.bright, 0.0f) > 0.5f);
-    const float tightDial = valueOr (values.tight, 5.0f);
+    const float pot = engine.gainPotFor (parameters.get (AmpParameters::gain));
+    const float master = engine.masterFor (parameters.get (AmpParameters::master));
+    const bool brightOn = engine.brightOn (parameters.getTable().isOn (AmpParameters::bright));
+    const float tightDial = parameters.get (AmpParameters::tight);
     const bool tightActive = engine.tightActive (tightDial);
     if (tightActive)
         engine.applyTight (tightDial);
@@ -109,14 +107,14 @@ void AmpModule::process (juce::dsp::AudioBlock<float> block) noexcept
     if (auto* fading = handover.fadingFor (n))
     {
         const auto fadeSamples = handover.fadeInput (samples);
-        controls.push (*engine, parameters.values());
+        controls.push (*engine, parameters);
         renderEngine (*engine, samples, measure);
         renderEngine (*fading, fadeSamples, false);
         handover.crossfade (samples);
     }
     else
     {
-        controls.push (*engine, parameters.values());
+        controls.push (*engine, parameters);
         renderEngine (*engine, samples, measure);
     }
     handover.acknowledgeIfAlone (*engine);

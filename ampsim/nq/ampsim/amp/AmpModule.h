@@ -18,6 +18,9 @@
 
 namespace nq::ampsim
 {
+/** The amp panel's power-stage drive text for a drive (1 is full power). */
+juce::String powerDriveText (float drive);
+
 /** Zeroes a block holding a sample that is not finite or above 100 in magnitude; true when it did. */
 bool silenceRunaway (std::span<float> samples) noexcept;
 
@@ -71,7 +74,6 @@ public:
     int requestedChannelIndex (int modelIndex) const noexcept;
 
     // The models.
-    const AmpCircuitModels& circuitModels() const noexcept { return models; }
     const std::vector<AmpModel>& getModels() const noexcept { return models.getModels(); }
     int getCustomModelIndex() const noexcept { return models.getCustomModelIndex(); }
     const AmpModel& getPlayingModel (int modelIndex) const noexcept { return models.getPlayingModel (modelIndex); }
@@ -81,14 +83,11 @@ public:
     void setCustomModel (AmpModel model) { models.setCustomModel (std::move (model)); }
 
     // The playing engine and its power stage.
-    /** The hand-over of engines to the audio thread: which engine plays, whether one waits to go. */
-    const AmpEngineHandover& engines() const noexcept { return handover; }
     std::string getActivePowerBackend() const;
     bool isPowerBackendFallback() const noexcept;
     float takePowerDrive() noexcept { return powerDrive.exchange (0.0f); }
     bool modelsSpeakerLoad() const noexcept;
     void setSpeakerLoads (std::vector<SpeakerLoadSpec> loads);
-    int getSpeakerLoadSerial() const noexcept { return speakerLoadSerial; }
     void readPowerTelemetry (PowerStageTelemetry& telemetry) const;
     int getActiveModelIndex() const noexcept;
     int getActiveChannelIndex() const noexcept;
@@ -121,17 +120,17 @@ public:
     /** The tone control's magnitude in dB at the current knobs, for the panel's tone curve; -10 for a
         channel without a tone circuit. */
     float getToneStackMagnitudeDb (float hz) const;
-    /** The panel's power-stage drive text for a drive (1 is full power). */
-    static juce::String powerDriveText (float drive);
 
 private:
+    friend class AmpModuleProbe; // the tests' look at the engine hand-over, the models and the loads
+
     std::unique_ptr<Engine> buildRequestedEngine();
     bool engineMatchesRequest (const Engine& engine) const noexcept;
     void renderEngine (Engine& engine, std::span<float> samples, bool measure) noexcept;
 
     ModuleInfo info;
-    AmpParameters parameters;
     AmpCircuitModels models;
+    AmpParameters parameters; // after the models: its model choice lists them
     AmpEngineBuilder builder;
     AmpEngineHandover handover;
     AmpControls controls;

@@ -71,7 +71,7 @@ plugins::ui::Control statusControl (std::function<juce::String()> text)
 }
 } // namespace
 
-juce::String AmpModule::powerDriveText (float drive)
+juce::String powerDriveText (float drive)
 {
     const auto percent = juce::String (std::isfinite (drive) ? (int)std::nearbyint (std::clamp (drive, -1.0e6f, 1.0e6f) * 100.0f) : 0) + " %";
     const char* text = drive < 0.6f   ? "Power stage clean ({drive})"
@@ -180,11 +180,9 @@ float AmpModule::getToneStackMagnitudeDb (float hz) const
 {
     const auto* engine = handover.getActive();
     const auto& model = getPlayingModel (engine != nullptr ? engine->key.modelIndex : requestedModelIndex());
-    const auto& values = parameters.values();
-    const auto valueOr = AmpParameters::valueOr;
-    const float bass = valueOr (values.bass, 5.0f) * 0.1f;
-    const float treble = valueOr (values.treble, 5.0f) * 0.1f;
-    const float mid = model.controls.mid ? valueOr (values.mid, 5.0f) * 0.1f : 0.5f;
+    const float bass = parameters.get (AmpParameters::bass) * 0.1f;
+    const float treble = parameters.get (AmpParameters::treble) * 0.1f;
+    const float mid = model.controls.mid ? parameters.get (AmpParameters::mid) * 0.1f : 0.5f;
     return toneCurve.magnitudeDb (model, engine != nullptr ? engine->key.channelIndex : 0, bass, mid, treble,
                                   models.getCompareSerial(), hz);
 }

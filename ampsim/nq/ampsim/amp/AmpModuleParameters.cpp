@@ -6,7 +6,8 @@ namespace nq::ampsim
 AmpModule::AmpModule (int index)
     : info (ModuleInfo::forCopy ("amp", index, "Amp",
                                  "Amplifier: tube preamp per channel, tone control, push-pull power stage",
-                                 ModuleInfo::Type::amp))
+                                 ModuleInfo::Type::amp)),
+      parameters (info, models.getModels())
 {
 }
 
@@ -14,12 +15,12 @@ AmpModule::~AmpModule() = default;
 
 void AmpModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
 {
-    AmpParameters::add (layout, info, getModels());
+    parameters.add (layout);
 }
 
 void AmpModule::attach (juce::AudioProcessorValueTreeState& state)
 {
-    parameters.attach (state, info.id);
+    parameters.attach (state);
 }
 
 AmpModule::Quality AmpModule::getActiveQuality() const noexcept

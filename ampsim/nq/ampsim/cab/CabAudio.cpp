@@ -10,8 +10,8 @@ namespace nq::ampsim
 {
 void CabModule::updateFilters() noexcept
 {
-    const double low = valueOf (lowCutValue, 60.0f);
-    const double high = valueOf (highCutValue, 12000.0f);
+    const double low = valueOf (cabLowCut);
+    const double high = valueOf (cabHighCut);
     const auto design = [this] (dsp::filters::FilterType type, double f, std::array<dsp::filters::Biquad<float>, 2>& pair)
     {
         const auto coefficients = dsp::filters::toFloat (dsp::filters::designBiquad (type, sampleRate, f, 0.707));
@@ -65,8 +65,8 @@ void CabModule::process (juce::dsp::AudioBlock<float> block) noexcept
         micBuffer.copyFrom (ch, 0, input, n);
     closeEngine.process (micBuffer.getArrayOfWritePointers(), n);
 
-    const float roomLevel = valueOf (roomMixValue, 0.0f);
-    const bool roomRuns = roomLoaded.load() && roomMixValue != nullptr && roomLevel > 0.0f;
+    const float roomLevel = valueOf (cabRoomMix);
+    const bool roomRuns = roomLoaded.load() && roomLevel > 0.0f;
     if (roomRuns)
     {
         for (int ch = 0; ch < 2; ++ch)
@@ -75,9 +75,9 @@ void CabModule::process (juce::dsp::AudioBlock<float> block) noexcept
     }
     audioInside.store (false);
 
-    const float m = valueOf (mixValue, 30.0f) / 100.0f;
-    const float w = valueOf (widthValue, 50.0f) / 100.0f;
-    const float s = phaseValue != nullptr && valueOf (phaseValue, 0.0f) > 0.5f ? -m : m;
+    const float m = valueOf (cabMix) / 100.0f;
+    const float w = valueOf (cabWidth) / 100.0f;
+    const float s = valueOf (cabPhase) > 0.5f ? -m : m;
     const float r = roomRuns ? roomLevel / 100.0f : 0.0f;
     const float* mic1 = micBuffer.getReadPointer (0);
     const float* mic2 = micBuffer.getReadPointer (1);
@@ -107,7 +107,7 @@ void CabModule::processBypassed (juce::dsp::AudioBlock<float> block)
 
 double CabModule::getTailSeconds() const
 {
-    const bool roomSounds = roomLoaded.load() && valueOf (roomMixValue, 0.0f) > 0.0f;
+    const bool roomSounds = roomLoaded.load() && valueOf (cabRoomMix) > 0.0f;
     return std::max ((double)closeSeconds.load(), roomSounds ? (double)roomSeconds.load() : 0.0);
 }
 

@@ -16,23 +16,14 @@ namespace nq::ampsim
 {
 namespace
 {
-std::unique_ptr<juce::AudioParameterChoice> choiceParameter (const juce::String& moduleId, const juce::String& name,
-                                                             const juce::String& displayName,
-                                                             const juce::StringArray& choices, int defaultIndex)
+int clampedCabIndex (float v, int count)
 {
-    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { parameterId (moduleId, name), 1 },
-                                                         displayName, choices, defaultIndex);
-}
-
-int clampedIndex (std::atomic<float>* value, int count)
-{
-    if (value == nullptr || count <= 0)
-        return 0;
-    const float v = value->load();
-    if (!std::isfinite (v))
+    if (count <= 0 || !std::isfinite (v))
         return 0;
     return std::clamp ((int)std::clamp (v, -1.0e6f, 1.0e6f), 0, count - 1);
 }
+
+float finiteOr (float v, float fallback) { return std::isfinite (v) ? v : fallback; }
 
 using plugins::i18n::numbered;
 } // namespace
@@ -68,6 +59,7 @@ CabModule::CabModule (int index)
         fallback.name = juce::translate ("Default");
         mics.push_back (fallback);
     }
+    parameters = std::make_unique<ParameterTable> (moduleId, parameterSpecs());
     renderer = std::make_unique<Renderer> (*this);
     renderer->startThread (juce::Thread::Priority::low);
 }
@@ -83,7 +75,7 @@ juce::String CabModule::micName (int mic, const juce::String& suffix)
     return "mic" + juce::String (mic + 1) + suffix.substring (0, 1).toUpperCase() + suffix.substring (1);
 }
 
-void CabModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+std::vector<ParameterSpec> CabModule::parameterSpecs() const
 {
     juce::StringArray cabNames, speakerNames, micNames, roomNames;
     for (const auto& cab : cabs)
@@ -96,76 +88,55 @@ void CabModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayo
     for (const auto& room : RoomModel::all())
         roomNames.add (juce::translate (room.name));
 
-    layout.add (choiceParameter (moduleId, "model", juce::translate ("Cab"), cabNames, 0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { idOf ("speaker"), 1 },
-                                                              juce::translate ("Speaker"), speakerNames, 0));
+    // In the order of Entry.
+    std::vector<ParameterSpec> specs { ParameterSpec::choice ("model", juce::translate ("Cab"), cabNames, 0),
+                                       ParameterSpec::choice ("speaker", juce::translate ("Speaker"), speakerNames, 0) };
     const float axisDefaults[] { 0.2f, -0.6f };
     const float distanceDefaults[] { 3.0f, 20.0f };
     for (int mic = 0; mic < 2; ++mic)
     {
         const int number = mic + 1;
         const int typeDefault = mic == 0 ? 0 : std::min (2, (int)mics.size() - 1);
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { idOf (micName (mic, "type")), 1 },
-                                                                  numbered ("Mic {number}", number), micNames,
-                                                                  typeDefault));
-        layout.add (floatParameter (moduleId, micName (mic, "axis"), numbered ("Mic {number} axis", number),
-                                    { -1.0f, 1.0f, 0.01f }, axisDefaults[mic], {}));
-        layout.add (floatParameter (moduleId, micName (mic, "distance"), numbered ("Mic {number} distance", number),
-                                    { 0.0f, 60.0f, 0.5f }, distanceDefaults[mic], "cm"));
-        layout.add (floatParameter (moduleId, micName (mic, "angle"), numbered ("Mic {number} angle", number),
-                                    { 0.0f, 60.0f, 1.0f }, 0.0f, juce::String::fromUTF8 ("\xc2\xb0")));
+        specs.push_back (ParameterSpec::choice (micName (mic, "type"), numbered ("Mic {number}", number), micNames, typeDefault));
+        specs.push_back (ParameterSpec::number (micName (mic, "axis"), numbered ("Mic {number} axis", number), { -1.0f, 1.0f, 0.01f },
+                                                axisDefaults[mic], {}));
+        specs.push_back (ParameterSpec::number (micName (mic, "distance"), numbered ("Mic {number} distance", number),
+                                                { 0.0f, 60.0f, 0.5f }, distanceDefaults[mic], "cm"));
+        specs.push_back (ParameterSpec::number (micName (mic, "angle"), numbered ("Mic {number} angle", number), { 0.0f, 60.0f, 1.0f },
+                                                0.0f, juce::String::fromUTF8 ("\xc2\xb0")));
     }
-    layout.add (floatParameter (moduleId, "mix", juce::translate ("Mix"), { 0.0f, 100.0f, 1.0f }, 30.0f, "%"));
-    layout.add (floatParameter (moduleId, "width", juce::translate ("Width"), { 0.0f, 100.0f, 1.0f }, 50.0f, "%"));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { idOf ("phase"), 1 },
-                                                            juce::translate ("Phase"), false));
-    layout.add (floatParameter (moduleId, "lowCut", juce::translate ("Low cut"), { 20.0f, 400.0f, 1.0f, 0.5f }, 60.0f,
-                                "Hz"));
-    layout.add (floatParameter (moduleId, "highCut", juce::translate ("High cut"), { 2000.0f, 20000.0f, 1.0f, 0.5f },
-                                12000.0f, "Hz"));
-    layout.add (choiceParameter (moduleId, "room", juce::translate ("Room"), roomNames, 0));
-    layout.add (floatParameter (moduleId, "roomMix", juce::translate ("Room level"), { 0.0f, 100.0f, 1.0f }, 25.0f,
-                                "%"));
-    layout.add (floatParameter (moduleId, "roomDistance", juce::translate ("Room mic distance"),
-                                { 0.5f, 6.0f, 0.1f }, 2.0f, "m"));
+    specs.push_back (ParameterSpec::number ("mix", juce::translate ("Mix"), { 0.0f, 100.0f, 1.0f }, 30.0f, "%"));
+    specs.push_back (ParameterSpec::number ("width", juce::translate ("Width"), { 0.0f, 100.0f, 1.0f }, 50.0f, "%"));
+    specs.push_back (ParameterSpec::toggle ("phase", juce::translate ("Phase"), false));
+    specs.push_back (ParameterSpec::number ("lowCut", juce::translate ("Low cut"), { 20.0f, 400.0f, 1.0f, 0.5f }, 60.0f, "Hz"));
+    specs.push_back (ParameterSpec::number ("highCut", juce::translate ("High cut"), { 2000.0f, 20000.0f, 1.0f, 0.5f }, 12000.0f, "Hz"));
+    specs.push_back (ParameterSpec::choice ("room", juce::translate ("Room"), roomNames, 0));
+    specs.push_back (ParameterSpec::number ("roomMix", juce::translate ("Room level"), { 0.0f, 100.0f, 1.0f }, 25.0f, "%"));
+    specs.push_back (ParameterSpec::number ("roomDistance", juce::translate ("Room mic distance"), { 0.5f, 6.0f, 0.1f }, 2.0f, "m"));
+    return specs;
+}
+
+void CabModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
+{
+    parameters->addTo (layout);
 }
 
 void CabModule::attach (juce::AudioProcessorValueTreeState& state)
 {
     tree = &state;
-    const auto raw = [&] (const juce::String& name)
-    { return state.getRawParameterValue (idOf (name)); };
-    modelValue = raw ("model");
-    speakerValue = raw ("speaker");
-    for (int mic = 0; mic < 2; ++mic)
-    {
-        micValues[(size_t)mic][0] = raw (micName (mic, "type"));
-        micValues[(size_t)mic][1] = raw (micName (mic, "axis"));
-        micValues[(size_t)mic][2] = raw (micName (mic, "distance"));
-        micValues[(size_t)mic][3] = raw (micName (mic, "angle"));
-    }
-    mixValue = raw ("mix");
-    widthValue = raw ("width");
-    phaseValue = raw ("phase");
-    lowCutValue = raw ("lowCut");
-    highCutValue = raw ("highCut");
-    roomValue = raw ("room");
-    roomMixValue = raw ("roomMix");
-    roomDistanceValue = raw ("roomDistance");
+    parameters->attach (state);
     qualityValue = state.getRawParameterValue (AmpModule::qualityParameterId());
 }
 
-float CabModule::valueOf (std::atomic<float>* value, float fallback) const noexcept
+float CabModule::valueOf (Entry entry) const noexcept
 {
-    if (value == nullptr)
-        return fallback;
-    const float v = value->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : fallback;
+    const float v = parameters->get (entry);
+    return std::isfinite (v) ? v : parameters->getSpecs()[entry].defaultValue;
 }
 
 int CabModule::speakerIndexFor (int cabIndex) const
 {
-    const float raw = valueOf (speakerValue, 0.0f);
+    const float raw = valueOf (cabSpeaker);
     const int s = (int)std::clamp (raw, -1.0f, 1.0e6f);
     if (s >= 1 && s <= (int)speakers.size())
         return s - 1;
@@ -184,13 +155,13 @@ juce::Identifier CabModule::irFileProperty (int mic) const
 CabModule::Request CabModule::currentRequest() const
 {
     Request request;
-    request.cab = clampedIndex (modelValue, (int)cabs.size());
+    request.cab = clampedCabIndex (valueOf (cabModel), (int)cabs.size());
     request.speaker = speakerIndexFor (request.cab);
-    request.room = clampedIndex (roomValue, (int)RoomModel::all().size());
+    request.room = clampedCabIndex (valueOf (cabRoom), (int)RoomModel::all().size());
     if (nonRealtime.load())
         request.quality = 3;
     else
-        request.quality = qualityValue == nullptr ? 1 : std::clamp ((int)std::clamp (valueOf (qualityValue, 1.0f), -1.0f, 3.0f), 0, 2);
+        request.quality = qualityValue == nullptr ? 1 : std::clamp ((int)std::clamp (finiteOr (qualityValue->load (std::memory_order_relaxed), 1.0f), -1.0f, 3.0f), 0, 2);
     if (sourceImpedanceFunction)
     {
         const double ratio = sourceImpedanceFunction();
@@ -198,16 +169,15 @@ CabModule::Request CabModule::currentRequest() const
                                       ? (float)std::round (std::clamp ((float)ratio, -1.0e6f, 1.0e6f) * 20.0f) / 20.0f
                                       : 0.0f;
     }
-    request.roomDistance = valueOf (roomDistanceValue, 2.0f);
+    request.roomDistance = valueOf (cabRoomDistance);
     request.sampleRate = sampleRate;
     for (int mic = 0; mic < 2; ++mic)
     {
         auto& m = request.mics[(size_t)mic];
-        const auto& values = micValues[(size_t)mic];
-        m.type = clampedIndex (values[0], (int)mics.size());
-        m.axis = valueOf (values[1], 0.0f);
-        m.distance = valueOf (values[2], 3.0f);
-        m.angle = valueOf (values[3], 0.0f);
+        m.type = clampedCabIndex (valueOf (micEntry (mic, micType)), (int)mics.size());
+        m.axis = valueOf (micEntry (mic, micAxis));
+        m.distance = valueOf (micEntry (mic, micDistance));
+        m.angle = valueOf (micEntry (mic, micAngle));
         if (tree != nullptr)
             m.irFile = tree->state.getProperty (irFileProperty (mic)).toString();
     }

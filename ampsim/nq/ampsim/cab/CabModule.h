@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/ParameterTable.h"
 #include "nq/ampsim/TailingModule.h"
 #include "nq/ampsim/cab/CabRecords.h"
 #include "nq/ampsim/power/PowerStageSpec.h"
@@ -173,7 +174,32 @@ private:
     /** The low and the high cut, in that order, over both output channels. */
     void runCutFilters (float* left, float* right, int count) noexcept;
     void clearCutFilters() noexcept;
-    float valueOf (std::atomic<float>* value, float fallback) const noexcept;
+    /** The table's entries, in the order they are added; a microphone's four follow its type. */
+    enum Entry : size_t
+    {
+        cabModel,
+        cabSpeaker,
+        mic1Type,
+        cabMix = mic1Type + 8,
+        cabWidth,
+        cabPhase,
+        cabLowCut,
+        cabHighCut,
+        cabRoom,
+        cabRoomMix,
+        cabRoomDistance
+    };
+    enum MicField : size_t
+    {
+        micType,
+        micAxis,
+        micDistance,
+        micAngle
+    };
+    static Entry micEntry (int mic, MicField field) noexcept { return (Entry)(mic1Type + (size_t)mic * 4 + field); }
+    std::vector<ParameterSpec> parameterSpecs() const;
+    /** An entry's value, its default before the tree is attached or when the value is not finite. */
+    float valueOf (Entry entry) const noexcept;
 
     std::unique_ptr<Renderer> renderer; // declared first of the owned parts, destroyed explicitly first
     std::unique_ptr<juce::FileChooser> chooser;
@@ -185,17 +211,7 @@ private:
     std::vector<MicModel> mics;
 
     juce::AudioProcessorValueTreeState* tree = nullptr;
-    std::atomic<float>* modelValue = nullptr;
-    std::atomic<float>* speakerValue = nullptr;
-    std::array<std::array<std::atomic<float>*, 4>, 2> micValues {}; // type, axis, distance, angle
-    std::atomic<float>* mixValue = nullptr;
-    std::atomic<float>* widthValue = nullptr;
-    std::atomic<float>* phaseValue = nullptr;
-    std::atomic<float>* lowCutValue = nullptr;
-    std::atomic<float>* highCutValue = nullptr;
-    std::atomic<float>* roomValue = nullptr;
-    std::atomic<float>* roomMixValue = nullptr;
-    std::atomic<float>* roomDistanceValue = nullptr;
+    std::unique_ptr<ParameterTable> parameters; // every parameter of the cabinet, in Entry order
     std::atomic<float>* qualityValue = nullptr;
 
     // The close microphones (mic 1 left, mic 2 right) and the room pair: each pair shares its transforms.

@@ -35,17 +35,7 @@ public:
     std::function<void()> onRoutingChanged;
 
     /** Defers storing and rebuilding to the end of the outermost batch; batches nest. */
-    class Batch
-    {
-    public:
-        explicit Batch (RigChain& chain);
-        ~Batch();
-        Batch (const Batch&) = delete;
-        Batch& operator= (const Batch&) = delete;
-
-    private:
-        RigChain& chain;
-    };
+    class Batch;
 
     /** "gate", "overdrive", "delay", "reverb": seeds a state without stomps and the reset to the simple chain. */
     static const juce::StringArray& defaultStomps();
@@ -164,5 +154,17 @@ private:
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
     JUCE_DECLARE_NON_COPYABLE (RigChain)
+};
+
+class RigChain::Batch
+{
+public:
+    explicit Batch (RigChain& chain);
+    ~Batch();
+    Batch (const Batch&) = delete;
+    Batch& operator= (const Batch&) = delete;
+
+private:
+    RigChain& chain;
 };
 } // namespace nq::ampsim

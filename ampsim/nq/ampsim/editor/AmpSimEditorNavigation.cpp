@@ -472,7 +472,7 @@ void AmpSimEditor::createRoom()
 
 void AmpSimEditor::checkRoom()
 {
-    if (roomPanel != nullptr && roomPanel->hasFailed())
+    if (roomPanel != nullptr && roomPanel->getView().hasFailed())
         setRoomShown (false);
 }
 } // namespace nq::ampsim

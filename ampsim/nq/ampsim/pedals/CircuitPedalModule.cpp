@@ -15,22 +15,31 @@ namespace
 constexpr int standardQuality = 1;
 constexpr int renderQuality = 3;
 
-/** The model choice. A family of one model has a choice of one position, whose normalised value
-    the framework computes as 0 / 0; hosts would store and automate that NaN, so it reads as 0. */
-class ModelChoiceParameter final : public juce::AudioParameterChoice
+/** The model choice, the knobs and the switch, in that order; nothing for a family without records
+    (it has nothing to choose or turn yet). */
+std::vector<ParameterSpec> circuitPedalSpecs (const CircuitPedalModule::Setup& setup, const std::vector<CircuitPedal>& records,
+                                              int knobs)
 {
-public:
-    ModelChoiceParameter (const juce::ParameterID& id, const juce::String& name, const juce::StringArray& names, int defaultIndex)
-        : juce::AudioParameterChoice (id, name, names, defaultIndex), defaultIndex (defaultIndex)
+    if (records.empty())
+        return {};
+    juce::StringArray names;
+    for (const auto& r : records)
+        names.add (juce::translate (r.name));
+    std::vector<ParameterSpec> specs { ParameterSpec::choice ("model", juce::translate ("Model"), names, 0) };
+    for (int k = 0; k < knobs; ++k)
     {
+        const auto& knob = setup.knobs[(std::size_t)k];
+        specs.push_back (ParameterSpec::number (knob.name, juce::translate (knob.label), { 0.0f, 10.0f, 0.1f }, 5.0f, ""));
     }
-
-private:
-    float getValue() const override { return choices.size() > 1 ? convertTo0to1 ((float)getIndex()) : 0.0f; }
-    float getDefaultValue() const override { return choices.size() > 1 ? convertTo0to1 ((float)defaultIndex) : 0.0f; }
-
-    const int defaultIndex;
-};
+    if (*setup.switchName != 0)
+    {
+        juce::StringArray choices;
+        for (const auto* c : setup.switchChoices)
+            choices.add (juce::translate (c));
+        specs.push_back (ParameterSpec::choice (setup.switchName, juce::translate ("Mode"), choices, 0));
+    }
+    return specs;
+}
 } // namespace
 
 CircuitPedalModule::CircuitPedalModule (Setup newSetup, int index)
@@ -41,6 +50,7 @@ CircuitPedalModule::CircuitPedalModule (Setup newSetup, int index)
     for (const auto& id : setup.records)
         if (auto record = bundledCircuitPedal (id))
             records.push_back (std::move (*record));
+    parameters = std::make_unique<ParameterTable> (info.id, circuitPedalSpecs (setup, records, knobCount()));
 }
 
 CircuitPedalModule::~CircuitPedalModule() = default;
@@ -59,42 +69,31 @@ juce::String CircuitPedalModule::getKnobParameterId (int index) const
 
 void CircuitPedalModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
 {
-    // A family without records has nothing to choose or turn yet.
-    if (records.empty())
-        return;
-    juce::StringArray names;
-    for (const auto& r : records)
-        names.add (juce::translate (r.name));
-    layout.add (std::make_unique<ModelChoiceParameter> (juce::ParameterID { getModelParameterId(), 1 }, juce::translate ("Model"), names, 0));
-    for (int k = 0; k < knobCount(); ++k)
-    {
-        const auto& knob = setup.knobs[(std::size_t)k];
-        layout.add (floatParameter (info.id, knob.name, juce::translate (knob.label), { 0.0f, 10.0f, 0.1f }, 5.0f, ""));
-    }
-    if (*setup.switchName != 0)
-    {
-        juce::StringArray choices;
-        for (const auto* c : setup.switchChoices)
-            choices.add (juce::translate (c));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { parameterId (info.id, setup.switchName), 1 },
-                                                                  juce::translate ("Mode"), choices, 0));
-    }
+    parameters->addTo (layout);
 }
 
 void CircuitPedalModule::attach (juce::AudioProcessorValueTreeState& state)
 {
-    modelValue = state.getRawParameterValue (getModelParameterId());
-    for (int k = 0; k < knobCount(); ++k)
-        knobValues[(std::size_t)k] = state.getRawParameterValue (getKnobParameterId (k));
-    switchValue = *setup.switchName != 0 ? state.getRawParameterValue (parameterId (info.id, setup.switchName)) : nullptr;
+    parameters->attach (state);
     qualityValue = state.getRawParameterValue (AmpParameters::qualityParameterId());
+}
+
+void CircuitPedalModule::readPositions (std::array<float, CircuitPedalEngine::maxKnobs>& positions) const noexcept
+{
+    const int knobs = knobCount();
+    const bool hasTable = !parameters->getSpecs().empty();
+    for (int k = 0; k < knobs; ++k)
+        positions[(std::size_t)k] = hasTable ? parameters->get ((std::size_t)k + 1) / 10.0f : 0.5f;
+    // The switch moves the control after the knobs.
+    const bool hasSwitch = hasTable && *setup.switchName != 0;
+    positions[(std::size_t)knobs] = hasSwitch ? parameters->get ((std::size_t)knobs + 1) : 0.0f;
 }
 
 int CircuitPedalModule::getSelectedModelIndex() const noexcept
 {
     if (records.empty())
         return -1;
-    const float v = modelValue != nullptr ? modelValue->load (std::memory_order_relaxed) : 0.0f;
+    const float v = parameters->get (0);
     const int index = std::isfinite (v) ? static_cast<int> (std::lround (v)) : 0;
     return std::clamp (index, 0, static_cast<int> (records.size()) - 1);
 }
@@ -120,10 +119,7 @@ std::unique_ptr<CircuitPedalEngine> CircuitPedalModule::buildEngine (const Circu
     const auto& factory = records[(std::size_t)key.modelIndex];
     std::array<float, CircuitPedalEngine::maxKnobs> positions {};
     const int knobs = knobCount();
-    for (int k = 0; k < knobs; ++k)
-        positions[(std::size_t)k] = knobValues[(std::size_t)k] != nullptr ? knobValues[(std::size_t)k]->load() / 10.0f : 0.5f;
-    // The switch moves the control after the knobs.
-    positions[(std::size_t)knobs] = switchValue != nullptr ? switchValue->load() : 0.0f;
+    readPositions (positions);
     const std::span<const float> knobSpan (positions.data(), (std::size_t)knobs + 1);
 
     const int factor = oversamplingFor (factory, key.quality, key.sampleRate);
@@ -177,9 +173,7 @@ void CircuitPedalModule::process (juce::dsp::AudioBlock<float> block) noexcept
         return;
     std::array<float, CircuitPedalEngine::maxKnobs> positions {};
     const int knobs = knobCount();
-    for (int k = 0; k < knobs; ++k)
-        positions[(std::size_t)k] = knobValues[(std::size_t)k] != nullptr ? knobValues[(std::size_t)k]->load (std::memory_order_relaxed) / 10.0f : 0.5f;
-    positions[(std::size_t)knobs] = switchValue != nullptr ? switchValue->load (std::memory_order_relaxed) : 0.0f;
+    readPositions (positions);
     handover.render ({ block.getChannelPointer (0), block.getNumSamples() }, { positions.data(), (std::size_t)knobs + 1 });
 }
 

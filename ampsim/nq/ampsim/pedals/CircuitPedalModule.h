@@ -2,11 +2,13 @@
 
 #include "nq/ampsim/EditableCircuit.h"
 #include "nq/ampsim/Module.h"
+#include "nq/ampsim/ParameterTable.h"
 #include "nq/ampsim/pedals/CircuitPedal.h"
 #include "nq/ampsim/pedals/CircuitPedalEngineHandover.h"
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace nq::ampsim
@@ -114,6 +116,8 @@ private:
     CircuitPedalEngine::Key requestedKey() const noexcept;
     std::unique_ptr<CircuitPedalEngine> buildEngine (const CircuitPedalEngine::Key& key);
     int knobCount() const noexcept;
+    /** The knobs' positions (0 to 1) and then the switch's; any thread. */
+    void readPositions (std::array<float, CircuitPedalEngine::maxKnobs>& positions) const noexcept;
     void editsChanged();
 
     Setup setup;
@@ -129,10 +133,8 @@ private:
     int maximumBlockSize = 512;
     bool prepared = false;
 
-    std::atomic<float>* modelValue = nullptr;
-    std::atomic<float>* switchValue = nullptr;
+    std::unique_ptr<ParameterTable> parameters; // the model, the knobs and the switch, in that order
     std::atomic<float>* qualityValue = nullptr;
-    std::array<std::atomic<float>*, CircuitPedalEngine::maxKnobs> knobValues {};
     CircuitPedalEngineHandover handover;
 };
 } // namespace nq::ampsim

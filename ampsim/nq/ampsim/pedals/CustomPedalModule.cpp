@@ -13,11 +13,22 @@ PedalModel defaultPedal()
     pedal.blocks = { { "input", { { "highPassHz", 10.0 } } }, { "output", { { "colour", 0.0 }, { "levelDb", 0.0 } } } };
     return pedal;
 }
+
+std::vector<ParameterSpec> customPedalKnobSpecs()
+{
+    std::vector<ParameterSpec> specs;
+    for (int n = 1; n <= 6; ++n)
+        specs.push_back (ParameterSpec::number ("knob" + juce::String (n),
+                                                plugins::i18n::format (juce::translate ("Knob {number}"), { { "number", juce::String (n) } }),
+                                                { 0.0f, 10.0f, 0.1f, 1.0f }, 5.0f, {}));
+    return specs;
+}
 } // namespace
 
 CustomPedalModule::CustomPedalModule()
     : info (ModuleInfo::forCopy ("custom-pedal", 0, "Custom pedal", "Your own pedal from the Effect Builder",
                                  ModuleInfo::Type::effect, false)),
+      knobs ("custom-pedal", customPedalKnobSpecs()),
       model (defaultPedal())
 {
 }
@@ -26,22 +37,18 @@ CustomPedalModule::~CustomPedalModule() = default;
 
 juce::String CustomPedalModule::knobParameterId (int knob)
 {
-    return "custom-pedal.knob" + juce::String (knob + 1);
+    return parameterId ("custom-pedal", "knob" + juce::String (knob + 1));
 }
 
 void CustomPedalModule::addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
 {
-    for (int n = 1; n <= 6; ++n)
-        layout.add (floatParameter ("custom-pedal", "knob" + juce::String (n),
-                                    plugins::i18n::format (juce::translate ("Knob {number}"), { { "number", juce::String (n) } }),
-                                    { 0.0f, 10.0f, 0.1f, 1.0f }, 5.0f, {}));
+    knobs.addTo (layout);
 }
 
 void CustomPedalModule::attach (juce::AudioProcessorValueTreeState& state)
 {
     tree = &state;
-    for (int k = 0; k < 6; ++k)
-        knobValues[(size_t)k] = state.getRawParameterValue (knobParameterId (k));
+    knobs.attach (state);
 }
 
 std::unique_ptr<CustomPedalModule::Engine> CustomPedalModule::buildEngine()
@@ -98,11 +105,8 @@ void CustomPedalModule::process (juce::dsp::AudioBlock<float> block) noexcept
         return;
     }
     serialInUse.store (engine->serial, std::memory_order_release);
-    for (int k = 0; k < 6; ++k)
-    {
-        const auto* raw = knobValues[(size_t)k];
-        engine->engine.setKnob (k, raw != nullptr ? raw->load (std::memory_order_relaxed) * 0.1f : 0.5f);
-    }
+    for (size_t k = 0; k < 6; ++k)
+        engine->engine.setKnob ((int)k, knobs.get (k) * 0.1f);
     runThroughOversampler (block, engine);
     engines.acknowledge (live.version);
     serialInUse.store (0, std::memory_order_release);

@@ -29,11 +29,11 @@ DevicePanel::DevicePanel (juce::AudioProcessorValueTreeState& state, const plugi
     view.setQuality (ViewSettings::getQuality());
     device.usePickRanges (view.getPickRanges());
     view.setInteraction (&device);
-    view.setScene (device.scene, true);
+    view.setScene (device.getScene(), true);
     view.setHomeFraming (device.getFraming (DeviceScene::View::whole), device.getCameraLimits(), true);
 
     device.onChange = [this]
-    { view.setScene (device.scene, true); };
+    { view.setScene (device.getScene(), true); };
     view.onStatusChanged = [this]
     {
         if (onViewStateChanged)
@@ -68,7 +68,7 @@ DevicePanel::~DevicePanel()
 
 int DevicePanel::heightForWidth (int width, bool deviceLevel) const
 {
-    if (device.flat)
+    if (device.isFlat())
         return deviceLevel ? 400 : 340;
     const auto height = static_cast<int> (std::nearbyint (0.36f * static_cast<float> (width)));
     return juce::jlimit (280, deviceLevel ? 480 : 400, height);

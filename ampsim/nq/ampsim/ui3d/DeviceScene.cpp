@@ -60,11 +60,6 @@ DeviceScene::~DeviceScene()
     controls.clear();
 }
 
-juce::Colour DeviceScene::styleColour (const juce::var& style, const char* key, juce::Colour fallback)
-{
-    return ui3d::styleColour (style, key, fallback);
-}
-
 juce::var DeviceScene::styleOf (const juce::String& assetId) const
 {
     const auto info = assets.getAssetInfo (assetId);

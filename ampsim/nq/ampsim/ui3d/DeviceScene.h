@@ -22,6 +22,12 @@ struct AmpModel;
 namespace nq::ampsim::ui3d
 {
 using FaceControlKind = plugins::ui::FaceControl::Kind;
+using plugins::ui::FaceControl;
+using plugins::ui::FaceDescription;
+using plugins::ui3d::Mat4;
+using plugins::ui3d::Piece;
+using plugins::ui3d::Ray;
+using plugins::ui3d::Vec3;
 
 /** The 3D model of one device of the rig (an amplifier, a pedal or a rack unit) with its face
     printed on it and live controls bound to the plug-in's parameters. Scenes are plain data: a
@@ -30,40 +36,10 @@ using FaceControlKind = plugins::ui::FaceControl::Kind;
 class DeviceScene : public plugins::ui3d::SceneInteraction
 {
 public:
-    using Vec3 = plugins::ui3d::Vec3;
-    using Mat4 = plugins::ui3d::Mat4;
-    using Ray = plugins::ui3d::Ray;
-    using Piece = plugins::ui3d::Piece;
-    using FaceControl = plugins::ui::FaceControl;
-    using FaceDescription = plugins::ui::FaceDescription;
-
-    enum class View : int
-    {
-        whole = 0,
-        front = 1,
-        angled = 2,
-        panel = 3,
-        rear = 4
-    };
-
+    /** The camera views: 0 whole device, 1 front, 2 angled, 3 panel, 4 rear. */
+    enum class View : int;
     /** One face control turned into 3D parts. */
-    struct Control
-    {
-        FaceControl control;
-        juce::RangedAudioParameter* parameter = nullptr; // null: unbound (LEDs and lamps only)
-        std::unique_ptr<juce::ParameterAttachment> attachment;
-        Mat4 placement; // centre on the face, local +Z out of the face
-        float pickRadius = 0.0f; // 0: never picked
-        float pickDepth = 0.0f;
-        std::vector<Piece> movingPart;
-        int firstNode = -1;
-        int glowNode = -1; // an LED's lens
-        std::string form;
-        float partScale = 1.0f;
-        float pressValue = 0.0f;
-        bool moved = false;
-        bool inGesture = false;
-    };
+    struct Control;
 
     DeviceScene (juce::AudioProcessorValueTreeState& state, const plugins::ui::AssetLibrary& assets);
     ~DeviceScene() override;
@@ -85,7 +61,7 @@ public:
     plugins::ui3d::CameraLimits getCameraLimits() const noexcept;
 
     int getNumControls() const noexcept { return static_cast<int> (controls.size()); }
-    const Control& getControl (int index) const { return *controls[static_cast<size_t> (index)]; }
+    const Control& getControl (int index) const;
     int getNumBoundControls() const noexcept;
     Vec3 getControlCentre (int index) const;
     juce::String getControlParameterId (int index) const;
@@ -93,13 +69,7 @@ public:
     float getKnobAngle (int index) const;
 
     /** One label of the printed face, laid out in face units. */
-    struct PrintedLabel
-    {
-        juce::String name, value; // upper case; the value is a selector's position
-        float x = 0.0f, y = 0.0f; // centre of the top edge
-        float width = 0.0f;
-        float fontSize = 13.0f;
-    };
+    struct PrintedLabel;
     /** The labels of knobs, switches and selectors that show one, in control order. */
     std::vector<PrintedLabel> printedLabels() const;
 
@@ -112,10 +82,6 @@ public:
     void printStep();
     /** The studio floor and two walls; nothing when `omitFloor` is set. */
     void addFloor();
-    static juce::Font labelFont (float size);
-
-    /** A style's colour text of six hexadecimal digits (leading "#" allowed), else the fallback. */
-    static juce::Colour styleColour (const juce::var& style, const char* key, juce::Colour fallback);
 
     /** Adds the scene's pick ids ("control": a control's index) to a view's ranges and reads picks
         through them from then on; until then through ranges of its own, laid out alike. */
@@ -138,6 +104,33 @@ public:
     void dragControl (int index, int dx, int dy, bool fine);
     void releaseControl (int index);
 
+    // What the build left, for the views, the room and the tests
+    const plugins::ui3d::Scene& getScene() const noexcept { return scene; }
+    const FaceDescription& getFace() const noexcept { return face; }
+    const AmpLook& getLook() const noexcept { return look; }
+    /** A pedal or a rack unit (a rack unit also is `isRack`). */
+    bool isFlat() const noexcept { return flat; }
+    bool isRack() const noexcept { return rack; }
+    Vec3 getBodySize() const noexcept { return bodySize; }
+    Vec3 getBodyCentre() const noexcept { return bodyCentre; }
+    Vec3 getPanelCentre() const noexcept { return panelCentre; }
+    /** Metres per face unit, and the face's size in face units. */
+    float getFaceScale() const noexcept { return faceScale; }
+    float getFaceWidth() const noexcept { return faceWidth; }
+    float getFaceHeight() const noexcept { return faceHeight; }
+    /** The scene node that carries the printed face, -1 before a build. */
+    int getPrintNode() const noexcept { return printNode; }
+    const std::shared_ptr<const plugins::ui3d::ImageData>& getPrintImage() const noexcept { return printImage; }
+    const juce::String& getPrintKey() const noexcept { return printKey; }
+    /** Forgets what the print shows, so the next rebuildPrint paints it again. */
+    void forgetPrintKey() { printKey = {}; }
+
+    /** Set by owners with a floor of their own. */
+    void setOmitFloor (bool omit) noexcept { omitFloor = omit; }
+    /** Set by owners that draw prints in steps (printStep) after the build. */
+    void setDeferPrint (bool defer) noexcept { deferPrint = defer; }
+
+private:
     juce::AudioProcessorValueTreeState& state;
     const plugins::ui::AssetLibrary& assets;
     plugins::ui3d::Scene scene;
@@ -162,8 +155,8 @@ public:
     bool omitFloor = false; // set by owners with a floor of their own
     bool deferPrint = false; // set by owners that draw prints in steps (printStep) after the build
 
-private:
     struct PrintJob;
+    static juce::Font labelFont (float size);
     juce::String printKeyFor (const std::vector<PrintedLabel>&) const;
     juce::Image blankPrint() const;
     std::unique_ptr<juce::Drawable> printArtwork() const;
@@ -189,5 +182,41 @@ private:
     int indexOf (int id) const noexcept;
     plugins::ui3d::PickRanges ownRanges;
     const plugins::ui3d::PickRanges* pickRanges = &ownRanges;
+};
+enum class DeviceScene::View : int
+{
+    whole = 0,
+    front = 1,
+    angled = 2,
+    panel = 3,
+    rear = 4
+};
+
+struct DeviceScene::Control
+{
+    FaceControl control;
+    juce::RangedAudioParameter* parameter = nullptr; // null: unbound (LEDs and lamps only)
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+    Mat4 placement; // centre on the face, local +Z out of the face
+    float pickRadius = 0.0f; // 0: never picked
+    float pickDepth = 0.0f;
+    std::vector<Piece> movingPart;
+    int firstNode = -1;
+    int glowNode = -1; // an LED's lens
+    std::string form;
+    float partScale = 1.0f;
+    float pressValue = 0.0f;
+    bool moved = false;
+    bool inGesture = false;
+};
+
+inline const DeviceScene::Control& DeviceScene::getControl (int index) const { return *controls[static_cast<size_t> (index)]; }
+
+struct DeviceScene::PrintedLabel
+{
+    juce::String name, value; // upper case; the value is a selector's position
+    float x = 0.0f, y = 0.0f; // centre of the top edge
+    float width = 0.0f;
+    float fontSize = 13.0f;
 };
 } // namespace nq::ampsim::ui3d

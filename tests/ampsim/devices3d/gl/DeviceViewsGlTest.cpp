@@ -176,7 +176,7 @@ TEST_F (DeviceViewsGl, DeviceStillsShowAmpsPedalsAndRackUnits)
                                          { return m.id == id; });
         ASSERT_NE (model, models.end()) << id;
         device.buildAmp (*model, nq::ampsim::ampFace (*model, "amp"));
-        const auto image = render (device.scene, cameraFor (device.getFraming (DeviceScene::View::whole), device.getCameraLimits()));
+        const auto image = render (device.getScene(), cameraFor (device.getFraming (DeviceScene::View::whole), device.getCameraLimits()));
         nq::test::saveSnapshot (image, juce::String ("device-amp-") + id);
         EXPECT_GT (brightnessSpread (image), 0.03) << id;
     }
@@ -192,11 +192,11 @@ TEST_F (DeviceViewsGl, DeviceStillsShowAmpsPedalsAndRackUnits)
         }
     ASSERT_TRUE (pedal.assetId.isNotEmpty());
     ASSERT_TRUE (device.buildPedal (pedal));
-    auto image = render (device.scene, cameraFor (device.getFraming (DeviceScene::View::whole), device.getCameraLimits()));
+    auto image = render (device.getScene(), cameraFor (device.getFraming (DeviceScene::View::whole), device.getCameraLimits()));
     nq::test::saveSnapshot (image, "device-pedal");
     EXPECT_GT (brightnessSpread (image), 0.03);
     ASSERT_TRUE (device.buildRack (pedal));
-    image = render (device.scene, cameraFor (device.getFraming (DeviceScene::View::angled), device.getCameraLimits()));
+    image = render (device.getScene(), cameraFor (device.getFraming (DeviceScene::View::angled), device.getCameraLimits()));
     nq::test::saveSnapshot (image, "device-rack");
     EXPECT_GT (brightnessSpread (image), 0.03);
 }
@@ -217,9 +217,9 @@ TEST_F (DeviceViewsGl, TurningAKnobChangesThePictureWhereTheKnobIs)
     const auto camera = cameraFor (device.getFraming (DeviceScene::View::panel), device.getCameraLimits());
 
     setNormalised (parameter, 0.0f);
-    const auto low = render (device.scene, camera);
+    const auto low = render (device.getScene(), camera);
     setNormalised (parameter, 1.0f);
-    const auto high = render (device.scene, camera);
+    const auto high = render (device.getScene(), camera);
     nq::test::saveSnapshot (high, "device-knob-turned");
 
     const auto centre = device.getControlCentre (knob);

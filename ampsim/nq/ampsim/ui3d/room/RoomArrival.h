@@ -17,6 +17,13 @@ class RoomScene;
 class RoomArrival : private juce::Timer
 {
 public:
+    /** Whether a panel builds its room at once, or brings it in after it has been shown. */
+    enum class When
+    {
+        atOnce,
+        afterShowing
+    };
+
     /** `shown` tells whether the placeholder has reached the screen yet. */
     RoomArrival (RoomScene& scene, std::function<bool()> shown, std::function<void()> arrived);
     ~RoomArrival() override;

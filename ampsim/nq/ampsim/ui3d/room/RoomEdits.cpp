@@ -14,9 +14,9 @@ RoomEdits::RoomEdits (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
 
 const RoomScene::Item* RoomEdits::itemOrNull (int index) const
 {
-    if (index < 0 || index >= (int)scene.items.size())
+    if (index < 0 || index >= (int)scene.getItems().size())
         return nullptr;
-    return scene.items[(size_t)index].get();
+    return scene.getItems()[(size_t)index].get();
 }
 
 bool RoomEdits::connect (const Edge& edge)
@@ -44,17 +44,17 @@ bool RoomEdits::connect (const Edge& edge)
 
 int RoomEdits::freePort (int index, bool isInput) const
 {
-    const auto& nodeId = scene.items[(size_t)index]->nodeId;
+    const auto& nodeId = scene.getItems()[(size_t)index]->nodeId;
     int first = -1;
-    for (int p = 0; p < (int)scene.ports.size(); ++p)
+    for (int p = 0; p < (int)scene.getPorts().size(); ++p)
     {
-        const auto& port = scene.ports[(size_t)p];
+        const auto& port = scene.getPorts()[(size_t)p];
         if (port.item != index || port.isInput != isInput)
             continue;
         if (first < 0)
             first = p;
         bool used = false;
-        for (const auto& cable : scene.cables)
+        for (const auto& cable : scene.getCables())
             used = used || (isInput ? (cable.to == nodeId && cable.toPort == port.name) : (cable.from == nodeId && cable.fromPort == port.name));
         if (!used)
             return p;
@@ -75,7 +75,7 @@ bool RoomEdits::connectItems (int a, int b)
             return false;
         std::swap (a, b);
     }
-    return connect ({ scene.items[(size_t)a]->nodeId, scene.ports[(size_t)out].name, scene.items[(size_t)b]->nodeId, scene.ports[(size_t)in].name });
+    return connect ({ scene.getItems()[(size_t)a]->nodeId, scene.getPorts()[(size_t)out].name, scene.getItems()[(size_t)b]->nodeId, scene.getPorts()[(size_t)in].name });
 }
 
 void RoomEdits::detach (const juce::String& nodeId)
@@ -197,14 +197,14 @@ bool RoomEdits::removeNode (const juce::String& nodeId)
 
 void RoomEdits::deleteSelection()
 {
-    if (scene.selectedCable >= 0 && scene.selectedCable < (int)scene.cables.size())
+    if (scene.getSelectedCable() >= 0 && scene.getSelectedCable() < (int)scene.getCables().size())
     {
-        const auto& cable = scene.cables[(size_t)scene.selectedCable];
+        const auto& cable = scene.getCables()[(size_t)scene.getSelectedCable()];
         const Edge edge { cable.from, cable.fromPort, cable.to, cable.toPort };
         chain.getRoutingUndo().beginNewTransaction();
         chain.getRoutingDocument().disconnect (edge);
     }
-    else if (const auto* item = itemOrNull (scene.selectedItem))
+    else if (const auto* item = itemOrNull (scene.getSelectedItem()))
     {
         const auto nodeId = item->nodeId;
         removeNode (nodeId);
@@ -240,7 +240,7 @@ std::optional<RoomEdits::Edge> RoomEdits::defaultEdgeFor (bool post, float x) co
     std::optional<Edge> best;
     float bestDistance = 0.0f;
     const auto wanted = post ? RoomScene::Kind::output : RoomScene::Kind::amp;
-    for (const auto& cable : scene.cables)
+    for (const auto& cable : scene.getCables())
     {
         const auto* to = itemOrNull (scene.findItem (cable.to));
         if (to == nullptr || to->kind != wanted)

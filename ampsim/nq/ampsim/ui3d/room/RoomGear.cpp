@@ -47,7 +47,7 @@ void RoomGear::rebuildBrowser()
     }
     else if (category == 5 && cab != nullptr)
     {
-        const auto current = rawValue (panel.parameters, cabId + ".mic" + juce::String (panel.activeMic + 1) + "Type");
+        const auto current = rawValue (panel.parameters, cabId + ".mic" + juce::String (panel.gestures.getActiveMic() + 1) + "Type");
         const auto& mics = cab->getMics();
         for (size_t i = 0; i < mics.size(); ++i)
             entries.push_back ({ "mic|" + juce::String ((int)i) + "|" + mics[i].id, mics[i].name, (int)i == current });
@@ -106,7 +106,7 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
         if (amp == nullptr && dropped)
         {
             int amps = 0;
-            for (const auto& item : panel.scene.items)
+            for (const auto& item : panel.scene.getItems())
                 amps += item->kind == RoomScene::Kind::amp ? 1 : 0;
             if (amps == 1)
             {
@@ -130,11 +130,11 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
     {
         auto* module = hitItem != nullptr && hitItem->kind == RoomScene::Kind::cab ? hitItem->module : panel.currentCab();
         if (first == "mic" && dropped)
-            if (const int handle = panel.scene.micAt (ray); handle >= 0 && panel.scene.micHandles[(size_t)handle].slot < 2)
+            if (const int handle = panel.scene.micAt (ray); handle >= 0 && panel.scene.getMicHandles()[(size_t)handle].slot < 2)
             {
-                const auto& mic = panel.scene.micHandles[(size_t)handle];
-                panel.activeMic = mic.slot;
-                module = panel.scene.items[(size_t)mic.item]->module;
+                const auto& mic = panel.scene.getMicHandles()[(size_t)handle];
+                panel.gestures.setActiveMic (mic.slot);
+                module = panel.scene.getItems()[(size_t)mic.item]->module;
                 if (module == nullptr)
                     return;
             }
@@ -144,8 +144,8 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
             const auto value = tokens[1].getIntValue();
             if (first == "mic")
             {
-                panel.setChoiceParameter (cabId + ".mic" + juce::String (panel.activeMic + 1) + "Type", value);
-                panel.showMessage (TRANS ("Microphone {number}").replace ("{number}", juce::String (panel.activeMic + 1)) + ": " + entry.title);
+                panel.setChoiceParameter (cabId + ".mic" + juce::String (panel.gestures.getActiveMic() + 1) + "Type", value);
+                panel.showMessage (TRANS ("Microphone {number}").replace ("{number}", juce::String (panel.gestures.getActiveMic() + 1)) + ": " + entry.title);
             }
             else
                 panel.setChoiceParameter (cabId + (first == "speaker" ? ".speaker" : ".room"), value);
@@ -166,7 +166,7 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
             edge = panel.rowEdgeAt (ray);
             if (!edge && cable >= 0)
             {
-                const auto& found = panel.scene.cables[(size_t)cable];
+                const auto& found = panel.scene.getCables()[(size_t)cable];
                 edge = Edge { found.from, found.fromPort, found.to, found.toPort };
             }
             if (!edge)
@@ -178,7 +178,7 @@ void RoomGear::choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point
         if (panel.addNode (type, edge ? &*edge : nullptr, post).isEmpty())
         {
             // The rig may already hold this effect on the other side: move it over.
-            for (const auto& item : panel.scene.items)
+            for (const auto& item : panel.scene.getItems())
             {
                 if (item->type != type || item->post == post)
                     continue;
@@ -226,9 +226,9 @@ void RoomGear::itemDragMove (const SourceDetails& details)
     const auto ray = panel.view.rayAt (position - panel.view.getPosition().toFloat());
     int target = panel.scene.cableAt (ray, 0.035f);
     if (const auto edge = panel.rowEdgeAt (ray))
-        for (int c = 0; c < (int)panel.scene.cables.size(); ++c)
+        for (int c = 0; c < (int)panel.scene.getCables().size(); ++c)
         {
-            const auto& cable = panel.scene.cables[(size_t)c];
+            const auto& cable = panel.scene.getCables()[(size_t)c];
             if (Edge { cable.from, cable.fromPort, cable.to, cable.toPort } == *edge)
                 target = c;
         }

@@ -80,8 +80,8 @@ void RoomGear::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
         DeviceScene device (panel.parameters, panel.assets);
         const auto& model = amp->getModels()[(size_t)index];
         device.buildAmp (model, ampFace (model, amp->getInfo().id));
-        const auto min = device.bodyCentre - device.bodySize * 0.5f, max = device.bodyCentre + device.bodySize * 0.5f;
-        preview = RoomScene::makePreviewScene (device.scene, min, max);
+        const auto min = device.getBodyCentre() - device.getBodySize() * 0.5f, max = device.getBodyCentre() + device.getBodySize() * 0.5f;
+        preview = RoomScene::makePreviewScene (device.getScene(), min, max);
         camera = boxCamera (min, max, 0.2f, 0.42f);
         ready = true;
     }
@@ -152,9 +152,9 @@ void RoomGear::makeThumbnail (const plugins::ui::GearBrowser::Entry& entry)
                 DeviceScene device (panel.parameters, panel.assets);
                 if (first == "post" ? device.buildRack (face) : device.buildPedal (face))
                 {
-                    min = device.bodyCentre - device.bodySize * 0.5f;
-                    max = device.bodyCentre + device.bodySize * 0.5f;
-                    preview = RoomScene::makePreviewScene (device.scene, min, max);
+                    min = device.getBodyCentre() - device.getBodySize() * 0.5f;
+                    max = device.getBodyCentre() + device.getBodySize() * 0.5f;
+                    preview = RoomScene::makePreviewScene (device.getScene(), min, max);
                     ready = true;
                 }
             }

@@ -16,25 +16,25 @@ juce::String RoomGestures::controlName (int id)
                 return item->title + (item->idle ? " - " + TRANS ("not connected to the output") : juce::String()) + "\n" + TRANS ("Click selects, double-click zooms in, drag onto another device connects them with a cable");
             return {};
         case 2:
-            if (id - jackBase < (int)panel.scene.ports.size())
+            if (id - jackBase < (int)panel.scene.getPorts().size())
             {
-                const auto& port = panel.scene.ports[(size_t)(id - jackBase)];
-                return panel.scene.items[(size_t)port.item]->title + ": " + (port.isInput ? TRANS ("input") : TRANS ("output")) + "\n" + TRANS ("Drag to another jack to panel.connect; drag a plugged cable away to unplug it");
+                const auto& port = panel.scene.getPorts()[(size_t)(id - jackBase)];
+                return panel.scene.getItems()[(size_t)port.item]->title + ": " + (port.isInput ? TRANS ("input") : TRANS ("output")) + "\n" + TRANS ("Drag to another jack to panel.connect; drag a plugged cable away to unplug it");
             }
             return {};
         case 3:
-            if (id - cableBase < (int)panel.scene.cables.size())
+            if (id - cableBase < (int)panel.scene.getCables().size())
             {
-                const auto kind = panel.scene.cables[(size_t)(id - cableBase)].kind;
+                const auto kind = panel.scene.getCables()[(size_t)(id - cableBase)].kind;
                 return (kind == 2 ? TRANS ("Cable (stereo)") : kind == 1 ? TRANS ("Cable (mono)")
                                                                          : TRANS ("Cable")) +
                        "\n" + TRANS ("Click selects it, Del removes it; drag a pedal onto it to insert the pedal here");
             }
             return {};
         case 4:
-            if (id - micBase < (int)panel.scene.micHandles.size())
+            if (id - micBase < (int)panel.scene.getMicHandles().size())
             {
-                const auto slot = panel.scene.micHandles[(size_t)(id - micBase)].slot;
+                const auto slot = panel.scene.getMicHandles()[(size_t)(id - micBase)].slot;
                 if (slot == 2)
                     return TRANS ("Room microphones: drag to change their distance to the cab");
                 return TRANS ("Microphone {number}: drag to move it (position on the speaker, distance), mouse wheel turns it").replace ("{number}", juce::String (slot + 1));

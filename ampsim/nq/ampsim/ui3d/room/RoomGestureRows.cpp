@@ -18,17 +18,17 @@ Vec3 footprintCentre (const RoomScene::Item& item)
 
 std::vector<int> RoomGestures::rowOf (int index, Vec3 along, Vec3 across) const
 {
-    const auto& item = *panel.scene.items[(size_t)index];
+    const auto& item = *panel.scene.getItems()[(size_t)index];
     const auto centre = footprintCentre (item);
     std::vector<int> row;
-    for (int j = 0; j < (int)panel.scene.items.size(); ++j)
+    for (int j = 0; j < (int)panel.scene.getItems().size(); ++j)
     {
-        const auto& other = *panel.scene.items[(size_t)j];
-        if (j == index || (panel.isRowKind (other.kind) && other.post == item.post && std::abs (dot (footprintCentre (other) - centre, across)) < 0.06f))
+        const auto& other = *panel.scene.getItems()[(size_t)j];
+        if (j == index || (isRowKind (other.kind) && other.post == item.post && std::abs (dot (footprintCentre (other) - centre, across)) < 0.06f))
             row.push_back (j);
     }
     std::stable_sort (row.begin(), row.end(), [this, along] (int a, int b)
-                      { return dot (panel.scene.items[(size_t)a]->position, along) < dot (panel.scene.items[(size_t)b]->position, along); });
+                      { return dot (panel.scene.getItems()[(size_t)a]->position, along) < dot (panel.scene.getItems()[(size_t)b]->position, along); });
     return row;
 }
 
@@ -38,7 +38,7 @@ void RoomGestures::captureRow (int index)
     rowItems = rowOf (index, rowAlong, rowAcross);
     rowHomes.clear();
     for (const auto i : rowItems)
-        rowHomes.push_back (panel.scene.items[(size_t)i]->position);
+        rowHomes.push_back (panel.scene.getItems()[(size_t)i]->position);
     rowFromSlot = rowToSlot = (int)(std::find (rowItems.begin(), rowItems.end(), index) - rowItems.begin());
     rowCaptured = true;
 }
@@ -49,7 +49,7 @@ bool RoomGestures::previewRow (int index, const plugins::ui3d::Ray& ray)
         captureRow (index);
     if (rowItems.size() < 2 || rowFromSlot < 0 || rowFromSlot >= (int)rowItems.size())
         return false;
-    const auto& item = *panel.scene.items[(size_t)index];
+    const auto& item = *panel.scene.getItems()[(size_t)index];
     const auto home = rowHomes[(size_t)rowFromSlot];
     const auto lift = item.boundsMax.y + 0.02f;
     const auto q = panel.scene.pointOnSurface (index, ray, 0.02f) - rowUp * lift;
@@ -91,8 +91,8 @@ void RoomGestures::dropRow (int index)
     juce::StringArray names;
     for (const auto other : rowItems)
         if (other != index)
-            names.add (panel.scene.items[(size_t)other]->nodeId);
-    const auto nodeId = panel.scene.items[(size_t)index]->nodeId;
+            names.add (panel.scene.getItems()[(size_t)other]->nodeId);
+    const auto nodeId = panel.scene.getItems()[(size_t)index]->nodeId;
     if (rowToSlot < names.size())
         panel.moveNodeNextTo (nodeId, names[rowToSlot], true);
     else
@@ -101,10 +101,10 @@ void RoomGestures::dropRow (int index)
 
 std::optional<RoomGestures::Edge> RoomGestures::rowEdgeAt (const plugins::ui3d::Ray& ray) const
 {
-    for (int a = 0; a < (int)panel.scene.items.size(); ++a)
+    for (int a = 0; a < (int)panel.scene.getItems().size(); ++a)
     {
-        const auto& item = *panel.scene.items[(size_t)a];
-        if (!panel.isRowKind (item.kind))
+        const auto& item = *panel.scene.getItems()[(size_t)a];
+        if (!isRowKind (item.kind))
             continue;
         Vec3 along, across, up;
         panel.scene.getRowAxes (a, along, across, up);
@@ -114,16 +114,16 @@ std::optional<RoomGestures::Edge> RoomGestures::rowEdgeAt (const plugins::ui3d::
             continue;
         const auto row = rowOf (a, along, across);
         const auto key = [this, along] (int i)
-        { return dot (panel.scene.items[(size_t)i]->position, along); };
+        { return dot (panel.scene.getItems()[(size_t)i]->position, along); };
         const auto s = dot (p, along);
         if (s < key (row.front()) - 0.25f || s > key (row.back()) + 0.25f)
             continue;
         size_t j = 0;
         for (const auto i : row)
             j += key (i) < s ? 1 : 0;
-        for (const auto& cable : panel.scene.cables)
+        for (const auto& cable : panel.scene.getCables())
         {
-            const bool match = j < row.size() ? cable.to == panel.scene.items[(size_t)row[j]]->nodeId : cable.from == panel.scene.items[(size_t)row.back()]->nodeId;
+            const bool match = j < row.size() ? cable.to == panel.scene.getItems()[(size_t)row[j]]->nodeId : cable.from == panel.scene.getItems()[(size_t)row.back()]->nodeId;
             if (match)
                 return Edge { cable.from, cable.fromPort, cable.to, cable.toPort };
         }

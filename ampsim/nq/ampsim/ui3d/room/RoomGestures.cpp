@@ -54,20 +54,20 @@ int RoomGestures::controlAt (const plugins::ui3d::Ray& ray)
     }
 
     int id = -1, hovered = -1;
-    if (item >= 0 && panel.scene.items[(size_t)item]->device != nullptr && panel.scene.controlsReachable (item, panel.view.getCamera()))
+    if (item >= 0 && panel.scene.getItems()[(size_t)item]->device != nullptr && panel.scene.controlsReachable (item, panel.view.getCamera()))
     {
-        const int control = panel.scene.items[(size_t)item]->device->controlAt (panel.scene.toLocal (item, ray));
+        const int control = panel.scene.getItems()[(size_t)item]->device->controlAt (panel.scene.toLocal (item, ray));
         if (control >= 0)
             id = item * 256 + control, hovered = item;
     }
     if (id < 0)
         if (const int handle = panel.scene.micAt (ray); handle >= 0)
-            id = micBase + handle, hovered = panel.scene.micHandles[(size_t)handle].item;
+            id = micBase + handle, hovered = panel.scene.getMicHandles()[(size_t)handle].item;
     if (id < 0)
     {
         const int port = panel.scene.portAt (ray, 0.014f, item >= 0 ? 0.0f : 0.012f);
         if (port >= 0)
-            id = jackBase + port, hovered = panel.scene.ports[(size_t)port].item;
+            id = jackBase + port, hovered = panel.scene.getPorts()[(size_t)port].item;
         else if (item >= 0)
             id = itemBase + item, hovered = item;
     }
@@ -78,7 +78,7 @@ int RoomGestures::controlAt (const plugins::ui3d::Ray& ray)
     if (pressedControl == -1 && hovered != panel.hoveredItem)
     {
         panel.hoveredItem = hovered;
-        panel.scene.setPortsShown (panel.scene.selectedItem, std::nullopt);
+        panel.scene.setPortsShown (panel.scene.getSelectedItem(), std::nullopt);
         panel.overlay->repaint();
     }
     return id;
@@ -103,12 +103,12 @@ void RoomGestures::controlPressed (int id, const juce::MouseEvent& event)
         case 2:
         {
             const int port = id - jackBase;
-            if (port >= (int)panel.scene.ports.size())
+            if (port >= (int)panel.scene.getPorts().size())
                 break;
             dragPort = port;
-            const auto& jack = panel.scene.ports[(size_t)port];
-            const auto& nodeId = panel.scene.items[(size_t)jack.item]->nodeId;
-            for (const auto& cable : panel.scene.cables)
+            const auto& jack = panel.scene.getPorts()[(size_t)port];
+            const auto& nodeId = panel.scene.getItems()[(size_t)jack.item]->nodeId;
+            for (const auto& cable : panel.scene.getCables())
             {
                 const bool plugged = jack.isInput ? (cable.to == nodeId && cable.toPort == jack.name) : (cable.from == nodeId && cable.fromPort == jack.name);
                 if (!plugged)
@@ -120,16 +120,16 @@ void RoomGestures::controlPressed (int id, const juce::MouseEvent& event)
                     dragPort = farPort;
                 break;
             }
-            panel.scene.setPortsShown (-1, !panel.scene.ports[(size_t)dragPort].isInput);
+            panel.scene.setPortsShown (-1, !panel.scene.getPorts()[(size_t)dragPort].isInput);
             break;
         }
         case 4:
         {
             const int handle = id - micBase;
-            if (handle >= (int)panel.scene.micHandles.size())
+            if (handle >= (int)panel.scene.getMicHandles().size())
                 break;
-            const auto& mic = panel.scene.micHandles[(size_t)handle];
-            const auto& moduleId = panel.scene.items[(size_t)mic.item]->moduleId;
+            const auto& mic = panel.scene.getMicHandles()[(size_t)handle];
+            const auto& moduleId = panel.scene.getItems()[(size_t)mic.item]->moduleId;
             const auto prefix = moduleId + ".mic" + juce::String (mic.slot + 1);
             if (mic.slot == 2)
             {
@@ -145,7 +145,7 @@ void RoomGestures::controlPressed (int id, const juce::MouseEvent& event)
                 micDistanceParameter->beginChangeGesture();
             if (micAxisParameter != nullptr)
                 micAxisParameter->beginChangeGesture();
-            panel.activeMic = juce::jmin (mic.slot, 1);
+            activeMic = juce::jmin (mic.slot, 1);
             panel.selectItem (mic.item);
             if (mic.slot < 2 && panel.browser.getCategory() != 5)
                 panel.browser.setCategory (5);
@@ -187,11 +187,11 @@ void RoomGestures::controlDragged (int id, const juce::MouseEvent& event)
         {
             if (dragPort < 0)
                 break;
-            const auto& source = panel.scene.ports[(size_t)dragPort];
+            const auto& source = panel.scene.getPorts()[(size_t)dragPort];
             const auto start = source.position + 0.02f * source.facing;
             auto end = RoomScene::pointAtHeight (ray, 0.06f);
-            if (const int over = panel.scene.portAt (ray, 0.03f, 0.012f); over >= 0 && panel.scene.ports[(size_t)over].isInput != source.isInput)
-                end = panel.scene.ports[(size_t)over].position;
+            if (const int over = panel.scene.portAt (ray, 0.03f, 0.012f); over >= 0 && panel.scene.getPorts()[(size_t)over].isInput != source.isInput)
+                end = panel.scene.getPorts()[(size_t)over].position;
             panel.scene.setLooseCable (std::make_pair (start, end));
             break;
         }
@@ -216,8 +216,8 @@ void RoomGestures::dragItem (int index, const plugins::ui3d::Ray& ray)
         return;
     itemDragActive = true;
     panel.view.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    const auto& dragged = *panel.scene.items[(size_t)index];
-    const bool row = panel.isRowKind (dragged.kind);
+    const auto& dragged = *panel.scene.getItems()[(size_t)index];
+    const bool row = isRowKind (dragged.kind);
 
     if (row && previewRow (index, ray))
     {
@@ -238,17 +238,17 @@ void RoomGestures::dragItem (int index, const plugins::ui3d::Ray& ray)
             dropItem = -1;
             cable = panel.scene.cableAt (ray, 0.035f);
         }
-        else if (panel.isRowKind (panel.scene.items[(size_t)target]->kind))
+        else if (isRowKind (panel.scene.getItems()[(size_t)target]->kind))
         {
-            const auto& neighbour = *panel.scene.items[(size_t)target];
+            const auto& neighbour = *panel.scene.getItems()[(size_t)target];
             const auto local = RoomScene::pointAtHeight (panel.scene.toLocal (target, ray), neighbour.boundsMax.y);
             nextToBefore = (neighbour.inRack ? local.z : local.x) < 0.0f;
             nextToItem = target;
             dropItem = -1;
             int highlight = -1;
-            for (int c = 0; c < (int)panel.scene.cables.size(); ++c)
+            for (int c = 0; c < (int)panel.scene.getCables().size(); ++c)
             {
-                const auto& candidate = panel.scene.cables[(size_t)c];
+                const auto& candidate = panel.scene.getCables()[(size_t)c];
                 const bool touches = nextToBefore ? candidate.to == neighbour.nodeId : candidate.from == neighbour.nodeId;
                 if (touches && candidate.from != dragged.nodeId && candidate.to != dragged.nodeId)
                     highlight = c;
@@ -266,7 +266,7 @@ void RoomGestures::dragItem (int index, const plugins::ui3d::Ray& ray)
     nextToItem = -1;
     if (cable >= 0)
     {
-        const auto& found = panel.scene.cables[(size_t)cable];
+        const auto& found = panel.scene.getCables()[(size_t)cable];
         if (found.from == dragged.nodeId || found.to == dragged.nodeId)
             cable = -1;
     }
@@ -352,12 +352,12 @@ void RoomGestures::releaseJack (const juce::MouseEvent& event)
 {
     const auto edge = grabbedEdge;
     grabbedEdge.reset();
-    if (dragPort < 0 || dragPort >= (int)panel.scene.ports.size())
+    if (dragPort < 0 || dragPort >= (int)panel.scene.getPorts().size())
         return;
-    const auto source = panel.scene.ports[(size_t)dragPort];
+    const auto source = panel.scene.getPorts()[(size_t)dragPort];
     const int over = dragMoved ? panel.scene.portAt (panel.rayFor (event), 0.03f, 0.012f) : -1;
     panel.scene.setLooseCable (std::nullopt);
-    panel.scene.setPortsShown (panel.scene.selectedItem, std::nullopt);
+    panel.scene.setPortsShown (panel.scene.getSelectedItem(), std::nullopt);
 
     if (over < 0)
     {
@@ -369,11 +369,11 @@ void RoomGestures::releaseJack (const juce::MouseEvent& event)
         }
         return;
     }
-    const auto& target = panel.scene.ports[(size_t)over];
+    const auto& target = panel.scene.getPorts()[(size_t)over];
     if (target.isInput == source.isInput || target.item == source.item)
         return;
-    const auto& sourceId = panel.scene.items[(size_t)source.item]->nodeId;
-    const auto& targetId = panel.scene.items[(size_t)target.item]->nodeId;
+    const auto& sourceId = panel.scene.getItems()[(size_t)source.item]->nodeId;
+    const auto& targetId = panel.scene.getItems()[(size_t)target.item]->nodeId;
     const Edge wanted = source.isInput ? Edge { targetId, target.name, sourceId, source.name } : Edge { sourceId, source.name, targetId, target.name };
     if (!edge)
     {
@@ -399,13 +399,13 @@ void RoomGestures::releaseItem (int index, const plugins::ui3d::Ray& ray)
     const int cable = dropItem < 0 ? panel.scene.cableAt (ray, 0.035f) : -1;
     panel.scene.setTargetCable (-1);
     panel.scene.setLooseCable (std::nullopt);
-    if (!panel.scene.previewSaved.empty())
+    if (panel.scene.isPreviewing())
     {
         dropRow (index);
         return;
     }
-    const auto nodeId = panel.scene.items[(size_t)index]->nodeId;
-    const auto kind = panel.scene.items[(size_t)index]->kind;
+    const auto nodeId = panel.scene.getItems()[(size_t)index]->nodeId;
+    const auto kind = panel.scene.getItems()[(size_t)index]->kind;
 
     if (const auto* neighbour = panel.itemOrNull (nextToItem))
     {
@@ -421,17 +421,17 @@ void RoomGestures::releaseItem (int index, const plugins::ui3d::Ray& ray)
         panel.connectItems (index, onto);
         return;
     }
-    if (!panel.isRowKind (kind))
+    if (!isRowKind (kind))
         return;
     if (cable >= 0)
     {
-        const auto& found = panel.scene.cables[(size_t)cable];
+        const auto& found = panel.scene.getCables()[(size_t)cable];
         const Edge edge { found.from, found.fromPort, found.to, found.toPort };
         if (edge.from != nodeId && edge.to != nodeId)
             panel.moveNodeToEdge (nodeId, edge);
         return;
     }
-    const auto& dragged = *panel.scene.items[(size_t)index];
+    const auto& dragged = *panel.scene.getItems()[(size_t)index];
     const bool toPost = panel.scene.isOverDesk (ray) && !dragged.post;
     const bool toBoard = panel.scene.isOverBoard (ray) && dragged.post;
     if (!toPost && !toBoard)
@@ -474,12 +474,12 @@ void RoomGestures::controlWheel (int id, float delta)
             item->device->controlWheel (id & 0xff, delta);
         return;
     }
-    if (rangeOf (id) != 4 || id - micBase >= (int)panel.scene.micHandles.size())
+    if (rangeOf (id) != 4 || id - micBase >= (int)panel.scene.getMicHandles().size())
         return;
-    const auto& mic = panel.scene.micHandles[(size_t)(id - micBase)];
+    const auto& mic = panel.scene.getMicHandles()[(size_t)(id - micBase)];
     if (mic.slot > 1)
         return;
-    auto* parameter = panel.parameters.getParameter (panel.scene.items[(size_t)mic.item]->moduleId + ".mic" + juce::String (mic.slot + 1) + "Angle");
+    auto* parameter = panel.parameters.getParameter (panel.scene.getItems()[(size_t)mic.item]->moduleId + ".mic" + juce::String (mic.slot + 1) + "Angle");
     if (parameter == nullptr)
         return;
     const auto value = legalValue (*parameter, parameter->convertFrom0to1 (parameter->getValue()) + (delta > 0.0f ? 5.0f : -5.0f));
@@ -493,17 +493,17 @@ bool RoomGestures::controlTakesWheel (int id)
 {
     if (id >= 0 && rangeOf (id) == 0)
         return true;
-    if (rangeOf (id) == 4 && id - micBase < (int)panel.scene.micHandles.size())
-        return panel.scene.micHandles[(size_t)(id - micBase)].slot < 2;
+    if (rangeOf (id) == 4 && id - micBase < (int)panel.scene.getMicHandles().size())
+        return panel.scene.getMicHandles()[(size_t)(id - micBase)].slot < 2;
     return false;
 }
 
 void RoomGestures::dragMic (int handle, const plugins::ui3d::Ray& ray)
 {
-    if (handle < 0 || handle >= (int)panel.scene.micHandles.size())
+    if (handle < 0 || handle >= (int)panel.scene.getMicHandles().size())
         return;
-    const auto mic = panel.scene.micHandles[(size_t)handle];
-    const auto& cab = *panel.scene.items[(size_t)mic.item];
+    const auto mic = panel.scene.getMicHandles()[(size_t)handle];
+    const auto& cab = *panel.scene.getItems()[(size_t)mic.item];
     if (cab.studio == nullptr)
         return;
     const auto local = panel.scene.toLocal (mic.item, ray);
@@ -524,9 +524,9 @@ void RoomGestures::dragMic (int handle, const plugins::ui3d::Ray& ray)
 
 Module* RoomGestures::currentAmp() const
 {
-    if (const auto* selected = panel.itemOrNull (panel.scene.selectedItem); selected != nullptr && selected->kind == RoomScene::Kind::amp)
+    if (const auto* selected = panel.itemOrNull (panel.scene.getSelectedItem()); selected != nullptr && selected->kind == RoomScene::Kind::amp)
         return selected->module;
-    for (const auto& item : panel.scene.items)
+    for (const auto& item : panel.scene.getItems())
         if (item->kind == RoomScene::Kind::amp)
             return item->module;
     return panel.chain.findModule ("amp");
@@ -534,7 +534,7 @@ Module* RoomGestures::currentAmp() const
 
 Module* RoomGestures::currentCab() const
 {
-    if (const auto* selected = panel.itemOrNull (panel.scene.selectedItem); selected != nullptr && selected->kind == RoomScene::Kind::cab)
+    if (const auto* selected = panel.itemOrNull (panel.scene.getSelectedItem()); selected != nullptr && selected->kind == RoomScene::Kind::cab)
         return selected->module;
     if (auto* amp = currentAmp())
     {
@@ -542,7 +542,7 @@ Module* RoomGestures::currentCab() const
         if (!cabs.empty())
             return cabs.front();
     }
-    for (const auto& item : panel.scene.items)
+    for (const auto& item : panel.scene.getItems())
         if (item->kind == RoomScene::Kind::cab)
             return item->module;
     return nullptr;

@@ -56,6 +56,9 @@ public:
 
     /** The control held by the mouse, or -1. */
     int getPressedControl() const noexcept { return pressedControl; }
+    /** The microphone the last microphone card or gesture worked on (0, 1 close, 2 the room pair). */
+    int getActiveMic() const noexcept { return activeMic; }
+    void setActiveMic (int mic) noexcept { activeMic = mic; }
 
 private:
     /** The pick range of a control id: 0 device controls, 1 items, 2 jacks, 3 cables,
@@ -87,6 +90,7 @@ private:
     Vec3 rowAlong {}, rowAcross {}, rowUp {};
     int rowFromSlot = -1, rowToSlot = -1;
     bool rowCaptured = false;
+    int activeMic = 0; // the microphone gestures and cards work on
 
     JUCE_DECLARE_NON_COPYABLE (RoomGestures)
 };

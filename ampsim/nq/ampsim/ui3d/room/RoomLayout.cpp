@@ -175,7 +175,7 @@ void RoomScene::placeItems (const std::vector<int>& amps, const std::vector<int>
         const auto w = widthOf (amp);
         const auto cx = x + w / 2, z = -0.28f - amp.boundsMax.z;
         x += w + 0.16f;
-        if (amp.device == nullptr || amp.device->look.layout != AmpLook::head)
+        if (amp.device == nullptr || amp.device->getLook().layout != AmpLook::head)
         {
             amp.position = { cx, 0.0f, z };
             continue;

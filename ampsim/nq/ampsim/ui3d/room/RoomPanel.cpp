@@ -10,27 +10,14 @@
 
 namespace nq::ampsim::ui3d
 {
-namespace
-{
-using plugins::ui3d::Framing;
-using plugins::ui3d::OrbitCamera;
-
-/** The camera the panel keeps to return to after a shake, before any was taken. */
-OrbitCamera initialCamera()
-{
-    OrbitCamera camera;
-    camera.fieldOfView = 0.5585053f;
-    return camera;
-}
-
-} // namespace
-
 RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tree, const plugins::ui::AssetLibrary& library, Arrival when)
-    : repairButton (TRANS ("Repair"), {}), chain (rigChain), parameters (tree), assets (library), scene (rigChain, tree, library),
+    : chain (rigChain), parameters (tree), assets (library), scene (rigChain, tree, library),
       edits (rigChain, tree, scene, [this] (const juce::String& text)
              { showMessage (text); }),
       view (when == Arrival::afterShowing ? plugins::ui3d::SceneView::GlxCheck::afterShowing : plugins::ui3d::SceneView::GlxCheck::atOnce),
-      gestures (*this), gear (*this), topButton (TRANS ("Top"), {}), undoButton (TRANS ("Undo"), {}), redoButton (TRANS ("Redo"), {}), removeButton (TRANS ("Remove"), {}), secondAmpButton (TRANS ("2nd amp"), {}), lookInsideButton (TRANS ("Look inside"), {}), namesButton (TRANS ("Names"), {}), savedCamera (initialCamera())
+      quickViews (*this, [this] (int index)
+                  { showQuickView (index, true); }),
+      cameraMoves (scene, view), gestures (*this), gear (*this)
 {
     setWantsKeyboardFocus (true);
     addAndMakeVisible (view);
@@ -44,7 +31,7 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
 
     scene.onChanged = [this] (bool geometry)
     {
-        view.setScene (scene.scene, geometry);
+        view.setScene (scene.getComposed(), geometry);
         overlay->repaint();
     };
     view.onFrame = [this]
@@ -57,49 +44,41 @@ RoomPanel::RoomPanel (RigChain& rigChain, juce::AudioProcessorValueTreeState& tr
             onViewStateChanged();
     };
 
-    setupButton (topButton, TRANS ("Look at the rig from above: the cabling at a glance"), [this]
+    setupButton (topBar.getTopButton(), TRANS ("Look at the rig from above: the cabling at a glance"), [this]
                  {
                      auto framing = scene.getHomeFraming();
                      framing.height *= 1.5f;
                      framing.yaw = 0.0f;
                      framing.pitch = 1.3962635f;
                      view.showFraming (framing, true); });
-    setupButton (namesButton, TRANS ("Show the names of all devices"), [this]
+    setupButton (topBar.getNamesButton(), TRANS ("Show the names of all devices"), [this]
                  {
-                     namesShown = namesButton.getToggleState();
+                     namesShown = topBar.getNamesButton().getToggleState();
                      overlay->repaint(); });
-    namesButton.setClickingTogglesState (true);
-    namesButton.setToggleState (namesShown, juce::dontSendNotification);
-    setupButton (undoButton, TRANS ("Undo the last change to the signal path"), [this]
+    topBar.getNamesButton().setClickingTogglesState (true);
+    topBar.getNamesButton().setToggleState (namesShown, juce::dontSendNotification);
+    setupButton (topBar.getUndoButton(), TRANS ("Undo the last change to the signal path"), [this]
                  { chain.undoRouting(); });
-    setupButton (redoButton, TRANS ("Redo"), [this]
+    setupButton (topBar.getRedoButton(), TRANS ("Redo"), [this]
                  { chain.redoRouting(); });
-    setupButton (removeButton, TRANS ("Remove the selected device or cable (Del)"), [this]
+    setupButton (topBar.getRemoveButton(), TRANS ("Remove the selected device or cable (Del)"), [this]
                  { deleteSelection(); });
-    setupButton (secondAmpButton, TRANS ("Second amp: adds a split, a second amp with its own cab and a mixer"), [this]
+    setupButton (topBar.getSecondAmpButton(), TRANS ("Second amp: adds a split, a second amp with its own cab and a mixer"), [this]
                  { addSecondAmp (-1); });
-    setupButton (lookInsideButton, TRANS ("Look inside the selected device: its circuit"), [this]
+    setupButton (topBar.getLookInsideButton(), TRANS ("Look inside the selected device: its circuit"), [this]
                  {
-                     const auto* item = itemOrNull (scene.selectedItem);
+                     const auto* item = itemOrNull (scene.getSelectedItem());
                      if (item != nullptr && onLookInside && item->moduleId.isNotEmpty())
                          onLookInside (item->moduleId); });
 
     browser.setCategories ({ TRANS ("Amps"), TRANS ("Cabs"), TRANS ("Effects"), TRANS ("Post FX"), TRANS ("Routing"), TRANS ("Mics"), TRANS ("Rooms"), TRANS ("Speakers") },
                            { rigicons::amp(), rigicons::cab(), rigicons::pedal(), rigicons::rack(), rigicons::routing(), rigicons::microphone(), rigicons::room(), rigicons::speaker() });
 
-    repairButton.setIcon (rigicons::repair());
+    auto& repairButton = topBar.getRepairButton();
     setupButton (repairButton, TRANS ("Repair the amp: new tubes, dry chassis"), [this]
                  { repairAmps(); });
     repairButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xFFB32E2E));
     repairButton.setVisible (false);
-
-    topButton.setIcon (rigicons::fromAbove());
-    namesButton.setIcon (rigicons::tag());
-    undoButton.setIcon (rigicons::undo());
-    redoButton.setIcon (rigicons::redo());
-    removeButton.setIcon (rigicons::remove());
-    secondAmpButton.setIcon (rigicons::twoAmps());
-    lookInsideButton.setIcon (rigicons::inside());
 
     browser.onCategoryChanged = [this] (int)
     { rebuildBrowser(); };
@@ -166,15 +145,16 @@ void RoomPanel::setupButton (juce::TextButton& button, const juce::String& toolt
 
 const RoomScene::Item* RoomPanel::itemOrNull (int index) const
 {
-    if (index < 0 || index >= (int)scene.items.size())
+    const auto& items = scene.getItems();
+    if (index < 0 || index >= (int)items.size())
         return nullptr;
-    return scene.items[(size_t)index].get();
+    return items[(size_t)index].get();
 }
 
 void RoomPanel::syncSelection()
 {
     const auto index = scene.findItemForModule (chain.getSelectedModuleId());
-    if (index >= 0 && !(scene.selectedItem == index && scene.selectedCable < 0))
+    if (index >= 0 && !(scene.getSelectedItem() == index && scene.getSelectedCable() < 0))
     {
         scene.setSelection (index, -1);
         rebuildBrowser();
@@ -237,9 +217,7 @@ void RoomPanel::focusItem (int index, bool animate)
 
 void RoomPanel::showMessage (const juce::String& text)
 {
-    message = text;
-    messageActive = 30;
-    messageMillisLeft = 5000;
+    message.show (text);
     overlay->repaint();
 }
 
@@ -251,27 +229,19 @@ plugins::ui3d::Ray RoomPanel::rayFor (const juce::MouseEvent& event) const
 void RoomPanel::updateButtons()
 {
     auto& undo = chain.getRoutingUndo();
-    undoButton.setEnabled (undo.canUndo());
-    redoButton.setEnabled (undo.canRedo());
-
-    const auto* selected = itemOrNull (scene.selectedItem);
-    const bool cableSelected = scene.selectedCable >= 0 && scene.selectedCable < (int)scene.cables.size();
-    removeButton.setEnabled (cableSelected || (selected != nullptr && selected->kind != RoomScene::Kind::input && selected->kind != RoomScene::Kind::output));
-
+    const auto* selected = itemOrNull (scene.getSelectedItem());
+    const bool cableSelected = scene.getSelectedCable() >= 0 && scene.getSelectedCable() < (int)scene.getCables().size();
     int amps = 0;
-    for (const auto& item : scene.items)
+    for (const auto& item : scene.getItems())
         amps += item->kind == RoomScene::Kind::amp ? 1 : 0;
-    secondAmpButton.setEnabled (amps == 1);
-
-    const bool blown = scene.anyBlown();
-    if (repairButton.isVisible() != blown)
-    {
-        repairButton.setVisible (blown);
+    const bool lookInside = selected != nullptr && (selected->kind == RoomScene::Kind::amp || selected->kind == RoomScene::Kind::effect) && selected->moduleId.isNotEmpty();
+    topBar.update (undo.canUndo(), undo.canRedo(),
+                   cableSelected || (selected != nullptr && selected->kind != RoomScene::Kind::input && selected->kind != RoomScene::Kind::output),
+                   amps == 1, lookInside);
+    if (topBar.showRepair (scene.anyBlown()))
         resized();
-    }
     clearStaleBlown();
     updateDock();
-    lookInsideButton.setEnabled (selected != nullptr && (selected->kind == RoomScene::Kind::amp || selected->kind == RoomScene::Kind::effect) && selected->moduleId.isNotEmpty());
 }
 
 void RoomPanel::reportBlown (bool blown)
@@ -290,7 +260,7 @@ void RoomPanel::clearStaleBlown()
 
 void RoomPanel::updateDock()
 {
-    const auto* selected = itemOrNull (scene.selectedItem);
+    const auto* selected = itemOrNull (scene.getSelectedItem());
     juce::String moduleId;
     if (selected != nullptr && selected->moduleId.isNotEmpty() && (selected->kind == RoomScene::Kind::cab || selected->kind == RoomScene::Kind::mix || selected->kind == RoomScene::Kind::pan))
         moduleId = selected->moduleId;
@@ -325,49 +295,15 @@ void RoomPanel::resized()
     overlay->setBounds (x, y, w, h - s);
 
     const int b = juce::jmin (h - s, 34);
-    const int bh = juce::jmax (b - 8, 0);
-    int usable = juce::jmax (w - 16, 0);
-
-    int left = x + 8;
-    for (auto* button : { &topButton, &namesButton })
-    {
-        const int width = juce::jmin (button->getIdealWidth (bh), usable);
-        button->setBounds (left, y + 4, width, bh);
-        usable -= width;
-        const int gap = juce::jmin (usable, 4);
-        usable -= gap;
-        left += width + gap;
-    }
+    topBar.layOut (bounds, b);
 
     const int r = juce::jmin (h - s - b, 26);
-    int rowUsable = juce::jmax (w - 16, 0), rowLeft = x + 8;
-    for (auto& button : quickButtons)
-    {
-        const int width = juce::jmin (button->getIdealWidth (juce::jmax (r - 2, 0)), rowUsable);
-        button->setBounds (rowLeft, y + b + 1, width, juce::jmax (r - 2, 0));
-        rowUsable -= width;
-        const int gap = juce::jmin (rowUsable, 4);
-        rowUsable -= gap;
-        rowLeft += width + gap;
-    }
+    quickViews.layOut (x + 8, y + b + 1, w - 16, r);
 
     if (dock != nullptr)
     {
         const int d = 36 + 26 * dock->getNumHeaders() + 25 * dock->getNumParameterRows();
         dock->setBounds (x + w - 270, y + b + r + 4, 262, juce::jmin (d, (h - s - b) - r - 26));
-    }
-
-    int right = x + w - 8;
-    for (auto* button : { &repairButton, &lookInsideButton, &secondAmpButton, &removeButton, &redoButton, &undoButton })
-    {
-        if (button == &repairButton && !repairButton.isVisible())
-            continue;
-        const int width = juce::jmin (button->getIdealWidth (bh), usable);
-        button->setBounds (right - width, y + 4, width, bh);
-        usable -= width;
-        const int gap = juce::jmin (usable, 4);
-        usable -= gap;
-        right -= width + gap;
     }
 }
 
@@ -386,7 +322,7 @@ void RoomPanel::timerCallback()
         overlay->repaint();
         return;
     }
-    if (flying)
+    if (cameraMoves.isFlying())
     {
         fly();
         return;
@@ -396,31 +332,7 @@ void RoomPanel::timerCallback()
     {
         const auto dt = (float)intervalMs * 0.001f;
         scene.advanceGag (dt);
-        shakeTime += dt;
-        if (shakeTime > 0.3f && shakeTime < 0.9f)
-        {
-            auto& random = juce::Random::getSystemRandom();
-            auto camera = savedCamera;
-            camera.yaw += (random.nextFloat() - 0.5f) * 0.012f;
-            camera.pitch += (random.nextFloat() - 0.5f) * 0.008f;
-            view.setCamera (camera, false);
-            shaking = true;
-        }
-        else if (shakeTime >= 0.9f && shaking)
-        {
-            view.setCamera (savedCamera, false);
-            shaking = false;
-        }
-        else if (shakeTime <= 0.3f)
-        {
-            if (shaking)
-            {
-                view.setCamera (savedCamera, false);
-                shaking = false;
-            }
-            else
-                savedCamera = view.getCamera();
-        }
+        cameraMoves.shake (dt);
         if (intervalMs > 40)
             startTimerHz (30);
     }
@@ -438,13 +350,8 @@ void RoomPanel::timerCallback()
         view.setHomeFraming (scene.getHomeFraming(), scene.getCameraLimits(), false);
         rebuildBrowser();
     }
-    messageMillisLeft -= intervalMs;
-    if (messageActive > 0 && messageMillisLeft <= 0)
-    {
-        messageActive = 0;
-        message.clear();
+    if (message.elapse (intervalMs))
         overlay->repaint();
-    }
 }
 
 void RoomPanel::simulateDrag (juce::Point<float> from, juce::Point<float> to)
@@ -462,9 +369,5 @@ void RoomPanel::simulateDrag (juce::Point<float> from, juce::Point<float> to)
     for (auto t : { 0.25f, 0.5f, 0.75f, 1.0f })
         controlDragged (id, make (from + (to - from) * t, true));
     controlReleased (id, make (to, true));
-}
-bool RoomPanel::isRowKind (RoomScene::Kind kind)
-{
-    return kind == RoomScene::Kind::effect || kind == RoomScene::Kind::split || kind == RoomScene::Kind::mix || kind == RoomScene::Kind::pan;
 }
 } // namespace nq::ampsim::ui3d

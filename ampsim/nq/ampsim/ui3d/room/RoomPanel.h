@@ -1,10 +1,14 @@
 #pragma once
 
 #include "nq/ampsim/ui3d/room/RoomArrival.h"
+#include "nq/ampsim/ui3d/room/RoomCameraMoves.h"
 #include "nq/ampsim/ui3d/room/RoomEdits.h"
 #include "nq/ampsim/ui3d/room/RoomGear.h"
 #include "nq/ampsim/ui3d/room/RoomGestures.h"
+#include "nq/ampsim/ui3d/room/RoomMessage.h"
+#include "nq/ampsim/ui3d/room/RoomQuickViews.h"
 #include "nq/ampsim/ui3d/room/RoomScene.h"
+#include "nq/ampsim/ui3d/room/RoomTopBar.h"
 #include "nq/plugins/graph/GraphTypes.h"
 #include "nq/plugins/ui/AssetLibrary.h"
 #include "nq/plugins/ui/GearBrowser.h"
@@ -39,8 +43,6 @@ class RoomPanel : public juce::Component
     , public juce::Timer
 {
 public:
-    using Edge = plugins::graph::Edge;
-
     std::function<void()> onViewStateChanged;
     std::function<void (const juce::String&)> onSelectModule;
     std::function<void()> onShowRecorder;
@@ -49,17 +51,9 @@ public:
     std::function<void (bool)> onAmpBlown;
     std::function<void (const juce::String&)> onLookInside;
 
-    /** Whether a key is held; the keyboard's state unless replaced. */
-    std::function<bool (int keyCode)> isKeyDown = [] (int keyCode)
-    { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
-
     /** Whether the room is built in the constructor, or arrives after the panel has been painted
         showing a placeholder (a window opening with the room never waits for it). */
-    enum class Arrival
-    {
-        atOnce,
-        afterShowing
-    };
+    using Arrival = RoomArrival::When;
 
     RoomPanel (RigChain& chain, juce::AudioProcessorValueTreeState& parameters, const plugins::ui::AssetLibrary& assets,
                Arrival arrival = Arrival::atOnce);
@@ -77,9 +71,6 @@ public:
     /** Called once an arriving room has been built and handed to the view. */
     std::function<void()> onArrived;
 
-    bool isReady() const noexcept { return view.isReady(); }
-    bool hasFailed() const noexcept { return view.hasFailed(); }
-
     // Selection and views
     void selectItem (int item);
     void focusItem (int item, bool animate);
@@ -87,33 +78,59 @@ public:
     void sceneRebuilt();
     void showMessage (const juce::String& text);
     plugins::ui3d::Ray rayFor (const juce::MouseEvent& event) const;
-    bool flyKeyDown() const;
+    bool flyKeyDown() const { return cameraMoves.flyKeyDown(); }
     void fly();
     void updateButtons();
     void updateDock();
     void rebuildQuickViews();
     void showQuickView (int index, bool animate);
-    juce::StringArray getQuickViewNames() const;
-    void rebuildBrowser() { gear.rebuildBrowser(); }
+    juce::StringArray getQuickViewNames() const { return quickViews.getNames(); }
     /** Starts the still render of a card's preview; the browser gets it when it arrives. */
     void makeThumbnail (const plugins::ui::GearBrowser::Entry& entry) { gear.makeThumbnail (entry); }
-    /** The strip's requests wait here and are made one a tick, so asking for a row of cards
-        never stalls the window. */
-    void makeNextThumbnail() { gear.makeNextThumbnail(); }
     /** What a gear card means, clicked (dropped false) or dropped at a point of the view. */
     void choose (const plugins::ui::GearBrowser::Entry& entry, juce::Point<float> point, bool dropped) { gear.choose (entry, point, dropped); }
     void paintOverlay (juce::Graphics& g);
 
-    // Control ids of the room's pickable things
-    static constexpr int itemBase = RoomGestures::itemBase;
-    static constexpr int jackBase = RoomGestures::jackBase;
-    static constexpr int cableBase = RoomGestures::cableBase;
-    static constexpr int micBase = RoomGestures::micBase;
-    static constexpr int drinkBase = RoomGestures::drinkBase;
-    static constexpr int signId = RoomGestures::signId;
-    static constexpr int deskId = RoomGestures::deskId;
-
     // Picking and gestures (RoomGestures)
+    Module* currentAmp() const { return gestures.currentAmp(); }
+    /** A whole left-button drag from one point of the view to another, through the gesture calls. */
+    void simulateDrag (juce::Point<float> from, juce::Point<float> to);
+    /** The cable at the row position under the pointer. */
+    std::optional<plugins::graph::Edge> rowEdgeAt (const plugins::ui3d::Ray& ray) const { return gestures.rowEdgeAt (ray); }
+
+    // Routing edits, each one undo step (RoomEdits)
+    juce::String addNode (const juce::String& type, const plugins::graph::Edge* edge, bool post) { return edits.addNode (type, edge, post); }
+    bool removeNode (const juce::String& nodeId) { return edits.removeNode (nodeId); }
+    void deleteSelection() { edits.deleteSelection(); }
+    bool addSecondAmp (int modelIndex) { return edits.addSecondAmp (modelIndex); }
+
+    // Drinks gag
+    void setDrinksAllowed (bool allowed);
+    void knockDrinkOver (int item);
+    void repairAmps();
+    /** What a drink menu choice does (1 drink it, 2 knock it over, 3 no more drinks). */
+    void drinkMenuChosen (const juce::String& nodeId, int choice);
+
+    class ParameterDock;
+
+    // What the panel shows, and its parts, for its owner and its tests
+    RoomScene& getScene() noexcept { return scene; }
+    const RoomScene& getScene() const noexcept { return scene; }
+    plugins::ui3d::SceneView& getView() noexcept { return view; }
+    plugins::ui::GearBrowser& getBrowser() noexcept { return browser; }
+    RoomTopBar& getTopBar() noexcept { return topBar; }
+    const RoomQuickViews& getQuickViews() const noexcept { return quickViews; }
+    RoomCameraMoves& getCameraMoves() noexcept { return cameraMoves; }
+    RoomGestures& getGestures() noexcept { return gestures; }
+    const RoomMessage& getMessage() const noexcept { return message; }
+    ParameterDock* getDock() const noexcept { return dock.get(); }
+    const juce::String& getDockModuleId() const noexcept { return dockModuleId; }
+
+private:
+    class Overlay;
+
+    // Overrides reached through the bases: the view picks and gestures through SceneInteraction,
+    // the framework through Component, DragAndDropTarget and Timer.
     int controlAt (const plugins::ui3d::Ray& ray) override { return gestures.controlAt (ray); }
     void controlPressed (int id, const juce::MouseEvent& event) override { gestures.controlPressed (id, event); }
     void controlDragged (int id, const juce::MouseEvent& event) override { gestures.controlDragged (id, event); }
@@ -123,99 +140,38 @@ public:
     bool controlTakesWheel (int id) override { return gestures.controlTakesWheel (id); }
     juce::String controlName (int id) override { return gestures.controlName (id); }
     juce::String controlValueText (int id) override { return gestures.controlValueText (id); }
-    void dragMic (int handle, const plugins::ui3d::Ray& ray) { gestures.dragMic (handle, ray); }
-    Module* currentAmp() const { return gestures.currentAmp(); }
-    Module* currentCab() const { return gestures.currentCab(); }
-    /** A whole left-button drag from one point of the view to another, through the gesture calls. */
-    void simulateDrag (juce::Point<float> from, juce::Point<float> to);
-
-    // Pedal rows
-    void captureRow (int item) { gestures.captureRow (item); }
-    /** Shows where the dragged device would land in its row; true while the pointer is on the row. */
-    bool previewRow (int item, const plugins::ui3d::Ray& ray) { return gestures.previewRow (item, ray); }
-    /** The cable at the row position under the pointer. */
-    std::optional<Edge> rowEdgeAt (const plugins::ui3d::Ray& ray) const { return gestures.rowEdgeAt (ray); }
-
-    // Routing edits, each one undo step (RoomEdits)
-    bool connect (const Edge& edge) { return edits.connect (edge); }
-    bool connectItems (int itemA, int itemB) { return edits.connectItems (itemA, itemB); }
-    void detach (const juce::String& nodeId) { edits.detach (nodeId); }
-    void insertOnEdge (const juce::String& nodeId, const Edge& edge) { edits.insertOnEdge (nodeId, edge); }
-    bool moveNodeToEdge (const juce::String& nodeId, const Edge& edge) { return edits.moveNodeToEdge (nodeId, edge); }
-    bool moveNodeNextTo (const juce::String& nodeId, const juce::String& neighbourId, bool before) { return edits.moveNodeNextTo (nodeId, neighbourId, before); }
-    juce::String addNode (const juce::String& type, const Edge* edge, bool post) { return edits.addNode (type, edge, post); }
-    bool removeNode (const juce::String& nodeId) { return edits.removeNode (nodeId); }
-    void deleteSelection() { edits.deleteSelection(); }
-    bool addSecondAmp (int modelIndex) { return edits.addSecondAmp (modelIndex); }
-    std::optional<Edge> defaultEdgeFor (bool post, float x) const { return edits.defaultEdgeFor (post, x); }
-    void setChoiceParameter (const juce::String& parameterId, int index) { edits.setChoiceParameter (parameterId, index); }
-
-    // Drinks gag
-    void showDrinkMenu (int item);
-    void showSignMenu();
-    juce::String signText() const;
-    void setDrinksAllowed (bool allowed);
-    void knockDrinkOver (int item);
-    void repairAmps();
-    /** What a drink menu choice does (1 drink it, 2 knock it over, 3 no more drinks). */
-    void drinkMenuChosen (const juce::String& nodeId, int choice);
-
-    // Gear cards dragged into the room
     bool isInterestedInDragSource (const SourceDetails& details) override { return gear.isInterestedInDragSource (details); }
     void itemDragMove (const SourceDetails& details) override { gear.itemDragMove (details); }
     void itemDragExit (const SourceDetails& details) override { gear.itemDragExit (details); }
     void itemDropped (const SourceDetails& details) override { gear.itemDropped (details); }
-
-    // Component
     void mouseDown (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void timerCallback() override;
 
-    /** Paints the panel's labels and messages over the view and lets every click through. */
-    class Overlay : public juce::Component
-    {
-    public:
-        explicit Overlay (RoomPanel& owner) : panel (owner) { setInterceptsMouseClicks (false, false); }
-        void paint (juce::Graphics& g) override { panel.paintOverlay (g); }
+    // Operations the gestures and the gear cards use (they are friends)
+    void dragMic (int handle, const plugins::ui3d::Ray& ray) { gestures.dragMic (handle, ray); }
+    Module* currentCab() const { return gestures.currentCab(); }
+    void captureRow (int item) { gestures.captureRow (item); }
+    /** Shows where the dragged device would land in its row; true while the pointer is on the row. */
+    bool previewRow (int item, const plugins::ui3d::Ray& ray) { return gestures.previewRow (item, ray); }
+    bool connect (const plugins::graph::Edge& edge) { return edits.connect (edge); }
+    bool connectItems (int itemA, int itemB) { return edits.connectItems (itemA, itemB); }
+    void detach (const juce::String& nodeId) { edits.detach (nodeId); }
+    void insertOnEdge (const juce::String& nodeId, const plugins::graph::Edge& edge) { edits.insertOnEdge (nodeId, edge); }
+    bool moveNodeToEdge (const juce::String& nodeId, const plugins::graph::Edge& edge) { return edits.moveNodeToEdge (nodeId, edge); }
+    bool moveNodeNextTo (const juce::String& nodeId, const juce::String& neighbourId, bool before) { return edits.moveNodeNextTo (nodeId, neighbourId, before); }
+    std::optional<plugins::graph::Edge> defaultEdgeFor (bool post, float x) const { return edits.defaultEdgeFor (post, x); }
+    void setChoiceParameter (const juce::String& parameterId, int index) { edits.setChoiceParameter (parameterId, index); }
+    void rebuildBrowser() { gear.rebuildBrowser(); }
+    /** The strip's requests wait here and are made one a tick, so asking for a row of cards
+        never stalls the window. */
+    void makeNextThumbnail() { gear.makeNextThumbnail(); }
+    void showDrinkMenu (int item);
+    void showSignMenu();
+    juce::String signText() const;
 
-    private:
-        RoomPanel& panel;
-    };
-
-    /** A named camera position of the quick-view row. */
-    struct QuickView
-    {
-        juce::String name;
-        juce::String moduleId; // empty for the whole rig, the pedalboard and the rack
-        int type = 0; // a view type of showViewOf
-    };
-    class ParameterDock;
-
-    // What the panel shows, for its owner and its tests
-    RoomScene& getScene() noexcept { return scene; }
-    const RoomScene& getScene() const noexcept { return scene; }
-    plugins::ui3d::SceneView& getView() noexcept { return view; }
-    plugins::ui::GearBrowser& getBrowser() noexcept { return browser; }
-    ParameterDock* getDock() const noexcept { return dock.get(); }
-    const juce::String& getDockModuleId() const noexcept { return dockModuleId; }
-    const std::vector<QuickView>& getQuickViews() const noexcept { return quickViews; }
-    const std::vector<std::unique_ptr<plugins::ui::IconTextButton>>& getQuickButtons() const noexcept { return quickButtons; }
-    const juce::String& getMessage() const noexcept { return message; }
-    /** 30 while a message is up, else 0. */
-    int getMessageActive() const noexcept { return messageActive; }
-    bool isFlying() const noexcept { return flying; }
-    /** The microphone the last microphone card or gesture worked on (0, 1 close, 2 the room pair). */
-    int getActiveMic() const noexcept { return activeMic; }
-    void setActiveMic (int mic) noexcept { activeMic = mic; }
-    plugins::ui::IconTextButton& getRepairButton() noexcept { return repairButton; }
-    plugins::ui::IconTextButton& getRemoveButton() noexcept { return removeButton; }
-    plugins::ui::IconTextButton& getSecondAmpButton() noexcept { return secondAmpButton; }
-    plugins::ui::IconTextButton& getLookInsideButton() noexcept { return lookInsideButton; }
-
-private:
-    plugins::ui::IconTextButton repairButton;
     RigChain& chain;
     juce::AudioProcessorValueTreeState& parameters;
     const plugins::ui::AssetLibrary& assets;
@@ -224,28 +180,18 @@ private:
     plugins::ui3d::SceneView view;
     std::unique_ptr<Overlay> overlay;
     plugins::ui::GearBrowser browser;
-
-    std::vector<QuickView> quickViews;
-    std::vector<std::unique_ptr<plugins::ui::IconTextButton>> quickButtons;
+    RoomTopBar topBar;
+    RoomQuickViews quickViews;
+    RoomCameraMoves cameraMoves;
+    RoomMessage message;
     std::unique_ptr<ParameterDock> dock;
     juce::String dockModuleId;
 
     RoomGestures gestures;
     RoomGear gear;
-    int activeMic = 0; // the microphone gestures and cards work on
-    plugins::ui::IconTextButton topButton, undoButton, redoButton, removeButton, secondAmpButton, lookInsideButton, namesButton;
 
-    int viewType = 0;
-    juce::String viewModuleId;
-    bool flying = false;
-    bool shaking = false;
-    float shakeTime = 0.0f;
-    plugins::ui3d::OrbitCamera savedCamera;
     int hoveredItem = -1;
     bool namesShown = true;
-    juce::String message;
-    int messageActive = 0;
-    int messageMillisLeft = 0;
     float spinnerPhase = 0.0f;
     /** Set while the processor has been told an amp is blown, so a blown amp that left the room
         (undo, removal) still gets the processor cleared. */
@@ -262,11 +208,21 @@ private:
     void clearStaleBlown();
     void reportBlown (bool blown);
     const RoomScene::Item* itemOrNull (int index) const;
-    static bool isRowKind (RoomScene::Kind kind);
 
     friend class RoomGestures;
     friend class RoomGear;
     JUCE_DECLARE_WEAK_REFERENCEABLE (RoomPanel)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomPanel)
+};
+
+/** Paints the panel's labels and messages over the view and lets every click through. */
+class RoomPanel::Overlay : public juce::Component
+{
+public:
+    explicit Overlay (RoomPanel& owner) : panel (owner) { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics& g) override { panel.paintOverlay (g); }
+
+private:
+    RoomPanel& panel;
 };
 } // namespace nq::ampsim::ui3d

@@ -67,8 +67,7 @@ void RoomPanel::knockDrinkOver (int index)
     if (item == nullptr || item->blown)
         return;
     scene.knockDrinkOver (index);
-    shakeTime = 0.0f;
-    savedCamera = view.getCamera();
+    cameraMoves.startShake();
     startTimerHz (30);
     reportBlown (true);
     showMessage (TRANS ("Oops. That went straight into the tubes."));

@@ -8,98 +8,26 @@ namespace nq::ampsim::ui3d
 {
 void RoomPanel::rebuildQuickViews()
 {
-    quickViews.clear();
-    quickViews.push_back ({ TRANS ("Rig"), {}, 0 });
-
-    std::vector<int> amps, cabs;
-    bool floorItem = false;
-    for (int i = 0; i < (int)scene.items.size(); ++i)
-    {
-        const auto& item = *scene.items[(size_t)i];
-        if (item.kind == RoomScene::Kind::amp)
-            amps.push_back (i);
-        else if (item.kind == RoomScene::Kind::cab)
-            cabs.push_back (i);
-        else if (isRowKind (item.kind) && !item.post)
-            floorItem = true;
-    }
-    const auto byX = [this] (int a, int b)
-    { return scene.items[(size_t)a]->position.x < scene.items[(size_t)b]->position.x; };
-    std::stable_sort (amps.begin(), amps.end(), byX);
-    std::stable_sort (cabs.begin(), cabs.end(), byX);
-    const auto suffix = [] (const std::vector<int>& list, size_t index)
-    { return list.size() == 1 ? juce::String() : index == 0 ? juce::String (" A")
-                                                            : juce::String (" B"); };
-
-    if (floorItem)
-        quickViews.push_back ({ TRANS ("Pedalboard"), {}, 1 });
-    for (size_t i = 0; i < amps.size(); ++i)
-        quickViews.push_back ({ TRANS ("Amp") + suffix (amps, i), scene.items[(size_t)amps[i]]->moduleId, 2 });
-    for (size_t i = 0; i < cabs.size(); ++i)
-    {
-        const auto& cab = *scene.items[(size_t)cabs[i]];
-        quickViews.push_back ({ TRANS ("Cab") + suffix (cabs, i), cab.moduleId, 2 });
-        if (cab.studioState.roomEnabled)
-            quickViews.push_back ({ TRANS ("Room") + suffix (cabs, i), cab.moduleId, 4 });
-    }
-    quickViews.push_back ({ TRANS ("Rack / Output"), {}, 3 });
-
-    while (quickButtons.size() > quickViews.size())
-        quickButtons.pop_back();
-    while (quickButtons.size() < quickViews.size())
-    {
-        const int index = (int)quickButtons.size();
-        auto button = std::make_unique<plugins::ui::IconTextButton> (juce::String(), juce::Path());
-        button->setTooltip (TRANS ("Quick view: move the camera here"));
-        button->setColour (juce::TextButton::buttonColourId, plugins::ui::theme::accent.withAlpha (0.28f));
-        button->onClick = [this, index]
-        { showQuickView (index, true); };
-        addAndMakeVisible (*button);
-        quickButtons.push_back (std::move (button));
-    }
-    for (size_t i = 0; i < quickViews.size(); ++i)
-    {
-        const auto& entry = quickViews[i];
-        auto& button = *quickButtons[i];
-        if (button.getButtonText() == entry.name)
-            continue;
-        button.setButtonText (entry.name);
-        const auto* item = itemOrNull (scene.findItemForModule (entry.moduleId));
-        switch (entry.type)
-        {
-            case 0: button.setIcon (rigicons::overview()); break;
-            case 1: button.setIcon (rigicons::board()); break;
-            case 3: button.setIcon (rigicons::rack()); break;
-            case 4: button.setIcon (rigicons::room()); break;
-            default: button.setIcon (item != nullptr && item->kind == RoomScene::Kind::cab ? rigicons::cab() : rigicons::amp()); break;
-        }
-    }
+    quickViews.rebuild (scene);
     resized();
 }
 
 void RoomPanel::showQuickView (int index, bool animate)
 {
-    if (index < 0 || index >= (int)quickViews.size())
+    const auto& entries = quickViews.getViews();
+    if (index < 0 || index >= (int)entries.size())
         return;
-    const auto entry = quickViews[(size_t)index];
+    const auto entry = entries[(size_t)index];
     showViewOf (entry.type, entry.moduleId, animate);
     if (entry.type == 2 || entry.type == 4)
     {
         const int item = scene.findItemForModule (entry.moduleId);
-        if (item >= 0 && item != scene.selectedItem)
+        if (item >= 0 && item != scene.getSelectedItem())
             selectItem (item);
     }
     // The selection may have moved the camera elsewhere; the quick view wins.
-    if (entry.type != viewType || entry.moduleId != viewModuleId || !view.followsFraming())
+    if (entry.type != cameraMoves.getViewType() || entry.moduleId != cameraMoves.getViewModuleId() || !view.followsFraming())
         showViewOf (entry.type, entry.moduleId, animate);
-}
-
-juce::StringArray RoomPanel::getQuickViewNames() const
-{
-    juce::StringArray names;
-    for (const auto& entry : quickViews)
-        names.add (entry.name);
-    return names;
 }
 
 void RoomPanel::paintOverlay (juce::Graphics& g)
@@ -132,7 +60,7 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
     };
     const auto label = [&] (int index, bool emphasised)
     {
-        const auto& item = *scene.items[(size_t)index];
+        const auto& item = *scene.getItems()[(size_t)index];
         const auto p = item.placement();
         const Vec3 anchor = item.inRack ? Vec3 { 0.0f, item.boundsMax.y, item.boundsMin.z }
                                         : Vec3 { 0.0f, item.boundsMax.y + 0.02f, (item.boundsMin.z + item.boundsMax.z) / 2 };
@@ -154,8 +82,8 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
         if (!emphasised && overlaps (estimate))
             return;
         placed.push_back (estimate);
-        const auto colour = item.idle ? juce::Colour (0xFFFFB454) : index == scene.selectedItem ? plugins::ui::theme::accent.brighter (0.6f)
-                                                                                                : juce::Colours::white;
+        const auto colour = item.idle ? juce::Colour (0xFFFFB454) : index == scene.getSelectedItem() ? plugins::ui::theme::accent.brighter (0.6f)
+                                                                                                     : juce::Colours::white;
         const juce::Font font (emphasised ? 12.5f : 11.0f, emphasised ? juce::Font::bold : juce::Font::plain);
         g.setFont (font);
         juce::GlyphArrangement glyphs;
@@ -167,14 +95,14 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
         g.setColour (colour.withAlpha (emphasised ? 1.0f : 0.8f));
         g.drawText (text, box, juce::Justification::centred, true);
     };
-    for (int i = 0; i < (int)scene.items.size(); ++i)
-        if (i == scene.selectedItem || i == hoveredItem)
+    for (int i = 0; i < (int)scene.getItems().size(); ++i)
+        if (i == scene.getSelectedItem() || i == hoveredItem)
             label (i, true);
-    for (int i = 0; i < (int)scene.items.size(); ++i)
-        if (i != scene.selectedItem && i != hoveredItem && (namesShown || scene.items[(size_t)i]->idle))
+    for (int i = 0; i < (int)scene.getItems().size(); ++i)
+        if (i != scene.getSelectedItem() && i != hoveredItem && (namesShown || scene.getItems()[(size_t)i]->idle))
             label (i, false);
 
-    if (message.isNotEmpty())
+    if (message.getText().isNotEmpty())
     {
         const auto mw = juce::jmin (W - 40, 560.0f);
         const juce::Rectangle<float> box (left + (W - mw) / 2, top + H - 56, mw, 26);
@@ -182,7 +110,7 @@ void RoomPanel::paintOverlay (juce::Graphics& g)
         g.fillRoundedRectangle (box, 5.0f);
         g.setColour (juce::Colours::white);
         g.setFont (12.5f);
-        g.drawText (message, box, juce::Justification::centred, true);
+        g.drawText (message.getText(), box, juce::Justification::centred, true);
     }
 
     const auto inner = juce::jmax (H - 12, 0.0f);

@@ -167,9 +167,9 @@ plugins::ui3d::Framing RoomScene::getItemFraming (int index) const
             framing.width = 1.25f * size.x + 0.15f;
         }
     }
-    else if (item.kind == Kind::amp && item.device != nullptr && item.device->look.layout == AmpLook::comboTop)
+    else if (item.kind == Kind::amp && item.device != nullptr && item.device->getLook().layout == AmpLook::comboTop)
     {
-        framing.centre = p.transformPoint (item.device->panelCentre);
+        framing.centre = p.transformPoint (item.device->getPanelCentre());
         framing.width = 1.04f * size.x;
         framing.height = 1.9f * size.z;
         framing.pitch = 1.12f;

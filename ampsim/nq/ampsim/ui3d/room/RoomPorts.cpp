@@ -79,7 +79,7 @@ void RoomScene::placePorts()
                 addPort ("in", true, { -side, h / 2, 0.0f }, left);
                 break;
             case Kind::amp:
-                addPort ("in", true, { item.boundsMin.x + 0.05f, item.device != nullptr ? item.device->panelCentre.y : h / 2, item.boundsMax.z }, front);
+                addPort ("in", true, { item.boundsMin.x + 0.05f, item.device != nullptr ? item.device->getPanelCentre().y : h / 2, item.boundsMax.z }, front);
                 addPort ("out", false, { item.boundsMax.x, item.boundsMin.y + 0.07f, 0.0f }, right);
                 break;
             case Kind::cab:

@@ -113,8 +113,8 @@ void RoomScene::buildItem (Item& item)
         {
             const auto& model = models[(size_t)index];
             item.device = std::make_unique<DeviceScene> (parameters, assets);
-            item.device->omitFloor = true;
-            item.device->deferPrint = deferPrints;
+            item.device->setOmitFloor (true);
+            item.device->setDeferPrint (deferPrints);
             item.device->buildAmp (model, ampFace (model, item.moduleId));
             if (!item.blown)
             {
@@ -138,8 +138,8 @@ void RoomScene::buildItem (Item& item)
         if (face.assetId.isNotEmpty())
         {
             item.device = std::make_unique<DeviceScene> (parameters, assets);
-            item.device->omitFloor = true;
-            item.device->deferPrint = deferPrints;
+            item.device->setOmitFloor (true);
+            item.device->setDeferPrint (deferPrints);
             if (!(item.builtPost ? item.device->buildRack (face) : item.device->buildPedal (face)))
                 item.device.reset();
         }
@@ -147,7 +147,7 @@ void RoomScene::buildItem (Item& item)
 
     if (item.device != nullptr)
     {
-        const auto size = item.device->bodySize, centre = item.device->bodyCentre;
+        const auto size = item.device->getBodySize(), centre = item.device->getBodyCentre();
         item.boundsMin = { centre.x - size.x / 2, 0.0f, centre.z - size.z / 2 };
         item.boundsMax = { centre.x + size.x / 2, centre.y + size.y / 2, centre.z + size.z / 2 };
         item.device->onChange = [this, target = &item]
@@ -319,7 +319,7 @@ void RoomScene::compose()
     {
         const auto p = item->placement();
         item->firstNode = (int)scene.nodes.size();
-        const auto* own = item->device != nullptr   ? &item->device->scene.nodes
+        const auto* own = item->device != nullptr   ? &item->device->getScene().nodes
                           : item->studio != nullptr ? &item->studio->scene.nodes
                                                     : nullptr;
         for (const std::vector<Node>* list : { own, static_cast<const std::vector<Node>*> (&item->nodes) })
@@ -351,7 +351,7 @@ void RoomScene::copyItemNodes (Item& item)
 {
     std::vector<Node> gathered;
     if (item.device != nullptr)
-        gathered = item.device->scene.nodes;
+        gathered = item.device->getScene().nodes;
     else if (item.studio != nullptr)
         gathered = item.studio->scene.nodes;
     gathered.insert (gathered.end(), item.nodes.begin(), item.nodes.end());
