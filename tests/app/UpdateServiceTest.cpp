@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <thread>
+
 namespace
 {
 using nq::core::ErrorCode;
@@ -280,6 +285,36 @@ TEST (UpdateService, UnreachableServerIsAFileAccessError)
     ASSERT_FALSE (result.has_value());
     EXPECT_EQ (result.error().code, ErrorCode::fileAccess);
     EXPECT_EQ (result.error().message, "Update server not reachable.");
+}
+
+TEST (UpdateService, ACheckWaitingForASilentServerStopsWhenAskedAndFailsAsUnreachable)
+{
+    static constexpr const char* newerRelease = R"({"releases":[{"platform":"linux","version":"9.0","url":"https://x/t.deb","published_at":"2026-12-12","file":"t.deb"}]})";
+    // A server that takes the connection and never answers: the check waits until it is stopped.
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
+    const auto address = "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/v1/releases/";
+
+    nq::services::UpdateCheckStop stop;
+    std::optional<nq::core::Result<std::optional<UpdateInfo>>> result;
+    std::thread checking ([&]
+                          { result = UpdateService (address, "1.0", {}, "linux-x64").check (&stop); });
+    const std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
+    ASSERT_NE (connection, nullptr);
+    stop.stop();
+    // The answer comes after the stop: a stopped check has dropped its connection and never reads it.
+    std::signal (SIGPIPE, SIG_IGN);
+    const auto answer = juce::String ("HTTP/1.1 200 OK\r\nContent-Length: ") + juce::String ((int)std::strlen (newerRelease)) + "\r\n\r\n" + newerRelease;
+    connection->write (answer.toRawUTF8(), (int)answer.getNumBytesAsUTF8());
+    checking.join();
+    ASSERT_TRUE (result.has_value());
+    ASSERT_FALSE (result->has_value());
+    EXPECT_EQ (result->error().message, "Update server not reachable.");
+
+    // Stopped before it starts, a check fails at once.
+    const auto early = UpdateService (address, "1.0", {}, "linux-x64").check (&stop);
+    ASSERT_FALSE (early.has_value());
+    EXPECT_EQ (early.error().code, ErrorCode::fileAccess);
 }
 } // namespace
 

@@ -33,9 +33,9 @@ protected:
         auto done = [&answered]
         { answered = true; };
         if (atStart)
-            ui::checkForUpdatesAtStart (service, owner, sink(), done);
+            checks.startAtStart (service, owner, sink(), done);
         else
-            ui::checkForUpdates (service, owner, manual, sink(), done);
+            checks.start (service, owner, manual, sink(), done);
         ASSERT_TRUE (waitUntil ([&]
                                 { return answered; }));
     }
@@ -54,6 +54,7 @@ protected:
     ScratchFolder folder { "updates" };
     juce::Component owner;
     juce::StringArray errors;
+    ui::UpdateChecks checks;
 };
 } // namespace
 
@@ -74,8 +75,8 @@ TEST_F (WindowUpdateCheck, FailuresShowOnlyWhenAskedFor)
     // Switched off ("aus"): the start asks nothing, a manual check still does.
     services::UpdateService (service).setAutomaticCheckEnabled (false);
     ASSERT_EQ ((folder / "Updates.txt").loadFileAsString().trim(), "aus");
-    ui::checkForUpdatesAtStart (service, owner, sink(), []
-                                { ADD_FAILURE() << "no check at start"; });
+    checks.startAtStart (service, owner, sink(), []
+                         { ADD_FAILURE() << "no check at start"; });
     check (service, true);
     EXPECT_EQ (server.requestLines().size(), 3);
     EXPECT_EQ (errors.size(), 2);
@@ -111,8 +112,8 @@ TEST_F (WindowUpdateCheck, AnAnswerAfterTheWindowClosedIsDropped)
     LocalHttpServer server (200, newerRelease);
     auto window = std::make_unique<juce::Component>();
     bool answered = false;
-    ui::checkForUpdates (serviceFor (server), *window, true, sink(), [&answered]
-                         { answered = true; });
+    checks.start (serviceFor (server), *window, true, sink(), [&answered]
+                  { answered = true; });
     window.reset();
     ASSERT_TRUE (waitUntil ([&]
                             { return answered; }));

@@ -148,21 +148,50 @@ core::Result<UpdateInfo> UpdateService::parseManifest (const juce::String& manif
     return info;
 }
 
-core::Result<std::optional<UpdateInfo>> UpdateService::check() const
+void UpdateCheckStop::stop()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    stopped = true;
+    if (live != nullptr)
+        live->cancel();
+}
+
+bool UpdateCheckStop::isStopped() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return stopped;
+}
+
+bool UpdateCheckStop::attach (juce::WebInputStream& stream)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    live = &stream;
+    return !stopped;
+}
+
+void UpdateCheckStop::detach()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    live = nullptr;
+}
+
+core::Result<std::optional<UpdateInfo>> UpdateService::check (UpdateCheckStop* stop) const
 {
     if (manifestAddress.isEmpty())
         return failTranslated (core::ErrorCode::unsupportedContent, "This build does not check for updates.");
 
-    int statusCode = 0;
-    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                             .withConnectionTimeoutMs (connectionTimeoutMs)
-                             .withNumRedirectsToFollow (redirectsFollowed)
-                             .withStatusCode (&statusCode);
-    const auto stream = juce::URL (manifestAddress).createInputStream (options);
-    if (stream == nullptr || statusCode > 399)
+    juce::WebInputStream stream (juce::URL (manifestAddress), false);
+    stream.withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (redirectsFollowed);
+    if (stop != nullptr && !stop->attach (stream))
+        return failTranslated (core::ErrorCode::fileAccess, "Update server not reachable.");
+    const bool connected = stream.connect (nullptr) && !stream.isError();
+    const auto text = connected && stream.getStatusCode() <= 399 ? stream.readEntireStreamAsString() : juce::String();
+    if (stop != nullptr)
+        stop->detach();
+    if (!connected || stream.getStatusCode() > 399)
         return failTranslated (core::ErrorCode::fileAccess, "Update server not reachable.");
 
-    const auto release = parseManifest (stream->readEntireStreamAsString(), platformName);
+    const auto release = parseManifest (text, platformName);
     if (!release.has_value())
     {
         if (release.error().code == core::ErrorCode::notFound)

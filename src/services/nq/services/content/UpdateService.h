@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <mutex>
 #include <optional>
 
 namespace nq::services
@@ -15,6 +16,27 @@ struct UpdateInfo
     juce::String url; // https download address
     juce::String date; // publication date
     juce::String channel; // release channel; empty for releases taken from a release list
+};
+
+/** Lets another thread stop a check under way: its connection is dropped and the check fails at
+    once. A worker left waiting for the server when the program quits crashed in the network
+    library as it was unloaded, so a window stops its checks before it goes. */
+class UpdateCheckStop
+{
+public:
+    /** Any thread: stops the check now, or before it connects. */
+    void stop();
+    bool isStopped() const;
+
+private:
+    friend class UpdateService;
+    /** The checking thread: false when the check was stopped before its connection. */
+    bool attach (juce::WebInputStream&);
+    void detach();
+
+    mutable std::mutex lock;
+    juce::WebInputStream* live = nullptr;
+    bool stopped = false;
 };
 
 /** Asks the release service whether a newer release exists for this platform, and keeps the
@@ -42,8 +64,9 @@ public:
     static core::Result<UpdateInfo> parseManifest (const juce::String& manifestText, const juce::String& platformName);
 
     /** Fetches the manifest (blocking): the release when it is newer than the running build,
-        nothing when the build is current or nothing is released for the platform. */
-    core::Result<std::optional<UpdateInfo>> check() const;
+        nothing when the build is current or nothing is released for the platform. With `stop`, another
+        thread can stop it (it then fails as an unreachable server does). */
+    core::Result<std::optional<UpdateInfo>> check (UpdateCheckStop* stop = nullptr) const;
 
 private:
     juce::String manifestAddress;

@@ -104,7 +104,7 @@ ProjectComponent::ProjectComponent (UiServices s)
     keyBindings.onChange = [this]
     { updateShortcutTooltips(); };
     updateShortcutTooltips();
-    checkForUpdatesAtStart (services.updateService, *this, errorSink());
+    updateChecks.startAtStart (services.updateService, *this, errorSink());
     setSize (1280, 720);
 }
 

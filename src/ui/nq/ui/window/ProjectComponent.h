@@ -26,6 +26,7 @@
 #include "nq/ui/window/UiServices.h"
 #include "nq/ui/editors/VirtualKeyboard.h"
 #include "nq/ui/window/WindowSettings.h"
+#include "nq/ui/window/WindowUpdateCheck.h"
 #include "nq/ui/window/ZoneSplitter.h"
 
 #include <functional>
@@ -180,6 +181,7 @@ private:
     ProjectToolbar toolbar;
     juce::MenuBarComponent menuBar;
     ProjectFileFlow fileFlow;
+    UpdateChecks updateChecks;
 
     Inspector inspector;
     juce::Viewport inspectorViewport;

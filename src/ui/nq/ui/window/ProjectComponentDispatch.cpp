@@ -264,7 +264,7 @@ void ProjectComponent::performFixedItem (int itemId)
         case 83: ui::showAudioSettings (services); break;
         case 84: StudioConnectionsDialog::show (tracks); break;
         case 85: showContentManager(); break;
-        case 86: ui::checkForUpdates (services.updateService, *this, true, errorSink()); break;
+        case 86: updateChecks.start (services.updateService, *this, true, errorSink()); break;
         case 87:
         {
             auto& updates = services.updateService;

@@ -49,31 +49,67 @@ void showOutcome (const Outcome& outcome, bool manual, const ErrorSink& showErro
 }
 } // namespace
 
-void checkForUpdates (const services::UpdateService& service, juce::Component& owner, bool manual, ErrorSink showError,
-                      std::function<void()> answered)
+class UpdateChecks::Worker : private juce::Thread
 {
-    // The worker runs the pure check on its own copy and touches nothing of the window.
-    juce::Component::SafePointer<juce::Component> safeOwner (&owner);
-    juce::Thread::launch (
-        [copy = service, safeOwner, manual, showError = std::move (showError), answered = std::move (answered)]
-        {
-            auto outcome = copy.check();
-            juce::MessageManager::callAsync (
-                [outcome = std::move (outcome), safeOwner, manual, showError, answered]
-                {
-                    if (safeOwner != nullptr)
-                        showOutcome (outcome, manual, showError);
-                    if (answered)
-                        answered();
-                });
-        });
+public:
+    Worker (const services::UpdateService& service, juce::Component& owner, bool manual, ErrorSink showError,
+            std::function<void()> answered)
+        : juce::Thread ("Update check"), copy (service), safeOwner (&owner), manual (manual),
+          showError (std::move (showError)), answered (std::move (answered))
+    {
+        startThread();
+    }
+
+    ~Worker() override
+    {
+        stop.stop();
+        // The stopped connection ends the check at once; never the framework's forced stop.
+        waitForThreadToExit (-1);
+    }
+
+    bool hasEnded() const { return !isThreadRunning(); }
+
+private:
+    void run() override
+    {
+        auto outcome = copy.check (&stop);
+        if (stop.isStopped())
+            return;
+        // The answer touches nothing of the window unless it is still there.
+        juce::MessageManager::callAsync (
+            [outcome = std::move (outcome), safeOwner = safeOwner, manual = manual, showError = showError, answered = answered]
+            {
+                if (safeOwner != nullptr)
+                    showOutcome (outcome, manual, showError);
+                if (answered)
+                    answered();
+            });
+    }
+
+    const services::UpdateService copy;
+    services::UpdateCheckStop stop;
+    juce::Component::SafePointer<juce::Component> safeOwner;
+    const bool manual;
+    const ErrorSink showError;
+    const std::function<void()> answered;
+};
+
+UpdateChecks::UpdateChecks() = default;
+UpdateChecks::~UpdateChecks() = default;
+
+void UpdateChecks::start (const services::UpdateService& service, juce::Component& owner, bool manual, ErrorSink showError,
+                          std::function<void()> answered)
+{
+    std::erase_if (workers, [] (const auto& worker)
+                   { return worker->hasEnded(); });
+    workers.push_back (std::make_unique<Worker> (service, owner, manual, std::move (showError), std::move (answered)));
 }
 
-void checkForUpdatesAtStart (const services::UpdateService& service, juce::Component& owner, ErrorSink showError,
-                             std::function<void()> answered)
+void UpdateChecks::startAtStart (const services::UpdateService& service, juce::Component& owner, ErrorSink showError,
+                                 std::function<void()> answered)
 {
     if (service.hasManifestAddress() && service.isAutomaticCheckEnabled())
-        checkForUpdates (service, owner, false, std::move (showError), std::move (answered));
+        start (service, owner, false, std::move (showError), std::move (answered));
 }
 
 void toggleAutomaticUpdateCheck (services::UpdateService& service)
