@@ -30,6 +30,10 @@ if [ -z "${DISPLAY:-}" ]; then
   run_tests=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "${run_tests[@]}")
 fi
 
+# The test lists are discovered when ctest first reads them after a build; soaks sharing one build
+# would write them at once and spoil them, so the first lists them while the others wait.
+flock "$build/.soak-discovery.lock" ctest --test-dir "$build" -N >/dev/null
+
 for ((run = 1; run <= runs; ++run)); do
   log="$logs/run-$run.log"
   start=$(date +%s)
