@@ -428,6 +428,16 @@ bool CircuitStamps::setControl (std::int32_t control, double position) noexcept
     return changed;
 }
 
+bool CircuitStamps::loneJunction (double& is, double& thermalVolts, bool& pair) const noexcept
+{
+    if (devices.size() != 1 || (devices[0].type != DeviceType::diode && devices[0].type != DeviceType::diodePair))
+        return false;
+    is = devices[0].p[0];
+    thermalVolts = devices[0].p[1];
+    pair = devices[0].type == DeviceType::diodePair;
+    return true;
+}
+
 bool CircuitStamps::anyClipping (std::span<const double> v) const noexcept
 {
     for (const auto& d : devices)

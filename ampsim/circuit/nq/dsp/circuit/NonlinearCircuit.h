@@ -62,7 +62,7 @@ public:
     bool isClipping() const noexcept
     {
         if (isValid() && lastLinear)
-            return !linearStamps.isLinear() && linearStamps.anyClipping (linearPorts.lastVoltages());
+            return !linearStamps.isLinear() && linearStamps.anyClipping (loneJunction ? loneVoltages : linearPorts.lastVoltages());
         return isValid() && !stamps.isLinear() && stamps.anyClipping (ports.lastVoltages());
     }
 
@@ -119,6 +119,7 @@ public:
     {
         ports.setToleranceScale (scale, chordScale);
         linearPorts.setToleranceScale (scale, chordScale);
+        loneToleranceScale = scale;
     }
 
     /** With it on, the next prepare of a circuit with op-amps (and no photocells or OTAs) also
@@ -180,6 +181,9 @@ private:
     /** Solves a sample with the op-amps linear; false (nothing moved on) when it does not converge
         or puts an op-amp near its limit or a rail. */
     bool processLinearly (std::span<const double> inputs, double& output) noexcept;
+    /** Solves the linear model's one junction (a diode or a back-to-back pair, alone in it) for the
+        open voltage: Newton kept inside the bracket of the root. False when it does not converge. */
+    bool solveLoneJunction() noexcept;
     /** Whether the full model's last sample has every op-amp well inside the linear range. */
     bool fullModelInsideLinearRange() const noexcept;
     /** Hands the history from one model to the other, the other's ports' solver starting from the
@@ -215,6 +219,12 @@ private:
     bool linearActive = false; // whether the next sample tries the linear model
     bool linearMoved = false; // whether it moved the history on since the full model handed over
     bool lastLinear = false; // whether the last sample's voltages are the linear model's
+    // The linear model's lone junction, when it has one: its law, the last sample's voltage, and
+    // its ports' voltages and currents.
+    bool loneJunction = false, lonePair = false;
+    double loneIs = 0.0, loneThermal = 1.0, loneVolts = 0.0, loneOpen = 0.0, loneDerivative = 1.0e300;
+    double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
+    std::vector<double> loneVoltages, loneCurrents;
 };
 
 } // namespace nq::dsp::circuit

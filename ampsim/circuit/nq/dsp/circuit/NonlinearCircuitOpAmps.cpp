@@ -78,6 +78,9 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
         linearPorts.prepare (linearStamps);
         linearPorts.setGain (linearForm.portGain());
     }
+    loneJunction = linearStamps.loneJunction (loneIs, loneThermal, lonePair);
+    loneVoltages.assign (linearStamps.portCount(), 0.0);
+    loneCurrents.assign (linearStamps.portCount(), 0.0);
     // The first sample runs on the full model, which holds the operating point.
     linearReady = true;
 }
@@ -87,9 +90,14 @@ bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& 
     linearForm.begin (linearStamps, inputs, linearOpen);
     if (linearStamps.isLinear())
         ++iterations;
+    else if (loneJunction)
+    {
+        if (!solveLoneJunction() || !linearForm.complete (loneCurrents))
+            return false;
+    }
     else if (linearPorts.solve (linearStamps, linearOpen, true, maxIterations, iterations, true) != Outcome::converged)
         return false;
-    if (!linearForm.complete (linearPorts.currents()))
+    if (!loneJunction && !linearForm.complete (linearPorts.currents()))
         return false;
     for (std::size_t k = 0; k < linearStamps.opAmpCount(); ++k)
     {
@@ -98,12 +106,59 @@ bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& 
         if (!(std::abs (linearForm.watchedValue (2 * k + 1)) <= linearOutputShare * o.halfSwing && std::abs (drive) <= linearInputShare * o.limit))
             return false;
     }
-    if (!linearStamps.isLinear())
+    if (!linearStamps.isLinear() && !loneJunction)
         linearPorts.accept();
     lastConverged = true;
     output = linearForm.advance (linearStamps);
     lastLinear = linearMoved = true;
     return true;
+}
+
+bool NonlinearCircuit::solveLoneJunction() noexcept
+{
+    // The port's voltage v solves v = open - g00 i0 (v) - g01 i1 (v), with the pair's second current
+    // i1 that of -v. The right side falls as v rises (the port's own gain is positive, the pair's
+    // crossed one not), so the root lies between 0 and the open voltage, where Newton is kept.
+    const auto gain = linearForm.portGain();
+    const double open = linearOpen[0], g00 = gain[0], g01 = lonePair ? gain[1] : 0.0;
+    if (!(g00 >= 0.0 && g01 <= 0.0 && std::isfinite (open)))
+        return false;
+    double low = std::min (open, 0.0), high = std::max (open, 0.0);
+    // From the last sample moved along its slope by the open voltage's change: mostly one step.
+    double v = std::clamp (loneVolts + (open - loneOpen) / loneDerivative, low, high);
+    const double tolerance = 1.0e-8 * loneToleranceScale;
+    double forward = 0.0, reverse = 0.0;
+    for (int step = 0; step < maxIterations; ++step)
+    {
+        ++iterations;
+        double forwardSlope = 0.0, reverseSlope = 0.0;
+        forward = junctionCurrent (loneIs, loneThermal, v, forwardSlope);
+        reverse = lonePair ? junctionCurrent (loneIs, loneThermal, -v, reverseSlope) : 0.0;
+        const double f = v - open + g00 * forward + g01 * reverse;
+        (f > 0.0 ? high : low) = v;
+        double next = v - f / (1.0 + g00 * forwardSlope - g01 * reverseSlope);
+        if (!(next > low && next < high))
+            next = 0.5 * (low + high);
+        const double derivative = 1.0 + g00 * forwardSlope - g01 * reverseSlope;
+        const bool done = std::abs (next - v) <= tolerance || high - low <= tolerance;
+        v = next;
+        if (done)
+        {
+            double slope = 0.0;
+            loneVolts = v;
+            loneOpen = open;
+            loneDerivative = derivative;
+            loneVoltages[0] = v;
+            loneCurrents[0] = junctionCurrent (loneIs, loneThermal, v, slope);
+            if (lonePair)
+            {
+                loneVoltages[1] = -v;
+                loneCurrents[1] = junctionCurrent (loneIs, loneThermal, -v, slope);
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 bool NonlinearCircuit::fullModelInsideLinearRange() const noexcept
@@ -140,6 +195,13 @@ void NonlinearCircuit::switchModel (bool toLinear) noexcept
         linearStamps.takeHistory (stamps);
         if (!linearStamps.isLinear())
             linearPorts.restart (handover);
+        if (loneJunction)
+        {
+            const auto p = linearStamps.port (0);
+            loneVolts = (p.plus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.plus)]) - (p.minus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.minus)]);
+            loneDerivative = 1.0e300; // no slope yet: the first sample starts where the last ended
+            loneOpen = 0.0;
+        }
     }
     else
     {
