@@ -42,6 +42,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     lastConverged = false;
     formSolved = false;
     linearReady = linearActive = linearMoved = lastLinear = false;
+    fullSamplesHeld = 0;
     fault = checkTopology (topology, sampleRate);
     if (fault != TopologyFault::none)
         return;

@@ -128,7 +128,8 @@ public:
         only the other devices' (a drive's clipping diodes alone). A sample where an op-amp nears
         its limit or a rail is solved again on the full model, which carries on until the op-amps
         are back well inside. Both share the capacitors' history. Off after construction (each
-        sample on the full model); keeps across prepare. */
+        sample on the full model); keeps across prepare. A stage that left the linear model stays on
+        the full one for a short while. */
     void setLinearOpAmps (bool on) noexcept { linearOpAmpsWanted = on; }
 
     /** Whether the last sample was solved with the op-amps linear. */
@@ -185,7 +186,7 @@ private:
         open voltage: Newton kept inside the bracket of the root. False when it does not converge. */
     bool solveLoneJunction() noexcept;
     /** Whether the full model's last sample has every op-amp well inside the linear range. */
-    bool fullModelInsideLinearRange() const noexcept;
+    bool fullModelInsideLinearRange() noexcept;
     /** Hands the history from one model to the other, the other's ports' solver starting from the
         voltages of the giving model's last completed sample. */
     void switchModel (bool toLinear) noexcept;
@@ -219,6 +220,7 @@ private:
     bool linearActive = false; // whether the next sample tries the linear model
     bool linearMoved = false; // whether it moved the history on since the full model handed over
     bool lastLinear = false; // whether the last sample's voltages are the linear model's
+    int fullSamplesHeld = 0; // samples the full model still keeps before the linear one may return
     // The linear model's lone junction, when it has one: its law, the last sample's voltage, and
     // its ports' voltages and currents.
     bool loneJunction = false, lonePair = false;

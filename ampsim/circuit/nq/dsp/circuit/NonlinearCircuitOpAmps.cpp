@@ -17,6 +17,9 @@ constexpr double linearInputShare = 0.1;
 // The full model hands back only once every op-amp is this much further inside, so that a signal
 // about the bounds does not switch every sample.
 constexpr double returnShare = 0.8;
+// After the linear model was left, the full model keeps at least this many samples: a stage that
+// swings into its rails each cycle would otherwise pay for a linear try and a handover each time.
+constexpr int fullModelHold = 64;
 
 bool formsHaveNoOtherState (const Topology& t) noexcept
 {
@@ -161,10 +164,15 @@ bool NonlinearCircuit::solveLoneJunction() noexcept
     return false;
 }
 
-bool NonlinearCircuit::fullModelInsideLinearRange() const noexcept
+bool NonlinearCircuit::fullModelInsideLinearRange() noexcept
 {
     if (!linearReady)
         return false;
+    if (fullSamplesHeld > 0)
+    {
+        --fullSamplesHeld;
+        return false;
+    }
     if (formSolved)
         return opAmpsInside (stamps, returnShare, [this] (std::size_t i)
                              { return form.unknownValue (i); });
@@ -174,6 +182,8 @@ bool NonlinearCircuit::fullModelInsideLinearRange() const noexcept
 
 void NonlinearCircuit::switchModel (bool toLinear) noexcept
 {
+    if (!toLinear)
+        fullSamplesHeld = fullModelHold;
     if (!toLinear && !linearMoved)
     {
         // No sample went through the linear model: the full model's history is the present one.
