@@ -2,6 +2,8 @@
 // hand-over of the history between that form and the full model.
 #include "nq/dsp/circuit/NonlinearCircuit.h"
 
+#include "nq/dsp/core/PolynomialMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +33,29 @@ bool formsHaveNoOtherState (const Topology& t) noexcept
         opAmps = opAmps || e.kind == operationalAmplifier;
     }
     return opAmps;
+}
+
+/** A lone junction's currents and slopes at v: the forward diode's, and for a pair the reverse one's
+    (at -v, its slope to its own voltage); Shockley's law continued straight far into conduction. */
+[[gnu::always_inline]] inline void loneJunctionCurrents (double is, double inverseThermal, bool pair, double v, double& forward,
+                                                         double& reverse, double& forwardSlope, double& reverseSlope) noexcept
+{
+    const double x = v * inverseThermal;
+    if (std::abs (x) > 80.0)
+    {
+        forward = junctionCurrent (is, 1.0 / inverseThermal, v, forwardSlope);
+        reverse = pair ? junctionCurrent (is, 1.0 / inverseThermal, -v, reverseSlope) : 0.0;
+        return;
+    }
+    const double e = poly::exp (x);
+    forward = is * (e - 1.0);
+    forwardSlope = is * inverseThermal * e;
+    if (pair)
+    {
+        const double back = poly::exp (-x);
+        reverse = is * (back - 1.0);
+        reverseSlope = is * inverseThermal * back;
+    }
 }
 
 template <typename ValueOf>
@@ -130,36 +155,34 @@ bool NonlinearCircuit::solveLoneJunction() noexcept
     // From the last sample moved along its slope by the open voltage's change: mostly one step.
     double v = std::clamp (loneVolts + (open - loneOpen) / loneDerivative, low, high);
     const double tolerance = 1.0e-8 * loneToleranceScale;
-    double forward = 0.0, reverse = 0.0;
+    const double inverseThermal = 1.0 / loneThermal;
     for (int step = 0; step < maxIterations; ++step)
     {
         ++iterations;
-        double forwardSlope = 0.0, reverseSlope = 0.0;
-        forward = junctionCurrent (loneIs, loneThermal, v, forwardSlope);
-        reverse = lonePair ? junctionCurrent (loneIs, loneThermal, -v, reverseSlope) : 0.0;
+        double forward = 0.0, reverse = 0.0, forwardSlope = 0.0, reverseSlope = 0.0;
+        loneJunctionCurrents (loneIs, inverseThermal, lonePair, v, forward, reverse, forwardSlope, reverseSlope);
         const double f = v - open + g00 * forward + g01 * reverse;
         (f > 0.0 ? high : low) = v;
-        double next = v - f / (1.0 + g00 * forwardSlope - g01 * reverseSlope);
+        const double derivative = 1.0 + g00 * forwardSlope - g01 * reverseSlope;
+        double next = v - f / derivative;
         if (!(next > low && next < high))
             next = 0.5 * (low + high);
-        const double derivative = 1.0 + g00 * forwardSlope - g01 * reverseSlope;
-        const bool done = std::abs (next - v) <= tolerance || high - low <= tolerance;
-        v = next;
-        if (done)
+        if (std::abs (next - v) <= tolerance || high - low <= tolerance)
         {
-            double slope = 0.0;
-            loneVolts = v;
+            // The last step is short: the currents follow it along their slopes.
+            loneVolts = next;
             loneOpen = open;
             loneDerivative = derivative;
-            loneVoltages[0] = v;
-            loneCurrents[0] = junctionCurrent (loneIs, loneThermal, v, slope);
+            loneVoltages[0] = next;
+            loneCurrents[0] = forward + forwardSlope * (next - v);
             if (lonePair)
             {
-                loneVoltages[1] = -v;
-                loneCurrents[1] = junctionCurrent (loneIs, loneThermal, -v, slope);
+                loneVoltages[1] = -next;
+                loneCurrents[1] = reverse - reverseSlope * (next - v);
             }
             return true;
         }
+        v = next;
     }
     return false;
 }
