@@ -101,7 +101,8 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                         circuit.setTangentStart (signal);
                         const bool loose = signal && !referenceSolve;
                         circuit.setToleranceScale (loose ? signalToleranceScale : 1.0, loose ? chordToleranceScale : 1.0);
-                        circuit.setPhotocellInterval (loose ? photocellFoldSamples : 0); });
+                        circuit.setPhotocellInterval (loose ? photocellFoldSamples : 0);
+                        circuit.setLinearOpAmps (loose); });
     const auto start = [&]
     {
         main.prepare (innerRate, record.netlist);

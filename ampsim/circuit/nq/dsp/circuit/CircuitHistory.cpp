@@ -71,6 +71,8 @@ void CircuitStamps::fillRightHandSide (std::span<double> rhs, std::span<const do
         rhs[static_cast<std::size_t> (inputs[i])] = (atDc || i >= inputValues.size()) ? 0.0 : inputValues[i];
     for (const auto& s : supplies)
         rhs[static_cast<std::size_t> (s.branch)] = s.volts * supplyScale;
+    for (const auto& f : fixedCurrents)
+        rhs[static_cast<std::size_t> (f.node)] += f.amps * supplyScale;
     if (atDc)
         return;
     for (const auto& c : capacitors)
@@ -128,6 +130,8 @@ void CircuitStamps::fillSourceColumn (std::size_t source, std::span<double> rhs)
     {
         for (const auto& s : supplies)
             rhs[static_cast<std::size_t> (s.branch)] = s.volts;
+        for (const auto& f : fixedCurrents)
+            rhs[static_cast<std::size_t> (f.node)] += f.amps;
         return;
     }
     source -= 1;
@@ -175,6 +179,32 @@ void CircuitStamps::advanceProbed (std::span<const double> values) noexcept
     updateCells ([values, k] (std::size_t cell)
                  { return values[k + cell]; },
                  false);
+}
+
+void CircuitStamps::takeHistory (const CircuitStamps& other) noexcept
+{
+    std::copy (other.capacitors.begin(), other.capacitors.end(), capacitors.begin());
+    std::copy (other.inductors.begin(), other.inductors.end(), inductors.begin());
+    if (other.opAmpsLinear == opAmpsLinear)
+        return;
+    for (const auto& o : opAmps)
+    {
+        auto& c = capacitors[o.capacitor];
+        const double swing = c.voltage / o.halfSwing;
+        if (opAmpsLinear)
+        {
+            const double t = std::tanh (swing);
+            c.voltage = o.halfSwing * t;
+            c.current *= 1.0 - t * t;
+        }
+        else
+        {
+            // Out of the linear model only from inside the rails; kept short of them all the same.
+            const double t = std::clamp (swing, -0.995, 0.995);
+            c.voltage = o.halfSwing * std::atanh (t);
+            c.current /= 1.0 - t * t;
+        }
+    }
 }
 
 void CircuitStamps::startFromOperatingPoint (std::span<const double> x) noexcept

@@ -67,8 +67,11 @@ void CircuitStamps::stampBranch (Index p, Index n, Index branch) noexcept
     }
 }
 
-void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells)
+void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells, bool linearOpAmps)
 {
+    opAmpsLinear = linearOpAmps;
+    opAmps.clear();
+    fixedCurrents.clear();
     nodeCount = static_cast<std::size_t> (t.nodeCount);
     samplePeriod = 1.0 / sampleRate;
     std::size_t branches = 0;
@@ -334,9 +337,30 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
                 stampConductance (transient, inner, none, g);
                 capacitors.push_back ({ inner, none, g, 0.0, 0.0 });
                 resistance (c, none, m.outputOhms);
+                const double half = 0.5 * (m.railHigh - m.railLow);
+                opAmps.push_back ({ a, b, inner, capacitors.size() - 1, gm, m.slewRate * farads, half });
+                if (opAmpsLinear)
+                {
+                    // The input stage's current gm (V(a) - V(b)) enters the inner node, the output
+                    // stage's (mid rail + V(inner)) / output ohms the output.
+                    const auto u = unknowns;
+                    const auto at = [u] (Index row, Index column)
+                    { return static_cast<std::size_t> (row) * u + static_cast<std::size_t> (column); };
+                    for (auto* matrix : { &transient, &dc })
+                    {
+                        if (a >= 0)
+                            (*matrix)[at (inner, a)] -= gm;
+                        if (b >= 0)
+                            (*matrix)[at (inner, b)] += gm;
+                        if (c >= 0)
+                            (*matrix)[at (c, inner)] -= 1.0 / m.outputOhms;
+                    }
+                    if (c >= 0)
+                        fixedCurrents.push_back ({ c, 0.5 * (m.railHigh + m.railLow) / m.outputOhms });
+                    break;
+                }
                 addDevice (DeviceType::opampInput, { { a, b, { inner, none, none }, { -1.0, 0.0, 0.0 } } },
                            { gm, m.slewRate * farads });
-                const double half = 0.5 * (m.railHigh - m.railLow);
                 addDevice (DeviceType::opampOutput, { { inner, none, { c, none, none }, { -1.0, 0.0, 0.0 } } },
                            { 1.0 / m.outputOhms, 0.5 * (m.railHigh + m.railLow), half });
                 // Like a real op-amp's, the inner node stops near the rails instead of
@@ -402,6 +426,16 @@ bool CircuitStamps::setControl (std::int32_t control, double position) noexcept
         changed = true;
     }
     return changed;
+}
+
+bool CircuitStamps::loneJunction (double& is, double& thermalVolts, bool& pair) const noexcept
+{
+    if (devices.size() != 1 || (devices[0].type != DeviceType::diode && devices[0].type != DeviceType::diodePair))
+        return false;
+    is = devices[0].p[0];
+    thermalVolts = devices[0].p[1];
+    pair = devices[0].type == DeviceType::diodePair;
+    return true;
 }
 
 bool CircuitStamps::anyClipping (std::span<const double> v) const noexcept

@@ -29,8 +29,11 @@ public:
         other nonlinear device present) the photocells are no ports: their dark conductance is
         stamped into the linear matrices and what they conduct beyond it is a term the reduced
         linear part takes in (see foldedCell), their resistance worked out only when
-        updateFoldedCells is called; the full solve adds that term as a device's current. */
-    void build (const Topology& topology, double sampleRate, bool foldCells = false);
+        updateFoldedCells is called; the full solve adds that term as a device's current. With
+        `linearOpAmps` every op-amp is linear: its input stage a plain transconductance and its
+        output stage a straight line through mid rail, stamped into the matrices (no ports), as
+        the full model is while far from its current limit and its rails. */
+    void build (const Topology& topology, double sampleRate, bool foldCells = false, bool linearOpAmps = false);
 
     std::size_t size() const noexcept { return unknowns; }
     /** The voltage unknowns: the circuit's nodes and the op-amps' inner nodes. */
@@ -150,6 +153,30 @@ public:
     void startFromOperatingPoint (std::span<const double> x) noexcept;
     void restoreOperatingPoint() noexcept;
 
+    /** An op-amp as the switch between its linear and its full model sees it: its inputs, its
+        inner node and that node's capacitor, the input stage's transconductance and current limit,
+        the output stage's half swing. */
+    struct OpAmpStage
+    {
+        Index plus, minus, inner;
+        std::size_t capacitor;
+        double transconductance, limit, halfSwing;
+    };
+    std::size_t opAmpCount() const noexcept { return opAmps.size(); }
+    const OpAmpStage& opAmp (std::size_t index) const noexcept { return opAmps[index]; }
+
+    /** Takes the capacitor and inductor history of the same netlist built the other way (op-amps
+        linear or full). Each op-amp's inner node is carried so that its output stage gives the
+        same voltage: through tanh into the linear model, through its inverse out of it. */
+    void takeHistory (const CircuitStamps& other) noexcept;
+
+    /** Whether the only nonlinear device is one diode or one pair of like diodes back to back (its
+        ports 0 and, for the pair, 1 reading minus port 0's voltage); then gives their law. */
+    bool loneJunction (double& is, double& thermalVolts, bool& pair) const noexcept;
+
+    /** Whether the op-amps are built linear. */
+    bool hasLinearOpAmps() const noexcept { return opAmpsLinear; }
+
     /** Sets the bias current of the externally biased OTA with that index. */
     void setExternalBias (std::size_t index, double amps) noexcept;
 
@@ -213,6 +240,15 @@ private:
     std::vector<Cell> cells, cellsAtRest;
     std::size_t slopeEntries = 0;
     bool cellsFolded = false;
+    bool opAmpsLinear = false;
+    std::vector<OpAmpStage> opAmps;
+    // Currents that enter a node with the supplies (a linear op-amp's output stage at mid rail).
+    struct FixedCurrent
+    {
+        Index node;
+        double amps;
+    };
+    std::vector<FixedCurrent> fixedCurrents;
     std::vector<double> portVoltages, currents, slopes; // the full solve's view of the ports
 };
 

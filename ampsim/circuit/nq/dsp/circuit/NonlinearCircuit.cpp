@@ -41,6 +41,8 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
     iterations = fullEvaluations = fullFactorisations = 0;
     lastConverged = false;
     formSolved = false;
+    linearReady = linearActive = linearMoved = lastLinear = false;
+    fullSamplesHeld = 0;
     fault = checkTopology (topology, sampleRate);
     if (fault != TopologyFault::none)
         return;
@@ -99,6 +101,7 @@ void NonlinearCircuit::prepare (double sampleRate, Topology topology)
         ports.restart (operatingPoint);
     }
     lastConverged = true;
+    prepareLinearOpAmps (topology, sampleRate);
     iterations = fullEvaluations = fullFactorisations = 0;
 }
 
@@ -237,6 +240,21 @@ void NonlinearCircuit::setControl (int control, double position) noexcept
     form.refresh (stamps, lu);
     if (!stamps.isLinear())
         ports.setGain (form.portGain());
+    if (linearReady)
+    {
+        linearStamps.setControl (control, position);
+        if (!linearLu.factor (linearStamps.transientMatrix()))
+        {
+            // Not solvable with the op-amps linear at this setting: the full model carries on alone.
+            if (linearActive)
+                switchModel (false);
+            linearReady = lastLinear = false;
+            return;
+        }
+        linearForm.refresh (linearStamps, linearLu);
+        if (!linearStamps.isLinear())
+            linearPorts.setGain (linearForm.portGain());
+    }
 }
 
 double NonlinearCircuit::getPhotocellOhms (int index) const noexcept
@@ -260,7 +278,26 @@ double NonlinearCircuit::processSample (std::span<const double> inputs) noexcept
 
     if (fullSolve)
         return processFully (inputs);
+    if (!linearReady)
+        return processThroughPorts (inputs);
+    if (linearActive)
+    {
+        double output = 0.0;
+        if (processLinearly (inputs, output))
+            return output;
+        // This sample brings an op-amp near its limit or a rail: the full model solves it from the
+        // last sample's history.
+        switchModel (false);
+    }
+    lastLinear = false;
+    const double output = processThroughPorts (inputs);
+    if (fullModelInsideLinearRange())
+        switchModel (true);
+    return output;
+}
 
+double NonlinearCircuit::processThroughPorts (std::span<const double> inputs) noexcept
+{
     form.begin (stamps, inputs, open);
     auto outcome = Outcome::converged;
     if (stamps.isLinear())
@@ -366,6 +403,8 @@ double NonlinearCircuit::getNodeVoltage (int node) const noexcept
     if (!isValid() || node <= 0 || static_cast<std::size_t> (node) > circuitNodes)
         return 0.0;
     const auto unknown = static_cast<std::size_t> (node) - 1;
+    if (lastLinear)
+        return linearForm.unknownValue (unknown);
     return formSolved ? form.unknownValue (unknown) : solution[unknown];
 }
 

@@ -59,7 +59,12 @@ public:
     void setControl (int control, double position) noexcept;
 
     /** Whether a device clipped in the last sample (see CircuitStamps::anyClipping). */
-    bool isClipping() const noexcept { return isValid() && !stamps.isLinear() && stamps.anyClipping (ports.lastVoltages()); }
+    bool isClipping() const noexcept
+    {
+        if (isValid() && lastLinear)
+            return !linearStamps.isLinear() && linearStamps.anyClipping (loneJunction ? loneVoltages : linearPorts.lastVoltages());
+        return isValid() && !stamps.isLinear() && stamps.anyClipping (ports.lastVoltages());
+    }
 
     /** The resistance of a photocell now (photocells numbered 0, 1 ... in
         element order); 0 when there is none. */
@@ -83,24 +88,52 @@ public:
 
     /** Evaluations of the devices since prepare (through their ports or on every unknown), for
         measuring the solver's cost; 0 for a linear circuit. */
-    std::int64_t getEvaluationCount() const noexcept { return fullEvaluations + (stamps.isLinear() ? 0 : ports.getEvaluationCount()); }
+    std::int64_t getEvaluationCount() const noexcept
+    {
+        return fullEvaluations + (stamps.isLinear() ? 0 : ports.getEvaluationCount()) + (linearReady ? linearPorts.getEvaluationCount() : 0);
+    }
 
     /** Factorisations of a Newton step's Jacobian since prepare (not those of the linear part a knob
         move makes), for measuring the solver's cost; 0 for a linear circuit. */
-    std::int64_t getFactorisationCount() const noexcept { return fullFactorisations + (stamps.isLinear() ? 0 : ports.getFactorisationCount()); }
+    std::int64_t getFactorisationCount() const noexcept
+    {
+        return fullFactorisations + (stamps.isLinear() ? 0 : ports.getFactorisationCount()) + (linearReady ? linearPorts.getFactorisationCount() : 0);
+    }
 
     /** Starts each sample's solve from the last one moved along its slopes by the change of the
         inputs and states, instead of from the line through the last two samples: about one
         evaluation a sample fewer. Off after construction (a comparator's snap can land on another
         of its solutions from there, which moves an oscillator's phase). Keeps across prepare. */
-    void setTangentStart (bool on) noexcept { ports.setTangentStart (on); }
+    void setTangentStart (bool on) noexcept
+    {
+        ports.setTangentStart (on);
+        linearPorts.setTangentStart (on);
+    }
 
     /** Ends each sample's solve through the ports on a step this many times longer than the
         simulator's own limits (1 after construction: a solve to well below a nanovolt's error, as
         a filter tuned by ear on its own needs), and a chord step (a circuit of more than eight
         port unknowns steps through an earlier Jacobian) on one `chordScale` times longer. A pedal
         whose output need only stay far below hearing takes larger ones; keeps across prepare. */
-    void setToleranceScale (double scale, double chordScale) noexcept { ports.setToleranceScale (scale, chordScale); }
+    void setToleranceScale (double scale, double chordScale) noexcept
+    {
+        ports.setToleranceScale (scale, chordScale);
+        linearPorts.setToleranceScale (scale, chordScale);
+        loneToleranceScale = scale;
+    }
+
+    /** With it on, the next prepare of a circuit with op-amps (and no photocells or OTAs) also
+        builds it with its op-amps linear: while every op-amp's input stage stays far from its
+        current limit and its output far from the rails, a sample solves that form, whose ports are
+        only the other devices' (a drive's clipping diodes alone). A sample where an op-amp nears
+        its limit or a rail is solved again on the full model, which carries on until the op-amps
+        are back well inside. Both share the capacitors' history. Off after construction (each
+        sample on the full model); keeps across prepare. A stage that left the linear model stays on
+        the full one for a short while. */
+    void setLinearOpAmps (bool on) noexcept { linearOpAmpsWanted = on; }
+
+    /** Whether the last sample was solved with the op-amps linear. */
+    bool solvedWithLinearOpAmps() const noexcept { return isValid() && lastLinear; }
 
     /** With `samples` above 0, the next prepare takes the photocells out of the ports' solve (in a
         circuit with other nonlinear devices): their resistance follows the light every sample, but
@@ -142,6 +175,21 @@ private:
     /** Takes the folded photocells' resistance into the linear part every photocellInterval samples. */
     void foldCellsWhenDue() noexcept;
     void foldCells() noexcept;
+    /** A sample through the ports of the devices alone; the full model's as the member above it. */
+    double processThroughPorts (std::span<const double> inputs) noexcept;
+    /** Builds the form with linear op-amps when asked and it applies (after the full model's prepare). */
+    void prepareLinearOpAmps (const Topology& topology, double sampleRate);
+    /** Solves a sample with the op-amps linear; false (nothing moved on) when it does not converge
+        or puts an op-amp near its limit or a rail. */
+    bool processLinearly (std::span<const double> inputs, double& output) noexcept;
+    /** Solves the linear model's one junction (a diode or a back-to-back pair, alone in it) for the
+        open voltage: Newton kept inside the bracket of the root. False when it does not converge. */
+    bool solveLoneJunction() noexcept;
+    /** Whether the full model's last sample has every op-amp well inside the linear range. */
+    bool fullModelInsideLinearRange() noexcept;
+    /** Hands the history from one model to the other, the other's ports' solver starting from the
+        voltages of the giving model's last completed sample. */
+    void switchModel (bool toLinear) noexcept;
 
     TopologyFault fault = TopologyFault::badNodeCount;
     CircuitStamps stamps;
@@ -162,6 +210,23 @@ private:
     std::int64_t iterations = 0;
     std::int64_t fullEvaluations = 0; // those on every unknown
     std::int64_t fullFactorisations = 0;
+    // The same circuit with its op-amps linear, and which of the two solves the samples.
+    CircuitStamps linearStamps;
+    DenseLu linearLu;
+    PortSolver linearPorts;
+    ReducedForm linearForm;
+    std::vector<double> linearOpen, handover;
+    bool linearOpAmpsWanted = false, linearReady = false;
+    bool linearActive = false; // whether the next sample tries the linear model
+    bool linearMoved = false; // whether it moved the history on since the full model handed over
+    bool lastLinear = false; // whether the last sample's voltages are the linear model's
+    int fullSamplesHeld = 0; // samples the full model still keeps before the linear one may return
+    // The linear model's lone junction, when it has one: its law, the last sample's voltage, and
+    // its ports' voltages and currents.
+    bool loneJunction = false, lonePair = false;
+    double loneIs = 0.0, loneThermal = 1.0, loneVolts = 0.0, loneOpen = 0.0, loneDerivative = 1.0e300;
+    double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
+    std::vector<double> loneVoltages, loneCurrents;
 };
 
 } // namespace nq::dsp::circuit

@@ -126,7 +126,8 @@ bool processorRunsAvx2() noexcept
 }
 } // namespace
 
-void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown, bool wide)
+void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown, bool wide,
+                           std::span<const CircuitStamps::Probe> watched)
 {
     unknowns = stamps.size();
     sources = stamps.sourceCount();
@@ -145,6 +146,7 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     }
     for (std::size_t k = 0; k < probes; ++k)
         observed.push_back (stamps.probe (k));
+    observed.insert (observed.end(), watched.begin(), watched.end());
     observed.push_back ({ output, -1 });
     rows = observed.size();
     stride = (rows + 1) / 2 * 2;
@@ -171,6 +173,9 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     gain.assign (ports * ports, 0.0);
     source.assign (sources, 0.0);
     current.assign (ports, 0.0);
+    keeping = false;
+    advancedSource.assign (sources, 0.0);
+    advancedCurrent.assign (ports, 0.0);
     value.assign (stride, 0.0);
     cells = stamps.foldedCellCount();
     wideFold = wide;
@@ -304,6 +309,11 @@ bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
 double ReducedForm::advance (CircuitStamps& stamps) noexcept
 {
     stamps.advanceProbed ({ value.data() + ports, probes });
+    if (keeping)
+    {
+        std::copy (source.begin(), source.end(), advancedSource.begin());
+        std::copy (current.begin(), current.end(), advancedCurrent.begin());
+    }
     return output < 0 ? 0.0 : value[rows - 1];
 }
 
@@ -319,6 +329,11 @@ double ReducedForm::unknownValue (std::size_t unknown) const noexcept
         v -= byCell[unknown * cells + c] * i;
     }
     return v;
+}
+
+double ReducedForm::acceptedValue (std::size_t unknown) const noexcept
+{
+    return dot (bySource.data() + unknown * sources, advancedSource.data(), sources) - dot (byCurrent.data() + unknown * ports, advancedCurrent.data(), ports);
 }
 
 } // namespace nq::dsp::circuit

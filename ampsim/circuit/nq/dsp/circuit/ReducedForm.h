@@ -20,8 +20,10 @@ class ReducedForm
 public:
     /** Sizes the matrices for these equations; `outputUnknown` is the output node's unknown
         (-1: none, the output reads 0). With `wide` the products run four lanes at a time where the
-        processor has AVX2 (the same values; tests turn it off to compare). */
-    void prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown, bool wide = true);
+        processor has AVX2 (the same values; tests turn it off to compare). Each sample also works
+        out the `watched` voltages (see watchedValue). */
+    void prepare (const CircuitStamps& stamps, CircuitStamps::Index outputUnknown, bool wide = true,
+                  std::span<const CircuitStamps::Probe> watched = {});
 
     /** Recomputes the matrices from the factored transient matrix, after a knob moved. */
     void refresh (const CircuitStamps& stamps, const DenseLu& linear) noexcept;
@@ -44,8 +46,19 @@ public:
     /** Moves the states on to the completed sample and returns its output voltage. */
     double advance (CircuitStamps& stamps) noexcept;
 
+    /** A watched voltage (in the order prepare was given them) at the last completed sample. */
+    double watchedValue (std::size_t index) const noexcept { return value[ports + probes + index]; }
+
     /** The voltage of an unknown at the last completed sample. */
     double unknownValue (std::size_t unknown) const noexcept;
+
+    /** With it on, each advance keeps its sample's sources and port currents, so that
+        acceptedValue reads the last advanced sample after a later one was begun and dropped. Off
+        after prepare; for a form without folded photocells. */
+    void keepAdvanced (bool on) noexcept { keeping = on; }
+
+    /** The voltage of an unknown at the last advanced sample (with keepAdvanced on). */
+    double acceptedValue (std::size_t unknown) const noexcept;
 
 private:
     /** A sample's products for a number of rows known when compiling (the sums in registers), chosen
@@ -79,6 +92,8 @@ private:
     std::vector<double> baseSourceColumns, baseCurrentColumns;
     std::vector<double> cellPerSource, cellPerCurrent, foldMatrix, foldSource, foldCurrent;
     std::vector<double> source, current, value; // the last sample's
+    bool keeping = false;
+    std::vector<double> advancedSource, advancedCurrent; // the last advanced sample's, when kept
 };
 
 } // namespace nq::dsp::circuit

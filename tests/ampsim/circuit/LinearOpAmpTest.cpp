@@ -1,0 +1,100 @@
+// The op-amps solved linear inside their rails and on the full model near them, against the full
+// model alone.
+#include "CircuitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace nq::test::circuit
+{
+namespace
+{
+/** A non-inverting stage biased at mid supply with a gain of 22, optionally with back-to-back diodes in its
+    feedback (a drive's clipper). Nodes: 1 input, 2 the 4.5 V supply, 3 the non-inverting input, 4 the
+    inverting input, 5 the output, 6 the gain leg's capacitor. */
+Topology gainStage (bool diodes)
+{
+    auto t = netlist (7, 5,
+                      { part (inputSource, 1, 0), part (supply, 2, 0, 4.5), part (capacitor, 1, 3, 1e-6), part (resistor, 2, 3, 100e3),
+                        part (operationalAmplifier, 3, 4, 0.0, 5), part (resistor, 5, 4, 100e3), part (capacitor, 5, 4, 1e-9),
+                        part (resistor, 4, 6, 4.7e3), part (capacitor, 6, 2, 1e-6) });
+    if (diodes)
+    {
+        t.elements.push_back (part (diode, 5, 4));
+        t.elements.push_back (part (diode, 4, 5));
+        t.diodes = { DiodeModel { 2.5e-9, 1.75 } };
+    }
+    t.opamps = { OpAmpModel {} }; // rails 1.5 and 7.5 V
+    return t;
+}
+
+struct Rendered
+{
+    std::vector<double> out;
+    std::size_t linearSamples = 0;
+};
+
+Rendered render (const Topology& t, bool linear, double amplitude)
+{
+    NonlinearCircuit c;
+    c.setLinearOpAmps (linear);
+    c.prepare (96000.0, t);
+    EXPECT_TRUE (c.isValid());
+    Rendered r;
+    for (int i = 0; i < 19200; ++i)
+    {
+        const double x = amplitude * std::sin (2.0 * std::numbers::pi * 220.0 * i / 96000.0);
+        r.out.push_back (c.processSample ({ &x, 1 }));
+        r.linearSamples += c.solvedWithLinearOpAmps() ? 1 : 0;
+        EXPECT_TRUE (std::isfinite (r.out.back()));
+    }
+    EXPECT_EQ (c.getUnconvergedSamples(), 0);
+    return r;
+}
+
+double largestDifference (const std::vector<double>& a, const std::vector<double>& b)
+{
+    double d = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        d = std::max (d, std::abs (a[i] - b[i]));
+    return d;
+}
+} // namespace
+
+TEST (LinearOpAmps, InsideTheRailsTheLinearModelGivesTheFullModelsSound)
+{
+    // The diodes clip the output to about a volt either side of mid supply, far inside the rails:
+    // every sample after the first is solved linear, and the loop's gain leaves the difference tiny.
+    const auto t = gainStage (true);
+    const auto full = render (t, false, 0.2), linear = render (t, true, 0.2);
+    EXPECT_EQ (full.linearSamples, 0u);
+    EXPECT_EQ (linear.linearSamples, linear.out.size() - 1);
+    const auto swing = std::minmax_element (full.out.begin() + 9600, full.out.end());
+    EXPECT_GT (*swing.second - *swing.first, 1.0); // the diodes do clip
+    EXPECT_LT (largestDifference (full.out, linear.out), 1e-4);
+}
+
+TEST (LinearOpAmps, DrivenIntoTheRailsTheFullModelTakesOverWithoutAClick)
+{
+    // Without diodes a 0.2 V note asks for 4.4 V either side: the output stage bends into both
+    // rails each cycle. Those samples run on the full model, the rest linear; the handovers each way
+    // leave the result where the full model alone puts it. What is left is the linear stretches'
+    // own: the output stage's bend over the loop's gain, largest where the note swings fastest.
+    const auto t = gainStage (false);
+    const auto full = render (t, false, 0.2), linear = render (t, true, 0.2);
+    for (const auto* r : { &full, &linear })
+    {
+        const auto swing = std::minmax_element (r->out.begin() + 9600, r->out.end());
+        EXPECT_LT (*swing.second, 7.5);
+        EXPECT_GT (*swing.first, 1.5);
+        EXPECT_GT (*swing.second - *swing.first, 4.5); // well into the rails' bend
+    }
+    EXPECT_GT (linear.linearSamples, linear.out.size() / 10);
+    EXPECT_LT (linear.linearSamples, linear.out.size() * 9 / 10);
+    EXPECT_LT (largestDifference (full.out, linear.out), 2e-3);
+}
+
+} // namespace nq::test::circuit
