@@ -213,6 +213,20 @@ double PortSolver::limitedShare() const noexcept
     return lambda;
 }
 
+bool PortSolver::endsOnAHeldStep() noexcept
+{
+    for (std::size_t r = 0; r < count; ++r)
+        step[r] = -residual[r];
+    solveHeld (step);
+    for (std::size_t r = 0; r < count; ++r)
+        if (std::abs (step[r]) > toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r])))
+            return false;
+    for (std::size_t r = 0; r < count; ++r)
+        voltage[r] += step[r];
+    followSlopes();
+    return true;
+}
+
 SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations, std::int64_t& iterations, bool stopOnStall) noexcept
 {
     double merit = evaluate (stamps, voltage, residual);
@@ -223,44 +237,13 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
     for (int iteration = 0; iteration < maxIterations; ++iteration)
     {
         ++iterations;
-        if (!chord && iteration == 0 && factored && heldFirstStep)
-        {
-            // A sample that starts this near its answer ends on a step through the Jacobian held
-            // from an earlier sample: its error, that step times the Jacobian's relative change
-            // since, stays far below Newton's stop. Else the step costs one solve, and Newton
-            // goes on with a fresh Jacobian.
-            for (std::size_t r = 0; r < count; ++r)
-                step[r] = -residual[r];
-            solveHeld (step);
-            bool small = true;
-            for (std::size_t r = 0; r < count; ++r)
-                small = small && std::abs (step[r]) <= toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]));
-            if (small)
-            {
-                for (std::size_t r = 0; r < count; ++r)
-                    voltage[r] += step[r];
-                followSlopes();
-                return SolveOutcome::converged;
-            }
-        }
-        if (!chord && whole)
-        {
-            // After a whole Newton step its Jacobian still tells whether the next step is a short
-            // one: then that ends the solve without a build and a factorisation of its own.
-            for (std::size_t r = 0; r < count; ++r)
-                step[r] = -residual[r];
-            solveHeld (step);
-            bool small = true;
-            for (std::size_t r = 0; r < count; ++r)
-                small = small && std::abs (step[r]) <= toleranceScale * (confirmAbsoluteTolerance + confirmRelativeTolerance * std::abs (voltage[r]));
-            if (small)
-            {
-                for (std::size_t r = 0; r < count; ++r)
-                    voltage[r] += step[r];
-                followSlopes();
-                return SolveOutcome::converged;
-            }
-        }
+        // A sample that starts this near its answer ends on a step through the Jacobian held from
+        // an earlier sample: its error, that step times the Jacobian's relative change since, stays
+        // far below Newton's stop. After a whole Newton step its Jacobian likewise tells whether the
+        // next step is a short one: then that ends the solve without a build and a factorisation of
+        // its own. Else the step costs one solve, and Newton goes on with a fresh Jacobian.
+        if (!chord && ((iteration == 0 && factored && heldFirstStep) || whole) && endsOnAHeldStep())
+            return SolveOutcome::converged;
         if (!chord)
             factored = false;
         if (!factored)

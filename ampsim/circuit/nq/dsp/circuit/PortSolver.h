@@ -101,6 +101,9 @@ private:
     /** Moves the port currents from the iterate's voltages along their slopes by `step` (a last,
         short Newton step); `portVoltage` holds the step per port afterwards. */
     void followSlopes() noexcept;
+    /** Ends the solve on one step through the held Jacobian when that step is short enough; false
+        (nothing moved but the step) when it is not. */
+    bool endsOnAHeldStep() noexcept;
     void buildJacobian() noexcept;
     /** Lists the Jacobian's terms for buildJacobian; after the ports are known. Allocates. */
     void listJacobianTerms();
