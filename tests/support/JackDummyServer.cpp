@@ -178,32 +178,27 @@ juce::String JackDummyServer::openIn (juce::AudioDeviceManager& manager) const
     setup.useDefaultOutputChannels = false;
     setup.inputChannels.setRange (0, numInputs, true);
     setup.outputChannels.setRange (0, numOutputs, true);
-    // On a busy machine the server may be slow to answer a client; a few tries tell that
-    // apart from a device that cannot run at all.
+    // A busy server can answer a scan empty though it runs (the constructor saw it answer): wait
+    // until a scan lists its ports, then open the device once.
     const StartupLock startup;
-    juce::String problem;
-    for (int attempt = 0; attempt < 5; ++attempt)
+    auto* type = manager.getCurrentDeviceTypeObject();
+    if (type == nullptr)
+        return "no JACK device type";
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + startupLimitSeconds * 1000.0;
+    for (type->scanForDevices(); type->getDeviceNames (false).isEmpty(); type->scanForDevices())
     {
-        if (attempt > 0)
-            manager.closeAudioDevice();
-        // the framework's scan of the server can come back empty while a busy server is slow to answer
-        if (auto* type = manager.getCurrentDeviceTypeObject())
-        {
-            type->scanForDevices();
-            setup.outputDeviceName = type->getDeviceNames (false)[0];
-            setup.inputDeviceName = type->getDeviceNames (true)[0];
-        }
-        if (auto error = manager.setAudioDeviceSetup (setup, true); error.isNotEmpty())
-        {
-            problem = "the JACK device did not open: " + error;
-            continue;
-        }
-        auto* device = manager.getCurrentAudioDevice();
-        if (device != nullptr && device->isPlaying())
-            return {};
-        problem = device == nullptr ? juce::String ("no JACK device was made")
-                                    : "the JACK device \"" + device->getName() + "\" does not run (" + (device->isOpen() ? "open" : "closed") + ") " + device->getLastError();
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return "the JACK server lists no device";
+        juce::Thread::yield();
     }
-    return problem;
+    setup.outputDeviceName = type->getDeviceNames (false)[0];
+    setup.inputDeviceName = type->getDeviceNames (true)[0];
+    if (auto error = manager.setAudioDeviceSetup (setup, true); error.isNotEmpty())
+        return "the JACK device did not open: " + error;
+    auto* device = manager.getCurrentAudioDevice();
+    if (device != nullptr && device->isPlaying())
+        return {};
+    return device == nullptr ? juce::String ("no JACK device was made")
+                             : "the JACK device \"" + device->getName() + "\" does not run (" + (device->isOpen() ? "open" : "closed") + ") " + device->getLastError();
 }
 } // namespace nq::test
