@@ -175,9 +175,11 @@ TEST_F (ContentManagerDialogTest, ClosingDuringAStalledReadHandsTheWorkerToTheKe
     auto dialog = makeDialog();
     dialog->startInstall ("keys");
     ASSERT_TRUE (nq::test::waitUntil ([&]
-                                      { return stalling.hasStalled() && contentFolder().getChildFile ("keys.download.zip").exists(); }));
+                                      { return stalling.hasStalled() && content->getDownloadReadsBegun() > 0; }));
+    EXPECT_TRUE (contentFolder().getChildFile ("keys.download.zip").exists());
 
-    // Closing waits its ten seconds for the worker, then hands it over: the server lets the read go
+    // The worker is past its cancel check and in a read that blocks (the stalled body is far less
+    // than a read asks for). Closing waits its ten seconds for the worker, then hands it over: the server lets the read go
     // only after the dialog is gone, so a close that waited for the read itself would never return.
     nq::test::LogCapture log;
     dialog.reset();

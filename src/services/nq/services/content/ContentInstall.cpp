@@ -86,6 +86,7 @@ core::Result<void> ContentService::install (const juce::String& id, const std::f
                 cleanUp();
                 return serviceError (core::ErrorCode::cancelled, "Download cancelled.");
             }
+            ++downloadReadsBegun;
             const auto read = in->read (buffer, downloadChunkBytes);
             if (read < 1)
                 break;

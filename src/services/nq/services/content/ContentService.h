@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
     /** Free bytes left aside on the volume beyond what an archive may unpack to. */
     static constexpr juce::int64 reservedFreeBytes = 256 * 1024 * 1024;
 
+    /** For tests: the reads of a download begun since construction, each counted after its cancel
+        check, so a worker counted here is past the point where a cancel ends the download cleanly. */
+    int getDownloadReadsBegun() const noexcept { return downloadReadsBegun.load(); }
+
     /** Test hook: the marker's file name inside the package folder. */
     static constexpr const char* markerName = "nq-package.json";
 
@@ -81,6 +86,7 @@ private:
     juce::File downloadFileFor (const juce::String& id) const { return folder.getChildFile (id + ".download.zip"); }
 
     juce::File folder;
+    std::atomic<int> downloadReadsBegun { 0 };
 
 public:
     const std::vector<ContentPackage> packages;
