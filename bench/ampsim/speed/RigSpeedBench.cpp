@@ -7,7 +7,7 @@
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
-#include "nq/dsp/generators/Lcg32.h"
+#include "nq/bench/GuitarLike.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,32 +26,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int block = 256;
 constexpr double seconds = 10.0;
-
-/** Plucked notes (a decaying tone with its overtones and a little noise), a new one every half second. */
-std::vector<float> guitarLike()
-{
-    std::vector<float> out ((std::size_t) (rate * seconds));
-    std::uint32_t state = 777u;
-    const double notes[] = { 82.4, 110.0, 146.8, 196.0, 246.9, 329.6 };
-    for (std::size_t i = 0; i < out.size(); ++i)
-    {
-        state = nq::dsp::generators::Lcg32::advance (state);
-        const double t = std::fmod ((double)i / rate, 0.5);
-        const double f = notes[(i / (std::size_t) (rate * 0.5)) % 6];
-        double s = 0.0;
-        for (int h = 1; h <= 6; ++h)
-            s += std::sin (2.0 * 3.14159265358979 * f * h * t) / (h * h);
-        out[i] = (float)(0.4 * s * std::exp (-4.0 * t) + 0.005 * ((double)(state >> 8) / 8388608.0 - 1.0));
-    }
-    return out;
-}
-
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec + 1.0e-9 * (double)t.tv_nsec;
-}
 
 /** Lets the message thread hand engines over and waits for the cabinets' background renders, so the
     figures include the convolution. */
@@ -89,14 +63,14 @@ Figure render (int preset, const std::vector<float>& input, const char* bypassed
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     const auto wallStart = std::chrono::steady_clock::now();
-    const double cpuStart = threadSeconds();
+    const double cpuStart = nq::bench::threadSeconds();
     for (std::size_t position = 0; position + (std::size_t)block <= input.size(); position += (std::size_t)block)
     {
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, input.data() + position, block);
         processor->processBlock (buffer, midi);
     }
-    const double cpu = threadSeconds() - cpuStart;
+    const double cpu = nq::bench::threadSeconds() - cpuStart;
     const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
     return { seconds / cpu, seconds / wall };
 }
@@ -175,7 +149,7 @@ int main (int argc, char** argv)
         else if (std::strcmp (argv[i], "--flow") == 0)
             flow = true;
     }
-    const auto input = guitarLike();
+    const auto input = nq::bench::guitarLike (rate, seconds);
     if (flow)
     {
         printCircuitFlow (only >= 0 ? only : -1, input);
