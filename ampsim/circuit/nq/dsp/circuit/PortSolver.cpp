@@ -155,7 +155,7 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     tangentHeld = false;
     evaluations = factorisations = 0;
     chord = count > chordUnknowns;
-    inverse.setSize (chord ? count : 0);
+    inverse.setSize (count > 1 ? count : 0);
     junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
                                  { return x.stepUp > 0.0 || x.stepDown > 0.0; });
     listJacobianTerms();
@@ -409,7 +409,7 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
 bool PortSolver::factor (std::span<const double> matrix) noexcept
 {
     ++factorisations;
-    return chord ? inverse.invert (matrix) : lu.factor (matrix);
+    return byInverse() ? inverse.invert (matrix) : lu.factor (matrix);
 }
 
 void PortSolver::followSlopes() noexcept
