@@ -45,19 +45,21 @@ template <std::size_t n, std::size_t k, std::size_t... q>
                                                 std::uint32_t* swapped, std::index_sequence<q...>) noexcept
 {
     constexpr std::size_t kq = k / lanes, kl = k % lanes;
+    // Choices, not branches: the hiss in a circuit's slopes sends every comparison either way.
     std::size_t best = k;
     double bestAbs = std::abs (w[k][kq][kl]);
+#pragma GCC unroll 16
     for (std::size_t r = k + 1; r < n; ++r)
-        if (const double a = std::abs (w[r][kq][kl]); a > bestAbs)
-        {
-            bestAbs = a;
-            best = r;
-        }
+    {
+        const double a = std::abs (w[r][kq][kl]);
+        const bool larger = a > bestAbs;
+        best = larger ? r : best;
+        bestAbs = larger ? a : bestAbs;
+    }
     if (!(bestAbs > singularPivot * scale[kq][kl]))
         return false;
     swapped[k] = static_cast<std::uint32_t> (best);
-    if (best != k)
-        ((std::swap (w[k][q], w[best][q])), ...);
+    ((std::swap (w[k][q], w[best][q])), ...); // with itself where the pivot stays
     // In place, the pivot's column holds what the identity's column would beside the matrix: the
     // pivot row's entry becomes 1 before the row is scaled, the others' 0 before they take it.
     const Lanes one = Lanes {} + 1.0;

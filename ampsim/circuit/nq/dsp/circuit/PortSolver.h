@@ -167,6 +167,12 @@ private:
         std::size_t first, size, slopeOffset; // the ports and the slope block
     };
     std::vector<SharedGroup> sharedGroups;
+    // What followSlopes reads: each device of one port and of two, by its first port and slope block.
+    struct FollowedDevice
+    {
+        std::uint32_t port, slopeOffset;
+    };
+    std::vector<FollowedDevice> followOne, followTwo;
     std::vector<double> portStep; // per port
     std::vector<std::uint32_t> spareOrActive; // per port: its active place, or the spare last
     std::vector<double> bend; // per active port, and a spare last for the ports whose current enters nothing
