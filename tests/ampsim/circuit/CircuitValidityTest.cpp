@@ -344,12 +344,13 @@ TEST (CircuitDenseLu, SolvesPivotsAndRefusesSingularOrNonFiniteMatricesAtEverySi
     }
 }
 
-// The explicit inverse that a large port system's chord steps solve through: the factors' answer to
-// rounding at the sizes it serves, past a zero diagonal, refusing what the factors refuse.
+// The explicit inverse that a port system solves through (every size with a kernel of its own, and the
+// general form past them): the factors' answer to rounding, past a zero diagonal, refusing what the
+// factors refuse.
 TEST (CircuitDenseInverse, SolvesAsTheFactorsDoAndRefusesWhatTheyRefuse)
 {
     using nq::dsp::circuit::DenseInverse;
-    for (const std::size_t n : { 2, 5, 9, 10, 12, 17 })
+    for (const std::size_t n : { 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 17 })
     {
         const auto m = pivotingMatrix (n);
         DenseInverse inverse;

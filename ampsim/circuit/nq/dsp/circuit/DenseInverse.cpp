@@ -1,5 +1,7 @@
 #include "nq/dsp/circuit/DenseInverse.h"
 
+#include "nq/dsp/circuit/DenseInverseSized.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -86,6 +88,30 @@ __attribute__ ((target ("avx2"))) void multiplyAvx2 (const double* columns, cons
     multiply (columns, b, out, n, stride);
 }
 
+template <std::size_t size>
+bool invertSizedPlain (const double* matrix, double* columns) noexcept
+{
+    return inversekernels::invert<size> (matrix, columns, inverseSingularPivot);
+}
+
+template <std::size_t size>
+__attribute__ ((target ("avx2"))) bool invertSizedAvx2 (const double* matrix, double* columns) noexcept
+{
+    return inversekernels::invert<size> (matrix, columns, inverseSingularPivot);
+}
+
+template <std::size_t size>
+void multiplySizedPlain (const double* columns, double* b) noexcept
+{
+    inversekernels::multiply<size> (columns, b);
+}
+
+template <std::size_t size>
+__attribute__ ((target ("avx2"))) void multiplySizedAvx2 (const double* columns, double* b) noexcept
+{
+    inversekernels::multiply<size> (columns, b);
+}
+
 const bool inverseRunsAvx2 = []
 {
     __builtin_cpu_init();
@@ -107,6 +133,13 @@ void DenseInverse::setSize (std::size_t size)
 bool DenseInverse::invert (std::span<const double> matrix) noexcept
 {
     assert (matrix.size() == n * n);
+    bool inverted = false;
+    const auto sized = [&]<std::size_t size>() noexcept
+    {
+        inverted = (inverseRunsAvx2 ? invertSizedAvx2<size> : invertSizedPlain<size>)(matrix.data(), columns.data());
+    };
+    if (inversekernels::forSize (n, sized))
+        return inverted;
     std::fill (columnScale.begin(), columnScale.end(), 0.0);
     bool finite = true;
     for (std::size_t r = 0; r < n; ++r)
@@ -155,6 +188,12 @@ bool DenseInverse::invert (std::span<const double> matrix) noexcept
 void DenseInverse::solve (std::span<double> b) noexcept
 {
     assert (b.size() == n);
+    const auto sized = [&]<std::size_t size>() noexcept
+    {
+        (inverseRunsAvx2 ? multiplySizedAvx2<size> : multiplySizedPlain<size>)(columns.data(), b.data());
+    };
+    if (inversekernels::forSize (n, sized))
+        return;
     (inverseRunsAvx2 ? multiplyAvx2 : multiplyPlain) (columns.data(), b.data(), scratch.data(), n, stride);
     std::copy_n (scratch.begin(), n, b.begin());
 }

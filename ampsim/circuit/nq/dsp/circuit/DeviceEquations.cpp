@@ -202,7 +202,7 @@ namespace
         case DeviceType::selfBiasedOta:
         {
             double biasSlope = 0.0;
-            const double bias = junctionCurrent (d.p[0], d.p[1], v[1], biasSlope);
+            const double bias = junction (d.p[0], d.inverseThermal, v[1], biasSlope);
             const double t = tanhOf (v[0] / otaInputScale);
             i[0] = bias * t;
             s[0] = bias * (1.0 - t * t) / otaInputScale;

@@ -18,19 +18,19 @@ template <std::size_t n, typename Unknown>
                                                const Unknown* __restrict unknown, double* __restrict out) noexcept
 {
     double sum[n];
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (std::size_t r = 0; r < n; ++r)
         sum[r] = v[r] - open[r];
     for (std::size_t a = 0; a < activeCount; ++a)
     {
         const double i = current[active[a]];
         const double* col = gain + a * n;
-#pragma GCC unroll 8
+#pragma GCC unroll 16
         for (std::size_t r = 0; r < n; ++r)
             sum[r] += col[r] * i;
     }
     double merit = 0.0;
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (std::size_t r = 0; r < n; ++r)
     {
         out[r] = sum[r];
@@ -47,7 +47,7 @@ template <std::size_t n, typename Term>
                                              double* __restrict out) noexcept
 {
     double column[n][n] {}; // column[q][r]: d residual r / d unknown q
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (std::size_t q = 0; q < n; ++q)
         column[q][q] = 1.0;
     for (std::size_t t = 0; t < termCount; ++t)
@@ -59,13 +59,13 @@ template <std::size_t n, typename Term>
         const double f = term.sign * s;
         const double* col = gain + static_cast<std::size_t> (term.active) * n;
         double* target = column[term.unknown];
-#pragma GCC unroll 8
+#pragma GCC unroll 16
         for (std::size_t r = 0; r < n; ++r)
             target[r] += col[r] * f;
     }
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (std::size_t r = 0; r < n; ++r)
-#pragma GCC unroll 8
+#pragma GCC unroll 16
         for (std::size_t q = 0; q < n; ++q)
             out[r * n + q] = column[q][r];
 }
@@ -81,17 +81,17 @@ template <std::size_t n>
     {
         const double i = b[a];
         const double* col = gain + a * n;
-#pragma GCC unroll 8
+#pragma GCC unroll 16
         for (std::size_t r = 0; r < n; ++r)
             sum[r] += col[r] * i;
     }
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (std::size_t r = 0; r < n; ++r)
         out[r] = -sum[r];
 }
 
-/** Calls f's operator()<n> for the port systems of one to eight unknowns, which have kernels sized to
-    them, and returns true; false for larger systems, which take the general loops. */
+/** Calls f's operator()<n> for the port systems of one to sixteen unknowns, which have kernels sized
+    to them, and returns true; false for larger systems, which take the general loops. */
 template <typename Sized>
 [[gnu::always_inline]] inline bool forSize (std::size_t n, const Sized& f) noexcept
 {
@@ -105,6 +105,14 @@ template <typename Sized>
         case 6: f.template operator()<6>(); return true;
         case 7: f.template operator()<7>(); return true;
         case 8: f.template operator()<8>(); return true;
+        case 9: f.template operator()<9>(); return true;
+        case 10: f.template operator()<10>(); return true;
+        case 11: f.template operator()<11>(); return true;
+        case 12: f.template operator()<12>(); return true;
+        case 13: f.template operator()<13>(); return true;
+        case 14: f.template operator()<14>(); return true;
+        case 15: f.template operator()<15>(); return true;
+        case 16: f.template operator()<16>(); return true;
         default: return false;
     }
 }

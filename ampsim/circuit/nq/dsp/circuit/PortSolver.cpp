@@ -128,6 +128,8 @@ void PortSolver::prepare (const CircuitStamps& stamps)
     loneSign.clear();
     pairGroups.clear();
     sharedGroups.clear();
+    followOne.clear();
+    followTwo.clear();
     for (std::size_t j = 0; j < ports; ++j)
         spareOrActive.push_back (static_cast<std::uint32_t> (activeIndex[j] >= 0 ? static_cast<std::size_t> (activeIndex[j]) : active.size()));
     for (std::size_t j = 0; j < ports; ++j)
@@ -149,13 +151,17 @@ void PortSolver::prepare (const CircuitStamps& stamps)
                                     g.slopeOffset });
         else if (g.size > 2 && g.first == j)
             sharedGroups.push_back ({ j, g.size, g.slopeOffset });
+        if (g.size == 1)
+            followOne.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset) });
+        else if (g.size == 2 && g.first == j)
+            followTwo.push_back ({ static_cast<std::uint32_t> (j), static_cast<std::uint32_t> (g.slopeOffset) });
     }
     bend.assign (active.size() + 1, 0.0);
     slopeHistory = 0;
     tangentHeld = false;
     evaluations = factorisations = 0;
     chord = count > chordUnknowns;
-    inverse.setSize (chord ? count : 0);
+    inverse.setSize (count > 1 ? count : 0);
     junctionsOnly = std::all_of (unknown.begin(), unknown.end(), [] (const Unknown& x)
                                  { return x.stepUp > 0.0 || x.stepDown > 0.0; });
     listJacobianTerms();
@@ -409,22 +415,36 @@ SolveOutcome PortSolver::newton (const CircuitStamps& stamps, int maxIterations,
 bool PortSolver::factor (std::span<const double> matrix) noexcept
 {
     ++factorisations;
-    return chord ? inverse.invert (matrix) : lu.factor (matrix);
+    return byInverse() ? inverse.invert (matrix) : lu.factor (matrix);
 }
 
 void PortSolver::followSlopes() noexcept
 {
     for (std::size_t j = 0; j < ports; ++j)
         portVoltage[j] = signOf[j] * step[unknownOf[j]];
-    for (std::size_t k = 0; k < ports; ++k)
+    // Run by run as prepare laid them out (devices of one port, of two, of more), each sum in the
+    // order of the general loop.
+    const double* __restrict dv = portVoltage.data();
+    const double* __restrict s = slope.data();
+    double* __restrict i = current.data();
+    for (const auto& f : followOne)
+        i[f.port] += 0.0 + s[f.slopeOffset] * dv[f.port];
+    for (const auto& f : followTwo)
     {
-        const auto g = groups[k];
-        const double* row = slope.data() + g.slopeOffset + (k - g.first) * g.size;
-        double change = 0.0;
-        for (std::size_t c = 0; c < g.size; ++c)
-            change += row[c] * portVoltage[g.first + c];
-        current[k] += change;
+        const double* row = s + f.slopeOffset;
+        const double a = dv[f.port], b = dv[f.port + 1];
+        i[f.port] += (0.0 + row[0] * a) + row[1] * b;
+        i[f.port + 1] += (0.0 + row[2] * a) + row[3] * b;
     }
+    for (const auto& g : sharedGroups)
+        for (std::size_t k = g.first; k < g.first + g.size; ++k)
+        {
+            const double* row = s + g.slopeOffset + (k - g.first) * g.size;
+            double change = 0.0;
+            for (std::size_t c = 0; c < g.size; ++c)
+                change += row[c] * dv[g.first + c];
+            i[k] += change;
+        }
 }
 
 void PortSolver::listJacobianTerms()

@@ -49,6 +49,7 @@ public:
         chordToleranceScale = chordScale;
         heldFirstStep = scale > 1.0 && chordScale > 1.0;
         slopeHistory = 0; // the bend starts from slopes kept under the new stops
+        factored = tangentHeld = false; // the held Jacobian may change its form (see byInverse)
     }
 
     /** Solves one sample for these open port voltages by Newton. With `extrapolate` set it starts
@@ -107,12 +108,16 @@ private:
     void buildJacobian() noexcept;
     /** Lists the Jacobian's terms for buildJacobian; after the ports are known. Allocates. */
     void listJacobianTerms();
-    /** Factors `matrix` into `lu` (or, for a system stepping by chords, inverts it into `inverse`), counted. */
+    /** Factors `matrix` into `lu` (or, where byInverse, inverts it into `inverse`), counted. */
     bool factor (std::span<const double> matrix) noexcept;
+    /** Whether the held Jacobian is kept as its inverse: for a system stepping by chords, and for a
+        small one under loose stops, whose samples solve through it three or four times for each time
+        it is factored, where a solve through triangular factors waits on every entry in turn. */
+    bool byInverse() const noexcept { return chord || (heldFirstStep && count > 1); }
     /** Solves in place through the last factored matrix. */
     void solveHeld (std::span<double> b) noexcept
     {
-        if (chord)
+        if (byInverse())
             inverse.solve (b);
         else
             lu.solve (b);
@@ -162,6 +167,12 @@ private:
         std::size_t first, size, slopeOffset; // the ports and the slope block
     };
     std::vector<SharedGroup> sharedGroups;
+    // What followSlopes reads: each device of one port and of two, by its first port and slope block.
+    struct FollowedDevice
+    {
+        std::uint32_t port, slopeOffset;
+    };
+    std::vector<FollowedDevice> followOne, followTwo;
     std::vector<double> portStep; // per port
     std::vector<std::uint32_t> spareOrActive; // per port: its active place, or the spare last
     std::vector<double> bend; // per active port, and a spare last for the ports whose current enters nothing
@@ -170,7 +181,7 @@ private:
     std::vector<double> walkGood; // the port voltages of the walk's last converged piece
     std::vector<double> normal, damped, gradient, bentTrial, bentResidual; // the Levenberg-Marquardt step
     DenseLu lu; // of the Jacobian at an earlier iterate while `factored`
-    // In its place for a system stepping by chords: its many solves a factorisation cost less so.
+    // In its place where byInverse: its many solves a factorisation cost less so.
     DenseInverse inverse;
     bool factored = false;
     bool chord = false; // whether steps may reuse an earlier iterate's factored Jacobian
