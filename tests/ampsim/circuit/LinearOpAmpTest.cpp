@@ -31,6 +31,18 @@ Topology gainStage (bool diodes)
     return t;
 }
 
+/** gainStage without diodes, its output (node 5) divided by three about mid supply (node 7) into a
+    follower (output node 8): the first op-amp swings into its rails, the second stays well inside. */
+Topology gainStageIntoFollower()
+{
+    auto t = gainStage (false);
+    t.nodeCount = 9;
+    t.outputNode = 8;
+    for (const auto& e : { part (resistor, 5, 7, 100e3), part (resistor, 7, 2, 50e3), part (operationalAmplifier, 7, 8, 0.0, 8) })
+        t.elements.push_back (e);
+    return t;
+}
+
 struct Rendered
 {
     std::vector<double> out;
@@ -95,6 +107,23 @@ TEST (LinearOpAmps, DrivenIntoTheRailsTheFullModelTakesOverWithoutAClick)
     EXPECT_GT (linear.linearSamples, linear.out.size() / 10);
     EXPECT_LT (linear.linearSamples, linear.out.size() * 9 / 10);
     EXPECT_LT (largestDifference (full.out, linear.out), 2e-3);
+}
+
+TEST (LinearOpAmps, BesideAnOpAmpInItsRailsTheOthersStayLinear)
+{
+    // Only the gain stage goes to its full model (or its output stage's) while it clips; the follower
+    // after it stays linear, so every sample after the first 10 ms (the full model's alone) has some
+    // op-amp linear. On the full model for the whole circuit each time one op-amp clips, as with one
+    // op-amp, fewer than nine in ten would. The result stays where the full model alone puts it, as
+    // close as with one op-amp.
+    const auto t = gainStageIntoFollower();
+    const auto full = render (t, false, 0.2), linear = render (t, true, 0.2);
+    const auto swing = std::minmax_element (full.out.begin() + 9600, full.out.end());
+    EXPECT_GT (*swing.second - *swing.first, 1.5); // a third of the gain stage's swing into its rails
+    EXPECT_LT (*swing.second - *swing.first, 2.0);
+    EXPECT_EQ (full.linearSamples, 0u);
+    EXPECT_GT (linear.linearSamples, linear.out.size() * 9 / 10);
+    EXPECT_LT (largestDifference (full.out, linear.out), 1e-3);
 }
 
 } // namespace nq::test::circuit

@@ -94,7 +94,9 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
             compander.prepare (innerRate, { d.compander.reference, d.compander.attack, d.compander.release, d.compander.range });
     }
     // The signal circuits start each sample along their slopes; the control circuits' comparators
-    // snap between solutions, and keep the start that holds their phase.
+    // snap between solutions, and keep the start that holds their phase and the tight stop. Both
+    // solve their op-amps linear while inside (a control circuit's integrator beside its comparator
+    // against a rail), except in the reference solve.
     forEachCircuit ([this] (dsp::circuit::NonlinearCircuit& circuit)
                     {
                         const bool signal = &circuit != &control;
@@ -102,7 +104,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
                         const bool loose = signal && !referenceSolve;
                         circuit.setToleranceScale (loose ? signalToleranceScale : 1.0, loose ? chordToleranceScale : 1.0);
                         circuit.setPhotocellInterval (loose ? photocellFoldSamples : 0);
-                        circuit.setLinearOpAmps (loose); });
+                        circuit.setLinearOpAmps (!referenceSolve); });
     const auto start = [&]
     {
         main.prepare (innerRate, record.netlist);

@@ -185,13 +185,14 @@ void CircuitStamps::takeHistory (const CircuitStamps& other) noexcept
 {
     std::copy (other.capacitors.begin(), other.capacitors.end(), capacitors.begin());
     std::copy (other.inductors.begin(), other.inductors.end(), inductors.begin());
-    if (other.opAmpsLinear == opAmpsLinear)
-        return;
-    for (const auto& o : opAmps)
+    for (std::size_t k = 0; k < opAmps.size(); ++k)
     {
+        const auto& o = opAmps[k];
+        if (o.linear == other.opAmps[k].linear)
+            continue;
         auto& c = capacitors[o.capacitor];
         const double swing = c.voltage / o.halfSwing;
-        if (opAmpsLinear)
+        if (o.linear)
         {
             const double t = std::tanh (swing);
             c.voltage = o.halfSwing * t;

@@ -67,8 +67,11 @@ void CircuitStamps::stampBranch (Index p, Index n, Index branch) noexcept
     }
 }
 
-void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells, bool linearOpAmps)
+void CircuitStamps::build (const Topology& t, double sampleRate, bool foldCells, bool linearOpAmps, std::uint32_t fullOpAmps,
+                           std::uint32_t railOpAmps)
 {
+    fullOpAmpMask = fullOpAmps;
+    railOpAmpMask = railOpAmps;
     opAmpsLinear = linearOpAmps;
     opAmps.clear();
     fixedCurrents.clear();
@@ -338,14 +341,34 @@ void CircuitStamps::buildDevices (const Topology& t, double sampleRate, Index& n
                 capacitors.push_back ({ inner, none, g, 0.0, 0.0 });
                 resistance (c, none, m.outputOhms);
                 const double half = 0.5 * (m.railHigh - m.railLow);
-                opAmps.push_back ({ a, b, inner, capacitors.size() - 1, gm, m.slewRate * farads, half });
-                if (opAmpsLinear)
+                const std::uint32_t bit = opAmps.size() < 32 ? std::uint32_t { 1 } << opAmps.size() : 0;
+                const bool linear = opAmpsLinear && (fullOpAmpMask & bit) == 0 && (railOpAmpMask & bit) == 0;
+                const bool inputLinear = linear || (opAmpsLinear && (fullOpAmpMask & bit) == 0);
+                opAmps.push_back ({ a, b, inner, capacitors.size() - 1, gm, m.slewRate * farads, half, linear, inputLinear });
+                const auto u = unknowns;
+                const auto at = [u] (Index row, Index column)
+                { return static_cast<std::size_t> (row) * u + static_cast<std::size_t> (column); };
+                if (inputLinear && !linear)
+                {
+                    // The input stage's current gm (V(a) - V(b)) enters the inner node; the output
+                    // stage and the clamp are the full model's.
+                    for (auto* matrix : { &transient, &dc })
+                    {
+                        if (a >= 0)
+                            (*matrix)[at (inner, a)] -= gm;
+                        if (b >= 0)
+                            (*matrix)[at (inner, b)] += gm;
+                    }
+                    addDevice (DeviceType::opampOutput, { { inner, none, { c, none, none }, { -1.0, 0.0, 0.0 } } },
+                               { 1.0 / m.outputOhms, 0.5 * (m.railHigh + m.railLow), half });
+                    addDevice (DeviceType::railClamp, { { inner, none, { inner, none, none }, { 1.0, 0.0, 0.0 } } },
+                               { 3.0 * half, -3.0 * half });
+                    break;
+                }
+                if (linear)
                 {
                     // The input stage's current gm (V(a) - V(b)) enters the inner node, the output
                     // stage's (mid rail + V(inner)) / output ohms the output.
-                    const auto u = unknowns;
-                    const auto at = [u] (Index row, Index column)
-                    { return static_cast<std::size_t> (row) * u + static_cast<std::size_t> (column); };
                     for (auto* matrix : { &transient, &dc })
                     {
                         if (a >= 0)

@@ -32,8 +32,12 @@ public:
         updateFoldedCells is called; the full solve adds that term as a device's current. With
         `linearOpAmps` every op-amp is linear: its input stage a plain transconductance and its
         output stage a straight line through mid rail, stamped into the matrices (no ports), as
-        the full model is while far from its current limit and its rails. */
-    void build (const Topology& topology, double sampleRate, bool foldCells = false, bool linearOpAmps = false);
+        the full model is while far from its current limit and its rails; an op-amp whose bit (in
+        op-amp order) is set in `fullOpAmps` keeps its full model all the same, and one whose bit is
+        set in `railOpAmps` (and not the other) only its output stage's and rail clamp's (its input
+        stage linear, as far from its current limit; a comparator's across its whole swing). */
+    void build (const Topology& topology, double sampleRate, bool foldCells = false, bool linearOpAmps = false,
+                std::uint32_t fullOpAmps = 0, std::uint32_t railOpAmps = 0);
 
     std::size_t size() const noexcept { return unknowns; }
     /** The voltage unknowns: the circuit's nodes and the op-amps' inner nodes. */
@@ -155,19 +159,21 @@ public:
 
     /** An op-amp as the switch between its linear and its full model sees it: its inputs, its
         inner node and that node's capacitor, the input stage's transconductance and current limit,
-        the output stage's half swing. */
+        the output stage's half swing, and whether it is built linear (all of it, or its input stage). */
     struct OpAmpStage
     {
         Index plus, minus, inner;
         std::size_t capacitor;
         double transconductance, limit, halfSwing;
+        bool linear, inputLinear;
     };
     std::size_t opAmpCount() const noexcept { return opAmps.size(); }
     const OpAmpStage& opAmp (std::size_t index) const noexcept { return opAmps[index]; }
 
-    /** Takes the capacitor and inductor history of the same netlist built the other way (op-amps
-        linear or full). Each op-amp's inner node is carried so that its output stage gives the
-        same voltage: through tanh into the linear model, through its inverse out of it. */
+    /** Takes the capacitor and inductor history of the same netlist built another way (op-amps
+        linear or full). Each op-amp built the other way there has its inner node carried so that
+        its output stage gives the same voltage: through tanh into the linear model, through its
+        inverse out of it. */
     void takeHistory (const CircuitStamps& other) noexcept;
 
     /** Whether the only nonlinear device is one diode or one pair of like diodes back to back (its
@@ -241,6 +247,7 @@ private:
     std::size_t slopeEntries = 0;
     bool cellsFolded = false;
     bool opAmpsLinear = false;
+    std::uint32_t fullOpAmpMask = 0, railOpAmpMask = 0; // the op-amps kept full, or their output stages, when the rest are linear
     std::vector<OpAmpStage> opAmps;
     // Currents that enter a node with the supplies (a linear op-amp's output stage at mid rail).
     struct FixedCurrent

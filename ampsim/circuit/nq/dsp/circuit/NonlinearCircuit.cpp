@@ -242,6 +242,7 @@ void NonlinearCircuit::setControl (int control, double position) noexcept
         ports.setGain (form.portGain());
     if (linearReady)
     {
+        setFormsControl (control, position);
         linearStamps.setControl (control, position);
         if (!linearLu.factor (linearStamps.transientMatrix()))
         {
@@ -404,7 +405,7 @@ double NonlinearCircuit::getNodeVoltage (int node) const noexcept
         return 0.0;
     const auto unknown = static_cast<std::size_t> (node) - 1;
     if (lastLinear)
-        return linearForm.unknownValue (unknown);
+        return activeLinearForm().unknownValue (unknown);
     return formSolved ? form.unknownValue (unknown) : solution[unknown];
 }
 

@@ -2,6 +2,7 @@
 
 #include "nq/dsp/circuit/CircuitStamps.h"
 #include "nq/dsp/circuit/DenseLu.h"
+#include "nq/dsp/circuit/OpAmpForm.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
 #include "nq/dsp/circuit/Topology.h"
@@ -62,7 +63,7 @@ public:
     bool isClipping() const noexcept
     {
         if (isValid() && lastLinear)
-            return !linearStamps.isLinear() && linearStamps.anyClipping (loneJunction ? loneVoltages : linearPorts.lastVoltages());
+            return linearModelClipping();
         return isValid() && !stamps.isLinear() && stamps.anyClipping (ports.lastVoltages());
     }
 
@@ -90,14 +91,14 @@ public:
         measuring the solver's cost; 0 for a linear circuit. */
     std::int64_t getEvaluationCount() const noexcept
     {
-        return fullEvaluations + (stamps.isLinear() ? 0 : ports.getEvaluationCount()) + (linearReady ? linearPorts.getEvaluationCount() : 0);
+        return fullEvaluations + (stamps.isLinear() ? 0 : ports.getEvaluationCount()) + (linearReady ? linearPorts.getEvaluationCount() : 0) + formCounts (true);
     }
 
     /** Factorisations of a Newton step's Jacobian since prepare (not those of the linear part a knob
         move makes), for measuring the solver's cost; 0 for a linear circuit. */
     std::int64_t getFactorisationCount() const noexcept
     {
-        return fullFactorisations + (stamps.isLinear() ? 0 : ports.getFactorisationCount()) + (linearReady ? linearPorts.getFactorisationCount() : 0);
+        return fullFactorisations + (stamps.isLinear() ? 0 : ports.getFactorisationCount()) + (linearReady ? linearPorts.getFactorisationCount() : 0) + formCounts (false);
     }
 
     /** Starts each sample's solve from the last one moved along its slopes by the change of the
@@ -108,6 +109,9 @@ public:
     {
         ports.setTangentStart (on);
         linearPorts.setTangentStart (on);
+        for (auto& f : partialForms)
+            f.ports.setTangentStart (on);
+        tangentStartOn = on;
     }
 
     /** Ends each sample's solve through the ports on a step this many times longer than the
@@ -119,7 +123,10 @@ public:
     {
         ports.setToleranceScale (scale, chordScale);
         linearPorts.setToleranceScale (scale, chordScale);
+        for (auto& f : partialForms)
+            f.ports.setToleranceScale (scale, chordScale);
         loneToleranceScale = scale;
+        chordToleranceScale = chordScale;
     }
 
     /** With it on, the next prepare of a circuit with op-amps (and no photocells or OTAs) also
@@ -127,9 +134,13 @@ public:
         current limit and its output far from the rails, a sample solves that form, whose ports are
         only the other devices' (a drive's clipping diodes alone). A sample where an op-amp nears
         its limit or a rail is solved again on the full model, which carries on until the op-amps
-        are back well inside. Both share the capacitors' history. Off after construction (each
-        sample on the full model); keeps across prepare. A stage that left the linear model stays on
-        the full one for a short while. */
+        are back well inside. Both share the capacitors' history. A circuit of two or three op-amps
+        also gets a form for each mix of them linear, full, and linear but for the output stage: a
+        sample where only some near their limits or rails (a comparator against its rail, the
+        integrator beside it well inside) solves those on the full model (or only their output
+        stage, while their input stage is far from its current limit) and the rest linear. Off after construction (each sample on the full
+        model); keeps across prepare. A stage that left the linear model stays on the full one for a
+        short while. */
     void setLinearOpAmps (bool on) noexcept { linearOpAmpsWanted = on; }
 
     /** Whether the last sample was solved with the op-amps linear. */
@@ -190,6 +201,21 @@ private:
     /** Hands the history from one model to the other, the other's ports' solver starting from the
         voltages of the giving model's last completed sample. */
     void switchModel (bool toLinear) noexcept;
+    /** Solves a sample in the form in use; false when it does not converge (`next` the form in use)
+        or puts an op-amp outside what the form solves (`next` the form that does). */
+    bool solveInForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept;
+    /** The one op-amp output stage (and its clamp) of a form whose other op-amps are linear, as
+        one voltage solved by Newton. False when it does not converge. */
+    bool solveOutputStage (OpAmpForm& f) noexcept;
+    /** Hands the last completed sample to the form `target` (fullForm: the full model); false
+        (nothing moved) when that form cannot solve at the knobs now. */
+    bool handOver (std::uint32_t target) noexcept;
+    /** Whether the form can take samples, bringing it to the knobs now. */
+    bool formReady (std::uint32_t key) noexcept;
+    void setFormsControl (int control, double position) noexcept;
+    bool linearModelClipping() const noexcept;
+    const ReducedForm& activeLinearForm() const noexcept;
+    std::int64_t formCounts (bool evaluations) const noexcept;
 
     TopologyFault fault = TopologyFault::badNodeCount;
     CircuitStamps stamps;
@@ -227,6 +253,16 @@ private:
     double loneIs = 0.0, loneThermal = 1.0, loneVolts = 0.0, loneOpen = 0.0, loneDerivative = 1.0e300;
     double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
     std::vector<double> loneVoltages, loneCurrents;
+    // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0
+    // linear, 1 output stage full, 2 full, a digit in base 3) less one; which of them solves (0:
+    // the linear model above), which the full model hands to next, and the full model's key.
+    std::vector<OpAmpForm> partialForms;
+    std::uint32_t activeForm = 0, entryForm = 0, fullForm = 0;
+    bool formMoved = false; // whether the form in use moved the history on since it was handed it
+    int formSamplesHeld = 0; // samples before op-amps on their full model in a form may go linear again
+    std::vector<double> handoverRaw; // the last handed-over sample, the op-amps' inner nodes as the full model's
+    bool tangentStartOn = false;
+    double chordToleranceScale = 1.0;
 };
 
 } // namespace nq::dsp::circuit

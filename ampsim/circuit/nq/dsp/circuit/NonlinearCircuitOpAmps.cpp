@@ -5,7 +5,9 @@
 #include "nq/dsp/core/PolynomialMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace nq::dsp::circuit
 {
@@ -22,6 +24,40 @@ constexpr double returnShare = 0.8;
 // After the linear model was left, the full model keeps at least this many samples: a stage that
 // swings into its rails each cycle would otherwise pay for a linear try and a handover each time.
 constexpr int fullModelHold = 64;
+// Circuits of up to this many op-amps get a form for every mix of them linear, full and full in
+// their output stage (three to the count of them less two forms).
+constexpr std::size_t mostOpAmpsMixed = 3;
+// A control circuit starts at the unstable balance of its comparator's operating point and leaves it
+// whichever way rounding pushes it. The full model alone solves its first samples, so that it
+// leaves as the full model does; by then every comparator sits against a rail.
+constexpr double fullModelStartSeconds = 0.01;
+// An op-amp's modes in a form's key, a digit in base 3 each.
+constexpr std::uint32_t linearMode = 0, outputStageMode = 1, fullMode = 2;
+
+std::uint32_t opAmpMode (const CircuitStamps::OpAmpStage& o) noexcept
+{
+    return o.linear ? linearMode : o.inputLinear ? outputStageMode
+                                                 : fullMode;
+}
+
+bool driveWellInside (const CircuitStamps::OpAmpStage& o, double share, double difference) noexcept
+{
+    // Written so that a value not a number is outside.
+    return std::abs (o.transconductance * difference) <= share * linearInputShare * o.limit;
+}
+
+bool outputWellInside (const CircuitStamps::OpAmpStage& o, double share, double inner) noexcept
+{
+    return std::abs (inner) <= share * linearOutputShare * o.halfSwing;
+}
+
+/** The mode an op-amp may go back to with these values (its inner node as the full model's). */
+std::uint32_t modeWellInside (const CircuitStamps::OpAmpStage& o, double inner, double difference) noexcept
+{
+    if (!driveWellInside (o, returnShare, difference))
+        return fullMode;
+    return outputWellInside (o, returnShare, inner) ? linearMode : outputStageMode;
+}
 
 bool formsHaveNoOtherState (const Topology& t) noexcept
 {
@@ -58,26 +94,15 @@ bool formsHaveNoOtherState (const Topology& t) noexcept
     }
 }
 
-template <typename ValueOf>
-bool opAmpsInside (const CircuitStamps& stamps, double share, ValueOf&& valueOf) noexcept
-{
-    const auto at = [&valueOf] (CircuitStamps::Index i)
-    { return i < 0 ? 0.0 : valueOf (static_cast<std::size_t> (i)); };
-    for (std::size_t k = 0; k < stamps.opAmpCount(); ++k)
-    {
-        const auto& o = stamps.opAmp (k);
-        const double drive = o.transconductance * (at (o.plus) - at (o.minus));
-        // Written so that a value not a number is outside.
-        if (!(std::abs (at (o.inner)) <= share * linearOutputShare * o.halfSwing && std::abs (drive) <= share * linearInputShare * o.limit))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
 {
     linearReady = linearActive = false;
+    activeForm = entryForm = 0;
+    formMoved = false;
+    formSamplesHeld = 0;
+    partialForms.clear();
     if (!linearOpAmpsWanted || !formsHaveNoOtherState (topology))
         return;
     linearStamps.build (topology, sampleRate, false, true);
@@ -96,11 +121,13 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
         watched.push_back ({ o.inner, -1 });
     }
     const bool outputInside = outputNode > 0 && static_cast<std::size_t> (outputNode) <= circuitNodes;
-    linearForm.prepare (linearStamps, outputInside ? outputNode - 1 : -1, true, watched);
+    const CircuitStamps::Index outputUnknown = outputInside ? outputNode - 1 : -1;
+    linearForm.prepare (linearStamps, outputUnknown, true, watched);
     linearForm.refresh (linearStamps, linearLu);
     linearForm.keepAdvanced (true);
     linearOpen.assign (linearStamps.portCount(), 0.0);
     handover.assign (linearStamps.size(), 0.0);
+    handoverRaw.assign (linearStamps.size(), 0.0);
     if (!linearStamps.isLinear())
     {
         linearPorts.prepare (linearStamps);
@@ -109,37 +136,340 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
     loneJunction = linearStamps.loneJunction (loneIs, loneThermal, lonePair);
     loneVoltages.assign (linearStamps.portCount(), 0.0);
     loneCurrents.assign (linearStamps.portCount(), 0.0);
+    const std::size_t count = linearStamps.opAmpCount();
+    fullForm = std::numeric_limits<std::uint32_t>::max();
+    if (count >= 2 && count <= mostOpAmpsMixed)
+    {
+        fullForm = 1;
+        for (std::size_t k = 0; k < count; ++k)
+            fullForm *= 3;
+        --fullForm;
+        partialForms.resize (fullForm - 1);
+        for (std::uint32_t key = 1; key < fullForm; ++key)
+        {
+            std::uint32_t full = 0, outputStages = 0;
+            for (std::uint32_t k = 0, rest = key; k < count; ++k, rest /= 3)
+            {
+                full |= rest % 3 == fullMode ? std::uint32_t { 1 } << k : 0;
+                outputStages |= rest % 3 == outputStageMode ? std::uint32_t { 1 } << k : 0;
+            }
+            auto& f = partialForms[key - 1];
+            f.stamps.build (topology, sampleRate, false, true, full, outputStages);
+            f.stamps.startFromOperatingPoint (operatingPoint);
+            f.lu.setSize (f.stamps.size());
+            f.form.prepare (f.stamps, outputUnknown, true, watched);
+            f.form.keepAdvanced (true);
+            f.open.assign (f.stamps.portCount(), 0.0);
+            f.ports.prepare (f.stamps);
+            f.ports.setTangentStart (tangentStartOn);
+            f.ports.setToleranceScale (loneToleranceScale, chordToleranceScale);
+            f.current = false;
+            f.oneStage = full == 0 && std::popcount (outputStages) == 1 && f.stamps.portCount() == 2;
+            f.stageVoltages.assign (2, 0.0);
+            f.stageCurrents.assign (2, 0.0);
+            f.stageSlopes.assign (8, 0.0);
+        }
+    }
     // The first sample runs on the full model, which holds the operating point.
     linearReady = true;
+    if (!partialForms.empty())
+        fullSamplesHeld = static_cast<int> (std::ceil (fullModelStartSeconds * sampleRate));
+}
+
+bool NonlinearCircuit::formReady (std::uint32_t key) noexcept
+{
+    if (key == 0)
+        return linearReady;
+    if (key >= fullForm || key - 1 >= partialForms.size())
+        return false;
+    auto& f = partialForms[key - 1];
+    if (!f.current)
+    {
+        f.current = true;
+        f.usable = f.lu.factor (f.stamps.transientMatrix());
+        if (f.usable)
+        {
+            f.form.refresh (f.stamps, f.lu);
+            f.ports.setGain (f.form.portGain());
+        }
+    }
+    return f.usable;
+}
+
+void NonlinearCircuit::setFormsControl (int control, double position) noexcept
+{
+    // Each form takes the knob now; only the one in use refactors at once, the others when next used.
+    for (auto& f : partialForms)
+    {
+        f.stamps.setControl (control, position);
+        f.current = false;
+    }
+    if (linearActive && activeForm != 0 && !formReady (activeForm))
+        switchModel (false);
 }
 
 bool NonlinearCircuit::processLinearly (std::span<const double> inputs, double& output) noexcept
 {
-    linearForm.begin (linearStamps, inputs, linearOpen);
-    if (linearStamps.isLinear())
+    // Op-amps that came back well inside in the last sample go linear now.
+    if (entryForm != activeForm && !handOver (entryForm))
+        entryForm = activeForm;
+    for (;;)
+    {
+        std::uint32_t next = activeForm;
+        if (solveInForm (inputs, output, next))
+            return true;
+        // Not converged, or no form takes those op-amps beside linear ones: the full model solves it.
+        if (next == activeForm || next >= fullForm || !handOver (next))
+            return false;
+        formSamplesHeld = fullModelHold;
+    }
+}
+
+bool NonlinearCircuit::solveOutputStage (OpAmpForm& f) noexcept
+{
+    // Both ports read the inner node's voltage v, which solves v = open - g0 i0 (v) - g1 i1 (v).
+    const auto gain = f.form.portGain();
+    const double open = f.open[0], g0 = gain[0], g1 = gain[1];
+    double v = f.stageVolts + (open - f.stageOpen) / f.stageDerivative;
+    const double tolerance = 1.0e-9 * loneToleranceScale;
+    for (int step = 0; step < maxIterations; ++step)
+    {
         ++iterations;
-    else if (loneJunction)
+        f.stageVoltages[0] = f.stageVoltages[1] = v;
+        f.stamps.portCurrents (f.stageVoltages, f.stageCurrents, f.stageSlopes);
+        const double derivative = 1.0 + g0 * f.stageSlopes[0] + g1 * f.stageSlopes[1];
+        const double change = -(v - open + g0 * f.stageCurrents[0] + g1 * f.stageCurrents[1]) / derivative;
+        // Where the output stage's loop gain turns the slope over (mid snap), the full model solves.
+        if (!(derivative > 0.0) || !std::isfinite (change))
+            return false;
+        if (std::abs (change) <= tolerance * (1.0 + std::abs (v)))
+        {
+            // The last step is short: the currents follow it along their slopes.
+            v += change;
+            f.stageCurrents[0] += f.stageSlopes[0] * change;
+            f.stageCurrents[1] += f.stageSlopes[1] * change;
+            f.stageVoltages[0] = f.stageVoltages[1] = v;
+            f.stageVolts = v;
+            f.stageOpen = open;
+            f.stageDerivative = derivative;
+            return true;
+        }
+        v += change;
+    }
+    return false;
+}
+
+bool NonlinearCircuit::solveInForm (std::span<const double> inputs, double& output, std::uint32_t& next) noexcept
+{
+    const bool partial = activeForm != 0;
+    auto* f = partial ? &partialForms[activeForm - 1] : nullptr;
+    auto& formStamps = partial ? f->stamps : linearStamps;
+    auto& reduced = partial ? f->form : linearForm;
+    auto& formPorts = partial ? f->ports : linearPorts;
+    auto& formOpen = partial ? f->open : linearOpen;
+    const bool lone = loneJunction && !partial;
+    const bool oneStage = partial && f->oneStage;
+    reduced.begin (formStamps, inputs, formOpen);
+    if (formStamps.isLinear())
     {
-        if (!solveLoneJunction() || !linearForm.complete (loneCurrents))
+        ++iterations;
+        if (!reduced.complete ({}))
             return false;
     }
-    else if (linearPorts.solve (linearStamps, linearOpen, true, maxIterations, iterations, true) != Outcome::converged)
-        return false;
-    if (!loneJunction && !linearForm.complete (linearPorts.currents()))
-        return false;
-    for (std::size_t k = 0; k < linearStamps.opAmpCount(); ++k)
+    else if (lone)
     {
-        const auto& o = linearStamps.opAmp (k);
-        const double drive = o.transconductance * linearForm.watchedValue (2 * k);
-        if (!(std::abs (linearForm.watchedValue (2 * k + 1)) <= linearOutputShare * o.halfSwing && std::abs (drive) <= linearInputShare * o.limit))
+        if (!solveLoneJunction() || !reduced.complete (loneCurrents))
             return false;
     }
-    if (!linearStamps.isLinear() && !loneJunction)
-        linearPorts.accept();
+    else if (oneStage)
+    {
+        if (!solveOutputStage (*f) || !reduced.complete (f->stageCurrents))
+            return false;
+    }
+    else if (formPorts.solve (formStamps, formOpen, true, maxIterations, iterations, true) != Outcome::converged || !reduced.complete (formPorts.currents()))
+        return false;
+    // Each op-amp outside what its mode solves raises it (the next form); each well inside may lower it.
+    std::uint32_t raised = activeForm, lowered = activeForm, place = 1;
+    bool outside = false;
+    for (std::size_t k = 0; k < formStamps.opAmpCount(); ++k, place *= 3)
+    {
+        const auto& o = formStamps.opAmp (k);
+        const auto mode = opAmpMode (o);
+        const double inner = reduced.watchedValue (2 * k + 1), difference = reduced.watchedValue (2 * k);
+        const bool drive = driveWellInside (o, 1.0, difference);
+        std::uint32_t needed = mode;
+        if (mode == linearMode && !(drive && outputWellInside (o, 1.0, inner)))
+            needed = drive ? outputStageMode : fullMode;
+        else if (mode == outputStageMode && !drive)
+            needed = fullMode;
+        if (needed != mode)
+        {
+            outside = true;
+            raised += (needed - mode) * place;
+        }
+        else if (mode != linearMode)
+            lowered -= (mode - std::min (mode, modeWellInside (o, inner, difference))) * place;
+    }
+    if (outside)
+    {
+        next = partialForms.empty() ? fullForm : raised;
+        return false;
+    }
+    if (!formStamps.isLinear() && !lone && !oneStage)
+        formPorts.accept();
     lastConverged = true;
-    output = linearForm.advance (linearStamps);
-    lastLinear = linearMoved = true;
+    output = reduced.advance (formStamps);
+    lastLinear = linearMoved = formMoved = true;
+    // Op-amps back well inside take their linear mode from the next sample on, once the form has held a while.
+    if (formSamplesHeld > 0)
+        --formSamplesHeld;
+    else
+        entryForm = lowered;
     return true;
+}
+
+bool NonlinearCircuit::fullModelInsideLinearRange() noexcept
+{
+    if (!linearReady)
+        return false;
+    if (fullSamplesHeld > 0)
+    {
+        --fullSamplesHeld;
+        return false;
+    }
+    const auto at = [this] (CircuitStamps::Index i)
+    { return i < 0 ? 0.0 : formSolved ? form.unknownValue (static_cast<std::size_t> (i))
+                                      : solution[static_cast<std::size_t> (i)]; };
+    std::uint32_t key = 0, place = 1;
+    for (std::size_t k = 0; k < stamps.opAmpCount(); ++k)
+    {
+        const auto& o = stamps.opAmp (k);
+        const auto mode = modeWellInside (o, at (o.inner), at (o.plus) - at (o.minus));
+        if (mode != linearMode && partialForms.empty())
+            return false;
+        key += mode * place;
+        place *= 3;
+    }
+    if (key >= fullForm)
+        return false;
+    entryForm = key;
+    return true;
+}
+
+void NonlinearCircuit::switchModel (bool toLinear) noexcept
+{
+    if (!handOver (toLinear ? entryForm : fullForm))
+        fullSamplesHeld = fullModelHold;
+}
+
+bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
+{
+    if (target == fullForm)
+        fullSamplesHeld = fullModelHold;
+    else if (!formReady (target))
+        return false;
+    const bool partialNow = linearActive && activeForm != 0;
+    const auto& giving = !linearActive ? stamps : partialNow ? partialForms[activeForm - 1].stamps
+                                                             : linearStamps;
+    if (target == fullForm && !linearMoved)
+    {
+        // No sample went through a linear form: the full model's history is the present one.
+        linearActive = false;
+        return true;
+    }
+    // The last completed sample as the full model reads it; a form that took none since it was
+    // handed one passes that on.
+    if (!linearActive)
+        for (std::size_t i = 0; i < handoverRaw.size(); ++i)
+            handoverRaw[i] = formSolved ? form.unknownValue (i) : solution[i];
+    else if (formMoved)
+    {
+        const auto& reduced = partialNow ? partialForms[activeForm - 1].form : linearForm;
+        for (std::size_t i = 0; i < handoverRaw.size(); ++i)
+            handoverRaw[i] = reduced.acceptedValue (i);
+        for (std::size_t k = 0; k < giving.opAmpCount(); ++k)
+        {
+            const auto& o = giving.opAmp (k);
+            if (!o.linear)
+                continue;
+            auto& inner = handoverRaw[static_cast<std::size_t> (o.inner)];
+            inner = o.halfSwing * std::atanh (std::clamp (inner / o.halfSwing, -0.995, 0.995));
+        }
+    }
+    if (target == fullForm)
+    {
+        stamps.takeHistory (giving);
+        if (!stamps.isLinear())
+            ports.restart (handoverRaw);
+        std::copy (handoverRaw.begin(), handoverRaw.end(), solution.begin());
+        formSolved = false;
+        linearActive = linearMoved = formMoved = false;
+        return true;
+    }
+    auto& receiving = target == 0 ? linearStamps : partialForms[target - 1].stamps;
+    // The inner nodes of its linear op-amps read as their output stages: the same voltage out.
+    std::copy (handoverRaw.begin(), handoverRaw.end(), handover.begin());
+    for (std::size_t k = 0; k < receiving.opAmpCount(); ++k)
+    {
+        const auto& o = receiving.opAmp (k);
+        if (o.linear)
+        {
+            auto& inner = handover[static_cast<std::size_t> (o.inner)];
+            inner = o.halfSwing * std::tanh (inner / o.halfSwing);
+        }
+    }
+    receiving.takeHistory (giving);
+    if (target != 0)
+    {
+        auto& f = partialForms[target - 1];
+        f.ports.restart (handover);
+        if (f.oneStage)
+        {
+            const auto p = f.stamps.port (0);
+            f.stageVolts = p.plus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.plus)];
+            f.stageDerivative = 1.0e300; // no slope yet: the first sample starts where the last ended
+            f.stageOpen = 0.0;
+        }
+    }
+    else
+    {
+        if (!linearStamps.isLinear())
+            linearPorts.restart (handover);
+        if (loneJunction)
+        {
+            const auto p = linearStamps.port (0);
+            loneVolts = (p.plus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.plus)]) - (p.minus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.minus)]);
+            loneDerivative = 1.0e300; // no slope yet: the first sample starts where the last ended
+            loneOpen = 0.0;
+        }
+    }
+    if (!linearActive)
+        linearMoved = false;
+    linearActive = true;
+    activeForm = entryForm = target;
+    formMoved = false;
+    return true;
+}
+
+bool NonlinearCircuit::linearModelClipping() const noexcept
+{
+    if (activeForm == 0)
+        return !linearStamps.isLinear() && linearStamps.anyClipping (loneJunction ? loneVoltages : linearPorts.lastVoltages());
+    const auto& f = partialForms[activeForm - 1];
+    return f.stamps.anyClipping (f.oneStage ? std::span<const double> (f.stageVoltages) : f.ports.lastVoltages());
+}
+
+const ReducedForm& NonlinearCircuit::activeLinearForm() const noexcept
+{
+    return activeForm == 0 ? linearForm : partialForms[activeForm - 1].form;
+}
+
+std::int64_t NonlinearCircuit::formCounts (bool evaluations) const noexcept
+{
+    std::int64_t sum = 0;
+    for (const auto& f : partialForms)
+        sum += evaluations ? f.ports.getEvaluationCount() : f.ports.getFactorisationCount();
+    return sum;
 }
 
 bool NonlinearCircuit::solveLoneJunction() noexcept
@@ -185,67 +515,6 @@ bool NonlinearCircuit::solveLoneJunction() noexcept
         v = next;
     }
     return false;
-}
-
-bool NonlinearCircuit::fullModelInsideLinearRange() noexcept
-{
-    if (!linearReady)
-        return false;
-    if (fullSamplesHeld > 0)
-    {
-        --fullSamplesHeld;
-        return false;
-    }
-    if (formSolved)
-        return opAmpsInside (stamps, returnShare, [this] (std::size_t i)
-                             { return form.unknownValue (i); });
-    return opAmpsInside (stamps, returnShare, [this] (std::size_t i)
-                         { return solution[i]; });
-}
-
-void NonlinearCircuit::switchModel (bool toLinear) noexcept
-{
-    if (!toLinear)
-        fullSamplesHeld = fullModelHold;
-    if (!toLinear && !linearMoved)
-    {
-        // No sample went through the linear model: the full model's history is the present one.
-        linearActive = false;
-        return;
-    }
-    for (std::size_t i = 0; i < handover.size(); ++i)
-        handover[i] = toLinear ? (formSolved ? form.unknownValue (i) : solution[i]) : linearForm.acceptedValue (i);
-    // The inner nodes read as the other model's: the same output stage voltage.
-    for (std::size_t k = 0; k < stamps.opAmpCount(); ++k)
-    {
-        const auto& o = stamps.opAmp (k);
-        auto& inner = handover[static_cast<std::size_t> (o.inner)];
-        const double swing = inner / o.halfSwing;
-        inner = toLinear ? o.halfSwing * std::tanh (swing) : o.halfSwing * std::atanh (std::clamp (swing, -0.995, 0.995));
-    }
-    if (toLinear)
-    {
-        linearStamps.takeHistory (stamps);
-        if (!linearStamps.isLinear())
-            linearPorts.restart (handover);
-        if (loneJunction)
-        {
-            const auto p = linearStamps.port (0);
-            loneVolts = (p.plus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.plus)]) - (p.minus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.minus)]);
-            loneDerivative = 1.0e300; // no slope yet: the first sample starts where the last ended
-            loneOpen = 0.0;
-        }
-    }
-    else
-    {
-        stamps.takeHistory (linearStamps);
-        if (!stamps.isLinear())
-            ports.restart (handover);
-        std::copy (handover.begin(), handover.end(), solution.begin());
-        formSolved = false;
-    }
-    linearActive = toLinear;
-    linearMoved = false;
 }
 
 } // namespace nq::dsp::circuit

@@ -1,0 +1,127 @@
+// The LFO control circuits solved as the engine solves them (the integrator linear while its
+// comparator sits against a rail, the full model through each snap) against the full model alone:
+// over five seconds at the speed knob's 0, 5 and 10, the same period and the same waveform.
+#include "nq/ampsim/pedals/CircuitPedal.h"
+#include "nq/dsp/circuit/NonlinearCircuit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace nq::ampsim;
+
+namespace
+{
+struct ControlRow
+{
+    const char* id;
+    int speedControl;
+};
+
+const ControlRow controlRows[] = {
+    { "tremolo", 0 },
+    { "harmonic-tremolo", 0 },
+    { "vintage-phaser", 0 },
+    { "phase-stone", 0 },
+    { "vintage-vibe", 0 },
+    { "deep-vibe", 0 },
+    { "vintage-chorus", 0 },
+    { "blue-chorus", 0 },
+    { "vintage-flanger", 2 },
+    { "violet-flanger", 2 },
+    { "vintage-delay", 0 },
+    { "pink-delay", 0 },
+};
+
+constexpr int seconds = 5;
+
+struct ControlRun
+{
+    std::vector<double> out;
+    std::size_t linearSamples = 0;
+    std::int32_t unconverged = 0;
+};
+
+ControlRun runControl (const CircuitPedal& record, double innerRate, int speedControl, double speed, bool mixedForms)
+{
+    nq::dsp::circuit::NonlinearCircuit c;
+    c.setLinearOpAmps (mixedForms);
+    c.prepare (innerRate, record.control);
+    EXPECT_TRUE (c.isValid());
+    c.setControl (speedControl, speed);
+    ControlRun r;
+    const auto n = static_cast<std::size_t> (seconds * innerRate);
+    r.out.reserve (n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        r.out.push_back (c.processSample ({}));
+        r.linearSamples += c.solvedWithLinearOpAmps() ? 1 : 0;
+    }
+    r.unconverged = c.getUnconvergedSamples();
+    return r;
+}
+
+/** The mean period in samples between upward crossings of the waveform's middle after the first
+    second, found to a fraction of a sample; 0 when fewer than three. */
+double meanPeriod (const std::vector<double>& v, double innerRate)
+{
+    const auto [low, high] = std::minmax_element (v.begin() + (std::ptrdiff_t)innerRate, v.end());
+    const double middle = 0.5 * (*low + *high);
+    std::vector<double> crossings;
+    for (auto i = static_cast<std::size_t> (innerRate); i + 1 < v.size(); ++i)
+        if (v[i] < middle && v[i + 1] >= middle)
+            crossings.push_back ((double)i + (middle - v[i]) / (v[i + 1] - v[i]));
+    return crossings.size() < 3 ? 0.0 : (crossings.back() - crossings.front()) / (double)(crossings.size() - 1);
+}
+
+class ControlCircuitForms : public ::testing::TestWithParam<ControlRow>
+{
+};
+} // namespace
+
+TEST_P (ControlCircuitForms, KeepTheFullModelsPeriodAndWaveformOverFiveSeconds)
+{
+    const auto record = bundledCircuitPedal (GetParam().id);
+    ASSERT_TRUE (record.has_value()) << record.error().message;
+    ASSERT_TRUE (record->hasControl);
+    // The engine's inner rates at Standard and High from 48 kHz. At the slowest speed some LFOs turn
+    // less than twice in five seconds (the slow flangers at 5 too): their waveform is compared alone.
+    for (const double rate : { 96000.0, 192000.0 })
+    {
+        for (const double speed : { 0.0, 0.5, 1.0 })
+        {
+            SCOPED_TRACE (::testing::Message() << rate << " Hz, speed " << speed);
+            const auto full = runControl (*record, rate, GetParam().speedControl, speed, false);
+            const auto mixed = runControl (*record, rate, GetParam().speedControl, speed, true);
+            EXPECT_EQ (full.unconverged, 0);
+            EXPECT_EQ (mixed.unconverged, 0);
+            EXPECT_EQ (full.linearSamples, 0u);
+            // Most samples take a form with the integrator linear; the snaps go to the full model.
+            EXPECT_GT (mixed.linearSamples, mixed.out.size() * 8 / 10);
+            const double period = meanPeriod (full.out, rate);
+            EXPECT_TRUE (speed < 1.0 || period > 0.0);
+            if (period > 0.0)
+            {
+                EXPECT_NEAR (meanPeriod (mixed.out, rate), period, 1e-5 * period);
+            }
+            const auto [low, high] = std::minmax_element (full.out.begin(), full.out.end());
+            double worst = 0.0;
+            for (std::size_t i = 0; i < full.out.size(); ++i)
+                worst = std::max (worst, std::abs (full.out[i] - mixed.out[i]));
+            std::printf ("%-16s %.0f speed %.1f linear %.3f period %.3f %.3f worst %.3g of %.3g\n", GetParam().id, rate, speed,
+                         (double)mixed.linearSamples / (double)mixed.out.size(), period, meanPeriod (mixed.out, rate), worst, *high - *low);
+            // Five seconds on, the waveform still lies on the full model's within a thousandth of its swing.
+            EXPECT_LT (worst, 1e-3 * (*high - *low));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Records, ControlCircuitForms, ::testing::ValuesIn (controlRows), [] (const auto& row)
+                          {
+                              std::string name = row.param.id;
+                              std::replace (name.begin(), name.end(), '-', '_');
+                              return name; });
