@@ -2,6 +2,7 @@
 
 #include "nq/dsp/circuit/CircuitStamps.h"
 #include "nq/dsp/circuit/DenseLu.h"
+#include "nq/dsp/circuit/LoneJunction.h"
 #include "nq/dsp/circuit/OpAmpForm.h"
 #include "nq/dsp/circuit/PortSolver.h"
 #include "nq/dsp/circuit/ReducedForm.h"
@@ -194,7 +195,7 @@ private:
         or puts an op-amp near its limit or a rail. */
     bool processLinearly (std::span<const double> inputs, double& output) noexcept;
     /** Solves the linear model's one junction (a diode or a back-to-back pair, alone in it) for the
-        open voltage: Newton kept inside the bracket of the root. False when it does not converge. */
+        open voltage (see LoneJunction). False when it does not converge. */
     bool solveLoneJunction() noexcept;
     /** Whether the full model's last sample has every op-amp well inside the linear range. */
     bool fullModelInsideLinearRange() noexcept;
@@ -247,10 +248,10 @@ private:
     bool linearMoved = false; // whether it moved the history on since the full model handed over
     bool lastLinear = false; // whether the last sample's voltages are the linear model's
     int fullSamplesHeld = 0; // samples the full model still keeps before the linear one may return
-    // The linear model's lone junction, when it has one: its law, the last sample's voltage, and
-    // its ports' voltages and currents.
+    // The linear model's lone junction, when it has one: its solve, and its ports' voltages and
+    // currents.
     bool loneJunction = false, lonePair = false;
-    double loneIs = 0.0, loneThermal = 1.0, loneVolts = 0.0, loneOpen = 0.0, loneDerivative = 1.0e300;
+    LoneJunction lone;
     double loneToleranceScale = 1.0; // the ports' stop, scaled as theirs
     std::vector<double> loneVoltages, loneCurrents;
     // The forms with some op-amps full or their output stages full, by key (each op-amp's mode, 0

@@ -2,8 +2,6 @@
 // hand-over of the history between that form and the full model.
 #include "nq/dsp/circuit/NonlinearCircuit.h"
 
-#include "nq/dsp/core/PolynomialMath.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -71,29 +69,6 @@ bool formsHaveNoOtherState (const Topology& t) noexcept
     return opAmps;
 }
 
-/** A lone junction's currents and slopes at v: the forward diode's, and for a pair the reverse one's
-    (at -v, its slope to its own voltage); Shockley's law continued straight far into conduction. */
-[[gnu::always_inline]] inline void loneJunctionCurrents (double is, double inverseThermal, bool pair, double v, double& forward,
-                                                         double& reverse, double& forwardSlope, double& reverseSlope) noexcept
-{
-    const double x = v * inverseThermal;
-    if (std::abs (x) > 80.0)
-    {
-        forward = junctionCurrent (is, 1.0 / inverseThermal, v, forwardSlope);
-        reverse = pair ? junctionCurrent (is, 1.0 / inverseThermal, -v, reverseSlope) : 0.0;
-        return;
-    }
-    const double e = poly::exp (x);
-    forward = is * (e - 1.0);
-    forwardSlope = is * inverseThermal * e;
-    if (pair)
-    {
-        const double back = poly::exp (-x);
-        reverse = is * (back - 1.0);
-        reverseSlope = is * inverseThermal * back;
-    }
-}
-
 } // namespace
 
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
@@ -133,7 +108,9 @@ void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sam
         linearPorts.prepare (linearStamps);
         linearPorts.setGain (linearForm.portGain());
     }
+    double loneIs = 0.0, loneThermal = 1.0;
     loneJunction = linearStamps.loneJunction (loneIs, loneThermal, lonePair);
+    lone.setLaw (loneIs, loneThermal, lonePair);
     loneVoltages.assign (linearStamps.portCount(), 0.0);
     loneCurrents.assign (linearStamps.portCount(), 0.0);
     const std::size_t count = linearStamps.opAmpCount();
@@ -436,12 +413,7 @@ bool NonlinearCircuit::handOver (std::uint32_t target) noexcept
         if (!linearStamps.isLinear())
             linearPorts.restart (handover);
         if (loneJunction)
-        {
-            const auto p = linearStamps.port (0);
-            loneVolts = (p.plus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.plus)]) - (p.minus < 0 ? 0.0 : handover[static_cast<std::size_t> (p.minus)]);
-            loneDerivative = 1.0e300; // no slope yet: the first sample starts where the last ended
-            loneOpen = 0.0;
-        }
+            lone.restart();
     }
     if (!linearActive)
         linearMoved = false;
@@ -474,47 +446,18 @@ std::int64_t NonlinearCircuit::formCounts (bool evaluations) const noexcept
 
 bool NonlinearCircuit::solveLoneJunction() noexcept
 {
-    // The port's voltage v solves v = open - g00 i0 (v) - g01 i1 (v), with the pair's second current
-    // i1 that of -v. The right side falls as v rises (the port's own gain is positive, the pair's
-    // crossed one not), so the root lies between 0 and the open voltage, where Newton is kept.
     const auto gain = linearForm.portGain();
-    const double open = linearOpen[0], g00 = gain[0], g01 = lonePair ? gain[1] : 0.0;
-    if (!(g00 >= 0.0 && g01 <= 0.0 && std::isfinite (open)))
+    lone.setGain (gain[0], lonePair ? gain[1] : 0.0);
+    if (!lone.solve (linearOpen[0], 1.0e-8 * loneToleranceScale, maxIterations, iterations))
         return false;
-    double low = std::min (open, 0.0), high = std::max (open, 0.0);
-    // From the last sample moved along its slope by the open voltage's change: mostly one step.
-    double v = std::clamp (loneVolts + (open - loneOpen) / loneDerivative, low, high);
-    const double tolerance = 1.0e-8 * loneToleranceScale;
-    const double inverseThermal = 1.0 / loneThermal;
-    for (int step = 0; step < maxIterations; ++step)
+    loneVoltages[0] = lone.voltage();
+    loneCurrents[0] = lone.forwardCurrent();
+    if (lonePair)
     {
-        ++iterations;
-        double forward = 0.0, reverse = 0.0, forwardSlope = 0.0, reverseSlope = 0.0;
-        loneJunctionCurrents (loneIs, inverseThermal, lonePair, v, forward, reverse, forwardSlope, reverseSlope);
-        const double f = v - open + g00 * forward + g01 * reverse;
-        (f > 0.0 ? high : low) = v;
-        const double derivative = 1.0 + g00 * forwardSlope - g01 * reverseSlope;
-        double next = v - f / derivative;
-        if (!(next > low && next < high))
-            next = 0.5 * (low + high);
-        if (std::abs (next - v) <= tolerance || high - low <= tolerance)
-        {
-            // The last step is short: the currents follow it along their slopes.
-            loneVolts = next;
-            loneOpen = open;
-            loneDerivative = derivative;
-            loneVoltages[0] = next;
-            loneCurrents[0] = forward + forwardSlope * (next - v);
-            if (lonePair)
-            {
-                loneVoltages[1] = -next;
-                loneCurrents[1] = reverse - reverseSlope * (next - v);
-            }
-            return true;
-        }
-        v = next;
+        loneVoltages[1] = -lone.voltage();
+        loneCurrents[1] = lone.reverseCurrent();
     }
-    return false;
+    return true;
 }
 
 } // namespace nq::dsp::circuit

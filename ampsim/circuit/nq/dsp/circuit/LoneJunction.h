@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+
+namespace nq::dsp::circuit
+{
+/** The voltage across a junction that is the only nonlinear device of a linear circuit: a diode, or
+    a back-to-back pair (its second diode at minus the first's voltage), at a port whose linear
+    surroundings give v = open - ownGain i(v) - crossedGain iReverse(v) for the sample's open voltage.
+    Shockley's law, continued straight far into conduction, as the ports' solver has it.
+
+    Each sample starts from the last one moved along its slope by the open voltage's change; after a
+    restart, from the dominant diode's closed form (Wright's omega). One Newton step then mostly
+    ends it: the step is taken as the answer once its own error bound (the curvature over the slope
+    times the step squared) is within the tolerance. Otherwise Newton carries on inside the bracket
+    between 0 and the open voltage, where the root lies. Allocates nothing. */
+class LoneJunction
+{
+public:
+    /** The junction's saturation current and thermal voltage (the emission coefficient in it), and
+        whether it is a back-to-back pair. Forgets the last sample. */
+    void setLaw (double saturationCurrent, double thermalVolts, bool pair) noexcept;
+
+    /** The port's gain to its own current and (for a pair) to the reverse diode's; a knob move
+        changes them. Cheap: the samples take them as they come. */
+    void setGain (double own, double crossed) noexcept
+    {
+        ownGain = own;
+        crossedGain = isPair ? crossed : 0.0;
+    }
+
+    /** Forgets the last sample (after a handover from another model): the next starts from the
+        closed form. */
+    void restart() noexcept { tangentReady = false; }
+
+    /** Solves the junction for this open voltage to within `tolerance` volts, in at most `maxSteps`
+        Newton steps, each counted in `steps`. False (the last answer kept) when the open voltage is
+        not finite, the gains do not have their signs (own >= 0, crossed <= 0) or it does not converge. */
+    bool solve (double open, double tolerance, int maxSteps, std::int64_t& steps) noexcept;
+
+    /** The last answer: the junction's voltage, the forward diode's current and (pair) the reverse
+        diode's, at -voltage. */
+    double voltage() const noexcept { return volts; }
+    double forwardCurrent() const noexcept { return forward; }
+    double reverseCurrent() const noexcept { return reverse; }
+
+    /** The root of x + a (e^x - 1) = u for a >= 0, through Wright's omega: one diode behind a
+        resistance, in units of the thermal voltage. For any finite u and a; exact to rounding. */
+    static double diodeClosedForm (double u, double a) noexcept;
+
+private:
+    /** The law at one voltage: the currents, their slopes, the gains times the slopes and the
+        inverse of the equation's slope (1 plus those). */
+    struct Point
+    {
+        double forward = 0.0, reverse = 0.0, forwardSlope = 0.0, reverseSlope = 0.0;
+        double slopes = 0.0, inverseSlope = 1.0;
+    };
+
+    Point evaluate (double v) const noexcept;
+
+    /** Where Newton starts without a last sample: the closed form of the diode that conducts at
+        this open voltage, the other one left out. */
+    double closedFormStart (double open) const noexcept;
+
+    double is = 0.0, thermal = 1.0, inverseThermal = 1.0;
+    bool isPair = false;
+    double ownGain = 0.0, crossedGain = 0.0;
+    double volts = 0.0, forward = 0.0, reverse = 0.0;
+    // The last sample's open voltage and the inverse of the slope of its equation.
+    double lastOpen = 0.0, lastInverseSlope = 0.0;
+    bool tangentReady = false;
+};
+
+} // namespace nq::dsp::circuit
