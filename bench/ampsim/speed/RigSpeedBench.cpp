@@ -3,7 +3,9 @@
 // the default rig with its circuit overdrive bypassed, then every factory preset, slowest first.
 // --default: the two default-rig figures alone (for a profiler); --bypassed: the second of them alone;
 // --preset N: that preset alone; --runs N: runs per figure; --flow: with --default or --preset, the
-// circuit pedals' device evaluations and Jacobian factorisations per inner sample instead.
+// circuit pedals' device evaluations and Jacobian factorisations per inner sample instead; --dump FILE:
+// with --default, --bypassed or --preset, the rendered output once, as raw 32-bit floats (left then right
+// per sample), so two builds' sounds can be compared.
 #include "nq/ampsim/AmpSimProcessor.h"
 #include "nq/ampsim/cab/CabModule.h"
 #include "nq/ampsim/pedals/CircuitPedalModule.h"
@@ -48,7 +50,7 @@ struct Figure
 
 /** Renders the input once through a freshly prepared rig (preset -1: the default state), with the
     named module bypassed where one is given. */
-Figure render (int preset, const std::vector<float>& input, const char* bypassed = nullptr)
+Figure render (int preset, const std::vector<float>& input, const char* bypassed = nullptr, std::FILE* dump = nullptr)
 {
     auto processor = std::make_unique<nq::ampsim::AmpSimProcessor>();
     if (preset >= 0)
@@ -69,6 +71,10 @@ Figure render (int preset, const std::vector<float>& input, const char* bypassed
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, input.data() + position, block);
         processor->processBlock (buffer, midi);
+        if (dump != nullptr)
+            for (int i = 0; i < block; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    (void)std::fwrite (buffer.getReadPointer (ch) + i, sizeof (float), 1, dump);
     }
     const double cpu = nq::bench::threadSeconds() - cpuStart;
     const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
@@ -136,6 +142,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     int runs = 5, only = -2;
     bool defaultOnly = false, bypassedOnly = false, flow = false;
+    const char* dumpPath = nullptr;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--runs") == 0 && i + 1 < argc)
@@ -148,12 +155,25 @@ int main (int argc, char** argv)
             defaultOnly = bypassedOnly = true;
         else if (std::strcmp (argv[i], "--flow") == 0)
             flow = true;
+        else if (std::strcmp (argv[i], "--dump") == 0 && i + 1 < argc)
+            dumpPath = argv[++i];
     }
     const auto input = nq::bench::guitarLike (rate, seconds);
     if (flow)
     {
         printCircuitFlow (only >= 0 ? only : -1, input);
         return 0;
+    }
+    if (dumpPath != nullptr)
+    {
+        std::FILE* file = std::fopen (dumpPath, "wb");
+        if (file == nullptr)
+        {
+            std::fprintf (stderr, "cannot write %s\n", dumpPath);
+            return 1;
+        }
+        (void)render (only >= 0 ? only : -1, input, bypassedOnly ? "overdrive" : nullptr, file);
+        return std::fclose (file) == 0 ? 0 : 1;
     }
     if (only == -2)
     {
