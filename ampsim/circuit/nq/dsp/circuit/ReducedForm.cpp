@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 #include <cmath>
+#include <cstring>
 
 namespace nq::dsp::circuit
 {
@@ -38,6 +39,10 @@ bool carriesCurrent (const CircuitStamps::Port& p) noexcept
 
 namespace
 {
+/** Two rows' values in one register; the kernels below are written on them, so that the compiler runs each
+    source's column down the rows (left to itself it turned some row counts into shuffles across the sources). */
+using FormRowPair = double __attribute__ ((vector_size (16)));
+
 /** The sources' part of every row: sum over the sources of each one's column times its value. The
     ports' open voltages come from the registers as well: a copy of the stored rows would read them
     wider than they were written, and wait for the stores. */
@@ -46,22 +51,27 @@ template <std::size_t padded>
                                                std::size_t count, double* __restrict out, double* __restrict open,
                                                std::size_t ports) noexcept
 {
-    double sum[padded] {};
+    constexpr std::size_t pairs = padded / 2;
+    FormRowPair sum[pairs] {};
     for (std::size_t k = 0; k < count; ++k)
     {
-        const double w = weights[k];
+        const FormRowPair w = { weights[k], weights[k] };
         const double* col = columns + k * padded;
-#pragma GCC unroll 32
-        for (std::size_t r = 0; r < padded; ++r)
-            sum[r] += col[r] * w;
+#pragma GCC unroll 16
+        for (std::size_t p = 0; p < pairs; ++p)
+        {
+            FormRowPair c;
+            std::memcpy (&c, col + 2 * p, sizeof (c));
+            sum[p] += c * w;
+        }
     }
-#pragma GCC unroll 32
-    for (std::size_t r = 0; r < padded; ++r)
-        out[r] = sum[r];
+#pragma GCC unroll 16
+    for (std::size_t p = 0; p < pairs; ++p)
+        std::memcpy (out + 2 * p, &sum[p], sizeof (sum[p]));
 #pragma GCC unroll 32
     for (std::size_t r = 0; r < padded; ++r)
         if (r < ports)
-            open[r] = sum[r];
+            open[r] = sum[r / 2][r % 2];
 }
 
 /** The active ports' currents taken from every row, each current kept (in `kept`) as it is read. */
