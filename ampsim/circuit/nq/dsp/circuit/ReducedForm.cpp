@@ -294,7 +294,8 @@ bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
     // Every row takes the currents' part, the ports' own too (they are not read again): the products
     // then run over whole vectors. The active ports' currents are kept as they are read (the others
     // stay 0: they enter nothing).
-    if (takeRows != nullptr)
+    // A linear circuit's rows are the sources' alone (the loop below then adds nothing).
+    if (takeRows != nullptr && !active.empty())
         takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(), current.data());
     else
     {
@@ -310,10 +311,11 @@ bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
                 out[r] -= col[r] * i;
         }
     }
-    bool finite = true;
+    // A finite value times 0 is 0, an infinite one or not a number gives not a number: one sum, no branch a row.
+    double zeroWhenFinite = 0.0;
     for (std::size_t r = ports; r < rows; ++r)
-        finite = finite && std::isfinite (value[r]);
-    return finite;
+        zeroWhenFinite += value[r] * 0.0;
+    return zeroWhenFinite == 0.0;
 }
 
 double ReducedForm::advance (CircuitStamps& stamps) noexcept
