@@ -5,6 +5,7 @@
 #include <utility>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace nq::dsp::circuit
 {
@@ -311,11 +312,12 @@ bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
                 out[r] -= col[r] * i;
         }
     }
-    // A finite value times 0 is 0, an infinite one or not a number gives not a number: one sum, no branch a row.
-    double zeroWhenFinite = 0.0;
+    // One test over all rows, no branch a row (the compiler runs it a vector at a time); not a number
+    // fails the comparison.
+    unsigned finite = 1;
     for (std::size_t r = ports; r < rows; ++r)
-        zeroWhenFinite += value[r] * 0.0;
-    return zeroWhenFinite == 0.0;
+        finite &= static_cast<unsigned> (std::abs (value[r]) <= std::numeric_limits<double>::max());
+    return finite != 0;
 }
 
 double ReducedForm::advance (CircuitStamps& stamps) noexcept
