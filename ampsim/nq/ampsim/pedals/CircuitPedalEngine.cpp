@@ -88,6 +88,7 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
         const auto& d = record.delay;
         clock = d.clock;
         delayLawLog = std::log (clock.longest / clock.shortest);
+        lfoScale = 0.5 / clock.lfoSwing;
         trim = d.trim;
         swing = d.swing;
         halfStages = d.stages < 2 ? 1.0 : static_cast<double> (d.stages / 2);
@@ -207,7 +208,7 @@ double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
 {
     const double base = clock.timeControl >= 0 && clock.timeControl < knobCount ? knobNow[(std::size_t)clock.timeControl] : 0.5;
     const double depth = clock.depthControl >= 0 && clock.depthControl < knobCount ? knobNow[(std::size_t)clock.depthControl] : 0.0;
-    const double u = std::clamp (base + depth * (lfo - clock.lfoCentre) / (2.0 * clock.lfoSwing), 0.0, 1.0);
+    const double u = std::clamp (base + depth * (lfo - clock.lfoCentre) * lfoScale, 0.0, 1.0);
     // The law's power of the two limits' ratio, as an exp of its log (worked out at prepare).
     delayNow = clock.shortest * dsp::poly::exp (u * delayLawLog);
 
