@@ -1,4 +1,5 @@
 #include "nq/dsp/delay/BucketBrigade.h"
+#include "nq/dsp/delay/BucketBrigadeResidue.h"
 #include "nq/dsp/filters/DividerNetwork.h"
 #include "nq/dsp/nonlinear/DiodeClipper.h"
 #include "nq/dsp/nonlinear/OpAmpStage.h"
@@ -101,6 +102,27 @@ TEST (BucketBrigade, DelaysByHalfTheStagesPerClockAndHoldsAtClockZero)
     const double held = bbd.process (1.0, 10000.0);
     for (double x : { 5.0, -3.0, 0.0 })
         EXPECT_EQ (bbd.process (x, 0.0), held);
+}
+
+TEST (BucketBrigadeResidue, TheClockLeaksAsASineFadingOutTowardsHalfTheRate)
+{
+    struct Case
+    {
+        double clockHz, amplitude;
+    };
+    // At 1 kHz: full up to 0.4 cycles a sample, half at 0.45, none from 0.5 on.
+    for (const auto& c : { Case { 37.0, 1.0 }, Case { 130.0, 1.0 }, Case { 399.0, 1.0 }, Case { 450.0, 0.5 }, Case { 500.0, 0.0 }, Case { 700.0, 0.0 } })
+    {
+        delay::BucketBrigadeResidue residue;
+        residue.prepare (1000.0, 0.0, 0.25);
+        const double ticks = c.clockHz / 1000.0;
+        for (int n = 1; n <= 2000; ++n)
+        {
+            const double turn = std::fmod (n * ticks, 1.0);
+            ASSERT_NEAR (residue.next (c.clockHz), 0.25 * c.amplitude * std::sin (2.0 * std::numbers::pi * turn), 1.0e-9)
+                << c.clockHz << " Hz, sample " << n;
+        }
+    }
 }
 
 TEST (BucketBrigade, FastClockAveragesSeveralTicksPerSample)

@@ -1,5 +1,7 @@
 #include "nq/ampsim/pedals/CircuitPedalEngine.h"
 
+#include "nq/dsp/core/PolynomialMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -85,6 +87,8 @@ bool CircuitPedalEngine::prepare (const CircuitPedal& record, double sampleRate,
     {
         const auto& d = record.delay;
         clock = d.clock;
+        delayLawLog = std::log (clock.longest / clock.shortest);
+        lfoScale = 0.5 / clock.lfoSwing;
         trim = d.trim;
         swing = d.swing;
         halfStages = d.stages < 2 ? 1.0 : static_cast<double> (d.stages / 2);
@@ -206,8 +210,9 @@ double CircuitPedalEngine::delayPath (double dry, double lfo) noexcept
 {
     const double base = clock.timeControl >= 0 && clock.timeControl < knobCount ? knobNow[(std::size_t)clock.timeControl] : 0.5;
     const double depth = clock.depthControl >= 0 && clock.depthControl < knobCount ? knobNow[(std::size_t)clock.depthControl] : 0.0;
-    const double u = std::clamp (base + depth * (lfo - clock.lfoCentre) / (2.0 * clock.lfoSwing), 0.0, 1.0);
-    delayNow = clock.shortest * std::pow (clock.longest / clock.shortest, u);
+    const double u = std::clamp (base + depth * (lfo - clock.lfoCentre) * lfoScale, 0.0, 1.0);
+    // The law's power of the two limits' ratio, as an exp of its log (worked out at prepare).
+    delayNow = clock.shortest * dsp::poly::exp (u * delayLawLog);
 
     // The device's output is its held value averaged over each sample, which lags half a sample:
     // the clock runs that much faster, so the delay heard is the law's at any inner rate.

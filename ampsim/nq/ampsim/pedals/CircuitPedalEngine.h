@@ -113,6 +113,8 @@ private:
     CircuitPedal::Delay::Clock clock;
     dsp::delay::BucketBrigade bucketBrigade;
     double trim = 0.0, swing = 0.0, halfStages = 1.0, bucketRest = 0.0, wet = 0.0, delayNow = 0.0;
+    double delayLawLog = 0.0; // log of the longest delay over the shortest
+    double lfoScale = 0.0; // the law's position per volt of the LFO
     bool hasCompander = false;
     dsp::delay::Compander compander;
     dsp::delay::BucketBrigadeResidue residue;

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace nq::dsp::circuit
 {
@@ -38,30 +40,52 @@ bool carriesCurrent (const CircuitStamps::Port& p) noexcept
 
 namespace
 {
-/** The sources' part of every row: sum over the sources of each one's column times its value. The
-    ports' open voltages come from the registers as well: a copy of the stored rows would read them
-    wider than they were written, and wait for the stores. */
-template <std::size_t padded>
+/** Rows' values in one register, two or (with AVX2) four; the kernels below are written on them, so that the
+    compiler runs each source's column down the rows (left to itself it turned some row counts into shuffles
+    across the sources). */
+using FormRowPair = double __attribute__ ((vector_size (16)));
+using FormRowQuad = double __attribute__ ((vector_size (32)));
+
+/** The sources' part of every row: sum over the sources of each one's column times its value, `Lanes` rows at
+    a time and a pair left over. The ports' open voltages come from the registers as well: a copy of the stored
+    rows would read them wider than they were written, and wait for the stores. */
+template <std::size_t padded, typename Lanes>
 [[gnu::always_inline]] inline void gatherBody (const double* __restrict columns, const double* __restrict weights,
                                                std::size_t count, double* __restrict out, double* __restrict open,
                                                std::size_t ports) noexcept
 {
-    double sum[padded] {};
+    constexpr std::size_t width = sizeof (Lanes) / sizeof (double);
+    constexpr std::size_t full = padded / width, covered = full * width;
+    constexpr bool pairLeft = covered < padded;
+    Lanes sum[full > 0 ? full : 1] {};
+    FormRowPair rest {};
     for (std::size_t k = 0; k < count; ++k)
     {
         const double w = weights[k];
         const double* col = columns + k * padded;
-#pragma GCC unroll 32
-        for (std::size_t r = 0; r < padded; ++r)
-            sum[r] += col[r] * w;
+#pragma GCC unroll 16
+        for (std::size_t p = 0; p < full; ++p)
+        {
+            Lanes c;
+            std::memcpy (&c, col + width * p, sizeof (c));
+            sum[p] += c * w;
+        }
+        if constexpr (pairLeft)
+        {
+            FormRowPair c;
+            std::memcpy (&c, col + covered, sizeof (c));
+            rest += c * w;
+        }
     }
-#pragma GCC unroll 32
-    for (std::size_t r = 0; r < padded; ++r)
-        out[r] = sum[r];
+#pragma GCC unroll 16
+    for (std::size_t p = 0; p < full; ++p)
+        std::memcpy (out + width * p, &sum[p], sizeof (sum[p]));
+    if constexpr (pairLeft)
+        std::memcpy (out + covered, &rest, sizeof (rest));
 #pragma GCC unroll 32
     for (std::size_t r = 0; r < padded; ++r)
         if (r < ports)
-            open[r] = sum[r];
+            open[r] = r < covered ? sum[r / width][r % width] : rest[r - covered];
 }
 
 /** The active ports' currents taken from every row, each current kept (in `kept`) as it is read. */
@@ -94,14 +118,14 @@ template <std::size_t padded>
 void gather (const double* columns, const double* weights, std::size_t count, double* out, double* open,
              std::size_t ports) noexcept
 {
-    gatherBody<padded> (columns, weights, count, out, open, ports);
+    gatherBody<padded, FormRowPair> (columns, weights, count, out, open, ports);
 }
 
 template <std::size_t padded>
 __attribute__ ((target ("avx2"))) void gatherAvx2 (const double* columns, const double* weights, std::size_t count,
                                                    double* out, double* open, std::size_t ports) noexcept
 {
-    gatherBody<padded> (columns, weights, count, out, open, ports);
+    gatherBody<padded, FormRowQuad> (columns, weights, count, out, open, ports);
 }
 
 template <std::size_t padded>
@@ -284,7 +308,8 @@ bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
     // Every row takes the currents' part, the ports' own too (they are not read again): the products
     // then run over whole vectors. The active ports' currents are kept as they are read (the others
     // stay 0: they enter nothing).
-    if (takeRows != nullptr)
+    // A linear circuit's rows are the sources' alone (the loop below then adds nothing).
+    if (takeRows != nullptr && !active.empty())
         takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(), current.data());
     else
     {
@@ -300,10 +325,12 @@ bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
                 out[r] -= col[r] * i;
         }
     }
-    bool finite = true;
+    // One test over all rows, no branch a row (the compiler runs it a vector at a time); not a number
+    // fails the comparison.
+    unsigned finite = 1;
     for (std::size_t r = ports; r < rows; ++r)
-        finite = finite && std::isfinite (value[r]);
-    return finite;
+        finite &= static_cast<unsigned> (std::abs (value[r]) <= std::numeric_limits<double>::max());
+    return finite != 0;
 }
 
 double ReducedForm::advance (CircuitStamps& stamps) noexcept

@@ -43,7 +43,10 @@ double BucketBrigade::process (double input, double clockHz) noexcept
         return heldOutput;
     }
 
+    // The ring's indices wrap by a compare: a division per tick cost more than the tick's own work.
     const auto size = ring.size();
+    const auto after = [size] (std::size_t i) noexcept
+    { return i + 1 == size ? std::size_t { 0 } : i + 1; };
     double start = 0.0;
     double accumulated = 0.0;
     double tick = 0.0;
@@ -55,8 +58,9 @@ double BucketBrigade::process (double input, double clockHz) noexcept
 
         const double bucket = previousInput + (input - previousInput) * tick;
         ring[writeIndex] = std::clamp (bucket, model.lowestLevel, model.highestLevel);
-        heldOutput = 0.5 * (ring[(writeIndex + 1) % size] + ring[(writeIndex + 2) % size]) * model.gain;
-        writeIndex = (writeIndex + 1) % size;
+        const auto next = after (writeIndex);
+        heldOutput = 0.5 * (ring[next] + ring[after (next)]) * model.gain;
+        writeIndex = next;
 
         if (ticks * (1.0 - tick) < 1.0)
             break;

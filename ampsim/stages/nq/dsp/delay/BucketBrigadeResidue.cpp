@@ -14,6 +14,22 @@ double level (double volts) noexcept
 {
     return std::isfinite (volts) ? std::clamp (volts, 0.0, 10.0) : 0.0;
 }
+
+/** sin (2 pi turn) for a turn from 0 to 1: the odd Taylor series to the 13th power over a quarter
+    turn either side of 0 (within 1e-9), cheaper per sample than libm's sine. */
+double sineOfTurn (double turn) noexcept
+{
+    // sin (2 pi turn) = -sin (pi y) with y = 2 turn - 1, and sin (pi y) = sin (pi (1 - y)).
+    double y = 2.0 * turn - 1.0;
+    if (y > 0.5)
+        y = 1.0 - y;
+    else if (y < -0.5)
+        y = -1.0 - y;
+    const double t = std::numbers::pi * y;
+    const double t2 = t * t;
+    const double series = 1.0 - t2 / 6.0 * (1.0 - t2 / 20.0 * (1.0 - t2 / 42.0 * (1.0 - t2 / 72.0 * (1.0 - t2 / 110.0 * (1.0 - t2 / 156.0)))));
+    return -t * series;
+}
 } // namespace
 
 void BucketBrigadeResidue::prepare (double sampleRate, double noiseRmsVolts, double leakageVolts) noexcept
@@ -38,11 +54,12 @@ double BucketBrigadeResidue::next (double clockHz) noexcept
     const double ticks = clockHz * period; // clock cycles per sample
     if (leakage > 0.0 && std::isfinite (ticks) && ticks > 0.0 && ticks < 0.5)
     {
-        phase += ticks;
-        phase -= std::floor (phase);
+        phase += ticks; // under half a turn a sample
+        if (phase >= 1.0)
+            phase -= 1.0;
         // Full below 0.4 cycles per sample, none from 0.5 (the sample rate's half) on.
         const double fade = std::min (1.0, (0.5 - ticks) / 0.1);
-        out += leakage * fade * std::sin (2.0 * std::numbers::pi * phase);
+        out += leakage * fade * sineOfTurn (phase);
     }
     return out;
 }
