@@ -122,12 +122,11 @@ public:
         loneToleranceScale = scale;
     }
 
-    /** With it on, the next prepare of a circuit with op-amps (and no photocells or OTAs) also
-        builds it with its op-amps linear: while every op-amp's input stage stays far from its
+    /** With it on, the next prepare of a circuit with op-amps also builds it with its op-amps linear: while every op-amp's input stage stays far from its
         current limit and its output far from the rails, a sample solves that form, whose ports are
         only the other devices' (a drive's clipping diodes alone). A sample where an op-amp nears
         its limit or a rail is solved again on the full model, which carries on until the op-amps
-        are back well inside. Both share the capacitors' history. Off after construction (each
+        are back well inside. Both share the capacitors' history and the photocells' light. Off after construction (each
         sample on the full model); keeps across prepare. A stage that left the linear model stays on
         the full one for a short while. */
     void setLinearOpAmps (bool on) noexcept { linearOpAmpsWanted = on; }

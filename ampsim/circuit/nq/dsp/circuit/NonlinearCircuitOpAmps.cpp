@@ -23,16 +23,10 @@ constexpr double returnShare = 0.8;
 // swings into its rails each cycle would otherwise pay for a linear try and a handover each time.
 constexpr int fullModelHold = 64;
 
-bool formsHaveNoOtherState (const Topology& t) noexcept
+bool hasOpAmps (const Topology& t) noexcept
 {
-    bool opAmps = false;
-    for (const auto& e : t.elements)
-    {
-        if (e.kind == photoresistor || e.kind == transconductanceAmplifier)
-            return false;
-        opAmps = opAmps || e.kind == operationalAmplifier;
-    }
-    return opAmps;
+    return std::any_of (t.elements.begin(), t.elements.end(), [] (const Element& e)
+                        { return e.kind == operationalAmplifier; });
 }
 
 /** A lone junction's currents and slopes at v: the forward diode's, and for a pair the reverse one's
@@ -78,9 +72,10 @@ bool opAmpsInside (const CircuitStamps& stamps, double share, ValueOf&& valueOf)
 void NonlinearCircuit::prepareLinearOpAmps (const Topology& topology, double sampleRate)
 {
     linearReady = linearActive = false;
-    if (!linearOpAmpsWanted || !formsHaveNoOtherState (topology))
+    if (!linearOpAmpsWanted || !hasOpAmps (topology))
         return;
-    linearStamps.build (topology, sampleRate, false, true);
+    // The photocells folded as in the full model; their light is handed over with the history.
+    linearStamps.build (topology, sampleRate, photocellInterval > 0, true);
     if (linearStamps.size() != stamps.size())
         return;
     // The knobs where the full model has them.
@@ -209,7 +204,10 @@ void NonlinearCircuit::switchModel (bool toLinear) noexcept
         fullSamplesHeld = fullModelHold;
     if (!toLinear && !linearMoved)
     {
-        // No sample went through the linear model: the full model's history is the present one.
+        // No sample went through the linear model: the full model's history is the present one,
+        // but for a fold of the cells made for the linear model's sample.
+        stamps.takeCells (linearStamps);
+        foldCells();
         linearActive = false;
         return;
     }
@@ -226,6 +224,8 @@ void NonlinearCircuit::switchModel (bool toLinear) noexcept
     if (toLinear)
     {
         linearStamps.takeHistory (stamps);
+        if (linearStamps.foldedCellCount() > 0 && linearForm.fold (linearStamps) && !linearStamps.isLinear())
+            linearPorts.setGain (linearForm.portGain());
         if (!linearStamps.isLinear())
             linearPorts.restart (handover);
         if (loneJunction)
@@ -239,6 +239,7 @@ void NonlinearCircuit::switchModel (bool toLinear) noexcept
     else
     {
         stamps.takeHistory (linearStamps);
+        foldCells();
         if (!stamps.isLinear())
             ports.restart (handover);
         std::copy (handover.begin(), handover.end(), solution.begin());

@@ -176,6 +176,8 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     keeping = false;
     advancedSource.assign (sources, 0.0);
     advancedCurrent.assign (ports, 0.0);
+    advancedCell.assign (stamps.foldedCellCount(), 0.0);
+    advancedCellsHeld = false;
     value.assign (stride, 0.0);
     cells = stamps.foldedCellCount();
     wideFold = wide;
@@ -198,6 +200,12 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
 
 void ReducedForm::refresh (const CircuitStamps& stamps, const DenseLu& linear) noexcept
 {
+    if (keeping && !advancedCellsHeld && cells > 0)
+    {
+        for (std::size_t c = 0; c < cells; ++c)
+            advancedCell[c] = cellCurrent (c, advancedSource.data(), advancedCurrent.data());
+        advancedCellsHeld = true;
+    }
     for (std::size_t k = 0; k < sources; ++k)
     {
         stamps.fillSourceColumn (k, column);
@@ -313,6 +321,7 @@ double ReducedForm::advance (CircuitStamps& stamps) noexcept
     {
         std::copy (source.begin(), source.end(), advancedSource.begin());
         std::copy (current.begin(), current.end(), advancedCurrent.begin());
+        advancedCellsHeld = false;
     }
     return output < 0 ? 0.0 : value[rows - 1];
 }
@@ -322,18 +331,24 @@ double ReducedForm::unknownValue (std::size_t unknown) const noexcept
     double v = dot (bySource.data() + unknown * sources, source.data(), sources) - dot (byCurrent.data() + unknown * ports, current.data(), ports);
     // The folded cells' currents, from the sample's sources and port currents.
     for (std::size_t c = 0; c < cells; ++c)
-    {
-        double i = dot (cellPerSource.data() + c * sources, source.data(), sources);
-        for (std::size_t a = 0; a < active.size(); ++a)
-            i -= cellPerCurrent[c * active.size() + a] * current[active[a]];
-        v -= byCell[unknown * cells + c] * i;
-    }
+        v -= byCell[unknown * cells + c] * cellCurrent (c, source.data(), current.data());
     return v;
+}
+
+double ReducedForm::cellCurrent (std::size_t cell, const double* sourceValues, const double* portCurrents) const noexcept
+{
+    double i = dot (cellPerSource.data() + cell * sources, sourceValues, sources);
+    for (std::size_t a = 0; a < active.size(); ++a)
+        i -= cellPerCurrent[cell * active.size() + a] * portCurrents[active[a]];
+    return i;
 }
 
 double ReducedForm::acceptedValue (std::size_t unknown) const noexcept
 {
-    return dot (bySource.data() + unknown * sources, advancedSource.data(), sources) - dot (byCurrent.data() + unknown * ports, advancedCurrent.data(), ports);
+    double v = dot (bySource.data() + unknown * sources, advancedSource.data(), sources) - dot (byCurrent.data() + unknown * ports, advancedCurrent.data(), ports);
+    for (std::size_t c = 0; c < cells; ++c)
+        v -= byCell[unknown * cells + c] * (advancedCellsHeld ? advancedCell[c] : cellCurrent (c, advancedSource.data(), advancedCurrent.data()));
+    return v;
 }
 
 } // namespace nq::dsp::circuit

@@ -53,8 +53,8 @@ public:
     double unknownValue (std::size_t unknown) const noexcept;
 
     /** With it on, each advance keeps its sample's sources and port currents, so that
-        acceptedValue reads the last advanced sample after a later one was begun and dropped. Off
-        after prepare; for a form without folded photocells. */
+        acceptedValue reads the last advanced sample after a later one was begun and dropped (and
+        the cells folded again). Off after prepare. */
     void keepAdvanced (bool on) noexcept { keeping = on; }
 
     /** The voltage of an unknown at the last advanced sample (with keepAdvanced on). */
@@ -94,6 +94,11 @@ private:
     std::vector<double> source, current, value; // the last sample's
     bool keeping = false;
     std::vector<double> advancedSource, advancedCurrent; // the last advanced sample's, when kept
+    // The folded cells' currents at the last advanced sample, worked out when a fold followed it.
+    std::vector<double> advancedCell;
+    bool advancedCellsHeld = false;
+    /** A folded cell's current at these sources and port currents, through the last fold. */
+    double cellCurrent (std::size_t cell, const double* sourceValues, const double* portCurrents) const noexcept;
 };
 
 } // namespace nq::dsp::circuit
