@@ -25,7 +25,7 @@ double dot (const double* a, const double* b, std::size_t n) noexcept
 }
 
 // Rows up to this many (padded to an even count) get a kernel of their own; a larger circuit takes the loop.
-constexpr std::size_t kernelRows = 32;
+constexpr std::size_t kernelRows = 56;
 
 bool carriesCurrent (const CircuitStamps::Port& p) noexcept
 {
@@ -51,14 +51,14 @@ template <std::size_t padded>
     {
         const double w = weights[k];
         const double* col = columns + k * padded;
-#pragma GCC unroll 32
+#pragma GCC unroll 56
         for (std::size_t r = 0; r < padded; ++r)
             sum[r] += col[r] * w;
     }
-#pragma GCC unroll 32
+#pragma GCC unroll 56
     for (std::size_t r = 0; r < padded; ++r)
         out[r] = sum[r];
-#pragma GCC unroll 32
+#pragma GCC unroll 56
     for (std::size_t r = 0; r < padded; ++r)
         if (r < ports)
             open[r] = sum[r];
@@ -71,7 +71,7 @@ template <std::size_t padded>
                                              double* __restrict out, double* __restrict kept) noexcept
 {
     double sum[padded];
-#pragma GCC unroll 32
+#pragma GCC unroll 56
     for (std::size_t r = 0; r < padded; ++r)
         sum[r] = out[r];
     for (std::size_t a = 0; a < count; ++a)
@@ -79,11 +79,11 @@ template <std::size_t padded>
         const double i = currents[which[a]];
         kept[which[a]] = i;
         const double* col = columns + a * padded;
-#pragma GCC unroll 32
+#pragma GCC unroll 56
         for (std::size_t r = 0; r < padded; ++r)
             sum[r] -= col[r] * i;
     }
-#pragma GCC unroll 32
+#pragma GCC unroll 56
     for (std::size_t r = 0; r < padded; ++r)
         out[r] = sum[r];
 }
@@ -146,7 +146,17 @@ void ReducedForm::prepare (const CircuitStamps& stamps, CircuitStamps::Index out
     }
     for (std::size_t k = 0; k < probes; ++k)
         observed.push_back (stamps.probe (k));
-    observed.insert (observed.end(), watched.begin(), watched.end());
+    // A watched voltage that a probe already reads (an op-amp's inner node is its capacitor's)
+    // shares that row: every row costs each sample.
+    watchedRow.clear();
+    for (const auto& w : watched)
+    {
+        const auto same = std::find_if (observed.begin() + static_cast<std::ptrdiff_t> (ports), observed.end(), [w] (const CircuitStamps::Probe& p)
+                                        { return p.plus == w.plus && p.minus == w.minus; });
+        watchedRow.push_back (static_cast<std::size_t> (same - observed.begin()));
+        if (same == observed.end())
+            observed.push_back (w);
+    }
     observed.push_back ({ output, -1 });
     rows = observed.size();
     stride = (rows + 1) / 2 * 2;

@@ -47,7 +47,7 @@ public:
     double advance (CircuitStamps& stamps) noexcept;
 
     /** A watched voltage (in the order prepare was given them) at the last completed sample. */
-    double watchedValue (std::size_t index) const noexcept { return value[ports + probes + index]; }
+    double watchedValue (std::size_t index) const noexcept { return value[watchedRow[index]]; }
 
     /** The voltage of an unknown at the last completed sample. */
     double unknownValue (std::size_t unknown) const noexcept;
@@ -71,7 +71,9 @@ private:
     Gather gatherRows = nullptr;
     Take takeRows = nullptr;
     CircuitStamps::Index output = -1;
-    std::vector<CircuitStamps::Probe> observed; // ports, then probes, then the output
+    // Ports, then probes, then the watched voltages no earlier row gives, then the output.
+    std::vector<CircuitStamps::Probe> observed;
+    std::vector<std::size_t> watchedRow; // per watched voltage, its row
     std::vector<CircuitStamps::Port> layout;
     std::vector<double> column;
     std::vector<double> bySource; // unknowns x sources: the solution per unit of each source
