@@ -16,13 +16,37 @@ double difference (std::span<const double> column, CircuitStamps::Probe p) noexc
     return plus - minus;
 }
 
-double dot (const double* a, const double* b, std::size_t n) noexcept
+/** Four sums side by side, so that the additions need not wait for one another: a node's voltage
+    worked out on demand (an op-amp's inputs each sample the full model checks them) costs a quarter
+    of the latency of one running sum. */
+[[gnu::always_inline]] inline double formDotBody (const double* a, const double* b, std::size_t n) noexcept
 {
-    double sum = 0.0;
-    for (std::size_t k = 0; k < n; ++k)
-        sum += a[k] * b[k];
-    return sum;
+    double sum[4] {};
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4)
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            sum[lane] += a[k + lane] * b[k + lane];
+    for (; k < n; ++k)
+        sum[k % 4] += a[k] * b[k];
+    return (sum[0] + sum[1]) + (sum[2] + sum[3]);
 }
+
+double formDotPlain (const double* a, const double* b, std::size_t n) noexcept
+{
+    return formDotBody (a, b, n);
+}
+
+// The same lanes in one AVX2 register (no fused multiply-add): the same value.
+__attribute__ ((target ("avx2"))) double formDotAvx2 (const double* a, const double* b, std::size_t n) noexcept
+{
+    return formDotBody (a, b, n);
+}
+
+const auto dot = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") ? &formDotAvx2 : &formDotPlain;
+}();
 
 // Rows up to this many (padded to an even count) get a kernel of their own; a larger circuit takes the loop.
 constexpr std::size_t kernelRows = 56;
