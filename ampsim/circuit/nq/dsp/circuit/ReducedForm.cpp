@@ -327,7 +327,11 @@ bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
     // then run over whole vectors. The active ports' currents are kept as they are read (the others
     // stay 0: they enter nothing).
     if (takeRows != nullptr)
-        takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(), current.data());
+    {
+        // A circuit whose devices are all folded or linear has no currents to take.
+        if (!active.empty())
+            takeRows (currentColumns.data(), portCurrents.data(), active.data(), active.size(), value.data(), current.data());
+    }
     else
     {
         // A large circuit's rows run in a loop, which leaves out the ports' own.
