@@ -48,6 +48,36 @@ const auto dot = []
     return __builtin_cpu_supports ("avx2") ? &formDotAvx2 : &formDotPlain;
 }();
 
+/** Whether every value is finite: each times zero is zero, or not a number for an infinity or a
+    value not a number, and sums of those lane by lane keep it. Four lanes side by side, no branch. */
+[[gnu::always_inline]] inline bool formFiniteBody (const double* values, std::size_t n) noexcept
+{
+    double lanes[4] {};
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4)
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            lanes[lane] += values[k + lane] * 0.0;
+    for (; k < n; ++k)
+        lanes[0] += values[k] * 0.0;
+    return std::isfinite ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]));
+}
+
+bool formFinitePlain (const double* values, std::size_t n) noexcept
+{
+    return formFiniteBody (values, n);
+}
+
+__attribute__ ((target ("avx2"))) bool formFiniteAvx2 (const double* values, std::size_t n) noexcept
+{
+    return formFiniteBody (values, n);
+}
+
+const auto allFiniteRows = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") ? &formFiniteAvx2 : &formFinitePlain;
+}();
+
 // Rows up to this many (padded to an even count) get a kernel of their own; a larger circuit takes the loop.
 constexpr std::size_t kernelRows = 56;
 
@@ -346,10 +376,7 @@ bool ReducedForm::complete (std::span<const double> portCurrents) noexcept
                 out[r] -= col[r] * i;
         }
     }
-    bool finite = true;
-    for (std::size_t r = ports; r < rows; ++r)
-        finite = finite && std::isfinite (value[r]);
-    return finite;
+    return allFiniteRows (value.data() + ports, rows - ports);
 }
 
 double ReducedForm::advance (CircuitStamps& stamps) noexcept
